@@ -1,0 +1,18 @@
+#pragma once
+// Small helpers shared by the test areas.
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// Path of a file under tests/fixtures.
+QString fixturePath(const QString &relative);
+
+// Reads a whole file as bytes (empty when it cannot be read).
+QByteArray readAll(const QString &path);
+
+// Writes bytes to a file, creating its folder; true on success.
+bool writeAll(const QString &path, const QByteArray &bytes);
+
+} // namespace testsupport
