@@ -110,6 +110,8 @@ inline jovString operator+(const char *left, const jovString &right)
 {
     return jovString(left) + right;
 }
+inline bool operator==(const char *left, const jovString &right) { return right == left; }
+inline bool operator!=(const char *left, const jovString &right) { return !(right == left); }
 
 // Shorthands for the makers.
 inline jovString sfi(int v) { return jovString::stringFromInt(v); }
