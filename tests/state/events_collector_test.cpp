@@ -1,0 +1,230 @@
+// Listener actions (performed through the installed action performer) and the
+// collector that holds events raised during a model step.
+#include "events_test_support.h"
+
+#include "jovTools/util/BroadcastCollector.h"
+#include "jovTools/util/Broadcaster.h"
+#include "jovTools/util/Listener.h"
+
+#include <gtest/gtest.h>
+
+using jovTools::BroadcastCollector;
+using jovTools::Broadcaster;
+using jovTools::jovString;
+using jovTools::Listener;
+using eventstest::RecordingListener;
+
+namespace {
+
+// A listener with action strings for an event name, as its XML would give.
+class ActingListener : public RecordingListener
+{
+public:
+    void setActions(const char *name, std::vector<jovString> actions, const char *model = "ALL_MODELS")
+    {
+        registerAsListener(name, model);
+        mListenerActions[jovString(name).ToLower()] = actions;
+    }
+};
+
+class EventsWithActionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Broadcaster::setDefaultModel(jovString());
+        Listener::setActionPerformer([this](const jovString &text) {
+            performed.push_back(text);
+            if (onPerform)
+                onPerform();
+        });
+    }
+    void TearDown() override { Listener::setActionPerformer(nullptr); }
+
+    std::vector<jovString> performed;
+    std::function<void()> onPerform;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Listener actions
+
+TEST_F(EventsWithActionsTest, PlaceholdersAreReplacedByArgumentValues)
+{
+    struct Case
+    {
+        const char *action;
+        const char *expected;
+    };
+    const std::vector<Case> cases = {
+        {"action=setvalue*value=ValueForKey(count)", "action=setvalue*value=7*listenerevent=counted"},
+        {"action=setvalue*value=VALUE_FOR_KEY(count)", "action=setvalue*value=7*listenerevent=counted"},
+        {"action=setvalue*value=ARG_VALUE[count]", "action=setvalue*value=7*listenerevent=counted"},
+        // keys are matched exactly; unknown placeholders stay as written
+        {"action=x*v=ValueForKey(Count)", "action=x*v=ValueForKey(Count)*listenerevent=counted"},
+        {"action=x*v=ValueForKey(missing)", "action=x*v=ValueForKey(missing)*listenerevent=counted"},
+        // every occurrence, several keys
+        {"a=ValueForKey(count)ARG_VALUE[who]ValueForKey(count)", "a=7ann7*listenerevent=counted"},
+        {"action=plain", "action=plain*listenerevent=counted"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        performed.clear();
+        ActingListener listener;
+        listener.setActions("Counted", {c.action});
+        Broadcaster::Broadcast("Counted::count=7::who=Ann");
+        ASSERT_EQ(performed.size(), 1u);
+        EXPECT_EQ(performed[0], jovString(c.expected));
+        EXPECT_EQ(listener.received.size(), 1u);
+    }
+}
+
+TEST_F(EventsWithActionsTest, ActionsRunInOrderBeforeTheListenReaction)
+{
+    ActingListener listener;
+    listener.setActions("go", {"first", "second"});
+    size_t performedWhenListening = 99;
+    listener.onListen = [&](const ListenerEvent &) { performedWhenListening = performed.size(); };
+    Broadcaster::Broadcast("go");
+    EXPECT_EQ(performed, (std::vector<jovString>{"first*listenerevent=go", "second*listenerevent=go"}));
+    EXPECT_EQ(performedWhenListening, 2u);
+}
+
+TEST_F(EventsWithActionsTest, ActionsFollowTheModelFilter)
+{
+    ActingListener listener;
+    listener.setActions("go", {"act"}, "Alpha");
+    Broadcaster::Broadcast("go", "Beta");
+    EXPECT_TRUE(performed.empty());
+    Broadcaster::Broadcast("go", "Alpha");
+    EXPECT_EQ(performed.size(), 1u);
+}
+
+TEST_F(EventsWithActionsTest, WithoutAPerformerActionsAreDropped)
+{
+    Listener::setActionPerformer(nullptr);
+    ActingListener listener;
+    listener.setActions("go", {"act"});
+    Broadcaster::Broadcast("go");
+    EXPECT_EQ(listener.received.size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Collecting during a step and replaying afterwards
+
+TEST_F(EventsWithActionsTest, CollectedEventsWaitAndReplayInOrderWithTheirModels)
+{
+    BroadcastCollector model;
+    Broadcaster stepping;
+    stepping.collector = &model;
+
+    RecordingListener alpha, everyone;
+    alpha.registerAsListener("step", "Alpha");
+    alpha.registerAsListener("died", "Alpha");
+    everyone.registerAsListener("step", "ALL_MODELS");
+    everyone.registerAsListener("died", "ALL_MODELS");
+
+    stepping.broadcast("Step::N=1", "Alpha");
+    stepping.broadcast("Died", "Beta", {{"Who", "Fish"}});
+    stepping.broadcast("step::n=2", "Alpha");
+    EXPECT_TRUE(alpha.received.empty());
+    EXPECT_TRUE(everyone.received.empty());
+    EXPECT_EQ(model.getCollectedEventCount(), 3);
+
+    EXPECT_EQ(model.broadcastCollectedEvents(), 3);
+    EXPECT_EQ(model.getCollectedEventCount(), 0);
+
+    ASSERT_EQ(everyone.received.size(), 3u);
+    EXPECT_EQ(everyone.names(), (std::vector<jovString>{"step", "died", "step"}));
+    EXPECT_EQ(everyone.received[0].event.getArgumentValueForKey("n"), jovString("1"));
+    EXPECT_EQ(everyone.received[1].event.getArgumentValueForKey("Who"), jovString("Fish"));
+    EXPECT_EQ(everyone.received[2].event.getArgumentValueForKey("n"), jovString("2"));
+    EXPECT_FALSE(everyone.received[0].event.hasArgument("_broadcast_model_"));
+    // the replay comes from the collector
+    EXPECT_EQ(everyone.received[0].source, &model);
+    // the Beta event did not reach the Alpha listener
+    EXPECT_EQ(alpha.names(), (std::vector<jovString>{"step", "step"}));
+
+    EXPECT_EQ(model.broadcastCollectedEvents(), 0);
+    EXPECT_EQ(everyone.received.size(), 3u);
+}
+
+TEST_F(EventsWithActionsTest, CollectedEventKeepsItsUnparsedLowerCasedName)
+{
+    BroadcastCollector model;
+    Broadcaster stepping;
+    stepping.collector = &model;
+    stepping.broadcast("Grown::Size=Big", "Alpha", {{"Extra", "E"}});
+    // peek at the stored form by replaying into an action listener
+    ActingListener listener;
+    listener.setActions("grown", {"act=ValueForKey(eventid)|ValueForKey(size)|ValueForKey(Extra)"});
+    model.broadcastCollectedEvents();
+    ASSERT_EQ(performed.size(), 1u);
+    EXPECT_EQ(performed[0], jovString("act=grown::size=big|big|E*listenerevent=grown"));
+    ASSERT_EQ(listener.received.size(), 1u);
+    EXPECT_EQ(listener.received[0].event.getEventId(), jovString("grown"));
+}
+
+TEST_F(EventsWithActionsTest, ReplayReachesTheCollectorsSubscribersNotTheSenders)
+{
+    BroadcastCollector model;
+    RecordingListener modelSubscriber, senderSubscriber;
+    model.subscribeListener(&modelSubscriber);
+    Broadcaster stepping(jovTools::BROADCAST_SUBSCRIBERS);
+    stepping.subscribeListener(&senderSubscriber);
+    stepping.collector = &model;
+    stepping.broadcast("moved", "Alpha");
+    model.broadcastCollectedEvents();
+    EXPECT_EQ(modelSubscriber.received.size(), 1u);
+    EXPECT_TRUE(senderSubscriber.received.empty());
+}
+
+TEST_F(EventsWithActionsTest, EventsCollectedDuringReplayAreReplayedInTheSamePass)
+{
+    BroadcastCollector model;
+    Broadcaster stepping;
+    stepping.collector = &model;
+    RecordingListener listener;
+    listener.registerAsListener("first", "ALL_MODELS");
+    listener.registerAsListener("second", "ALL_MODELS");
+    listener.registerAsListener("third", "ALL_MODELS");
+    listener.onListen = [&](const ListenerEvent &event) {
+        if (event.isEvent("first"))
+            stepping.broadcast("third");
+    };
+    stepping.broadcast("first");
+    stepping.broadcast("second");
+    EXPECT_EQ(model.broadcastCollectedEvents(), 2); // the count taken at the start
+    EXPECT_EQ(listener.names(), (std::vector<jovString>{"first", "second", "third"}));
+    EXPECT_EQ(model.getCollectedEventCount(), 0);
+}
+
+TEST_F(EventsWithActionsTest, CollectorThatCollectsItselfStillDelivers)
+{
+    BroadcastCollector model;
+    model.collector = &model;
+    RecordingListener listener;
+    listener.registerAsListener("own", "ALL_MODELS");
+    model.broadcast("own");
+    EXPECT_TRUE(listener.received.empty());
+    EXPECT_EQ(model.broadcastCollectedEvents(), 1);
+    EXPECT_EQ(listener.received.size(), 1u);
+    EXPECT_EQ(model.collector, &model); // left as the owner set it
+}
+
+TEST_F(EventsWithActionsTest, ClearingTheCollectorDeliversDirectlyAgain)
+{
+    BroadcastCollector model;
+    Broadcaster stepping;
+    RecordingListener listener;
+    listener.registerAsListener("go", "ALL_MODELS");
+    stepping.collector = &model;
+    stepping.broadcast("go");
+    stepping.collector = nullptr;
+    stepping.broadcast("go");
+    EXPECT_EQ(listener.received.size(), 1u);
+    EXPECT_EQ(model.getCollectedEventCount(), 1);
+}
+
+
