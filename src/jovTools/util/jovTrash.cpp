@@ -1,0 +1,7 @@
+#include "jovTools/util/jovTrash.h"
+
+namespace jovTools {
+
+jovTrash jovTrash::sTrash;
+
+} // namespace jovTools
