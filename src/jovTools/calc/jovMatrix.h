@@ -1,0 +1,45 @@
+#pragma once
+// A small dense matrix of doubles, stored column by column.
+// Indexes are 0-based; an index outside the matrix reads as 0 and is not written.
+
+#include <vector>
+
+namespace jovTools {
+
+class jovMatrix
+{
+public:
+    jovMatrix(int rows, int columns);
+    virtual ~jovMatrix();
+
+    int getRows() const { return mRows; }
+    int getColumns() const { return mColumns; }
+
+    // Rebuilds the storage as rows x columns zeros.
+    void initialize();
+
+    double get(int row, int column) const;
+    bool set(int row, int column, double value);
+
+    // This matrix becomes a * b; nothing happens when the shapes do not chain.
+    // This matrix must be neither a nor b.
+    void mult(const jovMatrix &a, const jovMatrix &b);
+    // This matrix becomes a + b, shaped a's rows by b's columns; elements outside
+    // an operand count as 0. This matrix must be neither a nor b.
+    void add(const jovMatrix &a, const jovMatrix &b);
+    // Copies column 0 of v into the given row; false when v's rows do not match
+    // this matrix's columns or the row is outside.
+    bool setRow(int row, const jovMatrix &v);
+
+    // Writes the lower-triangular Cholesky factor of a into l (which must be at
+    // least n x n). A matrix that is not positive definite gives NaN or infinite
+    // entries.
+    static void cholesky(const jovMatrix &a, jovMatrix &l);
+
+private:
+    int mRows;
+    int mColumns;
+    std::vector<std::vector<double>> mElements; // one vector per column
+};
+
+} // namespace jovTools

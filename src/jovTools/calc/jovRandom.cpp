@@ -1,0 +1,329 @@
+#include "jovRandom.h"
+
+#include "jovMatrix.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+// Minimal-standard recurrence (Schrage's method) and shuffle table.
+constexpr int64_t kMultiplier = 16807;
+constexpr int64_t kModulus = 2147483647;
+constexpr int64_t kQuotient = 127773;
+constexpr int64_t kRemainder = 2836;
+constexpr int kTableSize = 32;
+constexpr int kWarmUp = 8;
+constexpr int64_t kTableDivisor = 67108864; // 2^26: 31 bits into 32 slots
+constexpr double kScale = 4.656612875245797e-10; // 1 / 2147483647
+constexpr double kCap = 0.99999988;
+constexpr float kLargestUniform = 0.99999988079071044921875f; // 1 - 2^-23
+// A seed of 0 would leave the recurrence at 0 for ever.
+constexpr int64_t kFallbackSeed = 1;
+
+// Log-gamma series.
+const float kGammaCof[6] = {76.18009172947146f, -86.50532032941677f, 24.01409824083091f,
+                            -1.231739572450155f, 0.1208650973866179e-2f, -0.5395239384953e-5f};
+
+// Binomial deviates.
+constexpr int kDirectTrials = 24;
+constexpr double kPi = 3.14159;
+
+struct RandomState
+{
+    int64_t seed = -1;
+    int64_t table[kTableSize] = {};
+    int64_t last = 0;
+    bool haveSpare = false;
+    float spare = 0.0f;
+    int nold = -1;
+    float en = 0.0f;
+    float oldg = 0.0f;
+    float pold = -1.0f;
+    float pc = 0.0f;
+    float plog = 0.0f;
+    float pclog = 0.0f;
+};
+
+RandomState gState;
+
+// A small spin lock: the critical sections are a handful of arithmetic steps,
+// so waiting threads spin briefly and then give up their time slice.
+std::atomic<bool> gLocked{false};
+
+class StateGuard
+{
+public:
+    StateGuard()
+    {
+        int spins = 0;
+        while (gLocked.exchange(true, std::memory_order_acquire)) {
+            while (gLocked.load(std::memory_order_relaxed)) {
+                if (++spins < 64) {
+#if defined(__x86_64__) || defined(__i386__)
+                    __builtin_ia32_pause();
+#endif
+                } else {
+                    std::this_thread::yield();
+                }
+            }
+        }
+    }
+    ~StateGuard() { gLocked.store(false, std::memory_order_release); }
+    StateGuard(const StateGuard &) = delete;
+    StateGuard &operator=(const StateGuard &) = delete;
+};
+
+// ---- everything below runs with the lock held -------------------------------
+
+inline void advance(int64_t &seed)
+{
+    const int64_t k = seed / kQuotient;
+    seed = kMultiplier * (seed - k * kQuotient) - kRemainder * k;
+    if (seed < 0)
+        seed += kModulus;
+}
+
+float uniform()
+{
+    RandomState &s = gState;
+    if (s.seed <= 0 || s.last == 0) {
+        s.seed = s.seed < 0 ? -s.seed : s.seed;
+        if (s.seed == 0)
+            s.seed = kFallbackSeed;
+        for (int j = kTableSize + kWarmUp - 1; j >= 0; --j) {
+            advance(s.seed);
+            if (j < kTableSize)
+                s.table[j] = s.seed;
+        }
+        s.last = s.table[0];
+    }
+    advance(s.seed);
+    const int64_t j = s.last / kTableDivisor;
+    s.last = s.table[j];
+    s.table[j] = s.seed;
+    const float r = static_cast<float>(static_cast<double>(s.last) * kScale);
+    if (static_cast<double>(r) > kCap)
+        return kLargestUniform;
+    return r;
+}
+
+template <typename Unsigned> Unsigned uniformInteger(Unsigned n)
+{
+    const float product = static_cast<float>(n) * uniform();
+    const Unsigned r = static_cast<Unsigned>(product);
+    return r == n ? 0 : r;
+}
+
+float normal(float mean, float sd)
+{
+    RandomState &s = gState;
+    if (s.haveSpare) {
+        s.haveSpare = false;
+        return sd * s.spare + mean;
+    }
+    double x1 = 0.0;
+    double x2 = 0.0;
+    double r = 0.0;
+    do {
+        const float u1 = uniform();
+        const float u2 = uniform();
+        x1 = 2.0 * u1 - 1.0;
+        x2 = 2.0 * u2 - 1.0;
+        r = x1 * x1 + x2 * x2;
+    } while (r >= 1.0 || r == 0.0);
+    const double f = std::sqrt(-2.0 * std::log(r) / r);
+    s.spare = static_cast<float>(x1 * f);
+    s.haveSpare = true;
+    return static_cast<float>(static_cast<double>(mean) + static_cast<double>(sd) * (x2 * f));
+}
+
+float logGamma(float x)
+{
+    float tmp = x + 5.5f;
+    tmp = static_cast<float>(static_cast<double>(tmp)
+                             - (static_cast<double>(x) + 0.5) * std::log(static_cast<double>(tmp)));
+    float ser = 1.0f;
+    float y = x;
+    for (float c : kGammaCof) {
+        y = y + 1.0f;
+        ser = ser + c / y;
+    }
+    return static_cast<float>(std::log(2.5066282746310007 * static_cast<double>(ser) / static_cast<double>(x))
+                              - static_cast<double>(tmp));
+}
+
+int binomial(int n, float pp)
+{
+    RandomState &s = gState;
+    const float p = pp <= 0.5f ? pp : static_cast<float>(1.0 - static_cast<double>(pp));
+    const float m = static_cast<float>(n) * p;
+    int k = 0;
+    if (n <= kDirectTrials) {
+        for (int j = 0; j < n; ++j) {
+            if (uniform() < p)
+                ++k;
+        }
+    } else if (m < 1.0f) {
+        const float g = static_cast<float>(std::exp(-static_cast<double>(m)));
+        float t = 1.0f;
+        for (;;) {
+            t = t * uniform();
+            if (t < g || k == n)
+                break;
+            ++k;
+        }
+    } else {
+        if (n != s.nold) {
+            s.en = static_cast<float>(n);
+            s.oldg = logGamma(s.en + 1.0f);
+            s.nold = n;
+        }
+        if (p != s.pold) {
+            s.pc = static_cast<float>(1.0 - static_cast<double>(p));
+            s.plog = static_cast<float>(std::log(static_cast<double>(p)));
+            s.pclog = static_cast<float>(std::log(static_cast<double>(s.pc)));
+            s.pold = p;
+        }
+        const float sq = static_cast<float>(std::sqrt(2.0 * static_cast<double>(m) * static_cast<double>(s.pc)));
+        float e = 0.0f;
+        float t = 0.0f;
+        do {
+            float y = 0.0f;
+            do {
+                const float angle = static_cast<float>(kPi * static_cast<double>(uniform()));
+                y = static_cast<float>(std::tan(static_cast<double>(angle)));
+                e = sq * y + m;
+            } while (e < 0.0f || static_cast<double>(e) >= static_cast<double>(s.en) + 1.0);
+            e = static_cast<float>(std::floor(static_cast<double>(e)));
+            float exponent = s.oldg - logGamma(e + 1.0f);
+            exponent = exponent - logGamma(s.en - e + 1.0f);
+            exponent = exponent + e * s.plog;
+            exponent = exponent + (s.en - e) * s.pclog;
+            t = static_cast<float>(1.2 * static_cast<double>(sq) * (1.0 + static_cast<double>(y * y))
+                                   * std::exp(static_cast<double>(exponent)));
+        } while (uniform() > t);
+        k = static_cast<int>(e);
+    }
+    return p == pp ? k : n - k;
+}
+
+double quantile(double p)
+{
+    const double q = std::min(p, 1.0 - p);
+    const double t = std::sqrt(-std::log(q * q));
+    const double x = t - (2.515517 + 0.802853 * t + 0.010328 * t * t)
+                             / (1.0 + 1.432788 * t + 0.189269 * t * t + 0.001308 * t * t * t);
+    return p > 0.5 ? x : -x;
+}
+
+void drawColumn(jovTools::jovMatrix &m)
+{
+    for (int i = 0; i < m.getRows(); ++i)
+        m.set(i, 0, quantile(static_cast<double>(uniform())));
+}
+
+} // namespace
+
+void jovRandom::initRandSeed(long seed)
+{
+    // |seed| reduced modulo the recurrence's modulus: seeds in 1 .. 2^31 - 2 are
+    // used as they are; larger ones would break Schrage's bounds.
+    int64_t magnitude = static_cast<int64_t>(seed % static_cast<long>(kModulus));
+    if (magnitude < 0)
+        magnitude = -magnitude;
+    if (magnitude == 0)
+        magnitude = kFallbackSeed;
+    StateGuard guard;
+    gState.seed = -magnitude;
+    std::srand(static_cast<unsigned int>(magnitude));
+}
+
+float jovRandom::random01()
+{
+    StateGuard guard;
+    return uniform();
+}
+
+unsigned int jovRandom::randomInt(unsigned int n)
+{
+    StateGuard guard;
+    return uniformInteger<unsigned int>(n);
+}
+
+unsigned long jovRandom::randomLong(unsigned long n)
+{
+    StateGuard guard;
+    return uniformInteger<unsigned long>(n);
+}
+
+float jovRandom::randomFloat(float a, float b)
+{
+    StateGuard guard;
+    return uniform() * (b - a) + a;
+}
+
+float jovRandom::randomNormal(float mean, float sd)
+{
+    StateGuard guard;
+    return normal(mean, sd);
+}
+
+int jovRandom::randomBinomial(int n, float p)
+{
+    if (std::isnan(p))
+        return 0;
+    StateGuard guard;
+    return binomial(n, p);
+}
+
+float jovRandom::gammln(float x)
+{
+    return logGamma(x);
+}
+
+void jovRandom::randomize(unsigned long n, unsigned long *values, unsigned long count)
+{
+    if (n < 2 || values == nullptr)
+        return;
+    const unsigned long steps = std::min(count, n - 1);
+    StateGuard guard;
+    for (unsigned long k = 0; k < steps; ++k) {
+        const unsigned long left = n - k;
+        const unsigned long c = uniformInteger<unsigned long>(left);
+        std::swap(values[k], values[k + c]);
+    }
+}
+
+void jovRandom::randomMultivariateNormal(int count, const jovTools::jovMatrix &cov,
+                                         const jovTools::jovMatrix &mean, jovTools::jovMatrix &out)
+{
+    const int n = mean.getRows();
+    jovTools::jovMatrix factor(n, n);
+    jovTools::jovMatrix::cholesky(cov, factor);
+    jovTools::jovMatrix z(n, 1);
+    jovTools::jovMatrix y(n, 1);
+    jovTools::jovMatrix w(n, 1);
+    StateGuard guard;
+    for (int i = 0; i < count; ++i) {
+        drawColumn(z);
+        y.mult(factor, z);
+        w.add(y, mean);
+        out.setRow(i, w);
+    }
+}
+
+void jovRandom::draw(jovTools::jovMatrix &m)
+{
+    StateGuard guard;
+    drawColumn(m);
+}
+
+double jovRandom::inverseNormalDensity(double p)
+{
+    return quantile(p);
+}

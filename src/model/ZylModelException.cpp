@@ -1,0 +1,29 @@
+#include "ZylModelException.h"
+
+#include "jovTools/calc/jovIntegrator.h"
+
+namespace ZylModel {
+
+ZylModelException::ZylModelException() : message("ZylTumbal model error") { }
+
+ZylModelException::ZylModelException(const jovTools::jovString &message) : message(message) { }
+
+ZylModelException::~ZylModelException() = default;
+
+namespace {
+
+// Numerical failures inside the engine (an integration that cannot finish) are
+// reported as the engine's own exception, carrying the integrator's message.
+[[noreturn]] void throwEngineException(const jovTools::jovString &message)
+{
+    throw ZylModelException(message);
+}
+
+const bool sIntegratorHandlerInstalled = [] {
+    jovTools::jovIntegrator::setFailureHandler(&throwEngineException);
+    return true;
+}();
+
+} // namespace
+
+} // namespace ZylModel

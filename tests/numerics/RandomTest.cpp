@@ -1,0 +1,334 @@
+#include "calc/jovMatrix.h"
+#include "calc/jovRandom.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+using jovTools::jovMatrix;
+
+namespace {
+
+// Reference values were computed independently, step by step from the
+// generator's definition (minimal-standard recurrence, 32-entry shuffle table,
+// float rounding where the generator rounds).
+
+std::vector<float> uniforms(int count)
+{
+    std::vector<float> v;
+    for (int i = 0; i < count; ++i)
+        v.push_back(jovRandom::random01());
+    return v;
+}
+
+// Runs first in its own process: without seeding, the sequence is that of seed 1.
+TEST(Random, UnseededSequenceIsThatOfSeedOne)
+{
+    const std::vector<float> expected = {0.4159993529319763f, 0.09196489304304123f, 0.7564104795455933f,
+                                         0.5297002196311951f, 0.9304364919662476f,  0.3835020661354065f,
+                                         0.653918981552124f,  0.06684223562479019f, 0.7226604223251343f,
+                                         0.6711493730545044f};
+    EXPECT_EQ(uniforms(10), expected);
+    jovRandom::initRandSeed(1);
+    EXPECT_EQ(uniforms(10), expected);
+}
+
+TEST(Random, SeedsGiveTheirSequencesDigitForDigit)
+{
+    struct Case { long seed; std::vector<float> first; };
+    const Case cases[] = {
+        {12345, {0.9231205582618713f, 0.3331466019153595f, 0.19788841903209686f, 0.9494217038154602f, 0.7838003635406494f}},
+        {-12345, {0.9231205582618713f, 0.3331466019153595f, 0.19788841903209686f, 0.9494217038154602f, 0.7838003635406494f}},
+        {1700000000, {0.22908924520015717f, 0.5207094550132751f, 0.03729782626032829f, 0.40787968039512634f, 0.2878507673740387f}},
+        {42, {0.4719730019569397f, 0.5390093922615051f, 0.7370190024375916f, 0.18827413022518158f, 0.9935095906257629f}},
+    };
+    for (const Case &c : cases) {
+        jovRandom::initRandSeed(c.seed);
+        EXPECT_EQ(uniforms(5), c.first) << "seed " << c.seed;
+    }
+}
+
+TEST(Random, ReseedingRestartsTheSequence)
+{
+    jovRandom::initRandSeed(777);
+    const std::vector<float> first = uniforms(50);
+    uniforms(13);
+    jovRandom::initRandSeed(777);
+    EXPECT_EQ(uniforms(50), first);
+}
+
+TEST(Random, SeedZeroAndOutOfRangeSeedsStillDraw)
+{
+    jovRandom::initRandSeed(1);
+    const std::vector<float> seedOne = uniforms(5);
+
+    // Zero (and the modulus itself, which reduces to zero) map to seed 1.
+    for (long seed : {0L, 2147483647L, -2147483647L}) {
+        jovRandom::initRandSeed(seed);
+        EXPECT_EQ(uniforms(5), seedOne) << seed;
+    }
+    jovRandom::initRandSeed(0);
+    const float n = jovRandom::randomNormal(0.0f, 1.0f); // used to loop for ever
+    EXPECT_TRUE(std::isfinite(n));
+    jovRandom::randomNormal(0.0f, 1.0f);
+
+    // Seeds beyond the recurrence's range are reduced, never left to leave it.
+    jovRandom::initRandSeed(5);
+    const std::vector<float> seedFive = uniforms(5);
+    jovRandom::initRandSeed(2147483647L + 5L);
+    EXPECT_EQ(uniforms(5), seedFive);
+    for (long seed : {LONG_MIN, LONG_MAX, 4102444800L /* a time in 2100 */}) {
+        jovRandom::initRandSeed(seed);
+        for (float u : uniforms(2000)) {
+            ASSERT_GT(u, 0.0f) << seed;
+            ASSERT_LT(u, 1.0f) << seed;
+        }
+    }
+}
+
+TEST(Random, UniformStaysInsideTheOpenInterval)
+{
+    jovRandom::initRandSeed(31337);
+    float lo = 1.0f, hi = 0.0f;
+    for (int i = 0; i < 200000; ++i) {
+        const float u = jovRandom::random01();
+        lo = std::min(lo, u);
+        hi = std::max(hi, u);
+    }
+    EXPECT_GT(lo, 0.0f);
+    EXPECT_LE(hi, 0.99999988079071044921875f);
+}
+
+TEST(Random, IntegerDraws)
+{
+    jovRandom::initRandSeed(42);
+    std::vector<unsigned int> dice;
+    for (int i = 0; i < 10; ++i)
+        dice.push_back(jovRandom::randomInt(6));
+    EXPECT_EQ(dice, (std::vector<unsigned int>{2, 3, 4, 1, 5, 3, 0, 4, 1, 0}));
+
+    jovRandom::initRandSeed(1234567);
+    const unsigned long big = 1000000000000UL;
+    EXPECT_EQ(jovRandom::randomLong(big), 424409595904UL);
+    EXPECT_EQ(jovRandom::randomLong(big), 819287883776UL);
+
+    jovRandom::initRandSeed(9);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(jovRandom::randomInt(0), 0u);
+        ASSERT_EQ(jovRandom::randomInt(1), 0u);
+        ASSERT_EQ(jovRandom::randomLong(0), 0ul);
+        for (unsigned int n : {2u, 3u, 7u, 100u, 16777219u, 4294967295u})
+            ASSERT_LT(jovRandom::randomInt(n), n);
+    }
+}
+
+TEST(Random, RangeDrawsAllowReversedBounds)
+{
+    jovRandom::initRandSeed(3);
+    EXPECT_EQ(jovRandom::randomFloat(5.0f, 2.0f), 2.306252956390381f);
+    EXPECT_EQ(jovRandom::randomFloat(5.0f, 2.0f), 3.3252525329589844f);
+    EXPECT_EQ(jovRandom::randomFloat(5.0f, 2.0f), 2.6992101669311523f);
+}
+
+TEST(Random, NormalKeepsAnUnscaledSpareForTheNextCall)
+{
+    jovRandom::initRandSeed(42);
+    EXPECT_EQ(jovRandom::randomNormal(10.0f, 2.0f), 14.972112655639648f);
+    // The spare is -1.786151647567749 and takes this call's mean and deviation,
+    // drawing no uniform number: the next uniform is the third of the sequence.
+    EXPECT_EQ(jovRandom::randomNormal(100.0f, 10.0f), 82.13848114013672f);
+    EXPECT_EQ(jovRandom::random01(), 0.7370190024375916f);
+
+    jovRandom::initRandSeed(42);
+    const float expected[] = {14.972112655639648f, 6.427696704864502f, 8.425982475280762f, 11.196795463562012f};
+    for (float e : expected)
+        EXPECT_EQ(jovRandom::randomNormal(10.0f, 2.0f), e);
+
+    // Zero deviation gives the mean; a negative one mirrors the deviate.
+    jovRandom::initRandSeed(42);
+    EXPECT_EQ(jovRandom::randomNormal(3.0f, 0.0f), 3.0f);
+    EXPECT_EQ(jovRandom::randomNormal(10.0f, -2.0f), 10.0f + 2.0f * 1.786151647567749f);
+}
+
+TEST(Random, BinomialSequencesInEachRegime)
+{
+    struct Case { int n; float p; std::vector<int> expected; };
+    const Case cases[] = {
+        {10, 0.3f, {2, 4, 0, 3, 1}},           // direct trials
+        {30, 0.02f, {0, 0, 1, 1, 2}},          // product method
+        {100, 0.3f, {32, 20, 34, 28, 33}},     // rejection
+        {100, 0.7f, {68, 80, 66, 72, 67}},     // n minus a draw for 0.3
+        {1000, 0.5f, {509, 466, 515, 493, 512}},
+    };
+    for (const Case &c : cases) {
+        jovRandom::initRandSeed(7);
+        std::vector<int> got;
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            got.push_back(jovRandom::randomBinomial(c.n, c.p));
+        EXPECT_EQ(got, c.expected) << c.n << " trials, p " << c.p;
+    }
+}
+
+TEST(Random, BinomialBoundariesAndDrawCounts)
+{
+    jovRandom::initRandSeed(11);
+    for (int n : {0, 1, 24, 25, 100, 1000}) {
+        EXPECT_EQ(jovRandom::randomBinomial(n, 0.0f), 0) << n;
+        EXPECT_EQ(jovRandom::randomBinomial(n, 1.0f), n) << n;
+    }
+    // 24 trials draw 24 uniforms.
+    jovRandom::initRandSeed(5);
+    const std::vector<float> seq = uniforms(26);
+    jovRandom::initRandSeed(5);
+    EXPECT_EQ(jovRandom::randomBinomial(24, 0.3f), 7);
+    EXPECT_EQ(jovRandom::random01(), seq[24]);
+    // 25 trials with a small mean use the product method: one draw here.
+    jovRandom::initRandSeed(5);
+    EXPECT_EQ(jovRandom::randomBinomial(25, 0.02f), 0);
+    EXPECT_EQ(jovRandom::random01(), seq[1]);
+    // A probability that is not a number draws nothing.
+    jovRandom::initRandSeed(5);
+    EXPECT_EQ(jovRandom::randomBinomial(100, std::nanf("")), 0);
+    EXPECT_EQ(jovRandom::random01(), seq[0]);
+}
+
+TEST(Random, LogGamma)
+{
+    struct Case { float x; float expected; };
+    const Case cases[] = {
+        {0.5f, 0.5723650455474854f}, {1.0f, 1.8857573991226673e-07f}, {2.0f, -9.509173892752187e-09f},
+        {5.0f, 3.178054094314575f},  {10.0f, 12.801827430725098f},    {101.0f, 363.7393798828125f},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(jovRandom::gammln(c.x), c.expected) << c.x;
+}
+
+TEST(Random, ShuffleFromTheFront)
+{
+    std::vector<unsigned long> v(10);
+    for (unsigned long i = 0; i < 10; ++i)
+        v[i] = i;
+    jovRandom::initRandSeed(99);
+    jovRandom::randomize(v.size(), v.data(), 4294967295UL);
+    EXPECT_EQ(v, (std::vector<unsigned long>{8, 3, 5, 4, 6, 7, 9, 2, 1, 0}));
+
+    for (unsigned long i = 0; i < 10; ++i)
+        v[i] = i;
+    jovRandom::initRandSeed(99);
+    jovRandom::randomize(v.size(), v.data(), 3);
+    EXPECT_EQ(v, (std::vector<unsigned long>{8, 3, 5, 1, 4, 2, 6, 7, 0, 9}));
+
+    // One value or no swaps: nothing moves and nothing is drawn.
+    jovRandom::initRandSeed(99);
+    const float next = jovRandom::random01();
+    jovRandom::initRandSeed(99);
+    unsigned long one = 17;
+    jovRandom::randomize(1, &one, 5);
+    jovRandom::randomize(10, v.data(), 0);
+    EXPECT_EQ(one, 17ul);
+    EXPECT_EQ(v, (std::vector<unsigned long>{8, 3, 5, 1, 4, 2, 6, 7, 0, 9}));
+    EXPECT_EQ(jovRandom::random01(), next);
+}
+
+TEST(Random, InverseNormalDensity)
+{
+    struct Case { double p; double expected; };
+    const Case cases[] = {
+        {0.975, 1.9603949169253396}, {0.025, -1.96039491692534}, {0.5, 1.0100667546808495e-07}, {0.8, 0.841456717354784},
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(jovRandom::inverseNormalDensity(c.p), c.expected, 1e-12) << c.p;
+}
+
+TEST(Random, MultivariateNormalUsesCholeskyFactorAndQuantiles)
+{
+    jovMatrix cov(2, 2);
+    cov.set(0, 0, 4.0);
+    cov.set(0, 1, 2.0);
+    cov.set(1, 0, 2.0);
+    cov.set(1, 1, 3.0);
+    jovMatrix mean(2, 1);
+    mean.set(0, 0, 1.0);
+    mean.set(1, 0, -1.0);
+    jovMatrix out(2, 2);
+
+    jovRandom::initRandSeed(2);
+    const std::vector<float> seq = uniforms(5);
+
+    // Leave a spare normal waiting: the multivariate draw must neither use nor
+    // clear it.
+    jovRandom::initRandSeed(8);
+    jovRandom::randomNormal(0.0f, 1.0f);
+    jovRandom::initRandSeed(2);
+    jovRandom::randomMultivariateNormal(2, cov, mean, out);
+    EXPECT_NEAR(out.get(0, 0), 0.18848660853732024, 1e-12);
+    EXPECT_NEAR(out.get(0, 1), -1.754754001104642, 1e-12);
+    EXPECT_NEAR(out.get(1, 0), -0.00315700510581296, 1e-12);
+    EXPECT_NEAR(out.get(1, 1), -0.203736231343284, 1e-12);
+    // Four uniforms were drawn; the spare is consumed now without a draw.
+    jovRandom::randomNormal(0.0f, 1.0f);
+    EXPECT_EQ(jovRandom::random01(), seq[4]);
+}
+
+// Draws from several threads at once: every operation is atomic, so the draws
+// taken together are exactly the single-threaded sequence, only shared out.
+TEST(Random, ConcurrentDrawsShareOneIntactSequence)
+{
+    const int perThread = 100000;
+    const int threads = 4;
+
+    jovRandom::initRandSeed(2024);
+    std::vector<float> singleUniform = uniforms(perThread * threads);
+    jovRandom::initRandSeed(2024);
+    std::vector<float> parallelUniform;
+    {
+        std::vector<std::vector<float>> parts(threads);
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t) {
+            pool.emplace_back([&parts, t, perThread] {
+                parts[t].reserve(perThread);
+                for (int i = 0; i < perThread; ++i)
+                    parts[t].push_back(jovRandom::random01());
+            });
+        }
+        for (std::thread &th : pool)
+            th.join();
+        for (const std::vector<float> &p : parts)
+            parallelUniform.insert(parallelUniform.end(), p.begin(), p.end());
+    }
+    std::sort(singleUniform.begin(), singleUniform.end());
+    std::sort(parallelUniform.begin(), parallelUniform.end());
+    EXPECT_TRUE(singleUniform == parallelUniform);
+
+    // Normals: the pair and its spare must stay together.
+    jovRandom::initRandSeed(4048);
+    std::vector<float> singleNormal;
+    for (int i = 0; i < perThread * threads; ++i)
+        singleNormal.push_back(jovRandom::randomNormal(0.0f, 1.0f));
+    jovRandom::initRandSeed(4048);
+    std::vector<float> parallelNormal;
+    {
+        std::vector<std::vector<float>> parts(threads);
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t) {
+            pool.emplace_back([&parts, t, perThread] {
+                parts[t].reserve(perThread);
+                for (int i = 0; i < perThread; ++i)
+                    parts[t].push_back(jovRandom::randomNormal(0.0f, 1.0f));
+            });
+        }
+        for (std::thread &th : pool)
+            th.join();
+        for (const std::vector<float> &p : parts)
+            parallelNormal.insert(parallelNormal.end(), p.begin(), p.end());
+    }
+    std::sort(singleNormal.begin(), singleNormal.end());
+    std::sort(parallelNormal.begin(), parallelNormal.end());
+    EXPECT_TRUE(singleNormal == parallelNormal);
+}
+
+} // namespace
