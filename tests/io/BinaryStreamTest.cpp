@@ -1,8 +1,9 @@
 // Typed binary streams: byte layout, reading back, bounds and failures.
-#include "util/jovBinaryFile.h"
-#include "util/jovBinaryObject.h"
-#include "util/jovException.h"
+#include "jovTools/util/jovBinaryFile.h"
+#include "jovTools/util/jovBinaryObject.h"
+#include "jovTools/util/jovException.h"
 
+#include "StringPrinting.h"
 #include "TestSupport.h"
 
 #include <QTemporaryDir>

@@ -1,0 +1,75 @@
+#include "jovTools/xml/jovXSLT.h"
+
+#include "jovTools/xml/jovXSLTMessageHandler.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <QVariant>
+#include <QXmlNamePool>
+#include <QXmlQuery>
+
+namespace jovTools {
+
+namespace {
+
+bool isXmlName(const QString &key)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9._-]*$"));
+    return name.match(key).hasMatch();
+}
+
+// A value that reads as a plain number becomes a number in the stylesheet,
+// as it would have been written there; anything else stays a string.
+QVariant parameterValue(const QString &text)
+{
+    static const QRegularExpression integer(QStringLiteral("^-?(0|[1-9][0-9]{0,17})$"));
+    static const QRegularExpression decimal(QStringLiteral("^-?(0|[1-9][0-9]{0,14})\\.[0-9]{1,14}$"));
+    if (integer.match(text).hasMatch())
+        return QVariant(text.toLongLong());
+    if (decimal.match(text).hasMatch())
+        return QVariant(text.toDouble());
+    return QVariant(text);
+}
+
+// Stores the output for pages, actions and views. Data holders are not part
+// of the library yet; until they are, the output is only returned.
+void storeInDataHolder(const jovString &id, const jovString &value)
+{
+    (void)id;
+    (void)value;
+}
+
+} // namespace
+
+jovString jovXMLUtils::performXslt(jovString &xml, jovString &stylesheet, jovString holderId,
+                                   std::map<jovString, jovString> parameters)
+{
+    QXmlNamePool pool;
+    QXmlQuery query(QXmlQuery::XSLT20, pool);
+    XsltMessageHandler handler;
+    query.setMessageHandler(&handler);
+
+    for (const auto &parameter : parameters) {
+        const QString key = parameter.first.toQString();
+        if (!isXmlName(key)) {
+            qDebug().noquote() << "XSLT parameter left out, not a valid name:" << key;
+            continue;
+        }
+        query.bindVariable(key, parameterValue(parameter.second.toQString()));
+    }
+
+    qDebug().noquote() << "XSLT stylesheet:" << stylesheet.toQString();
+
+    query.setFocus(xml.toQString());
+    query.setQuery(stylesheet.toQString(), QUrl());
+    QString output;
+    const bool ok = query.isValid() && query.evaluateTo(&output);
+    if (!ok)
+        output.clear();
+
+    if (!holderId.IsEmpty())
+        storeInDataHolder(holderId, jovString(output));
+    return ok ? jovString(output) : jovString();
+}
+
+} // namespace jovTools

@@ -1,0 +1,29 @@
+#pragma once
+// XSLT 2.0 transformation of an XML text held in memory, with the result
+// returned and optionally stored in a data holder of the default group.
+
+#include "jovTools/util/jovString.h"
+
+#include <map>
+
+namespace jovTools {
+
+class jovXMLUtils
+{
+public:
+    jovXMLUtils() = default;
+    virtual ~jovXMLUtils() = default;
+
+    // Runs the stylesheet on the XML text. Each parameter reaches the
+    // stylesheet as the variable $key, bound by the processor, never pasted
+    // into the stylesheet text: a value that is a plain number is bound as a
+    // number (so $count * 2 works), any other value as a string, so quotes and
+    // markup in a value stay data. A key that is not a valid XML name is left
+    // out. With a holder id the output (empty on failure) is stored in that
+    // data holder. Returns the output, or the empty string when the stylesheet
+    // does not compile or the transformation fails.
+    jovString performXslt(jovString &xml, jovString &stylesheet, jovString holderId,
+                          std::map<jovString, jovString> parameters);
+};
+
+} // namespace jovTools

@@ -1,0 +1,141 @@
+// XSLT transformation with parameters bound by the processor.
+#include "jovTools/xml/jovXSLT.h"
+#include "jovTools/xml/jovXSLTMessageHandler.h"
+
+#include "StringPrinting.h"
+
+#include <QRegularExpression>
+#include <QSourceLocation>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+using jovTools::jovString;
+using jovTools::jovXMLUtils;
+using jovTools::XsltMessageHandler;
+
+namespace {
+
+const char *kXml = "<items><item>one</item><item>two</item></items>";
+
+jovString stylesheetWithBody(const char *body)
+{
+    return jovString("<xsl:stylesheet version=\"2.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                     "<xsl:output method=\"xml\" indent=\"no\" omit-xml-declaration=\"yes\"/>"
+                     "<xsl:template match=\"/\"><out>")
+        + body + "</out></xsl:template></xsl:stylesheet>";
+}
+
+// The serializer indents nested elements; the tests compare without that.
+jovString flat(const jovString &output)
+{
+    return jovString(output.toQString().remove(QRegularExpression(QStringLiteral("\n\\s*"))));
+}
+
+jovString run(jovString stylesheet, std::map<jovString, jovString> parameters = {})
+{
+    jovXMLUtils utils;
+    jovString xml(kXml);
+    return flat(utils.performXslt(xml, stylesheet, jovString(), parameters));
+}
+
+} // namespace
+
+TEST(Xslt, TransformsTheXmlText)
+{
+    EXPECT_EQ(run(stylesheetWithBody("<xsl:for-each select=\"items/item\"><i><xsl:value-of select=\".\"/></i>"
+                                     "</xsl:for-each><n><xsl:value-of select=\"count(//item)\"/></n>")),
+              jovString("<out><i>one</i><i>two</i><n>2</n></out>"));
+}
+
+TEST(Xslt, ParameterValuesStayData)
+{
+    struct Case
+    {
+        const char *name;
+        const char *body;
+        std::map<jovString, jovString> parameters;
+        const char *expected;
+    };
+    const std::vector<Case> cases = {
+        {"quotes and markup",
+         "<xsl:value-of select=\"$title\"/>",
+         {{"title", "a'b\"<c>&amp;"}},
+         "<out>a'b\"&lt;c&gt;&amp;amp;</out>"},
+        {"value shaped to break out of an expression",
+         "<v><xsl:value-of select=\"$p\"/></v><c><xsl:value-of select=\"count(//item)\"/></c>",
+         {{"p", "'/><xsl:value-of select=\"count(//item)\"/><x a='"}},
+         "<out><v>'/&gt;&lt;xsl:value-of select=\"count(//item)\"/&gt;&lt;x a='</v><c>2</c></out>"},
+        {"value shaped as a path stays text",
+         "<xsl:value-of select=\"$p\"/>",
+         {{"p", "items/item[1]"}},
+         "<out>items/item[1]</out>"},
+        {"value in a test cannot widen it",
+         "<xsl:for-each select=\"items/item[. = $p]\"><m><xsl:value-of select=\".\"/></m></xsl:for-each>",
+         {{"p", "one' or '1'='1"}},
+         "<out/>"},
+        {"attribute value template", "<a v=\"{$p}\"/>", {{"p", "x\"y"}}, "<out><a v=\"x&quot;y\"/></out>"},
+        {"integer works in arithmetic", "<xsl:value-of select=\"$n + 1\"/>", {{"n", "41"}}, "<out>42</out>"},
+        {"negative decimal works in arithmetic", "<xsl:value-of select=\"$n * 2\"/>", {{"n", "-1.25"}},
+         "<out>-2.5</out>"},
+        {"leading zeros stay text", "<xsl:value-of select=\"$n\"/>", {{"n", "007"}}, "<out>007</out>"},
+        {"a key is never the front of a longer one",
+         "<xsl:value-of select=\"$ab\"/>|<xsl:value-of select=\"$a\"/>",
+         {{"a", "1"}, {"ab", "2"}},
+         "<out>2|1</out>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(stylesheetWithBody(c.body), c.parameters), jovString(c.expected));
+    }
+}
+
+TEST(Xslt, DeclaredParameterDefaultAndOverride)
+{
+    const jovString stylesheet(
+        "<xsl:stylesheet version=\"2.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+        "<xsl:output omit-xml-declaration=\"yes\"/>"
+        "<xsl:param name=\"mode\" select=\"'plain'\"/>"
+        "<xsl:template match=\"/\"><m><xsl:value-of select=\"$mode\"/></m></xsl:template></xsl:stylesheet>");
+    EXPECT_EQ(run(stylesheet), jovString("<m>plain</m>"));
+    EXPECT_EQ(run(stylesheet, {{"mode", "fancy"}}), jovString("<m>fancy</m>"));
+}
+
+TEST(Xslt, CallersStylesheetTextIsLeftAsItWas)
+{
+    jovXMLUtils utils;
+    jovString xml(kXml);
+    jovString stylesheet = stylesheetWithBody("<xsl:value-of select=\"$p\"/>");
+    const jovString before = stylesheet;
+    EXPECT_EQ(flat(utils.performXslt(xml, stylesheet, jovString(), {{"p", "v"}})), jovString("<out>v</out>"));
+    EXPECT_EQ(stylesheet, before);
+}
+
+TEST(Xslt, FailuresGiveEmptyOutput)
+{
+    const std::vector<std::pair<const char *, jovString>> cases = {
+        {"not a stylesheet", jovString("<xsl:stylesheet version=\"2.0\"")},
+        {"bad expression", stylesheetWithBody("<xsl:value-of select=\"1 +\"/>")},
+        {"error at run time", stylesheetWithBody("<xsl:value-of select=\"error()\"/>")},
+        {"key that is no name is left out", stylesheetWithBody("<xsl:value-of select=\"$x\"/>")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(run(c.second, {{"x y", "1"}, {"1x", "2"}}), jovString());
+    }
+    jovXMLUtils utils;
+    jovString badXml("<items><item>");
+    jovString stylesheet = stylesheetWithBody("<xsl:value-of select=\"count(//item)\"/>");
+    EXPECT_EQ(utils.performXslt(badXml, stylesheet, jovString(), {}), jovString());
+}
+
+TEST(Xslt, MessageTextForTheDebugHook)
+{
+    EXPECT_EQ(XsltMessageHandler::formatMessage(QStringLiteral("Something failed"),
+                                                QUrl(QStringLiteral("http://www.w3.org/2005/xqt-errors#XPST0003")),
+                                                QSourceLocation(QUrl(QStringLiteral("file:///a.xsl")), 3, 4)),
+              QStringLiteral("Handled message:\n\tDescription: Something failed\n\tURL: "
+                             "http://www.w3.org/2005/xqt-errors#XPST0003\n\tSource: file:///a.xsl"));
+}
