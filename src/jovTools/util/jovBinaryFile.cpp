@@ -1,4 +1,4 @@
-#include "util/jovBinaryFile.h"
+#include "jovTools/util/jovBinaryFile.h"
 
 #include <climits>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A binary stream that writes into a file and reads a whole file back.
 
-#include "util/jovStreamable.h"
+#include "jovTools/util/jovStreamable.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "util/jovBinaryObject.h"
+#include "jovTools/util/jovBinaryObject.h"
 
 #include <climits>
 

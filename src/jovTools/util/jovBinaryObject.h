@@ -1,7 +1,7 @@
 #pragma once
 // A binary stream that writes into memory and reads back what it has written.
 
-#include "util/jovStreamable.h"
+#include "jovTools/util/jovStreamable.h"
 
 namespace jovTools {
 

@@ -1,6 +1,6 @@
-#include "util/jovStreamable.h"
+#include "jovTools/util/jovStreamable.h"
 
-#include "util/jovException.h"
+#include "jovTools/util/jovException.h"
 
 #include <QtEndian>
 #include <cstring>

@@ -3,7 +3,7 @@
 // typed reads from an input buffer owned by the stream. Numbers travel
 // big-endian (most significant byte first) unless the native-order flag is set.
 
-#include "util/jovString.h"
+#include "jovTools/util/jovString.h"
 
 #include <QByteArray>
 
