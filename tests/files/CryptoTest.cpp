@@ -1,5 +1,5 @@
 // The storage wrappers must stay readable by any reader of the format, and
-// must read what other writers produced. The reference pieces here (zlib,
+// must read what other writers produced. The reference readers here (zlib,
 // base64, a bit-by-bit CRC) are independent of the code under test; the
 // fixtures were made by tests/fixtures/files/make_vectors.py.
 #include "util/jovCrypto.h"
@@ -204,6 +204,10 @@ TEST(CryptoWrapper, ReadsWrappersBuiltElsewhere)
         {"not base64 of a compressed form", "<Compressed>!!!!</Compressed>", "", false, ""},
         {"truncated stream",
          "<Compressed>" + referenceZForm(plain).left(30).toBase64() + "</Compressed>", "", false, ""},
+        {"stated length far too large (only a size hint)",
+         "<Compressed>" + (QByteArray("\x7f\xff\xff\xf0", 4) + referenceZForm("abc").mid(4)).toBase64()
+             + "</Compressed>",
+         "", true, "abc"},
         {"length only, not zero", "<Compressed>" + QByteArray("\0\0\0\7", 4).toBase64() + "</Compressed>", "",
          false, ""},
     };
