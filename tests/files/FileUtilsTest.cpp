@@ -1,4 +1,4 @@
-#include "util/jovFileUtils.h"
+#include "jovTools/util/jovFileUtils.h"
 
 #include "TestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "util/jovTextFile.h"
-#include "util/jovTextFileThread.h"
+#include "jovTools/util/jovTextFile.h"
+#include "jovTools/util/jovTextFileThread.h"
 
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "SimpleCrypt.h"
+#include "jovTools/util/SimpleCrypt.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
-#include "jovCrypto.h"
+#include "jovTools/util/jovCrypto.h"
 
-#include "SimpleCrypt.h"
+#include "jovTools/util/SimpleCrypt.h"
 
 #include <QString>
 #include <mutex>

@@ -4,7 +4,7 @@
 // transmission encodings. Static only; keys always come from the caller and
 // an empty key means nothing is enciphered.
 
-#include "jovString.h"
+#include "jovTools/util/jovString.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "jovFileUtils.h"
+#include "jovTools/util/jovFileUtils.h"
 
 #include <QDir>
 #include <QFile>

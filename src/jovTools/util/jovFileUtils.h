@@ -4,7 +4,7 @@
 // and come sorted by name, ignoring case. Nothing here throws; failure is a
 // false result or an empty list.
 
-#include "jovString.h"
+#include "jovTools/util/jovString.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "jovTextFile.h"
+#include "jovTools/util/jovTextFile.h"
 
-#include "jovCrypto.h"
-#include "jovFileUtils.h"
+#include "jovTools/util/jovCrypto.h"
+#include "jovTools/util/jovFileUtils.h"
 
 #include <QFile>
 #include <QFileInfo>

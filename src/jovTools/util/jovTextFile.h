@@ -7,7 +7,7 @@
 // when compression or a key is asked for. Whole-file writes go to a temporary
 // file that replaces the target only once complete. Nothing here throws.
 
-#include "jovOutputStream.h"
+#include "jovTools/util/jovOutputStream.h"
 
 #include <functional>
 

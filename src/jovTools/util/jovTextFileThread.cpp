@@ -1,6 +1,6 @@
-#include "jovTextFileThread.h"
+#include "jovTools/util/jovTextFileThread.h"
 
-#include "jovTextFile.h"
+#include "jovTools/util/jovTextFile.h"
 
 namespace vornik {
 

@@ -3,7 +3,7 @@
 // their writes one at a time. The caller connects finished() to deleteLater()
 // and starts the thread.
 
-#include "jovString.h"
+#include "jovTools/util/jovString.h"
 
 #include <QMutex>
 #include <QThread>
