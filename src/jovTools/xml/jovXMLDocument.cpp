@@ -1,0 +1,487 @@
+#include "jovTools/xml/jovXMLDocument.h"
+
+#include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/util/jovTextFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMutex>
+#include <QRecursiveMutex>
+#include <QSaveFile>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <istream>
+#include <map>
+#include <sstream>
+
+namespace jovTools {
+
+namespace {
+
+// Documents loaded from a path on the main thread, by path. Loads on worker
+// threads (model rules) stay out of it, so that clearing the registry at a
+// lab load can never delete a document a worker still uses.
+QMutex &registryMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::map<jovString, jovXMLDocument *> &registry()
+{
+    static std::map<jovString, jovXMLDocument *> documents;
+    return documents;
+}
+
+// Load errors: the installed sink and the last message, shared by all threads.
+QRecursiveMutex &errorMutex()
+{
+    static QRecursiveMutex mutex;
+    return mutex;
+}
+
+jovXMLDocument::LoadErrorSink &errorSink()
+{
+    static jovXMLDocument::LoadErrorSink sink;
+    return sink;
+}
+
+jovString &lastError()
+{
+    static jovString message;
+    return message;
+}
+
+bool onMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+constexpr qint64 kReadChunk = 256 * 1024;
+
+} // namespace
+
+// Bytes come from memory, a byte stream or a device, read ahead in large
+// chunks so that scanning works on contiguous runs of bytes.
+struct jovXMLDocument::Tokenizer
+{
+    const char *cur = nullptr;
+    const char *end = nullptr;
+    std::istream *stream = nullptr;
+    QIODevice *device = nullptr;
+    bool startGood = false;
+    bool exhausted = true;
+    QByteArray buffer;
+    QByteArray tag;
+
+    static std::unique_ptr<Tokenizer> forMemory(const char *data, qint64 size)
+    {
+        auto t = std::make_unique<Tokenizer>();
+        t->cur = data;
+        t->end = data + size;
+        t->startGood = true;
+        return t;
+    }
+
+    static std::unique_ptr<Tokenizer> forStream(std::istream &in)
+    {
+        auto t = std::make_unique<Tokenizer>();
+        t->stream = &in;
+        t->startGood = in.good() && in.rdbuf();
+        t->exhausted = !t->startGood;
+        return t;
+    }
+
+    static std::unique_ptr<Tokenizer> forDevice(QIODevice *device)
+    {
+        auto t = std::make_unique<Tokenizer>();
+        t->device = device;
+        t->startGood = device && device->isOpen() && device->isReadable();
+        t->exhausted = !t->startGood;
+        return t;
+    }
+
+    // True when bytes are available at cur.
+    bool more()
+    {
+        if (cur < end)
+            return true;
+        while (!exhausted) {
+            buffer.resize(int(kReadChunk));
+            qint64 got = 0;
+            if (stream) {
+                got = qint64(stream->rdbuf()->sgetn(buffer.data(), std::streamsize(kReadChunk)));
+                if (got <= 0)
+                    stream->setstate(std::ios::eofbit);
+            } else if (device) {
+                got = device->read(buffer.data(), kReadChunk);
+            }
+            if (got <= 0) {
+                exhausted = true;
+                buffer.clear();
+                break;
+            }
+            cur = buffer.constData();
+            end = cur + got;
+            return true;
+        }
+        return false;
+    }
+};
+
+// ---------------------------------------------------------------------------
+
+jovXMLDocument::jovXMLDocument() = default;
+
+jovXMLDocument::~jovXMLDocument()
+{
+    deleteRootElements();
+    QMutexLocker lock(&registryMutex());
+    auto &documents = registry();
+    for (auto it = documents.begin(); it != documents.end();) {
+        if (it->second == this)
+            it = documents.erase(it);
+        else
+            ++it;
+    }
+}
+
+void jovXMLDocument::registerAs(const jovString &path)
+{
+    if (!onMainThread())
+        return;
+    QMutexLocker lock(&registryMutex());
+    registry()[path] = this;
+}
+
+void jovXMLDocument::clearXMLDocuments(const jovString &)
+{
+    std::map<jovString, jovXMLDocument *> documents;
+    {
+        QMutexLocker lock(&registryMutex());
+        documents.swap(registry());
+    }
+    std::vector<jovXMLDocument *> unique;
+    for (const auto &entry : documents) {
+        if (std::find(unique.begin(), unique.end(), entry.second) == unique.end())
+            unique.push_back(entry.second);
+    }
+    for (jovXMLDocument *document : unique)
+        delete document;
+}
+
+int jovXMLDocument::registeredDocumentCount()
+{
+    QMutexLocker lock(&registryMutex());
+    return int(registry().size());
+}
+
+void jovXMLDocument::setLoadErrorSink(LoadErrorSink sink)
+{
+    QMutexLocker lock(&errorMutex());
+    errorSink() = std::move(sink);
+}
+
+jovString jovXMLDocument::lastLoadError()
+{
+    QMutexLocker lock(&errorMutex());
+    return lastError();
+}
+
+void jovXMLDocument::reportLoadError(const jovString &message)
+{
+    QMutexLocker lock(&errorMutex());
+    lastError() = message;
+    if (errorSink())
+        errorSink()(message);
+}
+
+// ---------------------------------------------------------------------------
+// Roots
+
+jovXMLElement *jovXMLDocument::getFirstNonCommentElement() const
+{
+    for (jovXMLElement *root : mRoots) {
+        if (!root->getName().StartsWith(jovString("!--")))
+            return root;
+    }
+    return nullptr;
+}
+
+void jovXMLDocument::addRootElement(jovXMLElement *root)
+{
+    if (root)
+        mRoots.push_back(root);
+}
+
+void jovXMLDocument::deleteRootElements()
+{
+    std::vector<jovXMLElement *> roots;
+    roots.swap(mRoots);
+    for (jovXMLElement *root : roots)
+        delete root;
+}
+
+// ---------------------------------------------------------------------------
+// Tokenizer
+
+jovString jovXMLDocument::getNextTag(std::istream &in)
+{
+    if (!mStreamTokenizer || mStreamTokenizer->stream != &in)
+        mStreamTokenizer = Tokenizer::forStream(in);
+    return nextTag(*mStreamTokenizer);
+}
+
+jovString jovXMLDocument::nextTag(Tokenizer &t)
+{
+    if (!t.more())
+        return jovString();
+
+    // Text up to "<": tabs, line feeds and carriage returns are dropped.
+    QByteArray &pending = mPendingText;
+    for (;;) {
+        if (!t.more())
+            return jovString();
+        const char *lt = static_cast<const char *>(std::memchr(t.cur, '<', size_t(t.end - t.cur)));
+        const char *stop = lt ? lt : t.end;
+        const char *run = t.cur;
+        for (const char *p = t.cur; p < stop; ++p) {
+            if (*p == '\t' || *p == '\n' || *p == '\r') {
+                if (p > run)
+                    pending.append(run, int(p - run));
+                run = p + 1;
+            }
+        }
+        if (stop > run)
+            pending.append(run, int(stop - run));
+        t.cur = stop;
+        if (lt) {
+            ++t.cur;
+            break;
+        }
+    }
+
+    // The tag, every byte kept. Comments end only at "-->", CDATA sections
+    // only at "]]>"; other tags at their first ">".
+    QByteArray &tag = t.tag;
+    tag.clear();
+    for (;;) {
+        if (!t.more())
+            return jovString(); // the stream ended inside the tag
+        const char *gt = static_cast<const char *>(std::memchr(t.cur, '>', size_t(t.end - t.cur)));
+        const char *stop = gt ? gt : t.end;
+        tag.append(t.cur, int(stop - t.cur));
+        t.cur = stop;
+        if (!gt)
+            continue;
+        ++t.cur;
+        if (tag.startsWith("![CDATA[")) {
+            if (tag.endsWith("]]")) {
+                mTagKind = CDataTag;
+                return jovString(tag);
+            }
+        } else if (tag.startsWith("!--")) {
+            if (tag.endsWith("--")) {
+                mTagKind = CommentTag;
+                return jovString(tag);
+            }
+        } else {
+            break;
+        }
+        tag.append('>');
+    }
+
+    if (tag.endsWith('/')) {
+        mTagKind = EmptyElementTag;
+        tag.chop(1);
+    } else if (tag.startsWith('/')) {
+        mTagKind = ClosingTag;
+        tag.remove(0, 1);
+    } else if (tag.startsWith('!') || tag.startsWith('?')) {
+        mTagKind = DeclarationTag;
+    } else {
+        mTagKind = OpeningTag;
+    }
+    return jovString(tag);
+}
+
+// ---------------------------------------------------------------------------
+// Parser
+
+bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
+{
+    reportLoadError(jovString());
+    mOpenElements.clear();
+    mPendingText.clear();
+    if (!t.startGood) {
+        reportLoadError(jovString("Bad data stream"));
+        return false;
+    }
+
+    while (t.more()) {
+        const jovString tag = nextTag(t);
+        if (tag.IsEmpty())
+            continue;
+        jovXMLElement *parent = mOpenElements.empty() ? nullptr : mOpenElements.back();
+        switch (mTagKind) {
+        case ClosingTag: {
+            if (!parent || parent->getName() != tag) {
+                jovString message("Mismatched XML tags '");
+                if (parent)
+                    message += parent->getName();
+                message += "' and '";
+                message += tag;
+                message += "'";
+                if (verbose) {
+                    std::fputs(message.toCString(), stdout);
+                    std::fputc('\n', stdout);
+                    std::fflush(stdout);
+                }
+                mOpenElements.clear();
+                mPendingText.clear();
+                deleteRootElements();
+                reportLoadError(message);
+                return false;
+            }
+            QByteArray bytes = mPendingText;
+            mPendingText.clear();
+            bytes.replace("\\n", "\n");
+            jovString text(bytes);
+            jovXMLElement::replaceXmlEntitiesWithChars(text);
+            const jovString current = parent->getValue(false);
+            parent->setValue(current.IsEmpty() ? text : current + text);
+            mOpenElements.pop_back();
+            break;
+        }
+        case DeclarationTag:
+            break;
+        case CDataTag:
+            if (parent)
+                parent->setValue(jovString("<") + tag + ">");
+            break;
+        default: { // opening, empty-element and comment tags
+            auto *element = new jovXMLElement(tag);
+            if (mTagKind == CommentTag)
+                element->setName(tag);
+            mPendingText.clear();
+            if (parent)
+                parent->addElement(element);
+            else
+                mRoots.push_back(element);
+            if (mTagKind == OpeningTag)
+                mOpenElements.push_back(element);
+            break;
+        }
+        }
+    }
+
+    mPendingText.clear();
+    if (mOpenElements.empty())
+        return true;
+    mOpenElements.clear();
+    deleteRootElements();
+    reportLoadError(jovString("Malformed XML structure"));
+    return false;
+}
+
+bool jovXMLDocument::loadDocument(std::istream &in, bool verbose)
+{
+    mStreamTokenizer = Tokenizer::forStream(in);
+    const bool ok = parse(*mStreamTokenizer, verbose);
+    mStreamTokenizer.reset();
+    return ok;
+}
+
+bool jovXMLDocument::loadBytes(const char *data, qint64 size, bool verbose)
+{
+    auto tokenizer = Tokenizer::forMemory(data, size);
+    return parse(*tokenizer, verbose);
+}
+
+bool jovXMLDocument::loadText(const jovString &text, bool verbose)
+{
+    const QByteArray &bytes = text.toByteArray();
+    return loadBytes(bytes.constData(), bytes.size(), verbose);
+}
+
+bool jovXMLDocument::loadDocument(const jovString &path, bool verbose, const jovString &key)
+{
+    mPath = path;
+    bool ok = false;
+    if (jovTextFile::peekFile(path, 13, false).Contains(jovString("Compressed"))) {
+        jovString filePath = path;
+        jovString text;
+        if (!jovTextFile::readTextFromFile(filePath, &text, key, nullptr))
+            return false;
+        const QByteArray &bytes = text.toByteArray();
+        const char *nul = static_cast<const char *>(std::memchr(bytes.constData(), '\0', size_t(bytes.size())));
+        ok = loadBytes(bytes.constData(), nul ? qint64(nul - bytes.constData()) : bytes.size(), verbose);
+    } else {
+        QFile file(path.toQString());
+        file.open(QIODevice::ReadOnly);
+        auto tokenizer = Tokenizer::forDevice(&file);
+        ok = parse(*tokenizer, verbose);
+    }
+    if (ok)
+        registerAs(path);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Writer
+
+bool jovXMLDocument::writeDocument(const jovString &target)
+{
+    jovString backupExtension;
+    if (target.GetChar(0) == '.')
+        backupExtension = target;
+    else if (!target.IsEmpty())
+        mPath = target;
+
+    std::ostringstream os;
+    jovXMLElement::writeStringToOutstream(&os, jovString("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"), nullptr);
+    for (const jovXMLElement *root : mRoots)
+        root->write(&os, 0, nullptr, false);
+    if (!os)
+        return false;
+    const std::string bytes = os.str();
+
+    // The new text goes to a temporary file beside the target first; only when
+    // all of it is written does it take the target's place. On any failure the
+    // old file and its backup stay as they were.
+    const QString path = mPath.toQString();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
+        file.cancelWriting();
+        return false;
+    }
+
+    QString backup;
+    QString parked;
+    if (!backupExtension.IsEmpty()) {
+        backup = path + backupExtension.toQString();
+        parked = backup + QStringLiteral(".tmp");
+        QFile::remove(parked); // left over from an interrupted save
+        QFile::rename(backup, parked);
+        QFile::rename(path, backup);
+    }
+    if (!file.commit()) {
+        if (!backupExtension.IsEmpty()) {
+            if (!QFile::exists(path))
+                QFile::rename(backup, path);
+            QFile::rename(parked, backup);
+        }
+        return false;
+    }
+    if (!backupExtension.IsEmpty())
+        QFile::remove(parked);
+    return true;
+}
+
+} // namespace jovTools

@@ -1,0 +1,95 @@
+#pragma once
+// A parsed XML file: its path and the top-level elements it holds (owned).
+// The reader is small and forgiving about layout: tabs and line ends in text
+// are dropped, the two characters backslash and "n" stand for a line break in
+// a value, and the five predefined entities are decoded. A parse error leaves
+// its message in the load-error sink (the data holder "XML_LOAD_ERROR" once
+// the data-holder layer is up) and the load fails.
+
+#include "jovTools/util/jovString.h"
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <vector>
+
+namespace jovTools {
+
+class jovXMLElement;
+
+class jovXMLDocument
+{
+public:
+    // Kinds of the tag the tokenizer returned last.
+    enum TagKind {
+        OpeningTag = 0,
+        ClosingTag = 1,
+        EmptyElementTag = 2,
+        DeclarationTag = 3,
+        CommentTag = 4,
+        CDataTag = 5
+    };
+
+    jovXMLDocument();
+    jovXMLDocument(const jovXMLDocument &) = delete;
+    jovXMLDocument &operator=(const jovXMLDocument &) = delete;
+
+    // Deletes the roots and leaves the registry of loaded documents.
+    virtual ~jovXMLDocument();
+    // Loads a file, plain or wrapped ("<Compressed>", "<CompressedEncrypted>"
+    // with the key); true on success. Roots are added to those already held.
+    virtual bool loadDocument(const jovString &path, bool verbose = true, const jovString &key = jovString());
+    // Parses a byte stream; true on success.
+    virtual bool loadDocument(std::istream &in, bool verbose = true);
+    // Writes the roots to a file. An empty target writes to the document's
+    // path, a target starting with "." is a backup extension for the old
+    // file, any other target becomes the path. The file is replaced only when
+    // it was written completely; false otherwise (old file and backup kept).
+    virtual bool writeDocument(const jovString &target = jovString());
+
+    // One tokenizer step: the next tag's text (empty when the stream ends
+    // first); the text before it is added to the pending text.
+    jovString getNextTag(std::istream &in);
+    int getTagKind() const { return mTagKind; }
+    jovString getPendingText() const { return jovString(mPendingText); }
+
+    jovXMLElement *getFirstNonCommentElement() const;
+    const std::vector<jovXMLElement *> &getRootElements() const { return mRoots; }
+    // Appends a root and takes ownership; a null pointer is ignored.
+    void addRootElement(jovXMLElement *root);
+    void deleteRootElements();
+    const jovString &getPath() const { return mPath; }
+
+    // Deletes every registered document, each once, and empties the registry.
+    static void clearXMLDocuments(const jovString &unused = jovString());
+    // Number of registered documents (for diagnostics).
+    static int registeredDocumentCount();
+
+    // Where load errors go. The data-holder layer installs a sink that sets
+    // "XML_LOAD_ERROR"; the last message is kept here in any case. A load
+    // first reports the empty text, then the error, if any.
+    using LoadErrorSink = std::function<void(const jovString &)>;
+    static void setLoadErrorSink(LoadErrorSink sink);
+    static jovString lastLoadError();
+
+private:
+    friend class jovXMLElement;
+    struct Tokenizer;
+
+    bool parse(Tokenizer &tokenizer, bool verbose);
+    bool loadText(const jovString &text, bool verbose);
+    bool loadBytes(const char *data, qint64 size, bool verbose);
+    jovString nextTag(Tokenizer &tokenizer);
+    static void reportLoadError(const jovString &message);
+    void registerAs(const jovString &path);
+
+    std::vector<jovXMLElement *> mRoots;
+    jovString mPath;
+    int mTagKind = OpeningTag;
+    QByteArray mPendingText;
+    std::vector<jovXMLElement *> mOpenElements;
+    // Read-ahead kept between calls of getNextTag on the same stream.
+    std::unique_ptr<Tokenizer> mStreamTokenizer;
+};
+
+} // namespace jovTools

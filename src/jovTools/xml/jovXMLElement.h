@@ -1,0 +1,129 @@
+#pragma once
+// One element of an XML tree: name, value text (optionally written as CDATA),
+// attributes ordered by name and owned children in document order. Comments
+// are elements too: their name is the whole comment text from "!--" to "--".
+
+#include "jovTools/util/jovString.h"
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <vector>
+
+namespace jovTools {
+
+class jovXMLElement
+{
+public:
+    // Reads the name and the attributes from the text of a tag ("name a="1" b="2"").
+    explicit jovXMLElement(const jovString &tagText);
+    // As above, with a value stored as it stands (no entity decoding).
+    jovXMLElement(const jovString &tagText, const jovString &value);
+    jovXMLElement(const jovXMLElement &) = delete;
+    jovXMLElement &operator=(const jovXMLElement &) = delete;
+
+    virtual ~jovXMLElement();
+    virtual jovString getName() const { return mName; }
+    virtual void setName(const jovString &name) { mName = name; }
+    // With replaceTags the data tags in the value are expanded (the stored value stays).
+    virtual jovString getValue(bool replaceTags = false) const;
+    // Recognises a CDATA-wrapped text; otherwise decodes the five entities
+    // unless the element is CDATA-marked.
+    virtual void setValue(const jovString &value);
+    virtual long getIntValue(bool replaceTags = false) const;
+    virtual double getFloatValue(bool replaceTags = false) const;
+    virtual bool getBoolValue(bool replaceTags = false) const;
+    virtual jovString getChildValue(const jovString &name) const;
+    // Names separated by ","; a child is listed once for every name it matches.
+    virtual std::vector<jovXMLElement *> getChildren(const jovString &names, bool stripNamespace = false,
+                                                     bool regex = false) const;
+    // An empty vector gives all children.
+    virtual std::vector<jovXMLElement *> getChildren(const std::vector<jovString> &names,
+                                                     bool stripNamespace = false, bool regex = false) const;
+    virtual std::vector<jovXMLElement *> getAllChildren() const { return mChildren; }
+    // Appends every descendant, an element before its own children.
+    virtual void getAllChildrenRecursive(std::vector<jovXMLElement *> &out) const;
+    // First child named name or name + "_Mac" (any child for an empty name),
+    // and, when attrValue is not empty, whose attribute attrName equals it.
+    virtual jovXMLElement *getFirstChild(const jovString &name, const jovString &attrName = jovString(),
+                                         const jovString &attrValue = jovString(), bool stripNamespace = false,
+                                         bool regex = false) const;
+    // Last child named name or name + "_Mac"; the last child of all for an empty name.
+    virtual jovXMLElement *getLastChild(const jovString &name, bool stripNamespace = false,
+                                        bool regex = false) const;
+    // Appends the child and takes ownership; a null pointer is ignored.
+    virtual void addElement(jovXMLElement *child);
+    // Takes the child out without deleting it; the caller owns it then.
+    virtual bool removeElement(jovXMLElement *child);
+    // Appends (and owns) the elements named name, or all of them for an empty name.
+    virtual void addElements(const std::vector<jovXMLElement *> &elements, const jovString &name = jovString());
+    virtual jovString getAttributeValue(const jovString &name) const;
+    virtual void setAttributeValue(const jovString &name, const jovString &value);
+    // Writes the element to a file (replacing it), after the header line when
+    // one is given; false when the file cannot be written completely.
+    virtual bool writeToFile(const jovString &path, const jovString &header = jovString());
+    // Writes the element and its subtree at an indentation level to the stream
+    // and/or the line list (either may be null).
+    virtual bool write(std::ostream *os, int level, std::vector<jovString> *lines = nullptr,
+                       bool fullTags = false) const;
+
+    // CDATA mark, for this element and, when asked, every descendant.
+    void setValueIsCData(bool isCData, bool recursive = false);
+    bool getValueIsCData() const { return mIsCData; }
+    const std::map<jovString, jovString> &getAttributes() const { return mAttributes; }
+
+    // Lookups.
+    static bool nameMatch(const jovXMLElement *element, const jovString &name, bool stripNamespace, bool regex);
+    jovXMLElement *getFirstChildFromPath(const jovString &path) const;
+    static jovXMLElement *getFirstChildFromPath(const jovXMLElement *start, const jovString &path);
+    static jovString getFirstChildValueFromPath(const jovXMLElement *start, const jovString &path);
+    bool hasChild(const jovXMLElement *child) const;
+
+    // Editing the tree.
+    bool insertElementAt(jovXMLElement *element, jovXMLElement *reference, bool before);
+    bool replaceChildElement(jovXMLElement *oldChild, jovXMLElement *newChild);
+    bool moveChildElement(jovXMLElement *child, int places, bool sameNameOnly);
+    void clearChildren(const jovString &name = jovString());
+    void reorderChildren(const jovString &order);
+    static jovXMLElement *removeFirstAlphabetical(std::vector<jovXMLElement *> &elements, const jovString &sortKey);
+
+    // Copies, maps and reading.
+    jovXMLElement *cloneElement() const;
+    static jovXMLElement *clone(const jovXMLElement *element);
+    static std::vector<jovXMLElement *> *combineVectors(const std::vector<jovXMLElement *> *first,
+                                                         const std::vector<jovXMLElement *> *second);
+    void loadMap(std::map<jovString, jovString> *target, const jovString &entryName, const jovString &keyName,
+                 const jovString &valueName) const;
+    static jovXMLElement *readFromFile(const jovString &path);
+    static jovXMLElement *createFromFile(const jovString &path, bool unused1 = false, bool unused2 = false);
+    static jovXMLElement *createFromString(const jovString &text, bool unescapeFirst = false, bool verbose = true);
+
+    // Entities: "&amp;" "&lt;" "&gt;" "&quot;" "&apos;".
+    static void replaceXmlEntitiesWithChars(jovString &text);
+    static void replaceCharsWithXmlEntities(jovString &text);
+
+    // Output (text and JSON).
+    static bool writeStringToOutstream(std::ostream *os, const jovString &text, std::vector<jovString> *lines);
+    jovString toJovString(bool strip = false, bool fullTags = false) const;
+    jovString toJson(bool omitAttributes = false) const;
+    static jovString getIndentString(int level);
+
+    // Expands data tags in values read with replaceTags. The data-holder layer
+    // installs it at start-up; without it values are returned unchanged.
+    using DataTagReplacer = std::function<jovString(const jovString &)>;
+    static void setDataTagReplacer(DataTagReplacer replacer);
+
+private:
+    void readTagText(const jovString &tagText);
+    int childIndex(const jovXMLElement *child) const;
+    bool moveOneStep(jovXMLElement *child, bool down, bool sameNameOnly);
+    jovString valueText() const;
+
+    jovString mName;
+    jovString mValue;
+    bool mIsCData = false;
+    std::vector<jovXMLElement *> mChildren;
+    std::map<jovString, jovString> mAttributes;
+};
+
+} // namespace jovTools

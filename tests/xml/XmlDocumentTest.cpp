@@ -1,0 +1,374 @@
+// Reading and writing whole documents: tokenizer, parser, files, registry.
+#include "jovTools/xml/jovXMLDocument.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <sstream>
+
+using jovTools::jovString;
+using jovTools::jovXMLDocument;
+using jovTools::jovXMLElement;
+
+namespace {
+
+std::string s(const jovString &text)
+{
+    return std::string(text.toCString(), size_t(text.Length()));
+}
+
+bool loadString(jovXMLDocument &document, const std::string &text)
+{
+    std::istringstream in(text);
+    return document.loadDocument(in, false);
+}
+
+// All roots in their one-line written form.
+std::string rootsText(const jovXMLDocument &document)
+{
+    std::string out;
+    for (const jovXMLElement *root : document.getRootElements())
+        out += s(root->toJovString(true, false));
+    return out;
+}
+
+// Collects what reaches the load-error sink while alive.
+struct ErrorLog
+{
+    std::vector<std::string> messages;
+    ErrorLog()
+    {
+        jovXMLDocument::setLoadErrorSink([this](const jovString &m) { messages.push_back(s(m)); });
+    }
+    ~ErrorLog() { jovXMLDocument::setLoadErrorSink(nullptr); }
+};
+
+QByteArray compressedWrapper(const QByteArray &text)
+{
+    return "<Compressed>" + qCompress(text, 9).toBase64() + "</Compressed>";
+}
+
+} // namespace
+
+TEST(XmlReader, ParsesTheSmallLanguage)
+{
+    struct Case
+    {
+        const char *input;
+        bool ok;
+        const char *result; // roots written on one line, or the error message
+    } cases[] = {
+        {"", true, ""},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<a>1</a>\n", true, "<a>1</a>"},
+        {"<!-- head -->\n<a/>", true, "<!-- head --><a/>"},
+        {"<a>1</a><b>2</b>", true, "<a>1</a><b>2</b>"},
+        {"<a>\r\n\tone \r\n\ttwo\r\n</a>", true, "<a>one two</a>"},
+        {"<a>&amp;lt;</a>", true, "<a>&lt;</a>"},
+        {"<a><b>1</b></a>", true, "<a><b>1</b></a>"},
+        {"text outside <a>v</a> more", true, "<a>v</a>"},
+        {"<!DOCTYPE a [<!ENTITY x \"y\">]><a/>", true, "<a/>"},
+        {"<a><!-- x > y --></a>", true, "<a><!-- x > y --></a>"},
+        {"<a><![CDATA[x]>y]]></a>", true, "<a><![CDATA[x]>y]]></a>"},
+        {"<a/><>", true, "<a/>"},
+        {"<a x=\"1\" y = \"two\"/>", true, "<a x=\"1\" y=\"two\"/>"},
+        {"<a><b></a>", false, "Mismatched XML tags 'b' and 'a'"},
+        {"</a>", false, "Mismatched XML tags '' and 'a'"},
+        {"<a></a >", false, "Mismatched XML tags 'a' and 'a '"},
+        {"<a><b>", false, "Malformed XML structure"},
+        {"<a>unterminated <b", false, "Malformed XML structure"},
+        {"<a><!-- never closed </a>", false, "Malformed XML structure"},
+        {"<a>1</a><b>", false, "Malformed XML structure"},
+    };
+    for (const Case &c : cases) {
+        jovXMLDocument document;
+        const bool ok = loadString(document, c.input);
+        EXPECT_EQ(ok, c.ok) << c.input;
+        if (c.ok) {
+            EXPECT_EQ(rootsText(document), c.result) << c.input;
+            EXPECT_EQ(s(jovXMLDocument::lastLoadError()), "") << c.input;
+        } else {
+            EXPECT_TRUE(document.getRootElements().empty()) << c.input;
+            EXPECT_EQ(s(jovXMLDocument::lastLoadError()), c.result) << c.input;
+        }
+    }
+}
+
+TEST(XmlReader, ValueRules)
+{
+    jovXMLDocument document;
+    ASSERT_TRUE(loadString(document, "<r>\n"
+                                     "\t<multi>one\n\ttwo</multi>\n"
+                                     "\t<br>first\\nsecond</br>\n"
+                                     "\t<mixed>before<c/>after</mixed>\n"
+                                     "\t<cdata>pre<![CDATA[<x>]]>post</cdata>\n"
+                                     "\t<blanks>  b  </blanks>\n"
+                                     "\t<broken x=\"1\"\ny=\"2\"/>\n"
+                                     "</r>\n"));
+    const jovXMLElement *r = document.getFirstNonCommentElement();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(s(r->getChildValue("multi")), "onetwo");
+    EXPECT_EQ(s(r->getChildValue("br")), "first\nsecond");
+    EXPECT_EQ(s(r->getChildValue("mixed")), "after"); // text before a child is dropped
+    EXPECT_EQ(s(r->getChildValue("cdata")), "<x>prepost");
+    EXPECT_TRUE(r->getFirstChild("cdata")->getValueIsCData());
+    EXPECT_EQ(s(r->getChildValue("blanks")), "  b  ");
+    EXPECT_EQ(s(r->getFirstChild("broken")->getAttributeValue("\ny")), "2");
+}
+
+TEST(XmlReader, CommentsBecomeRootsAndAreSkippedAsFirstElement)
+{
+    jovXMLDocument empty;
+    EXPECT_TRUE(loadString(empty, ""));
+    EXPECT_EQ(empty.getFirstNonCommentElement(), nullptr);
+
+    jovXMLDocument document;
+    ASSERT_TRUE(loadString(document, "<!-- c --><root/>"));
+    ASSERT_EQ(document.getRootElements().size(), 2u);
+    EXPECT_EQ(document.getFirstNonCommentElement(), document.getRootElements()[1]);
+
+    // a second load adds its roots; a failed load removes them all
+    ASSERT_TRUE(loadString(document, "<more/>"));
+    EXPECT_EQ(document.getRootElements().size(), 3u);
+    EXPECT_FALSE(loadString(document, "<x>"));
+    EXPECT_TRUE(document.getRootElements().empty());
+    EXPECT_TRUE(loadString(document, "<again/>"));
+    EXPECT_EQ(rootsText(document), "<again/>");
+}
+
+TEST(XmlReader, TokenizerKinds)
+{
+    std::istringstream in("<?xml v?>pre<a x=\"1\">t\tx<b/></a><!-- c > d --><![CDATA[d]]>\n<//>");
+    jovXMLDocument document;
+    struct Step
+    {
+        int kind;
+        const char *text;
+    } steps[] = {
+        {jovXMLDocument::DeclarationTag, "?xml v?"}, {jovXMLDocument::OpeningTag, "a x=\"1\""},
+        {jovXMLDocument::EmptyElementTag, "b"},      {jovXMLDocument::ClosingTag, "a"},
+        {jovXMLDocument::CommentTag, "!-- c > d --"}, {jovXMLDocument::CDataTag, "![CDATA[d]]"},
+        {jovXMLDocument::EmptyElementTag, "/"},
+    };
+    for (const Step &step : steps) {
+        EXPECT_EQ(s(document.getNextTag(in)), step.text);
+        EXPECT_EQ(document.getTagKind(), step.kind) << step.text;
+    }
+    EXPECT_EQ(s(document.getNextTag(in)), "");
+    EXPECT_EQ(s(document.getPendingText()), "pretx");
+}
+
+TEST(XmlReader, BadStreamAndVerboseMessages)
+{
+    std::istringstream bad("<a/>");
+    bad.setstate(std::ios::failbit);
+    jovXMLDocument document;
+    EXPECT_FALSE(document.loadDocument(bad, false));
+    EXPECT_EQ(s(jovXMLDocument::lastLoadError()), "Bad data stream");
+
+    std::istringstream mismatched("<b></a>");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(document.loadDocument(mismatched, true));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Mismatched XML tags 'b' and 'a'\n");
+
+    std::istringstream quiet("<b></a>");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(document.loadDocument(quiet, false));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST(XmlReader, ErrorSinkGetsClearedThenTheMessage)
+{
+    ErrorLog log;
+    jovXMLDocument document;
+    EXPECT_TRUE(loadString(document, "<a/>"));
+    EXPECT_FALSE(loadString(document, "<a><b></a>"));
+    EXPECT_FALSE(document.loadDocument(jovString("/no/such/file.xml"), false, jovString()));
+    const std::vector<std::string> expected{"", "", "Mismatched XML tags 'b' and 'a'", "", "Bad data stream"};
+    EXPECT_EQ(log.messages, expected);
+}
+
+TEST(XmlReaderFiles, PlainCompressedAndMissingFiles)
+{
+    QTemporaryDir dir;
+    const QByteArray text = "<?xml version=\"1.0\"?>\n<m>\n\t<v>1 &amp; 2</v>\n</m>\n";
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"plain.xml", text},
+        {"crlf.xml", QByteArray(text).replace("\n", "\r\n")},
+        {"compressed.xml", compressedWrapper(text)},
+        {"compressed_nul.xml", compressedWrapper(text + QByteArray("\0<junk>", 7))},
+    };
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(c.name);
+        ASSERT_TRUE(testsupport::writeAll(path, c.bytes));
+        jovXMLDocument document;
+        ASSERT_TRUE(document.loadDocument(jovString(path), false, jovString())) << c.name;
+        EXPECT_EQ(rootsText(document), "<m><v>1 &amp; 2</v></m>") << c.name;
+        EXPECT_EQ(s(document.getPath()), path.toStdString());
+
+        std::unique_ptr<jovXMLElement> read(jovXMLElement::readFromFile(jovString(path)));
+        ASSERT_TRUE(read) << c.name;
+        EXPECT_EQ(s(read->getChildValue("v")), "1 & 2");
+        std::unique_ptr<jovXMLElement> created(jovXMLElement::createFromFile(jovString(path), false, false));
+        ASSERT_TRUE(created) << c.name;
+        EXPECT_EQ(s(created->getChildValue("v")), "1 & 2");
+    }
+
+    const jovString missing(dir.filePath("missing.xml"));
+    jovXMLDocument document;
+    EXPECT_FALSE(document.loadDocument(missing, false, jovString()));
+    EXPECT_EQ(s(jovXMLDocument::lastLoadError()), "Bad data stream");
+    EXPECT_EQ(jovXMLElement::readFromFile(missing), nullptr);
+    EXPECT_EQ(jovXMLElement::createFromFile(missing), nullptr);
+
+    const QString empty = dir.filePath("empty.xml");
+    ASSERT_TRUE(testsupport::writeAll(empty, QByteArray()));
+    EXPECT_TRUE(document.loadDocument(jovString(empty), false, jovString()));
+    EXPECT_EQ(document.getFirstNonCommentElement(), nullptr);
+}
+
+TEST(XmlReaderFiles, ModelFileRoundTripsByteForByte)
+{
+    const QString fixture = testsupport::fixturePath("xml/model_roundtrip.xml");
+    const QByteArray original = testsupport::readAll(fixture);
+    ASSERT_FALSE(original.isEmpty());
+
+    jovXMLDocument document;
+    ASSERT_TRUE(document.loadDocument(jovString(fixture), false, jovString()));
+    const jovXMLElement *model = document.getFirstNonCommentElement();
+    ASSERT_TRUE(model);
+    EXPECT_EQ(s(model->getChildValue("Description")), "First line\nSecond line");
+    EXPECT_EQ(s(model->getChildValue("Label")), "Gr'n \"fish\" in <pond> & Gr\xc3\xb6\xc3\x9f" "e \xc2\xb5m");
+    EXPECT_EQ(s(model->getAttributeValue("name")), "Pond &amp; stream");
+    EXPECT_EQ(s(model->getFirstChildFromPath("Site:Layers")->getLastChild("Layer")->getValue()), "mud");
+
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("copy.xml");
+    ASSERT_TRUE(document.writeDocument(jovString(copy)));
+    EXPECT_EQ(testsupport::readAll(copy), original);
+    EXPECT_EQ(s(document.getPath()), copy.toStdString());
+
+    // and once more through a fresh document
+    jovXMLDocument again;
+    ASSERT_TRUE(again.loadDocument(jovString(copy), false, jovString()));
+    ASSERT_TRUE(again.writeDocument());
+    EXPECT_EQ(testsupport::readAll(copy), original);
+}
+
+TEST(XmlWriter, BackupExtensionKeepsOnePreviousVersion)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.xml");
+    jovXMLDocument document;
+    auto *root = new jovXMLElement(jovString("v"), jovString("1"));
+    document.addRootElement(root);
+    ASSERT_TRUE(document.writeDocument(jovString(path)));
+    const QByteArray first = testsupport::readAll(path);
+    EXPECT_EQ(first, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<v>1</v>\n");
+
+    root->setValue("2");
+    ASSERT_TRUE(document.writeDocument(jovString(".bak")));
+    EXPECT_EQ(s(document.getPath()), path.toStdString()); // an extension does not change the path
+    EXPECT_EQ(testsupport::readAll(path + ".bak"), first);
+    const QByteArray second = testsupport::readAll(path);
+    EXPECT_TRUE(second.contains("<v>2</v>"));
+
+    root->setValue("3");
+    ASSERT_TRUE(document.writeDocument(jovString(".bak")));
+    EXPECT_EQ(testsupport::readAll(path + ".bak"), second);
+    EXPECT_TRUE(testsupport::readAll(path).contains("<v>3</v>"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"doc.xml", "doc.xml.bak"}));
+}
+
+TEST(XmlWriter, FolderThatDoesNotExistFailsAndKeepsEarlierFiles)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.xml");
+    ASSERT_TRUE(testsupport::writeAll(path, "old"));
+    ASSERT_TRUE(testsupport::writeAll(path + ".bak", "older"));
+
+    jovXMLDocument document;
+    document.addRootElement(new jovXMLElement(jovString("v")));
+    EXPECT_FALSE(document.writeDocument(jovString(dir.filePath("none/doc.xml"))));
+    EXPECT_FALSE(document.writeDocument(jovString(".bak")));
+    EXPECT_EQ(testsupport::readAll(path), "old");
+    EXPECT_EQ(testsupport::readAll(path + ".bak"), "older");
+    EXPECT_FALSE(QFile::exists(dir.filePath("none")));
+}
+
+TEST(XmlRegistry, LoadedDocumentsAreFiledByPath)
+{
+    jovXMLDocument::clearXMLDocuments();
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.xml");
+    const QString b = dir.filePath("b.xml");
+    ASSERT_TRUE(testsupport::writeAll(a, "<a/>"));
+    ASSERT_TRUE(testsupport::writeAll(b, "<b>"));
+
+    auto *first = new jovXMLDocument;
+    auto *second = new jovXMLDocument;
+    ASSERT_TRUE(first->loadDocument(jovString(a), false, jovString()));
+    ASSERT_TRUE(second->loadDocument(jovString(a), false, jovString()));
+    EXPECT_EQ(jovXMLDocument::registeredDocumentCount(), 1);
+    delete first; // the path now names the second document, which stays filed
+    EXPECT_EQ(jovXMLDocument::registeredDocumentCount(), 1);
+
+    jovXMLDocument failed;
+    EXPECT_FALSE(failed.loadDocument(jovString(b), false, jovString()));
+    EXPECT_EQ(jovXMLDocument::registeredDocumentCount(), 1);
+
+    // one document under two paths is deleted once
+    ASSERT_TRUE(second->loadDocument(jovString(dir.filePath("./a.xml")), false, jovString()));
+    EXPECT_EQ(jovXMLDocument::registeredDocumentCount(), 2);
+    jovXMLDocument::clearXMLDocuments();
+    EXPECT_EQ(jovXMLDocument::registeredDocumentCount(), 0);
+
+    jovXMLDocument local;
+    ASSERT_TRUE(local.loadDocument(jovString(a), false, jovString()));
+    EXPECT_EQ(jovXMLDocument::registeredDocumentCount(), 1);
+}
+
+TEST(XmlRegistry, WorkerThreadLoadsStayOutOfTheRegistry)
+{
+    jovXMLDocument::clearXMLDocuments();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("env.xml");
+    ASSERT_TRUE(testsupport::writeAll(path, "<env><t>1</t></env>"));
+
+    std::vector<int> results(4, -1);
+    std::atomic<int> mostFiled{0};
+    std::vector<QThread *> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.push_back(QThread::create([&results, &mostFiled, i, path] {
+            int good = 0;
+            for (int n = 0; n < 50; ++n) {
+                jovXMLDocument document;
+                good += document.loadDocument(jovString(path), false, jovString()) ? 1 : 0;
+                mostFiled = std::max(mostFiled.load(), jovXMLDocument::registeredDocumentCount());
+                std::unique_ptr<jovXMLElement> e(jovXMLElement::createFromString(jovString("<x>1</x>"), false, false));
+                good += e ? 1 : 0;
+            }
+            results[size_t(i)] = good;
+        }));
+        threads.back()->start();
+    }
+    for (QThread *thread : threads) {
+        thread->wait();
+        delete thread;
+    }
+    EXPECT_EQ(mostFiled.load(), 0);
+    EXPECT_EQ(results, std::vector<int>(4, 100));
+    EXPECT_EQ(jovXMLDocument::registeredDocumentCount(), 0);
+}
