@@ -26,6 +26,7 @@ const qint64 kChunk = 64 * 1024;
 // Unix file type bits kept in the high half of an entry's external attributes.
 const quint32 kTypeMask = 0170000;
 const quint32 kTypeLink = 0120000;
+const quint32 kTypeFolder = 0040000;
 
 struct Entry
 {
@@ -90,7 +91,8 @@ bool listEntries(QuaZip &archive, std::vector<Entry> *entries, QString *error)
         }
         Entry entry;
         entry.name = info.name;
-        entry.folder = info.name.endsWith(QLatin1Char('/')) || info.name.endsWith(QLatin1Char('\\'));
+        entry.folder = info.name.endsWith(QLatin1Char('/')) || info.name.endsWith(QLatin1Char('\\'))
+            || ((info.externalAttr >> 16) & kTypeMask) == kTypeFolder;
         if (((info.externalAttr >> 16) & kTypeMask) == kTypeLink || info.isSymbolicLink()) {
             *error = QStringLiteral("Refused zip entry that is a link: ") + info.name;
             return false;
