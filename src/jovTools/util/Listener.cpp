@@ -1,9 +1,6 @@
 #include "jovTools/util/Listener.h"
 
-#if __has_include("jovTools/xml/jovXMLElement.h")
 #include "jovTools/xml/jovXMLElement.h"
-#define JOV_LISTENER_HAS_XML 1
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -172,7 +169,6 @@ void Listener::performListenerActions(const jovString &name, ListenerEventArgs a
 
 void Listener::configureListenerWithXML(jovXMLElement *element)
 {
-#ifdef JOV_LISTENER_HAS_XML
     if (!element)
         return;
     jovXMLElement *listenerElement = element;
@@ -206,9 +202,6 @@ void Listener::configureListenerWithXML(jovXMLElement *element)
         registerListener(name, this, model);
         mListenerActions[name] = actions;
     }
-#else
-    (void)element;
-#endif
 }
 
 } // namespace jovTools
