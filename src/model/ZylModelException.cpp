@@ -1,4 +1,4 @@
-#include "ZylModelException.h"
+#include "model/ZylModelException.h"
 
 #include "jovTools/calc/jovIntegrator.h"
 

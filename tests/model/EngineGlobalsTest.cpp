@@ -1,4 +1,4 @@
-#include "ZylModelGlobals.h"
+#include "model/ZylModelGlobals.h"
 
 #include "jovTools/calc/jovRandom.h"
 

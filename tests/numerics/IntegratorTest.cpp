@@ -1,8 +1,8 @@
-#include "calc/jovCashKarpIntegrator.h"
-#include "calc/jovDiscreteTimeIntegrator.h"
-#include "calc/jovIntegrator.h"
-#include "calc/jovIntegratorFunction.h"
-#include "util/jovException.h"
+#include "jovTools/calc/jovCashKarpIntegrator.h"
+#include "jovTools/calc/jovDiscreteTimeIntegrator.h"
+#include "jovTools/calc/jovIntegrator.h"
+#include "jovTools/calc/jovIntegratorFunction.h"
+#include "jovTools/util/jovException.h"
 
 #include <gtest/gtest.h>
 

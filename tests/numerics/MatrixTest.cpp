@@ -1,4 +1,4 @@
-#include "calc/jovMatrix.h"
+#include "jovTools/calc/jovMatrix.h"
 
 #include <gtest/gtest.h>
 

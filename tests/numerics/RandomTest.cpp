@@ -1,5 +1,5 @@
-#include "calc/jovMatrix.h"
-#include "calc/jovRandom.h"
+#include "jovTools/calc/jovMatrix.h"
+#include "jovTools/calc/jovRandom.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "calc/jovSpecialFunctions.h"
+#include "jovTools/calc/jovSpecialFunctions.h"
 
 #include <gtest/gtest.h>
 

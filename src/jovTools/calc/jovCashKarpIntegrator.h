@@ -7,7 +7,7 @@
 // derivatives that are not finite) makes integrate() fail through the failure
 // handler instead of looping for ever.
 
-#include "jovIntegrator.h"
+#include "jovTools/calc/jovIntegrator.h"
 
 namespace jovTools {
 

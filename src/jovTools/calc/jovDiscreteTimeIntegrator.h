@@ -2,7 +2,7 @@
 // Discrete-time "integration": the result is the start plus the summed
 // derivatives, once, whatever the interval.
 
-#include "jovIntegrator.h"
+#include "jovTools/calc/jovIntegrator.h"
 
 namespace jovTools {
 

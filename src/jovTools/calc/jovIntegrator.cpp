@@ -1,11 +1,11 @@
-#include "jovIntegrator.h"
+#include "jovTools/calc/jovIntegrator.h"
 
-#include "jovCashKarpIntegrator.h"
-#include "jovDiscreteTimeIntegrator.h"
-#include "jovIntegratorFunction.h"
+#include "jovTools/calc/jovCashKarpIntegrator.h"
+#include "jovTools/calc/jovDiscreteTimeIntegrator.h"
+#include "jovTools/calc/jovIntegratorFunction.h"
 
-#include "util/jovException.h"
-#include "util/jovString.h"
+#include "jovTools/util/jovException.h"
+#include "jovTools/util/jovString.h"
 
 #include <atomic>
 #include <cmath>

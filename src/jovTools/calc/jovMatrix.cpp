@@ -1,4 +1,4 @@
-#include "jovMatrix.h"
+#include "jovTools/calc/jovMatrix.h"
 
 #include <cmath>
 

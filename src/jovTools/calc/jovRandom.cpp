@@ -1,6 +1,6 @@
-#include "jovRandom.h"
+#include "jovTools/calc/jovRandom.h"
 
-#include "jovMatrix.h"
+#include "jovTools/calc/jovMatrix.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "jovSpecialFunctions.h"
+#include "jovTools/calc/jovSpecialFunctions.h"
 
 #include <boost/math/distributions/fisher_f.hpp>
 #include <boost/math/policies/policy.hpp>
