@@ -147,6 +147,7 @@ TEST(PositionTest, SquareDistanceToSegments)
         {{5, 0}, {0, 0}, {10, 0}, 0.0f},
         {{0, 10}, {0, 0}, {10, 10}, 50.0f},
         {{10, 0}, {10, 10}, {0, 0}, 50.0f}, // direction of the segment does not matter
+        {{4, 7}, {1, 3}, {1, 3}, 25.0f},    // a segment of no length is a point
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.p.toString(false).toCString());

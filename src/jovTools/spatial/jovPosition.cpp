@@ -112,7 +112,11 @@ float jovPosition::getSquareDistanceToLineSegment(const jovPosition &a, const jo
 {
     const float abx = b.x - a.x;
     const float aby = b.y - a.y;
-    const float t = ((x - a.x) * abx + (y - a.y) * aby) / (abx * abx + aby * aby);
+    const float lengthSquared = abx * abx + aby * aby;
+    // A segment of no length is its end point (rather than a NaN distance).
+    if (lengthSquared == 0.0f)
+        return getSquareDistanceTo(a);
+    const float t = ((x - a.x) * abx + (y - a.y) * aby) / lengthSquared;
     if (t < 0.0f || t > 1.0f)
         return std::min(getSquareDistanceTo(a), getSquareDistanceTo(b));
     return getSquareDistanceTo(jovPosition(a.x + abx * t, a.y + aby * t));
