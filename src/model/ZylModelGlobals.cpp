@@ -1,6 +1,7 @@
 #include "model/ZylModelGlobals.h"
 
 #include "jovTools/calc/jovRandom.h"
+#include "jovTools/spatial/jovPosition.h"
 #include "jovTools/util/jovNumerics.h"
 
 #include <algorithm>
@@ -235,6 +236,52 @@ int ZylModelGlobals::getProbabilisticIntFromFloat(float x)
             return t + 1;
     }
     return t;
+}
+
+namespace {
+
+// Half the rod along each axis, in double precision.
+void halfExtent(float length, float angle, double &dx, double &dy)
+{
+    const float half = length * 0.5f;
+    dx = std::cos(static_cast<double>(angle)) * static_cast<double>(half);
+    dy = std::sin(static_cast<double>(angle)) * static_cast<double>(half);
+}
+
+} // namespace
+
+void ZylModelGlobals::calculateEndPoints(const jovTools::jovPosition &centre, float length, float angle,
+                                         jovTools::jovPosition &plusEnd, jovTools::jovPosition &minusEnd)
+{
+    double dx = 0.0;
+    double dy = 0.0;
+    halfExtent(length, angle, dx, dy);
+    const float fx = static_cast<float>(dx);
+    const float fy = static_cast<float>(dy);
+    plusEnd.x = centre.x + fx;
+    plusEnd.y = centre.y + fy;
+    minusEnd.x = centre.x - fx;
+    minusEnd.y = centre.y - fy;
+}
+
+void ZylModelGlobals::calculatePlusEnd(const jovTools::jovPosition &centre, float length, float angle,
+                                       jovTools::jovPosition &plusEnd)
+{
+    double dx = 0.0;
+    double dy = 0.0;
+    halfExtent(length, angle, dx, dy);
+    plusEnd.x = static_cast<float>(static_cast<double>(centre.x) + dx);
+    plusEnd.y = static_cast<float>(static_cast<double>(centre.y) + dy);
+}
+
+void ZylModelGlobals::calculateMinusEnd(const jovTools::jovPosition &centre, float length, float angle,
+                                        jovTools::jovPosition &minusEnd)
+{
+    double dx = 0.0;
+    double dy = 0.0;
+    halfExtent(length, angle, dx, dy);
+    minusEnd.x = static_cast<float>(static_cast<double>(centre.x) - dx);
+    minusEnd.y = static_cast<float>(static_cast<double>(centre.y) - dy);
 }
 
 } // namespace ZylModel

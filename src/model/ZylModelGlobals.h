@@ -9,6 +9,10 @@
 #include <map>
 #include <vector>
 
+namespace jovTools {
+class jovPosition;
+}
+
 namespace ZylModel {
 
 class Species;
@@ -89,6 +93,15 @@ public:
     // The whole part, plus 1 with a probability equal to the positive fraction
     // (one uniform draw exactly when the fraction is above 0).
     static int getProbabilisticIntFromFloat(float x);
+
+    // Ends of a rod of the given length centred on a point at an angle. Only x
+    // and y of the outputs are written.
+    static void calculateEndPoints(const jovTools::jovPosition &centre, float length, float angle,
+                                   jovTools::jovPosition &plusEnd, jovTools::jovPosition &minusEnd);
+    static void calculatePlusEnd(const jovTools::jovPosition &centre, float length, float angle,
+                                 jovTools::jovPosition &plusEnd);
+    static void calculateMinusEnd(const jovTools::jovPosition &centre, float length, float angle,
+                                  jovTools::jovPosition &minusEnd);
 };
 
 } // namespace ZylModel

@@ -1,5 +1,7 @@
 #include "model/ZylModelGlobals.h"
 
+#include "jovTools/spatial/jovPosition.h"
+
 #include "jovTools/calc/jovRandom.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +181,39 @@ TEST(EngineGlobals, MakeSumToUnity)
     EXPECT_EQ(ZylModelGlobals::makeSumToUnity({1, -1}), (std::vector<double>{0, 0}));
     EXPECT_EQ(ZylModelGlobals::makeSumToUnity({1, std::numeric_limits<double>::infinity()}),
               (std::vector<double>{0, 0}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(EngineGlobals, RodEnds)
+{
+    using jovTools::jovPosition;
+    struct Case { float cx, cy, length, angle, px, py; };
+    const Case cases[] = {
+        {0, 0, 2, 0, 1, 0},
+        {1, 1, 4, 1.5707964f, 1, 3},
+        {-2, 5, 2, 3.1415927f, -3, 5},
+        {0, 0, 2, 0.7853982f, 0.70710678f, 0.70710678f},
+        {3, 3, 0, 1.0f, 3, 3},
+    };
+    for (const Case &c : cases) {
+        const jovPosition centre(c.cx, c.cy);
+        jovPosition plus(-9, -9), minus(-9, -9), plusOnly(-9, -9), minusOnly(-9, -9);
+        ZylModelGlobals::calculateEndPoints(centre, c.length, c.angle, plus, minus);
+        ZylModelGlobals::calculatePlusEnd(centre, c.length, c.angle, plusOnly);
+        ZylModelGlobals::calculateMinusEnd(centre, c.length, c.angle, minusOnly);
+        EXPECT_NEAR(plus.x, c.px, 1e-6f) << c.angle;
+        EXPECT_NEAR(plus.y, c.py, 1e-6f) << c.angle;
+        // The ends lie symmetrically about the centre.
+        EXPECT_NEAR(minus.x, 2 * c.cx - c.px, 1e-6f) << c.angle;
+        EXPECT_NEAR(minus.y, 2 * c.cy - c.py, 1e-6f) << c.angle;
+        EXPECT_NEAR(plusOnly.x, plus.x, 1e-6f);
+        EXPECT_NEAR(plusOnly.y, plus.y, 1e-6f);
+        EXPECT_NEAR(minusOnly.x, minus.x, 1e-6f);
+        EXPECT_NEAR(minusOnly.y, minus.y, 1e-6f);
+    }
 }
 
 } // namespace
