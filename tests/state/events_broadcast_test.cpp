@@ -319,6 +319,37 @@ TEST_F(EventsTest, ListenerDestroyedDuringDeliveryIsSkipped)
     EXPECT_EQ(after.received.size(), 1u);
 }
 
+TEST_F(EventsTest, BroadcasterDestroyedByAReactionEndsItsPass)
+{
+    auto broadcaster = std::make_unique<Broadcaster>(jovTools::BROADCAST_ALL);
+    RecordingListener killer, laterRegistered, subscriber;
+    killer.registerAsListener("go", "ALL_MODELS");
+    laterRegistered.registerAsListener("go", "ALL_MODELS");
+    broadcaster->subscribeListener(&subscriber);
+    killer.onListen = [&](const ListenerEvent &) { broadcaster.reset(); };
+    broadcaster->broadcast("go");
+    EXPECT_EQ(broadcaster, nullptr);
+    EXPECT_EQ(killer.received.size(), 1u);
+    EXPECT_TRUE(laterRegistered.received.empty());
+    EXPECT_TRUE(subscriber.received.empty());
+
+    // the same from a subscriber, inside a nested broadcast
+    auto outer = std::make_unique<Broadcaster>(jovTools::BROADCAST_SUBSCRIBERS);
+    RecordingListener first, second;
+    outer->subscribeListener(&first);
+    outer->subscribeListener(&second);
+    first.onListen = [&](const ListenerEvent &event) {
+        if (event.isEvent("outer"))
+            outer->broadcast("inner");
+        else
+            outer.reset();
+    };
+    outer->broadcast("outer");
+    EXPECT_EQ(outer, nullptr);
+    EXPECT_EQ(first.names(), (std::vector<jovString>{"outer", "inner"}));
+    EXPECT_TRUE(second.received.empty());
+}
+
 TEST_F(EventsTest, StaticBroadcastUsesATemporarySource)
 {
     RecordingListener listener;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using jovTools::BroadcastCollector;
 using jovTools::Broadcaster;
 using jovTools::jovString;
@@ -211,6 +213,21 @@ TEST_F(EventsWithActionsTest, CollectorThatCollectsItselfStillDelivers)
     EXPECT_EQ(model.broadcastCollectedEvents(), 1);
     EXPECT_EQ(listener.received.size(), 1u);
     EXPECT_EQ(model.collector, &model); // left as the owner set it
+}
+
+TEST_F(EventsWithActionsTest, CollectorDestroyedDuringReplayStopsTheReplay)
+{
+    auto model = std::make_unique<BroadcastCollector>();
+    Broadcaster stepping;
+    stepping.collector = model.get();
+    stepping.broadcast("first");
+    stepping.broadcast("second");
+    RecordingListener listener;
+    listener.registerAsListener("first", "ALL_MODELS");
+    listener.registerAsListener("second", "ALL_MODELS");
+    listener.onListen = [&](const ListenerEvent &) { model.reset(); };
+    model->broadcastCollectedEvents();
+    EXPECT_EQ(listener.names(), std::vector<jovString>{"first"});
 }
 
 TEST_F(EventsWithActionsTest, ClearingTheCollectorDeliversDirectlyAgain)

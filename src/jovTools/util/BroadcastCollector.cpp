@@ -26,6 +26,7 @@ int BroadcastCollector::broadcastCollectedEvents()
     BroadcastCollector *const ownCollector = collector;
     if (collector == this)
         collector = nullptr;
+    DeliveryGuard guard(this);
     for (size_t i = 0; i < mCollectedEvents.size(); ++i) {
         // Copied: a replayed event may make a listener collect another one,
         // which can move the queue.
@@ -34,6 +35,9 @@ int BroadcastCollector::broadcastCollectedEvents()
         const jovString model = event.getArgumentValueForKey(modelKey);
         event.removeArgument(modelKey);
         broadcast(name, model, event.getArgs(), BROADCAST_DEFAULT_TARGET);
+        // A reaction destroyed this collector: its queue is gone.
+        if (guard.destroyed)
+            return queued;
     }
     mCollectedEvents.clear();
     collector = ownCollector;

@@ -45,7 +45,24 @@ Broadcaster::Broadcaster(BroadcastTarget defaultTarget)
 {
 }
 
-Broadcaster::~Broadcaster() = default;
+Broadcaster::Broadcaster(const Broadcaster &other)
+    : collector(other.collector), mDefaultTarget(other.mDefaultTarget), mSubscribers(other.mSubscribers)
+{
+}
+
+Broadcaster &Broadcaster::operator=(const Broadcaster &other)
+{
+    collector = other.collector;
+    mDefaultTarget = other.mDefaultTarget;
+    mSubscribers = other.mSubscribers;
+    return *this;
+}
+
+Broadcaster::~Broadcaster()
+{
+    for (DeliveryGuard *guard = mDeliveryGuard; guard; guard = guard->outer)
+        guard->destroyed = true;
+}
 
 void Broadcaster::subscribeListener(Listener *listener)
 {
@@ -108,6 +125,7 @@ void Broadcaster::broadcast(jovString name, jovString model, ListenerEventArgs a
         name = name.Left(suffixAt);
     }
 
+    DeliveryGuard guard(this);
     ListenerEvent event{jovString()};
     event.addArgs(args);
     event.setArgumentValueForKey(jovString("eventid"), name);
@@ -132,8 +150,12 @@ void Broadcaster::broadcast(jovString name, jovString model, ListenerEventArgs a
             jovString listenerModel = listener->getListenerModel();
             if (listenerModel.IsEmpty())
                 listenerModel = defaultModel();
-            if (broadcastModel == allModels || listenerModel == allModels || listenerModel == broadcastModel)
+            if (broadcastModel == allModels || listenerModel == allModels || listenerModel == broadcastModel) {
                 deliver(listener, serials[i], name, args, event);
+                // A reaction destroyed this broadcaster: nothing of it may be read.
+                if (guard.destroyed)
+                    return;
+            }
         }
     }
 
@@ -144,8 +166,11 @@ void Broadcaster::broadcast(jovString name, jovString model, ListenerEventArgs a
             Listener *listener = mSubscribers[i];
             // A subscriber that no longer exists is skipped rather than reached.
             const quint64 serial = Listener::liveSerial(listener);
-            if (serial != 0)
-                deliver(listener, serial, name, args, event);
+            if (serial == 0)
+                continue;
+            deliver(listener, serial, name, args, event);
+            if (guard.destroyed)
+                return;
         }
     }
 }

@@ -26,8 +26,8 @@ class Broadcaster
 {
 public:
     explicit Broadcaster(BroadcastTarget defaultTarget = BROADCAST_ALL);
-    Broadcaster(const Broadcaster &other) = default;
-    Broadcaster &operator=(const Broadcaster &other) = default;
+    Broadcaster(const Broadcaster &other);
+    Broadcaster &operator=(const Broadcaster &other);
     virtual ~Broadcaster();
 
     // Adds a listener to the subscribers unless it is there already. The
@@ -54,12 +54,35 @@ public:
     // delivered. Owners set and clear it directly.
     BroadcastCollector *collector = nullptr;
 
+protected:
+    // Marks the delivery passes running on this broadcaster, so that a pass
+    // stops when a reaction destroys the broadcaster.
+    struct DeliveryGuard
+    {
+        explicit DeliveryGuard(Broadcaster *owner) : owner(owner), outer(owner->mDeliveryGuard)
+        {
+            owner->mDeliveryGuard = this;
+        }
+        ~DeliveryGuard()
+        {
+            if (!destroyed)
+                owner->mDeliveryGuard = outer;
+        }
+        DeliveryGuard(const DeliveryGuard &) = delete;
+        DeliveryGuard &operator=(const DeliveryGuard &) = delete;
+
+        Broadcaster *owner;
+        DeliveryGuard *outer;
+        bool destroyed = false;
+    };
+
 private:
     void deliver(Listener *listener, quint64 serial, const jovString &name, const ListenerEventArgs &args,
                  const ListenerEvent &event);
 
     BroadcastTarget mDefaultTarget;
     std::vector<Listener *> mSubscribers;
+    DeliveryGuard *mDeliveryGuard = nullptr;
 };
 
 } // namespace jovTools
