@@ -197,7 +197,7 @@ bool jovRect::overlaps(const jovRect &r) const
              minPoint.x >= r.maxPoint.x);
 }
 
-void jovRect::moveTo(jovPosition &p, bool asCenter)
+void jovRect::moveTo(const jovPosition &p, bool asCenter)
 {
     const float w = width();
     const float h = height();
@@ -222,7 +222,7 @@ int fitShift(float lo, float hi, float outerLo, float outerHi)
 }
 } // namespace
 
-void jovRect::fitWithin(jovRect &outer, bool fitX, bool fitY)
+void jovRect::fitWithin(const jovRect &outer, bool fitX, bool fitY)
 {
     if (fitX) {
         const float shift = float(fitShift(minPoint.x, maxPoint.x, outer.minPoint.x, outer.maxPoint.x));

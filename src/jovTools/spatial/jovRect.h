@@ -58,9 +58,9 @@ public:
     // Rectangles that only touch do not overlap.
     bool overlaps(const jovRect &r) const;
     // Keeps the size; p is the new min corner, or the new centre when asCenter is set.
-    void moveTo(jovPosition &p, bool asCenter);
+    void moveTo(const jovPosition &p, bool asCenter);
     // Shifts the rectangle by whole units into outer on the enabled axes.
-    void fitWithin(jovRect &outer, bool fitX, bool fitY);
+    void fitWithin(const jovRect &outer, bool fitX, bool fitY);
     bool hasPositiveArea() const;
     float getArea() const;
     QRect toNativeRect() const;
