@@ -1,9 +1,11 @@
 // Reading and writing whole documents: tokenizer, parser, files, registry.
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/util/jovTextFile.h"
 
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <memory>
 #include <sstream>
+#include <streambuf>
 
 using jovTools::jovString;
 using jovTools::jovXMLDocument;
@@ -50,6 +53,32 @@ struct ErrorLog
         jovXMLDocument::setLoadErrorSink([this](const jovString &m) { messages.push_back(s(m)); });
     }
     ~ErrorLog() { jovXMLDocument::setLoadErrorSink(nullptr); }
+};
+
+// A stream that hands out one to a few bytes per read, so that tags, comments
+// and CDATA sections are split across every possible read boundary.
+class TricklingBuffer : public std::streambuf
+{
+public:
+    TricklingBuffer(std::string data, size_t piece) : mData(std::move(data)), mPiece(piece) {}
+
+protected:
+    std::streamsize xsgetn(char *out, std::streamsize count) override
+    {
+        const size_t n = std::min({size_t(count), mPiece, mData.size() - mPos});
+        mData.copy(out, n, mPos);
+        mPos += n;
+        return std::streamsize(n);
+    }
+    int_type underflow() override
+    {
+        return mPos < mData.size() ? traits_type::to_int_type(mData[mPos]) : traits_type::eof();
+    }
+
+private:
+    std::string mData;
+    size_t mPiece;
+    size_t mPos = 0;
 };
 
 QByteArray compressedWrapper(const QByteArray &text)
@@ -98,6 +127,29 @@ TEST(XmlReader, ParsesTheSmallLanguage)
         } else {
             EXPECT_TRUE(document.getRootElements().empty()) << c.input;
             EXPECT_EQ(s(jovXMLDocument::lastLoadError()), c.result) << c.input;
+        }
+    }
+}
+
+TEST(XmlReader, StreamsDeliveringSmallPiecesGiveTheSameResult)
+{
+    const std::string inputs[] = {
+        testsupport::readAll(testsupport::fixturePath("xml/model_roundtrip.xml")).toStdString(),
+        "<a><!-- x -- > -- y --><![CDATA[ ]] > ]]]]><b>1\\n2</b></a>",
+        "<a><b></a>",
+        "<a>cut <b",
+    };
+    for (const std::string &input : inputs) {
+        jovXMLDocument whole;
+        const bool ok = loadString(whole, input);
+        const std::string error = s(jovXMLDocument::lastLoadError());
+        for (size_t piece : {1, 2, 3, 5, 8}) {
+            TricklingBuffer buffer(input, piece);
+            std::istream in(&buffer);
+            jovXMLDocument pieces;
+            EXPECT_EQ(pieces.loadDocument(in, false), ok) << input << " / " << piece;
+            EXPECT_EQ(s(jovXMLDocument::lastLoadError()), error);
+            EXPECT_EQ(rootsText(pieces), rootsText(whole)) << input << " / " << piece;
         }
     }
 }
@@ -239,6 +291,25 @@ TEST(XmlReaderFiles, PlainCompressedAndMissingFiles)
     EXPECT_EQ(document.getFirstNonCommentElement(), nullptr);
 }
 
+TEST(XmlReaderFiles, EncipheredFileNeedsItsKey)
+{
+    QTemporaryDir dir;
+    jovString path(dir.filePath("settings.xml"));
+    jovString text("<DataHolders><Group name=\"appsettings\"/></DataHolders>\n");
+    ASSERT_TRUE(jovTools::jovTextFile::writeTextToFile(path, text, false, jovString("s3cret"), jovString()));
+    ASSERT_TRUE(testsupport::readAll(path.toQString()).startsWith("<CompressedEncrypted>"));
+
+    jovXMLDocument document;
+    ASSERT_TRUE(document.loadDocument(path, false, jovString("s3cret")));
+    EXPECT_EQ(rootsText(document), "<DataHolders><Group name=\"appsettings\"/></DataHolders>");
+
+    ErrorLog log;
+    jovXMLDocument wrongKey;
+    EXPECT_FALSE(wrongKey.loadDocument(path, false, jovString("other")));
+    EXPECT_TRUE(wrongKey.getRootElements().empty());
+    EXPECT_TRUE(log.messages.empty()); // the error holder is left as it was
+}
+
 TEST(XmlReaderFiles, ModelFileRoundTripsByteForByte)
 {
     const QString fixture = testsupport::fixturePath("xml/model_roundtrip.xml");
@@ -347,6 +418,10 @@ TEST(XmlRegistry, WorkerThreadLoadsStayOutOfTheRegistry)
     const QString path = dir.filePath("env.xml");
     ASSERT_TRUE(testsupport::writeAll(path, "<env><t>1</t></env>"));
 
+    std::vector<Qt::HANDLE> sinkThreads;
+    jovXMLDocument::setLoadErrorSink([&sinkThreads](const jovString &) {
+        sinkThreads.push_back(QThread::currentThreadId());
+    });
     std::vector<int> results(4, -1);
     std::atomic<int> mostFiled{0};
     std::vector<QThread *> threads;
@@ -369,6 +444,13 @@ TEST(XmlRegistry, WorkerThreadLoadsStayOutOfTheRegistry)
         delete thread;
     }
     EXPECT_EQ(mostFiled.load(), 0);
+
+    // messages of worker loads reach the sink on the main thread only
+    EXPECT_TRUE(sinkThreads.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sinkThreads.size(), 400u);
+    EXPECT_EQ(std::count(sinkThreads.begin(), sinkThreads.end(), QThread::currentThreadId()), 400);
+    jovXMLDocument::setLoadErrorSink(nullptr);
     EXPECT_EQ(results, std::vector<int>(4, 100));
     EXPECT_EQ(jovXMLDocument::registeredDocumentCount(), 0);
 }

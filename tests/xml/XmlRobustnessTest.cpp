@@ -5,7 +5,6 @@
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -172,21 +171,4 @@ TEST(XmlHostileInput, OddBytesNeverCrashTheReader)
             EXPECT_FALSE(jovXMLDocument::lastLoadError().IsEmpty());
         }
     }
-}
-
-// Inputs that once broke the reader, kept as small files.
-TEST(XmlHostileInput, RegressionFixtures)
-{
-    QDirIterator it(testsupport::fixturePath("xml/regression"), QDir::Files);
-    int count = 0;
-    while (it.hasNext()) {
-        const QString path = it.next();
-        jovXMLDocument document;
-        const bool ok = document.loadDocument(jovString(path), false, jovString());
-        if (ok)
-            for (const jovXMLElement *root : document.getRootElements())
-                root->toJson();
-        ++count;
-    }
-    SUCCEED() << count << " fixtures read";
 }

@@ -62,6 +62,7 @@ bool onMainThread()
 }
 
 constexpr qint64 kReadChunk = 256 * 1024;
+constexpr qint64 kSmallChunk = 4096;
 
 } // namespace
 
@@ -77,6 +78,7 @@ struct jovXMLDocument::Tokenizer
     bool exhausted = true;
     QByteArray buffer;
     QByteArray tag;
+    qint64 unknownChunk = kSmallChunk;
 
     static std::unique_ptr<Tokenizer> forMemory(const char *data, qint64 size)
     {
@@ -111,14 +113,32 @@ struct jovXMLDocument::Tokenizer
         if (cur < end)
             return true;
         while (!exhausted) {
-            buffer.resize(int(kReadChunk));
+            // Small inputs get a buffer of their size, large ones a fixed chunk.
+            qint64 want = kReadChunk;
+            if (device) {
+                const qint64 left = device->bytesAvailable();
+                if (left > 0)
+                    want = qMin(want, left + 1);
+            } else if (stream) {
+                const std::streamsize left = stream->rdbuf()->in_avail();
+                if (left > 0) {
+                    want = qMin(want, qint64(left) + 1);
+                } else {
+                    want = unknownChunk; // size unknown: grows while reads fill it
+                }
+            }
+            // Every byte of the buffer has been used: a larger one need not keep them.
+            if (buffer.size() < want)
+                buffer = QByteArray(int(want), Qt::Uninitialized);
             qint64 got = 0;
             if (stream) {
-                got = qint64(stream->rdbuf()->sgetn(buffer.data(), std::streamsize(kReadChunk)));
+                got = qint64(stream->rdbuf()->sgetn(buffer.data(), std::streamsize(want)));
                 if (got <= 0)
                     stream->setstate(std::ios::eofbit);
+                else if (got == want && want == unknownChunk)
+                    unknownChunk = qMin(kReadChunk, unknownChunk * 2);
             } else if (device) {
-                got = device->read(buffer.data(), kReadChunk);
+                got = device->read(buffer.data(), want);
             }
             if (got <= 0) {
                 exhausted = true;
@@ -196,8 +216,17 @@ void jovXMLDocument::reportLoadError(const jovString &message)
 {
     QMutexLocker lock(&errorMutex());
     lastError() = message;
-    if (errorSink())
+    if (!errorSink())
+        return;
+    // The sink writes shared state that lives on the main thread; a load on a
+    // worker thread hands its message over to be delivered there, in order.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (onMainThread() || !app) {
         errorSink()(message);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app, [sink = errorSink(), message] { sink(message); }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------------------
