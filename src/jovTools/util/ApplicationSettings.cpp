@@ -1,0 +1,78 @@
+#include "ApplicationSettings.h"
+
+#include "Broadcaster.h"
+#include "jovDataHolder.h"
+#include "jovFileUtils.h"
+#include "jovProperty.h"
+
+#include <QDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace jovTools {
+
+namespace {
+
+const char *const kSettingsGroup = "appsettings";
+const char *const kSettingsKeyVariable = "VORNIK_SETTINGS_KEY";
+const char *const kDefaultSettingsKey = "QuietHarbours";
+
+jovString defaultFolder()
+{
+    return jovString(QDir::homePath()) + "/Vornik";
+}
+
+} // namespace
+
+ApplicationSettings::FolderFunction ApplicationSettings::sFolder = &defaultFolder;
+
+void ApplicationSettings::setFolderFunction(FolderFunction folder)
+{
+    sFolder = folder ? folder : &defaultFolder;
+}
+
+jovString ApplicationSettings::getSettingsKey()
+{
+    const char *fromEnvironment = std::getenv(kSettingsKeyVariable);
+    if (fromEnvironment && *fromEnvironment)
+        return jovString(fromEnvironment);
+    return jovString(kDefaultSettingsKey);
+}
+
+jovString ApplicationSettings::getApplicationSettingsFilePath()
+{
+    return sFolder() + "/folivant.settings";
+}
+
+bool ApplicationSettings::loadApplicationSettings()
+{
+    std::fputs("Loading app settings\n", stdout);
+    std::fflush(stdout);
+    jovDataHolder::loadFromXmlFile(getApplicationSettingsFilePath(), getSettingsKey(), true);
+    return true;
+}
+
+void ApplicationSettings::setValue(const jovString &key, const jovString &value)
+{
+    jovDataHolder::setDataHolderValue(key, value, kSettingsGroup);
+    jovDataHolder::writeToXmlFile(kSettingsGroup, getApplicationSettingsFilePath(), getSettingsKey(),
+                                  jovString());
+    ListenerEventArgs args;
+    args["Setting"] = key;
+    args["Value"] = value;
+    Broadcaster::Broadcast("ApplicationSettingChanged", "ALL_MODELS", args, BROADCAST_DEFAULT_TARGET);
+}
+
+jovString ApplicationSettings::getValue(const jovString &key)
+{
+    return jovProperty::getPropertyValue(key);
+}
+
+void ApplicationSettings::clear()
+{
+    jovDataHolder::clearDataHolderGroup(kSettingsGroup);
+    jovFileUtils::remove(getApplicationSettingsFilePath());
+}
+
+} // namespace jovTools
