@@ -5,6 +5,7 @@
 
 #include "jovTools/util/jovString.h"
 
+#include <algorithm>
 #include <list>
 #include <map>
 #include <vector>
@@ -55,6 +56,29 @@ public:
     static constexpr double HALF_TURN = 3.1415926538;
     static constexpr double FULL_TURN = 6.2831853076;
     static constexpr float QUARTER_TURN = 1.5707964f;
+
+    // The individual's species is one of the entries (pointer equality); false
+    // for a null individual or an empty vector. Written for any individual type
+    // that answers getSpecies().
+    template <class IndividualType>
+    static bool individualIsOfSpecies(IndividualType *individual, const std::vector<Species *> &species)
+    {
+        if (individual == nullptr)
+            return false;
+        Species *own = individual->getSpecies();
+        return std::find(species.begin(), species.end(), own) != species.end();
+    }
+    // Appends to out, in the order of in, every individual of the given gender;
+    // out is not cleared first.
+    template <class IndividualType>
+    static void getIndividualsOfGender(const std::vector<IndividualType *> &in,
+                                       std::vector<IndividualType *> &out, GenderType gender)
+    {
+        for (IndividualType *individual : in) {
+            if (individual != nullptr && individual->getGender() == gender)
+                out.push_back(individual);
+        }
+    }
 
     static bool stringInVector(const jovTools::jovString &s, const std::vector<jovTools::jovString> &v);
     // Index of the first equal entry, -1 when none.

@@ -217,3 +217,36 @@ TEST(EngineGlobals, RodEnds)
 }
 
 } // namespace
+
+namespace {
+
+// Stands in for an individual: its species and gender.
+struct FakeIndividual
+{
+    Species *species;
+    GenderType gender;
+    Species *getSpecies() const { return species; }
+    GenderType getGender() const { return gender; }
+};
+
+TEST(EngineGlobals, IndividualsBySpeciesAndGender)
+{
+    Species *fox = reinterpret_cast<Species *>(0x10);
+    Species *hare = reinterpret_cast<Species *>(0x20);
+    FakeIndividual a{fox, Male}, b{hare, Female}, c{fox, Female};
+
+    EXPECT_TRUE(ZylModelGlobals::individualIsOfSpecies(&a, {hare, fox}));
+    EXPECT_FALSE(ZylModelGlobals::individualIsOfSpecies(&b, {fox}));
+    EXPECT_FALSE(ZylModelGlobals::individualIsOfSpecies(&a, {}));
+    EXPECT_FALSE(ZylModelGlobals::individualIsOfSpecies(static_cast<FakeIndividual *>(nullptr), {fox}));
+
+    const std::vector<FakeIndividual *> all = {&a, &b, &c};
+    std::vector<FakeIndividual *> out = {&a};
+    ZylModelGlobals::getIndividualsOfGender(all, out, Female);
+    EXPECT_EQ(out, (std::vector<FakeIndividual *>{&a, &b, &c})); // appended, in order
+    out.clear();
+    ZylModelGlobals::getIndividualsOfGender(all, out, EitherGender);
+    EXPECT_TRUE(out.empty());
+}
+
+} // namespace
