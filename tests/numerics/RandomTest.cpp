@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -25,16 +26,31 @@ std::vector<float> uniforms(int count)
     return v;
 }
 
-// Runs first in its own process: without seeding, the sequence is that of seed 1.
+// Any earlier normal draw may have left a spare deviate waiting (reseeding
+// keeps it); this consumes it so that the next normal draw starts a new pair.
+void clearSpareNormal()
+{
+    jovRandom::initRandSeed(1);
+    const float first = jovRandom::random01();
+    jovRandom::initRandSeed(1);
+    jovRandom::randomNormal(0.0f, 1.0f);
+    if (jovRandom::random01() != first)
+        jovRandom::randomNormal(0.0f, 1.0f); // a new pair was made: take its spare
+}
+
+const std::vector<float> kSeedOne = {0.4159993529319763f, 0.09196489304304123f, 0.7564104795455933f,
+                                     0.5297002196311951f, 0.9304364919662476f,  0.3835020661354065f,
+                                     0.653918981552124f,  0.06684223562479019f, 0.7226604223251343f,
+                                     0.6711493730545044f};
+
+// Without seeding, the sequence is that of seed 1. Checked in a fresh process,
+// since other tests in this program have drawn already.
 TEST(Random, UnseededSequenceIsThatOfSeedOne)
 {
-    const std::vector<float> expected = {0.4159993529319763f, 0.09196489304304123f, 0.7564104795455933f,
-                                         0.5297002196311951f, 0.9304364919662476f,  0.3835020661354065f,
-                                         0.653918981552124f,  0.06684223562479019f, 0.7226604223251343f,
-                                         0.6711493730545044f};
-    EXPECT_EQ(uniforms(10), expected);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(uniforms(10) == kSeedOne ? 0 : 1), ::testing::ExitedWithCode(0), "");
     jovRandom::initRandSeed(1);
-    EXPECT_EQ(uniforms(10), expected);
+    EXPECT_EQ(uniforms(10), kSeedOne);
 }
 
 TEST(Random, SeedsGiveTheirSequencesDigitForDigit)
@@ -71,6 +87,7 @@ TEST(Random, SeedZeroAndOutOfRangeSeedsStillDraw)
         jovRandom::initRandSeed(seed);
         EXPECT_EQ(uniforms(5), seedOne) << seed;
     }
+    clearSpareNormal();
     jovRandom::initRandSeed(0);
     const float n = jovRandom::randomNormal(0.0f, 1.0f); // used to loop for ever
     EXPECT_TRUE(std::isfinite(n));
@@ -136,6 +153,7 @@ TEST(Random, RangeDrawsAllowReversedBounds)
 
 TEST(Random, NormalKeepsAnUnscaledSpareForTheNextCall)
 {
+    clearSpareNormal();
     jovRandom::initRandSeed(42);
     EXPECT_EQ(jovRandom::randomNormal(10.0f, 2.0f), 14.972112655639648f);
     // The spare is -1.786151647567749 and takes this call's mean and deviation,
@@ -149,6 +167,7 @@ TEST(Random, NormalKeepsAnUnscaledSpareForTheNextCall)
         EXPECT_EQ(jovRandom::randomNormal(10.0f, 2.0f), e);
 
     // Zero deviation gives the mean; a negative one mirrors the deviate.
+    clearSpareNormal();
     jovRandom::initRandSeed(42);
     EXPECT_EQ(jovRandom::randomNormal(3.0f, 0.0f), 3.0f);
     EXPECT_EQ(jovRandom::randomNormal(10.0f, -2.0f), 10.0f + 2.0f * 1.786151647567749f);
@@ -261,6 +280,7 @@ TEST(Random, MultivariateNormalUsesCholeskyFactorAndQuantiles)
 
     // Leave a spare normal waiting: the multivariate draw must neither use nor
     // clear it.
+    clearSpareNormal();
     jovRandom::initRandSeed(8);
     jovRandom::randomNormal(0.0f, 1.0f);
     jovRandom::initRandSeed(2);
@@ -305,10 +325,12 @@ TEST(Random, ConcurrentDrawsShareOneIntactSequence)
     EXPECT_TRUE(singleUniform == parallelUniform);
 
     // Normals: the pair and its spare must stay together.
+    clearSpareNormal();
     jovRandom::initRandSeed(4048);
     std::vector<float> singleNormal;
     for (int i = 0; i < perThread * threads; ++i)
         singleNormal.push_back(jovRandom::randomNormal(0.0f, 1.0f));
+    clearSpareNormal();
     jovRandom::initRandSeed(4048);
     std::vector<float> parallelNormal;
     {

@@ -1,12 +1,26 @@
 #include "jovTools/calc/jovMatrix.h"
 
+#include "jovTools/util/jovNumerics.h"
+#include "jovTools/util/jovString.h"
+#include "jovTools/util/jovStringParser.h"
+
 #include <cmath>
 
 namespace jovTools {
 
+namespace {
+
+const char *const kMatrixWord = "doublematrix";
+
+using Columns = std::vector<std::vector<double>>;
+
+} // namespace
+
 jovMatrix::jovMatrix(int rows, int columns)
     : mRows(rows < 0 ? 0 : rows), mColumns(columns < 0 ? 0 : columns)
 {
+    addValueType(kMatrixWord);
+    addValueType("string");
     initialize();
 }
 
@@ -98,6 +112,84 @@ void jovMatrix::cholesky(const jovMatrix &a, jovMatrix &l)
         for (int j = 0; j < n; ++j)
             l.set(i, j, factor.get(i, j));
     }
+}
+
+bool jovMatrix::getValue(void *data, jovString type, int precision)
+{
+    if (data == nullptr || !isType(type))
+        return false;
+    if (type.IsSameAs("string", false)) {
+        jovString text;
+        for (int i = 0; i < mRows; ++i) {
+            for (int j = 0; j < mColumns; ++j) {
+                if (i > 0 || j > 0)
+                    text.Append(',');
+                text.Append(jovSigFig(static_cast<float>(get(i, j)), precision));
+            }
+        }
+        *static_cast<jovString *>(data) = text;
+        return true;
+    }
+    Columns &out = *static_cast<Columns *>(data);
+    out.clear();
+    out = mElements;
+    return true;
+}
+
+bool jovMatrix::setValue(void *data, jovString type)
+{
+    if (data == nullptr || !isType(type))
+        return false;
+    if (type.IsSameAs("string", false)) {
+        jovString &text = *static_cast<jovString *>(data);
+        text = text.RemoveWhiteSpace();
+        const jovStringParser words(text, ',');
+        if (words.getWordCount() != mRows * mColumns)
+            return false;
+        for (int i = 0; i < mRows; ++i) {
+            for (int j = 0; j < mColumns; ++j)
+                set(i, j, words.getWord(i * mColumns + j).ToDouble());
+        }
+        return true;
+    }
+    // The shape stays; columns of another shape would break it.
+    const Columns &in = *static_cast<const Columns *>(data);
+    if (in.size() != static_cast<size_t>(mColumns))
+        return false;
+    for (const std::vector<double> &column : in) {
+        if (column.size() != static_cast<size_t>(mRows))
+            return false;
+    }
+    mElements = in;
+    return true;
+}
+
+int jovMatrix::compareTo(jovValue *other)
+{
+    if (other == nullptr || !other->isType(kMatrixWord))
+        return kNotComparable;
+    int rows = 0;
+    int columns = 0;
+    if (jovMatrix *matrix = dynamic_cast<jovMatrix *>(other)) {
+        rows = matrix->mRows;
+        columns = matrix->mColumns;
+    } else {
+        Columns elements;
+        if (!other->getValue(&elements, kMatrixWord, 4))
+            return kNotComparable;
+        columns = static_cast<int>(elements.size());
+        rows = elements.empty() ? 0 : static_cast<int>(elements.front().size());
+    }
+    if (mRows < rows || mColumns < columns)
+        return kBefore;
+    if (rows < mRows || columns < mColumns)
+        return kAfter;
+    return kEqual;
+}
+
+jovString jovMatrix::getNativeType()
+{
+    return kMatrixWord;
 }
 
 } // namespace jovTools

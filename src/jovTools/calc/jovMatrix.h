@@ -1,16 +1,21 @@
 #pragma once
-// A small dense matrix of doubles, stored column by column.
+// A small dense matrix of doubles, stored column by column, that is also a
+// typed value: read and written whole under the type words "doublematrix" (a
+// vector of columns, each a vector of doubles) and "string" (the elements in
+// row order, separated by ",").
 // Indexes are 0-based; an index outside the matrix reads as 0 and is not written.
+
+#include "jovTools/util/jovValue.h"
 
 #include <vector>
 
 namespace jovTools {
 
-class jovMatrix
+class jovMatrix : public jovValue
 {
 public:
     jovMatrix(int rows, int columns);
-    virtual ~jovMatrix();
+    ~jovMatrix() override;
 
     int getRows() const { return mRows; }
     int getColumns() const { return mColumns; }
@@ -35,6 +40,20 @@ public:
     // least n x n). A matrix that is not positive definite gives NaN or infinite
     // entries.
     static void cholesky(const jovMatrix &a, jovMatrix &l);
+
+    // "string": data is a jovString that receives the elements with the given
+    // significant figures; the other words: data is a vector of columns.
+    bool getValue(void *data, jovString type, int precision) override;
+    // "string": data is a jovString (its blanks are removed in place) holding
+    // exactly rows x columns numbers in row order; the other words: data is a
+    // vector of columns of this matrix's shape. False, changing nothing, for
+    // anything else.
+    bool setValue(void *data, jovString type) override;
+    // Compares shapes only: 2 when this matrix has fewer rows or columns than
+    // other, 4 when other has fewer, 1 for the same shape, 16 when other is not
+    // a matrix.
+    int compareTo(jovValue *other) override;
+    jovString getNativeType() override;
 
 private:
     int mRows;
