@@ -1,4 +1,5 @@
 // XSLT transformation with parameters bound by the processor.
+#include "jovTools/util/jovDataHolder.h"
 #include "jovTools/xml/jovXSLT.h"
 #include "jovTools/xml/jovXSLTMessageHandler.h"
 
@@ -138,4 +139,33 @@ TEST(Xslt, MessageTextForTheDebugHook)
                                                 QSourceLocation(QUrl(QStringLiteral("file:///a.xsl")), 3, 4)),
               QStringLiteral("Handled message:\n\tDescription: Something failed\n\tURL: "
                              "http://www.w3.org/2005/xqt-errors#XPST0003\n\tSource: file:///a.xsl"));
+}
+
+TEST(Xslt, OutputIsStoredInTheNamedDataHolder)
+{
+    using jovTools::jovDataHolder;
+    auto stored = [](const char *id) {
+        jovDataHolder *found = jovDataHolder::getDataHolder(jovString(id), jovString(), false);
+        return found ? found->getData() : jovString("<none>");
+    };
+    jovXMLUtils utils;
+    jovString xml(kXml);
+    jovString good = stylesheetWithBody("<xsl:value-of select=\"count(//item)\"/>");
+    jovString bad = stylesheetWithBody("<xsl:value-of select=\"1 +\"/>");
+
+    const jovString result = utils.performXslt(xml, good, jovString("XsltResult"), {});
+    EXPECT_EQ(flat(result), jovString("<out>2</out>"));
+    EXPECT_EQ(stored("XsltResult"), result);
+
+    // A failure with a holder id empties that holder.
+    EXPECT_EQ(utils.performXslt(xml, bad, jovString("XsltResult"), {}), jovString());
+    EXPECT_EQ(stored("XsltResult"), jovString());
+
+    // Without a holder id no data holder changes.
+    jovDataHolder::setDataHolderValue(jovString("XsltResult"), jovString("kept"), jovString());
+    const std::vector<jovString> before = jovDataHolder::getKeysForGroup(jovString());
+    utils.performXslt(xml, good, jovString(), {});
+    utils.performXslt(xml, bad, jovString(), {});
+    EXPECT_EQ(jovDataHolder::getKeysForGroup(jovString()), before);
+    EXPECT_EQ(stored("XsltResult"), jovString("kept"));
 }

@@ -1,6 +1,7 @@
 // Zipping and unzipping folders and files, and refusing archives whose
 // entries would be written outside the destination folder.
 #include "jovTools/util/Listener.h"
+#include "jovTools/util/jovDataHolder.h"
 #include "jovTools/util/jovZipUtils.h"
 
 #include "TestSupport.h"
@@ -99,7 +100,14 @@ bool zipQuietly(const QString &archive, const QString &target, std::string *prin
     return ok;
 }
 
-// Records the names of the zip events it hears, with the data holders as
+// The value of a data holder of the default group, as stored.
+std::string holder(const char *id)
+{
+    jovTools::jovDataHolder *found = jovTools::jovDataHolder::getDataHolder(jovString(id), jovString(), false);
+    return found ? std::string(found->getData().toCString()) : std::string("<none>");
+}
+
+// Records the names of the zip events it hears, with the error holders as
 // they stand when the event arrives.
 struct AttemptListener : jovTools::Listener
 {
@@ -112,7 +120,9 @@ struct AttemptListener : jovTools::Listener
     {
         heard.push_back(std::string(event.getEventId().toCString()));
         argumentCount.push_back(int(event.getArgs().size()));
+        errorsSeen.push_back(event.isEvent(jovString("ZipAttempted")) ? holder("ZipError") : holder("UnzipError"));
     }
+    std::vector<std::string> errorsSeen;
     std::vector<std::string> heard;
     std::vector<int> argumentCount;
 };
@@ -306,4 +316,39 @@ TEST_F(ZipUtils, EveryAttemptIsBroadcastToAllModels)
                                                         "zipattempted"}));
     // Only the event id, no arguments.
     EXPECT_EQ(listener.argumentCount, std::vector<int>({1, 1, 1, 1}));
+}
+
+TEST_F(ZipUtils, ResultDataHolders)
+{
+    put("src/a.txt", "a");
+    AttemptListener listener;
+
+    EXPECT_FALSE(unzipQuietly(path("missing.zip"), path("dest")));
+    EXPECT_EQ(holder("UnzipFile"), path("missing.zip").toStdString());
+    EXPECT_NE(holder("UnzipError"), "");
+
+    ASSERT_TRUE(zipQuietly(path("a.zip"), path("src")));
+    EXPECT_EQ(holder("ZipTarget"), path("src").toStdString()); // the target, not the archive
+    EXPECT_EQ(holder("ZipError"), "");
+
+    // A success clears the text an earlier failure left.
+    ASSERT_TRUE(unzipQuietly(path("a.zip"), path("dest")));
+    EXPECT_EQ(holder("UnzipFile"), path("a.zip").toStdString());
+    EXPECT_EQ(holder("UnzipError"), "");
+
+    EXPECT_FALSE(zipQuietly(path("b.zip"), path("missing")));
+    EXPECT_EQ(holder("ZipTarget"), path("missing").toStdString());
+    EXPECT_NE(holder("ZipError"), "");
+
+    ASSERT_TRUE(makeArchive(path("evil.zip"), {{"../evil.txt", "x"}}));
+    EXPECT_FALSE(unzipQuietly(path("evil.zip"), path("dest")));
+    EXPECT_NE(holder("UnzipError").find("../evil.txt"), std::string::npos);
+
+    // Listeners read the outcome of the attempt that raised the event.
+    ASSERT_EQ(listener.errorsSeen.size(), 5u);
+    EXPECT_NE(listener.errorsSeen[0], "");
+    EXPECT_EQ(listener.errorsSeen[1], "");
+    EXPECT_EQ(listener.errorsSeen[2], "");
+    EXPECT_NE(listener.errorsSeen[3], "");
+    EXPECT_NE(listener.errorsSeen[4], "");
 }

@@ -1,6 +1,7 @@
 #include "jovTools/util/jovZipUtils.h"
 
 #include "jovTools/util/Broadcaster.h"
+#include "jovTools/util/jovDataHolder.h"
 #include "jovTools/util/jovFileUtils.h"
 
 
@@ -315,21 +316,13 @@ bool writeArchive(const QString &archivePath, const QString &target, QString *er
     return true;
 }
 
-// Data holders are not part of the library yet; until they are, the outcome
-// reaches listeners through the event and the printed line only.
-void storeInDataHolder(const char *id, const jovString &value)
-{
-    (void)id;
-    (void)value;
-}
-
 // The three reports of every attempt: the data holders, the printed line and
 // the event for all models.
 void report(const char *pathHolder, const jovString &path, const char *errorHolder, const QString &error,
             const char *line, const char *event, bool success)
 {
-    storeInDataHolder(pathHolder, path);
-    storeInDataHolder(errorHolder, jovString(error));
+    jovDataHolder::setDataHolderValue(jovString(pathHolder), path, jovString());
+    jovDataHolder::setDataHolderValue(jovString(errorHolder), jovString(error), jovString());
     std::printf(line, path.toCString(), success ? "true" : "false");
     std::fflush(stdout);
     Broadcaster::Broadcast(jovString(event), jovString("ALL_MODELS"), ListenerEventArgs(), BROADCAST_ALL);

@@ -1,5 +1,6 @@
 #include "jovTools/xml/jovXSLT.h"
 
+#include "jovTools/util/jovDataHolder.h"
 #include "jovTools/xml/jovXSLTMessageHandler.h"
 
 #include <QDebug>
@@ -31,14 +32,6 @@ QVariant parameterValue(const QString &text)
     return QVariant(text);
 }
 
-// Stores the output for pages, actions and views. Data holders are not part
-// of the library yet; until they are, the output is only returned.
-void storeInDataHolder(const jovString &id, const jovString &value)
-{
-    (void)id;
-    (void)value;
-}
-
 } // namespace
 
 jovString jovXMLUtils::performXslt(jovString &xml, jovString &stylesheet, jovString holderId,
@@ -68,7 +61,7 @@ jovString jovXMLUtils::performXslt(jovString &xml, jovString &stylesheet, jovStr
         output.clear();
 
     if (!holderId.IsEmpty())
-        storeInDataHolder(holderId, jovString(output));
+        jovDataHolder::setDataHolderValue(holderId, jovString(output), jovString());
     return ok ? jovString(output) : jovString();
 }
 

@@ -1,0 +1,7 @@
+#include "jovTools/stat/jovFloatDataSetListener.h"
+
+namespace jovTools {
+
+void jovFloatDataSetListener::onFloatDataSetChanged(jovFloatDataSetAction, jovFloatDataSet *) {}
+
+} // namespace jovTools
