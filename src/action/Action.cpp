@@ -1,0 +1,282 @@
+#include "Action.h"
+
+#include "calc/jovStringLogic.h"
+#include "util/jovDataHolder.h"
+#include "util/jovStringParser.h"
+#include "xml/jovXMLElement.h"
+
+using jovTools::jovString;
+
+namespace vornik {
+
+namespace {
+
+// Percent codes decoded in the URL form, in this order.
+const char *const kPercentCodes[][2] = {
+    {"%20", " "},  {"%21", "!"}, {"%22", "\""}, {"%23", "#"}, {"%24", "$"}, {"%25", "%"},
+    {"%26", "&"},  {"%27", "'"}, {"%28", "("},  {"%29", ")"}, {"%2A", "*"}, {"%2B", "+"},
+    {"%2C", ","},  {"%2D", "-"}, {"%2E", "."},  {"%2F", "/"}, {"%3A", ":"}, {"%3B", ";"},
+    {"%3C", "<"},  {"%3D", "="}, {"%3E", ">"},  {"%3F", "?"}, {"%40", "@"}, {"%5B", "["},
+    {"%5C", "\\"}, {"%5D", "]"}, {"%5E", "^"},  {"%60", "`"}, {"%7B", "{"}, {"%7C", "|"},
+    {"%7D", "}"},  {"%7E", "~"},
+};
+
+jovString decodeUrlText(jovString text)
+{
+    text.Replace('+', ' ');
+    for (const auto &code : kPercentCodes)
+        text.Replace(jovString(code[0]), jovString(code[1]));
+    text.Replace(jovString("__QM__"), jovString("?"));
+    text.Replace(jovString("__AMP__"), jovString("&"));
+    text.Replace('&', '*');
+    return text;
+}
+
+} // namespace
+
+Action::Action() : mCreationTime(std::time(nullptr)) {}
+
+Action::Action(const Action *other) : mCreationTime(std::time(nullptr))
+{
+    if (!other)
+        return;
+    mArguments = other->mArguments;
+    mComboAction = other->mComboAction;
+    mLoops = other->mLoops;
+    mLoopsDataHolder = other->mLoopsDataHolder;
+    mName = other->mName;
+    mSourceText = other->mSourceText;
+    mOrigin = other->mOrigin;
+    for (const Action *sub : other->mSubActions) {
+        Action *copy = new Action(sub);
+        copy->mParent = this;
+        mSubActions.push_back(copy);
+    }
+}
+
+Action::Action(jovTools::jovXMLElement *element) : mCreationTime(std::time(nullptr))
+{
+    if (!element)
+        return;
+    if (jovTools::jovXMLElement *loopsHolder = element->getFirstChild("LoopsDataholder", "", "", false, false)) {
+        mLoopsDataHolder = loopsHolder->getValue(false);
+        mLoops = -1;
+    } else if (jovTools::jovXMLElement *loops = element->getFirstChild("Loops", "", "", false, false)) {
+        mLoops = static_cast<int>(loops->getIntValue(false));
+    }
+    for (jovTools::jovXMLElement *child : element->getAllChildren()) {
+        if (child->getName() == "Action") {
+            Action *sub = new Action(child);
+            sub->mParent = this;
+            mSubActions.push_back(sub);
+        }
+    }
+    if (mSubActions.empty()) {
+        mArguments = loadArgumentsIntoMap(element->getValue(false));
+        mName = getArgumentValue("action", true);
+        mSourceText = toString();
+    }
+}
+
+Action::~Action()
+{
+    for (Action *sub : mSubActions)
+        delete sub;
+    mSubActions.clear();
+    if (mTracksParent && mParent) {
+        Action *parent = mParent;
+        mParent = nullptr;
+        if (--parent->mLiveChildren == 0 && parent->mDisposed)
+            delete parent;
+    }
+}
+
+void Action::dispose(Action *action)
+{
+    if (!action)
+        return;
+    action->mDisposed = true;
+    if (action->mLiveChildren == 0)
+        delete action;
+}
+
+void Action::adoptParent(Action *parent)
+{
+    if (mTracksParent && mParent) {
+        if (--mParent->mLiveChildren == 0 && mParent->mDisposed)
+            delete mParent;
+    }
+    mParent = parent;
+    mTracksParent = parent != nullptr;
+    if (parent)
+        ++parent->mLiveChildren;
+}
+
+jovString Action::getQuoteString(const jovString &text)
+{
+    if (text.Find(jovString("*usequotes=t"), true) >= 0)
+        return jovString("\"");
+    const jovString marker("*quotestring=");
+    int at = text.Find(marker, true);
+    if (at < 0)
+        return jovString();
+    jovString rest = text.Sub(at + marker.Length(), -1);
+    int star = rest.Find('*');
+    return star < 0 ? rest : rest.Left(star);
+}
+
+Action::ArgumentMap Action::loadArgumentsIntoMap(const jovString &input)
+{
+    jovString text = input;
+    const jovString quote = getQuoteString(text);
+    if (!quote.IsEmpty())
+        text.Replace(jovString("quotestring=") + quote, jovString());
+
+    ArgumentMap arguments;
+    jovTools::jovStringParser parser(text, jovString("*"), quote);
+    for (const jovString &word : parser.toStringVector()) {
+        jovString key;
+        jovString value;
+        int eq = word.Find('=');
+        if (eq >= 0) {
+            key = word.Left(eq);
+            value = word.Sub(eq + 1, -1);
+        }
+        key.TrimSurroundingWhitespace();
+        value.TrimSurroundingWhitespace();
+        arguments[key] = value;
+    }
+    return arguments;
+}
+
+Action *Action::actionFromUrl(const jovString &input)
+{
+    jovString text = input;
+    const int question = input.Find('?');
+    const int equals = input.Find('=');
+    if (question >= 0 && (equals < 0 || question <= equals))
+        text = input.Sub(question + 1, -1);
+    if (input.Find(jovString("replacechars=true"), true) >= 0)
+        text = decodeUrlText(text);
+
+    ArgumentMap arguments = loadArgumentsIntoMap(text);
+    auto it = arguments.find(jovString("action"));
+    if (it == arguments.end())
+        return nullptr;
+    Action *action = new Action();
+    action->mArguments = std::move(arguments);
+    action->mName = action->mArguments[jovString("action")];
+    action->mSourceText = text;
+    return action;
+}
+
+jovString Action::decodeEscapeWords(const jovString &input)
+{
+    jovString value = input;
+    if (value.Find('_') < 0)
+        return value; // every escape word holds an underscore
+    value.Replace(jovString("ASTERISK_CHAR"), jovString("*"));
+    value.Replace(jovString("STAR_CHAR"), jovString("*"));
+    value.Replace(jovString("AMP_CHAR"), jovString("&"));
+    value.Replace(jovString("QUESTION_CHAR"), jovString("?"));
+    value.Replace(jovString("NEWLINE_CHAR"), jovString("\n"));
+    value.Replace(jovString("TAB_CHAR"), jovString("\t"));
+    return value;
+}
+
+jovString Action::getArgumentValue(const jovString &key, bool evaluate) const
+{
+    auto it = mArguments.find(key);
+    if (it == mArguments.end())
+        return jovString();
+    jovString value = it->second;
+    if (evaluate)
+        value = jovTools::jovStringLogic::evaluate(value);
+    return decodeEscapeWords(value);
+}
+
+void Action::setArgumentValue(const jovString &key, const jovString &value)
+{
+    mArguments[key] = value;
+}
+
+std::vector<jovString> Action::getArguments() const
+{
+    std::vector<jovString> keys;
+    keys.reserve(mArguments.size());
+    for (const auto &entry : mArguments)
+        keys.push_back(entry.first);
+    return keys;
+}
+
+jovString Action::toString() const
+{
+    jovString out;
+    bool first = true;
+    for (const auto &entry : mArguments) {
+        if (!first)
+            out.Append('*');
+        first = false;
+        out.Append(entry.first).Append('=').Append(entry.second);
+    }
+    return out;
+}
+
+int Action::getTimestep() const
+{
+    jovString value = getArgumentValue("timestep", true);
+    if (value.IsEmpty())
+        return -1;
+    long base = 0;
+    if (value.GetChar(0) == '+') {
+        value = value.Sub(1, -1);
+        if (mParent) {
+            const int parentStep = mParent->getTimestep();
+            if (parentStep >= 0)
+                base = parentStep;
+        }
+    }
+    value = jovTools::jovDataHolder::replaceDataTagsWithData(value);
+    return static_cast<int>(base + value.ToLong(nullptr));
+}
+
+int Action::getLoops() const
+{
+    if (!mLoopsDataHolder.IsEmpty()) {
+        jovString value = jovTools::jovDataHolder::getDataHolderValue(mLoopsDataHolder, jovString());
+        if (value.IsNumber())
+            return static_cast<int>(value.ToLong(nullptr));
+    }
+    return mLoops;
+}
+
+void Action::setComboAction(jovTools::jovComboAction *combo)
+{
+    mComboAction = combo;
+    for (Action *sub : mSubActions)
+        sub->setComboAction(combo);
+}
+
+void Action::addSubAction(Action *sub)
+{
+    if (!sub)
+        return;
+    sub->mParent = this;
+    mSubActions.push_back(sub);
+}
+
+std::vector<Action *> Action::takeSubActions()
+{
+    std::vector<Action *> taken;
+    taken.swap(mSubActions);
+    return taken;
+}
+
+void Action::setOrigin(ActionOrigin origin)
+{
+    mOrigin = origin;
+    for (Action *sub : mSubActions)
+        sub->setOrigin(origin);
+}
+
+} // namespace vornik

@@ -1,0 +1,99 @@
+#pragma once
+// One parsed action string: "key=value" arguments separated by "*", the
+// argument "action" naming the command, optional sub-actions with loop counts,
+// and an optional timestep.
+
+#include "ActionOrigin.h"
+#include "util/jovString.h"
+
+#include <ctime>
+#include <map>
+#include <vector>
+
+namespace jovTools {
+class jovXMLElement;
+class jovComboAction;
+} // namespace jovTools
+
+namespace vornik {
+
+class Action
+{
+public:
+    using ArgumentMap = std::map<jovTools::jovString, jovTools::jovString>;
+
+    Action();
+    explicit Action(const Action *other);              // deep copy, no parent
+    explicit Action(jovTools::jovXMLElement *element); // XML form
+    virtual ~Action();
+
+    // Destroys an action once nothing needs it any more: an action whose expanded
+    // sub-actions are still queued stays alive (they read its timestep) until the
+    // last of them is gone. Queues and the manager release actions only this way.
+    static void dispose(Action *action);
+
+    Action(const Action &) = delete;
+    Action &operator=(const Action &) = delete;
+
+    // URL form; a new action owned by the caller, or null when the text names no action.
+    static Action *actionFromUrl(const jovTools::jovString &text);
+    // Text form: the arguments of a text, split at "*" with its quote mark.
+    static ArgumentMap loadArgumentsIntoMap(const jovTools::jovString &text);
+    static jovTools::jovString getQuoteString(const jovTools::jovString &text);
+    // Replaces the escape words by the characters they stand for.
+    static jovTools::jovString decodeEscapeWords(const jovTools::jovString &value);
+
+    jovTools::jovString getArgumentValue(const jovTools::jovString &key, bool evaluate = true) const;
+    void setArgumentValue(const jovTools::jovString &key, const jovTools::jovString &value);
+    bool hasArgument(const jovTools::jovString &key) const { return mArguments.count(key) > 0; }
+    std::vector<jovTools::jovString> getArguments() const;
+    const ArgumentMap &argumentMap() const { return mArguments; }
+
+    jovTools::jovString toString() const;
+    int getTimestep() const;
+    int getLoops() const;
+
+    Action *getParent() const { return mParent; }
+    void setParent(Action *parent) { mParent = parent; }
+    // Makes this action an expanded sub-action of the parent, keeping the parent
+    // alive for as long as this action lives.
+    void adoptParent(Action *parent);
+    std::time_t getCreationTime() const { return mCreationTime; }
+
+    jovTools::jovComboAction *getComboAction() const { return mComboAction; }
+    void setComboAction(jovTools::jovComboAction *combo);
+
+    const std::vector<Action *> &getSubActions() const { return mSubActions; }
+    void addSubAction(Action *sub);
+    // Hands the sub-action list to the caller (a queue expanding the action).
+    std::vector<Action *> takeSubActions();
+
+    int getLoopsField() const { return mLoops; }
+    void setLoops(int loops) { mLoops = loops; }
+    const jovTools::jovString &getLoopsDataHolder() const { return mLoopsDataHolder; }
+    void setLoopsDataHolder(const jovTools::jovString &id) { mLoopsDataHolder = id; }
+
+    const jovTools::jovString &getName() const { return mName; }
+    const jovTools::jovString &getSourceText() const { return mSourceText; }
+
+    ActionOrigin getOrigin() const { return mOrigin; }
+    // Sets the origin of this action and of all its sub-actions.
+    void setOrigin(ActionOrigin origin);
+
+private:
+    ArgumentMap mArguments;
+    Action *mParent = nullptr;
+    std::time_t mCreationTime;
+    jovTools::jovComboAction *mComboAction = nullptr;
+    int mLoops = 1;
+    jovTools::jovString mLoopsDataHolder;
+    std::vector<Action *> mSubActions;
+    jovTools::jovString mName;
+    jovTools::jovString mSourceText;
+    ActionOrigin mOrigin = ActionOrigin::Program;
+    bool mTracksParent = false; // this action holds a reference on its parent
+    int mLiveChildren = 0;      // expanded sub-actions that still refer to this one
+    bool mDisposed = false;
+};
+
+} // namespace vornik

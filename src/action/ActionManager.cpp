@@ -1,0 +1,652 @@
+#include "ActionManager.h"
+
+#include "Action.h"
+#include "ActionHost.h"
+#include "ActionPerformer.h"
+#include "ActionQueue.h"
+#include "ApplicationActionPerformer.h"
+#include "FolivantActionPerformer.h"
+#include "HtmlActionPerformer.h"
+#include "ModelActionPerformer.h"
+#include "UIActionPerformer.h"
+#include "VisibleModel.h"
+#include "app/ExperimentLoader.h"
+#include "calc/jovStringLogic.h"
+#include "ui/jovMouse.h"
+#include "util/jovDataHolder.h"
+#include "util/jovGlobals.h"
+#include "util/jovProperty.h"
+#include "util/jovStringParser.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using jovTools::jovString;
+
+namespace vornik {
+
+ActionManager *ActionManager::sActionManager = nullptr;
+bool ActionManager::sComboRunning = false;
+ActionHost *ActionManager::sHost = nullptr;
+ActionManager::ComboArgumentReplacer ActionManager::sComboArgumentReplacer = nullptr;
+
+namespace {
+
+bool folderIsWritable(const jovString &folder)
+{
+    if (folder.IsEmpty())
+        return false;
+    QFileInfo info(folder.toQString());
+    return info.isDir() && info.isWritable();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// construction
+
+ActionManager *ActionManager::Init()
+{
+    if (!sActionManager) {
+        sActionManager = new ActionManager();
+        // Actions configured on event listeners enter here.
+        jovTools::Listener::setActionPerformer([](const jovString &text) {
+            PerformAction(text, nullptr, false, ActionOrigin::Listener);
+        });
+    }
+    return sActionManager;
+}
+
+void ActionManager::Release()
+{
+    ActionManager *manager = sActionManager;
+    sActionManager = nullptr;
+    jovTools::Listener::setActionPerformer(nullptr);
+    delete manager;
+}
+
+ActionManager::ActionManager() : QObject(nullptr), ActionQueueKey(), jovTools::Listener(nullptr)
+{
+    mDeleteRetiredQueues = jovTools::jovProperty::getPropertyValueAsBool("disable.queue.deletion");
+
+    mOwnQueue = new ActionQueue(nullptr, this);
+    addActionQueue(mOwnQueue);
+
+    initLog();
+
+    registerAsListener("comboactionstarted", "ALL_MODELS");
+    registerAsListener("comboactionfinished", "ALL_MODELS");
+
+    const bool gui = jovGlobals::gHasGui;
+    addPerformer(new HtmlActionPerformer(), gui);
+    addPerformer(new FolivantActionPerformer(), true);
+    if (gui) {
+        auto *ui = new UIActionPerformer();
+        jovTools::Listener::registerListener("WindowStackUpdated", ui, "ALL_MODELS");
+        addPerformer(ui, true);
+    }
+    addPerformer(new ApplicationActionPerformer(), true);
+    addPerformer(new ModelActionPerformer(), true);
+}
+
+ActionManager::~ActionManager()
+{
+    for (ActionPerformer *performer : mPerformers)
+        delete performer;
+    mPerformers.clear();
+    mPerformerTable.clear();
+
+    for (auto &entry : mQueues)
+        entry.second->setActive(false);
+    retireInactiveQueues();
+    deleteRetiredQueues();
+    mOwnQueue = nullptr;
+    mActiveScriptQueue = nullptr;
+    jovTools::Listener::unregisterListener(this, "");
+}
+
+void ActionManager::addPerformer(ActionPerformer *performer, bool enterNames)
+{
+    mPerformers.push_back(performer);
+    if (!enterNames)
+        return;
+    for (const char *name : performer->getActionNames())
+        mPerformerTable[jovString(name)] = performer;
+}
+
+ActionPerformer *ActionManager::getPerformerForName(const jovString &name) const
+{
+    auto it = mPerformerTable.find(name);
+    return it == mPerformerTable.end() ? nullptr : it->second;
+}
+
+ActionQueue *ActionManager::getQueueForKey(const ActionQueueKey *key) const
+{
+    if (!key)
+        return nullptr;
+    auto it = mQueues.find(key->getKeySerial());
+    return it == mQueues.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------------------
+// performing
+
+int ActionManager::PerformAction(const jovString &text, ZylModel::VisibleModel *callerModel, bool replaceChars,
+                                 ActionOrigin origin)
+{
+    if (!sActionManager)
+        return PerformerFailed;
+    return sActionManager->performAction(text, callerModel, replaceChars, origin);
+}
+
+int ActionManager::performAction(const jovString &input, ZylModel::VisibleModel *callerModel, bool replaceChars,
+                                 ActionOrigin origin)
+{
+    jovString text = input;
+    if (replaceChars && text.Find(jovString("*replacechars=true"), true) < 0)
+        text.Append(jovString("*replacechars=true"));
+
+    Action *action = Action::actionFromUrl(text);
+    if (!action)
+        return Performed;
+    action->setOrigin(origin);
+
+    const int timestep = action->getTimestep();
+    const bool noPause = action->getArgumentValue("nopause", true).ToBool(nullptr);
+    const bool queue = action->getArgumentValue("queue", true).ToBool(nullptr);
+    const bool hold = (noPause || queue) ? queue : mPaused;
+
+    ZylModel::VisibleModel *model = nullptr;
+    bool foundById = false;
+    if (sHost) {
+        const jovString modelId = action->getArgumentValue("model", true);
+        if (!modelId.IsEmpty()) {
+            model = sHost->getModel(modelId);
+            foundById = model != nullptr;
+        }
+        if (!callerModel)
+            callerModel = sHost->getModel(jovString());
+    }
+    if (!foundById)
+        model = getModelForAction(action, callerModel);
+
+    if (model) {
+        ActionQueue *modelQueue = getQueueForKey(model);
+        if (!modelQueue) {
+            Action::dispose(action);
+            return PerformerFailed;
+        }
+        if (model->isProcessingStep() || timestep >= 0) {
+            modelQueue->insertAction(action);
+            mPending = true;
+            return Queued;
+        }
+    }
+
+    if (ExperimentLoader::sLoadInProgress) {
+        mOwnQueue->insertAction(action);
+        mPending = true;
+        return HeldWhileLoading;
+    }
+    if (hold) {
+        mOwnQueue->insertAction(action);
+        mPending = true;
+        return Held;
+    }
+    const int result = executeAction(action);
+    Action::dispose(action);
+    return result;
+}
+
+ZylModel::VisibleModel *ActionManager::getModelForAction(Action *action, ZylModel::VisibleModel *callerModel)
+{
+    if (!action)
+        return nullptr;
+    if (sHost) {
+        const jovString modelId = action->getArgumentValue("model", true);
+        if (!modelId.IsEmpty()) {
+            if (ZylModel::VisibleModel *model = sHost->getModel(modelId))
+                return model;
+        }
+    }
+    if (ActionPerformer *performer = getPerformerForName(action->getArgumentValue("action", true))) {
+        if (ZylModel::VisibleModel *model = performer->getModelForAction(action, callerModel))
+            return model;
+    }
+    if (callerModel && !action->getArgumentValue("timestep", true).IsEmpty())
+        return callerModel;
+    for (Action *sub : action->getSubActions()) {
+        if (ZylModel::VisibleModel *model = getModelForAction(sub, callerModel))
+            return model;
+    }
+    return nullptr;
+}
+
+ZylModel::VisibleModel *ActionManager::getModelForActions(const std::vector<Action *> &actions,
+                                                          ZylModel::VisibleModel *callerModel)
+{
+    for (Action *action : actions) {
+        if (ZylModel::VisibleModel *model = getModelForAction(action, callerModel))
+            return model;
+    }
+    return nullptr;
+}
+
+ZylModel::VisibleModel *ActionManager::GetModelForActions(const std::vector<Action *> &actions,
+                                                          ZylModel::VisibleModel *callerModel)
+{
+    return sActionManager ? sActionManager->getModelForActions(actions, callerModel) : nullptr;
+}
+
+bool ActionManager::requirementsHold(const jovString &requirements)
+{
+    if (requirements.IsEmpty())
+        return true;
+    jovTools::jovStringParser parser(requirements, jovString("#"), jovString());
+    for (const jovString &requirement : parser.toStringVector()) {
+        jovString id;
+        jovString accepted;
+        const int comma = requirement.Find(',');
+        if (comma >= 0) {
+            id = requirement.Left(comma);
+            accepted = requirement.Sub(comma + 1, -1);
+        }
+        const jovString value = jovTools::jovDataHolder::getDataHolderValue(id, jovString());
+        bool holds = false;
+        jovTools::jovStringParser alternatives(accepted, jovString("+"), jovString());
+        for (jovString alternative : alternatives.toStringVector()) {
+            bool negate = false;
+            bool contains = false;
+            if (alternative.GetChar(0) == '!') {
+                negate = true;
+                alternative = alternative.Sub(1, -1);
+            }
+            if (alternative.GetChar(0) == '~') {
+                contains = true;
+                alternative = alternative.Sub(1, -1);
+            }
+            bool satisfied = contains ? value.Find(alternative, true) >= 0 : value == alternative;
+            if (negate)
+                satisfied = !satisfied;
+            if (satisfied) {
+                holds = true;
+                break;
+            }
+        }
+        if (!holds)
+            return false;
+    }
+    return true;
+}
+
+bool ActionManager::actionIsValid(Action *action)
+{
+    if (!jovGlobals::gHasGui || !action)
+        return true;
+    const jovString required = action->getArgumentValue("requiredmousemode", true);
+    if (required.IsEmpty())
+        return true;
+    jovString separator(",");
+    if (required.Find(',') < 0 && required.Find('+') >= 0)
+        separator = jovString("+");
+    const jovString mode = jovTools::jovMouse::getMode();
+    jovTools::jovStringParser entries(required, separator, jovString());
+    for (const jovString &entry : entries.toStringVector()) {
+        if (entry.ToLower() == mode)
+            return true;
+    }
+    return false;
+}
+
+int ActionManager::executeAction(Action *action)
+{
+    if (!action)
+        return Performed;
+    if (sHost)
+        sHost->resetTimeout();
+
+    if (action->getComboAction() && sComboArgumentReplacer)
+        sComboArgumentReplacer(action);
+
+    const jovString name = action->getArgumentValue("action", true);
+    if (ExperimentLoader::sLoadInProgress && name == "loadexperiment")
+        return HeldWhileLoading;
+
+    if (!requirementsHold(action->getArgumentValue("reqdataholdervalue", true)))
+        return CheckFailed;
+    const jovString conditions = action->getArgumentValue("conditions", false);
+    if (!conditions.IsEmpty()) {
+        const jovString result = jovTools::jovStringLogic::evaluate(jovString("BOOL[") + conditions + "]");
+        if (!(result == "true"))
+            return CheckFailed;
+    }
+    if (!actionIsValid(action))
+        return CheckFailed;
+
+    logString(action->toString());
+
+    if (action->getArgumentValue("record", true).ToBool(nullptr)
+        && !jovTools::jovProperty::getPropertyValueAsBool("instrumentation.disabled")
+        && !jovTools::jovProperty::getPropertyValueAsBool("disable.instrumentation") && sHost) {
+        sHost->recordAction(action);
+    }
+
+    ActionPerformer *performer = getPerformerForName(name);
+    if (!performer)
+        return NoPerformer;
+    return performer->performAction(action) == 0 ? Performed : PerformerFailed;
+}
+
+void ActionManager::listen(ListenerEvent event, void *)
+{
+    if (event.isEvent("comboactionstarted"))
+        sComboRunning = true;
+    else if (event.isEvent("comboactionfinished"))
+        sComboRunning = false;
+}
+
+// ---------------------------------------------------------------------------
+// queues
+
+void ActionManager::AddActionQueue(ActionQueue *queue)
+{
+    if (sActionManager)
+        sActionManager->addActionQueue(queue);
+}
+
+void ActionManager::addActionQueue(ActionQueue *queue)
+{
+    if (!queue)
+        return;
+    const int64_t serial = queue->getKey() ? queue->getKey()->getKeySerial() : 0;
+    mQueues.emplace(serial, queue);
+}
+
+int ActionManager::PutActionInQueue(const jovString &text, ActionQueue *queue, bool replaceChars)
+{
+    if (!sActionManager)
+        return -1;
+    return sActionManager->putActionInQueue(text, queue, replaceChars);
+}
+
+int ActionManager::putActionInQueue(const jovString &input, ActionQueue *queue, bool replaceChars)
+{
+    jovString text = input;
+    if (replaceChars && text.Find(jovString("*replacechars=true"), true) < 0)
+        text.Append(jovString("*replacechars=true"));
+    Action *action = Action::actionFromUrl(text);
+    if (action) {
+        if (queue) {
+            queue->insertAction(action);
+            mPending = true;
+        } else {
+            Action::dispose(action);
+        }
+    }
+    return 0;
+}
+
+bool ActionManager::FlushAllQueues()
+{
+    return sActionManager ? sActionManager->flushAllQueues() : false;
+}
+
+bool ActionManager::flushAllQueues()
+{
+    if (!mPending) {
+        deleteRetiredQueues();
+        return false;
+    }
+    mPending = false;
+
+    const std::vector<std::pair<int64_t, ActionQueue *>> snapshot(mQueues.begin(), mQueues.end());
+    bool any = false;
+    bool markedInactive = false;
+    for (const auto &entry : snapshot) {
+        ActionQueue *queue = entry.second;
+        if (!queue->isActive())
+            continue;
+        if (flushActionQueue(queue))
+            any = true;
+        if (!queue->isEmpty()) {
+            mPending = true;
+        } else if (!queue->getKey()) {
+            queue->setActive(false);
+            markedInactive = true;
+            if (queue == mActiveScriptQueue)
+                mActiveScriptQueue = nullptr;
+        }
+    }
+    if (markedInactive)
+        retireInactiveQueues();
+    return any;
+}
+
+bool ActionManager::flushActionQueue(ActionQueue *queue)
+{
+    if (!queue || queue->isFlushing() || !queue->isActive())
+        return false;
+    if (queue->getModel() && queue->getModel()->isProcessingStep())
+        return true;
+
+    queue->setFlushing(true);
+    const int count = queue->size();
+    const jovString cancelId = queue->getCancelDataHolder();
+    jovTools::jovDataHolder::setDataHolderValue(cancelId, jovString(), jovString());
+
+    int skip = 0;
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        if (mPaused)
+            break;
+        if (!cancelId.IsEmpty()) {
+            const jovString cancel = jovTools::jovDataHolder::getDataHolderValue(cancelId, jovString());
+            if (cancel.ToLower().GetChar(0) == 't') {
+                queue->deleteActions();
+                break;
+            }
+        }
+        const int result = executeActionInQueue(queue, skip);
+        if (result == NotYetDue && queue->stopsAtUnreachedStep())
+            break;
+        if (result == Queued || result == HeldWhileLoading)
+            break;
+        if (result == Performed)
+            any = true;
+        if (result == NotYetDue)
+            ++skip;
+    }
+    queue->setFlushing(false);
+    if (queue->drainHoldQueue())
+        flushActionQueue(queue);
+    return any;
+}
+
+int ActionManager::executeActionInQueue(ActionQueue *queue, int skip)
+{
+    if (queue->isEmpty())
+        return QueueEmpty;
+    if (skip >= queue->size())
+        return PerformerFailed;
+    Action *action = queue->actionAt(skip);
+    if (ZylModel::VisibleModel *model = queue->getModel()) {
+        if (model->isProcessingStep())
+            return Queued;
+        if (action->getTimestep() > model->getGlobalTimestep())
+            return NotYetDue;
+    }
+    const int result = executeAction(action);
+    if (result == HeldWhileLoading)
+        return result;
+    // The action may have changed the queue while it ran; remove it wherever it is now.
+    auto &list = queue->actions();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (*it == action) {
+            list.erase(it);
+            break;
+        }
+    }
+    Action::dispose(action);
+    return result;
+}
+
+void ActionManager::RetireQueue(ActionQueue *queue)
+{
+    if (sActionManager)
+        sActionManager->retireQueue(queue);
+}
+
+void ActionManager::retireQueue(ActionQueue *queue)
+{
+    if (!queue)
+        return;
+    for (auto &entry : mQueues) {
+        if (entry.second == queue)
+            queue->setActive(false);
+    }
+}
+
+void ActionManager::RetireQueueWithKey(ActionQueueKey *key)
+{
+    if (sActionManager)
+        sActionManager->retireQueueWithKey(key);
+}
+
+void ActionManager::retireQueueWithKey(ActionQueueKey *key)
+{
+    if (ActionQueue *queue = getQueueForKey(key))
+        queue->setActive(false);
+}
+
+void ActionManager::RetireInactiveQueues()
+{
+    if (sActionManager)
+        sActionManager->retireInactiveQueues();
+}
+
+void ActionManager::retireInactiveQueues()
+{
+    for (auto it = mQueues.begin(); it != mQueues.end();) {
+        if (!it->second->isActive()) {
+            if (it->second == mActiveScriptQueue)
+                mActiveScriptQueue = nullptr;
+            mRetiredQueues.push_back(it->second);
+            it = mQueues.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void ActionManager::deleteRetiredQueues()
+{
+    if (!mDeleteRetiredQueues)
+        return;
+    std::vector<ActionQueue *> retired;
+    retired.swap(mRetiredQueues);
+    for (ActionQueue *queue : retired)
+        delete queue;
+}
+
+void ActionManager::PauseAllQueues()
+{
+    if (sActionManager)
+        sActionManager->mPaused = true;
+}
+
+void ActionManager::UnpauseAllQueues()
+{
+    if (sActionManager)
+        sActionManager->mPaused = false;
+}
+
+void ActionManager::ClearTimestepActionsInAllQueues()
+{
+    if (sActionManager)
+        sActionManager->clearTimestepActionsInAllQueues();
+}
+
+void ActionManager::clearTimestepActionsInAllQueues()
+{
+    for (auto &entry : mQueues) {
+        auto &list = entry.second->actions();
+        std::vector<Action *> kept;
+        kept.reserve(list.size());
+        for (Action *action : list) {
+            if (action->getTimestep() >= 0)
+                Action::dispose(action);
+            else
+                kept.push_back(action);
+        }
+        list.swap(kept);
+    }
+}
+
+bool ActionManager::KillActiveScript(const jovString &modelId)
+{
+    return sActionManager ? sActionManager->killActiveScript(modelId) : false;
+}
+
+bool ActionManager::killActiveScript(const jovString &modelId)
+{
+    if (!mActiveScriptQueue)
+        return false;
+    ZylModel::VisibleModel *model = nullptr;
+    if (sHost) {
+        model = sHost->getModel(modelId);
+        sHost->stopSimulation(model);
+    }
+    mActiveScriptQueue->setActive(false);
+    mActiveScriptQueue = nullptr;
+    sComboRunning = false;
+    performAction("action=broadcastmessage*eventid=ScriptFinished", model, false);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// action log
+
+bool ActionManager::initLog()
+{
+    if (!sHost || !sHost->inDevMode())
+        return false;
+    if (!mLogPath.IsEmpty())
+        return true;
+    jovString folder;
+    if (folderIsWritable(sHost->getBaseDir()))
+        folder = sHost->getBaseDir();
+    else if (folderIsWritable(sHost->getSaveDir()))
+        folder = sHost->getSaveDir();
+    else if (folderIsWritable(sHost->getTempDir()))
+        folder = sHost->getTempDir();
+    if (folder.IsEmpty())
+        return false;
+    const QString path = folder.toQString() + QStringLiteral("/actions.log");
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::Append))
+        return false;
+    file.write("Action Log\n\n");
+    mLogPath = jovString(path);
+    return true;
+}
+
+bool ActionManager::logString(const jovString &text)
+{
+    if (mLogPath.IsEmpty())
+        return false;
+    QFile file(mLogPath.toQString());
+    if (!file.open(QIODevice::Append))
+        return false;
+    QByteArray line;
+    line += '[';
+    line += QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh.mm.ss")).toLatin1();
+    line += "] ";
+    line += text.toQString().toLatin1();
+    line += '\n';
+    return file.write(line) == line.size();
+}
+
+} // namespace vornik

@@ -1,0 +1,141 @@
+#pragma once
+// The single dispatcher: every command enters as an action string through
+// PerformAction, is parsed, checked and either executed at once, queued for its
+// model, or held in the manager's own queue. Queues are flushed once per tick.
+
+#include "ActionOrigin.h"
+#include "util/ActionQueueKey.h"
+#include "util/Listener.h"
+#include "util/jovString.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace ZylModel {
+class VisibleModel;
+}
+
+namespace vornik {
+
+class Action;
+class ActionHost;
+class ActionPerformer;
+class ActionQueue;
+
+class ActionManager : public QObject, public ActionQueueKey, public jovTools::Listener
+{
+    Q_OBJECT
+public:
+    // Result codes.
+    enum Result {
+        Performed = 0,
+        PerformerFailed = 1,   // also: no manager, or the model has no queue
+        Queued = 2,            // put into the model's queue
+        NotYetDue = 4,         // queue operations: the timestep is still ahead
+        NoPerformer = 8,
+        CheckFailed = 16,      // data-holder requirement, condition or mouse mode
+        QueueEmpty = 32,
+        HeldWhileLoading = 64,
+        Held = 128             // "queue" asked for, or all queues paused
+    };
+
+    static ActionManager *Init();
+    static void Release();
+    static ActionManager *instance() { return sActionManager; }
+
+    // The application object installs itself here; null means it does not exist.
+    static void setHost(ActionHost *host) { sHost = host; }
+    static ActionHost *host() { return sHost; }
+
+    // Substitutes a combo run's argument values into one of its actions just
+    // before it executes; installed by the combo actions.
+    using ComboArgumentReplacer = void (*)(Action *action);
+    static void setComboArgumentReplacer(ComboArgumentReplacer replacer) { sComboArgumentReplacer = replacer; }
+
+    static int PerformAction(const jovTools::jovString &text, ZylModel::VisibleModel *callerModel,
+                             bool replaceChars = false, ActionOrigin origin = ActionOrigin::Program);
+    int performAction(const jovTools::jovString &text, ZylModel::VisibleModel *callerModel,
+                      bool replaceChars = false, ActionOrigin origin = ActionOrigin::Program);
+    int executeAction(Action *action);
+    bool actionIsValid(Action *action);
+    // Whether the "reqdataholdervalue" requirements of an action hold.
+    static bool requirementsHold(const jovTools::jovString &requirements);
+
+    ZylModel::VisibleModel *getModelForAction(Action *action, ZylModel::VisibleModel *callerModel);
+    ZylModel::VisibleModel *getModelForActions(const std::vector<Action *> &actions,
+                                               ZylModel::VisibleModel *callerModel);
+    static ZylModel::VisibleModel *GetModelForActions(const std::vector<Action *> &actions,
+                                                      ZylModel::VisibleModel *callerModel);
+
+    // queues
+    static void AddActionQueue(ActionQueue *queue);
+    static int PutActionInQueue(const jovTools::jovString &text, ActionQueue *queue, bool replaceChars);
+    static bool FlushAllQueues();
+    static void RetireQueue(ActionQueue *queue);
+    static void RetireQueueWithKey(ActionQueueKey *key);
+    static void RetireInactiveQueues();
+    static void PauseAllQueues();
+    static void UnpauseAllQueues();
+    static void ClearTimestepActionsInAllQueues();
+    static bool KillActiveScript(const jovTools::jovString &modelId);
+
+    void addActionQueue(ActionQueue *queue);
+    int putActionInQueue(const jovTools::jovString &text, ActionQueue *queue, bool replaceChars);
+    bool flushAllQueues();
+    bool flushActionQueue(ActionQueue *queue);
+    int executeActionInQueue(ActionQueue *queue, int skip);
+    void retireQueue(ActionQueue *queue);
+    void retireQueueWithKey(ActionQueueKey *key);
+    void retireInactiveQueues();
+    void deleteRetiredQueues();
+    void clearTimestepActionsInAllQueues();
+    bool killActiveScript(const jovTools::jovString &modelId);
+
+    bool initLog();
+    bool logString(const jovTools::jovString &text);
+    const jovTools::jovString &getLogPath() const { return mLogPath; }
+
+    void listen(ListenerEvent event, void *source) override;
+
+    // state
+    ActionQueue *getOwnQueue() const { return mOwnQueue; }
+    ActionQueue *getQueueForKey(const ActionQueueKey *key) const;
+    ActionPerformer *getPerformerForName(const jovTools::jovString &name) const;
+    const std::vector<ActionPerformer *> &getPerformers() const { return mPerformers; }
+    size_t getPerformerTableSize() const { return mPerformerTable.size(); }
+    bool isPending() const { return mPending; }
+    void setPending(bool pending) { mPending = pending; }
+    bool isPaused() const { return mPaused; }
+    ActionQueue *getActiveScriptQueue() const { return mActiveScriptQueue; }
+    void setActiveScriptQueue(ActionQueue *queue) { mActiveScriptQueue = queue; }
+    const std::multimap<int64_t, ActionQueue *> &getQueues() const { return mQueues; }
+    const std::vector<ActionQueue *> &getRetiredQueues() const { return mRetiredQueues; }
+
+    static ActionManager *sActionManager;
+    static bool sComboRunning;
+
+private:
+    ActionManager();
+    ~ActionManager() override;
+
+    void addPerformer(ActionPerformer *performer, bool enterNames);
+
+    std::map<jovTools::jovString, ActionPerformer *> mPerformerTable;
+    std::vector<ActionPerformer *> mPerformers;
+    jovTools::jovString mLogPath;
+    bool mPending = false;
+    bool mDeleteRetiredQueues = false;
+    bool mPaused = false;
+    ActionQueue *mActiveScriptQueue = nullptr;
+    ActionQueue *mOwnQueue = nullptr;
+    std::multimap<int64_t, ActionQueue *> mQueues;
+    std::vector<ActionQueue *> mRetiredQueues;
+
+    static ActionHost *sHost;
+    static ComboArgumentReplacer sComboArgumentReplacer;
+};
+
+} // namespace vornik

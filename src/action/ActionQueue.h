@@ -1,0 +1,71 @@
+#pragma once
+// Actions waiting for a model to become idle or for a given timestep, in order
+// of execution. One per model, one for the action manager, one per combo run.
+
+#include "util/Listener.h"
+#include "util/jovString.h"
+
+#include <vector>
+
+namespace ZylModel {
+class VisibleModel;
+}
+
+namespace vornik {
+
+class Action;
+class ActionQueueKey;
+
+class ActionQueue : public jovTools::Listener
+{
+public:
+    ActionQueue(ZylModel::VisibleModel *model, ActionQueueKey *key);
+    ~ActionQueue() override;
+
+    ActionQueue(const ActionQueue &) = delete;
+    ActionQueue &operator=(const ActionQueue &) = delete;
+
+    // Takes ownership and places the action in timestep order (or holds it while
+    // the queue is flushing); returns whether the action itself was placed.
+    bool insertAction(Action *action);
+    void addToHoldQueue(Action *action);
+    // Moves the held actions into the list; true when it moved any.
+    bool drainHoldQueue();
+    // Destroys every waiting action (held actions stay).
+    void deleteActions();
+
+    void listen(ListenerEvent event, void *source) override;
+
+    // the waiting actions
+    std::vector<Action *> &actions() { return mActions; }
+    const std::vector<Action *> &actions() const { return mActions; }
+    int size() const { return static_cast<int>(mActions.size()); }
+    bool isEmpty() const { return mActions.empty(); }
+    Action *actionAt(int index) const;
+    // Takes the action at the index out of the list without destroying it.
+    Action *takeActionAt(int index);
+    const std::vector<Action *> &heldActions() const { return mHeld; }
+
+    ZylModel::VisibleModel *getModel() const { return mModel; }
+    ActionQueueKey *getKey() const { return mKey; }
+    bool isActive() const { return mActive; }
+    void setActive(bool active) { mActive = active; }
+    bool isFlushing() const { return mFlushing; }
+    void setFlushing(bool flushing) { mFlushing = flushing; }
+    bool stopsAtUnreachedStep() const { return mStopAtUnreachedStep; }
+    void setStopAtUnreachedStep(bool stop) { mStopAtUnreachedStep = stop; }
+    const jovTools::jovString &getCancelDataHolder() const { return mCancelDataHolder; }
+    void setCancelDataHolder(const jovTools::jovString &id) { mCancelDataHolder = id; }
+
+private:
+    std::vector<Action *> mActions;
+    ZylModel::VisibleModel *mModel;
+    ActionQueueKey *mKey;
+    bool mActive = true;
+    bool mFlushing = false;
+    bool mStopAtUnreachedStep = false;
+    jovTools::jovString mCancelDataHolder;
+    std::vector<Action *> mHeld;
+};
+
+} // namespace vornik

@@ -1,0 +1,25 @@
+#pragma once
+// The commands of the application: runs, data holders, files, combo actions, scripts.
+
+#include "ActionPerformer.h"
+#include "util/Broadcaster.h"
+
+namespace vornik {
+
+class ApplicationActionPerformer : public ActionPerformer, public jovTools::Broadcaster
+{
+public:
+    ApplicationActionPerformer();
+    ~ApplicationActionPerformer() override;
+
+    const std::vector<const char *> &getActionNames() const override;
+
+    ZylModel::VisibleModel *getModelForAction(Action *action, ZylModel::VisibleModel *callerModel) override;
+
+    // The model of a "comboaction": the first model its template actions name.
+    // Installed by the combo actions.
+    using ComboModelChooser = ZylModel::VisibleModel *(*)(Action *action, ZylModel::VisibleModel *callerModel);
+    static ComboModelChooser sComboModelChooser;
+};
+
+} // namespace vornik

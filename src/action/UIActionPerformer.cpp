@@ -1,0 +1,156 @@
+#include "UIActionPerformer.h"
+
+#include "Action.h"
+#include "ActionHost.h"
+#include "ActionManager.h"
+#include "app/DoStepper.h"
+
+namespace vornik {
+
+UIActionPerformer::UIActionPerformer() : jovTools::Listener(nullptr)
+{
+    // Updates or redraws the do-steppers: all of them, those of one model, or one by id.
+    registerHandler("updatedosteppers", [](Action *action) {
+        const jovTools::jovString redrawOnly = action->getArgumentValue("redrawonly", true);
+        if (redrawOnly.GetChar(0) == 'T' || redrawOnly.GetChar(0) == 't') {
+            DoStepper::RedrawDoSteppers();
+            return 0;
+        }
+        const jovTools::jovString stepper = action->getArgumentValue("stepper", true);
+        if (!stepper.IsEmpty()) {
+            DoStepper::UpdateDoStepperWithId(stepper, nullptr);
+            return 0;
+        }
+        ZylModel::VisibleModel *model = nullptr;
+        const jovTools::jovString modelId = action->getArgumentValue("model", true);
+        if (!modelId.IsEmpty() && ActionManager::host())
+            model = ActionManager::host()->getModel(modelId);
+        DoStepper::UpdateDoSteppers(model, DoStepper::GetDoStepperWithId(action->getArgumentValue("ignored", true)));
+        return 0;
+    });
+}
+
+void UIActionPerformer::listen(ListenerEvent, void *) {}
+
+UIActionPerformer::~UIActionPerformer() = default;
+
+const std::vector<const char *> &UIActionPerformer::getActionNames() const
+{
+    static const std::vector<const char *> names = {
+        "maximizeview",
+        "showview",
+        "showtextedit",
+        "showmessage",
+        "advancesmartimage",
+        "runsmartimagetimer",
+        "activatetab",
+        "addlabel",
+        "addbuttonaction",
+        "addshelfaction",
+        "addtab",
+        "removetab",
+        "statusmessage",
+        "loadtabs",
+        "savetabs",
+        "saveview",
+        "setbuttonimages",
+        "setmousemode",
+        "selectmousemode",
+        "setspawnspecies",
+        "setscribblecolor",
+        "setsequenceindex",
+        "deleteseqcomprow",
+        "sendmessagetoview",
+        "sendseqcompdata",
+        "configurenucleotides",
+        "createruzozurizu",
+        "setinfowindowconfig",
+        "enablebutton",
+        "enablechoicebutton",
+        "enablecontrol",
+        "updateparameteredit",
+        "updateparamedit",
+        "updatedosteppers",
+        "simulatebutton",
+        "deleteinfowindow",
+        "addviewimage",
+        "settogglebuttonstate",
+        "clearviewimages",
+        "clearsequencecomparator",
+        "addlandscapeimage",
+        "addlandscapelabel",
+        "setlandscapedrawscale",
+        "setviewrect",
+        "setgraphbounds",
+        "shiftgraphbounds",
+        "setchoiceselection",
+        "settextedit",
+        "setslidervalue",
+        "setfunctionvalues",
+        "setgraphfunctionvalues",
+        "checkforupdates",
+        "cleargraphrendererdata",
+        "clearinteractivegraph",
+        "clearlinearfit",
+        "configuregraphrenderer",
+        "enablegraphrenderer",
+        "enablerenderer",
+        "startcodeblocks",
+        "loadflash",
+        "copyview",
+        "pausespeaking",
+        "performactionfrominput",
+        "printview",
+        "playsound",
+        "playbackgraph",
+        "makelinearfit",
+        "opencalculator",
+        "openchisquare",
+        "openwebinspector",
+        "openwindowatcenter",
+        "showgraphscroller",
+        "showsitetraitvalue",
+        "showversioninfo",
+        "speaktext",
+        "speakviewtext",
+        "editdataset",
+        "editmodelparameters",
+        "editsimvaluewithblocks",
+        "editspeciesbehrulewithblocks",
+        "configurechoicebuttonitems",
+        "hidefloatingwindows",
+        "setbackgroundcolor",
+        "moveviewable",
+        "raiseview",
+        "findoverlappingviews",
+        "videoplayback",
+        "resetgraph",
+        "landscapecustomevents",
+        "populateselectionrect",
+        "deleteselectedindividuals",
+        "measurelandscapearea",
+        "measurelandscapeedge",
+        "moveselectedindividuals",
+        "transplanttosite",
+        "closewindow",
+        "closeactivewindow",
+        "enablemenuitem",
+        "configurechart",
+        "configuretable",
+        "createnote",
+        "promptuser",
+        "exportdata",
+        "enforcewindowstack",
+        "showdrawer",
+        "createinfoview",
+        "deleteview",
+        "toggleloupe",
+        "loadboxarrow",
+        "evaluateboxarrow",
+        "setdrawerrect",
+        "accessmenu",
+    };
+    return names;
+}
+
+} // namespace vornik

@@ -1,0 +1,7 @@
+#include "ExperimentLoader.h"
+
+namespace vornik {
+
+bool ExperimentLoader::sLoadInProgress = false;
+
+} // namespace vornik

@@ -1,0 +1,27 @@
+#include "Stat.h"
+
+#include "stat/jovStat.h"
+#include "stat/jovStatLoader.h"
+#include "ui/jovPrompt.h"
+#include "util/jovString.h"
+
+#include <vector>
+
+namespace vornik {
+
+Stat::Stat(jovTools::jovStatLoader *loader, jovTools::jovXMLElement *element)
+{
+    if (!loader || !element)
+        return;
+    std::vector<jovTools::jovString> messages;
+    mStat = loader->loadStatistic(element, &messages);
+    if (!messages.empty())
+        jovTools::jovPrompt::alert(jovTools::jovString(messages), jovTools::jovString());
+}
+
+Stat::~Stat()
+{
+    delete mStat;
+}
+
+} // namespace vornik

@@ -1,0 +1,48 @@
+#include "StatOwner.h"
+
+#include "Stat.h"
+#include "VisibleModel.h"
+#include "app/ModelManager.h"
+#include "ui/jovPrompt.h"
+#include "xml/jovXMLElement.h"
+
+namespace vornik {
+
+StatOwner::StatOwner(jovTools::jovXMLElement *element)
+{
+    loadStats(element);
+}
+
+StatOwner::~StatOwner()
+{
+    clearStats();
+}
+
+void StatOwner::loadStats(jovTools::jovXMLElement *element)
+{
+    if (!element)
+        return;
+    for (jovTools::jovXMLElement *child : element->getAllChildren()) {
+        if (!(child->getName() == "Stat"))
+            continue;
+        const jovTools::jovString id = child->getChildValue("Model");
+        ModelManager *registry = ModelManager::instance();
+        ZylModel::VisibleModel *model = registry ? registry->getModel(id) : nullptr;
+        if (!model) {
+            jovTools::jovPrompt::alert(jovTools::jovString("StatLoader::loadStats: No model with ID '") + id + "'",
+                                       jovTools::jovString());
+            continue;
+        }
+        mStats.push_back(new Stat(model, child));
+    }
+}
+
+void StatOwner::clearStats()
+{
+    std::vector<Stat *> stats;
+    stats.swap(mStats);
+    for (Stat *stat : stats)
+        delete stat;
+}
+
+} // namespace vornik

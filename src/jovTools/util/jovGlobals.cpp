@@ -1,0 +1,7 @@
+#include "jovGlobals.h"
+
+namespace jovGlobals {
+
+bool gHasGui = false;
+
+} // namespace jovGlobals

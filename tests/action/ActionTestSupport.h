@@ -1,0 +1,58 @@
+#pragma once
+// Test doubles for the action system: a model whose timestep and stepping
+// flag the test sets, and a host that knows a few models by id.
+
+#include "action/ActionHost.h"
+#include "action/ActionManager.h"
+#include "action/ActionQueue.h"
+#include "VisibleModel.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace actiontest {
+
+class FakeRun : public ZylModel::VisibleSimulationData
+{
+public:
+    int getGlobalTimestep() const override { return timestep; }
+    int timestep = 0;
+};
+
+class FakeModel : public ZylModel::VisibleModel
+{
+public:
+    explicit FakeModel(const char *name) { setModelName(name); }
+    ZylModel::VisibleSimulationData *getVisibleSimulationData() override { return &run; }
+    FakeRun run;
+};
+
+class FakeHost : public vornik::ActionHost
+{
+public:
+    ZylModel::VisibleModel *getModel(const jovTools::jovString &id) override
+    {
+        if (id.IsEmpty())
+            return defaultModel;
+        auto it = models.find(id);
+        return it == models.end() ? nullptr : it->second;
+    }
+    void resetTimeout() override { ++timeoutResets; }
+    void stopSimulation(ZylModel::VisibleModel *model) override { stopped.push_back(model); }
+    bool inDevMode() const override { return devMode; }
+    jovTools::jovString getBaseDir() const override { return baseDir; }
+    jovTools::jovString getSaveDir() const override { return jovTools::jovString(); }
+    jovTools::jovString getTempDir() const override { return jovTools::jovString(); }
+    void recordAction(vornik::Action *) override { ++recorded; }
+
+    std::map<jovTools::jovString, ZylModel::VisibleModel *> models;
+    ZylModel::VisibleModel *defaultModel = nullptr;
+    int timeoutResets = 0;
+    int recorded = 0;
+    bool devMode = false;
+    jovTools::jovString baseDir;
+    std::vector<ZylModel::VisibleModel *> stopped;
+};
+
+} // namespace actiontest

@@ -1,0 +1,413 @@
+// The action manager: result codes, model choice, holding, checks, queues and log.
+#include "ActionTestSupport.h"
+#include "action/Action.h"
+#include "action/ActionPerformer.h"
+#include "app/ExperimentLoader.h"
+#include "ui/jovMouse.h"
+#include "util/jovDataHolder.h"
+#include "util/jovGlobals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using jovTools::jovString;
+using vornik::Action;
+using vornik::ActionManager;
+using vornik::ActionQueue;
+
+namespace {
+
+class ActionManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ActionManager::setHost(&host);
+        manager = ActionManager::Init();
+        for (const char *name : {"runsimulation", "setdh", "test", "debugprint"}) {
+            manager->getPerformerForName(name)->registerHandler(name, [this](Action *a) {
+                performed.push_back(a->toString());
+                return a->getArgumentValue("fail", true).ToBool(nullptr) ? 1 : 0;
+            });
+        }
+        addModel(&pond);
+        host.defaultModel = nullptr;
+    }
+
+    void TearDown() override
+    {
+        ActionManager::Release();
+        ActionManager::setHost(nullptr);
+        vornik::ExperimentLoader::sLoadInProgress = false;
+        jovGlobals::gHasGui = false;
+    }
+
+    void addModel(actiontest::FakeModel *model)
+    {
+        host.models[model->getModelName()] = model;
+        ActionManager::AddActionQueue(new ActionQueue(model, model));
+    }
+
+    int perform(const char *text, ZylModel::VisibleModel *caller = nullptr)
+    {
+        return ActionManager::PerformAction(text, caller, false);
+    }
+
+    actiontest::FakeHost host;
+    actiontest::FakeModel pond{"pond"};
+    ActionManager *manager = nullptr;
+    std::vector<jovString> performed;
+};
+
+TEST(ActionManagerAbsent, PerformWithoutManagerGivesOne)
+{
+    EXPECT_EQ(ActionManager::PerformAction("action=test", nullptr, false), 1);
+    EXPECT_FALSE(ActionManager::FlushAllQueues());
+    EXPECT_FALSE(ActionManager::KillActiveScript(""));
+    EXPECT_EQ(ActionManager::PutActionInQueue("action=test", nullptr, false), -1);
+}
+
+TEST_F(ActionManagerTest, NameTableWithoutWindowSystem)
+{
+    EXPECT_EQ(manager->getPerformerTableSize(), 119u);
+    EXPECT_EQ(manager->getPerformers().size(), 4u);
+    EXPECT_EQ(perform("action=loadhtmlpage"), 8);
+    EXPECT_EQ(perform("action=showview"), 8);
+    EXPECT_EQ(perform("action=nosuchname"), 8);
+}
+
+TEST(ActionManagerGui, NameTableWithWindowSystem)
+{
+    jovGlobals::gHasGui = true;
+    ActionManager *manager = ActionManager::Init();
+    EXPECT_EQ(manager->getPerformerTableSize(), 241u);
+    EXPECT_EQ(manager->getPerformers().size(), 5u);
+    EXPECT_NE(manager->getPerformerForName("loadhtmlpage"), nullptr);
+    EXPECT_NE(manager->getPerformerForName("accessmenu"), nullptr);
+    ActionManager::Release();
+    jovGlobals::gHasGui = false;
+}
+
+TEST_F(ActionManagerTest, ResultCodesOfImmediateExecution)
+{
+    EXPECT_EQ(perform("no action here"), 0);
+    EXPECT_EQ(perform("action=test"), 0);
+    EXPECT_EQ(perform("action=test*fail=true"), 1);
+    EXPECT_EQ(perform("action=fileexists"), 1); // registered name, no handler yet
+    EXPECT_EQ(performed.size(), 2u);
+    EXPECT_EQ(host.timeoutResets, 4);
+}
+
+TEST_F(ActionManagerTest, IdleModelRunsAtOnceSteppingModelQueues)
+{
+    EXPECT_EQ(perform("action=runsimulation*model=pond"), 0);
+    ASSERT_EQ(performed.size(), 1u);
+
+    pond.setIsProcessingStep(true);
+    EXPECT_EQ(perform("action=runsimulation*model=pond"), 2);
+    EXPECT_TRUE(ActionManager::FlushAllQueues()); // stepping: true, nothing runs
+    EXPECT_EQ(performed.size(), 1u);
+    pond.setIsProcessingStep(false);
+    ActionManager::FlushAllQueues();
+    EXPECT_EQ(performed.size(), 2u);
+}
+
+TEST_F(ActionManagerTest, TimestepActionsWaitForTheModel)
+{
+    pond.run.timestep = 5;
+    EXPECT_EQ(perform("action=test*model=pond*timestep=12"), 2);
+    ActionManager::FlushAllQueues();
+    EXPECT_TRUE(performed.empty());
+    pond.run.timestep = 12;
+    EXPECT_TRUE(ActionManager::FlushAllQueues());
+    EXPECT_EQ(performed.size(), 1u);
+    EXPECT_FALSE(manager->isPending());
+}
+
+TEST_F(ActionManagerTest, DueActionsRunInOrderOthersWait)
+{
+    pond.run.timestep = 5;
+    perform("action=test*model=pond*timestep=9*n=c");
+    perform("action=test*model=pond*timestep=3*n=a");
+    perform("action=test*model=pond*timestep=5*n=b");
+    ActionManager::FlushAllQueues();
+    ASSERT_EQ(performed.size(), 2u);
+    EXPECT_EQ(performed[0], jovString("action=test*model=pond*n=a*timestep=3"));
+    EXPECT_EQ(performed[1], jovString("action=test*model=pond*n=b*timestep=5"));
+    EXPECT_TRUE(manager->isPending());
+}
+
+TEST_F(ActionManagerTest, ModelWithoutQueueDropsTheAction)
+{
+    actiontest::FakeModel orphan("orphan");
+    host.models["orphan"] = &orphan;
+    EXPECT_EQ(perform("action=test*model=orphan"), 1);
+    EXPECT_TRUE(performed.empty());
+}
+
+TEST_F(ActionManagerTest, TimestepWithoutAnyModelRunsAtOnce)
+{
+    EXPECT_EQ(perform("action=test*timestep=40"), 0);
+    EXPECT_EQ(performed.size(), 1u);
+}
+
+TEST_F(ActionManagerTest, CallerModelWithTimestepIsChosen)
+{
+    EXPECT_EQ(perform("action=test*timestep=40", &pond), 2);
+}
+
+TEST_F(ActionManagerTest, HoldingWhileLoadingAndPaused)
+{
+    vornik::ExperimentLoader::sLoadInProgress = true;
+    EXPECT_EQ(perform("action=test*n=1"), 64);
+    EXPECT_EQ(perform("action=loadexperiment"), 64);
+    ActionManager::FlushAllQueues();
+    EXPECT_TRUE(performed.empty()); // the queued loadexperiment blocks behind it
+    vornik::ExperimentLoader::sLoadInProgress = false;
+    ActionManager::FlushAllQueues();
+    EXPECT_EQ(performed.size(), 1u);
+
+    ActionManager::PauseAllQueues();
+    EXPECT_EQ(perform("action=test*n=2"), 128);
+    EXPECT_EQ(perform("action=test*n=3*nopause=true"), 0);
+    EXPECT_EQ(perform("action=test*n=4*nopause=true*queue=true"), 128);
+    ActionManager::FlushAllQueues();
+    EXPECT_EQ(performed.size(), 2u); // nothing runs from a queue while paused
+    ActionManager::UnpauseAllQueues();
+    ActionManager::FlushAllQueues();
+    EXPECT_EQ(performed.size(), 4u);
+}
+
+TEST_F(ActionManagerTest, QueueTrueHoldsForALaterTick)
+{
+    EXPECT_EQ(perform("action=test*queue=true"), 128);
+    EXPECT_TRUE(performed.empty());
+    EXPECT_TRUE(ActionManager::FlushAllQueues());
+    EXPECT_EQ(performed.size(), 1u);
+    EXPECT_FALSE(ActionManager::FlushAllQueues());
+}
+
+TEST_F(ActionManagerTest, DataHolderRequirements)
+{
+    struct Case {
+        const char *mode;
+        const char *level;
+        const char *tag;
+        const char *requirement;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"edit", "1", "", "Mode,edit+view#Level,!0", true},
+        {"view", "2", "", "Mode,edit+view#Level,!0", true},
+        {"view", "0", "", "Mode,edit+view#Level,!0", false},
+        {"run", "1", "", "Mode,edit+view#Level,!0", false},
+        {"", "", "xabcx", "Tag,~abc", true},
+        {"", "", "xabcx", "Tag,!~abc", false},
+        {"", "", "xyz", "Tag,!~abc", true},
+        {"", "", "", "Tag,", true}, // empty value equals the empty alternative
+    };
+    for (const Case &c : cases) {
+        jovTools::jovDataHolder::setDataHolderValue("Mode", c.mode, "");
+        jovTools::jovDataHolder::setDataHolderValue("Level", c.level, "");
+        jovTools::jovDataHolder::setDataHolderValue("Tag", c.tag, "");
+        const jovString text = jovString("action=test*reqdataholdervalue=") + c.requirement;
+        EXPECT_EQ(perform(text.toCString()), c.runs ? 0 : 16) << c.requirement << " mode=" << c.mode;
+    }
+}
+
+TEST_F(ActionManagerTest, Conditions)
+{
+    EXPECT_EQ(perform("action=test*conditions=1 > 2"), 16);
+    EXPECT_EQ(perform("action=test*conditions=2 > 1"), 0);
+    EXPECT_EQ(perform("action=test*conditions="), 0);
+    EXPECT_EQ(performed.size(), 2u);
+}
+
+TEST_F(ActionManagerTest, RequiredMouseMode)
+{
+    EXPECT_EQ(perform("action=test*requiredmousemode=pencil"), 0); // no window system: any mode
+    jovGlobals::gHasGui = true;
+    jovTools::jovMouse::setMode("select");
+    EXPECT_EQ(perform("action=test*requiredmousemode=Select+pencil"), 0);
+    EXPECT_EQ(perform("action=test*requiredmousemode=tree,pencil"), 16);
+    jovTools::jovMouse::setMode("pencil");
+    EXPECT_EQ(perform("action=test*requiredmousemode=tree,pencil"), 0);
+    jovTools::jovMouse::setMode("select");
+}
+
+TEST_F(ActionManagerTest, UnknownModelIdFallsBackToThePerformersChoice)
+{
+    // "runsimulation" is for the caller's model when "model" names nobody
+    pond.setIsProcessingStep(true);
+    EXPECT_EQ(perform("action=runsimulation*model=nobody", &pond), 2);
+    pond.setIsProcessingStep(false);
+}
+
+TEST_F(ActionManagerTest, ModelForActionsTakesTheFirstThatNamesOne)
+{
+    std::unique_ptr<Action> a(Action::actionFromUrl("action=test"));
+    std::unique_ptr<Action> b(Action::actionFromUrl("action=test*model=pond"));
+    EXPECT_EQ(ActionManager::GetModelForActions({a.get(), b.get()}, nullptr), &pond);
+    EXPECT_EQ(ActionManager::GetModelForActions({a.get()}, nullptr), nullptr);
+}
+
+TEST_F(ActionManagerTest, ClearTimestepActionsKeepsUntimedOnes)
+{
+    pond.setIsProcessingStep(true);
+    perform("action=test*model=pond*n=u");
+    perform("action=test*model=pond*timestep=4");
+    perform("action=test*model=pond*timestep=7");
+    ActionManager::ClearTimestepActionsInAllQueues();
+    ActionQueue *queue = manager->getQueueForKey(&pond);
+    ASSERT_EQ(queue->size(), 1);
+    EXPECT_EQ(queue->actionAt(0)->getTimestep(), -1);
+    pond.setIsProcessingStep(false);
+}
+
+TEST_F(ActionManagerTest, ActionPutIntoAFlushingQueueRunsInTheSameTick)
+{
+    auto *queue = new ActionQueue(nullptr, nullptr);
+    ActionManager::AddActionQueue(queue);
+    manager->getPerformerForName("debugprint")->registerHandler("debugprint", [queue, this](Action *) {
+        ActionManager::PutActionInQueue("action=test*n=second", queue, false);
+        performed.push_back("first");
+        return 0;
+    });
+    ActionManager::PutActionInQueue("action=debugprint", queue, false);
+    EXPECT_TRUE(ActionManager::FlushAllQueues());
+    ASSERT_EQ(performed.size(), 2u);
+    EXPECT_EQ(performed[0], jovString("first"));
+    // a queue without key that ran empty is retired in the same tick
+    EXPECT_FALSE(queue->isActive());
+    EXPECT_EQ(manager->getRetiredQueues().size(), 1u);
+}
+
+TEST_F(ActionManagerTest, ScriptQueueStopsAtTheFirstUnreachedStep)
+{
+    // Both queues hold, in generated order, an action due at 9 ahead of an untimed one.
+    pond.run.timestep = 2;
+    auto *script = new ActionQueue(&pond, nullptr);
+    script->setStopAtUnreachedStep(true);
+    auto *plain = new ActionQueue(&pond, nullptr);
+    for (ActionQueue *queue : {script, plain}) {
+        ActionManager::AddActionQueue(queue);
+        queue->actions().push_back(Action::actionFromUrl("action=test*timestep=9*n=late"));
+        queue->actions().push_back(Action::actionFromUrl(queue == script ? "action=test*n=s" : "action=test*n=p"));
+    }
+    manager->setPending(true);
+
+    ActionManager::FlushAllQueues();
+    ASSERT_EQ(performed.size(), 1u); // only the plain combo queue runs its untimed action
+    EXPECT_EQ(performed[0], jovString("action=test*n=p"));
+    pond.run.timestep = 9;
+    ActionManager::FlushAllQueues();
+    EXPECT_EQ(performed.size(), 4u);
+}
+
+TEST_F(ActionManagerTest, CancelDataHolderEmptiesTheQueue)
+{
+    auto *queue = new ActionQueue(nullptr, nullptr);
+    queue->setCancelDataHolder("combo1-Kill");
+    ActionManager::AddActionQueue(queue);
+    manager->getPerformerForName("debugprint")->registerHandler("debugprint", [this](Action *) {
+        jovTools::jovDataHolder::setDataHolderValue("combo1-Kill", "True", "");
+        performed.push_back("kill");
+        return 0;
+    });
+    // set between ticks: no effect, the flush empties the holder first
+    jovTools::jovDataHolder::setDataHolderValue("combo1-Kill", "true", "");
+    ActionManager::PutActionInQueue("action=test*n=1", queue, false);
+    ActionManager::PutActionInQueue("action=debugprint", queue, false);
+    ActionManager::PutActionInQueue("action=test*n=2", queue, false);
+    ActionManager::FlushAllQueues();
+    ASSERT_EQ(performed.size(), 2u);
+    EXPECT_EQ(performed[1], jovString("kill"));
+    EXPECT_TRUE(queue->isEmpty());
+}
+
+TEST_F(ActionManagerTest, KillActiveScriptStopsTheModelAndBroadcasts)
+{
+    EXPECT_FALSE(ActionManager::KillActiveScript("pond"));
+    auto *script = new ActionQueue(nullptr, nullptr);
+    ActionManager::AddActionQueue(script);
+    manager->setActiveScriptQueue(script);
+    ActionManager::sComboRunning = true;
+    EXPECT_TRUE(ActionManager::KillActiveScript("pond"));
+    EXPECT_FALSE(script->isActive());
+    EXPECT_EQ(manager->getActiveScriptQueue(), nullptr);
+    EXPECT_FALSE(ActionManager::sComboRunning);
+    ASSERT_EQ(host.stopped.size(), 1u);
+    EXPECT_EQ(host.stopped[0], &pond);
+}
+
+TEST_F(ActionManagerTest, ComboFlagFollowsTheBroadcasts)
+{
+    jovTools::Broadcaster::Broadcast("ComboActionStarted", "ALL_MODELS", {}, jovTools::BroadcastTarget(1));
+    EXPECT_TRUE(ActionManager::sComboRunning);
+    jovTools::Broadcaster::Broadcast("comboactionfinished", "", {}, jovTools::BroadcastTarget(1));
+    EXPECT_FALSE(ActionManager::sComboRunning);
+}
+
+TEST_F(ActionManagerTest, OriginIsRecordedOnTheAction)
+{
+    vornik::ActionOrigin seen = vornik::ActionOrigin::Program;
+    manager->getPerformerForName("test")->registerHandler("test", [&seen](Action *a) {
+        seen = a->getOrigin();
+        return 0;
+    });
+    ActionManager::PerformAction("action=test", nullptr, true, vornik::ActionOrigin::Page);
+    EXPECT_EQ(seen, vornik::ActionOrigin::Page);
+}
+
+TEST_F(ActionManagerTest, RecordingFollowsTheArgument)
+{
+    perform("action=test*record=true");
+    perform("action=test");
+    EXPECT_EQ(host.recorded, 1);
+}
+
+TEST(ActionManagerLog, DevelopmentModeWritesOneLinePerPassedAction)
+{
+    QTemporaryDir dir;
+    actiontest::FakeHost host;
+    host.devMode = true;
+    host.baseDir = dir.path();
+    ActionManager::setHost(&host);
+    ActionManager *manager = ActionManager::Init();
+    manager->getPerformerForName("test")->registerHandler("test", [](Action *) { return 0; });
+    ActionManager::PerformAction("model=m2*action=test", nullptr, false);
+    ActionManager::PerformAction("action=test*conditions=1 > 2", nullptr, false); // failed: not logged
+    ActionManager::PerformAction("action=unknownname", nullptr, false);           // logged, then 8
+    ActionManager::Release();
+    ActionManager::setHost(nullptr);
+
+    QFile file(dir.path() + "/actions.log");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split('\n');
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines[0], "Action Log");
+    EXPECT_EQ(lines[1], "");
+    QRegularExpression stamp("^\\[\\d{4}-\\d\\d-\\d\\d_\\d\\d\\.\\d\\d\\.\\d\\d\\] ");
+    EXPECT_TRUE(stamp.match(lines[2]).hasMatch()) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].endsWith("] action=test*model=m2"));
+    EXPECT_TRUE(lines[3].endsWith("] action=unknownname"));
+    EXPECT_EQ(lines[4], "");
+}
+
+TEST(ActionManagerLog, NoLogOutsideDevelopmentMode)
+{
+    QTemporaryDir dir;
+    actiontest::FakeHost host;
+    host.baseDir = dir.path();
+    ActionManager::setHost(&host);
+    ActionManager::Init();
+    ActionManager::PerformAction("action=test", nullptr, false);
+    ActionManager::Release();
+    ActionManager::setHost(nullptr);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/actions.log"));
+}
+
+} // namespace
