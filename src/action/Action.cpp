@@ -1,9 +1,9 @@
 #include "Action.h"
 
-#include "calc/jovStringLogic.h"
-#include "util/jovDataHolder.h"
-#include "util/jovStringParser.h"
-#include "xml/jovXMLElement.h"
+#include "jovTools/calc/jovStringLogic.h"
+#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/util/jovStringParser.h"
+#include "jovTools/xml/jovXMLElement.h"
 
 using jovTools::jovString;
 

@@ -4,7 +4,7 @@
 // and an optional timestep.
 
 #include "ActionOrigin.h"
-#include "util/jovString.h"
+#include "jovTools/util/jovString.h"
 
 #include <ctime>
 #include <map>

@@ -11,12 +11,12 @@
 #include "UIActionPerformer.h"
 #include "VisibleModel.h"
 #include "app/ExperimentLoader.h"
-#include "calc/jovStringLogic.h"
-#include "ui/jovMouse.h"
-#include "util/jovDataHolder.h"
-#include "util/jovGlobals.h"
-#include "util/jovProperty.h"
-#include "util/jovStringParser.h"
+#include "jovTools/calc/jovStringLogic.h"
+#include "jovTools/ui/jovMouse.h"
+#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/util/jovGlobals.h"
+#include "jovTools/util/jovProperty.h"
+#include "jovTools/util/jovStringParser.h"
 
 #include <QDateTime>
 #include <QDir>

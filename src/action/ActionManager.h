@@ -4,9 +4,9 @@
 // model, or held in the manager's own queue. Queues are flushed once per tick.
 
 #include "ActionOrigin.h"
-#include "util/ActionQueueKey.h"
-#include "util/Listener.h"
-#include "util/jovString.h"
+#include "jovTools/util/ActionQueueKey.h"
+#include "jovTools/util/Listener.h"
+#include "jovTools/util/jovString.h"
 
 #include <QObject>
 

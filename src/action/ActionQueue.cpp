@@ -2,7 +2,7 @@
 
 #include "Action.h"
 #include "VisibleModel.h"
-#include "util/ListenerEvent.h"
+#include "jovTools/util/ListenerEvent.h"
 
 using jovTools::jovString;
 

@@ -2,7 +2,7 @@
 // The commands of the application: runs, data holders, files, combo actions, scripts.
 
 #include "ActionPerformer.h"
-#include "util/Broadcaster.h"
+#include "jovTools/util/Broadcaster.h"
 
 namespace vornik {
 

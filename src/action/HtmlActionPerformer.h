@@ -2,7 +2,7 @@
 // The commands of the HTML instruction panes.
 
 #include "ActionPerformer.h"
-#include "util/Listener.h"
+#include "jovTools/util/Listener.h"
 
 namespace vornik {
 

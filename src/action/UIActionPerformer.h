@@ -2,7 +2,7 @@
 // The commands of the lab window and its views.
 
 #include "ActionPerformer.h"
-#include "util/Listener.h"
+#include "jovTools/util/Listener.h"
 
 namespace vornik {
 

@@ -3,7 +3,7 @@
 #include "ModelUser.h"
 #include "VisibleModel.h"
 #include "action/ActionManager.h"
-#include "xml/jovXMLElement.h"
+#include "jovTools/xml/jovXMLElement.h"
 
 #include <vector>
 

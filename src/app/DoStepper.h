@@ -5,7 +5,7 @@
 
 #include "TimestepFilter.h"
 #include "data/StatOwner.h"
-#include "util/jovString.h"
+#include "jovTools/util/jovString.h"
 
 #include <map>
 

@@ -5,9 +5,9 @@
 #include "VisibleModel.h"
 #include "action/ActionManager.h"
 #include "action/ActionQueue.h"
-#include "ui/jovPrompt.h"
-#include "util/Broadcaster.h"
-#include "xml/jovXMLElement.h"
+#include "jovTools/ui/jovPrompt.h"
+#include "jovTools/util/Broadcaster.h"
+#include "jovTools/xml/jovXMLElement.h"
 
 #include <QFileInfo>
 

@@ -4,7 +4,7 @@
 // application object derives from it; there is exactly one.
 
 #include "ModelState.h"
-#include "util/jovString.h"
+#include "jovTools/util/jovString.h"
 
 #include <map>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "ModelManager.h"
 #include "VisibleModel.h"
-#include "xml/jovXMLElement.h"
+#include "jovTools/xml/jovXMLElement.h"
 
 namespace vornik {
 

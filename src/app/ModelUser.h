@@ -1,7 +1,7 @@
 #pragma once
 // Mix-in of every element bound to one model by its id.
 
-#include "util/jovString.h"
+#include "jovTools/util/jovString.h"
 
 namespace jovTools {
 class jovXMLElement;

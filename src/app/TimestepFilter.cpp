@@ -1,6 +1,6 @@
 #include "TimestepFilter.h"
 
-#include "xml/jovXMLElement.h"
+#include "jovTools/xml/jovXMLElement.h"
 
 namespace vornik {
 

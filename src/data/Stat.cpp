@@ -1,9 +1,9 @@
 #include "Stat.h"
 
-#include "stat/jovStat.h"
-#include "stat/jovStatLoader.h"
-#include "ui/jovPrompt.h"
-#include "util/jovString.h"
+#include "jovTools/stat/jovStat.h"
+#include "jovTools/stat/jovStatLoader.h"
+#include "jovTools/ui/jovPrompt.h"
+#include "jovTools/util/jovString.h"
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 #include "Stat.h"
 #include "VisibleModel.h"
 #include "app/ModelManager.h"
-#include "ui/jovPrompt.h"
-#include "xml/jovXMLElement.h"
+#include "jovTools/ui/jovPrompt.h"
+#include "jovTools/xml/jovXMLElement.h"
 
 namespace vornik {
 

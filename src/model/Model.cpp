@@ -1,6 +1,6 @@
 #include "Model.h"
 
-#include "xml/jovXMLElement.h"
+#include "jovTools/xml/jovXMLElement.h"
 
 #include <memory>
 

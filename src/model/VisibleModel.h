@@ -2,10 +2,10 @@
 // The model as the application, the views and the actions see it. The engine's
 // model object implements it; until then every operation has a harmless body.
 
-#include "stat/jovStatLoader.h"
-#include "util/ActionQueueKey.h"
-#include "util/BroadcastCollector.h"
-#include "util/jovString.h"
+#include "jovTools/stat/jovStatLoader.h"
+#include "jovTools/util/ActionQueueKey.h"
+#include "jovTools/util/BroadcastCollector.h"
+#include "jovTools/util/jovString.h"
 
 #include <mutex>
 

@@ -3,9 +3,9 @@
 #include "action/Action.h"
 #include "action/ActionPerformer.h"
 #include "app/ExperimentLoader.h"
-#include "ui/jovMouse.h"
-#include "util/jovDataHolder.h"
-#include "util/jovGlobals.h"
+#include "jovTools/ui/jovMouse.h"
+#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/util/jovGlobals.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Action strings in text, URL and XML form, argument lookup, timesteps and loops.
 #include "action/Action.h"
-#include "util/jovDataHolder.h"
-#include "xml/jovXMLElement.h"
+#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/xml/jovXMLElement.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "app/ModelUser.h"
 #include "app/TimestepFilter.h"
 #include "data/StatOwner.h"
-#include "xml/jovXMLElement.h"
+#include "jovTools/xml/jovXMLElement.h"
 
 #include <gtest/gtest.h>
 

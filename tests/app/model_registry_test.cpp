@@ -6,10 +6,10 @@
 #include "action/ActionQueue.h"
 #include "app/ModelManager.h"
 #include "app/ModelUser.h"
-#include "util/Broadcaster.h"
-#include "util/Listener.h"
-#include "util/ListenerEvent.h"
-#include "xml/jovXMLElement.h"
+#include "jovTools/util/Broadcaster.h"
+#include "jovTools/util/Listener.h"
+#include "jovTools/util/ListenerEvent.h"
+#include "jovTools/xml/jovXMLElement.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "util/jovException.h"
-#include "util/jovNumerics.h"
+#include "jovTools/util/jovException.h"
+#include "jovTools/util/jovNumerics.h"
 #include "UtilTestPrint.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "util/jovConsoleOutputStream.h"
-#include "util/jovOutputStreamHub.h"
-#include "util/jovStringOutputStream.h"
+#include "jovTools/util/jovConsoleOutputStream.h"
+#include "jovTools/util/jovOutputStreamHub.h"
+#include "jovTools/util/jovStringOutputStream.h"
 #include "UtilTestPrint.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "util/jovString.h"
+#include "jovTools/util/jovString.h"
 #include "UtilTestPrint.h"
 
 #include <QDateTime>

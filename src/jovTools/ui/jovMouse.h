@@ -2,7 +2,7 @@
 // The global mouse mode: the name of the current tool ("select", "pencil",
 // "tree", ...), lower case, without its arguments.
 
-#include "util/jovString.h"
+#include "jovTools/util/jovString.h"
 
 namespace jovTools {
 

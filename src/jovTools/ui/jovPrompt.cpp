@@ -1,7 +1,7 @@
 #include "jovPrompt.h"
 
-#include "util/jovDataHolder.h"
-#include "util/jovGlobals.h"
+#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/util/jovGlobals.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -2,7 +2,7 @@
 // The prompt service: alerts and questions shown to the user. Without a window
 // system alerts are printed to standard output and questions answer no.
 
-#include "util/jovString.h"
+#include "jovTools/util/jovString.h"
 
 namespace jovTools {
 
