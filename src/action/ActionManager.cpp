@@ -93,7 +93,7 @@ ActionManager::ActionManager() : QObject(nullptr), ActionQueueKey(), jovTools::L
 
 ActionManager::~ActionManager()
 {
-    for (ActionPerformer *performer : mPerformers)
+    for (vornik::ActionPerformer *performer : mPerformers)
         delete performer;
     mPerformers.clear();
     mPerformerTable.clear();
@@ -107,7 +107,7 @@ ActionManager::~ActionManager()
     jovTools::Listener::unregisterListener(this, "");
 }
 
-void ActionManager::addPerformer(ActionPerformer *performer, bool enterNames)
+void ActionManager::addPerformer(vornik::ActionPerformer *performer, bool enterNames)
 {
     mPerformers.push_back(performer);
     if (!enterNames)
@@ -211,7 +211,7 @@ ZylModel::VisibleModel *ActionManager::getModelForAction(Action *action, ZylMode
                 return model;
         }
     }
-    if (ActionPerformer *performer = getPerformerForName(action->getArgumentValue("action", true))) {
+    if (vornik::ActionPerformer *performer = getPerformerForName(action->getArgumentValue("action", true))) {
         if (ZylModel::VisibleModel *model = performer->getModelForAction(action, callerModel))
             return model;
     }
@@ -333,7 +333,7 @@ int ActionManager::executeAction(Action *action)
         sHost->recordAction(action);
     }
 
-    ActionPerformer *performer = getPerformerForName(name);
+    vornik::ActionPerformer *performer = getPerformerForName(name);
     if (!performer)
         return NoPerformer;
     return performer->performAction(action) == 0 ? Performed : PerformerFailed;

@@ -103,8 +103,8 @@ public:
     // state
     ActionQueue *getOwnQueue() const { return mOwnQueue; }
     ActionQueue *getQueueForKey(const ActionQueueKey *key) const;
-    ActionPerformer *getPerformerForName(const jovTools::jovString &name) const;
-    const std::vector<ActionPerformer *> &getPerformers() const { return mPerformers; }
+    vornik::ActionPerformer *getPerformerForName(const jovTools::jovString &name) const;
+    const std::vector<vornik::ActionPerformer *> &getPerformers() const { return mPerformers; }
     size_t getPerformerTableSize() const { return mPerformerTable.size(); }
     bool isPending() const { return mPending; }
     void setPending(bool pending) { mPending = pending; }
@@ -121,10 +121,10 @@ private:
     ActionManager();
     ~ActionManager() override;
 
-    void addPerformer(ActionPerformer *performer, bool enterNames);
+    void addPerformer(vornik::ActionPerformer *performer, bool enterNames);
 
-    std::map<jovTools::jovString, ActionPerformer *> mPerformerTable;
-    std::vector<ActionPerformer *> mPerformers;
+    std::map<jovTools::jovString, vornik::ActionPerformer *> mPerformerTable;
+    std::vector<vornik::ActionPerformer *> mPerformers;
     jovTools::jovString mLogPath;
     bool mPending = false;
     bool mDeleteRetiredQueues = false;

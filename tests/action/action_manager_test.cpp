@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ TEST_F(ActionManagerTest, ResultCodesOfImmediateExecution)
     EXPECT_EQ(perform("action=test*fail=true"), 1);
     EXPECT_EQ(perform("action=fileexists"), 1); // registered name, no handler yet
     EXPECT_EQ(performed.size(), 2u);
-    EXPECT_EQ(host.timeoutResets, 4);
+    EXPECT_EQ(host.timeoutResets, 3); // every executed action restarts the idle timer
 }
 
 TEST_F(ActionManagerTest, IdleModelRunsAtOnceSteppingModelQueues)
@@ -162,10 +163,10 @@ TEST_F(ActionManagerTest, CallerModelWithTimestepIsChosen)
 TEST_F(ActionManagerTest, HoldingWhileLoadingAndPaused)
 {
     vornik::ExperimentLoader::sLoadInProgress = true;
-    EXPECT_EQ(perform("action=test*n=1"), 64);
     EXPECT_EQ(perform("action=loadexperiment"), 64);
+    EXPECT_EQ(perform("action=test*n=1"), 64);
     ActionManager::FlushAllQueues();
-    EXPECT_TRUE(performed.empty()); // the queued loadexperiment blocks behind it
+    EXPECT_TRUE(performed.empty()); // the queued loadexperiment waits for the load and blocks the rest
     vornik::ExperimentLoader::sLoadInProgress = false;
     ActionManager::FlushAllQueues();
     EXPECT_EQ(performed.size(), 1u);

@@ -136,7 +136,7 @@ TEST_F(DoStepperTest, FilterGatesUpdates)
 {
     CountingStepper stepper(&pond);
     auto element = xml("<Graph><ValidSteps><Step>5</Step></ValidSteps></Graph>");
-    stepper.configureWithXML("graph1", element.get());
+    stepper.DoStepper::configureWithXML("graph1", element.get());
     pond.run.step = 4;
     DoStepper::UpdateDoSteppers(nullptr, nullptr);
     EXPECT_EQ(stepper.updates, 0);
