@@ -82,6 +82,15 @@ TEST_F(EventsWithActionsTest, PlaceholdersAreReplacedByArgumentValues)
     }
 }
 
+TEST_F(EventsWithActionsTest, ArgumentValuesCannotAddArguments)
+{
+    ActingListener listener;
+    listener.setActions("said", {"action=show*text=ValueForKey(text)"});
+    Broadcaster::Broadcast("said", "", {{"text", "a*action=quit&b?c"}});
+    ASSERT_EQ(performed.size(), 1u);
+    EXPECT_EQ(performed[0], jovString("action=show*text=aASTERISK_CHARaction=quitAMP_CHARbQUESTION_CHARc*listenerevent=said"));
+}
+
 TEST_F(EventsWithActionsTest, ActionsRunInOrderBeforeTheListenReaction)
 {
     ActingListener listener;

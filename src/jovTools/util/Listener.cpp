@@ -157,9 +157,15 @@ void Listener::performListenerActions(const jovString &name, ListenerEventArgs a
     for (const jovString &action : actions) {
         jovString text = action + "*listenerevent=" + lowerName;
         for (const auto &arg : args) {
-            text.Replace(jovString("ValueForKey(") + arg.first + ")", arg.second);
-            text.Replace(jovString("VALUE_FOR_KEY(") + arg.first + ")", arg.second);
-            text.Replace(jovString("ARG_VALUE[") + arg.first + "]", arg.second);
+            // An event value must stay one argument value: its separators are
+            // written as the action escape words, decoded again when read.
+            jovString value = arg.second;
+            value.Replace(jovString("*"), jovString("ASTERISK_CHAR"));
+            value.Replace(jovString("&"), jovString("AMP_CHAR"));
+            value.Replace(jovString("?"), jovString("QUESTION_CHAR"));
+            text.Replace(jovString("ValueForKey(") + arg.first + ")", value);
+            text.Replace(jovString("VALUE_FOR_KEY(") + arg.first + ")", value);
+            text.Replace(jovString("ARG_VALUE[") + arg.first + "]", value);
         }
         const ActionPerformer &perform = actionPerformer();
         if (perform)
