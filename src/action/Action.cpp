@@ -42,6 +42,7 @@ Action::Action(const Action *other) : mCreationTime(std::time(nullptr))
         return;
     mArguments = other->mArguments;
     mComboAction = other->mComboAction;
+    mComboArguments = other->mComboArguments;
     mLoops = other->mLoops;
     mLoopsDataHolder = other->mLoopsDataHolder;
     mName = other->mName;
@@ -255,6 +256,13 @@ void Action::setComboAction(jovTools::jovComboAction *combo)
     mComboAction = combo;
     for (Action *sub : mSubActions)
         sub->setComboAction(combo);
+}
+
+void Action::setComboArguments(const ComboArguments &arguments)
+{
+    mComboArguments = arguments;
+    for (Action *sub : mSubActions)
+        sub->setComboArguments(arguments);
 }
 
 void Action::addSubAction(Action *sub)

@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace jovTools {
@@ -62,6 +63,11 @@ public:
 
     jovTools::jovComboAction *getComboAction() const { return mComboAction; }
     void setComboAction(jovTools::jovComboAction *combo);
+    // The argument values of the combo run this action belongs to; each run
+    // keeps its own, so a waiting action never sees the values of a later run.
+    using ComboArguments = std::shared_ptr<const ArgumentMap>;
+    const ComboArguments &getComboArguments() const { return mComboArguments; }
+    void setComboArguments(const ComboArguments &arguments);
 
     const std::vector<Action *> &getSubActions() const { return mSubActions; }
     void addSubAction(Action *sub);
@@ -85,6 +91,7 @@ private:
     Action *mParent = nullptr;
     std::time_t mCreationTime;
     jovTools::jovComboAction *mComboAction = nullptr;
+    ComboArguments mComboArguments;
     int mLoops = 1;
     jovTools::jovString mLoopsDataHolder;
     std::vector<Action *> mSubActions;

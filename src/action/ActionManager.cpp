@@ -9,10 +9,13 @@
 #include "HtmlActionPerformer.h"
 #include "ModelActionPerformer.h"
 #include "UIActionPerformer.h"
+#include "jovComboAction.h"
 #include "VisibleModel.h"
 #include "app/ExperimentLoader.h"
 #include "jovTools/calc/jovStringLogic.h"
 #include "jovTools/ui/jovMouse.h"
+#include "jovTools/ui/jovPrompt.h"
+#include "jovTools/util/Broadcaster.h"
 #include "jovTools/util/jovDataHolder.h"
 #include "jovTools/util/jovGlobals.h"
 #include "jovTools/util/jovProperty.h"
@@ -30,7 +33,6 @@ namespace vornik {
 ActionManager *ActionManager::sActionManager = nullptr;
 bool ActionManager::sComboRunning = false;
 ActionHost *ActionManager::sHost = nullptr;
-ActionManager::ComboArgumentReplacer ActionManager::sComboArgumentReplacer = nullptr;
 
 namespace {
 
@@ -307,8 +309,8 @@ int ActionManager::executeAction(Action *action)
     if (sHost)
         sHost->resetTimeout();
 
-    if (action->getComboAction() && sComboArgumentReplacer)
-        sComboArgumentReplacer(action);
+    if (action->getComboAction())
+        action->getComboAction()->replaceComboArguments(action);
 
     const jovString name = action->getArgumentValue("action", true);
     if (ExperimentLoader::sLoadInProgress && name == "loadexperiment")
@@ -345,6 +347,60 @@ void ActionManager::listen(ListenerEvent event, void *)
         sComboRunning = true;
     else if (event.isEvent("comboactionfinished"))
         sComboRunning = false;
+}
+
+// ---------------------------------------------------------------------------
+// combo actions
+
+void ActionManager::DoComboAction(jovTools::jovComboAction *combo, Action *invoking)
+{
+    if (sActionManager)
+        sActionManager->doComboAction(combo, invoking);
+}
+
+void ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invoking)
+{
+    if (!combo)
+        return;
+    combo->setComboArgValuesFromAction(invoking);
+    // This run keeps its own copy of the values: a later run cannot change them.
+    std::vector<Action *> actions = combo->generateActions(combo->getArguments());
+    ZylModel::VisibleModel *defaultModel = sHost ? sHost->getModel(jovString()) : nullptr;
+    ZylModel::VisibleModel *model = getModelForActions(actions, defaultModel);
+
+    auto *queue = new ActionQueue(model, nullptr);
+    queue->setStopAtUnreachedStep(combo->isScript());
+    if (combo->isScript()) {
+        if (mActiveScriptQueue) {
+            jovTools::jovPrompt::alert("Script already running - script aborted", jovString());
+            for (Action *action : actions)
+                Action::dispose(action);
+            delete queue;
+            return;
+        }
+        mActiveScriptQueue = queue;
+        jovTools::jovDataHolder::setDataHolderValue("LastActiveScript", combo->getId(), jovString());
+        jovTools::Broadcaster::Broadcast("ScriptStarted", "ALL_MODELS", ListenerEventArgs(),
+                                         jovTools::BROADCAST_DEFAULT_TARGET);
+    }
+    addActionQueue(queue);
+
+    auto marked = [combo, &actions](const char *event) {
+        Action *action = Action::actionFromUrl(jovString("action=broadcastmessage*eventid=") + event + "*ComboId="
+                                               + combo->getId());
+        action->setComboAction(combo);
+        if (!actions.empty())
+            action->setComboArguments(actions.front()->getComboArguments());
+        return action;
+    };
+    queue->insertAction(marked("comboactionstarted"));
+    for (Action *action : actions)
+        queue->insertAction(action);
+    queue->insertAction(marked("comboactionfinished"));
+
+    mPending = true;
+    queue->setCancelDataHolder(combo->getId() + "-Kill");
+    flushActionQueue(queue);
 }
 
 // ---------------------------------------------------------------------------

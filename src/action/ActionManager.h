@@ -17,6 +17,9 @@
 namespace ZylModel {
 class VisibleModel;
 }
+namespace jovTools {
+class jovComboAction;
+}
 
 namespace vornik {
 
@@ -50,11 +53,6 @@ public:
     static void setHost(ActionHost *host) { sHost = host; }
     static ActionHost *host() { return sHost; }
 
-    // Substitutes a combo run's argument values into one of its actions just
-    // before it executes; installed by the combo actions.
-    using ComboArgumentReplacer = void (*)(Action *action);
-    static void setComboArgumentReplacer(ComboArgumentReplacer replacer) { sComboArgumentReplacer = replacer; }
-
     static int PerformAction(const jovTools::jovString &text, ZylModel::VisibleModel *callerModel,
                              bool replaceChars = false, ActionOrigin origin = ActionOrigin::Program);
     int performAction(const jovTools::jovString &text, ZylModel::VisibleModel *callerModel,
@@ -69,6 +67,11 @@ public:
                                                ZylModel::VisibleModel *callerModel);
     static ZylModel::VisibleModel *GetModelForActions(const std::vector<Action *> &actions,
                                                       ZylModel::VisibleModel *callerModel);
+
+    // Runs a combo action (or script) in a queue of its own, with the argument
+    // values the invoking action gives it.
+    static void DoComboAction(jovTools::jovComboAction *combo, Action *invoking);
+    void doComboAction(jovTools::jovComboAction *combo, Action *invoking);
 
     // queues
     static void AddActionQueue(ActionQueue *queue);
@@ -135,7 +138,6 @@ private:
     std::vector<ActionQueue *> mRetiredQueues;
 
     static ActionHost *sHost;
-    static ComboArgumentReplacer sComboArgumentReplacer;
 };
 
 } // namespace vornik

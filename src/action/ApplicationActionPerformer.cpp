@@ -3,10 +3,14 @@
 #include "Action.h"
 #include "ActionHost.h"
 #include "ActionManager.h"
+#include "Script.h"
+#include "jovComboAction.h"
+#include "jovTools/ui/jovPrompt.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+#include <memory>
 
 namespace vornik {
-
-ApplicationActionPerformer::ComboModelChooser ApplicationActionPerformer::sComboModelChooser = nullptr;
 
 ApplicationActionPerformer::ApplicationActionPerformer() : jovTools::Broadcaster(jovTools::BroadcastTarget(3))
 {
@@ -22,6 +26,55 @@ ApplicationActionPerformer::ApplicationActionPerformer() : jovTools::Broadcaster
         if (model.IsEmpty())
             model = "ALL_MODELS";
         broadcast(action->getArgumentValue("eventid", true), model, args, jovTools::BroadcastTarget(0));
+        return 0;
+    });
+    registerHandler("comboaction", [](Action *action) {
+        jovTools::jovComboAction *combo = jovTools::jovComboAction::getComboAction(action->getArgumentValue("id", true));
+        if (!combo)
+            return 1;
+        ActionManager::DoComboAction(combo, action);
+        return 0;
+    });
+    registerHandler("setcombolifespan", [](Action *action) {
+        const jovTools::jovString lifespan = action->getArgumentValue("lifespan", true);
+        if (!lifespan.IsEmpty())
+            jovTools::jovComboAction::sComboLifespan = static_cast<int>(lifespan.ToLong(nullptr));
+        return 0;
+    });
+    registerHandler("deletecomboaction", [](Action *action) {
+        jovTools::jovComboAction::deleteComboAction(action->getArgumentValue("id", true));
+        return 0;
+    });
+    // Runs a script read from a file: the root element, or its first "Script"
+    // or "ComboAction" child.
+    registerHandler("runscriptfromfile", [](Action *action) {
+        const bool noAlerts = action->getArgumentValue("noalerts", true).ToBool(nullptr);
+        if (ActionManager::sComboRunning) {
+            if (noAlerts)
+                return 1;
+            jovTools::jovPrompt::alert("Script in Progress",
+                                       "Please wait until the current script is finished before starting a new one");
+            return 1;
+        }
+        const jovTools::jovString file = action->getArgumentValue("file", true);
+        std::unique_ptr<jovTools::jovXMLElement> root(
+            file.IsEmpty() ? nullptr : jovTools::jovXMLElement::createFromFile(file, false, false));
+        jovTools::jovXMLElement *element = root.get();
+        if (element && !(element->getName() == "Script") && !(element->getName() == "ComboAction")) {
+            jovTools::jovXMLElement *child = element->getFirstChild("Script", "", "", false, false);
+            element = child ? child : element->getFirstChild("ComboAction", "", "", false, false);
+        }
+        if (!element) {
+            if (!noAlerts)
+                jovTools::jovPrompt::alert("Script Load Error", jovTools::jovString("Unable to read the script ") + file);
+            return 1;
+        }
+        auto *script = new Script(element);
+        if (action->getArgumentValue("quitwhendone", true).ToBool(nullptr))
+            script->appendTemplateAction(Action::actionFromUrl("action=quit"));
+        if (ActionHost *host = ActionManager::host())
+            host->stopSimulation(host->getModel(script->getModelId()));
+        ActionManager::DoComboAction(script, action);
         return 0;
     });
     registerHandler("killactivescript", [](Action *action) {
@@ -44,8 +97,10 @@ ZylModel::VisibleModel *ApplicationActionPerformer::getModelForAction(Action *ac
         }
         return callerModel;
     }
-    if (name == "comboaction" && sComboModelChooser)
-        return sComboModelChooser(action, callerModel);
+    if (name == "comboaction") {
+        jovTools::jovComboAction *combo = jovTools::jovComboAction::getComboAction(action->getArgumentValue("id", true));
+        return combo ? ActionManager::GetModelForActions(combo->getTemplateActions(), callerModel) : nullptr;
+    }
     return nullptr;
 }
 

@@ -15,11 +15,6 @@ public:
     const std::vector<const char *> &getActionNames() const override;
 
     ZylModel::VisibleModel *getModelForAction(Action *action, ZylModel::VisibleModel *callerModel) override;
-
-    // The model of a "comboaction": the first model its template actions name.
-    // Installed by the combo actions.
-    using ComboModelChooser = ZylModel::VisibleModel *(*)(Action *action, ZylModel::VisibleModel *callerModel);
-    static ComboModelChooser sComboModelChooser;
 };
 
 } // namespace vornik

@@ -1,0 +1,93 @@
+#include "Script.h"
+
+#include "ActionManager.h"
+#include "jovTools/util/ListenerEvent.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+namespace vornik {
+
+namespace {
+
+Script::OutputLogMaker &outputLogMaker()
+{
+    static Script::OutputLogMaker maker;
+    return maker;
+}
+
+} // namespace
+
+void Script::setOutputLogMaker(OutputLogMaker maker)
+{
+    outputLogMaker() = std::move(maker);
+}
+
+Script::Script(jovTools::jovXMLElement *element) : jovTools::jovComboAction(element), jovTools::Listener(nullptr)
+{
+    setScript(true);
+    if (element) {
+        mModel = element->getChildValue("Model");
+        for (jovTools::jovXMLElement *child : element->getAllChildren()) {
+            if (child->getName() == "OutputLog")
+                mOutputLogElements.push_back(child->cloneElement());
+        }
+    }
+    registerAsListener("comboactionstarted", "ALL_MODELS");
+    registerAsListener("comboactionfinished", "ALL_MODELS");
+}
+
+Script::~Script()
+{
+    // A run killed before its end leaves its output logs here: release them now.
+    releaseOutputLogs();
+    for (jovTools::jovXMLElement *element : mOutputLogElements)
+        delete element;
+    mOutputLogElements.clear();
+    jovTools::Listener::unregisterListener(this, "");
+}
+
+void Script::loadScripts(jovTools::jovXMLElement *element)
+{
+    if (!element)
+        return;
+    for (jovTools::jovXMLElement *child : element->getAllChildren()) {
+        if (child->getName() == "Script")
+            new Script(child);
+    }
+}
+
+void Script::releaseOutputLogs()
+{
+    std::vector<OutputLog> logs;
+    logs.swap(mOutputLogs);
+    for (OutputLog &log : logs) {
+        if (log.release)
+            log.release();
+    }
+}
+
+void Script::listen(ListenerEvent event, void *)
+{
+    if (!isCurrent())
+        return;
+    if (!(event.getArgumentValueForKey("ComboId") == getId()))
+        return;
+    if (event.isEvent("comboactionstarted")) {
+        // Logs of an earlier run that never finished give way to the new ones.
+        releaseOutputLogs();
+        if (!outputLogMaker())
+            return;
+        for (jovTools::jovXMLElement *element : mOutputLogElements)
+            mOutputLogs.push_back(outputLogMaker()(element));
+    } else if (event.isEvent("comboactionfinished")) {
+        std::vector<OutputLog> logs;
+        logs.swap(mOutputLogs);
+        for (OutputLog &log : logs) {
+            ActionManager::PerformAction(jovTools::jovString("action=writeoutputlog*id=") + log.id, nullptr, false);
+            if (log.release)
+                log.release();
+        }
+        ActionManager::KillActiveScript(mModel);
+    }
+}
+
+} // namespace vornik

@@ -1,0 +1,46 @@
+#pragma once
+// A combo action that runs alone and strictly in order, may name the model it
+// drives, and may keep output logs that collect data while it runs and are
+// written out when it ends.
+
+#include "jovComboAction.h"
+#include "jovTools/util/Listener.h"
+
+#include <functional>
+#include <vector>
+
+namespace vornik {
+
+class Script : public jovTools::jovComboAction, public jovTools::Listener
+{
+public:
+    explicit Script(jovTools::jovXMLElement *element);
+    ~Script() override;
+
+    // Creates a script for every "Script" child of the element.
+    static void loadScripts(jovTools::jovXMLElement *element);
+
+    void listen(ListenerEvent event, void *source) override;
+
+    const jovTools::jovString &getModelId() const { return mModel; }
+    const std::vector<jovTools::jovXMLElement *> &getOutputLogElements() const { return mOutputLogElements; }
+
+    // An output log of one run: made from an "OutputLog" element when the run
+    // starts; written ("action=writeoutputlog*id=" + its id) and released when
+    // the run finishes. The table data formatters install the maker.
+    struct OutputLog {
+        jovTools::jovString id;
+        std::function<void()> release;
+    };
+    using OutputLogMaker = std::function<OutputLog(jovTools::jovXMLElement *element)>;
+    static void setOutputLogMaker(OutputLogMaker maker);
+
+private:
+    void releaseOutputLogs();
+
+    std::vector<jovTools::jovXMLElement *> mOutputLogElements;
+    std::vector<OutputLog> mOutputLogs;
+    jovTools::jovString mModel;
+};
+
+} // namespace vornik

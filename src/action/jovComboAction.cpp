@@ -1,0 +1,149 @@
+#include "jovComboAction.h"
+
+#include "Action.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+namespace jovTools {
+
+std::map<jovString, jovComboAction *> jovComboAction::sComboActionMap;
+std::vector<jovComboAction *> jovComboAction::sAllComboActions;
+int jovComboAction::sComboLifespan = 2;
+
+jovComboAction::jovComboAction(jovXMLElement *element) : Broadcaster(BROADCAST_SUBSCRIBERS)
+{
+    if (element) {
+        mId = element->getChildValue("Id");
+        for (jovXMLElement *child : element->getAllChildren()) {
+            if (child->getName() == "Argument")
+                mArguments[child->getValue(false)] = jovString();
+            else if (child->getName() == "Action")
+                mTemplates.push_back(new vornik::Action(child));
+        }
+    }
+    auto existing = sComboActionMap.find(mId);
+    if (existing != sComboActionMap.end())
+        existing->second->mCurrent = false;
+    sComboActionMap[mId] = this;
+    sAllComboActions.push_back(this);
+}
+
+jovComboAction::~jovComboAction()
+{
+    for (vornik::Action *action : mTemplates)
+        vornik::Action::dispose(action);
+    mTemplates.clear();
+}
+
+void jovComboAction::loadComboActions(jovXMLElement *element)
+{
+    if (!element)
+        return;
+    for (jovXMLElement *child : element->getAllChildren()) {
+        if (child->getName() == "ComboAction")
+            new jovComboAction(child);
+    }
+}
+
+jovComboAction *jovComboAction::getComboAction(const jovString &id)
+{
+    auto it = sComboActionMap.find(id);
+    return it == sComboActionMap.end() ? nullptr : it->second;
+}
+
+void jovComboAction::ageCombos()
+{
+    for (jovComboAction *combo : sAllComboActions)
+        ++combo->mAge;
+}
+
+void jovComboAction::deleteComboActions(int maxAge)
+{
+    const int threshold = maxAge >= 0 ? maxAge : sComboLifespan;
+    std::vector<jovComboAction *> kept;
+    std::vector<jovComboAction *> removed;
+    for (jovComboAction *combo : sAllComboActions)
+        (combo->mAge < threshold ? kept : removed).push_back(combo);
+    sAllComboActions = kept;
+    for (jovComboAction *combo : removed) {
+        auto it = sComboActionMap.find(combo->mId);
+        if (it != sComboActionMap.end() && it->second == combo)
+            sComboActionMap.erase(it);
+        delete combo;
+    }
+}
+
+bool jovComboAction::deleteComboAction(const jovString &id)
+{
+    auto it = sComboActionMap.find(id);
+    if (it == sComboActionMap.end())
+        return false;
+    jovComboAction *combo = it->second;
+    sComboActionMap.erase(it);
+    for (auto all = sAllComboActions.begin(); all != sAllComboActions.end(); ++all) {
+        if (*all == combo) {
+            sAllComboActions.erase(all);
+            break;
+        }
+    }
+    delete combo;
+    return true;
+}
+
+void jovComboAction::appendTemplateAction(vornik::Action *action)
+{
+    if (action)
+        mTemplates.push_back(action);
+}
+
+std::vector<vornik::Action *> jovComboAction::generateActions() const
+{
+    return generateActions(mArguments);
+}
+
+std::vector<vornik::Action *> jovComboAction::generateActions(const ArgumentMap &runArguments) const
+{
+    auto values = std::make_shared<const ArgumentMap>(runArguments);
+    std::vector<vornik::Action *> actions;
+    actions.reserve(mTemplates.size());
+    for (const vornik::Action *templateAction : mTemplates) {
+        auto *copy = new vornik::Action(templateAction);
+        copy->setComboAction(const_cast<jovComboAction *>(this));
+        copy->setComboArguments(values);
+        actions.push_back(copy);
+    }
+    return actions;
+}
+
+jovComboAction::ArgumentMap jovComboAction::argumentValuesFromAction(const vornik::Action *action) const
+{
+    ArgumentMap values;
+    for (const auto &entry : mArguments)
+        values[entry.first] = action ? action->getArgumentValue(entry.first, true) : jovString();
+    return values;
+}
+
+void jovComboAction::setComboArgValuesFromAction(const vornik::Action *action)
+{
+    mArguments = argumentValuesFromAction(action);
+}
+
+void jovComboAction::replaceComboArguments(vornik::Action *action) const
+{
+    if (!action)
+        return;
+    const ArgumentMap &values = action->getComboArguments() ? *action->getComboArguments() : mArguments;
+    for (const jovString &key : action->getArguments()) {
+        jovString value = action->getArgumentValue(key, false);
+        for (const auto &argument : values)
+            value.Replace(jovString("#") + argument.first + "#", argument.second);
+        action->setArgumentValue(key, value);
+    }
+}
+
+void jovComboAction::replaceArgumentsOfAction(vornik::Action *action)
+{
+    if (action && action->getComboAction())
+        action->getComboAction()->replaceComboArguments(action);
+}
+
+} // namespace jovTools

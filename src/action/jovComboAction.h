@@ -1,0 +1,79 @@
+#pragma once
+// A named, reusable list of actions with declared arguments, run as one command
+// by "comboaction". Inside its actions a declared argument is written as its
+// name between two "#". Combo actions outlive the lab that declared them by a
+// configurable number of lab loads.
+
+#include "jovTools/util/Broadcaster.h"
+#include "jovTools/util/jovString.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace vornik {
+class Action;
+}
+
+namespace jovTools {
+
+class jovXMLElement;
+
+class jovComboAction : public Broadcaster
+{
+public:
+    using ArgumentMap = std::map<jovString, jovString>;
+
+    explicit jovComboAction(jovXMLElement *element);
+    ~jovComboAction() override;
+
+    jovComboAction(const jovComboAction &) = delete;
+    jovComboAction &operator=(const jovComboAction &) = delete;
+
+    // Creates a combo action for every "ComboAction" child of the element.
+    static void loadComboActions(jovXMLElement *element);
+    static jovComboAction *getComboAction(const jovString &id);
+    static void ageCombos();
+    // Destroys the combo actions whose age reached the maximum (the lifespan when negative).
+    static void deleteComboActions(int maxAge);
+    // Takes one combo action out of both registries and destroys it.
+    static bool deleteComboAction(const jovString &id);
+
+    // Copies of the template actions, marked with this combo action; the caller owns them.
+    std::vector<vornik::Action *> generateActions() const;
+    // Copies of the template actions carrying the argument values of one run.
+    std::vector<vornik::Action *> generateActions(const ArgumentMap &runArguments) const;
+    // The declared arguments with the values the invoking action gives them.
+    ArgumentMap argumentValuesFromAction(const vornik::Action *action) const;
+    void setComboArgValuesFromAction(const vornik::Action *action);
+    // Substitutes "#name#" in every argument of the action by the run's value.
+    void replaceComboArguments(vornik::Action *action) const;
+    // Installed into the action manager: substitution for an action of any combo run.
+    static void replaceArgumentsOfAction(vornik::Action *action);
+
+    void appendTemplateAction(vornik::Action *action);
+
+    const jovString &getId() const { return mId; }
+    const ArgumentMap &getArguments() const { return mArguments; }
+    const std::vector<vornik::Action *> &getTemplateActions() const { return mTemplates; }
+    bool isScript() const { return mScript; }
+    int getAge() const { return mAge; }
+    bool isCurrent() const { return mCurrent; }
+
+    static std::map<jovString, jovComboAction *> sComboActionMap;
+    static std::vector<jovComboAction *> sAllComboActions;
+    static int sComboLifespan;
+
+protected:
+    void setScript(bool script) { mScript = script; }
+
+private:
+    jovString mId;
+    ArgumentMap mArguments;
+    std::vector<vornik::Action *> mTemplates;
+    bool mScript = false;
+    int mAge = 0;
+    bool mCurrent = true;
+};
+
+} // namespace jovTools

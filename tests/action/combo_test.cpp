@@ -1,0 +1,275 @@
+// Combo actions and scripts: argument substitution per run, start and finish
+// broadcasts, loops, lifespans, one script at a time, output logs, launchers.
+#include "ActionTestSupport.h"
+#include "action/Action.h"
+#include "action/ActionPerformer.h"
+#include "action/Script.h"
+#include "action/SlotActionLauncher.h"
+#include "action/jovComboAction.h"
+#include "jovTools/util/Listener.h"
+#include "jovTools/util/ListenerEvent.h"
+#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QFile>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using jovTools::jovComboAction;
+using jovTools::jovString;
+using vornik::Action;
+using vornik::ActionManager;
+
+namespace {
+
+std::unique_ptr<jovTools::jovXMLElement> xml(const char *text)
+{
+    return std::unique_ptr<jovTools::jovXMLElement>(jovTools::jovXMLElement::createFromString(text, false, true));
+}
+
+class EventLog : public jovTools::Listener
+{
+public:
+    EventLog() : jovTools::Listener(nullptr)
+    {
+        for (const char *name : {"comboactionstarted", "comboactionfinished", "ScriptStarted", "ScriptFinished"})
+            registerAsListener(name, "ALL_MODELS");
+    }
+    void listen(ListenerEvent event, void *) override
+    {
+        jovString entry = event.getEventId();
+        const jovString combo = event.getArgumentValueForKey("ComboId");
+        if (!combo.IsEmpty())
+            entry += jovString(":") + combo;
+        log->push_back(entry);
+    }
+    std::vector<jovString> *log = nullptr;
+};
+
+class ComboTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ActionManager::setHost(&host);
+        manager = ActionManager::Init();
+        for (const char *name : {"test", "debugprint"}) {
+            manager->getPerformerForName(name)->registerHandler(name, [this](Action *a) {
+                log.push_back(a->toString());
+                return 0;
+            });
+        }
+        events.log = &log;
+        host.models["pond"] = &pond;
+        ActionManager::AddActionQueue(new vornik::ActionQueue(&pond, &pond));
+    }
+    void TearDown() override
+    {
+        jovComboAction::deleteComboActions(0);
+        jovComboAction::sComboLifespan = 2;
+        ActionManager::Release();
+        ActionManager::setHost(nullptr);
+    }
+    void load(const char *text)
+    {
+        auto element = xml(text);
+        ASSERT_NE(element, nullptr);
+        jovComboAction::loadComboActions(element.get());
+        vornik::Script::loadScripts(element.get());
+    }
+    int perform(const char *text) { return ActionManager::PerformAction(text, nullptr, false); }
+
+    actiontest::FakeHost host;
+    actiontest::FakeModel pond{"pond"};
+    ActionManager *manager = nullptr;
+    std::vector<jovString> log;
+    EventLog events;
+};
+
+TEST_F(ComboTest, ArgumentsAreSubstitutedBetweenStartAndFinish)
+{
+    load("<Lab><ComboAction><Id>Grow</Id><Argument>rate</Argument>"
+         "<Action>action=test*speed=#rate#*other=#unknown#</Action></ComboAction></Lab>");
+    EXPECT_EQ(perform("action=comboaction*id=Grow*rate=0.3"), 0);
+    const std::vector<jovString> expected = {"comboactionstarted:Grow", "action=test*other=#unknown#*speed=0.3",
+                                             "comboactionfinished:Grow"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(perform("action=comboaction*id=NoSuch"), 1);
+}
+
+TEST_F(ComboTest, EachRunKeepsItsOwnArgumentValues)
+{
+    load("<Lab><ComboAction><Id>Grow</Id><Argument>rate</Argument>"
+         "<Action>action=test*model=pond*timestep=5*speed=#rate#</Action></ComboAction></Lab>");
+    pond.run.timestep = 1;
+    perform("action=comboaction*id=Grow*rate=0.3");
+    perform("action=comboaction*id=Grow*rate=0.5");
+    pond.run.timestep = 5;
+    ActionManager::FlushAllQueues();
+    std::vector<jovString> runs;
+    for (const jovString &entry : log) {
+        if (entry.StartsWith("action=test"))
+            runs.push_back(entry);
+    }
+    const std::vector<jovString> expected = {"action=test*model=pond*speed=0.3*timestep=5",
+                                             "action=test*model=pond*speed=0.5*timestep=5"};
+    EXPECT_EQ(runs, expected);
+}
+
+TEST_F(ComboTest, LoopsExpandInGeneratedOrderAndEscapesDecode)
+{
+    load("<Lab><ComboAction><Id>Twice</Id>"
+         "<Action><Loops>2</Loops><Action>action=test*n=a</Action><Action>action=test*n=bASTERISK_CHARc</Action></Action>"
+         "</ComboAction></Lab>");
+    perform("action=comboaction*id=Twice");
+    const std::vector<jovString> expected = {"comboactionstarted:Twice", "action=test*n=a", "action=test*n=b*c",
+                                             "action=test*n=a", "action=test*n=b*c", "comboactionfinished:Twice"};
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(ComboTest, LifespanAndReplacement)
+{
+    load("<Lab><ComboAction><Id>Shared</Id><Action>action=test*lab=1</Action></ComboAction></Lab>");
+    jovComboAction *first = jovComboAction::getComboAction("Shared");
+    // next lab load
+    jovComboAction::ageCombos();
+    jovComboAction::deleteComboActions(-1);
+    load("<Lab><ComboAction><Id>Shared</Id><Action>action=test*lab=2</Action></ComboAction></Lab>");
+    jovComboAction *second = jovComboAction::getComboAction("Shared");
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(first->isCurrent());
+    // the load after: the first lab's combo goes, the id still finds the second
+    jovComboAction::ageCombos();
+    jovComboAction::deleteComboActions(-1);
+    EXPECT_EQ(jovComboAction::getComboAction("Shared"), second);
+    EXPECT_EQ(jovComboAction::sAllComboActions.size(), 1u);
+
+    perform("action=setcombolifespan*lifespan=1");
+    EXPECT_EQ(jovComboAction::sComboLifespan, 1);
+    jovComboAction::ageCombos();
+    jovComboAction::deleteComboActions(-1);
+    EXPECT_EQ(jovComboAction::getComboAction("Shared"), nullptr);
+    EXPECT_TRUE(jovComboAction::sAllComboActions.empty());
+}
+
+TEST_F(ComboTest, DeleteComboActionRemovesItFromBothRegistries)
+{
+    load("<Lab><ComboAction><Id>Gone</Id><Action>action=test</Action></ComboAction></Lab>");
+    perform("action=deletecomboaction*id=Gone");
+    EXPECT_EQ(jovComboAction::getComboAction("Gone"), nullptr);
+    EXPECT_TRUE(jovComboAction::sAllComboActions.empty());
+}
+
+TEST_F(ComboTest, CancelledThroughItsKillDataHolder)
+{
+    manager->getPerformerForName("setdh")->registerHandler("setdh", [](Action *a) {
+        jovTools::jovDataHolder::setDataHolderValue(a->getArgumentValue("id", true), a->getArgumentValue("value", true), "");
+        return 0;
+    });
+    load("<Lab><ComboAction><Id>Stop</Id><Action>action=test*n=1</Action>"
+         "<Action>action=setdh*id=Stop-Kill*value=true</Action><Action>action=test*n=2</Action></ComboAction></Lab>");
+    perform("action=comboaction*id=Stop");
+    const std::vector<jovString> expected = {"comboactionstarted:Stop", "action=test*n=1"};
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(ComboTest, ScriptsRunOneAtATimeAndFinishWithTheirLogs)
+{
+    std::vector<jovString> written;
+    vornik::Script::setOutputLogMaker([&written](jovTools::jovXMLElement *element) {
+        vornik::Script::OutputLog log;
+        log.id = element->getChildValue("Id");
+        log.release = [&written, id = log.id]() { written.push_back(jovString("released ") + id); };
+        return log;
+    });
+    manager->getPerformerForName("writeoutputlog")->registerHandler("writeoutputlog", [&written](Action *a) {
+        written.push_back(jovString("write ") + a->getArgumentValue("id", true));
+        return 0;
+    });
+    load("<Lab><Script><Id>Run</Id><Model>pond</Model><OutputLog><Id>runlog</Id></OutputLog>"
+         "<Action>action=test*n=1</Action><Action>action=test*n=2*timestep=4</Action></Script></Lab>");
+    pond.run.timestep = 0;
+    perform("action=comboaction*id=Run");
+    EXPECT_EQ(jovTools::jovDataHolder::getDataHolderValue("LastActiveScript", ""), jovString("Run"));
+    ASSERT_NE(manager->getActiveScriptQueue(), nullptr);
+    EXPECT_TRUE(ActionManager::sComboRunning);
+
+    // a second script is refused while the first waits for timestep 4
+    perform("action=comboaction*id=Run");
+    pond.run.timestep = 4;
+    ActionManager::FlushAllQueues();
+
+    const std::vector<jovString> expectedLog = {"ScriptStarted",
+                                                "comboactionstarted:Run",
+                                                "action=test*n=1",
+                                                "action=test*n=2*timestep=4",
+                                                "comboactionfinished:Run",
+                                                "ScriptFinished"};
+    EXPECT_EQ(log, expectedLog);
+    EXPECT_EQ(written, (std::vector<jovString>{"write runlog", "released runlog"}));
+    ASSERT_EQ(host.stopped.size(), 1u);
+    EXPECT_EQ(host.stopped[0], &pond);
+    EXPECT_EQ(manager->getActiveScriptQueue(), nullptr);
+    EXPECT_FALSE(ActionManager::sComboRunning);
+    vornik::Script::setOutputLogMaker(nullptr);
+}
+
+TEST_F(ComboTest, OnlyTheCurrentScriptOfAnIdReacts)
+{
+    int finished = 0;
+    manager->getPerformerForName("writeoutputlog")->registerHandler("writeoutputlog", [&finished](Action *) {
+        ++finished;
+        return 0;
+    });
+    vornik::Script::setOutputLogMaker([](jovTools::jovXMLElement *) { return vornik::Script::OutputLog{"log", {}}; });
+    load("<Lab><Script><Id>S</Id><OutputLog/><Action>action=test</Action></Script></Lab>");
+    load("<Lab><Script><Id>S</Id><OutputLog/><Action>action=test</Action></Script></Lab>");
+    perform("action=comboaction*id=S");
+    EXPECT_EQ(finished, 1);
+    vornik::Script::setOutputLogMaker(nullptr);
+}
+
+TEST_F(ComboTest, RunScriptFromFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/script.xml";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<Scripts>\n\t<Script>\n\t\t<Id>FromFile</Id>\n\t\t<Action>action=test*n=file</Action>\n\t</Script>\n</Scripts>\n");
+    file.close();
+    EXPECT_EQ(perform((jovString("action=runscriptfromfile*noalerts=true*file=") + jovString(path)).toCString()), 0);
+    EXPECT_NE(std::find(log.begin(), log.end(), jovString("action=test*n=file")), log.end());
+    EXPECT_EQ(perform("action=runscriptfromfile*noalerts=true*file=/nonexistent/script.xml"), 1);
+}
+
+TEST(SlotActionLauncher, PerformsOnEverySignalOrOnceWithoutParent)
+{
+    ActionManager *manager = ActionManager::Init();
+    int count = 0;
+    manager->getPerformerForName("test")->registerHandler("test", [&count](Action *) {
+        ++count;
+        return 0;
+    });
+    QObject parent;
+    auto *staying = new vornik::SlotActionLauncher(&parent, false);
+    staying->addAction("action=test", nullptr);
+    staying->addAction("", nullptr); // ignored
+    staying->doActions();
+    staying->doActions();
+    EXPECT_EQ(count, 2);
+
+    QPointer<vornik::SlotActionLauncher> once = new vornik::SlotActionLauncher(nullptr, false);
+    once->addAction("action=test", nullptr);
+    once->doActions();
+    EXPECT_EQ(count, 3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(once.isNull());
+    ActionManager::Release();
+}
+
+} // namespace
