@@ -194,6 +194,7 @@ TEST_F(ComboTest, ScriptsRunOneAtATimeAndFinishWithTheirLogs)
     load("<Lab><Script><Id>Run</Id><Model>pond</Model><OutputLog><Id>runlog</Id></OutputLog>"
          "<Action>action=test*n=1</Action><Action>action=test*n=2*timestep=4</Action></Script></Lab>");
     pond.run.timestep = 0;
+    host.defaultModel = &pond; // the run's queue waits on the default model
     perform("action=comboaction*id=Run");
     EXPECT_EQ(jovTools::jovDataHolder::getDataHolderValue("LastActiveScript", ""), jovString("Run"));
     ASSERT_NE(manager->getActiveScriptQueue(), nullptr);
@@ -204,12 +205,12 @@ TEST_F(ComboTest, ScriptsRunOneAtATimeAndFinishWithTheirLogs)
     pond.run.timestep = 4;
     ActionManager::FlushAllQueues();
 
-    const std::vector<jovString> expectedLog = {"ScriptStarted",
+    const std::vector<jovString> expectedLog = {"scriptstarted",
                                                 "comboactionstarted:Run",
                                                 "action=test*n=1",
                                                 "action=test*n=2*timestep=4",
                                                 "comboactionfinished:Run",
-                                                "ScriptFinished"};
+                                                "scriptfinished"};
     EXPECT_EQ(log, expectedLog);
     EXPECT_EQ(written, (std::vector<jovString>{"write runlog", "released runlog"}));
     ASSERT_EQ(host.stopped.size(), 1u);

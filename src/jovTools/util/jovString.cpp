@@ -1,3 +1,4 @@
+#include <ostream>
 #include "jovString.h"
 
 #include <QDateTime>
@@ -458,6 +459,11 @@ jovString jovString::getUniqueString()
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmsszzz")).toLatin1();
     const int count = sUniqueCounter.fetch_add(1);
     return jovString(stamp + QByteArray::number(count));
+}
+
+std::ostream &operator<<(std::ostream &out, const jovString &s)
+{
+    return out.write(s.toCString(), s.Length());
 }
 
 } // namespace jovTools

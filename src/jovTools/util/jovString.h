@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <iosfwd>
 #include <vector>
 
 namespace jovTools {
@@ -119,6 +120,9 @@ inline jovString sfl(long v) { return jovString::stringFromLong(v); }
 inline jovString sff(float v) { return jovString::stringFromFloat(v); }
 inline jovString sfb(bool v) { return jovString::stringFromBool(v); }
 inline jovString ss(const jovString &s) { return s; }
+
+// Writes the text to a standard stream (test output, diagnostics).
+std::ostream &operator<<(std::ostream &out, const jovString &s);
 
 // Hash for unordered containers and QHash.
 inline uint qHash(const jovString &s, uint seed = 0) { return ::qHash(s.toByteArray(), seed); }
