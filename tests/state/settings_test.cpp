@@ -11,6 +11,7 @@
 
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -307,11 +308,21 @@ TEST_F(Settings, MissingOrForeignFilesLeaveTheSettingsEmpty)
     EXPECT_TRUE(ApplicationSettings::loadApplicationSettings()); // no file yet
     EXPECT_TRUE(DH::getKeysForGroup("appsettings").empty());
 
-    ASSERT_TRUE(testsupport::writeAll(ApplicationSettings::getApplicationSettingsFilePath().toQString(),
-                                      "<CompressedEncrypted>garbage</CompressedEncrypted>"));
-    EXPECT_TRUE(ApplicationSettings::loadApplicationSettings());
+    const QString path = ApplicationSettings::getApplicationSettingsFilePath().toQString();
+    const QByteArray unreadable = "<CompressedEncrypted>garbage</CompressedEncrypted>";
+    ASSERT_TRUE(testsupport::writeAll(path, unreadable));
+    EXPECT_FALSE(ApplicationSettings::loadApplicationSettings());
     EXPECT_TRUE(DH::getKeysForGroup("appsettings").empty());
     EXPECT_EQ(jovProperty::getPropertyValue("theme"), jovString("light"));
+
+    // The unreadable file is kept aside, so the next saved setting loses nothing.
+    EXPECT_FALSE(QFile::exists(path));
+    const QStringList aside = QDir(sSettingsFolder.toQString()).entryList({"folivant.settings.unreadable-*"});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(testsupport::readAll(sSettingsFolder.toQString() + "/" + aside[0]), unreadable);
+    ApplicationSettings::setValue("theme", "dark");
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(testsupport::readAll(sSettingsFolder.toQString() + "/" + aside[0]), unreadable);
 }
 
 TEST_F(Settings, ClearEmptiesTheGroupAndRemovesTheFile)

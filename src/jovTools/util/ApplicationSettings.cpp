@@ -4,6 +4,10 @@
 #include "jovDataHolder.h"
 #include "jovFileUtils.h"
 #include "jovProperty.h"
+#include "jovTimestamp.h"
+#include "jovTools/ui/jovPrompt.h"
+
+#include <QFile>
 
 #include <QDir>
 
@@ -49,8 +53,23 @@ bool ApplicationSettings::loadApplicationSettings()
 {
     std::fputs("Loading app settings\n", stdout);
     std::fflush(stdout);
-    jovDataHolder::loadFromXmlFile(getApplicationSettingsFilePath(), getSettingsKey(), true);
-    return true;
+    const jovString path = getApplicationSettingsFilePath();
+    if (!QFile::exists(path.toQString()))
+        return true;
+    if (jovDataHolder::loadFromXmlFile(path, getSettingsKey(), true))
+        return true;
+    // A settings file that cannot be read (wrong key, damage) must not be
+    // overwritten by the next saved setting: keep it aside and say so once.
+    const jovString aside = path + ".unreadable-" + jovTimestamp::currentTimestamp(false).text;
+    if (QFile::rename(path.toQString(), aside.toQString())) {
+        jovPrompt::alert("Settings could not be read",
+                         jovString("Your settings file could not be read and was kept as ") + aside
+                             + ". The program starts with default settings.");
+    } else {
+        jovPrompt::alert("Settings could not be read",
+                         jovString("Your settings file could not be read: ") + path);
+    }
+    return false;
 }
 
 void ApplicationSettings::setValue(const jovString &key, const jovString &value)

@@ -407,6 +407,7 @@ void jovDataHolder::installXmlHooks()
     });
     jovXMLElement::setDataTagReplacer(
         [](const jovString &text) { return replaceDataTagsWithData(text); });
+    jovTextFile::setDataTagReplacer([](const jovString &text) { return replaceDataTagsWithData(text); });
 }
 
 namespace {

@@ -1,3 +1,4 @@
+#include "jovTools/ui/jovPrompt.h"
 #include "jovProperty.h"
 
 #include "jovValueHelpers.h"
@@ -74,7 +75,7 @@ jovString serverValue(const jovString &key)
 
 } // namespace
 
-jovProperty::AlertFunction jovProperty::sAlert = &printAlert;
+jovProperty::AlertFunction jovProperty::sAlert = &jovPrompt::alert;
 
 jovProperty::jovProperty(const jovString &name, const jovString &value)
     : jovDataHolderImp(name, kPropertiesGroup, value)
@@ -169,7 +170,7 @@ void jovProperty::setPropertyValue(const jovString &key, const jovString &value)
 
 void jovProperty::setAlertFunction(AlertFunction alert)
 {
-    sAlert = alert ? alert : &printAlert;
+    sAlert = alert ? alert : &jovPrompt::alert;
 }
 
 jovString getProp(const jovString &key, const jovString &defaultValue)
