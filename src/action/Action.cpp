@@ -191,7 +191,9 @@ jovString Action::getArgumentValue(const jovString &key, bool evaluate) const
     if (it == mArguments.end())
         return jovString();
     jovString value = it->second;
-    if (evaluate)
+    // Blocks open with "[", data tags and the logic's escape words hold "_",
+    // quotes protect text: a value with none of these evaluates to itself.
+    if (evaluate && (value.Find('[') >= 0 || value.Find('_') >= 0 || value.Find('"') >= 0))
         value = jovTools::jovStringLogic::evaluate(value);
     return decodeEscapeWords(value);
 }

@@ -327,7 +327,8 @@ int ActionManager::executeAction(Action *action)
     if (!actionIsValid(action))
         return CheckFailed;
 
-    logString(action->toString());
+    if (!mLogPath.IsEmpty())
+        logString(action->toString());
 
     if (action->getArgumentValue("record", true).ToBool(nullptr)
         && !jovTools::jovProperty::getPropertyValueAsBool("instrumentation.disabled")

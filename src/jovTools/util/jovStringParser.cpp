@@ -6,15 +6,6 @@
 
 namespace jovTools {
 
-namespace {
-
-bool bytesAt(const QByteArray &text, int pos, const QByteArray &what)
-{
-    return !what.isEmpty() && pos + what.size() <= text.size()
-           && std::memcmp(text.constData() + pos, what.constData(), static_cast<size_t>(what.size())) == 0;
-}
-
-} // namespace
 
 jovStringParser::jovStringParser(const jovString &text, char separator, const jovString &quote)
 {
@@ -41,21 +32,29 @@ void jovStringParser::parse(const jovString &text, const jovString &separator, c
     // equal to the separator is no quote.
     const QByteArray q = (quote == separator) ? QByteArray() : quote.toByteArray();
 
+    // Copy runs of ordinary bytes at once, stopping only at quotes and (outside
+    // quotes) separators; at one position a quote wins over a separator.
     QByteArray word;
     bool inQuotes = false;
     int p = 0;
     const int n = bytes.size();
     while (p < n) {
-        if (bytesAt(bytes, p, q)) {
+        const int nextQuote = q.isEmpty() ? -1 : bytes.indexOf(q, p);
+        const int nextSep = (inQuotes || sep.isEmpty()) ? -1 : bytes.indexOf(sep, p);
+        if (nextQuote < 0 && nextSep < 0) {
+            word.append(bytes.constData() + p, n - p);
+            break;
+        }
+        const bool quoteFirst = nextQuote >= 0 && (nextSep < 0 || nextQuote <= nextSep);
+        const int next = quoteFirst ? nextQuote : nextSep;
+        word.append(bytes.constData() + p, next - p);
+        if (quoteFirst) {
             inQuotes = !inQuotes;
-            p += q.size();
-        } else if (!inQuotes && bytesAt(bytes, p, sep)) {
+            p = next + q.size();
+        } else {
             mWords.emplace_back(word);
             word.clear();
-            p += sep.size();
-        } else {
-            word.append(bytes.at(p));
-            ++p;
+            p = next + sep.size();
         }
     }
     mWords.emplace_back(word);
