@@ -23,6 +23,15 @@ ActionQueue::~ActionQueue()
     mHeld.clear();
 }
 
+void ActionQueue::setActive(bool active)
+{
+    mActive = active;
+    if (!active) {
+        mModel = nullptr;
+        jovTools::Listener::unregisterListener(this, "");
+    }
+}
+
 Action *ActionQueue::actionAt(int index) const
 {
     if (index < 0 || index >= size())

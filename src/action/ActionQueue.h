@@ -49,7 +49,9 @@ public:
     ZylModel::VisibleModel *getModel() const { return mModel; }
     ActionQueueKey *getKey() const { return mKey; }
     bool isActive() const { return mActive; }
-    void setActive(bool active) { mActive = active; }
+    // An inactive (retired) queue never runs again: it also lets go of its
+    // model and stops listening, so a model destroyed later is never touched.
+    void setActive(bool active);
     bool isFlushing() const { return mFlushing; }
     void setFlushing(bool flushing) { mFlushing = flushing; }
     bool stopsAtUnreachedStep() const { return mStopAtUnreachedStep; }

@@ -51,8 +51,10 @@ ModelManager::~ModelManager()
     for (auto &entry : mSlotProxies)
         destroyProxy(entry.second);
     mSlotProxies.clear();
-    for (auto &entry : mModelsById)
+    for (auto &entry : mModelsById) {
+        ActionManager::RetireQueueWithKey(entry.second);
         delete entry.second;
+    }
     mModelsById.clear();
     mIdsByModel.clear();
     mModelStates.clear();
