@@ -76,7 +76,8 @@ void ModelManager::addModel(const jovString &id, ZylModel::VisibleModel *model, 
     mIdsByModel[model] = id;
     mModelStates[model] = ModelState::Idle;
     addSupportForModel(model);
-    ActionManager::AddActionQueue(new ActionQueue(model, model));
+    if (ActionManager::instance())
+        ActionManager::AddActionQueue(new ActionQueue(model, model));
 
     auto *proxy = new ModelSlotProxy(model);
     mSlotProxies[model] = proxy;
