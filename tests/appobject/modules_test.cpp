@@ -1,0 +1,389 @@
+// Modules and the current lab: starting the shared assets and the start module,
+// loading a module, falling back to the copy in the base folder (and refusing
+// to remove anything but a module folder of its own), the current-lab data
+// holders, and the version suffix of lab names.
+#include "AppTestSupport.h"
+
+using namespace apptest;
+using vornik::VornikApp;
+
+namespace {
+
+std::string holder(const char *id)
+{
+    return str(jovTools::jovDataHolder::getDataHolderValue(id, ""));
+}
+
+// Records what the application object asks of the module updater, the lab
+// loader and the scenes; the updater answers from a table.
+struct ModuleWorld
+{
+    struct Update
+    {
+        std::string module;
+        bool allowBaseCopy;
+        bool removeDownloadedCopy;
+    };
+    struct Load
+    {
+        std::string path;
+        std::string experiment;
+        bool reloadWarning;
+    };
+
+    std::vector<Update> updates;
+    std::vector<Load> loads;
+    std::vector<std::string> scenes;
+    int manifestLoads = 0;
+    // module -> (path, error) the updater reports; absent modules report the
+    // base folder's copy without error.
+    std::map<std::string, std::pair<QString, QString>> answers;
+    QString baseLabs;
+
+    void install()
+    {
+        vornik::AppServices &services = vornik::appServices();
+        services.loadUpdateInfo = [this] {
+            ++manifestLoads;
+            return true;
+        };
+        services.updateModule = [this](const jovString &module, bool allowCopy, bool removeCopy,
+                                       vornik::ModuleUpdateDone done) {
+            updates.push_back({str(module), allowCopy, removeCopy});
+            auto it = answers.find(str(module));
+            if (it == answers.end())
+                done(jovString(baseLabs + "/" + module.toQString()), jovString());
+            else
+                done(jovString(it->second.first), jovString(it->second.second));
+        };
+        services.loadLabAtPath = [this](const jovString &path, const jovString &experiment, bool reload) {
+            loads.push_back({str(path), str(experiment), reload});
+        };
+        services.goToScene = [this](const jovString &scene) { scenes.push_back(str(scene)); };
+    }
+};
+
+class AppModules : public AppFixture
+{
+protected:
+    void startWorld(const std::map<std::string, std::string> &properties = {})
+    {
+        start(properties);
+        world.baseLabs = folder->base() + "/labs";
+        world.install();
+    }
+
+    std::string output(const std::function<void()> &action)
+    {
+        testing::internal::CaptureStdout();
+        action();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    ModuleWorld world;
+};
+
+TEST_F(AppModules, LoadingAnotherModuleUpdatesItThenLoadsAndEntersFirstScene)
+{
+    startWorld();
+    const QString lab = folder->addModule("genetics");
+    (*app)->loadModule("genetics", "exp2", "", true);
+
+    ASSERT_EQ(world.updates.size(), 1u);
+    EXPECT_EQ(world.updates[0].module, "genetics");
+    EXPECT_FALSE(world.updates[0].allowBaseCopy);
+    EXPECT_FALSE(world.updates[0].removeDownloadedCopy);
+    ASSERT_EQ(world.loads.size(), 1u);
+    EXPECT_EQ(world.loads[0].path, lab.toStdString());
+    EXPECT_EQ(world.loads[0].experiment, "exp2");
+    EXPECT_TRUE(world.loads[0].reloadWarning);
+    EXPECT_EQ(world.scenes, std::vector<std::string>{"FIRST_SCENE_IN_SECTION"});
+    EXPECT_EQ(str((*app)->getRequestedScene()), "FIRST_SCENE_IN_SECTION");
+    EXPECT_EQ(str((*app)->getModulePath()), lab.toStdString());
+}
+
+TEST_F(AppModules, ReloadingTheCurrentModuleSkipsTheUpdater)
+{
+    startWorld();
+    const QString lab = folder->addModule("ecology_2.1");
+    (*app)->setCurLab("ecology_2.1");
+    (*app)->setCurrentLabPath(jovString(lab));
+
+    (*app)->loadModule("ecology_2.1", "exp1", "NO_SCENE", false);
+    EXPECT_TRUE(world.updates.empty());
+    ASSERT_EQ(world.loads.size(), 1u);
+    EXPECT_EQ(world.loads[0].path, lab.toStdString());
+    EXPECT_TRUE(world.scenes.empty());
+
+    (*app)->loadModule("ecology_2.1", "exp1", "scene3");
+    EXPECT_EQ(world.scenes, std::vector<std::string>{"scene3"});
+    EXPECT_FALSE((*app)->getReloadWarning());
+}
+
+TEST_F(AppModules, UpdateErrorIsReportedAndLoadingGoesOn)
+{
+    startWorld();
+    const QString lab = folder->addModule("cells");
+    world.answers["cells"] = {lab, "server unreachable"};
+    const std::string out = output([&] { (*app)->loadModule("cells", "", "NO_SCENE"); });
+    EXPECT_NE(out.find("Module Update Error: server unreachable  Module=cells"), std::string::npos) << out;
+    ASSERT_EQ(world.loads.size(), 1u);
+    EXPECT_EQ(world.loads[0].path, lab.toStdString());
+}
+
+TEST_F(AppModules, MissingModuleFolderTakesTheBaseCopy)
+{
+    startWorld();
+    const QString base = folder->addModule("cells");
+    const QString downloaded = QDir::homePath() + "/Vornik/default/labs/cells";
+    world.answers["cells"] = {downloaded, ""};
+    const std::string out = output([&] { (*app)->loadModule("cells", "e", "NO_SCENE"); });
+    EXPECT_NE(out.find("Unable to update module - using fallback."), std::string::npos) << out;
+    EXPECT_TRUE(QFileInfo(downloaded + "/exps.xml").isFile());
+    EXPECT_TRUE(QFileInfo(base + "/exps.xml").isFile());
+    ASSERT_EQ(world.loads.size(), 1u);
+    EXPECT_EQ(world.loads[0].path, downloaded.toStdString());
+}
+
+TEST_F(AppModules, MissingModuleWithoutBaseCopyIsNotLoaded)
+{
+    startWorld();
+    world.answers["ghost"] = {QDir::homePath() + "/Vornik/default/labs/ghost", ""};
+    const std::string out = output([&] { (*app)->loadModule("ghost", "e", ""); });
+    EXPECT_NE(out.find("Unable to update  module.  No fallback found - aborting module load..."), std::string::npos)
+        << out;
+    EXPECT_TRUE(world.loads.empty());
+    EXPECT_TRUE(world.scenes.empty());
+}
+
+TEST_F(AppModules, FallbackNeverRemovesAnythingButAModuleFolderOfItsOwn)
+{
+    // The updater reports a module folder that does not exist; the base copy
+    // is then installed there, which first removes that folder. Each case
+    // names a folder that must not be removed: the module then loads from the
+    // base copy itself (or not at all) and everything stays where it was.
+    struct Case
+    {
+        const char *what;
+        QString reported; // "@" stands for the base folder
+        bool loadsBaseCopy;
+    };
+    const Case cases[] = {
+        {"empty path", "", false},
+        {"relative path", "labs/cells", true},
+        {"relative path climbing up", "../cells", true},
+        {"the base copy itself, spelled another way", "@/labs/./cells/../missing/../cells", true},
+        {"a folder that holds the base copy", "@/labs/gone/..", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        app.reset();
+        resetProcessState();
+        world = ModuleWorld();
+        startWorld();
+        const QString base = folder->addModule("cells");
+        writeFile(folder->base() + "/labs/keep.txt", "keep");
+        QTemporaryDir cwd;
+        writeFile(cwd.path() + "/sentinel.txt", "keep");
+        const QString previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(cwd.path()));
+
+        QString reported = c.reported;
+        reported.replace("@", folder->base());
+        world.answers["cells"] = {reported, ""};
+        output([&] { (*app)->loadModule("cells", "e", "NO_SCENE"); });
+        QDir::setCurrent(previous);
+
+        EXPECT_TRUE(QFileInfo(cwd.path() + "/sentinel.txt").isFile());
+        EXPECT_TRUE(QFileInfo(base + "/exps.xml").isFile());
+        EXPECT_TRUE(QFileInfo(folder->base() + "/labs/keep.txt").isFile());
+        EXPECT_TRUE(QFileInfo(folder->base() + "/labs/jovProps.xml").isFile());
+        EXPECT_FALSE(QFileInfo::exists(cwd.path() + "/labs"));
+        if (c.loadsBaseCopy) {
+            ASSERT_EQ(world.loads.size(), 1u);
+            EXPECT_EQ(QDir::cleanPath(QString::fromStdString(world.loads[0].path)), base);
+        } else {
+            EXPECT_TRUE(world.loads.empty());
+        }
+    }
+}
+
+TEST_F(AppModules, SharedAssetsFallbackRefusesAnEmptyModulePath)
+{
+    startWorld({{"startup.lab", "intro"}});
+    folder->addModule("sharedassets");
+    folder->addModule("intro");
+    QTemporaryDir cwd;
+    writeFile(cwd.path() + "/sentinel.txt", "keep");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(cwd.path()));
+    world.answers["sharedassets"] = {"", "manifest unreadable"};
+    const std::string out = output([&] { (*app)->initialize(); });
+    QDir::setCurrent(previous);
+
+    EXPECT_NE(out.find("Unable to update sharedassets module. Using sharedassets fallback. Error: manifest unreadable"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(QFileInfo(cwd.path() + "/sentinel.txt").isFile());
+    EXPECT_TRUE(QFileInfo(folder->base() + "/labs/sharedassets/exps.xml").isFile());
+    ASSERT_EQ(world.updates.size(), 2u);
+    EXPECT_EQ(world.updates[1].module, "intro");
+}
+
+TEST_F(AppModules, SharedAssetsErrorWithBaseCopyReplacesTheDownloadedFolder)
+{
+    startWorld({{"startup.lab", "intro"}});
+    folder->addModule("sharedassets");
+    folder->addModule("intro");
+    const QString downloaded = QDir::homePath() + "/Vornik/default/labs/sharedassets";
+    writeFile(downloaded + "/stale.txt", "old");
+    world.answers["sharedassets"] = {downloaded, "checksum mismatch"};
+    output([&] { (*app)->initialize(); });
+    EXPECT_FALSE(QFileInfo::exists(downloaded + "/stale.txt"));
+    EXPECT_TRUE(QFileInfo(downloaded + "/exps.xml").isFile());
+    ASSERT_EQ(world.loads.size(), 1u);
+    EXPECT_EQ(world.loads[0].path, (folder->base() + "/labs/intro").toStdString());
+}
+
+TEST_F(AppModules, SharedAssetsErrorWithoutBaseCopyQuits)
+{
+    startWorld();
+    EventLog log({"AppQuitting"});
+    world.answers["sharedassets"] = {"", "offline"};
+    const std::string out = output([&] { (*app)->initialize(); });
+    EXPECT_NE(out.find("Unable to update sharedassets module. No fallback found.  Quitting. Error: offline"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE((*app)->isQuitting());
+    EXPECT_EQ(log.entries, std::vector<std::string>{"appquitting"});
+    EXPECT_EQ(world.updates.size(), 1u);
+    EXPECT_TRUE(world.loads.empty());
+}
+
+TEST_F(AppModules, StartingTheModulesFollowsTheProperties)
+{
+    struct Case
+    {
+        const char *what;
+        std::map<std::string, std::string> properties;
+        bool copy;
+        bool removeCopy;
+        const char *startModule;
+    };
+    const Case cases[] = {
+        {"defaults", {}, true, false, "folivant_startup"},
+        {"development mode drops the downloaded copies", {{"dev.mode", "true"}, {"startup.lab", "intro"}}, true,
+         true, "intro"},
+        {"no copies at all",
+         {{"dev.mode", "true"}, {"disable.startup.runtime.copy", "true"}, {"startup.lab", "intro"}},
+         false,
+         false,
+         "intro"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        app.reset();
+        resetProcessState();
+        world = ModuleWorld();
+        startWorld(c.properties);
+        folder->addModule(c.startModule);
+        (*app)->initialize();
+        EXPECT_EQ(world.manifestLoads, 1);
+        ASSERT_EQ(world.updates.size(), 2u);
+        EXPECT_EQ(world.updates[0].module, "sharedassets");
+        EXPECT_EQ(world.updates[1].module, c.startModule);
+        for (const auto &update : world.updates) {
+            EXPECT_EQ(update.allowBaseCopy, c.copy);
+            EXPECT_EQ(update.removeDownloadedCopy, c.removeCopy);
+        }
+        ASSERT_EQ(world.loads.size(), 1u);
+        EXPECT_EQ(world.scenes, std::vector<std::string>{"FIRST_SCENE_IN_SECTION"});
+    }
+}
+
+TEST_F(AppModules, DefaultUserModeUsesTheBaseFolderOnly)
+{
+    startWorld({{"default.user", "true"}, {"startup.lab", "intro"}});
+    folder->addModule("sharedassets");
+    const QString intro = folder->addModule("intro");
+    (*app)->initialize();
+    EXPECT_TRUE(world.updates.empty());
+    EXPECT_EQ(world.manifestLoads, 0);
+    ASSERT_EQ(world.loads.size(), 1u);
+    EXPECT_EQ(world.loads[0].path, intro.toStdString());
+}
+
+TEST_F(AppModules, WithoutAnUpdaterTheBaseCopiesAreUsed)
+{
+    start({{"startup.lab", "intro"}});
+    folder->addModule("sharedassets");
+    const QString intro = folder->addModule("intro");
+    std::vector<std::string> loads;
+    vornik::appServices().loadLabAtPath = [&loads](const jovString &path, const jovString &, bool) {
+        loads.push_back(str(path));
+    };
+    (*app)->initialize();
+    EXPECT_EQ(loads, std::vector<std::string>{intro.toStdString()});
+}
+
+TEST_F(AppModules, FallbackToBaseModule)
+{
+    startWorld({{"startup.lab", "intro"}});
+    std::string out = output([&] { EXPECT_FALSE((*app)->fallbackToBaseModule()); });
+    EXPECT_NE(out.find("Startup module not available: " + (folder->base() + "/labs/intro").toStdString()),
+              std::string::npos)
+        << out;
+    folder->addModule("intro");
+    EXPECT_TRUE((*app)->fallbackToBaseModule());
+    EXPECT_EQ(str((*app)->getModulePath()), (folder->base() + "/labs/intro").toStdString());
+}
+
+TEST_F(AppModules, CurrentLabDataHolders)
+{
+    start();
+    (*app)->setCurrentLabPath("/data/labs/genetics_3.0.1");
+    EXPECT_EQ(holder("CurrentLabPath"), "/data/labs/genetics_3.0.1");
+    EXPECT_EQ(holder("CurrentModulePath"), "/data/labs/genetics_3.0.1");
+    EXPECT_EQ(holder("CurrentLabsDirPath"), "/data/labs");
+    EXPECT_EQ(holder("CurrentModulesDirPath"), "/data/labs");
+    EXPECT_EQ(str(vornik::getCurrentLabPath()), "/data/labs/genetics_3.0.1");
+    (*app)->setCurrentLabPath("nofolder");
+    EXPECT_EQ(holder("CurrentLabsDirPath"), "");
+
+    (*app)->setCurLab("genetics_3.0.1");
+    (*app)->setCurLab("ecology");
+    EXPECT_EQ(holder("CurrentLab"), "ecology");
+    EXPECT_EQ(holder("CurrentModule"), "ecology");
+    EXPECT_EQ(holder("PreviousLab"), "genetics_3.0.1");
+    EXPECT_EQ(holder("PreviousModule"), "genetics_3.0.1");
+    EXPECT_EQ(str(vornik::getCurrentLab()), "ecology");
+
+    (*app)->setCurExp("exp1");
+    (*app)->setCurExp("exp2");
+    EXPECT_EQ(holder("CurrentExp"), "exp2");
+    EXPECT_EQ(holder("CurrentExperiment"), "exp2");
+    EXPECT_EQ(holder("PreviousExperiment"), "exp1");
+}
+
+TEST_F(AppModules, VersionSuffixOfLabNames)
+{
+    struct Case
+    {
+        const char *lab;
+        const char *unversioned;
+    };
+    const Case cases[] = {
+        {"genetics_2.1", "genetics"},   {"genetics_3.0.1", "genetics"}, {"genetics_3", "genetics"},
+        {"genetics_3.", "genetics"}, {"genetics_a", "genetics_a"},   {"genetics", "genetics"},
+        {"cell_bio_1.2.", "cell_bio"},  {"lab_1.2.3.4", "lab_1.2.3.4"}, {"lab_", "lab_"},
+    };
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lab);
+        (*app)->setCurLab(c.lab);
+        EXPECT_EQ(holder("CurrentLabUnversioned"), c.unversioned);
+        EXPECT_EQ(holder("CurrentModuleUnversioned"), c.unversioned);
+    }
+}
+
+} // namespace
