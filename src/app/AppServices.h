@@ -10,7 +10,7 @@
 // empty entry stands for a subsystem that is not there and does the harmless
 // thing written beside it.
 
-#include "util/jovString.h"
+#include "jovTools/util/jovString.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "AppUpdater.h"
 
-#include "ui/jovPrompt.h"
-#include "util/jovString.h"
+#include "jovTools/ui/jovPrompt.h"
+#include "jovTools/util/jovString.h"
 
 #include <QDesktopServices>
 #include <QNetworkAccessManager>

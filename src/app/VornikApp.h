@@ -14,8 +14,8 @@
 
 #include "app/ModelManager.h"
 #include "data/StatOwner.h"
-#include "util/Listener.h"
-#include "util/jovString.h"
+#include "jovTools/util/Listener.h"
+#include "jovTools/util/jovString.h"
 
 #include <QObject>
 #include <QPointer>

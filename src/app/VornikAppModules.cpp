@@ -6,13 +6,13 @@
 #include "AppServices.h"
 #include "action/Action.h"
 #include "action/ActionManager.h"
-#include "ui/jovPrompt.h"
-#include "util/Broadcaster.h"
-#include "util/jovDataHolder.h"
-#include "util/jovFileUtils.h"
-#include "util/jovGlobals.h"
-#include "util/jovProperty.h"
-#include "util/jovTimer.h"
+#include "jovTools/ui/jovPrompt.h"
+#include "jovTools/util/Broadcaster.h"
+#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/util/jovFileUtils.h"
+#include "jovTools/util/jovGlobals.h"
+#include "jovTools/util/jovProperty.h"
+#include "jovTools/util/jovTimer.h"
 
 #include <QCursor>
 #include <QDesktopServices>

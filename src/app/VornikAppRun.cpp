@@ -9,12 +9,12 @@
 #include "action/ActionManager.h"
 #include "app/DoStepper.h"
 #include "app/ModelSlotProxy.h"
-#include "ui/jovPrompt.h"
-#include "util/Broadcaster.h"
-#include "util/jovDataHolder.h"
-#include "util/jovProperty.h"
-#include "util/jovStopwatch.h"
-#include "xml/jovXMLElement.h"
+#include "jovTools/ui/jovPrompt.h"
+#include "jovTools/util/Broadcaster.h"
+#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/util/jovProperty.h"
+#include "jovTools/util/jovStopwatch.h"
+#include "jovTools/xml/jovXMLElement.h"
 #include "VisibleModel.h"
 
 #include <QCoreApplication>

@@ -6,12 +6,12 @@
 
 #include "app/AppServices.h"
 #include "app/VornikApp.h"
-#include "util/Broadcaster.h"
-#include "util/Listener.h"
-#include "util/ListenerEvent.h"
-#include "util/jovDataHolder.h"
-#include "util/jovGlobals.h"
-#include "util/jovProperty.h"
+#include "jovTools/util/Broadcaster.h"
+#include "jovTools/util/Listener.h"
+#include "jovTools/util/ListenerEvent.h"
+#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/util/jovGlobals.h"
+#include "jovTools/util/jovProperty.h"
 #include "VisibleModel.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "action/Action.h"
 #include "action/ActionManager.h"
 #include "app/VornikGuiApp.h"
-#include "util/jovTimer.h"
+#include "jovTools/util/jovTimer.h"
 
 #include <QMainWindow>
 #include <QMenuBar>

@@ -6,9 +6,9 @@
 
 #include "action/ActionManager.h"
 #include "app/SingleInstanceGuard.h"
-#include "ui/jovPrompt.h"
-#include "util/ApplicationSettings.h"
-#include "util/jovTimer.h"
+#include "jovTools/ui/jovPrompt.h"
+#include "jovTools/util/ApplicationSettings.h"
+#include "jovTools/util/jovTimer.h"
 
 #include <QLockFile>
 #include <QSplashScreen>

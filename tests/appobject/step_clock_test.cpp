@@ -5,8 +5,8 @@
 
 #include "app/ModelSlotProxy.h"
 #include "app/SimulationInfo.h"
-#include "util/jovStopwatch.h"
-#include "xml/jovXMLElement.h"
+#include "jovTools/util/jovStopwatch.h"
+#include "jovTools/xml/jovXMLElement.h"
 
 #include <QFutureWatcher>
 
