@@ -167,10 +167,6 @@ VornikApp::~VornikApp()
         if (ModelSlotProxy *proxy = getSlotProxy(entry.second))
             proxy->watcher()->waitForFinished();
     }
-    // Models leave through the registry, so that whatever still refers to one
-    // (action queues among them) hears "ModelDeleted" before the registry's
-    // destructor destroys them.
-    deleteModel("ALL_MODELS");
 
     if (jovDataHolder::sDataHolderFunctionEvaluator == mDataHolderFunctionEvaluator)
         jovDataHolder::sDataHolderFunctionEvaluator = nullptr;
