@@ -5,6 +5,8 @@
 #include "ActionManager.h"
 #include "Script.h"
 #include "jovComboAction.h"
+#include "app/VornikApp.h"
+#include "jovTools/util/jovDataHolder.h"
 #include "jovTools/ui/jovPrompt.h"
 #include "jovTools/xml/jovXMLElement.h"
 
@@ -75,6 +77,24 @@ ApplicationActionPerformer::ApplicationActionPerformer() : jovTools::Broadcaster
         if (ActionHost *host = ActionManager::host())
             host->stopSimulation(host->getModel(script->getModelId()));
         ActionManager::DoComboAction(script, action);
+        return 0;
+    });
+    // Asks every listener whether quitting may go ahead, then quits.
+    registerHandler("quit", [](Action *) {
+        jovTools::jovDataHolder::setDataHolderValue("CancelQuitEvent", "false", "");
+        jovTools::Broadcaster::Broadcast("AboutToQuit", "ALL_MODELS", ListenerEventArgs(),
+                                         jovTools::BROADCAST_DEFAULT_TARGET);
+        const jovTools::jovString cancel = jovTools::jovDataHolder::getDataHolderValue("CancelQuitEvent", "");
+        if (!cancel.ToBool(nullptr) && VornikApp::app)
+            VornikApp::app->quitApp();
+        return 0;
+    });
+    registerHandler("loadexperiment", [](Action *action) {
+        if (!VornikApp::app)
+            return 1;
+        VornikApp::app->loadModule(action->getArgumentValue("lab", true), action->getArgumentValue("experiment", true),
+                                   action->getArgumentValue("scene", true),
+                                   action->getArgumentValue("reloadwarning", true).ToBool(nullptr));
         return 0;
     });
     registerHandler("killactivescript", [](Action *action) {

@@ -3,12 +3,28 @@
 #include "Action.h"
 #include "ActionHost.h"
 #include "ActionManager.h"
+#include "app/AppServices.h"
 #include "app/DoStepper.h"
+
+#include <QMainWindow>
+#include <QStatusBar>
 
 namespace vornik {
 
 UIActionPerformer::UIActionPerformer() : jovTools::Listener(nullptr)
 {
+    // Shows a message in the main window's status bar for "time" seconds (5 by default).
+    registerHandler("statusmessage", [](Action *action) {
+        QWidget *window = appServices().mainWindow ? appServices().mainWindow() : nullptr;
+        auto *main = qobject_cast<QMainWindow *>(window);
+        if (!main)
+            return 1;
+        const jovTools::jovString time = action->getArgumentValue("time", true);
+        const double seconds = time.IsEmpty() ? 5.0 : time.ToDouble(nullptr);
+        main->statusBar()->showMessage(action->getArgumentValue("message", true).toQString(),
+                                       static_cast<int>(seconds * 1000));
+        return 0;
+    });
     // Updates or redraws the do-steppers: all of them, those of one model, or one by id.
     registerHandler("updatedosteppers", [](Action *action) {
         const jovTools::jovString redrawOnly = action->getArgumentValue("redrawonly", true);
