@@ -1,10 +1,7 @@
 // Entry point of the lab program and of the command-line tools.
-#include <cstdio>
+#include "app/AppLauncher.h"
 
 int main(int argc, char **argv)
 {
-    (void)argc;
-    (void)argv;
-    std::printf("Usage: vornik [gui | <tool> -option value ...]\n");
-    return 0;
+    return vornik::AppLauncher::launchApp(argc, argv);
 }

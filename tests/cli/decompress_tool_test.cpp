@@ -1,0 +1,103 @@
+// "decompress_instrumentation_files": compressed XML logs written out plain.
+
+#include "CliTestSupport.h"
+
+#include "jovTools/util/jovTextFile.h"
+
+#include <QTemporaryDir>
+
+using clitest::launch;
+using clitest::readFile;
+using clitest::str;
+using clitest::writeFile;
+using jovTools::jovString;
+
+namespace {
+
+class DecompressTool : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        savedCwd = QDir::currentPath();
+    }
+    void TearDown() override { QDir::setCurrent(savedCwd); }
+
+    QString path(const QString &name) const { return dir.path() + "/" + name; }
+
+    // A log as the program stores it: compressed.
+    void writeLog(const QString &name, const QByteArray &text)
+    {
+        QDir().mkpath(path(name).section('/', 0, -2));
+        jovString file(path(name));
+        jovString body(text);
+        ASSERT_TRUE(jovTools::jovTextFile::writeTextToFile(file, body, true));
+        ASSERT_TRUE(readFile(path(name)).startsWith("<Compressed>"));
+    }
+
+    QTemporaryDir dir;
+    QString savedCwd;
+};
+
+TEST_F(DecompressTool, WritesEachLogOfAFolderBesideItWithoutAnOutputFolder)
+{
+    writeLog("logs/a.xml", "<Events>a</Events>");
+    writeLog("logs/b.xml", "<Events>b</Events>");
+    writeLog("logs/skip.txt", "not a log");
+
+    const clitest::Launch result = launch({"decompress_instrumentation_files", "-input", str(path("logs"))});
+    EXPECT_EQ(result.code, 0) << result.out;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(readFile(path("logs/a.decomp.xml")), "<Events>a</Events>");
+    EXPECT_EQ(readFile(path("logs/b.decomp.xml")), "<Events>b</Events>");
+    EXPECT_FALSE(QFile::exists(path("logs/skip.decomp.txt")));
+    EXPECT_TRUE(readFile(path("logs/skip.txt")).startsWith("<Compressed>"));
+}
+
+TEST_F(DecompressTool, OutputFolderIsCreatedAndRelativeInputsFollowTheWorkingFolder)
+{
+    writeLog("one.xml", "<E>1</E>");
+    writeLog("sub/two.xml", "<E>2</E>");
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+
+    const clitest::Launch result = launch({"decompress_instrumentation_files", "-input", "one.xml,sub/two.xml",
+                                           "-o", str(path("out/deep"))});
+    EXPECT_EQ(result.code, 0) << result.out;
+    EXPECT_EQ(readFile(path("out/deep/one.xml")), "<E>1</E>");
+    EXPECT_EQ(readFile(path("out/deep/two.xml")), "<E>2</E>");
+}
+
+TEST_F(DecompressTool, AnyFailureEndsNonZeroButTheOtherFilesAreStillWritten)
+{
+    writeLog("logs/good.xml", "<E>good</E>");
+    ASSERT_TRUE(writeFile(path("logs/plain.xml"), "<E>never compressed</E>"));
+    ASSERT_TRUE(writeFile(path("logs/broken.xml"), "<Compressed>@@@not base64@@@</Compressed>"));
+    ASSERT_TRUE(writeFile(path("blocker"), "a file, not a folder"));
+    ASSERT_TRUE(writeFile(path("text/notes.txt"), "no logs here"));
+
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char *why;
+    };
+    const std::vector<Case> cases = {
+        {{"-input", str(path("logs"))}, "two of three files cannot be decompressed"},
+        {{"-input", str(path("missing.xml"))}, "the named file does not exist"},
+        {{"-input", str(path("text"))}, "nothing to decompress"},
+        {{"-input", str(path("logs/good.xml")), "-o", str(path("blocker"))}, "the output folder cannot be made"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<std::string> args = {"decompress_instrumentation_files"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const clitest::Launch result = launch(args);
+        EXPECT_NE(result.code, 0);
+        EXPECT_NE(result.out.find("\tError: "), std::string::npos) << result.out;
+    }
+    EXPECT_EQ(readFile(path("logs/good.decomp.xml")), "<E>good</E>");
+    EXPECT_FALSE(QFile::exists(path("logs/plain.decomp.xml")));
+    EXPECT_FALSE(QFile::exists(path("logs/broken.decomp.xml")));
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+// "xslt_transformer" and "copy_dir" with their built-in implementations, and
+// external programs started without a shell.
+
+#include "CliTestSupport.h"
+
+#include "app/LauncherFileTools.h"
+
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+using clitest::launch;
+using clitest::readFile;
+using clitest::str;
+using clitest::writeFile;
+
+namespace {
+
+const QByteArray kStylesheet(
+    "<xsl:stylesheet version=\"2.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+    "<xsl:output method=\"text\"/>"
+    "<xsl:template match=\"/\">"
+    "<xsl:for-each select=\"/Lab/Page\"><xsl:value-of select=\"@name\"/>;</xsl:for-each>"
+    "</xsl:template></xsl:stylesheet>");
+
+class FileTools : public testing::Test
+{
+protected:
+    QString path(const QString &name) const { return dir.path() + "/" + name; }
+    QTemporaryDir dir;
+};
+
+TEST_F(FileTools, XsltTransformerWritesTheTransformedFile)
+{
+    ASSERT_TRUE(writeFile(path("in.xml"), "<Lab><Page name=\"intro\"/><Page name=\"methods\"/></Lab>"));
+    ASSERT_TRUE(writeFile(path("t.xsl"), kStylesheet));
+    ASSERT_TRUE(writeFile(path("bad.xsl"), "<xsl:stylesheet version=\"2.0\" unclosed"));
+
+    clitest::Launch result = launch({"xslt_transformer", "-input", str(path("in.xml")), "-xsl", str(path("t.xsl")),
+                                     "-o", str(path("out/result.txt"))});
+    EXPECT_EQ(result.code, 0) << result.out;
+    EXPECT_EQ(readFile(path("out/result.txt")).trimmed(), "intro;methods;");
+
+    const std::string usage = "Usage: path_to_Quenlark xslt_transformer -input <input_file_path> -xsl <xsl_path> "
+                              "-o <output_path> [-saxon <path_to_saxon_jar>]\n";
+    for (const QString &xsl : {QString("bad.xsl"), QString("missing.xsl")}) {
+        SCOPED_TRACE(str(xsl));
+        result = launch({"xslt_transformer", "-input", str(path("in.xml")), "-xsl", str(path(xsl)), "-o",
+                         str(path("never.txt"))});
+        EXPECT_EQ(result.code, 1);
+        ASSERT_GE(result.out.size(), usage.size());
+        EXPECT_EQ(result.out.substr(result.out.size() - usage.size()), usage);
+        EXPECT_FALSE(QFile::exists(path("never.txt")));
+    }
+}
+
+// A stand-in for the Java runtime that records its arguments one per line
+// and creates the file named by "-o:".
+class FakeJava : public FileTools
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        saved = qgetenv("JAVA_HOME");
+        const QByteArray script = "#!/bin/sh\n"
+                                  "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$0.args\"; done\n"
+                                  "for a in \"$@\"; do case \"$a\" in -o:*) : > \"${a#-o:}\";; esac; done\n"
+                                  "exit \"${FAKE_JAVA_EXIT:-0}\"\n";
+        ASSERT_TRUE(writeFile(path("jdk/bin/java"), script));
+        QFile::setPermissions(path("jdk/bin/java"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("JAVA_HOME", path("jdk").toUtf8());
+    }
+    void TearDown() override
+    {
+        if (saved.isNull())
+            qunsetenv("JAVA_HOME");
+        else
+            qputenv("JAVA_HOME", saved);
+        qunsetenv("FAKE_JAVA_EXIT");
+    }
+    QStringList recordedArguments() const
+    {
+        return QString::fromUtf8(readFile(path("jdk/bin/java.args"))).split('\n', Qt::SkipEmptyParts);
+    }
+    QByteArray saved;
+};
+
+TEST_F(FakeJava, ProcessorJarRunsWithEachPathAsOneArgumentAndNoShell)
+{
+    // names a shell would split, expand or run
+    const QString input = path("my input;$(touch PWNED).xml");
+    const QString stylesheet = path("style `touch PWNED2`.xsl");
+    const QString output = path("out 'quoted' & more.txt");
+    const QString jar = path("lib dir/proc.jar");
+    const clitest::Launch result = launch({"xslt_transformer", "-input", str(input), "-xsl", str(stylesheet), "-o",
+                                           str(output), "-saxon", str(jar)});
+    EXPECT_EQ(result.code, 0) << result.out;
+    EXPECT_EQ(recordedArguments(),
+              (QStringList{"-jar", jar, "-s:" + input, "-xsl:" + stylesheet, "-o:" + output}));
+    EXPECT_TRUE(QFileInfo::exists(output));
+    EXPECT_FALSE(QFileInfo::exists(path("PWNED")));
+    EXPECT_FALSE(QFileInfo::exists(path("PWNED2")));
+    EXPECT_FALSE(QDir(dir.path()).entryList().contains("PWNED"));
+
+    // a processor that fails makes the tool fail
+    qputenv("FAKE_JAVA_EXIT", "3");
+    const clitest::Launch failed = launch({"xslt_transformer", "-input", str(input), "-xsl", str(stylesheet), "-o",
+                                           str(path("other.txt")), "-saxon", str(jar)});
+    EXPECT_EQ(failed.code, 1);
+}
+
+TEST_F(FakeJava, ExternalProgramThatCannotStartIsAFailure)
+{
+    EXPECT_FALSE(vornik::runExternalProgram(path("no/such/program"), {"x"}, nullptr));
+    EXPECT_TRUE(vornik::runExternalProgram(path("jdk/bin/java"), {"a b", "c"}, nullptr));
+    EXPECT_EQ(recordedArguments(), (QStringList{"a b", "c"}));
+}
+
+// ---------------------------------------------------------------------------
+// copy_dir
+
+std::vector<std::string> treeOf(const QString &root)
+{
+    std::vector<std::string> files;
+    QDir base(root);
+    std::function<void(const QString &)> walk = [&](const QString &folder) {
+        for (const QFileInfo &entry :
+             QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            if (entry.isDir())
+                walk(entry.filePath());
+            else
+                files.push_back(str(base.relativeFilePath(entry.filePath()) + "=" + readFile(entry.filePath())));
+        }
+    };
+    walk(root);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class CopyDir : public FileTools
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(writeFile(path("src/a.html"), "A"));
+        ASSERT_TRUE(writeFile(path("src/b.xml"), "B"));
+        ASSERT_TRUE(writeFile(path("src/sub/c.html"), "C"));
+        ASSERT_TRUE(writeFile(path("src/sub/deep/d.html"), "D"));
+        ASSERT_TRUE(writeFile(path("src/.svn/entries"), "hidden"));
+        ASSERT_TRUE(writeFile(path("src/skipme/e.html"), "E"));
+    }
+    clitest::Launch copy(const std::vector<std::string> &extra)
+    {
+        std::vector<std::string> args = {"copy_dir", "-src", str(path("src")), "-dest", str(path("dst"))};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return launch(args);
+    }
+};
+
+TEST_F(CopyDir, IncludeExcludeAndRecurseSelectWhatIsCopied)
+{
+    struct Case
+    {
+        std::vector<std::string> options;
+        std::vector<std::string> tree;
+    };
+    const std::vector<Case> cases = {
+        {{}, {"a.html=A", "b.xml=B"}},
+        {{"-recurse"},
+         {"a.html=A", "b.xml=B", "skipme/e.html=E", "sub/c.html=C", "sub/deep/d.html=D"}},
+        {{"-recurse", "-include", "*.html", "-exclude", "skipme,deep"}, {"a.html=A", "sub/c.html=C"}},
+        {{"-include", "b.*, *.none"}, {"b.xml=B"}},
+        {{"-recurse", "-exclude", "*.html"}, {"b.xml=B"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.options));
+        QDir(path("dst")).removeRecursively();
+        const clitest::Launch result = copy(c.options);
+        EXPECT_EQ(result.code, 0) << result.out;
+        EXPECT_EQ(treeOf(path("dst")), c.tree);
+    }
+}
+
+TEST_F(CopyDir, ExistingFilesAndFoldersAreKeptUnlessOverwriteIsAsked)
+{
+    ASSERT_TRUE(writeFile(path("dst/a.html"), "old A"));
+    ASSERT_TRUE(writeFile(path("dst/extra.txt"), "extra"));
+
+    EXPECT_EQ(copy({}).code, 0);
+    EXPECT_EQ(treeOf(path("dst")), (std::vector<std::string>{"a.html=old A", "b.xml=B", "extra.txt=extra"}));
+
+    EXPECT_EQ(copy({"-overwritefiles"}).code, 0);
+    EXPECT_EQ(treeOf(path("dst")), (std::vector<std::string>{"a.html=A", "b.xml=B", "extra.txt=extra"}));
+
+    ASSERT_TRUE(writeFile(path("dst/a.html"), "old A"));
+    EXPECT_EQ(copy({"-overwritedirs"}).code, 0);
+    EXPECT_EQ(treeOf(path("dst")), (std::vector<std::string>{"a.html=A", "b.xml=B"}));
+}
+
+TEST_F(CopyDir, RefusesCopiesThatWouldLoopOrDestroyTheSource)
+{
+    const std::string usage =
+        "Usage: path_to_Quenlark copy_dir -src <src_dir> -dest <dest_dir> -include <include_list> "
+        "-exlude exclude_list [-overwritedirs] [-overwritefiles] [-recurse]\n";
+    ASSERT_TRUE(writeFile(path("plainfile"), "x"));
+    struct Case
+    {
+        QString source;
+        QString destination;
+    };
+    const std::vector<Case> cases = {
+        {path("src"), path("src/sub/copy")},
+        {path("src"), path("src")},
+        {path("src/sub"), path("src")},
+        {path("missing"), path("dst")},
+        {path("plainfile"), path("dst")},
+        {path("src"), path("plainfile")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(str(c.source + " -> " + c.destination));
+        const clitest::Launch result = launch(
+            {"copy_dir", "-src", str(c.source), "-dest", str(c.destination), "-recurse", "-overwritedirs"});
+        EXPECT_EQ(result.code, 1);
+        ASSERT_GE(result.out.size(), usage.size());
+        EXPECT_EQ(result.out.substr(result.out.size() - usage.size()), usage);
+    }
+    EXPECT_EQ(treeOf(path("src")).size(), 6u) << "the source stays whole";
+    EXPECT_EQ(readFile(path("plainfile")), "x");
+}
+
+} // namespace

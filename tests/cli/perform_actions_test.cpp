@@ -1,0 +1,125 @@
+// "perform_actions": action lists run through the action manager.
+
+#include "CliTestSupport.h"
+
+#include "action/ActionManager.h"
+#include "jovTools/util/Listener.h"
+
+using clitest::launch;
+using jovTools::jovString;
+
+namespace {
+
+// Records the argument "n" of every "clitest" event.
+class Recorder : public jovTools::Listener
+{
+public:
+    Recorder() { registerAsListener("clitest", "ALL_MODELS"); }
+    void listen(ListenerEvent event, void *) override
+    {
+        seen.push_back(std::string(event.getArgumentValueForKey("n").toCString()));
+    }
+    std::vector<std::string> seen;
+};
+
+std::string say(const char *n, const char *extra = "")
+{
+    return std::string("action=broadcastmessage*eventid=clitest*n=") + n + extra;
+}
+
+TEST(PerformActions, RunsEachActionInOrderAndReleasesTheManager)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        int code;
+        std::vector<std::string> seen;
+    };
+    const std::vector<Case> cases = {
+        {{"-actions", say("1") + ";" + say("2") + ";" + say("3")}, 0, {"1", "2", "3"}},
+        {{"-action", say("only")}, 0, {"only"}},
+        // "-actions" wins over "-action"
+        {{"-action", say("no"), "-actions", say("yes")}, 0, {"yes"}},
+        // a delimiter of its own leaves ";" inside the actions alone
+        {{"-actiondelimiter", "||", "-actions", say("a;b") + "||" + say("c")}, 0, {"a;b", "c"}},
+        // empty parts hold no action
+        {{"-actions", ";" + say("x") + ";;"}, 0, {"x"}},
+        // an action held for the queue still runs before the tool ends
+        {{"-actions", say("held", "*queue=true") + ";" + say("now")}, 0, {"now", "held"}},
+        // an action nobody performs fails the run; the others still run
+        {{"-actions", say("before") + ";action=nosuchcommand*x=1;" + say("after")}, 1, {"before", "after"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.back());
+        Recorder recorder;
+        std::vector<std::string> args = {"perform_actions"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const clitest::Launch result = launch(args);
+        EXPECT_EQ(result.code, c.code) << result.out;
+        EXPECT_EQ(recorder.seen, c.seen);
+        EXPECT_EQ(vornik::ActionManager::instance(), nullptr);
+        if (c.code != 0)
+            EXPECT_NE(result.out.find("\tError: Action not performed (8): action=nosuchcommand*x=1"),
+                      std::string::npos)
+                << result.out;
+        else
+            EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST(PerformActions, CombosAreLoadedFirstAndAFailedLoadRunsNothing)
+{
+    clitest::ServicesGuard guard;
+    std::vector<std::string> loaded;
+    bool loads = true;
+    vornik::launcherServices().loadComboFile = [&](const jovString &path) {
+        loaded.push_back(std::string(path.toCString()));
+        return loads;
+    };
+
+    Recorder recorder;
+    clitest::Launch result =
+        launch({"perform_actions", "-combos", "/c/one.xml; /c/two.xml;", "-actions", say("ran")});
+    EXPECT_EQ(result.code, 0) << result.out;
+    EXPECT_EQ(loaded, (std::vector<std::string>{"/c/one.xml", "/c/two.xml"}));
+    EXPECT_EQ(recorder.seen, std::vector<std::string>{"ran"});
+
+    loads = false;
+    loaded.clear();
+    recorder.seen.clear();
+    result = launch({"perform_actions", "-combos", "/c/bad.xml;/c/two.xml", "-actions", say("ran")});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.out, "\tError: Unable to load combo actions from /c/bad.xml\n");
+    EXPECT_EQ(loaded, std::vector<std::string>{"/c/bad.xml"});
+    EXPECT_TRUE(recorder.seen.empty());
+
+    vornik::launcherServices().loadComboFile = nullptr;
+    result = launch({"perform_actions", "-combos", "/c/one.xml", "-actions", say("ran")});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.out, "\tError: Loading combo actions is not available in this build\n");
+    EXPECT_TRUE(recorder.seen.empty());
+}
+
+TEST(PerformActions, ContentPreparationWithTheComboRunsThroughTheManagerAndFailsWhenNothingPerformsIt)
+{
+    clitest::ServicesGuard guard;
+    std::vector<std::string> loaded;
+    vornik::launcherServices().loadComboFile = [&](const jovString &path) {
+        loaded.push_back(std::string(path.toCString()));
+        return true;
+    };
+    const clitest::Launch result =
+        launch({"prepare_content", "-module", "/labs/Cells", "-xslt", "/x", "-usecombo", "true"});
+    EXPECT_EQ(loaded, std::vector<std::string>{"/labs/common/DazCombo.xml"});
+    // no combo "daz" is registered by the stand-in loader, so nothing runs it
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.out.find("Unable to run the preparation combo action \"daz\""), std::string::npos)
+        << result.out;
+    EXPECT_EQ(vornik::ActionManager::instance(), nullptr);
+
+    loaded.clear();
+    launch({"prepare_content", "-module", "/labs/Cells", "-xslt", "/x", "-usecombo", "yes", "-altcommon", "/alt"});
+    EXPECT_EQ(loaded, std::vector<std::string>{"/alt/DazCombo.xml"});
+}
+
+} // namespace
