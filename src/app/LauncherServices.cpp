@@ -4,6 +4,10 @@
 #include "action/FolivantActionPerformer.h"
 #include "app/AppLauncher.h"
 #include "app/LauncherFileTools.h"
+#include "action/jovComboAction.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+#include <memory>
 
 namespace vornik {
 
@@ -17,12 +21,22 @@ int performWithCoursePerformer(Action *action)
     return performer.performAction(action);
 }
 
+bool loadComboActionsFromFile(const jovTools::jovString &path)
+{
+    std::unique_ptr<jovTools::jovXMLElement> root(jovTools::jovXMLElement::createFromFile(path, false, true));
+    if (!root)
+        return false;
+    jovTools::jovComboAction::loadComboActions(root.get());
+    return true;
+}
+
 LauncherServices makeDefaults()
 {
     LauncherServices services;
     services.transformXslt = transformXmlFile;
     services.copyDirectory = copyFolderFiltered;
     services.performCourseAction = performWithCoursePerformer;
+    services.loadComboFile = loadComboActionsFromFile;
     services.windowProgram = AppLauncher::runWindowProgram;
     return services;
 }

@@ -1,14 +1,14 @@
 #pragma once
 // What the command-line tools call in the authoring tools, the combo actions,
-// the network utilities and the window program, none of which the launcher
-// depends on directly.
+// the course performer, the network utilities and the window program.
 //
 // Each entry is installed once, at start-up, by the code that provides it
 // (before AppLauncher::launchApp runs). An empty entry stands for a service
 // that is not in this build: the tool that needs it prints
 // "\tError: <service> is not available in this build" and fails with a
-// non-zero exit code. The folder copy and the XSLT transformation come with
-// built-in entries that work on their own.
+// non-zero exit code. The folder copy, the XSLT transformation, the combo
+// files, the course performer and the window program come with built-in
+// entries.
 
 #include "jovTools/util/jovString.h"
 
@@ -82,7 +82,8 @@ struct LauncherServices
     // The content preparation and the printable instructions of a module.
     std::function<bool(const ChapterJob &job)> processContent;
     std::function<bool(const ChapterJob &job)> makePrintableInstrux;
-    // Loads the combo actions of an XML file; false when the file cannot be read.
+    // Loads the combo actions of an XML file; false when the file cannot be
+    // read. Built in: the "ComboAction" children of the file's root.
     std::function<bool(const jovTools::jovString &path)> loadComboFile;
     // The development-mode network probe at the start of the window program;
     // its answer is not used. Empty: no probe.

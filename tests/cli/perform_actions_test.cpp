@@ -3,7 +3,10 @@
 #include "CliTestSupport.h"
 
 #include "action/ActionManager.h"
+#include "action/jovComboAction.h"
 #include "jovTools/util/Listener.h"
+
+#include <QTemporaryDir>
 
 using clitest::launch;
 using jovTools::jovString;
@@ -120,6 +123,50 @@ TEST(PerformActions, ContentPreparationWithTheComboRunsThroughTheManagerAndFails
     loaded.clear();
     launch({"prepare_content", "-module", "/labs/Cells", "-xslt", "/x", "-usecombo", "yes", "-altcommon", "/alt"});
     EXPECT_EQ(loaded, std::vector<std::string>{"/alt/DazCombo.xml"});
+}
+
+TEST(PerformActions, CombosFromFilesRunWithTheirArguments)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/combos.xml";
+    ASSERT_TRUE(clitest::writeFile(
+        file, "<Combos>\n\t<ComboAction>\n\t\t<Id>CliGreet</Id>\n\t\t<Argument>who</Argument>\n"
+              "\t\t<Action>action=broadcastmessage*eventid=clitest*n=hello #who#</Action>\n"
+              "\t\t<Action>action=broadcastmessage*eventid=clitest*n=bye #who#</Action>\n"
+              "\t</ComboAction>\n</Combos>\n"));
+
+    Recorder recorder;
+    const clitest::Launch result = launch({"perform_actions", "-combos", clitest::str(file), "-actions",
+                                           "action=comboaction*id=CliGreet*who=world;" + say("after")});
+    EXPECT_EQ(result.code, 0) << result.out;
+    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"hello world", "bye world", "after"}));
+    jovTools::jovComboAction::deleteComboAction("CliGreet");
+
+    const clitest::Launch missing =
+        launch({"perform_actions", "-combos", clitest::str(dir.path() + "/none.xml"), "-actions", say("x")});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.out, "\tError: Unable to load combo actions from " + clitest::str(dir.path()) + "/none.xml\n");
+}
+
+TEST(PerformActions, ContentPreparationRunsTheComboOfTheCommonFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(clitest::writeFile(
+        dir.path() + "/labs/common/DazCombo.xml",
+        "<Combos><ComboAction><Id>daz</Id><Argument>module</Argument><Argument>xslt</Argument>"
+        "<Argument>altcommon</Argument>"
+        "<Action>action=broadcastmessage*eventid=clitest*n=#module#|#xslt#|#altcommon#</Action>"
+        "</ComboAction></Combos>"));
+    QDir().mkpath(dir.path() + "/labs/Cells");
+
+    Recorder recorder;
+    const std::string module = clitest::str(dir.path() + "/labs/Cells");
+    const clitest::Launch result =
+        launch({"prepare_chapter", "-module", module, "-xslt", "/x*y", "-usecombo", "True"});
+    EXPECT_EQ(result.code, 0) << result.out;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(recorder.seen, std::vector<std::string>{module + "|/x*y|"});
+    jovTools::jovComboAction::deleteComboAction("daz");
 }
 
 } // namespace
