@@ -4,6 +4,7 @@
 #include "action/ActionManager.h"
 #include "action/ActionOrigin.h"
 #include "app/LauncherServices.h"
+#include "app/VornikApp.h"
 #include "jovTools/util/jovConsoleOutputStream.h"
 #include "jovTools/util/jovFileUtils.h"
 #include "jovTools/util/jovGlobals.h"
@@ -212,10 +213,19 @@ int AppLauncher::launchApp(int &argc, char **argv)
 
 int AppLauncher::runWindowProgram(int &argc, char **argv)
 {
-    (void)argc;
-    (void)argv;
-    printLine("The window program is not part of this build yet.");
-    return 0;
+    // The constructor carries out the whole start-up; it may stop early when
+    // another instance runs or no base folder is found.
+    VornikApp application(argc, argv);
+    if (VornikApp::inDevMode()) {
+        // Only probed; the answer is not used here.
+        const auto &probe = launcherServices().isNetworkAvailable;
+        if (probe)
+            probe();
+    }
+    if (!VornikApp::sAppShouldRun)
+        return 0;
+    application.initialize(true);
+    return VornikApp::exec();
 }
 
 // ---------------------------------------------------------------------------
