@@ -3,6 +3,8 @@
 #include "formatters_test_support.h"
 
 #include "jovTools/util/jovDataFormatter.h"
+#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/util/jovDataHolderImp.h"
 #include "jovTools/util/jovDataPacket.h"
 #include "jovTools/util/jovStringOutputStream.h"
 
@@ -343,6 +345,31 @@ TEST_F(DataFormatterTest, AFormatterWithAnIdIsAlsoADataSource)
     }
     EXPECT_NE(jovDataPacketSource::getDataPacketSource("tableSource"), nullptr); // a data holder now
     EXPECT_TRUE(jovDataPacketSource::getDataPacketSource("tableSource")->isDataHolder());
+}
+
+TEST_F(DataFormatterTest, AFollowedDataHolderIsReadUnderItsNameAfterTheRegistryReplacesIt)
+{
+    jovDataHolder::clearAllDataHolders();
+    jovDataHolder::setDataHolderValue("Score", "1", "lab");
+    jovDataHolder *first = jovDataHolder::getDataHolder("Score", "lab", false);
+    RecordingFormatter formatter;
+    formatter.addDataSource(first, false);
+    formatter.getDataFromSources();
+
+    // A new owned holder under the same name deletes the first one.
+    new jovDataHolderImp("Score", "lab", "2");
+    formatter.getDataFromSources();
+    // Deleted without a replacement: a fresh empty holder is made.
+    jovDataHolder::clearDataHolderGroup("lab");
+    formatter.getDataFromSources();
+
+    ASSERT_EQ(formatter.getDataPacketRows(), 3);
+    EXPECT_EQ(formatter.getRows()[0]->at(0)->getStringData(jovDataPacket::kDefaultKey), jovString("1"));
+    EXPECT_EQ(formatter.getRows()[1]->at(0)->getStringData(jovDataPacket::kDefaultKey), jovString("2"));
+    EXPECT_EQ(formatter.getRows()[2]->at(0)->getStringData(jovDataPacket::kDefaultKey), jovString(""));
+    EXPECT_EQ(formatter.getDataSource(0), jovDataHolder::getDataHolder("Score", "lab", false));
+    EXPECT_EQ(formatter.getDataSource(1), nullptr);
+    jovDataHolder::clearAllDataHolders();
 }
 
 TEST_F(DataFormatterTest, AReactionThatDeletesTheFormatterEndsTheWriteSafely)

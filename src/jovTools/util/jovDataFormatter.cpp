@@ -1,5 +1,6 @@
 #include "jovTools/util/jovDataFormatter.h"
 
+#include "jovTools/util/jovDataHolder.h"
 #include "jovTools/util/jovDataPacket.h"
 #include "jovTools/util/jovOutputStream.h"
 
@@ -44,7 +45,30 @@ jovDataFormatter::~jovDataFormatter()
 
 void jovDataFormatter::addDataSource(jovDataPacketSource *source, bool owned)
 {
+    std::pair<jovString, jovString> holderName;
+    if (source && !owned && source->isDataHolder()) {
+        auto *holder = dynamic_cast<jovDataHolder *>(source);
+        if (holder && !holder->getDataHolderId().IsEmpty() &&
+            jovDataHolder::getDataHolder(holder->getDataHolderId(), holder->getDataHolderGroup(), false) == holder)
+            holderName = {holder->getDataHolderGroup(), holder->getDataHolderId()};
+    }
     mSources.emplace_back(source, owned);
+    mHolderNames.push_back(holderName);
+}
+
+jovDataPacketSource *jovDataFormatter::getDataSource(size_t index)
+{
+    if (index >= mSources.size())
+        return nullptr;
+    const auto &name = mHolderNames[index];
+    if (!name.second.IsEmpty()) {
+        // Registered holders are alive; the pointer kept here may not be.
+        jovDataHolder *live = jovDataHolder::getDataHolder(name.second, name.first, false);
+        if (!live)
+            live = jovDataHolder::getDataHolder(name.second, name.first, true);
+        mSources[index].first = live;
+    }
+    return mSources[index].first;
 }
 
 void jovDataFormatter::addOutputStream(jovOutputStream *stream, bool owned)
@@ -58,10 +82,10 @@ void jovDataFormatter::getDataFromSources()
         return;
     auto *row = new Row();
     row->reserve(mSources.size());
-    for (const auto &entry : mSources) {
+    for (size_t i = 0; i < mSources.size(); ++i) {
         jovDataPacket packet;
-        if (entry.first)
-            entry.first->getCurrentDataValues(packet);
+        if (jovDataPacketSource *source = getDataSource(i))
+            source->getCurrentDataValues(packet);
         row->push_back(new jovDataPacket(packet));
     }
     addData(row);
@@ -106,6 +130,7 @@ void jovDataFormatter::clearFormatterData(bool dataOnly)
     std::set<const void *> deleted;
     const auto sources = std::move(mSources);
     mSources.clear();
+    mHolderNames.clear();
     for (const auto &entry : sources) {
         if (entry.second && entry.first && deleted.insert(entry.first).second)
             delete entry.first;

@@ -38,8 +38,14 @@ public:
     virtual bool writeFormattedData(jovOutputStream *stream, int firstRow) = 0;
 
     // Owned sources and streams are deleted with the formatter (or by
-    // clearFormatterData(false)); the others are left alone.
+    // clearFormatterData(false)); the others are left alone. A registered
+    // data holder that is not owned is followed by its group and id: when
+    // the registry replaces or deletes it, the holder now under that name
+    // takes its place.
     void addDataSource(jovDataPacketSource *source, bool owned);
+    // The source at the index (see addDataSource); null out of range.
+    jovDataPacketSource *getDataSource(size_t index);
+    size_t getDataSourceCount() const { return mSources.size(); }
     void addOutputStream(jovOutputStream *stream, bool owned);
 
     // Takes one row from the sources (nothing when disabled).
@@ -86,6 +92,8 @@ private:
     static std::map<jovString, jovDataFormatter *> &formatterMap();
 
     std::vector<std::pair<jovDataPacketSource *, bool>> mSources;
+    // Per source: the group and id of a followed data holder, else empty.
+    std::vector<std::pair<jovString, jovString>> mHolderNames;
     std::vector<std::pair<jovOutputStream *, bool>> mStreams;
     std::vector<Row *> mRows;
     int mMaxStoredRows = -1;
