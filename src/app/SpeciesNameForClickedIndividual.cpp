@@ -1,0 +1,15 @@
+#include "app/SpeciesNameForClickedIndividual.h"
+
+#include "app/DataHolderFunctionServices.h"
+
+namespace vornik {
+
+using jovTools::jovString;
+
+jovString SpeciesNameForClickedIndividual::evaluate(ArgMap &)
+{
+    jovString name;
+    return DataHolderFunctionServices::instance()->clickedIndividualSpeciesName(&name) ? name : jovString();
+}
+
+} // namespace vornik

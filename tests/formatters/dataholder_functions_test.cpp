@@ -1,0 +1,473 @@
+// Computed data holders: reading Name{argument=value,...}, the fourteen
+// functions over stand-in views, and the limits on files and environment
+// variables that texts may read.
+#include "formatters_test_support.h"
+
+#include "action/ActionHost.h"
+#include "action/ActionManager.h"
+#include "app/DataHolderFunctionEvaluator.h"
+#include "app/DataHolderFunctionServices.h"
+#include "app/EnvVarValue.h"
+#include "app/TextFile.h"
+#include "jovTools/spatial/jovRect.h"
+#include "jovTools/util/jovDataHolder.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+using namespace jovTools;
+using vornik::DataHolderFunctionEvaluator;
+using vornik::DataHolderFunctionServices;
+
+namespace {
+
+// Views, a clicked individual and a graph the tests describe.
+class FakeServices : public DataHolderFunctionServices
+{
+public:
+    bool landscapeHasSelections(const jovString &viewId) override { return selectedLandscapes.count(viewId) > 0; }
+    jovString activeTabViewId(const jovString &viewId) override
+    {
+        auto it = activeTabs.find(viewId);
+        return it == activeTabs.end() ? jovString() : it->second;
+    }
+    bool boxArrowDiagramConnections(const jovString &viewId, bool json, jovString *text) override
+    {
+        if (viewId != "Diagram")
+            return false;
+        *text = json ? "{\"links\":[]}" : "<Links/>";
+        return true;
+    }
+    bool viewRect(const jovString &viewId, jovRect *rect) override
+    {
+        auto it = rects.find(viewId);
+        if (it == rects.end())
+            return false;
+        *rect = it->second;
+        return true;
+    }
+    bool dataSetColumn(const jovString &graphId, const jovString &rendererId, int column,
+                       std::vector<float> *values) override
+    {
+        if (graphId != "Graph1" || rendererId != "R1" || column < 0 || column >= static_cast<int>(columns.size()))
+            return false;
+        *values = columns[static_cast<size_t>(column)];
+        return true;
+    }
+    bool isNetworkAvailable() override { return network; }
+    bool clickedIndividualImagePath(char drawScale, jovString *path) override
+    {
+        lastDrawScale = drawScale;
+        if (!clicked || imagePath.IsEmpty())
+            return false;
+        *path = imagePath;
+        return true;
+    }
+    bool clickedIndividualDiscreteTrait(const jovString &trait, jovString *value) override
+    {
+        if (!clicked || trait != "Colour")
+            return false;
+        *value = "red";
+        return true;
+    }
+    bool clickedIndividualQuantTrait(const jovString &trait, float *value) override
+    {
+        if (!clicked || trait != "Size")
+            return false;
+        *value = 2.34567f;
+        return true;
+    }
+    bool clickedIndividualEnergy(float *value) override
+    {
+        if (!clicked || !hasEnergy)
+            return false;
+        *value = 12.3456f;
+        return true;
+    }
+    bool clickedIndividualSpeciesName(jovString *name) override
+    {
+        if (!clicked)
+            return false;
+        *name = "Rabbit";
+        return true;
+    }
+    bool clickedIndividualCensus(int *count) override
+    {
+        if (!clicked)
+            return false;
+        *count = 17;
+        return true;
+    }
+    jovString fileUrlPrefix() override { return "file://"; }
+    std::vector<jovString> readableFolders() override { return folders; }
+
+    std::set<jovString> selectedLandscapes;
+    std::map<jovString, jovString> activeTabs;
+    std::map<jovString, jovRect> rects;
+    std::vector<std::vector<float>> columns;
+    bool network = false;
+    bool clicked = true;
+    bool hasEnergy = true;
+    jovString imagePath = "/labs/images/rabbit.png";
+    char lastDrawScale = 'x';
+    std::vector<jovString> folders;
+};
+
+class DataHolderFunctionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        jovDataHolder::clearAllDataHolders();
+        DataHolderFunctionServices::install(&services);
+        jovDataHolder::sDataHolderFunctionEvaluator = &evaluator;
+        services.rects["Main"] = jovRect(10.0f, 250.9f, -3.7f, 99.5f);
+        services.columns = {{1.0f, 2.0f, 4.0f, 4.0f}, {10.0f, 20.0f, 50.0f, 60.0f}, {7.0f}};
+    }
+    void TearDown() override
+    {
+        jovDataHolder::sDataHolderFunctionEvaluator = nullptr;
+        DataHolderFunctionServices::install(nullptr);
+        jovDataHolder::clearAllDataHolders();
+    }
+
+    jovString eval(const char *expression)
+    {
+        evaluator.setData(expression);
+        return evaluator.getData();
+    }
+
+    FakeServices services;
+    DataHolderFunctionEvaluator evaluator;
+};
+
+struct Case
+{
+    const char *expression;
+    const char *expected;
+};
+
+void expectAll(DataHolderFunctionTest *test, const std::vector<Case> &cases,
+               const std::function<jovString(const char *)> &eval)
+{
+    (void)test;
+    for (const Case &c : cases)
+        EXPECT_EQ(eval(c.expression), jovString(c.expected)) << c.expression;
+}
+
+TEST_F(DataHolderFunctionTest, ExpressionsAreSplitIntoNameAndArguments)
+{
+    const std::vector<Case> cases = {
+        {"JoinStrings{strings=a;b}", "ab"},
+        {"JoinStrings{strings= a; b }", "a b"}, // the value is trimmed, the pieces are not
+        {"JoinStrings", ""},                     // no braces
+        {"JoinStrings{strings=a", ""},           // not closed
+        {"JoinStrings{strings=a}x", ""},         // last byte is not the brace
+        {"joinstrings{strings=a}", ""},          // names are case-sensitive
+        {"Unknown{strings=a}", ""},
+        {"JoinStrings{}", ""},
+        {"JoinStrings{ strings=x}", "x"},     // a leading byte that is no letter or digit is dropped
+        {"JoinStrings{#strings=x}", "x"},
+        {"JoinStrings{STRINGS=x}", "x"},      // argument names are lower-cased
+        {"JoinStrings{strings=a,strings=b}", "b"}, // a later argument wins
+        {"JoinStrings{strings=a=b}", "a=b"},   // the value is everything after the first "="
+        {"JoinStrings{strings=x}y}", "x}y"},    // arguments run from the first "{" to the last "}"
+        {"JoinStrings{strings=x{y}", ""},       // the name ends at the last "{"
+        {"ViewGeometry{view=Main, dim=w}", ""}, // a blank after the comma is part of the name
+    };
+    expectAll(this, cases, [this](const char *e) { return eval(e); });
+}
+
+TEST_F(DataHolderFunctionTest, ReachedThroughTheDataHolderRegistry)
+{
+    EXPECT_EQ(jovDataHolder::getDataHolderValue("JoinStrings{strings=x;y;z}"), jovString("xyz"));
+    EXPECT_EQ(jovDataHolder::replaceDataTagsWithData("[$$_JoinStrings{strings=p;q}_$$]"), jovString("[pq]"));
+    // Only the empty group computes.
+    EXPECT_EQ(jovDataHolder::getDataHolderValue("JoinStrings{strings=x}", "other"), jovString());
+}
+
+TEST_F(DataHolderFunctionTest, ResultIsStoredUnderTheHolderNamedByDh)
+{
+    EXPECT_EQ(eval("JoinStrings{strings=a;b,dh=ab}"), jovString("ab"));
+    EXPECT_EQ(jovDataHolder::getDataHolderValue("ab"), jovString("ab"));
+
+    jovDataHolder::setDataHolderValue("Result", "stale");
+    EXPECT_EQ(eval("ViewGeometry{view=Nowhere,dim=w,dh= Result }"), jovString());
+    EXPECT_TRUE(jovDataHolder::exists("Result", ""));
+    EXPECT_EQ(jovDataHolder::getDataHolder("Result", "", false)->getData(), jovString()); // even the empty text
+}
+
+TEST_F(DataHolderFunctionTest, ViewGeometryReadsEdgesAndSizesTruncated)
+{
+    const std::vector<Case> cases = {
+        {"ViewGeometry{view=Main,dim=l}", "10"},  {"ViewGeometry{view=Main,dim=t}", "-3"},
+        {"ViewGeometry{view=Main,dim=r}", "250"}, {"ViewGeometry{view=Main,dim=b}", "99"},
+        {"ViewGeometry{view=Main,dim=w}", "240"}, {"ViewGeometry{view=Main,dim=height}", "103"},
+        {"ViewGeometry{view=Main,dimension=W}", ""}, // lower case only
+        {"ViewGeometry{view=Main,dimension=l,dim=w}", "10"},
+        {"ViewGeometry{view=Main,dim=x}", ""},
+        {"ViewGeometry{view=Main}", ""},
+        {"ViewGeometry{view=Other,dim=w}", ""},
+    };
+    expectAll(this, cases, [this](const char *e) { return eval(e); });
+}
+
+TEST_F(DataHolderFunctionTest, LandscapeTabAndDiagramViews)
+{
+    services.selectedLandscapes = {"L2", "L1;L2"};
+    services.activeTabs["Tabs"] = "Page2";
+    const std::vector<Case> cases = {
+        {"LandscapeHasSelections{landscapes=L1;L2}", "true"},
+        {"LandscapeHasSelections{landscape=L2}", "true"},
+        {"LandscapeHasSelections{landscapes=L1;L3}", "false"},
+        {"LandscapeHasSelections{landscapes=L1,landscape=L2}", "false"}, // landscapes wins
+        {"LandscapeHasSelections{L1;L3}", "false"},                      // one id "L1;L3"
+        {"LandscapeHasSelections{L1;L2}", "true"},                       // the id "L1;L2"
+        {"LandscapeHasSelections{a=L0,b=L2}", "true"},                   // every value is an id
+        {"ActiveTabView{tabview=Tabs}", "Page2"},
+        {"ActiveTabView{Tabs}", "Page2"},
+        {"ActiveTabView{tabview=Tabs,other=x}", ""},
+        {"ActiveTabView{tabview=Plain}", ""},
+        {"BoxArrowDiagramConnections{id=Diagram,format=JSON}", "{\"links\":[]}"},
+        {"BoxArrowDiagramConnections{id=Diagram}", "<Links/>"},
+        {"BoxArrowDiagramConnections{id=Main,format=json}", ""},
+    };
+    expectAll(this, cases, [this](const char *e) { return eval(e); });
+
+    EXPECT_EQ(eval("NetworkIsAvailable{}"), jovString("false"));
+    services.network = true;
+    EXPECT_EQ(eval("NetworkIsAvailable{}"), jovString("true"));
+}
+
+TEST_F(DataHolderFunctionTest, ClickedIndividualFunctions)
+{
+    const std::vector<Case> cases = {
+        {"TraitValueForClickedIndividual{traitname=Energy,traittype=Quantitative}", "12.35"},
+        {"TraitValueForClickedIndividual{traitname=energy,traittype=q,sigfigs=2}", "12"},
+        {"TraitValueForClickedIndividual{traitname=Size,traittype=Q}", "2.346"},
+        {"TraitValueForClickedIndividual{traitname=Size,traittype=q,sigfigs=abc}", "2"}, // no integer: 0 figures
+        {"TraitValueForClickedIndividual{traitname=Colour,traittype=discrete}", "red"},
+        {"TraitValueForClickedIndividual{traitname=Colour,traittype=x}", ""},
+        {"TraitValueForClickedIndividual{traitname=Colour}", ""},
+        {"TraitValueForClickedIndividual{traitname=Missing,traittype=q}", ""},
+        {"SpeciesNameForClickedIndividual{}", "Rabbit"},
+        {"CensusForClickedIndividual{}", "17"},
+        {"ImagePathForClickedIndividual{}", "file:///labs/images/rabbit.png"},
+        {"ImagePathForClickedIndividual{nameOnly=yes}", "rabbit.png"},
+        {"ImagePathForClickedIndividual{nameonly=false}", "file:///labs/images/rabbit.png"},
+    };
+    expectAll(this, cases, [this](const char *e) { return eval(e); });
+
+    eval("ImagePathForClickedIndividual{drawScale=2x}");
+    EXPECT_EQ(services.lastDrawScale, '2');
+    eval("ImagePathForClickedIndividual{}");
+    EXPECT_EQ(services.lastDrawScale, '\0'); // the landscape's current scale
+
+    services.imagePath = "rabbit.png";
+    EXPECT_EQ(eval("ImagePathForClickedIndividual{nameOnly=true}"), jovString());
+
+    services.hasEnergy = false;
+    EXPECT_EQ(eval("TraitValueForClickedIndividual{traitname=Energy,traittype=q}"), jovString());
+
+    services.clicked = false;
+    for (const char *expression :
+         {"SpeciesNameForClickedIndividual{}", "CensusForClickedIndividual{}", "ImagePathForClickedIndividual{}",
+          "TraitValueForClickedIndividual{traitname=Colour,traittype=d}"})
+        EXPECT_EQ(eval(expression), jovString()) << expression;
+}
+
+TEST_F(DataHolderFunctionTest, GraphValuesAndSlopes)
+{
+    const std::vector<Case> cases = {
+        {"DataSetRendererValue{graph=Graph1,renderer=R1,dataset=x,index=3}", "4.00"},
+        {"DataSetRendererValue{graph=Graph1,renderer=R1,dataset=Y,index=2}", "20.0"},
+        {"DataSetRendererValue{graph=Graph1,renderer=R1,dataset=2,index=3,sigfigs=1}", "50"}, // column 1
+        {"DataSetRendererValue{graph=Graph1,renderer=R1,dataset=z,index=1}", "7.00"},  // column 2
+        {"DataSetRendererValue{graph=Graph1,renderer=R1,dataset=size,index=1}", "7.00"},
+        {"DataSetRendererValue{graph=Graph1,renderer=R1,dataset=x,index=0}", "0.00"},
+        {"DataSetRendererValue{graph=Graph1,renderer=R1,dataset=x,index=2.5}", "0.00"}, // no integer: 0
+        {"DataSetRendererValue{graph=Graph1,renderer=R1,dataset=x,index=5}", ""},       // past the end
+        {"DataSetRendererValue{graph=Graph1,renderer=R1,dataset=x,index=abc}", ""},
+        {"DataSetRendererValue{graph=Graph1,renderer=R1,dataset=x}", ""},
+        {"DataSetRendererValue{graph=Graph1,renderer=R1,dataset=0,index=1}", ""},
+        {"DataSetRendererValue{graph=Graph2,renderer=R1,dataset=x,index=1}", ""},
+        {"DataSetRendererSlope{graph=Graph1,renderer=R1,index1=1,index2=3}", "13.3"},
+        {"DataSetRendererSlope{graph=Graph1,renderer=R1,index1=3,index2=4}", "INF"}, // equal x
+        {"DataSetRendererSlope{graph=Graph1,renderer=R1,index1=3,index2=1}", "INF"}, // x falls
+        {"DataSetRendererSlope{graph=Graph1,renderer=R1,index1=1,index2=2,dataset=z,index=9}", "10.0"},
+        {"DataSetRendererSlope{graph=Graph1,renderer=R1,index1=1}", ""},
+        {"DataSetRendererSlope{graph=Graph1,renderer=R1,index1=1,index2=9}", ""},
+    };
+    expectAll(this, cases, [this](const char *e) { return eval(e); });
+}
+
+TEST_F(DataHolderFunctionTest, OnlyVariablesTheProgramSetsCanBeRead)
+{
+    qputenv("QTWEBENGINE_REMOTE_DEBUGGING", "9797");
+    qputenv("VORNIK_TEST_SECRET", "hidden");
+    EXPECT_EQ(eval("EnvVarValue{var=QTWEBENGINE_REMOTE_DEBUGGING}"), jovString("9797"));
+    EXPECT_EQ(eval("EnvVarValue{var=VORNIK_TEST_SECRET}"), jovString());
+    EXPECT_EQ(eval("EnvVarValue{var=HOME}"), jovString());
+    EXPECT_EQ(eval("EnvVarValue{var=PATH}"), jovString());
+    EXPECT_EQ(eval("EnvVarValue{}"), jovString());
+
+    vornik::EnvVarValue::allowVariable("VORNIK_TEST_SECRET");
+    EXPECT_EQ(eval("EnvVarValue{var=VORNIK_TEST_SECRET}"), jovString("hidden"));
+    qunsetenv("VORNIK_TEST_SECRET");
+    EXPECT_EQ(eval("EnvVarValue{var=VORNIK_TEST_SECRET}"), jovString());
+    qputenv("QTWEBENGINE_REMOTE_DEBUGGING", "");
+    EXPECT_EQ(eval("EnvVarValue{var=QTWEBENGINE_REMOTE_DEBUGGING}"), jovString());
+}
+
+class TextFileTest : public DataHolderFunctionTest
+{
+protected:
+    void SetUp() override
+    {
+        DataHolderFunctionTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        base = dir.path() + "/base";
+        save = dir.path() + "/save";
+        outside = dir.path() + "/outside";
+        ASSERT_TRUE(testsupport::writeAll(base + "/labs/Lab1/info.txt", "lab info"));
+        ASSERT_TRUE(testsupport::writeAll(save + "/labs/Dl/notes.txt", "downloaded"));
+        ASSERT_TRUE(testsupport::writeAll(outside + "/secret.txt", "secret"));
+        ASSERT_TRUE(testsupport::writeAll(dir.path() + "/base-other/x.txt", "neighbour"));
+        services.folders = {jovString(base), jovString(save)};
+    }
+
+    jovString read(const QString &path)
+    {
+        return eval(("TextFile{path=" + path + "}").toUtf8().constData());
+    }
+
+    QTemporaryDir dir;
+    QString base, save, outside;
+};
+
+TEST_F(TextFileTest, ReadsFilesInsideTheAllowedFoldersOnly)
+{
+    EXPECT_EQ(read(base + "/labs/Lab1/info.txt"), jovString("lab info"));
+    EXPECT_EQ(read(save + "/labs/Dl/notes.txt"), jovString("downloaded"));
+    EXPECT_EQ(read("file://" + base + "/labs/Lab1/info.txt"), jovString("lab info"));
+
+    jovDataHolder::setDataHolderValue("LabFolder", jovString(base + "/labs/Lab1"));
+    EXPECT_EQ(read("$$_::LabFolder_$$/info.txt"), jovString("lab info"));
+
+    const QString refused[] = {
+        outside + "/secret.txt",
+        base + "/../outside/secret.txt",
+        base + "/labs/../../outside/secret.txt",
+        dir.path() + "/base-other/x.txt", // a folder that only begins with the same name
+        base + "/labs/Lab1/missing.txt",
+        base + "/labs",                   // a folder is no file
+    };
+    for (const QString &path : refused)
+        EXPECT_EQ(read(path), jovString()) << path.toStdString();
+}
+
+TEST_F(TextFileTest, LinksAreJudgedByWhereTheyLead)
+{
+    ASSERT_TRUE(QFile::link(outside + "/secret.txt", base + "/labs/Lab1/link.txt"));
+    ASSERT_TRUE(QFile::link(outside, base + "/labs/outlink"));
+    EXPECT_EQ(read(base + "/labs/Lab1/link.txt"), jovString());
+    EXPECT_EQ(read(base + "/labs/outlink/secret.txt"), jovString());
+
+    // A link inside that leads inside is followed.
+    ASSERT_TRUE(QFile::link(base + "/labs/Lab1/info.txt", save + "/info-link.txt"));
+    EXPECT_EQ(read(save + "/info-link.txt"), jovString("lab info"));
+
+    // An allowed folder reached through a link counts by its real place.
+    ASSERT_TRUE(QFile::link(base, dir.path() + "/base-link"));
+    services.folders = {jovString(dir.path() + "/base-link")};
+    EXPECT_EQ(read(base + "/labs/Lab1/info.txt"), jovString("lab info"));
+}
+
+TEST_F(TextFileTest, NothingIsReadableWithoutFolders)
+{
+    services.folders.clear();
+    EXPECT_EQ(read(base + "/labs/Lab1/info.txt"), jovString());
+    services.folders = {jovString(), jovString(dir.path() + "/no-such-folder")};
+    EXPECT_EQ(read(base + "/labs/Lab1/info.txt"), jovString());
+}
+
+// The application object as the action system sees it: only its folders matter here.
+class FolderHost : public vornik::ActionHost
+{
+public:
+    ZylModel::VisibleModel *getModel(const jovString &) override { return nullptr; }
+    void resetTimeout() override {}
+    void stopSimulation(ZylModel::VisibleModel *) override {}
+    bool inDevMode() const override { return false; }
+    jovString getBaseDir() const override { return baseDir; }
+    jovString getSaveDir() const override { return saveDir; }
+    jovString getTempDir() const override { return tempDir; }
+    void recordAction(vornik::Action *) override {}
+    jovString baseDir, saveDir, tempDir;
+};
+
+TEST_F(TextFileTest, DefaultFoldersAreTheApplicationsBaseAndSaveFolders)
+{
+    DataHolderFunctionServices::install(nullptr);
+    EXPECT_TRUE(DataHolderFunctionServices::instance()->readableFolders().empty());
+    EXPECT_EQ(read(base + "/labs/Lab1/info.txt"), jovString());
+
+    FolderHost host;
+    host.baseDir = jovString(base);
+    host.saveDir = jovString(save);
+    host.tempDir = jovString(outside);
+    vornik::ActionManager::setHost(&host);
+    EXPECT_EQ(read(base + "/labs/Lab1/info.txt"), jovString("lab info"));
+    EXPECT_EQ(read(save + "/labs/Dl/notes.txt"), jovString("downloaded"));
+    EXPECT_EQ(read(outside + "/secret.txt"), jovString()); // the temporary folder is not one of them
+    // Data holders that texts can set do not widen the folders.
+    jovDataHolder::setDataHolderValue("BaseDir", jovString(outside));
+    EXPECT_EQ(read(outside + "/secret.txt"), jovString());
+    vornik::ActionManager::setHost(nullptr);
+}
+
+TEST(DataHolderFunctionDefaults, WithoutServicesEveryFunctionAnswersHarmlessly)
+{
+    DataHolderFunctionServices::install(nullptr);
+    DataHolderFunctionEvaluator evaluator;
+    EXPECT_EQ(evaluator.getFunctions().size(), 14u);
+    const std::vector<Case> cases = {
+        {"LandscapeHasSelections{landscape=L1}", "false"},
+        {"ActiveTabView{tabview=T}", ""},
+        {"NetworkIsAvailable{}", "false"},
+        {"ImagePathForClickedIndividual{}", ""},
+        {"TraitValueForClickedIndividual{traitname=a,traittype=d}", ""},
+        {"SpeciesNameForClickedIndividual{}", ""},
+        {"CensusForClickedIndividual{}", ""},
+        {"DataSetRendererValue{graph=G,renderer=R,dataset=x,index=1}", ""},
+        {"DataSetRendererSlope{graph=G,renderer=R,index1=1,index2=2}", ""},
+        {"BoxArrowDiagramConnections{id=D}", ""},
+        {"ViewGeometry{view=V,dim=w}", ""},
+    };
+    for (const Case &c : cases) {
+        evaluator.setData(c.expression);
+        EXPECT_EQ(evaluator.getData(), jovString(c.expected)) << c.expression;
+    }
+}
+
+TEST(DataHolderFunctionDefaults, AnEvaluatorLeavesTheRegistryWhenDestroyed)
+{
+    jovDataHolder::clearAllDataHolders();
+    {
+        auto *evaluator = new DataHolderFunctionEvaluator();
+        jovDataHolder::sDataHolderFunctionEvaluator = evaluator;
+        EXPECT_EQ(jovDataHolder::getDataHolderValue("JoinStrings{strings=1;2}"), jovString("12"));
+        EXPECT_TRUE(jovDataHolder::getDataHolderNames("").empty()); // it is no registered holder
+        delete evaluator;
+    }
+    EXPECT_EQ(jovDataHolder::sDataHolderFunctionEvaluator, nullptr);
+}
+
+} // namespace
