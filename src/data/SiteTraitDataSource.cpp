@@ -1,0 +1,40 @@
+#include "data/SiteTraitDataSource.h"
+
+#include "data/ModelDataAccess.h"
+#include "jovTools/ui/jovPrompt.h"
+#include "jovTools/util/jovDataPacket.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+namespace vornik {
+
+using jovTools::jovString;
+
+SiteTraitDataSource::SiteTraitDataSource(ZylModel::VisibleModel *model, jovTools::jovXMLElement *element)
+{
+    const jovString siteName = element ? element->getChildValue("Site") : jovString();
+    mSite = model ? ModelDataAccess::instance()->getModelSite(model, siteName) : nullptr;
+    if (!mSite)
+        jovTools::jovPrompt::alert("Undefined Site", siteName + " is not defined.  [SiteTraitDataSource]");
+
+    mTraitName = element ? element->getChildValue("Trait") : jovString();
+    setLabel(mTraitName);
+    if (element && element->getFirstChild("SigFigs"))
+        setSigFigs(static_cast<int>(element->getFirstChild("SigFigs")->getIntValue(false)));
+}
+
+SiteTraitDataSource::~SiteTraitDataSource() = default;
+
+void SiteTraitDataSource::getCurrentDataValues(jovTools::jovDataPacket &packet)
+{
+    if (!mSite)
+        return;
+    packet.addData(ModelDataAccess::instance()->siteTraitValue(mSite, mTraitName, getSigFigs()),
+                   jovTools::jovDataPacket::kDefaultKey);
+}
+
+void SiteTraitDataSource::getSuggestedDataLabels(jovTools::jovDataPacket &packet)
+{
+    packet.addData(true, jovTools::jovDataPacket::kDefaultKey);
+}
+
+} // namespace vornik

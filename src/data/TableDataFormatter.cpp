@@ -1,0 +1,423 @@
+#include "data/TableDataFormatter.h"
+
+#include "action/Script.h"
+#include "data/DataSource.h"
+#include "jovTools/util/jovDataPacket.h"
+#include "jovTools/util/jovDataPacketSource.h"
+#include "jovTools/util/jovNumerics.h"
+#include "jovTools/util/jovOutputStream.h"
+#include "jovTools/util/jovTextFile.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <algorithm>
+
+namespace vornik {
+
+using jovTools::jovDataPacket;
+using jovTools::jovOutputStream;
+using jovTools::jovString;
+using jovTools::jovXMLElement;
+
+namespace {
+
+const char *const kHtmlHead = "<html>\n\t<body>\n\t\t<table title=\"LOGGED DATA\">\n";
+const char *const kHtmlFoot = "\t\t</table>\n\t</body>\n</html>\n";
+
+std::vector<TableDataFormatter *> &labFormatters()
+{
+    static std::vector<TableDataFormatter *> formatters;
+    return formatters;
+}
+
+// True when the value begins with T or t; the default when there is no element.
+bool flagValue(jovXMLElement *element, const char *name, bool whenAbsent)
+{
+    jovXMLElement *child = element->getFirstChild(name);
+    if (!child)
+        return whenAbsent;
+    return child->getValue(false).ToLower().GetChar(0) == 't';
+}
+
+// Cell text may hold markup characters; in HTML they are written as entities
+// so that the table stays well formed.
+jovString escapeHtml(const jovString &value)
+{
+    if (value.Find('&') < 0 && value.Find('<') < 0 && value.Find('>') < 0)
+        return value;
+    jovString escaped;
+    for (int i = 0; i < value.Length(); ++i) {
+        const char c = value.GetChar(i);
+        if (c == '&')
+            escaped += "&amp;";
+        else if (c == '<')
+            escaped += "&lt;";
+        else if (c == '>')
+            escaped += "&gt;";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+QString localPath(const jovString &path)
+{
+    QString local = path.toQString();
+    if (local.startsWith(QLatin1String("file://")))
+        local = local.mid(7);
+    return local;
+}
+
+// What an HTML log file looks like before rows are added to it.
+enum class HtmlFileState { Missing, EndsWithFoot, Other, Unwritable };
+
+// Takes the closing tags off the end of an HTML log file, so that new rows
+// and the closing tags can follow; the file is left alone otherwise.
+HtmlFileState dropHtmlFoot(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists() || file.size() == 0)
+        return HtmlFileState::Missing;
+    if (!file.open(QIODevice::ReadWrite))
+        return HtmlFileState::Unwritable;
+    const QByteArray foot(kHtmlFoot);
+    const qint64 size = file.size();
+    if (size < foot.size() || !file.seek(size - foot.size()) || file.read(foot.size()) != foot)
+        return HtmlFileState::Other;
+    return file.resize(size - foot.size()) ? HtmlFileState::EndsWithFoot : HtmlFileState::Unwritable;
+}
+
+} // namespace
+
+TableDataFormatter::TableDataFormatter(jovXMLElement *element)
+    : jovDataFormatter(element), ModelUser(), DoStepper(this), Listener(element)
+{
+    setUpdateOncePerTimestep(true);
+    setFormatterId(jovString());
+    configureWithXML(element);
+    registerAsListener("SimulationReset", getModelId());
+}
+
+TableDataFormatter::~TableDataFormatter()
+{
+    *mAlive = false;
+    auto &formatters = labFormatters();
+    formatters.erase(std::remove(formatters.begin(), formatters.end(), this), formatters.end());
+}
+
+void TableDataFormatter::configureWithXML(jovXMLElement *element)
+{
+    if (!element)
+        return;
+    ModelUser::configureWithXML(element);
+    DoStepper::configureWithXML(jovString(), element);
+
+    if (jovXMLElement *id = element->getFirstChild("Id")) {
+        setFormatterId(id->getValue(false));
+        registerFormatter();
+        jovDataPacketSource::configureWithXML(element);
+    }
+    if (jovXMLElement *format = element->getFirstChild("Format")) {
+        if (format->getValue(false).ToLower() == "html")
+            mFormat = kHtmlFormat;
+    }
+    jovXMLElement *maxRows = element->getFirstChild("MaxStoredRows");
+    setMaxStoredRows(maxRows ? static_cast<int>(maxRows->getIntValue(false)) : 0);
+
+    jovXMLElement *vertical = element->getFirstChild("VerticalArrays");
+    mVerticalArrays = vertical && vertical->getBoolValue(false);
+    jovXMLElement *onePerRow = element->getFirstChild("OneValuePerRow");
+    mOneValuePerRow = onePerRow && onePerRow->getBoolValue(false);
+
+    mClearOnReset = flagValue(element, "ClearOnReset", true);
+    mWriteOnReset = flagValue(element, "WriteOnReset", true);
+    mDeleteDataOnWrite = flagValue(element, "DeleteDataOnWrite", true);
+
+    if (jovXMLElement *file = element->getFirstChild("OutputFile")) {
+        auto *stream = new jovTools::jovTextFile(stampedFileName(file->getValue(false), currentFileStamp()),
+                                                 jovOutputStream::READ_MODE);
+        mOutputFileName = stream->getPath();
+        addOutputStream(stream, true);
+    }
+
+    if (jovXMLElement *sources = element->getFirstChild("DataSources")) {
+        for (jovTools::jovDataPacketSource *source : DataSource::createDataSources(getModel(), sources)) {
+            addDataSource(source, !source->isDataHolder());
+            mColumnLabels.push_back(source->getLabel());
+        }
+        const std::vector<jovXMLElement *> labels = sources->getChildren("Label");
+        if (!labels.empty()) {
+            mColumnLabels.clear();
+            for (jovXMLElement *label : labels)
+                mColumnLabels.push_back(label->getValue(false));
+        }
+    }
+}
+
+jovString TableDataFormatter::stampedFileName(const jovString &path, const jovString &stamp)
+{
+    // Only a dot of the file name itself starts an ending.
+    const int dot = path.FindLast('.');
+    const bool hasEnding = dot >= 0 && dot >= path.Length() - 5 && dot > path.FindLast('/');
+    if (!hasEnding)
+        return path + stamp + "log";
+    return path.Left(dot) + stamp + path.Sub(dot + 1);
+}
+
+jovString TableDataFormatter::currentFileStamp()
+{
+    return jovString(QDateTime::currentDateTime().toString(QStringLiteral("-yyyy-MM-dd_hh.mm.ss.")));
+}
+
+jovString TableDataFormatter::columnLabel(size_t index) const
+{
+    return index < mColumnLabels.size() ? mColumnLabels[index] : jovString();
+}
+
+bool TableDataFormatter::isLastStream(jovOutputStream *stream) const
+{
+    const auto &streams = getOutputStreams();
+    for (size_t i = 0; i + 1 < streams.size(); ++i) {
+        if (streams[i].first == stream)
+            return false;
+    }
+    return true;
+}
+
+jovString TableDataFormatter::headText() const
+{
+    if (mFormat == kHtmlFormat)
+        return kHtmlHead;
+    if (mOneValuePerRow)
+        return jovString();
+    jovString head;
+    for (const jovString &label : mColumnLabels)
+        head += label + "\t";
+    return head + "\n";
+}
+
+jovString TableDataFormatter::footText() const
+{
+    return mFormat == kHtmlFormat ? jovString(kHtmlFoot) : jovString();
+}
+
+void TableDataFormatter::appendRowOpen(jovString &text) const
+{
+    if (mFormat == kHtmlFormat)
+        text += "\t\t<tr>\n";
+}
+
+void TableDataFormatter::appendRowClose(jovString &text) const
+{
+    text += mFormat == kHtmlFormat ? "\t\t</tr>\n" : "\n";
+}
+
+void TableDataFormatter::appendCell(jovString &text, const jovString &value) const
+{
+    if (mFormat == kHtmlFormat)
+        text += "\t\t\t\t<td>" + escapeHtml(value) + "</td>\n";
+    else
+        text += value + "\t";
+}
+
+jovString TableDataFormatter::rowsText(int firstRow)
+{
+    const jovString key(jovDataPacket::kDefaultKey);
+    jovString text;
+    const auto &rows = getRows();
+    for (size_t r = static_cast<size_t>(std::max(firstRow, 0)); r < rows.size(); ++r) {
+        const Row &row = *rows[r];
+        appendRowOpen(text);
+        for (size_t j = 0; j < row.size(); ++j) {
+            const jovDataPacket *packet = row[j];
+            jovTools::jovDataPacketSource *source = getDataSource(j);
+            const int sigFigs = source ? source->getSigFigs() : 4;
+
+            std::vector<jovString> values;
+            if (packet) {
+                values = packet->getStringVector(key);
+                for (float value : packet->getFloatVector(key, false))
+                    values.push_back(jovSigFig(value, sigFigs));
+                for (int value : packet->getIntVector(key, false))
+                    values.push_back(jovTools::sfi(value));
+                for (bool value : packet->getBoolVector(key, false))
+                    values.push_back(value ? "true" : "false");
+            }
+
+            if (mOneValuePerRow)
+                appendCell(text, columnLabel(j));
+            for (size_t k = 0; k < values.size(); ++k) {
+                if (k > 0 && mVerticalArrays) {
+                    appendRowClose(text);
+                    appendRowOpen(text);
+                    for (size_t empty = 0; empty < j; ++empty)
+                        appendCell(text, jovString());
+                }
+                appendCell(text, values[k]);
+            }
+            if (mOneValuePerRow && j + 1 < row.size()) {
+                appendRowClose(text);
+                appendRowOpen(text);
+            }
+        }
+        appendRowClose(text);
+    }
+    return text;
+}
+
+bool TableDataFormatter::writeFormattedData(jovOutputStream *stream, int firstRow)
+{
+    if (!stream)
+        return false;
+    const bool html = mFormat == kHtmlFormat;
+    auto *file = dynamic_cast<jovTools::jovTextFile *>(stream);
+    jovString text;
+
+    if (html && !file) {
+        // A stream that cannot be cut gets the whole table each time.
+        if (!stream->openStream(jovOutputStream::WRITE_MODE))
+            return false;
+        // Drop what was kept for streams this formatter no longer has.
+        for (auto it = mHtmlRowsWritten.begin(); it != mHtmlRowsWritten.end();) {
+            const auto &streams = getOutputStreams();
+            const bool kept = it->first == stream ||
+                              std::any_of(streams.begin(), streams.end(),
+                                          [&](const std::pair<jovOutputStream *, bool> &entry) {
+                                              return entry.first == it->first;
+                                          });
+            it = kept ? std::next(it) : mHtmlRowsWritten.erase(it);
+        }
+        jovString &written = mHtmlRowsWritten[stream];
+        if (mFirstWritePending)
+            written = jovString();
+        written += rowsText(firstRow);
+        text = headText() + written + footText();
+    } else {
+        bool head = mFirstWritePending;
+        if (html && !head) {
+            // One table per file: the new rows go before its closing tags.
+            stream->closeStream();
+            const HtmlFileState state = dropHtmlFoot(localPath(file->getPath()));
+            if (state == HtmlFileState::Unwritable)
+                return false;
+            head = state == HtmlFileState::Missing;
+        }
+        if (!stream->openStream(head ? jovOutputStream::WRITE_MODE : jovOutputStream::APPEND_MODE))
+            return false;
+        if (head)
+            text = headText();
+        text += rowsText(firstRow) + footText();
+    }
+    mFirstWritePending = false;
+    const bool written = stream->writeString(text);
+    stream->closeStream();
+    if (!written)
+        return false;
+
+    // With several streams each gets the rows before they go.
+    if (mDeleteDataOnWrite && isLastStream(stream))
+        clearFormatterData(true);
+    return true;
+}
+
+void TableDataFormatter::getCurrentDataValues(jovDataPacket &packet)
+{
+    const jovString key(jovDataPacket::kDefaultKey);
+    for (Row *row : getRows()) {
+        for (size_t k = 0; k < row->size(); ++k) {
+            const jovDataPacket *source = row->at(k);
+            if (!source)
+                continue;
+            const jovString label = columnLabel(k);
+            packet.addData(source->getStringVector(key), label);
+            packet.addData(source->getFloatVector(key, true), label);
+            packet.addData(source->getIntVector(key, true), label);
+            for (bool value : source->getBoolVector(key, true))
+                packet.addData(value, label);
+        }
+    }
+    if (mDeleteDataOnWrite)
+        clearFormatterData(true);
+}
+
+void TableDataFormatter::getSuggestedDataLabels(jovDataPacket &packet)
+{
+    for (const jovString &label : mColumnLabels)
+        packet.addData(label, jovDataPacket::kDefaultKey);
+}
+
+void TableDataFormatter::listen(ListenerEvent event, void *)
+{
+    if (!event.isEvent("simulationreset"))
+        return;
+    DeliveryGuard guard(this);
+    if (mWriteOnReset) {
+        writeFormatterData();
+        // A reaction to the write may have deleted this formatter.
+        if (guard.destroyed)
+            return;
+    }
+    if (mClearOnReset)
+        clearFormatterData(true);
+}
+
+void TableDataFormatter::updateDoStepper()
+{
+    getDataFromSources();
+}
+
+void TableDataFormatter::redrawDoStepper() {}
+
+std::vector<TableDataFormatter *> TableDataFormatter::loadTableDataFormatters(jovXMLElement *element)
+{
+    std::vector<TableDataFormatter *> loaded;
+    if (!element)
+        return loaded;
+    for (const char *name : {"OutputLog", "DataFormatter"}) {
+        for (jovXMLElement *child : element->getChildren(name)) {
+            auto *formatter = new TableDataFormatter(child);
+            loaded.push_back(formatter);
+            labFormatters().push_back(formatter);
+        }
+    }
+    return loaded;
+}
+
+void TableDataFormatter::clearTableDataFormatters()
+{
+    auto &formatters = labFormatters();
+    while (!formatters.empty()) {
+        TableDataFormatter *formatter = formatters.back();
+        formatters.pop_back();
+        delete formatter;
+    }
+}
+
+const std::vector<TableDataFormatter *> &TableDataFormatter::getTableDataFormatters()
+{
+    return labFormatters();
+}
+
+void TableDataFormatter::installScriptOutputLogs()
+{
+    Script::setOutputLogMaker([](jovXMLElement *element) {
+        auto *formatter = new TableDataFormatter(element);
+        std::shared_ptr<const bool> alive = formatter->aliveFlag();
+        Script::OutputLog log;
+        log.id = formatter->getFormatterId();
+        // The formatter may have been deleted by id or at quit meanwhile.
+        log.release = [formatter, alive]() {
+            if (*alive)
+                delete formatter;
+        };
+        return log;
+    });
+}
+
+namespace {
+[[maybe_unused]] const bool sScriptOutputLogsInstalled = (TableDataFormatter::installScriptOutputLogs(), true);
+} // namespace
+
+} // namespace vornik

@@ -1,0 +1,102 @@
+#pragma once
+// A lab's data log: at each valid timestep of its model it takes one row
+// from its data sources, and when asked (or when its model is reset) it
+// writes the rows not yet written to a time-stamped file, as a tab-separated
+// table with a head line of labels or as one HTML table. The first write
+// replaces the file; later writes add to it. Configured from an "OutputLog"
+// or "DataFormatter" element.
+
+#include "app/DoStepper.h"
+#include "app/ModelUser.h"
+#include "jovTools/util/Listener.h"
+#include "jovTools/util/jovDataFormatter.h"
+#include "jovTools/util/jovString.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace vornik {
+
+class TableDataFormatter : public jovTools::jovDataFormatter,
+                           public ModelUser,
+                           public DoStepper,
+                           public jovTools::Listener
+{
+public:
+    enum Format { kTextFormat = 0, kHtmlFormat = 1 };
+
+    explicit TableDataFormatter(jovTools::jovXMLElement *element);
+    ~TableDataFormatter() override;
+
+    // The whole table as one packet: each column's values under its label.
+    void getCurrentDataValues(jovTools::jovDataPacket &packet) override;
+    // Every column label, in order.
+    void getSuggestedDataLabels(jovTools::jovDataPacket &packet) override;
+    void configureWithXML(jovTools::jovXMLElement *element) override;
+    // False only when the stream cannot be opened; nothing changes then.
+    bool writeFormattedData(jovTools::jovOutputStream *stream, int firstRow) override;
+    // "SimulationReset": write, then clear, as configured.
+    void listen(ListenerEvent event, void *source) override;
+    void updateDoStepper() override;
+    void redrawDoStepper() override;
+
+    // The log file name: the stamp (such as "-2017-03-09_14.05.59.") goes
+    // before the file name's ending, or before "log" when the last five
+    // characters of the name hold no ".".
+    static jovTools::jovString stampedFileName(const jovTools::jovString &path, const jovTools::jovString &stamp);
+    // The stamp of the current local time.
+    static jovTools::jovString currentFileStamp();
+
+    // Makes a formatter for each "OutputLog" child, then each "DataFormatter"
+    // child; they join the lab's list, which owns them.
+    static std::vector<TableDataFormatter *> loadTableDataFormatters(jovTools::jovXMLElement *element);
+    // Deletes the lab's formatters.
+    static void clearTableDataFormatters();
+    static const std::vector<TableDataFormatter *> &getTableDataFormatters();
+    // Lets scripts make their output logs as table formatters. Done once
+    // before main; calling it again does no harm.
+    static void installScriptOutputLogs();
+
+    // False once this formatter is destroyed, for holders of a pointer that
+    // someone else may delete (by id, at quit).
+    std::shared_ptr<const bool> aliveFlag() const { return mAlive; }
+
+    int getFormat() const { return mFormat; }
+    bool getClearOnReset() const { return mClearOnReset; }
+    bool getWriteOnReset() const { return mWriteOnReset; }
+    bool getDeleteDataOnWrite() const { return mDeleteDataOnWrite; }
+    bool getVerticalArrays() const { return mVerticalArrays; }
+    bool getOneValuePerRow() const { return mOneValuePerRow; }
+    bool isFirstWritePending() const { return mFirstWritePending; }
+    const std::vector<jovTools::jovString> &getColumnLabels() const { return mColumnLabels; }
+    // The file of the "OutputFile" element; empty without one.
+    const jovTools::jovString &getOutputFileName() const { return mOutputFileName; }
+
+private:
+    jovTools::jovString headText() const;
+    jovTools::jovString footText() const;
+    void appendRowOpen(jovTools::jovString &text) const;
+    void appendRowClose(jovTools::jovString &text) const;
+    void appendCell(jovTools::jovString &text, const jovTools::jovString &value) const;
+    // The rows from firstRow on, laid out in the table's format.
+    jovTools::jovString rowsText(int firstRow);
+    bool isLastStream(jovTools::jovOutputStream *stream) const;
+    jovTools::jovString columnLabel(size_t index) const;
+
+    int mFormat = kTextFormat;
+    bool mClearOnReset = true;
+    bool mWriteOnReset = true;
+    bool mDeleteDataOnWrite = true;
+    bool mVerticalArrays = false;
+    bool mOneValuePerRow = false;
+    bool mFirstWritePending = true;
+    std::vector<jovTools::jovString> mColumnLabels;
+    jovTools::jovString mOutputFileName;
+    // HTML rows written so far to streams that cannot drop the table's
+    // closing tags in place; such streams get the whole table each time.
+    std::map<jovTools::jovOutputStream *, jovTools::jovString> mHtmlRowsWritten;
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+};
+
+} // namespace vornik

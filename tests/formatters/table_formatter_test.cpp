@@ -1,0 +1,424 @@
+// Table data formatters: configuration, the text and HTML layouts, the
+// time-stamped log file replaced once and added to afterwards, resets, and
+// the lab's list of formatters.
+#include "formatters_test_support.h"
+#include "model_fakes.h"
+
+#include "app/DoStepper.h"
+#include "app/ModelManager.h"
+#include "data/TableDataFormatter.h"
+#include "jovTools/util/Broadcaster.h"
+#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/util/jovDataPacket.h"
+#include "jovTools/util/jovStringOutputStream.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace jovTools;
+using formatterstest::FakeModel;
+using formatterstest::FakeModelData;
+using formatterstest::FakeSource;
+using formatterstest::xml;
+using vornik::TableDataFormatter;
+
+namespace {
+
+const char *const kHtmlHead = "<html>\n\t<body>\n\t\t<table title=\"LOGGED DATA\">\n";
+const char *const kHtmlFoot = "\t\t</table>\n\t</body>\n</html>\n";
+
+jovDataFormatter::Row *row(std::initializer_list<std::vector<jovString>> packets)
+{
+    auto *result = new jovDataFormatter::Row();
+    for (const auto &values : packets) {
+        auto *packet = new jovDataPacket();
+        packet->addData(values, jovDataPacket::kDefaultKey);
+        result->push_back(packet);
+    }
+    return result;
+}
+
+class TableFormatterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        jovDataHolder::clearAllDataHolders();
+        pond = new FakeModel();
+        lake = new FakeModel();
+        registry.addModel("pond", pond, true);
+        registry.addModel("lake", lake, false);
+        vornik::ModelDataAccess::install(&sites);
+    }
+    void TearDown() override
+    {
+        TableDataFormatter::clearTableDataFormatters();
+        jovDataFormatter::deleteAllFormatters();
+        vornik::DoStepper::DisableAllDoSteppers();
+        vornik::ModelDataAccess::install(nullptr);
+        jovDataHolder::clearAllDataHolders();
+    }
+
+    // A formatter from the body of an "OutputLog" element, its file in the
+    // test's folder.
+    std::unique_ptr<TableDataFormatter> make(const std::string &body, const char *file = "log.txt")
+    {
+        const std::string text = "<OutputLog><Model>pond</Model><OutputFile>" + dir.path().toStdString() + "/" +
+                                 file + "</OutputFile>" + body + "</OutputLog>";
+        auto element = xml(text.c_str());
+        return std::unique_ptr<TableDataFormatter>(new TableDataFormatter(element.get()));
+    }
+
+    static QByteArray fileText(const TableDataFormatter &formatter)
+    {
+        return testsupport::readAll(formatter.getOutputFileName().toQString());
+    }
+
+    void step(int timestep)
+    {
+        pond->run.step = timestep;
+        vornik::DoStepper::UpdateDoSteppers(pond, nullptr);
+    }
+
+    QTemporaryDir dir;
+    vornik::ModelManager registry;
+    FakeModel *pond = nullptr;
+    FakeModel *lake = nullptr;
+    FakeModelData sites;
+};
+
+TEST_F(TableFormatterTest, TextLogHasAHeadLineAndOneLinePerRow)
+{
+    auto formatter = make("<DataSources><Timestep/><RunCount/></DataSources>");
+    Broadcaster::Broadcast("SimulationReset", "pond"); // a run: the first write gives the head alone
+    EXPECT_EQ(fileText(*formatter), QByteArray("Timestep\tRunCount\t\n"));
+    step(0);
+    step(0); // at most one row per timestep
+    step(1);
+    EXPECT_EQ(formatter->getDataPacketRows(), 2);
+    formatter->writeFormatterData();
+    EXPECT_EQ(fileText(*formatter), QByteArray("Timestep\tRunCount\t\n0\t1\t\n1\t1\t\n"));
+    EXPECT_EQ(formatter->getDataPacketRows(), 0); // delete data on write
+
+    // A later write adds only the new rows and no second head.
+    step(2);
+    formatter->writeFormatterData();
+    EXPECT_EQ(fileText(*formatter), QByteArray("Timestep\tRunCount\t\n0\t1\t\n1\t1\t\n2\t1\t\n"));
+}
+
+TEST_F(TableFormatterTest, TheFirstWriteReplacesAnExistingFile)
+{
+    auto formatter = make("<DataSources><Timestep/></DataSources>");
+    ASSERT_TRUE(testsupport::writeAll(formatter->getOutputFileName().toQString(), "old content\n"));
+    step(3);
+    formatter->writeFormatterData();
+    EXPECT_EQ(fileText(*formatter), QByteArray("Timestep\t\n3\t\n"));
+}
+
+TEST_F(TableFormatterTest, KeptRowsAreHandedOverOnlyOnce)
+{
+    auto formatter = make("<DeleteDataOnWrite>false</DeleteDataOnWrite><DataSources><Timestep/></DataSources>");
+    step(1);
+    formatter->writeFormatterData();
+    step(2);
+    formatter->writeFormatterData();
+    EXPECT_EQ(formatter->getDataPacketRows(), 2);
+    EXPECT_EQ(fileText(*formatter), QByteArray("Timestep\t\n1\t\n2\t\n"));
+}
+
+TEST_F(TableFormatterTest, ResetsOfItsModelWriteAndClearAsConfigured)
+{
+    struct Case {
+        const char *flags;
+        bool written;
+        int rowsLeft;
+    };
+    const Case cases[] = {
+        {"", true, 0},
+        {"<WriteOnReset>false</WriteOnReset>", false, 0},
+        {"<ClearOnReset>no</ClearOnReset><DeleteDataOnWrite>F</DeleteDataOnWrite>", true, 1},
+        {"<WriteOnReset>false</WriteOnReset><ClearOnReset>false</ClearOnReset>", false, 1},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const std::string file = "reset" + std::to_string(n++) + ".txt";
+        auto formatter = make(std::string(c.flags) + "<DataSources><Timestep/></DataSources>", file.c_str());
+        step(5 + n);
+        Broadcaster::Broadcast("SimulationReset", "lake"); // another model: nothing
+        EXPECT_EQ(formatter->getDataPacketRows(), 1) << c.flags;
+        EXPECT_FALSE(QFile::exists(formatter->getOutputFileName().toQString())) << c.flags;
+
+        Broadcaster::Broadcast("SimulationReset", "pond");
+        EXPECT_EQ(QFile::exists(formatter->getOutputFileName().toQString()), c.written) << c.flags;
+        EXPECT_EQ(formatter->getDataPacketRows(), c.rowsLeft) << c.flags;
+    }
+}
+
+TEST_F(TableFormatterTest, LayoutsOfMultiValuedPacketsAndOneValuePerRow)
+{
+    struct Case {
+        const char *flags;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"", "A\tB\tC\t\na\t1\t2\t3\tc\t\n"},
+        {"<VerticalArrays>True</VerticalArrays>", "A\tB\tC\t\na\t1\t\n\t2\t\n\t3\tc\t\n"},
+        {"<OneValuePerRow>t</OneValuePerRow>", "A\ta\t\nB\t1\t2\t3\t\nC\tc\t\n"},
+        {"<OneValuePerRow>yes</OneValuePerRow>", "A\tB\tC\t\na\t1\t2\t3\tc\t\n"}, // only T or t counts
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const std::string file = "layout" + std::to_string(n++) + ".txt";
+        auto formatter =
+            make(std::string(c.flags) + "<DataSources><Label>A</Label><Label>B</Label><Label>C</Label></DataSources>",
+                 file.c_str());
+        formatter->addData(row({{"a"}, {"1", "2", "3"}, {"c"}}));
+        formatter->writeFormatterData();
+        EXPECT_EQ(fileText(*formatter), QByteArray(c.expected)) << c.flags;
+    }
+}
+
+TEST_F(TableFormatterTest, ValuesAreWrittenStringsFloatsIntsBoolsWithTheirSourcesFigures)
+{
+    auto formatter = make("<DataSources><Parameter><Id>missing</Id></Parameter></DataSources>");
+    FakeSource first("First"), second("Second");
+    second.setSigFigs(2);
+    formatter->addDataSource(&first, false);
+    formatter->addDataSource(&second, false);
+    first.fill = [](jovDataPacket &p) {
+        p.addData(true, jovDataPacket::kDefaultKey);
+        p.addData(7, jovDataPacket::kDefaultKey);
+        p.addData(1.23456f, jovDataPacket::kDefaultKey);
+        p.addData(jovString("s"), jovDataPacket::kDefaultKey);
+        p.addData(jovString("elsewhere"), "other key");
+    };
+    second.fill = [](jovDataPacket &p) { p.addData(1.23456f, jovDataPacket::kDefaultKey); };
+    formatter->getDataFromSources();
+    formatter->addData(row({{"m"}, {"n"}, {"beyond the sources"}}));
+    formatter->writeFormatterData();
+    // No labels were given for these sources: the head holds none.
+    EXPECT_EQ(fileText(*formatter), QByteArray("\ns\t1.235\t7\ttrue\t1.2\t\nm\tn\tbeyond the sources\t\n"));
+}
+
+TEST_F(TableFormatterTest, HtmlLogStaysOneWellFormedTable)
+{
+    auto formatter = make("<Format>HTML</Format><DataSources><Timestep/><DataHolder><Id>note</Id></DataHolder>"
+                          "</DataSources>",
+                          "log.html");
+    jovDataHolder::setDataHolderValue("note", "<b>&</b>");
+    step(1);
+    formatter->writeFormatterData();
+    const QByteArray row1 = "\t\t<tr>\n\t\t\t\t<td>1</td>\n\t\t\t\t<td>&lt;b&gt;&amp;&lt;/b&gt;</td>\n\t\t</tr>\n";
+    EXPECT_EQ(fileText(*formatter), kHtmlHead + row1 + kHtmlFoot);
+
+    jovDataHolder::setDataHolderValue("note", "plain");
+    step(2);
+    formatter->writeFormatterData();
+    formatter->writeFormatterData(); // nothing new
+    const QByteArray row2 = "\t\t<tr>\n\t\t\t\t<td>2</td>\n\t\t\t\t<td>plain</td>\n\t\t</tr>\n";
+    EXPECT_EQ(fileText(*formatter), kHtmlHead + row1 + row2 + kHtmlFoot);
+
+    // A log removed meanwhile starts again as a whole table.
+    ASSERT_TRUE(QFile::remove(formatter->getOutputFileName().toQString()));
+    step(3);
+    formatter->writeFormatterData();
+    const QByteArray row3 = "\t\t<tr>\n\t\t\t\t<td>3</td>\n\t\t\t\t<td>plain</td>\n\t\t</tr>\n";
+    EXPECT_EQ(fileText(*formatter), kHtmlHead + row3 + kHtmlFoot);
+}
+
+TEST_F(TableFormatterTest, HtmlToAStreamThatCannotBeCutGetsTheWholeTable)
+{
+    auto element = xml("<OutputLog><Format>html</Format><OneValuePerRow>T</OneValuePerRow>"
+                       "<DataSources><Label>L</Label></DataSources></OutputLog>");
+    TableDataFormatter formatter(element.get());
+    jovString target;
+    jovStringOutputStream stream(&target, false);
+    formatter.addOutputStream(&stream, false);
+
+    formatter.addData(row({{"x"}}));
+    formatter.writeFormatterData();
+    formatter.addData(row({{"y"}}));
+    formatter.writeFormatterData();
+    const jovString rowX = "\t\t<tr>\n\t\t\t\t<td>L</td>\n\t\t\t\t<td>x</td>\n\t\t</tr>\n";
+    const jovString rowY = "\t\t<tr>\n\t\t\t\t<td>L</td>\n\t\t\t\t<td>y</td>\n\t\t</tr>\n";
+    EXPECT_EQ(target, jovString(kHtmlHead) + rowX + rowY + kHtmlFoot);
+}
+
+TEST_F(TableFormatterTest, AStreamThatDoesNotOpenLosesNothing)
+{
+    const std::string body = "<DataSources><Timestep/></DataSources>";
+    const std::string text = "<OutputLog><OutputFile>" + dir.path().toStdString() +
+                             "/missing-folder/log.txt</OutputFile>" + body + "</OutputLog>";
+    auto element = xml(text.c_str());
+    TableDataFormatter formatter(element.get());
+    step(4);
+    EXPECT_FALSE(formatter.writeFormattedData(formatter.getOutputStreams()[0].first, 0));
+    EXPECT_EQ(formatter.getDataPacketRows(), 1);
+    EXPECT_TRUE(formatter.isFirstWritePending());
+
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/missing-folder"));
+    formatter.writeFormatterData();
+    EXPECT_EQ(fileText(formatter), QByteArray("Timestep\t\n4\t\n"));
+}
+
+TEST_F(TableFormatterTest, EveryStreamGetsTheRowsBeforeTheyAreDeleted)
+{
+    auto formatter = make("<DataSources><Label>v</Label></DataSources>");
+    jovString copy;
+    jovStringOutputStream second(&copy, false);
+    formatter->addOutputStream(&second, false);
+    formatter->addData(row({{"1"}}));
+    formatter->writeFormatterData();
+    EXPECT_EQ(fileText(*formatter), QByteArray("v\t\n1\t\n"));
+    EXPECT_EQ(copy, jovString("1\t\n"));
+    EXPECT_EQ(formatter->getDataPacketRows(), 0);
+}
+
+TEST_F(TableFormatterTest, LogFilesAreNamedWithTheStampBeforeTheirEnding)
+{
+    const struct {
+        const char *path;
+        const char *expected;
+    } cases[] = {
+        {"out.csv", "out-S.csv"},
+        {"data.txt", "data-S.txt"},
+        {"results", "results-S.log"},
+        {"archive.tar.gz", "archive.tar-S.gz"},
+        {"notes.markdown", "notes.markdown-S.log"}, // no dot in the last five characters
+        {"a.b/c", "a.b/c-S.log"},                   // a folder's dot is no ending
+        {"logs/x.y/ab", "logs/x.y/ab-S.log"},
+        {"", "-S.log"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TableDataFormatter::stampedFileName(c.path, "-S."), jovString(c.expected)) << c.path;
+
+    const QRegularExpression stamp("^-\\d{4}-\\d{2}-\\d{2}_\\d{2}\\.\\d{2}\\.\\d{2}\\.$");
+    EXPECT_TRUE(stamp.match(TableDataFormatter::currentFileStamp().toQString()).hasMatch());
+
+    auto formatter = make("", "run.csv");
+    const QString name = formatter->getOutputFileName().toQString();
+    EXPECT_TRUE(QRegularExpression("/run-\\d{4}-\\d{2}-\\d{2}_\\d{2}\\.\\d{2}\\.\\d{2}\\.csv$").match(name).hasMatch())
+        << name.toStdString();
+}
+
+TEST_F(TableFormatterTest, ConfigurationReadsItsElements)
+{
+    auto defaults = xml("<DataFormatter/>");
+    TableDataFormatter plain(defaults.get());
+    EXPECT_EQ(plain.getFormat(), TableDataFormatter::kTextFormat);
+    EXPECT_TRUE(plain.getClearOnReset() && plain.getWriteOnReset() && plain.getDeleteDataOnWrite());
+    EXPECT_FALSE(plain.getVerticalArrays() || plain.getOneValuePerRow());
+    EXPECT_EQ(plain.getMaxStoredRows(), 0);
+    EXPECT_TRUE(plain.getOutputStreams().empty());
+    EXPECT_TRUE(plain.getDataSources().empty());
+    EXPECT_TRUE(plain.getColumnLabels().empty());
+    EXPECT_TRUE(plain.updatesOncePerTimestep());
+    EXPECT_EQ(plain.getDoStepperModel(), pond); // the default model
+
+    auto element = xml("<DataFormatter><Model>lake</Model><Format>Html</Format><MaxStoredRows>5</MaxStoredRows>"
+                       "<VerticalArrays>true</VerticalArrays><ClearOnReset>False</ClearOnReset>"
+                       "<WriteOnReset>TRUE</WriteOnReset><DeleteDataOnWrite>nope</DeleteDataOnWrite>"
+                       "<DataSources><Timestep/><RunCount/><DataHolder><Id>h</Id></DataHolder>"
+                       "<Label>first</Label><Label>second</Label></DataSources></DataFormatter>");
+    TableDataFormatter configured(element.get());
+    EXPECT_EQ(configured.getFormat(), TableDataFormatter::kHtmlFormat);
+    EXPECT_EQ(configured.getMaxStoredRows(), 5);
+    EXPECT_TRUE(configured.getVerticalArrays());
+    EXPECT_FALSE(configured.getClearOnReset());
+    EXPECT_TRUE(configured.getWriteOnReset());
+    EXPECT_FALSE(configured.getDeleteDataOnWrite());
+    EXPECT_EQ(configured.getModel(), lake);
+    EXPECT_EQ(configured.getColumnLabels(), (std::vector<jovString>{"first", "second"}));
+    // Owned exactly when not a data holder.
+    ASSERT_EQ(configured.getDataSources().size(), 3u);
+    EXPECT_TRUE(configured.getDataSources()[0].second);
+    EXPECT_TRUE(configured.getDataSources()[1].second);
+    EXPECT_FALSE(configured.getDataSources()[2].second);
+
+    // A third packet has no label: an empty cell and an empty key.
+    configured.addData(row({{"a"}, {"b"}, {"c"}}));
+    jovDataPacket labels;
+    configured.getSuggestedDataLabels(labels);
+    EXPECT_EQ(labels.getStringVector(jovDataPacket::kDefaultKey), (std::vector<jovString>{"first", "second"}));
+    jovDataPacket table;
+    configured.getCurrentDataValues(table);
+    EXPECT_EQ(table.getStringVector(""), std::vector<jovString>{"c"});
+}
+
+TEST_F(TableFormatterTest, TheWholeTableAsOnePacket)
+{
+    auto formatter = make("<DataSources><Label>A</Label><Label>B</Label></DataSources>");
+    formatter->addData(row({{"1"}, {"x"}}));
+    formatter->addData(row({{"2"}, {"y"}}));
+    jovDataPacket table;
+    formatter->getCurrentDataValues(table);
+    EXPECT_EQ(table.getStringVector("A"), (std::vector<jovString>{"1", "2"}));
+    EXPECT_EQ(table.getStringVector("B"), (std::vector<jovString>{"x", "y"}));
+    // Strings also count, converted, as floats, ints and bools.
+    EXPECT_EQ(table.getFloatVector("A", false), (std::vector<float>{1.0f, 2.0f}));
+    EXPECT_EQ(table.getIntVector("A", false), (std::vector<int>{1, 2}));
+    EXPECT_EQ(table.getBoolVector("B", false), (std::vector<bool>{false, true}));
+    EXPECT_EQ(formatter->getDataPacketRows(), 0); // taken, as by a write
+}
+
+TEST_F(TableFormatterTest, AnIndividualTraitWithoutIndividualsLeavesNoCell)
+{
+    auto formatter = make("<DataSources><Timestep/><IndividualTrait><Site>Meadow</Site><Species>Rabbit</Species>"
+                          "<Trait>Size</Trait></IndividualTrait><RunCount/></DataSources>");
+    step(5);
+    sites.individualValues["Size"] = {"1", "2"};
+    step(6);
+    formatter->writeFormatterData();
+    EXPECT_EQ(fileText(*formatter), QByteArray("Timestep\tSize\tRunCount\t\n5\t0\t\n6\t1\t2\t0\t\n"));
+}
+
+TEST_F(TableFormatterTest, IdsNameTheFormatterAndTheLabsListForgetsDeletedOnes)
+{
+    auto log = xml("<Lab><DataFormatter><Id>second</Id></DataFormatter><OutputLog><Id>first</Id></OutputLog>"
+                   "<OutputLog><Id>shared</Id></OutputLog><DataFormatter><Id>shared</Id></DataFormatter></Lab>");
+    auto loaded = TableDataFormatter::loadTableDataFormatters(log.get());
+    ASSERT_EQ(loaded.size(), 4u);
+    EXPECT_EQ(loaded[0]->getFormatterId(), jovString("first")); // "OutputLog" children first
+    EXPECT_EQ(loaded[2]->getFormatterId(), jovString("second"));
+    EXPECT_EQ(TableDataFormatter::getTableDataFormatters().size(), 4u);
+    EXPECT_EQ(jovDataFormatter::getDataFormatter("first"), loaded[0]);
+    EXPECT_EQ(jovDataPacketSource::getDataPacketSource("first"), loaded[0]);
+
+    // The later formatter under "shared" replaces the earlier in the registry;
+    // both stay in the lab's list.
+    EXPECT_EQ(jovDataFormatter::getDataFormatter("shared"), loaded[3]);
+    auto firstAlive = loaded[0]->aliveFlag();
+    jovDataFormatter::deleteFormatter("first");
+    EXPECT_FALSE(*firstAlive);
+    EXPECT_EQ(TableDataFormatter::getTableDataFormatters().size(), 3u);
+    jovDataFormatter::deleteAllFormatters();
+    EXPECT_EQ(TableDataFormatter::getTableDataFormatters().size(), 1u); // the one no longer registered
+    TableDataFormatter::clearTableDataFormatters();
+    EXPECT_TRUE(TableDataFormatter::getTableDataFormatters().empty());
+
+    EXPECT_TRUE(TableDataFormatter::loadTableDataFormatters(nullptr).empty());
+}
+
+TEST_F(TableFormatterTest, RowLimitAndDisabledFormatter)
+{
+    auto formatter = make("<MaxStoredRows>2</MaxStoredRows><DataSources><Timestep/></DataSources>");
+    for (int t = 1; t <= 4; ++t)
+        step(t);
+    EXPECT_EQ(formatter->getDataPacketRows(), 2);
+    formatter->setEnabled(false);
+    step(5);
+    EXPECT_EQ(formatter->getDataPacketRows(), 2);
+    formatter->setEnabled(true);
+    formatter->writeFormatterData();
+    EXPECT_EQ(fileText(*formatter), QByteArray("Timestep\t\n3\t\n4\t\n"));
+}
+
+} // namespace
