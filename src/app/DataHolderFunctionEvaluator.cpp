@@ -1,6 +1,7 @@
 #include "app/DataHolderFunctionEvaluator.h"
 
 #include "app/ActiveTabView.h"
+#include "app/AppServices.h"
 #include "app/BoxArrowDiagramConnections.h"
 #include "app/CensusForClickedIndividual.h"
 #include "app/DataSetRendererSlope.h"
@@ -94,5 +95,16 @@ jovString DataHolderFunctionEvaluator::getData()
         jovTools::jovDataHolder::setDataHolderValue(holder, result, jovString());
     return result;
 }
+
+void DataHolderFunctionEvaluator::installInApplication()
+{
+    appServices().createDataHolderFunctionEvaluator = []() -> jovTools::jovDataHolder * {
+        return new DataHolderFunctionEvaluator();
+    };
+}
+
+namespace {
+[[maybe_unused]] const bool sInstalled = (DataHolderFunctionEvaluator::installInApplication(), true);
+} // namespace
 
 } // namespace vornik

@@ -30,6 +30,11 @@ public:
 
     const std::map<jovTools::jovString, DataHolderFunction *> &getFunctions() const { return mFunctions; }
 
+    // Tells the application object to make its evaluator from this class.
+    // Runs by itself before main when this code is linked in; calling it
+    // again does no harm.
+    static void installInApplication();
+
 private:
     jovTools::jovString mExpression;
     std::map<jovTools::jovString, DataHolderFunction *> mFunctions;

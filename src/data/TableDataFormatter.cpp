@@ -1,6 +1,7 @@
 #include "data/TableDataFormatter.h"
 
 #include "action/Script.h"
+#include "app/AppServices.h"
 #include "data/DataSource.h"
 #include "jovTools/util/jovDataPacket.h"
 #include "jovTools/util/jovDataPacketSource.h"
@@ -400,8 +401,11 @@ const std::vector<TableDataFormatter *> &TableDataFormatter::getTableDataFormatt
     return labFormatters();
 }
 
-void TableDataFormatter::installScriptOutputLogs()
+void TableDataFormatter::installInApplication()
 {
+    appServices().quitReleases[AppServices::DeleteDataFormatters] = []() {
+        jovTools::jovDataFormatter::deleteAllFormatters();
+    };
     Script::setOutputLogMaker([](jovXMLElement *element) {
         auto *formatter = new TableDataFormatter(element);
         std::shared_ptr<const bool> alive = formatter->aliveFlag();
@@ -417,7 +421,7 @@ void TableDataFormatter::installScriptOutputLogs()
 }
 
 namespace {
-[[maybe_unused]] const bool sScriptOutputLogsInstalled = (TableDataFormatter::installScriptOutputLogs(), true);
+[[maybe_unused]] const bool sInstalled = (TableDataFormatter::installInApplication(), true);
 } // namespace
 
 } // namespace vornik

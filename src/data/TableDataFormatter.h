@@ -54,9 +54,11 @@ public:
     // Deletes the lab's formatters.
     static void clearTableDataFormatters();
     static const std::vector<TableDataFormatter *> &getTableDataFormatters();
-    // Lets scripts make their output logs as table formatters. Done once
-    // before main; calling it again does no harm.
-    static void installScriptOutputLogs();
+    // Lets scripts make their output logs as table formatters, and has the
+    // application object delete every registered formatter when it quits.
+    // Runs by itself before main when this code is linked in; calling it
+    // again does no harm.
+    static void installInApplication();
 
     // False once this formatter is destroyed, for holders of a pointer that
     // someone else may delete (by id, at quit).

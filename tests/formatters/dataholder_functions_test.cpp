@@ -3,7 +3,6 @@
 // variables that texts may read.
 #include "formatters_test_support.h"
 
-#include "action/ActionHost.h"
 #include "action/ActionManager.h"
 #include "app/DataHolderFunctionEvaluator.h"
 #include "app/DataHolderFunctionServices.h"
@@ -398,28 +397,13 @@ TEST_F(TextFileTest, NothingIsReadableWithoutFolders)
     EXPECT_EQ(read(base + "/labs/Lab1/info.txt"), jovString());
 }
 
-// The application object as the action system sees it: only its folders matter here.
-class FolderHost : public vornik::ActionHost
-{
-public:
-    ZylModel::VisibleModel *getModel(const jovString &) override { return nullptr; }
-    void resetTimeout() override {}
-    void stopSimulation(ZylModel::VisibleModel *) override {}
-    bool inDevMode() const override { return false; }
-    jovString getBaseDir() const override { return baseDir; }
-    jovString getSaveDir() const override { return saveDir; }
-    jovString getTempDir() const override { return tempDir; }
-    void recordAction(vornik::Action *) override {}
-    jovString baseDir, saveDir, tempDir;
-};
-
 TEST_F(TextFileTest, DefaultFoldersAreTheApplicationsBaseAndSaveFolders)
 {
     DataHolderFunctionServices::install(nullptr);
     EXPECT_TRUE(DataHolderFunctionServices::instance()->readableFolders().empty());
     EXPECT_EQ(read(base + "/labs/Lab1/info.txt"), jovString());
 
-    FolderHost host;
+    formatterstest::FakeHost host;
     host.baseDir = jovString(base);
     host.saveDir = jovString(save);
     host.tempDir = jovString(outside);

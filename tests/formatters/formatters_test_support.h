@@ -1,5 +1,6 @@
 #pragma once
 // Shared pieces of the formatter, data-source and data-holder function tests.
+#include "action/ActionHost.h"
 #include "jovTools/util/Listener.h"
 #include "jovTools/util/jovDataPacket.h"
 #include "jovTools/util/jovDataPacketSource.h"
@@ -77,6 +78,21 @@ public:
     int count = 0;
     void *lastSource = nullptr;
     std::function<void(const ListenerEvent &)> onListen;
+};
+
+// The application object as the action system sees it: folders only.
+class FakeHost : public vornik::ActionHost
+{
+public:
+    ZylModel::VisibleModel *getModel(const jovString &) override { return nullptr; }
+    void resetTimeout() override {}
+    void stopSimulation(ZylModel::VisibleModel *) override {}
+    bool inDevMode() const override { return false; }
+    jovString getBaseDir() const override { return baseDir; }
+    jovString getSaveDir() const override { return saveDir; }
+    jovString getTempDir() const override { return tempDir; }
+    void recordAction(vornik::Action *) override {}
+    jovString baseDir, saveDir, tempDir;
 };
 
 } // namespace formatterstest
