@@ -1,0 +1,757 @@
+// Lab loading: choosing the module and experiment, collecting the interface
+// roots, the load sequence with its events and held actions, and the lab's
+// resources (scene files, model fallback, images, sounds). The module under
+// labs/ is the main fixture; small modules are written for the edge cases.
+#include "LoadingTestSupport.h"
+#include "Model.h"
+
+#include <gmock/gmock.h>
+
+using jovTools::jovString;
+using loadingtest::dh;
+using loadingtest::str;
+using loadingtest::Trace;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::HasSubstr;
+using testing::Not;
+using vornik::ExperimentLoader;
+using vornik::Scene;
+
+namespace {
+
+const char *const kInterface = "<Interface><jovAction>action=broadcastmessage*eventid=Ready</jovAction></Interface>";
+
+class LoaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        loadingtest::resetLoadingState();
+        ASSERT_TRUE(temp.isValid());
+        app.baseDir = loadingtest::sourceBaseDir();
+        vornik::LabHost::install(&app);
+        vornik::ActionManager::setHost(&app);
+        jovGlobals::gHasGui = true; // the manager then builds every performer
+        vornik::ActionManager::Init();
+        jovGlobals::gHasGui = false;
+        for (const char *name : {"statusmessage", "updatedosteppers"}) {
+            handle(name, [this, name](vornik::Action *) {
+                trace.push_back(std::string("run ") + name);
+                return 0;
+            });
+        }
+        // As the application object does for "loadexperiment".
+        handle("loadexperiment", [this](vornik::Action *action) {
+            const jovString lab = action->getArgumentValue("lab", true);
+            ExperimentLoader loader;
+            loader.loadLabAtPath(lab == app.getCurrentLab() ? app.getCurrentLabPath() : lab,
+                                 action->getArgumentValue("experiment", true),
+                                 action->getArgumentValue("reloadwarning", true).ToBool());
+            jovString scene = action->getArgumentValue("scene", true);
+            if (!(scene == "NO_SCENE"))
+                Scene::goToScene(scene.IsEmpty() ? jovString("FIRST_SCENE_IN_SECTION") : scene);
+            return 0;
+        });
+        handle("gotoscene", [](vornik::Action *action) {
+            return Scene::goToScene(action->getArgumentValue("scene", true)) ? 0 : 1;
+        });
+    }
+    void TearDown() override
+    {
+        // Queues forget their models only when told that the models are gone.
+        app.deleteModel("ALL_MODELS");
+        app.releaseDeletedModels();
+        vornik::ActionManager::Release();
+        vornik::ActionManager::setHost(nullptr);
+        loadingtest::resetLoadingState();
+    }
+
+    void handle(const char *name, vornik::ActionPerformer::Handler handler)
+    {
+        vornik::ActionManager::instance()->getPerformerForName(name)->registerHandler(name, handler);
+    }
+
+    // A file under the temporary base folder.
+    void write(const char *relative, const std::string &text)
+    {
+        loadingtest::writeFile(temp.path() + "/" + relative, text);
+    }
+    jovString tempPath(const char *relative = "") const
+    {
+        return jovString(temp.path().toUtf8()) + (*relative ? "/" : "") + relative;
+    }
+    // Makes the temporary folder the base folder.
+    void useTempBase()
+    {
+        app.baseDir = tempPath();
+        write("labs/jovProps.xml", "<jovProperties/>");
+    }
+
+    jovString demoLab() const { return loadingtest::sourceBaseDir() + "/labs/duckweed_pond"; }
+
+    bool load(const jovString &lab, const jovString &experiment = jovString(), bool askReload = false)
+    {
+        ExperimentLoader loader;
+        return loader.loadLabAtPath(lab, experiment, askReload);
+    }
+
+    std::vector<std::string> sceneIds() const
+    {
+        std::vector<std::string> ids;
+        for (const auto &entry : Scene::sSceneMap)
+            ids.push_back(str(entry.first));
+        return ids;
+    }
+
+    // Installs every window service as a recorder of its name.
+    void recordWindowServices()
+    {
+        vornik::LabServices &s = vornik::labServices();
+        auto note = [this](const char *what) { return [this, what] { trace.push_back(what); }; };
+        s.hasMainWindow = [] { return true; };
+        s.showMainWindow = [this](bool show) { trace.push_back(show ? "showMainWindow" : "hideMainWindow"); };
+        s.setWindowTitle = [this](const jovString &title) { trace.push_back("title " + str(title)); };
+        s.clearMenus = note("clearMenus");
+        s.loadCustomMenus = [this](const vornik::LabRoots &) {
+            trace.push_back("loadCustomMenus");
+            return false;
+        };
+        s.initDefaultMenus = note("initDefaultMenus");
+        s.deleteFloatingWindows = note("deleteFloatingWindows");
+        s.resetViewRegistry = note("resetViewRegistry");
+        s.loadInterfaceObjects = [this](const vornik::LabRoots &roots) {
+            trace.push_back("loadInterfaceObjects " + std::to_string(roots.size()));
+        };
+        s.clearPanelGroups = note("clearPanelGroups");
+        s.resetDrawTool = [this](const vornik::LabRoots &) { trace.push_back("resetDrawTool"); };
+        s.clearFocusView = note("clearFocusView");
+        s.loadLabImage = [this](const jovString &file, const jovString &name) {
+            trace.push_back("image " + str(name) + "=" + str(file));
+        };
+        s.clearDrawToolTraitCodes = note("clearDrawToolTraitCodes");
+        s.configureDrawTool = [this](jovTools::jovXMLElement *) { trace.push_back("configureDrawTool"); };
+        s.clearSelectedLandscape = note("clearSelectedLandscape");
+        s.setAllowTransplantLastIndivDefault = [this](bool allow) {
+            trace.push_back(std::string("allowTransplant ") + (allow ? "true" : "false"));
+        };
+        s.clearDefaultDrawScales = note("clearDefaultDrawScales");
+        s.loadDefaultDrawScales = [this](jovTools::jovXMLElement *e) {
+            trace.push_back(std::string("drawScales ") + (e ? "element" : "none"));
+        };
+        s.clearAccessMenus = note("clearAccessMenus");
+        s.addAccessMenu = [this](const jovString &text, jovTools::jovXMLElement *) {
+            trace.push_back("accessMenu " + str(text));
+        };
+        s.createAccessMenuController = note("createAccessMenuController");
+        s.loadPageTags = [this](const jovString &, bool emptyFirst) {
+            trace.push_back(std::string("loadPageTags ") + (emptyFirst ? "emptied" : "kept"));
+        };
+        s.clearKeystrokes = note("clearKeystrokes");
+        s.loadKeystrokes = [this](jovTools::jovXMLElement *) { trace.push_back("loadKeystrokes"); };
+        s.clearAudioGraphs = note("clearAudioGraphs");
+        s.configureAudibleMenu = note("configureAudibleMenu");
+        s.clearInfoWindows = note("clearInfoWindows");
+        s.loadInfoConfigs = [this](const vornik::LabRoots &r) {
+            trace.push_back("infoConfigs " + std::to_string(r.size()));
+        };
+        s.setCurrentInfoConfig = [this](const jovString &n) { trace.push_back("infoConfig " + str(n)); };
+        s.loadBreedingTemplates = [this](jovTools::jovXMLElement *) { trace.push_back("breedingTemplates"); };
+        s.clearSounds = note("clearSounds");
+        s.addSoundDir = [this](const jovString &d) { trace.push_back("soundDir " + str(d)); };
+        s.configureSounds = [this](jovTools::jovXMLElement *e) {
+            trace.push_back(std::string("sounds ") + (e ? "element" : "none"));
+        };
+        s.clearTableFormatters = note("clearTableFormatters");
+        s.loadTableFormatters = [this](jovTools::jovXMLElement *) { trace.push_back("tableFormatters"); };
+        s.clearEventLog = [this](const jovString &id) { trace.push_back("clearEventLog '" + str(id) + "'"); };
+    }
+
+    QTemporaryDir temp;
+    Trace trace;
+    loadingtest::TestApp app{&trace};
+    loadingtest::EventRecorder events{&trace,
+                                      {"AboutToLoadExperiment", "ExperimentLoaded", "ImagesCleared", "PondReady",
+                                       "Ready", "SectionEntered", "SectionLeft", "SceneEntered", "IntroShown",
+                                       "GrowingLeft", "SceneAnnounced"}};
+};
+
+// ---------------------------------------------------------------------------
+// the load sequence
+
+TEST_F(LoaderTest, ModuleLoadsInOrderAndHeldActionsRunOnALaterTick)
+{
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(load(demoLab()));
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    const std::string args = " Experiment=Section_0 Lab=duckweed_pond Module=duckweed_pond";
+    EXPECT_THAT(trace, ElementsAre("abouttoloadexperiment" + args, "initProps", "setCurLab duckweed_pond held",
+                                   "imagescleared", "stopModel pond", "timer 0.05", "experimentloaded" + args,
+                                   "waitCursor off", "hideSplash"));
+    EXPECT_FALSE(ExperimentLoader::sLoadInProgress);
+    trace.clear();
+    EXPECT_TRUE(vornik::ActionManager::FlushAllQueues());
+    EXPECT_THAT(trace, ElementsAre("pondready section=Section_0", "run updatedosteppers"));
+
+    const std::string prefix = "Loading Module: duckweed_pond/Section_0";
+    std::vector<std::string> splash = {prefix};
+    for (const char *step : {"Initializing Properties", "Loading Scenes", "Loading Models", "Loading Statistics",
+                             "Loading Combo Actions", "Loading DAZ Combo", "Performing Scene Actions",
+                             "Updating Steppers", "Broadcasting Experiment Loaded", "Module Load Finished"})
+        splash.push_back(prefix + "\n" + step);
+    EXPECT_EQ(app.splash, splash);
+
+    const jovString lab = demoLab();
+    EXPECT_THAT(out, HasSubstr("Loading properties from: " + str(lab) + "/interface.xml\n"
+                               "Loading properties from: " + str(lab) + "/Section_0/section.xml\n"));
+    EXPECT_THAT(out, Not(HasSubstr("Duckweed Pond"))) << "the title is set only with a window";
+    EXPECT_THAT(ExperimentLoader::sLoadedInterfaceFiles,
+                ElementsAre(lab + "/interface.xml", lab + "/Section_0/section.xml"));
+
+    // What the lab left behind.
+    EXPECT_EQ(str(app.getCurrentLab()), "duckweed_pond");
+    EXPECT_EQ(str(app.getCurrentExperiment()), "Section_0");
+    EXPECT_EQ(app.getCurrentLabPath(), lab);
+    EXPECT_TRUE(ExperimentLoader::sStartupLoaded);
+    EXPECT_EQ(str(jovTools::jovProperty::getPropertyValue("duckweed.pond.area")), "400");
+    EXPECT_THAT(sceneIds(), ElementsAre("Counting", "GrowingLayout", "Intro", "PondLayout", "Sprouting"));
+    ASSERT_EQ(Scene::sSectionSceneInfoVects.size(), 2u);
+    EXPECT_EQ(Scene::sSectionSceneInfoVects[1].size(), 2u);
+    ASSERT_NE(app.getModel("pond"), nullptr);
+    EXPECT_EQ(app.getDefaultModel(), app.getModel("pond"));
+    for (const char *combo : {"GrowPond", "PondTour", "ShowStatus", "AnnounceScene"})
+        EXPECT_NE(jovTools::jovComboAction::getComboAction(combo), nullptr) << combo;
+    EXPECT_TRUE(jovTools::jovComboAction::getComboAction("PondTour")->isScript());
+    EXPECT_THAT(Scene::sEnterSectionActionsMap["Section_0"],
+                ElementsAre(jovString("action=broadcastmessage*eventid=SectionEntered*section=Section_0")));
+    EXPECT_THAT(Scene::sLeaveSectionActionsMap["Section_0"],
+                ElementsAre(jovString("action=broadcastmessage*eventid=SectionLeft*section=Section_0")));
+}
+
+TEST_F(LoaderTest, ActionsDuringTheLoadAreHeldButListenersOfTheLoadEventsAreNot)
+{
+    std::vector<int> results;
+    loadingtest::EventRecorder during(&trace, {"abouttoloadexperiment", "experimentloaded", "imagescleared"});
+    during.onEvent = [&results](const ListenerEvent &event) {
+        results.push_back(vornik::ActionManager::PerformAction(
+            jovString("action=broadcastmessage*eventid=Echo*of=") + event.getEventId(), nullptr));
+    };
+    loadingtest::EventRecorder echo(&trace, {"Echo"});
+    ASSERT_TRUE(load(demoLab()));
+    // Before the lab becomes current and after the flag is cleared: at once; in between: held (64).
+    EXPECT_THAT(results, ElementsAre(0, 64, 0));
+    trace.clear();
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_THAT(trace, ElementsAre("echo of=imagescleared", "pondready section=Section_0", "run updatedosteppers"));
+}
+
+TEST_F(LoaderTest, WindowStepsRunInTheirPlace)
+{
+    recordWindowServices();
+    app.soundManager = true;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(load(demoLab()));
+    const std::string out = testing::internal::GetCapturedStdout();
+    const jovString base = loadingtest::sourceBaseDir();
+    const std::string args = " Experiment=Section_0 Lab=duckweed_pond Module=duckweed_pond";
+    EXPECT_THAT(trace,
+                ElementsAreArray(std::vector<std::string>{
+                    "abouttoloadexperiment" + args, "initProps", "setCurLab duckweed_pond held", "hideMainWindow",
+                    "imagescleared", "resetDrawTool", "clearFocusView", "waitCursor on",
+                    "title Duckweed Pond", "clearAccessMenus", "accessMenu Next page", "clearMenus",
+                    "loadCustomMenus", "initDefaultMenus", "stopModel pond", "timer 0.05",
+                    "image duckweed=images/duckweed.png", "image pond=images/pond.png", "clearSounds",
+                    "soundDir " + str(base) + "/labs/common/sounds",
+                    "soundDir " + str(demoLab()) + "/sounds", "soundDir " + str(demoLab()) + "/Section_0/sounds",
+                    "sounds none", "sounds none", "clearInfoWindows", "infoConfigs 0", "infoConfigs 0",
+                    "infoConfig default", "loadPageTags emptied", "clearSelectedLandscape", "allowTransplant false",
+                    "clearDrawToolTraitCodes", "configureDrawTool", "configureDrawTool", "clearDefaultDrawScales",
+                    "drawScales none", "drawScales none", "resetViewRegistry", "deleteFloatingWindows",
+                    "breedingTemplates", "breedingTemplates", "clearPanelGroups", "clearAudioGraphs",
+                    "clearKeystrokes", "loadKeystrokes", "loadKeystrokes", "loadInterfaceObjects 2",
+                    "configureAudibleMenu", "clearTableFormatters", "tableFormatters", "tableFormatters",
+                    "clearEventLog ''", "showMainWindow", "createAccessMenuController", "experimentloaded" + args,
+                    "waitCursor off", "hideSplash"}));
+    EXPECT_THAT(out, HasSubstr("\nDuckweed Pond\n"));
+
+    const std::string prefix = "Loading Module: duckweed_pond/Section_0\n";
+    std::vector<std::string> steps;
+    for (const std::string &text : app.splash)
+        steps.push_back(text.size() > prefix.size() ? text.substr(prefix.size()) : "");
+    EXPECT_THAT(steps, ElementsAre("", "Initializing Properties", "Loading Scenes", "Loading Models",
+                                   "Loading Statistics", "Loading Access Menus", "Loading Menus",
+                                   "Loading Module Images", "Loading Sounds", "Loading Info Window Configuration",
+                                   "Loading Combo Actions", "Loading DAZ Combo", "Configuring Draw Tool",
+                                   "Loading Interface Objects", "Performing Scene Actions", "Updating Steppers",
+                                   "Broadcasting Experiment Loaded", "Module Load Finished"));
+    trace.clear();
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_THAT(trace, ElementsAre("run statusmessage", "pondready section=Section_0", "run updatedosteppers"));
+}
+
+TEST_F(LoaderTest, ModuleWithoutInterfaceFilesChangesNothing)
+{
+    useTempBase();
+    write("labs/empty/Section_0/readme.txt", "nothing to see");
+    ASSERT_TRUE(load(demoLab()));
+    trace.clear();
+    for (bool window : {false, true}) {
+        SCOPED_TRACE(window);
+        vornik::labServices().hasMainWindow = [window] { return window; };
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(load(tempPath("labs/empty")));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_THAT(out, HasSubstr(window ? "Alert: Unable to load experiment - no interface files found.\n"
+                                          : "Unable to load experiment - no interface files found.\n"));
+        EXPECT_THAT(trace, ElementsAre("hideSplash"));
+        trace.clear();
+        EXPECT_EQ(str(app.getCurrentLab()), "duckweed_pond");
+        EXPECT_FALSE(ExperimentLoader::sLoadInProgress);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// module and experiment
+
+TEST_F(LoaderTest, TheExperimentComesFromTheCallerExpsXmlOrTheSectionFolders)
+{
+    useTempBase();
+    struct Case {
+        const char *exps;    // content of exps.xml, null for none
+        const char *folders; // section folders to make, separated by ","
+        const char *requested;
+        const char *expected; // null: nothing loads
+    };
+    const Case cases[] = {
+        {"<E><Exp>Section_1</Exp></E>", "Section_0,Section_1", "", "Section_1"},
+        {"<E><Exp>Section_1</Exp></E>", "Section_0,Section_1", "Section_0", "Section_0"},
+        {"<E><Exp_Mac>Section_1</Exp_Mac></E>", "Section_0,Section_1", "", "Section_1"},
+        {"<E><Other>x</Other></E>", "Section_0,Section_1", "", "Section_0"},
+        {"<E><Exp>Sec", "Section_1", "", "Section_1"},
+        {nullptr, "Section_0,Section_1", "", "Section_0"},
+        {nullptr, "Extra", "", nullptr},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(n);
+        const std::string lab = "labs/lab" + std::to_string(n++);
+        if (c.exps)
+            write((lab + "/exps.xml").c_str(), c.exps);
+        for (const QString &folder : QString(c.folders).split(','))
+            write((lab + "/" + folder.toStdString() + "/interface.xml").c_str(), kInterface);
+        trace.clear();
+        testing::internal::CaptureStdout();
+        const bool loaded = load(tempPath(lab.c_str()), c.requested);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(loaded, c.expected != nullptr);
+        if (c.expected) {
+            EXPECT_EQ(str(app.getCurrentExperiment()), c.expected);
+        } else {
+            EXPECT_TRUE(trace.empty()) << "nothing announced, nothing changed";
+        }
+    }
+}
+
+TEST_F(LoaderTest, BareModuleNamesResolveToTheDownloadFolderOrTheBaseLabs)
+{
+    useTempBase();
+    write("labs/local/interface.xml", kInterface);
+    write("labs/local/Section_0/x.txt", "");
+    write("downloads/local/interface.xml", kInterface);
+    write("downloads/local/Section_0/x.txt", "");
+
+    ASSERT_TRUE(load("local"));
+    EXPECT_EQ(app.getCurrentLabPath(), tempPath("labs/local"));
+    EXPECT_EQ(str(app.getCurrentLab()), "local");
+
+    app.downloaded["local"] = tempPath("downloads/local");
+    ASSERT_TRUE(load("local"));
+    EXPECT_EQ(app.getCurrentLabPath(), tempPath("downloads/local"));
+
+    // An empty path stands for the current module.
+    app.downloaded.clear();
+    ASSERT_TRUE(load(""));
+    EXPECT_EQ(app.getCurrentLabPath(), tempPath("labs/local"));
+
+    trace.clear();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(load("absent"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(trace.empty());
+}
+
+TEST_F(LoaderTest, ReloadingTheShownExperimentAsksFirst)
+{
+    vornik::labServices().hasMainWindow = [] { return true; };
+    ASSERT_TRUE(load(demoLab()));
+    struct Case {
+        bool propertyOn;
+        bool askFlag;
+        const char *startupLab;
+        const char *experiment;
+        bool asks;
+    };
+    const Case cases[] = {
+        {true, false, "other", "Section_0", true},
+        {false, true, "other", "Section_0", true},
+        {false, false, "other", "Section_0", false},
+        {true, true, "duckweed_pond", "Section_0", false}, // the start module reloads without asking
+        {true, true, "other", "Section_1", false},         // another experiment never asks
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.startupLab) + " " + c.experiment);
+        app.propertyOverrides.clear();
+        jovTools::jovProperty::setPropertyValue("reload.exp.warning", "false");
+        ASSERT_TRUE(load(demoLab(), "Section_0"));
+        app.propertyOverrides = {{"reload.exp.warning", c.propertyOn ? "true" : "false"},
+                                 {"startup.lab", c.startupLab}};
+        jovTools::jovProperty::setPropertyValue("reload.exp.warning", c.propertyOn ? "true" : "false");
+        jovTools::jovProperty::setPropertyValue("startup.lab", c.startupLab);
+        jovTools::jovDataHolder::setDataHolderValue("PROMPT_USER_RESPONSE", "", "");
+        const bool loaded = load(demoLab(), c.experiment, c.askFlag);
+        // Without a window system the question answers "No".
+        EXPECT_EQ(str(dh("PROMPT_USER_RESPONSE", "")), c.asks ? "no" : "");
+        EXPECT_EQ(loaded, !c.asks);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// interface roots
+
+TEST_F(LoaderTest, InterfaceRootsComeFromTheListOrTheFallbackFiles)
+{
+    useTempBase();
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> files; // relative to the base folder
+        std::vector<std::string> roots;                         // relative paths of the collected files
+        const char *message;
+    };
+    const std::string item = "<I><InterfaceFile>";
+    const std::string end = "</InterfaceFile></I>";
+    const Case cases[] = {
+        // The experiment folder's list wins over the module's.
+        {{{"labs/m/interface_files.xml", item + "LAB_NAME/a.xml" + end},
+          {"labs/m/Section_0/interface_files.xml", item + "LAB_NAME/EXP_NAME/b.xml" + end},
+          {"labs/m/a.xml", "<A/>"}, {"labs/m/Section_0/b.xml", "<B/>"}},
+         {"labs/m/Section_0/b.xml"}, nullptr},
+        // Without "LAB_NAME/" the value is relative to the module; text before it is dropped.
+        {{{"labs/m/interface_files.xml",
+           "<I><InterfaceFile>EXP_NAME/interface.xml</InterfaceFile><InterfaceFile>x/LAB_NAME/y.xml"
+           "</InterfaceFile><InterfaceFile>missing.xml</InterfaceFile><InterfaceFile>broken.xml</InterfaceFile>"
+           "</I>"},
+          {"labs/m/Section_0/interface.xml", "<!-- c --><Root/>"}, {"labs/m/y.xml", "<Y/>"},
+          {"labs/m/broken.xml", "<Y><Z></Y>"}},
+         {"labs/m/Section_0/interface.xml", "labs/m/y.xml"}, nullptr},
+        // An unreadable list is reported; the fallback files are tried, all four, in order.
+        {{{"labs/m/interface_files.xml", "<I><InterfaceFile>"}, {"config/interface.xml", "<C/>"},
+          {"labs/interface.xml", "<L/>"}, {"labs/m/interface.xml", "<M/>"},
+          {"labs/m/Section_0/interface.xml", "<E/>"}},
+         {"config/interface.xml", "labs/interface.xml", "labs/m/interface.xml", "labs/m/Section_0/interface.xml"},
+         "Error loading file: "},
+        // A list whose files are all missing counts as empty.
+        {{{"labs/m/interface_files.xml", item + "none.xml" + end}, {"labs/m/interface.xml", "<M/>"}},
+         {"labs/m/interface.xml"}, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.roots.front());
+        QDir(temp.path() + "/labs").removeRecursively();
+        QDir(temp.path() + "/config").removeRecursively();
+        for (const auto &file : c.files)
+            write(file.first.c_str(), file.second);
+        ExperimentLoader loader;
+        testing::internal::CaptureStdout();
+        std::vector<jovTools::jovXMLElement *> roots = loader.createInterfaceElements(tempPath("labs/m"),
+                                                                                      "Section_0");
+        const std::string out = testing::internal::GetCapturedStdout();
+        std::vector<std::string> paths;
+        for (const jovString &path : ExperimentLoader::sLoadedInterfaceFiles)
+            paths.push_back(str(path).substr(str(tempPath()).size() + 1));
+        EXPECT_EQ(paths, c.roots);
+        EXPECT_EQ(roots.size(), c.roots.size());
+        for (jovTools::jovXMLElement *root : roots) {
+            EXPECT_FALSE(str(root->getName()).rfind("!--", 0) == 0) << "comments are not roots";
+            delete root;
+        }
+        if (c.message)
+            EXPECT_THAT(out, HasSubstr(std::string(c.message) + str(tempPath("labs/m/interface_files.xml"))));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// section actions and the title
+
+TEST_F(LoaderTest, SceneBasedLabsKeepTheirActionsForTheSection)
+{
+    useTempBase();
+    write("labs/m/Section_0/x.txt", "");
+    write("labs/m/interface.xml",
+          "<I><jovProperties><jovProperty><name>scene.based</name><value>true</value></jovProperty>"
+          "</jovProperties>"
+          "<jovAction>action=broadcastmessage*eventid=Ready*n=1</jovAction>"
+          "<LeaveSectionAction>action=broadcastmessage*eventid=Ready*n=2</LeaveSectionAction>"
+          "<Action>action=broadcastmessage*eventid=Ready*n=3</Action>"
+          "<EnterSectionAction>action=broadcastmessage*eventid=Ready*n=4</EnterSectionAction></I>");
+    Scene::addEnterSectionAction("stale", "Section_0");
+    Scene::addEnterSectionAction("other experiment", "Section_9");
+    ASSERT_TRUE(load(tempPath("labs/m")));
+    trace.clear();
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_THAT(trace, ElementsAre("run updatedosteppers")) << "nothing performed at load";
+    EXPECT_THAT(Scene::sEnterSectionActionsMap["Section_0"],
+                ElementsAre(jovString("action=broadcastmessage*eventid=Ready*n=1"),
+                            jovString("action=broadcastmessage*eventid=Ready*n=3"),
+                            jovString("action=broadcastmessage*eventid=Ready*n=4")));
+    EXPECT_EQ(Scene::sLeaveSectionActionsMap["Section_0"].size(), 1u);
+    EXPECT_EQ(Scene::sEnterSectionActionsMap["Section_9"].size(), 1u) << "other experiments keep theirs";
+
+    // Not scene based: plain actions run after the load, in document order.
+    write("labs/m/interface.xml", "<I><jovProperties><jovProperty><name>scene.based</name><value>false</value>"
+                                  "</jovProperty></jovProperties>"
+                                  "<Action>action=broadcastmessage*eventid=Ready*n=1</Action>"
+                                  "<EnterSectionAction>e</EnterSectionAction>"
+                                  "<jovAction>action=broadcastmessage*eventid=Ready*n=2</jovAction></I>");
+    ASSERT_TRUE(load(tempPath("labs/m")));
+    trace.clear();
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_THAT(trace, ElementsAre("ready n=1", "ready n=2", "run updatedosteppers"));
+    EXPECT_THAT(Scene::sEnterSectionActionsMap["Section_0"], ElementsAre(jovString("e")));
+}
+
+TEST_F(LoaderTest, WindowTitleIsTheAppNameElseTheLastFrameTitle)
+{
+    useTempBase();
+    write("labs/m/Section_0/x.txt", "");
+    write("labs/m/interface_files.xml",
+          "<I><InterfaceFile>a.xml</InterfaceFile><InterfaceFile>b.xml</InterfaceFile>"
+          "<InterfaceFile>c.xml</InterfaceFile></I>");
+    write("labs/m/a.xml", "<I><FrameTitle>First</FrameTitle></I>");
+    write("labs/m/b.xml", "<I><FrameTitle>Second</FrameTitle></I>");
+    write("labs/m/c.xml", "<I/>");
+    std::vector<std::string> titles;
+    vornik::labServices().hasMainWindow = [] { return true; };
+    vornik::labServices().setWindowTitle = [&titles](const jovString &title) { titles.push_back(str(title)); };
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(load(tempPath("labs/m")));
+    app.propertyOverrides = {{"app.name", "Pond Lab"}};
+    ASSERT_TRUE(load(tempPath("labs/m")));
+    testing::internal::GetCapturedStdout();
+    EXPECT_THAT(titles, ElementsAre("Second", "Pond Lab"));
+}
+
+// ---------------------------------------------------------------------------
+// lab resources
+
+TEST_F(LoaderTest, SceneFilesFromPathsOrTheDefaultPlaces)
+{
+    useTempBase();
+    write("labs/m/Section_0/x.txt", "");
+    write("labs/scenes.xml", "<S><Scene><Id>Outer</Id></Scene></S>");
+    write("labs/m/scenes.xml", "<S><Scene><Id>Module</Id></Scene><Scene><Id>Outer</Id></Scene></S>");
+    write("labs/m/Section_0/scenes.xml", "<S><Scene><Id>Section</Id></Scene></S>");
+    write("labs/m/named/m-Section_0.xml", "<S><Scene><Id>Named</Id></Scene></S>");
+    write("labs/m/empty.xml", "<S/>");
+
+    struct Case {
+        std::string interface;
+        std::vector<std::string> scenes;
+        bool duplicate;
+    };
+    const std::string labTag = "$$_::CurrentLabPath_$$";
+    const Case cases[] = {
+        // No SceneFiles: all three default files, a duplicate reported.
+        {"<I/>", {"Module", "Outer", "Section"}, true},
+        // Placeholders first, then data tags.
+        {"<I><SceneFiles><Path>" + labTag + "/named/LAB_NAME-EXP_NAME.xml</Path></SceneFiles></I>", {"Named"}, false},
+        // A tag whose value holds a placeholder keeps it literally: that file does not exist.
+        {"<I><SceneFiles><Path>$$_::Odd_$$</Path></SceneFiles></I>", {"Module", "Outer", "Section"}, true},
+        // Files that define nothing do not count while no scene exists: the defaults are read.
+        {"<I><SceneFiles><Path>" + labTag + "/empty.xml</Path></SceneFiles></I>", {"Module", "Outer", "Section"},
+         true},
+    };
+    jovTools::jovDataHolder::setDataHolderValue("Odd", tempPath("labs/m/named/LAB_NAME-EXP_NAME.xml"), "");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.interface);
+        write("labs/m/interface.xml", c.interface);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(load(tempPath("labs/m")));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(sceneIds(), c.scenes);
+        EXPECT_EQ(out.find("Error: multiple scenes with same ID:Outer") != std::string::npos, c.duplicate);
+    }
+}
+
+TEST_F(LoaderTest, ModelFallbackWhenTheDescriptionDefinesNone)
+{
+    useTempBase();
+    write("labs/m/Section_0/x.txt", "");
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string interface;
+        const char *model; // name of the registered model, "" for an empty one, null for none
+        const char *alert; // null: no alert
+    };
+    const Case cases[] = {
+        {{}, "<I/>", "", nullptr},
+        {{{"model.xml", "<ZylTumbalModel><ModelName>ModuleModel</ModelName></ZylTumbalModel>"},
+          {"Section_0/model.xml", "<ZylTumbalModel><ModelName>SectionModel</ModelName></ZylTumbalModel>"}},
+         "<I/>", "SectionModel", nullptr},
+        // A named file that is missing falls back to the experiment's model.
+        {{{"Section_0/model.xml", "<ZylTumbalModel><ModelName>SectionModel</ModelName></ZylTumbalModel>"},
+          {"mine.xml", "<ZylTumbalModel><ModelName>Mine</ModelName></ZylTumbalModel>"}},
+         "<I><ModelFile>gone.xml</ModelFile></I>", "SectionModel", nullptr},
+        {{{"mine.xml", "<ZylTumbalModel><ModelName>Mine</ModelName></ZylTumbalModel>"}},
+         "<I><ModelFile>mine.xml</ModelFile></I>", "Mine", nullptr},
+        // A file that does not read: its own message and the path, no model.
+        {{{"model.xml", "<Broken>"}},
+         "<I/>", nullptr, "Error: Error(s) loading model:\nCould not find or open model xml file, "
+                          "Unable to load model at path: "},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(n++);
+        QDir(temp.path() + "/labs/m").removeRecursively();
+        write("labs/m/Section_0/x.txt", "");
+        write("labs/m/interface.xml", c.interface);
+        for (const auto &file : c.files)
+            write(("labs/m/" + file.first).c_str(), file.second);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(load(tempPath("labs/m")));
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (c.model) {
+            ASSERT_EQ(app.getModelMap().size(), 1u);
+            const jovString name = *c.model ? jovString(c.model) : ZylModel::Model().getModelName();
+            EXPECT_EQ(app.getModelMap().begin()->second->getModelName(), name);
+        } else {
+            EXPECT_TRUE(app.getModelMap().empty());
+        }
+        if (c.alert)
+            EXPECT_THAT(out, HasSubstr(c.alert));
+        else
+            EXPECT_THAT(out, Not(HasSubstr("Error")));
+    }
+}
+
+TEST_F(LoaderTest, LabImagesAndSoundsGoToTheirServices)
+{
+    useTempBase();
+    write("labs/m/Section_0/x.txt", "");
+    write("labs/m/interface_files.xml", "<I><InterfaceFile>a.xml</InterfaceFile><InterfaceFile>b.xml"
+                                        "</InterfaceFile></I>");
+    write("labs/m/a.xml", "<I><LabImages><Image><Name>leaf</Name><File>leaf.png</File></Image>"
+                          "<Image><Name></Name><File>plain.png</File></Image>"
+                          "<Image><File>nameless.png</File></Image><Image><Name>fileless</Name></Image>"
+                          "</LabImages><LabSounds><Sound>drip</Sound></LabSounds></I>");
+    write("labs/m/b.xml", "<I/>");
+    Trace calls;
+    vornik::LabServices &s = vornik::labServices();
+    s.hasMainWindow = [] { return true; };
+    s.loadLabImage = [&calls](const jovString &file, const jovString &name) {
+        calls.push_back("image '" + str(name) + "' " + str(file));
+    };
+    s.clearSounds = [&calls] { calls.push_back("clearSounds"); };
+    s.addSoundDir = [&calls](const jovString &dir) { calls.push_back("dir " + str(dir)); };
+    s.configureSounds = [&calls](jovTools::jovXMLElement *e) {
+        calls.push_back(std::string("sounds ") + (e ? str(e->getName()) : "none"));
+    };
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(load(tempPath("labs/m")));
+    app.soundManager = true;
+    ASSERT_TRUE(load(tempPath("labs/m")));
+    testing::internal::GetCapturedStdout();
+    const std::string images[] = {"image 'leaf' leaf.png", "image '' plain.png"};
+    const jovString base = tempPath();
+    EXPECT_THAT(calls, ElementsAre(images[0], images[1], images[0], images[1], "clearSounds",
+                                   "dir " + str(base) + "/labs/common/sounds", "dir " + str(base) + "/labs/m/sounds",
+                                   "dir " + str(base) + "/labs/m/Section_0/sounds", "sounds LabSounds",
+                                   "sounds none"));
+}
+
+TEST_F(LoaderTest, SharedComboActionsAreLoadedWhenTheFileExists)
+{
+    useTempBase();
+    write("labs/m/Section_0/x.txt", "");
+    write("labs/m/interface.xml", "<I/>");
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(load(tempPath("labs/m")));
+    EXPECT_EQ(jovTools::jovComboAction::getComboAction("Shared"), nullptr);
+    write("labs/common/DazCombo.xml", "<C><ComboAction><Id>Shared</Id><Action>action=test</Action></ComboAction></C>");
+    ASSERT_TRUE(load(tempPath("labs/m")));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(jovTools::jovComboAction::getComboAction("Shared"), nullptr);
+    EXPECT_THAT(out, Not(HasSubstr("DazCombo")));
+}
+
+TEST_F(LoaderTest, DevelopmentModeNamesWhatNothingReadsYet)
+{
+    vornik::labServices().hasMainWindow = [] { return true; };
+    app.propertyOverrides = {{"dev.mode", "true"}};
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(load(demoLab()));
+    const std::string out = testing::internal::GetCapturedStdout();
+    for (const char *name : {"\"AccessMenuItem\"", "\"Image\"", "the lab's views"})
+        EXPECT_THAT(out, HasSubstr(std::string("Lab loading: ") + name)) << name;
+    app.propertyOverrides.clear();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(load(demoLab()));
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), Not(HasSubstr("Lab loading:")));
+}
+
+// ---------------------------------------------------------------------------
+// scenes of the loaded module
+
+TEST_F(LoaderTest, WalkingThroughBothSectionsOfTheModule)
+{
+    std::vector<loadingtest::RecordingActor *> actors;
+    for (const char *id : {"instructions", "PondView", "BackButton", "NextButton", "GrowButton"})
+        actors.push_back(new loadingtest::RecordingActor(id, nullptr));
+    // Actors are views: a load empties the registry and the new views register again.
+    vornik::labServices().hasMainWindow = [] { return true; };
+    vornik::labServices().loadInterfaceObjects = [&actors](const vornik::LabRoots &) {
+        for (loadingtest::RecordingActor *actor : actors)
+            actor->registerActor(actor->getActorId());
+    };
+    ASSERT_TRUE(load(demoLab()));
+    trace.clear();
+    vornik::ActionManager::FlushAllQueues();
+    trace.clear();
+
+    ASSERT_TRUE(Scene::goToScene("FIRST_SCENE_IN_SECTION"));
+    EXPECT_THAT(trace, ElementsAre("sceneannounced scene=Intro", "introshown", "sceneentered Scene=Intro"));
+    EXPECT_FALSE(actors[2]->last.visible) << "Back is hidden on the first page";
+    EXPECT_EQ(str(actors[0]->last.page), "USE_SCENE_ID.html");
+    EXPECT_EQ(actors[4]->last.visible, false);
+
+    ASSERT_EQ(vornik::ActionManager::PerformAction("action=gotoscene*scene=NEXT_SCENE", nullptr), 0);
+    ASSERT_TRUE(Scene::goToScene("NEXT_SCENE"));
+    EXPECT_EQ(str(dh("CurrentScene")), "Counting");
+    EXPECT_EQ(actors[1]->last.rect.height(), 400.0f);
+    EXPECT_TRUE(actors[4]->last.visible);
+
+    trace.clear();
+    ASSERT_TRUE(Scene::goToScene("NEXT_SCENE"));
+    const std::string args = " Experiment=Section_1 Lab=duckweed_pond Module=duckweed_pond";
+    EXPECT_THAT(trace, ElementsAre("sectionleft section=Section_0", "growingleft", "abouttoloadexperiment" + args,
+                                   "initProps", "setCurLab duckweed_pond held", "imagescleared", "waitCursor on",
+                                   "stopModel pond", "timer 0.05", "experimentloaded" + args, "waitCursor off", "hideSplash",
+                                   "sectionentered section=Section_1", "sceneannounced scene=Crowding",
+                                   "sceneentered Scene=Crowding"));
+    EXPECT_EQ(str(app.getCurrentExperiment()), "Section_1");
+    EXPECT_FALSE(actors[0]->last.reloadHtml);
+    EXPECT_EQ(str(dh("CurrentSection")), "Section_1");
+    EXPECT_EQ(str(dh("PreviousScene")), "Counting");
+    EXPECT_EQ(str(dh("LastVisitedScene")), "Counting");
+    EXPECT_EQ(str(dh("NextScene")), "Compare");
+    EXPECT_EQ(str(dh("PreviousSection")), "Section_0");
+    EXPECT_EQ(str(dh("NextSection")), "");
+
+    ASSERT_TRUE(Scene::goToScene("PREVIOUS_SECTION"));
+    EXPECT_EQ(str(app.getCurrentExperiment()), "Section_0");
+    EXPECT_EQ(str(dh("CurrentScene")), "Intro");
+    EXPECT_FALSE(Scene::goToScene("PREVIOUS_SECTION"));
+    for (loadingtest::RecordingActor *actor : actors)
+        delete actor;
+}
+
+} // namespace
