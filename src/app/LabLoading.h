@@ -1,0 +1,12 @@
+#pragma once
+// Connects lab loading and scenes to the application object: installs the
+// lab host that forwards to VornikApp::app, and the application services
+// through which the application object loads a lab, enters a scene and asks
+// whether the start module has loaded. The launcher calls it once, before
+// the application object is built.
+
+namespace vornik {
+
+void installLabLoading();
+
+} // namespace vornik
