@@ -6,6 +6,7 @@
 #include "Script.h"
 #include "jovComboAction.h"
 #include "app/VornikApp.h"
+#include "jovTools/util/jovDataFormatter.h"
 #include "jovTools/util/jovDataHolder.h"
 #include "jovTools/ui/jovPrompt.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -95,6 +96,15 @@ ApplicationActionPerformer::ApplicationActionPerformer() : jovTools::Broadcaster
         VornikApp::app->loadModule(action->getArgumentValue("lab", true), action->getArgumentValue("experiment", true),
                                    action->getArgumentValue("scene", true),
                                    action->getArgumentValue("reloadwarning", true).ToBool(nullptr));
+        return 0;
+    });
+    // Writes the data of the formatter registered under "id".
+    registerHandler("writeoutputlog", [](Action *action) {
+        jovTools::jovDataFormatter *formatter =
+            jovTools::jovDataFormatter::getDataFormatter(action->getArgumentValue("id", true));
+        if (!formatter)
+            return 1;
+        formatter->writeFormatterData();
         return 0;
     });
     registerHandler("killactivescript", [](Action *action) {

@@ -1,7 +1,15 @@
 // Entry point of the lab program and of the command-line tools.
 #include "app/AppLauncher.h"
+#include "app/DataHolderFunctionEvaluator.h"
+#include "data/TableDataFormatter.h"
+#include "jovTools/calc/jovFunction.h"
 
 int main(int argc, char **argv)
 {
+    // The layers are static libraries: subsystems that plug into seams are
+    // installed here explicitly, before anything is built.
+    jovTools::jovFunction::installFunctionMaker();
+    vornik::DataHolderFunctionEvaluator::installInApplication();
+    vornik::TableDataFormatter::installInApplication();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
