@@ -5,6 +5,7 @@
 #include "ActionManager.h"
 #include "Script.h"
 #include "jovComboAction.h"
+#include "app/Scene.h"
 #include "app/VornikApp.h"
 #include "jovTools/util/jovDataFormatter.h"
 #include "jovTools/util/jovDataHolder.h"
@@ -97,6 +98,10 @@ ApplicationActionPerformer::ApplicationActionPerformer() : jovTools::Broadcaster
                                    action->getArgumentValue("scene", true),
                                    action->getArgumentValue("reloadwarning", true).ToBool(nullptr));
         return 0;
+    });
+    // Moves to a scene by id or by one of the navigation targets.
+    registerHandler("gotoscene", [](Action *action) {
+        return Scene::goToScene(action->getArgumentValue("scene", true)) ? 0 : 1;
     });
     // Writes the data of the formatter registered under "id".
     registerHandler("writeoutputlog", [](Action *action) {

@@ -1,6 +1,7 @@
 // Entry point of the lab program and of the command-line tools.
 #include "app/AppLauncher.h"
 #include "app/DataHolderFunctionEvaluator.h"
+#include "app/LabLoading.h"
 #include "data/TableDataFormatter.h"
 #include "jovTools/calc/jovFunction.h"
 
@@ -11,5 +12,6 @@ int main(int argc, char **argv)
     jovTools::jovFunction::installFunctionMaker();
     vornik::DataHolderFunctionEvaluator::installInApplication();
     vornik::TableDataFormatter::installInApplication();
+    vornik::installLabLoading();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
