@@ -18,6 +18,8 @@
 #include <map>
 #include <vector>
 
+#include <functional>
+
 namespace jovTools {
 
 namespace {
@@ -112,6 +114,26 @@ bool listEntries(QuaZip &archive, std::vector<Entry> *entries, QString *error)
     return true;
 }
 
+// Copies a device to another in chunks. On a failed read or write it stores
+// the text the caller gives for that side and answers false.
+bool copyInChunks(QIODevice &source, QIODevice &target, const std::function<QString()> &readError,
+                  const std::function<QString()> &writeError, QString *error)
+{
+    QByteArray chunk;
+    do {
+        chunk = source.read(kChunk);
+        if (chunk.isEmpty() && !source.atEnd()) {
+            *error = readError();
+            return false;
+        }
+        if (target.write(chunk) != chunk.size()) {
+            *error = writeError();
+            return false;
+        }
+    } while (!chunk.isEmpty());
+    return true;
+}
+
 bool extractFile(QuaZip &archive, const QString &path, QString *error)
 {
     QuaZipFile source(&archive);
@@ -124,18 +146,11 @@ bool extractFile(QuaZip &archive, const QString &path, QString *error)
         *error = QStringLiteral("Unable to write file: ") + path;
         return false;
     }
-    QByteArray chunk;
-    do {
-        chunk = source.read(kChunk);
-        if (chunk.isEmpty() && !source.atEnd()) {
-            *error = zipErrorText(QStringLiteral("Unable to read zip entry"), path, source.getZipError());
-            return false;
-        }
-        if (target.write(chunk) != chunk.size()) {
-            *error = QStringLiteral("Unable to write file: ") + path;
-            return false;
-        }
-    } while (!chunk.isEmpty());
+    if (!copyInChunks(
+            source, target,
+            [&]() { return zipErrorText(QStringLiteral("Unable to read zip entry"), path, source.getZipError()); },
+            [&]() { return QStringLiteral("Unable to write file: ") + path; }, error))
+        return false;
     source.close();
     if (source.getZipError() != UNZ_OK) {
         *error = zipErrorText(QStringLiteral("Damaged zip entry"), path, source.getZipError());
@@ -231,18 +246,11 @@ bool addFile(QuaZip &archive, const QString &path, const QString &name, QString 
         *error = zipErrorText(QStringLiteral("Unable to add to zip archive"), path, target.getZipError());
         return false;
     }
-    QByteArray chunk;
-    do {
-        chunk = source.read(kChunk);
-        if (chunk.isEmpty() && !source.atEnd()) {
-            *error = QStringLiteral("Unable to read file: ") + path;
-            return false;
-        }
-        if (target.write(chunk) != chunk.size()) {
-            *error = zipErrorText(QStringLiteral("Unable to add to zip archive"), path, target.getZipError());
-            return false;
-        }
-    } while (!chunk.isEmpty());
+    if (!copyInChunks(
+            source, target, [&]() { return QStringLiteral("Unable to read file: ") + path; },
+            [&]() { return zipErrorText(QStringLiteral("Unable to add to zip archive"), path, target.getZipError()); },
+            error))
+        return false;
     target.close();
     if (target.getZipError() != ZIP_OK) {
         *error = zipErrorText(QStringLiteral("Unable to add to zip archive"), path, target.getZipError());
