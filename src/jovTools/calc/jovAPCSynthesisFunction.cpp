@@ -2,58 +2,21 @@
 
 namespace jovTools {
 
+namespace {
+const jovCellCycleSwitchFunction::Names kNames = {"apc synthesis", "cycd level", "cycd threshold", "APCSynthesis.X1", "APCSynthesis.X2", "APCSynthesis.CycdLevel", "APCSynthesis.CycdThresh", "APCSynthesis.P53Thresh", "APCSynthesis.DecayRate"};
+} // namespace
+
 jovAPCSynthesisFunction::jovAPCSynthesisFunction(jovValueManager *manager, jovXMLElement *element)
-    : jovCalcIntervalMathFunction(jovString("apc synthesis"), manager)
+    : jovCellCycleSwitchFunction(kNames, manager)
 {
-    makeFloatOutput();
-    addValueType(jovString("float"));
-    defineFloatRole("x1", 1.0f, &mX1);
-    defineFloatRole("x2", 1.0f, &mX2);
-    defineFloatRole("cycd level", 1.0f, &mCycdLevel);
-    defineFloatRole("cycd threshold", 1.0f, &mCycdThreshold);
-    defineFloatRole("p53 threshold", 1.0f, &mP53Threshold);
-    defineFloatRole("decay rate", 1.0f, &mDecayRate);
     jovAPCSynthesisFunction::configureWithXML(element);
 }
 
 jovAPCSynthesisFunction::~jovAPCSynthesisFunction() = default;
 
-void jovAPCSynthesisFunction::configureWithXML(jovXMLElement *element)
+bool jovAPCSynthesisFunction::isOn(float x1, float threshold) const
 {
-    if (!element)
-        return;
-    jovCalcIntervalMathFunction::configureWithXML(element);
-    loadRoleElements(element, {{"APCSynthesis.X1", "x1"},
-                               {"APCSynthesis.X2", "x2"},
-                               {"APCSynthesis.CycdLevel", "cycd level"},
-                               {"APCSynthesis.CycdThresh", "cycd threshold"},
-                               {"APCSynthesis.P53Thresh", "p53 threshold"},
-                               {"APCSynthesis.DecayRate", "decay rate"}});
-}
-
-void jovAPCSynthesisFunction::setFunctionValuesSub(jovString text)
-{
-    setFloatRolesFromText(text, {"x1",
-                                 "x2",
-                                 "cycd level",
-                                 "cycd threshold",
-                                 "p53 threshold",
-                                 "decay rate"});
-}
-
-bool jovAPCSynthesisFunction::evaluate()
-{
-    const float x1 = readFloat(mX1);
-    const float x2 = readFloat(mX2);
-    const float level = readFloat(mCycdLevel);
-    const float threshold = readFloat(mCycdThreshold);
-    const float p53Threshold = readFloat(mP53Threshold);
-    const float decayRate = readFloat(mDecayRate);
-    float result = 0.0f;
-    if (x1 <= threshold && x2 < p53Threshold)
-        result = decayRate * level;
-    setResult(result);
-    return result != 0.0f;
+    return x1 <= threshold;
 }
 
 } // namespace jovTools
