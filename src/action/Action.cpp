@@ -5,6 +5,9 @@
 #include "jovTools/util/jovStringParser.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <algorithm>
+#include <utility>
+
 using jovTools::jovString;
 
 namespace vornik {
@@ -55,7 +58,9 @@ Action::Action(const Action *other) : mCreationTime(std::time(nullptr))
     }
 }
 
-Action::Action(jovTools::jovXMLElement *element) : mCreationTime(std::time(nullptr))
+Action::Action(jovTools::jovXMLElement *element) : Action(element, 1) {}
+
+Action::Action(jovTools::jovXMLElement *element, int level) : mCreationTime(std::time(nullptr))
 {
     if (!element)
         return;
@@ -66,8 +71,8 @@ Action::Action(jovTools::jovXMLElement *element) : mCreationTime(std::time(nullp
         mLoops = static_cast<int>(loops->getIntValue(false));
     }
     for (jovTools::jovXMLElement *child : element->getAllChildren()) {
-        if (child->getName() == "Action") {
-            Action *sub = new Action(child);
+        if (child->getName() == "Action" && level < kMaxNesting) {
+            Action *sub = new Action(child, level + 1);
             sub->mParent = this;
             mSubActions.push_back(sub);
         }
@@ -77,6 +82,28 @@ Action::Action(jovTools::jovXMLElement *element) : mCreationTime(std::time(nullp
         mName = getArgumentValue("action", true);
         mSourceText = toString();
     }
+}
+
+int Action::nestingDepth(const jovTools::jovXMLElement *element)
+{
+    if (!element)
+        return 0;
+    // Depth-first with an explicit stack; a branch stops counting just past the limit.
+    int deepest = 1;
+    std::vector<std::pair<const jovTools::jovXMLElement *, int>> pending{{element, 1}};
+    while (!pending.empty()) {
+        const auto current = pending.back();
+        pending.pop_back();
+        if (current.second > kMaxNesting)
+            continue;
+        for (jovTools::jovXMLElement *child : current.first->getAllChildren()) {
+            if (child->getName() == "Action") {
+                deepest = std::max(deepest, current.second + 1);
+                pending.emplace_back(child, current.second + 1);
+            }
+        }
+    }
+    return deepest;
 }
 
 Action::~Action()

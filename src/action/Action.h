@@ -25,8 +25,16 @@ public:
 
     Action();
     explicit Action(const Action *other);              // deep copy, no parent
-    explicit Action(jovTools::jovXMLElement *element); // XML form
+    // XML form. Sub-actions nested deeper than kMaxNesting levels are left out;
+    // loaders check nestingDepth first and refuse such an element with a message.
+    explicit Action(jovTools::jovXMLElement *element);
     virtual ~Action();
+
+    // The most levels of "Action" elements inside one another an action may have.
+    static constexpr int kMaxNesting = 100;
+    // The levels of "Action" elements from the element down (the element
+    // itself counts as one), found without recursion; at most kMaxNesting + 1.
+    static int nestingDepth(const jovTools::jovXMLElement *element);
 
     // Destroys an action once nothing needs it any more: an action whose expanded
     // sub-actions are still queued stays alive (they read its timestep) until the
@@ -87,6 +95,8 @@ public:
     void setOrigin(ActionOrigin origin);
 
 private:
+    Action(jovTools::jovXMLElement *element, int level);
+
     ArgumentMap mArguments;
     Action *mParent = nullptr;
     std::time_t mCreationTime;

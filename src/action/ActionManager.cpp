@@ -26,6 +26,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using jovTools::jovString;
 
 namespace vornik {
@@ -353,16 +355,31 @@ void ActionManager::listen(ListenerEvent event, void *)
 // ---------------------------------------------------------------------------
 // combo actions
 
-void ActionManager::DoComboAction(jovTools::jovComboAction *combo, Action *invoking)
+bool ActionManager::DoComboAction(jovTools::jovComboAction *combo, Action *invoking)
 {
-    if (sActionManager)
-        sActionManager->doComboAction(combo, invoking);
+    return sActionManager ? sActionManager->doComboAction(combo, invoking) : false;
 }
 
-void ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invoking)
+bool ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invoking)
 {
     if (!combo)
-        return;
+        return false;
+    if (static_cast<int>(mComboChain.size()) >= kMaxComboNesting) {
+        // The runs inside one another end at the innermost: show the last few.
+        jovString chain;
+        const size_t shown = std::min<size_t>(mComboChain.size(), 5);
+        if (shown < mComboChain.size())
+            chain = "... > ";
+        for (size_t i = mComboChain.size() - shown; i < mComboChain.size(); ++i)
+            chain += mComboChain[i] + " > ";
+        chain += combo->getId();
+        jovTools::jovPrompt::alert(
+            "Combo Action Error",
+            jovString("Combo action \"") + combo->getId() + "\" was not run: combo actions started inside one another "
+                + jovString::stringFromInt(kMaxComboNesting) + " deep (" + chain
+                + "). A combo action probably runs itself without a condition that ends it.");
+        return false;
+    }
     combo->setComboArgValuesFromAction(invoking);
     // This run keeps its own copy of the values: a later run cannot change them.
     std::vector<Action *> actions = combo->generateActions(combo->getArguments());
@@ -377,7 +394,7 @@ void ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invok
             for (Action *action : actions)
                 Action::dispose(action);
             delete queue;
-            return;
+            return true;
         }
         mActiveScriptQueue = queue;
         jovTools::jovDataHolder::setDataHolderValue("LastActiveScript", combo->getId(), jovString());
@@ -401,7 +418,10 @@ void ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invok
 
     mPending = true;
     queue->setCancelDataHolder(combo->getId() + "-Kill");
+    mComboChain.push_back(combo->getId());
     flushActionQueue(queue);
+    mComboChain.pop_back();
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -69,9 +69,12 @@ public:
                                                       ZylModel::VisibleModel *callerModel);
 
     // Runs a combo action (or script) in a queue of its own, with the argument
-    // values the invoking action gives it.
-    static void DoComboAction(jovTools::jovComboAction *combo, Action *invoking);
-    void doComboAction(jovTools::jovComboAction *combo, Action *invoking);
+    // values the invoking action gives it. A run started from inside runs
+    // already kMaxComboNesting deep (a combo action running itself, directly
+    // or through others) is refused with an alert: false.
+    static bool DoComboAction(jovTools::jovComboAction *combo, Action *invoking);
+    bool doComboAction(jovTools::jovComboAction *combo, Action *invoking);
+    static constexpr int kMaxComboNesting = 50;
 
     // queues
     static void AddActionQueue(ActionQueue *queue);
@@ -136,6 +139,7 @@ private:
     ActionQueue *mOwnQueue = nullptr;
     std::multimap<int64_t, ActionQueue *> mQueues;
     std::vector<ActionQueue *> mRetiredQueues;
+    std::vector<jovTools::jovString> mComboChain; // ids of the combo runs now on the call stack
 
     static ActionHost *sHost;
 };

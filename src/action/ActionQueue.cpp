@@ -2,6 +2,7 @@
 
 #include "Action.h"
 #include "VisibleModel.h"
+#include "jovTools/ui/jovPrompt.h"
 #include "jovTools/util/ListenerEvent.h"
 
 using jovTools::jovString;
@@ -48,7 +49,31 @@ Action *ActionQueue::takeActionAt(int index)
     return action;
 }
 
+// What one insertion may still expand, and the first loop it had to cut short.
+struct ActionQueue::Expansion
+{
+    int budget = kMaxExpandedActions;
+    bool cut = false;
+    int askedPasses = 0;
+    int queuedPasses = 0;
+};
+
 bool ActionQueue::insertAction(Action *action)
+{
+    Expansion expansion;
+    const bool placed = insertExpanded(action, expansion);
+    if (expansion.cut) {
+        jovTools::jovPrompt::alert(
+            "Action Loops",
+            jovString("An action asks for ") + jovString::stringFromInt(expansion.askedPasses)
+                + " passes of its sub-actions; only " + jovString::stringFromInt(expansion.queuedPasses)
+                + " were queued, since one action queues at most "
+                + jovString::stringFromInt(kMaxExpandedActions) + " actions.");
+    }
+    return placed;
+}
+
+bool ActionQueue::insertExpanded(Action *action, Expansion &expansion)
 {
     if (!action)
         return false;
@@ -77,16 +102,40 @@ bool ActionQueue::insertAction(Action *action)
     }
 
     // Expand the sub-actions pass by pass: the action's own sub-actions in the
-    // first pass, fresh copies of them in every later one.
+    // first pass, fresh copies of them in every later one. The copies come
+    // from untouched originals, as expanding a sub-action takes its own
+    // sub-actions. Only whole passes are queued, as many as the budget allows.
     const int passes = action->getSubActions().empty() ? 0 : action->getLoops();
     if (passes > 0) {
         std::vector<Action *> subs = action->takeSubActions();
-        for (int pass = 0; pass < passes; ++pass) {
-            for (Action *sub : subs) {
-                Action *item = pass == 0 ? sub : new Action(sub);
+        const int perPass = static_cast<int>(subs.size());
+        std::vector<Action *> originals;
+        if (passes > 1 && expansion.budget >= 2 * perPass) {
+            originals.reserve(subs.size());
+            for (const Action *sub : subs)
+                originals.push_back(new Action(sub));
+        }
+        int pass = 0;
+        for (; pass < passes && expansion.budget >= perPass; ++pass) {
+            if (pass > 0 && originals.empty())
+                break; // no budget for a second pass was foreseen
+            expansion.budget -= perPass;
+            for (size_t i = 0; i < subs.size(); ++i) {
+                Action *item = pass == 0 ? subs[i] : new Action(originals[i]);
                 item->adoptParent(action);
-                insertAction(item);
+                insertExpanded(item, expansion);
             }
+        }
+        if (pass == 0) {
+            for (Action *sub : subs)
+                Action::dispose(sub);
+        }
+        for (Action *original : originals)
+            Action::dispose(original);
+        if (pass < passes && !expansion.cut) {
+            expansion.cut = true;
+            expansion.askedPasses = passes;
+            expansion.queuedPasses = pass;
         }
     }
 

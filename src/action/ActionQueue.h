@@ -27,7 +27,11 @@ public:
 
     // Takes ownership and places the action in timestep order (or holds it while
     // the queue is flushing); returns whether the action itself was placed.
+    // Sub-actions are expanded pass by pass as their loop counts say, but one
+    // action never queues more than kMaxExpandedActions of them: the passes
+    // beyond are dropped with an alert.
     bool insertAction(Action *action);
+    static constexpr int kMaxExpandedActions = 100000;
     void addToHoldQueue(Action *action);
     // Moves the held actions into the list; true when it moved any.
     bool drainHoldQueue();
@@ -60,6 +64,10 @@ public:
     void setCancelDataHolder(const jovTools::jovString &id) { mCancelDataHolder = id; }
 
 private:
+    struct Expansion;
+    // Places the action and expands its sub-actions while the budget lasts.
+    bool insertExpanded(Action *action, Expansion &expansion);
+
     std::vector<Action *> mActions;
     ZylModel::VisibleModel *mModel;
     ActionQueueKey *mKey;

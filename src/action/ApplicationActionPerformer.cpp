@@ -12,7 +12,9 @@
 #include "jovTools/ui/jovPrompt.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace vornik {
 
@@ -36,8 +38,7 @@ ApplicationActionPerformer::ApplicationActionPerformer() : jovTools::Broadcaster
         jovTools::jovComboAction *combo = jovTools::jovComboAction::getComboAction(action->getArgumentValue("id", true));
         if (!combo)
             return 1;
-        ActionManager::DoComboAction(combo, action);
-        return 0;
+        return ActionManager::DoComboAction(combo, action) ? 0 : 1;
     });
     registerHandler("setcombolifespan", [](Action *action) {
         const jovTools::jovString lifespan = action->getArgumentValue("lifespan", true);
@@ -73,13 +74,14 @@ ApplicationActionPerformer::ApplicationActionPerformer() : jovTools::Broadcaster
                 jovTools::jovPrompt::alert("Script Load Error", jovTools::jovString("Unable to read the script ") + file);
             return 1;
         }
+        if (!jovTools::jovComboAction::checkNesting(element, file))
+            return 1;
         auto *script = new Script(element);
         if (action->getArgumentValue("quitwhendone", true).ToBool(nullptr))
             script->appendTemplateAction(Action::actionFromUrl("action=quit"));
         if (ActionHost *host = ActionManager::host())
             host->stopSimulation(host->getModel(script->getModelId()));
-        ActionManager::DoComboAction(script, action);
-        return 0;
+        return ActionManager::DoComboAction(script, action) ? 0 : 1;
     });
     // Asks every listener whether quitting may go ahead, then quits.
     registerHandler("quit", [](Action *) {
@@ -134,7 +136,15 @@ ZylModel::VisibleModel *ApplicationActionPerformer::getModelForAction(Action *ac
     }
     if (name == "comboaction") {
         jovTools::jovComboAction *combo = jovTools::jovComboAction::getComboAction(action->getArgumentValue("id", true));
-        return combo ? ActionManager::GetModelForActions(combo->getTemplateActions(), callerModel) : nullptr;
+        // A combo action that runs itself, directly or through others, is
+        // looked into once only.
+        static std::vector<const jovTools::jovComboAction *> visiting;
+        if (!combo || std::find(visiting.begin(), visiting.end(), combo) != visiting.end())
+            return nullptr;
+        visiting.push_back(combo);
+        ZylModel::VisibleModel *model = ActionManager::GetModelForActions(combo->getTemplateActions(), callerModel);
+        visiting.pop_back();
+        return model;
     }
     return nullptr;
 }

@@ -45,12 +45,12 @@ Script::~Script()
     jovTools::Listener::unregisterListener(this, "");
 }
 
-void Script::loadScripts(jovTools::jovXMLElement *element)
+void Script::loadScripts(jovTools::jovXMLElement *element, const jovTools::jovString &file)
 {
     if (!element)
         return;
     for (jovTools::jovXMLElement *child : element->getAllChildren()) {
-        if (child->getName() == "Script")
+        if (child->getName() == "Script" && checkNesting(child, file))
             new Script(child);
     }
 }

@@ -17,8 +17,9 @@ public:
     explicit Script(jovTools::jovXMLElement *element);
     ~Script() override;
 
-    // Creates a script for every "Script" child of the element.
-    static void loadScripts(jovTools::jovXMLElement *element);
+    // Creates a script for every "Script" child of the element; the file only
+    // names it in messages.
+    static void loadScripts(jovTools::jovXMLElement *element, const jovTools::jovString &file = jovTools::jovString());
 
     void listen(ListenerEvent event, void *source) override;
 

@@ -1,6 +1,7 @@
 #include "jovComboAction.h"
 
 #include "Action.h"
+#include "jovTools/ui/jovPrompt.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 namespace jovTools {
@@ -34,14 +35,32 @@ jovComboAction::~jovComboAction()
     mTemplates.clear();
 }
 
-void jovComboAction::loadComboActions(jovXMLElement *element)
+void jovComboAction::loadComboActions(jovXMLElement *element, const jovString &file)
 {
     if (!element)
         return;
     for (jovXMLElement *child : element->getAllChildren()) {
-        if (child->getName() == "ComboAction")
+        if (child->getName() == "ComboAction" && checkNesting(child, file))
             new jovComboAction(child);
     }
+}
+
+bool jovComboAction::checkNesting(const jovXMLElement *element, const jovString &file)
+{
+    if (!element)
+        return true;
+    for (jovXMLElement *child : element->getAllChildren()) {
+        if (child->getName() == "Action" && vornik::Action::nestingDepth(child) > vornik::Action::kMaxNesting) {
+            jovString text = jovString("Actions are nested more than ") + jovString::stringFromInt(vornik::Action::kMaxNesting)
+                             + " levels deep in " + element->getName() + " \"" + element->getChildValue("Id") + "\"";
+            if (!file.IsEmpty())
+                text += jovString(" of ") + file;
+            text += "; it is not loaded.";
+            jovPrompt::alert("Action Load Error", text);
+            return false;
+        }
+    }
+    return true;
 }
 
 jovComboAction *jovComboAction::getComboAction(const jovString &id)

@@ -30,8 +30,12 @@ public:
     jovComboAction(const jovComboAction &) = delete;
     jovComboAction &operator=(const jovComboAction &) = delete;
 
-    // Creates a combo action for every "ComboAction" child of the element.
-    static void loadComboActions(jovXMLElement *element);
+    // Creates a combo action for every "ComboAction" child of the element. The
+    // file the element was read from only names it in messages.
+    static void loadComboActions(jovXMLElement *element, const jovString &file = jovString());
+    // False, after an alert naming the file, when actions inside the element
+    // are nested deeper than an action may be; such an element is not loaded.
+    static bool checkNesting(const jovXMLElement *element, const jovString &file);
     static jovComboAction *getComboAction(const jovString &id);
     static void ageCombos();
     // Destroys the combo actions whose age reached the maximum (the lifespan when negative).

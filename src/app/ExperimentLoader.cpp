@@ -388,7 +388,7 @@ void ExperimentLoader::runLoadSequence(const jovString &moduleName, const jovStr
         std::unique_ptr<jovXMLElement> element(
             jovTools::jovFileUtils::fileExists(shared) ? jovXMLElement::createFromFile(shared) : nullptr);
         if (element)
-            jovTools::jovComboAction::loadComboActions(element.get());
+            jovTools::jovComboAction::loadComboActions(element.get(), shared);
     }
 
     if (hasWindow) {
@@ -509,9 +509,10 @@ void ExperimentLoader::loadComboActions()
 {
     jovTools::jovComboAction::ageCombos();
     jovTools::jovComboAction::deleteComboActions(-1);
-    for (jovXMLElement *root : mInterfaceEls) {
-        jovTools::jovComboAction::loadComboActions(root);
-        Script::loadScripts(root);
+    for (size_t i = 0; i < mInterfaceEls.size(); ++i) {
+        const jovString file = i < sLoadedInterfaceFiles.size() ? sLoadedInterfaceFiles[i] : jovString();
+        jovTools::jovComboAction::loadComboActions(mInterfaceEls[i], file);
+        Script::loadScripts(mInterfaceEls[i], file);
     }
 }
 

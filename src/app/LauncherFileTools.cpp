@@ -84,9 +84,15 @@ struct CopyRun
         report(stream, text);
     }
 
-    void copyFolder(const QString &from, const QString &to)
+    // The top folder of the destination is the one asked for, even through a
+    // link; below it links are never followed, so nothing lands outside it.
+    void copyFolder(const QString &from, const QString &to, bool top = false)
     {
         const QFileInfo target(to);
+        if (!top && target.isSymLink()) {
+            fail(QStringLiteral("Unable to copy into %1: it is a link").arg(to));
+            return;
+        }
         if (target.exists() && !target.isDir()) {
             fail(QStringLiteral("Unable to copy into %1: not a folder").arg(to));
             return;
@@ -103,16 +109,26 @@ struct CopyRun
                 continue;
             const QString dest = to + QLatin1Char('/') + name;
             if (entry.isDir()) {
+                if (!request.recurse)
+                    continue;
                 // Linked folders are not followed: they could lead back into the tree.
-                if (request.recurse && !entry.isSymLink())
+                if (entry.isSymLink())
+                    skipLink(entry.filePath());
+                else
                     copyFolder(entry.filePath(), dest);
                 continue;
             }
             if (!includes.empty() && !matchesAny(includes, name))
                 continue;
-            copyFile(entry.filePath(), dest);
+            // A link is not copied as the content it points to.
+            if (entry.isSymLink())
+                skipLink(entry.filePath());
+            else
+                copyFile(entry.filePath(), dest);
         }
     }
+
+    void skipLink(const QString &path) { report(stream, QStringLiteral("Skipped %1: links are not copied").arg(path)); }
 
     void copyFile(const QString &from, const QString &to)
     {
@@ -166,7 +182,7 @@ bool copyFolderFiltered(const FolderCopyRequest &request, jovOutputStream *strea
         return false;
     }
     CopyRun run{request, namePatterns(request.includes), namePatterns(request.excludes), stream};
-    run.copyFolder(source, destination);
+    run.copyFolder(source, destination, true);
     return run.ok;
 }
 

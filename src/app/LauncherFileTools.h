@@ -20,7 +20,10 @@ struct FolderCopyRequest;
 // Copies request.source to request.destination as the request says. Refuses a
 // source that is no folder, and a destination inside the source or the other
 // way round. Goes on past single files that fail; false when anything failed.
-// Each failure is written to the stream.
+// Each failure is written to the stream. Links are never followed: a link in
+// the source is skipped with a note on the stream, a link inside the
+// destination where a folder is to go is a failure, and one where a file is to
+// go is kept or (when files are overwritten) replaced by the file itself.
 bool copyFolderFiltered(const FolderCopyRequest &request, jovTools::jovOutputStream *stream);
 
 // Transforms the XML file `input` with the stylesheet file into `output`.

@@ -88,6 +88,67 @@ TEST(ActionQueue, ZeroLoopsQueueNothingOfTheContainer)
     EXPECT_TRUE(queue.isEmpty());
 }
 
+TEST(ActionQueue, LoopsInsideLoopsRepeatInEveryPass)
+{
+    ActionQueue queue(nullptr, nullptr);
+    auto *outer = new Action();
+    outer->setLoops(2);
+    auto *inner = new Action();
+    inner->setLoops(3);
+    inner->addSubAction(Action::actionFromUrl("action=s1"));
+    outer->addSubAction(inner);
+    outer->addSubAction(Action::actionFromUrl("action=s2"));
+    EXPECT_FALSE(queue.insertAction(outer));
+    const std::vector<jovString> expected = {"s1", "s1", "s1", "s2", "s1", "s1", "s1", "s2"};
+    EXPECT_EQ(names(queue), expected);
+}
+
+TEST(ActionQueue, HugeLoopCountsQueueABoundedNumberOfActionsWithAnAlert)
+{
+    const int most = ActionQueue::kMaxExpandedActions;
+    {
+        ActionQueue queue(nullptr, nullptr);
+        auto *container = new Action();
+        container->setLoops(2000000000);
+        container->addSubAction(Action::actionFromUrl("action=s1"));
+        testing::internal::CaptureStdout();
+        queue.insertAction(container);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(queue.size(), most);
+        EXPECT_NE(printed.find("asks for 2000000000 passes"), std::string::npos) << printed;
+    }
+    {
+        // loops inside loops share one budget; only whole passes are queued
+        ActionQueue queue(nullptr, nullptr);
+        auto *outer = new Action();
+        outer->setLoops(100000);
+        auto *inner = new Action();
+        inner->setLoops(100000);
+        inner->addSubAction(Action::actionFromUrl("action=s1"));
+        inner->addSubAction(Action::actionFromUrl("action=s2"));
+        outer->addSubAction(inner);
+        testing::internal::CaptureStdout();
+        queue.insertAction(outer);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_GT(queue.size(), 0);
+        EXPECT_LE(queue.size(), most);
+        EXPECT_EQ(queue.size() % 2, 0);
+        EXPECT_NE(printed.find("passes"), std::string::npos) << printed;
+    }
+    {
+        // counts within the bound are queued in full, without an alert
+        ActionQueue queue(nullptr, nullptr);
+        auto *container = new Action();
+        container->setLoops(most / 2);
+        container->addSubAction(Action::actionFromUrl("action=s1"));
+        container->addSubAction(Action::actionFromUrl("action=s2"));
+        testing::internal::CaptureStdout();
+        queue.insertAction(container);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(queue.size(), most);
+    }
+}
+
 TEST(ActionQueue, InsertWhileFlushingIsHeldUntilDrained)
 {
     ActionQueue queue(nullptr, nullptr);

@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 using jovTools::jovComboAction;
 using jovTools::jovString;
@@ -246,6 +248,91 @@ TEST_F(ComboTest, RunScriptFromFile)
     EXPECT_EQ(perform((jovString("action=runscriptfromfile*noalerts=true*file=") + jovString(path)).toCString()), 0);
     EXPECT_NE(std::find(log.begin(), log.end(), jovString("action=test*n=file")), log.end());
     EXPECT_EQ(perform("action=runscriptfromfile*noalerts=true*file=/nonexistent/script.xml"), 1);
+}
+
+TEST_F(ComboTest, ComboThatRunsItselfIsRefusedAndTheRestGoesOn)
+{
+    load("<Lab><ComboAction><Id>Self</Id><Action>action=test*n=in</Action>"
+         "<Action>action=comboaction*id=Self</Action><Action>action=test*n=out</Action></ComboAction>"
+         "<ComboAction><Id>Ping</Id><Action>action=comboaction*id=Pong</Action></ComboAction>"
+         "<ComboAction><Id>Pong</Id><Action>action=test*n=pong</Action><Action>action=comboaction*id=Ping</Action>"
+         "</ComboAction></Lab>");
+    auto count = [this](const char *entry) { return std::count(log.begin(), log.end(), jovString(entry)); };
+    const int most = ActionManager::kMaxComboNesting;
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(perform("action=comboaction*id=Self"), 0);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Combo action \"Self\" was not run"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Self > Self > Self"), std::string::npos) << printed;
+    // every run started goes on to its end
+    EXPECT_EQ(count("action=test*n=in"), most);
+    EXPECT_EQ(count("action=test*n=out"), most);
+    EXPECT_EQ(count("comboactionfinished:Self"), most);
+
+    log.clear();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(perform("action=comboaction*id=Ping"), 0);
+    printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Ping > Pong > Ping"), std::string::npos) << printed;
+    EXPECT_EQ(count("action=test*n=pong"), most / 2);
+
+    // nothing is left over from the refused runs: a plain run works as before
+    log.clear();
+    load("<Lab><ComboAction><Id>Plain</Id><Action>action=test*n=plain</Action></ComboAction></Lab>");
+    EXPECT_EQ(perform("action=comboaction*id=Plain"), 0);
+    EXPECT_EQ(count("action=test*n=plain"), 1);
+}
+
+// One action holding `levels` levels of actions inside one another.
+std::string nestedActions(int levels)
+{
+    std::string text;
+    for (int i = 1; i < levels; ++i)
+        text += "<Action>";
+    text += "<Action>action=test*n=leaf</Action>";
+    for (int i = 1; i < levels; ++i)
+        text += "</Action>";
+    return text;
+}
+
+std::string nestedCombo(const char *id, int levels)
+{
+    return std::string("<ComboAction><Id>") + id + "</Id>" + nestedActions(levels) + "</ComboAction>";
+}
+
+TEST_F(ComboTest, ActionsNestedTooDeeplyAreRefusedNamingTheFile)
+{
+    const std::string text = "<Lab>" + nestedCombo("Deep", 100000) + nestedCombo("Limit", Action::kMaxNesting)
+                             + nestedCombo("Over", Action::kMaxNesting + 1) + "</Lab>";
+    auto element = xml(text.c_str());
+    ASSERT_NE(element, nullptr);
+    testing::internal::CaptureStdout();
+    jovComboAction::loadComboActions(element.get(), "labs/deep/interface.xml");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("nested more than 100 levels deep in ComboAction \"Deep\" of labs/deep/interface.xml"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("ComboAction \"Over\""), std::string::npos) << printed;
+    EXPECT_EQ(jovComboAction::getComboAction("Deep"), nullptr);
+    EXPECT_EQ(jovComboAction::getComboAction("Over"), nullptr);
+    ASSERT_NE(jovComboAction::getComboAction("Limit"), nullptr);
+    EXPECT_EQ(perform("action=comboaction*id=Limit"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), jovString("action=test*n=leaf")), 1);
+
+    // a script file is refused the same way
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/deep.xml";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(("<Script><Id>DeepScript</Id>" + nestedActions(100000) + "</Script>").c_str());
+    file.close();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(perform((jovString("action=runscriptfromfile*file=") + jovString(path)).toCString()), 1);
+    const std::string printedScript = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printedScript.find("Script \"DeepScript\" of " + path.toStdString()), std::string::npos)
+        << printedScript;
+    EXPECT_EQ(jovComboAction::getComboAction("DeepScript"), nullptr);
 }
 
 TEST(SlotActionLauncher, PerformsOnEverySignalOrOnceWithoutParent)

@@ -181,6 +181,21 @@ TEST(StringLogic, MalformedTextsEndWithoutCrashing)
     EXPECT_NEAR(1.0, jovStringLogic::evaluate(deep).ToDouble(), 1e-3);
 }
 
+TEST(StringLogic, DeeplyNestedGroupsAreMatchedInLinearTime)
+{
+    // Each closing parenthesis finds the enclosing block at once; matching
+    // them by searching outwards would take hours at this depth.
+    const int depth = 200000;
+    QByteArray text("BOOL[");
+    text += QByteArray(depth, '(');
+    text += "true";
+    text += QByteArray(depth, ')');
+    text += "]";
+    EXPECT_EQ(jovString("true"), jovStringLogic::evaluate(jovString(text)));
+    text.replace("true", "a=b");
+    EXPECT_EQ(jovString("false"), jovStringLogic::evaluate(jovString(text)));
+}
+
 TEST(StringLogic, InnermostMacroTag)
 {
     std::vector<jovString> tags = {"", "NUM[", "(", "BOOL[", "("};

@@ -200,6 +200,37 @@ TEST_F(CopyDir, ExistingFilesAndFoldersAreKeptUnlessOverwriteIsAsked)
     EXPECT_EQ(treeOf(path("dst")), (std::vector<std::string>{"a.html=A", "b.xml=B"}));
 }
 
+TEST_F(CopyDir, LinksAreNeitherFollowedNorCopiedAsContent)
+{
+    ASSERT_TRUE(writeFile(path("outside/secret.txt"), "secret"));
+    ASSERT_TRUE(QFile::link(path("outside/secret.txt"), path("src/linked.html")));
+    ASSERT_TRUE(QFile::link(path("outside"), path("src/linkeddir")));
+
+    // links in the source are skipped, and the output says so
+    clitest::Launch result = copy({"-recurse"});
+    EXPECT_EQ(result.code, 0) << result.out;
+    EXPECT_NE(result.out.find("Skipped " + str(path("src/linked.html")) + ": links are not copied"),
+              std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Skipped " + str(path("src/linkeddir"))), std::string::npos) << result.out;
+    EXPECT_FALSE(QFileInfo(path("dst/linked.html")).exists() || QFileInfo(path("dst/linked.html")).isSymLink());
+    EXPECT_FALSE(QFileInfo(path("dst/linkeddir")).exists() || QFileInfo(path("dst/linkeddir")).isSymLink());
+
+    // a link inside the destination where a folder goes is not followed
+    QDir(path("dst")).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(path("dst")));
+    ASSERT_TRUE(QFile::link(path("outside"), path("dst/sub")));
+    ASSERT_TRUE(QFile::link(path("outside/secret.txt"), path("dst/a.html")));
+    result = copy({"-recurse", "-overwritefiles"});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.out.find("Unable to copy into " + str(path("dst/sub")) + ": it is a link"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(treeOf(path("outside")), (std::vector<std::string>{"secret.txt=secret"})) << "nothing lands outside";
+    // where a file goes, the link itself is replaced
+    EXPECT_FALSE(QFileInfo(path("dst/a.html")).isSymLink());
+    EXPECT_EQ(readFile(path("dst/a.html")), "A");
+    EXPECT_EQ(readFile(path("dst/skipme/e.html")), "E") << "the rest is still copied";
+}
+
 TEST_F(CopyDir, RefusesCopiesThatWouldLoopOrDestroyTheSource)
 {
     const std::string usage =

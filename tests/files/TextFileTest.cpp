@@ -13,6 +13,9 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 using jovTools::jovString;
@@ -233,6 +236,48 @@ TEST_F(TextFile, WriteThatFailsHalfwayLeavesTheOldFile)
     EXPECT_EQ(content("good.txt"), QByteArray("the good old content"));
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"good.txt"}))
         << "no temporary file is left behind";
+}
+
+TEST_F(TextFile, FolderThatTakesNoNewFileMeansNoWriteInPlace)
+{
+    // The folder cannot take the temporary file, but the file itself could be
+    // written: the write fails rather than overwrite the file in place. Root
+    // may write anywhere, so then the write runs in a child without root.
+    make("locked/doc.txt", "the old content");
+    ASSERT_EQ(chmod(qpath("locked/doc.txt").toLocal8Bit().constData(), 0666), 0);
+    ASSERT_EQ(chmod(qpath("locked").toLocal8Bit().constData(), 0555), 0);
+    ASSERT_EQ(chmod(tmp.path().toLocal8Bit().constData(), 0755), 0);
+    jovString p = path("locked/doc.txt"), text("new text");
+    int written = -1;
+    if (geteuid() != 0) {
+        written = jovTextFile::writeTextToFile(p, text) ? 1 : 0;
+    } else {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(3);
+            _exit(jovTextFile::writeTextToFile(p, text) ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        written = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    chmod(qpath("locked").toLocal8Bit().constData(), 0755);
+    if (written == 3)
+        GTEST_SKIP() << "cannot give up root here";
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(content("locked/doc.txt"), QByteArray("the old content"));
+    EXPECT_EQ(QDir(qpath("locked")).entryList(QDir::Files | QDir::Hidden), QStringList({"doc.txt"}));
+}
+
+TEST_F(TextFile, DeviceIsWrittenAndStaysADevice)
+{
+    jovString p("/dev/null"), text("discarded");
+    EXPECT_TRUE(jovTextFile::writeTextToFile(p, text));
+    struct stat info;
+    ASSERT_EQ(stat("/dev/null", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
 }
 #endif
 

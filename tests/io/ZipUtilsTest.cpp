@@ -32,8 +32,9 @@ struct ArchiveEntry
     bool link = false; // stored with the file type bits of a symbolic link
 };
 
-// Writes an archive holding exactly these entries, names as given.
-bool makeArchive(const QString &path, const std::vector<ArchiveEntry> &entries)
+// Writes an archive holding exactly these entries, names as given; stored
+// entries keep their bytes as they are, so a test can damage them in place.
+bool makeArchive(const QString &path, const std::vector<ArchiveEntry> &entries, bool stored = false)
 {
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdCreate))
@@ -42,7 +43,7 @@ bool makeArchive(const QString &path, const std::vector<ArchiveEntry> &entries)
         QuaZipNewInfo info(entry.name);
         info.externalAttr = (entry.link ? 0120777u : 0100644u) << 16;
         QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, info))
+        if (!file.open(QIODevice::WriteOnly, info, nullptr, 0, stored ? 0 : Z_DEFLATED, Z_DEFAULT_COMPRESSION))
             return false;
         file.write(entry.content);
         file.close();
@@ -189,6 +190,38 @@ TEST_F(ZipUtils, ExistingFilesInTheDestinationAreReplaced)
     ASSERT_TRUE(unzipQuietly(path("a.zip"), path("dest")));
     EXPECT_EQ(testsupport::readAll(path("dest/f.txt")), QByteArray("new"));
     EXPECT_EQ(testsupport::readAll(path("dest/keep.txt")), QByteArray("untouched"));
+}
+
+TEST_F(ZipUtils, DamagedEntryLeavesTheDestinationAsItWas)
+{
+    ASSERT_TRUE(makeArchive(path("bad.zip"), {{"f.txt", "new first"}, {"sub/g.txt", "SECOND-ENTRY-CONTENT"}}, true));
+    QByteArray bytes = testsupport::readAll(path("bad.zip"));
+    const int at = bytes.indexOf("SECOND-ENTRY-CONTENT");
+    ASSERT_GE(at, 0);
+    bytes[at] = 'X'; // the entry's checksum no longer matches
+    put("bad.zip", bytes);
+    put("dest/f.txt", "old first");
+    ASSERT_TRUE(QFile::setPermissions(path("dest/f.txt"), QFile::ReadOwner | QFile::WriteOwner));
+
+    EXPECT_FALSE(unzipQuietly(path("bad.zip"), path("dest")));
+    EXPECT_NE(holder("UnzipError").find("Damaged zip entry"), std::string::npos) << holder("UnzipError");
+    EXPECT_EQ(testsupport::readAll(path("dest/f.txt")), QByteArray("old first"));
+    EXPECT_EQ(treeOf(path("dest")), QStringList({"f.txt"})) << "no partial file, temporary file or new folder";
+
+    // a whole archive replaces the file, keeping its permissions, and leaves nothing else behind
+    ASSERT_TRUE(makeArchive(path("good.zip"), {{"f.txt", "new first"}, {"sub/g.txt", "second"}}, true));
+    ASSERT_TRUE(unzipQuietly(path("good.zip"), path("dest")));
+    EXPECT_EQ(testsupport::readAll(path("dest/f.txt")), QByteArray("new first"));
+    EXPECT_EQ(testsupport::readAll(path("dest/sub/g.txt")), QByteArray("second"));
+    const int ownerGroupOther = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                                | QFile::ExeOther;
+    EXPECT_EQ(int(QFile::permissions(path("dest/f.txt"))) & ownerGroupOther, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(treeOf(path("dest")), QStringList({"f.txt", "sub/", "sub/g.txt"}));
+
+    // a destination the failed unzip had to make is taken away again
+    EXPECT_FALSE(unzipQuietly(path("bad.zip"), path("fresh/dest")));
+    EXPECT_FALSE(QFileInfo::exists(path("fresh")));
 }
 
 TEST_F(ZipUtils, EmptyArchiveUnzipsToAnEmptyFolder)

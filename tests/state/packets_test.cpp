@@ -285,11 +285,9 @@ TEST_F(PacketSources, ReplacedAndDestroyedSourcesLeaveNoStaleEntry)
     auto *earlier = new FixedSource(first.get());
     FixedSource later(second.get());
     EXPECT_EQ(jovDataPacketSource::getDataPacketSource("dup"), &later);
-    delete earlier; // removes the entry under its id, whichever source it names
-    jovDataPacketSource *now = jovDataPacketSource::getDataPacketSource("dup");
-    EXPECT_NE(now, &later);
-    ASSERT_NE(now, nullptr);
-    EXPECT_TRUE(now->isDataHolder());
+    delete earlier; // the newer source keeps the id
+    EXPECT_EQ(jovDataPacketSource::getDataPacketSource("dup"), &later);
+    EXPECT_EQ(jovDataPacketSource::sourceMap().count("dup"), 1u);
 
     // A source configured again under another id is dropped from both.
     auto renamedA = xml("<S><Id>oldName</Id></S>");

@@ -18,6 +18,11 @@
 #include <sstream>
 #include <streambuf>
 
+#ifdef __linux__
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
+
 using jovTools::jovString;
 using jovTools::jovXMLDocument;
 using jovTools::jovXMLElement;
@@ -362,6 +367,43 @@ TEST(XmlWriter, BackupExtensionKeepsOnePreviousVersion)
     EXPECT_TRUE(testsupport::readAll(path).contains("<v>3</v>"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"doc.xml", "doc.xml.bak"}));
 }
+
+#ifdef __linux__
+TEST(XmlWriter, SavingWithABackupNeverTakesTheDocumentAway)
+{
+    // Every change to the folder is recorded while the document is saved with
+    // a backup: the document's name must only ever be replaced, never moved
+    // away or removed, so that a save cut short leaves a whole document.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("doc.xml");
+    ASSERT_TRUE(testsupport::writeAll(path, "<v>old</v>\n"));
+    ASSERT_TRUE(testsupport::writeAll(path + ".bak", "<v>older</v>\n"));
+    jovXMLDocument document;
+    ASSERT_TRUE(document.loadDocument(jovString(path), false, jovString()));
+    document.getFirstNonCommentElement()->setValue("new");
+
+    const int watcher = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watcher, 0);
+    ASSERT_GE(inotify_add_watch(watcher, dir.path().toLocal8Bit().constData(), IN_MOVED_FROM | IN_DELETE), 0);
+    ASSERT_TRUE(document.writeDocument(jovString(".bak")));
+    std::vector<std::string> takenAway;
+    alignas(inotify_event) char buffer[16384];
+    for (ssize_t length; (length = read(watcher, buffer, sizeof buffer)) > 0;) {
+        for (char *at = buffer; at < buffer + length;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(at);
+            if (event->len > 0)
+                takenAway.emplace_back(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watcher);
+
+    EXPECT_EQ(std::count(takenAway.begin(), takenAway.end(), std::string("doc.xml")), 0);
+    EXPECT_EQ(testsupport::readAll(path + ".bak"), QByteArray("<v>old</v>\n"));
+    EXPECT_TRUE(testsupport::readAll(path).contains("<v>new</v>"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"doc.xml", "doc.xml.bak"}));
+}
+#endif
 
 TEST(XmlWriter, FolderThatDoesNotExistFailsAndKeepsEarlierFiles)
 {

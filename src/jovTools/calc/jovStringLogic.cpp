@@ -14,6 +14,7 @@ struct Block
     jovString tag;    // empty for the base level, "(", "BOOL[" or a "NUM" tag
     char closer;      // 0 for the base level (never matches), ")" or "]"
     jovString text;
+    jovString macro;  // the innermost "NUM" or "BOOL" tag open at this level, or empty
 };
 
 enum ComparisonOperator {
@@ -102,14 +103,16 @@ jovString jovStringLogic::evaluate(jovString text)
     if (text.IsEmpty())
         return jovString();
 
+    // Each block remembers the macro tag in force at its level, so closing a
+    // block finds the enclosing one at once: deep nesting stays linear.
     std::vector<Block> blocks;
-    std::vector<jovString> tags; // mirrors the tags of blocks, for getMoreRecentMacroTag
     jovString macroTag;
     bool inQuotes = false;
 
     auto openBlock = [&](const jovString &tag, char closer) {
-        blocks.push_back(Block{tag, closer, jovString()});
-        tags.push_back(tag);
+        const bool isMacro = tag.StartsWith("NUM") || tag.StartsWith("BOOL");
+        const jovString macro = isMacro ? tag : (blocks.empty() ? jovString() : blocks.back().macro);
+        blocks.push_back(Block{tag, closer, jovString(), macro});
     };
     auto ensureBaseLevel = [&]() {
         if (blocks.empty())
@@ -159,9 +162,8 @@ jovString jovStringLogic::evaluate(jovString text)
         if (!blocks.empty() && blocks.back().closer != '\0' && c == blocks.back().closer) {
             const jovString blockText = blocks.back().text;
             blocks.pop_back();
-            tags.pop_back();
             const jovString value = blockValue(macroTag, blockText);
-            macroTag = getMoreRecentMacroTag(tags);
+            macroTag = blocks.empty() ? jovString() : blocks.back().macro;
             if (blocks.empty())
                 return value; // the text began with the block: the rest is not read
             blocks.back().text.Append(value);

@@ -21,11 +21,11 @@ jovDataPacketSource::jovDataPacketSource(jovXMLElement *element)
 
 jovDataPacketSource::~jovDataPacketSource()
 {
-    auto &map = sourceMap();
-    if (!mId.IsEmpty())
-        map.erase(mId);
+    // Only entries that still name this source go: a newer source registered
+    // under the same id keeps its entry. An entry under an earlier id may
+    // still name this source too.
     if (mEverRegistered) {
-        // An entry under an earlier id may still name this source.
+        auto &map = sourceMap();
         for (auto it = map.begin(); it != map.end();) {
             if (it->second == this)
                 it = map.erase(it);

@@ -198,8 +198,10 @@ bool jovTextFile::writeTextToFile(jovString &path, jovString &text, bool compres
             return false;
         return device.write(bytes) == bytes.size() && device.flush();
     }
+    // A regular file is only ever replaced whole: when no temporary file can
+    // be made beside it, the write fails and the old file stays as it was.
     QSaveFile file(target);
-    file.setDirectWriteFallback(true);
+    file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(bytes) != bytes.size())

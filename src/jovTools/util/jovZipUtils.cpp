@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -134,16 +136,13 @@ bool copyInChunks(QIODevice &source, QIODevice &target, const std::function<QStr
     return true;
 }
 
-bool extractFile(QuaZip &archive, const QString &path, QString *error)
+// Extracts the current entry into the open target; `path` names the entry's
+// place in messages.
+bool extractFile(QuaZip &archive, QFile &target, const QString &path, QString *error)
 {
     QuaZipFile source(&archive);
     if (!source.open(QIODevice::ReadOnly)) {
         *error = zipErrorText(QStringLiteral("Unable to read zip entry"), path, source.getZipError());
-        return false;
-    }
-    QFile target(path);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = QStringLiteral("Unable to write file: ") + path;
         return false;
     }
     if (!copyInChunks(
@@ -163,6 +162,76 @@ bool extractFile(QuaZip &archive, const QString &path, QString *error)
     return true;
 }
 
+// Opens a new, hidden file of a name not taken yet in the folder.
+bool openTemporaryFile(const QString &folder, QFile &file)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        file.setFileName(QStringLiteral("%1/.unzip-%2.tmp")
+                             .arg(folder)
+                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        if (QFileInfo::exists(file.fileName()) || QFileInfo(file.fileName()).isSymLink())
+            continue; // taken: try another name
+        return false;
+    }
+    return false;
+}
+
+// Puts the file in the place of `to` in one step, replacing a file there.
+bool moveIntoPlace(const QString &from, const QString &to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+#ifdef Q_OS_WIN
+    // Renaming does not replace a file here: take the old one away first.
+    return QFileInfo(to).isFile() && QFile::remove(to) && QFile::rename(from, to);
+#else
+    return false;
+#endif
+}
+
+// The files and folders one unzip has made so far, so that a failed unzip
+// can take them away again and leave the destination as it was.
+struct Extraction
+{
+    struct Pending
+    {
+        QString temporary;
+        QString final;
+    };
+    std::vector<Pending> files;
+    std::vector<QString> folders; // outermost first
+
+    bool makeFolder(const QString &path)
+    {
+        QStringList missing;
+        QString step = QDir::cleanPath(path);
+        while (!QFileInfo::exists(step)) {
+            missing.prepend(step);
+            const QString parent = QFileInfo(step).absolutePath();
+            if (parent == step)
+                break;
+            step = parent;
+        }
+        if (!QDir().mkpath(path))
+            return false;
+        for (const QString &folder : missing)
+            folders.push_back(folder);
+        return true;
+    }
+
+    void undo()
+    {
+        for (const Pending &file : files)
+            QFile::remove(file.temporary);
+        files.clear();
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+            QDir().rmdir(*it); // only when empty
+        folders.clear();
+    }
+};
+
 // An archive without entries is only an end record; the zip library refuses
 // to open it, but it is a valid archive that unpacks to nothing.
 bool isEmptyArchive(const QString &archivePath)
@@ -175,6 +244,64 @@ bool isEmptyArchive(const QString &archivePath)
     const int entries = b[10] | (b[11] << 8);
     const int commentLength = b[20] | (b[21] << 8);
     return bytes.startsWith(QByteArray("PK\x05\x06", 4)) && entries == 0 && bytes.size() == 22 + commentLength;
+}
+
+// Writes every file entry under a temporary name beside its place; only when
+// all of them are complete and undamaged do they move into place, so a
+// damaged archive leaves the files already in the destination untouched.
+bool extractEntries(QuaZip &archive, const QString &archivePath, const QString &destination,
+                    const std::vector<Entry> &entries, Extraction &made, QString *error)
+{
+    size_t index = 0;
+    for (bool more = archive.goToFirstFile(); more && index < entries.size();
+         more = archive.goToNextFile(), ++index) {
+        const Entry &entry = entries[index];
+        const QString path = entry.relative.isEmpty() ? destination : destination + QLatin1Char('/') + entry.relative;
+        if (entry.folder) {
+            if (!made.makeFolder(path)) {
+                *error = QStringLiteral("Unable to create folder: ") + path;
+                return false;
+            }
+            continue;
+        }
+        const QString parent = QFileInfo(path).absolutePath();
+        if (!made.makeFolder(parent)) {
+            *error = QStringLiteral("Unable to create folder: ") + parent;
+            return false;
+        }
+        QFile target;
+        if (QFileInfo(path).isDir() || !openTemporaryFile(parent, target)) {
+            *error = QStringLiteral("Unable to write file: ") + path;
+            return false;
+        }
+        made.files.push_back({target.fileName(), path});
+        if (!extractFile(archive, target, path, error))
+            return false;
+        target.close();
+        if (QFileInfo(path).isFile())
+            target.setPermissions(QFile::permissions(path)); // a replaced file keeps its permissions
+    }
+    if (index != entries.size()) {
+        *error = zipErrorText(QStringLiteral("Unable to read the zip archive"), archivePath, archive.getZipError());
+        return false;
+    }
+
+    for (const Extraction::Pending &file : made.files) {
+        if (QFileInfo(file.final).isDir()) {
+            *error = QStringLiteral("Unable to write file: ") + file.final;
+            return false;
+        }
+    }
+    for (size_t i = 0; i < made.files.size(); ++i) {
+        if (!moveIntoPlace(made.files[i].temporary, made.files[i].final)) {
+            *error = QStringLiteral("Unable to write file: ") + made.files[i].final;
+            made.files.erase(made.files.begin(), made.files.begin() + std::ptrdiff_t(i));
+            return false;
+        }
+    }
+    made.files.clear();
+    made.folders.clear();
+    return true;
 }
 
 bool extractArchive(const QString &archivePath, const QString &folder, QString *error)
@@ -196,7 +323,8 @@ bool extractArchive(const QString &archivePath, const QString &folder, QString *
     std::vector<Entry> entries;
     if (!listEntries(archive, &entries, error))
         return false;
-    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+    Extraction made;
+    if (folder.isEmpty() || !made.makeFolder(folder)) {
         *error = QStringLiteral("Unable to create folder: ") + folder;
         return false;
     }
@@ -204,31 +332,12 @@ bool extractArchive(const QString &archivePath, const QString &folder, QString *
     for (const Entry &entry : entries) {
         if (passesThroughLink(destination, entry.relative)) {
             *error = QStringLiteral("Refused zip entry that passes through a link: ") + entry.name;
+            made.undo();
             return false;
         }
     }
-
-    size_t index = 0;
-    for (bool more = archive.goToFirstFile(); more && index < entries.size();
-         more = archive.goToNextFile(), ++index) {
-        const Entry &entry = entries[index];
-        const QString path = entry.relative.isEmpty() ? destination : destination + QLatin1Char('/') + entry.relative;
-        if (entry.folder) {
-            if (!QDir().mkpath(path)) {
-                *error = QStringLiteral("Unable to create folder: ") + path;
-                return false;
-            }
-            continue;
-        }
-        if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-            *error = QStringLiteral("Unable to create folder: ") + QFileInfo(path).absolutePath();
-            return false;
-        }
-        if (!extractFile(archive, path, error))
-            return false;
-    }
-    if (index != entries.size()) {
-        *error = zipErrorText(QStringLiteral("Unable to read the zip archive"), archivePath, archive.getZipError());
+    if (!extractEntries(archive, archivePath, destination, entries, made, error)) {
+        made.undo();
         return false;
     }
     return true;

@@ -18,6 +18,8 @@ public:
     // the entry carries. An archive holding an entry that would land outside
     // the folder (an absolute path, a ".." step, a link, or a path through a
     // link already in the folder) is refused whole and nothing is extracted.
+    // Files are written under temporary names first and move into place only
+    // once every entry has been read whole: a damaged archive changes nothing.
     static bool unzip(jovString archive, jovString folder);
 
     // Writes a new archive holding the target: a folder's whole content, with

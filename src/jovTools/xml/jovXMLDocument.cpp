@@ -463,6 +463,30 @@ bool jovXMLDocument::loadDocument(const jovString &path, bool verbose, const jov
 // ---------------------------------------------------------------------------
 // Writer
 
+namespace {
+
+// Replaces `to` by a copy of `from` in one step; false, with `to` as it was,
+// when the copy cannot be completed.
+bool copyWholeFile(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(64 * 1024);
+        if (chunk.isEmpty() || target.write(chunk) != chunk.size()) {
+            target.cancelWriting();
+            return false;
+        }
+    }
+    return target.commit();
+}
+
+} // namespace
+
 bool jovXMLDocument::writeDocument(const jovString &target)
 {
     jovString backupExtension;
@@ -480,8 +504,10 @@ bool jovXMLDocument::writeDocument(const jovString &target)
     const std::string bytes = os.str();
 
     // The new text goes to a temporary file beside the target first; only when
-    // all of it is written does it take the target's place. On any failure the
-    // old file and its backup stay as they were.
+    // all of it is written does it take the target's place, in one step. The
+    // backup is a copy of the old file, made the same way once the new text is
+    // complete, so the target name holds a whole document at every moment.
+    // When the new text or the backup cannot be written, nothing changes.
     const QString path = mPath.toQString();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -490,27 +516,12 @@ bool jovXMLDocument::writeDocument(const jovString &target)
         file.cancelWriting();
         return false;
     }
-
-    QString backup;
-    QString parked;
-    if (!backupExtension.IsEmpty()) {
-        backup = path + backupExtension.toQString();
-        parked = backup + QStringLiteral(".tmp");
-        QFile::remove(parked); // left over from an interrupted save
-        QFile::rename(backup, parked);
-        QFile::rename(path, backup);
-    }
-    if (!file.commit()) {
-        if (!backupExtension.IsEmpty()) {
-            if (!QFile::exists(path))
-                QFile::rename(backup, path);
-            QFile::rename(parked, backup);
-        }
+    if (!backupExtension.IsEmpty() && QFile::exists(path)
+        && !copyWholeFile(path, path + backupExtension.toQString())) {
+        file.cancelWriting();
         return false;
     }
-    if (!backupExtension.IsEmpty())
-        QFile::remove(parked);
-    return true;
+    return file.commit();
 }
 
 } // namespace jovTools
