@@ -74,7 +74,7 @@ ApplicationActionPerformer::ApplicationActionPerformer() : jovTools::Broadcaster
                 jovTools::jovPrompt::alert("Script Load Error", jovTools::jovString("Unable to read the script ") + file);
             return 1;
         }
-        if (!jovTools::jovComboAction::checkNesting(element, file))
+        if (!jovTools::jovComboAction::checkNesting(element, file, !noAlerts))
             return 1;
         auto *script = new Script(element);
         if (action->getArgumentValue("quitwhendone", true).ToBool(nullptr))

@@ -45,14 +45,17 @@ void jovComboAction::loadComboActions(jovXMLElement *element, const jovString &f
     }
 }
 
-bool jovComboAction::checkNesting(const jovXMLElement *element, const jovString &file)
+bool jovComboAction::checkNesting(const jovXMLElement *element, const jovString &file, bool alert)
 {
     if (!element)
         return true;
     for (jovXMLElement *child : element->getAllChildren()) {
         if (child->getName() == "Action" && vornik::Action::nestingDepth(child) > vornik::Action::kMaxNesting) {
-            jovString text = jovString("Actions are nested more than ") + jovString::stringFromInt(vornik::Action::kMaxNesting)
-                             + " levels deep in " + element->getName() + " \"" + element->getChildValue("Id") + "\"";
+            if (!alert)
+                return false;
+            jovString text = jovString("Actions are nested more than ")
+                             + jovString::stringFromInt(vornik::Action::kMaxNesting) + " levels deep in "
+                             + element->getName() + " \"" + element->getChildValue("Id") + "\"";
             if (!file.IsEmpty())
                 text += jovString(" of ") + file;
             text += "; it is not loaded.";

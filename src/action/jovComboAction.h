@@ -33,9 +33,10 @@ public:
     // Creates a combo action for every "ComboAction" child of the element. The
     // file the element was read from only names it in messages.
     static void loadComboActions(jovXMLElement *element, const jovString &file = jovString());
-    // False, after an alert naming the file, when actions inside the element
-    // are nested deeper than an action may be; such an element is not loaded.
-    static bool checkNesting(const jovXMLElement *element, const jovString &file);
+    // False, after an alert naming the file (unless `alert` is false), when
+    // actions inside the element are nested deeper than an action may be;
+    // such an element is not loaded.
+    static bool checkNesting(const jovXMLElement *element, const jovString &file, bool alert = true);
     static jovComboAction *getComboAction(const jovString &id);
     static void ageCombos();
     // Destroys the combo actions whose age reached the maximum (the lifespan when negative).
