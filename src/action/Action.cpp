@@ -6,6 +6,7 @@
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 using jovTools::jovString;
@@ -33,6 +34,12 @@ jovString decodeUrlText(jovString text)
     text.Replace(jovString("__AMP__"), jovString("&"));
     text.Replace('&', '*');
     return text;
+}
+
+// A loop count beyond the range of int stays at its end instead of wrapping.
+int clampedCount(long count)
+{
+    return static_cast<int>(std::clamp<long>(count, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 } // namespace
@@ -68,7 +75,7 @@ Action::Action(jovTools::jovXMLElement *element, int level) : mCreationTime(std:
         mLoopsDataHolder = loopsHolder->getValue(false);
         mLoops = -1;
     } else if (jovTools::jovXMLElement *loops = element->getFirstChild("Loops", "", "", false, false)) {
-        mLoops = static_cast<int>(loops->getIntValue(false));
+        mLoops = clampedCount(loops->getIntValue(false));
     }
     for (jovTools::jovXMLElement *child : element->getAllChildren()) {
         if (child->getName() == "Action" && level < kMaxNesting) {
@@ -275,7 +282,7 @@ int Action::getLoops() const
     if (!mLoopsDataHolder.IsEmpty()) {
         jovString value = jovTools::jovDataHolder::getDataHolderValue(mLoopsDataHolder, jovString());
         if (value.IsNumber())
-            return static_cast<int>(value.ToLong(nullptr));
+            return clampedCount(value.ToLong(nullptr));
     }
     return mLoops;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 using jovTools::jovString;
@@ -164,6 +165,12 @@ TEST(ActionXmlForm, LoopsDataHolder)
     EXPECT_EQ(container.getLoops(), 4);
     jovTools::jovDataHolder::setDataHolderValue("Repeats", "many", "");
     EXPECT_EQ(container.getLoops(), -1);
+    // counts beyond the range of int stay at its end rather than wrap around
+    jovTools::jovDataHolder::setDataHolderValue("Repeats", "6000000000", "");
+    EXPECT_EQ(container.getLoops(), std::numeric_limits<int>::max());
+    std::unique_ptr<jovTools::jovXMLElement> huge(jovTools::jovXMLElement::createFromString(
+        "<Group><Loops>-6000000000</Loops><Action>action=a</Action></Group>", false, true));
+    EXPECT_EQ(Action(huge.get()).getLoops(), std::numeric_limits<int>::min());
 }
 
 } // namespace
