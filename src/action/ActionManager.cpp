@@ -182,19 +182,19 @@ int ActionManager::performAction(const jovString &input, ZylModel::VisibleModel 
         }
         if (model->isProcessingStep() || timestep >= 0) {
             modelQueue->insertAction(action);
-            mPending = true;
+            setPending(true);
             return Queued;
         }
     }
 
     if (ExperimentLoader::sLoadInProgress) {
         mOwnQueue->insertAction(action);
-        mPending = true;
+        setPending(true);
         return HeldWhileLoading;
     }
     if (hold) {
         mOwnQueue->insertAction(action);
-        mPending = true;
+        setPending(true);
         return Held;
     }
     const int result = executeAction(action);
@@ -399,7 +399,7 @@ void ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invok
         queue->insertAction(action);
     queue->insertAction(marked("comboactionfinished"));
 
-    mPending = true;
+    setPending(true);
     queue->setCancelDataHolder(combo->getId() + "-Kill");
     flushActionQueue(queue);
 }
@@ -437,12 +437,19 @@ int ActionManager::putActionInQueue(const jovString &input, ActionQueue *queue, 
     if (action) {
         if (queue) {
             queue->insertAction(action);
-            mPending = true;
+            setPending(true);
         } else {
             Action::dispose(action);
         }
     }
     return 0;
+}
+
+void ActionManager::setPending(bool pending)
+{
+    mPending = pending;
+    if (pending && sHost)
+        sHost->actionsWaiting();
 }
 
 bool ActionManager::FlushAllQueues()
@@ -468,7 +475,7 @@ bool ActionManager::flushAllQueues()
         if (flushActionQueue(queue))
             any = true;
         if (!queue->isEmpty()) {
-            mPending = true;
+            setPending(true);
         } else if (!queue->getKey()) {
             queue->setActive(false);
             markedInactive = true;
