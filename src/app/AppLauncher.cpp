@@ -390,6 +390,8 @@ int AppLauncher::xsltTransformer(int &argc, char **argv)
         return 1;
     }
     getArg("-saxon", jar, argc, argv);
+    // The XSLT processor needs the toolkit's application object.
+    std::unique_ptr<QCoreApplication> application = makeToolkitApplication(argc, argv, false);
     const auto &transform = launcherServices().transformXslt;
     if (!transform)
         printNotAvailable("The XSLT transformer");

@@ -23,6 +23,7 @@ struct ProgramRun
 {
     int code = -1;
     QByteArray out;
+    QByteArray err;
 };
 
 ProgramRun run(const QStringList &arguments, const QProcessEnvironment &environment = QProcessEnvironment())
@@ -36,6 +37,7 @@ ProgramRun run(const QStringList &arguments, const QProcessEnvironment &environm
         return result;
     result.code = process.exitCode();
     result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
     return result;
 }
 
@@ -89,6 +91,25 @@ TEST(ProgramBinary, ChapterToolsSayNotAvailableWithoutADisplay)
         EXPECT_TRUE(result.out.contains("Usage: path_to_Quenlark prepare_content")) << result.out.constData();
     }
     EXPECT_TRUE(run(lines[0], environment).out.contains("is not available in this build"));
+}
+
+TEST(ProgramBinary, XsltTransformerPrintsNothingOnSuccess)
+{
+    if (!QFileInfo(programPath()).isExecutable())
+        GTEST_SKIP() << "the program is not built beside the tests";
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeFile(dir.path() + "/in.xml", "<Lab><Page name=\"a\"/><Page name=\"b\"/></Lab>"));
+    ASSERT_TRUE(writeFile(dir.path() + "/t.xsl",
+                          "<xsl:stylesheet version=\"2.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">\n"
+                          "<xsl:output method=\"text\"/>\n"
+                          "<xsl:template match=\"/\"><xsl:value-of select=\"count(//Page)\"/></xsl:template>\n"
+                          "</xsl:stylesheet>\n"));
+    const ProgramRun result = run({"xslt_transformer", "-input", dir.path() + "/in.xml", "-xsl", dir.path() + "/t.xsl",
+                                   "-o", dir.path() + "/out.txt"});
+    EXPECT_EQ(result.code, 0) << result.out.constData();
+    EXPECT_EQ(result.out, QByteArray());
+    EXPECT_EQ(result.err, QByteArray());
+    EXPECT_EQ(readFile(dir.path() + "/out.txt").trimmed(), "2");
 }
 
 } // namespace
