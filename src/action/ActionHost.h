@@ -30,6 +30,8 @@ public:
     virtual jovTools::jovString getTempDir() const = 0;
     // Records an executed action for instrumentation.
     virtual void recordAction(Action *action) = 0;
+    // An action now waits in a queue: whatever flushes the queues must run.
+    virtual void actionsWaiting() {}
 };
 
 } // namespace vornik

@@ -184,19 +184,19 @@ int ActionManager::performAction(const jovString &input, ZylModel::VisibleModel 
         }
         if (model->isProcessingStep() || timestep >= 0) {
             modelQueue->insertAction(action);
-            mPending = true;
+            setPending(true);
             return Queued;
         }
     }
 
     if (ExperimentLoader::sLoadInProgress) {
         mOwnQueue->insertAction(action);
-        mPending = true;
+        setPending(true);
         return HeldWhileLoading;
     }
     if (hold) {
         mOwnQueue->insertAction(action);
-        mPending = true;
+        setPending(true);
         return Held;
     }
     const int result = executeAction(action);
@@ -416,7 +416,7 @@ bool ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invok
         queue->insertAction(action);
     queue->insertAction(marked("comboactionfinished"));
 
-    mPending = true;
+    setPending(true);
     queue->setCancelDataHolder(combo->getId() + "-Kill");
     mComboChain.push_back(combo->getId());
     flushActionQueue(queue);
@@ -457,12 +457,19 @@ int ActionManager::putActionInQueue(const jovString &input, ActionQueue *queue, 
     if (action) {
         if (queue) {
             queue->insertAction(action);
-            mPending = true;
+            setPending(true);
         } else {
             Action::dispose(action);
         }
     }
     return 0;
+}
+
+void ActionManager::setPending(bool pending)
+{
+    mPending = pending;
+    if (pending && sHost)
+        sHost->actionsWaiting();
 }
 
 bool ActionManager::FlushAllQueues()
@@ -488,7 +495,7 @@ bool ActionManager::flushAllQueues()
         if (flushActionQueue(queue))
             any = true;
         if (!queue->isEmpty()) {
-            mPending = true;
+            setPending(true);
         } else if (!queue->getKey()) {
             queue->setActive(false);
             markedInactive = true;

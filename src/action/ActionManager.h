@@ -113,7 +113,9 @@ public:
     const std::vector<vornik::ActionPerformer *> &getPerformers() const { return mPerformers; }
     size_t getPerformerTableSize() const { return mPerformerTable.size(); }
     bool isPending() const { return mPending; }
-    void setPending(bool pending) { mPending = pending; }
+    // Marks that actions wait in a queue (and tells the host, which keeps
+    // its clock running while they do).
+    void setPending(bool pending);
     bool isPaused() const { return mPaused; }
     ActionQueue *getActiveScriptQueue() const { return mActiveScriptQueue; }
     void setActiveScriptQueue(ActionQueue *queue) { mActiveScriptQueue = queue; }

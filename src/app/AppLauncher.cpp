@@ -6,6 +6,7 @@
 #include "app/LauncherServices.h"
 #include "app/VornikApp.h"
 #include "jovTools/util/jovConsoleOutputStream.h"
+#include "jovTools/util/jovCrypto.h"
 #include "jovTools/util/jovFileUtils.h"
 #include "jovTools/util/jovGlobals.h"
 #include "jovTools/util/jovStringParser.h"
@@ -132,6 +133,62 @@ void flushQueues()
 bool isFailure(int result)
 {
     return result == ActionManager::PerformerFailed || result == ActionManager::NoPerformer;
+}
+
+// What a result code of the action manager means, for the tools' reports.
+const char *resultMeaning(int result)
+{
+    switch (result) {
+    case ActionManager::Performed:
+        return "performed";
+    case ActionManager::PerformerFailed:
+        return "the action failed, or its model has no queue";
+    case ActionManager::Queued:
+        return "queued until its model is idle";
+    case ActionManager::NotYetDue:
+        return "its timestep is not reached yet";
+    case ActionManager::NoPerformer:
+        return "no performer knows the action name";
+    case ActionManager::CheckFailed:
+        return "a required data-holder value, condition or mouse mode does not hold";
+    case ActionManager::QueueEmpty:
+        return "the queue is empty";
+    case ActionManager::HeldWhileLoading:
+        return "held while a lab loads";
+    case ActionManager::Held:
+        return "held in the queue";
+    default:
+        return "unknown result";
+    }
+}
+
+// The value of the first of the option's spellings that the command line
+// holds; the usage texts name some options with a spelling of their own.
+bool getArgAnySpelling(std::initializer_list<const char *> names, jovString &value, int &argc, char **argv)
+{
+    for (const char *name : names) {
+        if (AppLauncher::getArg(name, value, argc, argv))
+            return true;
+    }
+    return false;
+}
+
+// Whether a window system can be reached; without one a toolkit application
+// with widgets cannot even be made.
+bool windowSystemReachable()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+           || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+// A file whose text already is plain XML (not wrapped, not encoded): the
+// first non-blank character, after any byte-order mark, opens a tag.
+bool isPlainXmlFile(const jovString &path)
+{
+    jovString head = jovTextFile::peekFile(path, 16, true);
+    if (head.StartsWith("\xEF\xBB\xBF"))
+        head = jovString(head.toByteArray().mid(3));
+    return head.StartsWith("<") && !head.StartsWith("<Compressed");
 }
 
 } // namespace
@@ -279,7 +336,7 @@ int AppLauncher::restLogs(int &argc, char **argv)
 {
     jovString logsPath;
     jovString mode;
-    if (!getArg("-logspath", logsPath, argc, argv) || !getArg("-mode", mode, argc, argv)) {
+    if (!getArgAnySpelling({"-logspath", "-logpath"}, logsPath, argc, argv) || !getArg("-mode", mode, argc, argv)) {
         sMessage = kRestLogsUsage;
         return 1;
     }
@@ -333,6 +390,8 @@ int AppLauncher::xsltTransformer(int &argc, char **argv)
         return 1;
     }
     getArg("-saxon", jar, argc, argv);
+    // The XSLT processor needs the toolkit's application object.
+    std::unique_ptr<QCoreApplication> application = makeToolkitApplication(argc, argv, false);
     const auto &transform = launcherServices().transformXslt;
     if (!transform)
         printNotAvailable("The XSLT transformer");
@@ -351,7 +410,7 @@ int AppLauncher::copyDir(int &argc, char **argv)
         return 1;
     }
     getArg("-include", request.includes, argc, argv);
-    getArg("-exclude", request.excludes, argc, argv);
+    getArgAnySpelling({"-exclude", "-exlude"}, request.excludes, argc, argv);
     request.overwriteDirs = hasArg("-overwritedirs", argc, argv);
     request.overwriteFiles = hasArg("-overwritefiles", argc, argv);
     request.recurse = hasArg("-recurse", argc, argv);
@@ -377,16 +436,18 @@ int AppLauncher::prepareContent(int &argc, char **argv)
     jovString altCommon;
     getArg("-altcommon", altCommon, argc, argv);
     jovString useComboValue;
-    const bool useCombo = getArg("-usecombo", useComboValue, argc, argv) && useComboValue.ToBool();
+    const bool useCombo =
+        getArgAnySpelling({"-usecombo", "-useccombo"}, useComboValue, argc, argv) && useComboValue.ToBool();
     const jovString logPath = module + "/DazLog.txt";
 
     if (module.IsEmpty() || !hasXslt) {
         sMessage = kPrepareUsage;
         return 1;
     }
-    std::unique_ptr<QCoreApplication> application = makeToolkitApplication(argc, argv, true);
 
     if (useCombo) {
+        // The combo's actions run as in any other tool, without windows.
+        std::unique_ptr<QCoreApplication> application = makeToolkitApplication(argc, argv, false);
         // The preparation combo "daz" lives in the common folder beside the
         // module, or in the alternative common folder when one is given.
         const jovString comboFile = altCommon.IsEmpty()
@@ -412,9 +473,16 @@ int AppLauncher::prepareContent(int &argc, char **argv)
     }
 
     const auto &process = launcherServices().processContent;
-    if (!process)
+    if (!process) {
+        // Said before any toolkit application is made, so it is said with
+        // or without a display.
         printNotAvailable("The content preparation");
-    if (!process || !process(ChapterJob{logPath, module, xsltDir, altCommon})) {
+        sMessage = kPrepareUsage;
+        return 1;
+    }
+    std::unique_ptr<QCoreApplication> application =
+        makeToolkitApplication(argc, argv, windowSystemReachable());
+    if (!process(ChapterJob{logPath, module, xsltDir, altCommon})) {
         sMessage = kPrepareUsage;
         return 1;
     }
@@ -444,7 +512,8 @@ int AppLauncher::performActions(int &argc, char **argv)
         const int result = ActionManager::PerformAction(text, nullptr, false, ActionOrigin::CommandLine);
         if (isFailure(result)) {
             ++failures;
-            printError(jovString("Action not performed (") + jovString::stringFromInt(result) + "): " + text);
+            printError(jovString("Action not performed (") + jovString::stringFromInt(result) + ": "
+                       + resultMeaning(result) + "): " + text);
         }
     }
     flushQueues();
@@ -476,11 +545,18 @@ int AppLauncher::decompressInstrumentationFiles(int &argc, char **argv)
     std::unique_ptr<QCoreApplication> application = makeToolkitApplication(argc, argv, false);
     int written = 0;
     int failed = 0;
+    int skipped = 0;
     for (jovString path : jovFileUtils::getAllFilesPathsFromCommaSeparatedDirAndFilePaths(input)) {
         if (path.Right(4) != ".xml")
             continue;
         if (!path.StartsWith("/") && !path.Contains(":"))
             path = workingDir + "/" + path;
+        // Plain XML, such as what an earlier run wrote, has nothing to undo.
+        if (jovFileUtils::fileExists(path) && isPlainXmlFile(path)) {
+            ++skipped;
+            printLine(jovString("Skipped ") + path + ": not compressed");
+            continue;
+        }
         jovString text;
         if (!jovTextFile::decompressTextFromFile(path, &text)) {
             ++failed;
@@ -495,7 +571,7 @@ int AppLauncher::decompressInstrumentationFiles(int &argc, char **argv)
         }
         ++written;
     }
-    if (written == 0 && failed == 0) {
+    if (written == 0 && failed == 0 && skipped == 0) {
         printError(jovString("No instrumentation files found in ") + input);
         return 1;
     }
@@ -565,6 +641,14 @@ int AppLauncher::compressFile(int &argc, char **argv)
     }
     if (!read) {
         printLine("\tError: Unable to read input file");
+        sMessage = kCompressUsage;
+        return 1;
+    }
+    // A text whose wrapped form cannot be held in memory is refused before
+    // any of it is encoded.
+    const bool wraps = compress || !writeCipher.IsEmpty();
+    if (wraps && !jovTools::jovCrypto::canWrapText(text.toByteArray().size(), !writeCipher.IsEmpty())) {
+        printLine("\tError: Unable to write output file");
         sMessage = kCompressUsage;
         return 1;
     }

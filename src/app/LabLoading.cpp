@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "app/ExperimentLoader.h"
 #include "app/LabHost.h"
+#include "app/LabServices.h"
 #include "app/Scene.h"
 #include "app/VornikApp.h"
 #include "jovTools/util/jovFileUtils.h"
@@ -106,6 +107,18 @@ void installLabLoading()
     };
     services.goToScene = [](const jovString &scene) { Scene::goToScene(scene); };
     services.startupModuleLoaded = [] { return ExperimentLoader::sStartupLoaded; };
+
+    // The application object's main window stands in for the lab window
+    // shell: a loaded lab shows it at a usable size under the lab's title.
+    LabServices &lab = labServices();
+    lab.showMainWindow = [](bool) {
+        if (VornikApp::app)
+            VornikApp::app->showLabWindow();
+    };
+    lab.setWindowTitle = [](const jovString &title) {
+        if (VornikApp::app)
+            VornikApp::app->setMainWindowTitle(title);
+    };
 }
 
 } // namespace vornik

@@ -2,8 +2,9 @@
 // Connects lab loading and scenes to the application object: installs the
 // lab host that forwards to VornikApp::app, and the application services
 // through which the application object loads a lab, enters a scene and asks
-// whether the start module has loaded. The launcher calls it once, before
-// the application object is built.
+// whether the start module has loaded, and the lab services that show the
+// application object's stand-in main window under the lab's title. The
+// launcher calls it once, before the application object is built.
 
 namespace vornik {
 

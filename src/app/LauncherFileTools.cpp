@@ -236,10 +236,13 @@ bool transformXmlFile(jovOutputStream *stream, const jovString &input, const jov
         return false;
     }
     jovTools::jovXMLUtils utils;
+    utils.setSourcePaths(input, stylesheet);
     jovString result = utils.performXslt(xml, xsl, jovString(), std::map<jovString, jovString>());
     if (result.IsEmpty()) {
-        report(stream, QStringLiteral("The transformation of %1 with %2 failed")
-                           .arg(input.toQString(), stylesheet.toQString()));
+        const QString reason = utils.getLastError().IsEmpty() ? QStringLiteral("it gave no output")
+                                                               : utils.getLastError().toQString();
+        report(stream, QStringLiteral("The transformation of %1 with %2 failed: %3")
+                           .arg(input.toQString(), stylesheet.toQString(), reason));
         return false;
     }
     jovString outputPath = output;

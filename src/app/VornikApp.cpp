@@ -23,7 +23,9 @@
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QMainWindow>
@@ -35,6 +37,7 @@
 #include <QSslConfiguration>
 #include <QThread>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include <cstdio>
 
@@ -75,6 +78,28 @@ void hideSplashBeforePrompt()
         VornikApp::app->hideSplashScreen();
 }
 
+// Where and why an XML file cannot be read: the file, the line and column of
+// its first error and the error, as the toolkit's XML reader finds it; the
+// reader's own message when that finds none.
+jovString xmlFileError(const jovString &path, const jovString &readerMessage)
+{
+    QFile file(path.toQString());
+    if (!file.open(QIODevice::ReadOnly))
+        return jovString("XML error in ") + path + ": the file cannot be read";
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd())
+        reader.readNext();
+    if (reader.hasError()) {
+        return jovString(QStringLiteral("XML error in %1, line %2, column %3: %4")
+                             .arg(path.toQString())
+                             .arg(reader.lineNumber())
+                             .arg(reader.columnNumber())
+                             .arg(reader.errorString()));
+    }
+    return jovString("XML error in ") + path + ": "
+           + (readerMessage.IsEmpty() ? jovString("not a document of properties") : readerMessage);
+}
+
 // The folder of the application settings file: beside the per-user data.
 jovString settingsFolder()
 {
@@ -99,10 +124,35 @@ public:
         if (appServices().logActionEvent)
             appServices().logActionEvent(action);
     }
+    void actionsWaiting() override { mApp->wakeStepClock(); }
 
 private:
     VornikApp *mApp;
 };
+
+// The main window until the lab window shell exists: closing it is the
+// quit command.
+class StandInMainWindow : public QMainWindow
+{
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (VornikApp::app && VornikApp::app->performQuitCommand())
+            event->accept();
+        else
+            event->ignore();
+    }
+};
+
+// The size a lab window opens with: a common desktop size, or most of a
+// smaller screen.
+QSize usableWindowSize(const QRect &screen)
+{
+    const QSize preferred(1024, 768);
+    if (screen.isEmpty())
+        return preferred;
+    return preferred.boundedTo(QSize(screen.width() * 9 / 10, screen.height() * 9 / 10));
+}
 
 } // namespace
 
@@ -290,10 +340,13 @@ bool VornikApp::initProps()
         std::printf("Loading propeties from: %s\n", path.toCString());
         std::fflush(stdout);
     }
+    mPropsLoadError = jovString();
     {
         jovTools::jovXMLDocument document;
         if (document.loadDocument(path, true, jovString()))
             jovProperty::loadProperties(document.getFirstNonCommentElement());
+        else
+            mPropsLoadError = xmlFileError(path, jovTools::jovXMLDocument::lastLoadError());
     }
     bool found = false;
     const jovString minutes = jovProperty::getPropertyValue("timeout.minutes", &found);
@@ -467,7 +520,7 @@ QWidget *VornikApp::getMainWindow()
     if (!hasWidgets())
         return nullptr;
     if (!mStandInMainWindow) {
-        auto *window = new QMainWindow();
+        auto *window = new StandInMainWindow();
         window->setObjectName("VornikMainWindow");
         mStandInMainWindow = window;
     }
@@ -483,6 +536,40 @@ void VornikApp::showMainWindow()
     if (QScreen *screen = QGuiApplication::primaryScreen())
         window->move(screen->geometry().center());
     window->show();
+}
+
+void VornikApp::showLabWindow()
+{
+    QWidget *window = getMainWindow();
+    if (!window)
+        return;
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QSize usable = usableWindowSize(available);
+    if (window->width() < usable.width() || window->height() < usable.height()) {
+        window->resize(window->size().expandedTo(usable));
+        if (!available.isEmpty())
+            window->move(available.center() - window->rect().center());
+    }
+    window->show();
+    window->raise();
+}
+
+void VornikApp::setMainWindowTitle(const jovString &title)
+{
+    if (QWidget *window = getMainWindow())
+        window->setWindowTitle(title.toQString());
+}
+
+bool VornikApp::performQuitCommand()
+{
+    if (mQuitting)
+        return true;
+    if (ActionManager::instance())
+        ActionManager::PerformAction("action=quit", nullptr, false);
+    else
+        quitApp();
+    return mQuitting;
 }
 
 int getSystemMenubarHeight()

@@ -84,6 +84,13 @@ public:
 
     // The main window (made on first use); null without a window system.
     QWidget *getMainWindow();
+    // Once a lab has loaded: the main window takes a usable size (when it is
+    // smaller) and is shown; its title becomes the lab's title.
+    void showLabWindow();
+    void setMainWindowTitle(const jovTools::jovString &title);
+    // What closing the main window does: the quit command, which listeners
+    // may still cancel. True when the program is quitting.
+    bool performQuitCommand();
 
     // ---- platform updater ----
     bool createSparkleUpdater();
@@ -105,6 +112,10 @@ public:
     SimulationInfo *getSimulationInfo(ZylModel::VisibleModel *model) const;
     jovTools::jovStopwatch *getStopwatch(ZylModel::VisibleModel *model) const;
     jovTools::jovTimer *getStepTimer() const { return mStepTimer; }
+    // Whether the step clock has work: a running model or an action waiting
+    // in a queue. The clock sleeps otherwise and wakes when work arrives.
+    bool stepClockNeeded() const;
+    void wakeStepClock();
 
     // ---- modules and the current lab ----
     void initialize(bool unused = false);
@@ -182,6 +193,9 @@ private:
     jovTools::jovString mExecutableDir;
     jovTools::jovString mSaveDir;
     jovTools::jovString mTempDir;
+
+    // Why the properties file could not be read (file, line, column), if so.
+    jovTools::jovString mPropsLoadError;
 
     jovTools::jovString mRequestedExperiment;
     jovTools::jovString mRequestedScene;

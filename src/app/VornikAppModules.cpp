@@ -165,8 +165,11 @@ void VornikApp::onLoadModuleUpdated(const jovString &modulePath, const jovString
         jovString fallback;
         const bool named = !module.IsEmpty() && !(module == ".") && !(module == "..");
         if (!named || !labAvailableLocally(module, false, &fallback)) {
-            jovPrompt::alert(jovString("Unable to update  module.  No fallback found - aborting module load..."),
-                             jovString());
+            jovString text("Unable to update  module.  No fallback found - aborting module load...");
+            text += jovString(" Module: ") + (mModulePath.IsEmpty() ? jovString("(none)") : mModulePath);
+            if (!mPropsLoadError.IsEmpty())
+                text += jovString(" ") + mPropsLoadError;
+            jovPrompt::alert(text, jovString());
             return;
         }
         jovPrompt::alert(jovString("Unable to update module - using fallback."), jovString());

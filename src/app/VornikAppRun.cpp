@@ -14,6 +14,7 @@
 #include "jovTools/util/jovDataHolder.h"
 #include "jovTools/util/jovProperty.h"
 #include "jovTools/util/jovStopwatch.h"
+#include "jovTools/util/jovTimer.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "VisibleModel.h"
 
@@ -64,6 +65,31 @@ void setSimulationRunning(bool running)
 void VornikApp::onStepTimer()
 {
     doStep(false);
+    // Nothing left to do: the clock sleeps until an action waits or a model runs.
+    if (!stepClockNeeded() && mStepTimer)
+        mStepTimer->stop();
+}
+
+bool VornikApp::stepClockNeeded() const
+{
+    if (mQuitting)
+        return false;
+    if (ActionManager *manager = ActionManager::instance()) {
+        if (manager->isPending())
+            return true;
+    }
+    for (const auto &entry : mSimulationInfo) {
+        if (entry.second->running == 1)
+            return true;
+    }
+    return false;
+}
+
+void VornikApp::wakeStepClock()
+{
+    if (mQuitting || !mStepTimer || mStepTimer->isRunning())
+        return;
+    mStepTimer->start(1, false);
 }
 
 void VornikApp::doStep(bool force)
@@ -152,6 +178,7 @@ void VornikApp::runSimulation(VisibleModel *model)
     if (SimulationInfo *info = getSimulationInfo(model)) {
         info->running = 1;
         setSimulationRunning(true);
+        wakeStepClock();
     }
     if (jovTools::jovStopwatch *stopwatch = getStopwatch(model))
         stopwatch->reset();
@@ -169,6 +196,7 @@ void VornikApp::stepSimulation(VisibleModel *model, int steps, bool forceStop)
             info->pauseStep = steps + (info->pauseStep >= 0 ? info->pauseStep : current);
         info->running = 1;
         setSimulationRunning(true);
+        wakeStepClock();
     }
     broadcastModelEvent("SimulationStarted", model, jovTools::BROADCAST_ALL);
     if (jovTools::jovStopwatch *stopwatch = getStopwatch(model))

@@ -156,6 +156,49 @@ TEST_F(AppModules, MissingModuleWithoutBaseCopyIsNotLoaded)
     EXPECT_TRUE(world.scenes.empty());
 }
 
+TEST_F(AppModules, StartModuleThatCannotLoadIsNamedWithTheErrorOfThePropertiesFile)
+{
+    struct Case
+    {
+        const char *what;
+        int keepBytes; // of the properties file; -1 keeps it whole
+        const char *module;
+        const char *xmlError; // expected after the module path; empty: none
+    };
+    const Case cases[] = {
+        {"start lab missing", -1, "ghost", ""},
+        {"properties file cut short", 40, "folivant_startup", ", line 3, column 15: Premature end of document."},
+        {"properties file cut inside a tag", 30, "folivant_startup", ", line 3, column 5: Premature end of document."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        app.reset();
+        resetProcessState();
+        folder = std::make_unique<BaseFolder>(std::map<std::string, std::string>{{"startup.lab", "ghost"}});
+        const QString props = folder->base() + "/labs/jovProps.xml";
+        if (c.keepBytes >= 0) {
+            QFile file(props);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray whole = file.readAll();
+            file.close();
+            ASSERT_TRUE(writeFile(props, whole.left(c.keepBytes)));
+        }
+        folder->addModule("sharedassets");
+        testing::internal::CaptureStdout();
+        app = std::make_unique<AppHandle>(folder->programPath());
+        (*app)->initialize();
+        const std::string out = testing::internal::GetCapturedStdout();
+
+        std::string expected = "Unable to update  module.  No fallback found - aborting module load... Module: "
+                               + (folder->base() + "/labs/" + c.module).toStdString();
+        if (*c.xmlError)
+            expected += " XML error in " + props.toStdString() + c.xmlError;
+        EXPECT_NE(out.find(expected), std::string::npos) << out;
+        if (!*c.xmlError)
+            EXPECT_EQ(out.find("XML error"), std::string::npos) << out;
+    }
+}
+
 TEST_F(AppModules, FallbackNeverRemovesAnythingButAModuleFolderOfItsOwn)
 {
     // The updater reports a module folder that does not exist; the base copy

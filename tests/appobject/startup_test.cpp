@@ -211,6 +211,24 @@ TEST_F(AppStartup, SettingsFileLivesBesideTheUserData)
               (home() + "/Vornik/folivant.settings").toStdString());
 }
 
+TEST_F(AppStartup, UnreadableSettingsFileIsKeptAsideAndStartUpGoesOn)
+{
+    const QString settings = home() + "/Vornik/folivant.settings";
+    ASSERT_TRUE(writeFile(settings, "<CompressedEncrypted>damaged</CompressedEncrypted>"));
+    testing::internal::CaptureStdout();
+    start();
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_TRUE(VornikApp::sAppShouldRun) << out;
+    EXPECT_NE(vornik::ActionManager::instance(), nullptr);
+    EXPECT_NE(out.find("The program starts with default settings."), std::string::npos) << out;
+    EXPECT_FALSE(QFileInfo::exists(settings));
+    const QStringList aside = QDir(home() + "/Vornik").entryList({"folivant.settings.unreadable-*"});
+    EXPECT_EQ(aside.size(), 1);
+    for (const QString &name : aside)
+        QFile::remove(home() + "/Vornik/" + name);
+}
+
 // ---- single instance ----
 
 TEST(AppSingleInstance, SecondGuardSeesTheFirstUntilItIsReleased)

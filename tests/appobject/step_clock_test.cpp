@@ -5,6 +5,8 @@
 
 #include "app/ModelSlotProxy.h"
 #include "app/SimulationInfo.h"
+#include "action/ActionManager.h"
+#include "jovTools/util/jovTimer.h"
 #include "jovTools/util/jovStopwatch.h"
 #include "jovTools/xml/jovXMLElement.h"
 
@@ -350,6 +352,73 @@ TEST_F(AppStepClock, FinishedStepsAreNotDeliveredOnceQuitting)
     pumpFor(60);
     EXPECT_TRUE(log.entries.empty());
     EXPECT_EQ((*app)->getModelState(model), ModelState::Stepping);
+}
+
+TEST_F(AppStepClock, ClockSleepsWhileNothingNeedsItAndWakesForWork)
+{
+    start();
+    auto *model = addModel("pond");
+    jovTools::jovTimer *clock = (*app)->getStepTimer();
+    auto asleep = [&] { return !clock->isRunning(); };
+
+    // Nothing to do after start-up: the first tick puts the clock to sleep.
+    ASSERT_TRUE(pumpUntil(asleep)) << "an idle program keeps its 1 ms clock running";
+    EXPECT_FALSE((*app)->stepClockNeeded());
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> begin;
+        std::function<bool()> done; // the work the woken clock must finish
+    };
+    EventLog log({"HeldDone", "TimedDone"});
+    auto heard = [&log](const std::string &name) {
+        for (const std::string &entry : log.entries) {
+            if (entry.compare(0, name.size(), name) == 0)
+                return true;
+        }
+        return false;
+    };
+    const Case cases[] = {
+        {"an action held in the queue",
+         [] { vornik::ActionManager::PerformAction("action=broadcastmessage*eventid=HeldDone*queue=true", nullptr); },
+         [&] { return heard("helddone"); }},
+        {"a running model",
+         [&] { (*app)->runSimulation(model); },
+         [&] {
+             if (model->steps < 3)
+                 return false;
+             (*app)->stopSimulation(model);
+             return true;
+         }},
+        {"a model stepping to its pause step",
+         [&] { (*app)->stepSimulation(model, 2, true); },
+         [&] { return (*app)->getSimulationInfo(model)->running == 0; }},
+        {"an action waiting for a timestep",
+         [&] {
+             vornik::ActionManager::PerformAction(
+                 "action=broadcastmessage*eventid=TimedDone*model=pond*timestep="
+                     + jovString::stringFromInt(model->run.timestep + 2),
+                 nullptr);
+             (*app)->stepSimulation(model, 2, true);
+         },
+         [&] { return heard("timeddone"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(asleep());
+        c.begin();
+        EXPECT_TRUE(clock->isRunning());
+        EXPECT_TRUE((*app)->stepClockNeeded());
+        ASSERT_TRUE(pumpUntil(c.done));
+        ASSERT_TRUE(pumpUntil(asleep)) << "the clock runs on after the work is done";
+        EXPECT_EQ(clock->qtTimer.interval(), 1);
+    }
+
+    // Once quitting, nothing wakes it.
+    (*app)->quitApp();
+    (*app)->runSimulation(model);
+    EXPECT_FALSE(clock->isRunning());
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "action/Action.h"
 #include "action/FolivantActionPerformer.h"
 
+#include <functional>
+
 using clitest::launch;
 using jovTools::jovString;
 using vornik::launcherServices;
@@ -203,6 +205,49 @@ TEST(AuthoringTools, RestLogsWithoutARegisteredHandlerIsNotAvailable)
     const clitest::Launch result = launch({"rest_logs", "-logspath", "/logs", "-mode", "decrypt"});
     EXPECT_EQ(result.code, 1);
     EXPECT_EQ(result.out, "\tError: The log tool is not available in this build\n");
+}
+
+TEST(AuthoringTools, OptionsSpelledAsInTheUsageTextsAreReadToo)
+{
+    clitest::ServicesGuard guard;
+    std::string logsPath;
+    launcherServices().performCourseAction = [&](vornik::Action *action) {
+        logsPath = s(action->getArgumentValue("logspath", false));
+        return 0;
+    };
+    std::string excludes;
+    launcherServices().copyDirectory = [&](const vornik::FolderCopyRequest &request, jovTools::jovOutputStream *) {
+        excludes = s(request.excludes);
+        return true;
+    };
+    std::vector<std::string> combos;
+    launcherServices().loadComboFile = [&](const jovString &path) {
+        combos.push_back(s(path));
+        return true;
+    };
+    launcherServices().processContent = [](const vornik::ChapterJob &) { return true; };
+
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::function<std::string()> seen;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{"rest_logs", "-logspath", "/a", "-mode", "collect"}, [&] { return logsPath; }, "/a"},
+        {{"rest_logs", "-logpath", "/b", "-mode", "collect"}, [&] { return logsPath; }, "/b"},
+        {{"copy_dir", "-src", "s", "-dest", "d", "-exclude", "x*"}, [&] { return excludes; }, "x*"},
+        {{"copy_dir", "-src", "s", "-dest", "d", "-exlude", "y*"}, [&] { return excludes; }, "y*"},
+        {{"prepare_content", "-module", "/m/Cells", "-xslt", "x", "-usecombo", "true"},
+         [&] { return combos.empty() ? std::string() : combos.back(); }, "/m/common/DazCombo.xml"},
+        {{"prepare_content", "-module", "/n/Cells", "-xslt", "x", "-useccombo", "true"},
+         [&] { return combos.empty() ? std::string() : combos.back(); }, "/n/common/DazCombo.xml"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[c.args.size() - 2]);
+        launch(c.args);
+        EXPECT_EQ(c.seen(), c.expected);
+    }
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include "CliTestSupport.h"
 
+#include "jovTools/util/jovCrypto.h"
 #include "jovTools/util/jovTextFile.h"
+
+#include <QRandomGenerator>
 
 #include <QTemporaryDir>
 
@@ -152,6 +155,84 @@ TEST_F(CompressTool, FailuresPrintTheErrorAndTheUsageAndExitNonZero)
         EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
         EXPECT_FALSE(QFile::exists(path("x.xml")));
     }
+}
+
+// Bytes that do not compress: the wrapped form is larger than the text.
+// Carriage returns are left out, as a text read drops them.
+QByteArray incompressible(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(42);
+    for (char &c : bytes) {
+        c = char(generator.bounded(256));
+        if (c == '\r')
+            c = 'r';
+    }
+    return bytes;
+}
+
+// Restores the wrapped-text limit when the test ends.
+class WrapLimit
+{
+public:
+    explicit WrapLimit(qint64 bytes) : mPrevious(jovTools::jovCrypto::setWrappedTextLimit(bytes)) {}
+    ~WrapLimit() { jovTools::jovCrypto::setWrappedTextLimit(mPrevious); }
+
+private:
+    qint64 mPrevious;
+};
+
+TEST(WrappedTextSize, BoundsEveryWrappedFormAndRefusesWhatCannotBeHeld)
+{
+    for (const int size : {1, 2, 3, 100, 4096, 100000}) {
+        for (const bool enciphered : {false, true}) {
+            SCOPED_TRACE(std::to_string(size) + (enciphered ? " enciphered" : " compressed"));
+            jovString text(incompressible(size));
+            jovString wrapped;
+            ASSERT_TRUE(jovTools::jovCrypto::compressText(text, wrapped, enciphered ? "key" : ""));
+            EXPECT_GE(jovTools::jovCrypto::wrappedTextSize(size, enciphered), wrapped.toByteArray().size());
+            EXPECT_LE(jovTools::jovCrypto::wrappedTextSize(size, enciphered), qint64(size) * 3 / 2 + 100);
+        }
+    }
+    // The base64 text of 1.7 GB that does not compress is beyond any text in memory.
+    EXPECT_FALSE(jovTools::jovCrypto::canWrapText(qint64(1700) * 1000 * 1000, false));
+    EXPECT_FALSE(jovTools::jovCrypto::canWrapText(qint64(1700) * 1000 * 1000, true));
+    EXPECT_FALSE(jovTools::jovCrypto::canWrapText(qint64(1) << 62, false));
+    EXPECT_TRUE(jovTools::jovCrypto::canWrapText(qint64(100) * 1000 * 1000, true));
+}
+
+TEST_F(CompressTool, TextTooLargeToWrapFailsAsAWriteFailureWithoutWriting)
+{
+    const QByteArray big = incompressible(4000);
+    ASSERT_TRUE(writeFile(path("big.bin"), big));
+    ASSERT_TRUE(writeFile(path("old.xml"), kText));
+    const std::string usage =
+        "Usage: path_to_Quenlark <compress_file | uncompress_file> -input <input_file> -o <output_file> "
+        "[-readcipher <incipher>] [-writecipher <outcipher>]\n\n";
+    const std::string tail = "\tError: Unable to write output file\n" + usage;
+
+    WrapLimit limit(jovTools::jovCrypto::wrappedTextSize(1000, true));
+    const std::vector<std::vector<std::string>> lines = {
+        {"compress_file", "-input", str(path("big.bin")), "-o", str(path("out.xml"))},
+        {"compress_file", "-input", str(path("big.bin")), "-o", str(path("out.xml")), "-writecipher", "k"},
+        // an existing output stays as it was
+        {"compress_file", "-input", str(path("big.bin")), "-o", str(path("old.xml"))},
+    };
+    for (const auto &line : lines) {
+        SCOPED_TRACE(line.back());
+        const clitest::Launch result = launch(line);
+        EXPECT_EQ(result.code, 1);
+        ASSERT_GE(result.out.size(), tail.size()) << result.out;
+        EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
+    }
+    EXPECT_FALSE(QFile::exists(path("out.xml")));
+    EXPECT_EQ(readFile(path("old.xml")), kText);
+
+    // Under the limit the same tool works; uncompressing needs no wrapping.
+    ASSERT_TRUE(writeFile(path("small.bin"), big.left(500)));
+    EXPECT_EQ(launch({"compress_file", "-input", str(path("small.bin")), "-o", str(path("small.xml"))}).code, 0);
+    EXPECT_EQ(launch({"uncompress_file", "-input", str(path("big.bin")), "-o", str(path("copy.bin"))}).code, 0);
+    EXPECT_EQ(readFile(path("copy.bin")), big);
 }
 
 } // namespace

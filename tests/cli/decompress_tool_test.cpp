@@ -82,7 +82,7 @@ TEST_F(DecompressTool, AnyFailureEndsNonZeroButTheOtherFilesAreStillWritten)
         const char *why;
     };
     const std::vector<Case> cases = {
-        {{"-input", str(path("logs"))}, "two of three files cannot be decompressed"},
+        {{"-input", str(path("logs"))}, "one of three files cannot be decompressed, one is plain already"},
         {{"-input", str(path("missing.xml"))}, "the named file does not exist"},
         {{"-input", str(path("text"))}, "nothing to decompress"},
         {{"-input", str(path("logs/good.xml")), "-o", str(path("blocker"))}, "the output folder cannot be made"},
@@ -98,6 +98,33 @@ TEST_F(DecompressTool, AnyFailureEndsNonZeroButTheOtherFilesAreStillWritten)
     EXPECT_EQ(readFile(path("logs/good.decomp.xml")), "<E>good</E>");
     EXPECT_FALSE(QFile::exists(path("logs/plain.decomp.xml")));
     EXPECT_FALSE(QFile::exists(path("logs/broken.decomp.xml")));
+}
+
+TEST_F(DecompressTool, PlainFilesAreSkippedSoASecondRunSucceeds)
+{
+    writeLog("logs/a.xml", "<Events>a</Events>");
+    writeLog("logs/b.xml", "<Events>b</Events>");
+    ASSERT_TRUE(writeFile(path("logs/bom.xml"), "\xEF\xBB\xBF\n  <E>plain with a byte-order mark</E>"));
+    const std::vector<std::string> line = {"decompress_instrumentation_files", "-input", str(path("logs"))};
+
+    const clitest::Launch first = launch(line);
+    EXPECT_EQ(first.code, 0) << first.out;
+    EXPECT_EQ(first.out, "Skipped " + str(path("logs/bom.xml")) + ": not compressed\n");
+
+    // the second run meets its own plain outputs beside the logs
+    const clitest::Launch second = launch(line);
+    EXPECT_EQ(second.code, 0) << second.out;
+    EXPECT_EQ(second.out.find("\tError: "), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("Skipped " + str(path("logs/a.decomp.xml")) + ": not compressed\n"), std::string::npos)
+        << second.out;
+    EXPECT_EQ(readFile(path("logs/a.decomp.xml")), "<Events>a</Events>");
+    EXPECT_EQ(readFile(path("logs/b.decomp.xml")), "<Events>b</Events>");
+    EXPECT_FALSE(QFile::exists(path("logs/a.decomp.decomp.xml")));
+
+    // a plain file named on its own is skipped too
+    const clitest::Launch single =
+        launch({"decompress_instrumentation_files", "-input", str(path("logs/a.decomp.xml"))});
+    EXPECT_EQ(single.code, 0) << single.out;
 }
 
 } // namespace

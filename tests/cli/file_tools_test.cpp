@@ -56,6 +56,51 @@ TEST_F(FileTools, XsltTransformerWritesTheTransformedFile)
     }
 }
 
+TEST_F(FileTools, XsltTransformerIsQuietOnSuccessAndGivesTheProcessorsReasonOnFailure)
+{
+    ASSERT_TRUE(writeFile(path("in.xml"), "<Lab><Page name=\"intro\"/></Lab>"));
+    ASSERT_TRUE(writeFile(path("broken.xml"), "<Lab>\n<Page name=\"intro\">\n</Lab>\n"));
+    ASSERT_TRUE(writeFile(path("t.xsl"), kStylesheet));
+    ASSERT_TRUE(writeFile(path("expr.xsl"),
+                          "<xsl:stylesheet version=\"2.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">\n"
+                          "<xsl:template match=\"/\">\n"
+                          "<xsl:value-of select=\"1 +\"/>\n"
+                          "</xsl:template></xsl:stylesheet>\n"));
+    ASSERT_TRUE(writeFile(path("unclosed.xsl"), "<xsl:stylesheet version=\"2.0\"\n unclosed"));
+
+    testing::internal::CaptureStderr();
+    const clitest::Launch ok = launch({"xslt_transformer", "-input", str(path("in.xml")), "-xsl", str(path("t.xsl")),
+                                       "-o", str(path("ok.txt"))});
+    const std::string noise = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok.code, 0) << ok.out;
+    EXPECT_EQ(ok.out, "");
+    EXPECT_EQ(noise, "");
+
+    struct Case
+    {
+        const char *input;
+        const char *stylesheet;
+        std::string place; // the file and line the reason starts with
+    };
+    const std::vector<Case> cases = {
+        {"in.xml", "expr.xsl", str(path("expr.xsl")) + ", line 3"},
+        {"in.xml", "unclosed.xsl", str(path("unclosed.xsl")) + ", line 2"},
+        {"broken.xml", "t.xsl", str(path("broken.xml")) + ", line 3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stylesheet);
+        testing::internal::CaptureStderr();
+        const clitest::Launch failed = launch({"xslt_transformer", "-input", str(path(c.input)), "-xsl",
+                                               str(path(c.stylesheet)), "-o", str(path("never.txt"))});
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(failed.code, 1);
+        const std::string head = "The transformation of " + str(path(c.input)) + " with " + str(path(c.stylesheet))
+                                 + " failed: " + c.place;
+        EXPECT_EQ(failed.out.substr(0, head.size()), head) << failed.out;
+        EXPECT_FALSE(QFile::exists(path("never.txt")));
+    }
+}
+
 // A stand-in for the Java runtime that records its arguments one per line
 // and creates the file named by "-o:".
 class FakeJava : public FileTools

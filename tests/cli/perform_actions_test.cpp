@@ -51,6 +51,8 @@ TEST(PerformActions, RunsEachActionInOrderAndReleasesTheManager)
         {{"-actions", say("held", "*queue=true") + ";" + say("now")}, 0, {"now", "held"}},
         // an action nobody performs fails the run; the others still run
         {{"-actions", say("before") + ";action=nosuchcommand*x=1;" + say("after")}, 1, {"before", "after"}},
+        // so does one whose performer fails
+        {{"-actions", "action=loadexperiment*lab=none;" + say("after")}, 1, {"after"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -61,12 +63,15 @@ TEST(PerformActions, RunsEachActionInOrderAndReleasesTheManager)
         EXPECT_EQ(result.code, c.code) << result.out;
         EXPECT_EQ(recorder.seen, c.seen);
         EXPECT_EQ(vornik::ActionManager::instance(), nullptr);
-        if (c.code != 0)
-            EXPECT_NE(result.out.find("\tError: Action not performed (8): action=nosuchcommand*x=1"),
-                      std::string::npos)
-                << result.out;
-        else
+        // a failure names its result code and says what it means
+        if (c.code == 0)
             EXPECT_EQ(result.out, "");
+        else if (c.args.back().find("nosuchcommand") != std::string::npos)
+            EXPECT_EQ(result.out, "\tError: Action not performed (8: no performer knows the action name): "
+                                  "action=nosuchcommand*x=1\n");
+        else
+            EXPECT_EQ(result.out, "\tError: Action not performed (1: the action failed, or its model has no "
+                                  "queue): action=loadexperiment*lab=none\n");
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 using clitest::readFile;
@@ -22,17 +23,21 @@ struct ProgramRun
 {
     int code = -1;
     QByteArray out;
+    QByteArray err;
 };
 
-ProgramRun run(const QStringList &arguments)
+ProgramRun run(const QStringList &arguments, const QProcessEnvironment &environment = QProcessEnvironment())
 {
     QProcess process;
+    if (!environment.isEmpty())
+        process.setProcessEnvironment(environment);
     process.start(programPath(), arguments);
     ProgramRun result;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return result;
     result.code = process.exitCode();
     result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
     return result;
 }
 
@@ -62,6 +67,49 @@ TEST(ProgramBinary, CompressesAndUncompressesFilesAndEndsWithTheRightCodes)
     ProgramRun splitter = run({"splitter"});
     EXPECT_EQ(splitter.code, 1);
     EXPECT_TRUE(splitter.out.startsWith("Usage: path_to_Quenlark splitter"));
+}
+
+TEST(ProgramBinary, ChapterToolsSayNotAvailableWithoutADisplay)
+{
+    if (!QFileInfo(programPath()).isExecutable())
+        GTEST_SKIP() << "the program is not built beside the tests";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    environment.insert("VORNIK_TEST_NO_DISPLAY", "1"); // keeps the environment non-empty
+    QTemporaryDir dir;
+
+    const std::vector<QStringList> lines = {
+        {"prepare_chapter", "-module", dir.path() + "/Cells", "-xslt", dir.path()},
+        {"prepare_content", "-module", dir.path() + "/Cells", "-xslt", dir.path()},
+        {"prepare_content", "-module", dir.path() + "/Cells", "-xslt", dir.path(), "-usecombo", "true"},
+    };
+    for (const QStringList &line : lines) {
+        SCOPED_TRACE(line.join(' ').toStdString());
+        const ProgramRun result = run(line, environment);
+        EXPECT_EQ(result.code, 1) << "ended by a signal or with another code: " << result.out.constData();
+        EXPECT_TRUE(result.out.contains("Usage: path_to_Quenlark prepare_content")) << result.out.constData();
+    }
+    EXPECT_TRUE(run(lines[0], environment).out.contains("is not available in this build"));
+}
+
+TEST(ProgramBinary, XsltTransformerPrintsNothingOnSuccess)
+{
+    if (!QFileInfo(programPath()).isExecutable())
+        GTEST_SKIP() << "the program is not built beside the tests";
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeFile(dir.path() + "/in.xml", "<Lab><Page name=\"a\"/><Page name=\"b\"/></Lab>"));
+    ASSERT_TRUE(writeFile(dir.path() + "/t.xsl",
+                          "<xsl:stylesheet version=\"2.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">\n"
+                          "<xsl:output method=\"text\"/>\n"
+                          "<xsl:template match=\"/\"><xsl:value-of select=\"count(//Page)\"/></xsl:template>\n"
+                          "</xsl:stylesheet>\n"));
+    const ProgramRun result = run({"xslt_transformer", "-input", dir.path() + "/in.xml", "-xsl", dir.path() + "/t.xsl",
+                                   "-o", dir.path() + "/out.txt"});
+    EXPECT_EQ(result.code, 0) << result.out.constData();
+    EXPECT_EQ(result.out, QByteArray());
+    EXPECT_EQ(result.err, QByteArray());
+    EXPECT_EQ(readFile(dir.path() + "/out.txt").trimmed(), "2");
 }
 
 } // namespace

@@ -311,7 +311,8 @@ TEST_F(Settings, MissingOrForeignFilesLeaveTheSettingsEmpty)
     const QString path = ApplicationSettings::getApplicationSettingsFilePath().toQString();
     const QByteArray unreadable = "<CompressedEncrypted>garbage</CompressedEncrypted>";
     ASSERT_TRUE(testsupport::writeAll(path, unreadable));
-    EXPECT_FALSE(ApplicationSettings::loadApplicationSettings());
+    // The program goes on with the defaults, as the alert says.
+    EXPECT_TRUE(ApplicationSettings::loadApplicationSettings());
     EXPECT_TRUE(DH::getKeysForGroup("appsettings").empty());
     EXPECT_EQ(jovProperty::getPropertyValue("theme"), jovString("light"));
 

@@ -59,17 +59,21 @@ bool ApplicationSettings::loadApplicationSettings()
     if (jovDataHolder::loadFromXmlFile(path, getSettingsKey(), true))
         return true;
     // A settings file that cannot be read (wrong key, damage) must not be
-    // overwritten by the next saved setting: keep it aside and say so once.
+    // overwritten by the next saved setting: keep it aside, say so once, and
+    // go on with the default settings.
     const jovString aside = path + ".unreadable-" + jovTimestamp::currentTimestamp(false).text;
-    if (QFile::rename(path.toQString(), aside.toQString())) {
+    const bool kept = QFile::rename(path.toQString(), aside.toQString())
+                      || QFile::copy(path.toQString(), aside.toQString());
+    if (kept) {
         jovPrompt::alert("Settings could not be read",
                          jovString("Your settings file could not be read and was kept as ") + aside
                              + ". The program starts with default settings.");
     } else {
         jovPrompt::alert("Settings could not be read",
-                         jovString("Your settings file could not be read: ") + path);
+                         jovString("Your settings file could not be read: ") + path
+                             + ". The program starts with default settings.");
     }
-    return false;
+    return true;
 }
 
 void ApplicationSettings::setValue(const jovString &key, const jovString &value)

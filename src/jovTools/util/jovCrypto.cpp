@@ -3,12 +3,15 @@
 #include "jovTools/util/SimpleCrypt.h"
 
 #include <QString>
+#include <limits>
 #include <mutex>
 
 namespace jovTools {
 
 std::map<jovString, jovString> jovCrypto::sUrlCharCodeMap;
 std::map<jovString, jovString> jovCrypto::sUrlCodeCharMap;
+// The largest byte array the toolkit can hold, with room for its header.
+qint64 jovCrypto::sWrappedTextLimit = qint64(std::numeric_limits<int>::max()) - 64;
 
 namespace {
 
@@ -215,6 +218,38 @@ bool jovCrypto::compressText(jovString &text, jovString &out, jovString key)
         out = jovString(kEncryptedOpen + body + kEncryptedClose);
     }
     return true;
+}
+
+qint64 jovCrypto::wrappedTextSize(qint64 plainSize, bool enciphered)
+{
+    if (plainSize < 0)
+        plainSize = 0;
+    // Beyond this no text is held in memory; the sum below cannot overflow.
+    const qint64 ceiling = qint64(1) << 60;
+    if (plainSize > ceiling / 2)
+        return ceiling;
+    // The compressor's working buffer (a stored copy plus its overhead and the
+    // four length bytes); the cipher adds its version, flags, random byte and
+    // checksum to the smaller of text and compressed form.
+    qint64 binary = plainSize + plainSize / 100 + 13 + 4;
+    if (enciphered)
+        binary += 8;
+    const qint64 base64 = (binary + 2) / 3 * 4;
+    const qint64 markers = enciphered ? qint64(sizeof kEncryptedOpen + sizeof kEncryptedClose)
+                                      : qint64(sizeof kCompressedOpen + sizeof kCompressedClose);
+    return base64 + markers;
+}
+
+bool jovCrypto::canWrapText(qint64 plainSize, bool enciphered)
+{
+    return wrappedTextSize(plainSize, enciphered) <= sWrappedTextLimit;
+}
+
+qint64 jovCrypto::setWrappedTextLimit(qint64 bytes)
+{
+    const qint64 previous = sWrappedTextLimit;
+    sWrappedTextLimit = bytes;
+    return previous;
 }
 
 bool jovCrypto::uncompressText(jovString &text, jovString &out, jovString key)

@@ -48,11 +48,24 @@ public:
     // with an empty key gives its raw cipher bytes.
     static bool uncompressText(jovString &text, jovString &out, jovString key = jovString());
 
+    // The most bytes the wrapped form of a text of `plainSize` bytes can take,
+    // markers included (enciphered or only compressed), however little the
+    // text compresses.
+    static qint64 wrappedTextSize(qint64 plainSize, bool enciphered);
+    // Whether the wrapped form of a text of `plainSize` bytes fits in one
+    // text in memory; a larger text cannot be wrapped and must be refused
+    // before compressText is called.
+    static bool canWrapText(qint64 plainSize, bool enciphered);
+    // The size limit used by canWrapText (the largest text in memory by
+    // default); returns the previous limit. Tests lower it.
+    static qint64 setWrappedTextLimit(qint64 bytes);
+
 private:
     static void fillUrlTables();
 
     static std::map<jovString, jovString> sUrlCharCodeMap;
     static std::map<jovString, jovString> sUrlCodeCharMap;
+    static qint64 sWrappedTextLimit;
 };
 
 } // namespace jovTools

@@ -51,18 +51,37 @@ jovString jovXMLUtils::performXslt(jovString &xml, jovString &stylesheet, jovStr
         query.bindVariable(key, parameterValue(parameter.second.toQString()));
     }
 
-    qDebug().noquote() << "XSLT stylesheet:" << stylesheet.toQString();
-
-    query.setFocus(xml.toQString());
-    query.setQuery(stylesheet.toQString(), QUrl());
+    mLastError = jovString();
+    const QUrl stylesheetUri =
+        mStylesheetPath.IsEmpty() ? QUrl() : QUrl::fromLocalFile(mStylesheetPath.toQString());
     QString output;
-    const bool ok = query.isValid() && query.evaluateTo(&output);
-    if (!ok)
+    bool ok = query.setFocus(xml.toQString());
+    if (!ok) {
+        // The XML text itself is malformed; its messages name no file.
+        mLastError = jovString(handler.firstError());
+        if (!mXmlPath.IsEmpty())
+            mLastError = mXmlPath + (mLastError.StartsWith("line ") ? ", " : ": ") + mLastError;
+    } else {
+        query.setQuery(stylesheet.toQString(), stylesheetUri);
+        ok = query.isValid() && query.evaluateTo(&output);
+        if (!ok)
+            mLastError = jovString(handler.firstError());
+    }
+    if (!ok) {
         output.clear();
+        if (mLastError.IsEmpty())
+            mLastError = "the transformation failed without a message";
+    }
 
     if (!holderId.IsEmpty())
         jovDataHolder::setDataHolderValue(holderId, jovString(output), jovString());
     return ok ? jovString(output) : jovString();
+}
+
+void jovXMLUtils::setSourcePaths(const jovString &xmlPath, const jovString &stylesheetPath)
+{
+    mXmlPath = xmlPath;
+    mStylesheetPath = stylesheetPath;
 }
 
 } // namespace jovTools

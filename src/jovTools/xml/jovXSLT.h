@@ -24,6 +24,17 @@ public:
     // does not compile or the transformation fails.
     jovString performXslt(jovString &xml, jovString &stylesheet, jovString holderId,
                           std::map<jovString, jovString> parameters);
+
+    // The files the texts were read from, named in the processor's messages.
+    void setSourcePaths(const jovString &xmlPath, const jovString &stylesheetPath);
+    // Why the last transformation failed: the processor's first message with
+    // its file, line and column; empty after a success.
+    const jovString &getLastError() const { return mLastError; }
+
+private:
+    jovString mXmlPath;
+    jovString mStylesheetPath;
+    jovString mLastError;
 };
 
 } // namespace jovTools

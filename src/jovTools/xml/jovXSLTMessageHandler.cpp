@@ -3,6 +3,7 @@
 #include "jovTools/util/jovNumerics.h"
 #include "jovTools/util/jovString.h"
 
+#include <QRegularExpression>
 #include <QSourceLocation>
 #include <QUrl>
 
@@ -15,10 +16,36 @@ QString XsltMessageHandler::formatMessage(const QString &description, const QUrl
         + identifier.toString() + QStringLiteral("\n\tSource: ") + sourceLocation.uri().toString();
 }
 
-void XsltMessageHandler::handleMessage(QtMsgType, const QString &description, const QUrl &identifier,
+QString XsltMessageHandler::errorLine(const QString &description, const QSourceLocation &sourceLocation)
+{
+    QString text = description;
+    text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+        .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    text = text.simplified();
+
+    const QUrl uri = sourceLocation.uri();
+    // Texts given in memory carry names of the processor's own making.
+    QString place = uri.isLocalFile() ? uri.toLocalFile() : QString();
+    if (sourceLocation.line() > 0) {
+        if (!place.isEmpty())
+            place += QStringLiteral(", ");
+        place += QStringLiteral("line %1").arg(sourceLocation.line());
+        if (sourceLocation.column() > 0)
+            place += QStringLiteral(", column %1").arg(sourceLocation.column());
+    }
+    return place.isEmpty() ? text : place + QStringLiteral(": ") + text;
+}
+
+void XsltMessageHandler::handleMessage(QtMsgType type, const QString &description, const QUrl &identifier,
                                        const QSourceLocation &sourceLocation)
 {
     jovDebugPrint(jovString(formatMessage(description, identifier, sourceLocation)));
+    if (type != QtDebugMsg && type != QtInfoMsg && mFirstError.isEmpty())
+        mFirstError = errorLine(description, sourceLocation);
 }
 
 } // namespace jovTools
