@@ -26,7 +26,7 @@ bool loadComboActionsFromFile(const jovTools::jovString &path)
     std::unique_ptr<jovTools::jovXMLElement> root(jovTools::jovXMLElement::createFromFile(path, false, true));
     if (!root)
         return false;
-    jovTools::jovComboAction::loadComboActions(root.get());
+    jovTools::jovComboAction::loadComboActions(root.get(), path);
     return true;
 }
 
