@@ -15,7 +15,7 @@
 #include "jovTools/util/jovProperty.h"
 #include "jovTools/util/jovStopwatch.h"
 #include "jovTools/xml/jovXMLElement.h"
-#include "VisibleModel.h"
+#include "model/core/VisibleModel.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>

@@ -1,13 +1,13 @@
 #pragma once
 // The simulation model object: loaded from a model file, stepped, reset.
 
-#include "VisibleModel.h"
+#include "model/core/ConstructableModel.h"
 
 #include <vector>
 
 namespace ZylModel {
 
-class Model : public VisibleModel
+class Model : public ConstructableModel
 {
 public:
     Model();
@@ -18,7 +18,8 @@ public:
     const jovTools::jovString &getExpDir() const { return mExpDir; }
 
     // Reads the model file; false with a message appended when it cannot be read.
-    virtual bool loadModel(const jovTools::jovString &path, std::vector<jovTools::jovString> *errors);
+    bool loadModel(const jovTools::jovString &path, std::vector<jovTools::jovString> *errors) override;
+    using ConstructableModel::loadModel;
 
 private:
     jovTools::jovString mExpDir;

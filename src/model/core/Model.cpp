@@ -1,4 +1,4 @@
-#include "Model.h"
+#include "model/core/Model.h"
 
 #include "jovTools/xml/jovXMLElement.h"
 
