@@ -115,8 +115,13 @@ bool IntParameter::setValue(void *data, jovString type)
         read = jovTools::valuehelpers::truncateToInt(*static_cast<float *>(data));
     else
         read = *static_cast<int *>(data);
+    return store(read, word.exact != TypeWord::NativeNoLink);
+}
+
+bool IntParameter::store(int read, bool push)
+{
     mValue = clamp(read);
-    if (word.exact != TypeWord::NativeNoLink)
+    if (push)
         setLinkedValues();
     announceChange();
     return mValue == read;
@@ -242,8 +247,13 @@ bool FloatParameter::setValue(void *data, jovString type)
         read = float(*static_cast<int *>(data));
     else
         read = *static_cast<float *>(data);
+    return store(read, word.exact != TypeWord::NativeNoLink);
+}
+
+bool FloatParameter::store(float read, bool push)
+{
     mValue = clamp(read);
-    if (word.exact != TypeWord::NativeNoLink)
+    if (push)
         setLinkedValues();
     announceChange();
     return std::fabs(double(mValue - read)) < 1e-7;

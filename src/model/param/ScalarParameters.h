@@ -29,7 +29,7 @@ public:
     int getMax() const { return mMax; }
 
     // True when the stored value is the number given (false when bounds changed it).
-    bool setInt(int value) { return setValue(&value, "int"); }
+    bool setInt(int value) { return store(value, true); }
     // Bounds in force only while bounded; max below min turns them off. The
     // current value is brought within them without a set or a broadcast.
     void setBounds(bool bounded, const int *min, const int *max);
@@ -45,6 +45,9 @@ public:
 
 private:
     int clamp(int value) const;
+    // Brings the number within bounds, stores it, pushes it when asked and
+    // announces the change; true when stored unchanged.
+    bool store(int read, bool push);
 
     int mMin = 0;
     int mMax = 0;
@@ -63,7 +66,7 @@ public:
     float getMax() const { return mMax; }
 
     // True when the stored value is within 1e-7 of the number given.
-    bool setFloat(float value) { return setValue(&value, "float"); }
+    bool setFloat(float value) { return store(value, true); }
     // Min above max turns the bounds off; otherwise value and default are
     // brought within them (no set, no broadcast).
     void setBounds(bool bounded, const float *min, const float *max);
@@ -80,6 +83,7 @@ public:
 
 private:
     float clamp(float value) const;
+    bool store(float read, bool push);
 
     float mMin = 0.0f;
     float mMax = 0.0f;

@@ -287,3 +287,32 @@ TEST(ScalarParameters, IdHoldersNeverReachDestroyedParameters)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScalarParameters, BooleanAndComparisonWords)
+{
+    BoolParameter flag("Flag", false);
+    jovString yes = "yes";
+    EXPECT_TRUE(flag.setValue(&yes, "string"));
+    EXPECT_TRUE(flag.getBool());
+
+    CompareTypeParameter compare("Compare");
+    EXPECT_EQ(compare.getCompareType(), EqualTo);
+    int nine = 9;
+    EXPECT_TRUE(compare.setValue(&nine, "native"));
+    EXPECT_EQ(int(compare.getCompareType()), 9);
+    jovString word = "greater than or equal";
+    EXPECT_TRUE(compare.setValue(&word, "string"));
+    EXPECT_EQ(compare.getCompareType(), GreaterThanOrEqualTo);
+    jovString text;
+    ASSERT_TRUE(compare.getValue(&text, "string", 4));
+    EXPECT_EQ(text, "greater than or equal to");
+    int eleven = Lowest;
+    compare.setValue(&eleven, "compare type");
+    EXPECT_FALSE(compare.getValue(&text, "string", 4));
+    compare.restoreToDefaultValue();
+    EXPECT_EQ(compare.getCompareType(), EqualTo);
+}
+
+} // namespace
