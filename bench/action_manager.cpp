@@ -4,7 +4,7 @@
 #include "action/ActionManager.h"
 #include "action/ActionPerformer.h"
 #include "action/ActionQueue.h"
-#include "VisibleModel.h"
+#include "model/core/VisibleModel.h"
 
 #include <QApplication>
 #include <QString>

@@ -10,7 +10,7 @@
 #include "ModelActionPerformer.h"
 #include "UIActionPerformer.h"
 #include "jovComboAction.h"
-#include "VisibleModel.h"
+#include "model/core/VisibleModel.h"
 #include "app/ExperimentLoader.h"
 #include "jovTools/calc/jovStringLogic.h"
 #include "jovTools/ui/jovMouse.h"

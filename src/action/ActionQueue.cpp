@@ -1,7 +1,7 @@
 #include "ActionQueue.h"
 
 #include "Action.h"
-#include "VisibleModel.h"
+#include "model/core/VisibleModel.h"
 #include "jovTools/ui/jovPrompt.h"
 #include "jovTools/util/ListenerEvent.h"
 

@@ -1,7 +1,7 @@
 #include "DoStepper.h"
 
 #include "ModelUser.h"
-#include "VisibleModel.h"
+#include "model/core/VisibleModel.h"
 #include "action/ActionManager.h"
 #include "jovTools/xml/jovXMLElement.h"
 

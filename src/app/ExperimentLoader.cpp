@@ -1,6 +1,6 @@
 #include "app/ExperimentLoader.h"
 
-#include "VisibleModel.h"
+#include "model/core/VisibleModel.h"
 #include "action/ActionManager.h"
 #include "action/Script.h"
 #include "action/jovComboAction.h"
@@ -10,7 +10,7 @@
 #include "app/ModelManager.h"
 #include "app/Scene.h"
 #include "data/StatOwner.h"
-#include "Model.h"
+#include "model/core/Model.h"
 #include "jovTools/ui/jovPrompt.h"
 #include "jovTools/util/jovDataHolder.h"
 #include "jovTools/util/jovFileUtils.h"

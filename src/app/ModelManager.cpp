@@ -1,8 +1,8 @@
 #include "ModelManager.h"
 
 #include "ModelSlotProxy.h"
-#include "Model.h"
-#include "VisibleModel.h"
+#include "model/core/Model.h"
+#include "model/core/VisibleModel.h"
 #include "action/ActionManager.h"
 #include "action/ActionQueue.h"
 #include "jovTools/ui/jovPrompt.h"

@@ -1,7 +1,7 @@
 #include "ModelUser.h"
 
 #include "ModelManager.h"
-#include "VisibleModel.h"
+#include "model/core/VisibleModel.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 namespace vornik {

@@ -16,7 +16,7 @@
 #include "jovTools/util/jovStopwatch.h"
 #include "jovTools/util/jovTimer.h"
 #include "jovTools/xml/jovXMLElement.h"
-#include "VisibleModel.h"
+#include "model/core/VisibleModel.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>

@@ -11,7 +11,7 @@
 #include "jovTools/util/jovDataHolder.h"
 #include "jovTools/util/jovValue.h"
 #include "jovTools/xml/jovXMLElement.h"
-#include "model/VisibleModel.h"
+#include "model/core/VisibleModel.h"
 
 namespace vornik {
 

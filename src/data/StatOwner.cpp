@@ -1,7 +1,7 @@
 #include "StatOwner.h"
 
 #include "Stat.h"
-#include "VisibleModel.h"
+#include "model/core/VisibleModel.h"
 #include "app/ModelManager.h"
 #include "jovTools/ui/jovPrompt.h"
 #include "jovTools/xml/jovXMLElement.h"

@@ -1,7 +1,7 @@
 #include "data/TimestepDataSource.h"
 
 #include "jovTools/util/jovDataPacket.h"
-#include "model/VisibleModel.h"
+#include "model/core/VisibleModel.h"
 
 namespace vornik {
 

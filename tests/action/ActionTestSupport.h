@@ -5,7 +5,7 @@
 #include "action/ActionHost.h"
 #include "action/ActionManager.h"
 #include "action/ActionQueue.h"
-#include "VisibleModel.h"
+#include "model/core/VisibleModel.h"
 
 #include <map>
 #include <memory>

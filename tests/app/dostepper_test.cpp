@@ -1,5 +1,5 @@
 // Timestep filters, the do-stepper registry and statistic owners.
-#include "VisibleModel.h"
+#include "model/core/VisibleModel.h"
 #include "action/ActionManager.h"
 #include "action/ActionQueue.h"
 #include "app/DoStepper.h"

@@ -1,7 +1,7 @@
 // The model registry: lookups by id, default model, replacing and deleting,
 // loading a lab's models, and model users.
-#include "Model.h"
-#include "VisibleModel.h"
+#include "model/core/Model.h"
+#include "model/core/VisibleModel.h"
 #include "action/ActionManager.h"
 #include "action/ActionQueue.h"
 #include "app/ModelManager.h"

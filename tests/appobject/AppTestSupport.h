@@ -12,7 +12,7 @@
 #include "jovTools/util/jovDataHolder.h"
 #include "jovTools/util/jovGlobals.h"
 #include "jovTools/util/jovProperty.h"
-#include "VisibleModel.h"
+#include "model/core/VisibleModel.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

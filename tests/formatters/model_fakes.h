@@ -6,7 +6,7 @@
 #include "jovTools/util/jovString.h"
 #include "jovTools/util/jovValue.h"
 #include "jovTools/xml/jovXMLElement.h"
-#include "model/VisibleModel.h"
+#include "model/core/VisibleModel.h"
 
 #include <map>
 #include <memory>
@@ -43,7 +43,7 @@ class FakeModel : public ZylModel::VisibleModel
 {
 public:
     ZylModel::VisibleSimulationData *getVisibleSimulationData() override { return hasRun ? &run : nullptr; }
-    jovTools::jovValue *getValueForId(const jovString &id) override
+    jovTools::jovValue *getValueForId(jovString id) override
     {
         auto it = values.find(id);
         return it == values.end() ? nullptr : it->second.get();

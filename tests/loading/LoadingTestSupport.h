@@ -24,7 +24,7 @@
 #include "jovTools/util/jovProperty.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
-#include "VisibleModel.h"
+#include "model/core/VisibleModel.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // resources (scene files, model fallback, images, sounds). The module under
 // labs/ is the main fixture; small modules are written for the edge cases.
 #include "LoadingTestSupport.h"
-#include "Model.h"
+#include "model/core/Model.h"
 
 #include <gmock/gmock.h>
 

@@ -1,4 +1,4 @@
-#include "model/ZylModelException.h"
+#include "model/core/ZylModelException.h"
 
 #include "jovTools/calc/jovIntegrator.h"
 

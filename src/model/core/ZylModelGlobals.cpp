@@ -1,4 +1,4 @@
-#include "model/ZylModelGlobals.h"
+#include "model/core/ZylModelGlobals.h"
 
 #include "jovTools/calc/jovRandom.h"
 #include "jovTools/spatial/jovPosition.h"

@@ -1,4 +1,4 @@
-#include "model/ZylModelGlobals.h"
+#include "model/core/ZylModelGlobals.h"
 
 #include "jovTools/spatial/jovPosition.h"
 

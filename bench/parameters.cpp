@@ -1,0 +1,166 @@
+// Parameters are read at every use by the rules and announce every set. This
+// measures, in the same run, a parameter read against a plain member read and
+// a parameter set with its broadcast against a plain store and callback.
+//
+// At the end the program prints each ratio: parameter time / reference time.
+
+#include "model/param/ScalarParameters.h"
+
+#include "jovTools/util/Listener.h"
+#include "jovTools/util/ListenerEvent.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+struct PlainRule
+{
+    float rate = 0.25f;
+};
+
+class CountingListener : public jovTools::Listener
+{
+public:
+    void listen(ListenerEvent, void *) override { ++heard; }
+    long heard = 0;
+};
+
+void BM_PlainMemberRead(benchmark::State &state)
+{
+    PlainRule rule;
+    PlainRule *p = &rule;
+    float sum = 0.0f;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(p);
+        sum += p->rate;
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_ParameterRead(benchmark::State &state)
+{
+    ZylModel::FloatParameter rate("Rate", 0.25f);
+    ZylModel::FloatParameter *p = &rate;
+    float sum = 0.0f;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(p);
+        sum += p->getFloat();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+// Through the typed-value interface with a type word, as generic code reads.
+void BM_ParameterReadByTypeWord(benchmark::State &state)
+{
+    ZylModel::FloatParameter rate("Rate", 0.25f);
+    jovTools::jovValue *p = &rate;
+    const jovTools::jovString word("float");
+    float sum = 0.0f;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(p);
+        float value = 0.0f;
+        p->getValue(&value, word, 4);
+        sum += value;
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_PlainStoreAndCallback(benchmark::State &state)
+{
+    PlainRule rule;
+    long heard = 0;
+    std::function<void()> callback = [&heard] { ++heard; };
+    float x = 0.0f;
+    for (auto _ : state) {
+        x += 1.0f;
+        rule.rate = x;
+        callback();
+        benchmark::DoNotOptimize(rule);
+    }
+    benchmark::DoNotOptimize(heard);
+}
+
+void BM_ParameterSetAndBroadcast(benchmark::State &state)
+{
+    ZylModel::FloatParameter rate("Rate", 0.0f);
+    CountingListener listener;
+    rate.subscribeListener(&listener);
+    float x = 0.0f;
+    for (auto _ : state) {
+        x += 1.0f;
+        rate.setFloat(x);
+    }
+    benchmark::DoNotOptimize(listener.heard);
+}
+
+void BM_ParameterSetUnheard(benchmark::State &state)
+{
+    ZylModel::FloatParameter rate("Rate", 0.0f);
+    float x = 0.0f;
+    for (auto _ : state) {
+        x += 1.0f;
+        rate.setFloat(x);
+    }
+    benchmark::DoNotOptimize(rate.getFloat());
+}
+
+BENCHMARK(BM_PlainMemberRead);
+BENCHMARK(BM_ParameterRead);
+BENCHMARK(BM_ParameterReadByTypeWord);
+BENCHMARK(BM_PlainStoreAndCallback);
+BENCHMARK(BM_ParameterSetAndBroadcast);
+BENCHMARK(BM_ParameterSetUnheard);
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                mTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        ratio("parameter read / plain member read", "BM_ParameterRead", "BM_PlainMemberRead");
+        ratio("parameter read by type word / plain member read", "BM_ParameterReadByTypeWord",
+              "BM_PlainMemberRead");
+        ratio("parameter set with broadcast to one listener / plain store and callback",
+              "BM_ParameterSetAndBroadcast", "BM_PlainStoreAndCallback");
+        ratio("parameter set nobody hears / plain store and callback", "BM_ParameterSetUnheard",
+              "BM_PlainStoreAndCallback");
+    }
+
+private:
+    void ratio(const char *label, const std::string &ours, const std::string &reference) const
+    {
+        const auto a = mTimes.find(ours);
+        const auto b = mTimes.find(reference);
+        if (a != mTimes.end() && b != mTimes.end() && b->second > 0)
+            std::printf("ratio %s: %.2f\n", label, a->second / b->second);
+    }
+
+    std::map<std::string, double> mTimes;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

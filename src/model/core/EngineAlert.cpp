@@ -1,0 +1,28 @@
+#include "model/core/EngineAlert.h"
+
+#include <cstdio>
+
+namespace ZylModel {
+
+namespace {
+
+void printAlert(const jovTools::jovString &title, const jovTools::jovString &message)
+{
+    std::fprintf(stderr, "%s: %s\n", title.toCString(), message.toCString());
+}
+
+EngineAlertHandler sHandler = &printAlert;
+
+} // namespace
+
+void setEngineAlertHandler(EngineAlertHandler handler)
+{
+    sHandler = handler ? handler : &printAlert;
+}
+
+void engineAlert(const jovTools::jovString &title, const jovTools::jovString &message)
+{
+    sHandler(title, message);
+}
+
+} // namespace ZylModel

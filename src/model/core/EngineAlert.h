@@ -1,0 +1,17 @@
+#pragma once
+// How the engine shows an alert to the user. The application installs its
+// prompt service at start-up; until then alerts go to standard error, so the
+// engine runs headless and in tests without a window system.
+
+#include "jovTools/util/jovString.h"
+
+namespace ZylModel {
+
+using EngineAlertHandler = void (*)(const jovTools::jovString &title, const jovTools::jovString &message);
+
+// Null restores the default (standard error).
+void setEngineAlertHandler(EngineAlertHandler handler);
+// Shows the alert. Call it on the main thread only.
+void engineAlert(const jovTools::jovString &title, const jovTools::jovString &message);
+
+} // namespace ZylModel

@@ -1,0 +1,53 @@
+#include "model/core/EngineRegistration.h"
+
+#include "model/core/StepContext.h"
+#include "model/core/ZylModelException.h"
+#include "model/param/ParameterKinds.h"
+
+#include "jovTools/calc/jovIntegrator.h"
+#include "jovTools/util/jovTextFile.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+namespace ZylModel {
+
+namespace {
+
+bool sRegistered = false;
+
+[[noreturn]] void throwEngineException(const jovTools::jovString &message)
+{
+    throw ZylModelException(message);
+}
+
+// Hooks of the core itself.
+void registerCore()
+{
+    // Numerical failures inside the engine (an integration that cannot
+    // finish) become the engine's own exception.
+    jovTools::jovIntegrator::setFailureHandler(&throwEngineException);
+    // Data-holder tags expanded by XML elements and text files while a model
+    // steps on a worker read the model's snapshot, never the live registry of
+    // the main thread; elsewhere expansion is unchanged.
+    jovTools::jovXMLElement::setDataTagReplacer([](const jovTools::jovString &text) { return expandDataTags(text); });
+    jovTools::jovTextFile::setDataTagReplacer([](const jovTools::jovString &text) { return expandDataTags(text); });
+}
+
+} // namespace
+
+void registerEngine()
+{
+    if (sRegistered)
+        return;
+    sRegistered = true;
+    // One call per family, in dependency order; families built later add
+    // their own line here.
+    registerCore();
+    registerParameterKinds();
+}
+
+bool engineRegistered()
+{
+    return sRegistered;
+}
+
+} // namespace ZylModel

@@ -1,0 +1,43 @@
+#pragma once
+// What every parameter kind shares besides its typed value: its own
+// broadcaster (reaching the listeners subscribed to this parameter), the
+// announcement "paramValueChanged" after every set, and a life token through
+// which id holders, pending links and step notices find out that the
+// parameter is gone before they touch it.
+
+#include "model/core/StepContext.h"
+
+#include "jovTools/util/Broadcaster.h"
+
+#include <memory>
+
+namespace jovTools {
+class jovValue;
+}
+
+namespace ZylModel {
+
+class ParameterBase : public jovTools::Broadcaster
+{
+public:
+    ParameterBase();
+    ~ParameterBase() override;
+
+    ParameterBase(const ParameterBase &) = delete;
+    ParameterBase &operator=(const ParameterBase &) = delete;
+
+    // Broadcasts "paramValueChanged" for all models. Inside a model step the
+    // event waits in the step's record and goes out on the main thread after
+    // the step (only while the parameter still exists).
+    void announceChange();
+
+    std::weak_ptr<LifeToken> lifeToken() const { return mLife; }
+
+    // The parameter part of a typed value; null for a value that is not a parameter.
+    static ParameterBase *of(jovTools::jovValue *value);
+
+private:
+    std::shared_ptr<LifeToken> mLife;
+};
+
+} // namespace ZylModel

@@ -1,0 +1,518 @@
+#include "model/param/ScalarParameters.h"
+
+#include "model/param/TypeWords.h"
+
+#include "jovTools/util/jovNumerics.h"
+#include "jovTools/util/jovValueHelpers.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+#include <climits>
+#include <cmath>
+
+namespace ZylModel {
+
+using jovTools::jovString;
+using jovTools::jovXMLElement;
+
+namespace {
+
+// Whether a word the value accepts: the known words by their interned class,
+// any other word through the value's own list.
+bool accepts(jovTools::jovValue &value, const TypeWordClass &word, std::initializer_list<TypeWord> own,
+             const jovString &text)
+{
+    // Every parameter is made with a name, so it answers both native words.
+    if (word.caseless == TypeWord::Native || word.caseless == TypeWord::NativeNoLink)
+        return true;
+    for (TypeWord w : own) {
+        if (w == word.caseless)
+            return true;
+    }
+    return word.caseless == TypeWord::Other && value.isType(text);
+}
+
+int longToInt(long value)
+{
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return int(value);
+}
+
+bool hasChildElements(jovXMLElement *element)
+{
+    return !element->getAllChildren().empty();
+}
+
+// The link child every kind writes after its value when it is linked.
+void addLinkElement(jovTools::jovValue &value, jovXMLElement *element)
+{
+    if (!value.getLinkedValues().empty())
+        element->addElement(new jovXMLElement("LinkParameterName", value.getId()));
+}
+
+} // namespace
+
+// ---- IntParameter ----
+
+IntParameter::IntParameter(const jovString &name, int defaultValue)
+    : jovTools::jovIntValue(name, defaultValue), mDefault(defaultValue)
+{
+}
+
+int IntParameter::clamp(int value) const
+{
+    if (!mHasBounds)
+        return value;
+    if (value <= mMin)
+        return mMin;
+    if (value >= mMax)
+        return mMax;
+    return value;
+}
+
+void IntParameter::setBounds(bool bounded, const int *min, const int *max)
+{
+    mHasBounds = bounded;
+    if (!bounded)
+        return;
+    if (min)
+        mMin = *min;
+    if (max)
+        mMax = *max;
+    if (mMax < mMin) {
+        mHasBounds = false;
+        return;
+    }
+    mValue = clamp(mValue);
+}
+
+bool IntParameter::getValue(void *data, jovString type, int)
+{
+    const TypeWordClass word = classifyTypeWord(type);
+    if (!data || !accepts(*this, word, {TypeWord::Float, TypeWord::Int, TypeWord::String}, type))
+        return false;
+    if (word.exact == TypeWord::Float)
+        *static_cast<float *>(data) = float(mValue);
+    else if (word.exact == TypeWord::String)
+        // Exact digits: a whole number needs no rounding through a float.
+        *static_cast<jovString *>(data) = jovString::stringFromInt(mValue);
+    else
+        *static_cast<int *>(data) = mValue;
+    return true;
+}
+
+bool IntParameter::setValue(void *data, jovString type)
+{
+    const TypeWordClass word = classifyTypeWord(type);
+    if (!data || !accepts(*this, word, {TypeWord::Float, TypeWord::Int, TypeWord::String}, type))
+        return false;
+    int read;
+    if (word.exact == TypeWord::String)
+        read = longToInt(static_cast<jovString *>(data)->ToLong());
+    else if (word.exact == TypeWord::Float)
+        read = jovTools::valuehelpers::truncateToInt(*static_cast<float *>(data));
+    else
+        read = *static_cast<int *>(data);
+    return store(read, word.exact != TypeWord::NativeNoLink);
+}
+
+bool IntParameter::store(int read, bool push)
+{
+    mValue = clamp(read);
+    if (push)
+        setLinkedValues();
+    announceChange();
+    return mValue == read;
+}
+
+void IntParameter::restoreToDefaultValue()
+{
+    int value = mDefault;
+    setValue(&value, "int");
+}
+
+void IntParameter::setLinkedValues()
+{
+    if (!getLinkedValues().empty())
+        jovValue::setLinkedValues(&mValue);
+}
+
+void IntParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
+{
+    if (!element)
+        return;
+    if (!hasChildElements(element)) {
+        jovString text = element->getValue(false);
+        setValue(&text, "string");
+        mDefault = mValue;
+        return;
+    }
+    jovXMLElement *valueElement = element->getFirstChild("ParameterValue");
+    if (!valueElement)
+        return; // nothing to read: the declared value and default stay
+    int value = longToInt(valueElement->getIntValue(false));
+    setValue(&value, "int");
+    jovXMLElement *defaultElement = element->getFirstChild("DefaultValue");
+    mDefault = defaultElement ? longToInt(defaultElement->getIntValue(false)) : value;
+}
+
+void IntParameter::setBoundsFromXML(jovXMLElement *element)
+{
+    if (!element)
+        return;
+    jovXMLElement *minElement = element->getFirstChild("ParameterMinValue");
+    jovXMLElement *maxElement = element->getFirstChild("ParameterMaxValue");
+    if (!minElement || !maxElement)
+        return;
+    const int min = longToInt(minElement->getIntValue(false));
+    const int max = longToInt(maxElement->getIntValue(false));
+    setBounds(true, &min, &max);
+}
+
+void IntParameter::addXMLElements(jovXMLElement *element)
+{
+    if (!element)
+        return;
+    element->addElement(new jovXMLElement("ParameterValue", jovString::stringFromInt(mValue)));
+    addLinkElement(*this, element);
+}
+
+// ---- FloatParameter ----
+
+FloatParameter::FloatParameter(const jovString &name, float defaultValue)
+    : jovTools::jovFloatValue(name, defaultValue)
+{
+    setDefault(defaultValue);
+}
+
+float FloatParameter::clamp(float value) const
+{
+    if (!mHasBounds)
+        return value;
+    if (value <= mMin)
+        return mMin;
+    if (value >= mMax)
+        return mMax;
+    return value;
+}
+
+void FloatParameter::setBounds(bool bounded, const float *min, const float *max)
+{
+    mHasBounds = bounded;
+    if (!bounded)
+        return;
+    if (min)
+        mMin = *min;
+    if (max)
+        mMax = *max;
+    if (mMin > mMax) {
+        mHasBounds = false;
+        return;
+    }
+    mValue = clamp(mValue);
+    mDefault = clamp(mDefault);
+}
+
+void FloatParameter::setDefault(float value)
+{
+    const float clamped = clamp(value);
+    mDefault = std::fabs(double(value - clamped)) < 1e-7 ? value : clamped;
+}
+
+bool FloatParameter::getValue(void *data, jovString type, int precision)
+{
+    const TypeWordClass word = classifyTypeWord(type);
+    if (!data || !accepts(*this, word, {TypeWord::Float, TypeWord::Int, TypeWord::String}, type))
+        return false;
+    if (word.exact == TypeWord::Int)
+        *static_cast<int *>(data) = jovTools::valuehelpers::truncateToInt(mValue);
+    else if (word.exact == TypeWord::String)
+        *static_cast<jovString *>(data) = jovSigFig(mValue, precision);
+    else
+        *static_cast<float *>(data) = mValue;
+    return true;
+}
+
+bool FloatParameter::setValue(void *data, jovString type)
+{
+    const TypeWordClass word = classifyTypeWord(type);
+    if (!data || !accepts(*this, word, {TypeWord::Float, TypeWord::Int, TypeWord::String}, type))
+        return false;
+    float read;
+    if (word.exact == TypeWord::String)
+        read = float(static_cast<jovString *>(data)->ToDouble());
+    else if (word.exact == TypeWord::Int)
+        read = float(*static_cast<int *>(data));
+    else
+        read = *static_cast<float *>(data);
+    return store(read, word.exact != TypeWord::NativeNoLink);
+}
+
+bool FloatParameter::store(float read, bool push)
+{
+    mValue = clamp(read);
+    if (push)
+        setLinkedValues();
+    announceChange();
+    return std::fabs(double(mValue - read)) < 1e-7;
+}
+
+void FloatParameter::restoreToDefaultValue()
+{
+    float value = mDefault;
+    setValue(&value, "float");
+}
+
+void FloatParameter::setLinkedValues()
+{
+    if (!getLinkedValues().empty())
+        jovValue::setLinkedValues(&mValue);
+}
+
+void FloatParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
+{
+    if (!element)
+        return;
+    if (!hasChildElements(element)) {
+        jovString text = element->getValue(false);
+        setValue(&text, "string");
+        setDefault(mValue);
+        return;
+    }
+    jovXMLElement *valueElement = element->getFirstChild("ParameterValue");
+    if (!valueElement)
+        return;
+    float value = float(valueElement->getFloatValue(false));
+    setValue(&value, "float");
+    jovXMLElement *defaultElement = element->getFirstChild("DefaultValue");
+    setDefault(defaultElement ? float(defaultElement->getFloatValue(false)) : value);
+}
+
+void FloatParameter::setBoundsFromXML(jovXMLElement *element)
+{
+    if (!element)
+        return;
+    jovXMLElement *minElement = element->getFirstChild("ParameterMinValue");
+    jovXMLElement *maxElement = element->getFirstChild("ParameterMaxValue");
+    if (!minElement || !maxElement)
+        return;
+    const float min = float(minElement->getFloatValue(false));
+    const float max = float(maxElement->getFloatValue(false));
+    setBounds(true, &min, &max);
+}
+
+void FloatParameter::addXMLElements(jovXMLElement *element)
+{
+    if (!element)
+        return;
+    element->addElement(new jovXMLElement("ParameterValue", jovString::stringFromFloat(mValue)));
+    addLinkElement(*this, element);
+}
+
+// ---- BoolParameter ----
+
+BoolParameter::BoolParameter(const jovString &name, bool defaultValue)
+    : jovTools::jovBoolValue(name, defaultValue), mDefault(defaultValue)
+{
+}
+
+bool BoolParameter::getValue(void *data, jovString type, int)
+{
+    const TypeWordClass word = classifyTypeWord(type);
+    if (!data || !accepts(*this, word, {TypeWord::Bool, TypeWord::String}, type))
+        return false;
+    if (word.exact == TypeWord::String)
+        *static_cast<jovString *>(data) = mValue ? "true" : "false";
+    else
+        *static_cast<bool *>(data) = mValue;
+    return true;
+}
+
+bool BoolParameter::setValue(void *data, jovString type)
+{
+    const TypeWordClass word = classifyTypeWord(type);
+    if (!data || !accepts(*this, word, {TypeWord::Bool, TypeWord::String}, type))
+        return false;
+    if (word.exact == TypeWord::String)
+        mValue = static_cast<jovString *>(data)->ToBool();
+    else
+        mValue = *static_cast<unsigned char *>(data) != 0;
+    if (word.exact != TypeWord::NativeNoLink)
+        setLinkedValues();
+    announceChange();
+    return true;
+}
+
+void BoolParameter::restoreToDefaultValue()
+{
+    bool value = mDefault;
+    setValue(&value, "bool");
+}
+
+void BoolParameter::setLinkedValues()
+{
+    if (!getLinkedValues().empty())
+        jovValue::setLinkedValues(&mValue);
+}
+
+void BoolParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
+{
+    if (!element)
+        return;
+    if (!hasChildElements(element)) {
+        jovString text = element->getValue(false);
+        setValue(&text, "string");
+        mDefault = mValue;
+        return;
+    }
+    jovXMLElement *valueElement = element->getFirstChild("ParameterValue");
+    if (!valueElement)
+        return;
+    bool value = valueElement->getBoolValue(false);
+    setValue(&value, "bool");
+    jovXMLElement *defaultElement = element->getFirstChild("DefaultValue");
+    mDefault = defaultElement ? defaultElement->getBoolValue(false) : value;
+}
+
+void BoolParameter::addXMLElements(jovXMLElement *element)
+{
+    if (!element)
+        return;
+    element->addElement(new jovXMLElement("ParameterValue", mValue ? "true" : "false"));
+    addLinkElement(*this, element);
+}
+
+// ---- CompareTypeParameter ----
+
+CompareTypeParameter::CompareTypeParameter(const jovString &name) : jovTools::jovValue(name)
+{
+    addValueType("compare type");
+    addValueType("string");
+}
+
+bool CompareTypeParameter::wordForCompareType(int value, jovString &out)
+{
+    switch (value) {
+    case GreaterThan:
+        out = "greater than";
+        return true;
+    case LessThan:
+        out = "less than";
+        return true;
+    case EqualTo:
+        out = "equal to";
+        return true;
+    case GreaterThanOrEqualTo:
+        out = "greater than or equal to";
+        return true;
+    case LessThanOrEqualTo:
+        out = "less than or equal to";
+        return true;
+    case NotEqualTo:
+        out = "not equal to";
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CompareTypeParameter::getValue(void *data, jovString type, int)
+{
+    const TypeWordClass word = classifyTypeWord(type);
+    if (!data || !accepts(*this, word, {TypeWord::CompareType, TypeWord::String}, type))
+        return false;
+    if (word.exact != TypeWord::String) {
+        *static_cast<int *>(data) = mValue;
+        return true;
+    }
+    jovString text;
+    if (wordForCompareType(mValue, text)) {
+        *static_cast<jovString *>(data) = text;
+        return true;
+    }
+    // The numbers without a comparison word of their own read as their number.
+    if (mValue == RoundedEqualTo) {
+        *static_cast<jovString *>(data) = "rounded equal to";
+        return true;
+    }
+    if (mValue == 9 || mValue == 10) {
+        *static_cast<jovString *>(data) = jovString::stringFromInt(mValue);
+        return true;
+    }
+    return false;
+}
+
+bool CompareTypeParameter::setValue(void *data, jovString type)
+{
+    const TypeWordClass word = classifyTypeWord(type);
+    if (!data || !accepts(*this, word, {TypeWord::CompareType, TypeWord::String}, type))
+        return false;
+    if (word.exact == TypeWord::String) {
+        int number = int(ZylModelGlobals::getCompareTypeFromString(*static_cast<jovString *>(data)));
+        return setValue(&number, "compare type");
+    }
+    mValue = *static_cast<int *>(data);
+    if (word.exact != TypeWord::NativeNoLink)
+        setLinkedValues();
+    announceChange();
+    return true;
+}
+
+int CompareTypeParameter::compareTo(jovValue *other)
+{
+    jovString theirs;
+    if (!other || !other->getValue(&theirs, "string", 4))
+        return kNotComparable;
+    jovString mine;
+    getValue(&mine, "string", 4);
+    if (mine == theirs)
+        return kEqual;
+    return mine < theirs ? kBefore : kAfter;
+}
+
+void CompareTypeParameter::restoreToDefaultValue()
+{
+    int value = mDefault;
+    setValue(&value, "compare type");
+}
+
+void CompareTypeParameter::setLinkedValues()
+{
+    if (!getLinkedValues().empty())
+        jovValue::setLinkedValues(&mValue);
+}
+
+void CompareTypeParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
+{
+    if (!element)
+        return;
+    if (!hasChildElements(element)) {
+        jovString text = element->getValue(false);
+        setValue(&text, "string");
+        mDefault = mValue;
+        return;
+    }
+    jovXMLElement *valueElement = element->getFirstChild("ParameterValue");
+    if (!valueElement)
+        return;
+    int value = int(ZylModelGlobals::getCompareTypeFromString(valueElement->getValue(false)));
+    setValue(&value, "compare type");
+    jovXMLElement *defaultElement = element->getFirstChild("DefaultValue");
+    mDefault = defaultElement ? int(ZylModelGlobals::getCompareTypeFromString(defaultElement->getValue(false)))
+                              : value;
+}
+
+void CompareTypeParameter::addXMLElements(jovXMLElement *element)
+{
+    if (!element)
+        return;
+    jovString text;
+    if (!wordForCompareType(mValue, text))
+        return;
+    element->addElement(new jovXMLElement("ParameterValue", text));
+    addLinkElement(*this, element);
+}
+
+} // namespace ZylModel

@@ -1,0 +1,52 @@
+#include "model/param/TypeWords.h"
+
+#include <cstring>
+
+namespace ZylModel {
+
+namespace {
+
+struct Entry
+{
+    const char *text;
+    int length;
+    TypeWord word;
+};
+
+const Entry kWords[] = {
+    {"native", 6, TypeWord::Native},
+    {"native-no-link", 14, TypeWord::NativeNoLink},
+    {"int", 3, TypeWord::Int},
+    {"float", 5, TypeWord::Float},
+    {"bool", 4, TypeWord::Bool},
+    {"string", 6, TypeWord::String},
+    {"compare type", 12, TypeWord::CompareType},
+};
+
+inline char lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+TypeWordClass classifyTypeWord(const jovTools::jovString &word)
+{
+    const QByteArray &bytes = word.toByteArray();
+    const int length = bytes.size();
+    const char *data = bytes.constData();
+    for (const Entry &entry : kWords) {
+        if (entry.length != length)
+            continue;
+        if (std::memcmp(entry.text, data, size_t(length)) == 0)
+            return {entry.word, entry.word};
+        bool same = true;
+        for (int i = 0; i < length && same; ++i)
+            same = lower(data[i]) == entry.text[i];
+        if (same)
+            return {entry.word, TypeWord::Other};
+    }
+    return {TypeWord::Other, TypeWord::Other};
+}
+
+} // namespace ZylModel

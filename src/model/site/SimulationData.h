@@ -1,0 +1,79 @@
+#pragma once
+// The data of one run: running sites, the global timestep, model-level trait
+// values, species variant records and the lineage tree. Least form: the global
+// timestep and the variant records, written to and read from run records; the
+// run data proper replaces it (and its record format).
+
+#include "model/core/ModelTypes.h"
+#include "model/core/SimulationDataInterfaces.h"
+
+#include <list>
+#include <vector>
+
+namespace jovTools {
+class jovBinaryObject;
+class jovStreamable;
+}
+
+namespace ZylModel {
+
+class Environment;
+class ModelSiteImp;
+class SpeciesImp;
+class TraitOwnerImp;
+
+class SimulationData : public TweakableSimulationData
+{
+public:
+    SimulationData(TraitOwnerImp *traits, bool withTree);
+    ~SimulationData() override;
+
+    SimulationData(const SimulationData &) = delete;
+    SimulationData &operator=(const SimulationData &) = delete;
+
+    TraitOwnerImp *getTraitOwner() override { return mTraits; }
+    int getGlobalTimestep() const override { return int(mGlobalTimestep); }
+    std::vector<SimulationSite *> getAllSimulationSites() override { return {}; }
+    SimulationSite *getSimulationSite(const jovTools::jovString &) override { return nullptr; }
+    jovTools::jovNode *getTreeRoot() override { return nullptr; }
+    bool saveSimulationData(const jovTools::jovString &path) override;
+
+    bool hasTree() const { return mWithTree; }
+    void setGlobalTimestep(unsigned int timestep) { mGlobalTimestep = timestep; }
+    void incrementGlobalTimestep() { ++mGlobalTimestep; }
+    void setEdgeType(EdgeType type) { mEdgeType = type; }
+    EdgeType getEdgeType() const { return mEdgeType; }
+
+    // The running site of a model site; null in this form (no running sites).
+    SimulationSite *addSite(ModelSiteImp *site, std::list<SpeciesImp *> &species,
+                            std::list<Environment *> &environments, EdgeType edge);
+    void addTraitValue(Trait *trait);
+    void resetTraits();
+    // False when max is negative or the species has a record already.
+    bool addSpeciesVariant(const jovTools::jovString &species, bool randomise, int max);
+    bool hasSpeciesVariant(const jovTools::jovString &species) const;
+
+    // Writes the run into the stream; false when writing fails.
+    bool storeSimData(jovTools::jovStreamable *out);
+    bool loadSimulationData(const jovTools::jovString &file, VisibleModel *model,
+                            std::vector<jovTools::jovString> *messages);
+    bool loadStoredSimulationData(jovTools::jovBinaryObject *object, VisibleModel *model,
+                                  std::vector<jovTools::jovString> *messages);
+
+private:
+    struct VariantRecord
+    {
+        jovTools::jovString species;
+        bool randomise;
+        int max;
+    };
+    bool readRecords(jovTools::jovStreamable &in);
+
+    TraitOwnerImp *mTraits;
+    bool mWithTree;
+    unsigned int mGlobalTimestep = 0;
+    EdgeType mEdgeType = ReflectingEdge;
+    std::vector<VariantRecord> mVariants;
+};
+
+} // namespace ZylModel

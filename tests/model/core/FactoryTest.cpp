@@ -1,0 +1,59 @@
+// Factory tables: rows added by explicit registration, looked up by name; the
+// engine's start-up entry point fills the tables of the families built so far.
+#include "model/core/EngineRegistration.h"
+#include "model/core/Factory.h"
+#include "model/param/ParameterKinds.h"
+
+#include "jovTools/util/jovValue.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace ZylModel;
+using jovTools::jovString;
+
+namespace {
+
+struct Shape
+{
+    explicit Shape(int sides) : sides(sides) {}
+    int sides;
+};
+
+TEST(Factory, RowsAreAddedOnceAndFoundByName)
+{
+    Factory<Shape, int> exact(true);
+    EXPECT_TRUE(exact.add("Square", [](int scale) { return new Shape(4 * scale); }));
+    EXPECT_FALSE(exact.add("Square", [](int) { return new Shape(0); }));
+    EXPECT_FALSE(exact.add("Empty", nullptr));
+    EXPECT_TRUE(exact.add("Triangle", [](int scale) { return new Shape(3 * scale); }));
+    std::unique_ptr<Shape> square(exact.make("Square", 2));
+    ASSERT_TRUE(square);
+    EXPECT_EQ(square->sides, 8);
+    EXPECT_EQ(exact.make("square", 1), nullptr);
+    EXPECT_EQ(exact.names(), (std::vector<jovString>{"Square", "Triangle"}));
+
+    Factory<Shape, int> caseless(false);
+    caseless.add("Square", [](int) { return new Shape(4); });
+    std::unique_ptr<Shape> found(caseless.make("SQUARE", 1));
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(caseless.add("square", [](int) { return new Shape(4); }));
+}
+
+TEST(Factory, RegisteringTheEngineFillsTheParameterKinds)
+{
+    registerEngine();
+    registerEngine(); // a second call adds nothing
+    EXPECT_TRUE(engineRegistered());
+    EXPECT_EQ(parameterKinds().size(), 4);
+    for (const char *word : {"int", "float", "bool", "compare type"}) {
+        std::unique_ptr<jovTools::jovValue> made(parameterKinds().make(word, "P"));
+        ASSERT_TRUE(made) << word;
+        EXPECT_EQ(made->getNativeType(), word);
+        EXPECT_EQ(made->getName(), "P");
+    }
+    EXPECT_EQ(parameterKinds().make("species", "P"), nullptr);
+}
+
+} // namespace
