@@ -1,6 +1,7 @@
 #include "model/core/EngineRegistration.h"
 
 #include "model/core/ZylModelException.h"
+#include "model/organism/AlleleToDiscTraitMap.h"
 #include "model/param/ParameterKinds.h"
 
 #include "jovTools/calc/jovIntegrator.h"
@@ -35,6 +36,7 @@ void registerEngine()
     // their own line here.
     registerCore();
     registerParameterKinds();
+    registerGeneticMaps();
 }
 
 bool engineRegistered()
