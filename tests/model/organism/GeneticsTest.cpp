@@ -241,6 +241,8 @@ TEST(Draws, CumulativePickFallsBackOnlyForRoundingMisses)
     const float thirds[] = {1.0f / 3, 1.0f / 3, 1.0f / 3, 0.0f};
     const float zeros[] = {0.0f, 0.0f};
     const float half[] = {0.25f, 0.25f};
+    // Sums to the float just below 0.99999994, the largest draw below 1.
+    const float shortOfOne[] = {0.5f, 0.49999988f, 0.0f};
     struct Case
     {
         const float *weights;
@@ -249,6 +251,7 @@ TEST(Draws, CumulativePickFallsBackOnlyForRoundingMisses)
         int expected;
     } cases[] = {
         {thirds, 4, 0.2f, 0},        {thirds, 4, 0.5f, 1},  {thirds, 4, 0.99999994f, 2},
+        {shortOfOne, 3, 0.99999994f, 1}, {shortOfOne, 3, 1.5f, -1},
         {zeros, 2, 0.5f, -1},        {half, 2, 0.9f, -1},   {thirds, 0, 0.1f, -1},
     };
     for (const Case &c : cases)
