@@ -5,6 +5,8 @@
 #include "model/organism/TraitBase.h"
 #include "model/organism/TraitValueOwnerImp.h"
 
+#include "jovTools/util/jovBinaryObject.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -198,4 +200,53 @@ TEST_F(Holder, InitialisationStopsWhenARuleKillsTheIndividual)
     other.copyTraitValue(colour, holder.get());
     EXPECT_EQ(other.getQuantTraitValue(size), 7);
     EXPECT_EQ(other.getDiscreteTraitValue(colour), jovString("Female"));
+}
+
+TEST_F(Holder, StoredRecordsReadBackAndRefuseValuesOutsideTheTrait)
+{
+    FakeIndividual member;
+    std::list<Individual *> listed{&member};
+    std::list<float> numbers{0.5f, -2};
+    holder->setDiscreteTraitValue(colour, "Male");
+    holder->setQuantTraitValue(size, 7.5f);
+    holder->setPositionTraitValue(home, jovPosition(3, 4));
+    holder->setIndividualTraitValue(friends, listed);
+    holder->setQuantListTraitValue(samples, numbers);
+    jovTools::jovBinaryObject stream("run");
+    holder->saveTraitValues(&stream);
+    ASSERT_TRUE(stream.loadInputBuffer());
+
+    TraitValueOwnerImp restored(&traits);
+    for (Trait *trait : traits.getAllTraits())
+        restored.addTraitValue(trait);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(stream.readNextChar(), 't');
+        EXPECT_TRUE(restored.loadTraitValue(&stream));
+    }
+    EXPECT_EQ(restored.getDiscreteTraitValue(colour), jovString("Male"));
+    EXPECT_EQ(restored.getQuantTraitValue(size), 7.5f);
+    EXPECT_EQ(restored.getPositionTraitValue(home), jovPosition(3, 4));
+    EXPECT_EQ(restored.getQuantListTraitValue(samples), numbers);
+    EXPECT_TRUE(restored.getIndividualTraitValue(friends).empty()); // members are not stored
+
+    // Refused: out of bounds (not clamped), a state not allowed, an unknown
+    // trait, a record cut short.
+    struct Case
+    {
+        const char *name;
+        std::function<void(jovTools::jovBinaryObject &)> body;
+    } cases[] = {
+        {"out of bounds", [](jovTools::jovBinaryObject &s) { s.write(jovString("Size")); float v = 12; s.write(&v, 1); }},
+        {"bad state", [](jovTools::jovBinaryObject &s) { s.write(jovString("Colour")); s.write(jovString("male")); }},
+        {"unknown", [](jovTools::jovBinaryObject &s) { s.write(jovString("Weight")); float v = 1; s.write(&v, 1); }},
+        {"cut short", [](jovTools::jovBinaryObject &s) { s.write(jovString("Home")); float v = 1; s.write(&v, 1); }},
+    };
+    for (const Case &c : cases) {
+        jovTools::jovBinaryObject bad("bad");
+        c.body(bad);
+        ASSERT_TRUE(bad.loadInputBuffer());
+        EXPECT_FALSE(restored.loadTraitValue(&bad)) << c.name;
+    }
+    EXPECT_EQ(restored.getQuantTraitValue(size), 7.5f);
+    EXPECT_EQ(restored.getDiscreteTraitValue(colour), jovString("Male"));
 }
