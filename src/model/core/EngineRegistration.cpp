@@ -1,10 +1,13 @@
 #include "model/core/EngineRegistration.h"
 
+#include "model/core/StepContext.h"
 #include "model/core/ZylModelException.h"
 #include "model/organism/AlleleToDiscTraitMap.h"
 #include "model/param/ParameterKinds.h"
 
 #include "jovTools/calc/jovIntegrator.h"
+#include "jovTools/util/jovTextFile.h"
+#include "jovTools/xml/jovXMLElement.h"
 
 namespace ZylModel {
 
@@ -23,6 +26,11 @@ void registerCore()
     // Numerical failures inside the engine (an integration that cannot
     // finish) become the engine's own exception.
     jovTools::jovIntegrator::setFailureHandler(&throwEngineException);
+    // Data-holder tags expanded by XML elements and text files while a model
+    // steps on a worker read the model's snapshot, never the live registry of
+    // the main thread; elsewhere expansion is unchanged.
+    jovTools::jovXMLElement::setDataTagReplacer([](const jovTools::jovString &text) { return expandDataTags(text); });
+    jovTools::jovTextFile::setDataTagReplacer([](const jovTools::jovString &text) { return expandDataTags(text); });
 }
 
 } // namespace

@@ -21,16 +21,16 @@ ParameterBase::~ParameterBase()
 
 void ParameterBase::announceChange()
 {
+    // Nobody can hear it: skip building the event (the usual case for a
+    // parameter that no control or rule watches).
+    if (getSubscribers().empty() && !collector)
+        return;
     if (StepContext *context = StepContext::current()) {
         if (context->record()) {
             context->record()->deferBroadcast(mLife, this, kChanged, kAllModels);
             return;
         }
     }
-    // Nobody can hear it: skip building the event (the usual case for a
-    // parameter that no control or rule watches).
-    if (getSubscribers().empty() && !collector)
-        return;
     broadcast(kChanged, kAllModels);
 }
 

@@ -2,6 +2,7 @@
 // the step frame (failures, deferred notices, what a step may read) and the
 // runs it creates, stores and restores.
 #include "model/core/EngineAlert.h"
+#include "model/core/EngineRegistration.h"
 #include "model/core/Model.h"
 #include "model/core/StepContext.h"
 #include "model/core/ZylModelException.h"
@@ -11,6 +12,7 @@
 #include "jovTools/util/Listener.h"
 #include "jovTools/util/ListenerEvent.h"
 #include "jovTools/util/jovDataHolder.h"
+#include "jovTools/xml/jovXMLElement.h"
 
 #include <QTemporaryDir>
 #include <QFile>
@@ -236,11 +238,14 @@ TEST(ModelObject, AStepReadsDataHoldersFromTheSnapshotTakenBeforeIt)
     model.createSimulationData(true);
     model.stepRecord().snapshot().watch("Rainfall", "");
     jovTools::jovDataHolder::setDataHolderValue("Rainfall", "3", "");
+    registerEngine();
     jovString read;
     jovString expanded;
+    jovString fromElement;
     model.work = [&] {
         read = readDataHolder("Rainfall", "");
         expanded = expandDataTags("rain $$_Rainfall_$$ mm, $$_Unwatched_$$.");
+        fromElement = jovTools::jovXMLElement("Amount", "$$_Rainfall_$$").getValue(true);
     };
     model.setIsProcessingStep(true);
     jovTools::jovDataHolder::setDataHolderValue("Rainfall", "4", "");
@@ -248,7 +253,9 @@ TEST(ModelObject, AStepReadsDataHoldersFromTheSnapshotTakenBeforeIt)
     worker.join();
     EXPECT_EQ(read, "3");
     EXPECT_EQ(expanded, "rain 3 mm, .");
+    EXPECT_EQ(fromElement, "3");
     EXPECT_EQ(readDataHolder("Rainfall", ""), "4");
+    EXPECT_EQ(jovTools::jovXMLElement("Amount", "$$_Rainfall_$$").getValue(true), "4");
 }
 
 TEST(ModelObject, RunsAreCreatedStoredRestoredAndLoaded)
