@@ -1,6 +1,8 @@
 #include "model/organism/TraitValueOwnerImp.h"
 
+#include "model/core/EngineAlert.h"
 #include "model/core/Individual.h"
+#include "model/core/ZylModelException.h"
 #include "model/organism/TraitBase.h"
 #include "model/organism/TraitOwnerImp.h"
 #include "model/organism/TraitValue.h"
@@ -10,6 +12,7 @@
 #include "jovTools/util/jovNumerics.h"
 
 #include <algorithm>
+#include <new>
 
 namespace ZylModel {
 
@@ -139,7 +142,14 @@ jovPosition TraitValueOwnerImp::getPositionTraitValue(const jovString &traitName
 std::list<float> TraitValueOwnerImp::getQuantListTraitValue(Trait *trait)
 {
     QuantListTraitValue *value = slot<QuantListTraitValue>(trait, QuantListTraitType);
-    return value ? value->getValue() : std::list<float>();
+    if (!value)
+        return std::list<float>();
+    try {
+        return value->getValue();
+    } catch (const std::bad_alloc &) {
+        engineAlert("Trait not found: " + (trait ? trait->getName() : jovString("NULL")), jovString());
+        throw ZylModelException("Error accessing or setting a trait value");
+    }
 }
 
 std::list<float> TraitValueOwnerImp::getQuantListTraitValue(const jovString &traitName)
@@ -205,8 +215,13 @@ bool TraitValueOwnerImp::setIndividualTraitValue(Trait *trait, std::list<Individ
     IndividualTraitValue *held = slot<IndividualTraitValue>(trait, IndividualTraitType);
     if (!held)
         return false;
-    const std::list<Individual *> old = held->value();
-    held->setValue(individuals);
+    std::list<Individual *> old;
+    try {
+        old = held->value();
+        held->setValue(individuals);
+    } catch (const std::bad_alloc &) {
+        throw ZylModelException("Error accessing or setting a trait value");
+    }
     for (Individual *individual : old) {
         if (individual && !isTraitValue(individual))
             individual->removeListener(this);
@@ -232,7 +247,11 @@ bool TraitValueOwnerImp::setQuantListTraitValue(Trait *trait, std::list<float> &
     QuantListTraitValue *held = slot<QuantListTraitValue>(trait, QuantListTraitType);
     if (!held)
         return false;
-    held->setValue(values);
+    try {
+        held->setValue(values);
+    } catch (const std::bad_alloc &) {
+        throw ZylModelException("Error accessing or setting a trait value");
+    }
     return true;
 }
 

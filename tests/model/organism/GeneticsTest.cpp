@@ -257,3 +257,17 @@ TEST(Draws, CumulativePickFallsBackOnlyForRoundingMisses)
     for (const Case &c : cases)
         EXPECT_EQ(Draws::cumulativePick(c.weights, c.count, c.r), c.expected) << c.r;
 }
+
+TEST(Locus, WrittenRateFollowsAChangedMatrix)
+{
+    // setNewMutationRate sets the rate to each other allele; the file's rate
+    // is the total, so 0.1 on three alleles is written as 0.2.
+    auto three = singleRate(3, 0.3f);
+    ASSERT_TRUE(three->setNewMutationRate(0.1f));
+    std::unique_ptr<jovTools::jovXMLElement> xml(three->makeXMLRepresentation());
+    EXPECT_EQ(xml->getChildValue("MutationType"), jovString("singlerate"));
+    EXPECT_EQ(xml->getChildValue("MutationRate"), jovString("0.2"));
+    auto fixed = makeLocus({{'A', 1}, {'B', 1}});
+    xml.reset(fixed->makeXMLRepresentation());
+    EXPECT_EQ(xml->getFirstChild("MutationType"), nullptr);
+}
