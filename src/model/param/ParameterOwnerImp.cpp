@@ -1,0 +1,341 @@
+#include "model/param/ParameterOwnerImp.h"
+
+#include "model/core/Model.h"
+#include "model/param/DoubleVectorParameter.h"
+#include "model/param/ModelReferences.h"
+#include "model/param/NumberMapParameters.h"
+#include "model/param/ObjectParameters.h"
+#include "model/param/ScalarParameters.h"
+#include "model/param/StringParameters.h"
+#include "model/param/TraitParameters.h"
+
+#include "jovTools/util/jovValue.h"
+
+#include <algorithm>
+
+namespace ZylModel {
+
+using jovTools::jovString;
+using jovTools::jovValue;
+using jovTools::jovXMLElement;
+
+namespace {
+
+// Nesting of the cascades that walk sub-owners through their virtual
+// operations; a cycle of sub-owners stops here instead of recursing forever.
+thread_local int tCascadeDepth = 0;
+
+class CascadeGuard
+{
+public:
+    explicit CascadeGuard(int limit) : mAllowed(tCascadeDepth < limit) { ++tCascadeDepth; }
+    ~CascadeGuard() { --tCascadeDepth; }
+    bool allowed() const { return mAllowed; }
+
+private:
+    bool mAllowed;
+};
+
+} // namespace
+
+ParameterOwnerImp::ParameterOwnerImp(const jovString &name, VisibleModel *model) : mOwnerName(name), mModel(model)
+{
+}
+
+ParameterOwnerImp::~ParameterOwnerImp() = default;
+
+jovValue *ParameterOwnerImp::getParameter(const jovString &name) const
+{
+    return findParameter(name.ToLower(), 0);
+}
+
+jovValue *ParameterOwnerImp::findParameter(const jovString &lowered, int depth) const
+{
+    for (jovValue *parameter : mParameters) {
+        if (parameter->getName().ToLower() == lowered)
+            return parameter;
+    }
+    if (depth >= kMaxNesting)
+        return nullptr;
+    for (ParameterOwnerImp *owner : mSubOwners) {
+        if (jovValue *found = owner->findParameter(lowered, depth + 1))
+            return found;
+    }
+    return nullptr;
+}
+
+void ParameterOwnerImp::addSubParameterOwner(ParameterOwnerImp *owner)
+{
+    if (owner)
+        mSubOwners.push_back(owner);
+}
+
+ParameterOwnerImp *ParameterOwnerImp::getSubParameterOwner(int index) const
+{
+    if (index < 0 || index >= int(mSubOwners.size()))
+        return nullptr;
+    return mSubOwners[size_t(index)];
+}
+
+std::vector<ParameterOwnerImp *> ParameterOwnerImp::getSubParameterOwners()
+{
+    return mSubOwners;
+}
+
+// ---- declaring ----
+
+template <class Make>
+auto ParameterOwnerImp::declare(const jovString &name, Make make) -> decltype(make())
+{
+    if (getParameter(name))
+        return nullptr;
+    auto *parameter = make();
+    mParameters.push_back(parameter);
+    return parameter;
+}
+
+BoolParameter *ParameterOwnerImp::addBoolParameter(const jovString &name, bool defaultValue)
+{
+    return declare(name, [&] { return new BoolParameter(name, defaultValue); });
+}
+
+IntParameter *ParameterOwnerImp::addIntParameter(const jovString &name, bool bounded, int min, int max,
+                                                 int defaultValue)
+{
+    return declare(name, [&] {
+        auto *parameter = new IntParameter(name, defaultValue);
+        parameter->setBounds(bounded, &min, &max);
+        return parameter;
+    });
+}
+
+FloatParameter *ParameterOwnerImp::addFloatParameter(const jovString &name, bool bounded, float min, float max,
+                                                     float defaultValue)
+{
+    return declare(name, [&] {
+        auto *parameter = new FloatParameter(name, defaultValue);
+        parameter->setBounds(bounded, &min, &max);
+        return parameter;
+    });
+}
+
+CompareTypeParameter *ParameterOwnerImp::addCompareTypeParameter(const jovString &name, CompareType defaultValue)
+{
+    return declare(name, [&] {
+        auto *parameter = new CompareTypeParameter(name);
+        int number = int(defaultValue);
+        parameter->setValue(&number, "compare type");
+        parameter->setDefault(defaultValue);
+        return parameter;
+    });
+}
+
+StringParameter *ParameterOwnerImp::addStringParameter(const jovString &name, bool bounded,
+                                                       const std::vector<jovString> *possibleValues,
+                                                       const jovString &defaultValue)
+{
+    return declare(name, [&] {
+        auto *parameter = new StringParameter(name, defaultValue);
+        parameter->setBounds(bounded, possibleValues);
+        return parameter;
+    });
+}
+
+StringVectorParameter *ParameterOwnerImp::addStringVectorParameter(const jovString &name)
+{
+    return declare(name, [&] {
+        std::vector<jovString> empty;
+        auto *parameter = new StringVectorParameter(name, empty);
+        parameter->setValue(&empty, "string vector");
+        parameter->setDefault(empty);
+        return parameter;
+    });
+}
+
+SpeciesParameter *ParameterOwnerImp::addSpeciesParameter(const jovString &name)
+{
+    return declare(name, [&] { return new SpeciesParameter(name, mModel); });
+}
+
+SiteParameter *ParameterOwnerImp::addSiteParameter(const jovString &name)
+{
+    return declare(name, [&] { return new SiteParameter(name, mModel); });
+}
+
+EnvironmentParameter *ParameterOwnerImp::addEnvironmentParameter(const jovString &name)
+{
+    return declare(name, [&] { return new EnvironmentParameter(name, mModel); });
+}
+
+SpeciesVectorParameter *ParameterOwnerImp::addSpeciesVectorParameter(const jovString &name)
+{
+    return declare(name, [&] { return new SpeciesVectorParameter(name, mModel); });
+}
+
+SpeciesNumberMapParameter *ParameterOwnerImp::addSpeciesNumberMapParameter(const jovString &name, bool bounded,
+                                                                           float min, float max, bool fixedSum,
+                                                                           float sum)
+{
+    return declare(name, [&] {
+        auto *parameter = new SpeciesNumberMapParameter(name, mModel);
+        if (bounded || fixedSum)
+            parameter->setBounds(bounded, min, max, fixedSum, sum);
+        return parameter;
+    });
+}
+
+SiteNumberMapParameter *ParameterOwnerImp::addSiteNumberMapParameter(const jovString &name, bool bounded, float min,
+                                                                     float max, bool fixedSum, float sum)
+{
+    return declare(name, [&] {
+        auto *parameter = new SiteNumberMapParameter(name, mModel);
+        if (bounded || fixedSum)
+            parameter->setBounds(bounded, min, max, fixedSum, sum);
+        return parameter;
+    });
+}
+
+SiteTraitParameter *ParameterOwnerImp::addSiteTraitParameter(const jovString &name)
+{
+    return declare(name, [&] { return new SiteTraitParameter(name, mModel); });
+}
+
+SpeciesTraitParameter *ParameterOwnerImp::addSpeciesTraitParameter(const jovString &name)
+{
+    return declare(name, [&] { return new SpeciesTraitParameter(name, mModel); });
+}
+
+SpeciesTraitVectorParameter *ParameterOwnerImp::addSpeciesTraitVectorParameter(const jovString &name)
+{
+    return declare(name, [&] { return new SpeciesTraitVectorParameter(name, mModel); });
+}
+
+DoubleVectorParameter *ParameterOwnerImp::addDoubleVectorParameter(const jovString &name, bool bounded, double min,
+                                                                   double max, int count)
+{
+    return declare(name, [&] { return new DoubleVectorParameter(name, count, bounded, min, max); });
+}
+
+// ---- loading, saving, links ----
+
+bool ParameterOwnerImp::loadParameters(const std::vector<jovXMLElement *> &elements,
+                                       std::vector<TempLinkedParamValue> &pendingLinks, std::vector<jovString> *errors)
+{
+    return ParameterElement::loadParameters(
+        elements, [this](const jovString &name) { return getParameter(name); }, mModel, pendingLinks, errors);
+}
+
+bool ParameterOwnerImp::loadParamValueXML(jovXMLElement *element, jovValue *parameter, VisibleModel *model,
+                                          std::vector<TempLinkedParamValue> &pendingLinks,
+                                          std::vector<jovString> *errors)
+{
+    return ParameterElement::loadParamValueXML(element, parameter, model, pendingLinks, errors);
+}
+
+void ParameterOwnerImp::addParameterXMLElements(jovXMLElement *parent)
+{
+    ParameterElement::addParameterXMLElements(parent, mParameters);
+}
+
+bool ParameterOwnerImp::linkParameters(jovValue *first, jovValue *second, std::vector<jovString> *errors)
+{
+    return ParameterElement::linkParameters(first, second, errors);
+}
+
+void ParameterOwnerImp::mergeTempParameterLinks(std::vector<TempLinkedParamValue> &into,
+                                                const std::vector<TempLinkedParamValue> &links,
+                                                std::vector<jovString> *errors)
+{
+    for (const TempLinkedParamValue &link : links) {
+        const std::vector<jovValue *> members = link.getParams();
+        for (TempLinkedParamValue &pending : into) {
+            if (&pending == &link || pending.getLinkName() != link.getLinkName())
+                continue;
+            for (jovValue *member : members)
+                pending.addParam(member, errors);
+        }
+    }
+}
+
+void ParameterOwnerImp::addTempParameterLinksToModel(std::vector<TempLinkedParamValue> &links,
+                                                     std::vector<jovString> *errors)
+{
+    if (!Model::modelExists(mModel))
+        return;
+    if (Model *model = dynamic_cast<Model *>(mModel))
+        mergeTempParameterLinks(model->getPendingLinks(), links, errors);
+}
+
+// ---- resolution and removal ----
+
+template <class Visit>
+void ParameterOwnerImp::forEachOwnReference(const Visit &visit)
+{
+    // A copy: a broadcast set may reach code that declares more parameters.
+    const std::vector<jovValue *> parameters = mParameters;
+    for (jovValue *parameter : parameters) {
+        if (auto *references = dynamic_cast<ModelReferences *>(parameter))
+            visit(*references);
+    }
+}
+
+void ParameterOwnerImp::setPtrParameterValues(std::vector<jovString> *errors)
+{
+    CascadeGuard guard(kMaxNesting);
+    if (!guard.allowed())
+        return;
+    forEachOwnReference([&](ModelReferences &references) { references.resolvePendingNames(mModel, errors); });
+    for (ParameterOwnerImp *owner : getSubParameterOwners())
+        owner->setPtrParameterValues(errors);
+}
+
+void ParameterOwnerImp::removeSite(ModelSite *site)
+{
+    CascadeGuard guard(kMaxNesting);
+    if (!guard.allowed() || !site)
+        return;
+    forEachOwnReference([site](ModelReferences &references) { references.forgetSite(site); });
+    for (ParameterOwnerImp *owner : getSubParameterOwners())
+        owner->removeSite(site);
+}
+
+void ParameterOwnerImp::removeSpecies(Species *species)
+{
+    CascadeGuard guard(kMaxNesting);
+    if (!guard.allowed() || !species)
+        return;
+    forEachOwnReference([species](ModelReferences &references) { references.forgetSpecies(species); });
+    for (ParameterOwnerImp *owner : getSubParameterOwners())
+        owner->removeSpecies(species);
+}
+
+void ParameterOwnerImp::removeSpeciesTrait(Species *species, Trait *trait)
+{
+    CascadeGuard guard(kMaxNesting);
+    if (!guard.allowed() || !species || !trait)
+        return;
+    forEachOwnReference(
+        [species, trait](ModelReferences &references) { references.forgetSpeciesTrait(species, trait); });
+    for (ParameterOwnerImp *owner : getSubParameterOwners())
+        owner->removeSpeciesTrait(species, trait);
+}
+
+void ParameterOwnerImp::removeSiteTrait(ModelSite *site, Trait *trait)
+{
+    CascadeGuard guard(kMaxNesting);
+    if (!guard.allowed() || !site || !trait)
+        return;
+    forEachOwnReference([site, trait](ModelReferences &references) { references.forgetSiteTrait(site, trait); });
+    for (ParameterOwnerImp *owner : getSubParameterOwners())
+        owner->removeSiteTrait(site, trait);
+}
+
+void ParameterOwnerImp::reset() {}
+
+void ParameterOwnerImp::unregsiterFromModel()
+{
+    if (Model::modelExists(mModel))
+        mModel->removeParameterOwner(this);
+}
+
+} // namespace ZylModel
