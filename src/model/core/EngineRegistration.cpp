@@ -2,6 +2,7 @@
 
 #include "model/core/StepContext.h"
 #include "model/core/ZylModelException.h"
+#include "model/organism/AlleleToDiscTraitMap.h"
 #include "model/param/ParameterKinds.h"
 
 #include "jovTools/calc/jovIntegrator.h"
@@ -43,6 +44,7 @@ void registerEngine()
     // their own line here.
     registerCore();
     registerParameterKinds();
+    registerGeneticMaps();
 }
 
 bool engineRegistered()

@@ -12,6 +12,7 @@
 namespace ZylModel {
 
 class Chromosome;
+class IndividualListener;
 class Locus;
 class Sequence;
 class Species;
@@ -56,6 +57,10 @@ public:
     virtual bool hasSameTraitValues(Individual *other);
     virtual bool hasSameTraitValues(Individual *other, std::vector<Trait *> &traits);
     virtual bool hasSameTraitValues(Individual *other, std::vector<jovTools::jovString> &traitNames);
+    // The listeners told when this individual dies. Adding ignores a listener
+    // already there, the individual itself and a dead individual.
+    virtual void addListener(IndividualListener *listener);
+    virtual void removeListener(IndividualListener *listener);
 };
 
 } // namespace ZylModel

@@ -159,6 +159,8 @@ bool Individual::setAllele2(const jovString &, char) ILLEGAL
 bool Individual::hasSameTraitValues(Individual *) ILLEGAL
 bool Individual::hasSameTraitValues(Individual *, std::vector<Trait *> &) ILLEGAL
 bool Individual::hasSameTraitValues(Individual *, std::vector<jovString> &) ILLEGAL
+void Individual::addListener(IndividualListener *) ILLEGAL
+void Individual::removeListener(IndividualListener *) ILLEGAL
 
 // ModelSite
 ModelSite::~ModelSite() = default;

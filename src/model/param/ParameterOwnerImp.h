@@ -55,8 +55,9 @@ public:
     ParameterOwnerImp(const ParameterOwnerImp &) = delete;
     ParameterOwnerImp &operator=(const ParameterOwnerImp &) = delete;
 
-    const jovTools::jovString &getOwnerName() const { return mOwnerName; }
-    VisibleModel *getOwnerModel() const { return mModel; }
+    // The display name given at construction; the owner itself never reads it.
+    const jovTools::jovString &getName() const { return mOwnerName; }
+    VisibleModel *getModel() const { return mModel; }
 
     // Own parameters only, in the order of declaration.
     std::vector<jovTools::jovValue *> getParameters() const { return mParameters; }
@@ -80,6 +81,11 @@ public:
     StringParameter *addStringParameter(const jovTools::jovString &name, bool bounded,
                                         const std::vector<jovTools::jovString> *possibleValues,
                                         const jovTools::jovString &defaultValue);
+    // An unrestricted text.
+    StringParameter *addStringParameter(const jovTools::jovString &name, const jovTools::jovString &defaultValue)
+    {
+        return addStringParameter(name, false, nullptr, defaultValue);
+    }
     StringVectorParameter *addStringVectorParameter(const jovTools::jovString &name);
     SpeciesParameter *addSpeciesParameter(const jovTools::jovString &name);
     SiteParameter *addSiteParameter(const jovTools::jovString &name);

@@ -1,0 +1,410 @@
+#include "model/organism/TraitValueOwnerImp.h"
+
+#include "model/core/Individual.h"
+#include "model/organism/TraitBase.h"
+#include "model/organism/TraitOwnerImp.h"
+#include "model/organism/TraitValue.h"
+
+#include "jovTools/util/jovNumerics.h"
+
+#include <algorithm>
+
+namespace ZylModel {
+
+using jovTools::jovPosition;
+using jovTools::jovString;
+
+namespace {
+
+bool byTrait(const std::pair<Trait *, TraitValue *> &entry, Trait *trait)
+{
+    return std::less<Trait *>()(entry.first, trait);
+}
+
+bool listHas(const std::list<Individual *> &list, Individual *individual)
+{
+    return std::find(list.begin(), list.end(), individual) != list.end();
+}
+
+} // namespace
+
+TraitValueOwnerImp::TraitValueOwnerImp(TraitOwnerImp *traits) : mTraits(traits) {}
+
+TraitValueOwnerImp::~TraitValueOwnerImp()
+{
+    for (auto &entry : mValues)
+        delete entry.second;
+}
+
+TraitValue *TraitValueOwnerImp::find(Trait *trait) const
+{
+    const auto it = std::lower_bound(mValues.begin(), mValues.end(), trait, byTrait);
+    return it != mValues.end() && it->first == trait ? it->second : nullptr;
+}
+
+template <class ValueClass>
+ValueClass *TraitValueOwnerImp::slot(Trait *trait, int kind) const
+{
+    TraitValue *value = find(trait);
+    return value && value->kind() == kind ? static_cast<ValueClass *>(value) : nullptr;
+}
+
+Trait *TraitValueOwnerImp::traitNamed(const jovString &name) const
+{
+    return mTraits ? mTraits->getTrait(name) : nullptr;
+}
+
+TraitValue *TraitValueOwnerImp::addTraitValue(Trait *trait)
+{
+    if (!trait)
+        return nullptr;
+    TraitValue *made = nullptr;
+    switch (trait->getTraitType()) {
+    case DiscreteTraitType:
+        made = new DiscreteTraitValue();
+        break;
+    case QuantTraitType:
+        made = new QuantTraitValue();
+        break;
+    case PositionTraitType:
+        made = new PositionTraitValue();
+        break;
+    case IndividualTraitType:
+        made = new IndividualTraitValue();
+        break;
+    case QuantListTraitType:
+        made = new QuantListTraitValue();
+        break;
+    default:
+        return nullptr;
+    }
+    const auto it = std::lower_bound(mValues.begin(), mValues.end(), trait, byTrait);
+    if (it != mValues.end() && it->first == trait) {
+        delete it->second;
+        it->second = made;
+    } else {
+        mValues.insert(it, {trait, made});
+    }
+    return made;
+}
+
+// ---- getters ----
+
+float TraitValueOwnerImp::getQuantTraitValue(Trait *trait)
+{
+    QuantTraitValue *value = slot<QuantTraitValue>(trait, QuantTraitType);
+    return value ? value->getValue() : NoTraitValue;
+}
+
+float TraitValueOwnerImp::getQuantTraitValue(const jovString &traitName)
+{
+    return getQuantTraitValue(traitNamed(traitName));
+}
+
+jovString TraitValueOwnerImp::getDiscreteTraitValue(Trait *trait)
+{
+    DiscreteTraitValue *value = slot<DiscreteTraitValue>(trait, DiscreteTraitType);
+    return value ? value->value() : jovString(noStateText());
+}
+
+jovString TraitValueOwnerImp::getDiscreteTraitValue(const jovString &traitName)
+{
+    return getDiscreteTraitValue(traitNamed(traitName));
+}
+
+std::list<Individual *> TraitValueOwnerImp::getIndividualTraitValue(Trait *trait)
+{
+    IndividualTraitValue *value = slot<IndividualTraitValue>(trait, IndividualTraitType);
+    return value ? value->getValue() : std::list<Individual *>();
+}
+
+std::list<Individual *> TraitValueOwnerImp::getIndividualTraitValue(const jovString &traitName)
+{
+    return getIndividualTraitValue(traitNamed(traitName));
+}
+
+jovPosition TraitValueOwnerImp::getPositionTraitValue(Trait *trait)
+{
+    PositionTraitValue *value = slot<PositionTraitValue>(trait, PositionTraitType);
+    return value ? value->getValue() : jovPosition(NoTraitValue, NoTraitValue);
+}
+
+jovPosition TraitValueOwnerImp::getPositionTraitValue(const jovString &traitName)
+{
+    return getPositionTraitValue(traitNamed(traitName));
+}
+
+std::list<float> TraitValueOwnerImp::getQuantListTraitValue(Trait *trait)
+{
+    QuantListTraitValue *value = slot<QuantListTraitValue>(trait, QuantListTraitType);
+    return value ? value->getValue() : std::list<float>();
+}
+
+std::list<float> TraitValueOwnerImp::getQuantListTraitValue(const jovString &traitName)
+{
+    return getQuantListTraitValue(traitNamed(traitName));
+}
+
+jovString TraitValueOwnerImp::getTraitValueAsString(const jovString &traitName, int significantFigures)
+{
+    Trait *trait = traitNamed(traitName);
+    if (!trait)
+        return jovString();
+    switch (trait->getTraitType()) {
+    case DiscreteTraitType:
+        return getDiscreteTraitValue(trait);
+    case QuantTraitType:
+        return jovSigFig(getQuantTraitValue(trait), significantFigures);
+    case PositionTraitType: {
+        const jovPosition p = getPositionTraitValue(trait);
+        return "x: " + jovSigFig(p.x, significantFigures) + "; y: " + jovSigFig(p.y, significantFigures);
+    }
+    case IndividualTraitType:
+        return "INDIVIDUAL";
+    case QuantListTraitType: {
+        jovString text;
+        bool first = true;
+        for (float value : getQuantListTraitValue(trait)) {
+            if (!first)
+                text += ", ";
+            text += jovSigFig(value, significantFigures);
+            first = false;
+        }
+        return text;
+    }
+    default:
+        return jovString();
+    }
+}
+
+// ---- setters ----
+
+bool TraitValueOwnerImp::setQuantTraitValue(Trait *trait, float value)
+{
+    QuantTraitValue *held = slot<QuantTraitValue>(trait, QuantTraitType);
+    if (!held)
+        return false;
+    auto *quant = static_cast<QuantTraitImp *>(trait);
+    held->setValue(quant->getAllowedValue(value));
+    return quant->valueAllowed(value);
+}
+
+bool TraitValueOwnerImp::setDiscreteTraitValue(Trait *trait, const jovString &state)
+{
+    DiscreteTraitValue *held = slot<DiscreteTraitValue>(trait, DiscreteTraitType);
+    if (!held || !static_cast<DiscreteTraitImp *>(trait)->valueAllowed(state))
+        return false;
+    held->setValue(state);
+    return true;
+}
+
+bool TraitValueOwnerImp::setIndividualTraitValue(Trait *trait, std::list<Individual *> &individuals)
+{
+    IndividualTraitValue *held = slot<IndividualTraitValue>(trait, IndividualTraitType);
+    if (!held)
+        return false;
+    const std::list<Individual *> old = held->value();
+    held->setValue(individuals);
+    for (Individual *individual : old) {
+        if (individual && !isTraitValue(individual))
+            individual->removeListener(this);
+    }
+    for (Individual *individual : individuals) {
+        if (individual)
+            individual->addListener(this);
+    }
+    return true;
+}
+
+bool TraitValueOwnerImp::setPositionTraitValue(Trait *trait, jovPosition position)
+{
+    PositionTraitValue *held = slot<PositionTraitValue>(trait, PositionTraitType);
+    if (!held || !static_cast<PositionTraitImp *>(trait)->valueAllowed(position))
+        return false;
+    held->setValue(position);
+    return true;
+}
+
+bool TraitValueOwnerImp::setQuantListTraitValue(Trait *trait, std::list<float> &values)
+{
+    QuantListTraitValue *held = slot<QuantListTraitValue>(trait, QuantListTraitType);
+    if (!held)
+        return false;
+    held->setValue(values);
+    return true;
+}
+
+bool TraitValueOwnerImp::setQuantTraitValue(const jovString &traitName, float value)
+{
+    return setQuantTraitValue(traitNamed(traitName), value);
+}
+
+bool TraitValueOwnerImp::setDiscreteTraitValue(const jovString &traitName, const jovString &state)
+{
+    return setDiscreteTraitValue(traitNamed(traitName), state);
+}
+
+bool TraitValueOwnerImp::setIndividualTraitValue(const jovString &traitName, std::list<Individual *> &individuals)
+{
+    return setIndividualTraitValue(traitNamed(traitName), individuals);
+}
+
+bool TraitValueOwnerImp::setPositionTraitValue(const jovString &traitName, jovPosition position)
+{
+    return setPositionTraitValue(traitNamed(traitName), position);
+}
+
+bool TraitValueOwnerImp::setQuantListTraitValue(const jovString &traitName, std::list<float> &values)
+{
+    return setQuantListTraitValue(traitNamed(traitName), values);
+}
+
+bool TraitValueOwnerImp::addToQuantTraitValue(Trait *trait, float amount)
+{
+    return setQuantTraitValue(trait, getQuantTraitValue(trait) + amount);
+}
+
+bool TraitValueOwnerImp::addToQuantTraitValue(const jovString &traitName, float amount)
+{
+    return addToQuantTraitValue(traitNamed(traitName), amount);
+}
+
+bool TraitValueOwnerImp::incrementQuantTraitValue(Trait *trait)
+{
+    return addToQuantTraitValue(trait, 1.0f);
+}
+
+bool TraitValueOwnerImp::incrementQuantTraitValue(const jovString &traitName)
+{
+    return incrementQuantTraitValue(traitNamed(traitName));
+}
+
+bool TraitValueOwnerImp::decrementQuantTraitValue(Trait *trait)
+{
+    return addToQuantTraitValue(trait, -1.0f);
+}
+
+bool TraitValueOwnerImp::decrementQuantTraitValue(const jovString &traitName)
+{
+    return decrementQuantTraitValue(traitNamed(traitName));
+}
+
+bool TraitValueOwnerImp::addToPositionTraitValue(Trait *trait, float dx, float dy)
+{
+    jovPosition p = getPositionTraitValue(trait);
+    p.x += dx;
+    p.y += dy;
+    return setPositionTraitValue(trait, p);
+}
+
+bool TraitValueOwnerImp::addToPositionTraitValue(const jovString &traitName, float dx, float dy)
+{
+    return addToPositionTraitValue(traitNamed(traitName), dx, dy);
+}
+
+// ---- initialisation and copying ----
+
+void TraitValueOwnerImp::initializeTraitValues(Individual *individual, SimulationSite *site)
+{
+    if (!mTraits)
+        return;
+    for (Trait *trait : mTraits->getAllTraits()) {
+        initializeTraitValue(trait, individual, site);
+        if (individual && !individual->isAlive())
+            return;
+    }
+}
+
+void TraitValueOwnerImp::initializeTraitValue(Trait *trait, Individual *individual, SimulationSite *site)
+{
+    if (!trait)
+        return;
+    switch (trait->getTraitType()) {
+    case DiscreteTraitType:
+        setDiscreteTraitValue(trait, static_cast<DiscreteTraitImp *>(trait)->getInitialTraitValue(individual, site));
+        break;
+    case QuantTraitType:
+        setQuantTraitValue(trait, static_cast<QuantTraitImp *>(trait)->getInitialTraitValue(individual, site));
+        break;
+    case PositionTraitType:
+        setPositionTraitValue(trait, static_cast<PositionTraitImp *>(trait)->getInitialTraitValue(individual, site));
+        break;
+    case IndividualTraitType: {
+        std::list<Individual *> list = static_cast<IndividualTraitImp *>(trait)->getInitialTraitValue(individual, site);
+        setIndividualTraitValue(trait, list);
+        break;
+    }
+    case QuantListTraitType: {
+        std::list<float> list = static_cast<QuantListTraitImp *>(trait)->getInitialTraitValue(individual, site);
+        setQuantListTraitValue(trait, list);
+        break;
+    }
+    default:
+        return;
+    }
+    if (individual && site)
+        traitCommon(trait)->doInitializingRule(individual, site);
+}
+
+void TraitValueOwnerImp::copyTraitValue(Trait *trait, TraitValueOwnerImp *source)
+{
+    if (!trait || !source)
+        return;
+    switch (trait->getTraitType()) {
+    case DiscreteTraitType:
+        setDiscreteTraitValue(trait, source->getDiscreteTraitValue(trait));
+        break;
+    case QuantTraitType:
+        setQuantTraitValue(trait, source->getQuantTraitValue(trait));
+        break;
+    case PositionTraitType:
+        setPositionTraitValue(trait, source->getPositionTraitValue(trait));
+        break;
+    case IndividualTraitType: {
+        std::list<Individual *> list = source->getIndividualTraitValue(trait);
+        setIndividualTraitValue(trait, list);
+        break;
+    }
+    case QuantListTraitType: {
+        std::list<float> list = source->getQuantListTraitValue(trait);
+        setQuantListTraitValue(trait, list);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- individual lists ----
+
+bool TraitValueOwnerImp::isTraitValue(Individual *individual) const
+{
+    for (const auto &entry : mValues) {
+        if (entry.second->kind() == IndividualTraitType &&
+            listHas(static_cast<IndividualTraitValue *>(entry.second)->value(), individual))
+            return true;
+    }
+    return false;
+}
+
+void TraitValueOwnerImp::IndividualHasDied(Individual *individual)
+{
+    for (auto &entry : mValues) {
+        if (entry.second->kind() == IndividualTraitType)
+            static_cast<IndividualTraitValue *>(entry.second)->value().remove(individual);
+    }
+}
+
+void TraitValueOwnerImp::removeAsListener()
+{
+    for (auto &entry : mValues) {
+        if (entry.second->kind() != IndividualTraitType)
+            continue;
+        for (Individual *individual : static_cast<IndividualTraitValue *>(entry.second)->value()) {
+            if (individual)
+                individual->removeListener(this);
+        }
+    }
+}
+
+} // namespace ZylModel

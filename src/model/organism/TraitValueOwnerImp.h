@@ -1,0 +1,103 @@
+#pragma once
+// One value per trait of a trait list: the store an individual, a running
+// site and the run data each derive from. Values are set through the trait's
+// allowed values and bounds, initialised through the trait's initializer and
+// initialising rule, copied between holders, and individual-list values never
+// keep a dead individual (the holder listens to every individual it lists).
+//
+// Reads and writes by Trait* are the per-step path: one binary search over a
+// small sorted array, no allocation for the scalar kinds, no type words.
+
+#include "model/core/IndividualListener.h"
+#include "model/core/TraitValueOwner.h"
+
+#include <utility>
+#include <vector>
+
+namespace ZylModel {
+
+class Individual;
+class SimulationSite;
+class TraitValue;
+
+class TraitValueOwnerImp : public TraitValueOwner, public IndividualListener
+{
+public:
+    explicit TraitValueOwnerImp(TraitOwnerImp *traits);
+    // Deletes the values; does not unregister from listed individuals.
+    ~TraitValueOwnerImp() override;
+
+    TraitValueOwnerImp(const TraitValueOwnerImp &) = delete;
+    TraitValueOwnerImp &operator=(const TraitValueOwnerImp &) = delete;
+
+    TraitOwnerImp *getTraitOwner() override { return mTraits; }
+    // Empty for an unknown name; "INDIVIDUAL" for an individual list.
+    jovTools::jovString getTraitValueAsString(const jovTools::jovString &traitName, int significantFigures) override;
+    // Without a slot (or for another kind): 1e37, "MODEL ERROR", an empty
+    // list, (1e37, 1e37).
+    float getQuantTraitValue(Trait *trait) override;
+    float getQuantTraitValue(const jovTools::jovString &traitName) override;
+    jovTools::jovString getDiscreteTraitValue(Trait *trait) override;
+    jovTools::jovString getDiscreteTraitValue(const jovTools::jovString &traitName) override;
+    std::list<Individual *> getIndividualTraitValue(Trait *trait) override;
+    std::list<Individual *> getIndividualTraitValue(const jovTools::jovString &traitName) override;
+    jovTools::jovPosition getPositionTraitValue(Trait *trait) override;
+    jovTools::jovPosition getPositionTraitValue(const jovTools::jovString &traitName) override;
+    std::list<float> getQuantListTraitValue(Trait *trait) override;
+    std::list<float> getQuantListTraitValue(const jovTools::jovString &traitName) override;
+
+    // Setters answer false and change nothing without a slot. Discrete: only
+    // one of the trait's states. Quantitative: clamped into the bounds, true
+    // only when stored unchanged. Position: refused outside the bounds.
+    virtual bool setQuantTraitValue(Trait *trait, float value);
+    virtual bool setDiscreteTraitValue(Trait *trait, const jovTools::jovString &state);
+    virtual bool setIndividualTraitValue(Trait *trait, std::list<Individual *> &individuals);
+    virtual bool setPositionTraitValue(Trait *trait, jovTools::jovPosition position);
+    virtual bool setQuantListTraitValue(Trait *trait, std::list<float> &values);
+    virtual bool setQuantTraitValue(const jovTools::jovString &traitName, float value);
+    virtual bool setDiscreteTraitValue(const jovTools::jovString &traitName, const jovTools::jovString &state);
+    virtual bool setIndividualTraitValue(const jovTools::jovString &traitName, std::list<Individual *> &individuals);
+    virtual bool setPositionTraitValue(const jovTools::jovString &traitName, jovTools::jovPosition position);
+    virtual bool setQuantListTraitValue(const jovTools::jovString &traitName, std::list<float> &values);
+    virtual bool incrementQuantTraitValue(Trait *trait);
+    virtual bool incrementQuantTraitValue(const jovTools::jovString &traitName);
+    virtual bool decrementQuantTraitValue(Trait *trait);
+    virtual bool decrementQuantTraitValue(const jovTools::jovString &traitName);
+    // Read, add, store through the setter (so clamped and answered as it does).
+    virtual bool addToQuantTraitValue(Trait *trait, float amount);
+    virtual bool addToQuantTraitValue(const jovTools::jovString &traitName, float amount);
+    virtual bool addToPositionTraitValue(Trait *trait, float dx, float dy);
+    virtual bool addToPositionTraitValue(const jovTools::jovString &traitName, float dx, float dy);
+    // Every trait of the list in order; stops once a given individual is no
+    // longer alive (an initialising rule may kill it).
+    virtual void initializeTraitValues(Individual *individual, SimulationSite *site);
+    // The trait's initial value through the setter, then its initialising
+    // rule when both individual and site are given.
+    virtual void initializeTraitValue(Trait *trait, Individual *individual, SimulationSite *site);
+    virtual void copyTraitValue(Trait *trait, TraitValueOwnerImp *source);
+    // Drops the dead individual from every individual-list value.
+    void IndividualHasDied(Individual *individual) override;
+    // A slot for the trait with its creation content (replacing any); null
+    // for a kind outside 0-4.
+    virtual TraitValue *addTraitValue(Trait *trait);
+
+    // Whether the individual is in any individual-list value.
+    bool isTraitValue(Individual *individual) const;
+    // Stops listening to every listed individual.
+    void removeAsListener();
+    bool hasTraitValue(Trait *trait) const { return find(trait) != nullptr; }
+
+protected:
+    TraitValue *find(Trait *trait) const;
+    // The slot of a trait when it holds the kind asked for.
+    template <class ValueClass>
+    ValueClass *slot(Trait *trait, int kind) const;
+    Trait *traitNamed(const jovTools::jovString &name) const;
+
+private:
+    TraitOwnerImp *mTraits;
+    // Sorted by trait address.
+    std::vector<std::pair<Trait *, TraitValue *>> mValues;
+};
+
+} // namespace ZylModel

@@ -1,0 +1,3 @@
+#pragma once
+// The text parameter kinds live with the text-list kind.
+#include "model/param/StringParameters.h"
