@@ -4,6 +4,7 @@
 #include "model/param/NumberMapParameters.h"
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
+#include "model/param/SequenceParameter.h"
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
 
@@ -56,6 +57,7 @@ void registerParameterKinds()
     table.add("site trait", &makeWithModel<SiteTraitParameter>);
     table.add("species trait", &makeWithModel<SpeciesTraitParameter>);
     table.add("species trait vector", &makeWithModel<SpeciesTraitVectorParameter>);
+    table.add("species sequence", &makeWithModel<SpeciesSequenceParameter>);
     table.add("double vector",
               [](const jovString &name, VisibleModel *) -> jovValue * { return new DoubleVectorParameter(name); });
 }
