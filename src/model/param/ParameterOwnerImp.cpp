@@ -21,15 +21,25 @@ using jovTools::jovXMLElement;
 
 namespace {
 
-// Nesting of the cascades that walk sub-owners through their virtual
-// operations; a cycle of sub-owners stops here instead of recursing forever.
-thread_local int tCascadeDepth = 0;
+// The owners whose cascade is running on this thread. Sub-owners nest by
+// code, not by file, but a cycle among them must end instead of recursing
+// forever: an owner already in the chain is skipped.
+thread_local std::vector<const ParameterOwnerImp *> tActiveCascade;
 
 class CascadeGuard
 {
 public:
-    explicit CascadeGuard(int limit) : mAllowed(tCascadeDepth < limit) { ++tCascadeDepth; }
-    ~CascadeGuard() { --tCascadeDepth; }
+    explicit CascadeGuard(const ParameterOwnerImp *owner)
+        : mAllowed(std::find(tActiveCascade.begin(), tActiveCascade.end(), owner) == tActiveCascade.end())
+    {
+        if (mAllowed)
+            tActiveCascade.push_back(owner);
+    }
+    ~CascadeGuard()
+    {
+        if (mAllowed)
+            tActiveCascade.pop_back();
+    }
     bool allowed() const { return mAllowed; }
 
 private:
@@ -46,19 +56,24 @@ ParameterOwnerImp::~ParameterOwnerImp() = default;
 
 jovValue *ParameterOwnerImp::getParameter(const jovString &name) const
 {
-    return findParameter(name.ToLower(), 0);
+    std::vector<const ParameterOwnerImp *> visited;
+    return findParameter(name.ToLower(), visited);
 }
 
-jovValue *ParameterOwnerImp::findParameter(const jovString &lowered, int depth) const
+jovValue *ParameterOwnerImp::findParameter(const jovString &lowered,
+                                           std::vector<const ParameterOwnerImp *> &visited) const
 {
+    // Each owner is searched once: an owner met again (through a cycle or a
+    // second path) had no match the first time.
+    if (std::find(visited.begin(), visited.end(), this) != visited.end())
+        return nullptr;
+    visited.push_back(this);
     for (jovValue *parameter : mParameters) {
         if (parameter->getName().ToLower() == lowered)
             return parameter;
     }
-    if (depth >= kMaxNesting)
-        return nullptr;
     for (ParameterOwnerImp *owner : mSubOwners) {
-        if (jovValue *found = owner->findParameter(lowered, depth + 1))
+        if (jovValue *found = owner->findParameter(lowered, visited))
             return found;
     }
     return nullptr;
@@ -281,7 +296,7 @@ void ParameterOwnerImp::forEachOwnReference(const Visit &visit)
 
 void ParameterOwnerImp::setPtrParameterValues(std::vector<jovString> *errors)
 {
-    CascadeGuard guard(kMaxNesting);
+    CascadeGuard guard(this);
     if (!guard.allowed())
         return;
     forEachOwnReference([&](ModelReferences &references) { references.resolvePendingNames(mModel, errors); });
@@ -291,7 +306,7 @@ void ParameterOwnerImp::setPtrParameterValues(std::vector<jovString> *errors)
 
 void ParameterOwnerImp::removeSite(ModelSite *site)
 {
-    CascadeGuard guard(kMaxNesting);
+    CascadeGuard guard(this);
     if (!guard.allowed() || !site)
         return;
     forEachOwnReference([site](ModelReferences &references) { references.forgetSite(site); });
@@ -301,7 +316,7 @@ void ParameterOwnerImp::removeSite(ModelSite *site)
 
 void ParameterOwnerImp::removeSpecies(Species *species)
 {
-    CascadeGuard guard(kMaxNesting);
+    CascadeGuard guard(this);
     if (!guard.allowed() || !species)
         return;
     forEachOwnReference([species](ModelReferences &references) { references.forgetSpecies(species); });
@@ -311,7 +326,7 @@ void ParameterOwnerImp::removeSpecies(Species *species)
 
 void ParameterOwnerImp::removeSpeciesTrait(Species *species, Trait *trait)
 {
-    CascadeGuard guard(kMaxNesting);
+    CascadeGuard guard(this);
     if (!guard.allowed() || !species || !trait)
         return;
     forEachOwnReference(
@@ -322,7 +337,7 @@ void ParameterOwnerImp::removeSpeciesTrait(Species *species, Trait *trait)
 
 void ParameterOwnerImp::removeSiteTrait(ModelSite *site, Trait *trait)
 {
-    CascadeGuard guard(kMaxNesting);
+    CascadeGuard guard(this);
     if (!guard.allowed() || !site || !trait)
         return;
     forEachOwnReference([site, trait](ModelReferences &references) { references.forgetSiteTrait(site, trait); });

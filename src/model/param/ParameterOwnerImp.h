@@ -141,9 +141,8 @@ public:
     void unregsiterFromModel();
 
 private:
-    // Sub-owners nest by code, not by file; the bound only stops a cycle.
-    static const int kMaxNesting = 64;
-    jovTools::jovValue *findParameter(const jovTools::jovString &lowered, int depth) const;
+    jovTools::jovValue *findParameter(const jovTools::jovString &lowered,
+                                      std::vector<const ParameterOwnerImp *> &visited) const;
     template <class Make>
     auto declare(const jovTools::jovString &name, Make make) -> decltype(make());
     template <class Visit>
