@@ -59,6 +59,21 @@ Species *findSpecies(VisibleModel *model, const jovString &name)
     return model ? model->getSpecies(name) : nullptr;
 }
 
+// Moves the death notices from the individuals held before to those held
+// now; the dying one is not asked to forget the listener.
+void follow(IndividualListener *listener, const std::vector<Individual *> &before,
+            const std::vector<Individual *> &after, Individual *dying)
+{
+    for (Individual *individual : before) {
+        if (individual && individual != dying && std::find(after.begin(), after.end(), individual) == after.end())
+            individual->removeListener(listener);
+    }
+    for (Individual *individual : after) {
+        if (individual && std::find(before.begin(), before.end(), individual) == before.end())
+            individual->addListener(listener);
+    }
+}
+
 jovString namesOf(const std::vector<Species *> &list)
 {
     std::vector<jovString> names;
@@ -480,6 +495,12 @@ IndividualParameter::IndividualParameter(const jovString &name, VisibleModel *) 
     addValueType("individual");
 }
 
+IndividualParameter::~IndividualParameter()
+{
+    if (mValue)
+        mValue->removeListener(this);
+}
+
 bool IndividualParameter::getValue(void *data, jovString type, int)
 {
     const TypeWordClass word = classifyTypeWord(type);
@@ -494,7 +515,10 @@ bool IndividualParameter::setValue(void *data, jovString type)
     const TypeWordClass word = classifyTypeWord(type);
     if (!data || !accepts(*this, word, {TypeWord::Individual}, type))
         return false;
+    Individual *previous = mValue;
     mValue = *static_cast<Individual **>(data);
+    if (previous != mValue)
+        follow(this, {previous}, {mValue}, mDying);
     if (word.exact != TypeWord::NativeNoLink)
         setLinkedValues();
     announceChange();
@@ -523,8 +547,11 @@ void IndividualParameter::setLinkedValues()
 
 void IndividualParameter::IndividualHasDied(Individual *individual)
 {
-    if (individual && mValue == individual)
-        restoreToDefaultValue();
+    if (!individual || mValue != individual)
+        return;
+    mDying = individual;
+    restoreToDefaultValue();
+    mDying = nullptr;
 }
 
 // ---- IndividualVectorParameter ----
@@ -534,6 +561,11 @@ IndividualVectorParameter::IndividualVectorParameter(const jovString &name, Visi
 {
     addValueType("individual vector");
     addValueType("individual");
+}
+
+IndividualVectorParameter::~IndividualVectorParameter()
+{
+    follow(this, mValue, {}, nullptr);
 }
 
 bool IndividualVectorParameter::getValue(void *data, jovString type, int)
@@ -557,6 +589,7 @@ bool IndividualVectorParameter::setValue(void *data, jovString type)
     const TypeWordClass word = classifyTypeWord(type);
     if (!data || !accepts(*this, word, {TypeWord::IndividualVector, TypeWord::Individual}, type))
         return false;
+    const std::vector<Individual *> previous = mValue;
     if (word.caseless == TypeWord::Individual) {
         Individual *individual = *static_cast<Individual **>(data);
         mValue.clear();
@@ -566,12 +599,13 @@ bool IndividualVectorParameter::setValue(void *data, jovString type)
         // "individual vector", and the native words a linked list pushes with.
         mValue = *static_cast<const std::vector<Individual *> *>(data);
     }
-    finishSet(word.exact != TypeWord::NativeNoLink);
+    finishSet(previous, word.exact != TypeWord::NativeNoLink);
     return true;
 }
 
-void IndividualVectorParameter::finishSet(bool push)
+void IndividualVectorParameter::finishSet(const std::vector<Individual *> &previous, bool push)
 {
+    follow(this, previous, mValue, mDying);
     if (push)
         setLinkedValues();
     announceChange();
@@ -603,7 +637,9 @@ void IndividualVectorParameter::IndividualHasDied(Individual *individual)
         return;
     std::vector<Individual *> list = mValue;
     list.erase(std::remove(list.begin(), list.end(), individual), list.end());
+    mDying = individual;
     setValue(&list, "individual vector");
+    mDying = nullptr;
 }
 
 } // namespace ZylModel

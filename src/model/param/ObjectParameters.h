@@ -146,11 +146,13 @@ private:
 };
 
 // One individual chosen at run time (never read from or written to a file).
-// It is told when an individual dies and lets go of it.
+// It listens to the individual it holds and lets go of it when it dies, so it
+// never keeps a pointer to an individual the model has deleted.
 class IndividualParameter : public jovTools::jovValue, public ParameterBase, public IndividualListener
 {
 public:
     IndividualParameter(const jovTools::jovString &name, VisibleModel *model);
+    ~IndividualParameter() override;
 
     Individual *getIndividual() const { return mValue; }
     bool setIndividual(Individual *individual) { return setValue(&individual, "individual"); }
@@ -168,13 +170,17 @@ public:
 
 private:
     Individual *mValue = nullptr;
+    // The individual being reported dead: it is not asked to forget us.
+    Individual *mDying = nullptr;
 };
 
-// An ordered list of individuals chosen at run time.
+// An ordered list of individuals chosen at run time; it listens to each and
+// drops an individual that dies.
 class IndividualVectorParameter : public jovTools::jovValue, public ParameterBase, public IndividualListener
 {
 public:
     IndividualVectorParameter(const jovTools::jovString &name, VisibleModel *model);
+    ~IndividualVectorParameter() override;
 
     const std::vector<Individual *> &getIndividuals() const { return mValue; }
 
@@ -190,9 +196,10 @@ public:
     void IndividualHasDied(Individual *individual) override;
 
 private:
-    void finishSet(bool push);
+    void finishSet(const std::vector<Individual *> &previous, bool push);
 
     std::vector<Individual *> mValue;
+    Individual *mDying = nullptr;
 };
 
 } // namespace ZylModel

@@ -3,10 +3,13 @@
 // individual kinds letting go of dead individuals.
 #include "ParamTestWorld.h"
 
+#include "model/core/Individual.h"
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace ZylModel;
 using namespace paramtest;
@@ -174,41 +177,72 @@ TEST(ObjectParameters, ElementsReadValueAndDefaultOrPendingNames)
     EXPECT_EQ(saved.getChildren("ParameterValue")[1]->getValue(), "Newt");
 }
 
+// An individual that tells its listeners when it dies.
+class TestIndividual : public Individual
+{
+public:
+    void addListener(IndividualListener *listener) override
+    {
+        if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+            listeners.push_back(listener);
+    }
+    void removeListener(IndividualListener *listener) override
+    {
+        listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+    }
+    void die()
+    {
+        const std::vector<IndividualListener *> told = listeners;
+        for (IndividualListener *listener : told)
+            listener->IndividualHasDied(this);
+        listeners.clear();
+    }
+    std::vector<IndividualListener *> listeners;
+};
+
 TEST(ObjectParameters, IndividualKindsHoldRunTimeChoicesAndDropTheDead)
 {
-    // Stand-ins for individuals: only their addresses are used.
-    alignas(8) char first[8];
-    alignas(8) char second[8];
-    auto *a = reinterpret_cast<Individual *>(first);
-    auto *b = reinterpret_cast<Individual *>(second);
+    TestIndividual first;
+    TestIndividual second;
+    Individual *a = &first;
+    Individual *b = &second;
 
     CountingListener listener;
-    IndividualParameter one("Chosen", nullptr);
-    one.subscribeListener(&listener);
-    EXPECT_TRUE(one.setIndividual(a));
-    jovString text = "x";
-    EXPECT_FALSE(one.setValue(&text, "string"));
-    one.IndividualHasDied(b);
-    EXPECT_EQ(one.getIndividual(), a);
-    one.IndividualHasDied(a);
-    EXPECT_EQ(one.getIndividual(), nullptr);
-    EXPECT_EQ(listener.heard, 2);
-    one.setIndividual(b);
-    one.restoreToDefaultValue();
-    EXPECT_EQ(one.getIndividual(), nullptr);
+    {
+        IndividualParameter one("Chosen", nullptr);
+        one.subscribeListener(&listener);
+        EXPECT_TRUE(one.setIndividual(a));
+        EXPECT_EQ(first.listeners.size(), 1u);
+        jovString text = "x";
+        EXPECT_FALSE(one.setValue(&text, "string"));
+        EXPECT_TRUE(one.setIndividual(b)); // follows the new one only
+        EXPECT_TRUE(first.listeners.empty());
+        EXPECT_EQ(second.listeners.size(), 1u);
+        second.die();
+        EXPECT_EQ(one.getIndividual(), nullptr);
+        EXPECT_EQ(listener.heard, 3);
+        one.setIndividual(a);
+        one.restoreToDefaultValue();
+        EXPECT_EQ(one.getIndividual(), nullptr);
+        one.setIndividual(a);
+    }
+    EXPECT_TRUE(first.listeners.empty()); // a destroyed parameter is forgotten
 
     IndividualVectorParameter many("Group", nullptr);
     std::vector<Individual *> list{a, b, a};
     EXPECT_TRUE(many.setValue(&list, "individual vector"));
+    EXPECT_EQ(first.listeners.size(), 1u);
+    EXPECT_EQ(second.listeners.size(), 1u);
     Individual *firstOut = nullptr;
     EXPECT_TRUE(many.getValue(&firstOut, "individual", 4));
     EXPECT_EQ(firstOut, a);
     EXPECT_FALSE(many.getValue(&list, "native", 4));
-    many.IndividualHasDied(a);
+    first.die();
     EXPECT_EQ(many.getIndividuals(), (std::vector<Individual *>{b}));
     Individual *none = nullptr;
     EXPECT_TRUE(many.setValue(&none, "individual"));
     EXPECT_TRUE(many.getIndividuals().empty());
+    EXPECT_TRUE(second.listeners.empty());
 
     IndividualVectorParameter same("Same", nullptr);
     IndividualVectorParameter other("Other", nullptr);
@@ -217,9 +251,10 @@ TEST(ObjectParameters, IndividualKindsHoldRunTimeChoicesAndDropTheDead)
     same.setValue(&pair, "individual vector");
     other.setValue(&reversed, "individual vector");
     many.setValue(&pair, "individual vector");
+    IndividualParameter single("Single", nullptr);
     EXPECT_EQ(many.compareTo(&same), 1);
     EXPECT_EQ(many.compareTo(&other), 8);
-    EXPECT_EQ(many.compareTo(&one), 16);
+    EXPECT_EQ(many.compareTo(&single), 16);
 }
 
 } // namespace
