@@ -204,6 +204,24 @@ bool linkParameters(jovValue *first, jovValue *second, std::vector<jovString> *e
     return true;
 }
 
+void joinPendingLinks(std::vector<TempLinkedParamValue> &pendingLinks, VisibleModel *model,
+                      std::vector<jovString> *errors)
+{
+    for (TempLinkedParamValue &link : pendingLinks) {
+        const std::vector<jovValue *> members = link.getParams();
+        if (members.empty())
+            continue;
+        jovValue *first = members.front();
+        for (size_t i = 1; i < members.size(); ++i) {
+            if (members[i] && members[i] != first)
+                linkParameters(first, members[i], errors);
+        }
+        if (link.getElement())
+            first->setValueFromXML(link.getElement(), model);
+    }
+    pendingLinks.clear();
+}
+
 void registerIdHolder(const jovString &id, jovValue *parameter)
 {
     if (id.IsEmpty() || !parameter)

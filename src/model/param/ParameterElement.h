@@ -72,6 +72,12 @@ void addParameterXMLElements(jovTools::jovXMLElement *parent, const std::vector<
 // Links both ways; on success the first pushes its value to everything linked to it.
 bool linkParameters(jovTools::jovValue *first, jovTools::jovValue *second, std::vector<jovTools::jovString> *errors);
 
+// Joins every pending link once the model file is read: each later member is
+// linked to the first, then the first reads the shared value from the link's
+// element and that set reaches every member. The links are then discarded.
+void joinPendingLinks(std::vector<TempLinkedParamValue> &pendingLinks, VisibleModel *model,
+                      std::vector<jovTools::jovString> *errors);
+
 // Registers the data holder of a parameter id in the empty group (replacing an
 // earlier holder of that id). The holder reads and writes the parameter as
 // text; once the parameter is destroyed it reads empty and ignores writes.

@@ -316,3 +316,47 @@ TEST(ScalarParameters, BooleanAndComparisonWords)
 }
 
 } // namespace
+
+namespace {
+
+// Parameters of different owners join a pending link by name while the file
+// loads; once it is read they share the link's value, and a set of one
+// reaches all.
+TEST(ScalarParameters, PendingLinksJoinIntoOneSharedValue)
+{
+    FloatParameter a("Growth", 0.1f);
+    FloatParameter b("Rate", 0.2f);
+    auto c = std::make_unique<FloatParameter>("Speed", 0.3f);
+    const float min = 0.0f;
+    const float max = 0.5f;
+    b.setBounds(true, &min, &max);
+    auto shared = element({{"LinkName", "Shared"}, {"ParameterValue", "0.4"}});
+    std::vector<TempLinkedParamValue> links;
+    links.emplace_back("Shared", shared.get());
+    std::vector<jovString> errors;
+    for (jovTools::jovValue *p : std::vector<jovTools::jovValue *>{&a, &b, c.get()}) {
+        auto source = element({{"ParameterName", "x"}, {"LinkParameterName", "Shared"}, {"ParameterValue", "9"}});
+        EXPECT_TRUE(ParameterElement::loadParameters(
+            {source.get()}, [p](const jovString &) { return p; }, nullptr, links, &errors));
+    }
+    c.reset(); // an owner dropped while loading
+    ParameterElement::joinPendingLinks(links, nullptr, &errors);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(links.empty());
+    EXPECT_FLOAT_EQ(a.getFloat(), 0.4f);
+    EXPECT_FLOAT_EQ(b.getFloat(), 0.4f);
+    EXPECT_EQ(a.getId(), "Shared");
+    b.setFloat(0.45f);
+    EXPECT_FLOAT_EQ(a.getFloat(), 0.45f);
+    a.setFloat(0.9f); // B keeps its own bounds
+    EXPECT_FLOAT_EQ(b.getFloat(), 0.5f);
+
+    // The linked parameter writes its link in place of nothing else.
+    jovTools::jovXMLElement parent("Rule");
+    ParameterElement::addParameterXMLElements(&parent, {&a});
+    ASSERT_EQ(parent.getAllChildren().size(), 1u);
+    EXPECT_EQ(parent.getAllChildren()[0]->getChildValue("LinkParameterName"), "Shared");
+    EXPECT_EQ(parent.getAllChildren()[0]->getChildValue("ParameterID"), "Shared");
+}
+
+} // namespace
