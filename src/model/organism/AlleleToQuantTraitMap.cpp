@@ -95,6 +95,8 @@ AlleleToQuantTraitMap::~AlleleToQuantTraitMap() = default;
 
 float AlleleToQuantTraitMap::getTraitValue(Individual *individual, SimulationSite *)
 {
+    if (!individual)
+        throw ZylModelException("Error accessing or setting a trait value");
     const float draw = mRandomEffect ? mRandomEffect->getRandomValue() : 0.0f;
     return mBaseline + mGeneticMultiplier * getGeneticValue(individual) + mRandomEffectMultiplier * draw;
 }

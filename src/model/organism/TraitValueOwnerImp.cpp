@@ -5,6 +5,8 @@
 #include "model/organism/TraitOwnerImp.h"
 #include "model/organism/TraitValue.h"
 
+#include "jovTools/util/jovStreamable.h"
+#include "jovTools/util/jovException.h"
 #include "jovTools/util/jovNumerics.h"
 
 #include <algorithm>
@@ -404,6 +406,88 @@ void TraitValueOwnerImp::removeAsListener()
             if (individual)
                 individual->removeListener(this);
         }
+    }
+}
+
+// ---- stored runs ----
+
+void TraitValueOwnerImp::saveTraitValues(jovTools::jovStreamable *stream)
+{
+    if (!stream)
+        return;
+    for (const auto &entry : mValues) {
+        TraitValue *value = entry.second;
+        stream->write('t');
+        stream->write(entry.first->getName());
+        switch (value->kind()) {
+        case DiscreteTraitType:
+            stream->write(static_cast<DiscreteTraitValue *>(value)->value());
+            break;
+        case QuantTraitType: {
+            const float number = static_cast<QuantTraitValue *>(value)->getValue();
+            stream->write(&number, 1);
+            break;
+        }
+        case PositionTraitType: {
+            const jovPosition p = static_cast<PositionTraitValue *>(value)->getValue();
+            const float xy[2] = {p.x, p.y};
+            stream->write(xy, 2);
+            break;
+        }
+        case QuantListTraitType: {
+            const std::list<float> &list = static_cast<QuantListTraitValue *>(value)->value();
+            const int count = int(list.size());
+            stream->write(&count, 1);
+            for (float number : list)
+                stream->write(&number, 1);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+bool TraitValueOwnerImp::loadTraitValue(jovTools::jovStreamable *stream)
+{
+    if (!stream)
+        return false;
+    try {
+        Trait *trait = traitNamed(stream->readNextString());
+        if (!trait)
+            return false;
+        switch (trait->getTraitType()) {
+        case DiscreteTraitType: {
+            const jovString state = stream->readNextString();
+            return setDiscreteTraitValue(trait, state);
+        }
+        case QuantTraitType: {
+            const float number = stream->readNextFloat();
+            if (!static_cast<QuantTraitImp *>(trait)->valueAllowed(number))
+                return false;
+            return setQuantTraitValue(trait, number);
+        }
+        case PositionTraitType: {
+            const float x = stream->readNextFloat();
+            const float y = stream->readNextFloat();
+            return setPositionTraitValue(trait, jovPosition(x, y));
+        }
+        case QuantListTraitType: {
+            const int count = stream->readNextInt();
+            if (count < 0)
+                return false;
+            std::list<float> list;
+            for (int i = 0; i < count; ++i)
+                list.push_back(stream->readNextFloat());
+            return setQuantListTraitValue(trait, list);
+        }
+        case IndividualTraitType:
+            return true;
+        default:
+            return false;
+        }
+    } catch (const jovException &) {
+        return false;
     }
 }
 

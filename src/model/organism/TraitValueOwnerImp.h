@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+namespace jovTools {
+class jovStreamable;
+}
+
 namespace ZylModel {
 
 class Individual;
@@ -80,6 +84,13 @@ public:
     // A slot for the trait with its creation content (replacing any); null
     // for a kind outside 0-4.
     virtual TraitValue *addTraitValue(Trait *trait);
+    // One 't' record per held value (trait name, then the value by kind;
+    // individual lists carry no members), in the order of the values.
+    virtual void saveTraitValues(jovTools::jovStreamable *stream);
+    // Reads one record after its 't': false for an unknown trait, a value the
+    // trait does not allow (quantitative values are not clamped here) or a
+    // failed read.
+    virtual bool loadTraitValue(jovTools::jovStreamable *stream);
 
     // Whether the individual is in any individual-list value.
     bool isTraitValue(Individual *individual) const;

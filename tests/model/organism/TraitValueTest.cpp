@@ -1,0 +1,252 @@
+// The trait-value holder: missing slots, set rules by kind, arithmetic, text
+// forms, individual-list bookkeeping, initialisation and copying.
+#include "OrganismFakes.h"
+
+#include "model/organism/TraitBase.h"
+#include "model/organism/TraitValueOwnerImp.h"
+
+#include "jovTools/util/jovBinaryObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace ZylModel;
+using namespace OrganismTest;
+using jovTools::jovPosition;
+
+namespace {
+
+// A list with one trait of every kind and a holder with a slot for each.
+struct Holder : ::testing::Test
+{
+    TraitOwnerImp traits;
+    Trait *colour = nullptr;
+    Trait *size = nullptr;
+    Trait *home = nullptr;
+    Trait *friends = nullptr;
+    Trait *samples = nullptr;
+    std::unique_ptr<TraitValueOwnerImp> holder;
+
+    void SetUp() override
+    {
+        TraitCreationInfo d;
+        d.name = "Colour";
+        d.traitType = DiscreteTraitType;
+        d.initType = DefaultValueInit;
+        d.states = {"Male", "Female"};
+        d.defaultState = "Female";
+        colour = traits.addTrait(&d, -1);
+        TraitCreationInfo q;
+        q.name = "Size";
+        q.traitType = QuantTraitType;
+        q.initType = DefaultValueInit;
+        q.bounded = true;
+        q.minValue = 0;
+        q.maxValue = 10;
+        q.defaultValue = 3;
+        size = traits.addTrait(&q, -1);
+        TraitCreationInfo p;
+        p.name = "Home";
+        p.traitType = PositionTraitType;
+        p.initType = DefaultValueInit;
+        p.bounded = true;
+        p.range = jovTools::jovRect(0, 10, 0, 10);
+        p.defaultPosition = jovPosition(1, 2);
+        home = traits.addTrait(&p, -1);
+        TraitCreationInfo i;
+        i.name = "Friends";
+        i.traitType = IndividualTraitType;
+        i.initType = DefaultValueInit;
+        friends = traits.addTrait(&i, -1);
+        TraitCreationInfo l;
+        l.name = "Samples";
+        l.traitType = QuantListTraitType;
+        l.initType = DefaultValueInit;
+        samples = traits.addTrait(&l, -1);
+        holder.reset(new TraitValueOwnerImp(&traits));
+        for (Trait *trait : traits.getAllTraits())
+            ASSERT_NE(holder->addTraitValue(trait), nullptr);
+    }
+};
+
+} // namespace
+
+TEST_F(Holder, WithoutSlotsGettersGiveNoValueAndSettersRefuse)
+{
+    TraitValueOwnerImp empty(&traits);
+    EXPECT_EQ(empty.getQuantTraitValue(size), 1e37f);
+    EXPECT_EQ(empty.getQuantTraitValue(jovString("Unknown")), 1e37f);
+    EXPECT_EQ(empty.getDiscreteTraitValue(colour), jovString("MODEL ERROR"));
+    EXPECT_EQ(empty.getPositionTraitValue(home), jovPosition(1e37f, 1e37f));
+    EXPECT_TRUE(empty.getIndividualTraitValue(friends).empty());
+    EXPECT_TRUE(empty.getQuantListTraitValue(samples).empty());
+    std::list<Individual *> none;
+    std::list<float> numbers{1};
+    const bool results[] = {
+        empty.setQuantTraitValue(size, 1),       empty.setDiscreteTraitValue(colour, "Male"),
+        empty.setPositionTraitValue(home, {1, 1}), empty.setIndividualTraitValue(friends, none),
+        empty.setQuantListTraitValue(samples, numbers), empty.incrementQuantTraitValue(size),
+        empty.addToPositionTraitValue(home, 1, 1),     empty.setQuantTraitValue(jovString("Unknown"), 1),
+    };
+    for (bool result : results)
+        EXPECT_FALSE(result);
+    EXPECT_EQ(empty.getQuantTraitValue(size), 1e37f);
+    // A fresh slot holds the creation content; asking for another kind gives
+    // that kind's no-value content.
+    EXPECT_EQ(holder->getQuantTraitValue(size), 1e37f);
+    EXPECT_EQ(holder->getQuantTraitValue(colour), 1e37f);
+    EXPECT_EQ(holder->getDiscreteTraitValue(size), jovString("MODEL ERROR"));
+}
+
+TEST_F(Holder, SetRulesByKind)
+{
+    struct QuantStep
+    {
+        const char *what;
+        std::function<bool()> act;
+        float stored;
+        bool result;
+    };
+    const QuantStep quant[] = {
+        {"set 12", [&] { return holder->setQuantTraitValue(size, 12); }, 10, false},
+        {"set 10", [&] { return holder->setQuantTraitValue(size, 10); }, 10, true},
+        {"set 9", [&] { return holder->setQuantTraitValue(jovString("Size"), 9); }, 9, true},
+        {"add 3 on 9", [&] { return holder->addToQuantTraitValue(size, 3); }, 10, false},
+        {"decrement", [&] { return holder->decrementQuantTraitValue(jovString("Size")); }, 9, true},
+        {"increment", [&] { return holder->incrementQuantTraitValue(size); }, 10, true},
+        {"set -1", [&] { return holder->setQuantTraitValue(size, -1); }, 0, false},
+    };
+    for (const QuantStep &step : quant) {
+        EXPECT_EQ(step.act(), step.result) << step.what;
+        EXPECT_EQ(holder->getQuantTraitValue(size), step.stored) << step.what;
+    }
+    // Not a number: stored as it is, answered false.
+    EXPECT_FALSE(holder->setQuantTraitValue(size, std::nanf("")));
+    EXPECT_TRUE(std::isnan(holder->getQuantTraitValue(size)));
+
+    EXPECT_TRUE(holder->setDiscreteTraitValue(colour, "Male"));
+    EXPECT_FALSE(holder->setDiscreteTraitValue(colour, "male"));
+    EXPECT_EQ(holder->getDiscreteTraitValue(jovString("Colour")), jovString("Male"));
+
+    EXPECT_TRUE(holder->setPositionTraitValue(home, jovPosition(10, 0)));
+    EXPECT_FALSE(holder->setPositionTraitValue(home, jovPosition(11, 0)));
+    EXPECT_FALSE(holder->addToPositionTraitValue(home, 0.5f, 0));
+    EXPECT_TRUE(holder->addToPositionTraitValue(jovString("Home"), -2, 3));
+    EXPECT_EQ(holder->getPositionTraitValue(home), jovPosition(8, 3));
+
+    std::list<float> numbers{1.5f, 2.25f};
+    EXPECT_TRUE(holder->setQuantListTraitValue(samples, numbers));
+    EXPECT_EQ(holder->getQuantListTraitValue(jovString("Samples")), numbers);
+}
+
+TEST_F(Holder, TextForms)
+{
+    holder->setDiscreteTraitValue(colour, "Male");
+    holder->setQuantTraitValue(size, 2.345678f);
+    holder->setPositionTraitValue(home, jovPosition(1.5f, 2));
+    std::list<float> numbers{1, 2.5f};
+    holder->setQuantListTraitValue(samples, numbers);
+    const std::pair<const char *, const char *> cases[] = {
+        {"Colour", "Male"},   {"Size", "2.35"},          {"Home", "x: 1.50; y: 2.00"},
+        {"Friends", "INDIVIDUAL"}, {"Samples", "1.00, 2.50"}, {"Unknown", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(holder->getTraitValueAsString(c.first, 3), jovString(c.second)) << c.first;
+}
+
+TEST_F(Holder, IndividualListsListenToTheirMembersAndDropTheDead)
+{
+    FakeIndividual a, b, c;
+    std::list<Individual *> first{&a, &b};
+    EXPECT_TRUE(holder->setIndividualTraitValue(friends, first));
+    EXPECT_TRUE(a.isListenedBy(holder.get()));
+    std::list<Individual *> second{&b, &c};
+    EXPECT_TRUE(holder->setIndividualTraitValue(jovString("Friends"), second));
+    EXPECT_FALSE(a.isListenedBy(holder.get()));
+    EXPECT_TRUE(b.isListenedBy(holder.get()));
+    EXPECT_TRUE(c.isListenedBy(holder.get()));
+    EXPECT_TRUE(holder->isTraitValue(&c));
+    c.die();
+    EXPECT_EQ(holder->getIndividualTraitValue(friends), (std::list<Individual *>{&b}));
+    holder->removeAsListener();
+    EXPECT_FALSE(b.isListenedBy(holder.get()));
+}
+
+TEST_F(Holder, InitialisationStopsWhenARuleKillsTheIndividual)
+{
+    // The rule of the second trait kills the individual: the later traits keep
+    // their creation content.
+    static_cast<QuantTraitImp *>(size)->setInitializingRule(new KillingRule);
+    FakeIndividual individual;
+    auto *site = reinterpret_cast<SimulationSite *>(&individual); // only passed on
+    holder->initializeTraitValues(&individual, site);
+    EXPECT_EQ(holder->getDiscreteTraitValue(colour), jovString("Female"));
+    EXPECT_EQ(holder->getQuantTraitValue(size), 3);
+    EXPECT_EQ(holder->getPositionTraitValue(home), jovPosition(1e37f, 1e37f));
+
+    // Without a site no rule runs and every trait is initialised.
+    TraitValueOwnerImp other(&traits);
+    for (Trait *trait : traits.getAllTraits())
+        other.addTraitValue(trait);
+    FakeIndividual alive;
+    other.initializeTraitValues(&alive, nullptr);
+    EXPECT_TRUE(alive.isAlive());
+    EXPECT_EQ(other.getPositionTraitValue(home), jovPosition(1, 2));
+
+    // Copying takes the source's values through this holder's set rules.
+    holder->setQuantTraitValue(size, 7);
+    other.copyTraitValue(size, holder.get());
+    other.copyTraitValue(colour, holder.get());
+    EXPECT_EQ(other.getQuantTraitValue(size), 7);
+    EXPECT_EQ(other.getDiscreteTraitValue(colour), jovString("Female"));
+}
+
+TEST_F(Holder, StoredRecordsReadBackAndRefuseValuesOutsideTheTrait)
+{
+    FakeIndividual member;
+    std::list<Individual *> listed{&member};
+    std::list<float> numbers{0.5f, -2};
+    holder->setDiscreteTraitValue(colour, "Male");
+    holder->setQuantTraitValue(size, 7.5f);
+    holder->setPositionTraitValue(home, jovPosition(3, 4));
+    holder->setIndividualTraitValue(friends, listed);
+    holder->setQuantListTraitValue(samples, numbers);
+    jovTools::jovBinaryObject stream("run");
+    holder->saveTraitValues(&stream);
+    ASSERT_TRUE(stream.loadInputBuffer());
+
+    TraitValueOwnerImp restored(&traits);
+    for (Trait *trait : traits.getAllTraits())
+        restored.addTraitValue(trait);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(stream.readNextChar(), 't');
+        EXPECT_TRUE(restored.loadTraitValue(&stream));
+    }
+    EXPECT_EQ(restored.getDiscreteTraitValue(colour), jovString("Male"));
+    EXPECT_EQ(restored.getQuantTraitValue(size), 7.5f);
+    EXPECT_EQ(restored.getPositionTraitValue(home), jovPosition(3, 4));
+    EXPECT_EQ(restored.getQuantListTraitValue(samples), numbers);
+    EXPECT_TRUE(restored.getIndividualTraitValue(friends).empty()); // members are not stored
+
+    // Refused: out of bounds (not clamped), a state not allowed, an unknown
+    // trait, a record cut short.
+    struct Case
+    {
+        const char *name;
+        std::function<void(jovTools::jovBinaryObject &)> body;
+    } cases[] = {
+        {"out of bounds", [](jovTools::jovBinaryObject &s) { s.write(jovString("Size")); float v = 12; s.write(&v, 1); }},
+        {"bad state", [](jovTools::jovBinaryObject &s) { s.write(jovString("Colour")); s.write(jovString("male")); }},
+        {"unknown", [](jovTools::jovBinaryObject &s) { s.write(jovString("Weight")); float v = 1; s.write(&v, 1); }},
+        {"cut short", [](jovTools::jovBinaryObject &s) { s.write(jovString("Home")); float v = 1; s.write(&v, 1); }},
+    };
+    for (const Case &c : cases) {
+        jovTools::jovBinaryObject bad("bad");
+        c.body(bad);
+        ASSERT_TRUE(bad.loadInputBuffer());
+        EXPECT_FALSE(restored.loadTraitValue(&bad)) << c.name;
+    }
+    EXPECT_EQ(restored.getQuantTraitValue(size), 7.5f);
+    EXPECT_EQ(restored.getDiscreteTraitValue(colour), jovString("Male"));
+}
