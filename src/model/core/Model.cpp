@@ -14,6 +14,7 @@
 #include "jovTools/util/jovBinaryObject.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <algorithm>
 #include <ctime>
 #include <list>
 #include <memory>
@@ -65,6 +66,18 @@ Model::~Model()
     delete mSuccession;
     for (jovTools::jovBinaryObject *run : mStoredRuns)
         delete run;
+}
+
+void Model::registerParameterOwner(ParameterOwnerImp *owner)
+{
+    if (owner && std::find(mParameterOwners.begin(), mParameterOwners.end(), owner) == mParameterOwners.end())
+        mParameterOwners.push_back(owner);
+}
+
+void Model::removeParameterOwner(ParameterOwnerImp *owner)
+{
+    mParameterOwners.erase(std::remove(mParameterOwners.begin(), mParameterOwners.end(), owner),
+                           mParameterOwners.end());
 }
 
 bool Model::modelExists(VisibleModel *model)

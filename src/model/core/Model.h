@@ -109,6 +109,14 @@ public:
     void eraseSimulationData();
     int getNumberOfStoredRuns() const { return int(mStoredRuns.size()); }
 
+    // Registered parameter owners, in order of registration (not owned).
+    std::vector<ParameterOwnerImp *> getParameterOwners() override { return mParameterOwners; }
+    // Least form: files the owner once; removing forgets it.
+    void registerParameterOwner(ParameterOwnerImp *owner) override;
+    void removeParameterOwner(ParameterOwnerImp *owner) override;
+    // The pending links while a model file loads.
+    std::vector<TempLinkedParamValue> &getPendingLinks() { return mPendingLinks; }
+
 Q_SIGNALS:
     // Emitted from the worker thread when a step has finished.
     void modelStepProcessingFinished(ZylModel::Model *model);

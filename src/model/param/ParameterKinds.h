@@ -1,7 +1,8 @@
 #pragma once
 // The parameter kinds by native type word ("int", "float", "bool", "compare
-// type" ...): makes a kind from its word and a parameter name, for the code
-// that creates parameters from a description rather than by declaration.
+// type", "species" ...): makes a kind from its word, a parameter name and the
+// model whose objects it may name (null for kinds that name none), for the
+// code that creates parameters from a description rather than by declaration.
 
 #include "model/core/Factory.h"
 
@@ -11,7 +12,9 @@ class jovValue;
 
 namespace ZylModel {
 
-using ParameterKindFactory = Factory<jovTools::jovValue, const jovTools::jovString &>;
+class VisibleModel;
+
+using ParameterKindFactory = Factory<jovTools::jovValue, const jovTools::jovString &, VisibleModel *>;
 
 // The table; filled by registerParameterKinds().
 ParameterKindFactory &parameterKinds();

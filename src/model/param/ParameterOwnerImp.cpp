@@ -1,73 +1,356 @@
 #include "model/param/ParameterOwnerImp.h"
 
-#include "model/param/ParameterElement.h"
+#include "model/core/Model.h"
+#include "model/param/DoubleVectorParameter.h"
+#include "model/param/ModelReferences.h"
+#include "model/param/NumberMapParameters.h"
+#include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
-#include "model/param/StringParameter.h"
+#include "model/param/StringParameters.h"
+#include "model/param/TraitParameters.h"
+
+#include "jovTools/util/jovValue.h"
+
+#include <algorithm>
 
 namespace ZylModel {
 
 using jovTools::jovString;
 using jovTools::jovValue;
+using jovTools::jovXMLElement;
 
-ParameterOwnerImp::ParameterOwnerImp(const jovString &name, VisibleModel *model) : mName(name), mModel(model) {}
+namespace {
+
+// The owners whose cascade is running on this thread. Sub-owners nest by
+// code, not by file, but a cycle among them must end instead of recursing
+// forever: an owner already in the chain is skipped.
+thread_local std::vector<const ParameterOwnerImp *> tActiveCascade;
+
+class CascadeGuard
+{
+public:
+    explicit CascadeGuard(const ParameterOwnerImp *owner)
+        : mAllowed(std::find(tActiveCascade.begin(), tActiveCascade.end(), owner) == tActiveCascade.end())
+    {
+        if (mAllowed)
+            tActiveCascade.push_back(owner);
+    }
+    ~CascadeGuard()
+    {
+        if (mAllowed)
+            tActiveCascade.pop_back();
+    }
+    bool allowed() const { return mAllowed; }
+
+private:
+    bool mAllowed;
+};
+
+} // namespace
+
+ParameterOwnerImp::ParameterOwnerImp(const jovString &name, VisibleModel *model) : mOwnerName(name), mModel(model)
+{
+}
 
 ParameterOwnerImp::~ParameterOwnerImp() = default;
 
-std::vector<ParameterOwnerImp *> ParameterOwnerImp::getSubParameterOwners()
-{
-    return {};
-}
-
-bool ParameterOwnerImp::loadParameters(const std::vector<jovTools::jovXMLElement *> &elements,
-                                       std::vector<TempLinkedParamValue> &pendingLinks,
-                                       std::vector<jovString> *errors)
-{
-    auto lookup = [this](const jovString &name) -> jovValue * {
-        if (jovValue *own = getParameter(name))
-            return own;
-        for (ParameterOwnerImp *sub : getSubParameterOwners()) {
-            if (jovValue *found = sub ? sub->getParameter(name) : nullptr)
-                return found;
-        }
-        return nullptr;
-    };
-    return ParameterElement::loadParameters(elements, lookup, mModel, pendingLinks, errors);
-}
-
-void ParameterOwnerImp::reset() {}
-
 jovValue *ParameterOwnerImp::getParameter(const jovString &name) const
 {
+    std::vector<const ParameterOwnerImp *> visited;
+    return findParameter(name.ToLower(), visited);
+}
+
+jovValue *ParameterOwnerImp::findParameter(const jovString &lowered,
+                                           std::vector<const ParameterOwnerImp *> &visited) const
+{
+    // Each owner is searched once: an owner met again (through a cycle or a
+    // second path) had no match the first time.
+    if (std::find(visited.begin(), visited.end(), this) != visited.end())
+        return nullptr;
+    visited.push_back(this);
     for (jovValue *parameter : mParameters) {
-        if (parameter->getName() == name)
+        if (parameter->getName().ToLower() == lowered)
             return parameter;
     }
+    for (ParameterOwnerImp *owner : mSubOwners) {
+        if (jovValue *found = owner->findParameter(lowered, visited))
+            return found;
+    }
     return nullptr;
+}
+
+void ParameterOwnerImp::addSubParameterOwner(ParameterOwnerImp *owner)
+{
+    if (owner)
+        mSubOwners.push_back(owner);
+}
+
+ParameterOwnerImp *ParameterOwnerImp::getSubParameterOwner(int index) const
+{
+    if (index < 0 || index >= int(mSubOwners.size()))
+        return nullptr;
+    return mSubOwners[size_t(index)];
+}
+
+std::vector<ParameterOwnerImp *> ParameterOwnerImp::getSubParameterOwners()
+{
+    return mSubOwners;
+}
+
+// ---- declaring ----
+
+template <class Make>
+auto ParameterOwnerImp::declare(const jovString &name, Make make) -> decltype(make())
+{
+    if (getParameter(name))
+        return nullptr;
+    auto *parameter = make();
+    mParameters.push_back(parameter);
+    return parameter;
+}
+
+BoolParameter *ParameterOwnerImp::addBoolParameter(const jovString &name, bool defaultValue)
+{
+    return declare(name, [&] { return new BoolParameter(name, defaultValue); });
+}
+
+IntParameter *ParameterOwnerImp::addIntParameter(const jovString &name, bool bounded, int min, int max,
+                                                 int defaultValue)
+{
+    return declare(name, [&] {
+        auto *parameter = new IntParameter(name, defaultValue);
+        parameter->setBounds(bounded, &min, &max);
+        return parameter;
+    });
 }
 
 FloatParameter *ParameterOwnerImp::addFloatParameter(const jovString &name, bool bounded, float min, float max,
                                                      float defaultValue)
 {
-    if (getParameter(name))
-        return nullptr;
-    auto *parameter = new FloatParameter(name, defaultValue);
-    parameter->setBounds(bounded, &min, &max);
-    mParameters.push_back(parameter);
-    return parameter;
+    return declare(name, [&] {
+        auto *parameter = new FloatParameter(name, defaultValue);
+        parameter->setBounds(bounded, &min, &max);
+        return parameter;
+    });
 }
 
-StringParameter *ParameterOwnerImp::addStringParameter(const jovString &name, const jovString &defaultValue)
+CompareTypeParameter *ParameterOwnerImp::addCompareTypeParameter(const jovString &name, CompareType defaultValue)
 {
-    if (getParameter(name))
-        return nullptr;
-    auto *parameter = new StringParameter(name, defaultValue);
-    mParameters.push_back(parameter);
-    return parameter;
+    return declare(name, [&] {
+        auto *parameter = new CompareTypeParameter(name);
+        int number = int(defaultValue);
+        parameter->setValue(&number, "compare type");
+        parameter->setDefault(defaultValue);
+        return parameter;
+    });
 }
 
-void ParameterOwnerImp::addParameterXMLElements(jovTools::jovXMLElement *element)
+StringParameter *ParameterOwnerImp::addStringParameter(const jovString &name, bool bounded,
+                                                       const std::vector<jovString> *possibleValues,
+                                                       const jovString &defaultValue)
 {
-    ParameterElement::addParameterXMLElements(element, mParameters);
+    return declare(name, [&] {
+        auto *parameter = new StringParameter(name, defaultValue);
+        parameter->setBounds(bounded, possibleValues);
+        return parameter;
+    });
+}
+
+StringVectorParameter *ParameterOwnerImp::addStringVectorParameter(const jovString &name)
+{
+    return declare(name, [&] {
+        std::vector<jovString> empty;
+        auto *parameter = new StringVectorParameter(name, empty);
+        parameter->setValue(&empty, "string vector");
+        parameter->setDefault(empty);
+        return parameter;
+    });
+}
+
+SpeciesParameter *ParameterOwnerImp::addSpeciesParameter(const jovString &name)
+{
+    return declare(name, [&] { return new SpeciesParameter(name, mModel); });
+}
+
+SiteParameter *ParameterOwnerImp::addSiteParameter(const jovString &name)
+{
+    return declare(name, [&] { return new SiteParameter(name, mModel); });
+}
+
+EnvironmentParameter *ParameterOwnerImp::addEnvironmentParameter(const jovString &name)
+{
+    return declare(name, [&] { return new EnvironmentParameter(name, mModel); });
+}
+
+SpeciesVectorParameter *ParameterOwnerImp::addSpeciesVectorParameter(const jovString &name)
+{
+    return declare(name, [&] { return new SpeciesVectorParameter(name, mModel); });
+}
+
+SpeciesNumberMapParameter *ParameterOwnerImp::addSpeciesNumberMapParameter(const jovString &name, bool bounded,
+                                                                           float min, float max, bool fixedSum,
+                                                                           float sum)
+{
+    return declare(name, [&] {
+        auto *parameter = new SpeciesNumberMapParameter(name, mModel);
+        if (bounded || fixedSum)
+            parameter->setBounds(bounded, min, max, fixedSum, sum);
+        return parameter;
+    });
+}
+
+SiteNumberMapParameter *ParameterOwnerImp::addSiteNumberMapParameter(const jovString &name, bool bounded, float min,
+                                                                     float max, bool fixedSum, float sum)
+{
+    return declare(name, [&] {
+        auto *parameter = new SiteNumberMapParameter(name, mModel);
+        if (bounded || fixedSum)
+            parameter->setBounds(bounded, min, max, fixedSum, sum);
+        return parameter;
+    });
+}
+
+SiteTraitParameter *ParameterOwnerImp::addSiteTraitParameter(const jovString &name)
+{
+    return declare(name, [&] { return new SiteTraitParameter(name, mModel); });
+}
+
+SpeciesTraitParameter *ParameterOwnerImp::addSpeciesTraitParameter(const jovString &name)
+{
+    return declare(name, [&] { return new SpeciesTraitParameter(name, mModel); });
+}
+
+SpeciesTraitVectorParameter *ParameterOwnerImp::addSpeciesTraitVectorParameter(const jovString &name)
+{
+    return declare(name, [&] { return new SpeciesTraitVectorParameter(name, mModel); });
+}
+
+DoubleVectorParameter *ParameterOwnerImp::addDoubleVectorParameter(const jovString &name, bool bounded, double min,
+                                                                   double max, int count)
+{
+    return declare(name, [&] { return new DoubleVectorParameter(name, count, bounded, min, max); });
+}
+
+// ---- loading, saving, links ----
+
+bool ParameterOwnerImp::loadParameters(const std::vector<jovXMLElement *> &elements,
+                                       std::vector<TempLinkedParamValue> &pendingLinks, std::vector<jovString> *errors)
+{
+    return ParameterElement::loadParameters(
+        elements, [this](const jovString &name) { return getParameter(name); }, mModel, pendingLinks, errors);
+}
+
+bool ParameterOwnerImp::loadParamValueXML(jovXMLElement *element, jovValue *parameter, VisibleModel *model,
+                                          std::vector<TempLinkedParamValue> &pendingLinks,
+                                          std::vector<jovString> *errors)
+{
+    return ParameterElement::loadParamValueXML(element, parameter, model, pendingLinks, errors);
+}
+
+void ParameterOwnerImp::addParameterXMLElements(jovXMLElement *parent)
+{
+    ParameterElement::addParameterXMLElements(parent, mParameters);
+}
+
+bool ParameterOwnerImp::linkParameters(jovValue *first, jovValue *second, std::vector<jovString> *errors)
+{
+    return ParameterElement::linkParameters(first, second, errors);
+}
+
+void ParameterOwnerImp::mergeTempParameterLinks(std::vector<TempLinkedParamValue> &into,
+                                                const std::vector<TempLinkedParamValue> &links,
+                                                std::vector<jovString> *errors)
+{
+    for (const TempLinkedParamValue &link : links) {
+        const std::vector<jovValue *> members = link.getParams();
+        for (TempLinkedParamValue &pending : into) {
+            if (&pending == &link || pending.getLinkName() != link.getLinkName())
+                continue;
+            for (jovValue *member : members)
+                pending.addParam(member, errors);
+        }
+    }
+}
+
+void ParameterOwnerImp::addTempParameterLinksToModel(std::vector<TempLinkedParamValue> &links,
+                                                     std::vector<jovString> *errors)
+{
+    if (!Model::modelExists(mModel))
+        return;
+    if (Model *model = dynamic_cast<Model *>(mModel))
+        mergeTempParameterLinks(model->getPendingLinks(), links, errors);
+}
+
+// ---- resolution and removal ----
+
+template <class Visit>
+void ParameterOwnerImp::forEachOwnReference(const Visit &visit)
+{
+    // A copy: a broadcast set may reach code that declares more parameters.
+    const std::vector<jovValue *> parameters = mParameters;
+    for (jovValue *parameter : parameters) {
+        if (auto *references = dynamic_cast<ModelReferences *>(parameter))
+            visit(*references);
+    }
+}
+
+void ParameterOwnerImp::setPtrParameterValues(std::vector<jovString> *errors)
+{
+    CascadeGuard guard(this);
+    if (!guard.allowed())
+        return;
+    forEachOwnReference([&](ModelReferences &references) { references.resolvePendingNames(mModel, errors); });
+    for (ParameterOwnerImp *owner : getSubParameterOwners())
+        owner->setPtrParameterValues(errors);
+}
+
+void ParameterOwnerImp::removeSite(ModelSite *site)
+{
+    CascadeGuard guard(this);
+    if (!guard.allowed() || !site)
+        return;
+    forEachOwnReference([site](ModelReferences &references) { references.forgetSite(site); });
+    for (ParameterOwnerImp *owner : getSubParameterOwners())
+        owner->removeSite(site);
+}
+
+void ParameterOwnerImp::removeSpecies(Species *species)
+{
+    CascadeGuard guard(this);
+    if (!guard.allowed() || !species)
+        return;
+    forEachOwnReference([species](ModelReferences &references) { references.forgetSpecies(species); });
+    for (ParameterOwnerImp *owner : getSubParameterOwners())
+        owner->removeSpecies(species);
+}
+
+void ParameterOwnerImp::removeSpeciesTrait(Species *species, Trait *trait)
+{
+    CascadeGuard guard(this);
+    if (!guard.allowed() || !species || !trait)
+        return;
+    forEachOwnReference(
+        [species, trait](ModelReferences &references) { references.forgetSpeciesTrait(species, trait); });
+    for (ParameterOwnerImp *owner : getSubParameterOwners())
+        owner->removeSpeciesTrait(species, trait);
+}
+
+void ParameterOwnerImp::removeSiteTrait(ModelSite *site, Trait *trait)
+{
+    CascadeGuard guard(this);
+    if (!guard.allowed() || !site || !trait)
+        return;
+    forEachOwnReference([site, trait](ModelReferences &references) { references.forgetSiteTrait(site, trait); });
+    for (ParameterOwnerImp *owner : getSubParameterOwners())
+        owner->removeSiteTrait(site, trait);
+}
+
+void ParameterOwnerImp::reset() {}
+
+void ParameterOwnerImp::unregsiterFromModel()
+{
+    if (Model::modelExists(mModel))
+        mModel->removeParameterOwner(this);
 }
 
 } // namespace ZylModel

@@ -1,8 +1,18 @@
 #pragma once
-// An owner of named, typed parameters that the user can see and edit: the base
-// of rules, site functions, trait filters and trait initializers. Least form:
-// declaring float and string parameters, finding them, loading and writing
-// their "Parameter" elements; the parameter owner proper replaces it.
+// The base of every engine object that exposes typed, named settings: rules
+// and timers, information getters, trait filters and initializers,
+// statistics and the sampler. A derived class declares its parameters once
+// through the add*Parameter family and keeps the returned pointers as members
+// (it deletes them; the owner's lists own nothing). From then on the owner
+// finds them by name, reads and writes their "Parameter" elements, turns the
+// names read from a model file into the model's objects once the file is
+// read, and lets go of sites, species and traits the model deletes. Owners
+// nest: the parameters of sub-owners take part in lookup, resolution and
+// removal.
+
+#include "model/core/ModelTypes.h"
+#include "model/core/ZylModelGlobals.h"
+#include "model/param/ParameterElement.h"
 
 #include "jovTools/util/jovString.h"
 
@@ -15,47 +25,133 @@ class jovXMLElement;
 
 namespace ZylModel {
 
+class BoolParameter;
+class CompareTypeParameter;
+class DoubleVectorParameter;
+class EnvironmentParameter;
 class FloatParameter;
+class IntParameter;
+class ModelSite;
+class SiteNumberMapParameter;
+class SiteParameter;
+class SiteTraitParameter;
+class Species;
+class SpeciesNumberMapParameter;
+class SpeciesParameter;
+class SpeciesTraitParameter;
+class SpeciesTraitVectorParameter;
+class SpeciesVectorParameter;
 class StringParameter;
-class TempLinkedParamValue;
+class StringVectorParameter;
+class Trait;
 class VisibleModel;
 
 class ParameterOwnerImp
 {
 public:
     ParameterOwnerImp(const jovTools::jovString &name, VisibleModel *model);
-    // Does not delete the parameters: each owner deletes those it declared.
     virtual ~ParameterOwnerImp();
 
     ParameterOwnerImp(const ParameterOwnerImp &) = delete;
     ParameterOwnerImp &operator=(const ParameterOwnerImp &) = delete;
 
+    // The display name given at construction; the owner itself never reads it.
+    const jovTools::jovString &getName() const { return mOwnerName; }
+    VisibleModel *getModel() const { return mModel; }
+
+    // Own parameters only, in the order of declaration.
+    std::vector<jovTools::jovValue *> getParameters() const { return mParameters; }
+    // The first own parameter of that name ignoring case, else the first hit
+    // among the sub-owners in order; null when none.
+    jovTools::jovValue *getParameter(const jovTools::jovString &name) const;
+
+    void addSubParameterOwner(ParameterOwnerImp *owner);
+    int getNumSubParameterOwners() const { return int(mSubOwners.size()); }
+    // Null outside the list.
+    ParameterOwnerImp *getSubParameterOwner(int index) const;
     virtual std::vector<ParameterOwnerImp *> getSubParameterOwners();
-    // Reads each "Parameter" element into the parameter of its name; false
-    // when one fails (its message appended to the errors).
+
+    // Declaring. Each returns null and adds nothing when the name (in any
+    // mix of case) is already used here or by a sub-owner.
+    BoolParameter *addBoolParameter(const jovTools::jovString &name, bool defaultValue);
+    IntParameter *addIntParameter(const jovTools::jovString &name, bool bounded, int min, int max, int defaultValue);
+    FloatParameter *addFloatParameter(const jovTools::jovString &name, bool bounded, float min, float max,
+                                      float defaultValue);
+    CompareTypeParameter *addCompareTypeParameter(const jovTools::jovString &name, CompareType defaultValue);
+    StringParameter *addStringParameter(const jovTools::jovString &name, bool bounded,
+                                        const std::vector<jovTools::jovString> *possibleValues,
+                                        const jovTools::jovString &defaultValue);
+    // An unrestricted text.
+    StringParameter *addStringParameter(const jovTools::jovString &name, const jovTools::jovString &defaultValue)
+    {
+        return addStringParameter(name, false, nullptr, defaultValue);
+    }
+    StringVectorParameter *addStringVectorParameter(const jovTools::jovString &name);
+    SpeciesParameter *addSpeciesParameter(const jovTools::jovString &name);
+    SiteParameter *addSiteParameter(const jovTools::jovString &name);
+    EnvironmentParameter *addEnvironmentParameter(const jovTools::jovString &name);
+    SpeciesVectorParameter *addSpeciesVectorParameter(const jovTools::jovString &name);
+    SpeciesNumberMapParameter *addSpeciesNumberMapParameter(const jovTools::jovString &name, bool bounded, float min,
+                                                            float max, bool fixedSum, float sum);
+    SiteNumberMapParameter *addSiteNumberMapParameter(const jovTools::jovString &name, bool bounded, float min,
+                                                      float max, bool fixedSum, float sum);
+    SiteTraitParameter *addSiteTraitParameter(const jovTools::jovString &name);
+    SpeciesTraitParameter *addSpeciesTraitParameter(const jovTools::jovString &name);
+    SpeciesTraitVectorParameter *addSpeciesTraitVectorParameter(const jovTools::jovString &name);
+    // Note the order: bounds first, the count last.
+    DoubleVectorParameter *addDoubleVectorParameter(const jovTools::jovString &name, bool bounded, double min,
+                                                    double max, int count);
+
+    // Reads every "Parameter" element into the parameter of its name; one
+    // message per problem, goes on after a bad element; true when all loaded.
     virtual bool loadParameters(const std::vector<jovTools::jovXMLElement *> &elements,
                                 std::vector<TempLinkedParamValue> &pendingLinks,
                                 std::vector<jovTools::jovString> *errors);
+    static bool loadParamValueXML(jovTools::jovXMLElement *element, jovTools::jovValue *parameter,
+                                  VisibleModel *model, std::vector<TempLinkedParamValue> &pendingLinks,
+                                  std::vector<jovTools::jovString> *errors);
+    // One "Parameter" element per own parameter that has a value to write.
+    void addParameterXMLElements(jovTools::jovXMLElement *parent);
+
+    static bool linkParameters(jovTools::jovValue *first, jovTools::jovValue *second,
+                               std::vector<jovTools::jovString> *errors);
+    // Hands links collected in a private list to the model: every pending link
+    // of the model with the same name takes their parameters.
+    void addTempParameterLinksToModel(std::vector<TempLinkedParamValue> &links,
+                                      std::vector<jovTools::jovString> *errors);
+    // The same merge into any list of pending links.
+    static void mergeTempParameterLinks(std::vector<TempLinkedParamValue> &into,
+                                        const std::vector<TempLinkedParamValue> &links,
+                                        std::vector<jovTools::jovString> *errors);
+
+    // After the model file is read: names become the model's objects; one
+    // message per name that cannot be found. Sub-owners follow.
+    void setPtrParameterValues(std::vector<jovTools::jovString> *errors);
+
+    // Called before the model deletes the object: values holding it are set
+    // without it (broadcast), defaults let go of it. Sub-owners follow.
+    virtual void removeSite(ModelSite *site);
+    virtual void removeSpecies(Species *species);
+    virtual void removeSpeciesTrait(Species *species, Trait *trait);
+    virtual void removeSiteTrait(ModelSite *site, Trait *trait);
+    // Called on every model reset; nothing here.
     virtual void reset();
 
-    const jovTools::jovString &getName() const { return mName; }
-    VisibleModel *getModel() const { return mModel; }
-    // In declaration order.
-    const std::vector<jovTools::jovValue *> &getParameters() const { return mParameters; }
-    jovTools::jovValue *getParameter(const jovTools::jovString &name) const;
-
-    // Null (nothing added) when the owner has a parameter of that name.
-    FloatParameter *addFloatParameter(const jovTools::jovString &name, bool bounded, float min, float max,
-                                      float defaultValue);
-    StringParameter *addStringParameter(const jovTools::jovString &name, const jovTools::jovString &defaultValue);
-
-    // One "Parameter" element per parameter, in declaration order.
-    void addParameterXMLElements(jovTools::jovXMLElement *element);
+    // Leaves the model's registry while the model is alive.
+    void unregsiterFromModel();
 
 private:
-    jovTools::jovString mName;
-    VisibleModel *mModel;
+    jovTools::jovValue *findParameter(const jovTools::jovString &lowered,
+                                      std::vector<const ParameterOwnerImp *> &visited) const;
+    template <class Make>
+    auto declare(const jovTools::jovString &name, Make make) -> decltype(make());
+    template <class Visit>
+    void forEachOwnReference(const Visit &visit);
+
+    jovTools::jovString mOwnerName;
     std::vector<jovTools::jovValue *> mParameters;
+    std::vector<ParameterOwnerImp *> mSubOwners;
+    VisibleModel *mModel;
 };
 
 } // namespace ZylModel

@@ -21,6 +21,21 @@ const Entry kWords[] = {
     {"bool", 4, TypeWord::Bool},
     {"string", 6, TypeWord::String},
     {"compare type", 12, TypeWord::CompareType},
+    {"string vector", 13, TypeWord::StringVector},
+    {"species", 7, TypeWord::Species},
+    {"site", 4, TypeWord::Site},
+    {"environment", 11, TypeWord::Environment},
+    {"species vector", 14, TypeWord::SpeciesVector},
+    {"individual", 10, TypeWord::Individual},
+    {"individual vector", 17, TypeWord::IndividualVector},
+    {"species number map", 18, TypeWord::SpeciesNumberMap},
+    {"site number map", 15, TypeWord::SiteNumberMap},
+    {"site trait", 10, TypeWord::SiteTrait},
+    {"species trait", 13, TypeWord::SpeciesTrait},
+    {"species trait vector", 20, TypeWord::SpeciesTraitVector},
+    {"species sequence", 16, TypeWord::SpeciesSequence},
+    {"double vector", 13, TypeWord::DoubleVector},
+    {"float vector", 12, TypeWord::FloatVector},
 };
 
 inline char lower(char c)

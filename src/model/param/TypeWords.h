@@ -17,6 +17,21 @@ enum class TypeWord {
     Bool,
     String,
     CompareType,
+    StringVector,
+    Species,
+    Site,
+    Environment,
+    SpeciesVector,
+    Individual,
+    IndividualVector,
+    SpeciesNumberMap,
+    SiteNumberMap,
+    SiteTrait,
+    SpeciesTrait,
+    SpeciesTraitVector,
+    SpeciesSequence,
+    DoubleVector,
+    FloatVector,
 };
 
 struct TypeWordClass

@@ -46,14 +46,33 @@ TEST(Factory, RegisteringTheEngineFillsTheParameterKinds)
     registerEngine();
     registerEngine(); // a second call adds nothing
     EXPECT_TRUE(engineRegistered());
-    EXPECT_EQ(parameterKinds().size(), 4);
-    for (const char *word : {"int", "float", "bool", "compare type"}) {
-        std::unique_ptr<jovTools::jovValue> made(parameterKinds().make(word, "P"));
+    const char *const words[] = {"int",
+                                 "float",
+                                 "bool",
+                                 "compare type",
+                                 "string",
+                                 "string vector",
+                                 "environment",
+                                 "site",
+                                 "species",
+                                 "species vector",
+                                 "individual",
+                                 "individual vector",
+                                 "species number map",
+                                 "site number map",
+                                 "site trait",
+                                 "species trait",
+                                 "species trait vector",
+                                 "species sequence",
+                                 "double vector"};
+    EXPECT_EQ(parameterKinds().size(), int(sizeof(words) / sizeof(words[0])));
+    for (const char *word : words) {
+        std::unique_ptr<jovTools::jovValue> made(parameterKinds().make(word, "P", nullptr));
         ASSERT_TRUE(made) << word;
         EXPECT_EQ(made->getNativeType(), word);
         EXPECT_EQ(made->getName(), "P");
     }
-    EXPECT_EQ(parameterKinds().make("species", "P"), nullptr);
+    EXPECT_EQ(parameterKinds().make("no such kind", "P", nullptr), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,49 @@
+#include "model/param/ParameterSupport.h"
+
+#include "model/core/VisibleModel.h"
+
+namespace ZylModel {
+namespace paramsupport {
+
+using jovTools::jovString;
+
+const char *const kModelError = "MODEL ERROR";
+
+bool isPending(const jovString &name)
+{
+    return !name.IsEmpty() && name != kModelError;
+}
+
+VisibleModel *modelOf(jovTools::jovValueManager *manager)
+{
+    return dynamic_cast<VisibleModel *>(manager);
+}
+
+std::vector<jovString> childTexts(const jovTools::jovXMLElement *element, const jovString &name)
+{
+    std::vector<jovString> texts;
+    if (!element)
+        return texts;
+    for (jovTools::jovXMLElement *child : element->getAllChildren()) {
+        if (child && child->getName() == name)
+            texts.push_back(child->getValue(false));
+    }
+    return texts;
+}
+
+jovString childText(const jovTools::jovXMLElement *element, const jovString &name)
+{
+    if (!element)
+        return jovString();
+    jovTools::jovXMLElement *child = element->getFirstChild(name);
+    return child ? child->getValue(false) : jovString();
+}
+
+void report(std::vector<jovString> *errors, const jovString &message)
+{
+    if (errors)
+        errors->push_back(message);
+}
+
+} // namespace paramsupport
+} // namespace ZylModel

@@ -1,0 +1,49 @@
+#include "model/param/SequenceParameter.h"
+
+#include "model/core/Species.h"
+#include "model/core/VisibleModel.h"
+#include "model/organism/GeneticInterfaces.h"
+#include "model/param/MemberPairParameterImpl.h"
+
+namespace ZylModel {
+
+using jovTools::jovString;
+
+Species *SpeciesSequenceKind::findObject(VisibleModel *model, const jovString &name)
+{
+    return model->getSpecies(name);
+}
+
+Sequence *SpeciesSequenceKind::findMember(Species *species, const jovString &name)
+{
+    return species->getSequence(name);
+}
+
+jovString SpeciesSequenceKind::objectName(Species *species)
+{
+    return species->getName();
+}
+
+jovString SpeciesSequenceKind::memberName(Sequence *sequence)
+{
+    return sequence->getName();
+}
+
+jovString SpeciesSequenceKind::missingObject(const jovString &object, const jovString &parameter)
+{
+    return "Species '" + object + "' not found when loading parameter '" + parameter;
+}
+
+jovString SpeciesSequenceKind::missingDefaultObject(const jovString &object, const jovString &parameter)
+{
+    return missingObject(object, parameter);
+}
+
+jovString SpeciesSequenceKind::missingMember(const jovString &member, const jovString &parameter)
+{
+    return "Sequence '" + member + "' not found when loading parameter '" + parameter;
+}
+
+template class MemberPairParameter<SpeciesSequenceKind>;
+
+} // namespace ZylModel
