@@ -3,7 +3,7 @@
 // object installs itself with ActionManager::setHost(); without a host the
 // action system behaves as when no application object exists.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 namespace ZylModel {
 class VisibleModel;

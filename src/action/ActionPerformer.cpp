@@ -1,6 +1,6 @@
-#include "ActionPerformer.h"
+#include "action/ActionPerformer.h"
 
-#include "Action.h"
+#include "action/Action.h"
 
 namespace vornik {
 

@@ -3,7 +3,7 @@
 // Each performer keeps a table of handlers by action name; the code that
 // implements a command installs its handler with registerHandler().
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <functional>
 #include <map>

@@ -1,8 +1,8 @@
-#include "ActionQueue.h"
+#include "action/ActionQueue.h"
 
-#include "Action.h"
+#include "action/Action.h"
 #include "VisibleModel.h"
-#include "jovTools/util/ListenerEvent.h"
+#include "jovTools/events/ListenerEvent.h"
 
 using jovTools::jovString;
 

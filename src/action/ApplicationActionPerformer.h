@@ -1,8 +1,8 @@
 #pragma once
 // The commands of the application: runs, data holders, files, combo actions, scripts.
 
-#include "ActionPerformer.h"
-#include "jovTools/util/Broadcaster.h"
+#include "action/ActionPerformer.h"
+#include "jovTools/events/Broadcaster.h"
 
 namespace vornik {
 

@@ -1,10 +1,10 @@
-#include "UIActionPerformer.h"
+#include "action/UIActionPerformer.h"
 
-#include "Action.h"
-#include "ActionHost.h"
-#include "ActionManager.h"
-#include "app/AppServices.h"
-#include "app/DoStepper.h"
+#include "action/Action.h"
+#include "action/ActionHost.h"
+#include "action/ActionManager.h"
+#include "app/runtime/AppServices.h"
+#include "data/DoStepper.h"
 
 #include <QMainWindow>
 #include <QStatusBar>

@@ -1,6 +1,6 @@
-#include "jovComboAction.h"
+#include "action/jovComboAction.h"
 
-#include "Action.h"
+#include "action/Action.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 namespace jovTools {

@@ -1,7 +1,7 @@
 // Entry point of the lab program and of the command-line tools.
-#include "app/AppLauncher.h"
-#include "app/DataHolderFunctionEvaluator.h"
-#include "app/LabLoading.h"
+#include "app/launcher/AppLauncher.h"
+#include "app/functions/DataHolderFunctionEvaluator.h"
+#include "app/lab/LabLoading.h"
 #include "data/TableDataFormatter.h"
 #include "jovTools/calc/jovFunction.h"
 

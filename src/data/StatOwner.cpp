@@ -1,9 +1,9 @@
-#include "StatOwner.h"
+#include "data/StatOwner.h"
 
-#include "Stat.h"
+#include "data/Stat.h"
 #include "VisibleModel.h"
-#include "app/ModelManager.h"
-#include "jovTools/ui/jovPrompt.h"
+#include "app/models/ModelManager.h"
+#include "jovTools/base/jovPrompt.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 namespace vornik {

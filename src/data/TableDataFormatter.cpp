@@ -1,13 +1,13 @@
 #include "data/TableDataFormatter.h"
 
 #include "action/Script.h"
-#include "app/AppServices.h"
+#include "app/runtime/AppServices.h"
 #include "data/DataSource.h"
-#include "jovTools/util/jovDataPacket.h"
-#include "jovTools/util/jovDataPacketSource.h"
-#include "jovTools/util/jovNumerics.h"
-#include "jovTools/util/jovOutputStream.h"
-#include "jovTools/util/jovTextFile.h"
+#include "jovTools/packets/jovDataPacket.h"
+#include "jovTools/packets/jovDataPacketSource.h"
+#include "jovTools/text/jovNumerics.h"
+#include "jovTools/files/jovOutputStream.h"
+#include "jovTools/files/jovTextFile.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QDateTime>

@@ -2,10 +2,10 @@
 #include "ActionTestSupport.h"
 #include "action/Action.h"
 #include "action/ActionPerformer.h"
-#include "app/ExperimentLoader.h"
-#include "jovTools/ui/jovMouse.h"
-#include "jovTools/util/jovDataHolder.h"
-#include "jovTools/util/jovGlobals.h"
+#include "app/lab/ExperimentLoader.h"
+#include "jovTools/base/jovMouse.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/base/jovGlobals.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,8 @@
 
 #include "action/Action.h"
 #include "action/ActionManager.h"
-#include "app/VornikGuiApp.h"
-#include "jovTools/util/jovTimer.h"
+#include "app/runtime/VornikGuiApp.h"
+#include "jovTools/events/jovTimer.h"
 
 #include <QMainWindow>
 #include <QMenuBar>

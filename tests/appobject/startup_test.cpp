@@ -5,10 +5,10 @@
 #include "AppTestSupport.h"
 
 #include "action/ActionManager.h"
-#include "app/SingleInstanceGuard.h"
-#include "jovTools/ui/jovPrompt.h"
-#include "jovTools/util/ApplicationSettings.h"
-#include "jovTools/util/jovTimer.h"
+#include "app/runtime/SingleInstanceGuard.h"
+#include "jovTools/base/jovPrompt.h"
+#include "jovTools/files/ApplicationSettings.h"
+#include "jovTools/events/jovTimer.h"
 
 #include <QLockFile>
 #include <QSplashScreen>

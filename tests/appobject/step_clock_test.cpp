@@ -3,9 +3,9 @@
 // per model, and what happens once the program quits.
 #include "AppTestSupport.h"
 
-#include "app/ModelSlotProxy.h"
-#include "app/SimulationInfo.h"
-#include "jovTools/util/jovStopwatch.h"
+#include "app/models/ModelSlotProxy.h"
+#include "app/models/SimulationInfo.h"
+#include "jovTools/events/jovStopwatch.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QFutureWatcher>

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the calc tests.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <ostream>
 

@@ -1,5 +1,5 @@
-#include "jovTools/util/jovTextFile.h"
-#include "jovTools/util/jovTextFileThread.h"
+#include "jovTools/files/jovTextFile.h"
+#include "jovTools/files/jovTextFileThread.h"
 
 #include "TestSupport.h"
 

@@ -4,12 +4,12 @@
 #include "formatters_test_support.h"
 
 #include "action/ActionManager.h"
-#include "app/DataHolderFunctionEvaluator.h"
-#include "app/DataHolderFunctionServices.h"
-#include "app/EnvVarValue.h"
-#include "app/TextFile.h"
+#include "app/functions/DataHolderFunctionEvaluator.h"
+#include "app/functions/DataHolderFunctionServices.h"
+#include "app/functions/EnvVarValue.h"
+#include "app/functions/TextFile.h"
 #include "jovTools/spatial/jovRect.h"
-#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/values/jovDataHolder.h"
 
 #include "TestSupport.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // Shared pieces of the formatter, data-source and data-holder function tests.
 #include "action/ActionHost.h"
-#include "jovTools/util/Listener.h"
-#include "jovTools/util/jovDataPacket.h"
-#include "jovTools/util/jovDataPacketSource.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/packets/jovDataPacket.h"
+#include "jovTools/packets/jovDataPacketSource.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <gtest/gtest.h>

@@ -7,11 +7,11 @@
 #include "action/ActionPerformer.h"
 #include "action/Script.h"
 #include "action/jovComboAction.h"
-#include "app/AppServices.h"
-#include "app/DataHolderFunctionEvaluator.h"
+#include "app/runtime/AppServices.h"
+#include "app/functions/DataHolderFunctionEvaluator.h"
 #include "data/TableDataFormatter.h"
-#include "jovTools/util/jovDataFormatter.h"
-#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/packets/jovDataFormatter.h"
+#include "jovTools/values/jovDataHolder.h"
 
 #include "TestSupport.h"
 

@@ -2,7 +2,7 @@
 // Helpers for the geometry tests.
 #include "jovTools/spatial/jovPosition.h"
 #include "jovTools/spatial/jovRect.h"
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 // Lets test failures show jovString values as text.
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <ostream>
 

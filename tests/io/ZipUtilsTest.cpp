@@ -1,8 +1,8 @@
 // Zipping and unzipping folders and files, and refusing archives whose
 // entries would be written outside the destination folder.
-#include "jovTools/util/Listener.h"
-#include "jovTools/util/jovDataHolder.h"
-#include "jovTools/util/jovZipUtils.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/files/jovZipUtils.h"
 
 #include "TestSupport.h"
 

@@ -2,10 +2,10 @@
 // application object brings up the start module named in labs/jovProps.xml
 // (the duckweed pond module under labs/) and enters its first scene.
 #include "LoadingTestSupport.h"
-#include "app/AppServices.h"
-#include "app/LabLoading.h"
-#include "app/VornikApp.h"
-#include "jovTools/util/jovFileUtils.h"
+#include "app/runtime/AppServices.h"
+#include "app/lab/LabLoading.h"
+#include "app/runtime/VornikApp.h"
+#include "jovTools/files/jovFileUtils.h"
 
 #include <gmock/gmock.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // A listener that records what reaches it, for the event tests.
-#include "jovTools/util/Listener.h"
+#include "jovTools/events/Listener.h"
 
 #include <functional>
 #include <ostream>

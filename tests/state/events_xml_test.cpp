@@ -1,8 +1,8 @@
 // Listeners configured from their XML form.
 #include "events_test_support.h"
 
-#include "jovTools/util/Broadcaster.h"
-#include "jovTools/util/Listener.h"
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/events/Listener.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <gtest/gtest.h>

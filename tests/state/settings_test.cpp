@@ -2,11 +2,11 @@
 // and the per-user application settings with their enciphered file.
 #include "values_test_support.h"
 
-#include "jovTools/util/ApplicationSettings.h"
-#include "jovTools/util/Listener.h"
-#include "jovTools/util/jovDataHolder.h"
-#include "jovTools/util/jovProperty.h"
-#include "jovTools/util/jovTextFile.h"
+#include "jovTools/files/ApplicationSettings.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovProperty.h"
+#include "jovTools/files/jovTextFile.h"
 #include "jovTools/xml/jovXMLDocument.h"
 
 #include "TestSupport.h"

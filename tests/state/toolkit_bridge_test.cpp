@@ -1,8 +1,8 @@
 // The bridge from toolkit signals to named events, and the selected flag.
 #include "events_test_support.h"
 
-#include "jovTools/util/jovQtEventBroadcaster.h"
-#include "jovTools/util/jovSelectable.h"
+#include "jovTools/widgets/jovQtEventBroadcaster.h"
+#include "jovTools/base/jovSelectable.h"
 
 #include <gtest/gtest.h>
 

@@ -3,17 +3,17 @@
 #include "values_test_support.h"
 
 #include "jovTools/spatial/jovPosition.h"
-#include "jovTools/util/jovBoolValue.h"
-#include "jovTools/util/jovBoolVectorValue.h"
-#include "jovTools/util/jovFloatValue.h"
-#include "jovTools/util/jovFloatVectorValue.h"
-#include "jovTools/util/jovIntValue.h"
-#include "jovTools/util/jovIntVectorValue.h"
-#include "jovTools/util/jovPositionValue.h"
-#include "jovTools/util/jovStringValue.h"
-#include "jovTools/util/jovStringVectorValue.h"
-#include "jovTools/util/jovValueManager.h"
-#include "jovTools/util/jovValueOwner.h"
+#include "jovTools/values/jovBoolValue.h"
+#include "jovTools/values/jovBoolVectorValue.h"
+#include "jovTools/values/jovFloatValue.h"
+#include "jovTools/values/jovFloatVectorValue.h"
+#include "jovTools/values/jovIntValue.h"
+#include "jovTools/values/jovIntVectorValue.h"
+#include "jovTools/values/jovPositionValue.h"
+#include "jovTools/values/jovStringValue.h"
+#include "jovTools/values/jovStringVectorValue.h"
+#include "jovTools/values/jovValueManager.h"
+#include "jovTools/values/jovValueOwner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the value, packet, data-holder and settings tests.
-#include "jovTools/util/jovDataHolder.h"
-#include "jovTools/util/jovProperty.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <gtest/gtest.h>

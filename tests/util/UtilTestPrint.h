@@ -1,6 +1,6 @@
 #pragma once
 // Readable test failure messages for the string type.
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <ostream>
 

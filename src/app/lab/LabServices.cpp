@@ -1,0 +1,11 @@
+#include "app/lab/LabServices.h"
+
+namespace vornik {
+
+LabServices &labServices()
+{
+    static LabServices services;
+    return services;
+}
+
+} // namespace vornik
