@@ -30,6 +30,8 @@ public:
     virtual jovTools::jovString getTempDir() const = 0;
     // Records an executed action for instrumentation.
     virtual void recordAction(Action *action) = 0;
+    // True while a lab loads: the manager then holds every action for a later tick.
+    virtual bool isLabLoading() const { return false; }
 };
 
 } // namespace vornik

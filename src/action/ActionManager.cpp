@@ -3,6 +3,7 @@
 #include "action/Action.h"
 #include "action/ActionHost.h"
 #include "action/ActionPerformer.h"
+#include "action/Commands.h"
 #include "action/ActionQueue.h"
 #include "action/ApplicationActionPerformer.h"
 #include "action/FolivantActionPerformer.h"
@@ -11,7 +12,6 @@
 #include "action/UIActionPerformer.h"
 #include "action/jovComboAction.h"
 #include "VisibleModel.h"
-#include "app/lab/ExperimentLoader.h"
 #include "jovTools/calc/jovStringLogic.h"
 #include "jovTools/base/jovMouse.h"
 #include "jovTools/base/jovPrompt.h"
@@ -35,6 +35,13 @@ bool ActionManager::sComboRunning = false;
 ActionHost *ActionManager::sHost = nullptr;
 
 namespace {
+
+// Whether the host is loading a lab; the manager then holds actions.
+bool labLoading()
+{
+    ActionHost *host = ActionManager::host();
+    return host && host->isLabLoading();
+}
 
 bool folderIsWritable(const jovString &folder)
 {
@@ -72,6 +79,8 @@ void ActionManager::Release()
 ActionManager::ActionManager() : QObject(nullptr), ActionQueueKey(), jovTools::Listener(nullptr)
 {
     mDeleteRetiredQueues = jovTools::jovProperty::getPropertyValueAsBool("disable.queue.deletion");
+
+    registerActionCommands();
 
     mOwnQueue = new ActionQueue(nullptr, this);
     addActionQueue(mOwnQueue);
@@ -187,7 +196,7 @@ int ActionManager::performAction(const jovString &input, ZylModel::VisibleModel 
         }
     }
 
-    if (ExperimentLoader::sLoadInProgress) {
+    if (labLoading()) {
         mOwnQueue->insertAction(action);
         mPending = true;
         return HeldWhileLoading;
@@ -313,7 +322,7 @@ int ActionManager::executeAction(Action *action)
         action->getComboAction()->replaceComboArguments(action);
 
     const jovString name = action->getArgumentValue("action", true);
-    if (ExperimentLoader::sLoadInProgress && name == "loadexperiment")
+    if (labLoading() && name == "loadexperiment")
         return HeldWhileLoading;
 
     if (!requirementsHold(action->getArgumentValue("reqdataholdervalue", true)))

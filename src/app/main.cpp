@@ -1,15 +1,21 @@
 // Entry point of the lab program and of the command-line tools.
-#include "app/launcher/AppLauncher.h"
 #include "app/functions/DataHolderFunctionEvaluator.h"
 #include "app/lab/LabLoading.h"
+#include "app/launcher/AppLauncher.h"
+#include "app/runtime/ApplicationCommands.h"
+#include "data/DataCommands.h"
 #include "data/TableDataFormatter.h"
 #include "jovTools/calc/jovFunction.h"
+#include "jovTools/widgets/jovMessageBoxPrompt.h"
 
 int main(int argc, char **argv)
 {
-    // The layers are static libraries: subsystems that plug into seams are
-    // installed here explicitly, before anything is built.
+    // The composition root: the libraries are static, so every part that plugs
+    // into a seam is installed here explicitly, before anything is built.
+    jovTools::jovMessageBoxPrompt::install();
     jovTools::jovFunction::installFunctionMaker();
+    vornik::registerDataCommands();
+    vornik::registerApplicationCommands();
     vornik::DataHolderFunctionEvaluator::installInApplication();
     vornik::TableDataFormatter::installInApplication();
     vornik::installLabLoading();

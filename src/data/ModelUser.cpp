@@ -1,6 +1,6 @@
 #include "data/ModelUser.h"
 
-#include "app/models/ModelManager.h"
+#include "data/ModelDirectory.h"
 #include "VisibleModel.h"
 #include "jovTools/xml/jovXMLElement.h"
 
@@ -10,8 +10,7 @@ namespace {
 
 ZylModel::VisibleModel *registryModel(const jovTools::jovString &id)
 {
-    ModelManager *registry = ModelManager::instance();
-    return registry ? registry->getModel(id) : nullptr;
+    return ModelDirectory::find(id);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "data/Stat.h"
 #include "VisibleModel.h"
-#include "app/models/ModelManager.h"
+#include "data/ModelDirectory.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/xml/jovXMLElement.h"
 
@@ -26,8 +26,7 @@ void StatOwner::loadStats(jovTools::jovXMLElement *element)
         if (!(child->getName() == "Stat"))
             continue;
         const jovTools::jovString id = child->getChildValue("Model");
-        ModelManager *registry = ModelManager::instance();
-        ZylModel::VisibleModel *model = registry ? registry->getModel(id) : nullptr;
+        ZylModel::VisibleModel *model = ModelDirectory::find(id);
         if (!model) {
             jovTools::jovPrompt::alert(jovTools::jovString("StatLoader::loadStats: No model with ID '") + id + "'",
                                        jovTools::jovString());

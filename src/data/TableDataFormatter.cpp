@@ -1,7 +1,6 @@
 #include "data/TableDataFormatter.h"
 
 #include "action/Script.h"
-#include "app/runtime/AppServices.h"
 #include "data/DataSource.h"
 #include "jovTools/packets/jovDataPacket.h"
 #include "jovTools/packets/jovDataPacketSource.h"
@@ -403,9 +402,6 @@ const std::vector<TableDataFormatter *> &TableDataFormatter::getTableDataFormatt
 
 void TableDataFormatter::installInApplication()
 {
-    appServices().quitReleases[AppServices::DeleteDataFormatters] = []() {
-        jovTools::jovDataFormatter::deleteAllFormatters();
-    };
     Script::setOutputLogMaker([](jovXMLElement *element) {
         auto *formatter = new TableDataFormatter(element);
         std::shared_ptr<const bool> alive = formatter->aliveFlag();

@@ -1,5 +1,6 @@
 #pragma once
 // Shared pieces of the formatter, data-source and data-holder function tests.
+#include "JovStringPrinting.h"
 #include "action/ActionHost.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/packets/jovDataPacket.h"
@@ -15,10 +16,6 @@
 
 namespace jovTools {
 // Readable failure messages for texts.
-inline void PrintTo(const jovString &text, std::ostream *os)
-{
-    *os << '"' << text.toCString() << '"';
-}
 } // namespace jovTools
 
 namespace formatterstest {

@@ -1,5 +1,6 @@
 #pragma once
 // Helpers for the geometry tests.
+#include "JovStringPrinting.h"
 #include "jovTools/spatial/jovPosition.h"
 #include "jovTools/spatial/jovRect.h"
 #include "jovTools/text/jovString.h"
@@ -13,10 +14,6 @@
 #include <utility>
 
 namespace jovTools {
-inline void PrintTo(const jovString &text, std::ostream *os)
-{
-    *os << '"' << text.toCString() << '"';
-}
 inline void PrintTo(const jovPosition &p, std::ostream *os)
 {
     *os << "(" << p.x << ", " << p.y << ")";

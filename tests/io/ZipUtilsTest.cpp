@@ -101,7 +101,7 @@ bool zipQuietly(const QString &archive, const QString &target, std::string *prin
 }
 
 // The value of a data holder of the default group, as stored.
-std::string holder(const char *id)
+std::string zipHolder(const char *id)
 {
     jovTools::jovDataHolder *found = jovTools::jovDataHolder::getDataHolder(jovString(id), jovString(), false);
     return found ? std::string(found->getData().toCString()) : std::string("<none>");
@@ -120,7 +120,7 @@ struct AttemptListener : jovTools::Listener
     {
         heard.push_back(std::string(event.getEventId().toCString()));
         argumentCount.push_back(int(event.getArgs().size()));
-        errorsSeen.push_back(event.isEvent(jovString("ZipAttempted")) ? holder("ZipError") : holder("UnzipError"));
+        errorsSeen.push_back(event.isEvent(jovString("ZipAttempted")) ? zipHolder("ZipError") : zipHolder("UnzipError"));
     }
     std::vector<std::string> errorsSeen;
     std::vector<std::string> heard;
@@ -324,25 +324,25 @@ TEST_F(ZipUtils, ResultDataHolders)
     AttemptListener listener;
 
     EXPECT_FALSE(unzipQuietly(path("missing.zip"), path("dest")));
-    EXPECT_EQ(holder("UnzipFile"), path("missing.zip").toStdString());
-    EXPECT_NE(holder("UnzipError"), "");
+    EXPECT_EQ(zipHolder("UnzipFile"), path("missing.zip").toStdString());
+    EXPECT_NE(zipHolder("UnzipError"), "");
 
     ASSERT_TRUE(zipQuietly(path("a.zip"), path("src")));
-    EXPECT_EQ(holder("ZipTarget"), path("src").toStdString()); // the target, not the archive
-    EXPECT_EQ(holder("ZipError"), "");
+    EXPECT_EQ(zipHolder("ZipTarget"), path("src").toStdString()); // the target, not the archive
+    EXPECT_EQ(zipHolder("ZipError"), "");
 
     // A success clears the text an earlier failure left.
     ASSERT_TRUE(unzipQuietly(path("a.zip"), path("dest")));
-    EXPECT_EQ(holder("UnzipFile"), path("a.zip").toStdString());
-    EXPECT_EQ(holder("UnzipError"), "");
+    EXPECT_EQ(zipHolder("UnzipFile"), path("a.zip").toStdString());
+    EXPECT_EQ(zipHolder("UnzipError"), "");
 
     EXPECT_FALSE(zipQuietly(path("b.zip"), path("missing")));
-    EXPECT_EQ(holder("ZipTarget"), path("missing").toStdString());
-    EXPECT_NE(holder("ZipError"), "");
+    EXPECT_EQ(zipHolder("ZipTarget"), path("missing").toStdString());
+    EXPECT_NE(zipHolder("ZipError"), "");
 
     ASSERT_TRUE(makeArchive(path("evil.zip"), {{"../evil.txt", "x"}}));
     EXPECT_FALSE(unzipQuietly(path("evil.zip"), path("dest")));
-    EXPECT_NE(holder("UnzipError").find("../evil.txt"), std::string::npos);
+    EXPECT_NE(zipHolder("UnzipError").find("../evil.txt"), std::string::npos);
 
     // Listeners read the outcome of the attempt that raised the event.
     ASSERT_EQ(listener.errorsSeen.size(), 5u);

@@ -111,6 +111,7 @@ public:
     jovString getSaveDir() const override { return baseDir; }
     jovString getTempDir() const override { return baseDir; }
     void recordAction(vornik::Action *) override {}
+    bool isLabLoading() const override { return vornik::ExperimentLoader::sLoadInProgress; }
 
     void note(const std::string &line)
     {

@@ -474,8 +474,9 @@ TEST_F(LoaderTest, InterfaceRootsComeFromTheListOrTheFallbackFiles)
             EXPECT_FALSE(str(root->getName()).rfind("!--", 0) == 0) << "comments are not roots";
             delete root;
         }
-        if (c.message)
+        if (c.message) {
             EXPECT_THAT(out, HasSubstr(std::string(c.message) + str(tempPath("labs/m/interface_files.xml"))));
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // A listener that records what reaches it, for the event tests.
+#include "JovStringPrinting.h"
 #include "jovTools/events/Listener.h"
 
 #include <functional>
@@ -8,10 +9,6 @@
 
 namespace jovTools {
 // Readable failure messages for texts.
-inline void PrintTo(const jovString &text, std::ostream *os)
-{
-    *os << '"' << text.toCString() << '"';
-}
 } // namespace jovTools
 
 namespace eventstest {

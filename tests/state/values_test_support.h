@@ -1,5 +1,6 @@
 #pragma once
 // Shared pieces of the value, packet, data-holder and settings tests.
+#include "JovStringPrinting.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -12,10 +13,6 @@
 
 namespace jovTools {
 // Readable failure messages for texts.
-inline void PrintTo(const jovString &text, std::ostream *os)
-{
-    *os << '"' << text.toCString() << '"';
-}
 } // namespace jovTools
 
 namespace valuestest {

@@ -4,6 +4,7 @@
 // application object derives from it; there is exactly one.
 
 #include "app/models/ModelState.h"
+#include "data/ModelDirectory.h"
 #include "jovTools/text/jovString.h"
 
 #include <map>
@@ -21,7 +22,7 @@ namespace vornik {
 
 class ModelSlotProxy;
 
-class ModelManager
+class ModelManager : public ModelDirectory
 {
 public:
     ModelManager();
@@ -39,7 +40,7 @@ public:
     bool loadModels(const std::vector<jovTools::jovXMLElement *> &elements, const jovTools::jovString &expDir);
     bool loadModels(jovTools::jovXMLElement *element, const jovTools::jovString &expDir);
 
-    ZylModel::VisibleModel *getModel(const jovTools::jovString &id) const;
+    ZylModel::VisibleModel *getModel(const jovTools::jovString &id) const override;
     std::vector<ZylModel::VisibleModel *> getModels(const jovTools::jovString &id) const;
     ZylModel::VisibleModel *getDefaultModel() const { return mDefaultModel; }
     jovTools::jovString getIdForModel(ZylModel::VisibleModel *model) const;

@@ -1,8 +1,8 @@
 #pragma once
 // The services the application object calls in subsystems that are built on
 // top of it or beside it: the main window, the view toolkit's start-up pieces,
-// the module updater, the lab loader, scenes, sounds, the online services and
-// the releases made while quitting.
+// the module updater, the lab loader, scenes, sounds and the online services.
+// The releases made while quitting are registered in QuitReleases.
 //
 // Each entry is installed once by the subsystem that provides it, before the
 // application object needs it (the launcher installs them before it builds the
@@ -110,30 +110,6 @@ struct AppServices
     // Saves one group of the primary student's web storage; false when there
     // is no such student or storage. Empty: false.
     std::function<bool(const jovTools::jovString &group)> saveStudentWebStorage;
-
-    // Releases made while quitting, in this order, after the action manager
-    // has gone; each empty entry is skipped.
-    enum QuitRelease {
-        DeleteDataFormatters,
-        ClearEventLogger,
-        ReleaseUploader,
-        ReleaseMidiPlayer,
-        DeleteComboActions,
-        ReleaseNetworkUtils,
-        ReleaseSpeech,
-        // (the application's own updater is released here)
-        ReleaseDrawTool,
-        ReleaseCalculators,
-        ReleaseLayoutDialog,
-        DeleteViewRendererFactory,
-        // (the data holders are cleared here)
-        DeleteInfoWindows,
-        ClearInfoConfigs,
-        ClearBreedingTemplates,
-        ClearAccessMenus,
-        QuitReleaseCount
-    };
-    std::function<void()> quitReleases[QuitReleaseCount];
 };
 
 // The process-wide services; they may be installed before the application

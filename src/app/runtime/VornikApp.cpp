@@ -99,6 +99,7 @@ public:
         if (appServices().logActionEvent)
             appServices().logActionEvent(action);
     }
+    bool isLabLoading() const override { return ExperimentLoader::sLoadInProgress; }
 
 private:
     VornikApp *mApp;

@@ -4,6 +4,7 @@
 #include "app/runtime/VornikApp.h"
 
 #include "app/runtime/AppServices.h"
+#include "app/runtime/QuitReleases.h"
 #include "action/Action.h"
 #include "action/ActionManager.h"
 #include "jovTools/base/jovPrompt.h"
@@ -55,7 +56,7 @@ QString cleanAbsolute(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-bool isSameOrInside(const QString &inner, const QString &outer)
+bool isSameOrInsideFolder(const QString &inner, const QString &outer)
 {
     return inner == outer || inner.startsWith(outer.endsWith('/') ? outer : outer + "/");
 }
@@ -237,7 +238,7 @@ bool VornikApp::replaceWithFallback(const jovString &fallback, const jovString &
     const QString cleanFallback = cleanAbsolute(fallback.toQString());
     if (cleanTarget == cleanFallback)
         return false; // the copy is already there: load it where it is
-    if (cleanTarget == "/" || isSameOrInside(cleanFallback, cleanTarget) || isSameOrInside(cleanTarget, cleanFallback)) {
+    if (cleanTarget == "/" || isSameOrInsideFolder(cleanFallback, cleanTarget) || isSameOrInsideFolder(cleanTarget, cleanFallback)) {
         jovPrompt::alert(jovString("Refusing to replace the module folder \"") + target
                              + "\": it overlaps the fallback copy",
                          jovString());
@@ -483,12 +484,6 @@ void VornikApp::listen(ListenerEvent event, void *)
 void VornikApp::quitApp()
 {
     AppServices &services = appServices();
-    auto release = [&services](AppServices::QuitRelease from, AppServices::QuitRelease to) {
-        for (int i = from; i <= to; ++i) {
-            if (services.quitReleases[i])
-                services.quitReleases[i]();
-        }
-    };
 
     mQuitting = true;
     showSplashScreen(jovString());
@@ -504,11 +499,8 @@ void VornikApp::quitApp()
     ActionManager::FlushAllQueues();
     ActionManager::Release();
 
-    release(AppServices::DeleteDataFormatters, AppServices::ReleaseSpeech);
-    releaseSparkleUpdater();
-    release(AppServices::ReleaseDrawTool, AppServices::DeleteViewRendererFactory);
-    jovDataHolder::clearAllDataHolders();
-    release(AppServices::DeleteInfoWindows, AppServices::ClearAccessMenus);
+    QuitReleases::runAll({{quitorder::AppUpdater, "application updater", [this] { releaseSparkleUpdater(); }},
+                          {quitorder::DataHolders, "data holders", [] { jovDataHolder::clearAllDataHolders(); }}});
 
     hideSplashScreen();
     QCoreApplication::exit(0);

@@ -1,16 +1,13 @@
 #include "jovTools/base/jovPrompt.h"
 
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/base/jovGlobals.h"
-
-#include <QApplication>
-#include <QMessageBox>
 
 #include <cstdio>
 
 namespace jovTools {
 
 jovPrompt::BeforePromptHook jovPrompt::sBeforePrompt = nullptr;
+jovPromptSink *jovPrompt::sSink = nullptr;
 
 void jovPrompt::alert(const jovString &titleIn, const jovString &messageIn)
 {
@@ -22,15 +19,10 @@ void jovPrompt::alert(const jovString &titleIn, const jovString &messageIn)
         message = title;
         title = jovString();
     }
-    if (!jovGlobals::gHasGui || !qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        std::fputs((title + ": " + message + "\n").toCString(), stdout);
-        std::fflush(stdout);
+    if (sSink && sSink->showAlert(title, message))
         return;
-    }
-    title = jovDataHolder::replaceDataTagsWithData(title);
-    message = jovDataHolder::replaceDataTagsWithData(message);
-    QMessageBox box(QMessageBox::Information, title.toQString(), message.toQString(), QMessageBox::Ok);
-    box.exec();
+    std::fputs((title + ": " + message + "\n").toCString(), stdout);
+    std::fflush(stdout);
 }
 
 bool jovPrompt::askYesNoQuestion(const jovString &titleIn, const jovString &textIn, bool noIsDefault,
@@ -41,12 +33,8 @@ bool jovPrompt::askYesNoQuestion(const jovString &titleIn, const jovString &text
     const jovString title = jovDataHolder::replaceDataTagsWithData(titleIn);
     const jovString text = jovDataHolder::replaceDataTagsWithData(textIn);
     bool yes = false;
-    if (jovGlobals::gHasGui && qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        QMessageBox box(QMessageBox::Question, title.toQString(), text.toQString(),
-                        QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(noIsDefault ? QMessageBox::No : QMessageBox::Yes);
-        yes = box.exec() == QMessageBox::Yes;
-    }
+    if (!sSink || !sSink->askYesNo(title, text, noIsDefault, &yes))
+        yes = false;
     jovDataHolder::setDataHolderValue("PROMPT_USER_RESPONSE", yes ? "yes" : "no", "");
     return yes;
 }

@@ -1,12 +1,27 @@
 #pragma once
-// The prompt service: alerts and questions shown to the user. Without a window
-// system alerts are printed to standard output and questions answer no.
+// The prompt service: alerts and questions shown to the user. They go to the
+// installed presenter (the program installs one that shows message boxes);
+// without one, or when it cannot show anything (no window system), alerts are
+// printed to standard output and questions answer no.
 
 #include "jovTools/text/jovString.h"
 
 namespace jovTools {
 
 class jovViewable;
+
+// What shows prompts on screen. Texts arrive with their data-holder tags
+// already expanded, except an alert's, which the presenter expands only when
+// it shows the alert.
+class jovPromptSink
+{
+public:
+    virtual ~jovPromptSink() = default;
+    // False when it cannot show the alert; it is then printed.
+    virtual bool showAlert(const jovString &title, const jovString &message) = 0;
+    // False when it cannot ask; the answer is then no.
+    virtual bool askYesNo(const jovString &title, const jovString &text, bool noIsDefault, bool *yes) = 0;
+};
 
 class jovPrompt
 {
@@ -21,8 +36,13 @@ public:
     using BeforePromptHook = void (*)();
     static void setBeforePromptHook(BeforePromptHook hook) { sBeforePrompt = hook; }
 
+    // Installs the presenter (not owned); null leaves only the printed form.
+    static void setSink(jovPromptSink *sink) { sSink = sink; }
+    static jovPromptSink *sink() { return sSink; }
+
 private:
     static BeforePromptHook sBeforePrompt;
+    static jovPromptSink *sSink;
 };
 
 } // namespace jovTools

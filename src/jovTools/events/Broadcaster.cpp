@@ -15,7 +15,7 @@ jovString &defaultModel()
     return *model;
 }
 
-const char *const kAllModels = "ALL_MODELS";
+const char *const kBroadcastAllModels = "ALL_MODELS";
 const char *const kSuffixSeparator = "::";
 
 // Splits text at every occurrence of separator; empty words are kept and the
@@ -134,8 +134,8 @@ void Broadcaster::broadcast(jovString name, jovString model, ListenerEventArgs a
         target = mDefaultTarget;
 
     if (target == BROADCAST_REGISTERED || target == BROADCAST_ALL) {
-        const jovString broadcastModel = model.IsEmpty() ? jovString(kAllModels) : model;
-        const jovString allModels(kAllModels);
+        const jovString broadcastModel = model.IsEmpty() ? jovString(kBroadcastAllModels) : model;
+        const jovString allModels(kBroadcastAllModels);
         // Copied: listeners that register or unregister meanwhile do not
         // change this pass.
         const std::vector<Listener *> listeners = Listener::getListenersForEvent(name);

@@ -59,10 +59,19 @@ protected:
     // stops when a reaction destroys the broadcaster.
     struct DeliveryGuard
     {
+// The guard lives on the stack of a delivery pass and takes itself off the
+// owner when the pass ends; GCC cannot see that and warns of a dangling pointer.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
         explicit DeliveryGuard(Broadcaster *owner) : owner(owner), outer(owner->mDeliveryGuard)
         {
             owner->mDeliveryGuard = this;
         }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
         ~DeliveryGuard()
         {
             if (!destroyed)

@@ -37,7 +37,7 @@ Listener::ActionPerformer &actionPerformer()
     return *performer;
 }
 
-const char *const kAllModels = "ALL_MODELS";
+const char *const kListenerAllModels = "ALL_MODELS";
 
 } // namespace
 
@@ -49,7 +49,7 @@ ListenerRegistry &Listener::eventListenersMap()
 }
 
 Listener::Listener(jovXMLElement *element)
-    : mModel(kAllModels), mSerial(sNextSerial++)
+    : mModel(kListenerAllModels), mSerial(sNextSerial++)
 {
     {
         LiveListeners &live = liveListeners();
@@ -186,7 +186,7 @@ void Listener::configureListenerWithXML(jovXMLElement *element)
 
     mListenerActions.clear();
 
-    jovString model(kAllModels);
+    jovString model(kListenerAllModels);
     if (jovXMLElement *modelElement = listenerElement->getFirstChild("ListenerModel", "", "", false, false))
         model = modelElement->getValue(false);
 

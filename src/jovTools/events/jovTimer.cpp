@@ -23,7 +23,7 @@ void jovTimer::connectToListener(Listener *listener, const jovString &name)
 {
     if (!mConnected) {
         QObject::connect(&qtTimer, &QTimer::timeout, &eventBroadcaster,
-                         QOverload<>::of(&jovQtEventBroadcaster::onQtEvent));
+                         QOverload<>::of(&jovSignalBroadcaster::onQtEvent));
         mConnected = true;
     }
     eventBroadcaster.connectQtEventToListener(listener, name);

@@ -3,7 +3,7 @@
 // "ALL_MODELS", no arguments, to the subscribed listeners only).
 
 #include "jovTools/events/Listener.h"
-#include "jovTools/widgets/jovQtEventBroadcaster.h"
+#include "jovTools/events/jovSignalBroadcaster.h"
 #include "jovTools/text/jovString.h"
 
 #include <QTimer>
@@ -35,7 +35,7 @@ public:
     bool isRunning() const;
 
     QTimer qtTimer;
-    jovQtEventBroadcaster eventBroadcaster;
+    jovSignalBroadcaster eventBroadcaster;
 
 private:
     bool mConnected = false;

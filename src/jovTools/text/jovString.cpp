@@ -2,6 +2,7 @@
 #include "jovTools/text/jovString.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 #include <atomic>
 #include <cmath>

@@ -4,7 +4,8 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
+#include <QtCore/qcontainerfwd.h> // QStringList
+#include <QtCore/qhashfunctions.h>
 #include <iosfwd>
 #include <vector>
 

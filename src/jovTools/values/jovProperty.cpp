@@ -20,12 +20,6 @@ namespace {
 const char *const kPropertiesGroup = "properties";
 const char *const kSettingsGroup = "appsettings";
 
-void printAlert(const jovString &title, const jovString &message)
-{
-    std::fputs((title + ": " + message + "\n").toCString(), stdout);
-    std::fflush(stdout);
-}
-
 jovDataHolder *findHolder(const jovString &id, const char *group)
 {
     auto &maps = jovDataHolder::sDataHolderMaps();

@@ -1,47 +1,30 @@
 #pragma once
-// Bridge from toolkit signals to named events: connect a signal to one of the
-// onQtEvent slots and each time it fires the bridge broadcasts its one event
-// name (for "ALL_MODELS") to its subscribers, with the signal's argument as an
-// event argument. Listeners receive the bridge as the source and may read the
-// last values below.
+// The signal bridge with the slots for widget signals as well: a change of
+// focus (old and new widget) and a triggered menu action (its text becomes
+// the event argument "Action").
 
-#include "jovTools/events/Broadcaster.h"
-#include "jovTools/text/jovString.h"
-
-#include <QObject>
+#include "jovTools/events/jovSignalBroadcaster.h"
 
 class QAction;
 class QWidget;
 
 namespace jovTools {
 
-class Listener;
-
-class jovQtEventBroadcaster : public QObject, public Broadcaster
+class jovQtEventBroadcaster : public jovSignalBroadcaster
 {
     Q_OBJECT
 public:
     jovQtEventBroadcaster();
     ~jovQtEventBroadcaster() override;
 
-    // Subscribes the listener and makes the lower-cased name the event name
-    // of the bridge (replacing the previous one). Connects nothing.
-    void connectQtEventToListener(Listener *listener, const jovString &name);
-
-    int lastInt = 0;
-    bool lastBool = false;
-    QObject *lastObject = nullptr;
     QWidget *lastOldWidget = nullptr;
     QWidget *lastNewWidget = nullptr;
     QAction *lastAction = nullptr;
     jovString lastActionText;
-    jovString eventName;
+
+    using jovSignalBroadcaster::onQtEvent;
 
 public Q_SLOTS:
-    void onQtEvent();
-    void onQtEvent(int value);
-    void onQtEvent(bool value);
-    void onQtEvent(QObject *object);
     void onQtEvent(QWidget *oldWidget, QWidget *newWidget);
     void onQtEvent(QAction *action);
 };

@@ -1,5 +1,5 @@
 // The bridge from toolkit signals to named events, and the selected flag.
-#include "events_test_support.h"
+#include "../state/events_test_support.h"
 
 #include "jovTools/widgets/jovQtEventBroadcaster.h"
 #include "jovTools/base/jovSelectable.h"
