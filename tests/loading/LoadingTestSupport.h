@@ -11,7 +11,8 @@
 #include "action/jovComboAction.h"
 #include "app/lab/ExperimentLoader.h"
 #include "app/lab/LabHost.h"
-#include "app/lab/LabServices.h"
+#include "app/lab/LabParts.h"
+#include "app/lab/SceneServices.h"
 #include "app/models/ModelManager.h"
 #include "app/lab/Scene.h"
 #include "data/StatOwner.h"
@@ -112,6 +113,8 @@ public:
     jovString getTempDir() const override { return baseDir; }
     void recordAction(vornik::Action *) override {}
     bool isLabLoading() const override { return vornik::ExperimentLoader::sLoadInProgress; }
+    bool hasMainWindow() const override { return window; }
+    bool window = false;
 
     void note(const std::string &line)
     {
@@ -208,7 +211,8 @@ inline void resetLoadingState()
     vornik::ExperimentLoader::sStartupLoaded = false;
     vornik::ExperimentLoader::sLoadedInterfaceFiles.clear();
     jovTools::jovComboAction::deleteComboActions(0);
-    vornik::labServices() = vornik::LabServices();
+    vornik::LabParts::clear();
+    vornik::sceneServices() = vornik::SceneServices();
     vornik::LabHost::install(nullptr);
     jovTools::jovDataHolder::clearAllDataHolders();
     jovGlobals::gHasGui = false;

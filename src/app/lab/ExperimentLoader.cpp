@@ -6,7 +6,7 @@
 #include "action/jovComboAction.h"
 #include "data/DoStepper.h"
 #include "app/lab/LabHost.h"
-#include "app/lab/LabServices.h"
+#include "app/lab/LabParts.h"
 #include "app/models/ModelManager.h"
 #include "app/lab/Scene.h"
 #include "data/StatOwner.h"
@@ -19,7 +19,9 @@
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 using jovTools::jovString;
@@ -85,12 +87,6 @@ jovXMLElement *readRoot(const jovString &path)
     if (path.IsEmpty() || !jovTools::jovFileUtils::fileExists(path))
         return nullptr;
     return jovXMLElement::readFromFile(path);
-}
-
-bool startsTrue(const jovString &text)
-{
-    const char c = text.GetChar(0);
-    return c == 'T' || c == 't';
 }
 
 // The flag stays set only for the span of the sequence, also when a step throws.
@@ -181,8 +177,7 @@ void ExperimentLoader::splash(const jovString &step)
 bool ExperimentLoader::loadLabAtPath(jovString labPath, jovString experiment, bool askReload)
 {
     LabHost *host = LabHost::get();
-    LabServices &services = labServices();
-    const bool hasWindow = services.hasMainWindow ? services.hasMainWindow() : jovGlobals::gHasGui;
+    const bool hasWindow = host->hasMainWindow();
 
     jovString moduleName = lastComponent(labPath);
     if (moduleName.IsEmpty())
@@ -240,13 +235,65 @@ bool ExperimentLoader::loadLabAtPath(jovString labPath, jovString experiment, bo
     return true;
 }
 
+namespace {
+
+// A place in the sequence where a subsystem's part is expected: when none is
+// registered under the name, development mode notes what the lab holds for it.
+struct AwaitedPart
+{
+    int order;
+    const char *name;
+    bool windowOnly;
+    std::function<void(const LabContext &)> noteUnread;
+};
+
+std::function<void(const LabContext &)> noteElement(const char *elementName)
+{
+    return [elementName](const LabContext &lab) { noteUnread(lab.roots, elementName); };
+}
+
+const std::vector<AwaitedPart> &awaitedParts()
+{
+    static const std::vector<AwaitedPart> parts = {
+        {laborder::DrawTool, "draw tool", true, noteElement("Font")},
+        {laborder::AccessMenus, "access menus", true, noteElement("AccessMenuItem")},
+        {laborder::Menus, "menus", true, noteElement("CustomMenu")},
+        {laborder::LabImages, "lab images", true,
+         [](const LabContext &lab) {
+             for (jovXMLElement *root : lab.roots) {
+                 if (jovXMLElement *images = root->getFirstChild("LabImages"))
+                     noteUnread({images}, "Image");
+             }
+         }},
+        {laborder::Sounds, "sounds", true,
+         [](const LabContext &lab) {
+             if (lab.hasSoundManager)
+                 noteUnread(lab.roots, "LabSounds");
+         }},
+        {laborder::InfoWindows, "info windows", true, noteElement("InfoWindow")},
+        {laborder::TransplantDefault, "transplant default", true, noteElement("AllowTransplantLastIndiv")},
+        {laborder::DrawScales, "draw scales", true, noteElement("DrawScales")},
+        {laborder::Views, "views", true, [](const LabContext &) { noteUnread("the lab's views"); }},
+        {laborder::TableFormatters, "table formatters", false, noteElement("DataFormatter")},
+    };
+    return parts;
+}
+
+} // namespace
+
+// A step of the sequence: a part, or the note of a missing one.
+struct LabLoadStep
+{
+    int order;
+    bool windowOnly;
+    std::function<void(LabContext &)> clear;
+    std::function<void(LabContext &)> load;
+};
+
 void ExperimentLoader::runLoadSequence(const jovString &moduleName, const jovString &experiment,
                                        const jovString &labPath, bool hasWindow)
 {
     LabHost *host = LabHost::get();
-    LabServices &services = labServices();
-    const std::vector<jovXMLElement *> &roots = mInterfaceEls;
-    const jovString experimentPath = labPath + "/" + experiment;
     const ListenerEventArgs loadArgs{{"Experiment", experiment}, {"Lab", moduleName}, {"Module", moduleName}};
 
     jovTools::Broadcaster::Broadcast("AboutToLoadExperiment", "ALL_MODELS", loadArgs,
@@ -261,241 +308,37 @@ void ExperimentLoader::runLoadSequence(const jovString &moduleName, const jovStr
     host->setCurExp(experiment);
     host->setCurrentLabPath(labPath);
 
-    for (size_t i = 0; i < roots.size(); ++i) {
-        const jovString file = i < sLoadedInterfaceFiles.size() ? sLoadedInterfaceFiles[i] : jovString();
-        std::printf("Loading properties from: %s\n", file.toCString());
-        std::fflush(stdout);
-        jovTools::jovProperty::loadProperties(roots[i]->getFirstChild("jovProperties"));
-    }
+    LabContext lab;
+    lab.module = moduleName;
+    lab.moduleFolder = labPath;
+    lab.experiment = experiment;
+    lab.roots = mInterfaceEls;
+    lab.hasWindow = hasWindow;
+    lab.hasSoundManager = host->hasSoundManager();
 
-    splash("Loading Scenes");
-    Scene::clearScenes();
-    Scene::loadMasterSceneList(labPath + "/scene_list.xml");
-    bool anySceneFile = false;
-    for (jovXMLElement *root : roots) {
-        if (loadScenes(root, experimentPath))
-            anySceneFile = true;
-    }
-    if (!anySceneFile)
-        loadScenes(nullptr, experimentPath);
-
-    if (hasWindow && services.showMainWindow)
-        services.showMainWindow(false);
-
-    {
-        jovTools::Broadcaster announcer(jovTools::BROADCAST_ALL);
-        announcer.broadcast("ImagesCleared", "ALL_MODELS");
-    }
-
-    splash("Loading Models");
-    if (ModelManager *registry = ModelManager::instance()) {
-        registry->deleteModel("ALL_MODELS");
-        if (!registry->loadModels(roots, experimentPath))
-            loadModel(moduleName, experiment, roots);
-    } else {
-        noteUnread(roots, "Model");
-    }
-
-    splash("Loading Statistics");
-    if (StatOwner *owner = host->getStatOwner()) {
-        owner->clearStats();
-        for (jovXMLElement *root : roots)
-            owner->loadStats(root);
-    } else {
-        noteUnread(roots, "Stat");
-    }
-
-    if (hasWindow) {
-        if (services.resetDrawTool)
-            services.resetDrawTool(roots);
-        else
-            noteUnread(roots, "Font");
-        if (services.clearFocusView)
-            services.clearFocusView();
-        host->showWaitCursor(true);
-
-        jovString title = jovTools::jovProperty::getPropertyValue("app.name");
-        if (title.IsEmpty()) {
-            for (jovXMLElement *root : roots) {
-                if (jovXMLElement *frameTitle = root->getFirstChild("FrameTitle"))
-                    title = frameTitle->getValue();
-            }
+    std::vector<LabLoadStep> steps;
+    for (LabLoadStep &step : builtInSteps())
+        steps.push_back(std::move(step));
+    for (LabPart &part : LabParts::list())
+        steps.push_back({part.order, part.windowOnly, std::move(part.clear), std::move(part.load)});
+    for (const AwaitedPart &awaited : awaitedParts()) {
+        if (!LabParts::has(awaited.name)) {
+            auto note = awaited.noteUnread;
+            steps.push_back({awaited.order, awaited.windowOnly, {}, [note](LabContext &context) { note(context); }});
         }
-        printLine(title);
-        if (services.setWindowTitle)
-            services.setWindowTitle(title);
-
-        splash("Loading Access Menus");
-        if (services.clearAccessMenus)
-            services.clearAccessMenus();
-        if (services.addAccessMenu) {
-            for (jovXMLElement *root : roots) {
-                for (jovXMLElement *item : root->getChildren(jovString("AccessMenuItem"))) {
-                    jovXMLElement *text = item->getFirstChild("Text");
-                    if (text && !text->getValue().IsEmpty())
-                        services.addAccessMenu(text->getValue(), item);
-                }
-            }
-        } else {
-            noteUnread(roots, "AccessMenuItem");
-        }
-
-        splash("Loading Menus");
-        if (services.clearMenus)
-            services.clearMenus();
-        const bool custom = services.loadCustomMenus && services.loadCustomMenus(roots);
-        if (!services.loadCustomMenus)
-            noteUnread(roots, "CustomMenu");
-        if (!custom && services.initDefaultMenus)
-            services.initDefaultMenus();
     }
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const LabLoadStep &a, const LabLoadStep &b) { return a.order < b.order; });
 
-    if (ModelManager *registry = ModelManager::instance()) {
-        for (const auto &entry : registry->getModelMap())
-            host->stopModel(entry.second);
+    for (LabLoadStep &step : steps) {
+        if (step.windowOnly && !hasWindow)
+            continue;
+        if (step.clear)
+            step.clear(lab);
+        if (step.load)
+            step.load(lab);
     }
-
-    for (jovXMLElement *root : roots) {
-        if (jovXMLElement *timer = root->getFirstChild("Timer"))
-            host->configureTimerValues(timer);
-    }
-
-    if (hasWindow) {
-        splash("Loading Module Images");
-        for (jovXMLElement *root : roots)
-            loadLabImages(root->getFirstChild("LabImages"), experimentPath);
-        splash("Loading Sounds");
-        loadLabSounds(roots, experimentPath);
-        splash("Loading Info Window Configuration");
-        if (services.clearInfoWindows)
-            services.clearInfoWindows();
-        if (services.loadInfoConfigs) {
-            for (jovXMLElement *root : roots)
-                services.loadInfoConfigs(root->getChildren(jovString("InfoWindow")));
-        } else {
-            noteUnread(roots, "InfoWindow");
-        }
-        if (services.setCurrentInfoConfig)
-            services.setCurrentInfoConfig("default");
-    }
-
-    splash("Loading Combo Actions");
-    loadComboActions();
-
-    splash("Loading DAZ Combo");
-    {
-        const jovString shared = host->getBaseDir() + "/labs/common/DazCombo.xml";
-        std::unique_ptr<jovXMLElement> element(
-            jovTools::jovFileUtils::fileExists(shared) ? jovXMLElement::createFromFile(shared) : nullptr);
-        if (element)
-            jovTools::jovComboAction::loadComboActions(element.get());
-    }
-
-    if (hasWindow) {
-        if (services.loadPageTags)
-            services.loadPageTags(labPath, true);
-        if (services.clearSelectedLandscape)
-            services.clearSelectedLandscape();
-        if (services.setAllowTransplantLastIndivDefault) {
-            bool allow = false;
-            for (jovXMLElement *root : roots) {
-                if (jovXMLElement *child = root->getFirstChild("AllowTransplantLastIndiv"))
-                    allow = startsTrue(child->getValue());
-            }
-            services.setAllowTransplantLastIndivDefault(allow);
-        } else {
-            noteUnread(roots, "AllowTransplantLastIndiv");
-        }
-
-        splash("Configuring Draw Tool");
-        if (services.clearDrawToolTraitCodes)
-            services.clearDrawToolTraitCodes();
-        if (services.configureDrawTool) {
-            for (jovXMLElement *root : roots)
-                services.configureDrawTool(root);
-        }
-        if (services.clearDefaultDrawScales)
-            services.clearDefaultDrawScales();
-        if (services.loadDefaultDrawScales) {
-            for (jovXMLElement *root : roots)
-                services.loadDefaultDrawScales(root->getFirstChild("DrawScales"));
-        } else {
-            noteUnread(roots, "DrawScales");
-        }
-
-        if (services.resetViewRegistry)
-            services.resetViewRegistry();
-        if (services.deleteFloatingWindows)
-            services.deleteFloatingWindows();
-        if (services.loadBreedingTemplates) {
-            for (jovXMLElement *root : roots)
-                services.loadBreedingTemplates(root);
-        }
-        DoStepper::DisableAllDoSteppers();
-        if (services.clearPanelGroups)
-            services.clearPanelGroups();
-        if (services.clearAudioGraphs)
-            services.clearAudioGraphs();
-        if (services.clearKeystrokes)
-            services.clearKeystrokes();
-        if (services.loadKeystrokes) {
-            for (jovXMLElement *root : roots)
-                services.loadKeystrokes(root);
-        }
-
-        splash("Loading Interface Objects");
-        if (services.loadInterfaceObjects)
-            services.loadInterfaceObjects(roots);
-        else
-            noteUnread("the lab's views");
-        if (services.configureAudibleMenu)
-            services.configureAudibleMenu();
-        ActionManager::PerformAction("action=statusmessage*message=", nullptr);
-    }
-
-    if (services.clearTableFormatters)
-        services.clearTableFormatters();
-    if (services.loadTableFormatters) {
-        for (jovXMLElement *root : roots)
-            services.loadTableFormatters(root);
-    } else {
-        noteUnread(roots, "DataFormatter");
-    }
-
-    if (services.clearEventLog)
-        services.clearEventLog(jovString());
-    ActionManager::ClearTimestepActionsInAllQueues();
-    ActionManager::RetireInactiveQueues();
-
-    Scene::clearEnterSectionActions(experiment);
-    Scene::clearLeaveSectionActions(experiment);
-    splash("Performing Scene Actions");
-    for (jovXMLElement *root : roots) {
-        const bool sceneBased = jovTools::jovProperty::getPropertyValueAsBool("scene.based");
-        std::vector<jovString> immediate;
-        for (jovXMLElement *child : root->getAllChildren()) {
-            const jovString name = child->getName();
-            const bool plainAction = name == "jovAction" || name == "Action";
-            if (name == "EnterSectionAction" || (sceneBased && plainAction))
-                Scene::addEnterSectionAction(child->getValue(), experiment);
-            else if (name == "LeaveSectionAction")
-                Scene::addLeaveSectionAction(child->getValue(), experiment);
-            else if (plainAction)
-                immediate.push_back(child->getValue());
-        }
-        for (const jovString &action : immediate)
-            ActionManager::PerformAction(action, nullptr);
-    }
-
-    if (hasWindow && services.showMainWindow)
-        services.showMainWindow(true);
-
-    splash("Updating Steppers");
-    ActionManager::PerformAction("action=updatedosteppers", nullptr);
-
     loading.clear();
-    if (services.createAccessMenuController)
-        services.createAccessMenuController();
 
     splash("Broadcasting Experiment Loaded");
     jovTools::Broadcaster::Broadcast("ExperimentLoaded", "ALL_MODELS", loadArgs, jovTools::BROADCAST_DEFAULT_TARGET);
@@ -503,6 +346,161 @@ void ExperimentLoader::runLoadSequence(const jovString &moduleName, const jovStr
     splash("Module Load Finished");
     host->showWaitCursor(false);
     host->hideSplashScreen();
+}
+
+// The runtime's own parts of the sequence; between them run the parts the
+// other subsystems register.
+std::vector<LabLoadStep> ExperimentLoader::builtInSteps()
+{
+    LabHost *host = LabHost::get();
+    auto each = [](LabContext &lab, const std::function<void(jovXMLElement *)> &use) {
+        for (jovXMLElement *root : lab.roots)
+            use(root);
+    };
+    return {
+        {laborder::Properties, false, {},
+         [](LabContext &lab) {
+             for (size_t i = 0; i < lab.roots.size(); ++i) {
+                 const jovString file = i < sLoadedInterfaceFiles.size() ? sLoadedInterfaceFiles[i] : jovString();
+                 std::printf("Loading properties from: %s\n", file.toCString());
+                 std::fflush(stdout);
+                 jovTools::jovProperty::loadProperties(lab.roots[i]->getFirstChild("jovProperties"));
+             }
+         }},
+        {laborder::Scenes, false,
+         [this](LabContext &) {
+             splash("Loading Scenes");
+             Scene::clearScenes();
+         },
+         [this](LabContext &lab) {
+             Scene::loadMasterSceneList(lab.moduleFolder + "/scene_list.xml");
+             bool anySceneFile = false;
+             for (jovXMLElement *root : lab.roots) {
+                 if (loadScenes(root, lab.experimentFolder()))
+                     anySceneFile = true;
+             }
+             if (!anySceneFile)
+                 loadScenes(nullptr, lab.experimentFolder());
+         }},
+        {laborder::ImagesCleared, false, {},
+         [](LabContext &) {
+             jovTools::Broadcaster announcer(jovTools::BROADCAST_ALL);
+             announcer.broadcast("ImagesCleared", "ALL_MODELS");
+         }},
+        {laborder::Models, false,
+         [this](LabContext &lab) {
+             splash("Loading Models");
+             if (ModelManager *registry = ModelManager::instance())
+                 registry->deleteModel("ALL_MODELS");
+         },
+         [this](LabContext &lab) {
+             if (ModelManager *registry = ModelManager::instance()) {
+                 if (!registry->loadModels(lab.roots, lab.experimentFolder()))
+                     loadModel(lab.module, lab.experiment, lab.roots);
+             } else {
+                 noteUnread(lab.roots, "Model");
+             }
+         }},
+        {laborder::Statistics, false,
+         [this, host](LabContext &lab) {
+             splash("Loading Statistics");
+             if (StatOwner *owner = host->getStatOwner())
+                 owner->clearStats();
+         },
+         [host, each](LabContext &lab) {
+             if (StatOwner *owner = host->getStatOwner())
+                 each(lab, [owner](jovXMLElement *root) { owner->loadStats(root); });
+             else
+                 noteUnread(lab.roots, "Stat");
+         }},
+        {laborder::WaitCursor, true, {}, [host](LabContext &) { host->showWaitCursor(true); }},
+        {laborder::WindowTitle, true, {},
+         [](LabContext &lab) {
+             jovString title = jovTools::jovProperty::getPropertyValue("app.name");
+             if (title.IsEmpty()) {
+                 for (jovXMLElement *root : lab.roots) {
+                     if (jovXMLElement *frameTitle = root->getFirstChild("FrameTitle"))
+                         title = frameTitle->getValue();
+                 }
+             }
+             printLine(title);
+             lab.windowTitle = title;
+         }},
+        {laborder::AccessMenus - 1, true, {}, [this](LabContext &) { splash("Loading Access Menus"); }},
+        {laborder::Menus - 1, true, {}, [this](LabContext &) { splash("Loading Menus"); }},
+        {laborder::ModelsStopped, false, {},
+         [host](LabContext &) {
+             if (ModelManager *registry = ModelManager::instance()) {
+                 for (const auto &entry : registry->getModelMap())
+                     host->stopModel(entry.second);
+             }
+         }},
+        {laborder::Timers, false, {},
+         [host, each](LabContext &lab) {
+             each(lab, [host](jovXMLElement *root) {
+                 if (jovXMLElement *timer = root->getFirstChild("Timer"))
+                     host->configureTimerValues(timer);
+             });
+         }},
+        {laborder::LabImages - 1, true, {}, [this](LabContext &) { splash("Loading Module Images"); }},
+        {laborder::Sounds - 1, true, {}, [this](LabContext &) { splash("Loading Sounds"); }},
+        {laborder::InfoWindows - 1, true, {},
+         [this](LabContext &) { splash("Loading Info Window Configuration"); }},
+        {laborder::ComboActions, false, {},
+         [this](LabContext &) {
+             splash("Loading Combo Actions");
+             loadComboActions();
+         }},
+        {laborder::SharedComboActions, false, {},
+         [this, host](LabContext &) {
+             splash("Loading DAZ Combo");
+             const jovString shared = host->getBaseDir() + "/labs/common/DazCombo.xml";
+             std::unique_ptr<jovXMLElement> element(
+                 jovTools::jovFileUtils::fileExists(shared) ? jovXMLElement::createFromFile(shared) : nullptr);
+             if (element)
+                 jovTools::jovComboAction::loadComboActions(element.get());
+         }},
+        {laborder::DrawToolTraits - 1, true, {}, [this](LabContext &) { splash("Configuring Draw Tool"); }},
+        {laborder::DoSteppersDisabled, true, {}, [](LabContext &) { DoStepper::DisableAllDoSteppers(); }},
+        {laborder::Views - 1, true, {}, [this](LabContext &) { splash("Loading Interface Objects"); }},
+        {laborder::StatusMessageCleared, true, {},
+         [](LabContext &) { ActionManager::PerformAction("action=statusmessage*message=", nullptr); }},
+        {laborder::Queues, false, {},
+         [](LabContext &) {
+             ActionManager::ClearTimestepActionsInAllQueues();
+             ActionManager::RetireInactiveQueues();
+         }},
+        {laborder::SceneActions, false,
+         [](LabContext &lab) {
+             Scene::clearEnterSectionActions(lab.experiment);
+             Scene::clearLeaveSectionActions(lab.experiment);
+         },
+         [this](LabContext &lab) {
+             splash("Performing Scene Actions");
+             for (jovXMLElement *root : lab.roots) {
+                 const bool sceneBased = jovTools::jovProperty::getPropertyValueAsBool("scene.based");
+                 std::vector<jovString> immediate;
+                 for (jovXMLElement *child : root->getAllChildren()) {
+                     const jovString name = child->getName();
+                     const bool plainAction = name == "jovAction" || name == "Action";
+                     if (name == "EnterSectionAction" || (sceneBased && plainAction))
+                         Scene::addEnterSectionAction(child->getValue(), lab.experiment);
+                     else if (name == "LeaveSectionAction")
+                         Scene::addLeaveSectionAction(child->getValue(), lab.experiment);
+                     else if (plainAction)
+                         immediate.push_back(child->getValue());
+                 }
+                 for (const jovString &action : immediate)
+                     ActionManager::PerformAction(action, nullptr);
+             }
+         }},
+        {laborder::Steppers, false, {},
+         [this](LabContext &) {
+             splash("Updating Steppers");
+             ActionManager::PerformAction("action=updatedosteppers", nullptr);
+         }},
+        {laborder::LoadFinished, false, {}, [](LabContext &) { sLoadInProgress = false; }},
+    };
 }
 
 void ExperimentLoader::loadComboActions()
@@ -586,45 +584,6 @@ void ExperimentLoader::loadModel(const jovString &, const jovString &experiment,
     }
     if (!errors.empty())
         jovTools::jovPrompt::alert("Error", jovString("Error(s) loading model:\n") + jovString(errors));
-}
-
-void ExperimentLoader::loadLabImages(jovXMLElement *labImages, const jovString &)
-{
-    if (!labImages)
-        return;
-    LabServices &services = labServices();
-    if (!services.loadLabImage) {
-        noteUnread({labImages}, "Image");
-        return;
-    }
-    for (jovXMLElement *image : labImages->getChildren(jovString("Image"))) {
-        jovXMLElement *name = image->getFirstChild("Name");
-        jovXMLElement *file = image->getFirstChild("File");
-        if (!name || !file)
-            continue;
-        services.loadLabImage(file->getValue(), name->getValue());
-    }
-}
-
-void ExperimentLoader::loadLabSounds(const std::vector<jovXMLElement *> &roots, const jovString &experimentPath)
-{
-    LabHost *host = LabHost::get();
-    if (!host->hasSoundManager())
-        return;
-    LabServices &services = labServices();
-    if (services.clearSounds)
-        services.clearSounds();
-    if (services.addSoundDir) {
-        services.addSoundDir(host->getBaseDir() + "/labs/common/sounds");
-        services.addSoundDir(host->getCurrentLabPath() + "/sounds");
-        services.addSoundDir(experimentPath + "/sounds");
-    }
-    if (services.configureSounds) {
-        for (jovXMLElement *root : roots)
-            services.configureSounds(root->getFirstChild("LabSounds"));
-    } else {
-        noteUnread(roots, "LabSounds");
-    }
 }
 
 } // namespace vornik

@@ -1,10 +1,10 @@
 #pragma once
 // Loads a lab module and one of its experiments: resolves the module folder,
 // chooses the experiment, asks before reloading what is shown, collects the
-// interface description roots, then clears what the previous lab left and
-// hands each part of the description to the service that owns it, in one
-// fixed order, between the events "AboutToLoadExperiment" and
-// "ExperimentLoaded". Actions performed while it loads are held by the action
+// interface description roots, then runs the lab parts in their order (the
+// runtime's own and those the other subsystems registered, see LabParts.h),
+// each clearing what the previous lab left and loading its share, between the
+// events "AboutToLoadExperiment" and "ExperimentLoaded". Actions performed while it loads are held by the action
 // manager and run on a later tick.
 //
 // The application object makes one loader per load; the interface roots live
@@ -25,6 +25,7 @@ class VisibleModel;
 namespace vornik {
 
 class Action;
+struct LabLoadStep;
 
 class ExperimentLoader : public jovTools::Broadcaster
 {
@@ -58,11 +59,6 @@ public:
     // the experiment, else of the module. The module name is not used.
     void loadModel(const jovTools::jovString &moduleName, const jovTools::jovString &experiment,
                    const std::vector<jovTools::jovXMLElement *> &roots);
-    // The images of a "LabImages" element.
-    void loadLabImages(jovTools::jovXMLElement *labImages, const jovTools::jovString &experimentPath);
-    // The sound folders and each root's "LabSounds".
-    void loadLabSounds(const std::vector<jovTools::jovXMLElement *> &roots,
-                       const jovTools::jovString &experimentPath);
 
     // True from the moment the new lab becomes current until the stepper
     // update has been issued; the action manager holds every action meanwhile.
@@ -75,6 +71,8 @@ public:
 private:
     void runLoadSequence(const jovTools::jovString &moduleName, const jovTools::jovString &experiment,
                          const jovTools::jovString &labPath, bool hasWindow);
+    // The runtime's own steps of the sequence (see LabParts.h).
+    std::vector<LabLoadStep> builtInSteps();
     void splash(const jovTools::jovString &step);
     // Combo actions and scripts: ages and drops old ones, loads each root's.
     void loadComboActions();

@@ -1,5 +1,6 @@
 #include "app/lab/LabHost.h"
 
+#include "jovTools/base/jovGlobals.h"
 #include "jovTools/values/jovDataHolder.h"
 
 namespace vornik {
@@ -14,6 +15,11 @@ LabHost::~LabHost()
 {
     if (gInstalled == this)
         gInstalled = nullptr;
+}
+
+bool LabHost::hasMainWindow() const
+{
+    return jovGlobals::gHasGui;
 }
 
 jovTools::jovString LabHost::getBaseDir() const

@@ -51,6 +51,8 @@ public:
     virtual void stopModel(ZylModel::VisibleModel *model) {}
     // Reads a lab's "Timer" element into the step-timer settings.
     virtual void configureTimerValues(jovTools::jovXMLElement *timer) {}
+    // Whether the program runs with a window. Default: the process-wide window flag.
+    virtual bool hasMainWindow() const;
     // Whether the application can play sounds (it has a sound manager).
     virtual bool hasSoundManager() { return false; }
 

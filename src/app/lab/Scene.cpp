@@ -2,7 +2,7 @@
 
 #include "action/ActionManager.h"
 #include "app/lab/LabHost.h"
-#include "app/lab/LabServices.h"
+#include "app/lab/SceneServices.h"
 #include "jovTools/events/Actor.h"
 #include "jovTools/events/ActorConfig.h"
 #include "jovTools/base/jovPrompt.h"
@@ -483,7 +483,7 @@ bool Scene::goToScene(const jovString &target)
 
     writeNavigationDataHolders(entry, oldId);
 
-    LabServices &services = labServices();
+    SceneServices &services = sceneServices();
     if (services.enterLoggedScene)
         services.enterLoggedScene(newId);
 
