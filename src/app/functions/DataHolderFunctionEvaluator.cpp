@@ -1,20 +1,7 @@
 #include "app/functions/DataHolderFunctionEvaluator.h"
 
-#include "app/functions/ActiveTabView.h"
+#include "app/functions/DataHolderFunction.h"
 #include "app/runtime/AppServices.h"
-#include "app/functions/BoxArrowDiagramConnections.h"
-#include "app/functions/CensusForClickedIndividual.h"
-#include "app/functions/DataSetRendererSlope.h"
-#include "app/functions/DataSetRendererValue.h"
-#include "app/functions/EnvVarValue.h"
-#include "app/functions/ImagePathForClickedIndividual.h"
-#include "app/functions/JoinStrings.h"
-#include "app/functions/LandscapeHasSelections.h"
-#include "app/functions/NetworkIsAvailable.h"
-#include "app/functions/SpeciesNameForClickedIndividual.h"
-#include "app/functions/TextFile.h"
-#include "app/functions/TraitValueForClickedIndividual.h"
-#include "app/functions/ViewGeometry.h"
 #include "jovTools/text/jovStringParser.h"
 
 #include <QChar>
@@ -36,20 +23,10 @@ bool isLetterOrDigit(char byte)
 
 DataHolderFunctionEvaluator::DataHolderFunctionEvaluator() : jovDataHolder(jovString(), jovString(), false)
 {
-    mFunctions["LandscapeHasSelections"] = new LandscapeHasSelections();
-    mFunctions["ActiveTabView"] = new ActiveTabView();
-    mFunctions["NetworkIsAvailable"] = new NetworkIsAvailable();
-    mFunctions["ImagePathForClickedIndividual"] = new ImagePathForClickedIndividual();
-    mFunctions["TraitValueForClickedIndividual"] = new TraitValueForClickedIndividual();
-    mFunctions["SpeciesNameForClickedIndividual"] = new SpeciesNameForClickedIndividual();
-    mFunctions["CensusForClickedIndividual"] = new CensusForClickedIndividual();
-    mFunctions["DataSetRendererValue"] = new DataSetRendererValue();
-    mFunctions["DataSetRendererSlope"] = new DataSetRendererSlope();
-    mFunctions["EnvVarValue"] = new EnvVarValue();
-    mFunctions["JoinStrings"] = new JoinStrings();
-    mFunctions["TextFile"] = new TextFile();
-    mFunctions["BoxArrowDiagramConnections"] = new BoxArrowDiagramConnections();
-    mFunctions["ViewGeometry"] = new ViewGeometry();
+    for (const auto &entry : DataHolderFunctions::list()) {
+        if (entry.second)
+            mFunctions[entry.first] = entry.second();
+    }
 }
 
 DataHolderFunctionEvaluator::~DataHolderFunctionEvaluator()
