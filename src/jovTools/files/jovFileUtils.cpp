@@ -8,7 +8,7 @@ namespace jovTools {
 
 namespace {
 
-QString fileUtilsPath(const jovString &path)
+QString toPath(const jovString &path)
 {
     return QString::fromUtf8(path.toCString()); // ends at the first zero byte
 }
@@ -85,17 +85,17 @@ bool copyTree(const QString &source, const QString &destination, bool overwrite)
 
 bool jovFileUtils::fileExists(jovString path)
 {
-    return QFileInfo::exists(fileUtilsPath(path));
+    return QFileInfo::exists(toPath(path));
 }
 
 bool jovFileUtils::isDir(jovString path)
 {
-    return QFileInfo(fileUtilsPath(path)).isDir();
+    return QFileInfo(toPath(path)).isDir();
 }
 
 bool jovFileUtils::createDir(jovString path)
 {
-    const QString p = fileUtilsPath(path);
+    const QString p = toPath(path);
     if (p.isEmpty())
         return false;
     if (QFileInfo::exists(p))
@@ -105,7 +105,7 @@ bool jovFileUtils::createDir(jovString path)
 
 bool jovFileUtils::remove(jovString path)
 {
-    const QString p = fileUtilsPath(path);
+    const QString p = toPath(path);
     const QFileInfo info(p);
     if (p.isEmpty())
         return false;
@@ -120,7 +120,7 @@ bool jovFileUtils::remove(jovString path)
 
 bool jovFileUtils::removeDirectory(jovString path)
 {
-    const QString p = fileUtilsPath(path);
+    const QString p = toPath(path);
     if (p.isEmpty())
         return false;
     const QFileInfo info(p);
@@ -135,8 +135,8 @@ bool jovFileUtils::removeDirectory(jovString path)
 
 bool jovFileUtils::rename(jovString from, jovString to)
 {
-    const QString f = fileUtilsPath(from);
-    const QString t = fileUtilsPath(to);
+    const QString f = toPath(from);
+    const QString t = toPath(to);
     if (f.isEmpty() || t.isEmpty() || QFileInfo::exists(t) || QFileInfo(t).isSymLink())
         return false;
     if (QFileInfo(f).isDir() && !QFileInfo(f).isSymLink())
@@ -146,8 +146,8 @@ bool jovFileUtils::rename(jovString from, jovString to)
 
 bool jovFileUtils::copyDirectory(jovString source, jovString destination, bool overwrite)
 {
-    const QString src = fileUtilsPath(source);
-    const QString dst = fileUtilsPath(destination);
+    const QString src = toPath(source);
+    const QString dst = toPath(destination);
     if (src.isEmpty() || dst.isEmpty() || !QFileInfo(src).isDir())
         return false;
     const QString srcReal = QFileInfo(src).canonicalFilePath();
@@ -159,7 +159,7 @@ bool jovFileUtils::copyDirectory(jovString source, jovString destination, bool o
 
 bool jovFileUtils::canWriteToDir(jovString folder)
 {
-    const QString probe = fileUtilsPath(folder) + QStringLiteral("/testwrite.file");
+    const QString probe = toPath(folder) + QStringLiteral("/testwrite.file");
     if (QFileInfo(probe).isSymLink())
         QFile::remove(probe); // never write through a link to some other file
     bool written = false;
@@ -188,7 +188,7 @@ jovString jovFileUtils::homeDirectory()
 std::vector<jovString> jovFileUtils::getDirContents(jovString folder, bool dirs, bool files, jovString endings)
 {
     std::vector<jovString> names;
-    const QString p = fileUtilsPath(folder);
+    const QString p = toPath(folder);
     if (p.isEmpty() || !QFileInfo(p).isDir() || (!dirs && !files))
         return names;
     QDir::Filters filters;
@@ -238,7 +238,7 @@ std::vector<jovString> jovFileUtils::getAllFilesPathsFromCommaSeparatedDirAndFil
 {
     std::vector<jovString> paths;
     for (const jovString &item : splitList(list)) {
-        const QString p = fileUtilsPath(item);
+        const QString p = toPath(item);
         if (!p.isEmpty() && QFileInfo(p).isDir()) {
             for (const QFileInfo &entry : listEntries(p, QDir::Files))
                 paths.push_back(item + "/" + jovString(entry.fileName().toUtf8()));

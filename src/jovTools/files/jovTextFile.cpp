@@ -25,7 +25,7 @@ void dropFilePrefix(jovString &path)
         path = path.Sub(int(sizeof kFilePrefix) - 1);
 }
 
-QString textFilePath(const jovString &path)
+QString toPath(const jovString &path)
 {
     return QString::fromUtf8(path.toCString()); // ends at the first zero byte
 }
@@ -71,7 +71,7 @@ jovTextFile::~jovTextFile()
 bool jovTextFile::openStream(ReadWriteMode mode)
 {
     closeStream();
-    mFile = new QFile(textFilePath(mPath));
+    mFile = new QFile(toPath(mPath));
     QIODevice::OpenMode how = QIODevice::ReadOnly;
     if (mode == WRITE_MODE)
         how = QIODevice::WriteOnly | QIODevice::Truncate;
@@ -129,7 +129,7 @@ bool jovTextFile::readTextFromFile(jovString &path, jovString *text, jovString k
 
     bool ok = false;
     {
-        QFile file(textFilePath(path));
+        QFile file(toPath(path));
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
             found = TS_ERROR;
         } else {
@@ -188,7 +188,7 @@ bool jovTextFile::writeTextToFile(jovString &path, jovString &text, bool compres
         text = wrapped;
     }
 
-    const QString target = textFilePath(path);
+    const QString target = toPath(path);
     const QByteArray &bytes = text.toByteArray();
     const QFileInfo info(target);
     if (info.exists() && !info.isFile()) {
@@ -211,7 +211,7 @@ bool jovTextFile::appendTextToFile(jovString &path, jovString text)
 {
     path = replaceDataTags(path);
     text = replaceDataTags(text);
-    QFile file(textFilePath(path));
+    QFile file(toPath(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
     const QByteArray &bytes = text.toByteArray();
@@ -222,7 +222,7 @@ bool jovTextFile::appendTextToFile(jovString &path, jovString text)
 
 jovString jovTextFile::peekFile(jovString path, int count, bool skipWhitespace)
 {
-    QFile file(textFilePath(path));
+    QFile file(toPath(path));
     if (!file.open(QIODevice::ReadOnly))
         return jovString();
     QByteArray taken;
@@ -238,7 +238,7 @@ jovString jovTextFile::peekFile(jovString path, int count, bool skipWhitespace)
 bool jovTextFile::fileContainsText(jovString path, jovString text, jovString beforeText)
 {
     dropFilePrefix(path);
-    QFile file(textFilePath(path));
+    QFile file(toPath(path));
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray &what = text.toByteArray();
