@@ -27,8 +27,12 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) --output-on-failure --timeout 120
 
+# Only the benchmark programs: regular executable files named bench_<name>
+# (never the folders the build keeps beside them); stops at the first failure.
 bench: build
-	for b in $(BUILD_DIR)/bench/bench_*; do $$b; done
+	@set -e; for b in $(BUILD_DIR)/bench/bench_*; do \
+	  if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b"; fi; \
+	done
 
 clean:
 	rm -rf $(BUILD_DIR)

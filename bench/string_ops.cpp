@@ -1,7 +1,7 @@
 // Costs of the string type's hot operations, each against a plain byte-array
 // reference measured in the same run. The program fails when an operation
 // costs more than its allowed multiple of the reference.
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 //   bit 6     the rest is a raw cipher text, wrapped here as an enciphered wrapper
 //   bit 7     the rest is also wrapped as plain text, which must round-trip
 // A failure never hands back text.
-#include "jovTools/util/jovCrypto.h"
+#include "jovTools/files/jovCrypto.h"
 
 #include <QtGlobal>
 #include <cstddef>

@@ -1,8 +1,8 @@
-#include "Action.h"
+#include "action/Action.h"
 
 #include "jovTools/calc/jovStringLogic.h"
-#include "jovTools/util/jovDataHolder.h"
-#include "jovTools/util/jovStringParser.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/text/jovStringParser.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>

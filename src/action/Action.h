@@ -3,8 +3,8 @@
 // argument "action" naming the command, optional sub-actions with loop counts,
 // and an optional timestep.
 
-#include "ActionOrigin.h"
-#include "jovTools/util/jovString.h"
+#include "action/ActionOrigin.h"
+#include "jovTools/text/jovString.h"
 
 #include <ctime>
 #include <map>

@@ -3,7 +3,7 @@
 // object installs itself with ActionManager::setHost(); without a host the
 // action system behaves as when no application object exists.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 namespace ZylModel {
 class VisibleModel;
@@ -32,6 +32,8 @@ public:
     virtual void recordAction(Action *action) = 0;
     // An action now waits in a queue: whatever flushes the queues must run.
     virtual void actionsWaiting() {}
+    // True while a lab loads: the manager then holds every action for a later tick.
+    virtual bool isLabLoading() const { return false; }
 };
 
 } // namespace vornik

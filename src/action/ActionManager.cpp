@@ -1,25 +1,25 @@
-#include "ActionManager.h"
+#include "action/ActionManager.h"
 
-#include "Action.h"
-#include "ActionHost.h"
-#include "ActionPerformer.h"
-#include "ActionQueue.h"
-#include "ApplicationActionPerformer.h"
-#include "FolivantActionPerformer.h"
-#include "HtmlActionPerformer.h"
-#include "ModelActionPerformer.h"
-#include "UIActionPerformer.h"
-#include "jovComboAction.h"
+#include "action/Action.h"
+#include "action/ActionHost.h"
+#include "action/ActionPerformer.h"
+#include "action/Commands.h"
+#include "action/ActionQueue.h"
+#include "action/ApplicationActionPerformer.h"
+#include "action/FolivantActionPerformer.h"
+#include "action/HtmlActionPerformer.h"
+#include "action/ModelActionPerformer.h"
+#include "action/UIActionPerformer.h"
+#include "action/jovComboAction.h"
 #include "model/core/VisibleModel.h"
-#include "app/ExperimentLoader.h"
 #include "jovTools/calc/jovStringLogic.h"
-#include "jovTools/ui/jovMouse.h"
-#include "jovTools/ui/jovPrompt.h"
-#include "jovTools/util/Broadcaster.h"
-#include "jovTools/util/jovDataHolder.h"
-#include "jovTools/util/jovGlobals.h"
-#include "jovTools/util/jovProperty.h"
-#include "jovTools/util/jovStringParser.h"
+#include "jovTools/base/jovMouse.h"
+#include "jovTools/base/jovPrompt.h"
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/base/jovGlobals.h"
+#include "jovTools/values/jovProperty.h"
+#include "jovTools/text/jovStringParser.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -37,6 +37,13 @@ bool ActionManager::sComboRunning = false;
 ActionHost *ActionManager::sHost = nullptr;
 
 namespace {
+
+// Whether the host is loading a lab; the manager then holds actions.
+bool labLoading()
+{
+    ActionHost *host = ActionManager::host();
+    return host && host->isLabLoading();
+}
 
 bool folderIsWritable(const jovString &folder)
 {
@@ -74,6 +81,8 @@ void ActionManager::Release()
 ActionManager::ActionManager() : QObject(nullptr), ActionQueueKey(), jovTools::Listener(nullptr)
 {
     mDeleteRetiredQueues = jovTools::jovProperty::getPropertyValueAsBool("disable.queue.deletion");
+
+    registerActionCommands();
 
     mOwnQueue = new ActionQueue(nullptr, this);
     addActionQueue(mOwnQueue);
@@ -189,7 +198,7 @@ int ActionManager::performAction(const jovString &input, ZylModel::VisibleModel 
         }
     }
 
-    if (ExperimentLoader::sLoadInProgress) {
+    if (labLoading()) {
         mOwnQueue->insertAction(action);
         setPending(true);
         return HeldWhileLoading;
@@ -315,7 +324,7 @@ int ActionManager::executeAction(Action *action)
         action->getComboAction()->replaceComboArguments(action);
 
     const jovString name = action->getArgumentValue("action", true);
-    if (ExperimentLoader::sLoadInProgress && name == "loadexperiment")
+    if (labLoading() && name == "loadexperiment")
         return HeldWhileLoading;
 
     if (!requirementsHold(action->getArgumentValue("reqdataholdervalue", true)))

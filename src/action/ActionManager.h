@@ -3,10 +3,10 @@
 // PerformAction, is parsed, checked and either executed at once, queued for its
 // model, or held in the manager's own queue. Queues are flushed once per tick.
 
-#include "ActionOrigin.h"
-#include "jovTools/util/ActionQueueKey.h"
-#include "jovTools/util/Listener.h"
-#include "jovTools/util/jovString.h"
+#include "action/ActionOrigin.h"
+#include "jovTools/events/ActionQueueKey.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/text/jovString.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "ActionOrigin.h"
+#include "action/ActionOrigin.h"
 
 namespace vornik {
 

@@ -1,6 +1,9 @@
-#include "ActionPerformer.h"
+#include "action/ActionPerformer.h"
 
-#include "Action.h"
+#include "action/Action.h"
+#include "action/Commands.h"
+
+#include <cstring>
 
 namespace vornik {
 
@@ -10,15 +13,24 @@ int ActionPerformer::performAction(Action *action)
 {
     if (!action)
         return 1;
-    auto it = mHandlers.find(action->getArgumentValue("action", true));
-    if (it == mHandlers.end() || !it->second)
+    const jovTools::jovString name = action->getArgumentValue("action", true);
+    auto it = mHandlers.find(name);
+    if (it != mHandlers.end())
+        return it->second ? it->second(action) : 1;
+    const Command *command = Commands::find(name);
+    if (!command || !command->handler)
         return 1;
-    return it->second(action);
+    return command->handler(action);
 }
 
-ZylModel::VisibleModel *ActionPerformer::getModelForAction(Action *, ZylModel::VisibleModel *)
+ZylModel::VisibleModel *ActionPerformer::getModelForAction(Action *action, ZylModel::VisibleModel *callerModel)
 {
-    return nullptr;
+    if (!action)
+        return nullptr;
+    const Command *command = Commands::find(action->getArgumentValue("action", true));
+    if (!command || !command->modelChoice)
+        return nullptr;
+    return command->modelChoice(action, callerModel);
 }
 
 void ActionPerformer::registerHandler(const jovTools::jovString &name, Handler handler)
@@ -28,7 +40,16 @@ void ActionPerformer::registerHandler(const jovTools::jovString &name, Handler h
 
 bool ActionPerformer::hasHandler(const jovTools::jovString &name) const
 {
-    return mHandlers.count(name) > 0;
+    if (mHandlers.count(name) > 0)
+        return true;
+    const Command *command = Commands::find(name);
+    if (!command || !command->handler)
+        return false;
+    for (const char *own : getActionNames()) {
+        if (name == own)
+            return true;
+    }
+    return false;
 }
 
 } // namespace vornik

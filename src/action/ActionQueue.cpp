@@ -1,9 +1,9 @@
-#include "ActionQueue.h"
+#include "action/ActionQueue.h"
 
-#include "Action.h"
+#include "action/Action.h"
 #include "model/core/VisibleModel.h"
-#include "jovTools/ui/jovPrompt.h"
-#include "jovTools/util/ListenerEvent.h"
+#include "jovTools/events/ListenerEvent.h"
+#include "jovTools/base/jovPrompt.h"
 
 using jovTools::jovString;
 

@@ -2,8 +2,8 @@
 // Actions waiting for a model to become idle or for a given timestep, in order
 // of execution. One per model, one for the action manager, one per combo run.
 
-#include "jovTools/util/Listener.h"
-#include "jovTools/util/jovString.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/text/jovString.h"
 
 #include <vector>
 

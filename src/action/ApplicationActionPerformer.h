@@ -1,20 +1,17 @@
 #pragma once
 // The commands of the application: runs, data holders, files, combo actions, scripts.
 
-#include "ActionPerformer.h"
-#include "jovTools/util/Broadcaster.h"
+#include "action/ActionPerformer.h"
 
 namespace vornik {
 
-class ApplicationActionPerformer : public ActionPerformer, public jovTools::Broadcaster
+class ApplicationActionPerformer : public ActionPerformer
 {
 public:
     ApplicationActionPerformer();
     ~ApplicationActionPerformer() override;
 
     const std::vector<const char *> &getActionNames() const override;
-
-    ZylModel::VisibleModel *getModelForAction(Action *action, ZylModel::VisibleModel *callerModel) override;
 };
 
 } // namespace vornik

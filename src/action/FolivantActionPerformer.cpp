@@ -1,4 +1,4 @@
-#include "FolivantActionPerformer.h"
+#include "action/FolivantActionPerformer.h"
 
 namespace vornik {
 

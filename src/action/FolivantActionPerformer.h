@@ -1,7 +1,7 @@
 #pragma once
 // The commands of the course services and authoring tools.
 
-#include "ActionPerformer.h"
+#include "action/ActionPerformer.h"
 
 namespace vornik {
 

@@ -1,4 +1,4 @@
-#include "HtmlActionPerformer.h"
+#include "action/HtmlActionPerformer.h"
 
 namespace vornik {
 

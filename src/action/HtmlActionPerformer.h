@@ -1,8 +1,8 @@
 #pragma once
 // The commands of the HTML instruction panes.
 
-#include "ActionPerformer.h"
-#include "jovTools/util/Listener.h"
+#include "action/ActionPerformer.h"
+#include "jovTools/events/Listener.h"
 
 namespace vornik {
 

@@ -1,4 +1,4 @@
-#include "ModelActionPerformer.h"
+#include "action/ModelActionPerformer.h"
 
 namespace vornik {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The commands that change the simulation model.
 
-#include "ActionPerformer.h"
+#include "action/ActionPerformer.h"
 
 namespace vornik {
 

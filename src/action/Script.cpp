@@ -1,7 +1,7 @@
-#include "Script.h"
+#include "action/Script.h"
 
-#include "ActionManager.h"
-#include "jovTools/util/ListenerEvent.h"
+#include "action/ActionManager.h"
+#include "jovTools/events/ListenerEvent.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 namespace vornik {

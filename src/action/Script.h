@@ -3,8 +3,8 @@
 // drives, and may keep output logs that collect data while it runs and are
 // written out when it ends.
 
-#include "jovComboAction.h"
-#include "jovTools/util/Listener.h"
+#include "action/jovComboAction.h"
+#include "jovTools/events/Listener.h"
 
 #include <functional>
 #include <vector>

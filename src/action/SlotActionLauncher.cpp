@@ -1,6 +1,6 @@
-#include "SlotActionLauncher.h"
+#include "action/SlotActionLauncher.h"
 
-#include "ActionManager.h"
+#include "action/ActionManager.h"
 
 namespace vornik {
 

@@ -3,7 +3,7 @@
 // connected to doActions() fires; then removes itself unless it has a parent
 // and was asked to stay.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <QObject>
 

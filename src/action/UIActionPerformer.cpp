@@ -1,50 +1,8 @@
-#include "UIActionPerformer.h"
-
-#include "Action.h"
-#include "ActionHost.h"
-#include "ActionManager.h"
-#include "app/AppServices.h"
-#include "app/DoStepper.h"
-
-#include <QMainWindow>
-#include <QStatusBar>
+#include "action/UIActionPerformer.h"
 
 namespace vornik {
 
-UIActionPerformer::UIActionPerformer() : jovTools::Listener(nullptr)
-{
-    // Shows a message in the main window's status bar for "time" seconds (5 by default).
-    registerHandler("statusmessage", [](Action *action) {
-        QWidget *window = appServices().mainWindow ? appServices().mainWindow() : nullptr;
-        auto *main = qobject_cast<QMainWindow *>(window);
-        if (!main)
-            return 1;
-        const jovTools::jovString time = action->getArgumentValue("time", true);
-        const double seconds = time.IsEmpty() ? 5.0 : time.ToDouble(nullptr);
-        main->statusBar()->showMessage(action->getArgumentValue("message", true).toQString(),
-                                       static_cast<int>(seconds * 1000));
-        return 0;
-    });
-    // Updates or redraws the do-steppers: all of them, those of one model, or one by id.
-    registerHandler("updatedosteppers", [](Action *action) {
-        const jovTools::jovString redrawOnly = action->getArgumentValue("redrawonly", true);
-        if (redrawOnly.GetChar(0) == 'T' || redrawOnly.GetChar(0) == 't') {
-            DoStepper::RedrawDoSteppers();
-            return 0;
-        }
-        const jovTools::jovString stepper = action->getArgumentValue("stepper", true);
-        if (!stepper.IsEmpty()) {
-            DoStepper::UpdateDoStepperWithId(stepper, nullptr);
-            return 0;
-        }
-        ZylModel::VisibleModel *model = nullptr;
-        const jovTools::jovString modelId = action->getArgumentValue("model", true);
-        if (!modelId.IsEmpty() && ActionManager::host())
-            model = ActionManager::host()->getModel(modelId);
-        DoStepper::UpdateDoSteppers(model, DoStepper::GetDoStepperWithId(action->getArgumentValue("ignored", true)));
-        return 0;
-    });
-}
+UIActionPerformer::UIActionPerformer() : jovTools::Listener(nullptr) {}
 
 void UIActionPerformer::listen(ListenerEvent, void *) {}
 

@@ -1,7 +1,7 @@
-#include "jovComboAction.h"
+#include "action/jovComboAction.h"
 
-#include "Action.h"
-#include "jovTools/ui/jovPrompt.h"
+#include "action/Action.h"
+#include "jovTools/base/jovPrompt.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 namespace jovTools {

@@ -4,8 +4,8 @@
 // name between two "#". Combo actions outlive the lab that declared them by a
 // configurable number of lab loads.
 
-#include "jovTools/util/Broadcaster.h"
-#include "jovTools/util/jovString.h"
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/text/jovString.h"
 
 #include <map>
 #include <memory>

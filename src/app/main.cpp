@@ -1,20 +1,26 @@
 // Entry point of the lab program and of the command-line tools.
-#include "app/AppLauncher.h"
-#include "app/DataHolderFunctionEvaluator.h"
-#include "app/LabLoading.h"
+#include "app/functions/DataHolderFunctionEvaluator.h"
+#include "app/lab/LabLoading.h"
+#include "app/launcher/AppLauncher.h"
+#include "app/runtime/ApplicationCommands.h"
+#include "data/DataCommands.h"
 #include "data/TableDataFormatter.h"
 #include "jovTools/calc/jovFunction.h"
-#include "jovTools/ui/jovPrompt.h"
+#include "jovTools/widgets/jovMessageBoxPrompt.h"
+#include "jovTools/base/jovPrompt.h"
 #include "model/core/EngineAlert.h"
 #include "model/core/EngineRegistration.h"
 
 int main(int argc, char **argv)
 {
-    // The layers are static libraries: subsystems that plug into seams are
-    // installed here explicitly, before anything is built.
+    // The composition root: the libraries are static, so every part that plugs
+    // into a seam is installed here explicitly, before anything is built.
+    jovTools::jovMessageBoxPrompt::install();
     jovTools::jovFunction::installFunctionMaker();
     ZylModel::registerEngine();
     ZylModel::setEngineAlertHandler(&jovTools::jovPrompt::alert);
+    vornik::registerDataCommands();
+    vornik::registerApplicationCommands();
     vornik::DataHolderFunctionEvaluator::installInApplication();
     vornik::TableDataFormatter::installInApplication();
     vornik::installLabLoading();

@@ -7,9 +7,9 @@
 #include "data/TimestepDataSource.h"
 #include "jovTools/stat/StatTypeException.h"
 #include "jovTools/stat/jovStat.h"
-#include "jovTools/ui/jovPrompt.h"
-#include "jovTools/util/jovDataHolder.h"
-#include "jovTools/util/jovValue.h"
+#include "jovTools/base/jovPrompt.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovValue.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "model/core/VisibleModel.h"
 

@@ -4,7 +4,7 @@
 // "SiteTrait", "RunCount", "Timestep" and "DataHolder". Other children make
 // nothing. Kinds that read the model make nothing without one.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <vector>
 

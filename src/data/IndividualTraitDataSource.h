@@ -2,8 +2,8 @@
 // A trait of every individual of one species on one site of a model; the
 // trait name is the label.
 
-#include "jovTools/util/jovDataPacketSource.h"
-#include "jovTools/util/jovString.h"
+#include "jovTools/packets/jovDataPacketSource.h"
+#include "jovTools/text/jovString.h"
 
 namespace ZylModel {
 class ModelSite;

@@ -3,7 +3,7 @@
 // The engine installs its implementation at start-up; until then no model
 // has sites or species, so trait sources report no values.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <vector>
 

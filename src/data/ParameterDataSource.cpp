@@ -1,7 +1,7 @@
 #include "data/ParameterDataSource.h"
 
-#include "jovTools/util/jovDataPacket.h"
-#include "jovTools/util/jovValue.h"
+#include "jovTools/packets/jovDataPacket.h"
+#include "jovTools/values/jovValue.h"
 
 namespace vornik {
 

@@ -2,7 +2,7 @@
 // The text of one model value (a parameter), with the source's significant
 // figures.
 
-#include "jovTools/util/jovDataPacketSource.h"
+#include "jovTools/packets/jovDataPacketSource.h"
 
 namespace jovTools {
 class jovValue;

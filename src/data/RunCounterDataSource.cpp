@@ -1,6 +1,6 @@
 #include "data/RunCounterDataSource.h"
 
-#include "jovTools/util/jovDataPacket.h"
+#include "jovTools/packets/jovDataPacket.h"
 
 namespace vornik {
 

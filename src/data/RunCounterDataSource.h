@@ -2,8 +2,8 @@
 // The number of simulation resets seen since the source was made, of any
 // model; label "RunCount".
 
-#include "jovTools/util/Listener.h"
-#include "jovTools/util/jovDataPacketSource.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/packets/jovDataPacketSource.h"
 
 namespace vornik {
 

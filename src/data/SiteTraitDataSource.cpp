@@ -1,8 +1,8 @@
 #include "data/SiteTraitDataSource.h"
 
 #include "data/ModelDataAccess.h"
-#include "jovTools/ui/jovPrompt.h"
-#include "jovTools/util/jovDataPacket.h"
+#include "jovTools/base/jovPrompt.h"
+#include "jovTools/packets/jovDataPacket.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 namespace vornik {

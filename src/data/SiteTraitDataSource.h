@@ -1,8 +1,8 @@
 #pragma once
 // A trait of one site of a model; the trait name is the label.
 
-#include "jovTools/util/jovDataPacketSource.h"
-#include "jovTools/util/jovString.h"
+#include "jovTools/packets/jovDataPacketSource.h"
+#include "jovTools/text/jovString.h"
 
 namespace ZylModel {
 class ModelSite;

@@ -1,9 +1,9 @@
-#include "Stat.h"
+#include "data/Stat.h"
 
 #include "jovTools/stat/jovStat.h"
 #include "jovTools/stat/jovStatLoader.h"
-#include "jovTools/ui/jovPrompt.h"
-#include "jovTools/util/jovString.h"
+#include "jovTools/base/jovPrompt.h"
+#include "jovTools/text/jovString.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
-#include "StatOwner.h"
+#include "data/StatOwner.h"
 
-#include "Stat.h"
+#include "data/Stat.h"
 #include "model/core/VisibleModel.h"
-#include "app/ModelManager.h"
-#include "jovTools/ui/jovPrompt.h"
+#include "data/ModelDirectory.h"
+#include "jovTools/base/jovPrompt.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 namespace vornik {
@@ -26,8 +26,7 @@ void StatOwner::loadStats(jovTools::jovXMLElement *element)
         if (!(child->getName() == "Stat"))
             continue;
         const jovTools::jovString id = child->getChildValue("Model");
-        ModelManager *registry = ModelManager::instance();
-        ZylModel::VisibleModel *model = registry ? registry->getModel(id) : nullptr;
+        ZylModel::VisibleModel *model = ModelDirectory::find(id);
         if (!model) {
             jovTools::jovPrompt::alert(jovTools::jovString("StatLoader::loadStats: No model with ID '") + id + "'",
                                        jovTools::jovString());

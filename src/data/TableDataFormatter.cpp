@@ -1,13 +1,12 @@
 #include "data/TableDataFormatter.h"
 
 #include "action/Script.h"
-#include "app/AppServices.h"
 #include "data/DataSource.h"
-#include "jovTools/util/jovDataPacket.h"
-#include "jovTools/util/jovDataPacketSource.h"
-#include "jovTools/util/jovNumerics.h"
-#include "jovTools/util/jovOutputStream.h"
-#include "jovTools/util/jovTextFile.h"
+#include "jovTools/packets/jovDataPacket.h"
+#include "jovTools/packets/jovDataPacketSource.h"
+#include "jovTools/text/jovNumerics.h"
+#include "jovTools/files/jovOutputStream.h"
+#include "jovTools/files/jovTextFile.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QDateTime>
@@ -403,9 +402,6 @@ const std::vector<TableDataFormatter *> &TableDataFormatter::getTableDataFormatt
 
 void TableDataFormatter::installInApplication()
 {
-    appServices().quitReleases[AppServices::DeleteDataFormatters] = []() {
-        jovTools::jovDataFormatter::deleteAllFormatters();
-    };
     Script::setOutputLogMaker([](jovXMLElement *element) {
         auto *formatter = new TableDataFormatter(element);
         std::shared_ptr<const bool> alive = formatter->aliveFlag();

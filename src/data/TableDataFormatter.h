@@ -6,11 +6,11 @@
 // replaces the file; later writes add to it. Configured from an "OutputLog"
 // or "DataFormatter" element.
 
-#include "app/DoStepper.h"
-#include "app/ModelUser.h"
-#include "jovTools/util/Listener.h"
-#include "jovTools/util/jovDataFormatter.h"
-#include "jovTools/util/jovString.h"
+#include "data/DoStepper.h"
+#include "data/ModelUser.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/packets/jovDataFormatter.h"
+#include "jovTools/text/jovString.h"
 
 #include <map>
 #include <memory>

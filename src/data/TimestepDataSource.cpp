@@ -1,6 +1,6 @@
 #include "data/TimestepDataSource.h"
 
-#include "jovTools/util/jovDataPacket.h"
+#include "jovTools/packets/jovDataPacket.h"
 #include "model/core/VisibleModel.h"
 
 namespace vornik {

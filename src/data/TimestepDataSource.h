@@ -1,7 +1,7 @@
 #pragma once
 // The global timestep of a model's run (-1 without a run); label "Timestep".
 
-#include "jovTools/util/jovDataPacketSource.h"
+#include "jovTools/packets/jovDataPacketSource.h"
 
 namespace ZylModel {
 class VisibleModel;

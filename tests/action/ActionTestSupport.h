@@ -45,12 +45,14 @@ public:
     jovTools::jovString getSaveDir() const override { return jovTools::jovString(); }
     jovTools::jovString getTempDir() const override { return jovTools::jovString(); }
     void recordAction(vornik::Action *) override { ++recorded; }
+    bool isLabLoading() const override { return labLoading; }
 
     std::map<jovTools::jovString, ZylModel::VisibleModel *> models;
     ZylModel::VisibleModel *defaultModel = nullptr;
     int timeoutResets = 0;
     int recorded = 0;
     bool devMode = false;
+    bool labLoading = false;
     jovTools::jovString baseDir;
     std::vector<ZylModel::VisibleModel *> stopped;
 };

@@ -2,10 +2,9 @@
 #include "ActionTestSupport.h"
 #include "action/Action.h"
 #include "action/ActionPerformer.h"
-#include "app/ExperimentLoader.h"
-#include "jovTools/ui/jovMouse.h"
-#include "jovTools/util/jovDataHolder.h"
-#include "jovTools/util/jovGlobals.h"
+#include "jovTools/base/jovMouse.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/base/jovGlobals.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +41,6 @@ protected:
     {
         ActionManager::Release();
         ActionManager::setHost(nullptr);
-        vornik::ExperimentLoader::sLoadInProgress = false;
         jovGlobals::gHasGui = false;
     }
 
@@ -162,12 +160,12 @@ TEST_F(ActionManagerTest, CallerModelWithTimestepIsChosen)
 
 TEST_F(ActionManagerTest, HoldingWhileLoadingAndPaused)
 {
-    vornik::ExperimentLoader::sLoadInProgress = true;
+    host.labLoading = true;
     EXPECT_EQ(perform("action=loadexperiment"), 64);
     EXPECT_EQ(perform("action=test*n=1"), 64);
     ActionManager::FlushAllQueues();
     EXPECT_TRUE(performed.empty()); // the queued loadexperiment waits for the load and blocks the rest
-    vornik::ExperimentLoader::sLoadInProgress = false;
+    host.labLoading = false;
     ActionManager::FlushAllQueues();
     EXPECT_EQ(performed.size(), 1u);
 

@@ -1,6 +1,6 @@
 // Action strings in text, URL and XML form, argument lookup, timesteps and loops.
 #include "action/Action.h"
-#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/values/jovDataHolder.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Queue ordering, expansion of sub-actions, holding while flushing, model deletion.
 #include "ActionTestSupport.h"
 #include "action/Action.h"
-#include "jovTools/util/Broadcaster.h"
+#include "jovTools/events/Broadcaster.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "action/Script.h"
 #include "action/SlotActionLauncher.h"
 #include "action/jovComboAction.h"
-#include "jovTools/util/Listener.h"
-#include "jovTools/util/ListenerEvent.h"
-#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/events/ListenerEvent.h"
+#include "jovTools/values/jovDataHolder.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QCoreApplication>

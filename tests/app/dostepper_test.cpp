@@ -2,10 +2,10 @@
 #include "model/core/VisibleModel.h"
 #include "action/ActionManager.h"
 #include "action/ActionQueue.h"
-#include "app/DoStepper.h"
-#include "app/ModelManager.h"
-#include "app/ModelUser.h"
-#include "app/TimestepFilter.h"
+#include "data/DoStepper.h"
+#include "app/models/ModelManager.h"
+#include "data/ModelUser.h"
+#include "data/TimestepFilter.h"
 #include "data/StatOwner.h"
 #include "jovTools/xml/jovXMLElement.h"
 
@@ -19,7 +19,7 @@ using vornik::TimestepFilter;
 
 namespace {
 
-std::unique_ptr<jovTools::jovXMLElement> xml(const char *text)
+std::unique_ptr<jovTools::jovXMLElement> stepperXml(const char *text)
 {
     return std::unique_ptr<jovTools::jovXMLElement>(jovTools::jovXMLElement::createFromString(text, false, true));
 }
@@ -48,7 +48,7 @@ TEST(TimestepFilter, PassesWhatItsPairsAndRangesAllow)
          {0, 1}}, // a zero frequency never divides
     };
     for (const Case &c : cases) {
-        auto element = xml(c.xmlText);
+        auto element = stepperXml(c.xmlText);
         ASSERT_NE(element, nullptr) << c.xmlText;
         TimestepFilter filter(element.get());
         for (int step : c.pass)
@@ -135,7 +135,7 @@ TEST_F(DoStepperTest, SteppingModelOnlyRedraws)
 TEST_F(DoStepperTest, FilterGatesUpdates)
 {
     CountingStepper stepper(&pond);
-    auto element = xml("<Graph><ValidSteps><Step>5</Step></ValidSteps></Graph>");
+    auto element = stepperXml("<Graph><ValidSteps><Step>5</Step></ValidSteps></Graph>");
     stepper.DoStepper::configureWithXML("graph1", element.get());
     pond.run.step = 4;
     DoStepper::UpdateDoSteppers(nullptr, nullptr);
@@ -187,7 +187,7 @@ TEST(StatOwner, LoadsStatsOnlyForKnownModels)
 {
     vornik::ModelManager registry;
     registry.addModel("pond", new ZylModel::VisibleModel(), true);
-    auto element = xml("<View><Stat><Model>nosuch</Model></Stat><Stat><Type>count</Type></Stat>"
+    auto element = stepperXml("<View><Stat><Model>nosuch</Model></Stat><Stat><Type>count</Type></Stat>"
                        "<Stat><Model>pond</Model></Stat></View>");
     vornik::StatOwner owner(element.get());
     EXPECT_EQ(owner.getStats().size(), 2u); // the unknown model is reported and skipped

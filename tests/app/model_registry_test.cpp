@@ -4,11 +4,11 @@
 #include "model/core/VisibleModel.h"
 #include "action/ActionManager.h"
 #include "action/ActionQueue.h"
-#include "app/ModelManager.h"
-#include "app/ModelUser.h"
-#include "jovTools/util/Broadcaster.h"
-#include "jovTools/util/Listener.h"
-#include "jovTools/util/ListenerEvent.h"
+#include "app/models/ModelManager.h"
+#include "data/ModelUser.h"
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/events/ListenerEvent.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QDir>

@@ -4,14 +4,14 @@
 // it, a model that counts its steps and raises events from its worker thread,
 // a listener that records events in order, and an event-loop pump.
 
-#include "app/AppServices.h"
-#include "app/VornikApp.h"
-#include "jovTools/util/Broadcaster.h"
-#include "jovTools/util/Listener.h"
-#include "jovTools/util/ListenerEvent.h"
-#include "jovTools/util/jovDataHolder.h"
-#include "jovTools/util/jovGlobals.h"
-#include "jovTools/util/jovProperty.h"
+#include "app/runtime/AppServices.h"
+#include "app/runtime/VornikApp.h"
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/events/ListenerEvent.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/base/jovGlobals.h"
+#include "jovTools/values/jovProperty.h"
 #include "model/core/VisibleModel.h"
 
 #include <QCoreApplication>

@@ -5,8 +5,9 @@
 
 #include "action/Action.h"
 #include "action/ActionManager.h"
-#include "app/VornikGuiApp.h"
-#include "jovTools/util/jovTimer.h"
+#include "app/runtime/QuitReleases.h"
+#include "app/runtime/VornikGuiApp.h"
+#include "jovTools/events/jovTimer.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
@@ -35,18 +36,27 @@ TEST_F(AppObjectServices, QuitReleasesInOrderAndEndsTheEventLoop)
         calls.push_back("save " + str(group));
         return true;
     };
-    const char *names[AppServices::QuitReleaseCount] = {
-        "formatters", "event log", "uploader", "midi", "combos", "net", "speech", "draw tool",
-        "calculators", "layout dialog", "renderer factory", "info windows", "info configs", "templates",
-        "access menus"};
-    for (int i = 0; i < AppServices::QuitReleaseCount; ++i) {
-        const std::string name = names[i];
-        services.quitReleases[i] = [&calls, name, this] {
+    namespace order = vornik::quitorder;
+    // Registered out of order: the places decide.
+    const std::pair<int, const char *> releases[] = {
+        {order::AccessMenus, "access menus"}, {order::EventLogger, "event log"}, {order::Uploader, "uploader"},
+        {order::MidiPlayer, "midi"}, {order::ComboActions, "combos"}, {order::NetworkUtils, "net"},
+        {order::Speech, "speech"}, {order::DrawTool, "draw tool"}, {order::Calculators, "calculators"},
+        {order::LayoutDialog, "layout dialog"}, {order::ViewRendererFactory, "renderer factory"},
+        {order::InfoWindows, "info windows"}, {order::InfoConfigs, "info configs"},
+        {order::BreedingTemplates, "templates"}, {order::DataFormatters, "formatters"}};
+    struct ResetReleases
+    {
+        ~ResetReleases() { vornik::QuitReleases::reset(); }
+    } resetReleases;
+    for (const auto &entry : releases) {
+        const std::string name = entry.second;
+        vornik::QuitReleases::add(entry.first, name.c_str(), [&calls, name, this] {
             // the updater goes after speech, the data holders after the renderer factory
             const bool updater = (*app)->getUpdater() != nullptr;
             const bool holders = !str(jovTools::jovDataHolder::getDataHolderValue("BaseDir", "")).empty();
             calls.push_back(name + (updater ? " U" : "") + (holders ? " H" : ""));
-        };
+        });
     }
     EventLog log({"AppQuitting"});
     ASSERT_NE((*app)->getUpdater(), nullptr);
@@ -102,8 +112,9 @@ TEST_F(AppObjectServices, IdleTimeout)
         SCOPED_TRACE(c.minutes);
         (*app)->setTimeout(c.minutes);
         EXPECT_EQ(timer->isRunning(), c.running);
-        if (c.running)
+        if (c.running) {
             EXPECT_EQ(timer->qtTimer.interval(), c.interval);
+        }
     }
 
     (*app)->resetTimeout(); // a stopped idle timer stays stopped
@@ -284,8 +295,9 @@ TEST_F(AppObjectServices, AccessibilityFromActionOrProperty)
         resetProcessState();
         start({{"accessible.enabled", c.property}});
         std::unique_ptr<vornik::Action> action(c.actionText ? vornik::Action::actionFromUrl(c.actionText) : nullptr);
-        if (c.actionText)
+        if (c.actionText) {
             ASSERT_NE(action, nullptr);
+        }
         EXPECT_EQ(vornik::accessibilityEnabled(action.get()), c.expected);
     }
 }

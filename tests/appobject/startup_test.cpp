@@ -5,10 +5,10 @@
 #include "AppTestSupport.h"
 
 #include "action/ActionManager.h"
-#include "app/SingleInstanceGuard.h"
-#include "jovTools/ui/jovPrompt.h"
-#include "jovTools/util/ApplicationSettings.h"
-#include "jovTools/util/jovTimer.h"
+#include "app/runtime/SingleInstanceGuard.h"
+#include "jovTools/base/jovPrompt.h"
+#include "jovTools/files/ApplicationSettings.h"
+#include "jovTools/events/jovTimer.h"
 
 #include <QLockFile>
 #include <QSplashScreen>
@@ -24,7 +24,7 @@ using vornik::VornikApp;
 
 namespace {
 
-std::string holder(const char *id)
+std::string startupHolder(const char *id)
 {
     return str(jovTools::jovDataHolder::getDataHolderValue(id, ""));
 }
@@ -64,7 +64,7 @@ TEST_F(AppStartup, FindsBaseFolderFromProgramPath)
         AppHandle handle(root.path() + c.program);
         EXPECT_TRUE(VornikApp::sAppShouldRun);
         EXPECT_EQ(str(VornikApp::getBaseDir()), (root.path() + c.expectedBase).toStdString());
-        EXPECT_EQ(holder("BaseDir"), (root.path() + c.expectedBase).toStdString());
+        EXPECT_EQ(startupHolder("BaseDir"), (root.path() + c.expectedBase).toStdString());
     }
 }
 
@@ -96,13 +96,13 @@ TEST_F(AppStartup, CompleteStartUpSetsDataHoldersNamesAndClock)
 
     EXPECT_TRUE(VornikApp::sAppShouldRun);
     EXPECT_EQ(VornikApp::app, app->get());
-    EXPECT_EQ(holder("LabsCommonPath"), (folder->base() + "/labs/common").toStdString());
-    EXPECT_EQ(holder("client.version"), "2.7.2");
-    EXPECT_EQ(holder("server.version"), "0.5.5");
-    EXPECT_EQ(holder("cache.version"), "1.6");
-    EXPECT_EQ(holder("FileUrlPrefix"), "file://");
-    EXPECT_EQ(holder("VideoExtension"), "mp4");
-    EXPECT_EQ(holder("DownloadDir"), str(VornikApp::getSaveDir()));
+    EXPECT_EQ(startupHolder("LabsCommonPath"), (folder->base() + "/labs/common").toStdString());
+    EXPECT_EQ(startupHolder("client.version"), "2.7.2");
+    EXPECT_EQ(startupHolder("server.version"), "0.5.5");
+    EXPECT_EQ(startupHolder("cache.version"), "1.6");
+    EXPECT_EQ(startupHolder("FileUrlPrefix"), "file://");
+    EXPECT_EQ(startupHolder("VideoExtension"), "mp4");
+    EXPECT_EQ(startupHolder("DownloadDir"), str(VornikApp::getSaveDir()));
     EXPECT_EQ(str(jovTools::jovProperty::sPropertyExtension), "mac");
     EXPECT_EQ(QCoreApplication::applicationName(), "Lab Runner");
     EXPECT_EQ(QCoreApplication::organizationName(), "Vornik");
@@ -132,7 +132,7 @@ TEST_F(AppStartup, MissingBaseFolderStopsStartUpButStillShowsWindow)
 
     EXPECT_NE(out.find("Warning: Unable to locate KWO base directory."), std::string::npos) << out;
     EXPECT_FALSE(VornikApp::sAppShouldRun);
-    EXPECT_TRUE(holder("BaseDir").empty());
+    EXPECT_TRUE(startupHolder("BaseDir").empty());
     EXPECT_EQ(vornik::ActionManager::instance(), nullptr);
     EXPECT_TRUE((*app)->getStepTimer()->isRunning());
     ASSERT_NE((*app)->getMainWindow(), nullptr);
@@ -167,7 +167,7 @@ TEST_F(AppStartup, PerUserFolders)
         expected.replace("~", home()).replace("@", base.base());
         EXPECT_EQ(str(VornikApp::getSaveDir()), expected.toStdString());
         EXPECT_TRUE(QFileInfo(expected).isDir());
-        EXPECT_EQ(holder("DownloadDir"), expected.toStdString());
+        EXPECT_EQ(startupHolder("DownloadDir"), expected.toStdString());
         EXPECT_EQ(str(vornik::getFolivantDirPath()), QFileInfo(expected).path().toStdString());
         EXPECT_EQ(str(vornik::getSaveDirPath()), expected.toStdString());
     }
@@ -277,7 +277,7 @@ TEST_F(AppSingleInstanceApp, SecondStartStopsEarlyWithoutMessage)
     app = std::make_unique<AppHandle>(folder->programPath());
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(VornikApp::sAppShouldRun);
-    EXPECT_TRUE(holder("BaseDir").empty());
+    EXPECT_TRUE(startupHolder("BaseDir").empty());
     EXPECT_EQ(out.find("Unable to locate"), std::string::npos);
     ASSERT_NE((*app)->getMainWindow(), nullptr);
     EXPECT_TRUE((*app)->getMainWindow()->isVisible());
@@ -408,8 +408,9 @@ TEST_F(AppStartup, IdleTimeoutFromTheProperties)
         resetProcessState();
         start(c.properties);
         EXPECT_EQ((*app)->getIdleTimer()->isRunning(), c.running);
-        if (c.running)
+        if (c.running) {
             EXPECT_EQ((*app)->getIdleTimer()->qtTimer.interval(), c.interval);
+        }
     }
 }
 

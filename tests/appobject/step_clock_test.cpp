@@ -3,11 +3,11 @@
 // per model, and what happens once the program quits.
 #include "AppTestSupport.h"
 
-#include "app/ModelSlotProxy.h"
-#include "app/SimulationInfo.h"
+#include "app/models/ModelSlotProxy.h"
+#include "app/models/SimulationInfo.h"
+#include "jovTools/events/jovStopwatch.h"
 #include "action/ActionManager.h"
-#include "jovTools/util/jovTimer.h"
-#include "jovTools/util/jovStopwatch.h"
+#include "jovTools/events/jovTimer.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QFutureWatcher>

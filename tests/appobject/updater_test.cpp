@@ -2,7 +2,7 @@
 // without a feed, reading the feed, and comparing versions.
 #include "AppTestSupport.h"
 
-#include "app/AppUpdater.h"
+#include "app/runtime/AppUpdater.h"
 
 
 using namespace apptest;

@@ -4,7 +4,7 @@
 #include "jovTools/calc/jovCalculator.h"
 #include "jovTools/calc/jovCalculatorManager.h"
 #include "jovTools/calc/jovTTestCalculator.h"
-#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/values/jovDataHolder.h"
 #include "CalcTestSupport.h"
 
 #include <gtest/gtest.h>

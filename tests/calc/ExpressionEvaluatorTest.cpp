@@ -2,7 +2,7 @@
 // every intermediate result to six-digit float text.
 
 #include "jovTools/calc/jovExpressionEvaluator.h"
-#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/values/jovDataHolder.h"
 #include "CalcTestSupport.h"
 
 #include <gtest/gtest.h>

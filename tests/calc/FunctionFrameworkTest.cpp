@@ -4,10 +4,10 @@
 #include "CalcTestSupport.h"
 
 #include "jovTools/calc/jovFunctionResponder.h"
-#include "jovTools/util/jovFloatValue.h"
-#include "jovTools/util/jovFloatVectorValue.h"
-#include "jovTools/util/jovIntValue.h"
-#include "jovTools/util/jovStringValue.h"
+#include "jovTools/values/jovFloatValue.h"
+#include "jovTools/values/jovFloatVectorValue.h"
+#include "jovTools/values/jovIntValue.h"
+#include "jovTools/values/jovStringValue.h"
 
 #include <gtest/gtest.h>
 

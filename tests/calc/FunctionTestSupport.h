@@ -3,7 +3,7 @@
 
 #include "jovTools/calc/jovCalcIntervalMathFunction.h"
 #include "jovTools/calc/jovFunction.h"
-#include "jovTools/util/jovValueManager.h"
+#include "jovTools/values/jovValueManager.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <initializer_list>

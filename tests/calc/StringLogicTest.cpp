@@ -1,8 +1,8 @@
 // The macro language of author texts: blocks, conditions, escape words.
 
 #include "jovTools/calc/jovStringLogic.h"
-#include "jovTools/util/jovDataHolder.h"
-#include "jovTools/util/jovNumerics.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/text/jovNumerics.h"
 #include "CalcTestSupport.h"
 
 #include <gtest/gtest.h>

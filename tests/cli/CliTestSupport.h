@@ -2,8 +2,8 @@
 // Runs the launcher in-process on a command line and captures what it prints
 // on standard output; keeps the launcher's service entries as they were.
 
-#include "app/AppLauncher.h"
-#include "app/LauncherServices.h"
+#include "app/launcher/AppLauncher.h"
+#include "app/launcher/LauncherServices.h"
 
 #include <gtest/gtest.h>
 

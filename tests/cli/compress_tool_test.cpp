@@ -2,8 +2,8 @@
 
 #include "CliTestSupport.h"
 
-#include "jovTools/util/jovCrypto.h"
-#include "jovTools/util/jovTextFile.h"
+#include "jovTools/files/jovTextFile.h"
+#include "jovTools/files/jovCrypto.h"
 
 #include <QRandomGenerator>
 

@@ -2,7 +2,7 @@
 
 #include "CliTestSupport.h"
 
-#include "jovTools/util/jovTextFile.h"
+#include "jovTools/files/jovTextFile.h"
 
 #include <QTemporaryDir>
 

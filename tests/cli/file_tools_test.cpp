@@ -3,7 +3,7 @@
 
 #include "CliTestSupport.h"
 
-#include "app/LauncherFileTools.h"
+#include "app/launcher/LauncherFileTools.h"
 
 #include <QFileInfo>
 #include <QProcessEnvironment>

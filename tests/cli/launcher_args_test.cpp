@@ -1,6 +1,6 @@
 // Option lookup on the command line.
 
-#include "app/AppLauncher.h"
+#include "app/launcher/AppLauncher.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "CliTestSupport.h"
 
-#include "jovTools/util/jovGlobals.h"
+#include "jovTools/base/jovGlobals.h"
 
 using clitest::launch;
 

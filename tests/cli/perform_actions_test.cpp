@@ -4,7 +4,7 @@
 
 #include "action/ActionManager.h"
 #include "action/jovComboAction.h"
-#include "jovTools/util/Listener.h"
+#include "jovTools/events/Listener.h"
 
 #include <QTemporaryDir>
 

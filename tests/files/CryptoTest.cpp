@@ -2,8 +2,8 @@
 // must read what other writers produced. The reference readers here (zlib,
 // base64, a bit-by-bit CRC) are independent of the code under test; the
 // fixtures were made by tests/fixtures/files/make_vectors.py.
-#include "jovTools/util/jovCrypto.h"
-#include "jovTools/util/SimpleCrypt.h"
+#include "jovTools/files/jovCrypto.h"
+#include "jovTools/files/SimpleCrypt.h"
 
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "jovTools/util/jovFileUtils.h"
+#include "jovTools/files/jovFileUtils.h"
 
 #include "TestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "jovTools/util/jovTextFile.h"
-#include "jovTools/util/jovTextFileThread.h"
+#include "jovTools/files/jovTextFile.h"
+#include "jovTools/files/jovTextFileThread.h"
 
 #include "TestSupport.h"
 
@@ -25,7 +25,7 @@ namespace {
 
 const QByteArray kKey = QString::fromUtf8("k3y-\u03a9").toUtf8();
 
-QByteArray fixture(const char *name)
+QByteArray textFileFixture(const char *name)
 {
     return testsupport::readAll(testsupport::fixturePath(QString("files/") + name));
 }
@@ -66,9 +66,9 @@ protected:
 
 TEST_F(TextFile, ReadsPlainAndWrappedFiles)
 {
-    const QByteArray plain = fixture("plain.txt");
-    const QByteArray compressed = fixture("compressed.txt");
-    const QByteArray enciphered = fixture("enciphered_compressed.txt");
+    const QByteArray plain = textFileFixture("plain.txt");
+    const QByteArray compressed = textFileFixture("compressed.txt");
+    const QByteArray enciphered = textFileFixture("enciphered_compressed.txt");
     const struct {
         const char *what;
         QByteArray stored;
@@ -81,14 +81,14 @@ TEST_F(TextFile, ReadsPlainAndWrappedFiles)
         {"plain read with a key", plain, kKey, true, 1, plain},
         {"line ends", "a\r\nb\r\n", "", true, 1, "a\nb\n"},
         {"compressed", compressed, "", true, 2, plain},
-        {"percent-encoded markers", fixture("compressed_percent.txt"), "", true, 2, plain},
+        {"percent-encoded markers", textFileFixture("compressed_percent.txt"), "", true, 2, plain},
         {"blank before the wrapper", " " + compressed, "", true, 1, " " + compressed},
         {"line break before the wrapper", "\n" + compressed, "", true, 1, "\n" + compressed},
         {"enciphered, right key", enciphered, kKey, true, 3, plain},
-        {"enciphered, SHA-1 digest", fixture("enciphered_sha1.txt"), kKey, true, 3, plain},
+        {"enciphered, SHA-1 digest", textFileFixture("enciphered_sha1.txt"), kKey, true, 3, plain},
         {"enciphered, no key: kept as stored", enciphered, "", true, 2, enciphered},
         {"enciphered, wrong key", enciphered, "wrong", false, 4, ""},
-        {"enciphered, damaged checksum", fixture("enciphered_bad_checksum.txt"), kKey, false, 4, ""},
+        {"enciphered, damaged checksum", textFileFixture("enciphered_bad_checksum.txt"), kKey, false, 4, ""},
         {"damaged compressed body", "<Compressed>AAAAB3hedA==</Compressed>", "", false, 4, ""},
         {"marker only", "<Compressed", "", false, 4, ""},
         {"empty file", "", "", false, 4, ""},
@@ -143,17 +143,17 @@ TEST_F(TextFile, WritesPlainCompressedAndEnciphered)
 
 TEST_F(TextFile, RewritesWrappedTextUnderNewKey)
 {
-    const QByteArray stored = fixture("enciphered_compressed.txt");
-    const QByteArray plain = fixture("plain.txt");
+    const QByteArray stored = textFileFixture("enciphered_compressed.txt");
+    const QByteArray plain = textFileFixture("plain.txt");
     {
         jovString p = path("same.txt"), text(stored);
         EXPECT_TRUE(jovTextFile::writeTextToFile(p, text, true, jovString(kKey), jovString(kKey)));
         EXPECT_EQ(content("same.txt"), stored) << "same key: stored as it is";
     }
     {
-        jovString p = path("compressed.txt"), text(fixture("compressed.txt"));
+        jovString p = path("compressed.txt"), text(textFileFixture("compressed.txt"));
         EXPECT_TRUE(jovTextFile::writeTextToFile(p, text, true, "", ""));
-        EXPECT_EQ(content("compressed.txt"), fixture("compressed.txt"));
+        EXPECT_EQ(content("compressed.txt"), textFileFixture("compressed.txt"));
     }
     {
         jovString p = path("new.txt"), text(stored), back;
@@ -171,7 +171,7 @@ TEST_F(TextFile, RewritesWrappedTextUnderNewKey)
 TEST_F(TextFile, FailedRewriteKeepsTheStoredFile)
 {
     // A wrapped text that the old key cannot undo must not turn into an empty file.
-    const QByteArray stored = fixture("enciphered_compressed.txt");
+    const QByteArray stored = textFileFixture("enciphered_compressed.txt");
     make("keep.txt", "previous good content");
     jovString p = path("keep.txt"), text(stored);
     EXPECT_FALSE(jovTextFile::writeTextToFile(p, text, true, "new", "not the old key"));
@@ -412,13 +412,13 @@ TEST_F(TextFile, FilesContainTextOverFolder)
 
 TEST_F(TextFile, DecompressFindsWrapperAnywhere)
 {
-    const QByteArray plain = fixture("plain.txt");
-    const QByteArray compressed = fixture("compressed.txt");
+    const QByteArray plain = textFileFixture("plain.txt");
+    const QByteArray compressed = textFileFixture("compressed.txt");
     const struct { const char *what; QByteArray stored; bool ok; QByteArray text; } cases[] = {
         {"wrapper first", compressed, true, plain},
         {"wrapper later", "<?xml?>\n" + compressed + "\n", true, plain},
         {"no wrapper at all", "<a>plain</a>", false, ""},
-        {"enciphered, no key", fixture("enciphered_plain.txt"), true, fixture("enciphered_plain.txt")},
+        {"enciphered, no key", textFileFixture("enciphered_plain.txt"), true, textFileFixture("enciphered_plain.txt")},
         {"empty", "", false, ""},
     };
     for (const auto &c : cases) {

@@ -2,11 +2,11 @@
 // what is new, clearing, and the registry by id.
 #include "formatters_test_support.h"
 
-#include "jovTools/util/jovDataFormatter.h"
-#include "jovTools/util/jovDataHolder.h"
-#include "jovTools/util/jovDataHolderImp.h"
-#include "jovTools/util/jovDataPacket.h"
-#include "jovTools/util/jovStringOutputStream.h"
+#include "jovTools/packets/jovDataFormatter.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovDataHolderImp.h"
+#include "jovTools/packets/jovDataPacket.h"
+#include "jovTools/files/jovStringOutputStream.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include "data/RunCounterDataSource.h"
 #include "data/SiteTraitDataSource.h"
 #include "data/TimestepDataSource.h"
-#include "jovTools/util/Broadcaster.h"
-#include "jovTools/util/jovDataHolder.h"
-#include "jovTools/util/jovDataPacket.h"
-#include "jovTools/util/jovFloatValue.h"
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/packets/jovDataPacket.h"
+#include "jovTools/values/jovFloatValue.h"
 
 #include <gtest/gtest.h>
 

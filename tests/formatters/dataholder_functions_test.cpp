@@ -4,12 +4,13 @@
 #include "formatters_test_support.h"
 
 #include "action/ActionManager.h"
-#include "app/DataHolderFunctionEvaluator.h"
-#include "app/DataHolderFunctionServices.h"
-#include "app/EnvVarValue.h"
-#include "app/TextFile.h"
+#include "app/functions/DataHolderFunctionEvaluator.h"
+#include "app/functions/DataHolderFunctionServices.h"
+#include "app/functions/EnvVarValue.h"
+#include "app/functions/NetworkIsAvailable.h"
+#include "app/functions/TextFile.h"
 #include "jovTools/spatial/jovRect.h"
-#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/values/jovDataHolder.h"
 
 #include "TestSupport.h"
 
@@ -452,6 +453,44 @@ TEST(DataHolderFunctionDefaults, AnEvaluatorLeavesTheRegistryWhenDestroyed)
         delete evaluator;
     }
     EXPECT_EQ(jovDataHolder::sDataHolderFunctionEvaluator, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A function another subsystem would register: the argument "text" upper-cased.
+class ShoutFunction : public vornik::DataHolderFunction
+{
+public:
+    jovString evaluate(ArgMap &args) override { return getArgValue("text", args).ToUpper(); }
+};
+
+TEST(DataHolderFunctionRegistry, ARegisteredFunctionIsOfferedByLaterEvaluatorsAndReplacesOneOfItsName)
+{
+    DataHolderFunctionEvaluator before;
+    vornik::DataHolderFunctions::add("Shout", [] { return new ShoutFunction(); });
+    DataHolderFunctionEvaluator after;
+    before.setData("Shout{text=hey}");
+    after.setData("Shout{text=hey,dh=shouted}");
+    EXPECT_EQ(before.getData(), jovString()) << "made before the function was registered";
+    EXPECT_EQ(after.getData(), jovString("HEY"));
+    EXPECT_EQ(jovDataHolder::getDataHolderValue("shouted", ""), jovString("HEY"));
+
+    // A subsystem's own answer replaces the built-in function of that name.
+    vornik::DataHolderFunctions::add("NetworkIsAvailable", [] { return new ShoutFunction(); });
+    DataHolderFunctionEvaluator replaced;
+    replaced.setData("NetworkIsAvailable{text=up}");
+    EXPECT_EQ(replaced.getData(), jovString("UP"));
+    EXPECT_EQ(replaced.getFunctions().size(), 15u);
+
+    vornik::DataHolderFunctions::remove("Shout");
+    vornik::DataHolderFunctions::add("NetworkIsAvailable", [] { return new vornik::NetworkIsAvailable(); });
+    DataHolderFunctionEvaluator restored;
+    EXPECT_EQ(restored.getFunctions().size(), 14u);
+    restored.setData("NetworkIsAvailable{}");
+    EXPECT_EQ(restored.getData(), jovString("false"));
+    jovDataHolder::clearAllDataHolders();
 }
 
 } // namespace

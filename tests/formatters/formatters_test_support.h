@@ -1,9 +1,10 @@
 #pragma once
 // Shared pieces of the formatter, data-source and data-holder function tests.
+#include "JovStringPrinting.h"
 #include "action/ActionHost.h"
-#include "jovTools/util/Listener.h"
-#include "jovTools/util/jovDataPacket.h"
-#include "jovTools/util/jovDataPacketSource.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/packets/jovDataPacket.h"
+#include "jovTools/packets/jovDataPacketSource.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,6 @@
 
 namespace jovTools {
 // Readable failure messages for texts.
-inline void PrintTo(const jovString &text, std::ostream *os)
-{
-    *os << '"' << text.toCString() << '"';
-}
 } // namespace jovTools
 
 namespace formatterstest {

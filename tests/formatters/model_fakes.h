@@ -3,8 +3,8 @@
 // data sources read, for the data-source and table tests.
 #include "data/ModelDataAccess.h"
 #include "jovTools/stat/jovStat.h"
-#include "jovTools/util/jovString.h"
-#include "jovTools/util/jovValue.h"
+#include "jovTools/text/jovString.h"
+#include "jovTools/values/jovValue.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "model/core/VisibleModel.h"
 

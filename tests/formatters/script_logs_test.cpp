@@ -7,11 +7,12 @@
 #include "action/ActionPerformer.h"
 #include "action/Script.h"
 #include "action/jovComboAction.h"
-#include "app/AppServices.h"
-#include "app/DataHolderFunctionEvaluator.h"
+#include "app/runtime/AppServices.h"
+#include "app/runtime/QuitReleases.h"
+#include "app/functions/DataHolderFunctionEvaluator.h"
 #include "data/TableDataFormatter.h"
-#include "jovTools/util/jovDataFormatter.h"
-#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/packets/jovDataFormatter.h"
+#include "jovTools/values/jovDataHolder.h"
 
 #include "TestSupport.h"
 
@@ -35,6 +36,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        // What the program installs at start-up (other tests of the program may have reset it).
+        vornik::TableDataFormatter::installInApplication();
         jovDataHolder::clearAllDataHolders();
         ActionManager::setHost(&host);
         manager = ActionManager::Init();
@@ -113,6 +116,9 @@ TEST_F(ScriptLogTest, AFormatterDeletedDuringTheRunIsNotDeletedAgain)
 
 TEST(ApplicationServices, TheEvaluatorAndTheQuitReleaseAreInstalled)
 {
+    // What the program installs at start-up (other tests of the program may have reset it).
+    vornik::DataHolderFunctionEvaluator::installInApplication();
+    vornik::TableDataFormatter::installInApplication();
     auto &services = vornik::appServices();
     ASSERT_TRUE(static_cast<bool>(services.createDataHolderFunctionEvaluator));
     std::unique_ptr<jovDataHolder> evaluator(services.createDataHolderFunctionEvaluator());
@@ -121,8 +127,14 @@ TEST(ApplicationServices, TheEvaluatorAndTheQuitReleaseAreInstalled)
     auto element = xml("<OutputLog><Id>atquit</Id></OutputLog>");
     auto *formatter = new vornik::TableDataFormatter(element.get());
     auto alive = formatter->aliveFlag();
-    ASSERT_TRUE(static_cast<bool>(services.quitReleases[vornik::AppServices::DeleteDataFormatters]));
-    services.quitReleases[vornik::AppServices::DeleteDataFormatters]();
+    bool released = false;
+    for (const vornik::QuitRelease &release : vornik::QuitReleases::list()) {
+        if (release.order == vornik::quitorder::DataFormatters && release.release) {
+            release.release();
+            released = true;
+        }
+    }
+    ASSERT_TRUE(released);
     EXPECT_FALSE(*alive);
     EXPECT_EQ(jovDataFormatter::getDataFormatter("atquit"), nullptr);
 }

@@ -4,13 +4,13 @@
 #include "formatters_test_support.h"
 #include "model_fakes.h"
 
-#include "app/DoStepper.h"
-#include "app/ModelManager.h"
+#include "data/DoStepper.h"
+#include "app/models/ModelManager.h"
 #include "data/TableDataFormatter.h"
-#include "jovTools/util/Broadcaster.h"
-#include "jovTools/util/jovDataHolder.h"
-#include "jovTools/util/jovDataPacket.h"
-#include "jovTools/util/jovStringOutputStream.h"
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/packets/jovDataPacket.h"
+#include "jovTools/files/jovStringOutputStream.h"
 
 #include "TestSupport.h"
 

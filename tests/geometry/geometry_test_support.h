@@ -1,8 +1,9 @@
 #pragma once
 // Helpers for the geometry tests.
+#include "JovStringPrinting.h"
 #include "jovTools/spatial/jovPosition.h"
 #include "jovTools/spatial/jovRect.h"
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,6 @@
 #include <utility>
 
 namespace jovTools {
-inline void PrintTo(const jovString &text, std::ostream *os)
-{
-    *os << '"' << text.toCString() << '"';
-}
 inline void PrintTo(const jovPosition &p, std::ostream *os)
 {
     *os << "(" << p.x << ", " << p.y << ")";

@@ -14,7 +14,7 @@ using jovTools::jovXMLElement;
 
 namespace {
 
-std::unique_ptr<jovXMLElement> parse(const char *text)
+std::unique_ptr<jovXMLElement> parseRegion(const char *text)
 {
     return std::unique_ptr<jovXMLElement>(jovXMLElement::createFromString(jovString(text), false, false));
 }
@@ -35,7 +35,7 @@ TEST(RegionTest, FactoryChoosesTheShape)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        auto xml = parse(c.xml);
+        auto xml = parseRegion(c.xml);
         ASSERT_TRUE(xml);
         std::unique_ptr<jovRegion> region(jovRegion::createRegionFromXML(xml.get()));
         if (!c.kind) {
@@ -51,7 +51,7 @@ TEST(RegionTest, FactoryChoosesTheShape)
 
 TEST(RegionTest, ActionsAreFiledByModifier)
 {
-    auto xml = parse("<Region>"
+    auto xml = parseRegion("<Region>"
                      "<Rect><MinX>0</MinX><MaxX>1</MaxX><MinY>0</MinY><MaxY>1</MaxY></Rect>"
                      "<Action>first</Action>"
                      "<ShiftKeyAction>shifted</ShiftKeyAction>"
@@ -79,7 +79,7 @@ TEST(RegionTest, ActionsAreFiledByModifier)
 
 TEST(RegionTest, RectangularRegion)
 {
-    auto xml = parse("<Region><Rect><MinX>10</MinX><Width>5</Width><MinY>20</MinY><MaxY>0</MaxY></Rect></Region>");
+    auto xml = parseRegion("<Region><Rect><MinX>10</MinX><Width>5</Width><MinY>20</MinY><MaxY>0</MaxY></Rect></Region>");
     ASSERT_TRUE(xml);
     jovRectangularRegion region(xml.get());
     geometrytest::expectRect(region.rect, 10, 15, 0, 20); // ordered
@@ -88,7 +88,7 @@ TEST(RegionTest, RectangularRegion)
     EXPECT_FALSE(region.containsPoint(jovPosition(15.5f, 10)));
     EXPECT_FLOAT_EQ(region.getArea(), 100.0f);
 
-    auto noRect = parse("<Region><Action>a</Action></Region>");
+    auto noRect = parseRegion("<Region><Action>a</Action></Region>");
     jovRectangularRegion empty(noRect.get());
     geometrytest::expectRect(empty.rect, 0, 0, 0, 0);
     EXPECT_EQ(empty.clickActions.size(), 1u);
@@ -96,7 +96,7 @@ TEST(RegionTest, RectangularRegion)
 
 TEST(RegionTest, CircularRegion)
 {
-    auto xml = parse("<Region><Circle><Center><X>0</X><Y>0</Y></Center></Circle><Radius>10</Radius></Region>");
+    auto xml = parseRegion("<Region><Circle><Center><X>0</X><Y>0</Y></Center></Circle><Radius>10</Radius></Region>");
     ASSERT_TRUE(xml);
     jovCircularRegion region(xml.get());
     EXPECT_TRUE(region.containsPoint(jovPosition(6, 8))); // on the edge
@@ -119,7 +119,7 @@ TEST(RegionTest, CircularRegion)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        auto element = parse(c.xml);
+        auto element = parseRegion(c.xml);
         ASSERT_TRUE(element);
         jovCircularRegion r(element.get());
         EXPECT_EQ(r.center, c.center);

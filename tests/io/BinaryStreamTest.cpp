@@ -1,7 +1,7 @@
 // Typed binary streams: byte layout, reading back, bounds and failures.
-#include "jovTools/util/jovBinaryFile.h"
-#include "jovTools/util/jovBinaryObject.h"
-#include "jovTools/util/jovException.h"
+#include "jovTools/files/jovBinaryFile.h"
+#include "jovTools/files/jovBinaryObject.h"
+#include "jovTools/base/jovException.h"
 
 #include "StringPrinting.h"
 #include "TestSupport.h"

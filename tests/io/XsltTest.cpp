@@ -1,5 +1,5 @@
 // XSLT transformation with parameters bound by the processor.
-#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/values/jovDataHolder.h"
 #include "jovTools/xml/jovXSLT.h"
 #include "jovTools/xml/jovXSLTMessageHandler.h"
 

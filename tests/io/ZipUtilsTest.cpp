@@ -1,8 +1,8 @@
 // Zipping and unzipping folders and files, and refusing archives whose
 // entries would be written outside the destination folder.
-#include "jovTools/util/Listener.h"
-#include "jovTools/util/jovDataHolder.h"
-#include "jovTools/util/jovZipUtils.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/files/jovZipUtils.h"
 
 #include "TestSupport.h"
 
@@ -102,7 +102,7 @@ bool zipQuietly(const QString &archive, const QString &target, std::string *prin
 }
 
 // The value of a data holder of the default group, as stored.
-std::string holder(const char *id)
+std::string zipHolder(const char *id)
 {
     jovTools::jovDataHolder *found = jovTools::jovDataHolder::getDataHolder(jovString(id), jovString(), false);
     return found ? std::string(found->getData().toCString()) : std::string("<none>");
@@ -121,7 +121,7 @@ struct AttemptListener : jovTools::Listener
     {
         heard.push_back(std::string(event.getEventId().toCString()));
         argumentCount.push_back(int(event.getArgs().size()));
-        errorsSeen.push_back(event.isEvent(jovString("ZipAttempted")) ? holder("ZipError") : holder("UnzipError"));
+        errorsSeen.push_back(event.isEvent(jovString("ZipAttempted")) ? zipHolder("ZipError") : zipHolder("UnzipError"));
     }
     std::vector<std::string> errorsSeen;
     std::vector<std::string> heard;
@@ -204,7 +204,7 @@ TEST_F(ZipUtils, DamagedEntryLeavesTheDestinationAsItWas)
     ASSERT_TRUE(QFile::setPermissions(path("dest/f.txt"), QFile::ReadOwner | QFile::WriteOwner));
 
     EXPECT_FALSE(unzipQuietly(path("bad.zip"), path("dest")));
-    EXPECT_NE(holder("UnzipError").find("Damaged zip entry"), std::string::npos) << holder("UnzipError");
+    EXPECT_NE(zipHolder("UnzipError").find("Damaged zip entry"), std::string::npos) << zipHolder("UnzipError");
     EXPECT_EQ(testsupport::readAll(path("dest/f.txt")), QByteArray("old first"));
     EXPECT_EQ(treeOf(path("dest")), QStringList({"f.txt"})) << "no partial file, temporary file or new folder";
 
@@ -357,25 +357,25 @@ TEST_F(ZipUtils, ResultDataHolders)
     AttemptListener listener;
 
     EXPECT_FALSE(unzipQuietly(path("missing.zip"), path("dest")));
-    EXPECT_EQ(holder("UnzipFile"), path("missing.zip").toStdString());
-    EXPECT_NE(holder("UnzipError"), "");
+    EXPECT_EQ(zipHolder("UnzipFile"), path("missing.zip").toStdString());
+    EXPECT_NE(zipHolder("UnzipError"), "");
 
     ASSERT_TRUE(zipQuietly(path("a.zip"), path("src")));
-    EXPECT_EQ(holder("ZipTarget"), path("src").toStdString()); // the target, not the archive
-    EXPECT_EQ(holder("ZipError"), "");
+    EXPECT_EQ(zipHolder("ZipTarget"), path("src").toStdString()); // the target, not the archive
+    EXPECT_EQ(zipHolder("ZipError"), "");
 
     // A success clears the text an earlier failure left.
     ASSERT_TRUE(unzipQuietly(path("a.zip"), path("dest")));
-    EXPECT_EQ(holder("UnzipFile"), path("a.zip").toStdString());
-    EXPECT_EQ(holder("UnzipError"), "");
+    EXPECT_EQ(zipHolder("UnzipFile"), path("a.zip").toStdString());
+    EXPECT_EQ(zipHolder("UnzipError"), "");
 
     EXPECT_FALSE(zipQuietly(path("b.zip"), path("missing")));
-    EXPECT_EQ(holder("ZipTarget"), path("missing").toStdString());
-    EXPECT_NE(holder("ZipError"), "");
+    EXPECT_EQ(zipHolder("ZipTarget"), path("missing").toStdString());
+    EXPECT_NE(zipHolder("ZipError"), "");
 
     ASSERT_TRUE(makeArchive(path("evil.zip"), {{"../evil.txt", "x"}}));
     EXPECT_FALSE(unzipQuietly(path("evil.zip"), path("dest")));
-    EXPECT_NE(holder("UnzipError").find("../evil.txt"), std::string::npos);
+    EXPECT_NE(zipHolder("UnzipError").find("../evil.txt"), std::string::npos);
 
     // Listeners read the outcome of the attempt that raised the event.
     ASSERT_EQ(listener.errorsSeen.size(), 5u);

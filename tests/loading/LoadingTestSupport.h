@@ -9,19 +9,20 @@
 #include "action/ActionManager.h"
 #include "action/ActionPerformer.h"
 #include "action/jovComboAction.h"
-#include "app/ExperimentLoader.h"
-#include "app/LabHost.h"
-#include "app/LabServices.h"
-#include "app/ModelManager.h"
-#include "app/Scene.h"
+#include "app/lab/ExperimentLoader.h"
+#include "app/lab/LabHost.h"
+#include "app/lab/LabParts.h"
+#include "app/lab/SceneServices.h"
+#include "app/models/ModelManager.h"
+#include "app/lab/Scene.h"
 #include "data/StatOwner.h"
-#include "jovTools/ui/Actor.h"
-#include "jovTools/ui/ActorConfig.h"
-#include "jovTools/util/Listener.h"
-#include "jovTools/util/ListenerEvent.h"
-#include "jovTools/util/jovDataHolder.h"
-#include "jovTools/util/jovGlobals.h"
-#include "jovTools/util/jovProperty.h"
+#include "jovTools/events/Actor.h"
+#include "jovTools/events/ActorConfig.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/events/ListenerEvent.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/base/jovGlobals.h"
+#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "model/core/VisibleModel.h"
@@ -111,6 +112,9 @@ public:
     jovString getSaveDir() const override { return baseDir; }
     jovString getTempDir() const override { return baseDir; }
     void recordAction(vornik::Action *) override {}
+    bool isLabLoading() const override { return vornik::ExperimentLoader::sLoadInProgress; }
+    bool hasMainWindow() const override { return window; }
+    bool window = false;
 
     void note(const std::string &line)
     {
@@ -207,7 +211,8 @@ inline void resetLoadingState()
     vornik::ExperimentLoader::sStartupLoaded = false;
     vornik::ExperimentLoader::sLoadedInterfaceFiles.clear();
     jovTools::jovComboAction::deleteComboActions(0);
-    vornik::labServices() = vornik::LabServices();
+    vornik::LabParts::clear();
+    vornik::sceneServices() = vornik::SceneServices();
     vornik::LabHost::install(nullptr);
     jovTools::jovDataHolder::clearAllDataHolders();
     jovGlobals::gHasGui = false;

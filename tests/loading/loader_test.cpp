@@ -105,67 +105,85 @@ protected:
         return ids;
     }
 
-    // Installs every window service as a recorder of its name.
+    // Registers the lab part of every other subsystem as a recorder of what it does.
     void recordWindowServices()
     {
-        vornik::LabServices &s = vornik::labServices();
-        auto note = [this](const char *what) { return [this, what] { trace.push_back(what); }; };
-        s.hasMainWindow = [] { return true; };
-        s.showMainWindow = [this](bool show) { trace.push_back(show ? "showMainWindow" : "hideMainWindow"); };
-        s.setWindowTitle = [this](const jovString &title) { trace.push_back("title " + str(title)); };
-        s.clearMenus = note("clearMenus");
-        s.loadCustomMenus = [this](const vornik::LabRoots &) {
-            trace.push_back("loadCustomMenus");
-            return false;
+        using vornik::LabContext;
+        namespace order = vornik::laborder;
+        namespace content = vornik::labcontent;
+        app.window = true;
+        auto part = [](int place, const char *name, bool windowOnly, std::function<void(LabContext &)> clear,
+                       std::function<void(LabContext &)> load) {
+            vornik::LabParts::add({place, name, windowOnly, std::move(clear), std::move(load)});
         };
-        s.initDefaultMenus = note("initDefaultMenus");
-        s.deleteFloatingWindows = note("deleteFloatingWindows");
-        s.resetViewRegistry = note("resetViewRegistry");
-        s.loadInterfaceObjects = [this](const vornik::LabRoots &roots) {
-            trace.push_back("loadInterfaceObjects " + std::to_string(roots.size()));
+        auto note = [this](const char *what) { return [this, what](LabContext &) { trace.push_back(what); }; };
+        auto perRoot = [this](const char *what) {
+            return [this, what](LabContext &lab) {
+                for (size_t i = 0; i < lab.roots.size(); ++i)
+                    trace.push_back(what);
+            };
         };
-        s.clearPanelGroups = note("clearPanelGroups");
-        s.resetDrawTool = [this](const vornik::LabRoots &) { trace.push_back("resetDrawTool"); };
-        s.clearFocusView = note("clearFocusView");
-        s.loadLabImage = [this](const jovString &file, const jovString &name) {
-            trace.push_back("image " + str(name) + "=" + str(file));
+        auto childOrNone = [this](const char *what, const char *child) {
+            return [this, what, child](LabContext &lab) {
+                for (jovTools::jovXMLElement *root : lab.roots)
+                    trace.push_back(std::string(what) + (root->getFirstChild(child) ? " element" : " none"));
+            };
         };
-        s.clearDrawToolTraitCodes = note("clearDrawToolTraitCodes");
-        s.configureDrawTool = [this](jovTools::jovXMLElement *) { trace.push_back("configureDrawTool"); };
-        s.clearSelectedLandscape = note("clearSelectedLandscape");
-        s.setAllowTransplantLastIndivDefault = [this](bool allow) {
-            trace.push_back(std::string("allowTransplant ") + (allow ? "true" : "false"));
-        };
-        s.clearDefaultDrawScales = note("clearDefaultDrawScales");
-        s.loadDefaultDrawScales = [this](jovTools::jovXMLElement *e) {
-            trace.push_back(std::string("drawScales ") + (e ? "element" : "none"));
-        };
-        s.clearAccessMenus = note("clearAccessMenus");
-        s.addAccessMenu = [this](const jovString &text, jovTools::jovXMLElement *) {
-            trace.push_back("accessMenu " + str(text));
-        };
-        s.createAccessMenuController = note("createAccessMenuController");
-        s.loadPageTags = [this](const jovString &, bool emptyFirst) {
-            trace.push_back(std::string("loadPageTags ") + (emptyFirst ? "emptied" : "kept"));
-        };
-        s.clearKeystrokes = note("clearKeystrokes");
-        s.loadKeystrokes = [this](jovTools::jovXMLElement *) { trace.push_back("loadKeystrokes"); };
-        s.clearAudioGraphs = note("clearAudioGraphs");
-        s.configureAudibleMenu = note("configureAudibleMenu");
-        s.clearInfoWindows = note("clearInfoWindows");
-        s.loadInfoConfigs = [this](const vornik::LabRoots &r) {
-            trace.push_back("infoConfigs " + std::to_string(r.size()));
-        };
-        s.setCurrentInfoConfig = [this](const jovString &n) { trace.push_back("infoConfig " + str(n)); };
-        s.loadBreedingTemplates = [this](jovTools::jovXMLElement *) { trace.push_back("breedingTemplates"); };
-        s.clearSounds = note("clearSounds");
-        s.addSoundDir = [this](const jovString &d) { trace.push_back("soundDir " + str(d)); };
-        s.configureSounds = [this](jovTools::jovXMLElement *e) {
-            trace.push_back(std::string("sounds ") + (e ? "element" : "none"));
-        };
-        s.clearTableFormatters = note("clearTableFormatters");
-        s.loadTableFormatters = [this](jovTools::jovXMLElement *) { trace.push_back("tableFormatters"); };
-        s.clearEventLog = [this](const jovString &id) { trace.push_back("clearEventLog '" + str(id) + "'"); };
+        part(order::MainWindowHidden, "main window hidden", true, {}, note("hideMainWindow"));
+        part(order::DrawTool, "draw tool", true, {}, note("resetDrawTool"));
+        part(order::FocusView, "focus view", true, note("clearFocusView"), {});
+        part(order::WindowTitleShown, "window title", true, {},
+             [this](LabContext &lab) { trace.push_back("title " + str(lab.windowTitle)); });
+        part(order::AccessMenus, "access menus", true, note("clearAccessMenus"), [this](LabContext &lab) {
+            for (const auto &item : content::accessMenuItems(lab))
+                trace.push_back("accessMenu " + str(item.first));
+        });
+        part(order::Menus, "menus", true, note("clearMenus"), [this](LabContext &) {
+            trace.push_back("loadCustomMenus"); // builds none
+            trace.push_back("initDefaultMenus");
+        });
+        part(order::LabImages, "lab images", true, {}, [this](LabContext &lab) {
+            for (const auto &image : content::labImages(lab))
+                trace.push_back("image " + str(image.second) + "=" + str(image.first));
+        });
+        part(order::Sounds, "sounds", true, {}, [this, childOrNone](LabContext &lab) {
+            if (!lab.hasSoundManager)
+                return;
+            trace.push_back("clearSounds");
+            for (const jovString &folder : content::soundFolders(lab, app.getBaseDir()))
+                trace.push_back("soundDir " + str(folder));
+            childOrNone("sounds", "LabSounds")(lab);
+        });
+        part(order::InfoWindows, "info windows", true, note("clearInfoWindows"), [this](LabContext &lab) {
+            for (jovTools::jovXMLElement *root : lab.roots)
+                trace.push_back("infoConfigs " + std::to_string(root->getChildren(jovString("InfoWindow")).size()));
+            trace.push_back("infoConfig default");
+        });
+        part(order::PageTags, "page tags", true, {}, note("loadPageTags emptied"));
+        part(order::LandscapeSelection, "landscape selection", true, note("clearSelectedLandscape"), {});
+        part(order::TransplantDefault, "transplant default", true, {}, [this](LabContext &lab) {
+            trace.push_back(std::string("allowTransplant ") +
+                            (content::allowTransplantLastIndiv(lab) ? "true" : "false"));
+        });
+        part(order::DrawToolTraits, "draw tool traits", true, note("clearDrawToolTraitCodes"),
+             perRoot("configureDrawTool"));
+        part(order::DrawScales, "draw scales", true, note("clearDefaultDrawScales"),
+             childOrNone("drawScales", "DrawScales"));
+        part(order::ViewRegistry, "view registry", true, note("resetViewRegistry"), {});
+        part(order::FloatingWindows, "floating windows", true, note("deleteFloatingWindows"), {});
+        part(order::BreedingTemplates, "breeding templates", true, {}, perRoot("breedingTemplates"));
+        part(order::PanelGroups, "panel groups", true, note("clearPanelGroups"), {});
+        part(order::AudioGraphs, "audio graphs", true, note("clearAudioGraphs"), {});
+        part(order::Keystrokes, "keystrokes", true, note("clearKeystrokes"), perRoot("loadKeystrokes"));
+        part(order::Views, "views", true, {}, [this](LabContext &lab) {
+            trace.push_back("loadInterfaceObjects " + std::to_string(lab.roots.size()));
+        });
+        part(order::AudibleMenu, "audible menu", true, {}, note("configureAudibleMenu"));
+        part(order::TableFormatters, "table formatters", false, note("clearTableFormatters"),
+             perRoot("tableFormatters"));
+        part(order::EventLog, "event log", false, note("clearEventLog ''"), {});
+        part(order::MainWindowShown, "main window shown", true, {}, note("showMainWindow"));
+        part(order::AccessMenuController, "access menu controller", false, {}, note("createAccessMenuController"));
     }
 
     QTemporaryDir temp;
@@ -299,7 +317,7 @@ TEST_F(LoaderTest, ModuleWithoutInterfaceFilesChangesNothing)
     trace.clear();
     for (bool window : {false, true}) {
         SCOPED_TRACE(window);
-        vornik::labServices().hasMainWindow = [window] { return window; };
+        app.window = window;
         testing::internal::CaptureStdout();
         EXPECT_FALSE(load(tempPath("labs/empty")));
         const std::string out = testing::internal::GetCapturedStdout();
@@ -384,7 +402,7 @@ TEST_F(LoaderTest, BareModuleNamesResolveToTheDownloadFolderOrTheBaseLabs)
 
 TEST_F(LoaderTest, ReloadingTheShownExperimentAsksFirst)
 {
-    vornik::labServices().hasMainWindow = [] { return true; };
+    app.window = true;
     ASSERT_TRUE(load(demoLab()));
     struct Case {
         bool propertyOn;
@@ -474,8 +492,9 @@ TEST_F(LoaderTest, InterfaceRootsComeFromTheListOrTheFallbackFiles)
             EXPECT_FALSE(str(root->getName()).rfind("!--", 0) == 0) << "comments are not roots";
             delete root;
         }
-        if (c.message)
+        if (c.message) {
             EXPECT_THAT(out, HasSubstr(std::string(c.message) + str(tempPath("labs/m/interface_files.xml"))));
+        }
     }
 }
 
@@ -530,8 +549,9 @@ TEST_F(LoaderTest, WindowTitleIsTheAppNameElseTheLastFrameTitle)
     write("labs/m/b.xml", "<I><FrameTitle>Second</FrameTitle></I>");
     write("labs/m/c.xml", "<I/>");
     std::vector<std::string> titles;
-    vornik::labServices().hasMainWindow = [] { return true; };
-    vornik::labServices().setWindowTitle = [&titles](const jovString &title) { titles.push_back(str(title)); };
+    app.window = true;
+    vornik::LabParts::add({vornik::laborder::WindowTitleShown, "window title", true, {},
+                           [&titles](vornik::LabContext &lab) { titles.push_back(str(lab.windowTitle)); }});
     testing::internal::CaptureStdout();
     ASSERT_TRUE(load(tempPath("labs/m")));
     app.propertyOverrides = {{"app.name", "Pond Lab"}};
@@ -645,16 +665,22 @@ TEST_F(LoaderTest, LabImagesAndSoundsGoToTheirServices)
                           "</LabImages><LabSounds><Sound>drip</Sound></LabSounds></I>");
     write("labs/m/b.xml", "<I/>");
     Trace calls;
-    vornik::LabServices &s = vornik::labServices();
-    s.hasMainWindow = [] { return true; };
-    s.loadLabImage = [&calls](const jovString &file, const jovString &name) {
-        calls.push_back("image '" + str(name) + "' " + str(file));
-    };
-    s.clearSounds = [&calls] { calls.push_back("clearSounds"); };
-    s.addSoundDir = [&calls](const jovString &dir) { calls.push_back("dir " + str(dir)); };
-    s.configureSounds = [&calls](jovTools::jovXMLElement *e) {
-        calls.push_back(std::string("sounds ") + (e ? str(e->getName()) : "none"));
-    };
+    app.window = true;
+    vornik::LabParts::add({vornik::laborder::LabImages, "lab images", true, {}, [&calls](vornik::LabContext &lab) {
+                               for (const auto &image : vornik::labcontent::labImages(lab))
+                                   calls.push_back("image '" + str(image.second) + "' " + str(image.first));
+                           }});
+    vornik::LabParts::add({vornik::laborder::Sounds, "sounds", true, {}, [&calls, this](vornik::LabContext &lab) {
+                               if (!lab.hasSoundManager)
+                                   return;
+                               calls.push_back("clearSounds");
+                               for (const jovString &dir : vornik::labcontent::soundFolders(lab, app.getBaseDir()))
+                                   calls.push_back("dir " + str(dir));
+                               for (jovTools::jovXMLElement *root : lab.roots) {
+                                   jovTools::jovXMLElement *e = root->getFirstChild("LabSounds");
+                                   calls.push_back(std::string("sounds ") + (e ? str(e->getName()) : "none"));
+                               }
+                           }});
     testing::internal::CaptureStdout();
     ASSERT_TRUE(load(tempPath("labs/m")));
     app.soundManager = true;
@@ -685,7 +711,7 @@ TEST_F(LoaderTest, SharedComboActionsAreLoadedWhenTheFileExists)
 
 TEST_F(LoaderTest, DevelopmentModeNamesWhatNothingReadsYet)
 {
-    vornik::labServices().hasMainWindow = [] { return true; };
+    app.window = true;
     app.propertyOverrides = {{"dev.mode", "true"}};
     testing::internal::CaptureStdout();
     ASSERT_TRUE(load(demoLab()));
@@ -707,11 +733,11 @@ TEST_F(LoaderTest, WalkingThroughBothSectionsOfTheModule)
     for (const char *id : {"instructions", "PondView", "BackButton", "NextButton", "GrowButton"})
         actors.push_back(new loadingtest::RecordingActor(id, nullptr));
     // Actors are views: a load empties the registry and the new views register again.
-    vornik::labServices().hasMainWindow = [] { return true; };
-    vornik::labServices().loadInterfaceObjects = [&actors](const vornik::LabRoots &) {
-        for (loadingtest::RecordingActor *actor : actors)
-            actor->registerActor(actor->getActorId());
-    };
+    app.window = true;
+    vornik::LabParts::add({vornik::laborder::Views, "views", true, {}, [&actors](vornik::LabContext &) {
+                               for (loadingtest::RecordingActor *actor : actors)
+                                   actor->registerActor(actor->getActorId());
+                           }});
     ASSERT_TRUE(load(demoLab()));
     trace.clear();
     vornik::ActionManager::FlushAllQueues();

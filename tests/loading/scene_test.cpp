@@ -480,8 +480,8 @@ TEST_F(SceneTest, LoggedSceneAndBlinkWindowFollowEachChange)
 {
     setMasterList({{"S0", "A"}});
     ASSERT_TRUE(loadScenesText(plainScenes({"A"})));
-    vornik::labServices().enterLoggedScene = [this](const jovString &id) { trace.push_back("log " + str(id)); };
-    vornik::labServices().createBlinkWindow = [this] { trace.push_back("blink"); };
+    vornik::sceneServices().enterLoggedScene = [this](const jovString &id) { trace.push_back("log " + str(id)); };
+    vornik::sceneServices().createBlinkWindow = [this] { trace.push_back("blink"); };
     loadingtest::EventRecorder events(&trace, {"SceneEntered"});
     ASSERT_TRUE(Scene::goToScene("A"));
     EXPECT_THAT(trace, ElementsAre("log A", "sceneentered Scene=A", "blink"));

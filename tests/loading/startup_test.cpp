@@ -2,10 +2,12 @@
 // application object brings up the start module named in labs/jovProps.xml
 // (the duckweed pond module under labs/) and enters its first scene.
 #include "LoadingTestSupport.h"
-#include "app/AppServices.h"
-#include "app/LabLoading.h"
-#include "app/VornikApp.h"
-#include "jovTools/util/jovFileUtils.h"
+#include "app/runtime/AppServices.h"
+#include "app/lab/LabLoading.h"
+#include "app/runtime/VornikApp.h"
+#include "app/runtime/ApplicationCommands.h"
+#include "jovTools/base/jovGlobals.h"
+#include "jovTools/files/jovFileUtils.h"
 
 #include <gmock/gmock.h>
 
@@ -86,8 +88,11 @@ TEST(LabStartup, LoadedLabShowsAUsableTitledWindowWhoseClosingQuits)
     QDir().mkpath(base.path() + "/bin");
 
     vornik::installLabLoading();
+    // Closing the window performs the program's quit command.
+    vornik::registerApplicationCommands();
     // The window program has a window; prompts still print instead of waiting.
-    vornik::labServices().hasMainWindow = [] { return true; };
+    const bool hadGui = jovGlobals::gHasGui;
+    jovGlobals::gHasGui = true;
     QByteArray program = (base.path() + "/bin/vornik").toUtf8();
     char *argv[] = {program.data(), nullptr};
     int argc = 1;
@@ -118,6 +123,7 @@ TEST(LabStartup, LoadedLabShowsAUsableTitledWindowWhoseClosingQuits)
         EXPECT_EQ(vornik::ActionManager::instance(), nullptr) << "the quit command ran";
     }
     testing::internal::GetCapturedStdout();
+    jovGlobals::gHasGui = hadGui;
     vornik::appServices() = vornik::AppServices();
     loadingtest::resetLoadingState();
 }

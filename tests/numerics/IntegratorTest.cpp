@@ -2,7 +2,7 @@
 #include "jovTools/calc/jovDiscreteTimeIntegrator.h"
 #include "jovTools/calc/jovIntegrator.h"
 #include "jovTools/calc/jovIntegratorFunction.h"
-#include "jovTools/util/jovException.h"
+#include "jovTools/base/jovException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "jovTools/calc/jovMatrix.h"
-#include "jovTools/util/jovFloatValue.h"
-#include "jovTools/util/jovString.h"
+#include "jovTools/values/jovFloatValue.h"
+#include "jovTools/text/jovString.h"
 
 #include <gtest/gtest.h>
 

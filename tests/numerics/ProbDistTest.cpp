@@ -3,7 +3,7 @@
 #include "jovTools/calc/jovNormalProbDist.h"
 #include "jovTools/calc/jovRandom.h"
 #include "jovTools/calc/jovUniformProbDist.h"
-#include "jovTools/util/jovException.h"
+#include "jovTools/base/jovException.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@ using namespace jovTools;
 namespace {
 
 const double kInf = std::numeric_limits<double>::infinity();
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kSpecialNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(SpecialFunctions, IncompleteBetaMatchesClosedForms)
 {
@@ -57,14 +57,14 @@ TEST(SpecialFunctions, ArgumentsOutsideTheDomainGiveNaNWithoutThrowing)
     EXPECT_TRUE(std::isnan(jovIncompleteBeta(1.0, -2.0, 0.5)));
     EXPECT_TRUE(std::isnan(jovIncompleteBeta(1.0, 1.0, 1.5)));
     EXPECT_TRUE(std::isnan(jovIncompleteBeta(1.0, 1.0, -0.1)));
-    EXPECT_TRUE(std::isnan(jovIncompleteBeta(kNaN, 1.0, 0.5)));
-    EXPECT_TRUE(std::isnan(jovLogGamma(kNaN)));
+    EXPECT_TRUE(std::isnan(jovIncompleteBeta(kSpecialNaN, 1.0, 0.5)));
+    EXPECT_TRUE(std::isnan(jovLogGamma(kSpecialNaN)));
     EXPECT_TRUE(std::isinf(jovLogGamma(0.0)));
     EXPECT_TRUE(std::isinf(jovLogGamma(-3.0)));
     EXPECT_TRUE(std::isnan(jovFDistributionUpperTail(-1.0, 2.0, 2.0)));
     EXPECT_TRUE(std::isnan(jovFDistributionUpperTail(1.0, 0.0, 2.0)));
     EXPECT_TRUE(std::isnan(jovFDistributionUpperTail(1.0, 2.0, -1.0)));
-    EXPECT_TRUE(std::isnan(jovFDistributionUpperTail(kNaN, 2.0, 2.0)));
+    EXPECT_TRUE(std::isnan(jovFDistributionUpperTail(kSpecialNaN, 2.0, 2.0)));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "jovTools/stat/jovFloatData.h"
 #include "jovTools/stat/jovFloatDataSet.h"
 #include "jovTools/stat/jovFloatDataSetGroup.h"
-#include "jovTools/util/jovFloatValue.h"
+#include "jovTools/values/jovFloatValue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Node trees: shapes, walks that look through markers, deletion and skins.
 #include "jovTools/spatial/jovPosition.h"
-#include "jovTools/util/jovNode.h"
-#include "jovTools/util/jovNodeListener.h"
-#include "jovTools/util/jovNodeSkin.h"
+#include "jovTools/values/jovNode.h"
+#include "jovTools/values/jovNodeListener.h"
+#include "jovTools/values/jovNodeSkin.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // ownership and replacement, and the XML form of groups.
 #include "values_test_support.h"
 
-#include "jovTools/util/jovDataHolder.h"
-#include "jovTools/util/jovDataHolderImp.h"
-#include "jovTools/util/jovDataPacket.h"
-#include "jovTools/util/jovFloatValue.h"
-#include "jovTools/util/jovProperty.h"
-#include "jovTools/util/jovValueDataHolder.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovDataHolderImp.h"
+#include "jovTools/packets/jovDataPacket.h"
+#include "jovTools/values/jovFloatValue.h"
+#include "jovTools/values/jovProperty.h"
+#include "jovTools/values/jovValueDataHolder.h"
 #include "jovTools/xml/jovXMLDocument.h"
 
 #include "TestSupport.h"

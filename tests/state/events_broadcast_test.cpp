@@ -2,8 +2,8 @@
 // subscribers and registration.
 #include "events_test_support.h"
 
-#include "jovTools/util/Broadcaster.h"
-#include "jovTools/util/Listener.h"
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/events/Listener.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // collector that holds events raised during a model step.
 #include "events_test_support.h"
 
-#include "jovTools/util/BroadcastCollector.h"
-#include "jovTools/util/Broadcaster.h"
-#include "jovTools/util/Listener.h"
+#include "jovTools/events/BroadcastCollector.h"
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/events/Listener.h"
 
 #include <gtest/gtest.h>
 

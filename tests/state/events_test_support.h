@@ -1,6 +1,7 @@
 #pragma once
 // A listener that records what reaches it, for the event tests.
-#include "jovTools/util/Listener.h"
+#include "JovStringPrinting.h"
+#include "jovTools/events/Listener.h"
 
 #include <functional>
 #include <ostream>
@@ -8,10 +9,6 @@
 
 namespace jovTools {
 // Readable failure messages for texts.
-inline void PrintTo(const jovString &text, std::ostream *os)
-{
-    *os << '"' << text.toCString() << '"';
-}
 } // namespace jovTools
 
 namespace eventstest {

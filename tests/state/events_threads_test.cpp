@@ -2,10 +2,10 @@
 // the model as collector, while the main thread keeps delivering its own events.
 // Nothing the worker raises may reach a listener before the replay, and the
 // replay delivers everything in the order it was raised.
-#include "jovTools/util/BroadcastCollector.h"
-#include "jovTools/util/Broadcaster.h"
-#include "jovTools/util/Listener.h"
-#include "jovTools/util/ListenerEvent.h"
+#include "jovTools/events/BroadcastCollector.h"
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/events/ListenerEvent.h"
 
 #include <gtest/gtest.h>
 

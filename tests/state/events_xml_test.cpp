@@ -1,8 +1,8 @@
 // Listeners configured from their XML form.
 #include "events_test_support.h"
 
-#include "jovTools/util/Broadcaster.h"
-#include "jovTools/util/Listener.h"
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/events/Listener.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ using eventstest::RecordingListener;
 
 namespace {
 
-std::unique_ptr<jovXMLElement> parse(const char *text)
+std::unique_ptr<jovXMLElement> parseEventsXml(const char *text)
 {
     return std::unique_ptr<jovXMLElement>(jovXMLElement::createFromString(jovString(text), false, false));
 }
@@ -45,7 +45,7 @@ protected:
 
 TEST_F(ListenerXmlTest, ReadsModelNamesAndActions)
 {
-    auto xml = parse("<Listener>"
+    auto xml = parseEventsXml("<Listener>"
                      "<ListenerModel>Beta</ListenerModel>"
                      "<ListenerEvent><EventName>SimulationStarted</EventName>"
                      "<Action>action=one*n=ValueForKey(model)</Action><Action>action=two</Action></ListenerEvent>"
@@ -89,7 +89,7 @@ TEST_F(ListenerXmlTest, FindsTheListenerChildOrUsesTheElementItself)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        auto xml = parse(c.xml);
+        auto xml = parseEventsXml(c.xml);
         ASSERT_TRUE(xml);
         XmlListener listener(xml.get());
         EXPECT_EQ(listener.getListenerModel(), jovString(c.model));
@@ -101,9 +101,9 @@ TEST_F(ListenerXmlTest, FindsTheListenerChildOrUsesTheElementItself)
 
 TEST_F(ListenerXmlTest, ReconfiguringReplacesActionsButKeepsRegistrations)
 {
-    auto first = parse("<Listener><ListenerEvent><EventName>Go</EventName><Action>old</Action></ListenerEvent>"
+    auto first = parseEventsXml("<Listener><ListenerEvent><EventName>Go</EventName><Action>old</Action></ListenerEvent>"
                        "<ListenerEvent><EventName>Stop</EventName><Action>halt</Action></ListenerEvent></Listener>");
-    auto second = parse("<Listener><ListenerEvent>GO</ListenerEvent></Listener>");
+    auto second = parseEventsXml("<Listener><ListenerEvent>GO</ListenerEvent></Listener>");
     XmlListener listener(first.get());
     listener.configureListenerWithXML(second.get());
     // the plain entry clears the actions kept for its name; Stop's are emptied too
@@ -116,7 +116,7 @@ TEST_F(ListenerXmlTest, ReconfiguringReplacesActionsButKeepsRegistrations)
 
 TEST_F(ListenerXmlTest, LaterEntryOfTheSameNameWins)
 {
-    auto xml = parse("<Listener>"
+    auto xml = parseEventsXml("<Listener>"
                      "<ListenerEvent><EventName>Go</EventName><Action>first</Action></ListenerEvent>"
                      "<ListenerEvent><EventName>go</EventName><Action>second</Action></ListenerEvent>"
                      "</Listener>");

@@ -4,10 +4,10 @@
 
 #include "jovTools/spatial/jovCloneableObject.h"
 #include "jovTools/spatial/jovPosition.h"
-#include "jovTools/util/jovDataHolder.h"
-#include "jovTools/util/jovDataPacket.h"
-#include "jovTools/util/jovDataPacketReceiver.h"
-#include "jovTools/util/jovDataPacketSource.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/packets/jovDataPacket.h"
+#include "jovTools/packets/jovDataPacketReceiver.h"
+#include "jovTools/packets/jovDataPacketSource.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // and the per-user application settings with their enciphered file.
 #include "values_test_support.h"
 
-#include "jovTools/util/ApplicationSettings.h"
-#include "jovTools/util/Listener.h"
-#include "jovTools/util/jovDataHolder.h"
-#include "jovTools/util/jovProperty.h"
-#include "jovTools/util/jovTextFile.h"
+#include "jovTools/files/ApplicationSettings.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovProperty.h"
+#include "jovTools/files/jovTextFile.h"
 #include "jovTools/xml/jovXMLDocument.h"
 
 #include "TestSupport.h"
@@ -23,7 +23,7 @@ using valuestest::xml;
 
 namespace {
 
-using DH = jovDataHolder;
+using SettingsDH = jovDataHolder;
 
 std::vector<std::pair<jovString, jovString>> sAlerts;
 void recordAlert(const jovString &title, const jovString &message)
@@ -72,7 +72,7 @@ protected:
 
 TEST_F(Properties, PropertiesFileIsReadElementByElement)
 {
-    DH::setDataHolderValue("colour", "red", "g");
+    SettingsDH::setDataHolderValue("colour", "red", "g");
     loadFixture();
     const struct {
         const char *key;
@@ -92,14 +92,14 @@ TEST_F(Properties, PropertiesFileIsReadElementByElement)
         EXPECT_EQ(jovProperty::getPropertyValue(c.key, &found), jovString(c.value));
         EXPECT_TRUE(found);
     }
-    EXPECT_FALSE(DH::exists("not.a.property", "properties"));
-    EXPECT_FALSE(DH::exists("", "properties"));
+    EXPECT_FALSE(SettingsDH::exists("not.a.property", "properties"));
+    EXPECT_FALSE(SettingsDH::exists("", "properties"));
 
     // Values stay unexpanded in the registry, except for slider styles.
-    DH::setDataHolderValue("colour", "blue", "g");
+    SettingsDH::setDataHolderValue("colour", "blue", "g");
     EXPECT_EQ(jovProperty::getPropertyValue("tagged"), jovString("blue"));
     EXPECT_EQ(jovProperty::getPropertyValue("mainSliderCss"), jovString("red"));
-    EXPECT_EQ(DH::getDataHolder("tagged", "properties", false)->getData(), jovString("$$_g::colour_$$"));
+    EXPECT_EQ(SettingsDH::getDataHolder("tagged", "properties", false)->getData(), jovString("$$_g::colour_$$"));
 
     jovProperty::loadProperties(nullptr);
     jovProperty nothing(static_cast<jovXMLElement *>(nullptr));
@@ -116,9 +116,9 @@ TEST_F(Properties, LookupOrderSettingsThenPropertiesExtendedKeyFirst)
     jovProperty::sPropertyExtension = "mac";
     EXPECT_EQ(jovProperty::getPropertyValue("a"), jovString("2"));
 
-    DH::setDataHolderValue("a", "s", "appsettings");
+    SettingsDH::setDataHolderValue("a", "s", "appsettings");
     EXPECT_EQ(jovProperty::getPropertyValue("a"), jovString("s"));
-    DH::setDataHolderValue("a.mac", "s-mac", "appsettings");
+    SettingsDH::setDataHolderValue("a.mac", "s-mac", "appsettings");
     EXPECT_EQ(jovProperty::getPropertyValue("a"), jovString("s-mac"));
 
     jovProperty::sPropertyExtension = "";
@@ -133,13 +133,13 @@ TEST_F(Properties, AnEmptySettingHidesThePropertyButDoesNotLockIt)
 {
     jovProperty::sPropertyExtension = "mac";
     new jovProperty("a", "1");
-    DH::setDataHolderValue("a", "", "appsettings");
+    SettingsDH::setDataHolderValue("a", "", "appsettings");
     bool found = false;
     EXPECT_EQ(jovProperty::getPropertyValue("a", &found), jovString(""));
     EXPECT_TRUE(found);
 
     jovProperty::setPropertyValue("a", "changed");
-    EXPECT_EQ(DH::getDataHolder("a", "properties", false)->getData(), jovString("changed"));
+    EXPECT_EQ(SettingsDH::getDataHolder("a", "properties", false)->getData(), jovString("changed"));
     jovProperty::setPropertyValue("brand.new", "made");
     EXPECT_EQ(jovProperty::getPropertyValue("brand.new"), jovString("made"));
     EXPECT_TRUE(sAlerts.empty());
@@ -148,14 +148,14 @@ TEST_F(Properties, AnEmptySettingHidesThePropertyButDoesNotLockIt)
 TEST_F(Properties, ASettingWithAValueLocksThePropertyAndWarnsOnlyDevelopers)
 {
     new jovProperty("a", "1");
-    DH::setDataHolderValue("a", "x", "appsettings");
+    SettingsDH::setDataHolderValue("a", "x", "appsettings");
     jovProperty::setPropertyValue("a", "2");
-    EXPECT_EQ(DH::getDataHolder("a", "properties", false)->getData(), jovString("1"));
+    EXPECT_EQ(SettingsDH::getDataHolder("a", "properties", false)->getData(), jovString("1"));
     EXPECT_TRUE(sAlerts.empty());
 
     new jovProperty("dev.mode", "true");
     jovProperty::setPropertyValue("a", "3");
-    EXPECT_EQ(DH::getDataHolder("a", "properties", false)->getData(), jovString("1"));
+    EXPECT_EQ(SettingsDH::getDataHolder("a", "properties", false)->getData(), jovString("1"));
     ASSERT_EQ(sAlerts.size(), 1u);
     EXPECT_EQ(sAlerts[0].first, jovString("Don't Do It!"));
     EXPECT_EQ(sAlerts[0].second,
@@ -284,7 +284,7 @@ TEST_F(Settings, SetValueStoresEnciphersAndBroadcasts)
     jovString path = ApplicationSettings::getApplicationSettingsFilePath();
     jovString plain;
     ASSERT_TRUE(jovTextFile::readTextFromFile(path, &plain, ApplicationSettings::getSettingsKey(), nullptr));
-    EXPECT_EQ(plain, DH::toXmlString("appsettings", ""));
+    EXPECT_EQ(plain, SettingsDH::toXmlString("appsettings", ""));
     EXPECT_TRUE(plain.Contains("<Group name=\"appsettings\">"));
     EXPECT_FALSE(plain.Contains("<Group name=\"properties\""));
 }
@@ -294,26 +294,26 @@ TEST_F(Settings, LoadingTakesOnlySettingsThatNameAPropertyOrSetting)
     new jovProperty("theme", "light");
     ApplicationSettings::setValue("theme", "dark");
     ApplicationSettings::setValue("orphan", "x");
-    DH::clearAllDataHolders();
+    SettingsDH::clearAllDataHolders();
 
     new jovProperty("theme", "light");
     EXPECT_TRUE(ApplicationSettings::loadApplicationSettings());
     EXPECT_EQ(jovProperty::getPropertyValue("theme"), jovString("dark"));
-    EXPECT_FALSE(DH::exists("orphan", "appsettings"));
+    EXPECT_FALSE(SettingsDH::exists("orphan", "appsettings"));
 }
 
 TEST_F(Settings, MissingOrForeignFilesLeaveTheSettingsEmpty)
 {
     new jovProperty("theme", "light");
     EXPECT_TRUE(ApplicationSettings::loadApplicationSettings()); // no file yet
-    EXPECT_TRUE(DH::getKeysForGroup("appsettings").empty());
+    EXPECT_TRUE(SettingsDH::getKeysForGroup("appsettings").empty());
 
     const QString path = ApplicationSettings::getApplicationSettingsFilePath().toQString();
     const QByteArray unreadable = "<CompressedEncrypted>garbage</CompressedEncrypted>";
     ASSERT_TRUE(testsupport::writeAll(path, unreadable));
     // The program goes on with the defaults, as the alert says.
     EXPECT_TRUE(ApplicationSettings::loadApplicationSettings());
-    EXPECT_TRUE(DH::getKeysForGroup("appsettings").empty());
+    EXPECT_TRUE(SettingsDH::getKeysForGroup("appsettings").empty());
     EXPECT_EQ(jovProperty::getPropertyValue("theme"), jovString("light"));
 
     // The unreadable file is kept aside, so the next saved setting loses nothing.
@@ -333,7 +333,7 @@ TEST_F(Settings, ClearEmptiesTheGroupAndRemovesTheFile)
     ASSERT_TRUE(QFile::exists(ApplicationSettings::getApplicationSettingsFilePath().toQString()));
     ApplicationSettings::clear();
     EXPECT_FALSE(QFile::exists(ApplicationSettings::getApplicationSettingsFilePath().toQString()));
-    EXPECT_TRUE(DH::getKeysForGroup("appsettings").empty());
+    EXPECT_TRUE(SettingsDH::getKeysForGroup("appsettings").empty());
     EXPECT_EQ(jovProperty::getPropertyValue("theme"), jovString("light"));
     ApplicationSettings::clear(); // nothing left to remove
 }
@@ -357,7 +357,7 @@ TEST_F(Settings, TheCipherKeyIsAnInstallationSettingWithTheEarlierKeyAsDefault)
     plain = jovString();
     jovTextFile::readTextFromFile(path, &plain, "QuietHarbours", nullptr);
     EXPECT_FALSE(plain.Contains("blue"));
-    DH::clearAllDataHolders();
+    SettingsDH::clearAllDataHolders();
     new jovProperty("theme", "light");
     ApplicationSettings::loadApplicationSettings();
     EXPECT_EQ(jovProperty::getPropertyValue("theme"), jovString("blue"));

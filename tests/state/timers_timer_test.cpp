@@ -1,8 +1,8 @@
 // Timers turn expiries into named events; stopwatches measure elapsed time.
 #include "events_test_support.h"
 
-#include "jovTools/util/jovStopwatch.h"
-#include "jovTools/util/jovTimer.h"
+#include "jovTools/events/jovStopwatch.h"
+#include "jovTools/events/jovTimer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Timestamps: normalisation, reading texts, arithmetic and ordering.
-#include "jovTools/util/jovTimestamp.h"
+#include "jovTools/text/jovTimestamp.h"
 
 #include <gtest/gtest.h>
 

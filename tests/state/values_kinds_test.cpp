@@ -3,17 +3,17 @@
 #include "values_test_support.h"
 
 #include "jovTools/spatial/jovPosition.h"
-#include "jovTools/util/jovBoolValue.h"
-#include "jovTools/util/jovBoolVectorValue.h"
-#include "jovTools/util/jovFloatValue.h"
-#include "jovTools/util/jovFloatVectorValue.h"
-#include "jovTools/util/jovIntValue.h"
-#include "jovTools/util/jovIntVectorValue.h"
-#include "jovTools/util/jovPositionValue.h"
-#include "jovTools/util/jovStringValue.h"
-#include "jovTools/util/jovStringVectorValue.h"
-#include "jovTools/util/jovValueManager.h"
-#include "jovTools/util/jovValueOwner.h"
+#include "jovTools/values/jovBoolValue.h"
+#include "jovTools/values/jovBoolVectorValue.h"
+#include "jovTools/values/jovFloatValue.h"
+#include "jovTools/values/jovFloatVectorValue.h"
+#include "jovTools/values/jovIntValue.h"
+#include "jovTools/values/jovIntVectorValue.h"
+#include "jovTools/values/jovPositionValue.h"
+#include "jovTools/values/jovStringValue.h"
+#include "jovTools/values/jovStringVectorValue.h"
+#include "jovTools/values/jovValueManager.h"
+#include "jovTools/values/jovValueOwner.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ using valuestest::xml;
 
 namespace {
 
-std::unique_ptr<jovValue> make(const char *type, const char *text)
+std::unique_ptr<jovValue> makeValue(const char *type, const char *text)
 {
     std::unique_ptr<jovValue> value(jovValue::makeValue(type));
     if (value) {
@@ -175,11 +175,11 @@ TEST(ValueAccess, TextsAndBooleansAndPositions)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.type) + " <- " + c.written);
-        auto value = make(c.type, c.written);
+        auto value = makeValue(c.type, c.written);
         EXPECT_EQ(asText(*value), jovString(c.readBack));
     }
 
-    auto position = make("position", "3,4");
+    auto position = makeValue("position", "3,4");
     jovPosition p(0, 0);
     ASSERT_TRUE(position->getValue(&p, "position", 4));
     EXPECT_FLOAT_EQ(p.x, 3.0f);
@@ -199,7 +199,7 @@ TEST(ValueAccess, UnansweredTypeWordsChangeNothing)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.type) + " as " + c.word);
-        auto value = make(c.type, "1");
+        auto value = makeValue(c.type, "1");
         const jovString before = asText(*value);
         char scratch[64] = {};
         EXPECT_FALSE(value->getValue(scratch, c.word, 4));
@@ -227,11 +227,11 @@ TEST(ValueAccess, VectorsFromAndToText)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.type) + " <- " + c.written);
-        auto value = make(c.type, c.written);
+        auto value = makeValue(c.type, c.written);
         EXPECT_EQ(asText(*value), jovString(c.readBack));
     }
 
-    auto strings = make("string vector", "a, b,,c");
+    auto strings = makeValue("string vector", "a, b,,c");
     std::vector<jovString> words;
     ASSERT_TRUE(strings->getValue(&words, "string vector", 4));
     EXPECT_EQ(words, (std::vector<jovString>{"a", " b", "", "c"}));
@@ -305,8 +305,8 @@ TEST(ValueCompare, CodesForEveryKind)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.typeA) + " " + c.a + " vs " + c.typeB + " " + c.b);
-        auto a = make(c.typeA, c.a);
-        auto b = make(c.typeB, c.b);
+        auto a = makeValue(c.typeA, c.a);
+        auto b = makeValue(c.typeB, c.b);
         EXPECT_EQ(a->compareTo(b.get()), c.code);
     }
 }
@@ -451,10 +451,13 @@ TEST(ValueXml, ManagerMakesTypedValuesAndLetsFunctionsWin)
     auto both = xml("<Param><jovValue><Type>float</Type><Id>f</Id></jovValue>"
                     "<Function><Type>Linear</Type></Function></Param>");
     manager.calls.clear();
+    // The program's own maker (curve functions), when linked in, is put back at the end.
+    const jovValueManager::FunctionMaker installed = jovValueManager::getFunctionMaker();
+    jovValueManager::setFunctionMaker(nullptr);
     EXPECT_EQ(manager.createValueFromXML(both.get()), nullptr); // no maker installed
     jovValueManager::setFunctionMaker(&makeMarkerFunction);
     std::unique_ptr<jovValue> function(manager.createValueFromXML(both.get()));
-    jovValueManager::setFunctionMaker(nullptr);
+    jovValueManager::setFunctionMaker(installed);
     ASSERT_TRUE(function);
     EXPECT_EQ(sMakerCalls, 1);
     EXPECT_EQ(asText(*function), jovString("Linear"));

@@ -1,7 +1,8 @@
 #pragma once
 // Shared pieces of the value, packet, data-holder and settings tests.
-#include "jovTools/util/jovDataHolder.h"
-#include "jovTools/util/jovProperty.h"
+#include "JovStringPrinting.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,6 @@
 
 namespace jovTools {
 // Readable failure messages for texts.
-inline void PrintTo(const jovString &text, std::ostream *os)
-{
-    *os << '"' << text.toCString() << '"';
-}
 } // namespace jovTools
 
 namespace valuestest {

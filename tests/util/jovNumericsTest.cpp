@@ -1,5 +1,5 @@
-#include "jovTools/util/jovException.h"
-#include "jovTools/util/jovNumerics.h"
+#include "jovTools/base/jovException.h"
+#include "jovTools/text/jovNumerics.h"
 #include "UtilTestPrint.h"
 
 #include <QElapsedTimer>

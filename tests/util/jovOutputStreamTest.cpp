@@ -1,6 +1,6 @@
-#include "jovTools/util/jovConsoleOutputStream.h"
-#include "jovTools/util/jovOutputStreamHub.h"
-#include "jovTools/util/jovStringOutputStream.h"
+#include "jovTools/files/jovConsoleOutputStream.h"
+#include "jovTools/files/jovOutputStreamHub.h"
+#include "jovTools/files/jovStringOutputStream.h"
 #include "UtilTestPrint.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "util/jovStringParseException.h"
-#include "util/jovStringParser.h"
+#include "jovTools/text/jovStringParseException.h"
+#include "jovTools/text/jovStringParser.h"
 #include "UtilTestPrint.h"
 
 #include <gtest/gtest.h>

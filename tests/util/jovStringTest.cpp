@@ -1,4 +1,4 @@
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 #include "UtilTestPrint.h"
 
 #include <QDateTime>

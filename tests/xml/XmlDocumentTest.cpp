@@ -1,7 +1,7 @@
 // Reading and writing whole documents: tokenizer, parser, files, registry.
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
-#include "jovTools/util/jovTextFile.h"
+#include "jovTools/files/jovTextFile.h"
 
 #include "TestSupport.h"
 

@@ -1,5 +1,6 @@
 // Element trees: tag text, values and entities, lookups, editing, copying.
 #include "jovTools/xml/jovXMLDocument.h"
+#include "jovTools/values/jovDataHolder.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <gtest/gtest.h>
@@ -12,38 +13,38 @@ using jovTools::jovXMLElement;
 
 namespace {
 
-std::string s(const jovString &text)
+std::string elementText(const jovString &text)
 {
     return std::string(text.toCString(), size_t(text.Length()));
 }
 
 // Parses a snippet; the test owns the result.
-std::unique_ptr<jovXMLElement> parse(const char *text)
+std::unique_ptr<jovXMLElement> parseElement(const char *text)
 {
     return std::unique_ptr<jovXMLElement>(jovXMLElement::createFromString(jovString(text), false, false));
 }
 
-std::string names(const std::vector<jovXMLElement *> &elements)
+std::string elementNames(const std::vector<jovXMLElement *> &elements)
 {
     std::string out;
     for (const jovXMLElement *e : elements) {
         if (!out.empty())
             out += ",";
-        out += s(e->getName());
+        out += elementText(e->getName());
     }
     return out;
 }
 
-std::string childNames(const jovXMLElement &parent)
+std::string elementChildNames(const jovXMLElement &parent)
 {
-    return names(parent.getAllChildren());
+    return elementNames(parent.getAllChildren());
 }
 
 std::string attributes(const jovXMLElement &element)
 {
     std::string out;
     for (const auto &a : element.getAttributes())
-        out += s(a.first) + "=[" + s(a.second) + "] ";
+        out += elementText(a.first) + "=[" + elementText(a.second) + "] ";
     return out;
 }
 
@@ -70,9 +71,9 @@ TEST(XmlElementTagText, NameAndAttributes)
     };
     for (const Case &c : cases) {
         jovXMLElement e{jovString(c.tag)};
-        EXPECT_EQ(s(e.getName()), c.name) << c.tag;
+        EXPECT_EQ(elementText(e.getName()), c.name) << c.tag;
         EXPECT_EQ(attributes(e), c.attributes) << c.tag;
-        EXPECT_EQ(s(e.getValue()), "") << c.tag;
+        EXPECT_EQ(elementText(e.getValue()), "") << c.tag;
     }
 }
 
@@ -82,18 +83,18 @@ TEST(XmlElementTagText, SingleQuotedValueIsNotRecognised)
     // ends up under the first name instead.
     jovXMLElement e{jovString("a q='x' b=\"y\"")};
     for (const auto &a : e.getAttributes())
-        EXPECT_EQ(s(a.second).find('x'), std::string::npos);
-    EXPECT_EQ(s(e.getAttributeValue("b")), "");
+        EXPECT_EQ(elementText(a.second).find('x'), std::string::npos);
+    EXPECT_EQ(elementText(e.getAttributeValue("b")), "");
 }
 
 TEST(XmlElementTagText, ValueConstructorStoresValueUnchanged)
 {
     jovXMLElement e(jovString("a k=\"v\""), jovString("x &amp; y"));
-    EXPECT_EQ(s(e.getName()), "a");
-    EXPECT_EQ(s(e.getAttributeValue("k")), "v");
-    EXPECT_EQ(s(e.getValue()), "x &amp; y");
+    EXPECT_EQ(elementText(e.getName()), "a");
+    EXPECT_EQ(elementText(e.getAttributeValue("k")), "v");
+    EXPECT_EQ(elementText(e.getValue()), "x &amp; y");
     e.setName(jovString("b c=\"d\""));
-    EXPECT_EQ(s(e.getName()), "b c=\"d\""); // setName does not parse
+    EXPECT_EQ(elementText(e.getName()), "b c=\"d\""); // setName does not parse
 }
 
 TEST(XmlElementValue, SetValueDecodesEntitiesAndRecognisesCData)
@@ -116,7 +117,7 @@ TEST(XmlElementValue, SetValueDecodesEntitiesAndRecognisesCData)
     for (const Case &c : cases) {
         jovXMLElement e{jovString("v")};
         e.setValue(jovString(c.input));
-        EXPECT_EQ(s(e.getValue()), c.value) << c.input;
+        EXPECT_EQ(elementText(e.getValue()), c.value) << c.input;
         EXPECT_EQ(e.getValueIsCData(), c.cdata) << c.input;
     }
 }
@@ -127,7 +128,7 @@ TEST(XmlElementValue, CDataMarkStaysAndStopsDecoding)
     e.setValue(jovString("<![CDATA[a]]>"));
     e.setValue(jovString("x &amp; y"));
     EXPECT_TRUE(e.getValueIsCData());
-    EXPECT_EQ(s(e.getValue()), "x &amp; y");
+    EXPECT_EQ(elementText(e.getValue()), "x &amp; y");
 }
 
 TEST(XmlElementValue, TypedReads)
@@ -156,18 +157,21 @@ TEST(XmlElementValue, TypedReads)
 TEST(XmlElementValue, DataTagReplacerAppliesOnlyWhenAsked)
 {
     jovXMLElement e(jovString("v"), jovString("$$_::n_$$"));
-    EXPECT_EQ(s(e.getValue(true)), "$$_::n_$$"); // no replacer installed: unchanged
+    // The data holders install their replacer when they are linked in; start without one.
+    jovXMLElement::setDataTagReplacer(nullptr);
+    EXPECT_EQ(elementText(e.getValue(true)), "$$_::n_$$"); // no replacer installed: unchanged
     jovXMLElement::setDataTagReplacer([](const jovString &text) {
         jovString out = text;
         out.Replace(jovString("$$_::n_$$"), jovString("42"));
         return out;
     });
-    EXPECT_EQ(s(e.getValue(true)), "42");
+    EXPECT_EQ(elementText(e.getValue(true)), "42");
     EXPECT_EQ(e.getIntValue(true), 42);
-    EXPECT_EQ(s(e.getValue(false)), "$$_::n_$$");
-    EXPECT_EQ(s(e.getValue()), "$$_::n_$$"); // stored value untouched
+    EXPECT_EQ(elementText(e.getValue(false)), "$$_::n_$$");
+    EXPECT_EQ(elementText(e.getValue()), "$$_::n_$$"); // stored value untouched
     jovXMLElement::setDataTagReplacer(nullptr);
-    EXPECT_EQ(s(e.getValue(true)), "$$_::n_$$");
+    EXPECT_EQ(elementText(e.getValue(true)), "$$_::n_$$");
+    jovTools::jovDataHolder::installXmlHooks(); // the data holders' replacer again
 }
 
 TEST(XmlElementEntities, EncodingTable)
@@ -190,7 +194,7 @@ TEST(XmlElementEntities, EncodingTable)
     for (const Case &c : cases) {
         jovString text(c.input);
         jovXMLElement::replaceCharsWithXmlEntities(text);
-        EXPECT_EQ(s(text), c.encoded) << c.input;
+        EXPECT_EQ(elementText(text), c.encoded) << c.input;
     }
 }
 
@@ -201,7 +205,7 @@ TEST(XmlElementEntities, DecodeReversesEncodeOfPlainText)
         jovString text(input);
         jovXMLElement::replaceCharsWithXmlEntities(text);
         jovXMLElement::replaceXmlEntitiesWithChars(text);
-        EXPECT_EQ(s(text), input);
+        EXPECT_EQ(elementText(text), input);
     }
 }
 
@@ -245,27 +249,27 @@ TEST(XmlElementLookup, FirstAndLastChildWithMacSuffix)
         {"<r><bb>1</bb><b_Macx>2</b_Macx></r>", "", ""},
     };
     for (const Case &c : cases) {
-        auto root = parse(c.xml);
+        auto root = parseElement(c.xml);
         ASSERT_TRUE(root) << c.xml;
         const jovXMLElement *first = root->getFirstChild(jovString("b"));
         const jovXMLElement *last = root->getLastChild(jovString("b"));
-        EXPECT_EQ(first ? s(first->getValue()) : "", c.first) << c.xml;
-        EXPECT_EQ(last ? s(last->getValue()) : "", c.last) << c.xml;
+        EXPECT_EQ(first ? elementText(first->getValue()) : "", c.first) << c.xml;
+        EXPECT_EQ(last ? elementText(last->getValue()) : "", c.last) << c.xml;
     }
 }
 
 TEST(XmlElementLookup, FirstChildByAttributeAndEmptyName)
 {
-    auto root = parse("<r><p id=\"1\">a</p><q id=\"2\">b</q><p id=\"2\">c</p></r>");
+    auto root = parseElement("<r><p id=\"1\">a</p><q id=\"2\">b</q><p id=\"2\">c</p></r>");
     ASSERT_TRUE(root);
-    EXPECT_EQ(s(root->getFirstChild("p", "id", "2")->getValue()), "c");
-    EXPECT_EQ(s(root->getFirstChild("", "id", "2")->getValue()), "b");
-    EXPECT_EQ(s(root->getFirstChild("")->getValue()), "a");
+    EXPECT_EQ(elementText(root->getFirstChild("p", "id", "2")->getValue()), "c");
+    EXPECT_EQ(elementText(root->getFirstChild("", "id", "2")->getValue()), "b");
+    EXPECT_EQ(elementText(root->getFirstChild("")->getValue()), "a");
     EXPECT_EQ(root->getFirstChild("p", "id", "3"), nullptr);
-    EXPECT_EQ(s(root->getFirstChild("p", "id", "")->getValue()), "a"); // empty value: no test
-    EXPECT_EQ(s(root->getLastChild("")->getValue()), "c");
-    EXPECT_EQ(s(root->getChildValue("q")), "b");
-    EXPECT_EQ(s(root->getChildValue("zz")), "");
+    EXPECT_EQ(elementText(root->getFirstChild("p", "id", "")->getValue()), "a"); // empty value: no test
+    EXPECT_EQ(elementText(root->getLastChild("")->getValue()), "c");
+    EXPECT_EQ(elementText(root->getChildValue("q")), "b");
+    EXPECT_EQ(elementText(root->getChildValue("zz")), "");
     jovXMLElement empty{jovString("e")};
     EXPECT_EQ(empty.getFirstChild(""), nullptr);
     EXPECT_EQ(empty.getLastChild(""), nullptr);
@@ -273,28 +277,28 @@ TEST(XmlElementLookup, FirstChildByAttributeAndEmptyName)
 
 TEST(XmlElementLookup, ChildrenByNames)
 {
-    auto root = parse("<r><a>1</a><b>2</b><a_Mac>3</a_Mac><ab>4</ab><a>5</a></r>");
+    auto root = parseElement("<r><a>1</a><b>2</b><a_Mac>3</a_Mac><ab>4</ab><a>5</a></r>");
     ASSERT_TRUE(root);
-    EXPECT_EQ(names(root->getChildren(jovString("a"))), "a,a");
-    EXPECT_EQ(names(root->getChildren(jovString("b,a"))), "a,b,a"); // document order
-    EXPECT_EQ(names(root->getChildren(jovString(""))), "");
-    EXPECT_EQ(names(root->getChildren(std::vector<jovString>{})), "a,b,a_Mac,ab,a");
-    EXPECT_EQ(names(root->getChildren(jovString("a,a"))), "a,a,a,a"); // once per matching name
-    EXPECT_EQ(names(root->getChildren(jovString("^a"), false, true)), "a,a_Mac,ab,a");
+    EXPECT_EQ(elementNames(root->getChildren(jovString("a"))), "a,a");
+    EXPECT_EQ(elementNames(root->getChildren(jovString("b,a"))), "a,b,a"); // document order
+    EXPECT_EQ(elementNames(root->getChildren(jovString(""))), "");
+    EXPECT_EQ(elementNames(root->getChildren(std::vector<jovString>{})), "a,b,a_Mac,ab,a");
+    EXPECT_EQ(elementNames(root->getChildren(jovString("a,a"))), "a,a,a,a"); // once per matching name
+    EXPECT_EQ(elementNames(root->getChildren(jovString("^a"), false, true)), "a,a_Mac,ab,a");
 }
 
 TEST(XmlElementLookup, RecursiveChildrenArePreOrder)
 {
-    auto root = parse("<r><a><b><c/></b><d/></a><e/></r>");
+    auto root = parseElement("<r><a><b><c/></b><d/></a><e/></r>");
     ASSERT_TRUE(root);
     std::vector<jovXMLElement *> all;
     root->getAllChildrenRecursive(all);
-    EXPECT_EQ(names(all), "a,b,c,d,e");
+    EXPECT_EQ(elementNames(all), "a,b,c,d,e");
 }
 
 TEST(XmlElementLookup, Paths)
 {
-    auto root = parse("<r><x>0</x><a><b_Mac><c>deep</c></b_Mac></a><a><b><c>second</c></b></a></r>");
+    auto root = parseElement("<r><x>0</x><a><b_Mac><c>deep</c></b_Mac></a><a><b><c>second</c></b></a></r>");
     ASSERT_TRUE(root);
     struct Case
     {
@@ -306,12 +310,12 @@ TEST(XmlElementLookup, Paths)
     };
     for (const Case &c : cases) {
         const jovXMLElement *found = root->getFirstChildFromPath(jovString(c.path));
-        EXPECT_EQ(found ? s(found->getValue()) : "(null)", c.value) << c.path;
-        EXPECT_EQ(s(jovXMLElement::getFirstChildValueFromPath(root.get(), jovString(c.path))),
+        EXPECT_EQ(found ? elementText(found->getValue()) : "(null)", c.value) << c.path;
+        EXPECT_EQ(elementText(jovXMLElement::getFirstChildValueFromPath(root.get(), jovString(c.path))),
                   std::string(c.value) == "(null)" ? "" : c.value);
     }
     EXPECT_EQ(jovXMLElement::getFirstChildFromPath(nullptr, jovString("a")), nullptr);
-    EXPECT_EQ(s(jovXMLElement::getFirstChildValueFromPath(nullptr, jovString("a"))), "");
+    EXPECT_EQ(elementText(jovXMLElement::getFirstChildValueFromPath(nullptr, jovString("a"))), "");
 }
 
 TEST(XmlElementEdit, AddInsertReplaceRemove)
@@ -324,20 +328,20 @@ TEST(XmlElementEdit, AddInsertReplaceRemove)
     root.addElement(nullptr);
     root.addElement(c);
     EXPECT_TRUE(root.insertElementAt(b, c, true));
-    EXPECT_EQ(childNames(root), "a,b,c");
+    EXPECT_EQ(elementChildNames(root), "a,b,c");
     auto *d = new jovXMLElement(jovString("d"));
     EXPECT_TRUE(root.insertElementAt(d, c, false));
-    EXPECT_EQ(childNames(root), "a,b,c,d");
+    EXPECT_EQ(elementChildNames(root), "a,b,c,d");
     auto *front = new jovXMLElement(jovString("f"));
     EXPECT_TRUE(root.insertElementAt(front, nullptr, true));
-    EXPECT_EQ(childNames(root), "f,a,b,c,d");
+    EXPECT_EQ(elementChildNames(root), "f,a,b,c,d");
 
     jovXMLElement stranger{jovString("s")};
     auto *spare = new jovXMLElement(jovString("x"));
     EXPECT_FALSE(root.insertElementAt(spare, &stranger, true));
     EXPECT_FALSE(root.replaceChildElement(&stranger, spare));
     EXPECT_TRUE(root.replaceChildElement(b, spare));
-    EXPECT_EQ(childNames(root), "f,a,x,c,d");
+    EXPECT_EQ(elementChildNames(root), "f,a,x,c,d");
     EXPECT_FALSE(root.hasChild(b));
     delete b; // taken out: the caller owns it
 
@@ -345,7 +349,7 @@ TEST(XmlElementEdit, AddInsertReplaceRemove)
     EXPECT_FALSE(root.removeElement(c));
     EXPECT_FALSE(root.removeElement(nullptr));
     delete c;
-    EXPECT_EQ(childNames(root), "f,a,x,d");
+    EXPECT_EQ(elementChildNames(root), "f,a,x,d");
     EXPECT_TRUE(root.hasChild(a));
     EXPECT_FALSE(root.hasChild(&stranger));
 }
@@ -357,9 +361,9 @@ TEST(XmlElementEdit, AddElementsByName)
     auto *q = new jovXMLElement(jovString("q"));
     auto *p2 = new jovXMLElement(jovString("p"));
     root.addElements({p1, q, p2}, jovString("p"));
-    EXPECT_EQ(childNames(root), "p,p");
+    EXPECT_EQ(elementChildNames(root), "p,p");
     root.addElements({q});
-    EXPECT_EQ(childNames(root), "p,p,q");
+    EXPECT_EQ(elementChildNames(root), "p,p,q");
 }
 
 TEST(XmlElementEdit, MoveChild)
@@ -390,19 +394,19 @@ TEST(XmlElementEdit, MoveChild)
             root.addElement(e);
         }
         EXPECT_EQ(root.moveChildElement(moved, c.places, c.sameName), c.result) << c.move << c.places;
-        EXPECT_EQ(childNames(root), c.order) << c.move << c.places;
+        EXPECT_EQ(elementChildNames(root), c.order) << c.move << c.places;
     }
 }
 
 TEST(XmlElementEdit, MoveChildAmongSameNameSkipsOthers)
 {
-    auto root = parse("<r><a>1</a><b/><a>2</a><c/><a>3</a></r>");
+    auto root = parseElement("<r><a>1</a><b/><a>2</a><c/><a>3</a></r>");
     ASSERT_TRUE(root);
     jovXMLElement *first = root->getFirstChild("a");
     EXPECT_TRUE(root->moveChildElement(first, 1, true));
-    EXPECT_EQ(s(root->toJovString(true)), "<r><b/><a>2</a><a>1</a><c/><a>3</a></r>");
+    EXPECT_EQ(elementText(root->toJovString(true)), "<r><b/><a>2</a><a>1</a><c/><a>3</a></r>");
     EXPECT_TRUE(root->moveChildElement(first, 1, true));
-    EXPECT_EQ(s(root->toJovString(true)), "<r><b/><a>2</a><c/><a>3</a><a>1</a></r>");
+    EXPECT_EQ(elementText(root->toJovString(true)), "<r><b/><a>2</a><c/><a>3</a><a>1</a></r>");
     EXPECT_FALSE(root->moveChildElement(first, 1, true));
     jovXMLElement stranger{jovString("a")};
     EXPECT_FALSE(root->moveChildElement(&stranger, 1, false));
@@ -410,12 +414,12 @@ TEST(XmlElementEdit, MoveChildAmongSameNameSkipsOthers)
 
 TEST(XmlElementEdit, ClearChildren)
 {
-    auto root = parse("<r><a/><b/><a/><c/></r>");
+    auto root = parseElement("<r><a/><b/><a/><c/></r>");
     ASSERT_TRUE(root);
     root->clearChildren(jovString("a"));
-    EXPECT_EQ(childNames(*root), "b,c");
+    EXPECT_EQ(elementChildNames(*root), "b,c");
     root->clearChildren();
-    EXPECT_EQ(childNames(*root), "");
+    EXPECT_EQ(elementChildNames(*root), "");
 }
 
 TEST(XmlElementEdit, ReorderChildren)
@@ -435,13 +439,13 @@ TEST(XmlElementEdit, ReorderChildren)
         {"B---", "B:1 B:2 A:m x: A:Z A:b A:nokey y:"},
     };
     for (const Case &c : cases) {
-        auto root = parse(xml);
+        auto root = parseElement(xml);
         ASSERT_TRUE(root);
         root->reorderChildren(jovString(c.order));
         std::string out;
         for (const jovXMLElement *e : root->getAllChildren()) {
             const jovXMLElement *key = e->getFirstChild("Key");
-            out += s(e->getName()) + ":" + s(key ? key->getValue() : e->getValue()) + " ";
+            out += elementText(e->getName()) + ":" + elementText(key ? key->getValue() : e->getValue()) + " ";
         }
         out.pop_back();
         EXPECT_EQ(out, c.result) << c.order;
@@ -468,17 +472,17 @@ TEST(XmlElementEdit, RemoveFirstAlphabetical)
 
 TEST(XmlElementCopy, CloneIsDeepAndIndependent)
 {
-    auto root = parse("<r k=\"v\"><a x=\"1\"><b><![CDATA[<raw>]]></b></a><c>t &amp; u</c></r>");
+    auto root = parseElement("<r k=\"v\"><a x=\"1\"><b><![CDATA[<raw>]]></b></a><c>t &amp; u</c></r>");
     ASSERT_TRUE(root);
     std::unique_ptr<jovXMLElement> copy(root->cloneElement());
-    EXPECT_EQ(s(copy->toJovString()), s(root->toJovString()));
+    EXPECT_EQ(elementText(copy->toJovString()), elementText(root->toJovString()));
     EXPECT_TRUE(copy->getFirstChildFromPath("a:b")->getValueIsCData());
 
     copy->getFirstChild("a")->setAttributeValue("x", "2");
     copy->getFirstChild("c")->setValue("changed");
     copy->clearChildren("a");
-    EXPECT_EQ(s(root->getFirstChild("a")->getAttributeValue("x")), "1");
-    EXPECT_EQ(s(root->getChildValue("c")), "t & u");
+    EXPECT_EQ(elementText(root->getFirstChild("a")->getAttributeValue("x")), "1");
+    EXPECT_EQ(elementText(root->getChildValue("c")), "t & u");
     EXPECT_EQ(jovXMLElement::clone(nullptr), nullptr);
 }
 
@@ -488,7 +492,7 @@ TEST(XmlElementCopy, CloneReadsTheNameAgainAsTagText)
     e.setName(jovString("m z=\"1\""));
     e.setAttributeValue("y", "2");
     std::unique_ptr<jovXMLElement> copy(e.cloneElement());
-    EXPECT_EQ(s(copy->getName()), "m");
+    EXPECT_EQ(elementText(copy->getName()), "m");
     EXPECT_EQ(attributes(*copy), "y=[2] z=[1] ");
 }
 
@@ -497,18 +501,18 @@ TEST(XmlElementCopy, CombineVectorsAndLoadMap)
     jovXMLElement a{jovString("a")}, b{jovString("b")}, c{jovString("c")};
     std::vector<jovXMLElement *> first{&a, &b}, second{&c};
     std::unique_ptr<std::vector<jovXMLElement *>> both(jovXMLElement::combineVectors(&first, &second));
-    EXPECT_EQ(names(*both), "a,b,c");
+    EXPECT_EQ(elementNames(*both), "a,b,c");
     std::unique_ptr<std::vector<jovXMLElement *>> one(jovXMLElement::combineVectors(nullptr, &second));
-    EXPECT_EQ(names(*one), "c");
+    EXPECT_EQ(elementNames(*one), "c");
 
-    auto root = parse("<m><E><K>a</K><V>1</V></E><E><K>b</K></E><F><K>c</K><V>3</V></F>"
+    auto root = parseElement("<m><E><K>a</K><V>1</V></E><E><K>b</K></E><F><K>c</K><V>3</V></F>"
                       "<E><V_Mac>2</V_Mac><K>a</K></E><E><K>d</K><V>4</V></E></m>");
     ASSERT_TRUE(root);
     std::map<jovString, jovString> map;
     root->loadMap(&map, "E", "K", "V");
     ASSERT_EQ(map.size(), 2u);
-    EXPECT_EQ(s(map[jovString("a")]), "2"); // later pairs overwrite
-    EXPECT_EQ(s(map[jovString("d")]), "4");
+    EXPECT_EQ(elementText(map[jovString("a")]), "2"); // later pairs overwrite
+    EXPECT_EQ(elementText(map[jovString("d")]), "4");
     root->loadMap(nullptr, "E", "K", "V");
 }
 
@@ -519,15 +523,15 @@ TEST(XmlElementRead, CreateFromString)
     std::unique_ptr<jovXMLElement> e(
         jovXMLElement::createFromString(jovString("<!-- c --><a><b>1</b></a><z/>"), false, false));
     ASSERT_TRUE(e);
-    EXPECT_EQ(s(e->getName()), "a");
-    EXPECT_EQ(s(e->getChildValue("b")), "1");
+    EXPECT_EQ(elementText(e->getName()), "a");
+    EXPECT_EQ(elementText(e->getChildValue("b")), "1");
 
     std::unique_ptr<jovXMLElement> unescaped(jovXMLElement::createFromString(
         jovString("&lt;a&gt;x &amp;amp; y&lt;/a&gt;"), true, false));
     ASSERT_TRUE(unescaped);
-    EXPECT_EQ(s(unescaped->getValue()), "x & y");
+    EXPECT_EQ(elementText(unescaped->getValue()), "x & y");
 
     EXPECT_EQ(jovXMLElement::createFromString(jovString("<!-- only -->"), false, false), nullptr);
     EXPECT_EQ(jovXMLElement::createFromString(jovString("<a><b></a>"), false, false), nullptr);
-    EXPECT_EQ(s(jovXMLDocument::lastLoadError()), "Mismatched XML tags 'b' and 'a'");
+    EXPECT_EQ(elementText(jovXMLDocument::lastLoadError()), "Mismatched XML tags 'b' and 'a'");
 }

@@ -17,7 +17,7 @@ using jovTools::jovXMLElement;
 
 namespace {
 
-std::string s(const jovString &text)
+std::string outputText(const jovString &text)
 {
     return std::string(text.toCString(), size_t(text.Length()));
 }
@@ -51,7 +51,7 @@ TEST(XmlTextOutput, IndentationAndForms)
                            "\t</Child>\n"
                            "\t<!-- note -->\n"
                            "</Root>\n";
-    EXPECT_EQ(s(root.toJovString(false, false)), expected);
+    EXPECT_EQ(outputText(root.toJovString(false, false)), expected);
 
     std::ostringstream os;
     EXPECT_TRUE(root.write(&os, 2, nullptr, true));
@@ -66,9 +66,9 @@ TEST(XmlTextOutput, IndentationAndForms)
     std::vector<jovString> lines;
     root.write(nullptr, 0, &lines, false);
     ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(s(lines[2]), "\t\t<Grand>g</Grand>\n");
+    EXPECT_EQ(outputText(lines[2]), "\t\t<Grand>g</Grand>\n");
 
-    EXPECT_EQ(s(root.toJovString(true, false)),
+    EXPECT_EQ(outputText(root.toJovString(true, false)),
               "<Root a=\"1\" b=\"2\"><Child><Grand>g</Grand><Empty/></Child><!-- note --></Root>");
 }
 
@@ -93,7 +93,7 @@ TEST(XmlTextOutput, LeafValues)
     for (const Case &c : cases) {
         jovXMLElement e(jovString("v"), jovString(c.value));
         e.setValueIsCData(c.cdata);
-        EXPECT_EQ(s(e.toJovString()), c.written) << c.value;
+        EXPECT_EQ(outputText(e.toJovString()), c.written) << c.value;
     }
 }
 
@@ -102,7 +102,7 @@ TEST(XmlTextOutput, AttributeNamesAndValuesAreEncoded)
     jovXMLElement e{jovString("e")};
     e.setAttributeValue("q", "say \"hi\" & <go>");
     e.setAttributeValue("k", "&amp;");
-    EXPECT_EQ(s(e.toJovString()), "<e k=\"&amp;\" q=\"say &quot;hi&quot; &amp; &lt;go&gt;\"/>\n");
+    EXPECT_EQ(outputText(e.toJovString()), "<e k=\"&amp;\" q=\"say &quot;hi&quot; &amp; &lt;go&gt;\"/>\n");
 }
 
 TEST(XmlTextOutput, WrittenTextReadsBackToTheSameTree)
@@ -120,21 +120,21 @@ TEST(XmlTextOutput, WrittenTextReadsBackToTheSameTree)
 
     std::unique_ptr<jovXMLElement> back(jovXMLElement::createFromString(root.toJovString(), false, false));
     ASSERT_TRUE(back);
-    EXPECT_EQ(s(back->getChildValue("text")), "a & b < c > d \"e\" 'f'");
-    EXPECT_EQ(s(back->getChildValue("lines")), "one\ntwo\n");
-    EXPECT_EQ(s(back->getChildValue("utf")), "Gr\xc3\xb6\xc3\x9f" "e \xc2\xb5m");
-    EXPECT_EQ(s(back->getChildValue("raw")), "x < y\nz");
+    EXPECT_EQ(outputText(back->getChildValue("text")), "a & b < c > d \"e\" 'f'");
+    EXPECT_EQ(outputText(back->getChildValue("lines")), "one\ntwo\n");
+    EXPECT_EQ(outputText(back->getChildValue("utf")), "Gr\xc3\xb6\xc3\x9f" "e \xc2\xb5m");
+    EXPECT_EQ(outputText(back->getChildValue("raw")), "x < y\nz");
     EXPECT_TRUE(back->getFirstChild("raw")->getValueIsCData());
     // attribute values are read as written (entities stay)
-    EXPECT_EQ(s(back->getFirstChild("attrs")->getAttributeValue("t")), "1 &lt; 2");
-    EXPECT_EQ(s(back->toJovString()), s(root.toJovString()));
+    EXPECT_EQ(outputText(back->getFirstChild("attrs")->getAttributeValue("t")), "1 &lt; 2");
+    EXPECT_EQ(outputText(back->toJovString()), outputText(root.toJovString()));
 }
 
 TEST(XmlTextOutput, IndentString)
 {
-    EXPECT_EQ(s(jovXMLElement::getIndentString(0)), "");
-    EXPECT_EQ(s(jovXMLElement::getIndentString(-3)), "");
-    EXPECT_EQ(s(jovXMLElement::getIndentString(3)), "\t\t\t");
+    EXPECT_EQ(outputText(jovXMLElement::getIndentString(0)), "");
+    EXPECT_EQ(outputText(jovXMLElement::getIndentString(-3)), "");
+    EXPECT_EQ(outputText(jovXMLElement::getIndentString(3)), "\t\t\t");
 }
 
 TEST(XmlTextOutput, StreamInBadStateGetsNothingButLinesStillCollect)
@@ -197,7 +197,7 @@ TEST(XmlJsonOutput, FixedForms)
     for (const Case &c : cases) {
         auto root = parse(c.xml);
         ASSERT_TRUE(root) << c.xml;
-        EXPECT_EQ(s(root->toJson(c.omitAttributes)), c.json) << c.xml;
+        EXPECT_EQ(outputText(root->toJson(c.omitAttributes)), c.json) << c.xml;
     }
 }
 
@@ -216,19 +216,19 @@ TEST(XmlJsonOutput, TextIsEscaped)
     };
     for (const Case &c : cases) {
         jovXMLElement leafOnly(jovString("v"), jovString(c.value));
-        EXPECT_EQ(s(leafOnly.toJson()), std::string("{ \"v\": \"") + c.escaped + "\" }") << c.value;
+        EXPECT_EQ(outputText(leafOnly.toJson()), std::string("{ \"v\": \"") + c.escaped + "\" }") << c.value;
 
         jovXMLElement parent(jovString("p"));
         parent.setAttributeValue(jovString("q\""), jovString(c.value));
         parent.addElement(leaf("c", c.value));
         const jovString json = parent.toJson();
-        EXPECT_EQ(s(json), std::string("{ \"p\": {\"attr_q\\\"\" : \"") + c.escaped + "\", \"c\" : \"" + c.escaped
+        EXPECT_EQ(outputText(json), std::string("{ \"p\": {\"attr_q\\\"\" : \"") + c.escaped + "\", \"c\" : \"" + c.escaped
                                + "\"} }")
             << c.value;
         // the result is valid JSON that gives the value back
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(json.toByteArray(), &error);
-        ASSERT_EQ(error.error, QJsonParseError::NoError) << s(json);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << outputText(json);
         EXPECT_EQ(doc.object().value("p").toObject().value("c").toString(), QString::fromUtf8(c.value));
     }
 }

@@ -3,11 +3,11 @@
 namespace jovTools {
 
 namespace {
-const jovCellCycleSwitchFunction::Names kNames = {"apc synthesis", "cycd level", "cycd threshold", "APCSynthesis.X1", "APCSynthesis.X2", "APCSynthesis.CycdLevel", "APCSynthesis.CycdThresh", "APCSynthesis.P53Thresh", "APCSynthesis.DecayRate"};
+const jovCellCycleSwitchFunction::Names kAPCSynthesisNames = {"apc synthesis", "cycd level", "cycd threshold", "APCSynthesis.X1", "APCSynthesis.X2", "APCSynthesis.CycdLevel", "APCSynthesis.CycdThresh", "APCSynthesis.P53Thresh", "APCSynthesis.DecayRate"};
 } // namespace
 
 jovAPCSynthesisFunction::jovAPCSynthesisFunction(jovValueManager *manager, jovXMLElement *element)
-    : jovCellCycleSwitchFunction(kNames, manager)
+    : jovCellCycleSwitchFunction(kAPCSynthesisNames, manager)
 {
     jovAPCSynthesisFunction::configureWithXML(element);
 }

@@ -1,6 +1,6 @@
 #include "jovTools/calc/jovBetaFuncCalculator.h"
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "jovTools/calc/jovCalculator.h"
 
 #include "jovTools/calc/jovCalculatorManager.h"
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 namespace jovTools {
 

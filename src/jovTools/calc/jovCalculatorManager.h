@@ -2,7 +2,7 @@
 // The registry of named calculators run by the "docalc" command. It owns the
 // calculators; the application releases it when it quits. Main thread only.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <map>
 

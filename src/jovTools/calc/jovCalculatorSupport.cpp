@@ -1,7 +1,7 @@
 #include "jovTools/calc/jovCalculatorSupport.h"
 
-#include "jovTools/util/jovDataHolder.h"
-#include "jovTools/util/jovNumerics.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/text/jovNumerics.h"
 
 namespace jovTools {
 namespace calcsupport {

@@ -2,7 +2,7 @@
 // Reading and writing the data holders of the calculators. Every calculator
 // works in the empty group; numbers are written with significant figures.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 namespace jovTools {
 namespace calcsupport {

@@ -3,11 +3,11 @@
 namespace jovTools {
 
 namespace {
-const jovCellCycleSwitchFunction::Names kNames = {"cyca synthesis", "cyca level", "cyca threshold", "CycASynthesis.X1", "CycASynthesis.X2", "CycASynthesis.CycaLevel", "CycASynthesis.CycaThreshold", "CycASynthesis.P53Threshold", "CycASynthesis.DecayRate"};
+const jovCellCycleSwitchFunction::Names kCycASynthesisNames = {"cyca synthesis", "cyca level", "cyca threshold", "CycASynthesis.X1", "CycASynthesis.X2", "CycASynthesis.CycaLevel", "CycASynthesis.CycaThreshold", "CycASynthesis.P53Threshold", "CycASynthesis.DecayRate"};
 } // namespace
 
 jovCycASynthesisFunction::jovCycASynthesisFunction(jovValueManager *manager, jovXMLElement *element)
-    : jovCellCycleSwitchFunction(kNames, manager)
+    : jovCellCycleSwitchFunction(kCycASynthesisNames, manager)
 {
     jovCycASynthesisFunction::configureWithXML(element);
 }

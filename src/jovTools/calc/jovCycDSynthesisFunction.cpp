@@ -3,11 +3,11 @@
 namespace jovTools {
 
 namespace {
-const jovCellCycleSwitchFunction::Names kNames = {"cycd synthesis", "cycd level", "cycd threshold", "CycDSynthesis.X1", "CycDSynthesis.X2", "CycDSynthesis.CycdLevel", "CycDSynthesis.CycdThresh", "CycDSynthesis.P53Thresh", "CycDSynthesis.DecayRate"};
+const jovCellCycleSwitchFunction::Names kCycDSynthesisNames = {"cycd synthesis", "cycd level", "cycd threshold", "CycDSynthesis.X1", "CycDSynthesis.X2", "CycDSynthesis.CycdLevel", "CycDSynthesis.CycdThresh", "CycDSynthesis.P53Thresh", "CycDSynthesis.DecayRate"};
 } // namespace
 
 jovCycDSynthesisFunction::jovCycDSynthesisFunction(jovValueManager *manager, jovXMLElement *element)
-    : jovCellCycleSwitchFunction(kNames, manager)
+    : jovCellCycleSwitchFunction(kCycDSynthesisNames, manager)
 {
     jovCycDSynthesisFunction::configureWithXML(element);
 }

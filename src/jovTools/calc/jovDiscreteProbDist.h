@@ -3,7 +3,7 @@
 // construction so that the probabilities sum to one.
 
 #include "jovTools/spatial/jovXMLSaver.h"
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <vector>
 

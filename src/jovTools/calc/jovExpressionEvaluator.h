@@ -3,7 +3,7 @@
 // parentheses. Every intermediate result is rounded to float and carried as
 // six-digit text, so results match what lab pages have always shown.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <map>
 #include <utility>

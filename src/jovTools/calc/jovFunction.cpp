@@ -4,8 +4,8 @@
 #include "jovTools/calc/jovFunctionFloatValue.h"
 #include "jovTools/calc/jovFunctionFloatVectorValue.h"
 #include "jovTools/calc/jovFunctionIntValue.h"
-#include "jovTools/util/jovStringParser.h"
-#include "jovTools/util/jovValueManager.h"
+#include "jovTools/text/jovStringParser.h"
+#include "jovTools/values/jovValueManager.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QtGlobal>

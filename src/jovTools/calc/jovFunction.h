@@ -9,9 +9,9 @@
 // kind mirrors in a member ("slot") are read through that member when the kind
 // evaluates, so evaluation does no lookup by name.
 
-#include "jovTools/util/jovString.h"
-#include "jovTools/util/jovValue.h"
-#include "jovTools/util/jovValueOwner.h"
+#include "jovTools/text/jovString.h"
+#include "jovTools/values/jovValue.h"
+#include "jovTools/values/jovValueOwner.h"
 
 #include <initializer_list>
 #include <map>

@@ -3,7 +3,7 @@
 // plain float value to everyone else; functions read and write the number
 // directly, without type words, so evaluation allocates nothing.
 
-#include "jovTools/util/jovFloatValue.h"
+#include "jovTools/values/jovFloatValue.h"
 
 namespace jovTools {
 

@@ -2,7 +2,7 @@
 // The float lists that curve functions make for their roles (polynomial
 // coefficients and exponents); functions read the list in place.
 
-#include "jovTools/util/jovFloatVectorValue.h"
+#include "jovTools/values/jovFloatVectorValue.h"
 
 namespace jovTools {
 

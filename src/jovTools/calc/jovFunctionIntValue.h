@@ -2,7 +2,7 @@
 // The int values that curve functions make for their roles (polynomial
 // orders); functions read the number directly.
 
-#include "jovTools/util/jovIntValue.h"
+#include "jovTools/values/jovIntValue.h"
 
 namespace jovTools {
 

@@ -2,7 +2,7 @@
 // The text values that curve functions make for their roles (the combine type
 // of a combination); functions read the text directly.
 
-#include "jovTools/util/jovStringValue.h"
+#include "jovTools/values/jovStringValue.h"
 
 namespace jovTools {
 

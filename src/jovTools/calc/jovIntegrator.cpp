@@ -4,8 +4,8 @@
 #include "jovTools/calc/jovDiscreteTimeIntegrator.h"
 #include "jovTools/calc/jovIntegratorFunction.h"
 
-#include "jovTools/util/jovException.h"
-#include "jovTools/util/jovString.h"
+#include "jovTools/base/jovException.h"
+#include "jovTools/text/jovString.h"
 
 #include <atomic>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "jovTools/calc/jovMatrix.h"
 
-#include "jovTools/util/jovNumerics.h"
-#include "jovTools/util/jovString.h"
-#include "jovTools/util/jovStringParser.h"
+#include "jovTools/text/jovNumerics.h"
+#include "jovTools/text/jovString.h"
+#include "jovTools/text/jovStringParser.h"
 
 #include <cmath>
 

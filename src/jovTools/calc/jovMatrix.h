@@ -5,7 +5,7 @@
 // row order, separated by ",").
 // Indexes are 0-based; an index outside the matrix reads as 0 and is not written.
 
-#include "jovTools/util/jovValue.h"
+#include "jovTools/values/jovValue.h"
 
 #include <vector>
 

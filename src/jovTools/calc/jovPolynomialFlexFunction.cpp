@@ -1,6 +1,6 @@
 #include "jovTools/calc/jovPolynomialFlexFunction.h"
 
-#include "jovTools/util/jovNumerics.h"
+#include "jovTools/text/jovNumerics.h"
 
 #include <algorithm>
 

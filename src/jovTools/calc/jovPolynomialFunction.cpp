@@ -1,6 +1,6 @@
 #include "jovTools/calc/jovPolynomialFunction.h"
 
-#include "jovTools/util/jovNumerics.h"
+#include "jovTools/text/jovNumerics.h"
 
 namespace jovTools {
 

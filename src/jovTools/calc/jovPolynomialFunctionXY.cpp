@@ -1,8 +1,8 @@
 #include "jovTools/calc/jovPolynomialFunctionXY.h"
 
 #include "jovTools/calc/jovFunctionIntValue.h"
-#include "jovTools/util/jovNumerics.h"
-#include "jovTools/util/jovStringParser.h"
+#include "jovTools/text/jovNumerics.h"
+#include "jovTools/text/jovStringParser.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 namespace jovTools {

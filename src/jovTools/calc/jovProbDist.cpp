@@ -6,7 +6,7 @@
 #include "jovTools/calc/jovRandom.h"
 #include "jovTools/calc/jovUniformProbDist.h"
 
-#include "jovTools/util/jovException.h"
+#include "jovTools/base/jovException.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <cmath>

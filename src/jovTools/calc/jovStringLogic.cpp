@@ -1,8 +1,8 @@
 #include "jovTools/calc/jovStringLogic.h"
 
 #include "jovTools/calc/jovExpressionEvaluator.h"
-#include "jovTools/util/jovDataHolder.h"
-#include "jovTools/util/jovNumerics.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/text/jovNumerics.h"
 
 namespace jovTools {
 

@@ -4,7 +4,7 @@
 // quotes that protect text, and the escape words EMPTY_STR, SPACE_STR and
 // QUOTE_STR. Static operations only.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <vector>
 

@@ -5,8 +5,8 @@
 // two pixels thicker.
 
 #include "jovTools/spatial/jovPosition.h"
-#include "jovTools/ui/jovColor.h"
-#include "jovTools/util/jovSelectable.h"
+#include "jovTools/spatial/jovColor.h"
+#include "jovTools/base/jovSelectable.h"
 
 #include <vector>
 

@@ -8,7 +8,7 @@
 namespace jovTools {
 
 namespace {
-const double kTolerance = 1e-7;
+const double kMovingLineTolerance = 1e-7;
 }
 
 jovMovingLine::jovMovingLine(const jovPosition &a, const jovPosition &b, float mass, bool moving, bool rotates,
@@ -80,12 +80,12 @@ bool jovMovingLine::moveToPosition(const jovPosition &p)
     if (orientation == VERTICAL) {
         const float c = std::max(boundRect.minPoint.x, std::min(boundRect.maxPoint.x, px));
         startPoint.x = endPoint.x = location.x = c;
-        return std::fabs(double(c) - double(px)) <= kTolerance;
+        return std::fabs(double(c) - double(px)) <= kMovingLineTolerance;
     }
     if (orientation == HORIZONTAL) {
         const float c = std::max(boundRect.minPoint.y, std::min(boundRect.maxPoint.y, py));
         startPoint.y = endPoint.y = location.y = c;
-        return std::fabs(double(c) - double(py)) <= kTolerance;
+        return std::fabs(double(c) - double(py)) <= kMovingLineTolerance;
     }
     return true;
 }
@@ -119,19 +119,19 @@ ObjectCollideType jovMovingLine::particleWillCollide(const jovPosition &p, const
 
     // The particle must approach the wall from the side it lies wholly on.
     bool approaches = true;
-    if (vAcross > -kTolerance)
-        approaches = approaches && pAcross + radius < wall && std::fabs(pAcross + radius - wall) >= kTolerance;
-    if (vAcross < kTolerance)
-        approaches = approaches && pAcross - radius > wall && std::fabs(pAcross - radius - wall) >= kTolerance;
+    if (vAcross > -kMovingLineTolerance)
+        approaches = approaches && pAcross + radius < wall && std::fabs(pAcross + radius - wall) >= kMovingLineTolerance;
+    if (vAcross < kMovingLineTolerance)
+        approaches = approaches && pAcross - radius > wall && std::fabs(pAcross - radius - wall) >= kMovingLineTolerance;
     if (!approaches)
         return COLLIDE_NONE;
 
     // Face contact.
     const double tf = (wall - pAcross) / vAcross - radius / std::fabs(vAcross);
-    if (tf > 0.0 || std::fabs(tf) < kTolerance) {
+    if (tf > 0.0 || std::fabs(tf) < kMovingLineTolerance) {
         const double q = pAlong + vAlong * tf;
-        const bool onFace = (q > extentStart || std::fabs(q - extentStart) < kTolerance) &&
-                            (q < extentEnd || std::fabs(q - extentEnd) < kTolerance);
+        const bool onFace = (q > extentStart || std::fabs(q - extentStart) < kMovingLineTolerance) &&
+                            (q < extentEnd || std::fabs(q - extentEnd) < kMovingLineTolerance);
         if (onFace) {
             t = tf;
             if (dt > tf) {

@@ -4,7 +4,7 @@
 #include "jovTools/spatial/jovCloneableObject.h"
 #include "jovTools/spatial/jovSpatialObject.h"
 #include "jovTools/spatial/jovXMLSaver.h"
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 class QPoint;
 

@@ -6,7 +6,7 @@
 namespace jovTools {
 
 namespace {
-const double kTolerance = 1e-7;
+const double kProjectileTolerance = 1e-7;
 }
 
 jovProjectile::jovProjectile(const jovPosition &location, float mass, bool moving)
@@ -100,7 +100,7 @@ bool jovProjectile::willHit(const jovPosition &center, float radius, const jovPo
         // The path ends before the foot: it counts only when its end lies
         // inside the chord.
         const double dE = (end.x - ix) * (end.x - ix) + (end.y - iy) * (end.y - iy);
-        if (!(h2 > dE || std::fabs(dE - h2) < kTolerance)) {
+        if (!(h2 > dE || std::fabs(dE - h2) < kProjectileTolerance)) {
             t = kNoContactTime;
             return false;
         }

@@ -1,7 +1,7 @@
 #include "jovTools/spatial/jovRect.h"
 
 #include "jovTools/spatial/jovSpatialMath.h"
-#include "jovTools/util/jovStringParser.h"
+#include "jovTools/text/jovStringParser.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QRect>

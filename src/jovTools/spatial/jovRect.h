@@ -8,7 +8,7 @@
 #include "jovTools/spatial/jovPosition.h"
 #include "jovTools/spatial/jovSpatialObject.h"
 #include "jovTools/spatial/jovXMLSaver.h"
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 class QRect;
 

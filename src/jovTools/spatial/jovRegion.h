@@ -4,7 +4,7 @@
 // click with control held. The owning view performs the list that matches the
 // modifier keys when the pointer is pressed inside the region.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <vector>
 

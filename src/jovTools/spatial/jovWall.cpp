@@ -7,7 +7,7 @@
 namespace jovTools {
 
 namespace {
-const double kTolerance = 1e-7;
+const double kWallTolerance = 1e-7;
 
 jovXMLElement *endPointElement(const jovPosition &p)
 {
@@ -29,9 +29,9 @@ int jovWall::getLineOrientation() const
 {
     const float dx = startPoint.x - endPoint.x;
     const float dy = startPoint.y - endPoint.y;
-    if (std::fabs(double(dx)) < kTolerance)
+    if (std::fabs(double(dx)) < kWallTolerance)
         return VERTICAL;
-    if (std::fabs(double(dy)) < kTolerance)
+    if (std::fabs(double(dy)) < kWallTolerance)
         return HORIZONTAL;
     const double product = double(dx) * double(dy);
     if (product > 0.0)

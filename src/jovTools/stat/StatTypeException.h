@@ -1,7 +1,7 @@
 #pragma once
 // Thrown by value when a statistic is used in a way its type does not allow.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 namespace jovTools {
 

@@ -3,7 +3,7 @@
 // a running minimum, maximum and sum. A typed value answering to "floatdata"
 // (the data pointer is a jovFloatData) and "float vector" (a vector of float).
 
-#include "jovTools/util/jovValue.h"
+#include "jovTools/values/jovValue.h"
 
 #include <vector>
 

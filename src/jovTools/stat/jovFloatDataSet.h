@@ -6,7 +6,7 @@
 // id is findable through sDataSetMap while it lives.
 
 #include "jovTools/stat/jovFloatDataSetListener.h"
-#include "jovTools/util/jovValue.h"
+#include "jovTools/values/jovValue.h"
 
 #include <map>
 #include <vector>

@@ -3,7 +3,7 @@
 // is a data holder, so views read its current value by id and receive it as a
 // data packet; it is not owned by the data-holder registry.
 
-#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/values/jovDataHolder.h"
 
 namespace jovTools {
 

@@ -1,7 +1,7 @@
 #include "jovTools/xml/jovXMLDocument.h"
 
 #include "jovTools/xml/jovXMLElement.h"
-#include "jovTools/util/jovTextFile.h"
+#include "jovTools/files/jovTextFile.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -6,7 +6,7 @@
 // its message in the load-error sink (the data holder "XML_LOAD_ERROR" once
 // the data-holder layer is up) and the load fails.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <functional>
 #include <iosfwd>

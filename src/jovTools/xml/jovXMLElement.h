@@ -3,7 +3,7 @@
 // attributes ordered by name and owned children in document order. Comments
 // are elements too: their name is the whole comment text from "!--" to "--".
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <functional>
 #include <iosfwd>

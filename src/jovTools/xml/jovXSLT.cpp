@@ -1,6 +1,6 @@
 #include "jovTools/xml/jovXSLT.h"
 
-#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/values/jovDataHolder.h"
 #include "jovTools/xml/jovXSLTMessageHandler.h"
 
 #include <QDebug>

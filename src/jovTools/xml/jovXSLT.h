@@ -2,7 +2,7 @@
 // XSLT 2.0 transformation of an XML text held in memory, with the result
 // returned and optionally stored in a data holder of the default group.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <map>
 

@@ -1,7 +1,7 @@
 #include "jovTools/xml/jovXSLTMessageHandler.h"
 
-#include "jovTools/util/jovNumerics.h"
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovNumerics.h"
+#include "jovTools/text/jovString.h"
 
 #include <QRegularExpression>
 #include <QSourceLocation>

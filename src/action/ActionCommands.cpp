@@ -1,0 +1,137 @@
+#include "action/Commands.h"
+
+#include "action/Action.h"
+#include "action/ActionHost.h"
+#include "action/ActionManager.h"
+#include "action/Script.h"
+#include "action/jovComboAction.h"
+#include "jovTools/base/jovPrompt.h"
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/packets/jovDataFormatter.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace vornik {
+
+namespace {
+
+// The source of the events that "broadcastmessage" sends.
+jovTools::Broadcaster &messageBroadcaster()
+{
+    static jovTools::Broadcaster broadcaster(jovTools::BroadcastTarget(3));
+    return broadcaster;
+}
+
+} // namespace
+
+void registerActionCommands()
+{
+    Commands::add({
+        // Runs the simulation of the model named by "model", else the caller's.
+        {"runsimulation", Command::Handler(),
+         [](Action *action, ZylModel::VisibleModel *callerModel) -> ZylModel::VisibleModel * {
+             const jovTools::jovString id = action->getArgumentValue("model", true);
+             if (!id.IsEmpty() && ActionManager::host()) {
+                 if (ZylModel::VisibleModel *model = ActionManager::host()->getModel(id))
+                     return model;
+             }
+             return callerModel;
+         }},
+        // Broadcasts the event named by "eventid" with every other argument of the
+        // action, evaluated, for the model named by "model" or for all models.
+        {"broadcastmessage", [](Action *action) {
+            std::map<jovTools::jovString, jovTools::jovString> args;
+            for (const jovTools::jovString &key : action->getArguments()) {
+                if (!(key == "eventid"))
+                    args[key] = action->getArgumentValue(key, true);
+            }
+            jovTools::jovString model = action->getArgumentValue("model", true);
+            if (model.IsEmpty())
+                model = "ALL_MODELS";
+            messageBroadcaster().broadcast(action->getArgumentValue("eventid", true), model, args,
+                                           jovTools::BroadcastTarget(0));
+            return 0;
+        }},
+        {"comboaction", [](Action *action) {
+            jovTools::jovComboAction *combo = jovTools::jovComboAction::getComboAction(action->getArgumentValue("id", true));
+            if (!combo)
+                return 1;
+            return ActionManager::DoComboAction(combo, action) ? 0 : 1;
+        },
+         // The model of the combo's actions.
+         [](Action *action, ZylModel::VisibleModel *callerModel) -> ZylModel::VisibleModel * {
+             jovTools::jovComboAction *combo = jovTools::jovComboAction::getComboAction(action->getArgumentValue("id", true));
+             // A combo action that runs itself, directly or through others, is
+             // looked into once only.
+             static std::vector<const jovTools::jovComboAction *> visiting;
+             if (!combo || std::find(visiting.begin(), visiting.end(), combo) != visiting.end())
+                 return nullptr;
+             visiting.push_back(combo);
+             ZylModel::VisibleModel *model = ActionManager::GetModelForActions(combo->getTemplateActions(), callerModel);
+             visiting.pop_back();
+             return model;
+         }},
+        {"setcombolifespan", [](Action *action) {
+            const jovTools::jovString lifespan = action->getArgumentValue("lifespan", true);
+            if (!lifespan.IsEmpty())
+                jovTools::jovComboAction::sComboLifespan = static_cast<int>(lifespan.ToLong(nullptr));
+            return 0;
+        }},
+        {"deletecomboaction", [](Action *action) {
+            jovTools::jovComboAction::deleteComboAction(action->getArgumentValue("id", true));
+            return 0;
+        }},
+        // Runs a script read from a file: the root element, or its first "Script"
+        // or "ComboAction" child.
+        {"runscriptfromfile", [](Action *action) {
+            const bool noAlerts = action->getArgumentValue("noalerts", true).ToBool(nullptr);
+            if (ActionManager::sComboRunning) {
+                if (noAlerts)
+                    return 1;
+                jovTools::jovPrompt::alert("Script in Progress",
+                                           "Please wait until the current script is finished before starting a new one");
+                return 1;
+            }
+            const jovTools::jovString file = action->getArgumentValue("file", true);
+            std::unique_ptr<jovTools::jovXMLElement> root(
+                file.IsEmpty() ? nullptr : jovTools::jovXMLElement::createFromFile(file, false, false));
+            jovTools::jovXMLElement *element = root.get();
+            if (element && !(element->getName() == "Script") && !(element->getName() == "ComboAction")) {
+                jovTools::jovXMLElement *child = element->getFirstChild("Script", "", "", false, false);
+                element = child ? child : element->getFirstChild("ComboAction", "", "", false, false);
+            }
+            if (!element) {
+                if (!noAlerts)
+                    jovTools::jovPrompt::alert("Script Load Error", jovTools::jovString("Unable to read the script ") + file);
+                return 1;
+            }
+            if (!jovTools::jovComboAction::checkNesting(element, file, !noAlerts))
+                return 1;
+            auto *script = new Script(element);
+            if (action->getArgumentValue("quitwhendone", true).ToBool(nullptr))
+                script->appendTemplateAction(Action::actionFromUrl("action=quit"));
+            if (ActionHost *host = ActionManager::host())
+                host->stopSimulation(host->getModel(script->getModelId()));
+            return ActionManager::DoComboAction(script, action) ? 0 : 1;
+        }},
+        // Writes the data of the formatter registered under "id".
+        {"writeoutputlog", [](Action *action) {
+            jovTools::jovDataFormatter *formatter =
+                jovTools::jovDataFormatter::getDataFormatter(action->getArgumentValue("id", true));
+            if (!formatter)
+                return 1;
+            formatter->writeFormatterData();
+            return 0;
+        }},
+        {"killactivescript", [](Action *action) {
+            ActionManager::KillActiveScript(action->getArgumentValue("model", true));
+            return 0;
+        }},
+    });
+}
+
+} // namespace vornik

@@ -1,0 +1,37 @@
+#include "action/Commands.h"
+
+#include <map>
+
+namespace vornik {
+
+namespace {
+
+std::map<jovTools::jovString, Command> &commandTable()
+{
+    static std::map<jovTools::jovString, Command> table;
+    return table;
+}
+
+} // namespace
+
+void Commands::add(std::initializer_list<Command> commands)
+{
+    for (const Command &command : commands) {
+        if (command.name)
+            commandTable()[jovTools::jovString(command.name)] = command;
+    }
+}
+
+void Commands::remove(const jovTools::jovString &name)
+{
+    commandTable().erase(name);
+}
+
+const Command *Commands::find(const jovTools::jovString &name)
+{
+    auto &table = commandTable();
+    auto it = table.find(name);
+    return it == table.end() ? nullptr : &it->second;
+}
+
+} // namespace vornik

@@ -1,0 +1,12 @@
+#include "app/functions/NetworkIsAvailable.h"
+
+#include "app/functions/DataHolderFunctionServices.h"
+
+namespace vornik {
+
+jovTools::jovString NetworkIsAvailable::evaluate(ArgMap &)
+{
+    return DataHolderFunctionServices::instance()->isNetworkAvailable() ? "true" : "false";
+}
+
+} // namespace vornik

@@ -1,0 +1,590 @@
+#include "app/lab/ExperimentLoader.h"
+
+#include "model/core/VisibleModel.h"
+#include "action/ActionManager.h"
+#include "action/Script.h"
+#include "action/jovComboAction.h"
+#include "data/DoStepper.h"
+#include "app/lab/LabHost.h"
+#include "app/lab/LabParts.h"
+#include "app/models/ModelManager.h"
+#include "app/lab/Scene.h"
+#include "data/StatOwner.h"
+#include "model/core/Model.h"
+#include "jovTools/base/jovPrompt.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/files/jovFileUtils.h"
+#include "jovTools/base/jovGlobals.h"
+#include "jovTools/values/jovProperty.h"
+#include "jovTools/xml/jovXMLDocument.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using jovTools::jovString;
+using jovTools::jovXMLElement;
+
+namespace vornik {
+
+bool ExperimentLoader::sLoadInProgress = false;
+bool ExperimentLoader::sStartupLoaded = false;
+std::vector<jovString> ExperimentLoader::sLoadedInterfaceFiles;
+
+namespace {
+
+void printLine(const jovString &text)
+{
+    std::fputs((text + "\n").toCString(), stdout);
+    std::fflush(stdout);
+}
+
+bool devMode()
+{
+    return jovTools::jovProperty::getPropertyValueAsBool("dev.mode");
+}
+
+// In development mode, one line naming a part of the lab's description that
+// nothing in the program reads yet.
+void noteUnread(const std::vector<jovXMLElement *> &roots, const char *elementName)
+{
+    if (!devMode())
+        return;
+    for (jovXMLElement *root : roots) {
+        if (root && root->getFirstChild(elementName)) {
+            printLine(jovString("Lab loading: \"") + elementName + "\" skipped, nothing reads it yet");
+            return;
+        }
+    }
+}
+
+void noteUnread(const char *what)
+{
+    if (devMode())
+        printLine(jovString("Lab loading: ") + what + " skipped, nothing builds it yet");
+}
+
+// The part after the last "/", or the whole text without one.
+jovString lastComponent(const jovString &path)
+{
+    const int slash = path.FindLast('/');
+    return slash < 0 ? path : path.Sub(slash + 1);
+}
+
+// The part before the last "/", or empty without one.
+jovString beforeLastSlash(const jovString &path)
+{
+    const int slash = path.FindLast('/');
+    return slash < 0 ? jovString() : path.Left(slash);
+}
+
+// A deep copy of the first root of the file that is not a comment; null when
+// the file is missing or does not read.
+jovXMLElement *readRoot(const jovString &path)
+{
+    if (path.IsEmpty() || !jovTools::jovFileUtils::fileExists(path))
+        return nullptr;
+    return jovXMLElement::readFromFile(path);
+}
+
+// The flag stays set only for the span of the sequence, also when a step throws.
+struct LoadFlag
+{
+    LoadFlag() { ExperimentLoader::sLoadInProgress = true; }
+    ~LoadFlag() { clear(); }
+    void clear() { ExperimentLoader::sLoadInProgress = false; }
+};
+
+} // namespace
+
+ExperimentLoader::ExperimentLoader() : jovTools::Broadcaster(jovTools::BROADCAST_ALL) {}
+
+ExperimentLoader::~ExperimentLoader()
+{
+    clearInterfaceEls();
+}
+
+ZylModel::VisibleModel *ExperimentLoader::getModelForAction(Action *, ZylModel::VisibleModel *model)
+{
+    return model;
+}
+
+void ExperimentLoader::clearInterfaceEls()
+{
+    std::vector<jovXMLElement *> elements;
+    elements.swap(mInterfaceEls);
+    for (jovXMLElement *element : elements)
+        delete element;
+}
+
+// ---------------------------------------------------------------------------
+// collecting the interface roots
+
+std::vector<jovXMLElement *> ExperimentLoader::createInterfaceElements(const jovString &labPath,
+                                                                       const jovString &experiment)
+{
+    std::vector<jovXMLElement *> roots;
+    sLoadedInterfaceFiles.clear();
+    const jovString experimentPath = labPath + "/" + experiment;
+    auto add = [&roots](const jovString &path) {
+        if (jovXMLElement *root = readRoot(path)) {
+            roots.push_back(root);
+            sLoadedInterfaceFiles.push_back(path);
+        }
+    };
+
+    jovString listPath;
+    if (jovTools::jovFileUtils::locateFile("interface_files.xml", experimentPath + "," + labPath, jovString(),
+                                           &listPath)) {
+        std::unique_ptr<jovXMLElement> list(jovXMLElement::readFromFile(listPath));
+        if (!list) {
+            jovTools::jovPrompt::alert(jovString("Error loading file: ") + listPath, jovString());
+        } else {
+            for (jovXMLElement *entry : list->getChildren(jovString("InterfaceFile"))) {
+                jovString value = entry->getValue();
+                const jovString marker("LAB_NAME/");
+                const int at = value.Find(marker);
+                if (at >= 0)
+                    value = value.Sub(at + marker.Length());
+                value.Replace(jovString("EXP_NAME"), experiment);
+                add(labPath + "/" + value);
+            }
+        }
+    }
+
+    if (roots.empty()) {
+        add(LabHost::get()->getBaseDir() + "/config/interface.xml");
+        // A lab path without a folder has no module folder to look in.
+        const jovString labsFolder = beforeLastSlash(labPath);
+        if (!labsFolder.IsEmpty())
+            add(labsFolder + "/interface.xml");
+        add(labPath + "/interface.xml");
+        add(experimentPath + "/interface.xml");
+    }
+    return roots;
+}
+
+// ---------------------------------------------------------------------------
+// loading
+
+void ExperimentLoader::splash(const jovString &step)
+{
+    LabHost::get()->showSplashScreen(step.IsEmpty() ? mSplashText : mSplashText + "\n" + step);
+}
+
+bool ExperimentLoader::loadLabAtPath(jovString labPath, jovString experiment, bool askReload)
+{
+    LabHost *host = LabHost::get();
+    const bool hasWindow = host->hasMainWindow();
+
+    jovString moduleName = lastComponent(labPath);
+    if (moduleName.IsEmpty())
+        moduleName = host->getCurrentLab();
+
+    if (labPath.Find('/') < 0) {
+        const jovString downloaded = host->getDownloadedModulePath(moduleName);
+        labPath = downloaded.IsEmpty() ? host->getBaseDir() + "/labs/" + moduleName : downloaded;
+    }
+
+    if (experiment.IsEmpty()) {
+        std::unique_ptr<jovXMLElement> list(readRoot(labPath + "/exps.xml"));
+        if (list) {
+            if (jovXMLElement *exp = list->getFirstChild("Exp"))
+                experiment = exp->getValue();
+        }
+        if (experiment.IsEmpty()) {
+            for (const char *candidate : {"Section_0", "Section_1"}) {
+                if (jovTools::jovFileUtils::fileExists(labPath + "/" + candidate)) {
+                    experiment = candidate;
+                    break;
+                }
+            }
+        }
+    }
+    if (experiment.IsEmpty())
+        return false;
+
+    const bool warn = jovTools::jovProperty::getPropertyValueAsBool("reload.exp.warning") || askReload;
+    if (warn && moduleName == host->getCurrentLab() && experiment == host->getCurrentExperiment() && hasWindow
+        && !(jovTools::jovProperty::getPropertyValue("startup.lab") == moduleName)) {
+        if (!jovTools::jovPrompt::askYesNoQuestion("Reload?", "Reload experiment?", true))
+            return false;
+    }
+
+    mSplashText = jovString("Loading Module: ") + moduleName + "/" + experiment;
+    splash(jovString());
+
+    clearInterfaceEls();
+    mInterfaceEls = createInterfaceElements(labPath, experiment);
+    if (mInterfaceEls.empty()) {
+        host->hideSplashScreen();
+        const jovString text("Unable to load experiment - no interface files found.");
+        if (hasWindow)
+            jovTools::jovPrompt::alert("Alert", text);
+        else
+            printLine(text);
+        return false;
+    }
+
+    runLoadSequence(moduleName, experiment, labPath, hasWindow);
+
+    if (jovTools::jovProperty::getPropertyValue("startup.lab") == moduleName)
+        sStartupLoaded = true;
+    return true;
+}
+
+namespace {
+
+// A place in the sequence where a subsystem's part is expected: when none is
+// registered under the name, development mode notes what the lab holds for it.
+struct AwaitedPart
+{
+    int order;
+    const char *name;
+    bool windowOnly;
+    std::function<void(const LabContext &)> noteUnread;
+};
+
+std::function<void(const LabContext &)> noteElement(const char *elementName)
+{
+    return [elementName](const LabContext &lab) { noteUnread(lab.roots, elementName); };
+}
+
+const std::vector<AwaitedPart> &awaitedParts()
+{
+    static const std::vector<AwaitedPart> parts = {
+        {laborder::DrawTool, "draw tool", true, noteElement("Font")},
+        {laborder::AccessMenus, "access menus", true, noteElement("AccessMenuItem")},
+        {laborder::Menus, "menus", true, noteElement("CustomMenu")},
+        {laborder::LabImages, "lab images", true,
+         [](const LabContext &lab) {
+             for (jovXMLElement *root : lab.roots) {
+                 if (jovXMLElement *images = root->getFirstChild("LabImages"))
+                     noteUnread({images}, "Image");
+             }
+         }},
+        {laborder::Sounds, "sounds", true,
+         [](const LabContext &lab) {
+             if (lab.hasSoundManager)
+                 noteUnread(lab.roots, "LabSounds");
+         }},
+        {laborder::InfoWindows, "info windows", true, noteElement("InfoWindow")},
+        {laborder::TransplantDefault, "transplant default", true, noteElement("AllowTransplantLastIndiv")},
+        {laborder::DrawScales, "draw scales", true, noteElement("DrawScales")},
+        {laborder::Views, "views", true, [](const LabContext &) { noteUnread("the lab's views"); }},
+        {laborder::TableFormatters, "table formatters", false, noteElement("DataFormatter")},
+    };
+    return parts;
+}
+
+} // namespace
+
+// A step of the sequence: a part, or the note of a missing one.
+struct LabLoadStep
+{
+    int order;
+    bool windowOnly;
+    std::function<void(LabContext &)> clear;
+    std::function<void(LabContext &)> load;
+};
+
+void ExperimentLoader::runLoadSequence(const jovString &moduleName, const jovString &experiment,
+                                       const jovString &labPath, bool hasWindow)
+{
+    LabHost *host = LabHost::get();
+    const ListenerEventArgs loadArgs{{"Experiment", experiment}, {"Lab", moduleName}, {"Module", moduleName}};
+
+    jovTools::Broadcaster::Broadcast("AboutToLoadExperiment", "ALL_MODELS", loadArgs,
+                                     jovTools::BROADCAST_DEFAULT_TARGET);
+
+    splash("Initializing Properties");
+    host->initProps();
+    jovTools::jovXMLDocument::clearXMLDocuments();
+
+    LoadFlag loading;
+    host->setCurLab(moduleName);
+    host->setCurExp(experiment);
+    host->setCurrentLabPath(labPath);
+
+    LabContext lab;
+    lab.module = moduleName;
+    lab.moduleFolder = labPath;
+    lab.experiment = experiment;
+    lab.roots = mInterfaceEls;
+    lab.hasWindow = hasWindow;
+    lab.hasSoundManager = host->hasSoundManager();
+
+    std::vector<LabLoadStep> steps;
+    for (LabLoadStep &step : builtInSteps())
+        steps.push_back(std::move(step));
+    for (LabPart &part : LabParts::list())
+        steps.push_back({part.order, part.windowOnly, std::move(part.clear), std::move(part.load)});
+    for (const AwaitedPart &awaited : awaitedParts()) {
+        if (!LabParts::has(awaited.name)) {
+            auto note = awaited.noteUnread;
+            steps.push_back({awaited.order, awaited.windowOnly, {}, [note](LabContext &context) { note(context); }});
+        }
+    }
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const LabLoadStep &a, const LabLoadStep &b) { return a.order < b.order; });
+
+    for (LabLoadStep &step : steps) {
+        if (step.windowOnly && !hasWindow)
+            continue;
+        if (step.clear)
+            step.clear(lab);
+        if (step.load)
+            step.load(lab);
+    }
+    loading.clear();
+
+    splash("Broadcasting Experiment Loaded");
+    jovTools::Broadcaster::Broadcast("ExperimentLoaded", "ALL_MODELS", loadArgs, jovTools::BROADCAST_DEFAULT_TARGET);
+
+    splash("Module Load Finished");
+    host->showWaitCursor(false);
+    host->hideSplashScreen();
+}
+
+// The runtime's own parts of the sequence; between them run the parts the
+// other subsystems register.
+std::vector<LabLoadStep> ExperimentLoader::builtInSteps()
+{
+    LabHost *host = LabHost::get();
+    auto each = [](LabContext &lab, const std::function<void(jovXMLElement *)> &use) {
+        for (jovXMLElement *root : lab.roots)
+            use(root);
+    };
+    return {
+        {laborder::Properties, false, {},
+         [](LabContext &lab) {
+             for (size_t i = 0; i < lab.roots.size(); ++i) {
+                 const jovString file = i < sLoadedInterfaceFiles.size() ? sLoadedInterfaceFiles[i] : jovString();
+                 std::printf("Loading properties from: %s\n", file.toCString());
+                 std::fflush(stdout);
+                 jovTools::jovProperty::loadProperties(lab.roots[i]->getFirstChild("jovProperties"));
+             }
+         }},
+        {laborder::Scenes, false,
+         [this](LabContext &) {
+             splash("Loading Scenes");
+             Scene::clearScenes();
+         },
+         [this](LabContext &lab) {
+             Scene::loadMasterSceneList(lab.moduleFolder + "/scene_list.xml");
+             bool anySceneFile = false;
+             for (jovXMLElement *root : lab.roots) {
+                 if (loadScenes(root, lab.experimentFolder()))
+                     anySceneFile = true;
+             }
+             if (!anySceneFile)
+                 loadScenes(nullptr, lab.experimentFolder());
+         }},
+        {laborder::ImagesCleared, false, {},
+         [](LabContext &) {
+             jovTools::Broadcaster announcer(jovTools::BROADCAST_ALL);
+             announcer.broadcast("ImagesCleared", "ALL_MODELS");
+         }},
+        {laborder::Models, false,
+         [this](LabContext &lab) {
+             splash("Loading Models");
+             if (ModelManager *registry = ModelManager::instance())
+                 registry->deleteModel("ALL_MODELS");
+         },
+         [this](LabContext &lab) {
+             if (ModelManager *registry = ModelManager::instance()) {
+                 if (!registry->loadModels(lab.roots, lab.experimentFolder()))
+                     loadModel(lab.module, lab.experiment, lab.roots);
+             } else {
+                 noteUnread(lab.roots, "Model");
+             }
+         }},
+        {laborder::Statistics, false,
+         [this, host](LabContext &lab) {
+             splash("Loading Statistics");
+             if (StatOwner *owner = host->getStatOwner())
+                 owner->clearStats();
+         },
+         [host, each](LabContext &lab) {
+             if (StatOwner *owner = host->getStatOwner())
+                 each(lab, [owner](jovXMLElement *root) { owner->loadStats(root); });
+             else
+                 noteUnread(lab.roots, "Stat");
+         }},
+        {laborder::WaitCursor, true, {}, [host](LabContext &) { host->showWaitCursor(true); }},
+        {laborder::WindowTitle, true, {},
+         [](LabContext &lab) {
+             jovString title = jovTools::jovProperty::getPropertyValue("app.name");
+             if (title.IsEmpty()) {
+                 for (jovXMLElement *root : lab.roots) {
+                     if (jovXMLElement *frameTitle = root->getFirstChild("FrameTitle"))
+                         title = frameTitle->getValue();
+                 }
+             }
+             printLine(title);
+             lab.windowTitle = title;
+         }},
+        {laborder::AccessMenus - 1, true, {}, [this](LabContext &) { splash("Loading Access Menus"); }},
+        {laborder::Menus - 1, true, {}, [this](LabContext &) { splash("Loading Menus"); }},
+        {laborder::ModelsStopped, false, {},
+         [host](LabContext &) {
+             if (ModelManager *registry = ModelManager::instance()) {
+                 for (const auto &entry : registry->getModelMap())
+                     host->stopModel(entry.second);
+             }
+         }},
+        {laborder::Timers, false, {},
+         [host, each](LabContext &lab) {
+             each(lab, [host](jovXMLElement *root) {
+                 if (jovXMLElement *timer = root->getFirstChild("Timer"))
+                     host->configureTimerValues(timer);
+             });
+         }},
+        {laborder::LabImages - 1, true, {}, [this](LabContext &) { splash("Loading Module Images"); }},
+        {laborder::Sounds - 1, true, {}, [this](LabContext &) { splash("Loading Sounds"); }},
+        {laborder::InfoWindows - 1, true, {},
+         [this](LabContext &) { splash("Loading Info Window Configuration"); }},
+        {laborder::ComboActions, false, {},
+         [this](LabContext &) {
+             splash("Loading Combo Actions");
+             loadComboActions();
+         }},
+        {laborder::SharedComboActions, false, {},
+         [this, host](LabContext &) {
+             splash("Loading DAZ Combo");
+             const jovString shared = host->getBaseDir() + "/labs/common/DazCombo.xml";
+             std::unique_ptr<jovXMLElement> element(
+                 jovTools::jovFileUtils::fileExists(shared) ? jovXMLElement::createFromFile(shared) : nullptr);
+             if (element)
+                 jovTools::jovComboAction::loadComboActions(element.get(), shared);
+         }},
+        {laborder::DrawToolTraits - 1, true, {}, [this](LabContext &) { splash("Configuring Draw Tool"); }},
+        {laborder::DoSteppersDisabled, true, {}, [](LabContext &) { DoStepper::DisableAllDoSteppers(); }},
+        {laborder::Views - 1, true, {}, [this](LabContext &) { splash("Loading Interface Objects"); }},
+        {laborder::StatusMessageCleared, true, {},
+         [](LabContext &) { ActionManager::PerformAction("action=statusmessage*message=", nullptr); }},
+        {laborder::Queues, false, {},
+         [](LabContext &) {
+             ActionManager::ClearTimestepActionsInAllQueues();
+             ActionManager::RetireInactiveQueues();
+         }},
+        {laborder::SceneActions, false,
+         [](LabContext &lab) {
+             Scene::clearEnterSectionActions(lab.experiment);
+             Scene::clearLeaveSectionActions(lab.experiment);
+         },
+         [this](LabContext &lab) {
+             splash("Performing Scene Actions");
+             for (jovXMLElement *root : lab.roots) {
+                 const bool sceneBased = jovTools::jovProperty::getPropertyValueAsBool("scene.based");
+                 std::vector<jovString> immediate;
+                 for (jovXMLElement *child : root->getAllChildren()) {
+                     const jovString name = child->getName();
+                     const bool plainAction = name == "jovAction" || name == "Action";
+                     if (name == "EnterSectionAction" || (sceneBased && plainAction))
+                         Scene::addEnterSectionAction(child->getValue(), lab.experiment);
+                     else if (name == "LeaveSectionAction")
+                         Scene::addLeaveSectionAction(child->getValue(), lab.experiment);
+                     else if (plainAction)
+                         immediate.push_back(child->getValue());
+                 }
+                 for (const jovString &action : immediate)
+                     ActionManager::PerformAction(action, nullptr);
+             }
+         }},
+        {laborder::Steppers, false, {},
+         [this](LabContext &) {
+             splash("Updating Steppers");
+             ActionManager::PerformAction("action=updatedosteppers", nullptr);
+         }},
+        {laborder::LoadFinished, false, {}, [](LabContext &) { sLoadInProgress = false; }},
+    };
+}
+
+void ExperimentLoader::loadComboActions()
+{
+    jovTools::jovComboAction::ageCombos();
+    jovTools::jovComboAction::deleteComboActions(-1);
+    for (size_t i = 0; i < mInterfaceEls.size(); ++i) {
+        const jovString file = i < sLoadedInterfaceFiles.size() ? sLoadedInterfaceFiles[i] : jovString();
+        jovTools::jovComboAction::loadComboActions(mInterfaceEls[i], file);
+        Script::loadScripts(mInterfaceEls[i], file);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// lab resources
+
+bool ExperimentLoader::loadScenes(jovXMLElement *root, const jovString &experimentPath)
+{
+    const jovString labPath = beforeLastSlash(experimentPath);
+    const jovString labsFolder = beforeLastSlash(labPath);
+    const jovString moduleName = labPath.Find('/') < 0 ? jovString() : lastComponent(labPath);
+    const jovString experiment = experimentPath.Find('/') < 0 ? jovString() : lastComponent(experimentPath);
+
+    std::vector<jovString> paths;
+    if (root) {
+        if (jovXMLElement *files = root->getFirstChild("SceneFiles")) {
+            for (jovXMLElement *path : files->getChildren(jovString("Path")))
+                paths.push_back(path->getValue());
+        }
+    } else {
+        paths = {labsFolder + "/scenes.xml", labPath + "/scenes.xml", experimentPath + "/scenes.xml"};
+    }
+
+    bool counted = false;
+    for (jovString path : paths) {
+        path.Replace(jovString("LAB_NAME"), moduleName);
+        path.Replace(jovString("EXP_NAME"), experiment);
+        path = jovTools::jovDataHolder::replaceDataTagsWithData(path);
+        if (Scene::loadScenes(path))
+            counted = true;
+    }
+    return counted;
+}
+
+void ExperimentLoader::loadModel(const jovString &, const jovString &experiment,
+                                 const std::vector<jovXMLElement *> &roots)
+{
+    ModelManager *registry = ModelManager::instance();
+    if (!registry)
+        return;
+    const jovString labPath = LabHost::get()->getCurrentLabPath();
+    const jovString experimentPath = labPath + "/" + experiment;
+
+    auto model = std::make_unique<ZylModel::Model>();
+    model->setExpDir(experimentPath);
+
+    jovString named;
+    for (jovXMLElement *root : roots) {
+        if (jovXMLElement *file = root->getFirstChild("ModelFile"))
+            named = labPath + "/" + file->getValue();
+    }
+    jovString path;
+    for (const jovString &candidate : {named, experimentPath + "/model.xml", labPath + "/model.xml"}) {
+        if (!candidate.IsEmpty() && jovTools::jovFileUtils::fileExists(candidate)) {
+            path = candidate;
+            break;
+        }
+    }
+    if (path.IsEmpty()) {
+        const jovString name = model->getModelName();
+        registry->addModel(name, model.release(), true);
+        return;
+    }
+
+    std::vector<jovString> errors;
+    if (model->loadModel(path, &errors)) {
+        registry->deleteModel("ALL_MODELS");
+        const jovString name = model->getModelName();
+        registry->addModel(name, model.release(), true);
+    } else {
+        errors.push_back(jovString("Unable to load model at path: ") + path);
+    }
+    if (!errors.empty())
+        jovTools::jovPrompt::alert("Error", jovString("Error(s) loading model:\n") + jovString(errors));
+}
+
+} // namespace vornik

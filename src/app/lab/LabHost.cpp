@@ -1,0 +1,46 @@
+#include "app/lab/LabHost.h"
+
+#include "jovTools/base/jovGlobals.h"
+#include "jovTools/values/jovDataHolder.h"
+
+namespace vornik {
+
+namespace {
+
+LabHost *gInstalled = nullptr;
+
+} // namespace
+
+LabHost::~LabHost()
+{
+    if (gInstalled == this)
+        gInstalled = nullptr;
+}
+
+bool LabHost::hasMainWindow() const
+{
+    return jovGlobals::gHasGui;
+}
+
+jovTools::jovString LabHost::getBaseDir() const
+{
+    return jovTools::jovDataHolder::getDataHolderValue("BaseDir", jovTools::jovString());
+}
+
+jovTools::jovString LabHost::getDownloadedModulePath(const jovTools::jovString &) const
+{
+    return jovTools::jovString();
+}
+
+LabHost *LabHost::get()
+{
+    static LabHost defaultHost;
+    return gInstalled ? gInstalled : &defaultHost;
+}
+
+void LabHost::install(LabHost *host)
+{
+    gInstalled = host;
+}
+
+} // namespace vornik

@@ -1,0 +1,11 @@
+#include "app/lab/SceneServices.h"
+
+namespace vornik {
+
+SceneServices &sceneServices()
+{
+    static SceneServices services;
+    return services;
+}
+
+} // namespace vornik

@@ -1,0 +1,247 @@
+#include "app/models/ModelManager.h"
+
+#include "app/models/ModelSlotProxy.h"
+#include "model/core/Model.h"
+#include "model/core/VisibleModel.h"
+#include "action/ActionManager.h"
+#include "action/ActionQueue.h"
+#include "jovTools/base/jovPrompt.h"
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+#include <QFileInfo>
+
+using jovTools::jovString;
+
+namespace vornik {
+
+ModelManager *ModelManager::sInstance = nullptr;
+
+namespace {
+
+bool isDefaultId(const jovString &id)
+{
+    return id.IsEmpty() || id.Left(7).ToLower() == "default";
+}
+
+void broadcastModelDeleted(const jovString &id)
+{
+    jovTools::Broadcaster broadcaster(jovTools::BroadcastTarget(3));
+    broadcaster.broadcast("ModelDeleted", "ALL_MODELS", {{"model", id}}, jovTools::BroadcastTarget(0));
+}
+
+void destroyProxy(ModelSlotProxy *proxy)
+{
+    if (!proxy)
+        return;
+    if (proxy->watcher()->isRunning())
+        proxy->watcher()->waitForFinished();
+    delete proxy;
+}
+
+} // namespace
+
+ModelManager::ModelManager()
+{
+    sInstance = this;
+}
+
+ModelManager::~ModelManager()
+{
+    for (auto &entry : mSlotProxies)
+        destroyProxy(entry.second);
+    mSlotProxies.clear();
+    for (auto &entry : mModelsById) {
+        ActionManager::RetireQueueWithKey(entry.second);
+        delete entry.second;
+    }
+    mModelsById.clear();
+    mIdsByModel.clear();
+    mModelStates.clear();
+    mDefaultModel = nullptr;
+    releaseDeletedModels();
+    if (sInstance == this)
+        sInstance = nullptr;
+}
+
+void ModelManager::addModel(const jovString &id, ZylModel::VisibleModel *model, bool makeDefault)
+{
+    if (!model)
+        return;
+    if (!model->setModelName(id))
+        jovTools::jovPrompt::alert(jovString("Invalid model name: ") + id, jovString());
+    deleteModel(id);
+
+    mModelsById[id] = model;
+    mIdsByModel[model] = id;
+    mModelStates[model] = ModelState::Idle;
+    addSupportForModel(model);
+    if (ActionManager::instance())
+        ActionManager::AddActionQueue(new ActionQueue(model, model));
+
+    auto *proxy = new ModelSlotProxy(model);
+    mSlotProxies[model] = proxy;
+    QObject::connect(proxy->watcher(), &QFutureWatcherBase::finished, proxy, &ModelSlotProxy::onModelStepFinished);
+
+    if (makeDefault || !mDefaultModel) {
+        mDefaultModel = model;
+        jovTools::Broadcaster::setDefaultModel(id);
+    }
+}
+
+void ModelManager::detachModel(ZylModel::VisibleModel *model, const jovString &id)
+{
+    removeSupportForModel(model);
+    ActionManager::KillActiveScript(id);
+    auto proxy = mSlotProxies.find(model);
+    if (proxy != mSlotProxies.end()) {
+        destroyProxy(proxy->second);
+        mSlotProxies.erase(proxy);
+    }
+    mModelStates.erase(model);
+}
+
+void ModelManager::deleteModel(const jovString &id)
+{
+    if (id == "ALL_MODELS") {
+        const auto models = mModelsById;
+        for (const auto &entry : models) {
+            detachModel(entry.second, entry.first);
+            ActionManager::RetireQueueWithKey(entry.second);
+            mModelsToDelete.push_back(entry.second);
+            broadcastModelDeleted(entry.first);
+        }
+        mModelsById.clear();
+        mIdsByModel.clear();
+        mDefaultModel = nullptr;
+        return;
+    }
+
+    auto it = mModelsById.find(id);
+    if (it == mModelsById.end())
+        return;
+    ZylModel::VisibleModel *model = it->second;
+    if (model == mDefaultModel)
+        mDefaultModel = nullptr;
+    mModelsById.erase(it);
+    mIdsByModel.erase(model);
+    detachModel(model, id);
+    broadcastModelDeleted(id);
+    ActionManager::RetireQueueWithKey(model);
+    mModelsToDelete.push_back(model);
+}
+
+void ModelManager::releaseDeletedModels()
+{
+    std::vector<ZylModel::VisibleModel *> models;
+    models.swap(mModelsToDelete);
+    for (ZylModel::VisibleModel *model : models)
+        delete model;
+}
+
+bool ModelManager::loadModels(const std::vector<jovTools::jovXMLElement *> &elements, const jovString &expDir)
+{
+    bool any = false;
+    for (jovTools::jovXMLElement *element : elements) {
+        if (loadModels(element, expDir))
+            any = true;
+    }
+    return any;
+}
+
+bool ModelManager::loadModels(jovTools::jovXMLElement *element, const jovString &expDir)
+{
+    if (!element)
+        return false;
+    const jovString folder = getCurrentLabPath() + "/";
+    bool any = false;
+    int index = 0;
+    for (jovTools::jovXMLElement *child : element->getAllChildren()) {
+        if (!(child->getName() == "Model"))
+            continue;
+        const int i = index++;
+        const jovString id = child->getChildValue("Id");
+        const jovString path = child->getChildValue("Path");
+        jovTools::jovXMLElement *defaultElement = child->getFirstChild("Default", "", "", false, false);
+        if (id.IsEmpty())
+            continue;
+        const jovString file = folder + path;
+        if (path.IsEmpty() || !QFileInfo(file.toQString()).isFile())
+            continue;
+
+        auto *model = new ZylModel::Model();
+        model->setExpDir(expDir);
+        std::vector<jovString> errors;
+        if (model->loadModel(file, &errors)) {
+            const bool makeDefault = i == 0 || (defaultElement && defaultElement->getBoolValue(true));
+            addModel(id, model, makeDefault);
+            any = true;
+        } else {
+            delete model;
+        }
+        if (!errors.empty())
+            jovTools::jovPrompt::alert(jovString(errors), jovString());
+    }
+    return any;
+}
+
+ZylModel::VisibleModel *ModelManager::getModel(const jovString &id) const
+{
+    auto it = mModelsById.find(id);
+    if (it != mModelsById.end())
+        return it->second;
+    return isDefaultId(id) ? mDefaultModel : nullptr;
+}
+
+std::vector<ZylModel::VisibleModel *> ModelManager::getModels(const jovString &id) const
+{
+    std::vector<ZylModel::VisibleModel *> models;
+    if (id == "ALL_MODELS") {
+        for (const auto &entry : mModelsById)
+            models.push_back(entry.second);
+    } else {
+        auto it = mModelsById.find(id);
+        if (it != mModelsById.end())
+            models.push_back(it->second);
+    }
+    if (models.empty() && mDefaultModel && (id.IsEmpty() || id.ToLower() == "default"))
+        models.push_back(mDefaultModel);
+    return models;
+}
+
+jovString ModelManager::getIdForModel(ZylModel::VisibleModel *model) const
+{
+    auto it = mIdsByModel.find(model);
+    return it == mIdsByModel.end() ? jovString() : it->second;
+}
+
+ModelState ModelManager::getModelState(ZylModel::VisibleModel *model) const
+{
+    auto it = mModelStates.find(model);
+    return it == mModelStates.end() ? ModelState::Idle : it->second;
+}
+
+void ModelManager::setModelState(ZylModel::VisibleModel *model, ModelState state)
+{
+    if (mModelStates.count(model))
+        mModelStates[model] = state;
+}
+
+ModelSlotProxy *ModelManager::getSlotProxy(ZylModel::VisibleModel *model) const
+{
+    auto it = mSlotProxies.find(model);
+    return it == mSlotProxies.end() ? nullptr : it->second;
+}
+
+void ModelManager::postModelStep(ZylModel::VisibleModel *) {}
+
+void ModelManager::addSupportForModel(ZylModel::VisibleModel *) {}
+
+void ModelManager::removeSupportForModel(ZylModel::VisibleModel *) {}
+
+jovString ModelManager::getCurrentLabPath() const
+{
+    return jovString();
+}
+
+} // namespace vornik

@@ -1,0 +1,77 @@
+#pragma once
+// The model registry: owns every loaded model, finds a model by id, files an
+// action queue and a step watcher for each, and deletes models safely. The
+// application object derives from it; there is exactly one.
+
+#include "app/models/ModelState.h"
+#include "data/ModelDirectory.h"
+#include "jovTools/text/jovString.h"
+
+#include <map>
+#include <vector>
+
+namespace jovTools {
+class jovXMLElement;
+}
+namespace ZylModel {
+class Model;
+class VisibleModel;
+}
+
+namespace vornik {
+
+class ModelSlotProxy;
+
+class ModelManager : public ModelDirectory
+{
+public:
+    ModelManager();
+    virtual ~ModelManager();
+
+    ModelManager(const ModelManager &) = delete;
+    ModelManager &operator=(const ModelManager &) = delete;
+
+    // The one registry, null when there is none.
+    static ModelManager *instance() { return sInstance; }
+
+    void addModel(const jovTools::jovString &id, ZylModel::VisibleModel *model, bool makeDefault);
+    void deleteModel(const jovTools::jovString &id);
+    void releaseDeletedModels();
+    bool loadModels(const std::vector<jovTools::jovXMLElement *> &elements, const jovTools::jovString &expDir);
+    bool loadModels(jovTools::jovXMLElement *element, const jovTools::jovString &expDir);
+
+    ZylModel::VisibleModel *getModel(const jovTools::jovString &id) const override;
+    std::vector<ZylModel::VisibleModel *> getModels(const jovTools::jovString &id) const;
+    ZylModel::VisibleModel *getDefaultModel() const { return mDefaultModel; }
+    jovTools::jovString getIdForModel(ZylModel::VisibleModel *model) const;
+
+    ModelState getModelState(ZylModel::VisibleModel *model) const;
+    void setModelState(ZylModel::VisibleModel *model, ModelState state);
+    ModelSlotProxy *getSlotProxy(ZylModel::VisibleModel *model) const;
+    const std::map<jovTools::jovString, ZylModel::VisibleModel *> &getModelMap() const { return mModelsById; }
+    const std::vector<ZylModel::VisibleModel *> &getModelsToDelete() const { return mModelsToDelete; }
+
+    // The end of a model's step, delivered on the main thread by its proxy.
+    virtual void postModelStep(ZylModel::VisibleModel *model);
+
+protected:
+    // Hooks for the application object: the run information of a model.
+    virtual void addSupportForModel(ZylModel::VisibleModel *model);
+    virtual void removeSupportForModel(ZylModel::VisibleModel *model);
+    // The folder of the current lab, where model files are found.
+    virtual jovTools::jovString getCurrentLabPath() const;
+
+private:
+    void detachModel(ZylModel::VisibleModel *model, const jovTools::jovString &id);
+
+    std::map<jovTools::jovString, ZylModel::VisibleModel *> mModelsById;
+    std::map<ZylModel::VisibleModel *, jovTools::jovString> mIdsByModel;
+    std::map<ZylModel::VisibleModel *, ModelState> mModelStates;
+    std::map<ZylModel::VisibleModel *, ModelSlotProxy *> mSlotProxies;
+    ZylModel::VisibleModel *mDefaultModel = nullptr;
+    std::vector<ZylModel::VisibleModel *> mModelsToDelete;
+
+    static ModelManager *sInstance;
+};
+
+} // namespace vornik

@@ -1,0 +1,7 @@
+#include "jovTools/base/jovGlobals.h"
+
+namespace jovGlobals {
+
+bool gHasGui = false;
+
+} // namespace jovGlobals

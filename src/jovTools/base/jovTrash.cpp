@@ -1,0 +1,7 @@
+#include "jovTools/base/jovTrash.h"
+
+namespace jovTools {
+
+jovTrash jovTrash::sTrash;
+
+} // namespace jovTools

@@ -1,0 +1,101 @@
+#include "jovTools/files/ApplicationSettings.h"
+
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/files/jovFileUtils.h"
+#include "jovTools/values/jovProperty.h"
+#include "jovTools/text/jovTimestamp.h"
+#include "jovTools/base/jovPrompt.h"
+
+#include <QFile>
+
+#include <QDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace jovTools {
+
+namespace {
+
+const char *const kSettingsGroup = "appsettings";
+const char *const kSettingsKeyVariable = "VORNIK_SETTINGS_KEY";
+const char *const kDefaultSettingsKey = "QuietHarbours";
+
+jovString defaultFolder()
+{
+    return jovString(QDir::homePath()) + "/Vornik";
+}
+
+} // namespace
+
+ApplicationSettings::FolderFunction ApplicationSettings::sFolder = &defaultFolder;
+
+void ApplicationSettings::setFolderFunction(FolderFunction folder)
+{
+    sFolder = folder ? folder : &defaultFolder;
+}
+
+jovString ApplicationSettings::getSettingsKey()
+{
+    const char *fromEnvironment = std::getenv(kSettingsKeyVariable);
+    if (fromEnvironment && *fromEnvironment)
+        return jovString(fromEnvironment);
+    return jovString(kDefaultSettingsKey);
+}
+
+jovString ApplicationSettings::getApplicationSettingsFilePath()
+{
+    return sFolder() + "/folivant.settings";
+}
+
+bool ApplicationSettings::loadApplicationSettings()
+{
+    std::fputs("Loading app settings\n", stdout);
+    std::fflush(stdout);
+    const jovString path = getApplicationSettingsFilePath();
+    if (!QFile::exists(path.toQString()))
+        return true;
+    if (jovDataHolder::loadFromXmlFile(path, getSettingsKey(), true))
+        return true;
+    // A settings file that cannot be read (wrong key, damage) must not be
+    // overwritten by the next saved setting: keep it aside, say so once, and
+    // go on with the default settings.
+    const jovString aside = path + ".unreadable-" + jovTimestamp::currentTimestamp(false).text;
+    const bool kept = QFile::rename(path.toQString(), aside.toQString())
+                      || QFile::copy(path.toQString(), aside.toQString());
+    if (kept) {
+        jovPrompt::alert("Settings could not be read",
+                         jovString("Your settings file could not be read and was kept as ") + aside
+                             + ". The program starts with default settings.");
+    } else {
+        jovPrompt::alert("Settings could not be read",
+                         jovString("Your settings file could not be read: ") + path
+                             + ". The program starts with default settings.");
+    }
+    return true;
+}
+
+void ApplicationSettings::setValue(const jovString &key, const jovString &value)
+{
+    jovDataHolder::setDataHolderValue(key, value, kSettingsGroup);
+    jovDataHolder::writeToXmlFile(kSettingsGroup, getApplicationSettingsFilePath(), getSettingsKey(),
+                                  jovString());
+    ListenerEventArgs args;
+    args["Setting"] = key;
+    args["Value"] = value;
+    Broadcaster::Broadcast("ApplicationSettingChanged", "ALL_MODELS", args, BROADCAST_DEFAULT_TARGET);
+}
+
+jovString ApplicationSettings::getValue(const jovString &key)
+{
+    return jovProperty::getPropertyValue(key);
+}
+
+void ApplicationSettings::clear()
+{
+    jovDataHolder::clearDataHolderGroup(kSettingsGroup);
+    jovFileUtils::remove(getApplicationSettingsFilePath());
+}
+
+} // namespace jovTools

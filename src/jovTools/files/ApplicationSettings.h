@@ -1,0 +1,40 @@
+#pragma once
+// Per-user application settings: data holders of the group "appsettings",
+// stored enciphered in one file and overriding properties of the same name.
+
+#include "jovTools/text/jovString.h"
+
+namespace jovTools {
+
+class ApplicationSettings
+{
+public:
+    // The folder of the per-user e-text data; the application object installs
+    // its own. Until then: the home folder + "/Vornik".
+    using FolderFunction = jovString (*)();
+
+    ApplicationSettings() = delete;
+
+    static jovString getApplicationSettingsFilePath();
+    // Loads the stored settings that name an existing property or setting;
+    // always answers true.
+    static bool loadApplicationSettings();
+    // Stores the setting, rewrites the settings file and broadcasts
+    // "ApplicationSettingChanged".
+    static void setValue(const jovString &key, const jovString &value);
+    static jovString getValue(const jovString &key);
+    // Empties the settings and removes the settings file.
+    static void clear();
+
+    // The key the settings file is enciphered with: the environment variable
+    // VORNIK_SETTINGS_KEY when it is set and not empty, else the key earlier
+    // installations used, so their files still open.
+    static jovString getSettingsKey();
+
+    static void setFolderFunction(FolderFunction folder);
+
+private:
+    static FolderFunction sFolder;
+};
+
+} // namespace jovTools

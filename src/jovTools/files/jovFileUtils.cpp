@@ -1,0 +1,252 @@
+#include "jovTools/files/jovFileUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace jovTools {
+
+namespace {
+
+QString toPath(const jovString &path)
+{
+    return QString::fromUtf8(path.toCString()); // ends at the first zero byte
+}
+
+std::vector<jovString> splitList(const jovString &list)
+{
+    std::vector<jovString> items;
+    for (const QByteArray &item : list.toByteArray().split(','))
+        items.emplace_back(item);
+    return items;
+}
+
+QFileInfoList listEntries(const QString &folder, QDir::Filters filters)
+{
+    return QDir(folder).entryInfoList(filters | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
+// True when `inner` is `outer` or lies below it.
+bool isSameOrInside(const QString &inner, const QString &outer)
+{
+    const QString a = QFileInfo(inner).canonicalFilePath();
+    const QString b = QFileInfo(outer).canonicalFilePath();
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    return a == b || a.startsWith(b.endsWith('/') ? b : b + '/');
+}
+
+// Path of `path` as it would be once created: the nearest existing ancestor
+// resolved, the rest appended.
+QString resolvedPath(const QString &path)
+{
+    QString rest;
+    QString probe = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (!probe.isEmpty() && !QFileInfo::exists(probe)) {
+        const int slash = probe.lastIndexOf('/');
+        rest = probe.mid(slash) + rest;
+        probe = slash > 0 ? probe.left(slash) : (slash == 0 && probe != "/" ? QStringLiteral("/") : QString());
+    }
+    const QString base = probe.isEmpty() ? QString() : QFileInfo(probe).canonicalFilePath();
+    return base == "/" ? rest : base + rest;
+}
+
+bool copyTree(const QString &source, const QString &destination, bool overwrite)
+{
+    if (!QFileInfo(source).isDir())
+        return false;
+    if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
+        if (!overwrite)
+            return false;
+        QFileInfo info(destination);
+        if (info.isDir() && !info.isSymLink())
+            QDir(destination).removeRecursively();
+        else
+            QFile::remove(destination);
+    }
+    if (!QDir().mkpath(destination))
+        return false;
+
+    bool all = true;
+    for (const QFileInfo &entry : listEntries(source, QDir::Dirs | QDir::Files)) {
+        const QString from = source + '/' + entry.fileName();
+        const QString to = destination + '/' + entry.fileName();
+        if (entry.isDir()) {
+            if (!copyTree(from, to, true))
+                all = false;
+        } else if (!QFile::copy(from, to)) {
+            all = false;
+        }
+    }
+    return all;
+}
+
+} // namespace
+
+bool jovFileUtils::fileExists(jovString path)
+{
+    return QFileInfo::exists(toPath(path));
+}
+
+bool jovFileUtils::isDir(jovString path)
+{
+    return QFileInfo(toPath(path)).isDir();
+}
+
+bool jovFileUtils::createDir(jovString path)
+{
+    const QString p = toPath(path);
+    if (p.isEmpty())
+        return false;
+    if (QFileInfo::exists(p))
+        return true;
+    return QDir().mkpath(p);
+}
+
+bool jovFileUtils::remove(jovString path)
+{
+    const QString p = toPath(path);
+    const QFileInfo info(p);
+    if (p.isEmpty())
+        return false;
+    if (info.isSymLink())
+        return QFile::remove(p); // the link, never what it points to
+    if (!info.exists())
+        return false;
+    if (info.isDir())
+        return removeDirectory(path);
+    return QFile::remove(p);
+}
+
+bool jovFileUtils::removeDirectory(jovString path)
+{
+    const QString p = toPath(path);
+    if (p.isEmpty())
+        return false;
+    const QFileInfo info(p);
+    if (info.isSymLink())
+        return QFile::remove(p);
+    if (!info.exists())
+        return true;
+    if (!info.isDir())
+        return false;
+    return QDir(p).removeRecursively();
+}
+
+bool jovFileUtils::rename(jovString from, jovString to)
+{
+    const QString f = toPath(from);
+    const QString t = toPath(to);
+    if (f.isEmpty() || t.isEmpty() || QFileInfo::exists(t) || QFileInfo(t).isSymLink())
+        return false;
+    if (QFileInfo(f).isDir() && !QFileInfo(f).isSymLink())
+        return QDir().rename(f, t);
+    return QFile::rename(f, t);
+}
+
+bool jovFileUtils::copyDirectory(jovString source, jovString destination, bool overwrite)
+{
+    const QString src = toPath(source);
+    const QString dst = toPath(destination);
+    if (src.isEmpty() || dst.isEmpty() || !QFileInfo(src).isDir())
+        return false;
+    const QString srcReal = QFileInfo(src).canonicalFilePath();
+    const QString dstReal = resolvedPath(dst);
+    if (dstReal == srcReal || dstReal.startsWith(srcReal + '/') || isSameOrInside(src, dst))
+        return false;
+    return copyTree(src, dst, overwrite);
+}
+
+bool jovFileUtils::canWriteToDir(jovString folder)
+{
+    const QString probe = toPath(folder) + QStringLiteral("/testwrite.file");
+    if (QFileInfo(probe).isSymLink())
+        QFile::remove(probe); // never write through a link to some other file
+    bool written = false;
+    {
+        QFile file(probe);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            written = file.write("t", 1) == 1;
+            file.close();
+            written = written && file.error() == QFileDevice::NoError;
+        }
+    }
+    QFile::remove(probe);
+    return written;
+}
+
+jovString jovFileUtils::tempDirectory()
+{
+    return jovString(QDir::tempPath());
+}
+
+jovString jovFileUtils::homeDirectory()
+{
+    return jovString(QDir::homePath());
+}
+
+std::vector<jovString> jovFileUtils::getDirContents(jovString folder, bool dirs, bool files, jovString endings)
+{
+    std::vector<jovString> names;
+    const QString p = toPath(folder);
+    if (p.isEmpty() || !QFileInfo(p).isDir() || (!dirs && !files))
+        return names;
+    QDir::Filters filters;
+    if (dirs)
+        filters |= QDir::Dirs;
+    if (files)
+        filters |= QDir::Files;
+    const std::vector<jovString> wanted = splitList(endings);
+    for (const QFileInfo &entry : listEntries(p, filters)) {
+        const jovString name(entry.fileName().toUtf8());
+        for (const jovString &ending : wanted) {
+            if (name.EndsWith(ending)) {
+                names.push_back(name);
+                break;
+            }
+        }
+    }
+    return names;
+}
+
+bool jovFileUtils::containsFilesAndDirs(jovString folder, bool files, bool dirs)
+{
+    return !getDirContents(folder, dirs, files, jovString()).empty();
+}
+
+bool jovFileUtils::locateFile(jovString name, jovString folders, jovString subFolders, jovString *found)
+{
+    const std::vector<jovString> subs = subFolders.IsEmpty() ? std::vector<jovString>() : splitList(subFolders);
+    for (const jovString &folder : splitList(folders)) {
+        std::vector<jovString> candidates;
+        if (subs.empty())
+            candidates.push_back(folder + "/" + name);
+        for (const jovString &sub : subs)
+            candidates.push_back(folder + "/" + sub + "/" + name);
+        for (const jovString &candidate : candidates) {
+            if (fileExists(candidate)) {
+                if (found)
+                    *found = candidate;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::vector<jovString> jovFileUtils::getAllFilesPathsFromCommaSeparatedDirAndFilePaths(jovString list)
+{
+    std::vector<jovString> paths;
+    for (const jovString &item : splitList(list)) {
+        const QString p = toPath(item);
+        if (!p.isEmpty() && QFileInfo(p).isDir()) {
+            for (const QFileInfo &entry : listEntries(p, QDir::Files))
+                paths.push_back(item + "/" + jovString(entry.fileName().toUtf8()));
+        } else {
+            paths.push_back(item);
+        }
+    }
+    return paths;
+}
+
+} // namespace jovTools

@@ -1,7 +1,0 @@
-#include "jovGlobals.h"
-
-namespace jovGlobals {
-
-bool gHasGui = false;
-
-} // namespace jovGlobals

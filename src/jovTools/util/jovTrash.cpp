@@ -1,7 +1,0 @@
-#include "jovTools/util/jovTrash.h"
-
-namespace jovTools {
-
-jovTrash jovTrash::sTrash;
-
-} // namespace jovTools

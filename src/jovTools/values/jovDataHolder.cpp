@@ -1,0 +1,418 @@
+#include "jovTools/values/jovDataHolder.h"
+
+#include "jovTools/values/jovDataHolderImp.h"
+#include "jovTools/packets/jovDataPacket.h"
+#include "jovTools/text/jovNumerics.h"
+#include "jovTools/values/jovProperty.h"
+#include "jovTools/values/jovValueHelpers.h"
+#include "jovTools/files/jovTextFile.h"
+#include "jovTools/text/jovTimestamp.h"
+#include "jovTools/xml/jovXMLDocument.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <thread>
+
+namespace jovTools {
+
+jovDataHolder *jovDataHolder::sDataHolderFunctionEvaluator = nullptr;
+
+namespace {
+
+const char *const kSettingsGroup = "appsettings";
+const char *const kPropertiesGroup = "properties";
+
+// Tag expansion may meet values that name themselves; these bound the work.
+const int kMaxExpansionDepth = 16;
+const int kMaxExpansionsPerText = 10000;
+thread_local int tExpansionDepth = 0;
+thread_local int tExpansionBudget = 0;
+
+jovDataHolder *findHolder(const jovString &id, const jovString &group)
+{
+    auto &maps = jovDataHolder::sDataHolderMaps();
+    auto git = maps.find(group);
+    if (git == maps.end())
+        return nullptr;
+    auto it = git->second.find(id);
+    return it == git->second.end() ? nullptr : it->second;
+}
+
+// Handed out by getDataHolder for an empty id: never registered, never leaked.
+jovDataHolder *scratchHolder()
+{
+    static jovDataHolderImp *holder = new jovDataHolderImp(jovString(), jovString(), jovString());
+    holder->setData(jovString());
+    return holder;
+}
+
+jovString tagReplacement(const QByteArray &inner)
+{
+    const int sep = inner.indexOf("::");
+    const jovString group = sep < 0 ? jovString() : jovString(inner.left(sep));
+    const jovString key = sep < 0 ? jovString(inner) : jovString(inner.mid(sep + 2));
+    const jovString lowered = key.ToLower();
+    if (lowered == "timestamp")
+        return jovTimestamp::currentTimestamp(true).text;
+    if (lowered == "platform")
+        return getPlatform();
+    return jovDataHolder::getDataHolderValue(key, group);
+}
+
+} // namespace
+
+jovDataHolder::GroupMap &jovDataHolder::sDataHolderMaps()
+{
+    // Never destroyed: holders that die during static destruction still
+    // leave it safely.
+    static GroupMap *maps = new GroupMap();
+    return *maps;
+}
+
+jovDataHolder::jovDataHolder(const jovString &id, const jovString &group, bool owned)
+    : mHolderId(id), mGroup(group), mOwned(owned)
+{
+    setIsDataHolder(true);
+    registerDataHolder(jovString(), jovString());
+}
+
+jovDataHolder::~jovDataHolder()
+{
+    removeDataHolderFromMap(this);
+    for (const auto &name : mRegisteredNames) {
+        auto &maps = sDataHolderMaps();
+        auto git = maps.find(name.first);
+        if (git == maps.end())
+            continue;
+        auto it = git->second.find(name.second);
+        if (it != git->second.end() && it->second == this)
+            git->second.erase(it);
+    }
+    if (sDataHolderFunctionEvaluator == this)
+        sDataHolderFunctionEvaluator = nullptr;
+}
+
+void jovDataHolder::getCurrentDataValues(jovDataPacket &packet)
+{
+    packet.addData(getData(), jovDataPacket::kDefaultKey);
+}
+
+void jovDataHolder::getSuggestedDataLabels(jovDataPacket &packet)
+{
+    packet.addData(mHolderId, jovDataPacket::kDefaultKey);
+}
+
+void jovDataHolder::registerDataHolder(const jovString &id, const jovString &group)
+{
+    if (!id.IsEmpty())
+        mHolderId = id;
+    if (!group.IsEmpty())
+        mGroup = group;
+    if (mHolderId.IsEmpty())
+        return;
+
+    auto &maps = sDataHolderMaps();
+    {
+        HolderMap &holders = maps[mGroup];
+        auto it = holders.find(mHolderId);
+        if (it != holders.end() && it->second != this) {
+            jovDataHolder *earlier = it->second;
+            holders.erase(it);
+            if (earlier->mOwned)
+                delete earlier;
+        }
+    }
+    maps[mGroup][mHolderId] = this;
+    const auto name = std::make_pair(mGroup, mHolderId);
+    if (std::find(mRegisteredNames.begin(), mRegisteredNames.end(), name) == mRegisteredNames.end())
+        mRegisteredNames.push_back(name);
+}
+
+void jovDataHolder::configureWithXML(jovXMLElement *element)
+{
+    if (!element)
+        return;
+    jovDataPacketSource::configureWithXML(element);
+    jovXMLElement *idElement = element->getFirstChild("DataHolderId");
+    if (!idElement)
+        idElement = element->getFirstChild("Id");
+    if (!idElement)
+        idElement = element->getFirstChild("ViewId");
+    mHolderId = idElement ? idElement->getValue(false) : jovString();
+    jovXMLElement *groupElement = element->getFirstChild("DataHolderGroup");
+    mGroup = groupElement ? groupElement->getValue(false) : jovString();
+    registerDataHolder(jovString(), jovString());
+}
+
+bool jovDataHolder::removeDataHolderFromMap(jovDataHolder *holder)
+{
+    if (!holder)
+        return false;
+    auto &maps = sDataHolderMaps();
+    auto git = maps.find(holder->mGroup);
+    if (git == maps.end())
+        return false;
+    auto it = git->second.find(holder->mHolderId);
+    if (it == git->second.end() || it->second != holder)
+        return false;
+    git->second.erase(it);
+    return true;
+}
+
+jovDataHolder *jovDataHolder::getDataHolder(const jovString &id, const jovString &group, bool create)
+{
+    if (jovDataHolder *holder = findHolder(id, group))
+        return holder;
+    if (!create)
+        return nullptr;
+    if (id.IsEmpty())
+        return scratchHolder();
+    return new jovDataHolderImp(id, group, jovString());
+}
+
+void jovDataHolder::setDataHolderValue(const jovString &id, const jovString &value, const jovString &group)
+{
+    if (id.IsEmpty())
+        return;
+    getDataHolder(id, group, true)->setData(value);
+}
+
+jovString jovDataHolder::getDataHolderValue(const jovString &id, const jovString &group)
+{
+    jovString value;
+    if (group == kPropertiesGroup) {
+        value = jovProperty::getPropertyValue(id);
+    } else if (!group.IsEmpty()) {
+        if (jovDataHolder *holder = findHolder(id, group))
+            value = holder->getData();
+    } else if (sDataHolderFunctionEvaluator && id.Contains("{") && id.Last() == '}') {
+        sDataHolderFunctionEvaluator->setData(id);
+        value = sDataHolderFunctionEvaluator->getData();
+    } else {
+        value = jovProperty::getPropertyValue(id);
+        if (value.IsEmpty()) {
+            jovDataHolder *holder = findHolder(id, jovString());
+            if (holder)
+                value = holder->getData();
+            if (!holder || value.IsEmpty()) {
+                for (auto &group : sDataHolderMaps()) {
+                    if (group.first.IsEmpty() || group.first == kSettingsGroup
+                        || group.first == kPropertiesGroup)
+                        continue;
+                    auto it = group.second.find(id);
+                    if (it != group.second.end()) {
+                        value = it->second->getData();
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return replaceDataTagsWithData(value);
+}
+
+bool jovDataHolder::exists(const jovString &id, const jovString &group)
+{
+    if (findHolder(id, group))
+        return true;
+    return group == kSettingsGroup && findHolder(id, kPropertiesGroup);
+}
+
+std::vector<jovString> jovDataHolder::getGroups(const jovString &prefix)
+{
+    std::vector<jovString> names;
+    for (const auto &group : sDataHolderMaps()) {
+        if (prefix.IsEmpty() || group.first.StartsWith(prefix))
+            names.push_back(group.first);
+    }
+    return names;
+}
+
+std::vector<jovString> jovDataHolder::getDataHolderNames(const jovString &group)
+{
+    if (!group.IsEmpty())
+        return getKeysForGroup(group);
+    std::vector<jovString> names;
+    for (const auto &entry : sDataHolderMaps()) {
+        for (const auto &holder : entry.second)
+            names.push_back(holder.first);
+    }
+    return names;
+}
+
+std::vector<jovString> jovDataHolder::getKeysForGroup(const jovString &group)
+{
+    std::vector<jovString> names;
+    auto &maps = sDataHolderMaps();
+    auto git = maps.find(group);
+    if (git != maps.end()) {
+        for (const auto &holder : git->second)
+            names.push_back(holder.first);
+    }
+    return names;
+}
+
+void jovDataHolder::clearDataHolderGroup(const jovString &group)
+{
+    HolderMap taken;
+    taken.swap(sDataHolderMaps()[group]);
+    // A holder may stand under several ids of the group; delete it once.
+    std::set<jovDataHolder *> owned;
+    for (const auto &entry : taken) {
+        if (entry.second->mOwned)
+            owned.insert(entry.second);
+    }
+    for (jovDataHolder *holder : owned)
+        delete holder;
+}
+
+void jovDataHolder::clearAllDataHolders()
+{
+    for (const jovString &group : getGroups(jovString()))
+        clearDataHolderGroup(group);
+    sDataHolderMaps().clear();
+}
+
+jovString jovDataHolder::replaceDataTagsWithData(const jovString &text)
+{
+    const QByteArray &bytes = text.toByteArray();
+    if (!bytes.contains("$$_"))
+        return text;
+    if (tExpansionDepth == 0)
+        tExpansionBudget = kMaxExpansionsPerText;
+    if (tExpansionDepth >= kMaxExpansionDepth || tExpansionBudget <= 0)
+        return text;
+    --tExpansionBudget;
+    ++tExpansionDepth;
+
+    std::vector<QByteArray> levels(1);
+    const int n = bytes.size();
+    int i = 0;
+    while (i < n) {
+        const bool threeLeft = i + 3 <= n;
+        if (threeLeft && bytes[i] == '$' && bytes[i + 1] == '$' && bytes[i + 2] == '_') {
+            levels.emplace_back();
+            i += 3;
+        } else if (threeLeft && levels.size() > 1 && bytes[i] == '_' && bytes[i + 1] == '$'
+                   && bytes[i + 2] == '$') {
+            const QByteArray inner = levels.back();
+            levels.pop_back();
+            levels.back().append(tagReplacement(inner).toByteArray());
+            i += 3;
+        } else {
+            levels.back().append(bytes[i]);
+            ++i;
+        }
+    }
+
+    --tExpansionDepth;
+    return jovString(levels.front());
+}
+
+void jovDataHolder::replaceSaveChars(jovString &text)
+{
+    text.Replace(jovString("+"), jovString("_PLUS_CHAR_"));
+    text.Replace(jovString(","), jovString("_COMMA_CHAR_"));
+    text.Replace(jovString(":"), jovString("_COLON_CHAR_"));
+}
+
+jovString jovDataHolder::toXmlString(const jovString &groups, const jovString &idPrefix)
+{
+    std::set<jovString> selected;
+    if (groups == "ALL_GROUPS") {
+        for (const jovString &group : getGroups(jovString()))
+            selected.insert(group);
+    } else {
+        for (const jovString &group : valuehelpers::splitAtCommas(groups))
+            selected.insert(group);
+    }
+
+    std::unique_ptr<jovXMLElement> root(new jovXMLElement("DataHolders"));
+    for (const jovString &group : selected) {
+        auto *groupElement = new jovXMLElement("Group");
+        jovString saveName = group;
+        replaceSaveChars(saveName);
+        groupElement->setAttributeValue("name", saveName);
+        root->addElement(groupElement);
+        for (const jovString &id : getKeysForGroup(group)) {
+            if (!idPrefix.IsEmpty() && !id.StartsWith(idPrefix))
+                continue;
+            jovDataHolder *holder = findHolder(id, group);
+            auto *holderElement = new jovXMLElement("DataHolder");
+            auto *keyElement = new jovXMLElement("Key", id);
+            auto *valueElement = new jovXMLElement("Value", holder ? holder->getData() : jovString());
+            keyElement->setValueIsCData(true, false);
+            valueElement->setValueIsCData(true, false);
+            holderElement->addElement(keyElement);
+            holderElement->addElement(valueElement);
+            groupElement->addElement(holderElement);
+        }
+    }
+    return root->toJovString(false, false);
+}
+
+bool jovDataHolder::writeToXmlFile(const jovString &groups, jovString path, const jovString &key,
+                                   const jovString &idPrefix)
+{
+    jovString text = toXmlString(groups, idPrefix);
+    return jovTextFile::writeTextToFile(path, text, false, key, jovString());
+}
+
+bool jovDataHolder::loadFromXml(jovXMLElement *element, bool onlyExisting)
+{
+    if (!element)
+        return false;
+    for (jovXMLElement *group : element->getAllChildren()) {
+        if (group->getName() != "Group")
+            continue;
+        const jovString groupName = group->getAttributeValue("name");
+        for (jovXMLElement *entry : group->getAllChildren()) {
+            if (entry->getName() != "DataHolder")
+                continue;
+            jovXMLElement *keyElement = entry->getFirstChild("Key");
+            jovXMLElement *valueElement = entry->getFirstChild("Value");
+            if (!keyElement || !valueElement)
+                continue; // an entry without both parts carries nothing to store
+            const jovString id = keyElement->getValue(false);
+            if (onlyExisting && !exists(id, groupName))
+                continue;
+            setDataHolderValue(id, valueElement->getValue(false), groupName);
+        }
+    }
+    return true;
+}
+
+bool jovDataHolder::loadFromXmlFile(jovString path, const jovString &key, bool onlyExisting)
+{
+    jovString text;
+    if (!jovTextFile::readTextFromFile(path, &text, key, nullptr))
+        return false;
+    std::unique_ptr<jovXMLElement> root(jovXMLElement::createFromString(text, false, true));
+    if (!root)
+        return false;
+    loadFromXml(root.get(), onlyExisting);
+    return true;
+}
+
+void jovDataHolder::installXmlHooks()
+{
+    static const std::thread::id registryThread = std::this_thread::get_id();
+    jovXMLDocument::setLoadErrorSink([](const jovString &message) {
+        // The registry belongs to the main thread; loads made by model rules
+        // on worker threads keep their message in the reader only.
+        if (std::this_thread::get_id() == registryThread)
+            setDataHolderValue("XML_LOAD_ERROR", message, jovString());
+    });
+    jovXMLElement::setDataTagReplacer(
+        [](const jovString &text) { return replaceDataTagsWithData(text); });
+    jovTextFile::setDataTagReplacer([](const jovString &text) { return replaceDataTagsWithData(text); });
+}
+
+namespace {
+// The hooks are in place before main, whenever the registry is linked in.
+const bool sXmlHooksInstalled = (jovDataHolder::installXmlHooks(), true);
+} // namespace
+
+} // namespace jovTools

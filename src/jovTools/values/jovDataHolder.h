@@ -1,0 +1,87 @@
+#pragma once
+// A named text value that any part of the program reads or writes by group
+// and id, kept in one process-wide registry. Texts name a holder by a tag
+// "$$_group::id_$$"; expanding a text replaces each tag by the value.
+
+#include "jovTools/packets/jovDataPacketSource.h"
+#include "jovTools/text/jovString.h"
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace jovTools {
+
+class jovXMLElement;
+
+class jovDataHolder : public jovDataPacketSource
+{
+public:
+    using HolderMap = std::map<jovString, jovDataHolder *>;
+    using GroupMap = std::map<jovString, HolderMap>;
+
+    jovDataHolder(const jovString &id, const jovString &group, bool owned);
+    ~jovDataHolder() override;
+
+    void getCurrentDataValues(jovDataPacket &packet) override;
+    void getSuggestedDataLabels(jovDataPacket &packet) override;
+    jovString getData() override = 0;
+    void setData(jovString data) override = 0;
+
+    // A non-empty id or group replaces the holder's own; then, with an id,
+    // the holder takes that name in the registry (an owned holder there is
+    // deleted, one that is not owned only drops out).
+    void registerDataHolder(const jovString &id, const jovString &group);
+    // Reads the packet-source settings, then the id ("DataHolderId", else
+    // "Id", else "ViewId") and the group ("DataHolderGroup"), and registers.
+    void configureWithXML(jovXMLElement *element);
+
+    jovString getDataHolderId() const { return mHolderId; }
+    jovString getDataHolderGroup() const { return mGroup; }
+    bool isOwned() const { return mOwned; }
+
+    // --- the registry ---
+    static bool removeDataHolderFromMap(jovDataHolder *holder);
+    static jovDataHolder *getDataHolder(const jovString &id, const jovString &group, bool create);
+    static void setDataHolderValue(const jovString &id, const jovString &value,
+                                   const jovString &group = jovString());
+    static jovString getDataHolderValue(const jovString &id, const jovString &group = jovString());
+    static bool exists(const jovString &id, const jovString &group);
+    static std::vector<jovString> getGroups(const jovString &prefix);
+    static std::vector<jovString> getDataHolderNames(const jovString &group);
+    static std::vector<jovString> getKeysForGroup(const jovString &group);
+    static void clearDataHolderGroup(const jovString &group);
+    static void clearAllDataHolders();
+    static jovString replaceDataTagsWithData(const jovString &text);
+
+    // --- the XML form ---
+    // groups: names separated by "," or "ALL_GROUPS".
+    static jovString toXmlString(const jovString &groups, const jovString &idPrefix);
+    static bool writeToXmlFile(const jovString &groups, jovString path, const jovString &key,
+                               const jovString &idPrefix);
+    static bool loadFromXml(jovXMLElement *element, bool onlyExisting);
+    static bool loadFromXmlFile(jovString path, const jovString &key, bool onlyExisting);
+    // "+", "," and ":" become "_PLUS_CHAR_", "_COMMA_CHAR_" and "_COLON_CHAR_".
+    static void replaceSaveChars(jovString &text);
+
+    // The registry: group name to (id to holder).
+    static GroupMap &sDataHolderMaps();
+    // Computed data holders (ids such as Name{arg=value}); installed by the
+    // application object, null until then.
+    static jovDataHolder *sDataHolderFunctionEvaluator;
+
+    // Hands the XML reader its seams: parse errors go to the holder
+    // "XML_LOAD_ERROR", and element values can have their tags expanded.
+    // Runs by itself before main; calling it again does no harm.
+    static void installXmlHooks();
+
+private:
+    jovString mHolderId;
+    jovString mGroup;
+    bool mOwned;
+    // Every (group, id) this holder was registered under; entries that still
+    // name it are dropped when it dies.
+    std::vector<std::pair<jovString, jovString>> mRegisteredNames;
+};
+
+} // namespace jovTools

@@ -1,0 +1,177 @@
+#include "jovTools/values/jovValue.h"
+
+#include "jovTools/values/jovBoolValue.h"
+#include "jovTools/values/jovBoolVectorValue.h"
+#include "jovTools/values/jovFloatValue.h"
+#include "jovTools/values/jovFloatVectorValue.h"
+#include "jovTools/values/jovIntValue.h"
+#include "jovTools/values/jovIntVectorValue.h"
+#include "jovTools/values/jovPositionValue.h"
+#include "jovTools/values/jovStringValue.h"
+#include "jovTools/values/jovStringVectorValue.h"
+#include "jovTools/values/jovValueManager.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+#include <algorithm>
+
+namespace jovTools {
+
+jovValue::jovValue()
+{
+    mTypes.insert("native");
+}
+
+jovValue::jovValue(const jovString &name) : mName(name)
+{
+    mTypes.insert("native");
+    mTypes.insert("native-no-link");
+}
+
+jovValue::~jovValue()
+{
+    // Drop the links in both directions so that no list keeps a pointer to
+    // this value, whichever side made the link.
+    const std::vector<jovValue *> links = mLinkedValues;
+    for (jovValue *other : links) {
+        unlinkValue(other);
+        if (other != this)
+            other->unlinkValue(this);
+    }
+    const std::vector<jovValue *> from = mLinkedFrom;
+    for (jovValue *other : from)
+        other->unlinkValue(this);
+}
+
+jovString jovValue::getNativeType()
+{
+    return "string";
+}
+
+void jovValue::restoreToDefaultValue() {}
+
+bool jovValue::setId(jovString id)
+{
+    if (!mId.IsEmpty())
+        return false;
+    mId = id;
+    return true;
+}
+
+void jovValue::setLinkedValues() {}
+
+void jovValue::connectValues(jovString, jovString, jovValue *) {}
+
+void jovValue::configureWithXML(jovXMLElement *element, jovValueManager *manager)
+{
+    if (!element)
+        return;
+    if (jovXMLElement *name = element->getFirstChild("Name"))
+        mName = name->getValue(false);
+    if (jovXMLElement *idElement = element->getFirstChild("Id")) {
+        const jovString id = idElement->getValue(false);
+        if (!id.IsEmpty()) {
+            setId(id);
+            if (manager)
+                manager->addValueForId(id, this);
+        }
+    }
+    setValueFromXML(element->getFirstChild("Value"), manager);
+}
+
+void jovValue::setValueFromXML(jovXMLElement *element, jovValueManager *)
+{
+    if (!element)
+        return;
+    jovString text = element->getValue(false);
+    setValue(&text, "string");
+}
+
+void jovValue::setBoundsFromXML(jovXMLElement *) {}
+
+void jovValue::setValueFromTemp(jovValueManager *) {}
+
+void jovValue::addXMLElements(jovXMLElement *) {}
+
+jovValue *jovValue::makeValue(jovString type)
+{
+    const jovString t = type.ToLower();
+    if (t == "float")
+        return new jovFloatValue(0.0f);
+    if (t == "int")
+        return new jovIntValue(0);
+    if (t == "string")
+        return new jovStringValue(jovString());
+    if (t == "bool")
+        return new jovBoolValue(false);
+    if (t == "float vector")
+        return new jovFloatVectorValue(std::vector<float>());
+    if (t == "int vector")
+        return new jovIntVectorValue(std::vector<int>());
+    if (t == "string vector")
+        return new jovStringVectorValue(std::vector<jovString>());
+    if (t == "bool vector")
+        return new jovBoolVectorValue(std::vector<bool>());
+    if (t == "position")
+        return new jovPositionValue(jovPosition(0.0f, 0.0f));
+    return nullptr;
+}
+
+void jovValue::addValueType(const jovString &word)
+{
+    mTypes.insert(word.ToLower());
+}
+
+bool jovValue::isType(const jovString &word) const
+{
+    return mTypes.count(word.ToLower()) > 0;
+}
+
+bool jovValue::isSameType(jovValue *other)
+{
+    return other && getNativeType() == other->getNativeType();
+}
+
+bool jovValue::linkValue(jovValue *other, std::vector<jovString> &errors, bool linkAll)
+{
+    if (!other)
+        return false;
+    if (getNativeType() != other->getNativeType()) {
+        errors.push_back("Model error: Link type mismatch");
+        return false;
+    }
+    if (std::find(mLinkedValues.begin(), mLinkedValues.end(), other) != mLinkedValues.end())
+        return false;
+    if (linkAll) {
+        const std::vector<jovValue *> linked = mLinkedValues;
+        for (jovValue *value : linked) {
+            if (value == other)
+                continue;
+            value->linkValue(other, errors, false);
+            other->linkValue(value, errors, false);
+        }
+    }
+    mLinkedValues.push_back(other);
+    other->mLinkedFrom.push_back(this);
+    return true;
+}
+
+bool jovValue::unlinkValue(jovValue *other)
+{
+    auto it = std::find(mLinkedValues.begin(), mLinkedValues.end(), other);
+    if (it == mLinkedValues.end())
+        return false;
+    mLinkedValues.erase(it);
+    auto back = std::find(other->mLinkedFrom.begin(), other->mLinkedFrom.end(), this);
+    if (back != other->mLinkedFrom.end())
+        other->mLinkedFrom.erase(back);
+    return true;
+}
+
+void jovValue::setLinkedValues(void *data)
+{
+    const std::vector<jovValue *> linked = mLinkedValues;
+    for (jovValue *value : linked)
+        value->setValue(data, "native-no-link");
+}
+
+} // namespace jovTools
