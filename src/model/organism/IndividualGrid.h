@@ -13,6 +13,7 @@
 // no cell: filing it is refused (the individual is left untouched), and
 // every row and column range is clipped to the grid before a cell is read.
 
+#include <cstddef>
 #include <vector>
 
 namespace jovTools {
