@@ -1,0 +1,264 @@
+#include "model/organism/IndividualGrid.h"
+
+#include "model/core/ZylModelException.h"
+#include "model/organism/IndividualImp.h"
+#include "model/organism/SpeciesImp.h"
+#include "model/organism/Trait.h"
+
+#include "jovTools/spatial/jovPosition.h"
+#include "jovTools/spatial/jovRect.h"
+
+#include <algorithm>
+#include <new>
+
+namespace ZylModel {
+
+using jovTools::jovPosition;
+using jovTools::jovRect;
+
+namespace {
+
+bool matches(IndividualImp *individual, const std::vector<Species *> &species)
+{
+    Species *own = individual->getSpeciesImp();
+    for (Species *entry : species) {
+        if (entry == own)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+IndividualGrid::~IndividualGrid() = default;
+
+int IndividualGrid::axisIndex(float value, float origin, float cellSize, int count)
+{
+    const float cells = (value - origin) / cellSize;
+    const float last = float(count - 1);
+    // A NaN compares false and lands in the last cell, as a far point does.
+    if (!(cells < last))
+        return count - 1;
+    if (cells <= -1.0f)
+        return -1;
+    return int(cells); // truncation toward zero: (-1, 0) gives 0
+}
+
+bool IndividualGrid::cellOf(const jovPosition &position, int &row, int &column) const
+{
+    if (mCells.empty())
+        return false;
+    row = rowOf(position.y);
+    column = columnOf(position.x);
+    return row >= 0 && column >= 0;
+}
+
+bool IndividualGrid::hasCell(const jovPosition &position) const
+{
+    int row = 0;
+    int column = 0;
+    return cellOf(position, row, column);
+}
+
+const std::vector<IndividualImp *> *IndividualGrid::cell(int row, int column) const
+{
+    if (row < 0 || column < 0 || row >= mRows || column >= mColumns || mCells.empty())
+        return nullptr;
+    return &mCells[size_t(row) * size_t(mColumns) + size_t(column)];
+}
+
+bool IndividualGrid::clipRange(int &firstRow, int &lastRow, int &firstColumn, int &lastColumn) const
+{
+    if (mCells.empty())
+        return false;
+    firstRow = std::max(firstRow, 0);
+    firstColumn = std::max(firstColumn, 0);
+    lastRow = std::min(lastRow, mRows - 1);
+    lastColumn = std::min(lastColumn, mColumns - 1);
+    return firstRow <= lastRow && firstColumn <= lastColumn;
+}
+
+bool IndividualGrid::boxRange(float minX, float minY, float maxX, float maxY, int &firstRow, int &lastRow,
+                              int &firstColumn, int &lastColumn) const
+{
+    firstColumn = columnOf(minX);
+    firstRow = rowOf(minY);
+    lastColumn = columnOf(maxX);
+    lastRow = rowOf(maxY);
+    return clipRange(firstRow, lastRow, firstColumn, lastColumn);
+}
+
+bool IndividualGrid::clearAll()
+{
+    for (auto &list : mCells)
+        list.clear();
+    return true;
+}
+
+void IndividualGrid::resetGrid(float originY, float originX, int rows, int columns, float cellSize)
+{
+    try {
+        clearAll();
+        mCells.clear();
+        mCells.shrink_to_fit();
+        mOriginY = originY;
+        mOriginX = originX;
+        mCellSize = cellSize;
+        if (rows < 1 || columns < 1) {
+            mRows = 0;
+            mColumns = 0;
+            return;
+        }
+        mRows = rows;
+        mColumns = columns;
+        mCells.resize(size_t(rows) * size_t(columns));
+    } catch (const ZylModelException &) {
+        throw;
+    } catch (const std::bad_alloc &) {
+        mRows = mColumns = 0;
+        mCells.clear();
+        throw ZylModelException("Error allocating memory");
+    } catch (...) {
+        mRows = mColumns = 0;
+        mCells.clear();
+        throw ZylModelException("Error resetting model");
+    }
+}
+
+bool IndividualGrid::addIndividual(IndividualImp *individual, const jovPosition &position)
+{
+    int row = 0;
+    int column = 0;
+    if (!individual || !cellOf(position, row, column))
+        return false;
+    cellAt(row, column).push_back(individual);
+    individual->setPosition(position);
+    return true;
+}
+
+void IndividualGrid::removeIndividual(IndividualImp *individual)
+{
+    if (!individual)
+        return;
+    int row = 0;
+    int column = 0;
+    if (cellOf(individual->positionRef(), row, column)) {
+        auto &list = cellAt(row, column);
+        list.erase(std::remove(list.begin(), list.end(), individual), list.end());
+    }
+    individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
+}
+
+bool IndividualGrid::moveIndividual(IndividualImp *individual, const jovPosition &position)
+{
+    removeIndividual(individual);
+    return addIndividual(individual, position);
+}
+
+void IndividualGrid::getIndividualsInGridSquare(int row, int column, std::vector<Individual *> &found,
+                                                const std::vector<Species *> &species)
+{
+    const std::vector<IndividualImp *> *list = cell(row, column);
+    if (!list || species.empty())
+        return;
+    for (IndividualImp *individual : *list) {
+        if (matches(individual, species))
+            found.push_back(individual);
+    }
+}
+
+void IndividualGrid::getIndividualsInGridRect(int firstRow, int lastRow, int firstColumn, int lastColumn,
+                                              std::vector<Individual *> &found,
+                                              const std::vector<Species *> &species)
+{
+    if (species.empty() || !clipRange(firstRow, lastRow, firstColumn, lastColumn))
+        return;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            for (IndividualImp *individual : cellAt(row, column)) {
+                if (matches(individual, species))
+                    found.push_back(individual);
+            }
+        }
+    }
+}
+
+void IndividualGrid::getIndividualsInRect(const jovRect &rect, std::vector<Individual *> &found,
+                                          const std::vector<Species *> &species)
+{
+    int firstRow = 0;
+    int lastRow = 0;
+    int firstColumn = 0;
+    int lastColumn = 0;
+    if (species.empty() ||
+        !boxRange(rect.minPoint.x, rect.minPoint.y, rect.maxPoint.x, rect.maxPoint.y, firstRow, lastRow,
+                  firstColumn, lastColumn))
+        return;
+    // Inner cells lie wholly inside the rectangle.
+    if (lastRow - firstRow >= 2 && lastColumn - firstColumn >= 2)
+        getIndividualsInGridRect(firstRow + 1, lastRow - 1, firstColumn + 1, lastColumn - 1, found, species);
+    auto border = [&](int row, int column) {
+        for (IndividualImp *individual : cellAt(row, column)) {
+            if (matches(individual, species) && rect.contains(individual->positionRef()))
+                found.push_back(individual);
+        }
+    };
+    for (int column = firstColumn; column <= lastColumn; ++column) {
+        border(firstRow, column);
+        if (lastRow != firstRow)
+            border(lastRow, column);
+    }
+    for (int row = firstRow + 1; row < lastRow; ++row) {
+        border(row, firstColumn);
+        if (lastColumn != firstColumn)
+            border(row, lastColumn);
+    }
+}
+
+void IndividualGrid::getIndividualsInCircle(const jovPosition &center, float radius,
+                                            std::vector<Individual *> &found, const std::vector<Species *> &species)
+{
+    int firstRow = 0;
+    int lastRow = 0;
+    int firstColumn = 0;
+    int lastColumn = 0;
+    if (species.empty() || !boxRange(center.x - radius, center.y - radius, center.x + radius, center.y + radius,
+                                     firstRow, lastRow, firstColumn, lastColumn))
+        return;
+    const float squareRadius = radius * radius;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            for (IndividualImp *individual : cellAt(row, column)) {
+                if (matches(individual, species) &&
+                    individual->positionRef().getSquareDistanceTo(center) < squareRadius)
+                    found.push_back(individual);
+            }
+        }
+    }
+}
+
+void IndividualGrid::getIndividualsAlongTrajectory(const jovPosition &from, const jovPosition &to, float width,
+                                                   std::vector<Individual *> &found,
+                                                   const std::vector<Species *> &species)
+{
+    int firstRow = 0;
+    int lastRow = 0;
+    int firstColumn = 0;
+    int lastColumn = 0;
+    if (species.empty() ||
+        !boxRange(std::min(from.x, to.x) - width, std::min(from.y, to.y) - width, std::max(from.x, to.x) + width,
+                  std::max(from.y, to.y) + width, firstRow, lastRow, firstColumn, lastColumn))
+        return;
+    const float squareWidth = width * width;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            for (IndividualImp *individual : cellAt(row, column)) {
+                if (matches(individual, species) &&
+                    individual->positionRef().getSquareDistanceToLineSegment(from, to) < squareWidth)
+                    found.push_back(individual);
+            }
+        }
+    }
+}
+
+} // namespace ZylModel

@@ -1,0 +1,112 @@
+#pragma once
+// The spatial index of a running site: a rectangle of rows x columns square
+// cells over the site, each cell listing the individuals whose position falls
+// in it, in the order they were filed. It files, removes and moves
+// individuals (setting their positions) and answers rectangle, cell-block,
+// cell, circle and band queries filtered by a list of species. It owns its
+// cells, never the individuals.
+//
+// A position maps to the cell column min(columns - 1, (x - origin x) / cell
+// size) truncated toward zero, and likewise for rows: points beyond the far
+// edges fall into the last row or column, points less than one cell before
+// the origin into the first. A point one cell or more before the origin has
+// no cell: filing it is refused (the individual is left untouched), and
+// every row and column range is clipped to the grid before a cell is read.
+
+#include <vector>
+
+namespace jovTools {
+class jovPosition;
+class jovRect;
+}
+
+namespace ZylModel {
+
+class Individual;
+class IndividualImp;
+class Species;
+
+class IndividualGrid
+{
+public:
+    IndividualGrid() = default;
+    // Frees the cells; the individuals are untouched.
+    virtual ~IndividualGrid();
+
+    IndividualGrid(const IndividualGrid &) = delete;
+    IndividualGrid &operator=(const IndividualGrid &) = delete;
+
+    virtual float getGridCellSize() { return mCellSize; }
+    virtual int getGridRowCount() { return mRows; }
+    virtual int getGridColCount() { return mColumns; }
+
+    // Individuals found are appended to found; nothing in it is removed. An
+    // empty species vector finds nobody.
+    // Inside the rectangle, edges included.
+    virtual void getIndividualsInRect(const jovTools::jovRect &rect, std::vector<Individual *> &found,
+                                      const std::vector<Species *> &species);
+    // Every individual of the cells from the first to the last row and
+    // column, both ends included, row by row.
+    virtual void getIndividualsInGridRect(int firstRow, int lastRow, int firstColumn, int lastColumn,
+                                          std::vector<Individual *> &found, const std::vector<Species *> &species);
+    virtual void getIndividualsInGridSquare(int row, int column, std::vector<Individual *> &found,
+                                            const std::vector<Species *> &species);
+    // Strictly closer than the radius.
+    virtual void getIndividualsInCircle(const jovTools::jovPosition &center, float radius,
+                                        std::vector<Individual *> &found, const std::vector<Species *> &species);
+    // Strictly closer than the width to the segment.
+    virtual void getIndividualsAlongTrajectory(const jovTools::jovPosition &from, const jovTools::jovPosition &to,
+                                               float width, std::vector<Individual *> &found,
+                                               const std::vector<Species *> &species);
+
+    // Empties every cell list; true.
+    virtual bool clearAll();
+    // Empties and frees the cells and makes new empty ones; a count of rows
+    // or columns below 1 leaves a grid without cells, which files nobody.
+    // Throws "Error allocating memory" when the cells cannot be made and
+    // "Error resetting model" on any other failure.
+    virtual void resetGrid(float originY, float originX, int rows, int columns, float cellSize);
+    // Files the individual in the cell of the position and sets its
+    // position. False, and nothing changes, when the position has no cell.
+    virtual bool addIndividual(IndividualImp *individual, const jovTools::jovPosition &position);
+    // Removes the individual from the cell of its current position (when it
+    // has one) and sets its position to (1e37, 1e37).
+    virtual void removeIndividual(IndividualImp *individual);
+    // Removal followed by filing at the new position; false when the new
+    // position has no cell (the individual is then filed nowhere and
+    // unplaced).
+    virtual bool moveIndividual(IndividualImp *individual, const jovTools::jovPosition &position);
+
+    // Whether the position has a cell in this grid.
+    bool hasCell(const jovTools::jovPosition &position) const;
+    // The cell of a position; false when it has none.
+    bool cellOf(const jovTools::jovPosition &position, int &row, int &column) const;
+    // The individuals filed in one cell (null outside the grid).
+    const std::vector<IndividualImp *> *cell(int row, int column) const;
+
+private:
+    // The index along one axis before clipping: -1 for a point one cell or
+    // more before the origin (also for values that do not fit an int).
+    static int axisIndex(float value, float origin, float cellSize, int count);
+    int columnOf(float x) const { return axisIndex(x, mOriginX, mCellSize, mColumns); }
+    int rowOf(float y) const { return axisIndex(y, mOriginY, mCellSize, mRows); }
+    // First row and column raised to 0, last capped at the last one; false
+    // when the range holds no cell.
+    bool clipRange(int &firstRow, int &lastRow, int &firstColumn, int &lastColumn) const;
+    // Cell range of a box given by its corners.
+    bool boxRange(float minX, float minY, float maxX, float maxY, int &firstRow, int &lastRow, int &firstColumn,
+                  int &lastColumn) const;
+    std::vector<IndividualImp *> &cellAt(int row, int column)
+    {
+        return mCells[size_t(row) * size_t(mColumns) + size_t(column)];
+    }
+
+    std::vector<std::vector<IndividualImp *>> mCells; // rows x columns, row-major
+    float mOriginY = 0.0f;
+    float mOriginX = 0.0f;
+    int mRows = 0;
+    int mColumns = 0;
+    float mCellSize = 0.0f;
+};
+
+} // namespace ZylModel

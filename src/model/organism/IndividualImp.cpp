@@ -1,0 +1,650 @@
+#include "model/organism/IndividualImp.h"
+
+#include "model/core/ModelSite.h"
+#include "model/core/ZylModelException.h"
+#include "model/organism/SpeciesImp.h"
+#include "model/organism/TraitValue.h"
+#include "model/rule/BehaviorRule.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ZylModel {
+
+using jovTools::jovPosition;
+using jovTools::jovString;
+
+namespace {
+
+const char NullAllele = 'N';
+
+[[noreturn]] void geneticError()
+{
+    throw ZylModelException("Error implementing genetic code");
+}
+
+template <class List>
+bool sameElementsSomewhere(const List &a, const List &b)
+{
+    for (const auto &value : a) {
+        if (std::find(b.begin(), b.end(), value) == b.end())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+IndividualImp::IndividualImp(SpeciesImp *species)
+    : TraitValueOwnerImp(species), mSpecies(species), mPosition(NoTraitValue, NoTraitValue)
+{
+    cloneFunction = &IndividualImp::cloneIndividualImp;
+}
+
+IndividualImp::~IndividualImp()
+{
+    if (mAlive)
+        unlink();
+}
+
+IndividualImp *IndividualImp::fromListener(IndividualListener *listener)
+{
+    return static_cast<IndividualImp *>(static_cast<TraitValueOwnerImp *>(listener));
+}
+
+Species *IndividualImp::getSpecies()
+{
+    return mSpecies;
+}
+
+int IndividualImp::multiplicity() const
+{
+    return mSpecies ? mSpecies->getGeneticMultiplicity() : 2;
+}
+
+Locus *IndividualImp::locusNamed(const jovString &name) const
+{
+    return mSpecies ? mSpecies->getLocus(name) : nullptr;
+}
+
+Chromosome *IndividualImp::chromosomeNamed(const jovString &name) const
+{
+    return mSpecies ? mSpecies->getChromosome(name) : nullptr;
+}
+
+// ---- trait values ----
+
+jovString IndividualImp::getTraitValueAsString(const jovString &traitName, int significantFigures)
+{
+    return TraitValueOwnerImp::getTraitValueAsString(traitName, significantFigures);
+}
+
+float IndividualImp::getQuantTraitValue(const jovString &traitName)
+{
+    return TraitValueOwnerImp::getQuantTraitValue(traitName);
+}
+
+jovString IndividualImp::getDiscreteTraitValue(Trait *trait)
+{
+    return TraitValueOwnerImp::getDiscreteTraitValue(trait);
+}
+
+jovString IndividualImp::getDiscreteTraitValue(const jovString &traitName)
+{
+    return TraitValueOwnerImp::getDiscreteTraitValue(traitName);
+}
+
+std::list<Individual *> IndividualImp::getIndividualTraitValue(Trait *trait)
+{
+    return TraitValueOwnerImp::getIndividualTraitValue(trait);
+}
+
+std::list<Individual *> IndividualImp::getIndividualTraitValue(const jovString &traitName)
+{
+    return TraitValueOwnerImp::getIndividualTraitValue(traitName);
+}
+
+jovPosition IndividualImp::getPositionTraitValue(Trait *trait)
+{
+    return TraitValueOwnerImp::getPositionTraitValue(trait);
+}
+
+jovPosition IndividualImp::getPositionTraitValue(const jovString &traitName)
+{
+    return TraitValueOwnerImp::getPositionTraitValue(traitName);
+}
+
+std::list<float> IndividualImp::getQuantListTraitValue(Trait *trait)
+{
+    return TraitValueOwnerImp::getQuantListTraitValue(trait);
+}
+
+std::list<float> IndividualImp::getQuantListTraitValue(const jovString &traitName)
+{
+    return TraitValueOwnerImp::getQuantListTraitValue(traitName);
+}
+
+// ---- identity ----
+
+void IndividualImp::setPosition(const jovPosition &position)
+{
+    mPosition.x = position.x;
+    mPosition.y = position.y;
+}
+
+void IndividualImp::unlink()
+{
+    // The list is taken first: a listener may add or remove listeners while
+    // it is told, and no allocation is needed.
+    std::vector<IndividualListener *> listeners;
+    listeners.swap(mListeners);
+    for (IndividualListener *listener : listeners)
+        listener->IndividualHasDied(this);
+    removeAsListener();
+}
+
+void IndividualImp::setAlive(bool alive)
+{
+    const bool wasAlive = mAlive;
+    mAlive = alive;
+    if (alive || !wasAlive)
+        return;
+    unlink();
+}
+
+GenderType IndividualImp::getGender()
+{
+    Trait *gender = mSpecies ? mSpecies->getGenderTrait() : nullptr;
+    if (!gender)
+        return EitherGender;
+    const DiscreteTraitValue *value = slot<DiscreteTraitValue>(gender, DiscreteTraitType);
+    if (value && value->value() == "Male")
+        return Male;
+    return Female;
+}
+
+int IndividualImp::getTag()
+{
+    Trait *tag = mSpecies ? mSpecies->getTagTrait() : nullptr;
+    const float value = tag ? TraitValueOwnerImp::getQuantTraitValue(tag) : NoTraitValue;
+    if (value == NoTraitValue || !std::isfinite(value) || std::fabs(value) > 2.0e9f)
+        return 0;
+    return ZylModelGlobals::roundNumber(value);
+}
+
+bool IndividualImp::setTag(int tag)
+{
+    Trait *trait = mSpecies ? mSpecies->getTagTrait() : nullptr;
+    return trait ? setQuantTraitValue(trait, float(tag)) : false;
+}
+
+// ---- genotype ----
+
+std::vector<char> IndividualImp::getSequence1(const jovString &sequenceName)
+{
+    Sequence *sequence = nullptr;
+    if (!sequenceName.IsEmpty() && mSpecies)
+        sequence = mSpecies->getSequence(sequenceName);
+    if (sequence && mSequences.count(sequence))
+        return getSequence1(sequence);
+    return mSequences.empty() ? std::vector<char>() : mSequences.begin()->second->getSequence1();
+}
+
+std::vector<char> IndividualImp::getSequence1(Sequence *sequence)
+{
+    const auto it = mSequences.find(sequence);
+    return it == mSequences.end() ? std::vector<char>() : it->second->getSequence1();
+}
+
+std::vector<char> *IndividualImp::getSequence1Ptr(Sequence *sequence)
+{
+    const auto it = mSequences.find(sequence);
+    return it == mSequences.end() ? nullptr : &it->second->bases();
+}
+
+bool IndividualImp::setSequence1(Sequence *sequence, const std::vector<char> &bases)
+{
+    std::vector<char> *held = getSequence1Ptr(sequence);
+    if (!held)
+        return false;
+    *held = bases;
+    return true;
+}
+
+IndivLocus *IndividualImp::getIndivLocus(Locus *locus)
+{
+    const auto it = mLoci.find(locus);
+    return it == mLoci.end() ? nullptr : it->second.get();
+}
+
+DiploidIndivLocus *IndividualImp::getDiploidLocus(Locus *locus)
+{
+    IndivLocus *held = getIndivLocus(locus);
+    return held && held->isDiploid() ? static_cast<DiploidIndivLocus *>(held) : nullptr;
+}
+
+IndivChromosome *IndividualImp::getIndivChromosome(Chromosome *chromosome)
+{
+    const auto it = mChromosomes.find(chromosome);
+    return it == mChromosomes.end() ? nullptr : it->second.get();
+}
+
+DiploidIndivChromosome *IndividualImp::getDiploidChromosome(Chromosome *chromosome)
+{
+    IndivChromosome *held = getIndivChromosome(chromosome);
+    return held && held->isDiploid() ? static_cast<DiploidIndivChromosome *>(held) : nullptr;
+}
+
+char IndividualImp::getAllele1(Locus *locus)
+{
+    IndivLocus *held = getIndivLocus(locus);
+    return held ? held->getAllele1() : NullAllele;
+}
+
+char IndividualImp::getAllele1(const jovString &locusName)
+{
+    return getAllele1(locusNamed(locusName));
+}
+
+char IndividualImp::getAllele2(Locus *locus)
+{
+    IndivLocus *held = getIndivLocus(locus);
+    if (!held)
+        return NullAllele;
+    return held->isDiploid() ? static_cast<DiploidIndivLocus *>(held)->getAllele2() : held->getAllele1();
+}
+
+char IndividualImp::getAllele2(const jovString &locusName)
+{
+    return getAllele2(locusNamed(locusName));
+}
+
+bool IndividualImp::setAllele(Locus *locus, char allele, bool second)
+{
+    IndivLocus *held = getIndivLocus(locus);
+    if (!held)
+        return false;
+    if (second && !held->isDiploid())
+        return false;
+    if (Chromosome *chromosome = locus->getChromosome()) {
+        IndivChromosome *copies = getIndivChromosome(chromosome);
+        if (copies) {
+            if (!second) {
+                if (chromosome->isSexChromosome() && !locus->getOnY() && !copies->getCopy1isX())
+                    return false;
+                copies->setCopy1Allele(locus, allele);
+            } else {
+                if (!copies->isDiploid())
+                    return false;
+                auto *diploid = static_cast<DiploidIndivChromosome *>(copies);
+                if (chromosome->isSexChromosome() && !locus->getOnY() && !diploid->getCopy2isX())
+                    return false;
+                diploid->setCopy2Allele(locus, allele);
+            }
+        }
+    }
+    if (second)
+        static_cast<DiploidIndivLocus *>(held)->setAllele2(allele);
+    else
+        held->setAllele1(allele);
+    return true;
+}
+
+bool IndividualImp::setAllele1(Locus *locus, char allele)
+{
+    return setAllele(locus, allele, false);
+}
+
+bool IndividualImp::setAllele1(const jovString &locusName, char allele)
+{
+    return setAllele(locusNamed(locusName), allele, false);
+}
+
+bool IndividualImp::setAllele2(Locus *locus, char allele)
+{
+    return setAllele(locus, allele, true);
+}
+
+bool IndividualImp::setAllele2(const jovString &locusName, char allele)
+{
+    return setAllele(locusNamed(locusName), allele, true);
+}
+
+std::map<Locus *, char> IndividualImp::getCopy1AllelesOnChromosome(Chromosome *chromosome)
+{
+    IndivChromosome *held = getIndivChromosome(chromosome);
+    return held ? held->copy1() : std::map<Locus *, char>();
+}
+
+std::map<Locus *, char> IndividualImp::getCopy1AllelesOnChromosome(const jovString &chromosomeName)
+{
+    return getCopy1AllelesOnChromosome(chromosomeNamed(chromosomeName));
+}
+
+std::map<Locus *, char> IndividualImp::getCopy2AllelesOnChromosome(Chromosome *chromosome)
+{
+    if (multiplicity() != 2)
+        return {};
+    DiploidIndivChromosome *held = getDiploidChromosome(chromosome);
+    return held ? held->copy2() : std::map<Locus *, char>();
+}
+
+std::map<Locus *, char> IndividualImp::getCopy2AllelesOnChromosome(const jovString &chromosomeName)
+{
+    return getCopy2AllelesOnChromosome(chromosomeNamed(chromosomeName));
+}
+
+bool IndividualImp::getCopy1isX(Chromosome *chromosome)
+{
+    IndivChromosome *held = getIndivChromosome(chromosome);
+    return held ? held->getCopy1isX() : true;
+}
+
+bool IndividualImp::getCopy1isX(const jovString &chromosomeName)
+{
+    return getCopy1isX(chromosomeNamed(chromosomeName));
+}
+
+bool IndividualImp::getCopy2isX(Chromosome *chromosome)
+{
+    if (multiplicity() == 1)
+        return true;
+    DiploidIndivChromosome *held = getDiploidChromosome(chromosome);
+    return held ? held->getCopy2isX() : true;
+}
+
+bool IndividualImp::getCopy2isX(const jovString &chromosomeName)
+{
+    return getCopy2isX(chromosomeNamed(chromosomeName));
+}
+
+jovString IndividualImp::getGenotype(Locus *locus)
+{
+    char letters[3] = {getAllele1(locus), 0, 0};
+    if (multiplicity() == 2)
+        letters[1] = getAllele2(locus);
+    return jovString(letters);
+}
+
+jovString IndividualImp::getGenotype(std::vector<Locus *> &loci)
+{
+    jovString text;
+    for (Locus *locus : loci)
+        text += getGenotype(locus);
+    return text;
+}
+
+bool IndividualImp::isGenotype(const jovString &genotype, Locus *locus)
+{
+    const jovString own = getGenotype(locus);
+    return own == genotype || ZylModelGlobals::switchAlleles(own) == genotype;
+}
+
+std::vector<std::vector<char>> IndividualImp::getDNAFromAlleles()
+{
+    std::vector<std::vector<char>> dna;
+    const int copies = multiplicity();
+    if (copies != 1 && copies != 2)
+        return dna;
+    for (auto &entry : mLoci) {
+        std::vector<char> first = entry.first->getAlleleDNA(entry.second->getAllele1());
+        if (!first.empty())
+            dna.push_back(std::move(first));
+        if (copies == 2) {
+            std::vector<char> second = entry.first->getAlleleDNA(getAllele2(entry.first));
+            if (!second.empty())
+                dna.push_back(std::move(second));
+        }
+    }
+    return dna;
+}
+
+// ---- set-up ----
+
+void IndividualImp::addHaploidSequence(Sequence *sequence, const std::vector<char> &bases)
+{
+    if (!sequence)
+        geneticError();
+    mSequences[sequence] = std::make_unique<IndivSeq>(bases);
+}
+
+void IndividualImp::addHaploidLocus(Locus *locus, char allele)
+{
+    if (!locus)
+        geneticError();
+    mLoci[locus] = std::make_unique<IndivLocus>(allele);
+    if (Chromosome *chromosome = locus->getChromosome()) {
+        if (IndivChromosome *copies = getIndivChromosome(chromosome))
+            copies->setCopy1Allele(locus, allele);
+    }
+}
+
+void IndividualImp::addDiploidLocus(Locus *locus, char allele1, char allele2)
+{
+    if (!locus)
+        geneticError();
+    mLoci[locus] = std::make_unique<DiploidIndivLocus>(allele1, allele2);
+    if (Chromosome *chromosome = locus->getChromosome()) {
+        if (IndivChromosome *copies = getIndivChromosome(chromosome)) {
+            copies->setCopy1Allele(locus, allele1);
+            if (copies->isDiploid())
+                static_cast<DiploidIndivChromosome *>(copies)->setCopy2Allele(locus, allele2);
+        }
+    }
+}
+
+void IndividualImp::addHaploidChromosome(Chromosome *chromosome)
+{
+    if (!chromosome)
+        geneticError();
+    mChromosomes[chromosome] = std::make_unique<IndivChromosome>();
+}
+
+void IndividualImp::addDiploidChromosome(Chromosome *chromosome)
+{
+    if (!chromosome)
+        geneticError();
+    mChromosomes[chromosome] = std::make_unique<DiploidIndivChromosome>();
+}
+
+// ---- comparison ----
+
+bool IndividualImp::sameValue(Trait *trait, Individual *other)
+{
+    switch (trait->getTraitType()) {
+    case DiscreteTraitType:
+        return getDiscreteTraitValue(trait) == other->getDiscreteTraitValue(trait);
+    case QuantTraitType:
+        return std::fabs(double(getQuantTraitValue(trait)) - double(other->getQuantTraitValue(trait))) <= 1e-7;
+    case PositionTraitType: {
+        const jovPosition a = getPositionTraitValue(trait);
+        const jovPosition b = other->getPositionTraitValue(trait);
+        return a.x == b.x && a.y == b.y;
+    }
+    case IndividualTraitType:
+        return getIndividualTraitValue(trait) == other->getIndividualTraitValue(trait);
+    case QuantListTraitType: {
+        const std::list<float> a = getQuantListTraitValue(trait);
+        const std::list<float> b = other->getQuantListTraitValue(trait);
+        return a.size() == b.size() && sameElementsSomewhere(a, b) && sameElementsSomewhere(b, a);
+    }
+    default:
+        return true;
+    }
+}
+
+bool IndividualImp::hasSameTraitValues(Individual *other)
+{
+    if (!other || other->getTraitOwner() != getTraitOwner() || !mSpecies)
+        return false;
+    for (Trait *trait : mSpecies->getAllTraits()) {
+        if (hasTraitValue(trait) && !sameValue(trait, other))
+            return false;
+    }
+    return true;
+}
+
+bool IndividualImp::hasSameTraitValues(Individual *other, std::vector<Trait *> &traits)
+{
+    if (!other || other->getTraitOwner() != getTraitOwner())
+        return false;
+    for (Trait *trait : traits) {
+        if (!trait || !sameValue(trait, other))
+            return false;
+    }
+    return true;
+}
+
+bool IndividualImp::hasSameTraitValues(Individual *other, std::vector<jovString> &traitNames)
+{
+    if (!other || other->getTraitOwner() != getTraitOwner() || !mSpecies)
+        return false;
+    for (const jovString &name : traitNames) {
+        Trait *trait = mSpecies->getTrait(name);
+        if (!trait || !sameValue(trait, other))
+            return false;
+    }
+    return true;
+}
+
+// ---- listeners ----
+
+bool IndividualImp::hasListener(IndividualListener *listener) const
+{
+    return std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end();
+}
+
+void IndividualImp::addListener(IndividualListener *listener)
+{
+    if (!listener)
+        return;
+    if (listener->ListenerIsIndividual()) {
+        IndividualImp *individual = fromListener(listener);
+        if (individual == this || !individual->isAlive())
+            return;
+    }
+    if (!hasListener(listener))
+        mListeners.push_back(listener);
+}
+
+void IndividualImp::removeListener(IndividualListener *listener)
+{
+    const auto it = std::find(mListeners.begin(), mListeners.end(), listener);
+    if (it != mListeners.end())
+        mListeners.erase(it);
+}
+
+void IndividualImp::IndividualHasDied(Individual *individual)
+{
+    TraitValueOwnerImp::IndividualHasDied(individual);
+}
+
+// ---- behaviour and cloning ----
+
+bool IndividualImp::behave(ModelSite *site, bool init)
+{
+    if (!mSpecies)
+        return true;
+    BehaviorRule *rule = init ? mSpecies->getInitBehaviorRule() : mSpecies->getSimBehaviorRule();
+    if (!rule)
+        return true;
+    const bool result = rule->doRules(this, site ? site->getSimulationSite() : nullptr);
+    if (!init)
+        rule->resetGetters();
+    return result;
+}
+
+jovTools::jovCloneableObject *IndividualImp::cloneIndividualImp(jovTools::jovCloneableObject *object)
+{
+    auto *source = static_cast<IndividualImp *>(object);
+    if (!source || !source->mSpecies)
+        return nullptr;
+    auto *copy = static_cast<IndividualImp *>(source->mSpecies->copyIndividual(source, false, true,
+                                                                              static_cast<SimulationSite *>(nullptr)));
+    return copy;
+}
+
+// ---- gamete ----
+
+Gamete::Gamete(SpeciesImp *species) : IndividualImp(species) {}
+
+Gamete::~Gamete() = default;
+
+char Gamete::getAllele2(Locus *)
+{
+    geneticError();
+}
+
+char Gamete::getAllele2(const jovString &)
+{
+    geneticError();
+}
+
+bool Gamete::setAllele2(Locus *, char)
+{
+    geneticError();
+}
+
+bool Gamete::setAllele2(const jovString &, char)
+{
+    geneticError();
+}
+
+jovString Gamete::getGenotype(Locus *locus)
+{
+    const char letters[2] = {getAllele1(locus), 0};
+    return jovString(letters);
+}
+
+std::map<Locus *, char> Gamete::getCopy2AllelesOnChromosome(Chromosome *)
+{
+    return {};
+}
+
+std::map<Locus *, char> Gamete::getCopy2AllelesOnChromosome(const jovString &)
+{
+    return {};
+}
+
+bool Gamete::getCopy2isX(Chromosome *)
+{
+    return true;
+}
+
+bool Gamete::getCopy2isX(const jovString &)
+{
+    return true;
+}
+
+std::vector<std::vector<char>> Gamete::getDNAFromAlleles()
+{
+    std::vector<std::vector<char>> dna;
+    for (auto &entry : mLoci) {
+        std::vector<char> first = entry.first->getAlleleDNA(entry.second->getAllele1());
+        if (!first.empty())
+            dna.push_back(std::move(first));
+    }
+    return dna;
+}
+
+DiploidIndivLocus *Gamete::getDiploidLocus(Locus *)
+{
+    return nullptr;
+}
+
+DiploidIndivChromosome *Gamete::getDiploidChromosome(Chromosome *)
+{
+    return nullptr;
+}
+
+void Gamete::addDiploidLocus(Locus *, char, char)
+{
+    geneticError();
+}
+
+void Gamete::addDiploidChromosome(Chromosome *)
+{
+    geneticError();
+}
+
+} // namespace ZylModel
