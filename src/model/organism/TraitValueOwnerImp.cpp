@@ -407,4 +407,8 @@ void TraitValueOwnerImp::removeAsListener()
     }
 }
 
+// Derived holders (individuals) reach their slots through this template too.
+template DiscreteTraitValue *TraitValueOwnerImp::slot<DiscreteTraitValue>(Trait *, int) const;
+template QuantTraitValue *TraitValueOwnerImp::slot<QuantTraitValue>(Trait *, int) const;
+
 } // namespace ZylModel

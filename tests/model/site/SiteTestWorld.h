@@ -54,9 +54,9 @@ class SiteModel : public ZylModel::VisibleModel
 public:
     ZylModel::ModelSiteImp *addSite(const jovString &name, float width = 100.0f, float height = 50.0f)
     {
-        (void)width;
-        (void)height;
-        mSites.emplace_back(new ZylModel::ModelSiteImp(name));
+        mSites.emplace_back(new ZylModel::ModelSiteImp(name, true, jovTools::jovRect(0.0f, width, 0.0f, height),
+                                                       true, 10.0f, ZylModel::ReflectingEdge,
+                                                       jovTools::RungaKutta, 1.0f));
         return mSites.back().get();
     }
     ZylModel::ModelSite *getModelSite(const jovString &name) override
