@@ -123,6 +123,11 @@ void SimulationSiteImp::getAllIndividualsRandomOrder(std::list<Individual *> &ou
             out.push_back(individual);
 }
 
+uint64_t SimulationSiteImp::randomizeArray()
+{
+    return mActionArray.randomize();
+}
+
 IndividualImp *SimulationSiteImp::newIndividual(SpeciesImp *species, bool asGamete)
 {
     if (asGamete)

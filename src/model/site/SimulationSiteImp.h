@@ -131,7 +131,7 @@ public:
     bool isEmpty(Species *species) override;
     void getAllIndividualsRandomOrder(std::list<Individual *> &out) override;
     // Shuffles the acting order; the number of entries to visit.
-    uint64_t randomizeArray() { return mActionArray.randomize(); }
+    uint64_t randomizeArray();
     // Null for a hole or beyond the entries.
     IndividualImp *getIndividualAtArrayIndex(uint64_t index) const { return mActionArray.getIndividual(index); }
 

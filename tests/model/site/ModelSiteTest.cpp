@@ -8,6 +8,7 @@
 #include "model/organism/SpeciesImp.h"
 #include "model/rule/BehaviorRule.h"
 #include "model/site/EnvironmentImp.h"
+#include "model/site/SimulationData.h"
 #include "model/site/SimulationSiteImp.h"
 #include "model/siterule/SiteRule.h"
 
@@ -288,4 +289,27 @@ TEST_F(SiteStep, SiteAndEnvironmentRulesRunEachStep)
     step({&heat});
     EXPECT_EQ(CountingEnvRule::stepRuns(), 2);
     EXPECT_EQ(NamedSiteRule::log(), (std::vector<jovString>{"rain@0", "rain@1"}));
+}
+
+TEST(RunData, KeepsOneRunningSitePerModelSite)
+{
+    SiteModel model;
+    ModelSiteImp *a = model.addSite("A");
+    ZylModel::SpeciesImp fish("Fish");
+    auto data = std::make_unique<ZylModel::SimulationData>(nullptr, false);
+    std::list<ZylModel::SpeciesImp *> species{&fish};
+    std::list<ZylModel::Environment *> environments;
+    ZylModel::SimulationSite *first = data->addSite(a, species, environments, ZylModel::ReflectingEdge);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(a->getSimulationSite(), first);
+    // Made again: the run holds only the new one.
+    ZylModel::SimulationSite *second = data->addSite(a, species, environments, ZylModel::ReflectingEdge);
+    EXPECT_EQ(data->getAllSimulationSites(), std::vector<ZylModel::SimulationSite *>{second});
+    EXPECT_EQ(data->getSimulationSite("A"), second);
+    EXPECT_EQ(data->getSimulationSite("B"), nullptr);
+    data->setEdgeType(ZylModel::WraparoundEdge);
+    EXPECT_EQ(a->getSimulationSiteImp()->getEdgeType(), ZylModel::WraparoundEdge);
+    EXPECT_TRUE(a->getSimulationSiteImp()->isEmpty(&fish));
+    data.reset();
+    EXPECT_EQ(a->getSimulationSite(), nullptr);
 }
