@@ -6,6 +6,8 @@
 #include "model/core/ZylModelException.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
+#include "model/immigration/ImmigrationRule.h"
+#include "model/population/PopulationRule.h"
 #include "model/rule/BehaviorRule.h"
 #include "model/site/EnvironmentImp.h"
 #include "model/site/SimulationData.h"
@@ -312,4 +314,61 @@ TEST(RunData, KeepsOneRunningSitePerModelSite)
     EXPECT_TRUE(a->getSimulationSiteImp()->isEmpty(&fish));
     data.reset();
     EXPECT_EQ(a->getSimulationSite(), nullptr);
+}
+
+namespace {
+
+std::vector<jovString> &ruleLog()
+{
+    static std::vector<jovString> entries;
+    return entries;
+}
+
+class LoggingImmigration : public ZylModel::ImmigrationRule
+{
+public:
+    explicit LoggingImmigration(const jovString &name) : ImmigrationRule("Log", name, nullptr) {}
+    void doRule(ZylModel::ModelSite *, unsigned int t) override
+    {
+        ruleLog().push_back(getName() + " immigrates@" + jovString::stringFromInt(int(t)));
+    }
+    void resetGetters() override { ruleLog().push_back(getName() + " resets"); }
+};
+
+class LoggingPopulation : public ZylModel::PopulationRule
+{
+public:
+    explicit LoggingPopulation(const jovString &name) : PopulationRule("Log", name, nullptr) {}
+    void doRule(ZylModel::ModelSite *) override { ruleLog().push_back(getName() + " grows"); }
+};
+
+} // namespace
+
+TEST_F(SiteStep, ImmigrationOnlyWhenAllowedAndPopulationRulesAlways)
+{
+    ruleLog().clear();
+    fish.addSimImmRule(new LoggingImmigration("in"), {modelSite});
+    fish.addSimPopRule(new LoggingPopulation("pop"), {modelSite});
+    step();
+    EXPECT_EQ(ruleLog(), (std::vector<jovString>{"in immigrates@0", "in resets", "pop grows"}));
+    ruleLog().clear();
+    running->enableImmigration(&fish, false);
+    step();
+    EXPECT_EQ(ruleLog(), std::vector<jovString>{"pop grows"});
+}
+
+TEST_F(SiteStep, InitialisationRunsTheInitialRulesOnly)
+{
+    ruleLog().clear();
+    auto *init = new RecordingRule;
+    rule = new RecordingRule;
+    fish.setBehaviorRules(rule, init);
+    fish.addInitImmRule(new LoggingImmigration("first"), {modelSite});
+    fish.addInitPopRule(new LoggingPopulation("seed"), {modelSite});
+    fish.addSimImmRule(new LoggingImmigration("later"), {modelSite});
+    modelSite->initialize({&fish}, {});
+    EXPECT_EQ(init->visited.size(), 6u);
+    EXPECT_TRUE(rule->visited.empty());
+    EXPECT_EQ(ruleLog(), (std::vector<jovString>{"first immigrates@0", "seed grows"}));
+    EXPECT_EQ(running->getTimestep(), 0u);
 }
