@@ -157,8 +157,8 @@ GenderType IndividualImp::getGender()
     Trait *gender = mSpecies ? mSpecies->getGenderTrait() : nullptr;
     if (!gender)
         return EitherGender;
-    const DiscreteTraitValue *value = slot<DiscreteTraitValue>(gender, DiscreteTraitType);
-    if (value && value->value() == "Male")
+    const TraitValue *value = find(gender);
+    if (value && value->kind() == DiscreteTraitType && static_cast<const DiscreteTraitValue *>(value)->value() == "Male")
         return Male;
     return Female;
 }

@@ -71,10 +71,14 @@ void erase(std::vector<Rule *> &rules, Rule *rule)
     rules.erase(std::remove(rules.begin(), rules.end(), rule), rules.end());
 }
 
+// Releases every rule of the list that the other list of its family (a rule
+// may be filed both as a simulation and as an init rule) does not hold.
 template <class Rule>
-void releaseAll(std::vector<Rule *> &rules)
+void releaseAll(std::vector<Rule *> &rules, const std::vector<Rule *> &releasedLater)
 {
     for (Rule *rule : rules) {
+        if (std::find(releasedLater.begin(), releasedLater.end(), rule) != releasedLater.end())
+            continue;
         rule->unregsiterFromModel();
         delete rule;
     }
@@ -111,10 +115,10 @@ SpeciesImp::~SpeciesImp()
     mInitImmRules.clear();
     mSimPopRules.clear();
     mInitPopRules.clear();
-    releaseAll(mAllSimImmRules);
-    releaseAll(mAllInitImmRules);
-    releaseAll(mAllSimPopRules);
-    releaseAll(mAllInitPopRules);
+    releaseAll(mAllSimImmRules, mAllInitImmRules);
+    releaseAll(mAllInitImmRules, {});
+    releaseAll(mAllSimPopRules, mAllInitPopRules);
+    releaseAll(mAllInitPopRules, {});
     mSalmonParameters.reset();
 }
 

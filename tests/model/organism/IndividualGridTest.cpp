@@ -1,0 +1,265 @@
+// The individual grid: cells of positions, refusal of positions without a
+// cell, the rectangle, circle and band queries against a plain scan, and a
+// long run of births, deaths and moves (also run under the address
+// sanitizer).
+
+#include "PopulationWorld.h"
+
+#include "model/organism/IndividualGrid.h"
+
+#include "jovTools/calc/jovRandom.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+using namespace poptest;
+
+namespace {
+
+class GridTest : public ::testing::Test
+{
+protected:
+    GridTest() : fox("Fox"), owl("Owl") { grid.resetGrid(0.0f, 0.0f, 5, 4, 10.0f); }
+
+    IndividualImp *place(SpeciesImp &species, float x, float y)
+    {
+        auto *individual = new IndividualImp(&species);
+        keeper.keep(individual);
+        EXPECT_TRUE(grid.addIndividual(individual, jovPosition(x, y)));
+        return individual;
+    }
+
+    SpeciesImp fox;
+    SpeciesImp owl;
+    IndividualGrid grid;
+    Keeper keeper;
+};
+
+TEST_F(GridTest, PositionsMapToCells)
+{
+    struct Case
+    {
+        float x, y;
+        bool hasCell;
+        int row, column;
+    } cases[] = {
+        {39.9f, 49.9f, true, 4, 3}, {40.0f, 50.0f, true, 4, 3}, {1000.0f, 1000.0f, true, 4, 3},
+        {-5.0f, -5.0f, true, 0, 0}, {1e37f, 1e37f, true, 4, 3},  {15.0f, 25.0f, true, 2, 1},
+        {-10.0f, 5.0f, false, 0, 0}, {5.0f, -10.0f, false, 0, 0}, {-1e30f, -1e30f, false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        int row = -7;
+        int column = -7;
+        EXPECT_EQ(grid.cellOf(jovPosition(c.x, c.y), row, column), c.hasCell) << c.x << "," << c.y;
+        if (c.hasCell) {
+            EXPECT_EQ(row, c.row) << c.x << "," << c.y;
+            EXPECT_EQ(column, c.column) << c.x << "," << c.y;
+        }
+    }
+}
+
+TEST_F(GridTest, FilingRefusesPositionsWithoutACell)
+{
+    IndividualImp outside(&fox);
+    EXPECT_FALSE(grid.addIndividual(&outside, jovPosition(-10.0f, 5.0f)));
+    EXPECT_TRUE(outside.isAlive()) << "refused, not destroyed";
+    EXPECT_EQ(outside.getPosition().x, 1e37f);
+
+    IndividualImp *inside = place(fox, 15.0f, 25.0f);
+    EXPECT_EQ(inside->getPosition().x, 15.0f);
+    EXPECT_FALSE(grid.moveIndividual(inside, jovPosition(-20.0f, -20.0f)));
+    EXPECT_EQ(grid.cell(2, 1)->size(), 0u) << "taken out of its old cell";
+    EXPECT_EQ(inside->getPosition().x, 1e37f);
+
+    // Out-of-range indexes read nothing.
+    std::vector<Individual *> found;
+    const std::vector<Species *> all = {&fox, &owl};
+    grid.getIndividualsInGridSquare(-1, 0, found, all);
+    grid.getIndividualsInGridSquare(5, 4, found, all);
+    grid.getIndividualsInGridRect(-3, 99, -3, 99, found, all);
+    EXPECT_TRUE(found.empty());
+
+    IndividualGrid empty;
+    EXPECT_FALSE(empty.addIndividual(&outside, jovPosition(1, 1)));
+    empty.getIndividualsInCircle(jovPosition(0, 0), 100.0f, found, all);
+    EXPECT_TRUE(found.empty());
+}
+
+TEST_F(GridTest, QueriesKeepEdgesAndSpecies)
+{
+    IndividualImp *corner = place(fox, 10.0f, 10.0f);
+    IndividualImp *edge = place(fox, 20.0f, 15.0f);
+    IndividualImp *middle = place(owl, 15.0f, 15.0f);
+    place(fox, 35.0f, 45.0f);
+    const std::vector<Species *> foxes = {&fox};
+    const std::vector<Species *> both = {&fox, &owl};
+
+    std::vector<Individual *> found;
+    grid.getIndividualsInRect(jovTools::jovRect(10, 20, 10, 20), found, both);
+    std::set<Individual *> got(found.begin(), found.end());
+    EXPECT_EQ(got, std::set<Individual *>({corner, edge, middle})) << "edges count as inside";
+
+    found.clear();
+    grid.getIndividualsInRect(jovTools::jovRect(10, 20, 10, 20), found, {});
+    EXPECT_TRUE(found.empty()) << "an empty species list finds nobody";
+
+    found.clear();
+    grid.getIndividualsInCircle(jovPosition(15.0f, 15.0f), 5.0f, found, both);
+    EXPECT_EQ(found, std::vector<Individual *>({middle})) << "nobody at exactly the radius";
+
+    found.clear();
+    grid.getIndividualsAlongTrajectory(jovPosition(15.0f, 10.0f), jovPosition(15.0f, 30.0f), 5.0f, found, foxes);
+    EXPECT_TRUE(found.empty()) << "nobody at exactly the width";
+    grid.getIndividualsAlongTrajectory(jovPosition(15.0f, 10.0f), jovPosition(15.0f, 30.0f), 5.01f, found, foxes);
+    EXPECT_EQ(std::set<Individual *>(found.begin(), found.end()), std::set<Individual *>({corner, edge}));
+}
+
+TEST_F(GridTest, RemovalAndResetLeaveIndividualsAlone)
+{
+    IndividualImp *a = place(fox, 5.0f, 5.0f);
+    IndividualImp stray(&fox);
+    stray.setPosition(jovPosition(5.0f, 5.0f));
+    grid.removeIndividual(&stray);
+    EXPECT_EQ(grid.cell(0, 0)->size(), 1u);
+    EXPECT_EQ(stray.getPosition().x, 1e37f);
+
+    grid.resetGrid(0.0f, 0.0f, 2, 2, 50.0f);
+    EXPECT_EQ(grid.getGridRowCount(), 2);
+    EXPECT_EQ(grid.cell(0, 0)->size(), 0u);
+    EXPECT_EQ(a->getPosition().x, 5.0f) << "positions are kept";
+    grid.removeIndividual(a);
+    EXPECT_EQ(a->getPosition().x, 1e37f);
+}
+
+// Every query answers what a plain scan of all individuals answers.
+TEST_F(GridTest, QueriesAgreeWithAPlainScan)
+{
+    jovRandom::initRandSeed(17);
+    grid.resetGrid(-3.0f, 2.0f, 7, 9, 4.0f);
+    std::vector<IndividualImp *> everyone;
+    for (int i = 0; i < 300; ++i) {
+        SpeciesImp &species = i % 3 ? fox : owl;
+        const float x = jovRandom::randomFloat(1.0f, 40.0f);
+        const float y = jovRandom::randomFloat(-4.0f, 26.0f);
+        auto *individual = new IndividualImp(&species);
+        keeper.keep(individual);
+        if (grid.addIndividual(individual, jovPosition(x, y)))
+            everyone.push_back(individual);
+    }
+    const std::vector<Species *> foxes = {&fox};
+    for (int round = 0; round < 200; ++round) {
+        const float x = jovRandom::randomFloat(-5.0f, 45.0f);
+        const float y = jovRandom::randomFloat(-8.0f, 30.0f);
+        const float w = jovRandom::randomFloat(0.0f, 20.0f);
+        const float h = jovRandom::randomFloat(0.0f, 20.0f);
+        const jovTools::jovRect rect(x, x + w, y, y + h);
+        const jovPosition centre(x, y);
+        const jovPosition end(x + w, y - h);
+        std::set<Individual *> inRect, inCircle, inBand;
+        for (IndividualImp *individual : everyone) {
+            if (individual->getSpecies() != &fox)
+                continue;
+            const jovPosition p = individual->getPosition();
+            if (rect.contains(p))
+                inRect.insert(individual);
+            if (p.getSquareDistanceTo(centre) < w * w)
+                inCircle.insert(individual);
+            if (p.getSquareDistanceToLineSegment(centre, end) < h * h)
+                inBand.insert(individual);
+        }
+        std::vector<Individual *> found;
+        grid.getIndividualsInRect(rect, found, foxes);
+        EXPECT_EQ(std::set<Individual *>(found.begin(), found.end()), inRect) << "round " << round;
+        EXPECT_EQ(found.size(), inRect.size()) << "nobody twice";
+        found.clear();
+        grid.getIndividualsInCircle(centre, w, found, foxes);
+        EXPECT_EQ(std::set<Individual *>(found.begin(), found.end()), inCircle) << "round " << round;
+        found.clear();
+        grid.getIndividualsAlongTrajectory(centre, end, h, found, foxes);
+        EXPECT_EQ(std::set<Individual *>(found.begin(), found.end()), inBand) << "round " << round;
+    }
+}
+
+// Many steps of births (new, crossed, fused), deaths with listeners and
+// moves, with a dead pool emptied at the start of each step, as a running
+// site does. Every live individual stays in the cell of its position and no
+// list keeps a dead one.
+TEST(PopulationChurn, BirthsDeathsAndMovesOverManySteps)
+{
+    jovRandom::initRandSeed(4242);
+    SpeciesImp species("Vole");
+    SpeciesParts parts = buildGenetics(species);
+    Trait *friends = addKind(species, "Friends", IndividualTraitType);
+    IndividualGrid grid;
+    grid.resetGrid(0.0f, 0.0f, 10, 10, 10.0f);
+    std::vector<IndividualImp *> alive;
+    std::vector<std::unique_ptr<IndividualImp>> owned;
+    std::vector<std::unique_ptr<IndividualImp>> deadPool;
+    auto randomPosition = [] {
+        return jovPosition(jovRandom::randomFloat(-15.0f, 110.0f), jovRandom::randomFloat(-15.0f, 110.0f));
+    };
+    auto adopt = [&](IndividualImp *individual) {
+        std::unique_ptr<IndividualImp> holder(individual);
+        if (!grid.addIndividual(individual, randomPosition()))
+            return; // refused: destroyed here, never registered
+        alive.push_back(individual);
+        owned.push_back(std::move(holder));
+    };
+    auto kill = [&](size_t index) {
+        IndividualImp *victim = alive[index];
+        grid.removeIndividual(victim);
+        victim->setAlive(false);
+        alive.erase(alive.begin() + long(index));
+        for (auto &holder : owned) {
+            if (holder.get() == victim) {
+                deadPool.push_back(std::move(holder));
+                break;
+            }
+        }
+        owned.erase(std::remove(owned.begin(), owned.end(), nullptr), owned.end());
+    };
+
+    for (int step = 0; step < 150; ++step) {
+        deadPool.clear();
+        for (int i = 0; i < 6; ++i) {
+            auto *individual = new IndividualImp(&species);
+            species.setupNewIndividual(individual, EitherGender, nullptr);
+            adopt(individual);
+        }
+        if (alive.size() >= 2) {
+            IndividualImp *a = alive[jovRandom::randomInt(unsigned(alive.size()))];
+            IndividualImp *b = alive[jovRandom::randomInt(unsigned(alive.size()))];
+            for (Individual *child : species.crossIndividuals(a, b, 2))
+                adopt(static_cast<IndividualImp *>(child));
+            std::unique_ptr<Individual> egg(species.makeGamete(a, false));
+            std::unique_ptr<Individual> sperm(species.makeGamete(b, false));
+            if (IndividualImp *zygote = species.fuseGametes(egg.get(), sperm.get(), false, nullptr))
+                adopt(zygote);
+            std::list<Individual *> pals = {b, alive[jovRandom::randomInt(unsigned(alive.size()))]};
+            a->setIndividualTraitValue(friends, pals);
+        }
+        for (IndividualImp *individual : alive) {
+            if (jovRandom::random01() < 0.3f && !grid.moveIndividual(individual, randomPosition()))
+                grid.addIndividual(individual, jovPosition(50.0f, 50.0f));
+        }
+        while (alive.size() > 40 || (!alive.empty() && jovRandom::random01() < 0.5f))
+            kill(jovRandom::randomInt(unsigned(alive.size())));
+
+        for (IndividualImp *individual : alive) {
+            int row = 0;
+            int column = 0;
+            ASSERT_TRUE(grid.cellOf(individual->getPosition(), row, column));
+            const auto *cell = grid.cell(row, column);
+            ASSERT_EQ(std::count(cell->begin(), cell->end(), individual), 1);
+            for (Individual *pal : individual->getIndividualTraitValue(friends))
+                ASSERT_TRUE(pal->isAlive()) << "step " << step;
+        }
+    }
+    EXPECT_NE(parts.sex, nullptr);
+    deadPool.clear();
+    owned.clear();
+}
+
+} // namespace
