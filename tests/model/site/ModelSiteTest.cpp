@@ -6,6 +6,7 @@
 #include "model/core/ZylModelException.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
+#include "model/organism/TraitBase.h"
 #include "model/immigration/ImmigrationRule.h"
 #include "model/population/PopulationRule.h"
 #include "model/rule/BehaviorRule.h"
@@ -371,4 +372,32 @@ TEST_F(SiteStep, InitialisationRunsTheInitialRulesOnly)
     EXPECT_TRUE(rule->visited.empty());
     EXPECT_EQ(ruleLog(), (std::vector<jovString>{"first immigrates@0", "seed grows"}));
     EXPECT_EQ(running->getTimestep(), 0u);
+}
+
+TEST(SiteStepAgeing, EveryoneVisitedAgesAndNewcomersDoNot)
+{
+    SiteModel model;
+    ModelSiteImp *modelSite = model.addSite("A");
+    ZylModel::SpeciesImp fish("Fish");
+    ZylModel::TraitCreationInfo info;
+    info.name = "Age";
+    info.traitType = ZylModel::QuantTraitType;
+    info.initType = ZylModel::DefaultValueInit;
+    info.defaultValue = 0.0f;
+    ZylModel::Trait *age = fish.addTrait(&info, -1);
+    ASSERT_EQ(fish.getAgeTrait(), age);
+    fish.setTimestepsPerAgeUnit(4.0f);
+    auto *rule = new RecordingRule;
+    fish.setBehaviorRules(rule, nullptr);
+    std::unique_ptr<ZylModel::SimulationSiteImp> running(
+        modelSite->makeSimulationSite({&fish}, {}, ZylModel::ReflectingEdge));
+    jovPosition p(5, 5);
+    Individual *old = running->createIndividual(&fish, p, false);
+    rule->makeNewcomer = true;
+    modelSite->doStep({&fish}, {}, nullptr);
+    modelSite->doStep({&fish}, {}, nullptr);
+    EXPECT_FLOAT_EQ(old->getQuantTraitValue(age), 0.5f);
+    ASSERT_NE(rule->newcomer, nullptr);
+    EXPECT_FLOAT_EQ(rule->newcomer->getQuantTraitValue(age), 0.25f);
+    modelSite->setSimulationSite(nullptr);
 }
