@@ -60,11 +60,13 @@ public:
         return index;
     }
 
-    // Leaves a hole; the individual keeps its own index.
+    // Leaves a hole; the individual keeps its own index. An individual this
+    // array does not hold at its index (one placed in another site's array)
+    // leaves the entry there alone.
     void removeIndividual(Individual *individual)
     {
-        const uint32_t index = individual->getIndivArrayIndex();
-        if (index == kNeverPlaced || index >= mEntries.size())
+        const uint64_t index = individual->getIndivArrayIndex();
+        if (index == kNeverPlaced || index >= mEntries.size() || mEntries[size_t(index)] != individual)
             return;
         mEntries[index] = nullptr;
         mCleanAndRandom = false;

@@ -557,6 +557,10 @@ jovTools::jovPosition SimulationSiteImp::getDirectionalPositionAway(const jovToo
     const float d = from.getDistanceTo(other);
     if (d < 0.0001f) {
         result = getRandomPositionAround(from, distance);
+        // A failed draw stays "no position" rather than being clamped onto
+        // the far corner by the edge rule.
+        if (result == kNoPosition)
+            return result;
     } else {
         result = jovTools::jovPosition(from.x + (from.x - other.x) * distance / d,
                                        from.y + (from.y - other.y) * distance / d);

@@ -39,8 +39,10 @@ TEST(ActionArray, AddsInOrderAndLeavesHolesOnRemoval)
     EXPECT_EQ(array.getIndividual(1), nullptr);
     EXPECT_EQ(array.getIndividual(7), nullptr);
     EXPECT_EQ(b.index, 1u);
-    // One who never was placed changes nothing.
+    // One who never was placed, or is placed elsewhere, changes nothing.
     FakeIndividual stranger;
+    array.removeIndividual(&stranger);
+    stranger.index = 0;
     array.removeIndividual(&stranger);
     EXPECT_EQ(array.getIndividual(0), &a);
 

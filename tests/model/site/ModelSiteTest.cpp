@@ -4,6 +4,7 @@
 #include "SiteTestWorld.h"
 
 #include "model/core/ZylModelException.h"
+#include "model/function/BehaviorRuleMF.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/TraitBase.h"
@@ -14,6 +15,8 @@
 #include "model/site/SimulationData.h"
 #include "model/site/SimulationSiteImp.h"
 #include "model/siterule/SiteRule.h"
+
+#include "jovTools/util/jovValue.h"
 
 #include <gtest/gtest.h>
 
@@ -400,4 +403,63 @@ TEST(SiteStepAgeing, EveryoneVisitedAgesAndNewcomersDoNot)
     ASSERT_NE(rule->newcomer, nullptr);
     EXPECT_FLOAT_EQ(rule->newcomer->getQuantTraitValue(age), 0.25f);
     modelSite->setSimulationSite(nullptr);
+}
+
+namespace {
+
+// A role value that keeps the last pointer set into it and its type word.
+class RoleValue : public jovTools::jovValue
+{
+public:
+    bool getValue(void *, jovString, int) override { return false; }
+    bool setValue(void *data, jovString type) override
+    {
+        last = *static_cast<void **>(data);
+        lastType = type;
+        ++sets;
+        return true;
+    }
+    int compareTo(jovTools::jovValue *) override { return kNotComparable; }
+    void *last = nullptr;
+    jovString lastType;
+    int sets = 0;
+};
+
+class RoleFunction : public ZylModel::BehaviorRuleMF
+{
+public:
+    jovTools::jovValue *getRoleValue(const jovString &role) override
+    {
+        ++lookups;
+        if (role == "focal individual")
+            return &individual;
+        if (role == "focal site")
+            return &site;
+        return nullptr;
+    }
+    bool evaluate() override
+    {
+        seen.push_back(static_cast<Individual *>(individual.last));
+        return true;
+    }
+    RoleValue individual;
+    RoleValue site;
+    int lookups = 0;
+    std::vector<Individual *> seen;
+};
+
+} // namespace
+
+TEST_F(SiteStep, BehaviourFunctionSeesEachIndividualAfterItsRule)
+{
+    RoleFunction function;
+    fish.setBehaviorRuleMF(&function);
+    step();
+    // The roles are fetched once per species per step.
+    EXPECT_EQ(function.lookups, 2);
+    EXPECT_EQ(function.site.last, static_cast<void *>(static_cast<ZylModel::ModelSite *>(modelSite)));
+    EXPECT_EQ(function.site.lastType, jovString("site"));
+    EXPECT_EQ(function.individual.lastType, jovString("individual"));
+    EXPECT_EQ(function.seen, rule->visited);
+    fish.setBehaviorRuleMF(nullptr);
 }

@@ -209,8 +209,11 @@ TEST_F(RunningSite, PositionsAroundTowardAndAway)
     }
     site->setEdgeType(ZylModel::AbsorbingEdge);
     {
-        ScriptedDraws draws({0.5f});
+        ScriptedDraws draws({0.5f, 0.5f});
         EXPECT_EQ(site->getRandomPositionAround(jovPosition(1, 1), 5), jovPosition(1e37f, 1e37f));
+        // Away from itself is a draw around it; a failed draw stays no position.
+        EXPECT_EQ(site->getDirectionalPositionAway(jovPosition(1, 1), jovPosition(1, 1), 5),
+                  jovPosition(1e37f, 1e37f));
     }
     EXPECT_EQ(site->getDirectionalPositionToward(jovPosition(0, 0), jovPosition(2, 0), 5), jovPosition(2, 0));
     EXPECT_EQ(site->getDirectionalPositionToward(jovPosition(0, 0), jovPosition(2, 0), 1), jovPosition(1, 0));
