@@ -43,8 +43,16 @@ IndividualImp::IndividualImp(SpeciesImp *species)
 
 IndividualImp::~IndividualImp()
 {
-    if (mAlive)
+    if (mAlive) {
         unlink();
+        return;
+    }
+    // Dead: its own lists were let go at death (their individuals may be
+    // gone by now); only holders that listed it since then are told.
+    std::vector<IndividualListener *> listeners;
+    listeners.swap(mListeners);
+    for (IndividualListener *listener : listeners)
+        listener->IndividualHasDied(this);
 }
 
 IndividualImp *IndividualImp::fromListener(IndividualListener *listener)

@@ -39,9 +39,9 @@ public:
 
     // Empty, unplaced and alive, with no values and no genotype yet.
     explicit IndividualImp(SpeciesImp *species);
-    // Deletes the genotype and the values. An individual destroyed while
-    // still alive first lets go of the individuals it lists and is dropped
-    // from the lists of its listeners, so no list keeps a destroyed one.
+    // Deletes the genotype and the values. Every holder still listing the
+    // individual drops it first (an individual destroyed while alive also
+    // lets go of the individuals it lists), so no list keeps a destroyed one.
     ~IndividualImp() override;
 
     IndividualImp(const IndividualImp &) = delete;

@@ -254,6 +254,14 @@ TEST_F(IndividualTest, DestroyingALivingIndividualLeavesNoListPointingAtIt)
     a->setIndividualTraitValue(friends, list);
     delete watched;
     EXPECT_TRUE(a->getIndividualTraitValue(friends).empty());
+
+    // Listed after its death, then destroyed from the dead pool.
+    auto *late = new IndividualImp(&species);
+    late->setAlive(false);
+    std::list<Individual *> lateList = {late};
+    a->setIndividualTraitValue(friends, lateList);
+    delete late;
+    EXPECT_TRUE(a->getIndividualTraitValue(friends).empty());
 }
 
 TEST_F(IndividualTest, BehaviourRunsTheSpeciesRule)

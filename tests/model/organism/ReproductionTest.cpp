@@ -215,7 +215,9 @@ TEST_F(Reproduction, CrossCountsFollowTheOffspringRange)
     std::unique_ptr<Individual> egg(species.makeGamete(mother, false));
     EXPECT_TRUE(species.crossIndividuals(mother, egg.get(), 2).empty()) << "a gamete is not crossed";
     EXPECT_TRUE(species.makeGametes(egg.get(), 2).empty());
-    EXPECT_EQ(species.makeGametes(mother, 2).size(), 2u);
+    const std::vector<Individual *> pair = species.makeGametes(mother, 2);
+    keeper.keepAll(pair);
+    EXPECT_EQ(pair.size(), 2u);
     for (Individual *gamete : species.makeGametes(mother, 0))
         delete gamete;
 }
