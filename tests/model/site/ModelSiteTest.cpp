@@ -9,11 +9,13 @@
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/TraitBase.h"
 #include "model/immigration/ImmigrationRule.h"
+#include "model/param/TraitParameters.h"
 #include "model/population/PopulationRule.h"
 #include "model/rule/BehaviorRule.h"
 #include "model/site/EnvironmentImp.h"
 #include "model/site/SimulationData.h"
 #include "model/site/SimulationSiteImp.h"
+#include "model/site/SiteFunction.h"
 #include "model/siterule/SiteRule.h"
 
 #include "jovTools/util/jovValue.h"
@@ -462,4 +464,85 @@ TEST_F(SiteStep, BehaviourFunctionSeesEachIndividualAfterItsRule)
     EXPECT_EQ(function.individual.lastType, jovString("individual"));
     EXPECT_EQ(function.seen, rule->visited);
     fish.setBehaviorRuleMF(nullptr);
+}
+
+namespace {
+
+// Adds 1 per step to each of its variables.
+class AddOneFunction : public ZylModel::SiteFunction
+{
+public:
+    AddOneFunction(const jovString &nickname, ZylModel::VisibleModel *model)
+        : SiteFunction("AddOne", nickname, model)
+    {
+        first = addSiteTraitParameter("First");
+        second = addSiteTraitParameter("Second");
+    }
+    ~AddOneFunction() override
+    {
+        delete first;
+        delete second;
+    }
+    std::vector<ZylModel::SiteTraitParameter *> getVariableTraits() override { return {first, second}; }
+    void calculate(float *, float *derivatives) override
+    {
+        for (int index : getVariableIndices())
+            derivatives[index] += 1.0f;
+    }
+    ZylModel::SiteTraitParameter *first;
+    ZylModel::SiteTraitParameter *second;
+};
+
+ZylModel::Trait *addQuantTrait(ModelSiteImp &site, const jovString &name, float value)
+{
+    ZylModel::TraitCreationInfo info;
+    info.name = name;
+    info.traitType = ZylModel::QuantTraitType;
+    info.initType = ZylModel::DefaultValueInit;
+    info.defaultValue = value;
+    return site.TraitOwnerImp::addTrait(&info, -1);
+}
+
+} // namespace
+
+TEST(SiteFunctions, SharedVariablesAreIntegratedOnceAndOtherSitesAreWritten)
+{
+    ZylModel::SiteFunction::kinds().add("AddOne", [](const jovString &nick, ZylModel::VisibleModel *model,
+                                                    ZylModel::ModelSite *) { return new AddOneFunction(nick, model); });
+    SiteModel model;
+    ModelSiteImp a("A", true, jovRect(0, 10, 0, 10), true, 1.0f, ZylModel::ReflectingEdge, jovTools::DiscreteTime,
+                   1.0f);
+    ModelSiteImp b("B", true, jovRect(0, 10, 0, 10), true, 1.0f, ZylModel::ReflectingEdge, jovTools::DiscreteTime,
+                   1.0f);
+    ZylModel::Trait *biomass = addQuantTrait(a, "Biomass", 10.0f);
+    ZylModel::Trait *water = addQuantTrait(b, "Water", 3.0f);
+
+    jovXMLElement element("Site");
+    for (const char *nick : {"f1", "f2"}) {
+        auto *function = new jovXMLElement("SiteFunction");
+        child(function, "RuleName", "AddOne");
+        child(function, "Nickname", nick);
+        element.addElement(function);
+    }
+    std::vector<ZylModel::TempLinkedParamValue> links;
+    std::vector<jovString> errors;
+    ASSERT_TRUE(a.loadSite(&element, &model, links, &errors));
+    ASSERT_EQ(a.getAllSiteFunctions().size(), 2u);
+    auto *f1 = static_cast<AddOneFunction *>(a.getAllSiteFunctions()[0]);
+    auto *f2 = static_cast<AddOneFunction *>(a.getAllSiteFunctions()[1]);
+    f1->first->setPair(ZylModel::SiteTrait{&a, biomass});
+    f1->second->setPair(ZylModel::SiteTrait{&b, water});
+    f2->first->setPair(ZylModel::SiteTrait{&a, biomass});
+    f2->second->setPair(ZylModel::SiteTrait{&a, biomass});
+
+    std::unique_ptr<ZylModel::SimulationSiteImp> runA(a.makeSimulationSite({}, {}, ZylModel::ReflectingEdge));
+    std::unique_ptr<ZylModel::SimulationSiteImp> runB(b.makeSimulationSite({}, {}, ZylModel::ReflectingEdge));
+    a.doStep({}, {}, nullptr);
+    EXPECT_EQ(f2->getVariableIndices(), (std::vector<int>{0, 0}));
+    EXPECT_EQ(f1->getVariableIndices(), (std::vector<int>{0, 1}));
+    // Biomass gets 1 from f1 and 2 from f2, once as one state variable.
+    EXPECT_FLOAT_EQ(runA->getQuantTraitValue(biomass), 13.0f);
+    EXPECT_FLOAT_EQ(runB->getQuantTraitValue(water), 4.0f);
+    a.setSimulationSite(nullptr);
+    b.setSimulationSite(nullptr);
 }
