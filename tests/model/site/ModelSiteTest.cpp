@@ -5,10 +5,10 @@
 
 #include "model/core/ZylModelException.h"
 #include "model/function/BehaviorRuleMF.h"
+#include "model/immigration/ImmigrationRule.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/TraitBase.h"
-#include "model/immigration/ImmigrationRule.h"
 #include "model/param/TraitParameters.h"
 #include "model/population/PopulationRule.h"
 #include "model/rule/BehaviorRule.h"
