@@ -289,7 +289,9 @@ void ModelSiteImp::initialize(const std::vector<Species *> &species, const std::
         if (!individual)
             continue;
         if (!individual->isAlive()) {
-            site->deleteIndividual(individual);
+            // Deleting a dead individual does nothing, so one marked dead in
+            // place would stay on the site for ever: it is taken off and pooled.
+            site->discardDead(individual);
             continue;
         }
         individual->behave(this, true);
@@ -369,7 +371,9 @@ void ModelSiteImp::doStep(const std::vector<Species *> &species, const std::vect
         if (!individual)
             continue;
         if (!individual->isAlive()) {
-            site->deleteIndividual(individual);
+            // Deleting a dead individual does nothing, so one marked dead in
+            // place would stay on the site for ever: it is taken off and pooled.
+            site->discardDead(individual);
             continue;
         }
         if (succession && !succession->doSuccessionForIndividual(individual, site))

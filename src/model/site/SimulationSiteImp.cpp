@@ -324,6 +324,14 @@ void SimulationSiteImp::deleteIndividual(IndividualImp *individual)
     });
 }
 
+void SimulationSiteImp::discardDead(IndividualImp *individual)
+{
+    if (!individual || individual->isAlive())
+        return;
+    removeIndividualFromSite(individual);
+    pool(individual);
+}
+
 void SimulationSiteImp::removeIndividualFromSite(IndividualImp *individual)
 {
     if (!individual)

@@ -162,6 +162,9 @@ public:
     void deleteAllIndividuals(Species *species) override;
     void deleteAllIndividuals();
     void deleteIndividualsInRect(const jovTools::jovRect &rect, Species *species, VisibleModel *model) override;
+    // An individual marked dead without leaving the site (a rule that set
+    // it dead itself): taken off the site and pooled. Nothing for the living.
+    void discardDead(IndividualImp *individual);
     // Destroys the individuals removed since the last call.
     void clearDeadPool();
     size_t deadPoolSize() const { return mDeadPool.size(); }

@@ -272,6 +272,18 @@ TEST_F(SiteStep, TheDeadAreSkippedAndClearedAtTheNextStep)
     EXPECT_EQ(rule->visited.size(), 5u);
 }
 
+TEST_F(SiteStep, OneMarkedDeadInPlaceLeavesTheSiteAtItsTurn)
+{
+    static_cast<ZylModel::IndividualImp *>(people[2])->setAlive(false);
+    step();
+    EXPECT_EQ(rule->visited.size(), 5u);
+    EXPECT_EQ(running->getPopSize(&fish), 5);
+    EXPECT_EQ(running->deadPoolSize(), 1u);
+    std::vector<Individual *> found;
+    running->getIndividualsInRect(jovRect(0, 100, 0, 50), found, {&fish});
+    EXPECT_EQ(found.size(), 5u);
+}
+
 TEST_F(SiteStep, ASiteThatCannotSimulateStandsStill)
 {
     modelSite->setCanSimulate(false);
