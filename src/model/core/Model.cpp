@@ -226,8 +226,13 @@ VisibleModel *Model::doStep()
 
 void Model::stepModel()
 {
-    if (mSimData)
-        mSimData->incrementGlobalTimestep();
+    if (!mSimData)
+        return;
+    // Every site in site order, then the global timestep.
+    const std::vector<Species *> species(mSpecies.begin(), mSpecies.end());
+    for (ModelSiteImp *site : mSites)
+        site->doStep(species, mEnvironments, mSuccession);
+    mSimData->incrementGlobalTimestep();
 }
 
 void Model::setTimestep(unsigned int timestep)

@@ -6,6 +6,8 @@
 
 namespace ZylModel {
 
+class ModelSite;
+
 class ImmigrationRule : public ParameterOwnerImp
 {
 public:
@@ -17,6 +19,12 @@ public:
 
     // The name of the kind the rule was made as.
     const jovTools::jovString &getRuleName() const { return mTypeName; }
+
+    // Immigration at the site when the rule's timer and filters allow it;
+    // does nothing here.
+    virtual void doRule(ModelSite *, unsigned int) {}
+    // Clears the cached answers of the rule's information getters.
+    virtual void resetGetters() {}
 
 private:
     jovTools::jovString mTypeName;

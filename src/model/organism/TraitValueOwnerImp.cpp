@@ -510,4 +510,8 @@ bool TraitValueOwnerImp::loadTraitValue(jovTools::jovStreamable *stream)
     }
 }
 
+// Derived holders (individuals) reach their slots through this template too.
+template DiscreteTraitValue *TraitValueOwnerImp::slot<DiscreteTraitValue>(Trait *, int) const;
+template QuantTraitValue *TraitValueOwnerImp::slot<QuantTraitValue>(Trait *, int) const;
+
 } // namespace ZylModel

@@ -8,6 +8,7 @@
 
 namespace ZylModel {
 
+class ModelSite;
 class SpeciesImp;
 class VisibleModel;
 
@@ -27,6 +28,9 @@ public:
 
     // The name of the kind the rule was made as.
     const jovTools::jovString &getRuleName() const { return mTypeName; }
+
+    // Runs the rule for its species at the site; does nothing here.
+    virtual void doRule(ModelSite *) {}
 
     // The table the population-rule kinds register into at start-up.
     static Maker &factory();

@@ -1,5 +1,8 @@
 #include "model/site/SimulationData.h"
 
+#include "model/site/ModelSiteImp.h"
+#include "model/site/SimulationSiteImp.h"
+
 #include "jovTools/util/jovBinaryFile.h"
 #include "jovTools/util/jovBinaryObject.h"
 
@@ -16,12 +19,56 @@ const int kMaxVariantRecords = 100000;
 
 SimulationData::SimulationData(TraitOwnerImp *traits, bool withTree) : mTraits(traits), mWithTree(withTree) {}
 
-SimulationData::~SimulationData() = default;
-
-SimulationSite *SimulationData::addSite(ModelSiteImp *, std::list<SpeciesImp *> &, std::list<Environment *> &,
-                                        EdgeType)
+SimulationData::~SimulationData()
 {
+    for (auto &entry : mSites) {
+        if (entry.first->getSimulationSiteImp() == entry.second)
+            entry.first->setSimulationSite(nullptr);
+        delete entry.second;
+    }
+}
+
+std::vector<SimulationSite *> SimulationData::getAllSimulationSites()
+{
+    std::vector<SimulationSite *> out;
+    out.reserve(mSites.size());
+    for (auto &entry : mSites)
+        out.push_back(entry.second);
+    return out;
+}
+
+SimulationSite *SimulationData::getSimulationSite(const jovString &name)
+{
+    for (auto &entry : mSites)
+        if (entry.second->getName().IsSameAs(name, true))
+            return entry.second;
     return nullptr;
+}
+
+void SimulationData::setEdgeType(EdgeType type)
+{
+    mEdgeType = type;
+    for (auto &entry : mSites)
+        entry.second->setEdgeType(type);
+}
+
+SimulationSite *SimulationData::addSite(ModelSiteImp *site, std::list<SpeciesImp *> &species,
+                                        std::list<Environment *> &environments, EdgeType edge)
+{
+    if (!site)
+        return nullptr;
+    // The model site destroys its current running site when it makes a new
+    // one; this run lets go of it first so it is destroyed once.
+    for (auto it = mSites.begin(); it != mSites.end(); ++it)
+        if (it->first == site) {
+            if (site->getSimulationSiteImp() != it->second)
+                delete it->second;
+            mSites.erase(it);
+            break;
+        }
+    SimulationSiteImp *running = site->makeSimulationSite(species, environments, edge);
+    mSites.emplace_back(site, running);
+    return running;
 }
 
 void SimulationData::addTraitValue(Trait *) {}

@@ -8,6 +8,7 @@
 #include "model/core/SimulationDataInterfaces.h"
 
 #include <list>
+#include <utility>
 #include <vector>
 
 namespace jovTools {
@@ -19,6 +20,7 @@ namespace ZylModel {
 
 class Environment;
 class ModelSiteImp;
+class SimulationSiteImp;
 class SpeciesImp;
 class TraitOwnerImp;
 
@@ -33,18 +35,21 @@ public:
 
     TraitOwnerImp *getTraitOwner() override { return mTraits; }
     int getGlobalTimestep() const override { return int(mGlobalTimestep); }
-    std::vector<SimulationSite *> getAllSimulationSites() override { return {}; }
-    SimulationSite *getSimulationSite(const jovTools::jovString &) override { return nullptr; }
+    // In the order the sites were added.
+    std::vector<SimulationSite *> getAllSimulationSites() override;
+    SimulationSite *getSimulationSite(const jovTools::jovString &name) override;
     jovTools::jovNode *getTreeRoot() override { return nullptr; }
     bool saveSimulationData(const jovTools::jovString &path) override;
 
     bool hasTree() const { return mWithTree; }
     void setGlobalTimestep(unsigned int timestep) { mGlobalTimestep = timestep; }
     void incrementGlobalTimestep() { ++mGlobalTimestep; }
-    void setEdgeType(EdgeType type) { mEdgeType = type; }
+    // The same edge type on every running site.
+    void setEdgeType(EdgeType type);
     EdgeType getEdgeType() const { return mEdgeType; }
 
-    // The running site of a model site; null in this form (no running sites).
+    // Makes the running site of a model site (replacing the one this run
+    // held for it) and keeps it until the run is destroyed.
     SimulationSite *addSite(ModelSiteImp *site, std::list<SpeciesImp *> &species,
                             std::list<Environment *> &environments, EdgeType edge);
     void addTraitValue(Trait *trait);
@@ -74,6 +79,8 @@ private:
     unsigned int mGlobalTimestep = 0;
     EdgeType mEdgeType = ReflectingEdge;
     std::vector<VariantRecord> mVariants;
+    // Owned running sites with their model sites, in the order added.
+    std::vector<std::pair<ModelSiteImp *, SimulationSiteImp *>> mSites;
 };
 
 } // namespace ZylModel

@@ -1,0 +1,125 @@
+#pragma once
+// The order in which the individuals of a running site act: entries by array
+// index with holes where individuals were removed. Removing is constant time
+// and never moves an individual still to be visited; the holes are squeezed
+// out by the next shuffle, and the shuffle is skipped while nothing was added
+// or removed, so the order stays the same from step to step. Individuals
+// added after a shuffle go behind every entry the current step visits.
+//
+// The element type carries its own index (getIndivArrayIndex and
+// setIndivArrayIndex; kNeverPlaced when it never was in an array).
+
+#include "model/core/ZylModelException.h"
+#include "model/organism/Draws.h"
+
+#include <cstdint>
+#include <new>
+#include <vector>
+
+namespace ZylModel {
+
+template <class Individual>
+class ActionArrayOf
+{
+public:
+    static constexpr uint32_t kNeverPlaced = 4294967295u;
+
+    ActionArrayOf()
+    {
+        reset();
+        mCleanAndRandom = false;
+    }
+    virtual ~ActionArrayOf() = default;
+
+    // Every entry removed, room for 500 kept.
+    void reset()
+    {
+        try {
+            mEntries.clear();
+            mEntries.reserve(500);
+        } catch (const std::bad_alloc &) {
+            throw ZylModelException("Error allocating memory");
+        }
+        mCount = 0;
+    }
+
+    // The index the individual now has.
+    uint64_t addIndividual(Individual *individual)
+    {
+        uint64_t index;
+        if (mCount == mEntries.size()) {
+            mEntries.push_back(individual);
+            index = mEntries.size() - 1;
+        } else {
+            index = mCount;
+            mEntries[size_t(index)] = individual;
+        }
+        individual->setIndivArrayIndex(uint32_t(index));
+        mCount = index + 1;
+        mCleanAndRandom = false;
+        return index;
+    }
+
+    // Leaves a hole; the individual keeps its own index. An individual this
+    // array does not hold at its index (one placed in another site's array)
+    // leaves the entry there alone.
+    void removeIndividual(Individual *individual)
+    {
+        const uint64_t index = individual->getIndivArrayIndex();
+        if (index == kNeverPlaced || index >= mEntries.size() || mEntries[size_t(index)] != individual)
+            return;
+        mEntries[index] = nullptr;
+        mCleanAndRandom = false;
+    }
+
+    // Null for a hole or beyond the entries.
+    Individual *getIndividual(uint64_t index) const
+    {
+        return index < mEntries.size() ? mEntries[size_t(index)] : nullptr;
+    }
+
+    void setCleanAndRandom(bool flag) { mCleanAndRandom = flag; }
+    bool isCleanAndRandom() const { return mCleanAndRandom; }
+    uint64_t getCount() const { return mCount; }
+    size_t getEntryCount() const { return mEntries.size(); }
+
+    // Squeezes out the holes, shuffles (unless nothing changed since the
+    // last shuffle) and answers the number of entries to visit.
+    uint64_t randomize()
+    {
+        uint64_t j = mEntries.size();
+        while (j > 0 && !mEntries[size_t(j - 1)])
+            --j;
+        if (mCleanAndRandom) {
+            mCount = j;
+            return j;
+        }
+        uint64_t k = 0;
+        while (k < j) {
+            if (!mEntries[size_t(k)]) {
+                mEntries[size_t(k)] = mEntries[size_t(j - 1)];
+                mEntries[size_t(j - 1)] = nullptr;
+                while (j > 0 && !mEntries[size_t(j - 1)])
+                    --j;
+                if (k >= j)
+                    break;
+            }
+            const uint64_t r = Draws::randomInt(unsigned(j - k));
+            std::swap(mEntries[size_t(k)], mEntries[size_t(k + r)]);
+            if (mEntries[size_t(k)]) {
+                mEntries[size_t(k)]->setIndivArrayIndex(uint32_t(k));
+                ++k;
+            }
+        }
+        mCleanAndRandom = true;
+        mCount = j;
+        return j;
+    }
+
+private:
+    std::vector<Individual *> mEntries;
+    uint64_t mCount = 0;
+    bool mCleanAndRandom = false;
+};
+
+} // namespace ZylModel

@@ -1,0 +1,571 @@
+#include "model/site/ModelSiteImp.h"
+
+#include "model/core/Species.h"
+#include "model/core/VisibleModel.h"
+#include "model/core/ZylModelException.h"
+#include "model/function/BehaviorRuleMF.h"
+#include "model/function/EnvironmentRuleMF.h"
+#include "model/immigration/ImmigrationRule.h"
+#include "model/organism/Draws.h"
+#include "model/organism/IndividualImp.h"
+#include "model/organism/SpeciesImp.h"
+#include "model/organism/Trait.h"
+#include "model/param/TraitParameters.h"
+#include "model/population/PopulationRule.h"
+#include "model/site/EnvironmentImp.h"
+#include "model/site/SimulationSiteImp.h"
+#include "model/site/SiteFunction.h"
+#include "model/siterule/EnvironmentRule.h"
+#include "model/siterule/SiteRule.h"
+#include "model/siterule/Succession.h"
+
+#include "jovTools/util/jovValue.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace ZylModel {
+
+namespace {
+
+const jovTools::jovString kIndividualType("individual");
+const jovTools::jovString kSiteType("site");
+const jovTools::jovString kFocalIndividual("focal individual");
+const jovTools::jovString kFocalSite("focal site");
+
+template <class Rule>
+Rule *findByRuleName(const std::vector<Rule *> &rules, const jovTools::jovString &name)
+{
+    for (Rule *rule : rules)
+        if (rule && rule->getRuleName().IsSameAs(name, true))
+            return rule;
+    return nullptr;
+}
+
+template <class Rule>
+std::vector<ParameterOwnerImp *> owners(const std::vector<Rule *> &rules)
+{
+    return std::vector<ParameterOwnerImp *>(rules.begin(), rules.end());
+}
+
+} // namespace
+
+ModelSiteImp::ModelSiteImp(const jovTools::jovString &name, bool canSimulate, const jovTools::jovRect &bounds,
+                           bool hasCellSize, float cellSize, EdgeType, jovTools::IntegratorType integratorType,
+                           float maxIntegratorStep)
+    : mName(name), mCanSimulate(canSimulate), mBounds(bounds)
+{
+    if (!(bounds.minPoint.x < bounds.maxPoint.x) || !(bounds.minPoint.y < bounds.maxPoint.y))
+        throw ZylModelException("Error creating model element");
+    try {
+        mCellSize = hasCellSize ? cellSize : std::min(bounds.width(), bounds.height()) / 50.0f;
+        mIntegrator.reset(jovTools::jovIntegrator::makeNewIntegrator(integratorType));
+        mIntegrator->setMaxTimestep(maxIntegratorStep);
+    } catch (...) {
+        throw ZylModelException("Error creating model element");
+    }
+}
+
+ModelSiteImp::~ModelSiteImp()
+{
+    for (SiteRule *rule : mSiteRules)
+        if (rule) {
+            rule->unregsiterFromModel();
+            delete rule;
+        }
+    for (SiteRule *rule : mInitSiteRules)
+        if (rule) {
+            rule->unregsiterFromModel();
+            delete rule;
+        }
+    for (SiteFunction *function : mSiteFunctions)
+        if (function) {
+            function->unregsiterFromModel();
+            delete function;
+        }
+}
+
+bool ModelSiteImp::setName(const jovTools::jovString &name)
+{
+    if (name.IsEmpty())
+        return false;
+    mName = name;
+    return true;
+}
+
+SimulationSite *ModelSiteImp::getSimulationSite()
+{
+    return mSimulationSite;
+}
+
+// ---- site rules and site functions -------------------------------------------
+
+SiteRule *ModelSiteImp::getSiteRule(const jovTools::jovString &ruleName)
+{
+    return findByRuleName(mSiteRules, ruleName);
+}
+
+std::vector<ParameterOwnerImp *> ModelSiteImp::getAllSiteRules()
+{
+    return owners(mSiteRules);
+}
+
+SiteRule *ModelSiteImp::getInitSiteRule(const jovTools::jovString &ruleName)
+{
+    return findByRuleName(mInitSiteRules, ruleName);
+}
+
+std::vector<ParameterOwnerImp *> ModelSiteImp::getAllInitSiteRules()
+{
+    return owners(mInitSiteRules);
+}
+
+SiteFunction *ModelSiteImp::getSiteFunction(const jovTools::jovString &name)
+{
+    return findByRuleName(mSiteFunctions, name);
+}
+
+std::vector<ParameterOwnerImp *> ModelSiteImp::getAllSiteFunctions()
+{
+    return owners(mSiteFunctions);
+}
+
+SiteRule *ModelSiteImp::addSiteRule(const jovTools::jovString &ruleName, VisibleModel *model, int index,
+                                    const jovTools::jovString &nickname)
+{
+    SiteRule *rule = SiteRule::makeSiteRule(ruleName, nickname, model, this);
+    if (!rule)
+        return nullptr;
+    if (index < 0 || index >= int(mSiteRules.size()))
+        mSiteRules.push_back(rule);
+    else
+        mSiteRules.insert(mSiteRules.begin() + index, rule);
+    if (model)
+        model->registerParameterOwner(rule);
+    return rule;
+}
+
+bool ModelSiteImp::changeSiteRuleIndex(int from, int to)
+{
+    const int count = int(mSiteRules.size());
+    if (from == to || from < 0 || to < 0 || from >= count || to >= count)
+        return false;
+    SiteRule *rule = mSiteRules[size_t(from)];
+    mSiteRules.erase(mSiteRules.begin() + from);
+    mSiteRules.insert(mSiteRules.begin() + to, rule);
+    return true;
+}
+
+void ModelSiteImp::removeSiteRule(const jovTools::jovString &ruleName)
+{
+    for (size_t i = 0; i < mSiteRules.size(); ++i)
+        if (mSiteRules[i] && mSiteRules[i]->getRuleName().IsSameAs(ruleName, true)) {
+            removeSiteRule(int(i));
+            return;
+        }
+}
+
+void ModelSiteImp::removeSiteRule(int index)
+{
+    if (index < 0 || index >= int(mSiteRules.size()))
+        return;
+    SiteRule *rule = mSiteRules[size_t(index)];
+    if (rule)
+        rule->unregsiterFromModel();
+    mSiteRules.erase(mSiteRules.begin() + index);
+    delete rule;
+}
+
+// ---- environments --------------------------------------------------------------
+
+bool ModelSiteImp::addEnvironment(Environment *environment, float cellSize)
+{
+    if (!environment)
+        return false;
+    if (environment->getLayerType() == GridLayer) {
+        if (mEnvironmentCellSizes.count(environment))
+            return false;
+        mEnvironmentCellSizes[environment] = cellSize;
+    }
+    return makeSimSiteEnvironment(environment);
+}
+
+bool ModelSiteImp::makeSimSiteEnvironment(Environment *environment)
+{
+    if (!mSimulationSite)
+        return true;
+    if (!environment)
+        return false;
+    const EnvironmentLayerType type = environment->getLayerType();
+    if (type == GridLayer) {
+        const auto it = mEnvironmentCellSizes.find(environment);
+        if (it == mEnvironmentCellSizes.end())
+            return false;
+        int rows = 0;
+        int cols = 0;
+        if (!calculateRowsCols(mBounds, it->second, rows, cols))
+            return false;
+        return mSimulationSite->createGridEnvironmentLayer(environment, it->second, rows, cols);
+    }
+    if (type == ObjectLayer)
+        return mSimulationSite->createObjectEnvironmentLayer(environment);
+    return false;
+}
+
+bool ModelSiteImp::calculateRowsCols(const jovTools::jovRect &bounds, float cellSize, int &rows, int &cols)
+{
+    const float width = bounds.width();
+    const float height = bounds.height();
+    if (cellSize <= 0.0f || cellSize > width || cellSize > height)
+        return false;
+    rows = int(height / cellSize);
+    if (float(rows) * cellSize < height)
+        ++rows;
+    cols = int(width / cellSize);
+    if (float(cols) * cellSize < width)
+        ++cols;
+    return true;
+}
+
+// ---- running site ----------------------------------------------------------------
+
+SimulationSiteImp *ModelSiteImp::makeSimulationSite(const std::list<SpeciesImp *> &species,
+                                                    const std::list<Environment *> &environments, EdgeType edge)
+{
+    delete mSimulationSite;
+    mSimulationSite = nullptr;
+    int rows = 0;
+    int cols = 0;
+    if (!calculateRowsCols(mBounds, mCellSize, rows, cols))
+        throw ZylModelException("Error creating model element");
+    auto *site = new SimulationSiteImp(this, rows, cols, edge, mCellSize);
+    mSimulationSite = site;
+    for (Trait *trait : TraitOwnerImp::getAllTraits())
+        site->addTraitValue(trait);
+    site->initializeTraitValues();
+    for (SpeciesImp *one : species)
+        site->addSpecies(one);
+    for (Environment *environment : environments)
+        makeSimSiteEnvironment(environment);
+    return site;
+}
+
+bool ModelSiteImp::addSpecies(Species *species)
+{
+    return mSimulationSite ? mSimulationSite->addSpecies(species) : true;
+}
+
+void ModelSiteImp::shuffleIndices(std::vector<unsigned long> &order, size_t count)
+{
+    order.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = i;
+    // Forward Fisher-Yates, one draw per place but the last.
+    for (size_t k = 0; k + 1 < count; ++k) {
+        const size_t c = Draws::randomInt(unsigned(count - k));
+        std::swap(order[k], order[k + c]);
+    }
+}
+
+void ModelSiteImp::initialize(const std::vector<Species *> &species, const std::vector<Environment *> &)
+{
+    if (!mCanSimulate || !mSimulationSite)
+        return;
+    SimulationSiteImp *site = mSimulationSite;
+    shuffleIndices(mOrder, species.size());
+    const std::vector<unsigned long> &order = mOrder;
+    for (unsigned long i : order) {
+        Species *one = species[i];
+        if (!one || !one->getImmigrate())
+            continue;
+        for (ParameterOwnerImp *owner : one->getInitImmRules(this))
+            if (owner)
+                static_cast<ImmigrationRule *>(owner)->doRule(this, site->getTimestep());
+    }
+    const uint64_t count = site->randomizeArray();
+    for (uint64_t i = 0; i < count; ++i) {
+        IndividualImp *individual = site->getIndividualAtArrayIndex(i);
+        if (!individual)
+            continue;
+        if (!individual->isAlive()) {
+            // Deleting a dead individual does nothing, so one marked dead in
+            // place would stay on the site for ever: it is taken off and pooled.
+            site->discardDead(individual);
+            continue;
+        }
+        individual->behave(this, true);
+    }
+    for (unsigned long i : order) {
+        Species *one = species[i];
+        if (!one)
+            continue;
+        for (ParameterOwnerImp *owner : one->getInitPopRules(this))
+            if (owner)
+                static_cast<PopulationRule *>(owner)->doRule(this);
+    }
+}
+
+void ModelSiteImp::initializeEnvironments(const std::vector<Environment *> &environments)
+{
+    doEnvironmentRules(environments, true);
+}
+
+jovTools::jovValue *ModelSiteImp::focalIndividualRole(Species *species)
+{
+    for (const FocalRole &known : mFocalRoles)
+        if (known.species == species)
+            return known.role;
+    jovTools::jovValue *role = nullptr;
+    if (BehaviorRuleMF *function = species->getBehaviorRuleMF()) {
+        role = function->getRoleValue(kFocalIndividual);
+        if (jovTools::jovValue *siteRole = function->getRoleValue(kFocalSite)) {
+            ModelSite *self = this;
+            siteRole->setValue(&self, kSiteType);
+        }
+    }
+    mFocalRoles.push_back(FocalRole{species, role});
+    return role;
+}
+
+void ModelSiteImp::doStep(const std::vector<Species *> &species, const std::vector<Environment *> &environments,
+                          Succession *succession)
+{
+    if (!mCanSimulate || !mSimulationSite)
+        return;
+    SimulationSiteImp *site = mSimulationSite;
+    site->clearDeadPool();
+    const unsigned int t = site->getTimestep();
+
+    for (SiteRule *rule : mSiteRules)
+        if (rule)
+            rule->doRule(t);
+
+    integrateFunctions();
+    doEnvironmentRules(environments, false);
+
+    shuffleIndices(mOrder, species.size());
+    const size_t speciesCount = mOrder.size();
+    for (size_t k = 0; k < speciesCount; ++k) {
+        Species *one = species[mOrder[k]];
+        if (!one || !one->getImmigrate())
+            continue;
+        for (ParameterOwnerImp *owner : one->getSimImmRules(this)) {
+            if (!owner)
+                continue;
+            auto *rule = static_cast<ImmigrationRule *>(owner);
+            rule->doRule(this, t);
+            rule->resetGetters();
+        }
+    }
+
+    if (succession)
+        succession->doSettlement(site);
+
+    // Individuals made from here on lie beyond count: they neither act nor
+    // age in this step.
+    const uint64_t count = site->randomizeArray();
+    mFocalRoles.clear();
+    for (uint64_t i = 0; i < count; ++i) {
+        IndividualImp *individual = site->getIndividualAtArrayIndex(i);
+        if (!individual)
+            continue;
+        if (!individual->isAlive()) {
+            // Deleting a dead individual does nothing, so one marked dead in
+            // place would stay on the site for ever: it is taken off and pooled.
+            site->discardDead(individual);
+            continue;
+        }
+        if (succession && !succession->doSuccessionForIndividual(individual, site))
+            continue;
+        if (!individual->behave(this, false))
+            continue;
+        Species *one = individual->getSpecies();
+        if (one && one->getBehaviorRuleMF()) {
+            if (jovTools::jovValue *role = focalIndividualRole(one)) {
+                Individual *focal = individual;
+                role->setValue(&focal, kIndividualType);
+            }
+            one->getBehaviorRuleMF()->evaluate();
+        }
+    }
+    mFocalRoles.clear();
+
+    for (size_t k = 0; k < speciesCount && k < mOrder.size(); ++k) {
+        Species *one = species[mOrder[k]];
+        if (!one)
+            continue;
+        for (ParameterOwnerImp *owner : one->getSimPopRules(this))
+            if (owner)
+                static_cast<PopulationRule *>(owner)->doRule(this);
+    }
+
+    for (uint64_t i = 0; i < count; ++i) {
+        IndividualImp *individual = site->getIndividualAtArrayIndex(i);
+        if (!individual)
+            continue;
+        auto *one = static_cast<SpeciesImp *>(individual->getSpecies());
+        Trait *age = one ? one->getAgeTrait() : nullptr;
+        if (!age)
+            continue;
+        const double next =
+            double(individual->getQuantTraitValue(age)) + 1.0 / double(one->getTimestepsPerAgeUnit());
+        individual->setQuantTraitValue(age, float(next));
+    }
+
+    site->incrementTimestep();
+}
+
+void ModelSiteImp::doEnvironmentRules(const std::vector<Environment *> &environments, bool init)
+{
+    if (!mSimulationSite)
+        return;
+    SimulationSiteImp *site = mSimulationSite;
+    shuffleIndices(mEnvOrder, environments.size());
+    for (unsigned long i : mEnvOrder) {
+        Environment *environment = environments[i];
+        EnvironmentBase *base = environmentBase(environment);
+        if (!base)
+            continue;
+        const std::vector<EnvironmentRule *> *rules = init ? base->initRulesFor(this) : base->simRulesFor(this);
+        if (rules)
+            for (EnvironmentRule *rule : *rules) {
+                if (!rule)
+                    continue;
+                if (init)
+                    rule->doRule(site);
+                else
+                    rule->doRule(site, site->getTimestep());
+            }
+        const std::vector<EnvironmentRuleMF *> *functions =
+            init ? base->initMFRulesFor(this) : base->simMFRulesFor(this);
+        if (functions)
+            for (EnvironmentRuleMF *function : *functions)
+                if (function)
+                    function->run(this, environment);
+    }
+}
+
+void ModelSiteImp::integrateFunctions()
+{
+    if (mSiteFunctions.empty())
+        return;
+    std::vector<std::pair<ModelSite *, Trait *>> variables;
+    std::vector<jovTools::jovIntegratorFunction *> functions;
+    for (SiteFunction *function : mSiteFunctions) {
+        if (!function)
+            continue;
+        functions.push_back(function);
+        std::vector<int> indices;
+        for (SiteTraitParameter *parameter : function->getVariableTraits()) {
+            const std::pair<ModelSite *, Trait *> pair(parameter ? parameter->getSite() : nullptr,
+                                                       parameter ? parameter->getTrait() : nullptr);
+            const auto found = std::find(variables.begin(), variables.end(), pair);
+            if (found != variables.end()) {
+                indices.push_back(int(found - variables.begin()));
+            } else {
+                indices.push_back(int(variables.size()));
+                variables.push_back(pair);
+            }
+        }
+        function->setVariableIndices(indices);
+    }
+    const int n = int(variables.size());
+    mStart.assign(size_t(n), 0.0f);
+    mResult.assign(size_t(n), 0.0f);
+    auto runningSiteOf = [](ModelSite *site) -> SimulationSiteImp * {
+        auto *imp = dynamic_cast<ModelSiteImp *>(site);
+        return imp ? imp->getSimulationSiteImp() : nullptr;
+    };
+    for (int i = 0; i < n; ++i) {
+        SimulationSiteImp *running = runningSiteOf(variables[size_t(i)].first);
+        Trait *trait = variables[size_t(i)].second;
+        if (running && trait)
+            mStart[size_t(i)] = running->getQuantTraitValue(trait);
+    }
+    if (n > 0)
+        mIntegrator->integrate(functions, 1.0f, n, mStart.data(), mResult.data());
+    for (int i = 0; i < n; ++i) {
+        SimulationSiteImp *running = runningSiteOf(variables[size_t(i)].first);
+        Trait *trait = variables[size_t(i)].second;
+        if (running && trait)
+            running->setQuantTraitValue(trait, mResult[size_t(i)]);
+    }
+}
+
+// ---- XML ---------------------------------------------------------------------
+
+bool ModelSiteImp::loadSite(jovTools::jovXMLElement *element, VisibleModel *model,
+                            std::vector<TempLinkedParamValue> &pendingLinks, std::vector<jovTools::jovString> *errors)
+{
+    if (!element)
+        return false;
+    auto report = [errors](const jovTools::jovString &message) {
+        if (errors)
+            errors->push_back(message);
+    };
+    bool ok = true;
+    const std::vector<jovTools::jovXMLElement *> traits = element->getChildren("Trait");
+    if (!traits.empty() && !loadTraits(model, traits, element, pendingLinks, errors)) {
+        report(jovTools::jovString("Error loading traits for site ") + mName);
+        ok = false;
+    }
+    for (jovTools::jovXMLElement *ruleElement : element->getChildren("SiteRule")) {
+        SiteRule *rule = SiteRule::loadSiteRule(ruleElement, model, this, pendingLinks, errors);
+        if (!rule) {
+            report(jovTools::jovString("Error loading site rule for site ") + mName);
+            ok = false;
+            continue;
+        }
+        mSiteRules.push_back(rule);
+        if (model)
+            model->registerParameterOwner(rule);
+    }
+    for (jovTools::jovXMLElement *functionElement : element->getChildren("SiteFunction")) {
+        SiteFunction *function = SiteFunction::loadSiteFunction(functionElement, model, this, pendingLinks, errors);
+        if (!function) {
+            report(jovTools::jovString("Error loading site function for site ") + mName);
+            ok = false;
+            continue;
+        }
+        mSiteFunctions.push_back(function);
+        if (model)
+            model->registerParameterOwner(function);
+    }
+    return ok;
+}
+
+jovTools::jovXMLElement *ModelSiteImp::makeXMLRepresentation()
+{
+    auto *element = new jovTools::jovXMLElement("Site");
+    element->addElement(new jovTools::jovXMLElement("SiteName", mName));
+    jovTools::jovRect bounds(mBounds);
+    jovTools::jovXMLElement *rect = bounds.makeXMLRepresentation();
+    rect->setName("SiteRect");
+    element->addElement(rect);
+    if (mCellSize > 0.0f)
+        element->addElement(new jovTools::jovXMLElement("CellSize", jovTools::jovString::stringFromFloat(mCellSize)));
+    element->addElement(new jovTools::jovXMLElement("Simulates", mCanSimulate ? "true" : "false"));
+    if (isCooler())
+        element->addElement(new jovTools::jovXMLElement("Cooler", "true"));
+    TraitOwnerImp::addTraitXMLElements(element);
+    for (SiteRule *rule : mSiteRules)
+        if (rule)
+            element->addElement(rule->makeXMLRepresentation());
+    for (SiteFunction *function : mSiteFunctions)
+        if (function)
+            element->addElement(function->makeXMLRepresentation());
+    return element;
+}
+
+// ---- CoolerModelSite -------------------------------------------------------------
+
+CoolerModelSite::CoolerModelSite(const jovTools::jovString &name, const jovTools::jovRect &bounds, bool hasCellSize,
+                                 float cellSize)
+    : ModelSiteImp(name, false, bounds, hasCellSize, cellSize, ReflectingEdge, jovTools::CashKarp, 1.0f)
+{
+}
+
+CoolerModelSite::~CoolerModelSite() = default;
+
+} // namespace ZylModel

@@ -1,0 +1,278 @@
+#pragma once
+// The running state of one model site: its individuals in three synchronised
+// indexes (the individual grid for space, the action array for the order of
+// acting, one list per species), the dead pool that keeps individuals removed
+// during a step valid until the next step begins, the site's own timestep and
+// trait values, the environment layers with their change records, the edge
+// rule and the random and directed positions.
+
+#include "model/core/SimulationSite.h"
+#include "model/organism/TraitValueOwnerImp.h"
+#include "model/site/ActionArray.h"
+#include "model/site/SiteEdges.h"
+
+#include "jovTools/spatial/jovRect.h"
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace jovTools {
+class jovStreamable;
+}
+
+namespace ZylModel {
+
+class DiscreteEnvironmentImp;
+class DiscreteGridEnvLayer;
+class DiscreteObjectEnvLayer;
+class GridEnvLayer;
+class IndividualGrid;
+class IndividualImp;
+class ModelSiteImp;
+class ObjectEnvLayer;
+class QuantEnvironmentImp;
+class QuantGridEnvLayer;
+class SpeciesImp;
+
+using ActionArray = ActionArrayOf<IndividualImp>;
+
+class SimulationSiteImp : public SimulationSite, public TraitValueOwnerImp
+{
+public:
+    SimulationSiteImp(ModelSiteImp *site, int rows, int cols, EdgeType edge, float cellSize);
+    // Deletes every individual (through the dead pool) and every layer.
+    ~SimulationSiteImp() override;
+
+    SimulationSiteImp(const SimulationSiteImp &) = delete;
+    SimulationSiteImp &operator=(const SimulationSiteImp &) = delete;
+
+    // ---- trait values (forwarded to the value holder) ----
+    TraitOwnerImp *getTraitOwner() override { return TraitValueOwnerImp::getTraitOwner(); }
+    // Always 3 significant figures.
+    jovTools::jovString getTraitValueAsString(const jovTools::jovString &traitName, int significantFigures) override;
+    float getQuantTraitValue(Trait *trait) override { return TraitValueOwnerImp::getQuantTraitValue(trait); }
+    float getQuantTraitValue(const jovTools::jovString &name) override
+    {
+        return TraitValueOwnerImp::getQuantTraitValue(name);
+    }
+    jovTools::jovString getDiscreteTraitValue(Trait *trait) override
+    {
+        return TraitValueOwnerImp::getDiscreteTraitValue(trait);
+    }
+    jovTools::jovString getDiscreteTraitValue(const jovTools::jovString &name) override
+    {
+        return TraitValueOwnerImp::getDiscreteTraitValue(name);
+    }
+    std::list<Individual *> getIndividualTraitValue(Trait *trait) override
+    {
+        return TraitValueOwnerImp::getIndividualTraitValue(trait);
+    }
+    std::list<Individual *> getIndividualTraitValue(const jovTools::jovString &name) override
+    {
+        return TraitValueOwnerImp::getIndividualTraitValue(name);
+    }
+    jovTools::jovPosition getPositionTraitValue(Trait *trait) override
+    {
+        return TraitValueOwnerImp::getPositionTraitValue(trait);
+    }
+    jovTools::jovPosition getPositionTraitValue(const jovTools::jovString &name) override
+    {
+        return TraitValueOwnerImp::getPositionTraitValue(name);
+    }
+    std::list<float> getQuantListTraitValue(Trait *trait) override
+    {
+        return TraitValueOwnerImp::getQuantListTraitValue(trait);
+    }
+    std::list<float> getQuantListTraitValue(const jovTools::jovString &name) override
+    {
+        return TraitValueOwnerImp::getQuantListTraitValue(name);
+    }
+    bool setQuantTraitValue(const jovTools::jovString &name, float value) override
+    {
+        return TraitValueOwnerImp::setQuantTraitValue(name, value);
+    }
+    bool setDiscreteTraitValue(const jovTools::jovString &name, const jovTools::jovString &value) override
+    {
+        return TraitValueOwnerImp::setDiscreteTraitValue(name, value);
+    }
+    bool setQuantTraitValue(Trait *trait, float value) override
+    {
+        return TraitValueOwnerImp::setQuantTraitValue(trait, value);
+    }
+    bool setDiscreteTraitValue(Trait *trait, const jovTools::jovString &value) override
+    {
+        return TraitValueOwnerImp::setDiscreteTraitValue(trait, value);
+    }
+    using TraitValueOwnerImp::initializeTraitValues;
+    // Every site trait value initialised with no individual and no site.
+    void initializeTraitValues() { TraitValueOwnerImp::initializeTraitValues(nullptr, nullptr); }
+
+    // ---- identity and timestep ----
+    jovTools::jovString getName() override { return mName; }
+    bool setName(const jovTools::jovString &name);
+    unsigned int getTimestep() override { return mTimestep; }
+    void setTimestep(unsigned int timestep) { mTimestep = timestep; }
+    void incrementTimestep() { ++mTimestep; }
+    jovTools::jovRect getLandscapeBounds() override { return mBounds; }
+    float getLanscapeArea() const { return mBounds.getArea(); }
+    ModelSite *getModelSite() override;
+    ModelSiteImp *getModelSiteImp() const { return mModelSite; }
+
+    // ---- species and individuals ----
+    // False when the species has a list here already.
+    bool addSpecies(Species *species);
+    std::list<Individual *> *getIndividuals(Species *species) override;
+    int getPopSize(Species *species);
+    bool isEmpty() override;
+    bool isEmpty(Species *species) override;
+    void getAllIndividualsRandomOrder(std::list<Individual *> &out) override;
+    // Shuffles the acting order; the number of entries to visit.
+    uint64_t randomizeArray();
+    // Null for a hole or beyond the entries.
+    IndividualImp *getIndividualAtArrayIndex(uint64_t index) const { return mActionArray.getIndividual(index); }
+
+    Individual *createIndividual(Species *species, jovTools::jovPosition &position, bool asGamete) override;
+    Individual *createIndividual(Species *species, jovTools::jovPosition &position, GenderType gender,
+                                 bool asGamete) override;
+    // Files the individual in the grid at the position, the acting order and
+    // its species' list. A position outside the grid is refused with
+    // "Simulation error" and nothing is filed.
+    void registerIndividual(IndividualImp *individual, const jovTools::jovPosition &position);
+    std::vector<IndividualImp *> createClones(IndividualImp *parent, int count,
+                                              const std::vector<jovTools::jovPosition> &positions, bool flag);
+    std::vector<IndividualImp *> createOffspring(IndividualImp *first, IndividualImp *second, int count,
+                                                 const std::vector<jovTools::jovPosition> &positions);
+    std::vector<Individual *> crossIndividuals(Individual *first, Individual *second) override;
+    std::vector<Individual *> crossIndividuals(Individual *first, Individual *second, int count) override;
+    std::vector<Individual *> makeGametes(Individual *individual, int count) override;
+    Individual *makeSpecificGamete(Individual *individual, std::map<Locus *, int> loci,
+                                   std::map<Chromosome *, int> chromosomes) override;
+    Individual *fuseGametes(Individual *first, Individual *second) override;
+    bool recalculateIndivGeneticTrait(Individual *individual, Trait *trait) override;
+
+    // Takes a live individual off the site, marks it dead and pools it.
+    void deleteIndividual(Individual *individual) override;
+    void deleteIndividual(IndividualImp *individual);
+    // Off the grid, the acting order and its species' list; stays alive.
+    void removeIndividualFromSite(IndividualImp *individual);
+    void deleteAllIndividuals(Species *species) override;
+    void deleteAllIndividuals();
+    void deleteIndividualsInRect(const jovTools::jovRect &rect, Species *species, VisibleModel *model) override;
+    // An individual marked dead without leaving the site (a rule that set
+    // it dead itself): taken off the site and pooled. Nothing for the living.
+    void discardDead(IndividualImp *individual);
+    // Destroys the individuals removed since the last call.
+    void clearDeadPool();
+    size_t deadPoolSize() const { return mDeadPool.size(); }
+
+    // No edge rule is applied here.
+    void moveIndividual(IndividualImp *individual, const jovTools::jovPosition &position);
+    // False (and no move) for a position outside the bounds.
+    bool relocateIndividual(Individual *individual, jovTools::jovPosition &position) override;
+    void enableImmigration(Species *species, bool enable) override;
+
+    // ---- spatial queries (appending individuals of the listed species) ----
+    void getIndividualsInRect(const jovTools::jovRect &rect, std::vector<Individual *> &found,
+                              const std::vector<Species *> &species);
+    void getIndividualsInCircle(const jovTools::jovPosition &center, float radius, std::vector<Individual *> &found,
+                                const std::vector<Species *> &species);
+    void getIndividualsAlongTrajectory(const jovTools::jovPosition &from, const jovTools::jovPosition &to,
+                                       float width, std::vector<Individual *> &found,
+                                       const std::vector<Species *> &species);
+    void getIndividualsOnGridSquare(const jovTools::jovPosition &position, std::vector<Individual *> &found,
+                                    const std::vector<Species *> &species);
+    // The (2n - 1) x (2n - 1) cells around the position's cell; a block
+    // across a wrapping edge is gathered from both sides, each cell once.
+    void getIndividualsInGridRect(const jovTools::jovPosition &position, int n, std::vector<Individual *> &found,
+                                  const std::vector<Species *> &species);
+
+    // ---- edges and positions ----
+    void setEdgeType(EdgeType type) { mEdges.setEdgeType(type); }
+    EdgeType getEdgeType() const { return mEdges.getEdgeType(); }
+    bool handleEdge(jovTools::jovPosition &position) const { return mEdges.handleEdge(position); }
+    void handleEdgeRow(int &row) const;
+    void handleEdgeCol(int &col) const;
+    void getRandomPosition(jovTools::jovPosition &position) const;
+    void getRandomPositions(std::vector<jovTools::jovPosition> &positions, int count) const;
+    // (1e37, 1e37) when an absorbing edge was crossed.
+    jovTools::jovPosition getRandomPositionAround(const jovTools::jovPosition &center, float distance) const;
+    jovTools::jovPosition getRandomPositionAround(const jovTools::jovPosition &center, float first,
+                                                  float second) const;
+    jovTools::jovPosition getDirectionalPositionToward(const jovTools::jovPosition &from,
+                                                       const jovTools::jovPosition &target, float distance) const;
+    jovTools::jovPosition getDirectionalPositionAway(const jovTools::jovPosition &from,
+                                                     const jovTools::jovPosition &other, float distance) const;
+
+    // ---- environment layers ----
+    bool createGridEnvironmentLayer(Environment *environment, float cellSize, int rows, int cols);
+    bool createObjectEnvironmentLayer(Environment *environment);
+    // Throws "Error implementing environment" when there is none.
+    GridEnvLayer *getGridEnvLayer(Environment *environment);
+    ObjectEnvLayer *getObjEnvLayer(Environment *environment);
+    GridSpatialInfo getEnvironmentGridSpatialInfo(Environment *environment) override;
+    jovTools::jovString getDiscreteEnvironmentValueAtPoint(DiscreteEnvironment *environment, float x,
+                                                           float y) override;
+    jovTools::jovString getDiscreteEnvironmentValueAtRowCol(DiscreteEnvironment *environment, int row,
+                                                            int column) override;
+    float getDiscreteEnvironmentArea(DiscreteEnvironment *environment, const jovTools::jovString &state) override;
+    void getExtentOfContiguousArea(DiscreteEnvironment *environment, float x, float y, float &width, float &height,
+                                   jovTools::jovString &state) override;
+    float getLengthOfEdge(DiscreteEnvironment *environment, float x, float y, jovTools::jovPosition &end1,
+                          jovTools::jovPosition &end2) override;
+    std::vector<SpatialObject *> getEnvSpatialObjects(Environment *environment) override;
+    SpatialObject *getEnvSpatialObject(Environment *environment, const jovTools::jovString &id) override;
+
+    void populateEnvGrid(DiscreteEnvironment *environment, short state, bool alsoInitial);
+    void setEnvValueAtRowCol(DiscreteEnvironment *environment, int row, int col, short state, bool alsoInitial);
+    void setEnvValueAtPoint(DiscreteEnvironment *environment, float x, float y, short state, bool alsoInitial);
+    void setEnvValueForRect(DiscreteEnvironment *environment, const jovTools::jovRect &rect, short state,
+                            bool alsoInitial);
+    void setEnvValueForCircle(DiscreteEnvironment *environment, const jovTools::jovPosition &center, float radius,
+                              short state, bool alsoInitial);
+    void setInitialFromCurrentEnv(DiscreteEnvironment *environment);
+    void setInitialFromCurrentEnv(QuantEnvironment *environment);
+    void addEnvWall(DiscreteEnvironment *environment, const jovTools::jovString &id,
+                    const jovTools::jovString &state, const jovTools::jovPosition &end1,
+                    const jovTools::jovPosition &end2, float mass, bool moving, bool further,
+                    const jovTools::jovRect &bounds);
+
+    bool environmentHasChangedSinceLastStep(Environment *environment) override;
+    unsigned int getTimestepOfLastEnvChange(Environment *environment) override;
+
+    // ---- reset ----
+    // No individuals, timestep 0, discrete grids back to their initial
+    // states, object layers emptied, trait values initialised again.
+    void reset();
+
+    IndividualGrid &grid() { return *mGrid; }
+
+private:
+    IndividualImp *asImp(Individual *individual) const;
+    DiscreteGridEnvLayer *discreteLayer(Environment *environment) const;
+    void recordChange(Environment *environment) { mLastChange[environment] = mTimestep; }
+    void eraseFromSpeciesList(IndividualImp *individual);
+    void pool(IndividualImp *individual);
+    IndividualImp *newIndividual(SpeciesImp *species, bool asGamete);
+
+    ModelSiteImp *mModelSite;
+    jovTools::jovString mName;
+    unsigned int mTimestep = 0;
+    jovTools::jovRect mBounds;
+    std::unique_ptr<IndividualGrid> mGrid;
+    SiteEdges mEdges;
+    ActionArray mActionArray;
+    std::map<Species *, std::list<Individual *>> mSpeciesLists;
+    // Where each live individual sits in its species' list.
+    std::unordered_map<IndividualImp *, std::list<Individual *>::iterator> mListPlace;
+    std::map<Environment *, GridEnvLayer *> mGridLayers;
+    std::map<Environment *, ObjectEnvLayer *> mObjectLayers;
+    std::map<Environment *, unsigned int> mLastChange;
+    std::vector<IndividualImp *> mDeadPool;
+    std::map<uint64_t, IndividualImp *> mLoadedIndividuals;
+};
+
+} // namespace ZylModel

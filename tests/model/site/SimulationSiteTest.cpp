@@ -1,0 +1,288 @@
+// Running sites: individuals in their three indexes, the dead pool, moves,
+// cell queries (across wrapping edges too), positions with scripted draws,
+// environment layers and their change records, reset.
+
+#include "SiteTestWorld.h"
+
+#include "model/core/ZylModelException.h"
+#include "model/organism/IndividualImp.h"
+#include "model/organism/SpeciesImp.h"
+#include "model/site/EnvironmentImp.h"
+#include "model/site/EnvironmentLayer.h"
+#include "model/site/ObjectEnvLayer.h"
+#include "model/site/SimulationSiteImp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace sitetest;
+using jovTools::jovPosition;
+using ZylModel::Individual;
+using ZylModel::SimulationSiteImp;
+
+namespace {
+
+// Site "A" from (0, 0) to (100, 50) with cell size 10: 5 rows, 10 columns.
+struct RunningSite : testing::Test
+{
+    explicit RunningSite(ZylModel::EdgeType edge = ZylModel::ReflectingEdge)
+        : modelSite(model.addSite("A")), fish("Fish"), frog("Frog")
+    {
+        site.reset(modelSite->makeSimulationSite({&fish, &frog}, {}, edge));
+    }
+    ~RunningSite() override { modelSite->setSimulationSite(nullptr); }
+
+    Individual *add(ZylModel::SpeciesImp &species, float x, float y)
+    {
+        jovPosition p(x, y);
+        return site->createIndividual(&species, p, false);
+    }
+    static std::vector<Individual *> sorted(std::vector<Individual *> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+
+    SiteModel model;
+    ZylModel::ModelSiteImp *modelSite;
+    ZylModel::SpeciesImp fish;
+    ZylModel::SpeciesImp frog;
+    std::unique_ptr<SimulationSiteImp> site;
+};
+
+} // namespace
+
+TEST_F(RunningSite, IndividualsAreFiledInEveryIndexAndPooledOnceWhenDeleted)
+{
+    EXPECT_TRUE(site->isEmpty());
+    EXPECT_FALSE(site->addSpecies(&fish));
+    Individual *a = add(fish, 5, 5);
+    Individual *b = add(fish, 15, 5);
+    Individual *c = add(frog, 95, 45);
+    EXPECT_EQ(site->getPopSize(&fish), 2);
+    EXPECT_EQ(site->getPopSize(&frog), 1);
+    EXPECT_EQ(site->getIndividuals(&fish)->front(), a);
+    EXPECT_EQ(a->getPosition(), jovPosition(5, 5));
+    EXPECT_EQ(site->getIndividualAtArrayIndex(2), c);
+
+    site->deleteIndividual(b);
+    site->deleteIndividual(b);
+    EXPECT_FALSE(b->isAlive());
+    EXPECT_EQ(site->deadPoolSize(), 1u);
+    EXPECT_EQ(site->getPopSize(&fish), 1);
+    EXPECT_EQ(site->getIndividualAtArrayIndex(1), nullptr);
+    EXPECT_EQ(b->getPosition(), jovPosition(1e37f, 1e37f));
+    // The dead individual stays a valid object until the pool is cleared.
+    EXPECT_EQ(b->getSpecies(), &fish);
+    site->clearDeadPool();
+    EXPECT_EQ(site->deadPoolSize(), 0u);
+    EXPECT_EQ(site->randomizeArray(), 2u);
+
+    site->deleteAllIndividuals(&fish);
+    EXPECT_TRUE(site->isEmpty(&fish));
+    EXPECT_FALSE(site->isEmpty());
+    EXPECT_FALSE(a->isAlive());
+    EXPECT_TRUE(c->isAlive());
+}
+
+TEST_F(RunningSite, APositionTheGridCannotFileIsRefusedWithNothingFiled)
+{
+    jovPosition far(-50, 5);
+    try {
+        site->createIndividual(&fish, far, false);
+        FAIL() << "no exception";
+    } catch (const ZylModel::ZylModelException &e) {
+        EXPECT_EQ(e.message, jovTools::jovString("Simulation error"));
+    }
+    EXPECT_TRUE(site->isEmpty());
+    EXPECT_EQ(site->randomizeArray(), 0u);
+}
+
+TEST_F(RunningSite, RelocationStaysInsideTheBounds)
+{
+    Individual *a = add(fish, 5, 5);
+    jovPosition corner(100, 50);
+    EXPECT_TRUE(site->relocateIndividual(a, corner));
+    EXPECT_EQ(a->getPosition(), corner);
+    jovPosition beyond(100.001f, 50);
+    EXPECT_FALSE(site->relocateIndividual(a, beyond));
+    EXPECT_EQ(a->getPosition(), corner);
+    std::vector<Individual *> found;
+    site->getIndividualsOnGridSquare(jovPosition(99, 49), found, {&fish});
+    EXPECT_EQ(found, std::vector<Individual *>{a});
+}
+
+TEST_F(RunningSite, QueriesFilterBySpecies)
+{
+    Individual *a = add(fish, 5, 5);
+    add(frog, 6, 6);
+    std::vector<Individual *> found;
+    site->getIndividualsInRect(jovTools::jovRect(0, 10, 0, 10), found, {&fish});
+    EXPECT_EQ(found, std::vector<Individual *>{a});
+    found.clear();
+    site->getIndividualsInCircle(jovPosition(5, 5), 3, found, {});
+    EXPECT_TRUE(found.empty());
+    site->getIndividualsInGridRect(jovPosition(5, 5), 0, found, {&fish, &frog});
+    EXPECT_TRUE(found.empty());
+}
+
+namespace {
+
+struct BlockCase
+{
+    ZylModel::EdgeType edge;
+    int n;
+    size_t expected;
+};
+
+class BlockQuery : public testing::TestWithParam<BlockCase>
+{
+};
+
+struct EdgeSite : RunningSite
+{
+    explicit EdgeSite(ZylModel::EdgeType edge) : RunningSite(edge) {}
+    void TestBody() override {}
+};
+
+} // namespace
+
+TEST_P(BlockQuery, BlockAroundTheCornerCellFindsWhatTheEdgeRuleReaches)
+{
+    const BlockCase c = GetParam();
+    EdgeSite world(c.edge);
+    // One individual in each corner cell and one in the middle.
+    world.add(world.fish, 5, 5);
+    world.add(world.fish, 95, 5);
+    world.add(world.fish, 5, 45);
+    world.add(world.fish, 95, 45);
+    world.add(world.fish, 55, 25);
+    std::vector<Individual *> found;
+    world.site->getIndividualsInGridRect(jovPosition(5, 5), c.n, found, {&world.fish});
+    EXPECT_EQ(found.size(), c.expected);
+    // Nobody is found twice.
+    auto unique = found;
+    std::sort(unique.begin(), unique.end());
+    EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, BlockQuery,
+    testing::Values(BlockCase{ZylModel::ReflectingEdge, 1, 1}, BlockCase{ZylModel::ReflectingEdge, 2, 1},
+                    BlockCase{ZylModel::AbsorbingEdge, 2, 1},
+                    // Across both wrapping edges the three other corners are neighbours.
+                    BlockCase{ZylModel::WraparoundEdge, 2, 4},
+                    // A block wider than the grid covers it once.
+                    BlockCase{ZylModel::WraparoundEdge, 20, 5}));
+
+TEST_F(RunningSite, RandomPositionsFollowTheDraws)
+{
+    ScriptedDraws draws({0.25f, 0.5f, 0.0f, 0.75f, 0.1f, 0.9f});
+    jovPosition p;
+    site->getRandomPosition(p);
+    EXPECT_EQ(p, jovPosition(25, 25));
+    std::vector<jovPosition> many{jovPosition(1, 1)};
+    site->getRandomPositions(many, 2);
+    ASSERT_EQ(many.size(), 2u);
+    EXPECT_EQ(many[0], jovPosition(0, 37.5f));
+    EXPECT_FLOAT_EQ(many[1].x, 10.0f);
+    EXPECT_FLOAT_EQ(many[1].y, 45.0f);
+}
+
+TEST_F(RunningSite, PositionsAroundTowardAndAway)
+{
+    {
+        // A quarter turn from the centre.
+        ScriptedDraws draws({0.25f});
+        const jovPosition p = site->getRandomPositionAround(jovPosition(50, 25), 10);
+        EXPECT_NEAR(p.x, 50.0f, 1e-3);
+        EXPECT_NEAR(p.y, 35.0f, 1e-3);
+    }
+    {
+        // Angle first, then the distance between the two.
+        ScriptedDraws draws({0.0f, 0.5f});
+        const jovPosition p = site->getRandomPositionAround(jovPosition(50, 25), 4, 8);
+        EXPECT_NEAR(p.x, 56.0f, 1e-3);
+        EXPECT_NEAR(p.y, 25.0f, 1e-3);
+    }
+    site->setEdgeType(ZylModel::AbsorbingEdge);
+    {
+        ScriptedDraws draws({0.5f, 0.5f});
+        EXPECT_EQ(site->getRandomPositionAround(jovPosition(1, 1), 5), jovPosition(1e37f, 1e37f));
+        // Away from itself is a draw around it; a failed draw stays no position.
+        EXPECT_EQ(site->getDirectionalPositionAway(jovPosition(1, 1), jovPosition(1, 1), 5),
+                  jovPosition(1e37f, 1e37f));
+    }
+    EXPECT_EQ(site->getDirectionalPositionToward(jovPosition(0, 0), jovPosition(2, 0), 5), jovPosition(2, 0));
+    EXPECT_EQ(site->getDirectionalPositionToward(jovPosition(0, 0), jovPosition(2, 0), 1), jovPosition(1, 0));
+    site->setEdgeType(ZylModel::ReflectingEdge);
+    // Away from a point beyond the edge: mirrored back inside.
+    EXPECT_EQ(site->getDirectionalPositionAway(jovPosition(2, 10), jovPosition(5, 10), 4), jovPosition(2, 10));
+}
+
+TEST_F(RunningSite, GridLayersStartAtTheDefaultAndRecordChanges)
+{
+    ZylModel::DiscreteEnvironmentImp terrain("Terrain", ZylModel::GridLayer, 10.0f);
+    terrain.addState("Water");
+    terrain.addState("Land");
+    jovXMLElement element("Environment");
+    child(&element, "DefaultState", "Land");
+    std::vector<ZylModel::TempLinkedParamValue> links;
+    terrain.loadDiscreteEnvironment(&element, &model, links, nullptr);
+    ZylModel::DiscreteEnvironmentImp unplaced("Rock", ZylModel::GridLayer, 10.0f);
+
+    EXPECT_EQ(site->getDiscreteEnvironmentValueAtPoint(&terrain, 5, 5), jovTools::jovString("MODEL ERROR"));
+    EXPECT_TRUE(site->environmentHasChangedSinceLastStep(&terrain));
+    EXPECT_THROW(site->getGridEnvLayer(&terrain), ZylModel::ZylModelException);
+
+    EXPECT_TRUE(site->createGridEnvironmentLayer(&terrain, 10.0f, 5, 10));
+    EXPECT_FALSE(site->createGridEnvironmentLayer(&terrain, 5.0f, 10, 20));
+    EXPECT_EQ(site->getEnvironmentGridSpatialInfo(&terrain).columns, 10);
+    EXPECT_EQ(site->getEnvironmentGridSpatialInfo(&unplaced).rows, 0);
+    EXPECT_EQ(site->getDiscreteEnvironmentValueAtPoint(&terrain, 5, 5), jovTools::jovString("Land"));
+    EXPECT_FLOAT_EQ(site->getDiscreteEnvironmentArea(&terrain, "Land"), 5000.0f);
+    EXPECT_FLOAT_EQ(site->getDiscreteEnvironmentArea(&unplaced, "Land"), 1e37f);
+
+    site->setTimestep(7);
+    site->setEnvValueAtPoint(&terrain, 5, 5, terrain.getReverseState("Water"), false);
+    EXPECT_EQ(site->getTimestepOfLastEnvChange(&terrain), 7u);
+    EXPECT_EQ(site->getDiscreteEnvironmentValueAtPoint(&terrain, 5, 5), jovTools::jovString("Water"));
+    for (unsigned int t : {7u, 8u, 9u}) {
+        site->setTimestep(t);
+        EXPECT_EQ(site->environmentHasChangedSinceLastStep(&terrain), t != 9u) << t;
+    }
+    float w = 0, h = 0;
+    jovTools::jovString state = "unchanged";
+    site->getExtentOfContiguousArea(&unplaced, 5, 5, w, h, state);
+    EXPECT_EQ(state, jovTools::jovString("unchanged"));
+    EXPECT_EQ(w, 0.0f);
+
+    // A reset returns discrete grids to their initial states and records step 0.
+    Individual *a = add(fish, 5, 5);
+    (void)a;
+    site->reset();
+    EXPECT_EQ(site->getTimestep(), 0u);
+    EXPECT_TRUE(site->isEmpty());
+    EXPECT_EQ(site->getDiscreteEnvironmentValueAtPoint(&terrain, 5, 5), jovTools::jovString("Land"));
+    EXPECT_EQ(site->getTimestepOfLastEnvChange(&terrain), 0u);
+}
+
+TEST_F(RunningSite, ObjectLayersHoldWallsOfKnownStates)
+{
+    ZylModel::DiscreteEnvironmentImp walls("Walls", ZylModel::ObjectLayer, 1.0f);
+    walls.addState("Wall");
+    EXPECT_TRUE(site->createObjectEnvironmentLayer(&walls));
+    EXPECT_FALSE(site->createObjectEnvironmentLayer(&walls));
+    site->setTimestep(3);
+    const jovTools::jovRect box(0, 100, 0, 50);
+    site->addEnvWall(&walls, "1", "Glass", jovPosition(1, 1), jovPosition(1, 9), 1, false, true, box);
+    EXPECT_TRUE(site->getEnvSpatialObjects(&walls).empty());
+    EXPECT_EQ(site->getTimestepOfLastEnvChange(&walls), 0u);
+    site->addEnvWall(&walls, "1", "Wall", jovPosition(1, 1), jovPosition(1, 9), 1, false, true, box);
+    EXPECT_NE(site->getEnvSpatialObject(&walls, "1"), nullptr);
+    EXPECT_EQ(site->getTimestepOfLastEnvChange(&walls), 3u);
+    site->reset();
+    EXPECT_TRUE(site->getEnvSpatialObjects(&walls).empty());
+}
