@@ -198,6 +198,74 @@ void Model::removeParameterOwner(ParameterOwnerImp *owner)
     mParameterOwners.erase(found);
 }
 
+// ---- events ----
+
+bool Model::addEvent(const jovString &name, ModelEvent *event)
+{
+    if (name.IsEmpty() || !event)
+        return false;
+    ModelEvent *&slot = mEvents[name];
+    if (slot && slot != event) {
+        removeParameterOwner(slot);
+        delete slot;
+    }
+    slot = event;
+    registerParameterOwner(event);
+    return true;
+}
+
+bool Model::addFunctionEvent(const jovString &name, ModelEventMF *event)
+{
+    if (name.IsEmpty() || !event)
+        return false;
+    ModelEventMF *&slot = mFunctionEvents[name];
+    if (slot != event)
+        delete slot;
+    slot = event;
+    return true;
+}
+
+ModelEvent *Model::getEvent(const jovString &name) const
+{
+    const auto it = mEvents.find(name);
+    return it == mEvents.end() ? nullptr : it->second;
+}
+
+ModelEventMF *Model::getFunctionEvent(const jovString &name) const
+{
+    const auto it = mFunctionEvents.find(name);
+    return it == mFunctionEvents.end() ? nullptr : it->second;
+}
+
+ModelSiteImp *Model::findSite(const jovString &name) const
+{
+    for (ModelSiteImp *site : mSites) {
+        if (site->getName() == name)
+            return site;
+    }
+    return nullptr;
+}
+
+SpeciesImp *Model::findSpecies(const jovString &name) const
+{
+    for (SpeciesImp *species : mSpecies) {
+        if (species->getName() == name)
+            return species;
+    }
+    return nullptr;
+}
+
+bool Model::doEvent(const jovString &eventName, const jovString &siteName, const jovString &speciesName,
+                    Individual *individual, bool allInSite)
+{
+    ModelSite *site = findSite(siteName);
+    if (ModelEvent *event = getEvent(eventName))
+        return event->doEvent(site, individual);
+    if (ModelEventMF *event = getFunctionEvent(eventName))
+        return event->doEvent(site, individual, findSpecies(speciesName), allInSite);
+    return false;
+}
+
 // ---- trait edits through the model ----
 
 bool Model::setIndivDiscreteTraitValue(SimulationSite *site, Individual *individual, const jovString &traitName,

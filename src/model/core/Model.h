@@ -144,6 +144,21 @@ public:
     // its sub-owners'; entries of other owners stay.
     void removeParameterOwner(ParameterOwnerImp *owner) override;
 
+    // Files an event under its name (taking it over) and registers it as a
+    // parameter owner. An event already filed under the name leaves the
+    // registry and is deleted. False (the event not taken) for an empty name
+    // or a null event.
+    bool addEvent(const jovTools::jovString &name, ModelEvent *event);
+    bool addFunctionEvent(const jovTools::jovString &name, ModelEventMF *event);
+    // The event filed under the name (exact), or null.
+    ModelEvent *getEvent(const jovTools::jovString &name) const;
+    ModelEventMF *getFunctionEvent(const jovTools::jovString &name) const;
+    // Runs the rule event of the name at the site of the site name, else the
+    // function event of the name with the species of the species name; false
+    // when neither exists.
+    bool doEvent(const jovTools::jovString &eventName, const jovTools::jovString &siteName,
+                 const jovTools::jovString &speciesName, Individual *individual, bool allInSite) override;
+
     // Trait edits by the user through the model: the individual's variant
     // number, the restriction of edits on its species and the lineage tree
     // follow. False for no change, a refused value or a trait that may no
@@ -168,6 +183,9 @@ private:
     void initModel();
     void updateParametersForOwner(ParameterOwnerImp *owner, bool registeredBefore,
                                   std::vector<ParameterOwnerImp *> &visited);
+    // First match by exact name, or null.
+    ModelSiteImp *findSite(const jovTools::jovString &name) const;
+    SpeciesImp *findSpecies(const jovTools::jovString &name) const;
     // The steps after a stored trait edit: variant number, restriction, tree.
     bool afterTraitEdit(SimulationSite *site, Individual *individual, const jovTools::jovString &traitName);
 
