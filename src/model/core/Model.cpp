@@ -40,6 +40,7 @@ Model::ModelValueMaker sModelFunctionMaker = nullptr;
 Model::ModelValueMaker sModelValueMaker = nullptr;
 Model::VariantUpdater sVariantUpdater = nullptr;
 Model::TreeMarker sTreeMarker = nullptr;
+Model::SequenceSetter sSequenceSetter = nullptr;
 
 // The parameters of the owner and of its sub-owners, each owner visited once.
 void collectParameters(ParameterOwnerImp *owner, std::vector<ParameterOwnerImp *> &visited,
@@ -299,6 +300,15 @@ bool Model::setIndivQuantTraitValue(SimulationSite *site, Individual *individual
     return afterTraitEdit(site, individual, traitName);
 }
 
+bool Model::setIndivSequence1(Individual *individual, Sequence *sequence, std::vector<char> &bases)
+{
+    if (individual && sSequenceSetter)
+        sSequenceSetter(individual, sequence, bases);
+    if (individual && mSimData && sVariantUpdater)
+        sVariantUpdater(mSimData, individual);
+    return true;
+}
+
 bool Model::afterTraitEdit(SimulationSite *site, Individual *individual, const jovString &traitName)
 {
     if (mSimData && sVariantUpdater)
@@ -330,6 +340,11 @@ void Model::setRunDataEditors(VariantUpdater variants, TreeMarker marker)
 {
     sVariantUpdater = variants;
     sTreeMarker = marker;
+}
+
+void Model::setSequenceSetter(SequenceSetter setter)
+{
+    sSequenceSetter = setter;
 }
 
 jovString Model::getLabDir() const

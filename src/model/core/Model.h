@@ -64,6 +64,10 @@ public:
     using TreeMarker = bool (*)(TweakableSimulationData *data, const jovTools::jovString &siteName,
                                 const jovTools::jovString &text);
     static void setRunDataEditors(VariantUpdater variants, TreeMarker marker);
+    // Replaces an individual's first copy of a sequence. Installed by the
+    // organisms; until then sequences are left alone.
+    using SequenceSetter = void (*)(Individual *individual, Sequence *sequence, const std::vector<char> &bases);
+    static void setSequenceSetter(SequenceSetter setter);
     // Model functions made while a model file loads add themselves here.
     static std::vector<ModelFunction *> sLoadingModelFunctions;
 
@@ -167,6 +171,9 @@ public:
                                     const jovTools::jovString &traitName, const jovTools::jovString &value) override;
     bool setIndivQuantTraitValue(SimulationSite *site, Individual *individual, const jovTools::jovString &traitName,
                                  float value) override;
+    // Stores the bases as the individual's first copy of the sequence and
+    // gives it its next variant number; true.
+    bool setIndivSequence1(Individual *individual, Sequence *sequence, std::vector<char> &bases) override;
     // The pending links while a model file loads.
     std::vector<TempLinkedParamValue> &getPendingLinks() { return mPendingLinks; }
 

@@ -48,7 +48,10 @@ public:
         return answer;
     }
     void doRule(ModelSite *) { gLog.push_back("population"); }
-    void doRule(ModelSite *, unsigned int timestep) { gLog.push_back("immigration " + jovString::stringFromInt(int(timestep))); }
+    void doRule(ModelSite *, unsigned int timestep)
+    {
+        gLog.push_back("immigration " + jovString::stringFromInt(int(timestep)));
+    }
     void doRule(unsigned int timestep) { gLog.push_back("site " + jovString::stringFromInt(int(timestep))); }
     void doRule(SimulationSite *running) { gLog.push_back(running ? "environment" : "environment nowhere"); }
     void resetGetters() { gLog.push_back("getters reset"); }

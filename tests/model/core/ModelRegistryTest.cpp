@@ -260,7 +260,8 @@ TEST_F(TraitEdits, OnlyRealChangesAreStoredAndCounted)
         int variants;
     };
     const std::vector<Case> cases = {
-        {"same state", [&] { return model.setIndivDiscreteTraitValue(nullptr, first.get(), "color", "red"); }, false, 0},
+        {"same state", [&] { return model.setIndivDiscreteTraitValue(nullptr, first.get(), "color", "red"); }, false,
+         0},
         {"not a state", [&] { return model.setIndivDiscreteTraitValue(nullptr, first.get(), "color", "green"); }, false,
          0},
         {"new state", [&] { return model.setIndivDiscreteTraitValue(nullptr, first.get(), "color", "blue"); }, true, 1},
@@ -294,6 +295,17 @@ TEST_F(TraitEdits, RestrictedSpeciesAllowOneEditPerTraitAndTreeMarksFollowTheFla
     EXPECT_FALSE(model.setIndivQuantTraitValue(&site, first.get(), "size", 6.0f));
     EXPECT_TRUE(model.setIndivQuantTraitValue(nullptr, first.get(), "color", 1.0f) == false);
     EXPECT_EQ(gMarkers, std::vector<jovString>{"North:size"});
+
+    // A sequence edit always succeeds and gives a new variant number.
+    int before = gVariantUpdates;
+    std::vector<char> bases = {'A', 'C'};
+    Model::setSequenceSetter([](Individual *, Sequence *, const std::vector<char> &stored) {
+        gMarkers.push_back(jovString::stringFromInt(int(stored.size())) + " bases");
+    });
+    EXPECT_TRUE(model.setIndivSequence1(first.get(), nullptr, bases));
+    Model::setSequenceSetter(nullptr);
+    EXPECT_EQ(gVariantUpdates, before + 1);
+    EXPECT_EQ(gMarkers.back(), jovString("2 bases"));
 
     // A new run forgets the edits.
     species.reset();
