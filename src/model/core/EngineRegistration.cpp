@@ -1,5 +1,6 @@
 #include "model/core/EngineRegistration.h"
 
+#include "model/core/ModelTimer.h"
 #include "model/core/StepContext.h"
 #include "model/core/ZylModelException.h"
 #include "model/organism/AlleleToDiscTraitMap.h"
@@ -45,6 +46,7 @@ void registerEngine()
     registerCore();
     registerParameterKinds();
     registerGeneticMaps();
+    registerModelTimers();
 }
 
 bool engineRegistered()

@@ -1,10 +1,17 @@
 #include "model/core/Model.h"
 
+#include "model/core/EngineAlert.h"
 #include "model/core/Environment.h"
+#include "model/core/Individual.h"
+#include "model/core/SimulationSite.h"
 #include "model/core/ModelEvent.h"
 #include "model/core/StepContext.h"
 #include "model/core/ZylModelException.h"
 #include "model/organism/SpeciesImp.h"
+#include "model/organism/TraitValueOwnerImp.h"
+#include "model/param/ParameterOwnerImp.h"
+
+#include "jovTools/util/jovValue.h"
 #include "model/site/ModelSiteImp.h"
 #include "model/site/SimulationData.h"
 #include "model/siterule/ModelRule.h"
@@ -15,6 +22,7 @@
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <list>
 #include <memory>
@@ -28,7 +36,25 @@ std::vector<ModelFunction *> Model::sLoadingModelFunctions;
 
 namespace {
 Model::StatisticLoader sStatisticLoader = nullptr;
+Model::ModelValueMaker sModelFunctionMaker = nullptr;
+Model::ModelValueMaker sModelValueMaker = nullptr;
+Model::VariantUpdater sVariantUpdater = nullptr;
+Model::TreeMarker sTreeMarker = nullptr;
+Model::SequenceSetter sSequenceSetter = nullptr;
+
+// The parameters of the owner and of its sub-owners, each owner visited once.
+void collectParameters(ParameterOwnerImp *owner, std::vector<ParameterOwnerImp *> &visited,
+                       std::vector<jovTools::jovValue *> &out)
+{
+    if (!owner || std::find(visited.begin(), visited.end(), owner) != visited.end())
+        return;
+    visited.push_back(owner);
+    for (jovTools::jovValue *parameter : owner->getParameters())
+        out.push_back(parameter);
+    for (int i = 0; i < owner->getNumSubParameterOwners(); ++i)
+        collectParameters(owner->getSubParameterOwner(i), visited, out);
 }
+} // namespace
 
 Model::Model()
 {
@@ -68,16 +94,230 @@ Model::~Model()
         delete run;
 }
 
+// ---- values by id and the registry of parameter owners ----
+
+jovTools::jovValue *Model::getValueForId(jovString id)
+{
+    const auto it = mValuesById.find(id);
+    return it == mValuesById.end() ? nullptr : it->second;
+}
+
+bool Model::addValueForId(jovString id, jovTools::jovValue *value)
+{
+    if (id.IsEmpty() || !value)
+        return false;
+    if (mValuesById.count(id))
+        engineAlert("MODEL ERROR", "Duplicate value ID " + id);
+    mValuesById[id] = value;
+    return true;
+}
+
+jovTools::jovValue *Model::createValueFromXML(jovTools::jovXMLElement *element)
+{
+    if (!element)
+        return nullptr;
+    if (jovTools::jovXMLElement *function = element->getFirstChild("ModelFunction", "", "", false, false)) {
+        jovTools::jovXMLElement *type = function->getFirstChild("Type", "", "", false, false);
+        if (!type || !sModelFunctionMaker)
+            return nullptr;
+        return sModelFunctionMaker(type->getValue(false), function, this);
+    }
+    if (jovTools::jovXMLElement *value = element->getFirstChild("ModelValue", "", "", false, false)) {
+        jovTools::jovXMLElement *type = value->getFirstChild("Type", "", "", false, false);
+        if (!type || !sModelValueMaker)
+            return nullptr;
+        return sModelValueMaker(type->getValue(false), value, this);
+    }
+    return jovTools::jovValueManager::createValueFromXML(element);
+}
+
 void Model::registerParameterOwner(ParameterOwnerImp *owner)
 {
-    if (owner && std::find(mParameterOwners.begin(), mParameterOwners.end(), owner) == mParameterOwners.end())
+    if (!owner)
+        return;
+    const bool registeredBefore =
+        std::find(mParameterOwners.begin(), mParameterOwners.end(), owner) != mParameterOwners.end();
+    if (!registeredBefore)
         mParameterOwners.push_back(owner);
+    updateParametersForOwner(owner, registeredBefore);
+}
+
+void Model::updateParametersForOwner(ParameterOwnerImp *owner, bool registeredBefore)
+{
+    std::vector<ParameterOwnerImp *> visited;
+    updateParametersForOwner(owner, registeredBefore, visited);
+}
+
+void Model::updateParametersForOwner(ParameterOwnerImp *owner, bool registeredBefore,
+                                     std::vector<ParameterOwnerImp *> &visited)
+{
+    // Sub-owners may meet again (or form a cycle): each is entered once.
+    if (!owner || std::find(visited.begin(), visited.end(), owner) != visited.end())
+        return;
+    visited.push_back(owner);
+    for (jovTools::jovValue *parameter : owner->getParameters()) {
+        const jovString id = parameter->getId();
+        if (id.IsEmpty())
+            continue;
+        const auto it = mValuesById.find(id);
+        if (it == mValuesById.end()) {
+            mValuesById[id] = parameter;
+            continue;
+        }
+        if (it->second == parameter)
+            continue;
+        const bool pending = std::any_of(mPendingLinks.begin(), mPendingLinks.end(),
+                                         [&id](const TempLinkedParamValue &link) { return link.getLinkName() == id; });
+        if (pending)
+            continue;
+        std::vector<jovString> dropped;
+        ParameterOwnerImp::linkParameters(it->second, parameter, &dropped);
+    }
+    for (int i = 0; i < owner->getNumSubParameterOwners(); ++i)
+        updateParametersForOwner(owner->getSubParameterOwner(i), registeredBefore, visited);
 }
 
 void Model::removeParameterOwner(ParameterOwnerImp *owner)
 {
-    mParameterOwners.erase(std::remove(mParameterOwners.begin(), mParameterOwners.end(), owner),
-                           mParameterOwners.end());
+    const auto found = std::find(mParameterOwners.begin(), mParameterOwners.end(), owner);
+    if (found == mParameterOwners.end())
+        return;
+    // Only entries that point to this owner's parameters (or its
+    // sub-owners') go: an id filed for another owner's live parameter stays,
+    // and no entry is left pointing to a parameter about to be deleted.
+    std::vector<ParameterOwnerImp *> visited;
+    std::vector<jovTools::jovValue *> parameters;
+    collectParameters(owner, visited, parameters);
+    for (jovTools::jovValue *parameter : parameters) {
+        const jovString id = parameter->getId();
+        if (id.IsEmpty())
+            continue;
+        const auto it = mValuesById.find(id);
+        if (it != mValuesById.end() && it->second == parameter)
+            mValuesById.erase(it);
+    }
+    mParameterOwners.erase(found);
+}
+
+// ---- events ----
+
+bool Model::addEvent(const jovString &name, ModelEvent *event)
+{
+    if (name.IsEmpty() || !event)
+        return false;
+    ModelEvent *&slot = mEvents[name];
+    if (slot && slot != event) {
+        removeParameterOwner(slot);
+        delete slot;
+    }
+    slot = event;
+    registerParameterOwner(event);
+    return true;
+}
+
+bool Model::addFunctionEvent(const jovString &name, ModelEventMF *event)
+{
+    if (name.IsEmpty() || !event)
+        return false;
+    ModelEventMF *&slot = mFunctionEvents[name];
+    if (slot != event)
+        delete slot;
+    slot = event;
+    return true;
+}
+
+ModelEvent *Model::getEvent(const jovString &name) const
+{
+    const auto it = mEvents.find(name);
+    return it == mEvents.end() ? nullptr : it->second;
+}
+
+ModelEventMF *Model::getFunctionEvent(const jovString &name) const
+{
+    const auto it = mFunctionEvents.find(name);
+    return it == mFunctionEvents.end() ? nullptr : it->second;
+}
+
+ModelSiteImp *Model::findSite(const jovString &name) const
+{
+    for (ModelSiteImp *site : mSites) {
+        if (site->getName() == name)
+            return site;
+    }
+    return nullptr;
+}
+
+SpeciesImp *Model::findSpecies(const jovString &name) const
+{
+    for (SpeciesImp *species : mSpecies) {
+        if (species->getName() == name)
+            return species;
+    }
+    return nullptr;
+}
+
+bool Model::doEvent(const jovString &eventName, const jovString &siteName, const jovString &speciesName,
+                    Individual *individual, bool allInSite)
+{
+    ModelSite *site = findSite(siteName);
+    if (ModelEvent *event = getEvent(eventName))
+        return event->doEvent(site, individual);
+    if (ModelEventMF *event = getFunctionEvent(eventName))
+        return event->doEvent(site, individual, findSpecies(speciesName), allInSite);
+    return false;
+}
+
+// ---- trait edits through the model ----
+
+bool Model::setIndivDiscreteTraitValue(SimulationSite *site, Individual *individual, const jovString &traitName,
+                                       const jovString &value)
+{
+    if (!individual || individual->getDiscreteTraitValue(traitName) == value)
+        return false;
+    TraitOwnerImp *traits = individual->getTraitOwner();
+    if (traits && !traits->isTraitEditable(traitName))
+        return false;
+    auto *values = dynamic_cast<TraitValueOwnerImp *>(individual);
+    if (!values || !values->setDiscreteTraitValue(traitName, value))
+        return false;
+    return afterTraitEdit(site, individual, traitName);
+}
+
+bool Model::setIndivQuantTraitValue(SimulationSite *site, Individual *individual, const jovString &traitName,
+                                    float value)
+{
+    if (!individual)
+        return false;
+    const float difference = std::fabs(value - individual->getQuantTraitValue(traitName));
+    if (!(double(difference) > 1e-7))
+        return false;
+    TraitOwnerImp *traits = individual->getTraitOwner();
+    if (traits && !traits->isTraitEditable(traitName))
+        return false;
+    auto *values = dynamic_cast<TraitValueOwnerImp *>(individual);
+    if (!values || !values->setQuantTraitValue(traitName, value))
+        return false;
+    return afterTraitEdit(site, individual, traitName);
+}
+
+bool Model::setIndivSequence1(Individual *individual, Sequence *sequence, std::vector<char> &bases)
+{
+    if (individual && sSequenceSetter)
+        sSequenceSetter(individual, sequence, bases);
+    if (individual && mSimData && sVariantUpdater)
+        sVariantUpdater(mSimData, individual);
+    return true;
+}
+
+bool Model::afterTraitEdit(SimulationSite *site, Individual *individual, const jovString &traitName)
+{
+    if (mSimData && sVariantUpdater)
+        sVariantUpdater(mSimData, individual);
+    if (TraitOwnerImp *traits = individual->getTraitOwner())
+        traits->traitChanged(traitName);
+    if (site && mConstructingTree)
+        return mSimData && sTreeMarker ? sTreeMarker(mSimData, site->getName(), traitName) : false;
+    return true;
 }
 
 bool Model::modelExists(VisibleModel *model)
@@ -88,6 +328,23 @@ bool Model::modelExists(VisibleModel *model)
 void Model::setStatisticLoader(StatisticLoader loader)
 {
     sStatisticLoader = loader;
+}
+
+void Model::setModelValueMakers(ModelValueMaker functionMaker, ModelValueMaker valueMaker)
+{
+    sModelFunctionMaker = functionMaker;
+    sModelValueMaker = valueMaker;
+}
+
+void Model::setRunDataEditors(VariantUpdater variants, TreeMarker marker)
+{
+    sVariantUpdater = variants;
+    sTreeMarker = marker;
+}
+
+void Model::setSequenceSetter(SequenceSetter setter)
+{
+    sSequenceSetter = setter;
 }
 
 jovString Model::getLabDir() const

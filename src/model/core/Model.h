@@ -49,6 +49,25 @@ public:
     // destroyed; false for any other pointer, null included.
     static bool modelExists(VisibleModel *model);
     static void setStatisticLoader(StatisticLoader loader);
+
+    // Makes a model function or a model value of a type name and configures
+    // it from its element (the model its value manager); null for a type name
+    // the maker does not know. Installed by the model functions.
+    using ModelValueMaker = jovTools::jovValue *(*)(const jovTools::jovString &type,
+                                                   jovTools::jovXMLElement *element, Model *model);
+    static void setModelValueMakers(ModelValueMaker functionMaker, ModelValueMaker valueMaker);
+    // What the trait setters need of the run: the edited individual's next
+    // variant number, and a marker in the lineage tree at a site. Installed by
+    // the run data; until then the variant is left alone and no marker is set
+    // (false).
+    using VariantUpdater = bool (*)(TweakableSimulationData *data, Individual *individual);
+    using TreeMarker = bool (*)(TweakableSimulationData *data, const jovTools::jovString &siteName,
+                                const jovTools::jovString &text);
+    static void setRunDataEditors(VariantUpdater variants, TreeMarker marker);
+    // Replaces an individual's first copy of a sequence. Installed by the
+    // organisms; until then sequences are left alone.
+    using SequenceSetter = void (*)(Individual *individual, Sequence *sequence, const std::vector<char> &bases);
+    static void setSequenceSetter(SequenceSetter setter);
     // Model functions made while a model file loads add themselves here.
     static std::vector<ModelFunction *> sLoadingModelFunctions;
 
@@ -109,11 +128,52 @@ public:
     void eraseSimulationData();
     int getNumberOfStoredRuns() const { return int(mStoredRuns.size()); }
 
+    // Values by id (not owned). Adding answers false for an empty id or a
+    // null value; an id already used is reported ("MODEL ERROR") and then
+    // takes the new value.
+    jovTools::jovValue *getValueForId(jovTools::jovString id) override;
+    bool addValueForId(jovTools::jovString id, jovTools::jovValue *value) override;
+    // A model function ("ModelFunction"), else a model value ("ModelValue"),
+    // else what the value manager makes of the element; the caller owns it.
+    jovTools::jovValue *createValueFromXML(jovTools::jovXMLElement *element) override;
+
     // Registered parameter owners, in order of registration (not owned).
     std::vector<ParameterOwnerImp *> getParameterOwners() override { return mParameterOwners; }
-    // Least form: files the owner once; removing forgets it.
+    // Files the owner once and enters the ids of its parameters and its
+    // sub-owners' (a parameter whose id is taken is linked to the value filed
+    // under it, unless a pending link of that name will join them).
     void registerParameterOwner(ParameterOwnerImp *owner) override;
+    void updateParametersForOwner(ParameterOwnerImp *owner, bool registeredBefore);
+    // Forgets the owner and the id entries that point to its parameters or
+    // its sub-owners'; entries of other owners stay.
     void removeParameterOwner(ParameterOwnerImp *owner) override;
+
+    // Files an event under its name (taking it over) and registers it as a
+    // parameter owner. An event already filed under the name leaves the
+    // registry and is deleted. False (the event not taken) for an empty name
+    // or a null event.
+    bool addEvent(const jovTools::jovString &name, ModelEvent *event);
+    bool addFunctionEvent(const jovTools::jovString &name, ModelEventMF *event);
+    // The event filed under the name (exact), or null.
+    ModelEvent *getEvent(const jovTools::jovString &name) const;
+    ModelEventMF *getFunctionEvent(const jovTools::jovString &name) const;
+    // Runs the rule event of the name at the site of the site name, else the
+    // function event of the name with the species of the species name; false
+    // when neither exists.
+    bool doEvent(const jovTools::jovString &eventName, const jovTools::jovString &siteName,
+                 const jovTools::jovString &speciesName, Individual *individual, bool allInSite) override;
+
+    // Trait edits by the user through the model: the individual's variant
+    // number, the restriction of edits on its species and the lineage tree
+    // follow. False for no change, a refused value or a trait that may no
+    // longer be edited.
+    bool setIndivDiscreteTraitValue(SimulationSite *site, Individual *individual,
+                                    const jovTools::jovString &traitName, const jovTools::jovString &value) override;
+    bool setIndivQuantTraitValue(SimulationSite *site, Individual *individual, const jovTools::jovString &traitName,
+                                 float value) override;
+    // Stores the bases as the individual's first copy of the sequence and
+    // gives it its next variant number; true.
+    bool setIndivSequence1(Individual *individual, Sequence *sequence, std::vector<char> &bases) override;
     // The pending links while a model file loads.
     std::vector<TempLinkedParamValue> &getPendingLinks() { return mPendingLinks; }
 
@@ -128,6 +188,13 @@ protected:
 
 private:
     void initModel();
+    void updateParametersForOwner(ParameterOwnerImp *owner, bool registeredBefore,
+                                  std::vector<ParameterOwnerImp *> &visited);
+    // First match by exact name, or null.
+    ModelSiteImp *findSite(const jovTools::jovString &name) const;
+    SpeciesImp *findSpecies(const jovTools::jovString &name) const;
+    // The steps after a stored trait edit: variant number, restriction, tree.
+    bool afterTraitEdit(SimulationSite *site, Individual *individual, const jovTools::jovString &traitName);
 
     static std::map<VisibleModel *, Model *> sModelMap;
 
