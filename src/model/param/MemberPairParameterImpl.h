@@ -128,20 +128,14 @@ template <class Kind>
 void MemberPairParameter<Kind>::setValueFromXML(jovTools::jovXMLElement *element,
                                                 jovTools::jovValueManager *manager)
 {
-    if (!element)
+    if (!paramsupport::readPlainText(*this, element, [&] {
+            if (Kind::object(mValue))
+                mDefault = mValue;
+            else
+                setDefaultTempValueStrings(mTempObject, mTempMember);
+        }))
         return;
-    if (!paramsupport::hasChildElements(element)) {
-        jovTools::jovString text = element->getValue(false);
-        setValue(&text, "string");
-        if (Kind::object(mValue))
-            mDefault = mValue;
-        else
-            setDefaultTempValueStrings(mTempObject, mTempMember);
-        return;
-    }
-    VisibleModel *model = paramsupport::modelOf(manager);
-    if (!model)
-        model = mModel;
+    VisibleModel *model = paramsupport::modelOr(manager, mModel);
     // A missing value element reads as empty names: nothing changes.
     jovTools::jovXMLElement *valueElement = element->getFirstChild(Kind::valueElement());
     const jovTools::jovString objectName = paramsupport::childText(valueElement, Kind::objectElement());
@@ -172,9 +166,7 @@ void MemberPairParameter<Kind>::setValueFromXML(jovTools::jovXMLElement *element
 template <class Kind>
 void MemberPairParameter<Kind>::setValueFromTemp(jovTools::jovValueManager *manager)
 {
-    VisibleModel *model = paramsupport::modelOf(manager);
-    if (!model)
-        model = mModel;
+    VisibleModel *model = paramsupport::modelOr(manager, mModel);
     if (paramsupport::isPending(mTempObject)) {
         if (Object *object = findObject(model, mTempObject)) {
             Pair pair{};

@@ -3,6 +3,7 @@
 #include "model/core/ModelSite.h"
 #include "model/core/Species.h"
 #include "model/core/VisibleModel.h"
+#include "model/param/ModelObjectLookup.h"
 #include "model/param/ParameterSupport.h"
 
 #include "jovTools/util/jovNumerics.h"
@@ -23,25 +24,19 @@ template <class Object>
 struct MapKind;
 
 template <>
-struct MapKind<Species>
+struct MapKind<Species> : ModelObjectLookup<Species>
 {
     static constexpr TypeWord word = TypeWord::SpeciesNumberMap;
     static const char *text() { return "species number map"; }
     static const char *element() { return "Species"; }
-    static Species *find(VisibleModel *model, const jovString &name) { return model->getSpecies(name); }
-    static const char *missing() { return "Cannot locate species for parameter value: "; }
-    static const char *missingDefault() { return "Cannot locate species for default parameter value: "; }
 };
 
 template <>
-struct MapKind<ModelSite>
+struct MapKind<ModelSite> : ModelObjectLookup<ModelSite>
 {
     static constexpr TypeWord word = TypeWord::SiteNumberMap;
     static const char *text() { return "site number map"; }
     static const char *element() { return "Site"; }
-    static ModelSite *find(VisibleModel *model, const jovString &name) { return model->getModelSite(name); }
-    static const char *missing() { return "Cannot locate site for parameter value: "; }
-    static const char *missingDefault() { return "Cannot locate site for default parameter value: "; }
 };
 
 } // namespace
@@ -233,20 +228,14 @@ typename NumberMapParameter<Object>::NameMap NumberMapParameter<Object>::readEnt
 template <class Object>
 void NumberMapParameter<Object>::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *manager)
 {
-    if (!element)
+    if (!readPlainText(*this, element, [&] {
+            if (!mValue.empty())
+                mDefault = mValue;
+            else
+                mDefaultTemp = mTemp;
+        }))
         return;
-    if (!hasChildElements(element)) {
-        jovString text = element->getValue(false);
-        setValue(&text, "string");
-        if (!mValue.empty())
-            mDefault = mValue;
-        else
-            mDefaultTemp = mTemp;
-        return;
-    }
-    VisibleModel *model = modelOf(manager);
-    if (!model)
-        model = mModel;
+    VisibleModel *model = modelOr(manager, mModel);
     const NameMap names = readEntries(element, "ParameterValue");
     if (names.empty())
         return;
@@ -290,9 +279,7 @@ void NumberMapParameter<Object>::setBoundsFromXML(jovXMLElement *element)
 template <class Object>
 void NumberMapParameter<Object>::setValueFromTemp(jovTools::jovValueManager *manager)
 {
-    VisibleModel *model = modelOf(manager);
-    if (!model)
-        model = mModel;
+    VisibleModel *model = modelOr(manager, mModel);
     auto known = [this, model](const NameMap &names) {
         ObjectMap objects;
         for (const auto &entry : names) {

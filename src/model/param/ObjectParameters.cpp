@@ -5,6 +5,7 @@
 #include "model/core/ModelSite.h"
 #include "model/core/Species.h"
 #include "model/core/VisibleModel.h"
+#include "model/param/ModelObjectLookup.h"
 #include "model/param/ParameterSupport.h"
 
 #include "jovTools/util/jovValueHelpers.h"
@@ -20,44 +21,30 @@ using namespace paramsupport;
 
 namespace {
 
-// What tells the single-object kinds apart.
+// What tells the single-object kinds apart besides how they are found.
 template <class Object>
 struct ObjectKind;
 
 template <>
-struct ObjectKind<Environment>
+struct ObjectKind<Environment> : ModelObjectLookup<Environment>
 {
     static constexpr TypeWord word = TypeWord::Environment;
     static const char *text() { return "environment"; }
-    static Environment *find(VisibleModel *model, const jovString &name) { return model->getEnvironment(name); }
-    static const char *missing() { return "Cannot locate environment for parameter value: "; }
-    static const char *missingDefault() { return "Cannot locate environment for default parameter value: "; }
 };
 
 template <>
-struct ObjectKind<ModelSite>
+struct ObjectKind<ModelSite> : ModelObjectLookup<ModelSite>
 {
     static constexpr TypeWord word = TypeWord::Site;
     static const char *text() { return "site"; }
-    static ModelSite *find(VisibleModel *model, const jovString &name) { return model->getModelSite(name); }
-    static const char *missing() { return "Cannot locate site for parameter value: "; }
-    static const char *missingDefault() { return "Cannot locate site for default parameter value: "; }
 };
 
 template <>
-struct ObjectKind<Species>
+struct ObjectKind<Species> : ModelObjectLookup<Species>
 {
     static constexpr TypeWord word = TypeWord::Species;
     static const char *text() { return "species"; }
-    static Species *find(VisibleModel *model, const jovString &name) { return model->getSpecies(name); }
-    static const char *missing() { return "Cannot locate species for parameter value: "; }
-    static const char *missingDefault() { return "Cannot locate species for default parameter value: "; }
 };
-
-Species *findSpecies(VisibleModel *model, const jovString &name)
-{
-    return model ? model->getSpecies(name) : nullptr;
-}
 
 // Moves the death notices from the individuals held before to those held
 // now; the dying one is not asked to forget the listener.
@@ -174,20 +161,14 @@ void ObjectParameter<Object>::setLinkedValues()
 template <class Object>
 void ObjectParameter<Object>::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *manager)
 {
-    if (!element)
+    if (!readPlainText(*this, element, [&] {
+            if (mValue)
+                mDefault = mValue;
+            else
+                mDefaultTemp = mTemp;
+        }))
         return;
-    if (!hasChildElements(element)) {
-        jovString text = element->getValue(false);
-        setValue(&text, "string");
-        if (mValue)
-            mDefault = mValue;
-        else
-            mDefaultTemp = mTemp;
-        return;
-    }
-    VisibleModel *model = modelOf(manager);
-    if (!model)
-        model = mModel;
+    VisibleModel *model = modelOr(manager, mModel);
     const jovString text = childText(element, "ParameterValue");
     if (text.IsEmpty())
         return; // nothing named: value, default and pending names stay
@@ -212,9 +193,7 @@ void ObjectParameter<Object>::setValueFromXML(jovXMLElement *element, jovTools::
 template <class Object>
 void ObjectParameter<Object>::setValueFromTemp(jovTools::jovValueManager *manager)
 {
-    VisibleModel *model = modelOf(manager);
-    if (!model)
-        model = mModel;
+    VisibleModel *model = modelOr(manager, mModel);
     if (isPending(mTemp)) {
         Object *object = find(model, mTemp);
         setValue(&object, ObjectKind<Object>::text());
@@ -375,20 +354,14 @@ void SpeciesVectorParameter::setLinkedValues()
 
 void SpeciesVectorParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *manager)
 {
-    if (!element)
+    if (!readPlainText(*this, element, [&] {
+            if (!mValue.empty())
+                mDefault = mValue;
+            else
+                mDefaultTemp = mTemp;
+        }))
         return;
-    if (!hasChildElements(element)) {
-        jovString text = element->getValue(false);
-        setValue(&text, "string");
-        if (!mValue.empty())
-            mDefault = mValue;
-        else
-            mDefaultTemp = mTemp;
-        return;
-    }
-    VisibleModel *model = modelOf(manager);
-    if (!model)
-        model = mModel;
+    VisibleModel *model = modelOr(manager, mModel);
     const std::vector<jovString> names = childTexts(element, "ParameterValue");
     if (names.empty())
         return;
@@ -414,9 +387,7 @@ void SpeciesVectorParameter::setValueFromXML(jovXMLElement *element, jovTools::j
 
 void SpeciesVectorParameter::setValueFromTemp(jovTools::jovValueManager *manager)
 {
-    VisibleModel *model = modelOf(manager);
-    if (!model)
-        model = mModel;
+    VisibleModel *model = modelOr(manager, mModel);
     auto resolve = [model](const std::vector<jovString> &names) {
         std::vector<Species *> found;
         for (const jovString &name : names) {

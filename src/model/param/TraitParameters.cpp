@@ -5,6 +5,7 @@
 #include "model/core/VisibleModel.h"
 #include "model/organism/Trait.h"
 #include "model/param/MemberPairParameterImpl.h"
+#include "model/param/ModelObjectLookup.h"
 #include "model/param/ParameterSupport.h"
 
 #include "jovTools/util/jovValueHelpers.h"
@@ -95,16 +96,6 @@ template class MemberPairParameter<SpeciesTraitKind>;
 // ---- SpeciesTraitVectorParameter ----
 
 namespace {
-
-Species *findSpecies(VisibleModel *model, const jovString &name)
-{
-    return model ? model->getSpecies(name) : nullptr;
-}
-
-Trait *findTrait(Species *species, const jovString &name)
-{
-    return species ? species->getTrait(name) : nullptr;
-}
 
 // The traits found in the species, in order; names not found are skipped.
 std::vector<Trait *> findTraits(Species *species, const std::vector<jovString> &names, bool pendingOnly)
@@ -210,20 +201,14 @@ void SpeciesTraitVectorParameter::setLinkedValues()
 
 void SpeciesTraitVectorParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *manager)
 {
-    if (!element)
+    if (!readPlainText(*this, element, [&] {
+            if (mValue.species)
+                mDefault = mValue;
+            else
+                setDefaultTempValueStrings(mTempSpecies, mTempTraits);
+        }))
         return;
-    if (!hasChildElements(element)) {
-        jovString text = element->getValue(false);
-        setValue(&text, "string");
-        if (mValue.species)
-            mDefault = mValue;
-        else
-            setDefaultTempValueStrings(mTempSpecies, mTempTraits);
-        return;
-    }
-    VisibleModel *model = modelOf(manager);
-    if (!model)
-        model = mModel;
+    VisibleModel *model = modelOr(manager, mModel);
     jovXMLElement *valueElement = element->getFirstChild("SpeciesTraitParameterValue");
     const jovString speciesName = childText(valueElement, "SpeciesName");
     const std::vector<jovString> traitNames = childTexts(valueElement, "TraitName");
@@ -256,9 +241,7 @@ void SpeciesTraitVectorParameter::setValueFromXML(jovXMLElement *element, jovToo
 
 void SpeciesTraitVectorParameter::setValueFromTemp(jovTools::jovValueManager *manager)
 {
-    VisibleModel *model = modelOf(manager);
-    if (!model)
-        model = mModel;
+    VisibleModel *model = modelOr(manager, mModel);
     if (mTempSpecies != kModelError && !mTempTraits.empty()) {
         if (Species *species = findSpecies(model, mTempSpecies)) {
             SpeciesTraitVector value;
