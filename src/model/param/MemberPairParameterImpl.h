@@ -4,6 +4,7 @@
 
 #include "model/core/VisibleModel.h"
 #include "model/param/MemberPairParameter.h"
+#include "model/param/ModelObjectLookup.h"
 #include "model/param/ParameterSupport.h"
 
 namespace ZylModel {
@@ -27,7 +28,7 @@ template <class Kind>
 typename Kind::Object *MemberPairParameter<Kind>::findObject(VisibleModel *model,
                                                              const jovTools::jovString &name) const
 {
-    return model ? Kind::findObject(model, name) : nullptr;
+    return model ? paramsupport::ModelObjectLookup<Object>::find(model, name) : nullptr;
 }
 
 template <class Kind>
@@ -58,10 +59,10 @@ bool MemberPairParameter<Kind>::getValue(void *data, jovTools::jovString type, i
     }
     Object *object = Kind::object(mValue);
     Member *member = Kind::member(mValue);
-    jovTools::jovString text = object ? Kind::objectName(object) : jovTools::jovString();
+    jovTools::jovString text = object ? object->getName() : jovTools::jovString();
     text += ".";
     if (member)
-        text += Kind::memberName(member);
+        text += member->getName();
     *static_cast<jovTools::jovString *>(data) = text;
     return true;
 }
@@ -234,8 +235,8 @@ void MemberPairParameter<Kind>::addXMLElements(jovTools::jovXMLElement *element)
     Object *object = Kind::object(mValue);
     auto *value = new jovTools::jovXMLElement(Kind::valueElement());
     value->addElement(new jovTools::jovXMLElement(Kind::objectElement(),
-                                                  object ? Kind::objectName(object) : jovTools::jovString()));
-    value->addElement(new jovTools::jovXMLElement(Kind::memberElement(), Kind::memberName(member)));
+                                                  object ? object->getName() : jovTools::jovString()));
+    value->addElement(new jovTools::jovXMLElement(Kind::memberElement(), member->getName()));
     element->addElement(value);
     paramsupport::addLinkElement(*this, element);
 }

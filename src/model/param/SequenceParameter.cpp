@@ -9,24 +9,9 @@ namespace ZylModel {
 
 using jovTools::jovString;
 
-Species *SpeciesSequenceKind::findObject(VisibleModel *model, const jovString &name)
-{
-    return model->getSpecies(name);
-}
-
 Sequence *SpeciesSequenceKind::findMember(Species *species, const jovString &name)
 {
     return species->getSequence(name);
-}
-
-jovString SpeciesSequenceKind::objectName(Species *species)
-{
-    return species->getName();
-}
-
-jovString SpeciesSequenceKind::memberName(Sequence *sequence)
-{
-    return sequence->getName();
 }
 
 jovString SpeciesSequenceKind::missingObject(const jovString &object, const jovString &parameter)

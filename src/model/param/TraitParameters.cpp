@@ -20,24 +20,9 @@ using namespace paramsupport;
 
 // ---- kinds ----
 
-ModelSite *SiteTraitKind::findObject(VisibleModel *model, const jovString &name)
-{
-    return model->getModelSite(name);
-}
-
 Trait *SiteTraitKind::findMember(ModelSite *site, const jovString &name)
 {
     return site->getTrait(name);
-}
-
-jovString SiteTraitKind::objectName(ModelSite *site)
-{
-    return site->getName();
-}
-
-jovString SiteTraitKind::memberName(Trait *trait)
-{
-    return trait->getName();
 }
 
 jovString SiteTraitKind::missingObject(const jovString &object, const jovString &parameter)
@@ -55,24 +40,9 @@ jovString SiteTraitKind::missingMember(const jovString &member, const jovString 
     return "Trait '" + member + "' not found when loading parameter '" + parameter;
 }
 
-Species *SpeciesTraitKind::findObject(VisibleModel *model, const jovString &name)
-{
-    return model->getSpecies(name);
-}
-
 Trait *SpeciesTraitKind::findMember(Species *species, const jovString &name)
 {
     return species->getTrait(name);
-}
-
-jovString SpeciesTraitKind::objectName(Species *species)
-{
-    return species->getName();
-}
-
-jovString SpeciesTraitKind::memberName(Trait *trait)
-{
-    return trait->getName();
 }
 
 jovString SpeciesTraitKind::missingObject(const jovString &object, const jovString &parameter)
