@@ -280,52 +280,46 @@ template <class Object>
 void NumberMapParameter<Object>::setValueFromTemp(jovTools::jovValueManager *manager)
 {
     VisibleModel *model = modelOr(manager, mModel);
-    auto known = [this, model](const NameMap &names) {
-        ObjectMap objects;
-        for (const auto &entry : names) {
-            if (!isPending(entry.first))
-                continue;
-            if (Object *object = find(model, entry.first))
-                objects[object] = entry.second;
-        }
-        return objects;
-    };
     if (!mTemp.empty()) {
-        ObjectMap objects = known(mTemp);
+        ObjectMap objects = known(model, mTemp, "", nullptr);
         setValue(&objects, MapKind<Object>::text());
         mTemp.clear();
     }
     if (!mDefaultTemp.empty()) {
-        mDefault = known(mDefaultTemp);
+        mDefault = known(model, mDefaultTemp, "", nullptr);
         mDefaultTemp.clear();
     }
 }
 
 template <class Object>
+typename NumberMapParameter<Object>::ObjectMap NumberMapParameter<Object>::known(
+    VisibleModel *model, const NameMap &names, const char *message, std::vector<jovString> *errors) const
+{
+    ObjectMap objects;
+    for (const auto &entry : names) {
+        if (!isPending(entry.first))
+            continue;
+        if (Object *object = find(model, entry.first))
+            objects[object] = entry.second;
+        else
+            report(errors, message + entry.first);
+    }
+    return objects;
+}
+
+template <class Object>
 void NumberMapParameter<Object>::resolvePendingNames(VisibleModel *model, std::vector<jovString> *errors)
 {
-    auto known = [this, model, errors](const NameMap &names, const char *message) {
-        ObjectMap objects;
-        for (const auto &entry : names) {
-            if (!isPending(entry.first))
-                continue;
-            if (Object *object = find(model, entry.first))
-                objects[object] = entry.second;
-            else
-                report(errors, message + entry.first);
-        }
-        return objects;
-    };
     if (!mTemp.empty()) {
         const NameMap names = mTemp;
         mTemp.clear();
-        ObjectMap objects = known(names, MapKind<Object>::missing());
+        ObjectMap objects = known(model, names, MapKind<Object>::missing(), errors);
         setValue(&objects, MapKind<Object>::text());
     }
     if (!mDefaultTemp.empty()) {
         const NameMap names = mDefaultTemp;
         mDefaultTemp.clear();
-        mDefault = known(names, MapKind<Object>::missingDefault());
+        mDefault = known(model, names, MapKind<Object>::missingDefault(), errors);
     }
 }
 

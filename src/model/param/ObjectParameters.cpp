@@ -46,6 +46,23 @@ struct ObjectKind<Species> : ModelObjectLookup<Species>
     static const char *text() { return "species"; }
 };
 
+// The species of the pending names the model knows, in order; each unknown
+// one reported with the message when errors are collected.
+std::vector<Species *> knownSpecies(VisibleModel *model, const std::vector<jovString> &names, const char *message,
+                                    std::vector<jovString> *errors)
+{
+    std::vector<Species *> found;
+    for (const jovString &name : names) {
+        if (!isPending(name))
+            continue;
+        if (Species *species = findSpecies(model, name))
+            found.push_back(species);
+        else
+            report(errors, message + name);
+    }
+    return found;
+}
+
 // Moves the death notices from the individuals held before to those held
 // now; the dying one is not asked to forget the listener.
 void follow(IndividualListener *listener, const std::vector<Individual *> &before,
@@ -388,52 +405,30 @@ void SpeciesVectorParameter::setValueFromXML(jovXMLElement *element, jovTools::j
 void SpeciesVectorParameter::setValueFromTemp(jovTools::jovValueManager *manager)
 {
     VisibleModel *model = modelOr(manager, mModel);
-    auto resolve = [model](const std::vector<jovString> &names) {
-        std::vector<Species *> found;
-        for (const jovString &name : names) {
-            if (!isPending(name))
-                continue;
-            if (Species *species = findSpecies(model, name))
-                found.push_back(species);
-        }
-        return found;
-    };
     if (!mTemp.empty()) {
-        std::vector<Species *> found = resolve(mTemp);
+        std::vector<Species *> found = knownSpecies(model, mTemp, "", nullptr);
         setValue(&found, "species vector");
         mTemp.clear();
     }
     if (!mDefaultTemp.empty()) {
-        mDefault = resolve(mDefaultTemp);
+        mDefault = knownSpecies(model, mDefaultTemp, "", nullptr);
         mDefaultTemp.clear();
     }
 }
 
 void SpeciesVectorParameter::resolvePendingNames(VisibleModel *model, std::vector<jovString> *errors)
 {
-    auto resolve = [model, errors](const std::vector<jovString> &names, const char *message) {
-        std::vector<Species *> found;
-        for (const jovString &name : names) {
-            if (!isPending(name))
-                continue;
-            if (Species *species = findSpecies(model, name))
-                found.push_back(species);
-            else
-                report(errors, message + name);
-        }
-        return found;
-    };
     if (!mTemp.empty()) {
         const std::vector<jovString> names = mTemp;
         mTemp.clear();
-        std::vector<Species *> found = resolve(names, "Cannot locate species for parameter value: ");
+        std::vector<Species *> found = knownSpecies(model, names, ModelObjectLookup<Species>::missing(), errors);
         setValue(&found, "species vector");
     }
     if (!mDefaultTemp.empty()) {
         const std::vector<jovString> names = mDefaultTemp;
         // Handled once: a second pass does not report these names again.
         mDefaultTemp.clear();
-        setDefault(resolve(names, "Cannot locate species for default parameter value: "));
+        setDefault(knownSpecies(model, names, ModelObjectLookup<Species>::missingDefault(), errors));
     }
 }
 
