@@ -28,7 +28,7 @@ template <class Kind>
 typename Kind::Object *MemberPairParameter<Kind>::findObject(VisibleModel *model,
                                                              const jovTools::jovString &name) const
 {
-    return model ? paramsupport::ModelObjectLookup<Object>::find(model, name) : nullptr;
+    return paramsupport::findInModel<Object>(model, name);
 }
 
 template <class Kind>

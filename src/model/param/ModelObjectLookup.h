@@ -41,10 +41,16 @@ struct ModelObjectLookup<Species>
     static const char *missingDefault() { return "Cannot locate species for default parameter value: "; }
 };
 
-// Null when there is no model or no species of that name.
+// Null when there is no model or no object of that name.
+template <class Object>
+Object *findInModel(VisibleModel *model, const jovTools::jovString &name)
+{
+    return model ? ModelObjectLookup<Object>::find(model, name) : nullptr;
+}
+
 inline Species *findSpecies(VisibleModel *model, const jovTools::jovString &name)
 {
-    return model ? model->getSpecies(name) : nullptr;
+    return findInModel<Species>(model, name);
 }
 
 // Null when there is no species or it has no trait of that name.

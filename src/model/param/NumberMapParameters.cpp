@@ -58,7 +58,7 @@ jovString NumberMapParameter<Object>::getNativeType()
 template <class Object>
 Object *NumberMapParameter<Object>::find(VisibleModel *model, const jovString &name) const
 {
-    return model ? MapKind<Object>::find(model, name) : nullptr;
+    return findInModel<Object>(model, name);
 }
 
 template <class Object>

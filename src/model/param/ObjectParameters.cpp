@@ -108,7 +108,7 @@ jovString ObjectParameter<Object>::getNativeType()
 template <class Object>
 Object *ObjectParameter<Object>::find(VisibleModel *model, const jovString &name) const
 {
-    return model ? ObjectKind<Object>::find(model, name) : nullptr;
+    return findInModel<Object>(model, name);
 }
 
 template <class Object>

@@ -47,6 +47,11 @@ void report(std::vector<jovString> *errors, const jovString &message)
         errors->push_back(message);
 }
 
+jovString notFoundLoading(const char *what, const jovString &name, const jovString &parameter)
+{
+    return jovString(what) + " '" + name + "' not found when loading parameter '" + parameter;
+}
+
 int longToInt(long value)
 {
     if (value > INT_MAX)

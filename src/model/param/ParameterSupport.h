@@ -72,6 +72,11 @@ jovTools::jovString childText(const jovTools::jovXMLElement *element, const jovT
 // Adds the message when the caller collects errors.
 void report(std::vector<jovTools::jovString> *errors, const jovTools::jovString &message);
 
+// "<What> '<name>' not found when loading parameter '<parameter>": the
+// message of a member-pair kind for a name the model does not know.
+jovTools::jovString notFoundLoading(const char *what, const jovTools::jovString &name,
+                                   const jovTools::jovString &parameter);
+
 // A number saturated into the int range.
 int longToInt(long value);
 

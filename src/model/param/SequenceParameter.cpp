@@ -16,7 +16,7 @@ Sequence *SpeciesSequenceKind::findMember(Species *species, const jovString &nam
 
 jovString SpeciesSequenceKind::missingObject(const jovString &object, const jovString &parameter)
 {
-    return "Species '" + object + "' not found when loading parameter '" + parameter;
+    return paramsupport::notFoundLoading("Species", object, parameter);
 }
 
 jovString SpeciesSequenceKind::missingDefaultObject(const jovString &object, const jovString &parameter)
@@ -26,7 +26,7 @@ jovString SpeciesSequenceKind::missingDefaultObject(const jovString &object, con
 
 jovString SpeciesSequenceKind::missingMember(const jovString &member, const jovString &parameter)
 {
-    return "Sequence '" + member + "' not found when loading parameter '" + parameter;
+    return paramsupport::notFoundLoading("Sequence", member, parameter);
 }
 
 template class MemberPairParameter<SpeciesSequenceKind>;

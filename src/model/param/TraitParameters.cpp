@@ -27,7 +27,7 @@ Trait *SiteTraitKind::findMember(ModelSite *site, const jovString &name)
 
 jovString SiteTraitKind::missingObject(const jovString &object, const jovString &parameter)
 {
-    return "Site '" + object + "' not found when loading parameter '" + parameter;
+    return paramsupport::notFoundLoading("Site", object, parameter);
 }
 
 jovString SiteTraitKind::missingDefaultObject(const jovString &object, const jovString &)
@@ -37,7 +37,7 @@ jovString SiteTraitKind::missingDefaultObject(const jovString &object, const jov
 
 jovString SiteTraitKind::missingMember(const jovString &member, const jovString &parameter)
 {
-    return "Trait '" + member + "' not found when loading parameter '" + parameter;
+    return paramsupport::notFoundLoading("Trait", member, parameter);
 }
 
 Trait *SpeciesTraitKind::findMember(Species *species, const jovString &name)
@@ -47,7 +47,7 @@ Trait *SpeciesTraitKind::findMember(Species *species, const jovString &name)
 
 jovString SpeciesTraitKind::missingObject(const jovString &object, const jovString &parameter)
 {
-    return "Species '" + object + "' not found when loading parameter '" + parameter;
+    return paramsupport::notFoundLoading("Species", object, parameter);
 }
 
 jovString SpeciesTraitKind::missingDefaultObject(const jovString &object, const jovString &parameter)
