@@ -56,17 +56,11 @@ jovString NumberMapParameter<Object>::getNativeType()
 }
 
 template <class Object>
-Object *NumberMapParameter<Object>::find(VisibleModel *model, const jovString &name) const
-{
-    return findInModel<Object>(model, name);
-}
-
-template <class Object>
 bool NumberMapParameter<Object>::resolve(VisibleModel *model, const NameMap &names, ObjectMap &out) const
 {
     bool all = true;
     for (const auto &entry : names) {
-        if (Object *object = find(model, entry.first))
+        if (Object *object = findInModel<Object>(model, entry.first))
             out[object] = entry.second;
         else
             all = false;
@@ -299,7 +293,7 @@ typename NumberMapParameter<Object>::ObjectMap NumberMapParameter<Object>::known
     for (const auto &entry : names) {
         if (!isPending(entry.first))
             continue;
-        if (Object *object = find(model, entry.first))
+        if (Object *object = findInModel<Object>(model, entry.first))
             objects[object] = entry.second;
         else
             report(errors, message + entry.first);

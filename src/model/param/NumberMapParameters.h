@@ -82,7 +82,6 @@ protected:
 
 private:
     bool store(const ObjectMap &map, bool push);
-    Object *find(VisibleModel *model, const jovTools::jovString &name) const;
     // The known names of the map; true when every name was known.
     bool resolve(VisibleModel *model, const NameMap &names, ObjectMap &out) const;
     // The pending names the model knows, with their numbers; each unknown one

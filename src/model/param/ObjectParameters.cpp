@@ -106,12 +106,6 @@ jovString ObjectParameter<Object>::getNativeType()
 }
 
 template <class Object>
-Object *ObjectParameter<Object>::find(VisibleModel *model, const jovString &name) const
-{
-    return findInModel<Object>(model, name);
-}
-
-template <class Object>
 bool ObjectParameter<Object>::getValue(void *data, jovString type, int)
 {
     const TypeWordClass word = classifyTypeWord(type);
@@ -132,7 +126,7 @@ bool ObjectParameter<Object>::setValue(void *data, jovString type)
         return false;
     if (word.caseless == TypeWord::String) {
         const jovString &name = *static_cast<const jovString *>(data);
-        Object *object = find(mModel, name);
+        Object *object = findInModel<Object>(mModel, name);
         if (!object) {
             mTemp = name;
             return false;
@@ -189,14 +183,14 @@ void ObjectParameter<Object>::setValueFromXML(jovXMLElement *element, jovTools::
     const jovString text = childText(element, "ParameterValue");
     if (text.IsEmpty())
         return; // nothing named: value, default and pending names stay
-    Object *object = find(model, text);
+    Object *object = findInModel<Object>(model, text);
     if (object)
         store(object, true);
     else
         mTemp = text;
     if (jovXMLElement *defaultElement = element->getFirstChild("DefaultValue")) {
         const jovString defaultText = defaultElement->getValue(false);
-        if (Object *found = find(model, defaultText))
+        if (Object *found = findInModel<Object>(model, defaultText))
             mDefault = found;
         else
             mDefaultTemp = defaultText;
@@ -212,12 +206,12 @@ void ObjectParameter<Object>::setValueFromTemp(jovTools::jovValueManager *manage
 {
     VisibleModel *model = modelOr(manager, mModel);
     if (isPending(mTemp)) {
-        Object *object = find(model, mTemp);
+        Object *object = findInModel<Object>(model, mTemp);
         setValue(&object, ObjectKind<Object>::text());
         mTemp = kModelError;
     }
     if (isPending(mDefaultTemp)) {
-        mDefault = find(model, mDefaultTemp);
+        mDefault = findInModel<Object>(model, mDefaultTemp);
         mDefaultTemp = kModelError;
     }
 }
@@ -227,7 +221,7 @@ void ObjectParameter<Object>::resolvePendingNames(VisibleModel *model, std::vect
 {
     if (isPending(mTemp)) {
         const jovString name = mTemp;
-        Object *object = find(model, name);
+        Object *object = findInModel<Object>(model, name);
         setValue(&object, ObjectKind<Object>::text());
         mTemp = kModelError;
         if (!object)
@@ -235,7 +229,7 @@ void ObjectParameter<Object>::resolvePendingNames(VisibleModel *model, std::vect
     }
     if (isPending(mDefaultTemp)) {
         const jovString name = mDefaultTemp;
-        mDefault = find(model, name);
+        mDefault = findInModel<Object>(model, name);
         mDefaultTemp = kModelError;
         if (!mDefault)
             report(errors, ObjectKind<Object>::missingDefault() + name);
