@@ -9,11 +9,11 @@
 #include "model/param/NumberMapParameters.h"
 #include "model/param/ObjectParameters.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <map>
-#include <string>
 #include <vector>
 
 namespace {
@@ -139,49 +139,15 @@ BENCHMARK(BM_SpeciesParameterReadByTypeWord);
 BENCHMARK(BM_PlainVectorRead);
 BENCHMARK(BM_DoubleVectorRead);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                mTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        ratio("number map read / plain map lookup", "BM_NumberMapRead", "BM_PlainMapLookup");
-        ratio("species parameter read / plain pointer read", "BM_SpeciesParameterRead", "BM_PlainPointerRead");
-        ratio("species parameter read by type word / plain pointer read", "BM_SpeciesParameterReadByTypeWord",
-              "BM_PlainPointerRead");
-        ratio("double vector read / plain vector read", "BM_DoubleVectorRead", "BM_PlainVectorRead");
-    }
-
-private:
-    void ratio(const char *label, const std::string &ours, const std::string &reference) const
-    {
-        const auto a = mTimes.find(ours);
-        const auto b = mTimes.find(reference);
-        if (a != mTimes.end() && b != mTimes.end() && b->second > 0)
-            std::printf("ratio %s: %.2f\n", label, a->second / b->second);
-    }
-
-    std::map<std::string, double> mTimes;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::runWithRatios(
+        argc, argv,
+        {{"number map read / plain map lookup", "BM_NumberMapRead", "BM_PlainMapLookup"},
+         {"species parameter read / plain pointer read", "BM_SpeciesParameterRead", "BM_PlainPointerRead"},
+         {"species parameter read by type word / plain pointer read",
+          "BM_SpeciesParameterReadByTypeWord", "BM_PlainPointerRead"},
+         {"double vector read / plain vector read", "BM_DoubleVectorRead", "BM_PlainVectorRead"}});
 }

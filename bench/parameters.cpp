@@ -9,12 +9,11 @@
 #include "jovTools/util/Listener.h"
 #include "jovTools/util/ListenerEvent.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <functional>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -116,51 +115,16 @@ BENCHMARK(BM_PlainStoreAndCallback);
 BENCHMARK(BM_ParameterSetAndBroadcast);
 BENCHMARK(BM_ParameterSetUnheard);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                mTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        ratio("parameter read / plain member read", "BM_ParameterRead", "BM_PlainMemberRead");
-        ratio("parameter read by type word / plain member read", "BM_ParameterReadByTypeWord",
-              "BM_PlainMemberRead");
-        ratio("parameter set with broadcast to one listener / plain store and callback",
-              "BM_ParameterSetAndBroadcast", "BM_PlainStoreAndCallback");
-        ratio("parameter set nobody hears / plain store and callback", "BM_ParameterSetUnheard",
-              "BM_PlainStoreAndCallback");
-    }
-
-private:
-    void ratio(const char *label, const std::string &ours, const std::string &reference) const
-    {
-        const auto a = mTimes.find(ours);
-        const auto b = mTimes.find(reference);
-        if (a != mTimes.end() && b != mTimes.end() && b->second > 0)
-            std::printf("ratio %s: %.2f\n", label, a->second / b->second);
-    }
-
-    std::map<std::string, double> mTimes;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::runWithRatios(
+        argc, argv,
+        {{"parameter read / plain member read", "BM_ParameterRead", "BM_PlainMemberRead"},
+         {"parameter read by type word / plain member read", "BM_ParameterReadByTypeWord", "BM_PlainMemberRead"},
+         {"parameter set with broadcast to one listener / plain store and callback",
+          "BM_ParameterSetAndBroadcast", "BM_PlainStoreAndCallback"},
+         {"parameter set nobody hears / plain store and callback",
+          "BM_ParameterSetUnheard", "BM_PlainStoreAndCallback"}});
 }

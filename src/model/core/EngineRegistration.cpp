@@ -12,21 +12,21 @@
 
 namespace ZylModel {
 
+namespace detail {
+// Defined beside the exception it throws (ZylModelException.cpp).
+[[noreturn]] void throwEngineException(const jovTools::jovString &message);
+} // namespace detail
+
 namespace {
 
 bool sRegistered = false;
-
-[[noreturn]] void throwEngineException(const jovTools::jovString &message)
-{
-    throw ZylModelException(message);
-}
 
 // Hooks of the core itself.
 void registerCore()
 {
     // Numerical failures inside the engine (an integration that cannot
     // finish) become the engine's own exception.
-    jovTools::jovIntegrator::setFailureHandler(&throwEngineException);
+    jovTools::jovIntegrator::setFailureHandler(&detail::throwEngineException);
     // Data-holder tags expanded by XML elements and text files while a model
     // steps on a worker read the model's snapshot, never the live registry of
     // the main thread; elsewhere expansion is unchanged.

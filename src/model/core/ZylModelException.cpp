@@ -10,17 +10,22 @@ ZylModelException::ZylModelException(const jovTools::jovString &message) : messa
 
 ZylModelException::~ZylModelException() = default;
 
-namespace {
+namespace detail {
 
 // Numerical failures inside the engine (an integration that cannot finish) are
 // reported as the engine's own exception, carrying the integrator's message.
+// The one definition; engine registration installs it too.
 [[noreturn]] void throwEngineException(const jovTools::jovString &message)
 {
     throw ZylModelException(message);
 }
 
+} // namespace detail
+
+namespace {
+
 const bool sIntegratorHandlerInstalled = [] {
-    jovTools::jovIntegrator::setFailureHandler(&throwEngineException);
+    jovTools::jovIntegrator::setFailureHandler(&detail::throwEngineException);
     return true;
 }();
 

@@ -38,28 +38,13 @@ DoubleVectorParameter::DoubleVectorParameter(const jovString &name, int count, b
 
 double DoubleVectorParameter::clamp(double value) const
 {
-    if (!mHasBounds)
-        return value;
-    if (value <= mLower)
-        return mLower;
-    if (value >= mUpper)
-        return mUpper;
-    return value;
+    return clampToBounds(mHasBounds, mLower, mUpper, value);
 }
 
 void DoubleVectorParameter::setBounds(bool bounded, const double *lower, const double *upper)
 {
-    mHasBounds = bounded;
-    if (!bounded)
+    if (!takeBounds(mHasBounds, bounded, lower, upper, mLower, mUpper))
         return;
-    if (lower)
-        mLower = *lower;
-    if (upper)
-        mUpper = *upper;
-    if (mLower > mUpper) {
-        mHasBounds = false;
-        return;
-    }
     for (double &number : mValue)
         number = clamp(number);
     for (double &number : mDefault)
@@ -185,14 +170,8 @@ std::vector<double> DoubleVectorParameter::readNumbers(jovXMLElement *element, c
 
 void DoubleVectorParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
 {
-    if (!element)
+    if (!readPlainText(*this, element, [this] { setDefault(mValue); }))
         return;
-    if (!hasChildElements(element)) {
-        jovString text = element->getValue(false);
-        setValue(&text, "string");
-        setDefault(mValue);
-        return;
-    }
     std::vector<double> numbers = readNumbers(element, "ParameterValue");
     setValue(&numbers, "double vector");
     if (element->getFirstChild("DefaultValue"))
@@ -203,15 +182,9 @@ void DoubleVectorParameter::setValueFromXML(jovXMLElement *element, jovTools::jo
 
 void DoubleVectorParameter::setBoundsFromXML(jovXMLElement *element)
 {
-    if (!element)
-        return;
-    jovXMLElement *minElement = element->getFirstChild("ParameterMinValue");
-    jovXMLElement *maxElement = element->getFirstChild("ParameterMaxValue");
-    if (!minElement || !maxElement)
-        return;
-    const double lower = minElement->getFloatValue(false);
-    const double upper = maxElement->getFloatValue(false);
-    setBounds(true, &lower, &upper);
+    double lower, upper;
+    if (readBounds(element, [](jovXMLElement *e) { return double(e->getFloatValue(false)); }, lower, upper))
+        setBounds(true, &lower, &upper);
 }
 
 void DoubleVectorParameter::addXMLElements(jovXMLElement *element)

@@ -15,6 +15,19 @@ namespace ZylModel {
 
 class VisibleModel;
 
+// What every kind shares: the types and the pair's two pointers by field. A
+// kind adds its words, element names, member lookup and messages; the object
+// is found in the model by its type and both read their names themselves.
+template <class ObjectT, class MemberT, class PairT, ObjectT *PairT::*ObjectField, MemberT *PairT::*MemberField>
+struct MemberPairKind
+{
+    using Object = ObjectT;
+    using Member = MemberT;
+    using Pair = PairT;
+    static Object *&object(Pair &pair) { return pair.*ObjectField; }
+    static Member *&member(Pair &pair) { return pair.*MemberField; }
+};
+
 template <class Kind>
 class MemberPairParameter : public jovTools::jovValue, public ParameterBase, public ModelReferences
 {

@@ -4,6 +4,7 @@
 
 #include "model/core/VisibleModel.h"
 #include "model/param/MemberPairParameter.h"
+#include "model/param/ModelObjectLookup.h"
 #include "model/param/ParameterSupport.h"
 
 namespace ZylModel {
@@ -27,7 +28,7 @@ template <class Kind>
 typename Kind::Object *MemberPairParameter<Kind>::findObject(VisibleModel *model,
                                                              const jovTools::jovString &name) const
 {
-    return model ? Kind::findObject(model, name) : nullptr;
+    return paramsupport::findInModel<Object>(model, name);
 }
 
 template <class Kind>
@@ -58,10 +59,10 @@ bool MemberPairParameter<Kind>::getValue(void *data, jovTools::jovString type, i
     }
     Object *object = Kind::object(mValue);
     Member *member = Kind::member(mValue);
-    jovTools::jovString text = object ? Kind::objectName(object) : jovTools::jovString();
+    jovTools::jovString text = object ? object->getName() : jovTools::jovString();
     text += ".";
     if (member)
-        text += Kind::memberName(member);
+        text += member->getName();
     *static_cast<jovTools::jovString *>(data) = text;
     return true;
 }
@@ -128,20 +129,14 @@ template <class Kind>
 void MemberPairParameter<Kind>::setValueFromXML(jovTools::jovXMLElement *element,
                                                 jovTools::jovValueManager *manager)
 {
-    if (!element)
+    if (!paramsupport::readPlainText(*this, element, [&] {
+            if (Kind::object(mValue))
+                mDefault = mValue;
+            else
+                setDefaultTempValueStrings(mTempObject, mTempMember);
+        }))
         return;
-    if (!paramsupport::hasChildElements(element)) {
-        jovTools::jovString text = element->getValue(false);
-        setValue(&text, "string");
-        if (Kind::object(mValue))
-            mDefault = mValue;
-        else
-            setDefaultTempValueStrings(mTempObject, mTempMember);
-        return;
-    }
-    VisibleModel *model = paramsupport::modelOf(manager);
-    if (!model)
-        model = mModel;
+    VisibleModel *model = paramsupport::modelOr(manager, mModel);
     // A missing value element reads as empty names: nothing changes.
     jovTools::jovXMLElement *valueElement = element->getFirstChild(Kind::valueElement());
     const jovTools::jovString objectName = paramsupport::childText(valueElement, Kind::objectElement());
@@ -172,9 +167,7 @@ void MemberPairParameter<Kind>::setValueFromXML(jovTools::jovXMLElement *element
 template <class Kind>
 void MemberPairParameter<Kind>::setValueFromTemp(jovTools::jovValueManager *manager)
 {
-    VisibleModel *model = paramsupport::modelOf(manager);
-    if (!model)
-        model = mModel;
+    VisibleModel *model = paramsupport::modelOr(manager, mModel);
     if (paramsupport::isPending(mTempObject)) {
         if (Object *object = findObject(model, mTempObject)) {
             Pair pair{};
@@ -242,8 +235,8 @@ void MemberPairParameter<Kind>::addXMLElements(jovTools::jovXMLElement *element)
     Object *object = Kind::object(mValue);
     auto *value = new jovTools::jovXMLElement(Kind::valueElement());
     value->addElement(new jovTools::jovXMLElement(Kind::objectElement(),
-                                                  object ? Kind::objectName(object) : jovTools::jovString()));
-    value->addElement(new jovTools::jovXMLElement(Kind::memberElement(), Kind::memberName(member)));
+                                                  object ? object->getName() : jovTools::jovString()));
+    value->addElement(new jovTools::jovXMLElement(Kind::memberElement(), member->getName()));
     element->addElement(value);
     paramsupport::addLinkElement(*this, element);
 }

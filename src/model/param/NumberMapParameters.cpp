@@ -3,6 +3,7 @@
 #include "model/core/ModelSite.h"
 #include "model/core/Species.h"
 #include "model/core/VisibleModel.h"
+#include "model/param/ModelObjectLookup.h"
 #include "model/param/ParameterSupport.h"
 
 #include "jovTools/util/jovNumerics.h"
@@ -23,25 +24,19 @@ template <class Object>
 struct MapKind;
 
 template <>
-struct MapKind<Species>
+struct MapKind<Species> : ModelObjectLookup<Species>
 {
     static constexpr TypeWord word = TypeWord::SpeciesNumberMap;
     static const char *text() { return "species number map"; }
     static const char *element() { return "Species"; }
-    static Species *find(VisibleModel *model, const jovString &name) { return model->getSpecies(name); }
-    static const char *missing() { return "Cannot locate species for parameter value: "; }
-    static const char *missingDefault() { return "Cannot locate species for default parameter value: "; }
 };
 
 template <>
-struct MapKind<ModelSite>
+struct MapKind<ModelSite> : ModelObjectLookup<ModelSite>
 {
     static constexpr TypeWord word = TypeWord::SiteNumberMap;
     static const char *text() { return "site number map"; }
     static const char *element() { return "Site"; }
-    static ModelSite *find(VisibleModel *model, const jovString &name) { return model->getModelSite(name); }
-    static const char *missing() { return "Cannot locate site for parameter value: "; }
-    static const char *missingDefault() { return "Cannot locate site for default parameter value: "; }
 };
 
 } // namespace
@@ -61,17 +56,11 @@ jovString NumberMapParameter<Object>::getNativeType()
 }
 
 template <class Object>
-Object *NumberMapParameter<Object>::find(VisibleModel *model, const jovString &name) const
-{
-    return model ? MapKind<Object>::find(model, name) : nullptr;
-}
-
-template <class Object>
 bool NumberMapParameter<Object>::resolve(VisibleModel *model, const NameMap &names, ObjectMap &out) const
 {
     bool all = true;
     for (const auto &entry : names) {
-        if (Object *object = find(model, entry.first))
+        if (Object *object = findInModel<Object>(model, entry.first))
             out[object] = entry.second;
         else
             all = false;
@@ -233,20 +222,14 @@ typename NumberMapParameter<Object>::NameMap NumberMapParameter<Object>::readEnt
 template <class Object>
 void NumberMapParameter<Object>::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *manager)
 {
-    if (!element)
+    if (!readPlainText(*this, element, [&] {
+            if (!mValue.empty())
+                mDefault = mValue;
+            else
+                mDefaultTemp = mTemp;
+        }))
         return;
-    if (!hasChildElements(element)) {
-        jovString text = element->getValue(false);
-        setValue(&text, "string");
-        if (!mValue.empty())
-            mDefault = mValue;
-        else
-            mDefaultTemp = mTemp;
-        return;
-    }
-    VisibleModel *model = modelOf(manager);
-    if (!model)
-        model = mModel;
+    VisibleModel *model = modelOr(manager, mModel);
     const NameMap names = readEntries(element, "ParameterValue");
     if (names.empty())
         return;
@@ -290,55 +273,47 @@ void NumberMapParameter<Object>::setBoundsFromXML(jovXMLElement *element)
 template <class Object>
 void NumberMapParameter<Object>::setValueFromTemp(jovTools::jovValueManager *manager)
 {
-    VisibleModel *model = modelOf(manager);
-    if (!model)
-        model = mModel;
-    auto known = [this, model](const NameMap &names) {
-        ObjectMap objects;
-        for (const auto &entry : names) {
-            if (!isPending(entry.first))
-                continue;
-            if (Object *object = find(model, entry.first))
-                objects[object] = entry.second;
-        }
-        return objects;
-    };
+    VisibleModel *model = modelOr(manager, mModel);
     if (!mTemp.empty()) {
-        ObjectMap objects = known(mTemp);
+        ObjectMap objects = known(model, mTemp, "", nullptr);
         setValue(&objects, MapKind<Object>::text());
         mTemp.clear();
     }
     if (!mDefaultTemp.empty()) {
-        mDefault = known(mDefaultTemp);
+        mDefault = known(model, mDefaultTemp, "", nullptr);
         mDefaultTemp.clear();
     }
 }
 
 template <class Object>
+typename NumberMapParameter<Object>::ObjectMap NumberMapParameter<Object>::known(
+    VisibleModel *model, const NameMap &names, const char *message, std::vector<jovString> *errors) const
+{
+    ObjectMap objects;
+    for (const auto &entry : names) {
+        if (!isPending(entry.first))
+            continue;
+        if (Object *object = findInModel<Object>(model, entry.first))
+            objects[object] = entry.second;
+        else
+            report(errors, message + entry.first);
+    }
+    return objects;
+}
+
+template <class Object>
 void NumberMapParameter<Object>::resolvePendingNames(VisibleModel *model, std::vector<jovString> *errors)
 {
-    auto known = [this, model, errors](const NameMap &names, const char *message) {
-        ObjectMap objects;
-        for (const auto &entry : names) {
-            if (!isPending(entry.first))
-                continue;
-            if (Object *object = find(model, entry.first))
-                objects[object] = entry.second;
-            else
-                report(errors, message + entry.first);
-        }
-        return objects;
-    };
     if (!mTemp.empty()) {
         const NameMap names = mTemp;
         mTemp.clear();
-        ObjectMap objects = known(names, MapKind<Object>::missing());
+        ObjectMap objects = known(model, names, MapKind<Object>::missing(), errors);
         setValue(&objects, MapKind<Object>::text());
     }
     if (!mDefaultTemp.empty()) {
         const NameMap names = mDefaultTemp;
         mDefaultTemp.clear();
-        mDefault = known(names, MapKind<Object>::missingDefault());
+        mDefault = known(model, names, MapKind<Object>::missingDefault(), errors);
     }
 }
 

@@ -82,9 +82,12 @@ protected:
 
 private:
     bool store(const ObjectMap &map, bool push);
-    Object *find(VisibleModel *model, const jovTools::jovString &name) const;
     // The known names of the map; true when every name was known.
     bool resolve(VisibleModel *model, const NameMap &names, ObjectMap &out) const;
+    // The pending names the model knows, with their numbers; each unknown one
+    // reported with the message when errors are collected.
+    ObjectMap known(VisibleModel *model, const NameMap &names, const char *message,
+                    std::vector<jovTools::jovString> *errors) const;
     NameMap readEntries(jovTools::jovXMLElement *element, const jovTools::jovString &childName) const;
 
     ObjectMap mValue;

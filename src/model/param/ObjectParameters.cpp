@@ -5,6 +5,7 @@
 #include "model/core/ModelSite.h"
 #include "model/core/Species.h"
 #include "model/core/VisibleModel.h"
+#include "model/param/ModelObjectLookup.h"
 #include "model/param/ParameterSupport.h"
 
 #include "jovTools/util/jovValueHelpers.h"
@@ -20,43 +21,46 @@ using namespace paramsupport;
 
 namespace {
 
-// What tells the single-object kinds apart.
+// What tells the single-object kinds apart besides how they are found.
 template <class Object>
 struct ObjectKind;
 
 template <>
-struct ObjectKind<Environment>
+struct ObjectKind<Environment> : ModelObjectLookup<Environment>
 {
     static constexpr TypeWord word = TypeWord::Environment;
     static const char *text() { return "environment"; }
-    static Environment *find(VisibleModel *model, const jovString &name) { return model->getEnvironment(name); }
-    static const char *missing() { return "Cannot locate environment for parameter value: "; }
-    static const char *missingDefault() { return "Cannot locate environment for default parameter value: "; }
 };
 
 template <>
-struct ObjectKind<ModelSite>
+struct ObjectKind<ModelSite> : ModelObjectLookup<ModelSite>
 {
     static constexpr TypeWord word = TypeWord::Site;
     static const char *text() { return "site"; }
-    static ModelSite *find(VisibleModel *model, const jovString &name) { return model->getModelSite(name); }
-    static const char *missing() { return "Cannot locate site for parameter value: "; }
-    static const char *missingDefault() { return "Cannot locate site for default parameter value: "; }
 };
 
 template <>
-struct ObjectKind<Species>
+struct ObjectKind<Species> : ModelObjectLookup<Species>
 {
     static constexpr TypeWord word = TypeWord::Species;
     static const char *text() { return "species"; }
-    static Species *find(VisibleModel *model, const jovString &name) { return model->getSpecies(name); }
-    static const char *missing() { return "Cannot locate species for parameter value: "; }
-    static const char *missingDefault() { return "Cannot locate species for default parameter value: "; }
 };
 
-Species *findSpecies(VisibleModel *model, const jovString &name)
+// The species of the pending names the model knows, in order; each unknown
+// one reported with the message when errors are collected.
+std::vector<Species *> knownSpecies(VisibleModel *model, const std::vector<jovString> &names, const char *message,
+                                    std::vector<jovString> *errors)
 {
-    return model ? model->getSpecies(name) : nullptr;
+    std::vector<Species *> found;
+    for (const jovString &name : names) {
+        if (!isPending(name))
+            continue;
+        if (Species *species = findSpecies(model, name))
+            found.push_back(species);
+        else
+            report(errors, message + name);
+    }
+    return found;
 }
 
 // Moves the death notices from the individuals held before to those held
@@ -102,12 +106,6 @@ jovString ObjectParameter<Object>::getNativeType()
 }
 
 template <class Object>
-Object *ObjectParameter<Object>::find(VisibleModel *model, const jovString &name) const
-{
-    return model ? ObjectKind<Object>::find(model, name) : nullptr;
-}
-
-template <class Object>
 bool ObjectParameter<Object>::getValue(void *data, jovString type, int)
 {
     const TypeWordClass word = classifyTypeWord(type);
@@ -128,7 +126,7 @@ bool ObjectParameter<Object>::setValue(void *data, jovString type)
         return false;
     if (word.caseless == TypeWord::String) {
         const jovString &name = *static_cast<const jovString *>(data);
-        Object *object = find(mModel, name);
+        Object *object = findInModel<Object>(mModel, name);
         if (!object) {
             mTemp = name;
             return false;
@@ -174,31 +172,25 @@ void ObjectParameter<Object>::setLinkedValues()
 template <class Object>
 void ObjectParameter<Object>::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *manager)
 {
-    if (!element)
+    if (!readPlainText(*this, element, [&] {
+            if (mValue)
+                mDefault = mValue;
+            else
+                mDefaultTemp = mTemp;
+        }))
         return;
-    if (!hasChildElements(element)) {
-        jovString text = element->getValue(false);
-        setValue(&text, "string");
-        if (mValue)
-            mDefault = mValue;
-        else
-            mDefaultTemp = mTemp;
-        return;
-    }
-    VisibleModel *model = modelOf(manager);
-    if (!model)
-        model = mModel;
+    VisibleModel *model = modelOr(manager, mModel);
     const jovString text = childText(element, "ParameterValue");
     if (text.IsEmpty())
         return; // nothing named: value, default and pending names stay
-    Object *object = find(model, text);
+    Object *object = findInModel<Object>(model, text);
     if (object)
         store(object, true);
     else
         mTemp = text;
     if (jovXMLElement *defaultElement = element->getFirstChild("DefaultValue")) {
         const jovString defaultText = defaultElement->getValue(false);
-        if (Object *found = find(model, defaultText))
+        if (Object *found = findInModel<Object>(model, defaultText))
             mDefault = found;
         else
             mDefaultTemp = defaultText;
@@ -212,16 +204,14 @@ void ObjectParameter<Object>::setValueFromXML(jovXMLElement *element, jovTools::
 template <class Object>
 void ObjectParameter<Object>::setValueFromTemp(jovTools::jovValueManager *manager)
 {
-    VisibleModel *model = modelOf(manager);
-    if (!model)
-        model = mModel;
+    VisibleModel *model = modelOr(manager, mModel);
     if (isPending(mTemp)) {
-        Object *object = find(model, mTemp);
+        Object *object = findInModel<Object>(model, mTemp);
         setValue(&object, ObjectKind<Object>::text());
         mTemp = kModelError;
     }
     if (isPending(mDefaultTemp)) {
-        mDefault = find(model, mDefaultTemp);
+        mDefault = findInModel<Object>(model, mDefaultTemp);
         mDefaultTemp = kModelError;
     }
 }
@@ -231,7 +221,7 @@ void ObjectParameter<Object>::resolvePendingNames(VisibleModel *model, std::vect
 {
     if (isPending(mTemp)) {
         const jovString name = mTemp;
-        Object *object = find(model, name);
+        Object *object = findInModel<Object>(model, name);
         setValue(&object, ObjectKind<Object>::text());
         mTemp = kModelError;
         if (!object)
@@ -239,7 +229,7 @@ void ObjectParameter<Object>::resolvePendingNames(VisibleModel *model, std::vect
     }
     if (isPending(mDefaultTemp)) {
         const jovString name = mDefaultTemp;
-        mDefault = find(model, name);
+        mDefault = findInModel<Object>(model, name);
         mDefaultTemp = kModelError;
         if (!mDefault)
             report(errors, ObjectKind<Object>::missingDefault() + name);
@@ -375,20 +365,14 @@ void SpeciesVectorParameter::setLinkedValues()
 
 void SpeciesVectorParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *manager)
 {
-    if (!element)
+    if (!readPlainText(*this, element, [&] {
+            if (!mValue.empty())
+                mDefault = mValue;
+            else
+                mDefaultTemp = mTemp;
+        }))
         return;
-    if (!hasChildElements(element)) {
-        jovString text = element->getValue(false);
-        setValue(&text, "string");
-        if (!mValue.empty())
-            mDefault = mValue;
-        else
-            mDefaultTemp = mTemp;
-        return;
-    }
-    VisibleModel *model = modelOf(manager);
-    if (!model)
-        model = mModel;
+    VisibleModel *model = modelOr(manager, mModel);
     const std::vector<jovString> names = childTexts(element, "ParameterValue");
     if (names.empty())
         return;
@@ -414,55 +398,31 @@ void SpeciesVectorParameter::setValueFromXML(jovXMLElement *element, jovTools::j
 
 void SpeciesVectorParameter::setValueFromTemp(jovTools::jovValueManager *manager)
 {
-    VisibleModel *model = modelOf(manager);
-    if (!model)
-        model = mModel;
-    auto resolve = [model](const std::vector<jovString> &names) {
-        std::vector<Species *> found;
-        for (const jovString &name : names) {
-            if (!isPending(name))
-                continue;
-            if (Species *species = findSpecies(model, name))
-                found.push_back(species);
-        }
-        return found;
-    };
+    VisibleModel *model = modelOr(manager, mModel);
     if (!mTemp.empty()) {
-        std::vector<Species *> found = resolve(mTemp);
+        std::vector<Species *> found = knownSpecies(model, mTemp, "", nullptr);
         setValue(&found, "species vector");
         mTemp.clear();
     }
     if (!mDefaultTemp.empty()) {
-        mDefault = resolve(mDefaultTemp);
+        mDefault = knownSpecies(model, mDefaultTemp, "", nullptr);
         mDefaultTemp.clear();
     }
 }
 
 void SpeciesVectorParameter::resolvePendingNames(VisibleModel *model, std::vector<jovString> *errors)
 {
-    auto resolve = [model, errors](const std::vector<jovString> &names, const char *message) {
-        std::vector<Species *> found;
-        for (const jovString &name : names) {
-            if (!isPending(name))
-                continue;
-            if (Species *species = findSpecies(model, name))
-                found.push_back(species);
-            else
-                report(errors, message + name);
-        }
-        return found;
-    };
     if (!mTemp.empty()) {
         const std::vector<jovString> names = mTemp;
         mTemp.clear();
-        std::vector<Species *> found = resolve(names, "Cannot locate species for parameter value: ");
+        std::vector<Species *> found = knownSpecies(model, names, ModelObjectLookup<Species>::missing(), errors);
         setValue(&found, "species vector");
     }
     if (!mDefaultTemp.empty()) {
         const std::vector<jovString> names = mDefaultTemp;
         // Handled once: a second pass does not report these names again.
         mDefaultTemp.clear();
-        setDefault(resolve(names, "Cannot locate species for default parameter value: "));
+        setDefault(knownSpecies(model, names, ModelObjectLookup<Species>::missingDefault(), errors));
     }
 }
 

@@ -66,7 +66,6 @@ protected:
 
 private:
     bool store(Object *object, bool push);
-    Object *find(VisibleModel *model, const jovTools::jovString &name) const;
 
     Object *mValue = nullptr;
     jovTools::jovString mTemp;

@@ -2,6 +2,7 @@
 
 #include "model/core/VisibleModel.h"
 #include "model/param/ParameterBase.h"
+#include "model/param/ParameterSupport.h"
 
 #include "jovTools/util/jovDataHolder.h"
 #include "jovTools/util/jovValue.h"
@@ -12,14 +13,9 @@ namespace ZylModel {
 using jovTools::jovString;
 using jovTools::jovValue;
 using jovTools::jovXMLElement;
+using paramsupport::report;
 
 namespace {
-
-void report(std::vector<jovString> *errors, const jovString &message)
-{
-    if (errors)
-        errors->push_back(message);
-}
 
 bool hasValueChild(jovXMLElement *element)
 {

@@ -2,6 +2,8 @@
 
 #include "model/core/VisibleModel.h"
 
+#include <climits>
+
 namespace ZylModel {
 namespace paramsupport {
 
@@ -43,6 +45,20 @@ void report(std::vector<jovString> *errors, const jovString &message)
 {
     if (errors)
         errors->push_back(message);
+}
+
+jovString notFoundLoading(const char *what, const jovString &name, const jovString &parameter)
+{
+    return jovString(what) + " '" + name + "' not found when loading parameter '" + parameter;
+}
+
+int longToInt(long value)
+{
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return int(value);
 }
 
 } // namespace paramsupport

@@ -56,13 +56,113 @@ bool isPending(const jovTools::jovString &name);
 // The model behind a value manager; null when the manager is not a model.
 VisibleModel *modelOf(jovTools::jovValueManager *manager);
 
+// The model behind the manager, or the fallback when the manager is none.
+inline VisibleModel *modelOr(jovTools::jovValueManager *manager, VisibleModel *fallback)
+{
+    VisibleModel *model = modelOf(manager);
+    return model ? model : fallback;
+}
+
 // The texts of every direct child of that name, in document order.
 std::vector<jovTools::jovString> childTexts(const jovTools::jovXMLElement *element, const jovTools::jovString &name);
 
 // The text of the first direct child of that name; empty when none.
 jovTools::jovString childText(const jovTools::jovXMLElement *element, const jovTools::jovString &name);
 
+// Adds the message when the caller collects errors.
 void report(std::vector<jovTools::jovString> *errors, const jovTools::jovString &message);
+
+// "<What> '<name>' not found when loading parameter '<parameter>": the
+// message of a member-pair kind for a name the model does not know.
+jovTools::jovString notFoundLoading(const char *what, const jovTools::jovString &name,
+                                   const jovTools::jovString &parameter);
+
+// A number saturated into the int range.
+int longToInt(long value);
+
+// The number brought within [min, max] while bounded; unchanged otherwise.
+template <class T>
+inline T clampToBounds(bool bounded, T min, T max, T value)
+{
+    if (!bounded)
+        return value;
+    if (value <= min)
+        return min;
+    if (value >= max)
+        return max;
+    return value;
+}
+
+// Takes in the bounds of a number kind: a null end keeps its old number, max
+// below min turns the bounds off. True when bounds are in force afterwards
+// (the caller then brings its numbers within them).
+template <class T>
+inline bool takeBounds(bool &hasBounds, bool bounded, const T *min, const T *max, T &storedMin, T &storedMax)
+{
+    hasBounds = bounded;
+    if (!bounded)
+        return false;
+    if (min)
+        storedMin = *min;
+    if (max)
+        storedMax = *max;
+    if (storedMax < storedMin) {
+        hasBounds = false;
+        return false;
+    }
+    return true;
+}
+
+// Reads "ParameterMinValue" and "ParameterMaxValue" through read; false (and
+// nothing read) unless the element has both.
+template <class T, class Read>
+bool readBounds(const jovTools::jovXMLElement *element, Read read, T &min, T &max)
+{
+    if (!element)
+        return false;
+    jovTools::jovXMLElement *minElement = element->getFirstChild("ParameterMinValue");
+    jovTools::jovXMLElement *maxElement = element->getFirstChild("ParameterMaxValue");
+    if (!minElement || !maxElement)
+        return false;
+    min = read(minElement);
+    max = read(maxElement);
+    return true;
+}
+
+// The start every kind's reading from XML shares. An element holding only
+// text is set as the value through "string", then storeDefault() makes the
+// result the default. True only when there are child elements left to read.
+template <class StoreDefault>
+bool readPlainText(jovTools::jovValue &value, jovTools::jovXMLElement *element, StoreDefault storeDefault)
+{
+    if (!element)
+        return false;
+    if (hasChildElements(element))
+        return true;
+    jovTools::jovString text = element->getValue(false);
+    value.setValue(&text, "string");
+    storeDefault();
+    return false;
+}
+
+// How a single-valued kind reads itself: plain text, or "ParameterValue" read
+// through read and set under word, with "DefaultValue" as its default (the
+// value when absent). Without a "ParameterValue" the value and default stay.
+// current() is the stored value; storeDefault(T) sets the default.
+template <class T, class Read, class Current, class StoreDefault>
+void readValueAndDefault(jovTools::jovValue &value, jovTools::jovXMLElement *element, const char *word, Read read,
+                         Current current, StoreDefault storeDefault)
+{
+    if (!readPlainText(value, element, [&] { storeDefault(current()); }))
+        return;
+    jovTools::jovXMLElement *valueElement = element->getFirstChild("ParameterValue");
+    if (!valueElement)
+        return;
+    T read0 = read(valueElement);
+    value.setValue(&read0, word);
+    jovTools::jovXMLElement *defaultElement = element->getFirstChild("DefaultValue");
+    storeDefault(defaultElement ? T(read(defaultElement)) : read0);
+}
 
 } // namespace paramsupport
 } // namespace ZylModel

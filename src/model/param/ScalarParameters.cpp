@@ -1,12 +1,12 @@
 #include "model/param/ScalarParameters.h"
 
+#include "model/param/ParameterSupport.h"
 #include "model/param/TypeWords.h"
 
 #include "jovTools/util/jovNumerics.h"
 #include "jovTools/util/jovValueHelpers.h"
 #include "jovTools/xml/jovXMLElement.h"
 
-#include <climits>
 #include <cmath>
 
 namespace ZylModel {
@@ -14,45 +14,7 @@ namespace ZylModel {
 using jovTools::jovString;
 using jovTools::jovXMLElement;
 
-namespace {
-
-// Whether a word the value accepts: the known words by their interned class,
-// any other word through the value's own list.
-bool accepts(jovTools::jovValue &value, const TypeWordClass &word, std::initializer_list<TypeWord> own,
-             const jovString &text)
-{
-    // Every parameter is made with a name, so it answers both native words.
-    if (word.caseless == TypeWord::Native || word.caseless == TypeWord::NativeNoLink)
-        return true;
-    for (TypeWord w : own) {
-        if (w == word.caseless)
-            return true;
-    }
-    return word.caseless == TypeWord::Other && value.isType(text);
-}
-
-int longToInt(long value)
-{
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return int(value);
-}
-
-bool hasChildElements(jovXMLElement *element)
-{
-    return !element->getAllChildren().empty();
-}
-
-// The link child every kind writes after its value when it is linked.
-void addLinkElement(jovTools::jovValue &value, jovXMLElement *element)
-{
-    if (!value.getLinkedValues().empty())
-        element->addElement(new jovXMLElement("LinkParameterName", value.getId()));
-}
-
-} // namespace
+using namespace paramsupport;
 
 // ---- IntParameter ----
 
@@ -63,29 +25,13 @@ IntParameter::IntParameter(const jovString &name, int defaultValue)
 
 int IntParameter::clamp(int value) const
 {
-    if (!mHasBounds)
-        return value;
-    if (value <= mMin)
-        return mMin;
-    if (value >= mMax)
-        return mMax;
-    return value;
+    return clampToBounds(mHasBounds, mMin, mMax, value);
 }
 
 void IntParameter::setBounds(bool bounded, const int *min, const int *max)
 {
-    mHasBounds = bounded;
-    if (!bounded)
-        return;
-    if (min)
-        mMin = *min;
-    if (max)
-        mMax = *max;
-    if (mMax < mMin) {
-        mHasBounds = false;
-        return;
-    }
-    mValue = clamp(mValue);
+    if (takeBounds(mHasBounds, bounded, min, max, mMin, mMax))
+        mValue = clamp(mValue);
 }
 
 bool IntParameter::getValue(void *data, jovString type, int)
@@ -141,34 +87,16 @@ void IntParameter::setLinkedValues()
 
 void IntParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
 {
-    if (!element)
-        return;
-    if (!hasChildElements(element)) {
-        jovString text = element->getValue(false);
-        setValue(&text, "string");
-        mDefault = mValue;
-        return;
-    }
-    jovXMLElement *valueElement = element->getFirstChild("ParameterValue");
-    if (!valueElement)
-        return; // nothing to read: the declared value and default stay
-    int value = longToInt(valueElement->getIntValue(false));
-    setValue(&value, "int");
-    jovXMLElement *defaultElement = element->getFirstChild("DefaultValue");
-    mDefault = defaultElement ? longToInt(defaultElement->getIntValue(false)) : value;
+    readValueAndDefault<int>(
+        *this, element, "int", [](jovXMLElement *e) { return longToInt(e->getIntValue(false)); },
+        [this] { return mValue; }, [this](int value) { mDefault = value; });
 }
 
 void IntParameter::setBoundsFromXML(jovXMLElement *element)
 {
-    if (!element)
-        return;
-    jovXMLElement *minElement = element->getFirstChild("ParameterMinValue");
-    jovXMLElement *maxElement = element->getFirstChild("ParameterMaxValue");
-    if (!minElement || !maxElement)
-        return;
-    const int min = longToInt(minElement->getIntValue(false));
-    const int max = longToInt(maxElement->getIntValue(false));
-    setBounds(true, &min, &max);
+    int min, max;
+    if (readBounds(element, [](jovXMLElement *e) { return longToInt(e->getIntValue(false)); }, min, max))
+        setBounds(true, &min, &max);
 }
 
 void IntParameter::addXMLElements(jovXMLElement *element)
@@ -189,28 +117,13 @@ FloatParameter::FloatParameter(const jovString &name, float defaultValue)
 
 float FloatParameter::clamp(float value) const
 {
-    if (!mHasBounds)
-        return value;
-    if (value <= mMin)
-        return mMin;
-    if (value >= mMax)
-        return mMax;
-    return value;
+    return clampToBounds(mHasBounds, mMin, mMax, value);
 }
 
 void FloatParameter::setBounds(bool bounded, const float *min, const float *max)
 {
-    mHasBounds = bounded;
-    if (!bounded)
+    if (!takeBounds(mHasBounds, bounded, min, max, mMin, mMax))
         return;
-    if (min)
-        mMin = *min;
-    if (max)
-        mMax = *max;
-    if (mMin > mMax) {
-        mHasBounds = false;
-        return;
-    }
     mValue = clamp(mValue);
     mDefault = clamp(mDefault);
 }
@@ -273,34 +186,16 @@ void FloatParameter::setLinkedValues()
 
 void FloatParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
 {
-    if (!element)
-        return;
-    if (!hasChildElements(element)) {
-        jovString text = element->getValue(false);
-        setValue(&text, "string");
-        setDefault(mValue);
-        return;
-    }
-    jovXMLElement *valueElement = element->getFirstChild("ParameterValue");
-    if (!valueElement)
-        return;
-    float value = float(valueElement->getFloatValue(false));
-    setValue(&value, "float");
-    jovXMLElement *defaultElement = element->getFirstChild("DefaultValue");
-    setDefault(defaultElement ? float(defaultElement->getFloatValue(false)) : value);
+    readValueAndDefault<float>(
+        *this, element, "float", [](jovXMLElement *e) { return float(e->getFloatValue(false)); },
+        [this] { return mValue; }, [this](float value) { setDefault(value); });
 }
 
 void FloatParameter::setBoundsFromXML(jovXMLElement *element)
 {
-    if (!element)
-        return;
-    jovXMLElement *minElement = element->getFirstChild("ParameterMinValue");
-    jovXMLElement *maxElement = element->getFirstChild("ParameterMaxValue");
-    if (!minElement || !maxElement)
-        return;
-    const float min = float(minElement->getFloatValue(false));
-    const float max = float(maxElement->getFloatValue(false));
-    setBounds(true, &min, &max);
+    float min, max;
+    if (readBounds(element, [](jovXMLElement *e) { return float(e->getFloatValue(false)); }, min, max))
+        setBounds(true, &min, &max);
 }
 
 void FloatParameter::addXMLElements(jovXMLElement *element)
@@ -359,21 +254,9 @@ void BoolParameter::setLinkedValues()
 
 void BoolParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
 {
-    if (!element)
-        return;
-    if (!hasChildElements(element)) {
-        jovString text = element->getValue(false);
-        setValue(&text, "string");
-        mDefault = mValue;
-        return;
-    }
-    jovXMLElement *valueElement = element->getFirstChild("ParameterValue");
-    if (!valueElement)
-        return;
-    bool value = valueElement->getBoolValue(false);
-    setValue(&value, "bool");
-    jovXMLElement *defaultElement = element->getFirstChild("DefaultValue");
-    mDefault = defaultElement ? defaultElement->getBoolValue(false) : value;
+    readValueAndDefault<bool>(
+        *this, element, "bool", [](jovXMLElement *e) { return e->getBoolValue(false); }, [this] { return mValue; },
+        [this](bool value) { mDefault = value; });
 }
 
 void BoolParameter::addXMLElements(jovXMLElement *element)
@@ -486,22 +369,10 @@ void CompareTypeParameter::setLinkedValues()
 
 void CompareTypeParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
 {
-    if (!element)
-        return;
-    if (!hasChildElements(element)) {
-        jovString text = element->getValue(false);
-        setValue(&text, "string");
-        mDefault = mValue;
-        return;
-    }
-    jovXMLElement *valueElement = element->getFirstChild("ParameterValue");
-    if (!valueElement)
-        return;
-    int value = int(ZylModelGlobals::getCompareTypeFromString(valueElement->getValue(false)));
-    setValue(&value, "compare type");
-    jovXMLElement *defaultElement = element->getFirstChild("DefaultValue");
-    mDefault = defaultElement ? int(ZylModelGlobals::getCompareTypeFromString(defaultElement->getValue(false)))
-                              : value;
+    readValueAndDefault<int>(
+        *this, element, "compare type",
+        [](jovXMLElement *e) { return int(ZylModelGlobals::getCompareTypeFromString(e->getValue(false))); },
+        [this] { return mValue; }, [this](int value) { mDefault = value; });
 }
 
 void CompareTypeParameter::addXMLElements(jovXMLElement *element)

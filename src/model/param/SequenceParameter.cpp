@@ -9,29 +9,14 @@ namespace ZylModel {
 
 using jovTools::jovString;
 
-Species *SpeciesSequenceKind::findObject(VisibleModel *model, const jovString &name)
-{
-    return model->getSpecies(name);
-}
-
 Sequence *SpeciesSequenceKind::findMember(Species *species, const jovString &name)
 {
     return species->getSequence(name);
 }
 
-jovString SpeciesSequenceKind::objectName(Species *species)
-{
-    return species->getName();
-}
-
-jovString SpeciesSequenceKind::memberName(Sequence *sequence)
-{
-    return sequence->getName();
-}
-
 jovString SpeciesSequenceKind::missingObject(const jovString &object, const jovString &parameter)
 {
-    return "Species '" + object + "' not found when loading parameter '" + parameter;
+    return paramsupport::notFoundLoading("Species", object, parameter);
 }
 
 jovString SpeciesSequenceKind::missingDefaultObject(const jovString &object, const jovString &parameter)
@@ -41,7 +26,7 @@ jovString SpeciesSequenceKind::missingDefaultObject(const jovString &object, con
 
 jovString SpeciesSequenceKind::missingMember(const jovString &member, const jovString &parameter)
 {
-    return "Sequence '" + member + "' not found when loading parameter '" + parameter;
+    return paramsupport::notFoundLoading("Sequence", member, parameter);
 }
 
 template class MemberPairParameter<SpeciesSequenceKind>;

@@ -18,22 +18,14 @@ struct SpeciesSequence
     Sequence *sequence = nullptr;
 };
 
-struct SpeciesSequenceKind
+struct SpeciesSequenceKind : MemberPairKind<Species, Sequence, SpeciesSequence, &SpeciesSequence::species, &SpeciesSequence::sequence>
 {
-    using Object = Species;
-    using Member = Sequence;
-    using Pair = SpeciesSequence;
     static constexpr TypeWord word = TypeWord::SpeciesSequence;
-    static Object *&object(Pair &pair) { return pair.species; }
-    static Member *&member(Pair &pair) { return pair.sequence; }
     static const char *text() { return "species sequence"; }
     static const char *valueElement() { return "SpeciesTraitParameterValue"; }
     static const char *objectElement() { return "SpeciesName"; }
     static const char *memberElement() { return "SequenceName"; }
-    static Object *findObject(VisibleModel *model, const jovTools::jovString &name);
     static Member *findMember(Object *object, const jovTools::jovString &name);
-    static jovTools::jovString objectName(Object *object);
-    static jovTools::jovString memberName(Member *member);
     static jovTools::jovString missingObject(const jovTools::jovString &object, const jovTools::jovString &parameter);
     static jovTools::jovString missingDefaultObject(const jovTools::jovString &object,
                                                     const jovTools::jovString &parameter);

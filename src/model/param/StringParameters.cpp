@@ -104,14 +104,8 @@ void StringParameter::setLinkedValues()
 
 void StringParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
 {
-    if (!element)
+    if (!readPlainText(*this, element, [this] { setDefault(mValue); }))
         return;
-    if (!hasChildElements(element)) {
-        jovString text = element->getValue(false);
-        setValue(&text, "string");
-        setDefault(mValue);
-        return;
-    }
     jovXMLElement *valueElement = element->getFirstChild("ParameterValue");
     if (!valueElement)
         return; // nothing to read: the declared value and default stay
@@ -240,14 +234,8 @@ void StringVectorParameter::setLinkedValues()
 
 void StringVectorParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
 {
-    if (!element)
+    if (!readPlainText(*this, element, [this] { setDefault(mValue); }))
         return;
-    if (!hasChildElements(element)) {
-        jovString text = element->getValue(false);
-        setValue(&text, "string");
-        setDefault(mValue);
-        return;
-    }
     bool all;
     std::vector<jovString> values = passing(childTexts(element, "ParameterValue"), all);
     setValue(&values, "string vector");

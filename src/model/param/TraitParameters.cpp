@@ -5,6 +5,7 @@
 #include "model/core/VisibleModel.h"
 #include "model/organism/Trait.h"
 #include "model/param/MemberPairParameterImpl.h"
+#include "model/param/ModelObjectLookup.h"
 #include "model/param/ParameterSupport.h"
 
 #include "jovTools/util/jovValueHelpers.h"
@@ -19,29 +20,14 @@ using namespace paramsupport;
 
 // ---- kinds ----
 
-ModelSite *SiteTraitKind::findObject(VisibleModel *model, const jovString &name)
-{
-    return model->getModelSite(name);
-}
-
 Trait *SiteTraitKind::findMember(ModelSite *site, const jovString &name)
 {
     return site->getTrait(name);
 }
 
-jovString SiteTraitKind::objectName(ModelSite *site)
-{
-    return site->getName();
-}
-
-jovString SiteTraitKind::memberName(Trait *trait)
-{
-    return trait->getName();
-}
-
 jovString SiteTraitKind::missingObject(const jovString &object, const jovString &parameter)
 {
-    return "Site '" + object + "' not found when loading parameter '" + parameter;
+    return paramsupport::notFoundLoading("Site", object, parameter);
 }
 
 jovString SiteTraitKind::missingDefaultObject(const jovString &object, const jovString &)
@@ -51,12 +37,7 @@ jovString SiteTraitKind::missingDefaultObject(const jovString &object, const jov
 
 jovString SiteTraitKind::missingMember(const jovString &member, const jovString &parameter)
 {
-    return "Trait '" + member + "' not found when loading parameter '" + parameter;
-}
-
-Species *SpeciesTraitKind::findObject(VisibleModel *model, const jovString &name)
-{
-    return model->getSpecies(name);
+    return paramsupport::notFoundLoading("Trait", member, parameter);
 }
 
 Trait *SpeciesTraitKind::findMember(Species *species, const jovString &name)
@@ -64,19 +45,9 @@ Trait *SpeciesTraitKind::findMember(Species *species, const jovString &name)
     return species->getTrait(name);
 }
 
-jovString SpeciesTraitKind::objectName(Species *species)
-{
-    return species->getName();
-}
-
-jovString SpeciesTraitKind::memberName(Trait *trait)
-{
-    return trait->getName();
-}
-
 jovString SpeciesTraitKind::missingObject(const jovString &object, const jovString &parameter)
 {
-    return "Species '" + object + "' not found when loading parameter '" + parameter;
+    return paramsupport::notFoundLoading("Species", object, parameter);
 }
 
 jovString SpeciesTraitKind::missingDefaultObject(const jovString &object, const jovString &parameter)
@@ -95,16 +66,6 @@ template class MemberPairParameter<SpeciesTraitKind>;
 // ---- SpeciesTraitVectorParameter ----
 
 namespace {
-
-Species *findSpecies(VisibleModel *model, const jovString &name)
-{
-    return model ? model->getSpecies(name) : nullptr;
-}
-
-Trait *findTrait(Species *species, const jovString &name)
-{
-    return species ? species->getTrait(name) : nullptr;
-}
 
 // The traits found in the species, in order; names not found are skipped.
 std::vector<Trait *> findTraits(Species *species, const std::vector<jovString> &names, bool pendingOnly)
@@ -210,20 +171,14 @@ void SpeciesTraitVectorParameter::setLinkedValues()
 
 void SpeciesTraitVectorParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *manager)
 {
-    if (!element)
+    if (!readPlainText(*this, element, [&] {
+            if (mValue.species)
+                mDefault = mValue;
+            else
+                setDefaultTempValueStrings(mTempSpecies, mTempTraits);
+        }))
         return;
-    if (!hasChildElements(element)) {
-        jovString text = element->getValue(false);
-        setValue(&text, "string");
-        if (mValue.species)
-            mDefault = mValue;
-        else
-            setDefaultTempValueStrings(mTempSpecies, mTempTraits);
-        return;
-    }
-    VisibleModel *model = modelOf(manager);
-    if (!model)
-        model = mModel;
+    VisibleModel *model = modelOr(manager, mModel);
     jovXMLElement *valueElement = element->getFirstChild("SpeciesTraitParameterValue");
     const jovString speciesName = childText(valueElement, "SpeciesName");
     const std::vector<jovString> traitNames = childTexts(valueElement, "TraitName");
@@ -256,9 +211,7 @@ void SpeciesTraitVectorParameter::setValueFromXML(jovXMLElement *element, jovToo
 
 void SpeciesTraitVectorParameter::setValueFromTemp(jovTools::jovValueManager *manager)
 {
-    VisibleModel *model = modelOf(manager);
-    if (!model)
-        model = mModel;
+    VisibleModel *model = modelOr(manager, mModel);
     if (mTempSpecies != kModelError && !mTempTraits.empty()) {
         if (Species *species = findSpecies(model, mTempSpecies)) {
             SpeciesTraitVector value;

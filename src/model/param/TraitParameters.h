@@ -36,44 +36,28 @@ struct SpeciesTraitVector
     std::vector<Trait *> traits;
 };
 
-struct SiteTraitKind
+struct SiteTraitKind : MemberPairKind<ModelSite, Trait, SiteTrait, &SiteTrait::site, &SiteTrait::trait>
 {
-    using Object = ModelSite;
-    using Member = Trait;
-    using Pair = SiteTrait;
     static constexpr TypeWord word = TypeWord::SiteTrait;
-    static Object *&object(Pair &pair) { return pair.site; }
-    static Member *&member(Pair &pair) { return pair.trait; }
     static const char *text() { return "site trait"; }
     static const char *valueElement() { return "SiteTraitParameterValue"; }
     static const char *objectElement() { return "SiteName"; }
     static const char *memberElement() { return "TraitName"; }
-    static Object *findObject(VisibleModel *model, const jovTools::jovString &name);
     static Member *findMember(Object *object, const jovTools::jovString &name);
-    static jovTools::jovString objectName(Object *object);
-    static jovTools::jovString memberName(Member *member);
     static jovTools::jovString missingObject(const jovTools::jovString &object, const jovTools::jovString &parameter);
     static jovTools::jovString missingDefaultObject(const jovTools::jovString &object,
                                                     const jovTools::jovString &parameter);
     static jovTools::jovString missingMember(const jovTools::jovString &member, const jovTools::jovString &parameter);
 };
 
-struct SpeciesTraitKind
+struct SpeciesTraitKind : MemberPairKind<Species, Trait, SpeciesTrait, &SpeciesTrait::species, &SpeciesTrait::trait>
 {
-    using Object = Species;
-    using Member = Trait;
-    using Pair = SpeciesTrait;
     static constexpr TypeWord word = TypeWord::SpeciesTrait;
-    static Object *&object(Pair &pair) { return pair.species; }
-    static Member *&member(Pair &pair) { return pair.trait; }
     static const char *text() { return "species trait"; }
     static const char *valueElement() { return "SpeciesTraitParameterValue"; }
     static const char *objectElement() { return "SpeciesName"; }
     static const char *memberElement() { return "TraitName"; }
-    static Object *findObject(VisibleModel *model, const jovTools::jovString &name);
     static Member *findMember(Object *object, const jovTools::jovString &name);
-    static jovTools::jovString objectName(Object *object);
-    static jovTools::jovString memberName(Member *member);
     static jovTools::jovString missingObject(const jovTools::jovString &object, const jovTools::jovString &parameter);
     static jovTools::jovString missingDefaultObject(const jovTools::jovString &object,
                                                     const jovTools::jovString &parameter);

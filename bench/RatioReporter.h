@@ -1,0 +1,65 @@
+#pragma once
+// Shared by the benchmark programs: prints the usual console table, then each
+// named ratio (our time / reference time, CPU time per iteration) measured in
+// the same run.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace benchratio {
+
+struct Ratio
+{
+    const char *label;
+    const char *ours;
+    const char *reference;
+};
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    explicit RatioReporter(std::initializer_list<Ratio> ratios) : mRatios(ratios) { }
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                mTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const Ratio &ratio : mRatios) {
+            const auto a = mTimes.find(ratio.ours);
+            const auto b = mTimes.find(ratio.reference);
+            if (a != mTimes.end() && b != mTimes.end() && b->second > 0)
+                std::printf("ratio %s: %.2f\n", ratio.label, a->second / b->second);
+        }
+    }
+
+private:
+    std::vector<Ratio> mRatios;
+    std::map<std::string, double> mTimes;
+};
+
+// The whole main of a benchmark program that reports these ratios.
+inline int runWithRatios(int argc, char **argv, std::initializer_list<Ratio> ratios)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter(ratios);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace benchratio
