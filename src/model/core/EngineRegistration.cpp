@@ -12,11 +12,6 @@
 
 namespace ZylModel {
 
-namespace detail {
-// Defined beside the exception it throws (ZylModelException.cpp).
-[[noreturn]] void throwEngineException(const jovTools::jovString &message);
-} // namespace detail
-
 namespace {
 
 bool sRegistered = false;

@@ -16,4 +16,10 @@ public:
     jovTools::jovString message;
 };
 
+namespace detail {
+// Throws the engine's exception with the message; installed where the utility
+// library reports failures the engine turns into its own exception.
+[[noreturn]] void throwEngineException(const jovTools::jovString &message);
+} // namespace detail
+
 } // namespace ZylModel

@@ -1,5 +1,6 @@
 #include "model/organism/IndividualImp.h"
 
+#include "model/organism/GeneticSupport.h"
 #include "model/core/ModelSite.h"
 #include "model/core/ZylModelException.h"
 #include "model/organism/SpeciesImp.h"
@@ -16,12 +17,8 @@ using jovTools::jovString;
 
 namespace {
 
-const char NullAllele = 'N';
-
-[[noreturn]] void geneticError()
-{
-    throw ZylModelException("Error implementing genetic code");
-}
+using genetics::NullAllele;
+using genetics::geneticError;
 
 template <class List>
 bool sameElementsSomewhere(const List &a, const List &b)

@@ -6,6 +6,7 @@
 // in name order; that order is the order of the random draws.
 
 #include "model/core/ZylModelException.h"
+#include "model/organism/GeneticSupport.h"
 #include "model/organism/ChromosomeImp.h"
 #include "model/organism/Draws.h"
 #include "model/organism/IndividualImp.h"
@@ -22,12 +23,8 @@ using jovTools::jovString;
 
 namespace {
 
-const char NullAllele = 'N';
-
-[[noreturn]] void geneticError()
-{
-    throw ZylModelException("Error implementing genetic code");
-}
+using genetics::NullAllele;
+using genetics::geneticError;
 
 // Engine exceptions pass on with their own text; anything else becomes
 // "Simulation error".

@@ -8,6 +8,7 @@
 #include "model/organism/AlleleToQuantTraitMap.h"
 #include "model/organism/TraitBase.h"
 #include "model/param/ParameterOwnerImp.h"
+#include "model/param/ParameterSupport.h"
 #include "model/rule/BehaviorRule.h"
 
 #include "jovTools/xml/jovXMLElement.h"
@@ -21,11 +22,7 @@ using jovTools::jovXMLElement;
 
 namespace {
 
-void report(std::vector<jovString> *errors, const jovString &message)
-{
-    if (errors)
-        errors->push_back(message);
-}
+using paramsupport::report;
 
 bool childBool(jovXMLElement *element, const char *name)
 {
