@@ -12,6 +12,7 @@
 #include "model/param/ParameterOwnerImp.h"
 
 #include "jovTools/util/jovValue.h"
+#include "model/site/EnvironmentImp.h"
 #include "model/site/ModelSiteImp.h"
 #include "model/site/SimulationData.h"
 #include "model/siterule/ModelRule.h"
@@ -41,6 +42,21 @@ Model::ModelValueMaker sModelValueMaker = nullptr;
 Model::VariantUpdater sVariantUpdater = nullptr;
 Model::TreeMarker sTreeMarker = nullptr;
 Model::SequenceSetter sSequenceSetter = nullptr;
+Model::RuleResetter sRuleResetter = nullptr;
+
+void resetRules(const std::vector<ParameterOwnerImp *> &rules)
+{
+    if (!sRuleResetter)
+        return;
+    for (ParameterOwnerImp *rule : rules)
+        sRuleResetter(rule);
+}
+
+// Where an element goes in a list of count: before index, or at the end.
+size_t insertPosition(int index, size_t count)
+{
+    return index < 0 || size_t(index) >= count ? count : size_t(index);
+}
 
 // The parameters of the owner and of its sub-owners, each owner visited once.
 void collectParameters(ParameterOwnerImp *owner, std::vector<ParameterOwnerImp *> &visited,
@@ -342,6 +358,11 @@ void Model::setRunDataEditors(VariantUpdater variants, TreeMarker marker)
     sTreeMarker = marker;
 }
 
+void Model::setRuleResetter(RuleResetter resetter)
+{
+    sRuleResetter = resetter;
+}
+
 void Model::setSequenceSetter(SequenceSetter setter)
 {
     sSequenceSetter = setter;
@@ -462,7 +483,12 @@ void Model::setIsProcessingStep(bool processing)
 
 VisibleModel *Model::doStep()
 {
-    StepContext context(this, this, mSimData ? unsigned(mSimData->getGlobalTimestep()) : 0u, &stepRecord());
+    VisibleModel::setIsProcessingStep(true);
+    if (!mSimData) {
+        VisibleModel::setIsProcessingStep(false);
+        return this;
+    }
+    StepContext context(this, this, unsigned(mSimData->getGlobalTimestep()), &stepRecord());
     {
         StepScope scope(context);
         // A failed step must not leave the model blocked: the error is kept for
@@ -476,19 +502,29 @@ VisibleModel *Model::doStep()
             stepRecord().setFailure("Simulation error");
         }
     }
-    setIsProcessingStep(false);
+    VisibleModel::setIsProcessingStep(false);
     Q_EMIT modelStepProcessingFinished(this);
     return this;
 }
 
 void Model::stepModel()
 {
+    if (mModelNeedsReset) {
+        reset();
+        mModelNeedsReset = false;
+    }
+    // A reload may have replaced the run, or failed to make one.
     if (!mSimData)
         return;
-    // Every site in site order, then the global timestep.
     const std::vector<Species *> species(mSpecies.begin(), mSpecies.end());
+    const std::vector<Environment *> environments(mEnvironments);
     for (ModelSiteImp *site : mSites)
-        site->doStep(species, mEnvironments, mSuccession);
+        site->doStep(species, environments, mSuccession);
+    // Model rules see the global timestep before its advance.
+    for (ModelRule *rule : mSimModelRules)
+        rule->doRule(mSimData);
+    if (mConstructingTree)
+        mSimData->updateTreeLeaves();
     mSimData->incrementGlobalTimestep();
 }
 
@@ -496,6 +532,188 @@ void Model::setTimestep(unsigned int timestep)
 {
     if (mSimData)
         mSimData->setGlobalTimestep(timestep);
+}
+
+// ---- initialisation and reset ----
+
+void Model::initializeEnvironments()
+{
+    const std::vector<Environment *> environments(mEnvironments);
+    for (ModelSiteImp *site : mSites)
+        site->initializeEnvironments(environments);
+}
+
+void Model::initialize()
+{
+    if (!mSimData)
+        return;
+    initializeEnvironments();
+    const std::vector<Species *> species(mSpecies.begin(), mSpecies.end());
+    const std::vector<Environment *> environments(mEnvironments);
+    for (ModelSiteImp *site : mSites)
+        site->initialize(species, environments);
+    for (ModelRule *rule : mInitModelRules)
+        rule->doRule(mSimData);
+    if (mConstructingTree && mSimData)
+        mSimData->setTreeRoot();
+}
+
+void Model::reset()
+{
+    switch (mResetMode) {
+    case ReloadSimDataReset:
+        resetSimData();
+        break;
+    case AllSitesReset:
+        resetAllSites();
+        break;
+    case SelectedSiteReset:
+        resetSite(mSelectedSite);
+        break;
+    default:
+        break;
+    }
+    for (ModelRule *rule : mSimModelRules)
+        rule->resetRule();
+    for (SpeciesImp *species : mSpecies)
+        species->reset();
+    // By index: an owner's reset may register further owners.
+    for (size_t i = 0; i < mParameterOwners.size(); ++i)
+        mParameterOwners[i]->reset();
+}
+
+void Model::resetSpeciesRules(ModelSite *site, bool withImmigration)
+{
+    for (SpeciesImp *species : mSpecies) {
+        resetRules(species->getSimPopRules(site));
+        resetRules(species->getInitPopRules(site));
+        if (withImmigration) {
+            resetRules(species->getSimImmRules(site));
+            resetRules(species->getInitImmRules(site));
+        }
+    }
+}
+
+void Model::resetSiteRules(ModelSite *site)
+{
+    resetRules(site->getAllInitSiteRules());
+    resetRules(site->getAllSiteRules());
+}
+
+void Model::resetSite(ModelSite *site)
+{
+    // No site selected (a model without sites): there is nothing to reset.
+    if (!site)
+        return;
+    resetSpeciesRules(site, true);
+    resetSiteRules(site);
+    if (mSimData)
+        mSimData->resetSite(site->getName());
+}
+
+void Model::resetAllSites()
+{
+    for (ModelSiteImp *site : mSites) {
+        resetSiteRules(site);
+        resetSpeciesRules(site, true);
+    }
+    if (!mSimData)
+        return;
+    mSimData->resetAllSites();
+    initialize();
+}
+
+void Model::resetSimData()
+{
+    for (ModelSiteImp *site : mSites) {
+        resetSiteRules(site);
+        resetSpeciesRules(site, false);
+    }
+    // Making the new run forgets the file name: keep it for the reload.
+    const jovString file = mCurrentSimulationDataFile;
+    std::vector<jovString> dropped;
+    loadSimulationData(file, &dropped);
+}
+
+// ---- creating sites and environments ----
+
+void Model::selectSite(ModelSiteImp *site)
+{
+    mSelectedSite = site;
+    if (site && mSiteSimulationMode == SimulateSelectedSite)
+        site->setCanSimulate(true);
+}
+
+ModelSite *Model::addSite(const jovString &name, bool cooler, const jovTools::jovRect &bounds, int index,
+                          bool hasCellSize, float cellSize, bool simulates)
+{
+    if (findSite(name))
+        return nullptr;
+    std::unique_ptr<ModelSiteImp> made;
+    try {
+        if (cooler) {
+            made.reset(new CoolerModelSite(name, bounds, hasCellSize, cellSize));
+        } else {
+            const bool canSimulate = mSiteSimulationMode == SimulateAllSites ||
+                                     (mSiteSimulationMode == SimulateMarkedSites && simulates);
+            made.reset(new ModelSiteImp(name, canSimulate, bounds, hasCellSize, cellSize, mEdgeType,
+                                        mIntegratorType, mMaxIntegratorTimestep));
+        }
+    } catch (...) {
+        throw ZylModelException("Error creating model element");
+    }
+    ModelSiteImp *site = made.get();
+    ModelSiteImp *previousSelection = mSelectedSite;
+    const auto position = mSites.begin() + std::ptrdiff_t(insertPosition(index, mSites.size()));
+    bool inserted = false;
+    // Undoes the insertion so the model holds no pointer to a site that goes.
+    auto rollBack = [&] {
+        if (inserted)
+            mSites.erase(std::find(mSites.begin(), mSites.end(), site));
+        mSelectedSite = previousSelection;
+    };
+    try {
+        mSites.insert(position, site);
+        inserted = true;
+        if (!mSelectedSite)
+            selectSite(site);
+        if (mSimData) {
+            std::list<SpeciesImp *> species(mSpecies.begin(), mSpecies.end());
+            std::list<Environment *> environments(mEnvironments.begin(), mEnvironments.end());
+            if (!mSimData->addSite(site, species, environments, mEdgeType)) {
+                // A half-made site must not stay in the model's list.
+                rollBack();
+                return nullptr;
+            }
+        }
+    } catch (...) {
+        rollBack();
+        throw ZylModelException("Error creating model element");
+    }
+    return made.release();
+}
+
+Environment *Model::addEnvironment(const jovString &name, VariableType variableType, EnvironmentLayerType layerType,
+                                   float cellSize, int index)
+{
+    for (Environment *environment : mEnvironments) {
+        if (environment->getName() == name)
+            return nullptr;
+    }
+    Environment *environment = nullptr;
+    if (variableType == QuantitativeVariable)
+        environment = new QuantEnvironmentImp(name, layerType, cellSize);
+    else if (variableType == DiscreteVariable)
+        environment = new DiscreteEnvironmentImp(name, layerType, cellSize);
+    else
+        return nullptr;
+    mEnvironments.insert(mEnvironments.begin() + std::ptrdiff_t(insertPosition(index, mEnvironments.size())),
+                         environment);
+    // A site that has the environment already (or a cooler site) declines
+    // it; the environment stays in the model for the others.
+    for (ModelSiteImp *site : mSites)
+        site->addEnvironment(environment, cellSize);
+    return environment;
 }
 
 bool Model::loadModel(const jovString &path, std::vector<jovString> *errors)
@@ -527,6 +745,7 @@ bool Model::loadModel(const jovString &path, std::vector<jovString> *errors)
         return false;
     }
     createSimulationData(true);
+    initialize();
     mLastXMLLoadOk = true;
     return true;
 }

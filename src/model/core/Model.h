@@ -17,6 +17,7 @@
 
 namespace jovTools {
 class jovBinaryObject;
+class jovRect;
 }
 
 namespace ZylModel {
@@ -68,6 +69,10 @@ public:
     // organisms; until then sequences are left alone.
     using SequenceSetter = void (*)(Individual *individual, Sequence *sequence, const std::vector<char> &bases);
     static void setSequenceSetter(SequenceSetter setter);
+    // Puts a rule of a species or a site back to its start. Installed by the
+    // rule framework; until then those rules keep their state on a reset.
+    using RuleResetter = void (*)(ParameterOwnerImp *rule);
+    static void setRuleResetter(RuleResetter resetter);
     // Model functions made while a model file loads add themselves here.
     static std::vector<ModelFunction *> sLoadingModelFunctions;
 
@@ -98,7 +103,26 @@ public:
     ModelSite *getSelectedModelSite() override;
     float getMaxIntegratorTimestep() const { return mMaxIntegratorTimestep; }
 
+    // One global timestep: a pending reset first, then every site in order,
+    // the simulation model rules (at the global timestep before the
+    // advance), the lineage tree's leaves, the advance of the global
+    // timestep and the signal. Without a run only the flag is touched.
     VisibleModel *doStep() override;
+    // The current run to its start: the sites' environments, then the sites,
+    // the initialisation model rules and the tree root. Nothing without a run.
+    void initialize() override;
+    void initializeEnvironments();
+    // By the reset mode: the selected site, all sites (then initialize()) or a
+    // reload of the current run file; then the simulation model rules, the
+    // species and every registered parameter owner.
+    void reset() override;
+    // The site's rules and its running site (a null site is skipped); the
+    // interface's resetSelectedSite stays unprovided.
+    void resetSite(ModelSite *site);
+    void resetAllSites() override;
+    // Site and population rules (not immigration rules), then the run file
+    // read again; an unreadable or unnamed file leaves a fresh empty run.
+    void resetSimData() override;
     void setTimestep(unsigned int timestep) override;
     bool loadSimulationData(const jovTools::jovString &path, std::vector<jovTools::jovString> *errors) override;
     bool storeSimulationData(const jovTools::jovString &name, std::vector<jovTools::jovString> *errors) override;
@@ -121,6 +145,22 @@ public:
 
     // The model file; not written yet in this form.
     jovTools::jovXMLElement *makeXMLRepresentation() override;
+
+    // Makes a site (a cooler one, or one that simulates as the site
+    // simulation mode and simulates say) and inserts it before the site at
+    // index (appended when the index is negative or past the end). The first
+    // site becomes the selected one; with a run the site gets its running
+    // site at once. Null for a taken name or a site the run refuses (nothing
+    // kept); "Error creating model element" for a refused rectangle or a
+    // failure while wiring it in, the model then without the site.
+    ModelSite *addSite(const jovTools::jovString &name, bool cooler, const jovTools::jovRect &bounds, int index,
+                       bool hasCellSize, float cellSize, bool simulates);
+    using ConstructableModel::addSite;
+    // Makes a discrete (0) or quantitative (1) environment, inserts it like a
+    // site and gives it to every site in order. Null for a taken name or
+    // another variable type.
+    Environment *addEnvironment(const jovTools::jovString &name, VariableType variableType,
+                                EnvironmentLayerType layerType, float cellSize, int index);
 
     // Discards the run data and makes a fresh one (with a running site per
     // site when withSites is set).
@@ -187,7 +227,15 @@ protected:
     virtual void stepModel();
 
 private:
+    friend class ModelTestAccess;
     void initModel();
+    // Resets the rules of a species at a site: population rules, then
+    // (when withImmigration) immigration rules, simulation before initial.
+    void resetSpeciesRules(ModelSite *site, bool withImmigration);
+    void resetSiteRules(ModelSite *site);
+    // The site is selected; in selected-site mode it becomes the one that
+    // simulates.
+    void selectSite(ModelSiteImp *site);
     void updateParametersForOwner(ParameterOwnerImp *owner, bool registeredBefore,
                                   std::vector<ParameterOwnerImp *> &visited);
     // First match by exact name, or null.

@@ -2,6 +2,7 @@
 
 #include "model/site/ModelSiteImp.h"
 #include "model/site/SimulationSiteImp.h"
+#include "model/core/ZylModelException.h"
 
 #include "jovTools/util/jovBinaryFile.h"
 #include "jovTools/util/jovBinaryObject.h"
@@ -74,6 +75,40 @@ SimulationSite *SimulationData::addSite(ModelSiteImp *site, std::list<SpeciesImp
 void SimulationData::addTraitValue(Trait *) {}
 
 void SimulationData::resetTraits() {}
+
+void SimulationData::resetAllSites()
+{
+    try {
+        for (auto &entry : mSites)
+            entry.second->reset();
+    } catch (const ZylModelException &) {
+        throw;
+    } catch (...) {
+        throw ZylModelException("Error resetting model");
+    }
+    mGlobalTimestep = 0;
+    resetTraits();
+}
+
+bool SimulationData::resetSite(const jovString &name)
+{
+    for (auto &entry : mSites) {
+        if (!(entry.second->getName() == name))
+            continue;
+        try {
+            entry.second->reset();
+        } catch (...) {
+            throw ZylModelException("Error resetting model");
+        }
+        resetTraits();
+        return true;
+    }
+    return false;
+}
+
+void SimulationData::setTreeRoot() {}
+
+void SimulationData::updateTreeLeaves() {}
 
 bool SimulationData::addSpeciesVariant(const jovString &species, bool randomise, int max)
 {

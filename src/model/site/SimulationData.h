@@ -54,6 +54,17 @@ public:
                             std::list<Environment *> &environments, EdgeType edge);
     void addTraitValue(Trait *trait);
     void resetTraits();
+    // Every running site back to its start, global timestep 0, the lineage
+    // tree emptied and the model-level trait values set up again. A failing
+    // site throws "Error resetting model" (an engine exception passes on).
+    void resetAllSites();
+    // The same for the running site of that name only (the global timestep
+    // stays); false when the run has no such site.
+    bool resetSite(const jovTools::jovString &name);
+    // Lineage tree: roots it when it has no root yet; extends or ends its
+    // leaves after a step. Nothing while the run keeps no tree.
+    void setTreeRoot();
+    void updateTreeLeaves();
     // False when max is negative or the species has a record already.
     bool addSpeciesVariant(const jovTools::jovString &species, bool randomise, int max);
     bool hasSpeciesVariant(const jovTools::jovString &species) const;
