@@ -192,7 +192,6 @@ bool ZylTree::loadTree(jovTools::jovStreamable *stream)
 {
     if (mRoot || !stream)
         return false;
-    mLoadedNodes = 0;
     try {
         for (;;) {
             const char tag = stream->readNextChar();
@@ -222,14 +221,19 @@ bool ZylTree::loadNode(jovTools::jovStreamable *stream, jovNode *node)
     // announced but not yet read.
     std::vector<std::pair<jovNode *, int>> pending;
     pending.emplace_back(node, 0);
+    int made = 0;
     try {
         while (!pending.empty()) {
             auto &top = pending.back();
             if (top.second > 0) {
                 --top.second;
-                if (++mLoadedNodes > kMaxStoredNodes || int(pending.size()) >= kMaxStoredDepth)
+                if (++made > kMaxStoredNodes || int(pending.size()) >= kMaxStoredDepth)
                     return false;
-                jovNode *child = new jovNode(top.first);
+                // Appended directly: a new node cannot be among the children
+                // yet, and the duplicate check would make wide nodes quadratic.
+                jovNode *child = new jovNode(nullptr);
+                child->parentNode = top.first;
+                top.first->childNodes.push_back(child);
                 pending.emplace_back(child, 0);
                 continue;
             }

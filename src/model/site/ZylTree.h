@@ -53,14 +53,14 @@ public:
     void createLeafMap(jovTools::jovNode *node);
 
     // Limits on a stored tree, so a damaged or forged block cannot exhaust
-    // memory or the stack (deleting a node recurses through its subtree).
-    static const int kMaxStoredNodes = 1000000;
+    // memory or the stack (deleting a node recurses through its subtree). A
+    // run's tree has a node per split, migration and marker.
+    static const int kMaxStoredNodes = 200000;
     static const int kMaxStoredDepth = 10000;
 
 private:
     jovTools::jovNode *mRoot = nullptr;
     std::map<jovTools::jovString, jovTools::jovNode *> mLeaves;
-    int mLoadedNodes = 0;
 };
 
 } // namespace ZylModel

@@ -261,6 +261,24 @@ TEST(ZylTree, DamagedOrForgedBlocksAnswerFalseWithoutReadingPastTheEnd)
         EXPECT_EQ(copy.loadTree(&chain), depth < ZylTree::kMaxStoredDepth) << depth;
     }
 
+    // A complete block with more nodes than any run grows is refused.
+    {
+        jovBinaryObject wide("wide");
+        wide.write('r');
+        const short most = 32767;
+        int children = 0;
+        while (children <= ZylTree::kMaxStoredNodes) {
+            wide.write('c');
+            wide.write(&most, 1);
+            children += most;
+        }
+        const std::string ends(size_t(children) + 2, 'e');
+        wide.write(ends.data(), int(ends.size()));
+        ASSERT_TRUE(wide.loadInputBuffer());
+        ZylTree copy;
+        EXPECT_FALSE(copy.loadTree(&wide));
+    }
+
     // Odd values are read safely: a timestep no int holds, a negative count,
     // stray bytes between records.
     jovBinaryObject odd("odd");
