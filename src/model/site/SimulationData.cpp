@@ -3,6 +3,7 @@
 #include "model/site/ModelSiteImp.h"
 #include "model/site/SimulationSiteImp.h"
 #include "model/core/ZylModelException.h"
+#include "model/site/ZylTree.h"
 
 #include "jovTools/util/jovBinaryFile.h"
 #include "jovTools/util/jovBinaryObject.h"
@@ -18,10 +19,14 @@ const int kRecordVersion = 1;
 const int kMaxVariantRecords = 100000;
 }
 
-SimulationData::SimulationData(TraitOwnerImp *traits, bool withTree) : mTraits(traits), mWithTree(withTree) {}
+SimulationData::SimulationData(TraitOwnerImp *traits, bool withTree)
+    : mTraits(traits), mWithTree(withTree), mTree(withTree ? new ZylTree : nullptr)
+{
+}
 
 SimulationData::~SimulationData()
 {
+    delete mTree;
     for (auto &entry : mSites) {
         if (entry.first->getSimulationSiteImp() == entry.second)
             entry.first->setSimulationSite(nullptr);
@@ -44,6 +49,11 @@ SimulationSite *SimulationData::getSimulationSite(const jovString &name)
         if (entry.second->getName().IsSameAs(name, true))
             return entry.second;
     return nullptr;
+}
+
+jovTools::jovNode *SimulationData::getTreeRoot()
+{
+    return mTree ? mTree->getRootNode() : nullptr;
 }
 
 void SimulationData::setEdgeType(EdgeType type)
@@ -140,13 +150,17 @@ bool SimulationData::storeSimData(jovTools::jovStreamable *out)
             out->write(record.randomise ? '1' : '0');
             out->write(&record.max, 1);
         }
+        if (mTree) {
+            out->write('r');
+            mTree->saveTree(out);
+        }
     } catch (...) {
         return false;
     }
     return true;
 }
 
-bool SimulationData::readRecords(jovTools::jovStreamable &in)
+bool SimulationData::readRecords(jovTools::jovStreamable &in, std::vector<jovString> *messages)
 {
     try {
         if (in.readNextString() != kRecordMark || in.readNextInt() != kRecordVersion)
@@ -165,6 +179,17 @@ bool SimulationData::readRecords(jovTools::jovStreamable &in)
         }
         mGlobalTimestep = unsigned(timestep);
         mVariants.swap(variants);
+        // The lineage tree follows when the stored run kept one. A run that
+        // keeps none still reads it whole (into a scratch tree) so nothing
+        // after it is read out of step.
+        if (in.getReadPosition() < in.getBufferLength() && in.readNextChar() == 'r') {
+            ZylTree scratch;
+            if (!(mTree ? mTree : &scratch)->loadTree(&in)) {
+                if (messages)
+                    messages->push_back("Error loading simulation data tree");
+                return false;
+            }
+        }
     } catch (...) {
         return false;
     }
@@ -189,7 +214,7 @@ bool SimulationData::loadSimulationData(const jovString &path, VisibleModel *, s
             messages->push_back("Simulation data not found or opened");
         return false;
     }
-    return readRecords(file);
+    return readRecords(file, messages);
 }
 
 bool SimulationData::loadStoredSimulationData(jovTools::jovBinaryObject *object, VisibleModel *,
@@ -200,7 +225,7 @@ bool SimulationData::loadStoredSimulationData(jovTools::jovBinaryObject *object,
             messages->push_back("Simulation data not found or opened");
         return false;
     }
-    return readRecords(*object);
+    return readRecords(*object, messages);
 }
 
 } // namespace ZylModel

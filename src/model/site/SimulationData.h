@@ -23,6 +23,7 @@ class ModelSiteImp;
 class SimulationSiteImp;
 class SpeciesImp;
 class TraitOwnerImp;
+class ZylTree;
 
 class SimulationData : public TweakableSimulationData
 {
@@ -38,10 +39,12 @@ public:
     // In the order the sites were added.
     std::vector<SimulationSite *> getAllSimulationSites() override;
     SimulationSite *getSimulationSite(const jovTools::jovString &name) override;
-    jovTools::jovNode *getTreeRoot() override { return nullptr; }
+    jovTools::jovNode *getTreeRoot() override;
     bool saveSimulationData(const jovTools::jovString &path) override;
 
     bool hasTree() const { return mWithTree; }
+    // The run's lineage tree; null when the run keeps none.
+    ZylTree *getTree() { return mTree; }
     void setGlobalTimestep(unsigned int timestep) { mGlobalTimestep = timestep; }
     void incrementGlobalTimestep() { ++mGlobalTimestep; }
     // The same edge type on every running site.
@@ -83,10 +86,11 @@ private:
         bool randomise;
         int max;
     };
-    bool readRecords(jovTools::jovStreamable &in);
+    bool readRecords(jovTools::jovStreamable &in, std::vector<jovTools::jovString> *messages);
 
     TraitOwnerImp *mTraits;
     bool mWithTree;
+    ZylTree *mTree = nullptr;
     unsigned int mGlobalTimestep = 0;
     EdgeType mEdgeType = ReflectingEdge;
     std::vector<VariantRecord> mVariants;
