@@ -14,6 +14,8 @@
 
 #include "jovTools/calc/jovRandom.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -131,46 +133,12 @@ BENCHMARK(BM_GridCircle);
 BENCHMARK(BM_PlainGenderAndTag);
 BENCHMARK(BM_GenderAndTag);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                mTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        ratio("grid circle search / scan of every individual", "BM_GridCircle", "BM_ScanAllForCircle");
-        ratio("gender and tag of an individual / plain member reads", "BM_GenderAndTag", "BM_PlainGenderAndTag");
-    }
-
-private:
-    void ratio(const char *label, const std::string &ours, const std::string &reference) const
-    {
-        const auto a = mTimes.find(ours);
-        const auto b = mTimes.find(reference);
-        if (a != mTimes.end() && b != mTimes.end() && b->second > 0)
-            std::printf("ratio %s: %.2f\n", label, a->second / b->second);
-    }
-
-    std::map<std::string, double> mTimes;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::runWithRatios(
+        argc, argv,
+        {{"grid circle search / scan of every individual", "BM_GridCircle", "BM_ScanAllForCircle"},
+         {"gender and tag of an individual / plain member reads", "BM_GenderAndTag", "BM_PlainGenderAndTag"}});
 }

@@ -12,6 +12,8 @@
 
 #include "jovTools/calc/jovRandom.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -155,48 +157,13 @@ BENCHMARK(BM_GridBlock);
 BENCHMARK(BM_PlainLoopOverIndividuals);
 BENCHMARK(BM_SiteStep);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                mTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        ratio("grid circle query / linear scan", "BM_GridCircle", "BM_LinearScanCircle");
-        ratio("grid block query across wrapping edges / linear scan", "BM_GridBlock", "BM_LinearScanBlock");
-        ratio("site step without rules / plain loop over the individuals", "BM_SiteStep",
-              "BM_PlainLoopOverIndividuals");
-    }
-
-private:
-    void ratio(const char *label, const std::string &ours, const std::string &reference) const
-    {
-        const auto a = mTimes.find(ours);
-        const auto b = mTimes.find(reference);
-        if (a != mTimes.end() && b != mTimes.end() && b->second > 0)
-            std::printf("ratio %s: %.2f\n", label, a->second / b->second);
-    }
-
-    std::map<std::string, double> mTimes;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::runWithRatios(
+        argc, argv,
+        {{"grid circle query / linear scan", "BM_GridCircle", "BM_LinearScanCircle"},
+         {"grid block query across wrapping edges / linear scan", "BM_GridBlock", "BM_LinearScanBlock"},
+         {"site step without rules / plain loop over the individuals", "BM_SiteStep", "BM_PlainLoopOverIndividuals"}});
 }

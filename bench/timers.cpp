@@ -9,6 +9,8 @@
 #include "model/core/ModelTimer.h"
 #include "model/param/ScalarParameters.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -82,46 +84,12 @@ BENCHMARK(BM_PlainPeriodCheck);
 BENCHMARK(BM_PeriodicTimerCheck);
 BENCHMARK(BM_LooseTimerCheck);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                mTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        ratio("periodic timer / plain period check", "BM_PeriodicTimerCheck", "BM_PlainPeriodCheck");
-        ratio("loosely periodic timer / plain period check", "BM_LooseTimerCheck", "BM_PlainPeriodCheck");
-    }
-
-private:
-    void ratio(const char *label, const std::string &ours, const std::string &reference) const
-    {
-        const auto a = mTimes.find(ours);
-        const auto b = mTimes.find(reference);
-        if (a != mTimes.end() && b != mTimes.end() && b->second > 0)
-            std::printf("ratio %s: %.2f\n", label, a->second / b->second);
-    }
-
-    std::map<std::string, double> mTimes;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::runWithRatios(
+        argc, argv,
+        {{"periodic timer / plain period check", "BM_PeriodicTimerCheck", "BM_PlainPeriodCheck"},
+         {"loosely periodic timer / plain period check", "BM_LooseTimerCheck", "BM_PlainPeriodCheck"}});
 }
