@@ -82,6 +82,14 @@ void RuleBaseOld::resetGetters()
         getter->resetGetter();
 }
 
+void RuleBaseOld::checkBindings(std::vector<jovString> *) {}
+
+void RuleBaseOld::reportUnboundRole(const jovString &role, std::vector<jovString> *errors) const
+{
+    if (errors)
+        errors->push_back("No info getter or function bound to " + role + " for rule " + mRuleName);
+}
+
 jovFunction *RuleBaseOld::getFunction(const jovString &useName) const
 {
     const auto it = mFunctionsByUseName.find(useName);
@@ -115,6 +123,7 @@ bool RuleBaseOld::loadElementValues(jovXMLElement *element, const std::vector<In
     const bool loaded = loadParameters(element->getChildren(jovString("Parameter"), false, false), pendingLinks, errors);
     setInfoGetters(element, getters ? *getters : mInfoGetters, errors);
     setFunctions(element, functions ? *functions : mFunctionsById, errors);
+    checkBindings(errors);
     return loaded;
 }
 

@@ -80,6 +80,10 @@ public:
     virtual InfoGetterUseNameVecHolder *getInfoGetters();
     // Forgets the cached answers of the rule's own getters, in order.
     virtual void resetGetters();
+    // Called once the bindings are read: a rule reports each role it needs
+    // that is still unbound (reportUnboundRole); nothing here. A rule with an
+    // unbound role does nothing when it runs.
+    virtual void checkBindings(std::vector<jovTools::jovString> *errors);
 
     const std::vector<InfoGetter *> &getOwnInfoGetters() const { return mInfoGetters; }
     const RuleFunctionMap &getFunctionsById() const { return mFunctionsById; }
@@ -90,7 +94,8 @@ public:
     void loadRule(jovTools::jovXMLElement *element, VisibleModel *model, std::vector<TempLinkedParamValue> &pendingLinks,
                   std::vector<jovTools::jovString> *errors);
     // Parameters, then "UseInfoGetter", then "UseFunction" bindings, resolved
-    // in the given scope (the rule's own getters and functions when null).
+    // in the given scope (the rule's own getters and functions when null),
+    // then the check of the bindings.
     // Answers what loading the parameters answered.
     bool loadElementValues(jovTools::jovXMLElement *element, const std::vector<InfoGetter *> *getters,
                            const RuleFunctionMap *functions, std::vector<TempLinkedParamValue> &pendingLinks,
@@ -107,6 +112,8 @@ protected:
                         std::vector<jovTools::jovString> *errors);
     void setFunctions(jovTools::jovXMLElement *element, const RuleFunctionMap &functions,
                       std::vector<jovTools::jovString> *errors);
+    // Adds "No info getter or function bound to <role> for rule <name>".
+    void reportUnboundRole(const jovTools::jovString &role, std::vector<jovTools::jovString> *errors) const;
     // Drops the getter list without deleting the getters (their owner does).
     void clearInfoGetterList() { mInfoGetters.clear(); }
 

@@ -107,6 +107,34 @@ private:
     ZylModel::BoolParameter *mAnswer = nullptr;
 };
 
+// Needs a getter in the role "prey" and a function in "growth"; without
+// either it does nothing and lets the chain go on.
+class HunterRule : public BehaviorRule
+{
+public:
+    using BehaviorRule::BehaviorRule;
+    bool doRule(ZylModel::Individual *, ZylModel::SimulationSite *) override
+    {
+        if (!prey || !getFunction("growth"))
+            return true;
+        gRuleRuns.push_back("hunted");
+        return false;
+    }
+    void setInfoGetter(const jovString &useName, InfoGetter *getter, std::vector<jovString> *) override
+    {
+        if (useName.IsSameAs("prey", true))
+            prey = getter;
+    }
+    void checkBindings(std::vector<jovString> *errors) override
+    {
+        if (!prey)
+            reportUnboundRole("prey", errors);
+        if (!getFunction("growth"))
+            reportUnboundRole("growth", errors);
+    }
+    InfoGetter *prey = nullptr;
+};
+
 // Counts its resets; made from "InfoGetter" elements with an "InfoGetterID".
 class CountingGetter : public InfoGetter
 {
@@ -139,6 +167,11 @@ protected:
                                     [](const jovString &name, const jovString &nick, ZylModel::VisibleModel *model,
                                        ZylModel::SpeciesImp *species) {
                                         return new AnswerRule(name, nick, model, species);
+                                    });
+        BehaviorRule::factory().add("Test Hunter",
+                                    [](const jovString &name, const jovString &nick, ZylModel::VisibleModel *model,
+                                       ZylModel::SpeciesImp *species) {
+                                        return new HunterRule(name, nick, model, species);
                                     });
         InfoGetter::setLoader(&loadCountingGetter);
         gRuleRuns.clear();
@@ -265,6 +298,45 @@ TEST_F(RuleLoading, BindingsResolveInTheEnclosingScopeFirst)
     rule->resetGetters();
     for (InfoGetter *getter : {outer[0], outer[1], inner[0], inner[1]})
         EXPECT_EQ(static_cast<CountingGetter *>(getter)->resets, 1);
+}
+
+TEST_F(RuleLoading, UnboundRolesAreReportedOnceAndDoNothing)
+{
+    struct Case
+    {
+        const char *bindings;
+        std::vector<jovString> messages;
+        bool result;
+    };
+    const std::vector<Case> cases = {
+        {"<UseInfoGetter><UseName>prey</UseName><InfoGetterID>g</InfoGetterID></UseInfoGetter>"
+         "<UseFunction><UseName>growth</UseName><FunctionID>hcurve</FunctionID></UseFunction>",
+         {},
+         false},
+        {"<UseFunction><UseName>growth</UseName><FunctionID>hcurve</FunctionID></UseFunction>",
+         {"No info getter or function bound to prey for rule Test Hunter"},
+         true},
+        {"<UseInfoGetter><UseName>prey</UseName><InfoGetterID>missing</InfoGetterID></UseInfoGetter>",
+         {"Could not find info getter missing for rule Test Hunter",
+          "No info getter or function bound to prey for rule Test Hunter",
+          "No info getter or function bound to growth for rule Test Hunter"},
+         true},
+    };
+    for (const Case &c : cases) {
+        errors.clear();
+        gRuleRuns.clear();
+        const std::string xml = std::string("<BehaviorRule>"
+                                            "<Function><Type>sigmoid</Type><Id>hcurve</Id></Function>"
+                                            "<InfoGetter><InfoGetterID>g</InfoGetterID></InfoGetter>"
+                                            "<BehaviorRule><RuleName>Test Hunter</RuleName>") +
+                                c.bindings + "</BehaviorRule>" + answer("after", true) + "</BehaviorRule>";
+        std::unique_ptr<BehaviorRule> rule = load(xml.c_str());
+        ASSERT_TRUE(rule) << c.bindings;
+        EXPECT_EQ(errors, c.messages) << c.bindings;
+        EXPECT_EQ(rule->doRules(nullptr, nullptr), c.result) << c.bindings;
+        EXPECT_EQ(gRuleRuns, c.result ? std::vector<jovString>{"after"} : std::vector<jovString>{"hunted"})
+            << c.bindings;
+    }
 }
 
 TEST_F(RuleLoading, WrittenRulesReadBackTheSame)
