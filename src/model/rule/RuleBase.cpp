@@ -14,10 +14,12 @@ using jovTools::jovXMLElement;
 
 namespace {
 
-// The text of the element's first child of that name, as written.
-jovString ruleBaseChildText(jovXMLElement *element, const char *name)
+// The text of the element's first child of that name, as written; present
+// tells whether there was such a child.
+jovString ruleBaseChildText(jovXMLElement *element, const char *name, bool &present)
 {
     jovXMLElement *child = element->getFirstChild(name);
+    present = present && child;
     return child ? child->getValue(false) : jovString();
 }
 
@@ -131,10 +133,12 @@ void RuleBaseOld::setInfoGetters(jovXMLElement *element, const std::vector<InfoG
                                  std::vector<jovString> *errors)
 {
     for (jovXMLElement *child : element->getChildren(jovString("UseInfoGetter"), false, false)) {
-        const jovString useName = ruleBaseChildText(child, "UseName");
-        const jovString id = ruleBaseChildText(child, "InfoGetterID");
+        // A binding without its use name or id binds nothing.
+        bool complete = true;
+        const jovString useName = ruleBaseChildText(child, "UseName", complete);
+        const jovString id = ruleBaseChildText(child, "InfoGetterID", complete);
         InfoGetter *found = nullptr;
-        for (InfoGetter *getter : getters) {
+        for (InfoGetter *getter : complete ? getters : std::vector<InfoGetter *>()) {
             if (getter && getter->getID().IsSameAs(id, true)) {
                 found = getter;
                 break;
@@ -151,9 +155,10 @@ void RuleBaseOld::setFunctions(jovXMLElement *element, const RuleFunctionMap &fu
                                std::vector<jovString> *errors)
 {
     for (jovXMLElement *child : element->getChildren(jovString("UseFunction"), false, false)) {
-        const jovString useName = ruleBaseChildText(child, "UseName");
-        const jovString id = ruleBaseChildText(child, "FunctionID");
-        const auto it = functions.find(id);
+        bool complete = true;
+        const jovString useName = ruleBaseChildText(child, "UseName", complete);
+        const jovString id = ruleBaseChildText(child, "FunctionID", complete);
+        const auto it = complete ? functions.find(id) : functions.end();
         if (it != functions.end() && it->second) {
             setFunction(useName, it->second, errors);
             mFunctionBindings.push_back({useName, id});

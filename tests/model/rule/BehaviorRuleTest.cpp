@@ -316,6 +316,15 @@ TEST_F(RuleLoading, UnboundRolesAreReportedOnceAndDoNothing)
         {"<UseFunction><UseName>growth</UseName><FunctionID>hcurve</FunctionID></UseFunction>",
          {"No info getter or function bound to prey for rule Test Hunter"},
          true},
+        // A binding lacking its use name or id binds nothing, not even a
+        // getter or function of an empty id or use name.
+        {"<InfoGetter/><Function><Type>sigmoid</Type></Function>"
+         "<UseInfoGetter><UseName>prey</UseName></UseInfoGetter>"
+         "<UseFunction><FunctionID>hcurve</FunctionID></UseFunction>",
+         {"Could not find info getter  for rule Test Hunter", "Could not find function hcurve for rule Test Hunter",
+          "No info getter or function bound to prey for rule Test Hunter",
+          "No info getter or function bound to growth for rule Test Hunter"},
+         true},
         {"<UseInfoGetter><UseName>prey</UseName><InfoGetterID>missing</InfoGetterID></UseInfoGetter>",
          {"Could not find info getter missing for rule Test Hunter",
           "No info getter or function bound to prey for rule Test Hunter",
