@@ -1,6 +1,8 @@
 // Behaviour rules: the chain, loading with nested scopes, role bindings, the
 // writer, and the per-individual run without allocation.
 
+#include "model/organism/SpeciesImp.h"
+#include "model/organism/TraitBase.h"
 #include "model/param/ScalarParameters.h"
 #include "model/rule/BehaviorRule.h"
 #include "model/rule/InfoGetter.h"
@@ -409,6 +411,41 @@ TEST_F(RuleLoading, RunningAChainAllocatesNothing)
     EXPECT_TRUE(all);
     EXPECT_EQ(gRuleAllocations.load(), 0);
 #endif
+}
+
+TEST_F(RuleLoading, TraitsOfASpeciesReadTheirInitialisingRule)
+{
+    struct Case
+    {
+        const char *rule;
+        bool made;
+        std::vector<jovString> errors;
+    };
+    const std::vector<Case> cases = {
+        {"<RuleName>Test Answer</RuleName><Nickname>init</Nickname>", true, {}},
+        {"<RuleName>Nowhere</RuleName>",
+         false,
+         {"Behavior Rule 'Nowhere' is not a known rule.", "Trait init behavior rule load error"}},
+    };
+    for (const Case &c : cases) {
+        ZylModel::SpeciesImp vole("Vole");
+        errors.clear();
+        const std::string xml = std::string("<Trait><TraitName>Size</TraitName><QuantitativeTrait>"
+                                            "<DefaultValue>1</DefaultValue><InitializingBehaviorRule>") +
+                                c.rule + "</InitializingBehaviorRule></QuantitativeTrait></Trait>";
+        std::unique_ptr<jovXMLElement> element(jovXMLElement::createFromString(xml.c_str()));
+        ASSERT_TRUE(element);
+        vole.loadTraits(nullptr, {element.get()}, nullptr, links, &errors);
+        EXPECT_EQ(errors, c.errors) << c.rule;
+        ZylModel::Trait *size = vole.getTrait("Size");
+        ASSERT_TRUE(size) << c.rule;
+        BehaviorRule *rule = dynamic_cast<ZylModel::TraitCommon *>(size)->getInitializingRule();
+        EXPECT_EQ(rule != nullptr, c.made) << c.rule;
+        if (rule) {
+            EXPECT_EQ(rule->getSpecies(), &vole);
+            EXPECT_EQ(rule->getName(), jovString("init"));
+        }
+    }
 }
 
 TEST(RuleGuard, OnlyTheEnginesExceptionLeavesARule)
