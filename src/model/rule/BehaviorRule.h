@@ -15,7 +15,6 @@
 #include "model/core/ZylModelException.h"
 #include "model/rule/RuleBase.h"
 
-#include <exception>
 #include <vector>
 
 namespace ZylModel {
