@@ -5,6 +5,7 @@
 #include "model/core/ZylModelException.h"
 #include "model/organism/AlleleToDiscTraitMap.h"
 #include "model/param/ParameterKinds.h"
+#include "model/rule/BehaviorRule.h"
 
 #include "jovTools/calc/jovIntegrator.h"
 #include "jovTools/util/jovTextFile.h"
@@ -42,6 +43,7 @@ void registerEngine()
     registerParameterKinds();
     registerGeneticMaps();
     registerModelTimers();
+    registerBehaviorRules();
 }
 
 bool engineRegistered()

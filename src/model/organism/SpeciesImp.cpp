@@ -295,6 +295,16 @@ bool SpeciesImp::addChromosome(ChromosomeImp *chromosome)
 
 // ---- behaviour rules ----
 
+BehaviorRule *SpeciesImp::loadInitializingRule(jovTools::jovXMLElement *element, VisibleModel *model,
+                                               std::vector<TempLinkedParamValue> &pendingLinks,
+                                               std::vector<jovString> *errors)
+{
+    BehaviorRule *rule = BehaviorRule::loadBehaviorRule(element, {}, {}, model, this, pendingLinks, errors);
+    if (rule && model)
+        model->registerParameterOwner(rule);
+    return rule;
+}
+
 void SpeciesImp::setBehaviorRules(BehaviorRule *simRule, BehaviorRule *initRule)
 {
     if (mSimBehaviorRule != simRule) {

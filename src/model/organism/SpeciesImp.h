@@ -247,6 +247,13 @@ public:
     // parent is a non-gamete individual of this species.
     std::vector<Individual *> makeGametes(Individual *parent, int count) override;
 
+protected:
+    // A trait's initialising rule: a behaviour rule of this species, read with
+    // nothing in scope and registered with the model.
+    BehaviorRule *loadInitializingRule(jovTools::jovXMLElement *element, VisibleModel *model,
+                                       std::vector<TempLinkedParamValue> &pendingLinks,
+                                       std::vector<jovTools::jovString> *errors) override;
+
 private:
     template <class Rule>
     using SiteRules = std::map<ModelSite *, std::vector<Rule *>>;

@@ -1,24 +1,107 @@
 #pragma once
-// A species' behaviour rule, run for one individual at one running site.
-// Least form: what trait definitions need of their initialising rule (run it,
-// destroy it); the rule framework proper replaces it.
+// A species' behaviour rule, run for one individual at one running site. A
+// rule may own sub-rules: the chain runs the rule and then its sub-rules in
+// order and stops at the first that answers false (typically because the
+// individual died or was eaten); the false reaches the caller. A rule
+// without a name of its own is a plain container.
+//
+// Rules are made by name from the table factory(), which each rule family
+// fills from registerBehaviorRules() at start-up; loadBehaviorRule reads a
+// "BehaviorRule" element with everything nested in it. A nested rule sees
+// the getters and functions of the rules around it; on an id clash the
+// enclosing rule's definition wins.
+
+#include "model/core/Factory.h"
+#include "model/core/ZylModelException.h"
+#include "model/rule/RuleBase.h"
+
+#include <vector>
 
 namespace ZylModel {
 
 class Individual;
 class SimulationSite;
+class SpeciesImp;
 
-class BehaviorRule
+class BehaviorRule : public RuleBaseOld
 {
 public:
-    virtual ~BehaviorRule() = default;
-    // Runs the rule once; false stops the chain it belongs to.
-    virtual bool doRule(Individual *individual, SimulationSite *site) = 0;
-    // The rule and then its sub-rules while each answers true; the least
-    // form has no sub-rules.
-    virtual bool doRules(Individual *individual, SimulationSite *site) { return doRule(individual, site); }
-    // Clears the cached answers of the rule's information getters.
-    virtual void resetGetters() {}
+    // Makers get the rule's kind name, its nickname, the model and the species.
+    using Maker = Factory<BehaviorRule, const jovTools::jovString &, const jovTools::jovString &, VisibleModel *,
+                          SpeciesImp *>;
+
+    BehaviorRule(const jovTools::jovString &ruleName, const jovTools::jovString &nickname, VisibleModel *model,
+                 SpeciesImp *species);
+    // A nameless container of no model and no species.
+    BehaviorRule();
+    ~BehaviorRule() override;
+
+    SpeciesImp *getSpecies() const { return mSpecies; }
+
+    // The rule's own action; true lets the chain go on. The base does nothing.
+    virtual bool doRule(Individual *individual, SimulationSite *site);
+    // The rule and then its sub-rules while each answers true.
+    virtual bool doRules(Individual *individual, SimulationSite *site);
+    // Own getters, then each sub-rule's, depth first.
+    void resetGetters() override;
+
+    // Appends the sub-rule (owned from then on) and files it as a sub-owner.
+    void addSubrule(BehaviorRule *rule);
+    int getNumSubrules() const { return int(mSubrules.size()); }
+    // Null outside the list.
+    BehaviorRule *getSubrule(int index) const;
+
+    // "BehaviorRule", filled by completeXMLRepresentation.
+    jovTools::jovXMLElement *makeXMLRepresentation() override;
+    // The common parts under "RuleName", then each sub-rule in order.
+    virtual void completeXMLRepresentation(jovTools::jovXMLElement *element);
+
+    // The table rule families register their kinds into (exact names).
+    static Maker &factory();
+    // A new rule of the kind named, or null with "Behavior Rule '<name>' is
+    // not a known rule." added to the errors.
+    static BehaviorRule *makeBehaviorRule(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                                          VisibleModel *model, SpeciesImp *species,
+                                          std::vector<jovTools::jovString> *errors);
+    // The rule a "BehaviorRule" element describes, with its nested rules, or
+    // null when its name is unknown (nothing nested is read then). The scope
+    // is taken by value: nothing a nested rule defines reaches its caller.
+    static BehaviorRule *loadBehaviorRule(jovTools::jovXMLElement *element, std::vector<InfoGetter *> scopeGetters,
+                                          RuleFunctionMap scopeFunctions, VisibleModel *model, SpeciesImp *species,
+                                          std::vector<TempLinkedParamValue> &pendingLinks,
+                                          std::vector<jovTools::jovString> *errors);
+
+protected:
+    // Called by the loader after the nested rules, before the parameters:
+    // a rule that reads further children of its own (the cases of a
+    // condition) does it here, in the scope of getters of this rule and the
+    // functions received from the enclosing rule. Nothing here.
+    virtual void loadRuleParts(jovTools::jovXMLElement *element, const std::vector<InfoGetter *> &scopeGetters,
+                               const RuleFunctionMap &receivedFunctions,
+                               std::vector<TempLinkedParamValue> &pendingLinks,
+                               std::vector<jovTools::jovString> *errors);
+
+    // Runs a rule body so that only the engine's exception leaves it: the
+    // engine's exception passes with its message, anything else becomes
+    // "Simulation error".
+    template <class Body>
+    static bool guardRule(Body &&body)
+    {
+        try {
+            return body();
+        } catch (const ZylModelException &failure) {
+            throw ZylModelException(failure.message);
+        } catch (...) {
+            throw ZylModelException("Simulation error");
+        }
+    }
+
+private:
+    SpeciesImp *mSpecies = nullptr;
+    std::vector<BehaviorRule *> mSubrules;
 };
+
+// Fills BehaviorRule::factory(); called once from registerEngine().
+void registerBehaviorRules();
 
 } // namespace ZylModel
