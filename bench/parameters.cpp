@@ -6,8 +6,8 @@
 
 #include "model/param/ScalarParameters.h"
 
-#include "jovTools/util/Listener.h"
-#include "jovTools/util/ListenerEvent.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/events/ListenerEvent.h"
 
 #include "RatioReporter.h"
 

@@ -4,15 +4,14 @@
 #
 # Layers, lowest first; a file may include headers of its own layer and of
 # the layers below it, never of a layer beside or above it:
-#   0 jovcore     src/jovTools (all but widgets/)
-#   1 jovwidgets  src/jovTools/widgets
+#   0 jovcore     src/jovTools (all but ui/)
+#   1 jovwidgets  src/jovTools/ui
 #   1 zylmodel    src/model
 #   2 action      src/action      (the runtime library, lowest part)
 #   3 data        src/data
 #   4 app         src/app
 #   5 main        src/app/main.cpp, the composition root
-# Headers are named by their path from src/; only the engine still uses bare
-# names for its own headers and the former utility folders (util/, ui/).
+# Headers are named by their path from src/.
 cmake_minimum_required(VERSION 3.18)
 
 if(NOT VORNIK_SOURCE_DIR)
@@ -27,10 +26,9 @@ set(rank_action 2)
 set(rank_data 3)
 set(rank_app 4)
 set(rank_main 5)
-set(engine_headers Model.h VisibleModel.h ZylModelException.h ZylModelGlobals.h)
 
 function(layer_of_file rel out)
-  if(rel MATCHES "^jovTools/widgets/")
+  if(rel MATCHES "^jovTools/ui/")
     set(layer jovwidgets)
   elseif(rel MATCHES "^jovTools/")
     set(layer jovcore)
@@ -61,17 +59,11 @@ foreach(rel ${files})
     if(header MATCHES "\\.moc$|^moc_")
       continue()
     endif()
-    if(name IN_LIST engine_headers)
-      set(target zylmodel)
-    elseif(header MATCHES "^jovTools/(util|ui)/")
-      if(NOT own STREQUAL "zylmodel")
-        list(APPEND failures "src/${rel}: includes ${header} by a former folder; name its topic folder")
-      endif()
+    if(header MATCHES "^jovTools/util/")
+      list(APPEND failures "src/${rel}: includes ${header} by a former folder; name its topic folder")
       continue()
     elseif(NOT header MATCHES "/")
-      if(NOT own STREQUAL "zylmodel")
-        list(APPEND failures "src/${rel}: includes ${header} without its path from src/")
-      endif()
+      list(APPEND failures "src/${rel}: includes ${header} without its path from src/")
       continue()
     else()
       layer_of_file(${header} target)

@@ -6,7 +6,7 @@
 #include "data/DataCommands.h"
 #include "data/TableDataFormatter.h"
 #include "jovTools/calc/jovFunction.h"
-#include "jovTools/widgets/jovMessageBoxPrompt.h"
+#include "jovTools/ui/jovMessageBoxPrompt.h"
 #include "jovTools/base/jovPrompt.h"
 #include "model/core/EngineAlert.h"
 #include "model/core/EngineRegistration.h"

@@ -194,8 +194,9 @@ TEST_F(AppModules, StartModuleThatCannotLoadIsNamedWithTheErrorOfThePropertiesFi
         if (*c.xmlError)
             expected += " XML error in " + props.toStdString() + c.xmlError;
         EXPECT_NE(out.find(expected), std::string::npos) << out;
-        if (!*c.xmlError)
+        if (!*c.xmlError) {
             EXPECT_EQ(out.find("XML error"), std::string::npos) << out;
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 // The bridge from toolkit signals to named events, and the selected flag.
 #include "../state/events_test_support.h"
 
-#include "jovTools/widgets/jovQtEventBroadcaster.h"
+#include "jovTools/ui/jovQtEventBroadcaster.h"
 #include "jovTools/base/jovSelectable.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // prompt service at start-up; until then alerts go to standard error, so the
 // engine runs headless and in tests without a window system.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 namespace ZylModel {
 

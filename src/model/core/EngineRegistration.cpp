@@ -8,7 +8,7 @@
 #include "model/rule/BehaviorRule.h"
 
 #include "jovTools/calc/jovIntegrator.h"
-#include "jovTools/util/jovTextFile.h"
+#include "jovTools/files/jovTextFile.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 namespace ZylModel {

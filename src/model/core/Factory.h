@@ -6,7 +6,7 @@
 // order they were added; a lookup is one hash probe, never a chain of
 // comparisons.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <functional>
 #include <unordered_map>

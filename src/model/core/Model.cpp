@@ -11,7 +11,7 @@
 #include "model/organism/TraitValueOwnerImp.h"
 #include "model/param/ParameterOwnerImp.h"
 
-#include "jovTools/util/jovValue.h"
+#include "jovTools/values/jovValue.h"
 #include "model/site/EnvironmentImp.h"
 #include "model/site/ModelSiteImp.h"
 #include "model/site/SimulationData.h"
@@ -19,7 +19,7 @@
 #include "model/siterule/Succession.h"
 
 #include "jovTools/calc/jovRandom.h"
-#include "jovTools/util/jovBinaryObject.h"
+#include "jovTools/files/jovBinaryObject.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>

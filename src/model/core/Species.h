@@ -7,7 +7,7 @@
 #include "model/core/TraitOwner.h"
 
 #include "jovTools/spatial/jovXMLSaver.h"
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include "model/core/EngineAlert.h"
 
-#include "jovTools/util/Broadcaster.h"
-#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/values/jovDataHolder.h"
 
 namespace ZylModel {
 

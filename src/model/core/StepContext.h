@@ -9,7 +9,7 @@
 // StepScope makes a context current on the stepping thread; code deep inside
 // the step (a parameter being set by a rule) finds it through current().
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <map>
 #include <memory>

@@ -3,7 +3,7 @@
 // model each own one). Operations an implementer does not provide throw
 // "Illegal call of interface method".
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // run data each hold one). Missing values read as markers: 1e37, "MODEL ERROR",
 // an empty list or the position (1e37, 1e37).
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <list>
 

@@ -14,10 +14,10 @@
 
 #include "jovTools/calc/jovIntegrator.h"
 #include "jovTools/stat/jovStatLoader.h"
-#include "jovTools/util/ActionQueueKey.h"
-#include "jovTools/util/BroadcastCollector.h"
-#include "jovTools/util/jovString.h"
-#include "jovTools/util/jovValueManager.h"
+#include "jovTools/events/ActionQueueKey.h"
+#include "jovTools/events/BroadcastCollector.h"
+#include "jovTools/text/jovString.h"
+#include "jovTools/values/jovValueManager.h"
 
 #include <memory>
 #include <mutex>

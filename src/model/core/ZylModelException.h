@@ -2,7 +2,7 @@
 // The engine's one exception type: thrown by value, caught by reference; the
 // catcher reads message.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 namespace ZylModel {
 

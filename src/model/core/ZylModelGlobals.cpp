@@ -2,7 +2,7 @@
 
 #include "jovTools/calc/jovRandom.h"
 #include "jovTools/spatial/jovPosition.h"
-#include "jovTools/util/jovNumerics.h"
+#include "jovTools/text/jovNumerics.h"
 
 #include <algorithm>
 #include <cmath>

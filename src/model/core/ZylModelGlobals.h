@@ -3,7 +3,7 @@
 // comparison of threshold rules and searches, parsers of model-file words,
 // heading geometry, and probabilistic rounding of fractional counts.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <algorithm>
 #include <list>

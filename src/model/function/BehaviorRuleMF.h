@@ -3,7 +3,7 @@
 // species needs on reset and what the site step binds and evaluates; the
 // model-function family proper replaces it.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 namespace jovTools {
 class jovValue;

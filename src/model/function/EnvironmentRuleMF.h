@@ -6,7 +6,7 @@
 
 #include "model/core/Factory.h"
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 namespace jovTools {
 class jovXMLElement;

@@ -4,7 +4,7 @@
 // Kinds by number: 0 the sex map, 1 a haploid table, 2 simple dominance,
 // 3 incomplete dominance, 6 a table of two-letter genotypes.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <map>
 #include <vector>

@@ -7,7 +7,7 @@
 
 #include "model/organism/Trait.h"
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <memory>
 #include <vector>

@@ -3,7 +3,7 @@
 // allele, locus, DNA/RNA sequence and chromosome definitions, and the plain
 // records that describe them.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small readers shared by the genotype-to-phenotype maps.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 namespace ZylModel {

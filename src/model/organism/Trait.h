@@ -7,7 +7,7 @@
 
 #include "model/core/ZylModelGlobals.h"
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <vector>
 

@@ -7,9 +7,9 @@
 #include "model/organism/TraitOwnerImp.h"
 #include "model/organism/TraitValue.h"
 
-#include "jovTools/util/jovStreamable.h"
-#include "jovTools/util/jovException.h"
-#include "jovTools/util/jovNumerics.h"
+#include "jovTools/files/jovStreamable.h"
+#include "jovTools/base/jovException.h"
+#include "jovTools/text/jovNumerics.h"
 
 #include <algorithm>
 #include <new>

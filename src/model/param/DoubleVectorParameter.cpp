@@ -2,8 +2,8 @@
 
 #include "model/param/ParameterSupport.h"
 
-#include "jovTools/util/jovNumerics.h"
-#include "jovTools/util/jovValueHelpers.h"
+#include "jovTools/text/jovNumerics.h"
+#include "jovTools/values/jovValueHelpers.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 
 #include "model/param/ParameterBase.h"
 
-#include "jovTools/util/jovValue.h"
+#include "jovTools/values/jovValue.h"
 
 #include <vector>
 

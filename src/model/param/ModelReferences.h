@@ -6,7 +6,7 @@
 // reaches every such kind through this face, so kinds added later take part
 // without changes to the owner.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <vector>
 

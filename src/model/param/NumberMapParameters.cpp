@@ -6,8 +6,8 @@
 #include "model/param/ModelObjectLookup.h"
 #include "model/param/ParameterSupport.h"
 
-#include "jovTools/util/jovNumerics.h"
-#include "jovTools/util/jovValueHelpers.h"
+#include "jovTools/text/jovNumerics.h"
+#include "jovTools/values/jovValueHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "model/param/ModelReferences.h"
 #include "model/param/ParameterBase.h"
 
-#include "jovTools/util/jovValue.h"
+#include "jovTools/values/jovValue.h"
 
 #include <map>
 

@@ -8,8 +8,8 @@
 #include "model/param/ModelObjectLookup.h"
 #include "model/param/ParameterSupport.h"
 
-#include "jovTools/util/jovValueHelpers.h"
-#include "jovTools/util/jovVectorCompare.h"
+#include "jovTools/values/jovValueHelpers.h"
+#include "jovTools/values/jovVectorCompare.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 #include "model/param/ParameterBase.h"
 #include "model/param/TypeWords.h"
 
-#include "jovTools/util/jovValue.h"
+#include "jovTools/values/jovValue.h"
 
 #include <vector>
 

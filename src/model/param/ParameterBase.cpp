@@ -1,6 +1,6 @@
 #include "model/param/ParameterBase.h"
 
-#include "jovTools/util/jovValue.h"
+#include "jovTools/values/jovValue.h"
 
 namespace ZylModel {
 

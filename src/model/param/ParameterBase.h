@@ -7,7 +7,7 @@
 
 #include "model/core/StepContext.h"
 
-#include "jovTools/util/Broadcaster.h"
+#include "jovTools/events/Broadcaster.h"
 
 #include <memory>
 

@@ -4,8 +4,8 @@
 #include "model/param/ParameterBase.h"
 #include "model/param/ParameterSupport.h"
 
-#include "jovTools/util/jovDataHolder.h"
-#include "jovTools/util/jovValue.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovValue.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 namespace ZylModel {

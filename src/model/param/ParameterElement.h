@@ -4,7 +4,7 @@
 // pending links through which parameters of different owners come to share
 // one value while a model file loads.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <functional>
 #include <memory>

@@ -9,7 +9,7 @@
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
 
-#include "jovTools/util/jovValue.h"
+#include "jovTools/values/jovValue.h"
 
 #include <algorithm>
 

@@ -14,7 +14,7 @@
 #include "model/core/ZylModelGlobals.h"
 #include "model/param/ParameterElement.h"
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 
 #include "model/param/TypeWords.h"
 
-#include "jovTools/util/jovValue.h"
+#include "jovTools/values/jovValue.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <initializer_list>

@@ -3,8 +3,8 @@
 #include "model/param/ParameterSupport.h"
 #include "model/param/TypeWords.h"
 
-#include "jovTools/util/jovNumerics.h"
-#include "jovTools/util/jovValueHelpers.h"
+#include "jovTools/text/jovNumerics.h"
+#include "jovTools/values/jovValueHelpers.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <cmath>

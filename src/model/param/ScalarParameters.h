@@ -11,9 +11,9 @@
 #include "model/core/ZylModelGlobals.h"
 #include "model/param/ParameterBase.h"
 
-#include "jovTools/util/jovBoolValue.h"
-#include "jovTools/util/jovFloatValue.h"
-#include "jovTools/util/jovIntValue.h"
+#include "jovTools/values/jovBoolValue.h"
+#include "jovTools/values/jovFloatValue.h"
+#include "jovTools/values/jovIntValue.h"
 
 namespace ZylModel {
 

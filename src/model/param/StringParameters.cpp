@@ -2,7 +2,7 @@
 
 #include "model/param/ParameterSupport.h"
 
-#include "jovTools/util/jovValueHelpers.h"
+#include "jovTools/values/jovValueHelpers.h"
 
 #include <algorithm>
 

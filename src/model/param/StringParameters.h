@@ -7,8 +7,8 @@
 
 #include "model/param/ParameterBase.h"
 
-#include "jovTools/util/jovStringValue.h"
-#include "jovTools/util/jovStringVectorValue.h"
+#include "jovTools/values/jovStringValue.h"
+#include "jovTools/values/jovStringVectorValue.h"
 
 #include <vector>
 

@@ -8,7 +8,7 @@
 #include "model/param/ModelObjectLookup.h"
 #include "model/param/ParameterSupport.h"
 
-#include "jovTools/util/jovValueHelpers.h"
+#include "jovTools/values/jovValueHelpers.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include "model/param/MemberPairParameter.h"
 #include "model/param/TypeWords.h"
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // without building lower-cased copies, so reading a parameter costs a few
 // byte comparisons instead of set lookups of lowered strings.
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 namespace ZylModel {
 

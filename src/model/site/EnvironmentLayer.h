@@ -6,7 +6,7 @@
 
 #include "model/site/Grid.h"
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <vector>
 

@@ -19,7 +19,7 @@
 #include "model/siterule/SiteRule.h"
 #include "model/siterule/Succession.h"
 
-#include "jovTools/util/jovValue.h"
+#include "jovTools/values/jovValue.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>

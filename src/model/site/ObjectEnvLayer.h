@@ -8,7 +8,7 @@
 #include "model/site/SpatialObject.h"
 
 #include "jovTools/spatial/jovPosition.h"
-#include "jovTools/util/Broadcaster.h"
+#include "jovTools/events/Broadcaster.h"
 
 #include <map>
 #include <vector>

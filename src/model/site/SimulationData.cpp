@@ -5,8 +5,8 @@
 #include "model/core/ZylModelException.h"
 #include "model/site/ZylTree.h"
 
-#include "jovTools/util/jovBinaryFile.h"
-#include "jovTools/util/jovBinaryObject.h"
+#include "jovTools/files/jovBinaryFile.h"
+#include "jovTools/files/jovBinaryObject.h"
 
 namespace ZylModel {
 

@@ -3,7 +3,7 @@
 // or circle) with an id unique within its layer and the value it carries, a
 // state name (discrete) or a number (quantitative).
 
-#include "jovTools/util/jovString.h"
+#include "jovTools/text/jovString.h"
 
 #include <list>
 

@@ -4,7 +4,7 @@
 #include "model/core/Factory.h"
 #include "model/param/ParameterKinds.h"
 
-#include "jovTools/util/jovValue.h"
+#include "jovTools/values/jovValue.h"
 
 #include <gtest/gtest.h>
 

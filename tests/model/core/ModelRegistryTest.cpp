@@ -11,7 +11,7 @@
 #include "model/param/ParameterOwnerImp.h"
 #include "model/param/ScalarParameters.h"
 
-#include "jovTools/util/jovIntValue.h"
+#include "jovTools/values/jovIntValue.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <gtest/gtest.h>

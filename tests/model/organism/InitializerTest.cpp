@@ -13,7 +13,7 @@
 #include "jovTools/calc/jovDiscreteProbDist.h"
 #include "jovTools/calc/jovRandom.h"
 #include "jovTools/calc/jovUniformProbDist.h"
-#include "jovTools/util/jovException.h"
+#include "jovTools/base/jovException.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "model/organism/TraitBase.h"
 #include "model/organism/TraitValueOwnerImp.h"
 
-#include "jovTools/util/jovBinaryObject.h"
+#include "jovTools/files/jovBinaryObject.h"
 
 #include <gtest/gtest.h>
 

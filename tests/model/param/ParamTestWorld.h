@@ -10,8 +10,8 @@
 #include "model/organism/GeneticInterfaces.h"
 #include "model/organism/Trait.h"
 
-#include "jovTools/util/Listener.h"
-#include "jovTools/util/ListenerEvent.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/events/ListenerEvent.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <map>

@@ -3,9 +3,9 @@
 #include "model/param/ParameterElement.h"
 #include "model/param/ScalarParameters.h"
 
-#include "jovTools/util/Listener.h"
-#include "jovTools/util/ListenerEvent.h"
-#include "jovTools/util/jovDataHolder.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/events/ListenerEvent.h"
+#include "jovTools/values/jovDataHolder.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 
 #include "jovTools/spatial/jovMovingLine.h"
 #include "jovTools/spatial/jovRect.h"
-#include "jovTools/util/Listener.h"
-#include "jovTools/util/ListenerEvent.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/events/ListenerEvent.h"
 
 #include <gtest/gtest.h>
 

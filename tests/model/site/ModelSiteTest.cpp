@@ -18,7 +18,7 @@
 #include "model/site/SiteFunction.h"
 #include "model/siterule/SiteRule.h"
 
-#include "jovTools/util/jovValue.h"
+#include "jovTools/values/jovValue.h"
 
 #include <gtest/gtest.h>
 

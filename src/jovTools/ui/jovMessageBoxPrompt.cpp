@@ -1,4 +1,4 @@
-#include "jovTools/widgets/jovMessageBoxPrompt.h"
+#include "jovTools/ui/jovMessageBoxPrompt.h"
 
 #include "jovTools/base/jovGlobals.h"
 #include "jovTools/values/jovDataHolder.h"

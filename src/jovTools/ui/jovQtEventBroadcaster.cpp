@@ -1,4 +1,4 @@
-#include "jovTools/widgets/jovQtEventBroadcaster.h"
+#include "jovTools/ui/jovQtEventBroadcaster.h"
 
 #include <QAction>
 
