@@ -8,48 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
-#define CALC_TEST_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define CALC_TEST_SANITIZED 1
-#endif
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-} // namespace
-
-// The C library's own allocator; Qt's containers allocate through malloc, the
-// standard containers through operator new, which ends in malloc too.
-#ifndef CALC_TEST_SANITIZED
-extern "C" void *__libc_malloc(std::size_t size);
-extern "C" void *__libc_calloc(std::size_t count, std::size_t size);
-extern "C" void *__libc_realloc(void *p, std::size_t size);
-
-extern "C" void *malloc(std::size_t size)
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-
-extern "C" void *calloc(std::size_t count, std::size_t size)
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-
-extern "C" void *realloc(void *p, std::size_t size)
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, size);
-}
-#endif
+#include "AllocationCounting.h"
 
 using namespace functiontest;
 
@@ -57,7 +16,7 @@ namespace {
 
 TEST(CurveEvaluation, ReadingAFunctionAllocatesNothing)
 {
-#ifdef CALC_TEST_SANITIZED
+#ifdef VORNIK_TEST_SANITIZED
     GTEST_SKIP() << "the sanitizer owns the allocator";
 #endif
     FakeManager manager;
@@ -89,8 +48,8 @@ TEST(CurveEvaluation, ReadingAFunctionAllocatesNothing)
         functions.push_back(make(element.get(), &manager));
 
     const jovString floatWord("float");
-    gAllocations = 0;
-    gCounting = true;
+    allocationcount::allocations = 0;
+    allocationcount::counting = true;
     float sum = 0.0f;
     for (int round = 0; round < 20; ++round) {
         for (auto &f : functions) {
@@ -101,8 +60,8 @@ TEST(CurveEvaluation, ReadingAFunctionAllocatesNothing)
             sum += value + f->currentFloat();
         }
     }
-    gCounting = false;
-    EXPECT_EQ(0, gAllocations.load()) << sum;
+    allocationcount::counting = false;
+    EXPECT_EQ(0, allocationcount::allocations.load()) << sum;
 }
 
 } // namespace

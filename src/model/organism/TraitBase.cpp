@@ -383,7 +383,11 @@ jovXMLElement *QuantListTraitImp::makeXMLRepresentation()
 
 // ---- by kind ----
 
-TraitCommon *traitCommon(Trait *trait)
+namespace {
+
+// The trait as one of the bases every kind shares, reached through its kind.
+template <class Base>
+Base *asKindBase(Trait *trait)
 {
     if (!trait)
         return nullptr;
@@ -403,24 +407,16 @@ TraitCommon *traitCommon(Trait *trait)
     }
 }
 
+} // namespace
+
+TraitCommon *traitCommon(Trait *trait)
+{
+    return asKindBase<TraitCommon>(trait);
+}
+
 jovTools::jovXMLSaver *traitSaver(Trait *trait)
 {
-    if (!trait)
-        return nullptr;
-    switch (trait->getTraitType()) {
-    case DiscreteTraitType:
-        return static_cast<DiscreteTraitImp *>(trait);
-    case QuantTraitType:
-        return static_cast<QuantTraitImp *>(trait);
-    case PositionTraitType:
-        return static_cast<PositionTraitImp *>(trait);
-    case IndividualTraitType:
-        return static_cast<IndividualTraitImp *>(trait);
-    case QuantListTraitType:
-        return static_cast<QuantListTraitImp *>(trait);
-    default:
-        return nullptr;
-    }
+    return asKindBase<jovTools::jovXMLSaver>(trait);
 }
 
 void destroyTrait(Trait *trait)

@@ -353,6 +353,20 @@ bool TraitOwnerImp::readInitializingRule(jovXMLElement *kindElement, VisibleMode
 
 // Hands the record to addTrait; a rule the trait did not take stays with
 // this list (the model may hold it as a registered owner).
+bool TraitOwnerImp::finishReadTrait(bool correct, jovXMLElement *kindElement, VisibleModel *model,
+                                    std::vector<TempLinkedParamValue> &pendingLinks, std::vector<jovString> *errors,
+                                    TraitCreationInfo &info, Trait *&made)
+{
+    readInitializingRule(kindElement, model, pendingLinks, errors, info);
+    if (!correct) {
+        if (info.initializingRule)
+            mRetiredRules.emplace_back(info.initializingRule);
+        report(errors, "Incorrect initialization for trait " + info.name);
+        return false;
+    }
+    return finishTrait(info, errors, made);
+}
+
 bool TraitOwnerImp::finishTrait(TraitCreationInfo &info, std::vector<jovString> *errors, Trait *&made)
 {
     try {
@@ -417,15 +431,8 @@ bool TraitOwnerImp::loadDiscreteTrait(const jovString &name, VisibleModel *model
     } else {
         correct = false;
     }
-    readInitializingRule(kind, model, pendingLinks, errors, info);
-    if (!correct) {
-        if (info.initializingRule)
-            mRetiredRules.emplace_back(info.initializingRule);
-        report(errors, "Incorrect initialization for trait " + name);
-        return false;
-    }
     Trait *made = nullptr;
-    if (!finishTrait(info, errors, made))
+    if (!finishReadTrait(correct, kind, model, pendingLinks, errors, info, made))
         return false;
     auto *trait = static_cast<DiscreteTraitImp *>(made);
     if (!trait->loadInitializerParameters(model, kind->getChildren("Parameter"), pendingLinks, errors))
@@ -503,15 +510,8 @@ bool TraitOwnerImp::loadQuantTrait(const jovString &name, VisibleModel *model, j
     } else {
         correct = false;
     }
-    readInitializingRule(kind, model, pendingLinks, errors, info);
-    if (!correct) {
-        if (info.initializingRule)
-            mRetiredRules.emplace_back(info.initializingRule);
-        report(errors, "Incorrect initialization for trait " + name);
-        return false;
-    }
     Trait *made = nullptr;
-    if (!finishTrait(info, errors, made))
+    if (!finishReadTrait(correct, kind, model, pendingLinks, errors, info, made))
         return false;
     auto *trait = static_cast<QuantTraitImp *>(made);
     if (!trait->loadInitializerParameters(model, kind->getChildren("Parameter"), pendingLinks, errors))
@@ -558,15 +558,8 @@ bool TraitOwnerImp::loadPositionTrait(const jovString &name, VisibleModel *model
     jovXMLElement *defaultValue = kind->getFirstChild("DefaultValue");
     correct = correct && defaultValue && childFloat(defaultValue, "X", info.defaultPosition.x) &&
               childFloat(defaultValue, "Y", info.defaultPosition.y);
-    readInitializingRule(kind, model, pendingLinks, errors, info);
-    if (!correct) {
-        if (info.initializingRule)
-            mRetiredRules.emplace_back(info.initializingRule);
-        report(errors, "Incorrect initialization for trait " + name);
-        return false;
-    }
     Trait *made = nullptr;
-    return finishTrait(info, errors, made);
+    return finishReadTrait(correct, kind, model, pendingLinks, errors, info, made);
 }
 
 bool TraitOwnerImp::loadQuantListTrait(const jovString &name, VisibleModel *model, jovXMLElement *traitElement,

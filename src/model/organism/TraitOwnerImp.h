@@ -103,6 +103,11 @@ private:
                               std::vector<TempLinkedParamValue> &pendingLinks,
                               std::vector<jovTools::jovString> *errors, TraitCreationInfo &info);
     bool finishTrait(TraitCreationInfo &info, std::vector<jovTools::jovString> *errors, Trait *&made);
+    // After a trait element was read: its initialising rule, then the trait
+    // made when the element read correctly ("Incorrect initialization" when not).
+    bool finishReadTrait(bool correct, jovTools::jovXMLElement *kindElement, VisibleModel *model,
+                         std::vector<TempLinkedParamValue> &pendingLinks, std::vector<jovTools::jovString> *errors,
+                         TraitCreationInfo &info, Trait *&made);
 
     bool mRestrictTraitChanges = false;
     std::vector<Trait *> mChangedTraits;

@@ -16,46 +16,7 @@
 #include <cstdlib>
 #include <memory>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
-#define RULE_TEST_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define RULE_TEST_SANITIZED 1
-#endif
-
-namespace {
-std::atomic<bool> gRuleCounting{false};
-std::atomic<long> gRuleAllocations{0};
-} // namespace
-
-#ifndef RULE_TEST_SANITIZED
-extern "C" void *__libc_malloc(std::size_t size);
-extern "C" void *__libc_calloc(std::size_t count, std::size_t size);
-extern "C" void *__libc_realloc(void *p, std::size_t size);
-
-extern "C" void *malloc(std::size_t size)
-{
-    if (gRuleCounting.load(std::memory_order_relaxed))
-        gRuleAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-
-extern "C" void *calloc(std::size_t count, std::size_t size)
-{
-    if (gRuleCounting.load(std::memory_order_relaxed))
-        gRuleAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-
-extern "C" void *realloc(void *p, std::size_t size)
-{
-    if (gRuleCounting.load(std::memory_order_relaxed))
-        gRuleAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, size);
-}
-#endif
+#include "AllocationCounting.h"
 
 using jovTools::jovString;
 using jovTools::jovXMLElement;
@@ -392,7 +353,7 @@ TEST_F(RuleLoading, WrittenRulesReadBackTheSame)
 
 TEST_F(RuleLoading, RunningAChainAllocatesNothing)
 {
-#ifdef RULE_TEST_SANITIZED
+#ifdef VORNIK_TEST_SANITIZED
     GTEST_SKIP() << "allocations are not counted under a sanitizer";
 #else
     std::unique_ptr<BehaviorRule> rule = load(
@@ -400,16 +361,16 @@ TEST_F(RuleLoading, RunningAChainAllocatesNothing)
                   container("<BehaviorRule/><BehaviorRule/>") + "<BehaviorRule><BehaviorRule/></BehaviorRule>")
             .c_str());
     ASSERT_TRUE(rule);
-    gRuleAllocations = 0;
-    gRuleCounting = true;
+    allocationcount::allocations = 0;
+    allocationcount::counting = true;
     bool all = true;
     for (int i = 0; i < 1000; ++i) {
         all = rule->doRules(nullptr, nullptr) && all;
         rule->resetGetters();
     }
-    gRuleCounting = false;
+    allocationcount::counting = false;
     EXPECT_TRUE(all);
-    EXPECT_EQ(gRuleAllocations.load(), 0);
+    EXPECT_EQ(allocationcount::allocations.load(), 0);
 #endif
 }
 

@@ -1,0 +1,56 @@
+#pragma once
+// Counts calls to the C allocator while a test asks for it. Include this in
+// exactly one file of a test program: it replaces malloc, calloc and realloc
+// of that program (Qt's containers allocate through malloc, the standard
+// containers through operator new, which ends in malloc too). Under a
+// sanitizer, which brings its own allocator, nothing is replaced and
+// `allocationcount::active` is false.
+
+#include <atomic>
+#include <cstddef>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define VORNIK_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VORNIK_TEST_SANITIZED 1
+#endif
+
+namespace allocationcount {
+inline std::atomic<bool> counting{false};
+inline std::atomic<long> allocations{0};
+#ifdef VORNIK_TEST_SANITIZED
+constexpr bool active = false;
+#else
+constexpr bool active = true;
+#endif
+} // namespace allocationcount
+
+#ifndef VORNIK_TEST_SANITIZED
+extern "C" void *__libc_malloc(std::size_t size);
+extern "C" void *__libc_calloc(std::size_t count, std::size_t size);
+extern "C" void *__libc_realloc(void *p, std::size_t size);
+
+extern "C" void *malloc(std::size_t size)
+{
+    if (allocationcount::counting.load(std::memory_order_relaxed))
+        allocationcount::allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+
+extern "C" void *calloc(std::size_t count, std::size_t size)
+{
+    if (allocationcount::counting.load(std::memory_order_relaxed))
+        allocationcount::allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+
+extern "C" void *realloc(void *p, std::size_t size)
+{
+    if (allocationcount::counting.load(std::memory_order_relaxed))
+        allocationcount::allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, size);
+}
+#endif
