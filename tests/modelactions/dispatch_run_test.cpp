@@ -4,6 +4,7 @@
 // modes set the run record as the run buttons expect.
 #include "ModelActionTestSupport.h"
 
+#include "action/Commands.h"
 #include "app/models/SimulationInfo.h"
 #include "model/param/ScalarParameters.h"
 
@@ -74,6 +75,22 @@ TEST_F(ModelDispatch, SetParameterOnASteppingModelWaitsAndLandsAfterTheStep)
     ASSERT_TRUE(apptest::pumpUntil([&] { return count.getInt() == 9; }));
     EXPECT_EQ(model->steps, 1);
     model->values.clear();
+}
+
+TEST(ModelCommandRows, RunSimulationKeepsHandlerAndModelChoiceWhateverTheOrder)
+{
+    // The action manager registers the model choice, the model commands the
+    // handler; either may come first.
+    vornik::registerModelCommands();
+    vornik::registerActionCommands();
+    const vornik::Command *row = vornik::Commands::find("runsimulation");
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(bool(row->handler));
+    EXPECT_TRUE(bool(row->modelChoice));
+    vornik::registerModelCommands();
+    row = vornik::Commands::find("runsimulation");
+    EXPECT_TRUE(bool(row->handler));
+    EXPECT_TRUE(bool(row->modelChoice));
 }
 
 class RunSimulation : public ModelActionFixture
