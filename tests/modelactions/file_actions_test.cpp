@@ -119,3 +119,28 @@ TEST_F(FileActions, ModelFilesLoadFromTheLabAndSaveWhereNamed)
 }
 
 } // namespace
+
+namespace {
+
+// The engine's own model behind the file commands: a model file read from the
+// lab, its run kept under names, written to a run file and read back.
+TEST_F(FileActions, EngineModelKeepsWritesAndReadsItsRuns)
+{
+    apptest::writeFile(lab + "/pond.xml", "<ZylTumbalModel><ModelName>Pond</ModelName></ZylTumbalModel>");
+    ASSERT_EQ(perform("action=loadmodelxml*path=pond.xml"), 0);
+    model = nullptr;
+    ASSERT_NE(dynamic_cast<ZylModel::Model *>((*app)->getModel("pond")), nullptr);
+
+    EXPECT_EQ(perform("action=storesimdata*name=start"), 0);
+    EXPECT_EQ(perform("action=storesimdata*name=start"), 1);
+    EXPECT_EQ(perform("action=restoresimdata*name=start"), 0);
+    EXPECT_EQ(perform("action=restoresimdata*name=never"), 1);
+    ASSERT_EQ(alerts().size(), 2u);
+
+    EXPECT_EQ(perform("action=savesimfile*savepath=/mylab/runs/saved"), 0);
+    EXPECT_TRUE(QFile::exists(lab + "/runs/saved"));
+    EXPECT_EQ(perform(("action=loadsimfile*simfile=" + lab + "/runs/saved").toStdString()), 0);
+    EXPECT_EQ(str((*app)->getModel("pond")->getCurrentSimulationDataFile()), (lab + "/runs/saved").toStdString());
+}
+
+} // namespace
