@@ -4,29 +4,12 @@
 // of that program (Qt's containers allocate through malloc, the standard
 // containers through operator new, which ends in malloc too). Under a
 // sanitizer, which brings its own allocator, nothing is replaced and
-// `allocationcount::active` is false.
+// `allocationcount::active` is false. Other files of the program use the
+// counter through AllocationCounter.h.
 
-#include <atomic>
+#include "AllocationCounter.h"
+
 #include <cstddef>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
-#define VORNIK_TEST_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VORNIK_TEST_SANITIZED 1
-#endif
-
-namespace allocationcount {
-inline std::atomic<bool> counting{false};
-inline std::atomic<long> allocations{0};
-#ifdef VORNIK_TEST_SANITIZED
-constexpr bool active = false;
-#else
-constexpr bool active = true;
-#endif
-} // namespace allocationcount
 
 #ifndef VORNIK_TEST_SANITIZED
 extern "C" void *__libc_malloc(std::size_t size);

@@ -1,5 +1,7 @@
 #include "model/rule/BehaviorRule.h"
 
+#include "model/behavior/condition/Condition.h"
+#include "model/behavior/other/OtherRules.h"
 #include "model/rule/InfoGetter.h"
 
 #include "jovTools/xml/jovXMLElement.h"
@@ -138,6 +140,8 @@ void registerBehaviorRules()
 {
     // Each rule family adds its kinds to BehaviorRule::factory() here, one
     // call per family, as the families arrive.
+    registerOtherBehaviorRules();
+    registerConditionRule();
 }
 
 } // namespace ZylModel

@@ -1,0 +1,51 @@
+#pragma once
+// The behaviour rule "Condition": a switch over rules. Each "Case" of its
+// element holds a "Comparison" and a "BehaviorRule"; for each individual the
+// rule of the first case whose comparison holds runs, and its answer is the
+// condition's. Later cases are not asked. When no comparison holds the
+// condition answers true and runs nothing.
+//
+// The case rules are the condition's sub-rules, the i-th comparison going
+// with the i-th sub-rule. The comparisons and case rules see the getters of
+// the enclosing rules and of the condition itself, and the functions the
+// condition received from its enclosing rule.
+
+#include "model/rule/BehaviorRule.h"
+
+#include <vector>
+
+namespace ZylModel {
+
+class Comparison;
+
+class Condition : public BehaviorRule
+{
+public:
+    Condition(const jovTools::jovString &ruleName, const jovTools::jovString &nickname, VisibleModel *model,
+              SpeciesImp *species);
+    ~Condition() override;
+
+    bool doRules(Individual *individual, SimulationSite *site) override;
+    // The comparisons' own getters, then the rule's and the case rules'.
+    void resetGetters() override;
+    // "RuleName", "Nickname", the own getters, then one "Case" per comparison.
+    void completeXMLRepresentation(jovTools::jovXMLElement *element) override;
+
+    int getNumComparisons() const { return int(mComparisons.size()); }
+    Comparison *getComparison(int index) const;
+
+protected:
+    // Reads the "Case" children.
+    void loadRuleParts(jovTools::jovXMLElement *element, const std::vector<InfoGetter *> &scopeGetters,
+                       const RuleFunctionMap &receivedFunctions, std::vector<TempLinkedParamValue> &pendingLinks,
+                       std::vector<jovTools::jovString> *errors) override;
+
+private:
+    std::vector<Comparison *> mComparisons;
+};
+
+// Adds "Condition" to BehaviorRule::factory(); called from
+// registerBehaviorRules().
+void registerConditionRule();
+
+} // namespace ZylModel

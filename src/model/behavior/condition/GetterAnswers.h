@@ -1,0 +1,43 @@
+#pragma once
+// How comparisons read the answer of a getter of each kind (InfoGetter's
+// getInfoType: 0 individuals, 1 positions, 2 a truth, 3 a number, 4 a
+// species, 5 a site, 6 a text). The getter family installs readers that ask
+// its typed getters about the focal individual (the individual and position
+// searches around the focal individual's position, leaving it out); until it
+// does, every getter gives the answer of its kind's base: true, 0, none, an
+// empty text, nobody found and no position.
+//
+// Readers run per individual per step: they must not allocate on the common
+// path.
+
+#include "jovTools/text/jovString.h"
+
+namespace ZylModel {
+
+class InfoGetter;
+class Individual;
+class ModelSite;
+class SimulationSite;
+class Species;
+
+struct GetterAnswers
+{
+    bool (*truth)(InfoGetter *getter, Individual *individual, SimulationSite *site) = nullptr;
+    float (*number)(InfoGetter *getter, Individual *individual, SimulationSite *site) = nullptr;
+    Species *(*species)(InfoGetter *getter, Individual *individual, SimulationSite *site) = nullptr;
+    ModelSite *(*site)(InfoGetter *getter, Individual *individual, SimulationSite *site) = nullptr;
+    jovTools::jovString (*text)(InfoGetter *getter, Individual *individual, SimulationSite *site) = nullptr;
+    // How many individuals an individual getter finds.
+    int (*individualCount)(InfoGetter *getter, Individual *individual, SimulationSite *site) = nullptr;
+    // Whether an individual getter chooses somebody.
+    bool (*hasIndividual)(InfoGetter *getter, Individual *individual, SimulationSite *site) = nullptr;
+    // Whether a position getter chooses a position.
+    bool (*hasPosition)(InfoGetter *getter, Individual *individual, SimulationSite *site) = nullptr;
+};
+
+// The readers in use; every entry is set.
+const GetterAnswers &getterAnswers();
+// Installs the readers; an entry left null keeps the base answer.
+void installGetterAnswers(const GetterAnswers &answers);
+
+} // namespace ZylModel

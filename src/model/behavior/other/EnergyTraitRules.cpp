@@ -1,0 +1,298 @@
+#include "model/behavior/other/EnergyTraitRules.h"
+
+#include "model/core/SimulationSite.h"
+#include "model/organism/IndividualImp.h"
+#include "model/organism/SpeciesImp.h"
+#include "model/organism/Trait.h"
+#include "model/param/NumberMapParameters.h"
+#include "model/param/ScalarParameters.h"
+#include "model/param/StringParameters.h"
+#include "model/param/TraitParameters.h"
+#include "model/site/SimulationSiteImp.h"
+
+#include "jovTools/calc/jovRandom.h"
+
+#include <cctype>
+
+namespace ZylModel {
+
+using jovTools::jovString;
+
+namespace {
+
+// The engine's own individual behind the interface; null for anything else.
+IndividualImp *engineIndividual(Individual *individual)
+{
+    return dynamic_cast<IndividualImp *>(individual);
+}
+
+// The species' energy trait, or null.
+Trait *energyTraitOf(IndividualImp *individual)
+{
+    SpeciesImp *species = individual->getSpeciesImp();
+    return species ? species->getEnergyTrait() : nullptr;
+}
+
+template <class Rule>
+void addKind(const char *name)
+{
+    BehaviorRule::factory().add(name, [](const jovString &ruleName, const jovString &nickname, VisibleModel *model,
+                                         SpeciesImp *species) {
+        return new Rule(ruleName, nickname, model, species);
+    });
+}
+
+} // namespace
+
+// ---- Cost of Living ----
+
+CostOfLivingBehRule::CostOfLivingBehRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
+                                         SpeciesImp *species)
+    : BehaviorRule(ruleName, nickname, model, species)
+{
+    initParameters();
+}
+
+CostOfLivingBehRule::~CostOfLivingBehRule()
+{
+    delete mCost;
+    delete mDieAtZero;
+}
+
+void CostOfLivingBehRule::initParameters()
+{
+    mCost = addFloatParameter("Cost of living per timestep", false, 0.0f, 0.0f, 0.0f);
+    mDieAtZero = addBoolParameter("Die at 0?", false);
+}
+
+bool CostOfLivingBehRule::doRule(Individual *individual, SimulationSite *site)
+{
+    return guardRule([&] {
+        IndividualImp *self = engineIndividual(individual);
+        if (!self)
+            return true;
+        float energy = 1.0f;
+        if (Trait *trait = energyTraitOf(self)) {
+            energy = self->getQuantTraitValue(trait);
+            self->setQuantTraitValue(trait, energy - mCost->getFloat());
+        }
+        // The energy before this step's cost decides.
+        if (energy <= 0.0f && mDieAtZero->getBool() && site) {
+            site->deleteIndividual(individual);
+            return false;
+        }
+        return true;
+    });
+}
+
+// ---- Boost Energy ----
+
+BoostEnergyBehRule::BoostEnergyBehRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
+                                       SpeciesImp *species)
+    : BehaviorRule(ruleName, nickname, model, species)
+{
+    initParameters();
+}
+
+BoostEnergyBehRule::~BoostEnergyBehRule()
+{
+    delete mAmount;
+}
+
+void BoostEnergyBehRule::initParameters()
+{
+    mAmount = addFloatParameter("Energy increase amount", false, 0.0f, 0.0f, 0.0f);
+}
+
+bool BoostEnergyBehRule::doRule(Individual *individual, SimulationSite *)
+{
+    return guardRule([&] {
+        IndividualImp *self = engineIndividual(individual);
+        if (!self)
+            return true;
+        if (Trait *trait = energyTraitOf(self))
+            self->setQuantTraitValue(trait, self->getQuantTraitValue(trait) + mAmount->getFloat());
+        return true;
+    });
+}
+
+// ---- Constant Trait Change ----
+
+ConstantTraitChangeBehRule::ConstantTraitChangeBehRule(const jovString &ruleName, const jovString &nickname,
+                                                       VisibleModel *model, SpeciesImp *species)
+    : BehaviorRule(ruleName, nickname, model, species)
+{
+    initParameters();
+}
+
+ConstantTraitChangeBehRule::~ConstantTraitChangeBehRule()
+{
+    delete mTrait;
+    delete mConstant;
+    delete mVariance;
+}
+
+void ConstantTraitChangeBehRule::initParameters()
+{
+    mTrait = addSpeciesTraitParameter("Trait");
+    mConstant = addFloatParameter("Constant", false, 0.0f, 0.0f, 0.0f);
+    mVariance = addFloatParameter("Variance", false, 0.0f, 0.0f, 0.0f);
+}
+
+bool ConstantTraitChangeBehRule::doRule(Individual *individual, SimulationSite *)
+{
+    return guardRule([&] {
+        IndividualImp *self = engineIndividual(individual);
+        Trait *trait = mTrait->getTrait();
+        if (!self || !trait || mTrait->getSpecies() != static_cast<Species *>(self->getSpeciesImp()) ||
+            trait->getTraitType() != QuantTraitType)
+            return true;
+        const float value = self->getQuantTraitValue(trait);
+        const float constant = mConstant->getFloat();
+        const float spread = mVariance->getFloat();
+        // "Variance" is taken as the standard deviation of the draw.
+        const float change = double(spread) > 1e-7 ? jovRandom::randomNormal(constant, spread) : constant;
+        self->setQuantTraitValue(trait, value + change);
+        return true;
+    });
+}
+
+// ---- Change Site Trait Value ----
+
+ChangeSiteTraitValueBehRule::ChangeSiteTraitValueBehRule(const jovString &ruleName, const jovString &nickname,
+                                                         VisibleModel *model, SpeciesImp *species)
+    : BehaviorRule(ruleName, nickname, model, species)
+{
+    initParameters();
+}
+
+ChangeSiteTraitValueBehRule::~ChangeSiteTraitValueBehRule()
+{
+    delete mTrait;
+    delete mTraitName;
+    delete mConstant;
+}
+
+void ChangeSiteTraitValueBehRule::initParameters()
+{
+    mTrait = addSiteTraitParameter("Trait");
+    mTraitName = addStringParameter("Trait name", jovString());
+    mConstant = addFloatParameter("Constant", false, 0.0f, 0.0f, 0.0f);
+}
+
+bool ChangeSiteTraitValueBehRule::doRule(Individual *, SimulationSite *site)
+{
+    return guardRule([&] {
+        auto *running = dynamic_cast<SimulationSiteImp *>(site);
+        if (!running)
+            return true;
+        const float constant = mConstant->getFloat();
+        // The current site's value; the site named with the trait is ignored.
+        if (Trait *trait = mTrait->getTrait()) {
+            running->addToQuantTraitValue(trait, constant);
+        } else {
+            const jovString &name = mTraitName->getString();
+            if (!name.IsEmpty())
+                running->addToQuantTraitValue(name, constant);
+        }
+        return true;
+    });
+}
+
+// ---- Limit Trait ----
+
+LimitTraitBehRule::LimitTraitBehRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
+                                     SpeciesImp *species)
+    : BehaviorRule(ruleName, nickname, model, species)
+{
+    initParameters();
+}
+
+LimitTraitBehRule::~LimitTraitBehRule()
+{
+    delete mTrait;
+    delete mConstant;
+    delete mMinimum;
+    delete mMode;
+}
+
+void LimitTraitBehRule::initParameters()
+{
+    mTrait = addSpeciesTraitParameter("Trait");
+    mConstant = addFloatParameter("Constant", false, 0.0f, 0.0f, 0.0f);
+    mMinimum = addFloatParameter("Minimum", false, 0.0f, 0.0f, 0.0f);
+    mMode = addStringParameter("Above or below?", "Above");
+}
+
+bool LimitTraitBehRule::doRule(Individual *individual, SimulationSite *)
+{
+    IndividualImp *self = engineIndividual(individual);
+    Trait *trait = mTrait->getTrait();
+    if (!self || !trait)
+        return true;
+    const float limit = mConstant->getFloat();
+    const float value = self->getQuantTraitValue(trait);
+    const jovString &mode = mMode->getString();
+    const char first = mode.IsEmpty() ? '\0' : char(std::toupper(static_cast<unsigned char>(mode.GetChar(0))));
+    if (first == 'A') {
+        if (limit > value)
+            self->setQuantTraitValue(trait, limit);
+    } else if (first == 'R') {
+        const float minimum = mMinimum->getFloat();
+        if (minimum > value)
+            self->setQuantTraitValue(trait, minimum);
+        else if (value > limit)
+            self->setQuantTraitValue(trait, limit);
+    } else if (value > limit) {
+        self->setQuantTraitValue(trait, limit);
+    }
+    return true;
+}
+
+// ---- Proportional Trait Change ----
+
+ProportionalTraitChangeBehRule::ProportionalTraitChangeBehRule(const jovString &ruleName, const jovString &nickname,
+                                                               VisibleModel *model, SpeciesImp *species)
+    : BehaviorRule(ruleName, nickname, model, species)
+{
+    initParameters();
+}
+
+ProportionalTraitChangeBehRule::~ProportionalTraitChangeBehRule()
+{
+    delete mTrait;
+    delete mChange;
+    delete mSiteChange;
+}
+
+void ProportionalTraitChangeBehRule::initParameters()
+{
+    mTrait = addSpeciesTraitParameter("Trait");
+    mChange = addFloatParameter("Proportional change", false, 0.0f, 0.0f, 0.0f);
+    mSiteChange = addSiteNumberMapParameter("Site proportional change", false, 0.0f, 0.0f, false, 0.0f);
+}
+
+bool ProportionalTraitChangeBehRule::doRule(Individual *individual, SimulationSite *site)
+{
+    IndividualImp *self = engineIndividual(individual);
+    Trait *trait = mTrait->getTrait();
+    if (!self || !trait)
+        return true;
+    float proportion = mChange->getFloat();
+    if (site && !mSiteChange->getMap().empty())
+        proportion = mSiteChange->getNumber(site->getModelSite(), proportion);
+    self->setQuantTraitValue(trait, self->getQuantTraitValue(trait) * (proportion + 1.0f));
+    return true;
+}
+
+void registerEnergyTraitRules()
+{
+    addKind<CostOfLivingBehRule>("Cost of Living");
+    addKind<BoostEnergyBehRule>("Boost Energy");
+    addKind<ConstantTraitChangeBehRule>("Constant Trait Change");
+    addKind<ChangeSiteTraitValueBehRule>("Change Site Trait Value");
+    addKind<LimitTraitBehRule>("Limit Trait");
+    addKind<ProportionalTraitChangeBehRule>("Proportional Trait Change");
+}
+
+} // namespace ZylModel

@@ -1,0 +1,191 @@
+// The Condition rule: the first case whose comparison holds runs, loading
+// with its messages, resets, writing back, and a run without allocation.
+
+#include "ConditionWorld.h"
+
+#include <gtest/gtest.h>
+
+#include "AllocationCounter.h"
+
+using namespace conditiontest;
+using ZylModel::BehaviorRule;
+using ZylModel::Condition;
+
+namespace {
+
+// A container running a condition between two logging rules.
+std::string chain(const std::string &conditionElement)
+{
+    return "<BehaviorRule>" + logRule("before") + conditionElement + logRule("after") + "</BehaviorRule>";
+}
+
+TEST(Condition, RunsOnlyTheRuleOfTheFirstCaseThatHolds)
+{
+    struct Case
+    {
+        float value;
+        std::vector<jovString> ran;
+        bool result;
+    };
+    // value > 5: "big" (answers false, as a rule that killed would);
+    // value > 1: "medium"; both hold for 9, only the first runs.
+    const std::vector<Case> cases = {
+        {9, {"before", "big"}, false},
+        {3, {"before", "medium", "after"}, true},
+        // No case holds: nothing runs and the chain goes on.
+        {0, {"before", "after"}, true},
+    };
+    for (const Case &c : cases) {
+        ConditionWorld world;
+        world.number("value", c.value);
+        world.number("five", 5);
+        world.number("one", 1);
+        std::unique_ptr<BehaviorRule> rule =
+            world.rule(chain(condition(caseOf(compare("more", {"value", "five"}), logRule("big", false)) +
+                                       caseOf(compare("more", {"value", "one"}), logRule("medium")))));
+        ASSERT_TRUE(rule);
+        EXPECT_TRUE(world.errors.empty());
+        EXPECT_EQ(rule->doRules(nullptr, nullptr), c.result) << c.value;
+        EXPECT_EQ(LoggingRule::runs(), c.ran) << c.value;
+    }
+}
+
+TEST(Condition, LaterCasesAreNotAskedOnceOneHolds)
+{
+    ConditionWorld world;
+    world.number("a", 1);
+    FixedGetter *late = world.number("b", 1);
+    std::unique_ptr<BehaviorRule> rule = world.rule(
+        condition(caseOf(compare("=", {"a", "a"}), logRule("first")) + caseOf(compare("=", {"b", "b"}), logRule("second"))));
+    ASSERT_TRUE(rule);
+    EXPECT_TRUE(rule->doRules(nullptr, nullptr));
+    EXPECT_EQ(LoggingRule::runs(), std::vector<jovString>{"first"});
+    EXPECT_EQ(late->asked, 0);
+}
+
+TEST(Condition, IncompleteCasesAreLeftOutAndTheOthersKeepTheirOrder)
+{
+    ConditionWorld world;
+    world.number("one", 1);
+    world.number("two", 2);
+    std::unique_ptr<BehaviorRule> rule =
+        world.rule(condition(caseOf(compare("more", {"one", "ghost"}), logRule("unknown getter")) +
+                             "<Case>" + compare("=", {"one", "one"}) + "</Case>" +
+                             caseOf(compare("=", {"one", "one"}), "<BehaviorRule><RuleName>No Such Rule</RuleName></BehaviorRule>") +
+                             caseOf(compare("less", {"one", "two"}), logRule("kept first")) +
+                             caseOf(compare("=", {"one", "one"}), logRule("kept second"))));
+    ASSERT_TRUE(rule);
+    auto *cond = dynamic_cast<Condition *>(rule.get());
+    ASSERT_TRUE(cond);
+    EXPECT_EQ(cond->getNumComparisons(), 2);
+    EXPECT_EQ(cond->getNumSubrules(), 2);
+    EXPECT_EQ(world.errors,
+              (std::vector<jovString>{
+                  "Could not find the info getter ghost needed for one of the comparisons",
+                  "One of the Case statements was not able to make either a comparison or a rule",
+                  "One of the Case statements is missing either a comparison or a rule",
+                  "Behavior Rule 'No Such Rule' is not a known rule.",
+                  "One of the Case statements was not able to make either a comparison or a rule",
+              }));
+    EXPECT_TRUE(rule->doRules(nullptr, nullptr));
+    EXPECT_EQ(LoggingRule::runs(), std::vector<jovString>{"kept first"});
+}
+
+TEST(Condition, ExtraSubrulesAreReported)
+{
+    ConditionWorld world;
+    world.number("one", 1);
+    std::unique_ptr<BehaviorRule> rule =
+        world.rule(condition(logRule("extra") + caseOf(compare("=", {"one", "one"}), logRule("case"))));
+    ASSERT_TRUE(rule);
+    EXPECT_EQ(world.errors, std::vector<jovString>{
+                                "Extra subrules are defined within a Condition rule. This will mess up the condition"});
+    // The first comparison goes with the first sub-rule, the extra one.
+    EXPECT_TRUE(rule->doRules(nullptr, nullptr));
+    EXPECT_EQ(LoggingRule::runs(), std::vector<jovString>{"extra"});
+}
+
+TEST(Condition, CaseRulesSeeTheConditionsScope)
+{
+    ConditionWorld world;
+    world.number("outer", 4);
+    // The condition's own getter list is empty here (no loader), but its
+    // case rule binds the enclosing getter and the comparison finds it.
+    std::unique_ptr<BehaviorRule> rule = world.rule(
+        "<BehaviorRule>" + condition(caseOf(compare("more", {"outer", "outer"}), logRule("never")) +
+                                     caseOf(compare("=", {"outer", "outer"}), logRule("equal"))) +
+        "</BehaviorRule>");
+    ASSERT_TRUE(rule);
+    EXPECT_TRUE(world.errors.empty());
+    EXPECT_TRUE(rule->doRules(nullptr, nullptr));
+    EXPECT_EQ(LoggingRule::runs(), std::vector<jovString>{"equal"});
+}
+
+TEST(Condition, WritesItsCasesAndReadsBackTheSame)
+{
+    ConditionWorld world;
+    world.number("value", 3);
+    world.number("limit", 2);
+    std::unique_ptr<BehaviorRule> rule = world.rule(
+        "<BehaviorRule><RuleName>Condition</RuleName><Nickname>Switch</Nickname>" +
+        caseOf(compare("less", {"value", "limit"}), logRule("low")) +
+        caseOf(compare("more", {"value", "limit"}), logRule("high", false)) + "</BehaviorRule>");
+    ASSERT_TRUE(rule);
+    std::unique_ptr<jovXMLElement> element(rule->makeXMLRepresentation());
+    EXPECT_EQ(element->getChildValue("RuleName"), jovString("Condition"));
+    EXPECT_EQ(element->getChildValue("Nickname"), jovString("Switch"));
+    EXPECT_FALSE(element->getFirstChild("Parameter"));
+    const std::vector<jovXMLElement *> cases = element->getChildren(jovString("Case"));
+    ASSERT_EQ(cases.size(), 2u);
+    EXPECT_EQ(cases[1]->getFirstChild("Comparison")->getChildValue("ComparisonType"), jovString("more"));
+    EXPECT_EQ(cases[1]->getFirstChild("BehaviorRule")->getChildValue("Nickname"), jovString("high"));
+
+    std::unique_ptr<BehaviorRule> again = world.rule(element->toJovString().toCString());
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(world.errors.empty());
+    LoggingRule::runs().clear();
+    EXPECT_FALSE(again->doRules(nullptr, nullptr));
+    EXPECT_EQ(LoggingRule::runs(), std::vector<jovString>{"high"});
+}
+
+TEST(Condition, ACaseRuleNamedInLowerCaseIsNotACondition)
+{
+    ConditionWorld world;
+    EXPECT_FALSE(BehaviorRule::makeBehaviorRule("condition", "c", nullptr, nullptr, &world.errors));
+    std::unique_ptr<BehaviorRule> made(BehaviorRule::makeBehaviorRule("Condition", "c", nullptr, nullptr, nullptr));
+    EXPECT_TRUE(dynamic_cast<Condition *>(made.get()));
+}
+
+TEST(Condition, RunningAndResettingAllocatesNothing)
+{
+    if (!allocationcount::active)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+    ConditionWorld world;
+    world.number("value", 3);
+    world.number("limit", 2);
+    world.add("name", 6)->text = "Vole";
+    world.add("other", 6)->text = "Vole";
+    world.add("found", 0)->found = 2;
+    std::unique_ptr<BehaviorRule> rule = world.rule(chain(condition(
+        caseOf(compare("less", {"value", "limit"}), logRule("low")) +
+        caseOf(compare("!=", {"name", "other"}), logRule("named")) +
+        caseOf(compare("not empty", {"found", "name"}), logRule("found")))));
+    ASSERT_TRUE(rule);
+    LoggingRule::runs().reserve(4096);
+    LoggingRule::runs().clear();
+    // Warm up once, then count.
+    rule->doRules(nullptr, nullptr);
+    rule->resetGetters();
+    allocationcount::allocations = 0;
+    allocationcount::counting = true;
+    for (int i = 0; i < 1000; ++i) {
+        rule->doRules(nullptr, nullptr);
+        rule->resetGetters();
+    }
+    allocationcount::counting = false;
+    EXPECT_EQ(allocationcount::allocations.load(), 0);
+    EXPECT_EQ(LoggingRule::runs().size(), 3003u);
+    EXPECT_EQ(LoggingRule::runs()[1], jovString("found"));
+}
+
+} // namespace
