@@ -148,6 +148,47 @@ TEST(Condition, WritesItsCasesAndReadsBackTheSame)
     EXPECT_EQ(LoggingRule::runs(), std::vector<jovString>{"high"});
 }
 
+// Getters made from "InfoGetter" elements: kind 3, the number in "Number".
+ZylModel::InfoGetter *loadNumberGetter(jovXMLElement *element, ZylModel::VisibleModel *,
+                                       std::vector<ZylModel::TempLinkedParamValue> &, std::vector<jovString> *)
+{
+    jovXMLElement *id = element->getFirstChild("InfoGetterID");
+    auto *getter = new FixedGetter(id ? id->getValue() : jovString(), 3);
+    if (jovXMLElement *number = element->getFirstChild("Number"))
+        getter->number = float(number->getFloatValue());
+    return getter;
+}
+
+TEST(Condition, ComparesItsOwnGettersAndResetsEveryGetterItHolds)
+{
+    ConditionWorld world;
+    ZylModel::InfoGetter::setLoader(&loadNumberGetter);
+    std::unique_ptr<BehaviorRule> rule = world.rule(condition(
+        "<InfoGetter><InfoGetterName>Fixed</InfoGetterName><InfoGetterID>own</InfoGetterID><Number>4</Number>"
+        "</InfoGetter>" +
+        caseOf("<Comparison><ComparisonType>more</ComparisonType><InfoGetter>own</InfoGetter><InfoGetter>"
+               "<InfoGetterName>Fixed</InfoGetterName><InfoGetterID>inline</InfoGetterID><Number>3</Number>"
+               "</InfoGetter></Comparison>",
+               logRule("own is more"))));
+    ZylModel::InfoGetter::setLoader(nullptr);
+    ASSERT_TRUE(rule);
+    EXPECT_TRUE(world.errors.empty());
+    EXPECT_TRUE(rule->doRules(nullptr, nullptr));
+    EXPECT_EQ(LoggingRule::runs(), std::vector<jovString>{"own is more"});
+
+    auto *cond = dynamic_cast<Condition *>(rule.get());
+    ASSERT_TRUE(cond && cond->getComparison(0));
+    auto *own = static_cast<FixedGetter *>(cond->getOwnInfoGetters().at(0));
+    auto *inlined = static_cast<FixedGetter *>(cond->getComparison(0)->getSubParameterOwner(0));
+    rule->resetGetters();
+    EXPECT_EQ(own->resets, 1);
+    EXPECT_EQ(inlined->resets, 1);
+
+    std::unique_ptr<jovXMLElement> element(rule->makeXMLRepresentation());
+    ASSERT_TRUE(element->getFirstChild("InfoGetter"));
+    EXPECT_EQ(element->getChildren(jovString("InfoGetter")).size(), 1u);
+}
+
 TEST(Condition, ACaseRuleNamedInLowerCaseIsNotACondition)
 {
     ConditionWorld world;
