@@ -238,28 +238,16 @@ TEST(Comparison, WritesItsTypeWordAndTheIdsOfReferencedGetters)
     }
 }
 
-// Getters defined inside the comparison element: kind 3, the number in
-// "Number".
-ZylModel::InfoGetter *loadInlineGetter(jovXMLElement *element, ZylModel::VisibleModel *,
-                                       std::vector<ZylModel::TempLinkedParamValue> &, std::vector<jovString> *)
-{
-    jovXMLElement *id = element->getFirstChild("InfoGetterID");
-    auto *getter = new FixedGetter(id ? id->getValue() : jovString(), 3);
-    if (jovXMLElement *number = element->getFirstChild("Number"))
-        getter->number = float(number->getFloatValue());
-    return getter;
-}
-
 TEST(Comparison, OwnsTheGettersDefinedInsideAndResetsOnlyThose)
 {
     ConditionWorld world;
     FixedGetter *referenced = world.number("three", 3);
-    ZylModel::InfoGetter::setLoader(&loadInlineGetter);
+    std::unique_ptr<NumberGetterElements> elements(new NumberGetterElements);
     std::unique_ptr<Comparison> comparison = world.comparison(
         "<Comparison><ComparisonType>less</ComparisonType>"
         "<InfoGetter><InfoGetterName>Fixed</InfoGetterName><InfoGetterID>two</InfoGetterID><Number>2</Number>"
         "</InfoGetter><InfoGetter>three</InfoGetter></Comparison>");
-    ZylModel::InfoGetter::setLoader(nullptr);
+    elements.reset();
     ASSERT_TRUE(comparison);
     EXPECT_TRUE(world.errors.empty());
     EXPECT_TRUE(comparison->getValue(nullptr, nullptr));

@@ -148,21 +148,10 @@ TEST(Condition, WritesItsCasesAndReadsBackTheSame)
     EXPECT_EQ(LoggingRule::runs(), std::vector<jovString>{"high"});
 }
 
-// Getters made from "InfoGetter" elements: kind 3, the number in "Number".
-ZylModel::InfoGetter *loadNumberGetter(jovXMLElement *element, ZylModel::VisibleModel *,
-                                       std::vector<ZylModel::TempLinkedParamValue> &, std::vector<jovString> *)
-{
-    jovXMLElement *id = element->getFirstChild("InfoGetterID");
-    auto *getter = new FixedGetter(id ? id->getValue() : jovString(), 3);
-    if (jovXMLElement *number = element->getFirstChild("Number"))
-        getter->number = float(number->getFloatValue());
-    return getter;
-}
-
 TEST(Condition, ComparesItsOwnGettersAndResetsEveryGetterItHolds)
 {
     ConditionWorld world;
-    ZylModel::InfoGetter::setLoader(&loadNumberGetter);
+    std::unique_ptr<NumberGetterElements> elements(new NumberGetterElements);
     std::unique_ptr<BehaviorRule> rule = world.rule(condition(
         "<InfoGetter><InfoGetterName>Fixed</InfoGetterName><InfoGetterID>own</InfoGetterID><Number>4</Number>"
         "</InfoGetter>" +
@@ -170,7 +159,7 @@ TEST(Condition, ComparesItsOwnGettersAndResetsEveryGetterItHolds)
                "<InfoGetterName>Fixed</InfoGetterName><InfoGetterID>inline</InfoGetterID><Number>3</Number>"
                "</InfoGetter></Comparison>",
                logRule("own is more"))));
-    ZylModel::InfoGetter::setLoader(nullptr);
+    elements.reset();
     ASSERT_TRUE(rule);
     EXPECT_TRUE(world.errors.empty());
     EXPECT_TRUE(rule->doRules(nullptr, nullptr));

@@ -73,6 +73,26 @@ inline ZylModel::GetterAnswers fixedAnswers()
     return answers;
 }
 
+// While alive, "InfoGetter" elements with children make getters of kind 3
+// whose number is the text of their "Number".
+class NumberGetterElements
+{
+public:
+    NumberGetterElements() { ZylModel::InfoGetter::setLoader(&load); }
+    ~NumberGetterElements() { ZylModel::InfoGetter::setLoader(nullptr); }
+
+private:
+    static ZylModel::InfoGetter *load(jovXMLElement *element, ZylModel::VisibleModel *,
+                                      std::vector<ZylModel::TempLinkedParamValue> &, std::vector<jovString> *)
+    {
+        jovXMLElement *id = element->getFirstChild("InfoGetterID");
+        auto *getter = new FixedGetter(id ? id->getValue() : jovString(), 3);
+        if (jovXMLElement *number = element->getFirstChild("Number"))
+            getter->number = float(number->getFloatValue());
+        return getter;
+    }
+};
+
 // Logs its nickname and answers its parameter "Answer".
 class LoggingRule : public ZylModel::BehaviorRule
 {
