@@ -3,6 +3,8 @@
 
 #include "ConditionWorld.h"
 
+#include "model/organism/SpeciesImp.h"
+
 #include <gtest/gtest.h>
 
 #include "AllocationCounter.h"
@@ -172,6 +174,13 @@ TEST(Condition, ComparesItsOwnGettersAndResetsEveryGetterItHolds)
     rule->resetGetters();
     EXPECT_EQ(own->resets, 1);
     EXPECT_EQ(inlined->resets, 1);
+
+    // A species deleted from the model is let go of by the getters defined
+    // inside comparisons too.
+    ZylModel::SpeciesImp vole("Vole");
+    inlined->about->setObject(&vole);
+    rule->removeSpecies(&vole);
+    EXPECT_EQ(inlined->about->getSpecies(), nullptr);
 
     std::unique_ptr<jovXMLElement> element(rule->makeXMLRepresentation());
     ASSERT_TRUE(element->getFirstChild("InfoGetter"));

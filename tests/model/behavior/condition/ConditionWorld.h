@@ -7,6 +7,7 @@
 #include "model/behavior/condition/Comparison.h"
 #include "model/behavior/condition/Condition.h"
 #include "model/behavior/condition/GetterAnswers.h"
+#include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
 #include "model/rule/BehaviorRule.h"
 #include "model/rule/InfoGetter.h"
@@ -27,7 +28,12 @@ using jovTools::jovXMLElement;
 class FixedGetter : public ZylModel::InfoGetter
 {
 public:
-    FixedGetter(const jovString &id, int kind) : InfoGetter("Fixed", "Fixed", nullptr), mKind(kind) { setID(id); }
+    FixedGetter(const jovString &id, int kind) : InfoGetter("Fixed", "Fixed", nullptr), mKind(kind)
+    {
+        setID(id);
+        about = addSpeciesParameter("About");
+    }
+    ~FixedGetter() override { delete about; }
     int getInfoType() override { return mKind; }
     void resetGetter() override
     {
@@ -44,6 +50,8 @@ public:
     bool position = false;
     int asked = 0;
     int resets = 0;
+    // A model object it names, let go of when the model deletes it.
+    ZylModel::SpeciesParameter *about = nullptr;
 
 private:
     int mKind;
