@@ -98,7 +98,7 @@ public:
     InfoGetter *prey = nullptr;
 };
 
-// Counts its resets; made from "InfoGetter" elements with an "InfoGetterID".
+// Counts its resets; made by the name "Counting".
 class CountingGetter : public InfoGetter
 {
 public:
@@ -110,16 +110,6 @@ public:
     }
     int resets = 0;
 };
-
-InfoGetter *loadCountingGetter(jovXMLElement *element, ZylModel::VisibleModel *,
-                               std::vector<ZylModel::TempLinkedParamValue> &links, std::vector<jovString> *errors)
-{
-    auto *getter = new CountingGetter;
-    if (jovXMLElement *id = element->getFirstChild("InfoGetterID"))
-        getter->setID(id->getValue(false));
-    getter->loadParameters(element->getChildren(jovString("Parameter")), links, errors);
-    return getter;
-}
 
 class RuleLoading : public ::testing::Test
 {
@@ -136,10 +126,11 @@ protected:
                                        ZylModel::SpeciesImp *species) {
                                         return new HunterRule(name, nick, model, species);
                                     });
-        InfoGetter::setLoader(&loadCountingGetter);
+        InfoGetter::factory().add("Counting", [](const jovString &, const jovString &, ZylModel::VisibleModel *) {
+            return new CountingGetter;
+        });
         gRuleRuns.clear();
     }
-    void TearDown() override { InfoGetter::setLoader(nullptr); }
 
     std::unique_ptr<BehaviorRule> load(const char *text)
     {
@@ -225,12 +216,12 @@ TEST_F(RuleLoading, BindingsResolveInTheEnclosingScopeFirst)
     std::unique_ptr<BehaviorRule> rule = load(
         "<BehaviorRule>"
         "  <Function><Type>sigmoid</Type><Id>curve</Id></Function>"
-        "  <InfoGetter><InfoGetterID>g</InfoGetterID></InfoGetter>"
-        "  <InfoGetter><InfoGetterID>g</InfoGetterID></InfoGetter>"
+        "  <InfoGetter><InfoGetterName>Counting</InfoGetterName><InfoGetterID>g</InfoGetterID></InfoGetter>"
+        "  <InfoGetter><InfoGetterName>Counting</InfoGetterName><InfoGetterID>g</InfoGetterID></InfoGetter>"
         "  <BehaviorRule><RuleName>Test Answer</RuleName>"
         "    <Function><Type>sigmoid</Type><Id>curve</Id></Function>"
-        "    <InfoGetter><InfoGetterID>g</InfoGetterID></InfoGetter>"
-        "    <InfoGetter><InfoGetterID>own</InfoGetterID></InfoGetter>"
+        "    <InfoGetter><InfoGetterName>Counting</InfoGetterName><InfoGetterID>g</InfoGetterID></InfoGetter>"
+        "    <InfoGetter><InfoGetterName>Counting</InfoGetterName><InfoGetterID>own</InfoGetterID></InfoGetter>"
         "    <UseInfoGetter><UseName>prey</UseName><InfoGetterID>g</InfoGetterID></UseInfoGetter>"
         "    <UseInfoGetter><UseName>mate</UseName><InfoGetterID>g</InfoGetterID></UseInfoGetter>"
         "    <UseInfoGetter><UseName>mate</UseName><InfoGetterID>own</InfoGetterID></UseInfoGetter>"
@@ -281,7 +272,7 @@ TEST_F(RuleLoading, UnboundRolesAreReportedOnceAndDoNothing)
          true},
         // A binding lacking its use name or id binds nothing, not even a
         // getter or function of an empty id or use name.
-        {"<InfoGetter/><Function><Type>sigmoid</Type></Function>"
+        {"<InfoGetter><InfoGetterName>Counting</InfoGetterName></InfoGetter><Function><Type>sigmoid</Type></Function>"
          "<UseInfoGetter><UseName>prey</UseName></UseInfoGetter>"
          "<UseFunction><FunctionID>hcurve</FunctionID></UseFunction>",
          {"Could not find info getter  for rule Test Hunter", "Could not find function hcurve for rule Test Hunter",
@@ -299,7 +290,7 @@ TEST_F(RuleLoading, UnboundRolesAreReportedOnceAndDoNothing)
         gRuleRuns.clear();
         const std::string xml = std::string("<BehaviorRule>"
                                             "<Function><Type>sigmoid</Type><Id>hcurve</Id></Function>"
-                                            "<InfoGetter><InfoGetterID>g</InfoGetterID></InfoGetter>"
+                                            "<InfoGetter><InfoGetterName>Counting</InfoGetterName><InfoGetterID>g</InfoGetterID></InfoGetter>"
                                             "<BehaviorRule><RuleName>Test Hunter</RuleName>") +
                                 c.bindings + "</BehaviorRule>" + answer("after", true) + "</BehaviorRule>";
         std::unique_ptr<BehaviorRule> rule = load(xml.c_str());
@@ -315,7 +306,7 @@ TEST_F(RuleLoading, WrittenRulesReadBackTheSame)
 {
     const char *text = "<BehaviorRule><Nickname>all</Nickname>"
                        "  <Function><Type>sigmoid</Type><Id>wcurve</Id></Function>"
-                       "  <InfoGetter><InfoGetterID>g</InfoGetterID></InfoGetter>"
+                       "  <InfoGetter><InfoGetterName>Counting</InfoGetterName><InfoGetterID>g</InfoGetterID></InfoGetter>"
                        "  <BehaviorRule><RuleName>Test Answer</RuleName>"
                        "    <Parameter><ParameterName>Answer</ParameterName><ParameterValue>false</ParameterValue>"
                        "    </Parameter>"
@@ -357,7 +348,7 @@ TEST_F(RuleLoading, RunningAChainAllocatesNothing)
     GTEST_SKIP() << "allocations are not counted under a sanitizer";
 #else
     std::unique_ptr<BehaviorRule> rule = load(
-        container("<InfoGetter><InfoGetterID>g</InfoGetterID></InfoGetter>" +
+        container("<InfoGetter><InfoGetterName>Counting</InfoGetterName><InfoGetterID>g</InfoGetterID></InfoGetter>" +
                   container("<BehaviorRule/><BehaviorRule/>") + "<BehaviorRule><BehaviorRule/></BehaviorRule>")
             .c_str());
     ASSERT_TRUE(rule);
