@@ -372,13 +372,18 @@ bool ClosestIndivGetter::searchLayer(int k, SimulationSiteImp *site, const std::
     const int re = std::min(r1, mHighRow);
     const int cs = std::max(c0, mLowCol);
     const int ce = std::min(c1, mHighCol);
+    // Only the cells of this ring: a cell of an earlier ring is never read
+    // again, so nobody is gathered twice.
     for (int r = rs; r <= re; ++r) {
-        grid.getIndividualsInGridSquare(r, cs, out, species);
-        grid.getIndividualsInGridSquare(r, ce, out, species);
-    }
-    for (int c = cs + 1; c <= ce - 1; ++c) {
-        grid.getIndividualsInGridSquare(rs, c, out, species);
-        grid.getIndividualsInGridSquare(re, c, out, species);
+        if (r == r0 || r == r1) {
+            for (int c = cs; c <= ce; ++c)
+                grid.getIndividualsInGridSquare(r, c, out, species);
+            continue;
+        }
+        if (c0 >= cs)
+            grid.getIndividualsInGridSquare(r, c0, out, species);
+        if (c1 <= ce)
+            grid.getIndividualsInGridSquare(r, c1, out, species);
     }
     return true;
 }

@@ -171,8 +171,9 @@ public:
     // the reference cell on the side the limit names.
     void getSearchExtent(SimulationSiteImp *site, const jovTools::jovPosition &p, float distance,
                          SearchLimitType limit);
-    // Appends the individuals of ring k; false when the ring lies wholly
-    // outside the extent.
+    // Appends the individuals of the cells at ring distance k from the
+    // reference cell within the extent, each cell read once over all rings;
+    // false when the ring lies wholly outside the extent.
     bool searchLayer(int k, SimulationSiteImp *site, const std::vector<Species *> &species,
                      std::vector<Individual *> &out);
 
