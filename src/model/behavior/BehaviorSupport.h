@@ -8,17 +8,24 @@
 #include "model/rule/InfoGetter.h"
 #include "model/site/SimulationSiteImp.h"
 
+#include <typeinfo>
+
 namespace ZylModel {
 
-// Null for anything but the engine's own individual.
+// Null for anything but the engine's own individual. The exact class is
+// recognised by its type alone; only other classes pay for the full cast.
 inline IndividualImp *behaviorIndividual(Individual *individual)
 {
+    if (individual && typeid(*individual) == typeid(IndividualImp))
+        return static_cast<IndividualImp *>(individual);
     return dynamic_cast<IndividualImp *>(individual);
 }
 
 // Null for anything but the engine's own running site.
 inline SimulationSiteImp *behaviorSite(SimulationSite *site)
 {
+    if (site && typeid(*site) == typeid(SimulationSiteImp))
+        return static_cast<SimulationSiteImp *>(site);
     return dynamic_cast<SimulationSiteImp *>(site);
 }
 

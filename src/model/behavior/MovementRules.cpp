@@ -4,6 +4,7 @@
 #include "model/core/Environment.h"
 #include "model/core/ZylModelGlobals.h"
 #include "model/organism/Draws.h"
+#include "model/organism/IndividualGrid.h"
 #include "model/organism/Trait.h"
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"

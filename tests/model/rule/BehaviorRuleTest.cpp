@@ -18,6 +18,8 @@
 
 #include "AllocationCounting.h"
 
+#include "../behavior/BehaviorWorld.h"
+
 using jovTools::jovString;
 using jovTools::jovXMLElement;
 using ZylModel::BehaviorRule;
@@ -427,6 +429,56 @@ TEST(RuleGuard, OnlyTheEnginesExceptionLeavesARule)
             EXPECT_EQ(failure.message, jovString(c.second));
         }
     }
+}
+
+TEST(BehaviorKinds, AStepOfWalkingDyingAndSearchingAllocatesNothing)
+{
+#ifdef VORNIK_TEST_SANITIZED
+    GTEST_SKIP() << "allocations are not counted under a sanitizer";
+#else
+    using behtest::param;
+    using behtest::rule;
+    behtest::World world;
+    world.addTerrain({jovTools::jovPosition(25, 25)});
+    ZylModel::BehaviorRule *chain = world.load(
+        "<BehaviorRule>" +
+        behtest::getter("Closest Individual Search (Single Species)", "food",
+                        param("Species to search for", "Mouse") + param("Maximum search distance", "15") +
+                            param("Number of individuals to find", "3") + param("Order individuals", "true")) +
+        rule("Random Movement", param("Speed", "0") + param("Environment", "Terrain") +
+                                    "<Parameter><ParameterName>Allowed environment states</ParameterName>"
+                                    "<ParameterValue>Land</ParameterValue></Parameter>") +
+        rule("Probabilistic Death", param("Probability of death", "0")) +
+        rule("Age Death", param("Maximum age", "1000")) +
+        rule("Energy Death") +
+        rule("Density Dependent Death", param("Target density", "10")) +
+        rule("Eat Prey", param("Eat multiple prey", "true") + behtest::use("Food getter", "food")) +
+        rule("Eat Prey", behtest::use("Food getter", "food")) + "</BehaviorRule>");
+    ASSERT_TRUE(chain);
+    EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
+    std::vector<ZylModel::IndividualImp *> voles;
+    for (int i = 0; i < 200; ++i) {
+        voles.push_back(world.add(world.vole, float(i % 97) + 0.5f, float(i % 47) + 0.25f));
+        world.add(world.mouse, float(i % 89) + 0.75f, float(i % 43) + 0.5f);
+    }
+    const auto step = [&] {
+        bool all = true;
+        for (ZylModel::IndividualImp *vole : voles)
+            all = world.run(chain, vole) && all;
+        return all;
+    };
+    ASSERT_TRUE(step());
+    ASSERT_TRUE(step());
+    allocationcount::allocations = 0;
+    allocationcount::counting = true;
+    bool all = true;
+    for (int i = 0; i < 5; ++i)
+        all = step() && all;
+    allocationcount::counting = false;
+    EXPECT_TRUE(all);
+    EXPECT_EQ(allocationcount::allocations.load(), 0);
+    EXPECT_EQ(world.site->getPopSize(&world.mouse), 200);
+#endif
 }
 
 } // namespace
