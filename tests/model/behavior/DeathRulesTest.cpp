@@ -151,3 +151,36 @@ TEST(DeathRules, RegenerationLeavesYoungClonesAtThePlace)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DeathRules, ParasitesDieWithTheirHost)
+{
+    World world;
+    ZylModel::TraitCreationInfo info;
+    info.name = "Worms";
+    info.traitType = ZylModel::IndividualTraitType;
+    info.initType = ZylModel::DefaultValueInit;
+    ZylModel::Trait *worms = world.vole.addTrait(&info, -1);
+    ASSERT_TRUE(worms);
+    ZylModel::BehaviorRule *rule = world.load(behtest::rule(
+        "Probabilistic Death by Parasite", traitParam("Parasite trait", "Vole", "Worms") +
+                                               param("Infected death probability", "0.8") +
+                                               param("Uninfected death probability", "0.1")));
+    ASSERT_TRUE(rule);
+    EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
+    ZylModel::IndividualImp *host = world.add(world.vole, 10, 10);
+    ZylModel::IndividualImp *clean = world.add(world.vole, 20, 10);
+    ZylModel::IndividualImp *worm = world.add(world.mouse, 10, 10);
+    std::list<ZylModel::Individual *> carried = {worm};
+    host->setIndividualTraitValue(worms, carried);
+    Draws draws({0.5f, 0.5f});
+    // Uninfected: 0.5 is above 0.1.
+    EXPECT_TRUE(world.run(rule, clean));
+    EXPECT_FALSE(world.run(rule, host));
+    EXPECT_FALSE(host->isAlive());
+    EXPECT_FALSE(worm->isAlive());
+    EXPECT_TRUE(clean->isAlive());
+}
+
+} // namespace

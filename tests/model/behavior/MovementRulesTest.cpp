@@ -164,4 +164,18 @@ TEST(MovementRules, TheBiasedWalkKeepsItsHeadingUntilItTurns)
     }
 }
 
+TEST(MovementRules, ARandomStepOffAnAbsorbingEdgeLeavesNoPosition)
+{
+    World world(100.0f, 50.0f, ZylModel::AbsorbingEdge);
+    ZylModel::BehaviorRule *walk = world.load(rule("Random Movement", param("Speed", "5")));
+    ASSERT_TRUE(walk);
+    ZylModel::IndividualImp *vole = world.add(world.vole, 97, 25);
+    Draws draws({kEast, kWest});
+    EXPECT_TRUE(world.run(walk, vole));
+    expectAt(vole, 1e37f, 1e37f);
+    // From there every step is refused the same way.
+    EXPECT_TRUE(world.run(walk, vole));
+    expectAt(vole, 1e37f, 1e37f);
+}
+
 } // namespace

@@ -8,6 +8,8 @@
 #include "model/rule/InfoGetter.h"
 #include "model/rule/InfoGetterClasses.h"
 
+#include "model/param/ScalarParameters.h"
+
 #include "jovTools/values/jovDataHolder.h"
 
 #include <gtest/gtest.h>
@@ -314,6 +316,53 @@ TEST(InfoGetters, OrderedAndPreferredSearchesRankBySpecies)
     Draws draws({0.6f, 0.99f});
     EXPECT_EQ(static_cast<IndividualGetter *>(preferred.get())->retrieveOneIndividual(world.site.get(), {&here}, vole),
               vole1);
+}
+
+// Keeps individuals standing left of "Limit x"; made for any kind word.
+class LeftOfFilter : public ZylModel::IndividualFilter, public ZylModel::ParameterOwnerImp
+{
+public:
+    LeftOfFilter() : ParameterOwnerImp("Left of", nullptr) { mLimit = addFloatParameter("Limit x", false, 0, 0, 0); }
+    ~LeftOfFilter() override { delete mLimit; }
+    void filterIndividuals(const std::vector<Individual *> &in, std::vector<Individual *> &out) override
+    {
+        for (Individual *individual : in)
+            if (individual->getPosition().x < mLimit->getFloat())
+                out.push_back(individual);
+    }
+    ZylModel::ParameterOwnerImp *parameterOwner() override { return this; }
+
+private:
+    ZylModel::FloatParameter *mLimit = nullptr;
+};
+
+TEST(InfoGetters, TraitFiltersComeFromTheInstalledMakerAndAreWrittenBack)
+{
+    World world;
+    ZylModel::SingleSpecIndividualGetter::setTraitFilterMaker(
+        [](const jovString &kind, ZylModel::VisibleModel *) -> ZylModel::IndividualFilter * {
+            return kind.ToLower() == "quantitative" ? new LeftOfFilter : nullptr;
+        });
+    ZylModel::IndividualImp *vole = world.add(world.vole, 50, 25);
+    world.add(world.mouse, 52, 25);
+    ZylModel::IndividualImp *left = world.add(world.mouse, 41, 25);
+    const std::string text = getter(
+        "Random Individual Search (Single Species)", "r",
+        param("Species to search for", "Mouse") + param("Number of individuals", "5") +
+            "<TraitFilter><TraitFilterType>Quantitative</TraitFilterType>" + param("Limit x", "45") + "</TraitFilter>" +
+            "<TraitFilter><TraitFilterType>colour</TraitFilterType></TraitFilter>");
+    std::unique_ptr<InfoGetter> loaded = loadGetter(world, text);
+    ZylModel::SingleSpecIndividualGetter::setTraitFilterMaker(nullptr);
+    ASSERT_TRUE(loaded);
+    auto *search = static_cast<ZylModel::SingleSpecIndividualGetter *>(loaded.get());
+    EXPECT_EQ(search->getNumTraitFilters(), 1);
+    EXPECT_EQ(search->retrieveAllIndividuals(world.site.get(), {}, vole), std::vector<Individual *>{left});
+    std::unique_ptr<jovXMLElement> written(loaded->makeXMLRepresentation());
+    jovXMLElement *filter = written->getFirstChild("TraitFilter");
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(filter->getChildValue("TraitFilterType"), jovString("quantitative"));
+    EXPECT_TRUE(filter->getFirstChild("Parameter"));
+    EXPECT_TRUE(world.errors.empty());
 }
 
 } // namespace
