@@ -1,5 +1,6 @@
 #include "model/rule/BehaviorRule.h"
 
+#include "model/behavior/BehaviorRegistration.h"
 #include "model/behavior/condition/Condition.h"
 #include "model/behavior/other/OtherRules.h"
 #include "model/rule/InfoGetter.h"
@@ -140,6 +141,7 @@ void registerBehaviorRules()
 {
     // Each rule family adds its kinds to BehaviorRule::factory() here, one
     // call per family, as the families arrive.
+    registerBehaviorKinds();
     registerOtherBehaviorRules();
     registerConditionRule();
 }

@@ -1,36 +1,73 @@
 #include "model/behavior/condition/GetterAnswers.h"
 
+#include "model/behavior/BehaviorSupport.h"
+
 namespace ZylModel {
 
 namespace {
 
-bool baseTruth(InfoGetter *, Individual *, SimulationSite *)
+// The readers ask the engine's typed getters; a getter of another class,
+// or no focal individual, gives its kind's base answer.
+
+bool baseTruth(InfoGetter *getter, Individual *individual, SimulationSite *site)
 {
-    return true;
+    auto *typed = dynamic_cast<BooleanGetter *>(getter);
+    return typed ? typed->getValue(behaviorIndividual(individual), behaviorSite(site)) : true;
 }
-float baseNumber(InfoGetter *, Individual *, SimulationSite *)
+float baseNumber(InfoGetter *getter, Individual *individual, SimulationSite *site)
 {
-    return 0.0f;
+    auto *typed = dynamic_cast<NumericalGetter *>(getter);
+    return typed ? typed->getValue(behaviorIndividual(individual), behaviorSite(site)) : 0.0f;
 }
-Species *baseSpecies(InfoGetter *, Individual *, SimulationSite *)
+Species *baseSpecies(InfoGetter *getter, Individual *individual, SimulationSite *site)
 {
-    return nullptr;
+    auto *typed = dynamic_cast<SpeciesGetter *>(getter);
+    return typed ? typed->getValue(behaviorIndividual(individual), behaviorSite(site)) : nullptr;
 }
-ModelSite *baseSite(InfoGetter *, Individual *, SimulationSite *)
+ModelSite *baseSite(InfoGetter *getter, Individual *individual, SimulationSite *site)
 {
-    return nullptr;
+    auto *typed = dynamic_cast<SiteGetter *>(getter);
+    return typed ? typed->getValue(behaviorIndividual(individual), behaviorSite(site)) : nullptr;
 }
-jovTools::jovString baseText(InfoGetter *, Individual *, SimulationSite *)
+jovTools::jovString baseText(InfoGetter *getter, Individual *individual, SimulationSite *site)
 {
-    return jovTools::jovString();
+    auto *typed = dynamic_cast<StringGetter *>(getter);
+    return typed ? typed->getValue(behaviorIndividual(individual), behaviorSite(site)) : jovTools::jovString();
 }
-int baseCount(InfoGetter *, Individual *, SimulationSite *)
+
+// The searches look around the focal individual's position; the list of
+// reference positions is kept per thread, so asking allocates nothing once
+// it has its slot.
+const ReferencePositions *aroundFocal(Individual *individual)
 {
-    return 0;
+    if (!individual)
+        return nullptr;
+    thread_local ReferencePoint point;
+    return &point.at(individual->getPosition());
 }
-bool baseNothing(InfoGetter *, Individual *, SimulationSite *)
+int baseCount(InfoGetter *getter, Individual *individual, SimulationSite *site)
 {
-    return false;
+    auto *typed = dynamic_cast<IndividualGetter *>(getter);
+    const ReferencePositions *positions = aroundFocal(individual);
+    if (!typed || !positions)
+        return 0;
+    return int(typed->foundIndividuals(behaviorSite(site), *positions, individual).size());
+}
+bool baseHasIndividual(InfoGetter *getter, Individual *individual, SimulationSite *site)
+{
+    auto *typed = dynamic_cast<IndividualGetter *>(getter);
+    const ReferencePositions *positions = aroundFocal(individual);
+    if (!typed || !positions)
+        return false;
+    return typed->retrieveOneIndividual(behaviorSite(site), *positions, individual) != nullptr;
+}
+bool baseHasPosition(InfoGetter *getter, Individual *individual, SimulationSite *site)
+{
+    auto *typed = dynamic_cast<PositionGetter *>(getter);
+    if (!typed || !individual)
+        return false;
+    jovTools::jovPosition position = individual->getPosition();
+    return !typed->chosenPositions(behaviorSite(site), &position).empty();
 }
 
 GetterAnswers baseAnswers()
@@ -42,8 +79,8 @@ GetterAnswers baseAnswers()
     answers.site = &baseSite;
     answers.text = &baseText;
     answers.individualCount = &baseCount;
-    answers.hasIndividual = &baseNothing;
-    answers.hasPosition = &baseNothing;
+    answers.hasIndividual = &baseHasIndividual;
+    answers.hasPosition = &baseHasPosition;
     return answers;
 }
 

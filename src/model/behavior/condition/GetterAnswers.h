@@ -1,11 +1,11 @@
 #pragma once
 // How comparisons read the answer of a getter of each kind (InfoGetter's
 // getInfoType: 0 individuals, 1 positions, 2 a truth, 3 a number, 4 a
-// species, 5 a site, 6 a text). The getter family installs readers that ask
-// its typed getters about the focal individual (the individual and position
-// searches around the focal individual's position, leaving it out); until it
-// does, every getter gives the answer of its kind's base: true, 0, none, an
-// empty text, nobody found and no position.
+// species, 5 a site, 6 a text). The readers in use by default ask the
+// engine's typed getters about the focal individual (the individual and
+// position searches look around its position, leaving it out); a getter of
+// another class gives its kind's base answer: true, 0, none, an empty text,
+// nobody found and no position. Tests install fixed readers.
 //
 // Readers run per individual per step: they must not allocate on the common
 // path.

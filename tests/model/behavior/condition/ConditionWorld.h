@@ -81,23 +81,32 @@ inline ZylModel::GetterAnswers fixedAnswers()
     return answers;
 }
 
-// While alive, "InfoGetter" elements with children make getters of kind 3
-// whose number is the text of their "Number".
+// A getter of kind 3 that takes its number from the "Number" child of its
+// element.
+class NumberElementGetter : public FixedGetter
+{
+public:
+    NumberElementGetter() : FixedGetter(jovString(), 3) {}
+    void configureTraitFiltersWithXML(jovXMLElement *element, ZylModel::VisibleModel *,
+                                      std::vector<ZylModel::TempLinkedParamValue> &,
+                                      std::vector<jovString> *) override
+    {
+        if (jovXMLElement *child = element->getFirstChild("Number"))
+            number = float(child->getFloatValue());
+    }
+};
+
+// Makes "InfoGetter" elements named "Fixed" load as number getters (the
+// kind stays in the getter table once added).
 class NumberGetterElements
 {
 public:
-    NumberGetterElements() { ZylModel::InfoGetter::setLoader(&load); }
-    ~NumberGetterElements() { ZylModel::InfoGetter::setLoader(nullptr); }
-
-private:
-    static ZylModel::InfoGetter *load(jovXMLElement *element, ZylModel::VisibleModel *,
-                                      std::vector<ZylModel::TempLinkedParamValue> &, std::vector<jovString> *)
+    NumberGetterElements()
     {
-        jovXMLElement *id = element->getFirstChild("InfoGetterID");
-        auto *getter = new FixedGetter(id ? id->getValue() : jovString(), 3);
-        if (jovXMLElement *number = element->getFirstChild("Number"))
-            getter->number = float(number->getFloatValue());
-        return getter;
+        ZylModel::InfoGetter::factory().add(
+            "Fixed", [](const jovString &, const jovString &, ZylModel::VisibleModel *) -> ZylModel::InfoGetter * {
+                return new NumberElementGetter;
+            });
     }
 };
 
