@@ -1,0 +1,54 @@
+#include "model/stat/StatRegistration.h"
+
+#include "model/core/Model.h"
+#include "model/stat/ModelStat.h"
+#include "model/stat/PopulationStats.h"
+#include "model/stat/TraitStats.h"
+
+namespace ZylModel {
+
+namespace {
+
+using jovTools::jovString;
+
+template <class Kind>
+ModelStat::Catalogue::Maker plain()
+{
+    return [](const jovString &, VisibleModel *model) -> ModelStat * { return new Kind(model); };
+}
+
+// Kinds whose mode follows the id they are made for.
+template <class Kind>
+ModelStat::Catalogue::Maker withId()
+{
+    return [](const jovString &id, VisibleModel *model) -> ModelStat * { return new Kind(id, model); };
+}
+
+jovTools::jovStat *loadForModel(jovTools::jovXMLElement *element, VisibleModel *model,
+                                std::vector<TempLinkedParamValue> &pendingLinks, std::vector<jovString> *errors)
+{
+    return ModelStat::loadStatistic(element, model, pendingLinks, errors);
+}
+
+} // namespace
+
+void registerStatistics()
+{
+    ModelStat::Catalogue &catalogue = ModelStat::catalogue();
+    catalogue.add("POP_SIZE", plain<PopSizeStat>());
+    catalogue.add("POP_SIZE_SPATIAL", plain<PopSizeSpatialStat>());
+    catalogue.add("POP_SIZE_IN_OBJECTS", plain<PopSizeInObjectsStat>());
+    catalogue.add("EST_POP_SIZE", plain<EstPopSizeFromObjectsStat>());
+    catalogue.add("TRAIT_HISTOGRAM", plain<TraitHistogramStat>());
+    catalogue.add("DISCRETE_TRAIT_FREQ", plain<TraitHistogramStat>());
+    for (const char *id : {"MEAN_TRAIT", "MAX_TRAIT", "MIN_TRAIT", "SUM_TRAIT", "STD_DEV_TRAIT"})
+        catalogue.add(id, withId<SpeciesTraitSummaryStat>());
+    for (const char *id : {"MEAN_TRAIT_IN_OBJECTS", "MAX_TRAIT_IN_OBJECTS", "MIN_TRAIT_IN_OBJECTS",
+                           "SUM_TRAIT_IN_OBJECTS", "STD_DEV_TRAIT_IN_OBJECTS"})
+        catalogue.add(id, withId<SpeciesTraitSummaryInObjectsStat>());
+    catalogue.add("AVG_POSITION", plain<AveragePositionStat>());
+
+    Model::setStatisticLoader(&loadForModel);
+}
+
+} // namespace ZylModel
