@@ -22,11 +22,14 @@ using jovTools::jovXMLElement;
 
 namespace {
 
-// Whether a trait expressed in `expression` counts an individual of `gender`.
-inline bool expressedIn(int expression, int gender)
+// Whether a trait expressed in `expression` counts the individual; its
+// gender is asked only for a trait of one gender.
+inline bool expressedIn(int expression, Individual *individual)
 {
-    return expression == EitherGender || (expression == Male && gender == Male)
-           || (expression == Female && gender == Female);
+    if (expression == EitherGender)
+        return true;
+    const int gender = individual->getGender();
+    return (expression == Male && gender == Male) || (expression == Female && gender == Female);
 }
 
 jovXMLElement *firstChild(jovXMLElement *element, const char *name)
@@ -117,7 +120,7 @@ void TraitHistogramStat::calculateValue(jovDataPacket &packet)
     getIndividualsForCalculation(mIndividuals);
     int total = 0;
     for (Individual *individual : mIndividuals) {
-        if (!expressedIn(expression, individual->getGender()))
+        if (!expressedIn(expression, individual))
             continue;
         if (!discrete) {
             const float v = individual->getQuantTraitValue(trait);
@@ -249,7 +252,7 @@ void SpeciesTraitSummaryStat::calculateValue(jovDataPacket &packet)
     float extreme = 0.0f;
     int k = 0;
     for (Individual *individual : mIndividuals) {
-        if (!expressedIn(expression, individual->getGender()))
+        if (!expressedIn(expression, individual))
             continue;
         const float v = individual->getQuantTraitValue(trait);
         switch (mMode) {
