@@ -28,7 +28,7 @@ namespace {
 
 ModelStat::TraitFilterHooks sFilterHooks;
 
-jovString childText(jovXMLElement *element, const char *name, bool *found = nullptr)
+jovString statChildText(jovXMLElement *element, const char *name, bool *found = nullptr)
 {
     jovXMLElement *child = element ? element->getFirstChild(name) : nullptr;
     if (found)
@@ -170,7 +170,7 @@ void ModelStat::loadParameters(jovXMLElement *element, std::vector<TempLinkedPar
 
     for (jovXMLElement *filterElement : element->getChildren("TraitFilter")) {
         bool hasType = false;
-        const jovString kind = childText(filterElement, "TraitFilterType", &hasType).ToLower();
+        const jovString kind = statChildText(filterElement, "TraitFilterType", &hasType).ToLower();
         if (!hasType || !sFilterHooks.make || (kind != "discrete" && kind != "quantitative"))
             continue;
         ParameterOwnerImp *filter = sFilterHooks.make(kind, getModel());
@@ -187,10 +187,10 @@ void ModelStat::loadLegacyParameters(jovXMLElement *element, std::vector<jovStri
 {
     VisibleModel *model = getModel();
     bool hasSite = false;
-    const jovString siteName = childText(element, "SiteName", &hasSite);
+    const jovString siteName = statChildText(element, "SiteName", &hasSite);
     setSite(hasSite && model ? model->getModelSite(siteName) : nullptr);
     bool hasSpecies = false;
-    const jovString speciesName = childText(element, "SpeciesName", &hasSpecies);
+    const jovString speciesName = statChildText(element, "SpeciesName", &hasSpecies);
     setSpecies(hasSpecies && model ? model->getSpecies(speciesName) : nullptr);
 }
 
@@ -203,7 +203,7 @@ ModelSite *ModelStat::getSite()
 
 void ModelStat::setSite(ModelSite *site)
 {
-    if (site == getSite())
+    if (site == mSiteParameter->getSite())
         return;
     mSiteParameter->setObject(site);
     mRecalculateAlways = true;
@@ -401,7 +401,7 @@ ModelStat *ModelStat::loadStatistic(jovXMLElement *element, VisibleModel *model,
 {
     if (!element)
         return nullptr;
-    const jovString id = childText(element, "StatisticID");
+    const jovString id = statChildText(element, "StatisticID");
     ModelStat *stat = makeStatistic(id, model);
     if (!stat) {
         if (errors)

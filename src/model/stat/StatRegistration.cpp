@@ -1,8 +1,11 @@
 #include "model/stat/StatRegistration.h"
 
 #include "model/core/Model.h"
+#include "model/stat/EnvironmentStats.h"
+#include "model/stat/GeneticStats.h"
 #include "model/stat/ModelStat.h"
 #include "model/stat/PopulationStats.h"
+#include "model/stat/SiteTraitStats.h"
 #include "model/stat/TraitStats.h"
 
 namespace ZylModel {
@@ -47,6 +50,23 @@ void registerStatistics()
                            "SUM_TRAIT_IN_OBJECTS", "STD_DEV_TRAIT_IN_OBJECTS"})
         catalogue.add(id, withId<SpeciesTraitSummaryInObjectsStat>());
     catalogue.add("AVG_POSITION", plain<AveragePositionStat>());
+    catalogue.add("QUANT_SITE_TRAIT", plain<SiteTraitStat>());
+    catalogue.add("DISCRETE_SITE_TRAIT", plain<DiscreteSiteTraitStat>());
+    catalogue.add("ACCUMULATE_SITE_TRAIT", plain<AccumulateSiteTraitStat>());
+    catalogue.add("AVERAGE_SITE_TRAIT", plain<AverageSiteTraitStat>());
+    catalogue.add("RANDOM_INDIVIDUAL", plain<RandomIndividualStat>());
+    catalogue.add("GENETIC_DISTANCE", plain<GeneticDistanceStat>());
+    catalogue.add("BASE_PROPORTION", plain<BaseProportionsStat>());
+    catalogue.add("ALLELE_FREQUENCY", plain<AlleleFrequencyStat>());
+    catalogue.add("GENOTYPE_FREQUENCY", plain<GenotypeFrequencyStat>());
+    catalogue.add("GENOTYPE_FREQUENCIES", plain<GenotypeFrequenciesStat>());
+    catalogue.add("CURRENT_TIME", plain<CurrentTimeStat>());
+    catalogue.add("PARAMETER_VALUE", plain<ParameterValueStat>());
+    catalogue.add("DISCRETE_ENV_AREA", plain<DiscreteEnvAreaStat>());
+    catalogue.add("POP_DENSITY_IN_DISCRETE_ENV", plain<PopDensityInDiscreteEnvStat>());
+    catalogue.add("POP_SIZE_IN_DISCRETE_ENV", plain<PopSizeInDiscreteEnvStat>());
+    catalogue.add("AVG_POP_DENSITY_IN_DISCRETE_ENV", plain<AveragePopDensityInDiscreteEnvStat>());
+    catalogue.add("SIMPSONS_DIVERSITY_INDEX", plain<SimpsonsDiversityIndexStat>());
 
     Model::setStatisticLoader(&loadForModel);
 }

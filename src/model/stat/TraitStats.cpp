@@ -32,7 +32,7 @@ inline bool expressedIn(int expression, Individual *individual)
     return (expression == Male && gender == Male) || (expression == Female && gender == Female);
 }
 
-jovXMLElement *firstChild(jovXMLElement *element, const char *name)
+jovXMLElement *traitChild(jovXMLElement *element, const char *name)
 {
     return element ? element->getFirstChild(name) : nullptr;
 }
@@ -41,13 +41,13 @@ jovXMLElement *firstChild(jovXMLElement *element, const char *name)
 // trait named by "TraitName" of that species.
 Species *legacySpecies(jovXMLElement *element, VisibleModel *model)
 {
-    jovXMLElement *child = firstChild(element, "SpeciesName");
+    jovXMLElement *child = traitChild(element, "SpeciesName");
     return child && model ? model->getSpecies(child->getValue(false)) : nullptr;
 }
 
 Trait *legacyTrait(jovXMLElement *element, Species *species)
 {
-    jovXMLElement *child = firstChild(element, "TraitName");
+    jovXMLElement *child = traitChild(element, "TraitName");
     return child && species ? species->getTrait(child->getValue(false)) : nullptr;
 }
 
@@ -158,9 +158,9 @@ void TraitHistogramStat::loadLegacyParameters(jovXMLElement *element, std::vecto
     Trait *trait = legacyTrait(element, species);
     setTrait(trait);
     if (trait && trait->getTraitType() == QuantTraitType) {
-        jovXMLElement *minimum = firstChild(element, "BinMinimumValue");
-        jovXMLElement *maximum = firstChild(element, "BinMaximumValue");
-        jovXMLElement *count = firstChild(element, "HistogramBinCount");
+        jovXMLElement *minimum = traitChild(element, "BinMinimumValue");
+        jovXMLElement *maximum = traitChild(element, "BinMaximumValue");
+        jovXMLElement *count = traitChild(element, "HistogramBinCount");
         const long bins = count ? count->getIntValue(false) : 0;
         if (bins == 0)
             return;
@@ -170,7 +170,7 @@ void TraitHistogramStat::loadLegacyParameters(jovXMLElement *element, std::vecto
             mBinMaximum->setFloat(float(maximum->getFloatValue(false)));
         mNumberOfBins->setInt(int(std::max(-2147483647L, std::min(2147483647L, bins))));
     }
-    jovXMLElement *proportions = firstChild(element, "CalculateProportions");
+    jovXMLElement *proportions = traitChild(element, "CalculateProportions");
     mUseProportions->setBool(proportions ? proportions->getBoolValue(false) : false);
 }
 

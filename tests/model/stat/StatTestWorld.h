@@ -11,6 +11,7 @@
 #include "model/core/SimulationSite.h"
 #include "model/core/Species.h"
 #include "model/core/VisibleModel.h"
+#include "model/organism/GeneticInterfaces.h"
 #include "model/organism/Trait.h"
 #include "model/param/ParameterOwnerImp.h"
 #include "model/param/ScalarParameters.h"
@@ -25,6 +26,7 @@
 #include "jovTools/spatial/jovRect.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <algorithm>
 #include <list>
 #include <map>
 #include <memory>
@@ -78,11 +80,68 @@ private:
     std::vector<jovString> mStates;
 };
 
+class TestLocus : public Locus
+{
+public:
+    TestLocus(const jovString &name, std::vector<jovString> genotypes) : mName(name), mGenotypes(std::move(genotypes))
+    {
+    }
+    jovString getName() override { return mName; }
+    int getMutationRateType() override { return NoMutation; }
+    bool isAllele(char) override { return true; }
+    std::vector<Allele *> getAlleles() override { return {}; }
+    int getAlleleCount() override { return 0; }
+    jovString getAlleleDescription(char) override { return jovString(); }
+    std::vector<char> getAlleleDNA(char) override { return {}; }
+    std::vector<jovString> getAllPossibleGenotypes() override { return mGenotypes; }
+    Chromosome *getChromosome() override { return nullptr; }
+    bool getOnY() override { return true; }
+
+private:
+    jovString mName;
+    std::vector<jovString> mGenotypes;
+};
+
+class TestSequence : public Sequence
+{
+public:
+    TestSequence(const jovString &name, int length) : mName(name), mLength(length) {}
+    jovString getName() override { return mName; }
+    int getMutationRateType() override { return NoMutation; }
+    float getMutationRate() override { return 0.0f; }
+    int getLength() override { return mLength; }
+    std::vector<char> getInitialSequence() override { return {}; }
+    std::vector<NucleotideFrequency> getInitialNucleotideFrequencies() override { return {}; }
+    bool isRNA() override { return false; }
+
+private:
+    jovString mName;
+    int mLength;
+};
+
 class TestSpecies : public Species
 {
 public:
     explicit TestSpecies(const jovString &name) : mName(name) {}
     jovString getName() override { return mName; }
+    Sequence *getSequence(const jovString &name) override
+    {
+        for (Sequence *sequence : sequences)
+            if (sequence->getName() == name)
+                return sequence;
+        return nullptr;
+    }
+    Locus *getLocus(const jovString &name) override
+    {
+        for (Locus *locus : loci)
+            if (locus->getName() == name)
+                return locus;
+        return nullptr;
+    }
+    int getGeneticMultiplicity() override { return multiplicity; }
+    std::vector<Sequence *> sequences;
+    std::vector<Locus *> loci;
+    int multiplicity = 2;
     Trait *getTrait(const jovString &name) override
     {
         for (Trait *trait : traits)
@@ -116,8 +175,30 @@ public:
         const auto it = states.find(trait);
         return it == states.end() ? jovString(noStateText()) : it->second;
     }
+    std::vector<char> getSequence1(Sequence *sequence) override { return letters[sequence]; }
+    char getAllele1(Locus *locus) override { return alleles[locus].GetChar(0); }
+    char getAllele2(Locus *locus) override { return alleles[locus].GetChar(1); }
+    jovString getGenotype(std::vector<Locus *> &loci) override
+    {
+        jovString text;
+        for (Locus *locus : loci)
+            text += alleles[locus];
+        return text;
+    }
+    bool isGamete() override { return gamete; }
+    void addListener(IndividualListener *listener) override { listeners.push_back(listener); }
+    void removeListener(IndividualListener *listener) override
+    {
+        listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+    }
+
     std::map<Trait *, float> quant;
     std::map<Trait *, jovString> states;
+    std::map<Sequence *, std::vector<char>> letters;
+    // The allele letters at each locus, as the genotype reads.
+    std::map<Locus *, jovString> alleles;
+    bool gamete = false;
+    std::vector<IndividualListener *> listeners;
 
 private:
     Species *mSpecies;
@@ -130,6 +211,18 @@ class TestEnvironment : public Environment
 public:
     explicit TestEnvironment(const jovString &name) : mName(name) {}
     jovString getName() override { return mName; }
+    VariableType getEnvVariableType() override { return QuantitativeVariable; }
+
+private:
+    jovString mName;
+};
+
+class TestDiscreteEnvironment : public DiscreteEnvironment
+{
+public:
+    explicit TestDiscreteEnvironment(const jovString &name) : mName(name) {}
+    jovString getName() override { return mName; }
+    VariableType getEnvVariableType() override { return DiscreteVariable; }
 
 private:
     jovString mName;
@@ -146,6 +239,26 @@ public:
     }
     unsigned int getTimestep() override { return timestep; }
     jovTools::jovRect getLandscapeBounds() override { return mBounds; }
+    float getQuantTraitValue(Trait *trait) override
+    {
+        const auto it = quant.find(trait);
+        return it == quant.end() ? NoTraitValue : it->second;
+    }
+    jovString getDiscreteTraitValue(Trait *trait) override
+    {
+        const auto it = states.find(trait);
+        return it == states.end() ? jovString(noStateText()) : it->second;
+    }
+    // States left of x = 50 read "wet", the rest "dry".
+    jovString getDiscreteEnvironmentValueAtPoint(DiscreteEnvironment *, float x, float) override
+    {
+        return x < 50.0f ? "wet" : "dry";
+    }
+    float getDiscreteEnvironmentArea(DiscreteEnvironment *, const jovString &state) override
+    {
+        const auto it = areas.find(state);
+        return it == areas.end() ? 0.0f : it->second;
+    }
     std::list<Individual *> *getIndividuals(Species *species) override
     {
         const auto it = lists.find(species);
@@ -185,6 +298,9 @@ public:
     }
 
     unsigned int timestep = 0;
+    std::map<Trait *, float> quant;
+    std::map<Trait *, jovString> states;
+    std::map<jovString, float> areas;
     std::map<Species *, std::list<Individual *>> lists;
     std::map<Environment *, std::vector<std::unique_ptr<SpatialObject>>> objects;
 
@@ -199,6 +315,14 @@ public:
     TestModelSite(const jovString &name, SimulationSite *running) : mName(name), mRunning(running) {}
     jovString getName() override { return mName; }
     SimulationSite *getSimulationSite() override { return mRunning; }
+    Trait *getTrait(const jovString &name) override
+    {
+        for (Trait *trait : traits)
+            if (trait->getName() == name)
+                return trait;
+        return nullptr;
+    }
+    std::vector<Trait *> traits;
 
 private:
     jovString mName;
