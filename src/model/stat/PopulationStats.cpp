@@ -82,6 +82,12 @@ void PopSizeSpatialStat::filterIndividuals(const IndividualVector &in, Individua
     }
 }
 
+void PopSizeSpatialStat::calculateValue(jovDataPacket &packet)
+{
+    if (getSimulationSite())
+        PopSizeStat::calculateValue(packet);
+}
+
 // ---- inside objects ----
 
 PopSizeInObjectsStat::PopSizeInObjectsStat(VisibleModel *model) : PopSizeStat(model)
@@ -99,6 +105,12 @@ void PopSizeInObjectsStat::filterIndividuals(const IndividualVector &in, Individ
     for (Individual *individual : mFiltered)
         if (shapes.contains(individual->getPosition()))
             out.push_back(individual);
+}
+
+void PopSizeInObjectsStat::calculateValue(jovDataPacket &packet)
+{
+    if (getSimulationSite())
+        PopSizeStat::calculateValue(packet);
 }
 
 // ---- estimate from sampling objects ----

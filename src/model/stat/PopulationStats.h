@@ -36,6 +36,10 @@ public:
 
     void filterIndividuals(const IndividualVector &in, IndividualVector &out) override;
 
+protected:
+    // Nothing without a running site.
+    void calculateValue(jovTools::jovDataPacket &packet) override;
+
 private:
     EnvironmentParameter *mEnvironment = nullptr;
     StringParameter *mObjectId = nullptr;
@@ -51,6 +55,10 @@ public:
     explicit PopSizeInObjectsStat(VisibleModel *model);
 
     void filterIndividuals(const IndividualVector &in, IndividualVector &out) override;
+
+protected:
+    // Nothing without a running site.
+    void calculateValue(jovTools::jovDataPacket &packet) override;
 
 private:
     EnvironmentParameter *mEnvironment = nullptr;

@@ -3,7 +3,9 @@
 #include "model/core/Model.h"
 #include "model/stat/EnvironmentStats.h"
 #include "model/stat/GeneticStats.h"
+#include "model/stat/GrowthStats.h"
 #include "model/stat/ModelStat.h"
+#include "model/stat/ObjectStats.h"
 #include "model/stat/PopulationStats.h"
 #include "model/stat/SiteTraitStats.h"
 #include "model/stat/TraitStats.h"
@@ -67,6 +69,19 @@ void registerStatistics()
     catalogue.add("POP_SIZE_IN_DISCRETE_ENV", plain<PopSizeInDiscreteEnvStat>());
     catalogue.add("AVG_POP_DENSITY_IN_DISCRETE_ENV", plain<AveragePopDensityInDiscreteEnvStat>());
     catalogue.add("SIMPSONS_DIVERSITY_INDEX", plain<SimpsonsDiversityIndexStat>());
+    catalogue.add("BIOMASS_DENSITY", plain<BiomassDensityStat>());
+    catalogue.add("OBJECT_BOUNDED_AREA", plain<ObjectBoundedAreaStat>());
+    catalogue.add("OBJECT_POSITION", plain<ObjectPositionStat>());
+    catalogue.add("OBJECT_AREA", plain<ObjectAreaStat>());
+    catalogue.add("NONZERO_OBJECTS", plain<NonzeroObjectStat>());
+    catalogue.add("NUM_OBJECTS", plain<NumObjectsStat>());
+    catalogue.add("AVG_OBJECT_VALUE", plain<AverageObjectValueStat>());
+    catalogue.add("DISCRETE_TRAIT_PROPORTION", plain<DiscreteTraitProportionStat>());
+    catalogue.add("AVG_CHAIN_LENGTH", plain<AvgChainLengthStat>());
+    catalogue.add("LAMBDA", plain<LambdaStat>());
+    catalogue.add("GROWTH_RATE", plain<GrowthRateStat>());
+    catalogue.add("TRAIT_VS_TRAIT", plain<TraitVsTraitStat>());
+    catalogue.add("AVERAGE_OF_VALUES", plain<AverageValueStat>());
 
     Model::setStatisticLoader(&loadForModel);
 }

@@ -16,6 +16,7 @@
 #include "model/param/ParameterOwnerImp.h"
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
+#include "model/param/TraitParameters.h"
 #include "model/site/SpatialObject.h"
 #include "model/stat/ModelStat.h"
 #include "model/stat/StatRegistration.h"
@@ -315,6 +316,10 @@ public:
     TestModelSite(const jovString &name, SimulationSite *running) : mName(name), mRunning(running) {}
     jovString getName() override { return mName; }
     SimulationSite *getSimulationSite() override { return mRunning; }
+    jovTools::jovRect getLandscapeBounds() override
+    {
+        return mRunning ? mRunning->getLandscapeBounds() : jovTools::jovRect();
+    }
     Trait *getTrait(const jovString &name) override
     {
         for (Trait *trait : traits)
