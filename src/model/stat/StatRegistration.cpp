@@ -7,6 +7,7 @@
 #include "model/stat/ModelStat.h"
 #include "model/stat/ObjectStats.h"
 #include "model/stat/PopulationStats.h"
+#include "model/stat/SampledSpeciesStats.h"
 #include "model/stat/SiteTraitStats.h"
 #include "model/stat/TraitStats.h"
 
@@ -82,6 +83,11 @@ void registerStatistics()
     catalogue.add("GROWTH_RATE", plain<GrowthRateStat>());
     catalogue.add("TRAIT_VS_TRAIT", plain<TraitVsTraitStat>());
     catalogue.add("AVERAGE_OF_VALUES", plain<AverageValueStat>());
+    for (const char *id : {"SAMPLED_SPECIES", "NEW_SAMPLED_SPECIES", "NUM_SAMPLED_SPECIES", "NUM_NEW_SAMPLED_SPECIES",
+                           "CUMULATIVE_SAMPLED_SPECIES", "CUMULATIVE_NUM_SAMPLED_SPECIES"})
+        catalogue.add(id, withId<SampledSpeciesStat>());
+    for (const char *id : {"IMMIGRATION_RATE", "EXTINCTION_RATE", "TURNOVER_RATE"})
+        catalogue.add(id, withId<ImmExtRateStat>());
 
     Model::setStatisticLoader(&loadForModel);
 }

@@ -213,6 +213,7 @@ public:
     explicit TestEnvironment(const jovString &name) : mName(name) {}
     jovString getName() override { return mName; }
     VariableType getEnvVariableType() override { return QuantitativeVariable; }
+    EnvironmentLayerType getLayerType() override { return ObjectLayer; }
 
 private:
     jovString mName;
@@ -224,6 +225,7 @@ public:
     explicit TestDiscreteEnvironment(const jovString &name) : mName(name) {}
     jovString getName() override { return mName; }
     VariableType getEnvVariableType() override { return DiscreteVariable; }
+    EnvironmentLayerType getLayerType() override { return GridLayer; }
 
 private:
     jovString mName;
@@ -373,6 +375,13 @@ public:
             if (site->getName() == name)
                 return site.get();
         return nullptr;
+    }
+    std::vector<Species *> getAllSpecies() override
+    {
+        std::vector<Species *> all;
+        for (auto &species : mSpecies)
+            all.push_back(species.get());
+        return all;
     }
     Species *getSpecies(const jovString &name) override
     {
