@@ -46,6 +46,14 @@ TEST(StatCatalogue, IdsMakeTheirKindsAndReportTheKindsId)
         EXPECT_EQ(stat->getReturnType(), jovString(row.returnWord)) << row.id;
     }
     EXPECT_EQ(ModelStat::makeStatistic("pop_size", &model), nullptr);
+    // Every id of the catalogue makes a statistic that reports a return word.
+    EXPECT_EQ(ModelStat::catalogue().size(), 56);
+    for (const jovString &id : ModelStat::catalogue().names()) {
+        std::unique_ptr<ModelStat> stat(ModelStat::makeStatistic(id, &model));
+        ASSERT_NE(stat, nullptr) << id.toCString();
+        EXPECT_TRUE(stat->getReturnType().StartsWith("SRT_")) << id.toCString();
+        EXPECT_NE(stat->getReturnType(), jovString("SRT_NONE")) << id.toCString();
+    }
 }
 
 TEST(StatCatalogue, UnknownOrMissingIdIsReportedAndMakesNothing)
