@@ -6,6 +6,7 @@
 #include "model/organism/AlleleToDiscTraitMap.h"
 #include "model/param/ParameterKinds.h"
 #include "model/rule/BehaviorRule.h"
+#include "model/stat/StatRegistration.h"
 
 #include "jovTools/calc/jovIntegrator.h"
 #include "jovTools/files/jovTextFile.h"
@@ -44,6 +45,7 @@ void registerEngine()
     registerGeneticMaps();
     registerModelTimers();
     registerBehaviorRules();
+    registerStatistics();
 }
 
 bool engineRegistered()

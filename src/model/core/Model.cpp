@@ -128,6 +128,13 @@ bool Model::addValueForId(jovString id, jovTools::jovValue *value)
     return true;
 }
 
+void Model::removeValueForId(const jovString &id, jovTools::jovValue *value)
+{
+    const auto it = mValuesById.find(id);
+    if (it != mValuesById.end() && it->second == value)
+        mValuesById.erase(it);
+}
+
 jovTools::jovValue *Model::createValueFromXML(jovTools::jovXMLElement *element)
 {
     if (!element)

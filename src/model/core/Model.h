@@ -173,6 +173,9 @@ public:
     // takes the new value.
     jovTools::jovValue *getValueForId(jovTools::jovString id) override;
     bool addValueForId(jovTools::jovString id, jovTools::jovValue *value) override;
+    // Takes the id out when it still names that value (a value about to die);
+    // an id filed for another value stays.
+    void removeValueForId(const jovTools::jovString &id, jovTools::jovValue *value);
     // A model function ("ModelFunction"), else a model value ("ModelValue"),
     // else what the value manager makes of the element; the caller owns it.
     jovTools::jovValue *createValueFromXML(jovTools::jovXMLElement *element) override;
