@@ -7,6 +7,7 @@
 #include "model/core/VisibleModel.h"
 #include "model/param/ObjectParameters.h"
 #include "model/rule/InfoGetter.h"
+#include "model/site/SimulationSiteImp.h"
 #include "model/stat/ModelStat.h"
 
 #include "jovTools/spatial/jovCloneableObject.h"
@@ -20,13 +21,26 @@ using jovTools::jovXMLElement;
 
 namespace {
 
-ModelSampler::IndividualRetriever sRetriever = nullptr;
+// The engine's individual getters answer from their search, without
+// reference positions or an excluded individual.
+void retrieveFromGetter(InfoGetter *getter, SimulationSite *site, std::vector<Individual *> &out)
+{
+    auto *individuals = dynamic_cast<IndividualGetter *>(getter);
+    auto *running = dynamic_cast<SimulationSiteImp *>(site);
+    if (!individuals || !running)
+        return;
+    static const ReferencePositions noPositions;
+    const std::vector<Individual *> &found = individuals->foundIndividuals(running, noPositions, nullptr);
+    out.insert(out.end(), found.begin(), found.end());
+}
+
+ModelSampler::IndividualRetriever sRetriever = &retrieveFromGetter;
 
 } // namespace
 
 void ModelSampler::setIndividualRetriever(IndividualRetriever retriever)
 {
-    sRetriever = retriever;
+    sRetriever = retriever ? retriever : &retrieveFromGetter;
 }
 
 ModelSampler::ModelSampler(const jovString &id, const jovString &nickname, VisibleModel *model)

@@ -6,9 +6,9 @@
 // sample, and a parameter owner ("Site", and through its sub-owners the
 // parameters of its getters, timer and statistic).
 //
-// The getter family answers which individuals a getter finds through the
-// retriever installed with setIndividualRetriever; until then a getter finds
-// nobody.
+// The individuals a getter finds come from the engine's individual getters
+// unless a test installs its own retriever (setIndividualRetriever; null
+// puts the getters back).
 
 #include "model/param/ParameterOwnerImp.h"
 

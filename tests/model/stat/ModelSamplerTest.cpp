@@ -39,17 +39,6 @@ private:
     FloatParameter *mLimit;
 };
 
-InfoGetter *loadBelowGetter(jovXMLElement *element, VisibleModel *model, std::vector<TempLinkedParamValue> &links,
-                            std::vector<jovString> *errors)
-{
-    jovXMLElement *name = element->getFirstChild("InfoGetterName");
-    if (!name || name->getValue(false) != "Below")
-        return nullptr;
-    auto *getter = new BelowGetter(model);
-    getter->loadParameters(element->getChildren("Parameter"), links, errors);
-    return getter;
-}
-
 void retrieveBelow(InfoGetter *getter, SimulationSite *site, std::vector<Individual *> &out)
 {
     const float limit = static_cast<BelowGetter *>(getter)->limit();
@@ -76,12 +65,14 @@ protected:
         registerEngine(); // the timer kinds
         model.rivers.push_back(&river);
         model.fish.push_back(&trout);
-        InfoGetter::setLoader(&loadBelowGetter);
+        // "Below" elements make the stand-in getter (the kind stays in the table).
+        InfoGetter::factory().add("Below", [](const jovString &, const jovString &, VisibleModel *m) -> InfoGetter * {
+            return new BelowGetter(m);
+        });
         ModelSampler::setIndividualRetriever(&retrieveBelow);
     }
     ~Sampler() override
     {
-        InfoGetter::setLoader(nullptr);
         ModelSampler::setIndividualRetriever(nullptr);
     }
 
