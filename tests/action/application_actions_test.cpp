@@ -7,6 +7,7 @@
 #include "action/ApplicationActions.h"
 #include "action/Commands.h"
 #include "jovTools/base/jovPrompt.h"
+#include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/events/ListenerEvent.h"
 #include "jovTools/packets/jovDataFormatter.h"
@@ -200,6 +201,22 @@ TEST_F(AppActionTest, SettersReadTheirIdsAndEditTheValue)
     EXPECT_FALSE(found);
 }
 
+TEST_F(AppActionTest, ApplicationSettingsOverrideProperties)
+{
+    EXPECT_EQ(perform("action=setapplicationsetting*idvalue=aa.setting:on"), 0);
+    EXPECT_EQ(jovTools::ApplicationSettings::getValue("aa.setting"), jovString("on"));
+    EXPECT_TRUE(QFileInfo::exists(jovTools::ApplicationSettings::getApplicationSettingsFilePath().toQString()));
+    // A property with a setting of the same name keeps the setting's value.
+    EXPECT_EQ(perform("action=setproperty*property=aa.setting*value=off"), 0);
+    EXPECT_NE(jovTools::jovProperty::getPropertyValue("aa.setting"), jovString("off"));
+
+    EXPECT_EQ(perform("action=clearapplicationsettings"), 0);
+    EXPECT_EQ(jovTools::ApplicationSettings::getValue("aa.setting"), jovString());
+    EXPECT_FALSE(QFileInfo::exists(jovTools::ApplicationSettings::getApplicationSettingsFilePath().toQString()));
+    EXPECT_EQ(perform("action=setproperty*property=aa.setting*value=off"), 0);
+    EXPECT_EQ(jovTools::jovProperty::getPropertyValue("aa.setting"), jovString("off"));
+}
+
 TEST_F(AppActionTest, DataHolderMathInFixedOrder)
 {
     struct Case {
@@ -345,6 +362,16 @@ TEST_F(AppActionTest, LoopValuesNeverBecomeExtraArguments)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->getArgumentValue("note", true), jovString("y*dh=AaHijacked?&"));
     EXPECT_FALSE(second->hasArgument("dh"));
+
+    // Nor does a value that would switch on the decoding of the URL form.
+    issued.clear();
+    jovDataHolder::setDataHolderValue("AaEvil", "x__AMP__dh=AaHijacked%2Avalue=1__AMP__replacechars=true", "");
+    EXPECT_EQ(perform("action=loop*loopvals=1*loopaction=test*note=$$_::AaEvil_$$"), 0);
+    ASSERT_EQ(issued.size(), 1u);
+    std::unique_ptr<Action> third(Action::actionFromUrl(issued[0]));
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->getArgumentValue("note", true), jovString("x__AMP__dh=AaHijacked%2Avalue=1__AMP__replacechars=true"));
+    EXPECT_FALSE(third->hasArgument("dh"));
 
     // The issued actions keep the loop's origin.
     issued.clear();
