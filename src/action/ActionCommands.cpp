@@ -12,6 +12,7 @@
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -103,7 +104,16 @@ void registerActionCommands()
         {"setcombolifespan", [](Action *action) {
             const jovTools::jovString lifespan = action->getArgumentValue("lifespan", true);
             if (!lifespan.IsEmpty())
-                jovTools::jovComboAction::sComboLifespan = static_cast<int>(lifespan.ToLong(nullptr));
+            {
+                // A whole number, the fraction cut off; text that is not a number gives 0.
+                bool ok = false;
+                const double value = lifespan.ToDouble(&ok);
+                jovTools::jovComboAction::sComboLifespan =
+                    !ok || std::isnan(value) ? 0
+                    : value >= 2147483647.0  ? 2147483647
+                    : value <= -2147483648.0 ? -2147483647 - 1
+                                             : static_cast<int>(value);
+            }
             return 0;
         }},
         {"deletecomboaction", [](Action *action) {

@@ -144,13 +144,13 @@ std::vector<jovString> pageWritableFolders()
 
 bool pathInsideFolders(const jovString &path, const std::vector<jovString> &folders)
 {
-    const QString target = appResolvedPath(appWithoutFileUrl(path));
+    const QString target = appResolvedPath(path.toQString());
     if (target.isEmpty())
         return false;
     for (const jovString &folder : folders) {
         if (folder.IsEmpty())
             continue;
-        QString root = appResolvedPath(appWithoutFileUrl(folder));
+        QString root = appResolvedPath(folder.toQString());
         if (root.isEmpty())
             continue;
         if (!root.endsWith(QLatin1Char('/')))
@@ -690,6 +690,8 @@ int actTextFile(Action *action)
         }
         path = jovTools::jovPrompt::askForFile(writes, "Choose File", start, "", false, false);
     }
+    // Read and written alike without the file-address prefix.
+    path = jovString(appWithoutFileUrl(path));
     if (path.IsEmpty())
         return 1;
     if (writes && !pageMayWrite(action, path))
@@ -701,7 +703,7 @@ int actTextFile(Action *action)
         jovTools::jovTextFile::writeTextToFile(target, text);
     }
     if (!appendText.IsEmpty()) {
-        const QString target = appWithoutFileUrl(path);
+        const QString target = path.toQString();
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile file(target);
         if (file.open(QIODevice::Append))

@@ -6,6 +6,7 @@
 #include "action/ActionPerformer.h"
 #include "action/ApplicationActions.h"
 #include "action/Commands.h"
+#include "action/jovComboAction.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/events/Listener.h"
@@ -390,6 +391,19 @@ TEST_F(AppActionTest, BroadcastMessageArgumentsReplaceInlineOnes)
     EXPECT_EQ(event.getArgumentValueForKey("Text"), jovString("b"));
     EXPECT_EQ(event.getArgumentValueForKey("other"), jovString("o"));
     EXPECT_EQ(event.getArgumentValueForKey("action"), jovString("broadcastmessage"));
+}
+
+TEST_F(AppActionTest, ComboLifespanIsAWholeNumber)
+{
+    const std::pair<const char *, int> cases[] = {{"3", 3}, {"2.7", 2}, {"-1.5", -1}, {"abc", 0}, {"0", 0}};
+    for (const auto &c : cases) {
+        jovTools::jovComboAction::sComboLifespan = 99;
+        EXPECT_EQ(perform(jovString("action=setcombolifespan*lifespan=") + c.first), 0);
+        EXPECT_EQ(jovTools::jovComboAction::sComboLifespan, c.second) << c.first;
+    }
+    EXPECT_EQ(perform("action=setcombolifespan"), 0);
+    EXPECT_EQ(jovTools::jovComboAction::sComboLifespan, 0);
+    jovTools::jovComboAction::sComboLifespan = 2;
 }
 
 TEST_F(AppActionTest, PerformerNamesWithoutOperation)
