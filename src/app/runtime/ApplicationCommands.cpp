@@ -73,13 +73,18 @@ void registerApplicationCommands()
             }
             if (path.IsEmpty())
                 return 0;
-            const jovTools::jovString candidates[] = {
-                path,
-                VornikApp::getBaseDir() + "/labs/" + path,
-                VornikApp::getDownloadModuleDir(false) + "/" + path,
-                VornikApp::getTempDir() + "/labs/" + path,
+            // A folder that is not known yet offers no candidate (never the file system's root).
+            const jovTools::jovString folders[] = {
+                jovTools::jovString(),
+                VornikApp::getBaseDir().IsEmpty() ? jovTools::jovString() : VornikApp::getBaseDir() + "/labs/",
+                VornikApp::getDownloadModuleDir(false).IsEmpty() ? jovTools::jovString()
+                                                                 : VornikApp::getDownloadModuleDir(false) + "/",
+                VornikApp::getTempDir().IsEmpty() ? jovTools::jovString() : VornikApp::getTempDir() + "/labs/",
             };
-            for (const jovTools::jovString &candidate : candidates) {
+            for (size_t i = 0; i < sizeof folders / sizeof folders[0]; ++i) {
+                if (i > 0 && folders[i].IsEmpty())
+                    continue;
+                const jovTools::jovString candidate = folders[i] + path;
                 if (jovTools::jovFileUtils::fileExists(candidate)) {
                     VornikApp::openExternalBrowserToUrl(prefix + candidate);
                     break;
