@@ -110,7 +110,8 @@ QString appResolvedPath(const QString &path)
         return QString();
     QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     QStringList missing;
-    while (!QFileInfo::exists(current)) {
+    // A link counts as existing even when it leads nowhere: its target decides.
+    while (!QFileInfo::exists(current) && !QFileInfo(current).isSymLink()) {
         const int slash = current.lastIndexOf(QLatin1Char('/'));
         if (slash < 0)
             return QString();
@@ -120,6 +121,8 @@ QString appResolvedPath(const QString &path)
             return QString();
     }
     QString resolved = QFileInfo(current).canonicalFilePath();
+    if (resolved.isEmpty())
+        return QString();
     for (const QString &part : missing)
         resolved += (resolved.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + part;
     return resolved;

@@ -606,6 +606,9 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     // A link inside the save folder that leads out of it.
     ASSERT_TRUE(QFile::link(outside.toQString(), host.saveDir.toQString() + "/link"));
     const jovString throughLink = host.saveDir + "/link";
+    // A link that leads nowhere yet, to a file outside.
+    ASSERT_TRUE(QFile::link(outside.toQString() + "/new.txt", host.saveDir.toQString() + "/dangling"));
+    const jovString dangling = host.saveDir + "/dangling";
 
     struct Case {
         jovString action;
@@ -621,6 +624,8 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
         {jovString("action=textfile*path=") + outside + "/keep.txt*writetext=gone", 1},
         {jovString("action=textfile*path=") + throughLink + "/keep.txt*appendtext=more", 1},
         {jovString("action=textfile*path=file://") + outside + "/keep.txt*writetext=gone", 1},
+        {jovString("action=textfile*path=") + dangling + "*appendtext=more", 1},
+        {jovString("action=deletefile*file=file://") + inside, 1},
         // Allowed: reading anywhere, writing inside the save folder.
         {jovString("action=textfile*path=") + outside + "/keep.txt*readdh=AaPageRead", 0},
         {jovString("action=textfile*path=") + inside + "/new/note.txt*writetext=ok", 0},
@@ -630,6 +635,7 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     for (const Case &c : cases)
         EXPECT_EQ(perform(c.action, ActionOrigin::Page), c.pageResult) << c.action.toCString();
     EXPECT_EQ(readFile(outside.toQString() + "/keep.txt"), QByteArray("k"));
+    EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/new.txt"));
     EXPECT_EQ(holder("AaPageProcess"), jovString());
     EXPECT_EQ(holder("AaPageRead"), jovString("k"));
     EXPECT_FALSE(QFileInfo::exists(inside.toQString() + "/new/note.txt")); // the folder was made anew
