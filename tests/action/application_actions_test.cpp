@@ -18,6 +18,7 @@
 #include "jovTools/values/jovFloatValue.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/values/jovValueOwner.h"
+#include "jovTools/xml/jovXMLElement.h"
 
 #include <QDir>
 #include <QFile>
@@ -560,6 +561,25 @@ TEST_F(AppActionTest, TextFileWritesAppendsAndReads)
     EXPECT_EQ(perform("action=textfile*path=default:/elsewhere/x.txt*readdh=AaChosen"), 0);
     EXPECT_EQ(prompt.fileAsks[2], jovString("open:/elsewhere/x.txt"));
     EXPECT_EQ(holder("AaChosen"), jovString("one\ntwo!"));
+}
+
+TEST_F(AppActionTest, XsltBindsItsVariablesAndRunsTheFollowingCombo)
+{
+    std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
+        "<Lab><ComboAction><Id>AaAfterXslt</Id><Action>action=test*n=after</Action></ComboAction></Lab>", false, true));
+    ASSERT_NE(lab, nullptr);
+    jovTools::jovComboAction::loadComboActions(lab.get());
+    // Attribute values in single quotes: double quotes are the action text's own.
+    const jovString stylesheet(
+        "<xsl:stylesheet version='2.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+        "<xsl:output omit-xml-declaration='yes'/><xsl:template match='/'><r><xsl:value-of select='$a + $b'/>"
+        "<xsl:value-of select='/x'/></r></xsl:template></xsl:stylesheet>");
+    EXPECT_EQ(perform(jovString("action=xslt*source=<x>!</x>*transform=") + stylesheet
+                      + "*bindvars=a=1#b=5#b=2*outputdataholder=AaXsltOut*postcombo=AaAfterXslt"),
+              0);
+    EXPECT_EQ(holder("AaXsltOut").RemoveWhiteSpace(), jovString("<r>3!</r>"));
+    EXPECT_EQ(issued, (std::vector<jovString>{"action=test*n=after"}));
+    jovTools::jovComboAction::deleteComboActions(0);
 }
 
 TEST_F(AppActionTest, RunProcessLeavesItsLog)
