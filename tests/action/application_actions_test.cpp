@@ -582,6 +582,21 @@ TEST_F(AppActionTest, XsltBindsItsVariablesAndRunsTheFollowingCombo)
     jovTools::jovComboAction::deleteComboActions(0);
 }
 
+TEST_F(AppActionTest, ZipThenUnzip)
+{
+    writeFile(inFolder("tree/a.txt"), "a");
+    writeFile(inFolder("tree/sub/b.txt"), "b");
+    const jovString archive(inFolder("tree.zip"));
+    EXPECT_EQ(perform(jovString("action=zip*archive=") + archive + "*target=" + jovString(inFolder("tree"))), 0);
+    EXPECT_TRUE(QFileInfo::exists(archive.toQString()));
+    EXPECT_EQ(perform(jovString("action=zip*archive=") + archive + "*extractdir=" + jovString(inFolder("out"))), 0);
+    EXPECT_EQ(readFile(inFolder("out/sub/b.txt")), QByteArray("b"));
+    // Nothing to do, or a calculator that does not exist: still carried out.
+    EXPECT_EQ(perform("action=zip"), 0);
+    EXPECT_EQ(perform("action=docalc*id=AaNoCalculator"), 0);
+    EXPECT_EQ(perform("action=blockmainthread*seconds=0.0005"), 0);
+}
+
 TEST_F(AppActionTest, RunProcessLeavesItsLog)
 {
     EXPECT_EQ(perform("action=runprocess*cmd=/nonexistent/program --flag*outputdh=AaProcess"), 1);
