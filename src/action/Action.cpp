@@ -36,6 +36,20 @@ jovString decodeUrlText(jovString text)
     return text;
 }
 
+// Whether the text holds the argument "replacechars=true" of its own: at the
+// start or after a separator, never inside another argument's value.
+bool asksForUrlDecoding(const jovString &text)
+{
+    const QByteArray &bytes = text.toByteArray();
+    const QByteArray word("replacechars=true");
+    for (int at = bytes.indexOf(word); at >= 0; at = bytes.indexOf(word, at + 1)) {
+        const char before = at == 0 ? '*' : bytes.at(at - 1);
+        if (before == '*' || before == '?' || before == '&')
+            return true;
+    }
+    return false;
+}
+
 // A loop count beyond the range of int stays at its end instead of wrapping.
 int clampedCount(long count)
 {
@@ -191,7 +205,7 @@ Action *Action::actionFromUrl(const jovString &input)
     const int equals = input.Find('=');
     if (question >= 0 && (equals < 0 || question <= equals))
         text = input.Sub(question + 1, -1);
-    if (input.Find(jovString("replacechars=true"), true) >= 0)
+    if (asksForUrlDecoding(input))
         text = decodeUrlText(text);
 
     ArgumentMap arguments = loadArgumentsIntoMap(text);

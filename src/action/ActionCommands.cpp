@@ -3,6 +3,7 @@
 #include "action/Action.h"
 #include "action/ActionHost.h"
 #include "action/ActionManager.h"
+#include "action/ApplicationActions.h"
 #include "action/Script.h"
 #include "action/jovComboAction.h"
 #include "jovTools/base/jovPrompt.h"
@@ -11,6 +12,7 @@
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -41,10 +43,35 @@ void registerActionCommands()
              }
              return callerModel;
          }},
-        // Broadcasts the event named by "eventid" with every other argument of the
-        // action, evaluated, for the model named by "model" or for all models.
+        // Broadcasts the event named by "eventid" with its inline arguments
+        // ("name::key=value::...") and every other argument of the action,
+        // evaluated, for the model named by "model" or for all models. An
+        // argument of the action replaces an inline one of the same key.
         {"broadcastmessage", [](Action *action) {
+            const jovTools::jovString eventId = action->getArgumentValue("eventid", true);
+            const jovTools::jovString separator("::");
+            jovTools::jovString name = eventId;
             std::map<jovTools::jovString, jovTools::jovString> args;
+            const int suffixAt = eventId.Find(separator, true);
+            if (suffixAt >= 0) {
+                name = eventId.Left(suffixAt);
+                // Inline arguments are read as the broadcaster reads them: lower-cased.
+                jovTools::jovString rest = eventId.Sub(suffixAt + separator.Length()).ToLower();
+                for (;;) {
+                    const int next = rest.Find(separator, true);
+                    const jovTools::jovString word = next < 0 ? rest : rest.Left(next);
+                    if (!word.IsEmpty()) {
+                        const int equals = word.Find('=');
+                        if (equals < 0)
+                            args[jovTools::jovString()] = jovTools::jovString();
+                        else
+                            args[word.Left(equals)] = word.Sub(equals + 1);
+                    }
+                    if (next < 0)
+                        break;
+                    rest = rest.Sub(next + separator.Length());
+                }
+            }
             for (const jovTools::jovString &key : action->getArguments()) {
                 if (!(key == "eventid"))
                     args[key] = action->getArgumentValue(key, true);
@@ -52,8 +79,7 @@ void registerActionCommands()
             jovTools::jovString model = action->getArgumentValue("model", true);
             if (model.IsEmpty())
                 model = "ALL_MODELS";
-            messageBroadcaster().broadcast(action->getArgumentValue("eventid", true), model, args,
-                                           jovTools::BroadcastTarget(0));
+            messageBroadcaster().broadcast(name, model, args, jovTools::BroadcastTarget(0));
             return 0;
         }},
         {"comboaction", [](Action *action) {
@@ -78,7 +104,16 @@ void registerActionCommands()
         {"setcombolifespan", [](Action *action) {
             const jovTools::jovString lifespan = action->getArgumentValue("lifespan", true);
             if (!lifespan.IsEmpty())
-                jovTools::jovComboAction::sComboLifespan = static_cast<int>(lifespan.ToLong(nullptr));
+            {
+                // A whole number, the fraction cut off; text that is not a number gives 0.
+                bool ok = false;
+                const double value = lifespan.ToDouble(&ok);
+                jovTools::jovComboAction::sComboLifespan =
+                    !ok || std::isnan(value) ? 0
+                    : value >= 2147483647.0  ? 2147483647
+                    : value <= -2147483648.0 ? -2147483647 - 1
+                                             : static_cast<int>(value);
+            }
             return 0;
         }},
         {"deletecomboaction", [](Action *action) {
@@ -86,33 +121,35 @@ void registerActionCommands()
             return 0;
         }},
         // Runs a script read from a file: the root element, or its first "Script"
-        // or "ComboAction" child.
+        // or "ComboAction" child. Without a file the user is asked for one.
         {"runscriptfromfile", [](Action *action) {
             const bool noAlerts = action->getArgumentValue("noalerts", true).ToBool(nullptr);
-            if (ActionManager::sComboRunning) {
-                if (noAlerts)
-                    return 1;
+            if (ActionManager::sComboRunning && !noAlerts) {
                 jovTools::jovPrompt::alert("Script in Progress",
                                            "Please wait until the current script is finished before starting a new one");
                 return 1;
             }
-            const jovTools::jovString file = action->getArgumentValue("file", true);
-            std::unique_ptr<jovTools::jovXMLElement> root(
-                file.IsEmpty() ? nullptr : jovTools::jovXMLElement::createFromFile(file, false, false));
+            jovTools::jovString file = action->getArgumentValue("file", true);
+            if (file.IsEmpty())
+                file = jovTools::jovPrompt::askForFile(false, "Open Script File", "", "", false, false);
+            if (file.IsEmpty())
+                return 1;
+            std::unique_ptr<jovTools::jovXMLElement> root(jovTools::jovXMLElement::createFromFile(file, false, false));
             jovTools::jovXMLElement *element = root.get();
             if (element && !(element->getName() == "Script") && !(element->getName() == "ComboAction")) {
                 jovTools::jovXMLElement *child = element->getFirstChild("Script", "", "", false, false);
                 element = child ? child : element->getFirstChild("ComboAction", "", "", false, false);
             }
             if (!element) {
+                // Reported as not performed: nothing ran.
                 if (!noAlerts)
-                    jovTools::jovPrompt::alert("Script Load Error", jovTools::jovString("Unable to read the script ") + file);
+                    jovTools::jovPrompt::alert("Script Load Error", jovTools::jovString("Not a valid script file") + file);
                 return 1;
             }
             if (!jovTools::jovComboAction::checkNesting(element, file, !noAlerts))
                 return 1;
             auto *script = new Script(element);
-            if (action->getArgumentValue("quitwhendone", true).ToBool(nullptr))
+            if (action->getArgumentValue("quitwhendone", true).ToLower().GetChar(0) == 't')
                 script->appendTemplateAction(Action::actionFromUrl("action=quit"));
             if (ActionHost *host = ActionManager::host())
                 host->stopSimulation(host->getModel(script->getModelId()));
@@ -132,6 +169,7 @@ void registerActionCommands()
             return 0;
         }},
     });
+    registerApplicationActions();
 }
 
 } // namespace vornik

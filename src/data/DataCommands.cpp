@@ -4,6 +4,7 @@
 #include "action/ActionHost.h"
 #include "action/ActionManager.h"
 #include "action/Commands.h"
+#include "data/ChartDataOwner.h"
 #include "data/DoStepper.h"
 
 namespace vornik {
@@ -11,6 +12,14 @@ namespace vornik {
 void registerDataCommands()
 {
     Commands::add({
+        // Chooses the data sets that a chart series or table exports.
+        {"selectdata", [](Action *action) {
+            ChartDataOwner *owner = ChartDataOwner::getChartDataOwner(action->getArgumentValue("source", true));
+            if (!owner)
+                return 1;
+            owner->setDataSelections(action->getArgumentValue("selections", true));
+            return 0;
+        }},
         // Updates or redraws the do-steppers: all of them, those of one model, or one by id.
         {"updatedosteppers", [](Action *action) {
             const jovTools::jovString redrawOnly = action->getArgumentValue("redrawonly", true);

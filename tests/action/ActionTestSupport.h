@@ -42,8 +42,8 @@ public:
     void stopSimulation(ZylModel::VisibleModel *model) override { stopped.push_back(model); }
     bool inDevMode() const override { return devMode; }
     jovTools::jovString getBaseDir() const override { return baseDir; }
-    jovTools::jovString getSaveDir() const override { return jovTools::jovString(); }
-    jovTools::jovString getTempDir() const override { return jovTools::jovString(); }
+    jovTools::jovString getSaveDir() const override { return saveDir; }
+    jovTools::jovString getTempDir() const override { return tempDir; }
     void recordAction(vornik::Action *) override { ++recorded; }
     bool isLabLoading() const override { return labLoading; }
 
@@ -54,6 +54,8 @@ public:
     bool devMode = false;
     bool labLoading = false;
     jovTools::jovString baseDir;
+    jovTools::jovString saveDir;
+    jovTools::jovString tempDir;
     std::vector<ZylModel::VisibleModel *> stopped;
 };
 

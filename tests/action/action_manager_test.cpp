@@ -95,7 +95,7 @@ TEST_F(ActionManagerTest, ResultCodesOfImmediateExecution)
     EXPECT_EQ(perform("no action here"), 0);
     EXPECT_EQ(perform("action=test"), 0);
     EXPECT_EQ(perform("action=test*fail=true"), 1);
-    EXPECT_EQ(perform("action=fileexists"), 1); // registered name, no handler yet
+    EXPECT_EQ(perform("action=clouddata"), 1); // registered name, no handler yet
     EXPECT_EQ(performed.size(), 2u);
     EXPECT_EQ(host.timeoutResets, 3); // every executed action restarts the idle timer
 }

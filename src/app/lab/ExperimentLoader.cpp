@@ -35,7 +35,7 @@ std::vector<jovString> ExperimentLoader::sLoadedInterfaceFiles;
 
 namespace {
 
-void printLine(const jovString &text)
+void printLoaderLine(const jovString &text)
 {
     std::fputs((text + "\n").toCString(), stdout);
     std::fflush(stdout);
@@ -54,7 +54,7 @@ void noteUnread(const std::vector<jovXMLElement *> &roots, const char *elementNa
         return;
     for (jovXMLElement *root : roots) {
         if (root && root->getFirstChild(elementName)) {
-            printLine(jovString("Lab loading: \"") + elementName + "\" skipped, nothing reads it yet");
+            printLoaderLine(jovString("Lab loading: \"") + elementName + "\" skipped, nothing reads it yet");
             return;
         }
     }
@@ -63,7 +63,7 @@ void noteUnread(const std::vector<jovXMLElement *> &roots, const char *elementNa
 void noteUnread(const char *what)
 {
     if (devMode())
-        printLine(jovString("Lab loading: ") + what + " skipped, nothing builds it yet");
+        printLoaderLine(jovString("Lab loading: ") + what + " skipped, nothing builds it yet");
 }
 
 // The part after the last "/", or the whole text without one.
@@ -224,7 +224,7 @@ bool ExperimentLoader::loadLabAtPath(jovString labPath, jovString experiment, bo
         if (hasWindow)
             jovTools::jovPrompt::alert("Alert", text);
         else
-            printLine(text);
+            printLoaderLine(text);
         return false;
     }
 
@@ -423,7 +423,7 @@ std::vector<LabLoadStep> ExperimentLoader::builtInSteps()
                          title = frameTitle->getValue();
                  }
              }
-             printLine(title);
+             printLoaderLine(title);
              lab.windowTitle = title;
          }},
         {laborder::AccessMenus - 1, true, {}, [this](LabContext &) { splash("Loading Access Menus"); }},

@@ -6,6 +6,8 @@
 #include "app/runtime/AppServices.h"
 #include "app/runtime/VornikApp.h"
 #include "jovTools/events/Broadcaster.h"
+#include "jovTools/files/jovFileUtils.h"
+#include "jovTools/ui/jovClipboard.h"
 #include "jovTools/values/jovDataHolder.h"
 
 #include <QMainWindow>
@@ -38,6 +40,65 @@ void registerApplicationCommands()
         {"gotoscene", [](Action *action) {
             return Scene::goToScene(action->getArgumentValue("scene", true)) ? 0 : 1;
         }},
+        // Sets the ideal step interval from "stepinterval" in seconds; empty changes nothing.
+        {"configuretimer", [](Action *action) {
+            const jovTools::jovString interval = action->getArgumentValue("stepinterval", true);
+            if (!interval.IsEmpty() && VornikApp::app) {
+                bool ok = false;
+                double millis = interval.ToDouble(&ok) * 1000.0;
+                if (!ok || !(millis > 0.0))
+                    millis = 0.0;
+                VornikApp::app->setIdealStepInterval(millis >= 2147483647.0 ? 2147483647 : static_cast<int>(millis));
+            }
+            return 0;
+        }},
+        {"setsplashmessage", [](Action *action) {
+            if (VornikApp::app)
+                VornikApp::app->setSplashMessage(action->getArgumentValue("message", true));
+            return 0;
+        }},
+        {"reinitializeapplication", [](Action *) {
+            if (VornikApp::app)
+                VornikApp::app->reinitialize();
+            return 0;
+        }},
+        // Opens a web address, or the first of the lab-relative candidates that
+        // exists, in the system's browser.
+        {"openfile", [](Action *action) {
+            const jovTools::jovString path = action->getArgumentValue("path", true);
+            const jovTools::jovString prefix = VornikApp::getFileUrlPrefix();
+            if (path.StartsWith("http") || (!prefix.IsEmpty() && path.StartsWith(prefix))) {
+                VornikApp::openExternalBrowserToUrl(path);
+                return 0;
+            }
+            if (path.IsEmpty())
+                return 0;
+            // A folder that is not known yet offers no candidate (never the file system's root).
+            const jovTools::jovString folders[] = {
+                jovTools::jovString(),
+                VornikApp::getBaseDir().IsEmpty() ? jovTools::jovString() : VornikApp::getBaseDir() + "/labs/",
+                VornikApp::getDownloadModuleDir(false).IsEmpty() ? jovTools::jovString()
+                                                                 : VornikApp::getDownloadModuleDir(false) + "/",
+                VornikApp::getTempDir().IsEmpty() ? jovTools::jovString() : VornikApp::getTempDir() + "/labs/",
+            };
+            for (size_t i = 0; i < sizeof folders / sizeof folders[0]; ++i) {
+                if (i > 0 && folders[i].IsEmpty())
+                    continue;
+                const jovTools::jovString candidate = folders[i] + path;
+                if (jovTools::jovFileUtils::fileExists(candidate)) {
+                    VornikApp::openExternalBrowserToUrl(prefix + candidate);
+                    break;
+                }
+            }
+            return 0;
+        }},
+        {"sendtoclipboard", [](Action *action) {
+            jovTools::jovClipboard::copyText(action->getArgumentValue("data", true));
+            return 0;
+        }},
+        {"copy", [](Action *) { return jovTools::jovClipboard::copy() ? 0 : 1; }},
+        {"cut", [](Action *) { return jovTools::jovClipboard::cut() ? 0 : 1; }},
+        {"paste", [](Action *) { return jovTools::jovClipboard::paste() ? 0 : 1; }},
         // Shows a message in the main window's status bar for "time" seconds (5 by default).
         {"statusmessage", [](Action *action) {
             QWidget *window = appServices().mainWindow ? appServices().mainWindow() : nullptr;

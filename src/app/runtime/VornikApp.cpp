@@ -5,6 +5,7 @@
 #include "app/runtime/AppServices.h"
 #include "app/lab/ExperimentLoader.h"
 #include "app/runtime/AppUpdater.h"
+#include "app/lab/ExperimentLoader.h"
 #include "app/models/SimulationInfo.h"
 #include "app/runtime/SingleInstanceGuard.h"
 #include "app/runtime/VornikGuiApp.h"

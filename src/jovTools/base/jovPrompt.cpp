@@ -39,4 +39,18 @@ bool jovPrompt::askYesNoQuestion(const jovString &titleIn, const jovString &text
     return yes;
 }
 
+jovString jovPrompt::askForFile(bool save, const jovString &titleIn, const jovString &startFolder,
+                                const jovString &filter, bool foldersOnly, bool several)
+{
+    if (sBeforePrompt)
+        sBeforePrompt();
+    jovDataHolder::setDataHolderValue("PROMPT_USER_RESPONSE", "", "");
+    const jovString title = jovDataHolder::replaceDataTagsWithData(titleIn);
+    jovString path;
+    if (!sSink || !sSink->askForFile(save, title, startFolder, filter, foldersOnly, several, &path))
+        path = jovString();
+    jovDataHolder::setDataHolderValue("PROMPT_USER_RESPONSE", path, "");
+    return path;
+}
+
 } // namespace jovTools

@@ -21,6 +21,14 @@ public:
     virtual bool showAlert(const jovString &title, const jovString &message) = 0;
     // False when it cannot ask; the answer is then no.
     virtual bool askYesNo(const jovString &title, const jovString &text, bool noIsDefault, bool *yes) = 0;
+    // False when it cannot ask; the answer is then empty. Several chosen
+    // paths are joined by ",".
+    virtual bool askForFile(bool save, const jovString &title, const jovString &startFolder, const jovString &filter,
+                            bool foldersOnly, bool several, jovString *path)
+    {
+        (void)save, (void)title, (void)startFolder, (void)filter, (void)foldersOnly, (void)several, (void)path;
+        return false;
+    }
 };
 
 class jovPrompt
@@ -31,6 +39,10 @@ public:
     // Asks a yes/no question; sets the data holder "PROMPT_USER_RESPONSE" to "yes" or "no".
     static bool askYesNoQuestion(const jovString &title, const jovString &text, bool noIsDefault,
                                  jovViewable *parent = nullptr);
+    // Asks for a file (or folder) to open or save; the path, several paths
+    // joined by ",", or empty when cancelled. Sets "PROMPT_USER_RESPONSE" to it.
+    static jovString askForFile(bool save, const jovString &title, const jovString &startFolder,
+                                const jovString &filter, bool foldersOnly, bool several);
 
     // Hook run before any prompt is shown (the splash screen hides itself).
     using BeforePromptHook = void (*)();

@@ -4,6 +4,7 @@
 #include "jovTools/values/jovDataHolder.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace jovTools {
@@ -35,6 +36,25 @@ bool jovMessageBoxPrompt::askYesNo(const jovString &title, const jovString &text
     QMessageBox box(QMessageBox::Question, title.toQString(), text.toQString(), QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(noIsDefault ? QMessageBox::No : QMessageBox::Yes);
     *yes = box.exec() == QMessageBox::Yes;
+    return true;
+}
+
+bool jovMessageBoxPrompt::askForFile(bool save, const jovString &title, const jovString &startFolder,
+                                     const jovString &filter, bool foldersOnly, bool several, jovString *path)
+{
+    if (!canShowBoxes())
+        return false;
+    const QString caption = title.toQString();
+    const QString folder = startFolder.toQString();
+    const QString filters = filter.toQString();
+    if (foldersOnly)
+        *path = jovString(QFileDialog::getExistingDirectory(nullptr, caption, folder));
+    else if (save)
+        *path = jovString(QFileDialog::getSaveFileName(nullptr, caption, folder, filters));
+    else if (several)
+        *path = jovString(QFileDialog::getOpenFileNames(nullptr, caption, folder, filters));
+    else
+        *path = jovString(QFileDialog::getOpenFileName(nullptr, caption, folder, filters));
     return true;
 }
 

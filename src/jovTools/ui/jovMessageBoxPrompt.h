@@ -11,6 +11,8 @@ class jovMessageBoxPrompt : public jovPromptSink
 public:
     bool showAlert(const jovString &title, const jovString &message) override;
     bool askYesNo(const jovString &title, const jovString &text, bool noIsDefault, bool *yes) override;
+    bool askForFile(bool save, const jovString &title, const jovString &startFolder, const jovString &filter,
+                    bool foldersOnly, bool several, jovString *path) override;
 
     // Installs the one presenter into the prompt service.
     static void install();

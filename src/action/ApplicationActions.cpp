@@ -1,0 +1,862 @@
+#include "action/ApplicationActions.h"
+
+#include "action/Action.h"
+#include "action/ActionHost.h"
+#include "action/ActionManager.h"
+#include "action/Commands.h"
+#include "jovTools/base/jovPrompt.h"
+#include "jovTools/calc/jovCalculatorManager.h"
+#include "jovTools/files/ApplicationSettings.h"
+#include "jovTools/files/jovFileUtils.h"
+#include "jovTools/files/jovTextFile.h"
+#include "jovTools/files/jovZipUtils.h"
+#include "jovTools/packets/jovDataFormatter.h"
+#include "jovTools/packets/jovDataPacket.h"
+#include "jovTools/packets/jovDataPacketReceiver.h"
+#include "jovTools/packets/jovDataPacketSource.h"
+#include "jovTools/text/jovNumerics.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovProperty.h"
+#include "jovTools/values/jovValue.h"
+#include "jovTools/values/jovValueOwner.h"
+#include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/xml/jovXSLT.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegExp>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+using jovTools::jovDataHolder;
+using jovTools::jovFileUtils;
+using jovTools::jovString;
+
+namespace vornik {
+
+namespace {
+
+jovString appArg(Action *action, const char *key)
+{
+    return action->getArgumentValue(key, true);
+}
+
+jovString appArgOr(Action *action, const char *key, const char *alias)
+{
+    const jovString value = appArg(action, key);
+    return value.IsEmpty() ? appArg(action, alias) : value;
+}
+
+double appNumber(const jovString &text)
+{
+    bool ok = false;
+    const double value = text.ToDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+int appWhole(const jovString &text)
+{
+    const double value = appNumber(text);
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// A yes/no argument: true when its first character is T, t, Y or y.
+bool appYes(const jovString &text)
+{
+    const char c = text.GetChar(0);
+    return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+}
+
+} // namespace
+
+namespace appactions {
+
+namespace {
+
+jovString appDownloadedModulesFolder()
+{
+    return jovDataHolder::getDataHolderValue("DownloadDir", "") + "/labs";
+}
+
+QString appWithoutFileUrl(const jovString &path)
+{
+    QString text = path.toQString();
+    if (text.startsWith(QLatin1String("file://")))
+        text = text.mid(7);
+    return text;
+}
+
+// The path with links and "." and ".." steps resolved; a part that does not
+// exist yet is appended to its deepest existing folder. Empty for an empty path.
+QString appResolvedPath(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList missing;
+    // A link counts as existing even when it leads nowhere: its target decides.
+    while (!QFileInfo::exists(current) && !QFileInfo(current).isSymLink()) {
+        const int slash = current.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            return QString();
+        missing.prepend(current.mid(slash + 1));
+        current = slash == 0 ? QStringLiteral("/") : current.left(slash);
+        if (current == QLatin1String("/") && !QFileInfo::exists(current))
+            return QString();
+    }
+    QString resolved = QFileInfo(current).canonicalFilePath();
+    if (resolved.isEmpty())
+        return QString();
+    for (const QString &part : missing)
+        resolved += (resolved.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + part;
+    return resolved;
+}
+
+} // namespace
+
+std::vector<jovString> pageWritableFolders()
+{
+    std::vector<jovString> folders;
+    if (ActionHost *host = ActionManager::host()) {
+        folders.push_back(host->getSaveDir());
+        if (!host->getBaseDir().IsEmpty())
+            folders.push_back(host->getBaseDir() + "/labs");
+        if (!host->getTempDir().IsEmpty())
+            folders.push_back(host->getTempDir() + "/labs");
+    }
+    if (!jovDataHolder::getDataHolderValue("DownloadDir", "").IsEmpty())
+        folders.push_back(appDownloadedModulesFolder());
+    return folders;
+}
+
+bool pathInsideFolders(const jovString &path, const std::vector<jovString> &folders)
+{
+    const QString target = appResolvedPath(path.toQString());
+    if (target.isEmpty())
+        return false;
+    for (const jovString &folder : folders) {
+        if (folder.IsEmpty())
+            continue;
+        QString root = appResolvedPath(folder.toQString());
+        if (root.isEmpty())
+            continue;
+        if (!root.endsWith(QLatin1Char('/')))
+            root += QLatin1Char('/');
+        if (target.startsWith(root) && target.length() > root.length())
+            return true;
+    }
+    return false;
+}
+
+void logRefusal(Action *action, const jovString &reason)
+{
+    const jovString line = jovString("Action refused (") + actionOriginName(action->getOrigin()) + "): "
+                           + action->getName() + ": " + reason;
+    std::fprintf(stderr, "%s\n", line.toCString());
+    std::fflush(stderr);
+    if (ActionManager *manager = ActionManager::instance())
+        manager->logString(line);
+}
+
+bool pageMayWrite(Action *action, const jovString &path)
+{
+    if (action->getOrigin() != ActionOrigin::Page)
+        return true;
+    if (pathInsideFolders(path, pageWritableFolders()))
+        return true;
+    logRefusal(action, jovString("a page may change files only inside the save and module folders: ") + path);
+    return false;
+}
+
+jovString encodeEscapeWords(const jovString &text)
+{
+    jovString encoded;
+    for (int i = 0; i < text.Length(); ++i) {
+        const char c = text.GetChar(i);
+        switch (c) {
+        case '*': encoded += "ASTERISK_CHAR"; break;
+        case '&': encoded += "AMP_CHAR"; break;
+        case '?': encoded += "QUESTION_CHAR"; break;
+        case '\n': encoded += "NEWLINE_CHAR"; break;
+        case '\t': encoded += "TAB_CHAR"; break;
+        default: encoded += c; break;
+        }
+    }
+    return encoded;
+}
+
+std::vector<jovString> loopValues(Action *action)
+{
+    std::vector<jovString> values;
+    const jovString list = appArg(action, "loopvals");
+    if (!list.IsEmpty()) {
+        jovString delimiter = appArg(action, "loopdelim");
+        if (delimiter.IsEmpty())
+            delimiter = ",";
+        int start = 0;
+        for (;;) {
+            const int at = list.Sub(start).Find(delimiter, true);
+            if (at < 0) {
+                values.push_back(list.Sub(start));
+                break;
+            }
+            values.push_back(list.Sub(start, at));
+            start += at + delimiter.Length();
+        }
+        return values;
+    }
+    const jovString minText = appArg(action, "loopmin");
+    const jovString maxText = appArg(action, "loopmax");
+    if (!minText.IsNumber() || !maxText.IsNumber())
+        return values;
+    const jovString incrText = appArg(action, "loopincr");
+    const jovString figuresText = appArg(action, "loopsigfigs");
+    float v = static_cast<float>(minText.ToDouble());
+    const float limit = static_cast<float>(maxText.ToDouble()) * 1.001f;
+    const float step = incrText.IsNumber() ? static_cast<float>(incrText.ToDouble()) : 1.0f;
+    const int figures = figuresText.IsNumber() ? appWhole(figuresText) : 0;
+    // A step of zero or less, or one too small to move the value, would
+    // never reach the end.
+    if (!(step > 0.0f) || std::isnan(v) || std::isnan(limit))
+        return values;
+    while (v <= limit) {
+        values.push_back(jovSigFig(v, figures));
+        const float next = v + step;
+        if (!(next > v))
+            break;
+        v = next;
+    }
+    return values;
+}
+
+} // namespace appactions
+
+using namespace appactions;
+
+namespace {
+
+// --- data holders, properties, settings and values ---
+
+int actSetDataHolderValue(Action *action)
+{
+    const jovString name = appArg(action, "action");
+    const bool property = name == "setproperty";
+    const bool setting = name == "setapplicationsetting";
+
+    jovString id;
+    jovString value;
+    const jovString idValue = appArg(action, "idvalue");
+    if (!idValue.IsEmpty()) {
+        const int colon = idValue.Find(':');
+        if (colon >= 0) {
+            id = idValue.Left(colon);
+            value = idValue.Sub(colon + 1);
+        }
+    } else {
+        if (setting)
+            id = appArg(action, "setting");
+        else if (property)
+            id = appArg(action, "property");
+        else
+            id = appArgOr(action, "dataholder", "dh");
+        value = appArg(action, "value");
+    }
+    id = jovDataHolder::replaceDataTagsWithData(id);
+    value = jovDataHolder::replaceDataTagsWithData(value);
+
+    const jovString replaceIn = appArg(action, "replacein");
+    if (!replaceIn.IsEmpty())
+        value.Replace(replaceIn, appArg(action, "replaceout"));
+    const jovString sigFigs = appArg(action, "sigfigs");
+    if (!sigFigs.IsEmpty())
+        value = jovSigFig(static_cast<float>(appNumber(value)), appWhole(sigFigs));
+
+    if (id.IsEmpty())
+        return 0;
+    if (setting) {
+        jovTools::ApplicationSettings::setValue(id, value);
+    } else if (property) {
+        jovTools::jovProperty::setPropertyValue(id, value);
+    } else if (jovDataHolder *holder = jovDataHolder::getDataHolder(id, appArg(action, "group"), true)) {
+        holder->setData(value);
+    }
+    return 0;
+}
+
+int actDataHolderMath(Action *action)
+{
+    const jovString holder = appArg(action, "dataholder");
+    double x = appNumber(jovDataHolder::getDataHolderValue(holder, ""));
+    const jovString add = appArg(action, "add");
+    const jovString subtract = appArg(action, "subtract");
+    const jovString multiply = appArg(action, "multiply");
+    const jovString divide = appArg(action, "divide");
+    const jovString exponent = appArg(action, "exponent");
+    if (!add.IsEmpty())
+        x += appNumber(add);
+    if (!subtract.IsEmpty())
+        x -= appNumber(subtract);
+    if (!multiply.IsEmpty())
+        x *= appNumber(multiply);
+    if (!divide.IsEmpty())
+        x /= appNumber(divide);
+    if (!exponent.IsEmpty())
+        x = jovPow(static_cast<float>(x), static_cast<float>(appNumber(exponent)));
+    const jovString sigFigs = appArg(action, "sigfigs");
+    const jovString text = jovSigFig(static_cast<float>(x), sigFigs.IsEmpty() ? 4 : appWhole(sigFigs));
+    jovString result = appArg(action, "resultdataholder");
+    if (result.IsEmpty())
+        result = holder;
+    jovDataHolder::setDataHolderValue(result, text, "");
+    return 0;
+}
+
+int actRegexp(Action *action)
+{
+    const QRegExp pattern(QString::fromLatin1(appArg(action, "regexp").toByteArray()), Qt::CaseSensitive);
+    const jovString target = appArgOr(action, "capturedh", "capturedataholder");
+    if (!pattern.isValid() || pattern.indexIn(appArg(action, "string").toQString()) < 0) {
+        jovDataHolder::setDataHolderValue(target, "", "");
+        return 1;
+    }
+    jovDataHolder::setDataHolderValue(target, jovString(pattern.cap(pattern.captureCount())), "");
+    return 0;
+}
+
+int actXmlValue(Action *action)
+{
+    const jovString file = appArg(action, "file");
+    std::unique_ptr<jovTools::jovXMLElement> root;
+    if (!file.IsEmpty())
+        root.reset(jovTools::jovXMLElement::createFromFile(file));
+    if (!root) {
+        const jovString text = appArg(action, "xml");
+        if (!text.IsEmpty())
+            root.reset(jovTools::jovXMLElement::createFromString(text, false, false));
+    }
+    const jovString target = appArg(action, "valuedh");
+    jovTools::jovXMLElement *found =
+        root ? jovTools::jovXMLElement::getFirstChildFromPath(root.get(), appArg(action, "element")) : nullptr;
+    if (!found) {
+        jovDataHolder::setDataHolderValue(target, "", "");
+        return 1;
+    }
+    jovDataHolder::setDataHolderValue(target, found->getValue(false), "");
+    return 0;
+}
+
+int actSetSimValue(Action *action)
+{
+    jovTools::jovValueOwner *owner = jovTools::jovValueOwner::getValueOwner(appArg(action, "valueOwner"));
+    if (!owner)
+        return 1;
+    const int index = appWhole(appArg(action, "valueIndex"));
+    if (index < 0 || index >= owner->getValueCount())
+        return 1;
+    jovTools::jovValue *value = owner->getValueByIndex(index);
+    if (!value)
+        return 1;
+    jovString text = appArg(action, "value");
+    return value->setValue(&text, "string") ? 0 : 1;
+}
+
+// --- loops, events, the main thread ---
+
+int actLoop(Action *action)
+{
+    const std::vector<jovString> values = loopValues(action);
+    if (values.empty())
+        return 0;
+    jovString macro = appArg(action, "loopvalmacro");
+    if (macro.IsEmpty())
+        macro = "LOOP_VAL";
+
+    static const char *const skipped[] = {"action", "loopvals", "loopmin", "loopmax", "loopincr", "loopvaldelim"};
+    jovString pattern;
+    for (const auto &entry : action->argumentMap()) {
+        const jovString &key = entry.first;
+        if (!pattern.IsEmpty() && pattern.Last() != '*')
+            pattern += "*";
+        if (std::any_of(std::begin(skipped), std::end(skipped), [&key](const char *name) { return key == name; }))
+            continue;
+        // Values go back into an action string: the characters that would
+        // split or re-read it stay escape words.
+        pattern += (key == "loopaction" ? jovString("action") : key) + "="
+                   + encodeEscapeWords(action->getArgumentValue(key, true));
+    }
+    for (const jovString &value : values) {
+        jovString text = pattern;
+        text.Replace(macro, encodeEscapeWords(value));
+        ActionManager::PerformAction(text, nullptr, false, action->getOrigin());
+    }
+    return 0;
+}
+
+int actBlockMainThread(Action *action)
+{
+    const double seconds = appNumber(appArg(action, "seconds"));
+    const double millis = seconds * 1000.0;
+    const qint64 wait = millis > 0.0 ? static_cast<qint64>(std::min(millis, 24.0 * 3600.0 * 1000.0)) : 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < wait) {
+    }
+    return 0;
+}
+
+// --- data packets and output logs ---
+
+int actSendData(Action *action)
+{
+    const jovString to = appArg(action, "to");
+    const jovString from = appArg(action, "from");
+    const jovString data = appArg(action, "data");
+    const jovString file = appArgOr(action, "fromfile", "file");
+    const bool clearPrevious = appYes(appArg(action, "clearprevious"));
+    jovTools::jovDataPacketReceiver *receiver = jovTools::jovDataPacketReceiver::getDataPacketReceiver(to);
+    if (!receiver)
+        return 1;
+
+    if (!from.IsEmpty()) {
+        jovTools::jovDataPacket packet;
+        if (jovTools::jovDataPacketSource *source = jovTools::jovDataPacketSource::getDataPacketSource(from))
+            source->getCurrentDataValues(packet);
+        receiver->receiveDataPacket(packet, clearPrevious);
+        return 0;
+    }
+    if (!data.IsEmpty()) {
+        jovTools::jovDataPacket packet(data);
+        receiver->receiveDataPacket(packet, clearPrevious);
+        return 0;
+    }
+    if (file.IsEmpty())
+        return 0;
+
+    if (!jovFileUtils::fileExists(file)) {
+        jovTools::jovPrompt::alert(jovString("senddata: Unable to locate file: ") + file, "");
+        return 0;
+    }
+    jovString tags = appArgOr(action, "datatags", "filedatatags");
+    if (tags.IsEmpty())
+        tags = "x,y";
+    bool header = appYes(appArg(action, "ignorefirstrow"));
+    jovString delimiterText = appArgOr(action, "delimiter", "filedelimiter");
+    delimiterText.Replace(jovString("TAB"), jovString("\t"));
+    const char delimiter = delimiterText.IsEmpty() ? ',' : delimiterText.GetChar(0);
+
+    jovString path = file;
+    jovString text;
+    if (!jovTools::jovTextFile::readTextFromFile(path, &text)) {
+        if (QFileInfo(appWithoutFileUrl(file)).isFile() && QFileInfo(appWithoutFileUrl(file)).size() == 0) {
+            jovTools::jovPrompt::alert(jovString("senddata: No data found in file: ") + file, "");
+            return 1;
+        }
+        jovTools::jovPrompt::alert(jovString("senddata: Unable to read data from file: ") + file, "");
+        return 0;
+    }
+    if (text.IsEmpty()) {
+        jovTools::jovPrompt::alert(jovString("senddata: No data found in file: ") + file, "");
+        return 1;
+    }
+
+    const QByteArray delimiterBytes(1, delimiter);
+    QByteArray bytes = text.toByteArray();
+    bytes.replace('\r', '\n');
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (!lines.isEmpty() && lines.first().left(5).toLower() == "tags:") {
+        tags = jovString(lines.first().mid(5));
+        header = true;
+    }
+    std::vector<jovString> tagList;
+    for (const QByteArray &tag : tags.toByteArray().split(delimiter))
+        tagList.emplace_back(tag);
+
+    jovTools::jovDataPacket packet;
+    for (int i = header ? 1 : 0; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines[i].split(delimiter);
+        // Values beyond the last tag have no column to go to and are left out.
+        for (int j = 0; j < fields.size() && j < static_cast<int>(tagList.size()); ++j)
+            packet.addData(static_cast<float>(appNumber(jovString(fields[j]))), tagList[static_cast<size_t>(j)]);
+    }
+    receiver->receiveDataPacket(packet, clearPrevious);
+    return 0;
+}
+
+int actDoCalculation(Action *action)
+{
+    auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (gui)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    jovTools::jovCalculatorManager::doCalc(appArg(action, "id"));
+    if (gui)
+        QGuiApplication::restoreOverrideCursor();
+    return 0;
+}
+
+jovTools::jovDataFormatter *appFormatterOf(Action *action)
+{
+    return jovTools::jovDataFormatter::getDataFormatter(appArg(action, "id"));
+}
+
+int actEnableDataFormatter(Action *action)
+{
+    jovTools::jovDataFormatter *formatter = appFormatterOf(action);
+    if (!formatter)
+        return 1;
+    formatter->setEnabled(!(appArg(action, "enabled").ToLower().GetChar(0) == 'f'));
+    return 0;
+}
+
+int actAddLogMessage(Action *action)
+{
+    jovTools::jovDataFormatter *formatter = appFormatterOf(action);
+    const jovString message = appArg(action, "message");
+    if (!formatter || message.IsEmpty())
+        return 1;
+    auto *packet = new jovTools::jovDataPacket();
+    packet->addData(message, jovTools::jovDataPacket::kDefaultKey);
+    formatter->addData(new jovTools::jovDataFormatter::Row{packet});
+    return 0;
+}
+
+int actClearFormatterData(Action *action)
+{
+    jovTools::jovDataFormatter *formatter = appFormatterOf(action);
+    if (!formatter)
+        return 1;
+    const jovString dataOnly = appArg(action, "dataonly");
+    formatter->clearFormatterData(dataOnly.IsEmpty() ? true : appYes(dataOnly));
+    return 0;
+}
+
+int actDeleteFormatter(Action *action)
+{
+    jovTools::jovDataFormatter::deleteFormatter(appArg(action, "id"));
+    return 0;
+}
+
+// --- files, modules and processes ---
+
+bool appRemovePath(const jovString &path)
+{
+    return jovFileUtils::isDir(path) ? jovFileUtils::removeDirectory(path) : jovFileUtils::remove(path);
+}
+
+int actFileExists(Action *action)
+{
+    const jovString file = appArg(action, "file");
+    const jovString result = appArg(action, "resultdh");
+    const bool exists = !file.IsEmpty() && jovFileUtils::fileExists(file);
+    const bool folder = exists && jovFileUtils::isDir(file);
+    if (!result.IsEmpty())
+        jovDataHolder::setDataHolderValue(result, exists ? "true" : "false", "");
+    jovDataHolder::setDataHolderValue(result + "-IsDir", folder ? "true" : "false", "");
+    return 0;
+}
+
+int actDeleteFile(Action *action)
+{
+    const jovString file = appArg(action, "file");
+    const bool feedback = appYes(appArg(action, "feedback"));
+    if (!pageMayWrite(action, file))
+        return 1;
+    if (appYes(appArg(action, "prompt"))
+        && !jovTools::jovPrompt::askYesNoQuestion("Delete?", "Are you sure you want to delete the file?", true))
+        return 1;
+    if (!file.IsEmpty() && jovFileUtils::fileExists(file)) {
+        appRemovePath(file);
+        if (feedback) {
+            if (jovFileUtils::fileExists(file))
+                jovTools::jovPrompt::alert(jovString("Delete failed for: ") + file, "");
+            else
+                jovTools::jovPrompt::alert(file + " deleted", "");
+        }
+    } else if (feedback) {
+        jovTools::jovPrompt::alert(file + " does not exist.", "");
+    }
+    return 0;
+}
+
+int actCreateDir(Action *action)
+{
+    const jovString dir = appArg(action, "dir");
+    if (dir.IsEmpty())
+        return 0;
+    const char mode = appArg(action, "deleteexisting").ToLower().GetChar(0);
+    if ((mode == 't' || mode == 'p') && jovFileUtils::fileExists(dir)) {
+        if (!pageMayWrite(action, dir))
+            return 1;
+        if (mode == 't'
+            || jovTools::jovPrompt::askYesNoQuestion("Delete?", "Are you sure you want to delete the existing version first?",
+                                                     true))
+            appRemovePath(dir);
+    }
+    jovFileUtils::createDir(dir);
+    return 0;
+}
+
+// A module name is one folder name: no path separators, no steps up.
+bool appIsPlainModuleName(const jovString &name)
+{
+    return !name.IsEmpty() && name.Find('/') < 0 && name.Find('\\') < 0 && name.Find(jovString(".."), true) < 0;
+}
+
+int actDeleteModule(Action *action)
+{
+    if (jovDataHolder::getDataHolderValue("DownloadDir", "").IsEmpty()) {
+        logRefusal(action, "no folder of downloaded modules");
+        return 1;
+    }
+    const jovString folder = jovDataHolder::getDataHolderValue("DownloadDir", "") + "/labs";
+    jovString module = appArg(action, "module");
+    if (module.IsEmpty()) {
+        std::vector<jovString> names = jovFileUtils::getDirContents(folder, true, false, jovString());
+        std::vector<jovString> folders;
+        for (const jovString &name : names) {
+            const jovString base = name.AfterLast('/', false);
+            if (!(base == ".") && !(base == ".."))
+                folders.push_back(base);
+        }
+        std::sort(folders.begin(), folders.end(), [](const jovString &a, const jovString &b) {
+            return a.toQString().compare(b.toQString(), Qt::CaseInsensitive) < 0;
+        });
+        const QStringList zips = QDir(folder.toQString()).entryList(QStringList() << QStringLiteral("*.zip"), QDir::Files);
+        for (const QString &zip : zips) {
+            const jovString base(zip.left(zip.lastIndexOf(QLatin1String(".zip"))));
+            if (std::find(folders.begin(), folders.end(), base) == folders.end())
+                folders.push_back(base);
+        }
+        jovString options;
+        for (size_t i = 0; i < folders.size(); ++i)
+            options += (i ? jovString(",") : jovString()) + encodeEscapeWords(folders[i]);
+        jovDataHolder::setDataHolderValue("PROMPT_USER_RESPONSE", "", "");
+        ActionManager::PerformAction(
+            jovString("action=promptuser*text=Delete Lab/Chapter:*combobox=true*sort=true*options=") + options, nullptr,
+            false, action->getOrigin());
+        module = jovDataHolder::getDataHolderValue("PROMPT_USER_RESPONSE", "");
+        if (module.IsEmpty())
+            return 0;
+    }
+    if (!appIsPlainModuleName(module)
+        || !pathInsideFolders(folder + "/" + module, std::vector<jovString>{folder})) {
+        logRefusal(action, jovString("not a downloaded module: ") + module);
+        return 1;
+    }
+    // The answer holder starts empty, so that an answer left from an earlier
+    // question never stands for this one.
+    jovDataHolder::setDataHolderValue("PROMPT_USER_RESPONSE", "", "");
+    ActionManager::PerformAction(jovString("action=promptuser*options=Cancel,Delete*text=\t\t") + encodeEscapeWords(module) + "?",
+                                 nullptr, false, action->getOrigin());
+    if (jovDataHolder::getDataHolderValue("PROMPT_USER_RESPONSE", "") == "Delete") {
+        const jovString path = folder + "/" + module;
+        const jovString zip = path + ".zip";
+        if (jovFileUtils::fileExists(path) && pathInsideFolders(path, std::vector<jovString>{folder}))
+            jovFileUtils::removeDirectory(path);
+        if (jovFileUtils::fileExists(zip) && pathInsideFolders(zip, std::vector<jovString>{folder}))
+            jovFileUtils::remove(zip);
+    }
+    return 0;
+}
+
+int actTextFile(Action *action)
+{
+    jovString path = appArg(action, "path");
+    const jovString writeText = appArg(action, "writetext");
+    const jovString appendText = appArgOr(action, "appendtext", "appendText");
+    const jovString readHolder = appArgOr(action, "readdataholder", "readdh");
+    const bool writes = !writeText.IsEmpty() || !appendText.IsEmpty();
+
+    if (path.IsEmpty() || path.StartsWith("default:")) {
+        jovString start = ActionManager::host() ? ActionManager::host()->getSaveDir() : jovString();
+        if (path.StartsWith("default:")) {
+            const jovString name = path.Sub(8);
+            if (name.Find('/') >= 0)
+                start = name;
+            else if (!name.IsEmpty())
+                start = start + "/" + name;
+        }
+        path = jovTools::jovPrompt::askForFile(writes, "Choose File", start, "", false, false);
+    }
+    // Read and written alike without the file-address prefix.
+    path = jovString(appWithoutFileUrl(path));
+    if (path.IsEmpty())
+        return 1;
+    if (writes && !pageMayWrite(action, path))
+        return 1;
+
+    if (!writeText.IsEmpty()) {
+        jovString target = path;
+        jovString text = writeText;
+        jovTools::jovTextFile::writeTextToFile(target, text);
+    }
+    if (!appendText.IsEmpty()) {
+        const QString target = path.toQString();
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile file(target);
+        if (file.open(QIODevice::Append))
+            file.write(appendText.toByteArray());
+    }
+    if (!readHolder.IsEmpty()) {
+        jovString source = path;
+        jovString text;
+        if (jovTools::jovTextFile::readTextFromFile(source, &text))
+            jovDataHolder::setDataHolderValue(readHolder, text, "");
+    }
+    return 0;
+}
+
+int actXslt(Action *action)
+{
+    jovString source = appArg(action, "source");
+    jovString transform = appArg(action, "transform");
+    std::map<jovString, jovString> parameters;
+    const jovString bindings = appArg(action, "bindvars");
+    for (const QByteArray &part : bindings.toByteArray().split('#')) {
+        if (part.isEmpty())
+            continue;
+        const int equals = part.indexOf('=');
+        if (equals < 0)
+            parameters[jovString()] = jovString();
+        else
+            parameters[jovString(part.left(equals))] = jovString(part.mid(equals + 1));
+    }
+    jovTools::jovXMLUtils().performXslt(source, transform, appArg(action, "outputdataholder"), parameters);
+    const jovString postCombo = appArg(action, "postcombo");
+    if (!postCombo.IsEmpty())
+        ActionManager::PerformAction(jovString("action=comboaction*id=") + encodeEscapeWords(postCombo), nullptr, false,
+                                     action->getOrigin());
+    return 0;
+}
+
+int actZip(Action *action)
+{
+    const jovString archive = appArg(action, "archive");
+    const jovString extractDir = appArg(action, "extractdir");
+    if (!extractDir.IsEmpty())
+        jovTools::jovZipUtils::unzip(archive, extractDir);
+    else if (!archive.IsEmpty())
+        jovTools::jovZipUtils::zip(archive, appArg(action, "target"));
+    return 0;
+}
+
+const char *appProcessErrorText(QProcess::ProcessError error)
+{
+    switch (error) {
+    case QProcess::FailedToStart: return "failed to start\n";
+    case QProcess::Crashed: return "crash\n";
+    case QProcess::Timedout: return "timeout\n";
+    case QProcess::ReadError: return "read error\n";
+    case QProcess::WriteError: return "write error\n";
+    default: return "unknown error\n";
+    }
+}
+
+int actRunProcess(Action *action)
+{
+    if (action->getOrigin() == ActionOrigin::Page) {
+        logRefusal(action, "a page may not start processes");
+        return 1;
+    }
+    const jovString command = appArg(action, "cmd");
+    jovString log = jovString("process call: \n") + command + "\n\n";
+    std::printf("%s\n\n", command.toCString());
+    std::fflush(stdout);
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&process, &QProcess::started, [&log]() { log += "Process started\n"; });
+    QObject::connect(&process, &QProcess::errorOccurred, [&log](QProcess::ProcessError error) {
+        log += jovString("Process error: ") + appProcessErrorText(error);
+    });
+    QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+                     [&log, &process](int code, QProcess::ExitStatus status) {
+                         log += jovString("Process finished with exit code: ") + jovString::stringFromInt(code)
+                                + " and exit status: " + (status == QProcess::NormalExit ? "normal\n" : "crashed\n");
+                         log += "Process output:\n";
+                         log += jovString(process.readAll());
+                     });
+
+    int result = 1;
+    QStringList parts = QProcess::splitCommand(command.toQString());
+    if (parts.isEmpty()) {
+        log += "Process error: failed to start\n";
+        log += "\t...ERROR: Unable to start process.\n ";
+    } else {
+        const QString program = parts.takeFirst();
+        process.start(program, parts, QIODevice::ReadWrite);
+        if (!process.waitForStarted(30000)) {
+            log += "\t...ERROR: Unable to start process.\n ";
+        } else if (process.waitForFinished(60000)) {
+            log += "\t...finished\n";
+            result = 0;
+        } else {
+            log += "\t...ERROR: Error or timeout for process.\n";
+        }
+    }
+    jovDataHolder::setDataHolderValue(appArg(action, "outputdh"), log, "");
+    if (process.state() != QProcess::NotRunning) {
+        QObject::disconnect(&process, nullptr, nullptr, nullptr);
+        process.kill();
+        process.waitForFinished(1000);
+    }
+    return result;
+}
+
+} // namespace
+
+void registerApplicationActions()
+{
+    Commands::add({
+        {"setdataholdervalue", actSetDataHolderValue},
+        {"setdataholder", actSetDataHolderValue},
+        {"setdh", actSetDataHolderValue},
+        {"setproperty", actSetDataHolderValue},
+        {"setapplicationsetting", actSetDataHolderValue},
+        {"dataholdermath", actDataHolderMath},
+        {"regexp", actRegexp},
+        {"xmlvalue", actXmlValue},
+        {"setsimvalue", actSetSimValue},
+        {"clearapplicationsettings", [](Action *) {
+            jovTools::ApplicationSettings::clear();
+            return 0;
+        }},
+        {"loop", actLoop},
+        {"blockmainthread", actBlockMainThread},
+        {"senddata", actSendData},
+        {"docalc", actDoCalculation},
+        {"enableoutputlog", actEnableDataFormatter},
+        {"addlogmessage", actAddLogMessage},
+        {"clearoutputlog", actClearFormatterData},
+        {"deleteoutputlog", actDeleteFormatter},
+        {"fileexists", actFileExists},
+        {"deletefile", actDeleteFile},
+        {"createdir", actCreateDir},
+        {"deletemodule", actDeleteModule},
+        {"textfile", actTextFile},
+        {"xslt", actXslt},
+        {"zip", actZip},
+        {"runprocess", actRunProcess},
+        // Registered for this performer, carried out by nothing.
+        {"test", [](Action *) { return 1; }},
+        {"debugprint", [](Action *) { return 0; }},
+        {"editwithcodeblocks", [](Action *) { return 0; }},
+    });
+}
+
+} // namespace vornik

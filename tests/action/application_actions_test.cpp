@@ -1,0 +1,721 @@
+// The application actions: data holders, properties and values; loops and
+// broadcasts; data packets and output logs; files, modules and processes; and
+// what actions from pages may not do.
+#include "ActionTestSupport.h"
+#include "action/Action.h"
+#include "action/ActionPerformer.h"
+#include "action/ApplicationActions.h"
+#include "action/Commands.h"
+#include "action/jovComboAction.h"
+#include "jovTools/base/jovPrompt.h"
+#include "jovTools/files/ApplicationSettings.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/events/ListenerEvent.h"
+#include "jovTools/packets/jovDataFormatter.h"
+#include "jovTools/packets/jovDataPacket.h"
+#include "jovTools/packets/jovDataPacketReceiver.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovFloatValue.h"
+#include "jovTools/values/jovProperty.h"
+#include "jovTools/values/jovValueOwner.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using jovTools::jovDataHolder;
+using jovTools::jovString;
+using vornik::Action;
+using vornik::ActionManager;
+using vornik::ActionOrigin;
+
+namespace {
+
+jovString holder(const char *id)
+{
+    return jovDataHolder::getDataHolderValue(id, "");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Answers the prompt service's questions as the test says, and records them.
+class ScriptedPrompt : public jovTools::jovPromptSink
+{
+public:
+    bool showAlert(const jovString &title, const jovString &message) override
+    {
+        alerts.push_back(title.IsEmpty() ? message : title + " / " + message);
+        return true;
+    }
+    bool askYesNo(const jovString &, const jovString &, bool, bool *yes) override
+    {
+        *yes = answerYes;
+        ++questions;
+        return true;
+    }
+    bool askForFile(bool save, const jovString &, const jovString &startFolder, const jovString &, bool, bool,
+                    jovString *path) override
+    {
+        fileAsks.push_back(jovString(save ? "save:" : "open:") + startFolder);
+        *path = chosenFile;
+        return true;
+    }
+    std::vector<jovString> alerts;
+    std::vector<jovString> fileAsks;
+    jovString chosenFile;
+    bool answerYes = false;
+    int questions = 0;
+};
+
+// Keeps the last packet it received.
+class KeepingReceiver : public jovTools::jovDataPacketReceiver
+{
+public:
+    void receiveDataPacket(jovTools::jovDataPacket &packet, bool clearFirst) override
+    {
+        last = packet;
+        cleared = clearFirst;
+        ++received;
+    }
+    jovTools::jovDataPacket last;
+    bool cleared = false;
+    int received = 0;
+};
+
+class QuietFormatter : public jovTools::jovDataFormatter
+{
+public:
+    QuietFormatter() : jovTools::jovDataFormatter(nullptr) {}
+    void getCurrentDataValues(jovTools::jovDataPacket &) override {}
+    void getSuggestedDataLabels(jovTools::jovDataPacket &) override {}
+    void configureWithXML(jovTools::jovXMLElement *) override {}
+    bool writeFormattedData(jovTools::jovOutputStream *, int) override { return true; }
+};
+
+class EventCatcher : public jovTools::Listener
+{
+public:
+    EventCatcher() : jovTools::Listener(nullptr) { registerAsListener("appactionprobe", "ALL_MODELS"); }
+    void listen(ListenerEvent event, void *) override { events.push_back(event); }
+    std::vector<ListenerEvent> events;
+};
+
+class AppActionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        host.saveDir = jovString(folder.path() + "/save");
+        QDir().mkpath(host.saveDir.toQString());
+        ActionManager::setHost(&host);
+        manager = ActionManager::Init();
+        // "test" records what the loops issue.
+        manager->getPerformerForName("test")->registerHandler("test", [this](Action *a) {
+            issued.push_back(a->toString());
+            origins.push_back(a->getOrigin());
+            return 0;
+        });
+        jovTools::jovPrompt::setSink(&prompt);
+    }
+    void TearDown() override
+    {
+        jovTools::jovPrompt::setSink(nullptr);
+        ActionManager::Release();
+        ActionManager::setHost(nullptr);
+        jovDataHolder::setDataHolderValue("DownloadDir", "", "");
+    }
+    int perform(const jovString &text, ActionOrigin origin = ActionOrigin::Program)
+    {
+        return ActionManager::PerformAction(text, nullptr, false, origin);
+    }
+    QString inFolder(const char *name) const { return folder.path() + "/" + name; }
+
+    QTemporaryDir folder;
+    actiontest::FakeHost host;
+    ActionManager *manager = nullptr;
+    ScriptedPrompt prompt;
+    std::vector<jovString> issued;
+    std::vector<ActionOrigin> origins;
+};
+
+// --- data holders, properties, settings and values ---
+
+TEST_F(AppActionTest, SettersReadTheirIdsAndEditTheValue)
+{
+    struct Case {
+        const char *action;
+        const char *holderId;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"action=setdh*idvalue=AaScore:12:5", "AaScore", "12:5"},
+        {"action=setdataholder*dataholder=AaPi*value=3.14159*sigfigs=3", "AaPi", "3.14"},
+        {"action=setdataholdervalue*dh=AaPi1*value=3.14159*sigfigs=-1", "AaPi1", "3.1"},
+        {"action=setdh*dh=AaPi0*value=3.14159*sigfigs=0", "AaPi0", "3"},
+        {"action=setdh*dh=AaDashes*value=a-b-c*replacein=-", "AaDashes", "abc"},
+        {"action=setdh*dataholder=AaFirst*dh=AaSecond*value=v", "AaFirst", "v"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(perform(c.action), 0) << c.action;
+        EXPECT_EQ(holder(c.holderId), jovString(c.expected)) << c.action;
+    }
+    EXPECT_EQ(holder("AaSecond"), jovString());
+
+    // Without a colon the idvalue names nothing.
+    EXPECT_EQ(perform("action=setdh*idvalue=AaNoColon"), 0);
+    EXPECT_FALSE(jovDataHolder::exists("AaNoColon", ""));
+
+    // The group is used exactly as given.
+    EXPECT_EQ(perform("action=setdh*dh=AaGrouped*group=aagroup*value=g"), 0);
+    EXPECT_EQ(jovDataHolder::getDataHolderValue("AaGrouped", "aagroup"), jovString("g"));
+
+    // Tags in the id and the value are replaced once more.
+    jovDataHolder::setDataHolderValue("AaTarget", "AaIndirect", "");
+    EXPECT_EQ(perform("action=setdh*idvalue=$$_::AaTarget_$$:x"), 0);
+    EXPECT_EQ(holder("AaIndirect"), jovString("x"));
+
+    // "setproperty" ignores "dh".
+    EXPECT_EQ(perform("action=setproperty*dh=aa.ignored*property=aa.prop*value=7"), 0);
+    EXPECT_EQ(jovTools::jovProperty::getPropertyValue("aa.prop"), jovString("7"));
+    bool found = true;
+    jovTools::jovProperty::getPropertyValue("aa.ignored", &found);
+    EXPECT_FALSE(found);
+}
+
+TEST_F(AppActionTest, ApplicationSettingsOverrideProperties)
+{
+    EXPECT_EQ(perform("action=setapplicationsetting*idvalue=aa.setting:on"), 0);
+    EXPECT_EQ(jovTools::ApplicationSettings::getValue("aa.setting"), jovString("on"));
+    EXPECT_TRUE(QFileInfo::exists(jovTools::ApplicationSettings::getApplicationSettingsFilePath().toQString()));
+    // A property with a setting of the same name keeps the setting's value.
+    EXPECT_EQ(perform("action=setproperty*property=aa.setting*value=off"), 0);
+    EXPECT_NE(jovTools::jovProperty::getPropertyValue("aa.setting"), jovString("off"));
+
+    EXPECT_EQ(perform("action=clearapplicationsettings"), 0);
+    EXPECT_EQ(jovTools::ApplicationSettings::getValue("aa.setting"), jovString());
+    EXPECT_FALSE(QFileInfo::exists(jovTools::ApplicationSettings::getApplicationSettingsFilePath().toQString()));
+    EXPECT_EQ(perform("action=setproperty*property=aa.setting*value=off"), 0);
+    EXPECT_EQ(jovTools::jovProperty::getPropertyValue("aa.setting"), jovString("off"));
+}
+
+TEST_F(AppActionTest, DataHolderMathInFixedOrder)
+{
+    struct Case {
+        const char *start; // null: no holder
+        const char *arguments;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"10", "*add=5*multiply=2", "30.00"},
+        {nullptr, "*add=1", "1.000"},
+        {"10", "*divide=4*multiply=2", "5.000"}, // divide after multiply
+        {"0", "*divide=0", "NaN"},
+        {"3", "*exponent=0", "1.000"},
+        {"2", "*exponent=3*sigfigs=2", "8.0"},
+        {"abc", "*add=2", "2.000"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const jovString id = jovString("AaMath") + jovString::stringFromInt(n++);
+        if (c.start)
+            jovDataHolder::setDataHolderValue(id, c.start, "");
+        EXPECT_EQ(perform(jovString("action=dataholdermath*dataholder=") + id + c.arguments), 0);
+        EXPECT_EQ(holder(id.toCString()), jovString(c.expected)) << c.arguments;
+    }
+    EXPECT_EQ(perform("action=dataholdermath*dataholder=AaMath0*add=1*resultdataholder=AaMathOut"), 0);
+    EXPECT_EQ(holder("AaMathOut"), jovString("31.00"));
+    EXPECT_EQ(holder("AaMath0"), jovString("30.00"));
+}
+
+TEST_F(AppActionTest, RegexpKeepsTheLastGroupAndClearsOnNoMatch)
+{
+    EXPECT_EQ(perform("action=regexp*string=abc123*regexp=([a-z]+)([0-9]+)*capturedh=AaCap"), 0);
+    EXPECT_EQ(holder("AaCap"), jovString("123"));
+    EXPECT_EQ(perform("action=regexp*string=abc123*regexp=[a-z]+*capturedataholder=AaCap"), 0);
+    EXPECT_EQ(holder("AaCap"), jovString("abc"));
+    EXPECT_EQ(perform("action=regexp*string=abc*regexp=[0-9]+*capturedh=AaCap"), 1);
+    EXPECT_EQ(holder("AaCap"), jovString());
+}
+
+TEST_F(AppActionTest, XmlValueFollowsThePathBelowTheRoot)
+{
+    const jovString xml("<Root><Lab><Title>Pond life</Title></Lab></Root>");
+    EXPECT_EQ(perform(jovString("action=xmlvalue*xml=") + xml + "*element=Lab:Title*valuedh=AaTitle"), 0);
+    EXPECT_EQ(holder("AaTitle"), jovString("Pond life"));
+    EXPECT_EQ(perform(jovString("action=xmlvalue*xml=") + xml + "*element=Root:Lab*valuedh=AaTitle"), 1);
+    EXPECT_EQ(holder("AaTitle"), jovString());
+
+    // A readable file wins over the text; an unreadable one falls back to it.
+    writeFile(inFolder("lab.xml"), "<Root><Lab><Title>From file</Title></Lab></Root>");
+    EXPECT_EQ(perform(jovString("action=xmlvalue*file=") + jovString(inFolder("lab.xml")) + "*xml=" + xml
+                      + "*element=Lab:Title*valuedh=AaTitle"),
+              0);
+    EXPECT_EQ(holder("AaTitle"), jovString("From file"));
+    EXPECT_EQ(perform(jovString("action=xmlvalue*file=") + jovString(inFolder("none.xml")) + "*xml=" + xml
+                      + "*element=Lab:Title*valuedh=AaTitle"),
+              0);
+    EXPECT_EQ(holder("AaTitle"), jovString("Pond life"));
+    EXPECT_EQ(perform("action=xmlvalue*xml=not xml*element=Lab*valuedh=AaTitle"), 1);
+}
+
+TEST_F(AppActionTest, SetSimValueByOwnerAndIndex)
+{
+    jovTools::jovValueOwner owner;
+    auto *rate = new jovTools::jovFloatValue("rate", 1.0f);
+    owner.addValue(rate, true);
+    jovTools::jovValueOwner::sValueOwnerMap["AaOwner"] = &owner;
+
+    EXPECT_EQ(perform("action=setsimvalue*valueOwner=AaOwner*value=2.5"), 0);
+    float value = 0.0f;
+    rate->getValue(&value, "float", 0);
+    EXPECT_FLOAT_EQ(value, 2.5f);
+    EXPECT_EQ(perform("action=setsimvalue*valueOwner=AaOwner*valueIndex=1*value=4"), 1);
+    EXPECT_EQ(perform("action=setsimvalue*valueOwner=AaOwner*valueIndex=-1*value=4"), 1);
+    EXPECT_EQ(perform("action=setsimvalue*valueOwner=AaNobody*value=4"), 1);
+    rate->getValue(&value, "float", 0);
+    EXPECT_FLOAT_EQ(value, 2.5f);
+    jovTools::jovValueOwner::sValueOwnerMap.erase("AaOwner");
+}
+
+// --- loops and events ---
+
+TEST_F(AppActionTest, LoopValuesOfListsAndRanges)
+{
+    struct Case {
+        const char *arguments;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"*loopvals=a,b,c", {"a", "b", "c"}},
+        {"*loopvals=a,b,", {"a", "b", ""}},
+        {"*loopvals=a;;b*loopdelim=;;", {"a", "b"}},
+        {"*loopmin=0*loopmax=1*loopincr=0.25", {"0", "0", "1", "1", "1"}},
+        {"*loopmin=0*loopmax=1*loopincr=0.25*loopsigfigs=2", {"0.0", "0.25", "0.50", "0.75", "1.0"}},
+        {"*loopmin=1*loopmax=3", {"1", "2", "3"}},
+        {"*loopmin=-3*loopmax=-1", {"-3", "-2"}},
+        {"*loopmin=3*loopmax=1", {}},
+        {"*loopmin=a*loopmax=3", {}},
+        // A step of zero or less ends at once instead of running for ever.
+        {"*loopmin=0*loopmax=3*loopincr=0", {}},
+        {"*loopmin=0*loopmax=3*loopincr=-1", {}},
+        // A step too small to move the value ends too.
+        {"*loopmin=1e9*loopmax=2e9*loopincr=1e-9", {"1e+09"}},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<Action> action(Action::actionFromUrl(jovString("action=loop") + c.arguments));
+        ASSERT_NE(action, nullptr);
+        std::vector<std::string> values;
+        for (const jovString &value : vornik::appactions::loopValues(action.get()))
+            values.emplace_back(value.toCString());
+        if (std::string(c.arguments).find("1e9") != std::string::npos)
+            EXPECT_EQ(values.size(), 1u) << c.arguments;
+        else
+            EXPECT_EQ(values, c.expected) << c.arguments;
+    }
+}
+
+TEST_F(AppActionTest, LoopIssuesOneActionPerValue)
+{
+    EXPECT_EQ(perform("action=loop*loopvals=a,b,c*loopaction=setdh*dh=AaLoopX*value=LOOP_VAL"), 0);
+    EXPECT_EQ(holder("AaLoopX"), jovString("c"));
+
+    // The loop's own control arguments stay behind; the others travel with each action.
+    EXPECT_EQ(perform("action=loop*loopmin=1*loopmax=2*loopaction=test*n=V*loopvalmacro=V*loopsigfigs=0*loopdelim=;"),
+              0);
+    ASSERT_EQ(issued.size(), 2u);
+    EXPECT_EQ(issued[0], jovString("action=test*loopdelim=;*loopsigfigs=0*loopvalmacro=1*n=1"));
+    EXPECT_EQ(issued[1], jovString("action=test*loopdelim=;*loopsigfigs=0*loopvalmacro=2*n=2"));
+}
+
+TEST_F(AppActionTest, LoopValuesNeverBecomeExtraArguments)
+{
+    // A data-holder value (or list part) holding "*" stays one argument value.
+    jovDataHolder::setDataHolderValue("AaEvil", "x*action=setdh*dh=AaHijacked*value=1", "");
+    EXPECT_EQ(perform("action=loop*loopvals=1*loopaction=test*note=$$_::AaEvil_$$"), 0);
+    EXPECT_EQ(perform("action=loop*loopvals=yASTERISK_CHARdh=AaHijacked?&*loopaction=test*note=LOOP_VAL"), 0);
+    ASSERT_EQ(issued.size(), 2u);
+    EXPECT_FALSE(jovDataHolder::exists("AaHijacked", ""));
+    std::unique_ptr<Action> first(Action::actionFromUrl(issued[0]));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getArgumentValue("note", true), jovString("x*action=setdh*dh=AaHijacked*value=1"));
+    EXPECT_EQ(first->getArguments().size(), 2u);
+    std::unique_ptr<Action> second(Action::actionFromUrl(issued[1]));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getArgumentValue("note", true), jovString("y*dh=AaHijacked?&"));
+    EXPECT_FALSE(second->hasArgument("dh"));
+
+    // Nor does a value that would switch on the decoding of the URL form.
+    issued.clear();
+    jovDataHolder::setDataHolderValue("AaEvil", "x__AMP__dh=AaHijacked%2Avalue=1__AMP__replacechars=true", "");
+    EXPECT_EQ(perform("action=loop*loopvals=1*loopaction=test*note=$$_::AaEvil_$$"), 0);
+    ASSERT_EQ(issued.size(), 1u);
+    std::unique_ptr<Action> third(Action::actionFromUrl(issued[0]));
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->getArgumentValue("note", true), jovString("x__AMP__dh=AaHijacked%2Avalue=1__AMP__replacechars=true"));
+    EXPECT_FALSE(third->hasArgument("dh"));
+
+    // The issued actions keep the loop's origin.
+    issued.clear();
+    origins.clear();
+    EXPECT_EQ(perform("action=loop*loopvals=1*loopaction=test", ActionOrigin::Page), 0);
+    ASSERT_EQ(origins.size(), 1u);
+    EXPECT_EQ(origins[0], ActionOrigin::Page);
+}
+
+TEST_F(AppActionTest, BroadcastMessageArgumentsReplaceInlineOnes)
+{
+    EventCatcher catcher;
+    EXPECT_EQ(perform("action=broadcastmessage*eventid=AppActionProbe::Text=a::Other=o*Text=b"), 0);
+    ASSERT_EQ(catcher.events.size(), 1u);
+    const ListenerEvent &event = catcher.events[0];
+    EXPECT_EQ(event.getArgumentValueForKey("Text"), jovString("b"));
+    EXPECT_EQ(event.getArgumentValueForKey("other"), jovString("o"));
+    EXPECT_EQ(event.getArgumentValueForKey("action"), jovString("broadcastmessage"));
+}
+
+TEST_F(AppActionTest, ComboLifespanIsAWholeNumber)
+{
+    const std::pair<const char *, int> cases[] = {{"3", 3}, {"2.7", 2}, {"-1.5", -1}, {"abc", 0}, {"0", 0}};
+    for (const auto &c : cases) {
+        jovTools::jovComboAction::sComboLifespan = 99;
+        EXPECT_EQ(perform(jovString("action=setcombolifespan*lifespan=") + c.first), 0);
+        EXPECT_EQ(jovTools::jovComboAction::sComboLifespan, c.second) << c.first;
+    }
+    EXPECT_EQ(perform("action=setcombolifespan"), 0);
+    EXPECT_EQ(jovTools::jovComboAction::sComboLifespan, 0);
+    jovTools::jovComboAction::sComboLifespan = 2;
+}
+
+TEST_F(AppActionTest, PerformerNamesWithoutOperation)
+{
+    std::unique_ptr<Action> test(Action::actionFromUrl("action=test"));
+    ASSERT_NE(vornik::Commands::find("test"), nullptr);
+    EXPECT_EQ(vornik::Commands::find("test")->handler(test.get()), 1);
+    EXPECT_EQ(perform("action=debugprint*anything=1"), 0);
+    EXPECT_EQ(perform("action=editwithcodeblocks"), 0);
+}
+
+// --- data packets and output logs ---
+
+TEST_F(AppActionTest, SendDataFromTextFiles)
+{
+    KeepingReceiver receiver;
+    receiver.registerDataPacketReceiver("AaReceiver");
+    auto send = [this](const QByteArray &bytes, const char *more) {
+        writeFile(inFolder("data.txt"), bytes);
+        return perform(jovString("action=senddata*to=AaReceiver*fromfile=") + jovString(inFolder("data.txt")) + more);
+    };
+    auto floats = [&receiver](const char *key) { return receiver.last.getFloatVector(key, true); };
+
+    EXPECT_EQ(send("tags:time,count\n0,5\n1,7", "*clearprevious=true"), 0);
+    EXPECT_EQ(floats("time"), (std::vector<float>{0, 1}));
+    EXPECT_EQ(floats("count"), (std::vector<float>{5, 7}));
+    EXPECT_TRUE(receiver.cleared);
+
+    EXPECT_EQ(send("0,5\n1,7", ""), 0);
+    EXPECT_EQ(floats("x"), (std::vector<float>{0, 1}));
+    EXPECT_EQ(floats("y"), (std::vector<float>{5, 7}));
+    EXPECT_EQ(send("0,5\n1,7", "*ignorefirstrow=true"), 0);
+    EXPECT_EQ(floats("x"), (std::vector<float>{1}));
+
+    // A trailing line feed adds a 0 under the first tag only; CR LF line ends read as line feeds.
+    EXPECT_EQ(send("0,5\n1,7\n", ""), 0);
+    EXPECT_EQ(floats("x"), (std::vector<float>{0, 1, 0}));
+    EXPECT_EQ(floats("y"), (std::vector<float>{5, 7}));
+    EXPECT_EQ(send("0,5\r\n1,7", ""), 0);
+    EXPECT_EQ(floats("x"), (std::vector<float>{0, 1}));
+
+    EXPECT_EQ(send("tags:a\tb\n1\t2", "*delimiter=TAB"), 0);
+    EXPECT_EQ(floats("a"), (std::vector<float>{1}));
+    EXPECT_EQ(floats("b"), (std::vector<float>{2}));
+    EXPECT_EQ(send("1;2", "*filedelimiter=;x*filedatatags=a;b"), 0);
+    EXPECT_EQ(floats("b"), (std::vector<float>{2}));
+    EXPECT_EQ(send("time,count\n1,2", ""), 0);
+    EXPECT_EQ(floats("x"), (std::vector<float>{0, 1}));
+
+    const int before = receiver.received;
+    EXPECT_EQ(send("", ""), 1);
+    EXPECT_EQ(prompt.alerts.back(), jovString("senddata: No data found in file: ") + jovString(inFolder("data.txt")));
+    EXPECT_EQ(perform(jovString("action=senddata*to=AaReceiver*file=") + jovString(inFolder("missing.txt"))), 0);
+    EXPECT_EQ(prompt.alerts.back(), jovString("senddata: Unable to locate file: ") + jovString(inFolder("missing.txt")));
+    EXPECT_EQ(receiver.received, before);
+
+    EXPECT_EQ(perform("action=senddata*to=AaNobody*data=x(float)1"), 1);
+    EXPECT_EQ(perform("action=senddata*to=AaReceiver"), 0);
+    EXPECT_EQ(receiver.received, before);
+    jovDataHolder::setDataHolderValue("AaSource", "4", "");
+    EXPECT_EQ(perform("action=senddata*to=AaReceiver*from=AaSource"), 0);
+    EXPECT_EQ(receiver.received, before + 1);
+}
+
+TEST_F(AppActionTest, OutputLogsByFormatterId)
+{
+    auto *formatter = new QuietFormatter();
+    formatter->setFormatterId("AaLog");
+    formatter->registerFormatter();
+
+    EXPECT_EQ(perform("action=enableoutputlog*id=AaLog*enabled=no"), 0);
+    EXPECT_TRUE(formatter->isEnabled());
+    EXPECT_EQ(perform("action=enableoutputlog*id=AaLog*enabled=False"), 0);
+    EXPECT_FALSE(formatter->isEnabled());
+    EXPECT_EQ(perform("action=enableoutputlog*id=AaLog"), 0);
+    EXPECT_TRUE(formatter->isEnabled());
+
+    EXPECT_EQ(perform("action=addlogmessage*id=AaLog*message=hello"), 0);
+    EXPECT_EQ(perform("action=addlogmessage*id=AaLog*message="), 1);
+    ASSERT_EQ(formatter->getDataPacketRows(), 1);
+    EXPECT_EQ(formatter->getRows()[0]->at(0)->getStringData(jovTools::jovDataPacket::kDefaultKey), jovString("hello"));
+
+    EXPECT_EQ(perform("action=clearoutputlog*id=AaLog"), 0);
+    EXPECT_EQ(formatter->getDataPacketRows(), 0);
+
+    for (const char *name : {"enableoutputlog", "writeoutputlog", "clearoutputlog", "addlogmessage"})
+        EXPECT_EQ(perform(jovString("action=") + name + "*id=AaNone*message=m"), 1) << name;
+    EXPECT_EQ(perform("action=deleteoutputlog*id=AaLog"), 0);
+    EXPECT_EQ(jovTools::jovDataFormatter::getDataFormatter("AaLog"), nullptr);
+    EXPECT_EQ(perform("action=deleteoutputlog*id=AaLog"), 0);
+}
+
+// --- files, modules and processes ---
+
+TEST_F(AppActionTest, FileExistsFillsBothHolders)
+{
+    const jovString dir(folder.path());
+    EXPECT_EQ(perform(jovString("action=fileexists*file=") + dir + "*resultdh=AaExists"), 0);
+    EXPECT_EQ(holder("AaExists"), jovString("true"));
+    EXPECT_EQ(holder("AaExists-IsDir"), jovString("true"));
+    EXPECT_EQ(perform(jovString("action=fileexists*file=") + dir + "/nothing*resultdh=AaExists"), 0);
+    EXPECT_EQ(holder("AaExists"), jovString("false"));
+    EXPECT_EQ(holder("AaExists-IsDir"), jovString("false"));
+    EXPECT_EQ(perform(jovString("action=fileexists*file=") + dir), 0);
+    EXPECT_EQ(holder("-IsDir"), jovString("true"));
+}
+
+TEST_F(AppActionTest, DeleteAndCreateFolders)
+{
+    const QString victim = inFolder("victim/inner/file.txt");
+    writeFile(victim, "x");
+    const jovString victimDir(inFolder("victim"));
+
+    prompt.answerYes = false;
+    EXPECT_EQ(perform(jovString("action=deletefile*prompt=true*file=") + victimDir), 1);
+    EXPECT_TRUE(QFileInfo::exists(victim));
+    prompt.answerYes = true;
+    EXPECT_EQ(perform(jovString("action=deletefile*prompt=true*feedback=true*file=") + victimDir), 0);
+    EXPECT_FALSE(QFileInfo::exists(inFolder("victim")));
+    EXPECT_EQ(prompt.alerts.back(), victimDir + " deleted");
+    EXPECT_EQ(perform(jovString("action=deletefile*feedback=true*file=") + victimDir), 0);
+    EXPECT_EQ(prompt.alerts.back(), victimDir + " does not exist.");
+
+    const QString kept = inFolder("made/keep.txt");
+    writeFile(kept, "k");
+    prompt.answerYes = false;
+    EXPECT_EQ(perform(jovString("action=createdir*deleteexisting=prompt*dir=") + jovString(inFolder("made"))), 0);
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_EQ(perform(jovString("action=createdir*deleteexisting=true*dir=") + jovString(inFolder("made"))), 0);
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    EXPECT_TRUE(QFileInfo(inFolder("made")).isDir());
+    EXPECT_EQ(perform(jovString("action=createdir*dir=") + jovString(inFolder("a/b/c"))), 0);
+    EXPECT_TRUE(QFileInfo(inFolder("a/b/c")).isDir());
+}
+
+TEST_F(AppActionTest, TextFileWritesAppendsAndReads)
+{
+    const jovString path(inFolder("notes/log.txt"));
+    EXPECT_EQ(perform(jovString("action=textfile*path=") + path + "*writetext=one*appendtext=NEWLINE_CHARtwo*readdh=AaText"), 0);
+    EXPECT_EQ(readFile(path.toQString()), QByteArray("one\ntwo"));
+    EXPECT_EQ(holder("AaText"), jovString("one\ntwo"));
+    EXPECT_EQ(perform(jovString("action=textfile*path=") + path + "*appendText=!"), 0);
+    EXPECT_EQ(perform(jovString("action=textfile*path=") + path + "*readdataholder=AaText"), 0);
+    EXPECT_EQ(holder("AaText"), jovString("one\ntwo!"));
+
+    // Without a path the user is asked, starting at the save folder.
+    prompt.chosenFile = jovString();
+    EXPECT_EQ(perform("action=textfile*path=default:notes.txt*writetext=x"), 1);
+    EXPECT_EQ(perform("action=textfile*readdh=AaText"), 1);
+    ASSERT_EQ(prompt.fileAsks.size(), 2u);
+    EXPECT_EQ(prompt.fileAsks[0], jovString("save:") + host.saveDir + "/notes.txt");
+    EXPECT_EQ(prompt.fileAsks[1], jovString("open:") + host.saveDir);
+    prompt.chosenFile = path;
+    EXPECT_EQ(perform("action=textfile*path=default:/elsewhere/x.txt*readdh=AaChosen"), 0);
+    EXPECT_EQ(prompt.fileAsks[2], jovString("open:/elsewhere/x.txt"));
+    EXPECT_EQ(holder("AaChosen"), jovString("one\ntwo!"));
+}
+
+TEST_F(AppActionTest, XsltBindsItsVariablesAndRunsTheFollowingCombo)
+{
+    std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
+        "<Lab><ComboAction><Id>AaAfterXslt</Id><Action>action=test*n=after</Action></ComboAction></Lab>", false, true));
+    ASSERT_NE(lab, nullptr);
+    jovTools::jovComboAction::loadComboActions(lab.get());
+    // Attribute values in single quotes: double quotes are the action text's own.
+    const jovString stylesheet(
+        "<xsl:stylesheet version='2.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+        "<xsl:output omit-xml-declaration='yes'/><xsl:template match='/'><r><xsl:value-of select='$a + $b'/>"
+        "<xsl:value-of select='/x'/></r></xsl:template></xsl:stylesheet>");
+    EXPECT_EQ(perform(jovString("action=xslt*source=<x>!</x>*transform=") + stylesheet
+                      + "*bindvars=a=1#b=5#b=2*outputdataholder=AaXsltOut*postcombo=AaAfterXslt"),
+              0);
+    EXPECT_EQ(holder("AaXsltOut").RemoveWhiteSpace(), jovString("<r>3!</r>"));
+    EXPECT_EQ(issued, (std::vector<jovString>{"action=test*n=after"}));
+    jovTools::jovComboAction::deleteComboActions(0);
+}
+
+TEST_F(AppActionTest, ZipThenUnzip)
+{
+    writeFile(inFolder("tree/a.txt"), "a");
+    writeFile(inFolder("tree/sub/b.txt"), "b");
+    const jovString archive(inFolder("tree.zip"));
+    EXPECT_EQ(perform(jovString("action=zip*archive=") + archive + "*target=" + jovString(inFolder("tree"))), 0);
+    EXPECT_TRUE(QFileInfo::exists(archive.toQString()));
+    EXPECT_EQ(perform(jovString("action=zip*archive=") + archive + "*extractdir=" + jovString(inFolder("out"))), 0);
+    EXPECT_EQ(readFile(inFolder("out/sub/b.txt")), QByteArray("b"));
+    // Nothing to do, or a calculator that does not exist: still carried out.
+    EXPECT_EQ(perform("action=zip"), 0);
+    EXPECT_EQ(perform("action=docalc*id=AaNoCalculator"), 0);
+    EXPECT_EQ(perform("action=blockmainthread*seconds=0.0005"), 0);
+}
+
+TEST_F(AppActionTest, RunProcessLeavesItsLog)
+{
+    EXPECT_EQ(perform("action=runprocess*cmd=/nonexistent/program --flag*outputdh=AaProcess"), 1);
+    const jovString failed = holder("AaProcess");
+    EXPECT_TRUE(failed.StartsWith("process call: \n/nonexistent/program --flag\n\n")) << failed.toCString();
+    EXPECT_TRUE(failed.EndsWith("\t...ERROR: Unable to start process.\n ")) << failed.toCString();
+    EXPECT_TRUE(failed.Contains("Process error: failed to start\n"));
+
+    EXPECT_EQ(perform("action=runprocess*cmd=echo \"two words\"*outputdh=AaProcess"), 0);
+    const jovString done = holder("AaProcess");
+    EXPECT_TRUE(done.Contains("Process started\n"));
+    EXPECT_TRUE(done.Contains("Process finished with exit code: 0 and exit status: normal\nProcess output:\ntwo words\n"))
+        << done.toCString();
+    EXPECT_TRUE(done.EndsWith("\t...finished\n"));
+}
+
+TEST_F(AppActionTest, DeleteModuleTakesOnlyPlainNamesAndAnAnswer)
+{
+    jovDataHolder::setDataHolderValue("DownloadDir", jovString(folder.path()), "");
+    writeFile(inFolder("labs/pond/lab.xml"), "<Lab/>");
+    writeFile(inFolder("outside/keep.txt"), "k");
+    for (const char *name : {"../outside", "pond/..", "a/b", "a\\b", ".."})
+        EXPECT_EQ(perform(jovString("action=deletemodule*module=") + name), 1) << name;
+    EXPECT_TRUE(QFileInfo::exists(inFolder("outside/keep.txt")));
+
+    // An answer left from an earlier question never counts as this one's.
+    jovDataHolder::setDataHolderValue("PROMPT_USER_RESPONSE", "Delete", "");
+    EXPECT_EQ(perform("action=deletemodule*module=pond"), 0);
+    EXPECT_TRUE(QFileInfo::exists(inFolder("labs/pond/lab.xml")));
+
+    // Without a folder of downloaded modules nothing is touched.
+    jovDataHolder::setDataHolderValue("DownloadDir", "", "");
+    EXPECT_EQ(perform("action=deletemodule*module=pond"), 1);
+}
+
+TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
+{
+    const jovString outside(inFolder("outside"));
+    const jovString inside = host.saveDir + "/page";
+    writeFile(outside.toQString() + "/keep.txt", "k");
+    QDir().mkpath(inside.toQString());
+    // A link inside the save folder that leads out of it.
+    ASSERT_TRUE(QFile::link(outside.toQString(), host.saveDir.toQString() + "/link"));
+    const jovString throughLink = host.saveDir + "/link";
+    // A link that leads nowhere yet, to a file outside.
+    ASSERT_TRUE(QFile::link(outside.toQString() + "/new.txt", host.saveDir.toQString() + "/dangling"));
+    const jovString dangling = host.saveDir + "/dangling";
+
+    struct Case {
+        jovString action;
+        int pageResult;
+    };
+    const std::vector<Case> cases = {
+        {"action=runprocess*cmd=echo hi*outputdh=AaPageProcess", 1},
+        {jovString("action=deletefile*file=") + outside + "/keep.txt", 1},
+        {jovString("action=deletefile*file=") + throughLink + "/keep.txt", 1},
+        {jovString("action=deletefile*file=") + host.saveDir + "/../outside/keep.txt", 1},
+        {jovString("action=deletefile*file=") + host.saveDir, 1},
+        {jovString("action=createdir*deleteexisting=true*dir=") + outside, 1},
+        {jovString("action=textfile*path=") + outside + "/keep.txt*writetext=gone", 1},
+        {jovString("action=textfile*path=") + throughLink + "/keep.txt*appendtext=more", 1},
+        {jovString("action=textfile*path=file://") + outside + "/keep.txt*writetext=gone", 1},
+        {jovString("action=textfile*path=") + dangling + "*appendtext=more", 1},
+        {jovString("action=deletefile*file=file://") + inside, 1},
+        // Allowed: reading anywhere, writing inside the save folder.
+        {jovString("action=textfile*path=") + outside + "/keep.txt*readdh=AaPageRead", 0},
+        {jovString("action=textfile*path=") + inside + "/new/note.txt*writetext=ok", 0},
+        {jovString("action=createdir*deleteexisting=true*dir=") + inside, 0},
+        {jovString("action=createdir*dir=") + inside + "/sub", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(perform(c.action, ActionOrigin::Page), c.pageResult) << c.action.toCString();
+    EXPECT_EQ(readFile(outside.toQString() + "/keep.txt"), QByteArray("k"));
+    EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/new.txt"));
+    EXPECT_EQ(holder("AaPageProcess"), jovString());
+    EXPECT_EQ(holder("AaPageRead"), jovString("k"));
+    EXPECT_FALSE(QFileInfo::exists(inside.toQString() + "/new/note.txt")); // the folder was made anew
+    EXPECT_TRUE(QFileInfo(inside.toQString() + "/sub").isDir());
+
+    // The program, lab files and scripts keep every one of them.
+    for (ActionOrigin origin : {ActionOrigin::Program, ActionOrigin::Script, ActionOrigin::CommandLine}) {
+        EXPECT_EQ(perform(jovString("action=textfile*path=") + outside + "/keep.txt*writetext=k2", origin), 0);
+        EXPECT_EQ(perform("action=runprocess*cmd=echo hi*outputdh=AaPageProcess", origin), 0);
+    }
+    EXPECT_EQ(readFile(outside.toQString() + "/keep.txt"), QByteArray("k2"));
+    EXPECT_EQ(perform(jovString("action=deletefile*file=") + outside, ActionOrigin::Script), 0);
+    EXPECT_FALSE(QFileInfo::exists(outside.toQString()));
+}
+
+TEST(AppActionPaths, InsideFoldersAfterResolving)
+{
+    QTemporaryDir dir;
+    const jovString root(dir.path());
+    QDir().mkpath(dir.path() + "/save/a");
+    const std::vector<jovString> folders{root + "/save"};
+    struct Case {
+        jovString path;
+        bool inside;
+    };
+    const Case cases[] = {
+        {root + "/save/a", true},
+        {root + "/save/new/deeper/file.txt", true},
+        {root + "/save/./a/../b", true},
+        {root + "/save", false},
+        {root + "/save/", false},
+        {root + "/save/../x", false},
+        {root + "/saveother/x", false},
+        {"relative/path", false},
+        {"", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(vornik::appactions::pathInsideFolders(c.path, folders), c.inside) << c.path.toCString();
+}
+
+TEST(AppActionEscapes, CharactersBecomeEscapeWords)
+{
+    EXPECT_EQ(vornik::appactions::encodeEscapeWords("a*b&c?d\ne\tf"),
+              jovString("aASTERISK_CHARbAMP_CHARcQUESTION_CHARdNEWLINE_CHAReTAB_CHARf"));
+    EXPECT_EQ(Action::decodeEscapeWords(vornik::appactions::encodeEscapeWords("x*y=z")), jovString("x*y=z"));
+}
+
+} // namespace
