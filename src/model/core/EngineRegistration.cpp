@@ -6,6 +6,8 @@
 #include "model/organism/AlleleToDiscTraitMap.h"
 #include "model/param/ParameterKinds.h"
 #include "model/rule/BehaviorRule.h"
+#include "model/site/SimulationData.h"
+#include "model/site/SiteFunction.h"
 
 #include "jovTools/calc/jovIntegrator.h"
 #include "jovTools/files/jovTextFile.h"
@@ -44,6 +46,8 @@ void registerEngine()
     registerGeneticMaps();
     registerModelTimers();
     registerBehaviorRules();
+    registerSiteFunctions();
+    SimulationData::registerRunDataEditors();
 }
 
 bool engineRegistered()
