@@ -8,6 +8,7 @@
 #include "model/param/TraitParameters.h"
 
 #include "jovTools/calc/jovFunction.h"
+#include "jovTools/values/jovValue.h"
 
 namespace ZylModel {
 
@@ -68,7 +69,8 @@ void SiteJovFunction::calculate(float *values, float *derivatives)
     }
     mFunction->evaluate();
     float result = 0.0f;
-    if (mFunction->getValue(&result, "float"))
+    jovTools::jovValue *output = mFunction->getOutputValue();
+    if (output && output->getValue(&result, "float", 4))
         setDerivative(derivatives, JovDerivative, result);
 }
 
