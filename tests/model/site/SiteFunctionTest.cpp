@@ -6,6 +6,8 @@
 
 #include "model/core/EngineAlert.h"
 #include "model/organism/TraitBase.h"
+#include "model/organism/SpeciesImp.h"
+#include "model/param/ObjectParameters.h"
 #include "model/param/TraitParameters.h"
 #include "model/site/SimulationSiteImp.h"
 #include "model/site/SiteFunctionKinds.h"
@@ -339,4 +341,72 @@ TEST_F(SiteFunctionKinds, CurveDrivenKindsFollowTheirFunctionAndCondition)
     // Without its curve function the kind changes nothing.
     std::unique_ptr<SiteFunction> unlinked = make("Site 1 Variable Jov Function");
     EXPECT_EQ(derivatives(*unlinked, {5, 5}), (std::vector<float>{0, 0}));
+}
+
+TEST_F(SiteFunctionKinds, SpeciesKindsCountTheIndividualsOnTheirOwnSite)
+{
+    ZylModel::Trait *precipitation = addTrait("Precipitation", 10.0f);
+    ZylModel::Trait *photoTotal = addTrait("Photo total", 0.0f);
+    ZylModel::SpeciesImp fish("Fish");
+    std::unique_ptr<ZylModel::SimulationSiteImp> running(site.makeSimulationSite({&fish}, {}, ZylModel::ReflectingEdge));
+    for (int i = 0; i < 3; ++i) {
+        jovTools::jovPosition where(1.0f + float(i), 1.0f);
+        running->createIndividual(&fish, where, false);
+    }
+    auto setSpecies = [&fish](SiteFunction &function, const char *name) {
+        static_cast<ZylModel::SpeciesParameter *>(function.getParameter(name))->setObject(&fish);
+    };
+
+    std::unique_ptr<SiteFunction> uptake = make("Nutrient Uptake");
+    EXPECT_EQ(derivatives(*uptake, {1, 0}), (std::vector<float>{0, 0}));
+    setSpecies(*uptake, "Species");
+    EXPECT_EQ(derivatives(*uptake, {1, 0}), (std::vector<float>{-1.5f, 0.5f}));
+    // A saturating term below zero takes up nothing.
+    EXPECT_EQ(derivatives(*uptake, {-0.5f, 0})[1], 0.0f);
+
+    std::unique_ptr<SiteFunction> recycling = make("Nutrient Recycling");
+    setSpecies(*recycling, "Species");
+    EXPECT_EQ(derivatives(*recycling, {1}), (std::vector<float>{-3}));
+
+    // Vegetation dense enough (3 per unit area) leaches at the vegetated rate.
+    std::unique_ptr<SiteFunction> leach = make("Soil Nutrient Leach");
+    std::vector<float> d = derivatives(*leach, {100, 0, 0});
+    EXPECT_NEAR(d[0], -2.0f, 1e-5f);
+    EXPECT_NEAR(d[1], 2.0f / 12.0f, 1e-5f);
+    setSpecies(*leach, "Vegetation species");
+    d = derivatives(*leach, {100, 0, 0});
+    EXPECT_NEAR(d[0], -1.0f, 1e-5f);
+    EXPECT_NEAR(d[2], 1.0f, 1e-5f);
+
+    std::unique_ptr<SiteFunction> rain = make("Tree Soil Precipitation Nitrogen");
+    static_cast<ZylModel::SiteTraitParameter *>(rain->getParameter("Precipitation trait"))
+        ->setPair(ZylModel::SiteTrait{&site, precipitation});
+    setFloat(*rain, "Proportion precip N absorbed by trees", 1.5f);
+    EXPECT_EQ(derivatives(*rain, {0, 0, 0}), (std::vector<float>{10, 0, 10}));
+    setSpecies(*rain, "Tree species");
+    EXPECT_EQ(derivatives(*rain, {0, 0, 0}), (std::vector<float>{0, 10, 10}));
+
+    // With every ratio at 0 nothing is balanced and nutrient 3 stays out.
+    std::unique_ptr<SiteFunction> multi = make("Multi Nutrient Uptake Stoichiometry");
+    setSpecies(*multi, "Species");
+    EXPECT_EQ(derivatives(*multi, {1, 3, 5, 0, 0, 0}), (std::vector<float>{-1.5f, -2.25f, 0, 0.5f, 0.75f, 0}));
+
+    // Flux totals grow at every evaluation, directly in the site trait.
+    std::unique_ptr<SiteFunction> carbon = make("Global Carbon Cycle");
+    static_cast<ZylModel::SiteTraitParameter *>(carbon->getParameter("Photosynthesis flow trait"))
+        ->setPair(ZylModel::SiteTrait{&site, photoTotal});
+    derivatives(*carbon, {2, 3, 4, 5, 6, 0, 0});
+    derivatives(*carbon, {2, 3, 4, 5, 6, 0, 0});
+    EXPECT_FLOAT_EQ(running->getQuantTraitValue(photoTotal), 4.0f);
+
+    // A gate pushed past 1 counts as 1; without coupling the neighbours'
+    // voltages do not matter.
+    std::unique_ptr<SiteFunction> compartment = make("UpdateCompartmentFunction");
+    EXPECT_EQ(derivatives(*compartment, {-60, 0, 0, 1.0f, 0.5f, 0.3f})[0],
+              derivatives(*compartment, {-60, 0, 0, 1.7f, 0.5f, 0.3f})[0]);
+    setFloat(*compartment, "gspreadL", 0.0f);
+    setFloat(*compartment, "gspreadR", 0.0f);
+    EXPECT_EQ(derivatives(*compartment, {-60, 0, 0, 0.5f, 0.5f, 0.3f})[0],
+              derivatives(*compartment, {-60, 40, -80, 0.5f, 0.5f, 0.3f})[0]);
+    site.setSimulationSite(nullptr);
 }
