@@ -24,6 +24,9 @@ using jovTools::jovString;
 
 namespace {
 
+// The largest variant number a stored run may carry.
+const int kMaxVariantNumber = 1 << 20;
+
 void runDataMessage(std::vector<jovString> *errors, const jovString &message)
 {
     if (errors)
@@ -622,6 +625,12 @@ bool SimulationData::loadSimData(jovTools::jovStreamable *stream, VisibleModel *
                 info.current = int(stream->readNextUnsignedInt());
                 info.max = int(stream->readNextUnsignedInt());
                 info.randomize = stream->readNextShort() != 0;
+                // A cycle hands out every number up to the maximum: one no
+                // species uses would make each refill of the pool huge.
+                if (info.max < 0 || info.max > kMaxVariantNumber) {
+                    runDataMessage(errors, "Error loading simulation data variant info");
+                    return false;
+                }
                 const unsigned int count = stream->readNextUnsignedInt();
                 // Four bytes per number: a count beyond the bytes left is damage.
                 const unsigned int left = unsigned(stream->getBufferLength() - stream->getReadPosition());
