@@ -117,14 +117,39 @@ private:
 
 TEST_F(SiteFunctionKinds, KindsAreMadeByTheirExactNameOnly)
 {
-    EXPECT_EQ(SiteFunction::kinds().size(), 26);
-    for (const jovString &name : SiteFunction::kinds().names()) {
+    const char *const names[] = {"Nutrient Pool",
+                                 "Nutrient Cycle A",
+                                 "Constant Change",
+                                 "Exponential Decay",
+                                 "Variable Decay with Threshold",
+                                 "Two Store Logistic Flow",
+                                 "Soil Nutrient Leach",
+                                 "Tree Soil Precipitation Nitrogen",
+                                 "Nutrient Uptake",
+                                 "Nutrient Recycling",
+                                 "Multi Nutrient Uptake Stoichiometry",
+                                 "Allele Frequencies",
+                                 "Exponential Growth",
+                                 "Logistic Growth",
+                                 "Site 0 Variable Jov Function",
+                                 "Site 1 Variable Jov Function",
+                                 "Site 2 Variable Jov Function",
+                                 "Site 3 Variable Jov Function",
+                                 "Global Carbon Cycle",
+                                 "Lotka-Volterra Predator",
+                                 "Lotka-Volterra Prey",
+                                 "Grass Growth",
+                                 "Susceptibles",
+                                 "Infecteds",
+                                 "Recovereds",
+                                 "UpdateCompartmentFunction"};
+    for (const char *name : names) {
         std::unique_ptr<SiteFunction> function = make(name);
-        ASSERT_TRUE(function) << name.toCString();
-        EXPECT_EQ(function->getRuleName(), name);
+        ASSERT_TRUE(function) << name;
+        EXPECT_EQ(function->getRuleName(), jovString(name));
         // Every variable slot holds its own parameter.
         for (ZylModel::SiteTraitParameter *variable : function->getVariableTraits())
-            EXPECT_NE(variable, nullptr) << name.toCString();
+            EXPECT_NE(variable, nullptr) << name;
     }
     EXPECT_EQ(make("Exponential Decay")->getVariableTraits().size(), 3u);
     EXPECT_EQ(make("Global Carbon Cycle")->getVariableTraits().size(), 7u);
