@@ -7,6 +7,8 @@
 #include "model/param/ParameterKinds.h"
 #include "model/rule/BehaviorRule.h"
 #include "model/stat/StatRegistration.h"
+#include "model/site/SimulationData.h"
+#include "model/site/SiteFunction.h"
 
 #include "jovTools/calc/jovIntegrator.h"
 #include "jovTools/files/jovTextFile.h"
@@ -46,6 +48,8 @@ void registerEngine()
     registerModelTimers();
     registerBehaviorRules();
     registerStatistics();
+    registerSiteFunctions();
+    SimulationData::registerRunDataEditors();
 }
 
 bool engineRegistered()

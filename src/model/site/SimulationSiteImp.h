@@ -250,6 +250,18 @@ public:
 
     IndividualGrid &grid() { return *mGrid; }
 
+    // ---- stored runs (SimulationSiteRunData.cpp) ----
+    // Writes the site block: timestep, individuals by species, grids, object
+    // layer names, trait values, end mark.
+    void saveData(jovTools::jovStreamable *stream);
+    // Reads a site block into this site; false on damage or on records that
+    // do not fit the site (the stream is then not read on).
+    bool loadData(jovTools::jovStreamable *stream, VisibleModel *model);
+    // The individual loaded under the stored number, or null.
+    IndividualImp *getLoadedIndividual(uint64_t number) const;
+    // Ends a load: forgets the stored numbers.
+    void finishedLoadingData();
+
 private:
     IndividualImp *asImp(Individual *individual) const;
     DiscreteGridEnvLayer *discreteLayer(Environment *environment) const;

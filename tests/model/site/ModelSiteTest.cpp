@@ -322,10 +322,11 @@ TEST(RunData, KeepsOneRunningSitePerModelSite)
     ZylModel::SimulationSite *first = data->addSite(a, species, environments, ZylModel::ReflectingEdge);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(a->getSimulationSite(), first);
-    // Made again: the run holds only the new one.
-    ZylModel::SimulationSite *second = data->addSite(a, species, environments, ZylModel::ReflectingEdge);
-    EXPECT_EQ(data->getAllSimulationSites(), std::vector<ZylModel::SimulationSite *>{second});
-    EXPECT_EQ(data->getSimulationSite("A"), second);
+    // A second running site under the same name is refused; the first stays.
+    EXPECT_EQ(data->addSite(a, species, environments, ZylModel::ReflectingEdge), nullptr);
+    EXPECT_EQ(data->getAllSimulationSites(), std::vector<ZylModel::SimulationSite *>{first});
+    EXPECT_EQ(data->getSimulationSite("A"), first);
+    EXPECT_EQ(a->getSimulationSite(), first);
     EXPECT_EQ(data->getSimulationSite("B"), nullptr);
     data->setEdgeType(ZylModel::WraparoundEdge);
     EXPECT_EQ(a->getSimulationSiteImp()->getEdgeType(), ZylModel::WraparoundEdge);
@@ -532,7 +533,7 @@ TEST(SiteFunctions, SharedVariablesAreIntegratedOnceAndOtherSitesAreWritten)
     jovXMLElement element("Site");
     for (const char *nick : {"f1", "f2"}) {
         auto *function = new jovXMLElement("SiteFunction");
-        child(function, "RuleName", "AddOne");
+        child(function, "FunctionName", "AddOne");
         child(function, "Nickname", nick);
         element.addElement(function);
     }

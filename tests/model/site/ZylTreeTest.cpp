@@ -320,22 +320,27 @@ TEST(ZylTree, RunKeepsItsTreeAndARunWithoutOneStillReadsTheRecordWhole)
     };
     for (const Case &c : {Case{true, {"A", "C"}}, Case{false, {}}}) {
         ZylModel::SimulationData restored(nullptr, c.withTree);
+        ASSERT_TRUE(restored.addSpeciesVariant("Mouse", false, 9));
         std::vector<jovString> messages;
         EXPECT_TRUE(restored.loadStoredSimulationData(&run, nullptr, &messages)) << c.withTree;
         EXPECT_TRUE(messages.empty());
         EXPECT_EQ(restored.getGlobalTimestep(), 20);
-        EXPECT_TRUE(restored.hasSpeciesVariant("Mouse"));
-        EXPECT_EQ(run.getReadPosition(), run.getBufferLength()) << c.withTree;
+        // The variant record after the tree was read in step.
+        ASSERT_NE(restored.getSpeciesVariant("Mouse"), nullptr);
+        EXPECT_EQ(restored.getSpeciesVariant("Mouse")->max, 3) << c.withTree;
+        EXPECT_TRUE(restored.getSpeciesVariant("Mouse")->randomize) << c.withTree;
+        EXPECT_EQ(restored.getSpeciesVariant("Mouse")->pool, (std::vector<int>{1, 2, 3})) << c.withTree;
         if (c.withTree)
             EXPECT_EQ((leafNames(*restored.getTree())), c.leaves);
         else
             EXPECT_EQ(restored.getTreeRoot(), nullptr);
     }
 
-    // A run cut inside its tree fails with the tree's message.
+    // A run cut inside its tree fails with the tree's message: the
+    // timestep, 'r', then a few bytes of the tree block.
     ASSERT_TRUE(run.loadInputBuffer());
     jovBinaryObject cut("cut");
-    for (int i = 0; i + 3 < run.getBufferLength(); ++i)
+    for (int i = 0; i < 10; ++i)
         cut.write(run.readNextChar());
     ZylModel::SimulationData damaged(nullptr, true);
     std::vector<jovString> messages;
