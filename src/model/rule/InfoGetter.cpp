@@ -240,6 +240,11 @@ void PositionGetter::getAllPositions(SimulationSiteImp *, std::vector<jovPositio
 
 std::vector<jovPosition> PositionGetter::retrieveOnePosition(SimulationSiteImp *site, jovPosition *position)
 {
+    return chosenPositions(site, position);
+}
+
+const std::vector<jovPosition> &PositionGetter::chosenPositions(SimulationSiteImp *site, jovPosition *position)
+{
     if (!mCached) {
         mAllPositions.clear();
         mChosenPositions.clear();

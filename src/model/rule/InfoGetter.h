@@ -166,6 +166,8 @@ public:
                                  jovTools::jovPosition *position);
     // The chosen position (drawn among several), or an empty list.
     std::vector<jovTools::jovPosition> retrieveOnePosition(SimulationSiteImp *site, jovTools::jovPosition *position);
+    // The same answer without a copy, valid until the next reset.
+    const std::vector<jovTools::jovPosition> &chosenPositions(SimulationSiteImp *site, jovTools::jovPosition *position);
 
 protected:
     std::vector<jovTools::jovPosition> mAllPositions;
