@@ -322,8 +322,6 @@ TEST(InfoGetterKinds, ValueGettersAnswerTheirValueOrTheEmptyOne)
 {
     World world;
     world.addTerrain({jovPosition(55, 25)});
-    ZylModel::ModelSiteImp other("Elsewhere", true, jovTools::jovRect(0.0f, 10.0f, 0.0f, 10.0f), true, 10.0f,
-                                 ZylModel::ReflectingEdge, jovTools::RungaKutta, 1.0f);
     ZylModel::IndividualImp *mouse = world.add(world.mouse, 53, 25);
     mouse->setQuantTraitValue(world.mouse.getTrait("Size"), 7.5f);
     mouse->setDiscreteTraitValue(world.mouse.getTrait("Browsed"), "Yes");
@@ -342,7 +340,6 @@ TEST(InfoGetterKinds, ValueGettersAnswerTheirValueOrTheEmptyOne)
         {getter("Number Constant", "n", param("Constant", "2.5")), 2.5f, 2.5f},
         {getter("Species Quant Trait Value", "q", traitParam("Trait", "Mouse", "Size")), 7.5f, 0.0f},
         {getter("Species Quant Trait Value", "q"), 0.0f, 0.0f},
-        // The site named in the parameter plays no part.
         {getter("Site Trait Value", "s", siteTraitParam("Trait", "Meadow", "Deaths")), 3.0f, 0.0f},
         {getter("Site Trait Value", "s"), 0.0f, 0.0f},
         {getter("Site Quant Trait Value", "s", param("Trait", "Deaths")), 3.0f, 0.0f},
@@ -375,8 +372,9 @@ TEST(InfoGetterKinds, ValueGettersAnswerTheirValueOrTheEmptyOne)
         auto *text = dynamic_cast<ZylModel::StringGetter *>(made.get());
         ASSERT_TRUE(text) << c.element;
         EXPECT_EQ(text->getValue(mouse, site), c.value) << c.element;
-        if (c.element.find("Constant") == std::string::npos)
+        if (c.element.find("Constant") == std::string::npos) {
             EXPECT_EQ(text->getValue(nullptr, nullptr), jovString()) << c.element;
+        }
     }
 
     std::unique_ptr<InfoGetter> siteConstant = loadKind(world, getter("Site Constant", "c", param("Site", "Meadow")));
