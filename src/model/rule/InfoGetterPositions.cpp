@@ -147,6 +147,10 @@ void ClosestDiscreteEnvPosGetter::getAllPositions(SimulationSiteImp *site, std::
     // ring order or nearest first, until n positions are found in all.
     mNear.clear();
     for (const auto &match : mMatches) {
+        // The reference cell, listed again on a clipped edge, is answered
+        // by the reference position itself.
+        if (match.first == mRefRow && match.second == mRefCol)
+            continue;
         const jovPosition corner(layer->getXFromCol(match.second), layer->getYFromRow(match.first));
         const float s = corner.getSquareDistanceTo(p);
         if (s > limit)

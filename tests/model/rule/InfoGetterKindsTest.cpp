@@ -176,6 +176,22 @@ TEST(InfoGetterKinds, NearestCellOfAStateAnswersTheReferenceOrACellCorner)
     std::vector<jovPosition> all;
     positions->getAllPositions(world.site.get(), all, &inWater);
     EXPECT_EQ(all, (std::vector<jovPosition>{jovPosition(41, 21), jovPosition(20, 20)}));
+
+    // At the site's edge the rings list the reference cell again; it is not
+    // answered a second time as a corner.
+    World edge;
+    edge.addTerrain({jovPosition(5, 25), jovPosition(15, 25)});
+    std::unique_ptr<InfoGetter> atEdge = loadKind(
+        edge, getter("Closest Position in Discrete Environment Search", "cell",
+                     param("Maximum search distance", "30") + param("Environment", "Terrain") +
+                         listParam("Environment states to search for", {"Water"}) +
+                         param("Number of positions to find", "3")));
+    auto *edgePositions = dynamic_cast<ZylModel::PositionGetter *>(atEdge.get());
+    ASSERT_TRUE(edgePositions);
+    jovPosition leftmost(5, 25);
+    all.clear();
+    edgePositions->getAllPositions(edge.site.get(), all, &leftmost);
+    EXPECT_EQ(all, (std::vector<jovPosition>{jovPosition(5, 25), jovPosition(10, 20)}));
 }
 
 TEST(InfoGetterKinds, SelfAndRandomPositionsStayOnTheSiteAndNeverHang)
