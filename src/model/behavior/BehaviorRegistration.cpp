@@ -3,6 +3,7 @@
 #include "model/behavior/ConsumptionRules.h"
 #include "model/behavior/DeathRules.h"
 #include "model/behavior/MovementRules.h"
+#include "model/behavior/TraitDeathRules.h"
 #include "model/rule/InfoGetter.h"
 
 namespace ZylModel {
@@ -12,6 +13,7 @@ void registerBehaviorKinds()
     registerInfoGetters();
     registerMovementRules();
     registerDeathRules();
+    registerTraitDeathRules();
     registerConsumptionRules();
 }
 

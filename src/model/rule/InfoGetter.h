@@ -166,8 +166,7 @@ public:
                                  jovTools::jovPosition *position);
     // The chosen position (drawn among several), or an empty list.
     std::vector<jovTools::jovPosition> retrieveOnePosition(SimulationSiteImp *site, jovTools::jovPosition *position);
-    // The chosen position list itself (empty or one), valid until the next
-    // reset.
+    // The same answer without a copy, valid until the next reset.
     const std::vector<jovTools::jovPosition> &chosenPositions(SimulationSiteImp *site, jovTools::jovPosition *position);
 
 protected:

@@ -1,5 +1,9 @@
 #include "model/rule/InfoGetterClasses.h"
 
+#include "model/rule/InfoGetterAreas.h"
+#include "model/rule/InfoGetterPositions.h"
+#include "model/rule/InfoGetterValues.h"
+
 #include "model/core/Individual.h"
 #include "model/organism/Draws.h"
 #include "model/organism/IndividualGrid.h"
@@ -759,6 +763,9 @@ void registerInfoGetters()
     addGetterKind<ClosestPreferredIndivGetter>("Closest Preferred Individual Search");
     addGetterKind<RandomFromAllIndivGetter>("Pick Random From All");
     addGetterKind<SpeciesIndividualTraitValueGetter>("Species Individual Trait Value");
+    registerAreaGetters();
+    registerPositionGetters();
+    registerValueGetters();
 }
 
 } // namespace ZylModel

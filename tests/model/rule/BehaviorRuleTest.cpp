@@ -482,3 +482,118 @@ TEST(BehaviorKinds, AStepOfWalkingDyingAndSearchingAllocatesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BehaviorKinds, AStepOfTraitDeathsAreaSearchesAndValueGettersAllocatesNothing)
+{
+#ifdef VORNIK_TEST_SANITIZED
+    GTEST_SKIP() << "allocations are not counted under a sanitizer";
+#else
+    using behtest::getter;
+    using behtest::param;
+    using behtest::rule;
+    using behtest::traitParam;
+    using behtest::use;
+    const auto list = [](const std::string &name, const std::vector<std::string> &values) {
+        std::string text = "<Parameter><ParameterName>" + name + "</ParameterName>";
+        for (const std::string &value : values)
+            text += "<ParameterValue>" + value + "</ParameterValue>";
+        return text + "</Parameter>";
+    };
+    behtest::World world;
+    world.addTerrain({jovTools::jovPosition(25, 25)});
+    // Every rule runs its full path and nobody dies: the optimum is the
+    // voles' own heading, the chances are 0 and the survival curve is 1.
+    ZylModel::BehaviorRule *chain = world.load(
+        "<BehaviorRule>" +
+        getter("Circular Individual Search (Single Species)", "near",
+               param("Species to search for", "Vole") + param("Search distance", "6")) +
+        getter("Floating Rectangular Individual Search 2 (Multiple Species)", "killer",
+               list("Species to search for", {"Mouse"}) + param("Grid search distance", "2")) +
+        getter("Fixed Rectangular Individual Search (Single Species)", "box",
+               param("Species to search for", "Mouse") + param("Environment", "Terrain") +
+                   list("Allowed environment states", {"Land"}) + param("Upper right x value", "50") +
+                   param("Upper right y value", "50")) +
+        "<Function><Type>poly</Type><Id>one</Id><Poly.Coefficients>0,1</Poly.Coefficients></Function>" +
+        rule("Environment Dependent Trait Death",
+             traitParam("Trait", "Vole", "Heading") + param("Selection strength", "0.000001") +
+                 list("Optimal values", {"0"}) + param("Environment", "Terrain") +
+                 list("Death states", {"Land", "Water"}) + use("Neighbor getter", "near")) +
+        rule("Proximity to Individual Death Chance", param("Death zone radius", "20") + use("Killer getter", "killer")) +
+        rule("Proximity to Individual Death Chance", use("Killer getter", "box")) +
+        rule("Trait Threshold Death", traitParam("Death trait", "Vole", "Energy") + param("Trait value", "-1") +
+                                          param("Above Max?", "false")) +
+        rule("Probabilistic Death by Quantitative Trait", traitParam("Trait", "Vole", "Energy")) +
+        rule("Chance Death in Discrete Environment",
+             param("Environment", "Terrain") + list("Death states", {"Water", "Land"})) +
+        rule("Site Trait Dependent Death", param("Death trait name", "Deaths") + param("Trait value B", "10")) +
+        rule("Survival Function", param("Site trait name", "Deaths") +
+                                      "<UseFunction><UseName>Survival function</UseName><FunctionID>one</FunctionID>"
+                                      "</UseFunction>") +
+        "</BehaviorRule>");
+    ASSERT_TRUE(chain);
+    EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
+
+    std::vector<std::unique_ptr<InfoGetter>> values;
+    for (const std::string &text :
+         {getter("Site Quant Trait Value", "a", param("Trait", "Deaths")),
+          getter("Discrete Environment State Value", "b", param("Environment", "Terrain")),
+          getter("Species Quant Trait Value", "c", traitParam("Trait", "Vole", "Energy")),
+          getter("Current Timestep", "d", param("Timesteps per cycle", "7")),
+          getter("Closest Position in Discrete Environment Search", "e",
+                 param("Maximum search distance", "20") + param("Environment", "Terrain") +
+                     list("Environment states to search for", {"Water"})),
+          getter("Random in Rect Search", "f", param("Max X", "100") + param("Max Y", "50"))}) {
+        std::unique_ptr<jovXMLElement> element(jovXMLElement::createFromString(text.c_str()));
+        values.emplace_back(InfoGetter::loadGetter(element.get(), &world, world.links, &world.errors));
+        ASSERT_TRUE(values.back());
+        values.back()->setPtrParameterValues(&world.errors);
+    }
+    auto *siteValue = dynamic_cast<ZylModel::NumericalGetter *>(values[0].get());
+    auto *state = dynamic_cast<ZylModel::StringGetter *>(values[1].get());
+    auto *energy = dynamic_cast<ZylModel::NumericalGetter *>(values[2].get());
+    auto *time = dynamic_cast<ZylModel::NumericalGetter *>(values[3].get());
+    auto *water = dynamic_cast<ZylModel::PositionGetter *>(values[4].get());
+    auto *anywhere = dynamic_cast<ZylModel::PositionGetter *>(values[5].get());
+    ASSERT_TRUE(siteValue && state && energy && time && water && anywhere);
+
+    std::vector<ZylModel::IndividualImp *> voles;
+    for (int i = 0; i < 200; ++i) {
+        voles.push_back(world.add(world.vole, float(i % 97) + 0.5f, float(i % 47) + 0.25f));
+        world.add(world.mouse, float(i % 89) + 0.75f, float(i % 43) + 0.5f);
+    }
+    float sum = 0.0f;
+    size_t answers = 0;
+    const auto step = [&] {
+        bool all = true;
+        for (ZylModel::IndividualImp *vole : voles) {
+            all = world.run(chain, vole) && all;
+            sum += siteValue->getValue(vole, world.site.get()) + energy->getValue(vole, world.site.get()) +
+                   time->getValue(vole, world.site.get());
+            answers += state->getValue(vole, world.site.get()).IsEmpty() ? 0 : 1;
+            jovTools::jovPosition here = vole->getPosition();
+            water->resetGetter();
+            anywhere->resetGetter();
+            answers += water->chosenPositions(world.site.get(), &here).size();
+            answers += anywhere->chosenPositions(world.site.get(), &here).size();
+        }
+        return all;
+    };
+    ASSERT_TRUE(step());
+    ASSERT_TRUE(step());
+    allocationcount::allocations = 0;
+    allocationcount::counting = true;
+    bool all = true;
+    for (int i = 0; i < 5; ++i)
+        all = step() && all;
+    allocationcount::counting = false;
+    EXPECT_TRUE(all);
+    EXPECT_EQ(allocationcount::allocations.load(), 0);
+    EXPECT_EQ(world.site->getPopSize(&world.vole), 200);
+    EXPECT_GT(answers, 0u);
+    EXPECT_GT(sum, 0.0f);
+#endif
+}
+
+} // namespace

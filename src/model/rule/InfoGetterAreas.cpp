@@ -1,0 +1,350 @@
+#include "model/rule/InfoGetterAreas.h"
+
+#include "model/param/ObjectParameters.h"
+#include "model/param/ScalarParameters.h"
+#include "model/site/SimulationSiteImp.h"
+
+#include "jovTools/spatial/jovRect.h"
+
+#include <algorithm>
+
+namespace ZylModel {
+
+using jovTools::jovPosition;
+using jovTools::jovRect;
+using jovTools::jovString;
+
+namespace {
+
+const jovPosition *firstAreaReference(const ReferencePositions &positions)
+{
+    return positions.empty() ? nullptr : positions.front();
+}
+
+} // namespace
+
+// ---- the two bases ----
+
+AreaSingleSpecIndivGetter::AreaSingleSpecIndivGetter(const jovString &name, const jovString &nickname,
+                                                     VisibleModel *model)
+    : SingleSpecIndividualGetter(name, nickname, model), mOneSpecies(1, nullptr)
+{
+}
+
+void AreaSingleSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
+                                                  const ReferencePositions &positions, Individual *focal)
+{
+    Species *species = mSpecies->getSpecies();
+    if (!species || !site)
+        return;
+    mOneSpecies[0] = species;
+    mCandidates.clear();
+    if (!queryArea(site, positions, mOneSpecies, mCandidates))
+        return;
+    standardFilterChain(mCandidates, found, site, focal);
+}
+
+AreaMultiSpecIndivGetter::AreaMultiSpecIndivGetter(const jovString &name, const jovString &nickname,
+                                                   VisibleModel *model, bool applyEnvironment)
+    : MultiSpecIndividualGetter(name, nickname, model), mApplyEnvironment(applyEnvironment)
+{
+}
+
+void AreaMultiSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
+                                                 const ReferencePositions &positions, Individual *focal)
+{
+    const std::vector<Species *> &species = mSpeciesList->getSpeciesList();
+    if (species.empty() || !site)
+        return;
+    const size_t start = found.size();
+    if (mApplyEnvironment) {
+        mAreaCandidates.clear();
+        if (!queryArea(site, positions, species, mAreaCandidates))
+            return;
+        filterByEnvironment(mAreaCandidates, found, site);
+    } else if (!queryArea(site, positions, species, found)) {
+        return;
+    }
+    if (focal)
+        found.erase(std::remove(found.begin() + std::ptrdiff_t(start), found.end(), focal), found.end());
+}
+
+// ---- circles ----
+
+CircularSingleSpecIndivGetter::CircularSingleSpecIndivGetter(const jovString &name, const jovString &nickname,
+                                                             VisibleModel *model)
+    : AreaSingleSpecIndivGetter(name, nickname, model)
+{
+    mDistance = addFloatParameter("Search distance", false, 0.0f, 0.0f, 0.0f);
+}
+
+CircularSingleSpecIndivGetter::~CircularSingleSpecIndivGetter()
+{
+    delete mDistance;
+}
+
+namespace {
+
+bool circleAreaQuery(FloatParameter *distance, SimulationSiteImp *site, const ReferencePositions &positions,
+                     const std::vector<Species *> &species, std::vector<Individual *> &candidates)
+{
+    const float d = distance->getFloat();
+    const jovPosition *p = firstAreaReference(positions);
+    if (!(d > 0.0f) || !p)
+        return false;
+    site->getIndividualsInCircle(*p, d, candidates, species);
+    return true;
+}
+
+} // namespace
+
+bool CircularSingleSpecIndivGetter::queryArea(SimulationSiteImp *site, const ReferencePositions &positions,
+                                              const std::vector<Species *> &species,
+                                              std::vector<Individual *> &candidates)
+{
+    return circleAreaQuery(mDistance, site, positions, species, candidates);
+}
+
+CircularMultiSpecIndivGetter::CircularMultiSpecIndivGetter(const jovString &name, const jovString &nickname,
+                                                           VisibleModel *model)
+    : AreaMultiSpecIndivGetter(name, nickname, model, true)
+{
+    mDistance = addFloatParameter("Search distance", false, 0.0f, 0.0f, 0.0f);
+}
+
+CircularMultiSpecIndivGetter::~CircularMultiSpecIndivGetter()
+{
+    delete mDistance;
+}
+
+bool CircularMultiSpecIndivGetter::queryArea(SimulationSiteImp *site, const ReferencePositions &positions,
+                                             const std::vector<Species *> &species,
+                                             std::vector<Individual *> &candidates)
+{
+    return circleAreaQuery(mDistance, site, positions, species, candidates);
+}
+
+// ---- fixed rectangles ----
+
+void FixedRectCorners::declare(ParameterOwnerImp &owner)
+{
+    lowerLeftX = owner.addFloatParameter("Lower left x value", false, 0.0f, 0.0f, 0.0f);
+    lowerLeftY = owner.addFloatParameter("Lower left y value", false, 0.0f, 0.0f, 0.0f);
+    upperRightX = owner.addFloatParameter("Upper right x value", false, 0.0f, 0.0f, 0.0f);
+    upperRightY = owner.addFloatParameter("Upper right y value", false, 0.0f, 0.0f, 0.0f);
+}
+
+void FixedRectCorners::release()
+{
+    delete lowerLeftX;
+    delete lowerLeftY;
+    delete upperRightX;
+    delete upperRightY;
+}
+
+jovRect FixedRectCorners::rect() const
+{
+    return jovRect(lowerLeftX->getFloat(), upperRightX->getFloat(), lowerLeftY->getFloat(), upperRightY->getFloat(),
+                   true);
+}
+
+FixedRectSingleSpecIndivGetter::FixedRectSingleSpecIndivGetter(const jovString &name, const jovString &nickname,
+                                                               VisibleModel *model)
+    : AreaSingleSpecIndivGetter(name, nickname, model)
+{
+    mCorners.declare(*this);
+}
+
+FixedRectSingleSpecIndivGetter::~FixedRectSingleSpecIndivGetter()
+{
+    mCorners.release();
+}
+
+bool FixedRectSingleSpecIndivGetter::queryArea(SimulationSiteImp *site, const ReferencePositions &,
+                                               const std::vector<Species *> &species,
+                                               std::vector<Individual *> &candidates)
+{
+    const jovRect area = mCorners.rect();
+    if (!area.hasPositiveArea())
+        return false;
+    site->getIndividualsInRect(area, candidates, species);
+    return true;
+}
+
+FixedRectMultiSpecIndivGetter::FixedRectMultiSpecIndivGetter(const jovString &name, const jovString &nickname,
+                                                             VisibleModel *model)
+    : AreaMultiSpecIndivGetter(name, nickname, model, false)
+{
+    mCorners.declare(*this);
+}
+
+FixedRectMultiSpecIndivGetter::~FixedRectMultiSpecIndivGetter()
+{
+    mCorners.release();
+}
+
+bool FixedRectMultiSpecIndivGetter::queryArea(SimulationSiteImp *site, const ReferencePositions &,
+                                              const std::vector<Species *> &species,
+                                              std::vector<Individual *> &candidates)
+{
+    const jovRect area = mCorners.rect();
+    if (!area.hasPositiveArea())
+        return false;
+    site->getIndividualsInRect(area, candidates, species);
+    return true;
+}
+
+// ---- floating squares ----
+
+namespace {
+
+bool squareAreaQuery(FloatParameter *distance, SimulationSiteImp *site, const ReferencePositions &positions,
+                     const std::vector<Species *> &species, std::vector<Individual *> &candidates)
+{
+    const float d = distance->getFloat();
+    const jovPosition *p = firstAreaReference(positions);
+    if (!(d > 0.0f) || !p)
+        return false;
+    site->getIndividualsInRect(jovRect(p->x - d, p->x + d, p->y - d, p->y + d), candidates, species);
+    return true;
+}
+
+bool gridBlockAreaQuery(IntParameter *cells, SimulationSiteImp *site, const ReferencePositions &positions,
+                        const std::vector<Species *> &species, std::vector<Individual *> &candidates)
+{
+    const jovPosition *p = firstAreaReference(positions);
+    if (!p)
+        return false;
+    site->getIndividualsInGridRect(*p, cells->getInt(), candidates, species);
+    return true;
+}
+
+} // namespace
+
+FloatRectSingleSpecIndivGetter1::FloatRectSingleSpecIndivGetter1(const jovString &name, const jovString &nickname,
+                                                                 VisibleModel *model)
+    : AreaSingleSpecIndivGetter(name, nickname, model)
+{
+    mDistance = addFloatParameter("Search distance", false, 0.0f, 0.0f, 0.0f);
+}
+
+FloatRectSingleSpecIndivGetter1::~FloatRectSingleSpecIndivGetter1()
+{
+    delete mDistance;
+}
+
+bool FloatRectSingleSpecIndivGetter1::queryArea(SimulationSiteImp *site, const ReferencePositions &positions,
+                                                const std::vector<Species *> &species,
+                                                std::vector<Individual *> &candidates)
+{
+    return squareAreaQuery(mDistance, site, positions, species, candidates);
+}
+
+FloatRectMultiSpecIndivGetter1::FloatRectMultiSpecIndivGetter1(const jovString &name, const jovString &nickname,
+                                                               VisibleModel *model)
+    : AreaMultiSpecIndivGetter(name, nickname, model, false)
+{
+    mDistance = addFloatParameter("Search distance", false, 0.0f, 0.0f, 0.0f);
+}
+
+FloatRectMultiSpecIndivGetter1::~FloatRectMultiSpecIndivGetter1()
+{
+    delete mDistance;
+}
+
+bool FloatRectMultiSpecIndivGetter1::queryArea(SimulationSiteImp *site, const ReferencePositions &positions,
+                                               const std::vector<Species *> &species,
+                                               std::vector<Individual *> &candidates)
+{
+    return squareAreaQuery(mDistance, site, positions, species, candidates);
+}
+
+FloatRectSingleSpecIndivGetter2::FloatRectSingleSpecIndivGetter2(const jovString &name, const jovString &nickname,
+                                                                 VisibleModel *model)
+    : AreaSingleSpecIndivGetter(name, nickname, model)
+{
+    mGridDistance = addIntParameter("Grid search distance", true, 0, 32767, 0);
+}
+
+FloatRectSingleSpecIndivGetter2::~FloatRectSingleSpecIndivGetter2()
+{
+    delete mGridDistance;
+}
+
+bool FloatRectSingleSpecIndivGetter2::queryArea(SimulationSiteImp *site, const ReferencePositions &positions,
+                                                const std::vector<Species *> &species,
+                                                std::vector<Individual *> &candidates)
+{
+    return gridBlockAreaQuery(mGridDistance, site, positions, species, candidates);
+}
+
+FloatRectMultiSpecIndivGetter2::FloatRectMultiSpecIndivGetter2(const jovString &name, const jovString &nickname,
+                                                               VisibleModel *model)
+    : AreaMultiSpecIndivGetter(name, nickname, model, false)
+{
+    mGridDistance = addIntParameter("Grid search distance", true, 0, 32767, 0);
+}
+
+FloatRectMultiSpecIndivGetter2::~FloatRectMultiSpecIndivGetter2()
+{
+    delete mGridDistance;
+}
+
+bool FloatRectMultiSpecIndivGetter2::queryArea(SimulationSiteImp *site, const ReferencePositions &positions,
+                                               const std::vector<Species *> &species,
+                                               std::vector<Individual *> &candidates)
+{
+    return gridBlockAreaQuery(mGridDistance, site, positions, species, candidates);
+}
+
+// ---- along a path ----
+
+TrajectoryMultiSpecIndivGetter::TrajectoryMultiSpecIndivGetter(const jovString &name, const jovString &nickname,
+                                                               VisibleModel *model)
+    : AreaMultiSpecIndivGetter(name, nickname, model, false)
+{
+    mDistance = addFloatParameter("Search distance", false, 0.0f, 0.0f, 0.0f);
+}
+
+TrajectoryMultiSpecIndivGetter::~TrajectoryMultiSpecIndivGetter()
+{
+    delete mDistance;
+}
+
+bool TrajectoryMultiSpecIndivGetter::queryArea(SimulationSiteImp *site, const ReferencePositions &positions,
+                                               const std::vector<Species *> &species,
+                                               std::vector<Individual *> &candidates)
+{
+    const float d = mDistance->getFloat();
+    if (!(d > 0.0f) || positions.size() < 2 || !positions[0] || !positions[1])
+        return false;
+    site->getIndividualsAlongTrajectory(*positions[0], *positions[1], d, candidates, species);
+    return true;
+}
+
+// ---- kinds ----
+
+namespace {
+template <class Getter>
+void addAreaGetterKind(const char *name)
+{
+    InfoGetter::factory().add(name, [](const jovString &kind, const jovString &nickname, VisibleModel *model) {
+        return new Getter(kind, nickname, model);
+    });
+}
+} // namespace
+
+void registerAreaGetters()
+{
+    addAreaGetterKind<CircularSingleSpecIndivGetter>("Circular Individual Search (Single Species)");
+    addAreaGetterKind<CircularMultiSpecIndivGetter>("Circular Individual Search (Multiple Species)");
+    addAreaGetterKind<FixedRectSingleSpecIndivGetter>("Fixed Rectangular Individual Search (Single Species)");
+    addAreaGetterKind<FixedRectMultiSpecIndivGetter>("Fixed Rectangular Individual Search (Multiple Species)");
+    addAreaGetterKind<FloatRectSingleSpecIndivGetter1>("Floating Rectangular Individual Search 1 (Single Species)");
+    addAreaGetterKind<FloatRectMultiSpecIndivGetter1>("Floating Rectangular Individual Search 1 (Multiple Species)");
+    addAreaGetterKind<FloatRectSingleSpecIndivGetter2>("Floating Rectangular Individual Search 2 (Single Species)");
+    addAreaGetterKind<FloatRectMultiSpecIndivGetter2>("Floating Rectangular Individual Search 2 (Multiple Species)");
+    addAreaGetterKind<TrajectoryMultiSpecIndivGetter>("Trajectory Individual Search (Multiple Species)");
+}
+
+} // namespace ZylModel

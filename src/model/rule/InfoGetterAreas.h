@@ -1,0 +1,222 @@
+#pragma once
+// Area searches: every individual of the searched species in a circle or a
+// square around the reference position, in a fixed rectangle of the site, in
+// a block of grid cells, or in a band along the path between two reference
+// positions. Found keeps the order of the site's grid query, minus those the
+// filters remove; the focal individual is never found.
+
+#include "model/rule/InfoGetterClasses.h"
+
+namespace jovTools {
+class jovRect;
+}
+
+namespace ZylModel {
+
+// The area of a single-species search: the site query into the getter's
+// candidate list; false when the search stops with nothing found.
+class AreaSingleSpecIndivGetter : public SingleSpecIndividualGetter
+{
+public:
+    AreaSingleSpecIndivGetter(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                              VisibleModel *model);
+    void getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
+                           const ReferencePositions &positions, Individual *focal) override;
+
+protected:
+    virtual bool queryArea(SimulationSiteImp *site, const ReferencePositions &positions,
+                           const std::vector<Species *> &species, std::vector<Individual *> &candidates) = 0;
+
+private:
+    std::vector<Species *> mOneSpecies;
+};
+
+// The same for a list of species; applyEnvironment says whether the
+// environment filter runs (it does for the circle only).
+class AreaMultiSpecIndivGetter : public MultiSpecIndividualGetter
+{
+public:
+    AreaMultiSpecIndivGetter(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                             VisibleModel *model, bool applyEnvironment);
+    void getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
+                           const ReferencePositions &positions, Individual *focal) override;
+
+protected:
+    virtual bool queryArea(SimulationSiteImp *site, const ReferencePositions &positions,
+                           const std::vector<Species *> &species, std::vector<Individual *> &candidates) = 0;
+
+private:
+    bool mApplyEnvironment;
+    std::vector<Individual *> mAreaCandidates;
+};
+
+// "Circular Individual Search (Single Species)": strictly closer than
+// "Search distance".
+class CircularSingleSpecIndivGetter : public AreaSingleSpecIndivGetter
+{
+public:
+    CircularSingleSpecIndivGetter(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                                  VisibleModel *model);
+    ~CircularSingleSpecIndivGetter() override;
+
+protected:
+    bool queryArea(SimulationSiteImp *site, const ReferencePositions &positions, const std::vector<Species *> &species,
+                   std::vector<Individual *> &candidates) override;
+
+private:
+    FloatParameter *mDistance = nullptr;
+};
+
+// "Circular Individual Search (Multiple Species)", with the environment
+// filter.
+class CircularMultiSpecIndivGetter : public AreaMultiSpecIndivGetter
+{
+public:
+    CircularMultiSpecIndivGetter(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                                 VisibleModel *model);
+    ~CircularMultiSpecIndivGetter() override;
+
+protected:
+    bool queryArea(SimulationSiteImp *site, const ReferencePositions &positions, const std::vector<Species *> &species,
+                   std::vector<Individual *> &candidates) override;
+
+private:
+    FloatParameter *mDistance = nullptr;
+};
+
+// The four corner values of the fixed rectangle, corners in either order.
+struct FixedRectCorners
+{
+    void declare(ParameterOwnerImp &owner);
+    void release();
+    // The rectangle with its corners in order.
+    jovTools::jovRect rect() const;
+
+    FloatParameter *lowerLeftX = nullptr;
+    FloatParameter *lowerLeftY = nullptr;
+    FloatParameter *upperRightX = nullptr;
+    FloatParameter *upperRightY = nullptr;
+};
+
+// "Fixed Rectangular Individual Search (Single Species)": inside the
+// rectangle, edges included.
+class FixedRectSingleSpecIndivGetter : public AreaSingleSpecIndivGetter
+{
+public:
+    FixedRectSingleSpecIndivGetter(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                                   VisibleModel *model);
+    ~FixedRectSingleSpecIndivGetter() override;
+
+protected:
+    bool queryArea(SimulationSiteImp *site, const ReferencePositions &positions, const std::vector<Species *> &species,
+                   std::vector<Individual *> &candidates) override;
+
+private:
+    FixedRectCorners mCorners;
+};
+
+// "Fixed Rectangular Individual Search (Multiple Species)".
+class FixedRectMultiSpecIndivGetter : public AreaMultiSpecIndivGetter
+{
+public:
+    FixedRectMultiSpecIndivGetter(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                                  VisibleModel *model);
+    ~FixedRectMultiSpecIndivGetter() override;
+
+protected:
+    bool queryArea(SimulationSiteImp *site, const ReferencePositions &positions, const std::vector<Species *> &species,
+                   std::vector<Individual *> &candidates) override;
+
+private:
+    FixedRectCorners mCorners;
+};
+
+// "Floating Rectangular Individual Search 1 (Single Species)": the square
+// of half-side "Search distance" around the reference position.
+class FloatRectSingleSpecIndivGetter1 : public AreaSingleSpecIndivGetter
+{
+public:
+    FloatRectSingleSpecIndivGetter1(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                                    VisibleModel *model);
+    ~FloatRectSingleSpecIndivGetter1() override;
+
+protected:
+    bool queryArea(SimulationSiteImp *site, const ReferencePositions &positions, const std::vector<Species *> &species,
+                   std::vector<Individual *> &candidates) override;
+
+private:
+    FloatParameter *mDistance = nullptr;
+};
+
+// "Floating Rectangular Individual Search 1 (Multiple Species)".
+class FloatRectMultiSpecIndivGetter1 : public AreaMultiSpecIndivGetter
+{
+public:
+    FloatRectMultiSpecIndivGetter1(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                                   VisibleModel *model);
+    ~FloatRectMultiSpecIndivGetter1() override;
+
+protected:
+    bool queryArea(SimulationSiteImp *site, const ReferencePositions &positions, const std::vector<Species *> &species,
+                   std::vector<Individual *> &candidates) override;
+
+private:
+    FloatParameter *mDistance = nullptr;
+};
+
+// "Floating Rectangular Individual Search 2 (Single Species)": the block of
+// 2g - 1 by 2g - 1 grid cells around the reference cell ("Grid search
+// distance" g), across edges as the site's edge rule says.
+class FloatRectSingleSpecIndivGetter2 : public AreaSingleSpecIndivGetter
+{
+public:
+    FloatRectSingleSpecIndivGetter2(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                                    VisibleModel *model);
+    ~FloatRectSingleSpecIndivGetter2() override;
+
+protected:
+    bool queryArea(SimulationSiteImp *site, const ReferencePositions &positions, const std::vector<Species *> &species,
+                   std::vector<Individual *> &candidates) override;
+
+private:
+    IntParameter *mGridDistance = nullptr;
+};
+
+// "Floating Rectangular Individual Search 2 (Multiple Species)".
+class FloatRectMultiSpecIndivGetter2 : public AreaMultiSpecIndivGetter
+{
+public:
+    FloatRectMultiSpecIndivGetter2(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                                   VisibleModel *model);
+    ~FloatRectMultiSpecIndivGetter2() override;
+
+protected:
+    bool queryArea(SimulationSiteImp *site, const ReferencePositions &positions, const std::vector<Species *> &species,
+                   std::vector<Individual *> &candidates) override;
+
+private:
+    IntParameter *mGridDistance = nullptr;
+};
+
+// "Trajectory Individual Search (Multiple Species)": strictly closer than
+// "Search distance" to the segment between the first two reference
+// positions.
+class TrajectoryMultiSpecIndivGetter : public AreaMultiSpecIndivGetter
+{
+public:
+    TrajectoryMultiSpecIndivGetter(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                                   VisibleModel *model);
+    ~TrajectoryMultiSpecIndivGetter() override;
+
+protected:
+    bool queryArea(SimulationSiteImp *site, const ReferencePositions &positions, const std::vector<Species *> &species,
+                   std::vector<Individual *> &candidates) override;
+
+private:
+    FloatParameter *mDistance = nullptr;
+};
+
+// Adds the area search kinds to InfoGetter::factory().
+void registerAreaGetters();
+
+} // namespace ZylModel

@@ -1,0 +1,86 @@
+#pragma once
+// Position getters: the individual's own place, the nearest grid cell of a
+// wanted environment state, and a random point in a rectangle. They answer
+// through PositionGetter::retrieveOnePosition, which keeps one of the
+// positions found until the getter is reset.
+
+#include "model/rule/InfoGetter.h"
+
+#include <utility>
+#include <vector>
+
+namespace ZylModel {
+
+class BoolParameter;
+class FloatParameter;
+class IntParameter;
+
+// "Self Position": the reference position itself.
+class SelfPosGetter : public PositionGetter
+{
+public:
+    using PositionGetter::PositionGetter;
+    void getAllPositions(SimulationSiteImp *site, std::vector<jovTools::jovPosition> &found,
+                         jovTools::jovPosition *position) override;
+};
+
+// "Closest Position in Discrete Environment Search": the reference position
+// when its own cell is in one of the states, else the low corner of the
+// nearest cell in one of them within "Maximum search distance", found by a
+// ring walk over the environment's grid.
+class ClosestDiscreteEnvPosGetter : public PositionGetter
+{
+public:
+    ClosestDiscreteEnvPosGetter(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                                VisibleModel *model);
+    ~ClosestDiscreteEnvPosGetter() override;
+    void getAllPositions(SimulationSiteImp *site, std::vector<jovTools::jovPosition> &found,
+                         jovTools::jovPosition *position) override;
+
+    int referenceRow() const { return mRefRow; }
+    int referenceColumn() const { return mRefCol; }
+
+private:
+    FloatParameter *mDistance = nullptr;
+    IntParameter *mNumber = nullptr;
+    BoolParameter *mOrdered = nullptr;
+    EnvironmentParameter *mEnvironment = nullptr;
+    StringVectorParameter *mStates = nullptr;
+    int mRefRow = 0;
+    int mRefCol = 0;
+    int mLowRow = 0;
+    int mHighRow = -1;
+    int mLowCol = 0;
+    int mHighCol = -1;
+    // Matching cells (row, column) in ring order, and the near ones chosen
+    // when several positions are wanted.
+    std::vector<std::pair<int, int>> mMatches;
+    std::vector<std::pair<float, jovTools::jovPosition>> mNear;
+};
+
+// "Random in Rect Search": "Number of positions to find" random points in the
+// rectangle clipped to the site, none on the reference position.
+class RandomInRectPosGetter : public PositionGetter
+{
+public:
+    RandomInRectPosGetter(const jovTools::jovString &name, const jovTools::jovString &nickname, VisibleModel *model);
+    ~RandomInRectPosGetter() override;
+    void getAllPositions(SimulationSiteImp *site, std::vector<jovTools::jovPosition> &found,
+                         jovTools::jovPosition *position) override;
+
+    // Draws of one point that may land on the reference position before
+    // the search gives up on that point.
+    static constexpr int kMaxRedraws = 1000;
+
+private:
+    IntParameter *mNumber = nullptr;
+    FloatParameter *mMinX = nullptr;
+    FloatParameter *mMaxX = nullptr;
+    FloatParameter *mMinY = nullptr;
+    FloatParameter *mMaxY = nullptr;
+};
+
+// Adds the position getter kinds to InfoGetter::factory().
+void registerPositionGetters();
+
+} // namespace ZylModel
