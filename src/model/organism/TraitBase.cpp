@@ -317,7 +317,12 @@ std::list<Individual *> IndividualTraitImp::getInitialTraitValue(Individual *ind
 
 jovXMLElement *IndividualTraitImp::makeXMLRepresentation()
 {
-    return traitElement(mName, false);
+    jovXMLElement *element = traitElement(mName, mCopyParentValue);
+    auto *kind = new jovXMLElement("IndividualTrait");
+    if (!mDescription.IsEmpty())
+        kind->addElement(new jovXMLElement("Description", mDescription));
+    element->addElement(kind);
+    return element;
 }
 
 // ---- PositionTraitImp ----
@@ -364,7 +369,22 @@ jovPosition PositionTraitImp::getInitialTraitValue(Individual *individual, Simul
 
 jovXMLElement *PositionTraitImp::makeXMLRepresentation()
 {
-    return traitElement(mName, false);
+    jovXMLElement *element = traitElement(mName, mCopyParentValue);
+    auto *kind = new jovXMLElement("PositionTrait");
+    if (mBounded) {
+        kind->addElement(new jovXMLElement("TraitIsBounded", "true"));
+        kind->addElement(new jovXMLElement("TraitMinXValue", jovString::stringFromFloat(mRange.minPoint.x)));
+        kind->addElement(new jovXMLElement("TraitMaxXValue", jovString::stringFromFloat(mRange.maxPoint.x)));
+        kind->addElement(new jovXMLElement("TraitMinYValue", jovString::stringFromFloat(mRange.minPoint.y)));
+        kind->addElement(new jovXMLElement("TraitMaxYValue", jovString::stringFromFloat(mRange.maxPoint.y)));
+    }
+    const jovPosition initial = mInitializer->getInitialTraitValue(nullptr, nullptr);
+    auto *defaultValue = new jovXMLElement("DefaultValue");
+    defaultValue->addElement(new jovXMLElement("X", jovString::stringFromFloat(initial.x)));
+    defaultValue->addElement(new jovXMLElement("Y", jovString::stringFromFloat(initial.y)));
+    kind->addElement(defaultValue);
+    element->addElement(kind);
+    return element;
 }
 
 // ---- QuantListTraitImp ----
@@ -378,7 +398,12 @@ QuantListTraitImp::~QuantListTraitImp() = default;
 
 jovXMLElement *QuantListTraitImp::makeXMLRepresentation()
 {
-    return traitElement(mName, false);
+    jovXMLElement *element = traitElement(mName, mCopyParentValue);
+    auto *kind = new jovXMLElement("QuantitativeListTrait");
+    if (mListSize > 0)
+        kind->addElement(new jovXMLElement("ListSize", jovString::stringFromInt(mListSize)));
+    element->addElement(kind);
+    return element;
 }
 
 // ---- by kind ----

@@ -2,11 +2,14 @@
 
 #include "model/site/ModelSiteImp.h"
 #include "model/site/SimulationSiteImp.h"
+#include "model/core/Species.h"
 #include "model/core/ZylModelException.h"
 #include "model/site/ZylTree.h"
 
 #include "jovTools/files/jovBinaryFile.h"
 #include "jovTools/files/jovBinaryObject.h"
+
+#include <algorithm>
 
 namespace ZylModel {
 
@@ -226,6 +229,65 @@ bool SimulationData::loadStoredSimulationData(jovTools::jovBinaryObject *object,
         return false;
     }
     return readRecords(*object, messages);
+}
+
+} // namespace ZylModel
+
+namespace ZylModel {
+
+// ---- editing the model ----
+
+void SimulationData::restartTreeAfterEdit()
+{
+    if (!mTree)
+        return;
+    delete mTree;
+    mTree = new ZylTree;
+}
+
+bool SimulationData::removeSite(const jovTools::jovString &name, bool force)
+{
+    for (auto it = mSites.begin(); it != mSites.end(); ++it) {
+        if (!(it->second->getName() == name))
+            continue;
+        if (!force && !it->second->isEmpty())
+            return false;
+        SimulationSiteImp *running = it->second;
+        ModelSiteImp *site = it->first;
+        mSites.erase(it);
+        running->deleteAllIndividuals();
+        if (site && site->getSimulationSiteImp() == running)
+            site->setSimulationSite(nullptr);
+        delete running;
+        restartTreeAfterEdit();
+        return true;
+    }
+    return false;
+}
+
+bool SimulationData::changeSiteName(const jovTools::jovString &oldName, const jovTools::jovString &newName)
+{
+    if (newName.IsEmpty() || getSimulationSite(newName))
+        return false;
+    for (auto &entry : mSites) {
+        if (entry.second->getName() == oldName)
+            return entry.second->setName(newName);
+    }
+    return false;
+}
+
+bool SimulationData::removeSpecies(Species *species)
+{
+    if (!species)
+        return true;
+    const jovTools::jovString name = species->getName();
+    mVariants.erase(std::remove_if(mVariants.begin(), mVariants.end(),
+                                   [&name](const VariantRecord &record) { return record.species == name; }),
+                    mVariants.end());
+    for (auto &entry : mSites)
+        entry.second->deleteAllIndividuals(species);
+    restartTreeAfterEdit();
+    return true;
 }
 
 } // namespace ZylModel

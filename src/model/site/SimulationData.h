@@ -21,6 +21,7 @@ namespace ZylModel {
 class Environment;
 class ModelSiteImp;
 class SimulationSiteImp;
+class Species;
 class SpeciesImp;
 class TraitOwnerImp;
 class ZylTree;
@@ -72,6 +73,17 @@ public:
     bool addSpeciesVariant(const jovTools::jovString &species, bool randomise, int max);
     bool hasSpeciesVariant(const jovTools::jovString &species) const;
 
+    // Editing the model: false when no running site has the name, or when
+    // it still holds individuals and force is not set; otherwise its
+    // individuals and the running site go and the tree starts again.
+    bool removeSite(const jovTools::jovString &name, bool force);
+    // Files the running site under a new name; false when the old name is
+    // unknown, or the new one is empty or taken.
+    bool changeSiteName(const jovTools::jovString &oldName, const jovTools::jovString &newName);
+    // Drops the species' variant record and its individuals on every
+    // running site; the tree starts again.
+    bool removeSpecies(Species *species);
+
     // Writes the run into the stream; false when writing fails.
     bool storeSimData(jovTools::jovStreamable *out);
     bool loadSimulationData(const jovTools::jovString &file, VisibleModel *model,
@@ -87,6 +99,7 @@ private:
         int max;
     };
     bool readRecords(jovTools::jovStreamable &in, std::vector<jovTools::jovString> *messages);
+    void restartTreeAfterEdit();
 
     TraitOwnerImp *mTraits;
     bool mWithTree;
