@@ -3,7 +3,8 @@
 // is written back, the written model is read again, and the first model takes
 // one step and a reset.
 //
-// Run: build-fuzz/fuzz/fuzz_model_file_reader -max_total_time=300 fuzz/corpus/model_file_reader
+// Run: build-fuzz/fuzz/fuzz_model_file_reader -dict=fuzz/model_file_reader.dict -max_total_time=300 \
+//          <work corpus> fuzz/corpus/model_file_reader
 #include "model/core/EngineAlert.h"
 #include "model/core/EngineRegistration.h"
 #include "model/core/Model.h"
