@@ -6,6 +6,7 @@
 
 #include "model/core/Environment.h"
 #include "model/core/ModelEvent.h"
+#include "model/core/ModelSite.h"
 #include "model/core/ModelFileFamilies.h"
 #include "model/core/ZylModelException.h"
 #include "model/organism/SpeciesImp.h"
@@ -87,7 +88,7 @@ int readerWord(const jovString &text, std::initializer_list<const char *> words)
 
 // A site larger than this many cells of its individual grid is refused: its
 // grid could not be allocated.
-constexpr double MaxSiteGridCells = 4.0e7;
+constexpr double MaxSiteGridCells = 4.0e6;
 
 bool siteRectUsable(const jovTools::jovRect &rect, bool hasCellSize, float cellSize)
 {
@@ -99,6 +100,18 @@ bool siteRectUsable(const jovTools::jovRect &rect, bool hasCellSize, float cellS
     if (!std::isfinite(cell) || !(cell > 0))
         return false;
     return (width / cell + 1.0) * (height / cell + 1.0) <= MaxSiteGridCells;
+}
+
+// An environment grid over every site must be small enough to allocate.
+bool environmentCellUsable(const std::vector<ModelSite *> &sites, float cellSize)
+{
+    if (!std::isfinite(cellSize) || !(cellSize > 0))
+        return false;
+    for (ModelSite *site : sites) {
+        if (!siteRectUsable(site->getLandscapeBounds(), true, cellSize))
+            return false;
+    }
+    return true;
 }
 
 // The rule's element with its kind and nickname; the rule itself is a
@@ -404,9 +417,11 @@ bool Model::loadEnvironments(const Elements &elements, std::vector<jovString> *e
             }
             float cellSize = 1.0f;
             readerFloat(element, "CellSize", cellSize);
-            // A cell size that is not a positive number lays no grid.
+            // A cell size that is not a positive number, or one that would
+            // lay too many cells over a site, lays no grid.
             Environment *environment = nullptr;
-            if (std::isfinite(cellSize) && cellSize > 0)
+            if (layer == ObjectLayer ? std::isfinite(cellSize) && cellSize > 0
+                                     : environmentCellUsable(getAllModelSites(), cellSize))
                 environment = addEnvironment(name, VariableType(variable), EnvironmentLayerType(layer), cellSize, -1);
             if (!environment) {
                 readerMessage(errors, "Environment creation error for " + name);

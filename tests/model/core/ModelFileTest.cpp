@@ -178,12 +178,16 @@ TEST_F(ModelFile, EnvironmentsNeedTheirWordsAndKeepTheirLayerTypeThroughARoundTr
                   "<Environment><EnvironmentName>C</EnvironmentName><VariableType>discrete</VariableType>"
                   "<LayerType>cloud</LayerType></Environment>"
                   "<Environment><VariableType>discrete</VariableType></Environment>"
+                  "<Environment><EnvironmentName>Dust</EnvironmentName><VariableType>quantitative</VariableType>"
+                  "<LayerType>grid</LayerType><CellSize>0.00001</CellSize></Environment>"
                   "</ZylTumbalModel>",
                   errors);
     EXPECT_TRUE(hasMessage(errors, "Variable type not recognized for environment A"));
     EXPECT_TRUE(hasMessage(errors, "Layer type not specified for environment B"));
     EXPECT_TRUE(hasMessage(errors, "Variable type not recognized for environment C"));
     EXPECT_TRUE(hasMessage(errors, "One of the environments was not given a name"));
+    // A grid of billions of cells over the site is refused, not allocated.
+    EXPECT_TRUE(hasMessage(errors, "Environment creation error for Dust"));
     ASSERT_EQ(model.getNumberOfEnvironments(), 2);
     EXPECT_EQ(model.getEnvironments(ObjectLayer).size(), 1u);
 
