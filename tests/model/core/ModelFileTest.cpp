@@ -6,6 +6,9 @@
 #include "model/core/ModelSite.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/Trait.h"
+#include "model/param/ParameterOwnerImp.h"
+#include "model/param/ScalarParameters.h"
+#include "jovTools/values/jovValue.h"
 #include "model/site/SimulationData.h"
 
 #include "jovTools/spatial/jovRect.h"
@@ -431,4 +434,36 @@ TEST_F(ModelFile, SpeciesAreAddedOnceMovedRenamedAndRemoved)
     EXPECT_FALSE(model.removeSpecies("Bee"));
     EXPECT_EQ(model.getNumberOfSpecies(), 1);
     EXPECT_TRUE(model.getModelNeedsReset());
+}
+
+TEST_F(ModelFile, ParametersNamingALinkShareItsValueAndTheLinkIsWrittenOnce)
+{
+    std::string text = "<ZylTumbalModel><ModelName>M</ModelName>"
+                       "<LinkedParameterValue><LinkName>g</LinkName><ParameterValue>7</ParameterValue>"
+                       "</LinkedParameterValue>";
+    for (const char *name : {"A", "B", "C"})
+        text += std::string("<Trait><TraitName>") + name +
+                "</TraitName><QuantitativeTrait><DefaultValue>1</DefaultValue><Parameter><ParameterName>Default "
+                "value</ParameterName><LinkParameterName>g</LinkParameterName></Parameter></QuantitativeTrait>"
+                "</Trait>";
+    text += "<Trait><TraitName>D</TraitName><QuantitativeTrait><DefaultValue>1</DefaultValue><Parameter>"
+            "<ParameterName>Default value</ParameterName><LinkParameterName>h</LinkParameterName></Parameter>"
+            "</QuantitativeTrait></Trait></ZylTumbalModel>";
+    Model model;
+    std::vector<jovString> errors;
+    loadModelText(model, text.c_str(), errors);
+    std::vector<float> linked;
+    for (ParameterOwnerImp *owner : model.getParameterOwners()) {
+        for (jovTools::jovValue *parameter : owner->getParameters()) {
+            if (parameter->getId() == "g")
+                linked.push_back(static_cast<FloatParameter *>(parameter)->getFloat());
+        }
+    }
+    EXPECT_EQ(linked, (std::vector<float>{7, 7, 7}));
+
+    std::unique_ptr<jovXMLElement> written(model.makeXMLRepresentation());
+    std::vector<jovString> links;
+    for (jovXMLElement *link : written->getChildren("LinkedParameterValue"))
+        links.push_back(link->getChildValue("LinkName") + "=" + link->getChildValue("ParameterValue"));
+    EXPECT_EQ(links, (std::vector<jovString>{"g=7", "h=1"}));
 }
