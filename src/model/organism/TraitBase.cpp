@@ -47,6 +47,19 @@ jovXMLElement *traitElement(const jovString &name, bool copyParentValue)
     return element;
 }
 
+// The trait's initialising rule inside its kind element, in the form the
+// trait reader takes it back.
+void writeInitializingRule(jovXMLElement *kind, BehaviorRule *rule)
+{
+    if (!rule)
+        return;
+    jovXMLElement *element = rule->makeXMLRepresentation();
+    if (!element)
+        return;
+    element->setName("InitializingBehaviorRule");
+    kind->addElement(element);
+}
+
 bool registerInitializer(ParameterOwnerImp *initializer, VisibleModel *model,
                          const std::vector<jovXMLElement *> &parameters,
                          std::vector<TempLinkedParamValue> &pendingLinks, std::vector<jovString> *errors)
@@ -155,6 +168,7 @@ jovXMLElement *DiscreteTraitImp::makeXMLRepresentation()
     for (const jovString &state : mStates)
         kind->addElement(new jovXMLElement("TraitState", state));
     kind->addElement(mInitializer->makeXMLRepresentation());
+    writeInitializingRule(kind, mInitializingRule.get());
     element->addElement(kind);
     return element;
 }
@@ -287,6 +301,7 @@ jovXMLElement *QuantTraitImp::makeXMLRepresentation()
         kind->addElement(new jovXMLElement("OtherGenderValue", jovString::stringFromFloat(mOtherGenderValue)));
     }
     kind->addElement(mInitializer->makeXMLRepresentation());
+    writeInitializingRule(kind, mInitializingRule.get());
     element->addElement(kind);
     return element;
 }
@@ -321,6 +336,7 @@ jovXMLElement *IndividualTraitImp::makeXMLRepresentation()
     auto *kind = new jovXMLElement("IndividualTrait");
     if (!mDescription.IsEmpty())
         kind->addElement(new jovXMLElement("Description", mDescription));
+    writeInitializingRule(kind, mInitializingRule.get());
     element->addElement(kind);
     return element;
 }
@@ -383,6 +399,7 @@ jovXMLElement *PositionTraitImp::makeXMLRepresentation()
     defaultValue->addElement(new jovXMLElement("X", jovString::stringFromFloat(initial.x)));
     defaultValue->addElement(new jovXMLElement("Y", jovString::stringFromFloat(initial.y)));
     kind->addElement(defaultValue);
+    writeInitializingRule(kind, mInitializingRule.get());
     element->addElement(kind);
     return element;
 }
@@ -402,6 +419,7 @@ jovXMLElement *QuantListTraitImp::makeXMLRepresentation()
     auto *kind = new jovXMLElement("QuantitativeListTrait");
     if (mListSize > 0)
         kind->addElement(new jovXMLElement("ListSize", jovString::stringFromInt(mListSize)));
+    writeInitializingRule(kind, mInitializingRule.get());
     element->addElement(kind);
     return element;
 }

@@ -8,6 +8,7 @@
 #include "model/organism/LocusImp.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/Trait.h"
+#include "model/organism/TraitBase.h"
 #include "model/param/ParameterElement.h"
 #include "model/rule/BehaviorRule.h"
 
@@ -225,6 +226,36 @@ TEST_F(SpeciesFile, ASexedDiploidSpeciesKeepsItsChromosomesRolesAndTagWhenWritte
     EXPECT_EQ(copy->getGenderTrait(), copy->getTrait("Sex"));
     EXPECT_EQ(copy->getGenderTrait()->getInitType(), GeneticInit);
     EXPECT_EQ(copy->getTagTrait(), copy->getTrait("Tag"));
+    std::unique_ptr<jovXMLElement> again(copy->makeXMLRepresentation());
+    EXPECT_EQ(again->toJovString(), written->toJovString());
+}
+
+TEST_F(SpeciesFile, BehaviourRulesOfTheSpeciesAndItsTraitsAreWrittenBack)
+{
+    std::vector<jovString> errors;
+    SpeciesImp *species = load(
+        "<Species><SpeciesName>Fox</SpeciesName>"
+        "<InitializationRule><BehaviorRule><RuleName>Idle</RuleName><Nickname>Start</Nickname></BehaviorRule>"
+        "</InitializationRule><BehaviorRule><RuleName>Idle</RuleName><Nickname>Live</Nickname></BehaviorRule>"
+        "<Trait><TraitName>Size</TraitName><QuantitativeTrait><DefaultValue>2</DefaultValue>"
+        "<InitializingBehaviorRule><RuleName>Idle</RuleName><Nickname>Grow</Nickname></InitializingBehaviorRule>"
+        "</QuantitativeTrait></Trait></Species>",
+        errors);
+    ASSERT_TRUE(errors.empty()) << errors[0].toQString().toStdString();
+    std::unique_ptr<jovXMLElement> written(species->makeXMLRepresentation());
+
+    Model other;
+    auto *copy = static_cast<SpeciesImp *>(other.addSpecies("Fox", -1));
+    std::vector<jovString> copyErrors;
+    EXPECT_TRUE(copy->loadSpecies(written.get(), &other, other.getPendingLinks(), &copyErrors));
+    ASSERT_NE(copy->getInitBehaviorRule(), nullptr);
+    ASSERT_NE(copy->getSimBehaviorRule(), nullptr);
+    EXPECT_EQ(copy->getInitBehaviorRule()->getName(), "Start");
+    EXPECT_EQ(copy->getSimBehaviorRule()->getName(), "Live");
+    auto *size = dynamic_cast<TraitCommon *>(copy->getTrait("Size"));
+    ASSERT_NE(size, nullptr);
+    ASSERT_NE(size->getInitializingRule(), nullptr);
+    EXPECT_EQ(size->getInitializingRule()->getName(), "Grow");
     std::unique_ptr<jovXMLElement> again(copy->makeXMLRepresentation());
     EXPECT_EQ(again->toJovString(), written->toJovString());
 }
