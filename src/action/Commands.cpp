@@ -17,8 +17,17 @@ std::map<jovTools::jovString, Command> &commandTable()
 void Commands::add(std::initializer_list<Command> commands)
 {
     for (const Command &command : commands) {
-        if (command.name)
-            commandTable()[jovTools::jovString(command.name)] = command;
+        if (!command.name)
+            continue;
+        Command &row = commandTable()[jovTools::jovString(command.name)];
+        // A part the new row leaves empty keeps what an earlier row gave: the
+        // handler and the model choice of a name may come from different code.
+        Command merged = command;
+        if (!merged.handler)
+            merged.handler = row.handler;
+        if (!merged.modelChoice)
+            merged.modelChoice = row.modelChoice;
+        row = merged;
     }
 }
 

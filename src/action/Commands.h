@@ -42,7 +42,8 @@ struct Command
 class Commands
 {
 public:
-    // Registers the rows; a row replaces an earlier one of the same name.
+    // Registers the rows; a row replaces an earlier one of the same name,
+    // except for a handler or model choice it leaves empty, which is kept.
     static void add(std::initializer_list<Command> commands);
     static void remove(const jovTools::jovString &name);
     // The row of the name, null when none is registered.

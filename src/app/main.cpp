@@ -2,6 +2,7 @@
 #include "app/functions/DataHolderFunctionEvaluator.h"
 #include "app/lab/LabLoading.h"
 #include "app/launcher/AppLauncher.h"
+#include "app/models/ModelCommands.h"
 #include "app/runtime/ApplicationCommands.h"
 #include "data/DataCommands.h"
 #include "data/TableDataFormatter.h"
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
     ZylModel::setEngineAlertHandler(&jovTools::jovPrompt::alert);
     vornik::registerDataCommands();
     vornik::registerApplicationCommands();
+    vornik::registerModelCommands();
     vornik::DataHolderFunctionEvaluator::installInApplication();
     vornik::TableDataFormatter::installInApplication();
     vornik::installLabLoading();

@@ -3,6 +3,7 @@
 #include "app/runtime/VornikApp.h"
 
 #include "app/runtime/AppServices.h"
+#include "app/lab/ExperimentLoader.h"
 #include "app/runtime/AppUpdater.h"
 #include "app/models/SimulationInfo.h"
 #include "app/runtime/SingleInstanceGuard.h"

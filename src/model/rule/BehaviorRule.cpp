@@ -1,5 +1,6 @@
 #include "model/rule/BehaviorRule.h"
 
+#include "model/behavior/BehaviorRegistration.h"
 #include "model/rule/InfoGetter.h"
 
 #include "jovTools/xml/jovXMLElement.h"
@@ -138,6 +139,7 @@ void registerBehaviorRules()
 {
     // Each rule family adds its kinds to BehaviorRule::factory() here, one
     // call per family, as the families arrive.
+    registerBehaviorKinds();
 }
 
 } // namespace ZylModel

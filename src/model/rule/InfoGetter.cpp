@@ -1,20 +1,29 @@
 #include "model/rule/InfoGetter.h"
 
+#include "model/core/EngineAlert.h"
+#include "model/core/Environment.h"
 #include "model/core/ZylModelException.h"
+#include "model/core/ZylModelGlobals.h"
+#include "model/organism/Draws.h"
+#include "model/param/ObjectParameters.h"
 #include "model/param/StringParameters.h"
+#include "model/site/EnvironmentLayer.h"
+#include "model/site/SimulationSiteImp.h"
 
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <algorithm>
+
 namespace ZylModel {
 
-namespace {
-InfoGetter::Loader sInfoGetterLoader = nullptr;
-}
+using jovTools::jovPosition;
+using jovTools::jovString;
+using jovTools::jovXMLElement;
 
-InfoGetter::InfoGetter(const jovTools::jovString &name, const jovTools::jovString &nickname, VisibleModel *model)
+InfoGetter::InfoGetter(const jovString &name, const jovString &nickname, VisibleModel *model)
     : ParameterOwnerImp(nickname, model), mGetterName(name)
 {
-    mIdParameter = addStringParameter("Value identifier", jovTools::jovString());
+    mIdParameter = addStringParameter("Value identifier", jovString());
 }
 
 InfoGetter::~InfoGetter()
@@ -22,15 +31,17 @@ InfoGetter::~InfoGetter()
     delete mIdParameter;
 }
 
-const jovTools::jovString &InfoGetter::getID() const
+const jovString &InfoGetter::getID() const
 {
     return mIdParameter->getString();
 }
 
-void InfoGetter::setID(const jovTools::jovString &id)
+void InfoGetter::setID(const jovString &id, bool alsoDefault)
 {
-    jovTools::jovString value = id;
+    jovString value = id;
     mIdParameter->setValue(&value, "string");
+    if (alsoDefault)
+        mIdParameter->setDefault(id);
 }
 
 int InfoGetter::getInfoType()
@@ -38,27 +49,235 @@ int InfoGetter::getInfoType()
     throw ZylModelException("Illegal call of base class method");
 }
 
-jovTools::jovXMLElement *InfoGetter::makeXMLRepresentation()
+void InfoGetter::configureTraitFiltersWithXML(jovXMLElement *, VisibleModel *, std::vector<TempLinkedParamValue> &,
+                                              std::vector<jovString> *)
 {
-    auto *element = new jovTools::jovXMLElement("InfoGetter");
-    if (!mGetterName.IsEmpty())
-        element->addElement(new jovTools::jovXMLElement("InfoGetterName", mGetterName));
+}
+
+void InfoGetter::addOwnXMLElements(jovXMLElement *) {}
+
+jovXMLElement *InfoGetter::makeXMLRepresentation()
+{
+    auto *element = new jovXMLElement("InfoGetter");
+    element->addElement(new jovXMLElement("InfoGetterName", mGetterName));
+    if (!getName().IsEmpty())
+        element->addElement(new jovXMLElement("Nickname", getName()));
+    element->addElement(new jovXMLElement("InfoGetterID", getID()));
+    addOwnXMLElements(element);
     addParameterXMLElements(element);
     return element;
 }
 
-InfoGetter *InfoGetter::loadGetter(jovTools::jovXMLElement *element, VisibleModel *model,
-                                   std::vector<TempLinkedParamValue> &pendingLinks,
-                                   std::vector<jovTools::jovString> *errors)
+InfoGetter::Maker &InfoGetter::factory()
 {
-    if (!element || !sInfoGetterLoader)
-        return nullptr;
-    return sInfoGetterLoader(element, model, pendingLinks, errors);
+    static Maker table(true);
+    return table;
 }
 
-void InfoGetter::setLoader(Loader loader)
+jovString literalAlertText(const jovString &text)
 {
-    sInfoGetterLoader = loader;
+    // A zero-width space between the dollars and the underscore keeps the
+    // text looking the same while no tag is recognised in it.
+    jovString safe = text;
+    safe.Replace(jovString("$$_"), jovString("$$\xE2\x80\x8B_"));
+    safe.Replace(jovString("_$$"), jovString("_\xE2\x80\x8B$$"));
+    return safe;
+}
+
+InfoGetter *InfoGetter::makeInfoGetter(const jovString &name, const jovString &nickname, VisibleModel *model)
+{
+    if (InfoGetter *getter = factory().make(name, name, nickname, model))
+        return getter;
+    engineAlert("Information Getter '" + literalAlertText(name) + "' is not a known rule.", jovString());
+    return nullptr;
+}
+
+InfoGetter *InfoGetter::loadGetter(jovXMLElement *element, VisibleModel *model,
+                                   std::vector<TempLinkedParamValue> &pendingLinks, std::vector<jovString> *errors)
+{
+    if (!element)
+        return nullptr;
+    jovXMLElement *nameElement = element->getFirstChild("InfoGetterName");
+    if (!nameElement) {
+        if (errors)
+            errors->push_back("An InfoGetter element has no InfoGetterName; it is skipped");
+        return nullptr;
+    }
+    const jovString name = nameElement->getValue(false);
+    jovXMLElement *nickElement = element->getFirstChild("Nickname");
+    const jovString nickname = nickElement ? nickElement->getValue(false) : name;
+    jovXMLElement *idElement = element->getFirstChild("InfoGetterID");
+    const jovString id = idElement ? idElement->getValue(false) : jovString();
+
+    InfoGetter *getter = makeInfoGetter(name, nickname, model);
+    if (!getter)
+        return nullptr;
+    getter->setID(id, true);
+    getter->configureTraitFiltersWithXML(element, model, pendingLinks, errors);
+    const std::vector<jovXMLElement *> parameters = element->getChildren(jovString("Parameter"), false, false);
+    if (!parameters.empty())
+        getter->loadParameters(parameters, pendingLinks, errors);
+    return getter;
+}
+
+// ---- individual getters ----
+
+IndividualGetter::IndividualGetter(const jovString &name, const jovString &nickname, VisibleModel *model)
+    : InfoGetter(name, nickname, model)
+{
+}
+
+IndividualGetter::~IndividualGetter()
+{
+    delete mEnvironment;
+    delete mAllowedStates;
+}
+
+void IndividualGetter::initParameters()
+{
+    if (!mEnvironment)
+        mEnvironment = addEnvironmentParameter("Environment");
+    if (!mAllowedStates)
+        mAllowedStates = addStringVectorParameter("Allowed environment states");
+}
+
+void IndividualGetter::resetGetter()
+{
+    mCached = false;
+    mChosen = nullptr;
+    mFound.clear();
+}
+
+void IndividualGetter::getAllIndividuals(SimulationSiteImp *, std::vector<Individual *> &, const ReferencePositions &,
+                                         Individual *)
+{
+    throw ZylModelException("Illegal call of base class method");
+}
+
+void IndividualGetter::ensureSearched(SimulationSiteImp *site, const ReferencePositions &positions,
+                                      Individual *focal)
+{
+    if (mCached)
+        return;
+    mFound.clear();
+    mChosen = nullptr;
+    getAllIndividuals(site, mFound, positions, focal);
+    // A kind that chose while searching (and marked itself cached) keeps
+    // its choice.
+    if (!mCached) {
+        if (mFound.size() == 1)
+            mChosen = mFound.front();
+        else if (mFound.size() > 1)
+            mChosen = mFound[Draws::randomInt(unsigned(mFound.size()))];
+    }
+    mCached = true;
+}
+
+Individual *IndividualGetter::retrieveOneIndividual(SimulationSiteImp *site, const ReferencePositions &positions,
+                                                    Individual *focal)
+{
+    ensureSearched(site, positions, focal);
+    return mChosen;
+}
+
+std::vector<Individual *> IndividualGetter::retrieveAllIndividuals(SimulationSiteImp *site,
+                                                                   const ReferencePositions &positions,
+                                                                   Individual *focal)
+{
+    ensureSearched(site, positions, focal);
+    return mFound;
+}
+
+const std::vector<Individual *> &IndividualGetter::foundIndividuals(SimulationSiteImp *site,
+                                                                    const ReferencePositions &positions,
+                                                                    Individual *focal)
+{
+    ensureSearched(site, positions, focal);
+    return mFound;
+}
+
+void IndividualGetter::filterExcludedIndiv(std::vector<Individual *> &individuals, Individual *excluded)
+{
+    if (!excluded)
+        return;
+    individuals.erase(std::remove(individuals.begin(), individuals.end(), excluded), individuals.end());
+}
+
+void IndividualGetter::filterByEnvironment(const std::vector<Individual *> &in, std::vector<Individual *> &out,
+                                           SimulationSiteImp *site)
+{
+    Environment *environment = mEnvironment ? mEnvironment->getEnvironment() : nullptr;
+    if (!environment) {
+        out.insert(out.end(), in.begin(), in.end());
+        return;
+    }
+    if (!site)
+        return;
+    auto *layer = dynamic_cast<DiscreteGridEnvLayer *>(site->getGridEnvLayer(environment));
+    if (!layer)
+        throw ZylModelException("Error implementing environment");
+    const std::vector<jovString> &allowed = mAllowedStates->getStrings();
+    for (Individual *individual : in) {
+        const jovPosition p = individual->getPosition();
+        if (ZylModelGlobals::stringInVector(layer->getStringValueAtPoint(p.x, p.y), allowed))
+            out.push_back(individual);
+    }
+}
+
+// ---- position getters ----
+
+void PositionGetter::resetGetter()
+{
+    mCached = false;
+    mAllPositions.clear();
+    mChosenPositions.clear();
+}
+
+void PositionGetter::getAllPositions(SimulationSiteImp *, std::vector<jovPosition> &, jovPosition *)
+{
+    throw ZylModelException("Illegal call of base class method");
+}
+
+std::vector<jovPosition> PositionGetter::retrieveOnePosition(SimulationSiteImp *site, jovPosition *position)
+{
+    if (!mCached) {
+        mAllPositions.clear();
+        mChosenPositions.clear();
+        getAllPositions(site, mAllPositions, position);
+        if (mAllPositions.size() == 1)
+            mChosenPositions.push_back(mAllPositions.front());
+        else if (mAllPositions.size() > 1)
+            mChosenPositions.push_back(mAllPositions[Draws::randomInt(unsigned(mAllPositions.size()))]);
+        mCached = true;
+    }
+    return mChosenPositions;
+}
+
+// ---- value getters ----
+
+bool BooleanGetter::getValue(IndividualImp *, SimulationSiteImp *)
+{
+    return true;
+}
+
+float NumericalGetter::getValue(IndividualImp *, SimulationSiteImp *)
+{
+    return 0.0f;
+}
+
+Species *SpeciesGetter::getValue(IndividualImp *, SimulationSiteImp *)
+{
+    return nullptr;
+}
+
+ModelSite *SiteGetter::getValue(IndividualImp *, SimulationSiteImp *)
+{
+    return nullptr;
+}
+
+jovString StringGetter::getValue(IndividualImp *, SimulationSiteImp *)
+{
+    return jovString();
 }
 
 } // namespace ZylModel

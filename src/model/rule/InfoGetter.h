@@ -1,26 +1,56 @@
 #pragma once
-// A named, id-carrying query a rule asks about the individual it works on.
-// Least form: what rules need to own, bind, reset and write their getters;
-// the getter family proper (typed answers, the name table) replaces it. Until
-// then getters are made from "InfoGetter" elements through the loader
-// installed with setLoader (none by default: no getter is made).
+// Information getters: named, id-carrying queries a rule asks about the
+// individual it works on and its site. A model file defines a getter by name
+// ("InfoGetterName") and id ("InfoGetterID"); rules bind it to their roles by
+// that id. Seven typed bases fix the kind of answer (individuals, positions,
+// a truth, a number, a species, a site, a text).
+//
+// Individual and position getters compute once and answer from their cache
+// until resetGetter, so every rule of one chain that asks about the same
+// individual gets the same answer from one search. The lists they fill keep
+// their capacity across resets: after the first individuals a search
+// allocates nothing.
+//
+// Kinds are made by exact name from the table factory(), which the getter
+// families (and lab packs) fill from registerInfoGetters() at start-up.
 
+#include "model/core/Factory.h"
 #include "model/param/ParameterOwnerImp.h"
 
+#include "jovTools/spatial/jovPosition.h"
 #include "jovTools/spatial/jovXMLSaver.h"
 
 #include <vector>
 
 namespace ZylModel {
 
+class EnvironmentParameter;
+class Individual;
+class IndividualImp;
+class ModelSite;
+class SimulationSiteImp;
+class Species;
 class StringParameter;
+class StringVectorParameter;
+
+// The kind of answer of a getter (getInfoType).
+enum InfoType {
+    IndividualInfo = 0,
+    PositionInfo = 1,
+    BooleanInfo = 2,
+    NumericalInfo = 3,
+    SpeciesInfo = 4,
+    SiteInfo = 5,
+    StringInfo = 6,
+};
+
+using ReferencePositions = std::vector<jovTools::jovPosition *>;
 
 class InfoGetter : public ParameterOwnerImp, public jovTools::jovXMLSaver
 {
 public:
-    using Loader = InfoGetter *(*)(jovTools::jovXMLElement *element, VisibleModel *model,
-                                   std::vector<TempLinkedParamValue> &pendingLinks,
-                                   std::vector<jovTools::jovString> *errors);
+    // Makers get the kind's name, the nickname and the model.
+    using Maker = Factory<InfoGetter, const jovTools::jovString &, const jovTools::jovString &, VisibleModel *>;
 
     // name: the kind's name; nickname: the owner's display name.
     InfoGetter(const jovTools::jovString &name, const jovTools::jovString &nickname, VisibleModel *model);
@@ -29,28 +59,169 @@ public:
     const jovTools::jovString &getGetterName() const { return mGetterName; }
     // The value of the parameter "Value identifier"; rules bind getters by it.
     const jovTools::jovString &getID() const;
-    void setID(const jovTools::jovString &id);
+    // Sets the id, and its default too when asked.
+    void setID(const jovTools::jovString &id, bool alsoDefault = false);
 
     // Forgets the cached answer.
     virtual void resetGetter() { mCached = false; }
     bool isCached() const { return mCached; }
-    // The kind of answer; the base has none and throws.
+    // The kind of answer (InfoType); the base has none and throws.
     virtual int getInfoType();
-    // "InfoGetter" with the name and the parameters.
+    // "InfoGetter": "InfoGetterName", "Nickname", "InfoGetterID", the
+    // getter's own children, then its parameters.
     jovTools::jovXMLElement *makeXMLRepresentation() override;
 
-    // The getter an "InfoGetter" element describes, or null.
+    // Reads the children a getter kind adds to its element (trait filters);
+    // nothing here.
+    virtual void configureTraitFiltersWithXML(jovTools::jovXMLElement *element, VisibleModel *model,
+                                              std::vector<TempLinkedParamValue> &pendingLinks,
+                                              std::vector<jovTools::jovString> *errors);
+
+    // The table getter kinds register into (exact names).
+    static Maker &factory();
+    // A new getter of the kind named, or null after the alert
+    // "Information Getter '<name>' is not a known rule." (the name shown as
+    // written, never expanded).
+    static InfoGetter *makeInfoGetter(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                                      VisibleModel *model);
+    // The getter an "InfoGetter" element describes, or null (an element
+    // without "InfoGetterName" is reported in the errors).
     static InfoGetter *loadGetter(jovTools::jovXMLElement *element, VisibleModel *model,
                                   std::vector<TempLinkedParamValue> &pendingLinks,
                                   std::vector<jovTools::jovString> *errors);
-    static void setLoader(Loader loader);
 
 protected:
+    // Children written between the id and the parameters; nothing here.
+    virtual void addOwnXMLElements(jovTools::jovXMLElement *element);
+
     bool mCached = false;
 
 private:
     jovTools::jovString mGetterName;
     StringParameter *mIdParameter = nullptr;
 };
+
+// Finds individuals. getAllIndividuals is the kind's search; the retrieve
+// calls answer from the cache, so the first call after a reset fixes the
+// found list and the chosen individual for every later caller.
+class IndividualGetter : public InfoGetter
+{
+public:
+    IndividualGetter(const jovTools::jovString &name, const jovTools::jovString &nickname, VisibleModel *model);
+    ~IndividualGetter() override;
+
+    int getInfoType() override { return IndividualInfo; }
+    void resetGetter() override;
+
+    // The search; appends to found. The base throws.
+    virtual void getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
+                                   const ReferencePositions &positions, Individual *focal);
+
+    // The chosen individual (one of those found, drawn when there are
+    // several), or null.
+    Individual *retrieveOneIndividual(SimulationSiteImp *site, const ReferencePositions &positions,
+                                      Individual *focal);
+    // A copy of the found list.
+    std::vector<Individual *> retrieveAllIndividuals(SimulationSiteImp *site, const ReferencePositions &positions,
+                                                     Individual *focal);
+    // The found list itself, valid until the next reset.
+    const std::vector<Individual *> &foundIndividuals(SimulationSiteImp *site, const ReferencePositions &positions,
+                                                      Individual *focal);
+    // Forgets the chosen individual (it was eaten); the found list and the
+    // cache stay.
+    void killIndividual() { mChosen = nullptr; }
+
+    // Removes every occurrence of the excluded individual, keeping the order.
+    static void filterExcludedIndiv(std::vector<Individual *> &individuals, Individual *excluded);
+    // Appends to out the individuals of in standing on an allowed state of
+    // "Environment"; all of them without an environment. Throws "Error
+    // implementing environment" when the site has no grid of it.
+    void filterByEnvironment(const std::vector<Individual *> &in, std::vector<Individual *> &out,
+                             SimulationSiteImp *site);
+
+protected:
+    // Declares "Environment" and "Allowed environment states"; kinds that
+    // filter by environment call it in their constructor.
+    void initParameters();
+    // Makes the answer current.
+    void ensureSearched(SimulationSiteImp *site, const ReferencePositions &positions, Individual *focal);
+
+    Individual *mChosen = nullptr;
+    std::vector<Individual *> mFound;
+    EnvironmentParameter *mEnvironment = nullptr;
+    StringVectorParameter *mAllowedStates = nullptr;
+};
+
+// Finds positions; answers from the cache like the individual getters.
+class PositionGetter : public InfoGetter
+{
+public:
+    using InfoGetter::InfoGetter;
+
+    int getInfoType() override { return PositionInfo; }
+    void resetGetter() override;
+
+    // The search; appends to found. The base throws.
+    virtual void getAllPositions(SimulationSiteImp *site, std::vector<jovTools::jovPosition> &found,
+                                 jovTools::jovPosition *position);
+    // The chosen position (drawn among several), or an empty list.
+    std::vector<jovTools::jovPosition> retrieveOnePosition(SimulationSiteImp *site, jovTools::jovPosition *position);
+
+protected:
+    std::vector<jovTools::jovPosition> mAllPositions;
+    std::vector<jovTools::jovPosition> mChosenPositions;
+};
+
+// The value getters compute their answer at every call.
+class BooleanGetter : public InfoGetter
+{
+public:
+    using InfoGetter::InfoGetter;
+    int getInfoType() override { return BooleanInfo; }
+    virtual bool getValue(IndividualImp *individual, SimulationSiteImp *site);
+};
+
+class NumericalGetter : public InfoGetter
+{
+public:
+    using InfoGetter::InfoGetter;
+    int getInfoType() override { return NumericalInfo; }
+    virtual float getValue(IndividualImp *individual, SimulationSiteImp *site);
+};
+
+class SpeciesGetter : public InfoGetter
+{
+public:
+    using InfoGetter::InfoGetter;
+    int getInfoType() override { return SpeciesInfo; }
+    virtual Species *getValue(IndividualImp *individual, SimulationSiteImp *site);
+};
+
+class SiteGetter : public InfoGetter
+{
+public:
+    using InfoGetter::InfoGetter;
+    int getInfoType() override { return SiteInfo; }
+    virtual ModelSite *getValue(IndividualImp *individual, SimulationSiteImp *site);
+};
+
+class StringGetter : public InfoGetter
+{
+public:
+    using InfoGetter::InfoGetter;
+    int getInfoType() override { return StringInfo; }
+    virtual jovTools::jovString getValue(IndividualImp *individual, SimulationSiteImp *site);
+
+protected:
+    jovTools::jovString mValue;
+};
+
+// A text from a model file made safe to show in an alert: data-holder tags
+// in it are shown as written instead of being expanded.
+jovTools::jovString literalAlertText(const jovTools::jovString &text);
+
+// Fills InfoGetter::factory() with the getter kinds; called once from
+// registerEngine().
+void registerInfoGetters();
 
 } // namespace ZylModel

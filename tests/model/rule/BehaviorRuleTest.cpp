@@ -18,6 +18,8 @@
 
 #include "AllocationCounting.h"
 
+#include "../behavior/BehaviorWorld.h"
+
 using jovTools::jovString;
 using jovTools::jovXMLElement;
 using ZylModel::BehaviorRule;
@@ -98,7 +100,7 @@ public:
     InfoGetter *prey = nullptr;
 };
 
-// Counts its resets; made from "InfoGetter" elements with an "InfoGetterID".
+// Counts its resets; made by the name "Counting".
 class CountingGetter : public InfoGetter
 {
 public:
@@ -110,16 +112,6 @@ public:
     }
     int resets = 0;
 };
-
-InfoGetter *loadCountingGetter(jovXMLElement *element, ZylModel::VisibleModel *,
-                               std::vector<ZylModel::TempLinkedParamValue> &links, std::vector<jovString> *errors)
-{
-    auto *getter = new CountingGetter;
-    if (jovXMLElement *id = element->getFirstChild("InfoGetterID"))
-        getter->setID(id->getValue(false));
-    getter->loadParameters(element->getChildren(jovString("Parameter")), links, errors);
-    return getter;
-}
 
 class RuleLoading : public ::testing::Test
 {
@@ -136,10 +128,11 @@ protected:
                                        ZylModel::SpeciesImp *species) {
                                         return new HunterRule(name, nick, model, species);
                                     });
-        InfoGetter::setLoader(&loadCountingGetter);
+        InfoGetter::factory().add("Counting", [](const jovString &, const jovString &, ZylModel::VisibleModel *) {
+            return new CountingGetter;
+        });
         gRuleRuns.clear();
     }
-    void TearDown() override { InfoGetter::setLoader(nullptr); }
 
     std::unique_ptr<BehaviorRule> load(const char *text)
     {
@@ -225,12 +218,12 @@ TEST_F(RuleLoading, BindingsResolveInTheEnclosingScopeFirst)
     std::unique_ptr<BehaviorRule> rule = load(
         "<BehaviorRule>"
         "  <Function><Type>sigmoid</Type><Id>curve</Id></Function>"
-        "  <InfoGetter><InfoGetterID>g</InfoGetterID></InfoGetter>"
-        "  <InfoGetter><InfoGetterID>g</InfoGetterID></InfoGetter>"
+        "  <InfoGetter><InfoGetterName>Counting</InfoGetterName><InfoGetterID>g</InfoGetterID></InfoGetter>"
+        "  <InfoGetter><InfoGetterName>Counting</InfoGetterName><InfoGetterID>g</InfoGetterID></InfoGetter>"
         "  <BehaviorRule><RuleName>Test Answer</RuleName>"
         "    <Function><Type>sigmoid</Type><Id>curve</Id></Function>"
-        "    <InfoGetter><InfoGetterID>g</InfoGetterID></InfoGetter>"
-        "    <InfoGetter><InfoGetterID>own</InfoGetterID></InfoGetter>"
+        "    <InfoGetter><InfoGetterName>Counting</InfoGetterName><InfoGetterID>g</InfoGetterID></InfoGetter>"
+        "    <InfoGetter><InfoGetterName>Counting</InfoGetterName><InfoGetterID>own</InfoGetterID></InfoGetter>"
         "    <UseInfoGetter><UseName>prey</UseName><InfoGetterID>g</InfoGetterID></UseInfoGetter>"
         "    <UseInfoGetter><UseName>mate</UseName><InfoGetterID>g</InfoGetterID></UseInfoGetter>"
         "    <UseInfoGetter><UseName>mate</UseName><InfoGetterID>own</InfoGetterID></UseInfoGetter>"
@@ -281,7 +274,7 @@ TEST_F(RuleLoading, UnboundRolesAreReportedOnceAndDoNothing)
          true},
         // A binding lacking its use name or id binds nothing, not even a
         // getter or function of an empty id or use name.
-        {"<InfoGetter/><Function><Type>sigmoid</Type></Function>"
+        {"<InfoGetter><InfoGetterName>Counting</InfoGetterName></InfoGetter><Function><Type>sigmoid</Type></Function>"
          "<UseInfoGetter><UseName>prey</UseName></UseInfoGetter>"
          "<UseFunction><FunctionID>hcurve</FunctionID></UseFunction>",
          {"Could not find info getter  for rule Test Hunter", "Could not find function hcurve for rule Test Hunter",
@@ -299,7 +292,7 @@ TEST_F(RuleLoading, UnboundRolesAreReportedOnceAndDoNothing)
         gRuleRuns.clear();
         const std::string xml = std::string("<BehaviorRule>"
                                             "<Function><Type>sigmoid</Type><Id>hcurve</Id></Function>"
-                                            "<InfoGetter><InfoGetterID>g</InfoGetterID></InfoGetter>"
+                                            "<InfoGetter><InfoGetterName>Counting</InfoGetterName><InfoGetterID>g</InfoGetterID></InfoGetter>"
                                             "<BehaviorRule><RuleName>Test Hunter</RuleName>") +
                                 c.bindings + "</BehaviorRule>" + answer("after", true) + "</BehaviorRule>";
         std::unique_ptr<BehaviorRule> rule = load(xml.c_str());
@@ -315,7 +308,7 @@ TEST_F(RuleLoading, WrittenRulesReadBackTheSame)
 {
     const char *text = "<BehaviorRule><Nickname>all</Nickname>"
                        "  <Function><Type>sigmoid</Type><Id>wcurve</Id></Function>"
-                       "  <InfoGetter><InfoGetterID>g</InfoGetterID></InfoGetter>"
+                       "  <InfoGetter><InfoGetterName>Counting</InfoGetterName><InfoGetterID>g</InfoGetterID></InfoGetter>"
                        "  <BehaviorRule><RuleName>Test Answer</RuleName>"
                        "    <Parameter><ParameterName>Answer</ParameterName><ParameterValue>false</ParameterValue>"
                        "    </Parameter>"
@@ -357,7 +350,7 @@ TEST_F(RuleLoading, RunningAChainAllocatesNothing)
     GTEST_SKIP() << "allocations are not counted under a sanitizer";
 #else
     std::unique_ptr<BehaviorRule> rule = load(
-        container("<InfoGetter><InfoGetterID>g</InfoGetterID></InfoGetter>" +
+        container("<InfoGetter><InfoGetterName>Counting</InfoGetterName><InfoGetterID>g</InfoGetterID></InfoGetter>" +
                   container("<BehaviorRule/><BehaviorRule/>") + "<BehaviorRule><BehaviorRule/></BehaviorRule>")
             .c_str());
     ASSERT_TRUE(rule);
@@ -436,6 +429,56 @@ TEST(RuleGuard, OnlyTheEnginesExceptionLeavesARule)
             EXPECT_EQ(failure.message, jovString(c.second));
         }
     }
+}
+
+TEST(BehaviorKinds, AStepOfWalkingDyingAndSearchingAllocatesNothing)
+{
+#ifdef VORNIK_TEST_SANITIZED
+    GTEST_SKIP() << "allocations are not counted under a sanitizer";
+#else
+    using behtest::param;
+    using behtest::rule;
+    behtest::World world;
+    world.addTerrain({jovTools::jovPosition(25, 25)});
+    ZylModel::BehaviorRule *chain = world.load(
+        "<BehaviorRule>" +
+        behtest::getter("Closest Individual Search (Single Species)", "food",
+                        param("Species to search for", "Mouse") + param("Maximum search distance", "15") +
+                            param("Number of individuals to find", "3") + param("Order individuals", "true")) +
+        rule("Random Movement", param("Speed", "0") + param("Environment", "Terrain") +
+                                    "<Parameter><ParameterName>Allowed environment states</ParameterName>"
+                                    "<ParameterValue>Land</ParameterValue></Parameter>") +
+        rule("Probabilistic Death", param("Probability of death", "0")) +
+        rule("Age Death", param("Maximum age", "1000")) +
+        rule("Energy Death") +
+        rule("Density Dependent Death", param("Target density", "10")) +
+        rule("Eat Prey", param("Eat multiple prey", "true") + behtest::use("Food getter", "food")) +
+        rule("Eat Prey", behtest::use("Food getter", "food")) + "</BehaviorRule>");
+    ASSERT_TRUE(chain);
+    EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
+    std::vector<ZylModel::IndividualImp *> voles;
+    for (int i = 0; i < 200; ++i) {
+        voles.push_back(world.add(world.vole, float(i % 97) + 0.5f, float(i % 47) + 0.25f));
+        world.add(world.mouse, float(i % 89) + 0.75f, float(i % 43) + 0.5f);
+    }
+    const auto step = [&] {
+        bool all = true;
+        for (ZylModel::IndividualImp *vole : voles)
+            all = world.run(chain, vole) && all;
+        return all;
+    };
+    ASSERT_TRUE(step());
+    ASSERT_TRUE(step());
+    allocationcount::allocations = 0;
+    allocationcount::counting = true;
+    bool all = true;
+    for (int i = 0; i < 5; ++i)
+        all = step() && all;
+    allocationcount::counting = false;
+    EXPECT_TRUE(all);
+    EXPECT_EQ(allocationcount::allocations.load(), 0);
+    EXPECT_EQ(world.site->getPopSize(&world.mouse), 200);
+#endif
 }
 
 } // namespace

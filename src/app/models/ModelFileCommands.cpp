@@ -1,0 +1,250 @@
+// Model files and run files: loading and saving a model file, loading and
+// saving a run file, and keeping runs in the model under a name. A path that
+// an instruction page gives must lie inside the lab, experiment, save or
+// download folders; pages cannot read or write files elsewhere through these
+// commands.
+#include "action/Commands.h"
+#include "app/models/ModelCommandSupport.h"
+#include "app/models/ModelCommandViews.h"
+#include "app/runtime/VornikApp.h"
+#include "jovTools/base/jovPrompt.h"
+#include "jovTools/spatial/jovXMLSaver.h"
+#include "jovTools/xml/jovXMLElement.h"
+#include "model/core/Model.h"
+#include "model/core/SimulationDataInterfaces.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+
+namespace vornik {
+namespace modelcommands {
+
+namespace {
+
+jovString labPath()
+{
+    return VornikApp::app ? VornikApp::app->getCurrentLabPath() : jovString();
+}
+
+// The path with links resolved as far as it exists; the rest, which does not
+// exist yet, appended as written (after "." and ".." were resolved).
+QString resolvedPath(const QString &path)
+{
+    QString rest;
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+        const int slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            return QString();
+        rest = existing.mid(slash) + rest;
+        existing = existing.left(slash);
+        if (existing.isEmpty())
+            existing = QStringLiteral("/");
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    if (canonical.isEmpty())
+        return QString();
+    return QDir::cleanPath(canonical + rest);
+}
+
+// Whether a page may name the path: inside the lab, experiment, save or
+// download folder. Any other origin may name any path.
+bool pathAllowed(Action *action, const jovString &path, ZylModel::VisibleModel *model)
+{
+    if (action->getOrigin() != ActionOrigin::Page)
+        return true;
+    QStringList folders;
+    folders << labPath().toQString() << VornikApp::getSaveDir().toQString()
+            << VornikApp::getDownloadModuleDir(false).toQString();
+    if (auto *engineModel = dynamic_cast<ZylModel::Model *>(model))
+        folders << engineModel->getExpDir().toQString();
+    const QString file = resolvedPath(path.toQString());
+    if (!file.isEmpty()) {
+        for (const QString &folder : folders) {
+            if (folder.isEmpty())
+                continue;
+            QString root = QFileInfo(folder).canonicalFilePath();
+            if (root.isEmpty())
+                continue;
+            if (!root.endsWith(QLatin1Char('/')))
+                root += QLatin1Char('/');
+            if (file.startsWith(root))
+                return true;
+        }
+    }
+    std::fprintf(stderr, "Action %s from a page refused: the path %s lies outside the lab and save folders\n",
+                 arg(action, "action").toCString(), path.toCString());
+    return false;
+}
+
+int loadModelXML(Action *action)
+{
+    const jovString message = arg(action, "message");
+    jovString path = arg(action, "path");
+    const jovString lab = labPath();
+    ModelCommandViews *views = ModelCommandViews::instance();
+    if (path.IsEmpty())
+        path = views->askForFile(message, lab, "*.xml", false);
+    else if (path.GetChar(0) != '/' && path.Find(':') < 0)
+        path = lab + "/" + path;
+    ZylModel::VisibleModel *model = modelFor(action);
+    if (!model)
+        return 1;
+    if (path.IsEmpty())
+        return 0;
+    if (!pathAllowed(action, path, model))
+        return 1;
+
+    auto *engineModel = dynamic_cast<ZylModel::Model *>(model);
+    std::unique_ptr<ZylModel::Model> loaded(new ZylModel::Model());
+    loaded->setExpDir(engineModel ? engineModel->getExpDir() : lab);
+    std::vector<jovString> errors;
+    if (!loaded->loadModel(path, &errors)) {
+        for (const jovString &error : errors)
+            jovTools::jovPrompt::alert("Error", error);
+        return 0;
+    }
+    // The new model takes the place of the named one under the same id. The
+    // old model is stopped and kept alive by the registry until it releases
+    // its deleted models, so nothing that still holds it meets a dangling
+    // model.
+    VornikApp *app = VornikApp::app;
+    ModelManager *registry = ModelManager::instance();
+    if (!registry)
+        return 0;
+    const jovString id = registry->getIdForModel(model);
+    if (id.IsEmpty())
+        return 0;
+    if (app)
+        app->stopSimulation(model);
+    const bool wasDefault = registry->getDefaultModel() == model;
+    registry->addModel(id, loaded.release(), wasDefault);
+    ActionManager::PerformAction("action=updatedosteppers", nullptr, false);
+    return 0;
+}
+
+int saveModelXML(Action *action)
+{
+    const jovString message = arg(action, "message");
+    jovString path = arg(action, "path");
+    const jovString base = VornikApp::getBaseDir();
+    if (path.IsEmpty())
+        path = ModelCommandViews::instance()->askForFile(message, base, "*.xml", true);
+    ZylModel::VisibleModel *model = modelFor(action);
+    if (!model)
+        return 1;
+    if (path.IsEmpty())
+        return 0;
+    if (!pathAllowed(action, path, model))
+        return 1;
+    auto *saver = dynamic_cast<jovTools::jovXMLSaver *>(model);
+    std::unique_ptr<jovTools::jovXMLElement> element(saver ? saver->makeXMLRepresentation() : nullptr);
+    if (element)
+        element->writeToFile(path, jovString());
+    return 0;
+}
+
+int loadSimFile(Action *action)
+{
+    jovString path = arg(action, "simfile");
+    const jovString base = VornikApp::getBaseDir();
+    if (path.IsEmpty())
+        path = ModelCommandViews::instance()->askForFile("Select sim data file", base, jovString(), false);
+    ZylModel::VisibleModel *model = modelFor(action);
+    if (!model || path.IsEmpty())
+        return 1;
+    if (!pathAllowed(action, path, model))
+        return 1;
+    send(action, "SimulationLoaded");
+    std::vector<jovString> errors;
+    const bool loaded = model->loadSimulationData(path, &errors);
+    send(action, "IndividualListChanged");
+    if (loaded) {
+        ActionManager::PerformAction("action=updatedosteppers", nullptr, false);
+        return 0;
+    }
+    jovTools::jovPrompt::alert("Error", jovString("Error(s) loading model:\n") + jovString(errors));
+    return 1;
+}
+
+int saveSimFile(Action *action)
+{
+    const jovString base = VornikApp::getBaseDir();
+    const jovString savePath = arg(action, "savepath");
+    ZylModel::VisibleModel *model = modelFor(action);
+    jovString path;
+    if (!savePath.IsEmpty())
+        path = labPath().BeforeLast('/', true) + savePath;
+    else
+        path = ModelCommandViews::instance()->askForFile("Specify save file", base, jovString(), true);
+    if (!model || path.IsEmpty())
+        return 1;
+    if (!pathAllowed(action, path, model))
+        return 1;
+    ZylModel::VisibleSimulationData *data = model->getVisibleSimulationData();
+    return data && data->saveSimulationData(path) ? 0 : 1;
+}
+
+// "tomodel": yes when empty, else only "true" in any letter case.
+bool toModel(Action *action)
+{
+    const jovString text = arg(action, "tomodel");
+    return text.IsEmpty() || text.ToLower() == "true";
+}
+
+int storeSimData(Action *action)
+{
+    const jovString name = arg(action, "name");
+    const bool store = toModel(action);
+    ZylModel::VisibleModel *model = modelFor(action);
+    if (!model)
+        return 1;
+    if (!store)
+        return 0;
+    std::vector<jovString> errors;
+    const bool kept = model->storeSimulationData(name, &errors);
+    if (!errors.empty())
+        jovTools::jovPrompt::alert("Error", jovString("Error(s) storing data:\n") + jovString(errors));
+    return kept ? 0 : 1;
+}
+
+int restoreSimData(Action *action)
+{
+    const jovString name = arg(action, "name");
+    const bool restore = toModel(action);
+    ZylModel::VisibleModel *model = modelFor(action);
+    if (!model)
+        return 1;
+    if (!restore)
+        return 0;
+    send(action, "SimulationLoaded");
+    std::vector<jovString> errors;
+    const bool restored = model->loadStoredSimulationData(name, &errors);
+    send(action, "IndividualListChanged");
+    if (restored)
+        ActionManager::PerformAction("action=updatedosteppers", nullptr, false);
+    if (!errors.empty())
+        jovTools::jovPrompt::alert("Error", jovString("Error(s) loading data:\n") + jovString(errors));
+    return restored ? 0 : 1;
+}
+
+} // namespace
+
+void registerFileCommands()
+{
+    Commands::add({
+        {"loadmodelxml", &loadModelXML},
+        {"savemodelxml", &saveModelXML},
+        {"loadsimfile", &loadSimFile},
+        {"savesimfile", &saveSimFile},
+        {"storesimdata", &storeSimData},
+        {"restoresimdata", &restoreSimData},
+    });
+}
+
+} // namespace modelcommands
+} // namespace vornik

@@ -1,0 +1,18 @@
+#include "model/behavior/BehaviorRegistration.h"
+
+#include "model/behavior/ConsumptionRules.h"
+#include "model/behavior/DeathRules.h"
+#include "model/behavior/MovementRules.h"
+#include "model/rule/InfoGetter.h"
+
+namespace ZylModel {
+
+void registerBehaviorKinds()
+{
+    registerInfoGetters();
+    registerMovementRules();
+    registerDeathRules();
+    registerConsumptionRules();
+}
+
+} // namespace ZylModel

@@ -1,0 +1,255 @@
+#include "model/behavior/ConsumptionRules.h"
+
+#include "model/behavior/BehaviorSupport.h"
+#include "model/core/Species.h"
+#include "model/organism/Draws.h"
+#include "model/organism/SpeciesImp.h"
+#include "model/organism/Trait.h"
+#include "model/param/NumberMapParameters.h"
+#include "model/param/ScalarParameters.h"
+#include "model/param/StringParameters.h"
+#include "model/param/TraitParameters.h"
+
+#include <algorithm>
+
+namespace ZylModel {
+
+using jovTools::jovPosition;
+using jovTools::jovString;
+
+namespace {
+// The eater's position as its getter's reference position; one per thread
+// of stepping, reused so asking the getter allocates nothing.
+thread_local ReferencePoint tEaterPoint;
+} // namespace
+
+EatPreyBehRule::EatPreyBehRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
+                               SpeciesImp *species)
+    : BehaviorRule(ruleName, nickname, model, species)
+{
+    mDistance = addFloatParameter("Maximum prey distance", false, 0.0f, 0.0f, 0.0f);
+    mEnergyValue = addFloatParameter("Prey energy value", false, 0.0f, 0.0f, 1.0f);
+    mRecordSpeciesTrait = addSpeciesTraitParameter("Record prey species trait");
+    mNumberEatenTrait = addSiteTraitParameter("Number eaten trait");
+    mEatMultiple = addBoolParameter("Eat multiple prey", false);
+    mBrowseOnly = addBoolParameter("Browse only?", false);
+    mBrowseIncrementTrait = addSpeciesTraitParameter("Browse increment trait");
+    mBrowsedStateTrait = addSpeciesTraitParameter("Browsed state trait");
+    mBrowsedState = addStringParameter("Browsed state", jovString());
+}
+
+EatPreyBehRule::~EatPreyBehRule()
+{
+    delete mDistance;
+    delete mEnergyValue;
+    delete mRecordSpeciesTrait;
+    delete mNumberEatenTrait;
+    delete mEatMultiple;
+    delete mBrowseOnly;
+    delete mBrowseIncrementTrait;
+    delete mBrowsedStateTrait;
+    delete mBrowsedState;
+}
+
+void EatPreyBehRule::setInfoGetter(const jovString &useName, InfoGetter *getter, std::vector<jovString> *errors)
+{
+    if (useName == "Food getter") {
+        auto *individuals = dynamic_cast<IndividualGetter *>(getter);
+        if (individuals && getter->getInfoType() == IndividualInfo)
+            mFoodGetter = individuals;
+        else if (errors)
+            errors->push_back("Food getter for an Eat Prey behavior rule was not the right kind of info getter");
+        return;
+    }
+    if (errors)
+        errors->push_back("Unrecognized name '" + useName + "' for the info getter in an eating behavior rule");
+}
+
+InfoGetterUseNameVecHolder *EatPreyBehRule::getInfoGetters()
+{
+    auto *holder = new InfoGetterUseNameVecHolder;
+    holder->add("Food getter", mFoodGetter);
+    return holder;
+}
+
+void EatPreyBehRule::checkBindings(std::vector<jovString> *errors)
+{
+    if (!mFoodGetter)
+        reportUnboundRole("Food getter", errors);
+}
+
+bool EatPreyBehRule::withinReach(IndividualImp *eater, Individual *prey) const
+{
+    const float d = mDistance->getFloat();
+    return d * d >= eater->positionRef().getSquareDistanceTo(prey->getPosition());
+}
+
+void EatPreyBehRule::gainEnergy(IndividualImp *eater, float amount)
+{
+    SpeciesImp *species = eater->getSpeciesImp();
+    if (Trait *energy = species ? species->getEnergyTrait() : nullptr)
+        eater->setQuantTraitValue(energy, eater->getQuantTraitValue(energy) + amount);
+}
+
+void EatPreyBehRule::removePrey(SimulationSiteImp *site, Individual *prey)
+{
+    site->deleteIndividual(prey);
+    if (mFoodGetter)
+        mFoodGetter->killIndividual();
+}
+
+int EatPreyBehRule::finishPrey(SimulationSiteImp *site, Individual *prey)
+{
+    if (mBrowseOnly->getBool()) {
+        browsePrey(prey);
+        return PreyBrowsed;
+    }
+    removePrey(site, prey);
+    return PreyEaten;
+}
+
+int EatPreyBehRule::processPrey(SimulationSiteImp *site, IndividualImp *eater, Individual *prey, bool checkDistance)
+{
+    if (checkDistance && !withinReach(eater, prey))
+        return PreyTooFar;
+    gainEnergy(eater, mEnergyValue->getFloat());
+    recordPreyEaten(site, 1.0f, eater, prey);
+    return finishPrey(site, prey);
+}
+
+void EatPreyBehRule::browsePrey(Individual *prey)
+{
+    IndividualImp *browsed = behaviorIndividual(prey);
+    if (!browsed)
+        return;
+    Trait *increment = mBrowseIncrementTrait->getTrait();
+    if (increment && mBrowseIncrementTrait->getSpecies() == browsed->getSpecies() &&
+        increment->getTraitType() == QuantTraitType)
+        browsed->incrementQuantTraitValue(increment);
+    Trait *state = mBrowsedStateTrait->getTrait();
+    if (state && mBrowsedStateTrait->getSpecies() == browsed->getSpecies() &&
+        state->getTraitType() == DiscreteTraitType)
+        browsed->setDiscreteTraitValue(state, mBrowsedState->getString());
+}
+
+void EatPreyBehRule::recordPreyEaten(SimulationSiteImp *site, float amount, IndividualImp *eater, Individual *prey)
+{
+    if (Trait *counter = mNumberEatenTrait->getTrait())
+        site->addToQuantTraitValue(counter, amount);
+    if (Trait *record = mRecordSpeciesTrait->getTrait()) {
+        if (Species *species = prey->getSpecies())
+            eater->setDiscreteTraitValue(record, species->getName());
+    }
+}
+
+bool EatPreyBehRule::doRule(Individual *individual, SimulationSite *site)
+{
+    return guardRule([&] {
+        IndividualImp *eater = behaviorIndividual(individual);
+        SimulationSiteImp *here = behaviorSite(site);
+        if (!eater || !here || !mFoodGetter)
+            return true;
+        const ReferencePositions &positions = tEaterPoint.at(eater->positionRef());
+        if (!mEatMultiple->getBool()) {
+            if (Individual *prey = mFoodGetter->retrieveOneIndividual(here, positions, eater))
+                processPrey(here, eater, prey, true);
+            return true;
+        }
+        // Searches may gather one individual more than once: each prey is
+        // taken once, and none that has died meanwhile.
+        const std::vector<Individual *> &found = mFoodGetter->foundIndividuals(here, positions, eater);
+        mEaten.clear();
+        for (size_t i = 0; i < found.size(); ++i) {
+            Individual *prey = found[i];
+            if (!prey || !prey->isAlive() || std::find(mEaten.begin(), mEaten.end(), prey) != mEaten.end())
+                continue;
+            if (processPrey(here, eater, prey, true) != PreyTooFar)
+                mEaten.push_back(prey);
+        }
+        return true;
+    });
+}
+
+// ---- by chance ----
+
+ProbEatPreyBehRule::ProbEatPreyBehRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
+                                       SpeciesImp *species)
+    : EatPreyBehRule(ruleName, nickname, model, species)
+{
+    mEatProbability = addFloatParameter("Eat probability", true, 0.0f, 1.0f, 0.0f);
+}
+
+ProbEatPreyBehRule::~ProbEatPreyBehRule()
+{
+    delete mEatProbability;
+}
+
+bool ProbEatPreyBehRule::doRule(Individual *individual, SimulationSite *site)
+{
+    return guardRule([&] {
+        IndividualImp *eater = behaviorIndividual(individual);
+        SimulationSiteImp *here = behaviorSite(site);
+        if (!eater || !here || !mFoodGetter)
+            return true;
+        const ReferencePositions &positions = tEaterPoint.at(eater->positionRef());
+        Individual *prey = mFoodGetter->retrieveOneIndividual(here, positions, nullptr);
+        // The search leaves nobody out, but an eater never eats itself.
+        if (!prey || prey == eater || !prey->isAlive() || !withinReach(eater, prey))
+            return true;
+        if (Draws::random01() <= mEatProbability->getFloat()) {
+            removePrey(here, prey);
+            gainEnergy(eater, mEnergyValue->getFloat());
+        }
+        return true;
+    });
+}
+
+// ---- energy by prey species ----
+
+EatDifferentValuePreyBehRule::EatDifferentValuePreyBehRule(const jovString &ruleName, const jovString &nickname,
+                                                           VisibleModel *model, SpeciesImp *species)
+    : EatPreyBehRule(ruleName, nickname, model, species)
+{
+    mSpeciesValues = addSpeciesNumberMapParameter("Prey species energy value", false, 0.0f, 0.0f, false, 0.0f);
+}
+
+EatDifferentValuePreyBehRule::~EatDifferentValuePreyBehRule()
+{
+    delete mSpeciesValues;
+}
+
+int EatDifferentValuePreyBehRule::processPrey(SimulationSiteImp *site, IndividualImp *eater, Individual *prey,
+                                              bool checkDistance)
+{
+    if (checkDistance && !withinReach(eater, prey))
+        return PreyTooFar;
+    SpeciesImp *species = eater->getSpeciesImp();
+    if (Trait *energy = species ? species->getEnergyTrait() : nullptr) {
+        const auto &values = mSpeciesValues->getMap();
+        const auto it = values.find(prey->getSpecies());
+        if (it != values.end())
+            eater->addToQuantTraitValue(energy, it->second);
+    }
+    recordPreyEaten(site, 1.0f, eater, prey);
+    return finishPrey(site, prey);
+}
+
+// ---- kinds ----
+
+namespace {
+template <class Rule>
+void addConsumptionKind(const char *name)
+{
+    BehaviorRule::factory().add(name, [](const jovString &kind, const jovString &nickname, VisibleModel *model,
+                                         SpeciesImp *species) { return new Rule(kind, nickname, model, species); });
+}
+} // namespace
+
+void registerConsumptionRules()
+{
+    addConsumptionKind<EatPreyBehRule>("Eat Prey");
+    addConsumptionKind<ProbEatPreyBehRule>("Probabilistic Eat Prey");
+    addConsumptionKind<EatDifferentValuePreyBehRule>("Eat Different Value Prey");
+}
+
+} // namespace ZylModel

@@ -1,0 +1,105 @@
+#pragma once
+// Behaviour rules through which an individual, the eater, feeds on others:
+// its "Food getter" finds the prey around the eater's position; a prey
+// within "Maximum prey distance" gives the eater "Prey energy value" of
+// energy, is counted and recorded, and is then removed from the site (or,
+// with "Browse only?", marked as browsed and left alive). Eating rules always
+// let the chain go on.
+
+#include "model/rule/BehaviorRule.h"
+
+#include <vector>
+
+namespace ZylModel {
+
+class BoolParameter;
+class FloatParameter;
+class IndividualGetter;
+class IndividualImp;
+class SimulationSiteImp;
+class SiteTraitParameter;
+class SpeciesNumberMapParameter;
+class SpeciesTraitParameter;
+class StringParameter;
+
+class EatPreyBehRule : public BehaviorRule
+{
+public:
+    // What processPrey did.
+    enum PreyOutcome { PreyTooFar = 0, PreyEaten = 1, PreyBrowsed = 2 };
+
+    EatPreyBehRule(const jovTools::jovString &ruleName, const jovTools::jovString &nickname, VisibleModel *model,
+                   SpeciesImp *species);
+    ~EatPreyBehRule() override;
+
+    bool doRule(Individual *individual, SimulationSite *site) override;
+    // "Food getter", an individual getter.
+    void setInfoGetter(const jovTools::jovString &useName, InfoGetter *getter,
+                       std::vector<jovTools::jovString> *errors) override;
+    InfoGetterUseNameVecHolder *getInfoGetters() override;
+    // Reports a missing "Food getter"; such a rule eats nothing.
+    void checkBindings(std::vector<jovTools::jovString> *errors) override;
+
+    IndividualGetter *getFoodGetter() const { return mFoodGetter; }
+
+    virtual int processPrey(SimulationSiteImp *site, IndividualImp *eater, Individual *prey, bool checkDistance);
+    virtual void browsePrey(Individual *prey);
+    virtual void recordPreyEaten(SimulationSiteImp *site, float amount, IndividualImp *eater, Individual *prey);
+
+protected:
+    // "Maximum prey distance" squared is at least the squared distance.
+    bool withinReach(IndividualImp *eater, Individual *prey) const;
+    // Adds to the eater's energy, when its species has an energy trait.
+    static void gainEnergy(IndividualImp *eater, float amount);
+    // The prey leaves the site and the getter forgets it.
+    void removePrey(SimulationSiteImp *site, Individual *prey);
+    // Browses, or removes; the outcome.
+    int finishPrey(SimulationSiteImp *site, Individual *prey);
+
+    IndividualGetter *mFoodGetter = nullptr;
+    FloatParameter *mDistance = nullptr;
+    FloatParameter *mEnergyValue = nullptr;
+    SpeciesTraitParameter *mRecordSpeciesTrait = nullptr;
+    SiteTraitParameter *mNumberEatenTrait = nullptr;
+    BoolParameter *mEatMultiple = nullptr;
+    BoolParameter *mBrowseOnly = nullptr;
+    SpeciesTraitParameter *mBrowseIncrementTrait = nullptr;
+    SpeciesTraitParameter *mBrowsedStateTrait = nullptr;
+    StringParameter *mBrowsedState = nullptr;
+
+private:
+    std::vector<Individual *> mEaten;
+};
+
+// "Probabilistic Eat Prey": the one prey found is eaten with chance "Eat
+// probability".
+class ProbEatPreyBehRule : public EatPreyBehRule
+{
+public:
+    ProbEatPreyBehRule(const jovTools::jovString &ruleName, const jovTools::jovString &nickname, VisibleModel *model,
+                       SpeciesImp *species);
+    ~ProbEatPreyBehRule() override;
+    bool doRule(Individual *individual, SimulationSite *site) override;
+
+private:
+    FloatParameter *mEatProbability = nullptr;
+};
+
+// "Eat Different Value Prey": the energy of a prey is that of its species in
+// "Prey species energy value".
+class EatDifferentValuePreyBehRule : public EatPreyBehRule
+{
+public:
+    EatDifferentValuePreyBehRule(const jovTools::jovString &ruleName, const jovTools::jovString &nickname,
+                                 VisibleModel *model, SpeciesImp *species);
+    ~EatDifferentValuePreyBehRule() override;
+    int processPrey(SimulationSiteImp *site, IndividualImp *eater, Individual *prey, bool checkDistance) override;
+
+private:
+    SpeciesNumberMapParameter *mSpeciesValues = nullptr;
+};
+
+// Adds the eating rule kinds to BehaviorRule::factory().
+void registerConsumptionRules();
+
+} // namespace ZylModel

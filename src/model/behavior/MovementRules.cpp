@@ -1,0 +1,288 @@
+#include "model/behavior/MovementRules.h"
+
+#include "model/behavior/BehaviorSupport.h"
+#include "model/core/Environment.h"
+#include "model/core/ZylModelGlobals.h"
+#include "model/organism/Draws.h"
+#include "model/organism/IndividualGrid.h"
+#include "model/organism/Trait.h"
+#include "model/param/ObjectParameters.h"
+#include "model/param/ScalarParameters.h"
+#include "model/param/StringParameters.h"
+#include "model/param/TraitParameters.h"
+#include "model/site/EnvironmentLayer.h"
+
+#include "jovTools/spatial/jovRect.h"
+
+#include <cmath>
+
+namespace ZylModel {
+
+using jovTools::jovPosition;
+using jovTools::jovString;
+
+namespace {
+
+// A fresh heading in [0, 2 pi) from one draw.
+float freshHeading()
+{
+    return float(double(Draws::random01()) * ZylModelGlobals::HALF_TURN * 2.0);
+}
+
+DiscreteGridEnvLayer *movementLayer(SimulationSiteImp *site, Environment *environment)
+{
+    return dynamic_cast<DiscreteGridEnvLayer *>(site->getGridEnvLayer(environment));
+}
+
+} // namespace
+
+// ---- base ----
+
+MoveBehRule::MoveBehRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
+                         SpeciesImp *species)
+    : BehaviorRule(ruleName, nickname, model, species)
+{
+    mSpeed = addFloatParameter("Speed", false, 0.0f, 0.0f, 0.0f);
+    mSpeedTrait = addSpeciesTraitParameter("Speed trait");
+    mEnvironment = addEnvironmentParameter("Environment");
+    mAllowedStates = addStringVectorParameter("Allowed environment states");
+}
+
+MoveBehRule::~MoveBehRule()
+{
+    delete mSpeed;
+    delete mSpeedTrait;
+    delete mEnvironment;
+    delete mAllowedStates;
+}
+
+bool MoveBehRule::doRule(Individual *, SimulationSite *)
+{
+    return true;
+}
+
+float MoveBehRule::getSpeed(IndividualImp *individual) const
+{
+    if (Trait *trait = mSpeedTrait->getTrait())
+        return individual->getQuantTraitValue(trait);
+    return mSpeed->getFloat();
+}
+
+bool MoveBehRule::checkPos(const jovPosition &current, const jovPosition &target, SimulationSiteImp *site) const
+{
+    Environment *environment = mEnvironment->getEnvironment();
+    if (!environment)
+        return true;
+    DiscreteGridEnvLayer *layer = movementLayer(site, environment);
+    if (!layer)
+        return true;
+    const std::vector<jovString> &allowed = mAllowedStates->getStrings();
+    if (!ZylModelGlobals::stringInVector(layer->getStringValueAtPoint(current.x, current.y), allowed))
+        return true;
+    return ZylModelGlobals::stringInVector(layer->getStringValueAtPoint(target.x, target.y), allowed);
+}
+
+void MoveBehRule::moveTo(IndividualImp *individual, SimulationSiteImp *site, jovPosition target)
+{
+    const jovTools::jovRect bounds = site->getLandscapeBounds();
+    if (!(target.x >= bounds.minPoint.x))
+        target.x = bounds.minPoint.x;
+    if (!(target.y >= bounds.minPoint.y))
+        target.y = bounds.minPoint.y;
+    site->moveIndividual(individual, target);
+}
+
+// ---- random step ----
+
+void RandomMoveBehRule::randomStep(IndividualImp *individual, SimulationSiteImp *site)
+{
+    const float speed = getSpeed(individual);
+    const jovPosition &p = individual->positionRef();
+    const jovPosition target = site->getRandomPositionAround(p, speed);
+    if (checkPos(p, target, site))
+        moveTo(individual, site, target);
+}
+
+bool RandomMoveBehRule::doRule(Individual *individual, SimulationSite *site)
+{
+    return guardRule([&] {
+        IndividualImp *self = behaviorIndividual(individual);
+        SimulationSiteImp *here = behaviorSite(site);
+        if (self && here)
+            randomStep(self, here);
+        return true;
+    });
+}
+
+// ---- no overlap ----
+
+RandomMoveNoOverlapBehRule::RandomMoveNoOverlapBehRule(const jovString &ruleName, const jovString &nickname,
+                                                       VisibleModel *model, SpeciesImp *species)
+    : MoveBehRule(ruleName, nickname, model, species), mOwnSpecies(1, nullptr)
+{
+    mRadius = addFloatParameter("No Overlap Radius", false, 0.0f, 0.0f, 0.0f);
+}
+
+RandomMoveNoOverlapBehRule::~RandomMoveNoOverlapBehRule()
+{
+    delete mRadius;
+}
+
+bool RandomMoveNoOverlapBehRule::doRule(Individual *individual, SimulationSite *site)
+{
+    return guardRule([&] {
+        IndividualImp *self = behaviorIndividual(individual);
+        SimulationSiteImp *here = behaviorSite(site);
+        if (!self || !here)
+            return true;
+        const float speed = getSpeed(self);
+        const float radius = mRadius->getFloat();
+        mOwnSpecies[0] = self->getSpecies();
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const jovPosition candidate = here->getRandomPositionAround(self->positionRef(), speed);
+            mNear.clear();
+            here->getIndividualsInCircle(candidate, radius, mNear, mOwnSpecies);
+            IndividualGetter::filterExcludedIndiv(mNear, self);
+            if (mNear.empty()) {
+                moveTo(self, here, candidate);
+                break;
+            }
+        }
+        return true;
+    });
+}
+
+// ---- tether ----
+
+RandomMoveTetherBehRule::RandomMoveTetherBehRule(const jovString &ruleName, const jovString &nickname,
+                                                 VisibleModel *model, SpeciesImp *species)
+    : RandomMoveBehRule(ruleName, nickname, model, species)
+{
+    mTether = addFloatParameter("Tether length", false, 0.0f, 0.0f, 0.0f);
+    mHomeTrait = addSpeciesTraitParameter("Home base trait");
+    mMoveWithoutHome = addBoolParameter("Move if null home base", true);
+}
+
+RandomMoveTetherBehRule::~RandomMoveTetherBehRule()
+{
+    delete mTether;
+    delete mHomeTrait;
+    delete mMoveWithoutHome;
+}
+
+bool RandomMoveTetherBehRule::doRule(Individual *individual, SimulationSite *site)
+{
+    IndividualImp *self = behaviorIndividual(individual);
+    SimulationSiteImp *here = behaviorSite(site);
+    if (!self || !here)
+        return true;
+    const bool moveWithoutHome = mMoveWithoutHome->getBool();
+    Trait *trait = mHomeTrait->getTrait();
+    const int type = trait ? trait->getTraitType() : -1;
+    if (!trait || type == QuantTraitType || type == DiscreteTraitType) {
+        if (moveWithoutHome)
+            randomStep(self, here);
+        return true;
+    }
+    jovPosition home(-1.0f, -1.0f);
+    if (type == PositionTraitType) {
+        home = self->getPositionTraitValue(trait);
+    } else if (type == IndividualTraitType) {
+        const std::list<Individual *> members = self->getIndividualTraitValue(trait);
+        if (members.empty() || !members.front()) {
+            if (moveWithoutHome)
+                randomStep(self, here);
+            return true;
+        }
+        home = members.front()->getPosition();
+    }
+    const float speed = getSpeed(self);
+    const float tether = mTether->getFloat();
+    const jovPosition p = self->getPosition();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const jovPosition candidate = here->getRandomPositionAround(p, speed);
+        if (candidate.getSquareDistanceTo(home) < tether * tether && checkPos(p, candidate, here)) {
+            moveTo(self, here, candidate);
+            break;
+        }
+    }
+    return true;
+}
+
+// ---- biased walk ----
+
+BiasedRandomWalkBehRule::BiasedRandomWalkBehRule(const jovString &ruleName, const jovString &nickname,
+                                                 VisibleModel *model, SpeciesImp *species)
+    : MoveBehRule(ruleName, nickname, model, species)
+{
+    mTurnChance = addFloatParameter("Chance to turn", false, 0.0f, 0.0f, 0.0f);
+    mHeadingTrait = addSpeciesTraitParameter("Heading trait");
+}
+
+BiasedRandomWalkBehRule::~BiasedRandomWalkBehRule()
+{
+    delete mTurnChance;
+    delete mHeadingTrait;
+}
+
+bool BiasedRandomWalkBehRule::doRule(Individual *individual, SimulationSite *site)
+{
+    IndividualImp *self = behaviorIndividual(individual);
+    SimulationSiteImp *here = behaviorSite(site);
+    if (!self || !here)
+        return true;
+    const float speed = getSpeed(self);
+    const jovPosition p = self->getPosition();
+    Trait *heading = mHeadingTrait->getTrait();
+    float h = self->getQuantTraitValue(heading);
+    if (Draws::random01() < mTurnChance->getFloat()) {
+        h = freshHeading();
+        self->setQuantTraitValue(heading, h);
+    }
+    const float dx = float(std::cos(double(h)) * double(speed));
+    const float dy = float(std::sin(double(h)) * double(speed));
+    jovPosition next(p.x + dx, p.y + dy);
+    const jovPosition unbounced = next;
+    here->handleEdge(next);
+    if (!(next == unbounced))
+        self->setQuantTraitValue(heading, freshHeading());
+
+    Environment *environment = mEnvironment->getEnvironment();
+    if (!environment) {
+        moveTo(self, here, next);
+        return true;
+    }
+    if (environment->getEnvVariableType() != DiscreteVariable)
+        return true;
+    const std::vector<jovString> &allowed = mAllowedStates->getStrings();
+    GridEnvLayer *grid = here->getGridEnvLayer(environment);
+    DiscreteGridEnvLayer *layer = dynamic_cast<DiscreteGridEnvLayer *>(grid);
+    if (layer && ZylModelGlobals::stringInVector(layer->getStringValueAtPoint(p.x, p.y), allowed) &&
+        !ZylModelGlobals::stringInVector(layer->getStringValueAtPoint(next.x, next.y), allowed)) {
+        self->setQuantTraitValue(heading, freshHeading());
+        return true;
+    }
+    moveTo(self, here, next);
+    return true;
+}
+
+// ---- kinds ----
+
+namespace {
+template <class Rule>
+void addMovementKind(const char *name)
+{
+    BehaviorRule::factory().add(name, [](const jovString &kind, const jovString &nickname, VisibleModel *model,
+                                         SpeciesImp *species) { return new Rule(kind, nickname, model, species); });
+}
+} // namespace
+
+void registerMovementRules()
+{
+    addMovementKind<RandomMoveBehRule>("Random Movement");
+    addMovementKind<RandomMoveNoOverlapBehRule>("Random Movement No Overlap");
+    addMovementKind<RandomMoveTetherBehRule>("Random Movement with Tether");
+    addMovementKind<BiasedRandomWalkBehRule>("Biased Random Walk");
+}
+
+} // namespace ZylModel

@@ -1,0 +1,300 @@
+#pragma once
+// Individual getters that search the individuals of chosen species at the
+// site a rule works on: the single- and multi-species bases, searches over
+// whole species lists (a random sample, the nearest by a full scan, one drawn
+// among those passing the filters, the members of an individual-list trait),
+// and the nearest searches that walk the site's individual grid outward
+// ring by ring from the reference cell.
+//
+// Every search reuses lists held in the getter, so once they have grown a
+// search allocates nothing.
+
+#include "model/core/ZylModelGlobals.h"
+#include "model/rule/InfoGetter.h"
+
+#include <utility>
+#include <vector>
+
+namespace ZylModel {
+
+class BoolParameter;
+class FloatParameter;
+class IntParameter;
+class SpeciesNumberMapParameter;
+class SpeciesParameter;
+class SpeciesTraitParameter;
+class SpeciesVectorParameter;
+
+// What a single-species getter knows of a trait filter: it narrows a list of
+// individuals. The trait filter family provides the kinds and installs
+// their maker with setTraitFilterMaker; until then "TraitFilter" elements
+// make no filter.
+class IndividualFilter
+{
+public:
+    virtual ~IndividualFilter() = default;
+    // Appends to out, in order, the individuals of in that pass.
+    virtual void filterIndividuals(const std::vector<Individual *> &in, std::vector<Individual *> &out) = 0;
+    // The filter's settings, which join the getter's parameters.
+    virtual ParameterOwnerImp *parameterOwner() = 0;
+};
+
+// Searches one species ("Species to search for"), narrowed by trait filters.
+class SingleSpecIndividualGetter : public IndividualGetter
+{
+public:
+    // kind: "discrete" or "quantitative" (any case); null for other words.
+    using TraitFilterMaker = IndividualFilter *(*)(const jovTools::jovString &kind, VisibleModel *model);
+
+    SingleSpecIndividualGetter(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                               VisibleModel *model);
+    ~SingleSpecIndividualGetter() override;
+
+    Species *getSearchedSpecies() const;
+    int getNumTraitFilters() const { return int(mFilters.size()); }
+
+    // Runs in through the filters in order into out (appended); a copy of in
+    // without filters.
+    void filterByTraits(const std::vector<Individual *> &in, std::vector<Individual *> &out);
+    // "TraitFilter" children, then a filter of the element's own
+    // "TraitFilterType" when "HasTraitFilter" is true.
+    void configureTraitFiltersWithXML(jovTools::jovXMLElement *element, VisibleModel *model,
+                                      std::vector<TempLinkedParamValue> &pendingLinks,
+                                      std::vector<jovTools::jovString> *errors) override;
+
+    static void setTraitFilterMaker(TraitFilterMaker maker);
+
+protected:
+    // Environment, trait filters, then the focal individual left out;
+    // appends the survivors of in to out.
+    void standardFilterChain(const std::vector<Individual *> &in, std::vector<Individual *> &out, SimulationSiteImp *site,
+                             Individual *focal);
+    void addOwnXMLElements(jovTools::jovXMLElement *element) override;
+
+    SpeciesParameter *mSpecies = nullptr;
+    // Scratch lists of the searches.
+    std::vector<Individual *> mSiteList;
+    std::vector<Individual *> mCandidates;
+    std::vector<Individual *> mEnvPassed;
+    std::vector<Individual *> mChained;
+
+private:
+    struct OwnedFilter
+    {
+        IndividualFilter *filter;
+        jovTools::jovString kind;
+        bool declaredOnGetter; // its parameters are the getter's own
+    };
+    std::vector<OwnedFilter> mFilters;
+    std::vector<Individual *> mFilterScratch;
+};
+
+// Searches a list of species ("Species to search for"); no trait filters.
+class MultiSpecIndividualGetter : public IndividualGetter
+{
+public:
+    MultiSpecIndividualGetter(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                              VisibleModel *model);
+    ~MultiSpecIndividualGetter() override;
+
+protected:
+    SpeciesVectorParameter *mSpeciesList = nullptr;
+};
+
+// "Random Individual Search (Single Species)": all candidates, or a sample
+// drawn with repetition of "Number of individuals" (a fraction rounds up by
+// chance).
+class RandomSingleSpecIndivGetter : public SingleSpecIndividualGetter
+{
+public:
+    RandomSingleSpecIndivGetter(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                                VisibleModel *model);
+    ~RandomSingleSpecIndivGetter() override;
+    void getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
+                           const ReferencePositions &positions, Individual *focal) override;
+
+protected:
+    // The candidates after the filter chain; false when the search stops.
+    bool filteredCandidates(SimulationSiteImp *site, Individual *focal);
+    FloatParameter *mNumber = nullptr;
+};
+
+// "Closest Individual Search NS (Single Species)": all candidates when they
+// are no more than "Number of individuals", else the nearest by a full scan
+// when that number is 1, else nobody.
+class ClosestSingleSpecNSIndivGetter : public RandomSingleSpecIndivGetter
+{
+public:
+    using RandomSingleSpecIndivGetter::RandomSingleSpecIndivGetter;
+    void getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
+                           const ReferencePositions &positions, Individual *focal) override;
+};
+
+// "Pick Random From All": one individual drawn uniformly among those that
+// pass the filters; the filters run only on the individuals drawn.
+class RandomFromAllIndivGetter : public SingleSpecIndividualGetter
+{
+public:
+    RandomFromAllIndivGetter(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                             VisibleModel *model);
+    void getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
+                           const ReferencePositions &positions, Individual *focal) override;
+
+private:
+    std::vector<Individual *> mPool;
+    std::vector<Individual *> mOne;
+};
+
+// "Species Individual Trait Value": the members of the focal individual's
+// individual-list trait "Trait"; nobody without a focal individual.
+class SpeciesIndividualTraitValueGetter : public IndividualGetter
+{
+public:
+    SpeciesIndividualTraitValueGetter(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                                      VisibleModel *model);
+    ~SpeciesIndividualTraitValueGetter() override;
+    void getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
+                           const ReferencePositions &positions, Individual *focal) override;
+
+private:
+    SpeciesTraitParameter *mTrait = nullptr;
+};
+
+// The ring walk over the site's individual grid and the three ways of
+// choosing the nearest candidates.
+class ClosestIndivGetter
+{
+public:
+    virtual ~ClosestIndivGetter() = default;
+
+    // The reference cell and the block of cells within the distance, cut at
+    // the reference cell on the side the limit names.
+    void getSearchExtent(SimulationSiteImp *site, const jovTools::jovPosition &p, float distance,
+                         SearchLimitType limit);
+    // Appends the individuals of the cells at ring distance k from the
+    // reference cell within the extent, each cell read once over all rings;
+    // false when the ring lies wholly outside the extent.
+    bool searchLayer(int k, SimulationSiteImp *site, const std::vector<Species *> &species,
+                     std::vector<Individual *> &out);
+
+    void findSingleClosest(const jovTools::jovPosition &p, const std::vector<Individual *> &candidates,
+                           std::vector<Individual *> &out, float distance);
+    void findMultipleUnorderedClosest(const jovTools::jovPosition &p, const std::vector<Individual *> &candidates,
+                                      std::vector<Individual *> &out, int n, float distance);
+    void findMultipleOrderedClosest(const jovTools::jovPosition &p, const std::vector<Individual *> &candidates,
+                                    std::vector<Individual *> &out, int n, float distance);
+
+    int referenceRow() const { return mRefRow; }
+    int referenceColumn() const { return mRefCol; }
+
+protected:
+    int mRefRow = 0;
+    int mRefCol = 0;
+    int mLowRow = 0;
+    int mHighRow = -1;
+    int mLowCol = 0;
+    int mHighCol = -1;
+    std::vector<Individual *> mRing;
+    std::vector<Individual *> mGathered;
+
+private:
+    std::vector<std::pair<Individual *, float>> mHeld;
+};
+
+// "Closest Individual Search (Single Species)".
+class ClosestSingleSpecIndivGetter : public SingleSpecIndividualGetter, public ClosestIndivGetter
+{
+public:
+    ClosestSingleSpecIndivGetter(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                                 VisibleModel *model);
+    ~ClosestSingleSpecIndivGetter() override;
+    void getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
+                           const ReferencePositions &positions, Individual *focal) override;
+
+protected:
+    // Walks the rings until at least n candidates passed the filters.
+    void gather(SimulationSiteImp *site, Species *species, int n, Individual *focal);
+
+    FloatParameter *mDistance = nullptr;
+    IntParameter *mNumber = nullptr;
+    BoolParameter *mOrdered = nullptr;
+    StringParameter *mLimit = nullptr;
+    std::vector<Species *> mSpeciesFilter;
+
+private:
+    jovTools::jovString mLimitWord;
+    SearchLimitType mLimitType = NoSearchLimit;
+};
+
+// "Similar Trait Individual Search": the first near candidate accepted with
+// chance exp(-(difference of "Trait to match")^2 x "Selectivity").
+class SingleSpecSimilarTraitIndivGetter : public SingleSpecIndividualGetter, public ClosestIndivGetter
+{
+public:
+    SingleSpecSimilarTraitIndivGetter(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                                      VisibleModel *model);
+    ~SingleSpecSimilarTraitIndivGetter() override;
+    void getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
+                           const ReferencePositions &positions, Individual *focal) override;
+
+private:
+    FloatParameter *mDistance = nullptr;
+    IntParameter *mNumber = nullptr;
+    SpeciesTraitParameter *mTrait = nullptr;
+    FloatParameter *mSelectivity = nullptr;
+    std::vector<Species *> mSpeciesFilter;
+};
+
+// "Closest Individual Search (Multiple Species)".
+class ClosestMultiSpecIndivGetter : public MultiSpecIndividualGetter, public ClosestIndivGetter
+{
+public:
+    ClosestMultiSpecIndivGetter(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                                VisibleModel *model);
+    ~ClosestMultiSpecIndivGetter() override;
+    void getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
+                           const ReferencePositions &positions, Individual *focal) override;
+
+protected:
+    // The search for n individuals (the parameter is not touched).
+    void searchClosest(SimulationSiteImp *site, std::vector<Individual *> &found, const ReferencePositions &positions,
+                       Individual *focal, int n);
+
+    FloatParameter *mDistance = nullptr;
+    IntParameter *mNumber = nullptr;
+    BoolParameter *mOrdered = nullptr;
+    std::vector<Individual *> mConsidered;
+};
+
+// "Closest Individual Search (Ordered Species)": of the nearest "Number of
+// individuals to consider", those of the first listed species first.
+class ClosestOrderedSpecIndivGetter : public ClosestMultiSpecIndivGetter
+{
+public:
+    ClosestOrderedSpecIndivGetter(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                                  VisibleModel *model);
+    ~ClosestOrderedSpecIndivGetter() override;
+    void getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
+                           const ReferencePositions &positions, Individual *focal) override;
+
+protected:
+    IntParameter *mConsider = nullptr;
+};
+
+// "Closest Preferred Individual Search": the first of the nearest accepted
+// with the chance its species' preference gives.
+class ClosestPreferredIndivGetter : public ClosestOrderedSpecIndivGetter
+{
+public:
+    ClosestPreferredIndivGetter(const jovTools::jovString &name, const jovTools::jovString &nickname,
+                                VisibleModel *model);
+    ~ClosestPreferredIndivGetter() override;
+    void getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
+                           const ReferencePositions &positions, Individual *focal) override;
+
+private:
+    SpeciesNumberMapParameter *mPreferences = nullptr;
+    BoolParameter *mNormalize = nullptr;
+};
+
+} // namespace ZylModel

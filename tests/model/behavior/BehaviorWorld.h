@@ -1,0 +1,216 @@
+#pragma once
+// A small world for the behaviour rule and getter tests: a model that finds
+// its species, environments and sites by name, a running site with
+// individuals placed in code, scripted draws, and loading of "BehaviorRule"
+// elements straight through the behaviour rule loader.
+
+#include "model/core/VisibleModel.h"
+#include "model/core/ZylModelException.h"
+#include "model/organism/Draws.h"
+#include "model/organism/IndividualImp.h"
+#include "model/organism/SpeciesImp.h"
+#include "model/organism/TraitBase.h"
+#include "model/rule/BehaviorRule.h"
+#include "model/site/EnvironmentImp.h"
+#include "model/site/ModelSiteImp.h"
+#include "model/site/SimulationSiteImp.h"
+
+#include "jovTools/spatial/jovRect.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace behtest {
+
+using jovTools::jovPosition;
+using jovTools::jovString;
+using jovTools::jovXMLElement;
+
+// While alive, uniform draws come from the values in order; running out
+// throws (a draw nobody expected).
+class Draws
+{
+public:
+    explicit Draws(std::vector<float> values)
+    {
+        queue().assign(values.begin(), values.end());
+        ZylModel::Draws::setUniformSource(&next);
+    }
+    ~Draws() { ZylModel::Draws::setUniformSource(nullptr); }
+    static size_t left() { return queue().size(); }
+
+private:
+    static std::deque<float> &queue()
+    {
+        static std::deque<float> values;
+        return values;
+    }
+    static float next()
+    {
+        if (queue().empty())
+            throw std::runtime_error("unexpected draw");
+        const float value = queue().front();
+        queue().pop_front();
+        return value;
+    }
+};
+
+class World : public ZylModel::VisibleModel
+{
+public:
+    // Site "Meadow" from (0, 0) to (width, height), cells of 10.
+    explicit World(float width = 100.0f, float height = 50.0f, ZylModel::EdgeType edge = ZylModel::ReflectingEdge)
+        : vole("Vole"), mouse("Mouse"), terrain("Terrain", ZylModel::GridLayer, 10.0f)
+    {
+        ZylModel::registerBehaviorRules();
+        addQuantTrait(vole, "Age", 0.0f);
+        addQuantTrait(vole, "Energy", 5.0f);
+        addQuantTrait(vole, "Heading", 0.0f);
+        addQuantTrait(mouse, "Size", 0.0f);
+        addDiscreteTrait(mouse, "Browsed", {"No", "Yes"}, "No");
+        addQuantTrait(mouse, "Bites", 0.0f);
+        terrain.addState("Land");
+        terrain.addState("Water");
+        modelSite.reset(new ZylModel::ModelSiteImp("Meadow", true, jovTools::jovRect(0.0f, width, 0.0f, height), true,
+                                                   std::min(10.0f, std::min(width, height)), edge, jovTools::RungaKutta, 1.0f));
+        ZylModel::TraitCreationInfo deaths;
+        deaths.name = "Deaths";
+        deaths.traitType = ZylModel::QuantTraitType;
+        deaths.initType = ZylModel::DefaultValueInit;
+        deaths.defaultValue = 3.0f;
+        modelSite->addTrait(&deaths, -1);
+        ZylModel::TraitCreationInfo eaten = deaths;
+        eaten.name = "Eaten";
+        eaten.defaultValue = 0.0f;
+        modelSite->addTrait(&eaten, -1);
+        site.reset(modelSite->makeSimulationSite({&vole, &mouse}, {}, edge));
+    }
+    ~World() override
+    {
+        rules.clear();
+        modelSite->setSimulationSite(nullptr);
+    }
+
+    static ZylModel::Trait *addQuantTrait(ZylModel::SpeciesImp &species, const jovString &name, float value)
+    {
+        ZylModel::TraitCreationInfo info;
+        info.name = name;
+        info.traitType = ZylModel::QuantTraitType;
+        info.initType = ZylModel::DefaultValueInit;
+        info.defaultValue = value;
+        return species.addTrait(&info, -1);
+    }
+    static ZylModel::Trait *addDiscreteTrait(ZylModel::SpeciesImp &species, const jovString &name,
+                                             std::vector<jovString> states, const jovString &initial)
+    {
+        ZylModel::TraitCreationInfo info;
+        info.name = name;
+        info.traitType = ZylModel::DiscreteTraitType;
+        info.initType = ZylModel::DefaultValueInit;
+        info.states = std::move(states);
+        info.defaultState = initial;
+        return species.addTrait(&info, -1);
+    }
+
+    // A terrain grid of Land with the given cells turned to Water.
+    void addTerrain(const std::vector<jovPosition> &water)
+    {
+        const jovTools::jovRect bounds = site->getLandscapeBounds();
+        site->createGridEnvironmentLayer(&terrain, 10.0f, int(bounds.maxPoint.y / 10.0f), int(bounds.maxPoint.x / 10.0f));
+        site->populateEnvGrid(&terrain, terrain.getReverseState("Land"), true);
+        for (const jovPosition &p : water)
+            site->setEnvValueAtPoint(&terrain, p.x, p.y, terrain.getReverseState("Water"), false);
+    }
+
+    ZylModel::IndividualImp *add(ZylModel::SpeciesImp &species, float x, float y)
+    {
+        jovPosition p(x, y);
+        return dynamic_cast<ZylModel::IndividualImp *>(site->createIndividual(&species, p, false));
+    }
+
+    // The rule the text describes, its names resolved; owned by the world.
+    ZylModel::BehaviorRule *load(const std::string &text, ZylModel::SpeciesImp *species = nullptr)
+    {
+        std::unique_ptr<jovXMLElement> element(jovXMLElement::createFromString(text.c_str()));
+        if (!element)
+            return nullptr;
+        ZylModel::BehaviorRule *rule = ZylModel::BehaviorRule::loadBehaviorRule(
+            element.get(), {}, {}, this, species ? species : &vole, links, &errors);
+        if (!rule)
+            return nullptr;
+        rule->setPtrParameterValues(&errors);
+        rules.emplace_back(rule);
+        return rule;
+    }
+
+    // Runs the chain for the individual and resets its getters.
+    bool run(ZylModel::BehaviorRule *rule, ZylModel::IndividualImp *individual)
+    {
+        const bool result = rule->doRules(individual, site.get());
+        rule->resetGetters();
+        return result;
+    }
+
+    ZylModel::Species *getSpecies(const jovString &name) override
+    {
+        for (ZylModel::SpeciesImp *species : {&vole, &mouse})
+            if (species->getName() == name)
+                return species;
+        return nullptr;
+    }
+    ZylModel::Environment *getEnvironment(const jovString &name) override
+    {
+        return name == terrain.getName() ? &terrain : nullptr;
+    }
+    ZylModel::ModelSite *getModelSite(const jovString &name) override
+    {
+        return name == "Meadow" ? modelSite.get() : nullptr;
+    }
+    void registerParameterOwner(ZylModel::ParameterOwnerImp *) override {}
+    void removeParameterOwner(ZylModel::ParameterOwnerImp *) override {}
+
+    ZylModel::SpeciesImp vole;
+    ZylModel::SpeciesImp mouse;
+    ZylModel::DiscreteEnvironmentImp terrain;
+    std::unique_ptr<ZylModel::ModelSiteImp> modelSite;
+    std::unique_ptr<ZylModel::SimulationSiteImp> site;
+    std::vector<std::unique_ptr<ZylModel::BehaviorRule>> rules;
+    std::vector<ZylModel::TempLinkedParamValue> links;
+    std::vector<jovString> errors;
+};
+
+// "<Parameter>" elements.
+inline std::string param(const std::string &name, const std::string &value)
+{
+    return "<Parameter><ParameterName>" + name + "</ParameterName><ParameterValue>" + value +
+           "</ParameterValue></Parameter>";
+}
+
+inline std::string traitParam(const std::string &name, const std::string &species, const std::string &trait)
+{
+    return "<Parameter><ParameterName>" + name + "</ParameterName><SpeciesTraitParameterValue><SpeciesName>" + species +
+           "</SpeciesName><TraitName>" + trait + "</TraitName></SpeciesTraitParameterValue></Parameter>";
+}
+
+inline std::string rule(const std::string &name, const std::string &inside = std::string())
+{
+    return "<BehaviorRule><RuleName>" + name + "</RuleName>" + inside + "</BehaviorRule>";
+}
+
+inline std::string getter(const std::string &name, const std::string &id, const std::string &inside = std::string())
+{
+    return "<InfoGetter><InfoGetterName>" + name + "</InfoGetterName><InfoGetterID>" + id + "</InfoGetterID>" +
+           inside + "</InfoGetter>";
+}
+
+inline std::string use(const std::string &role, const std::string &id)
+{
+    return "<UseInfoGetter><UseName>" + role + "</UseName><InfoGetterID>" + id + "</InfoGetterID></UseInfoGetter>";
+}
+
+} // namespace behtest

@@ -1,0 +1,146 @@
+// Model files and run files: where relative paths lead, the named runs kept
+// in the model, the alerts of failed loads, and paths that a page may not
+// name.
+#include "ModelActionTestSupport.h"
+
+#include "model/core/Model.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace modelactiontest;
+
+namespace {
+
+class FileActions : public ModelActionFixture
+{
+protected:
+    void SetUp() override
+    {
+        ModelActionFixture::SetUp();
+        labs = folder->base() + "/labs";
+        lab = labs + "/mylab";
+        QDir().mkpath(lab + "/runs");
+        (*app)->setCurrentLabPath(jovString(lab));
+    }
+    QString labs;
+    QString lab;
+};
+
+TEST_F(FileActions, StoredRunsAreNamedOnceAndRestoredByName)
+{
+    EventRecorder events({"SimulationLoaded", "IndividualListChanged"});
+    EXPECT_EQ(perform("action=storesimdata*name=start"), 0);
+    EXPECT_EQ(perform("action=storesimdata*name=start"), 1);
+    EXPECT_EQ(perform("action=storesimdata*name=later*tomodel=no"), 0);
+    EXPECT_EQ(perform("action=storesimdata*name=later*tomodel=false"), 0);
+    EXPECT_EQ(model->stored.size(), 1u);
+    EXPECT_EQ(perform("action=storesimdata*name=later*tomodel=TRUE"), 0);
+    EXPECT_EQ(model->stored.size(), 2u);
+
+    EXPECT_EQ(perform("action=restoresimdata*name=start"), 0);
+    EXPECT_EQ(perform("action=restoresimdata*name=never"), 1);
+    EXPECT_EQ(perform("action=restoresimdata*name=never*tomodel=no"), 0);
+    EXPECT_EQ(events.entries, (std::vector<std::string>{"simulationloaded", "individuallistchanged",
+                                                        "simulationloaded", "individuallistchanged"}));
+    EXPECT_EQ(alerts(),
+              (std::vector<std::string>{"Error: Error(s) storing data:\nError: Data name already exists for start",
+                                        "Error: Error(s) loading data:\nError: No simulation data object found "
+                                        "found with name never"}));
+}
+
+TEST_F(FileActions, RunFilesLoadAndSaveBesideTheLab)
+{
+    EventRecorder events({"SimulationLoaded", "IndividualListChanged"});
+    const QString runFile = lab + "/runs/first";
+    apptest::writeFile(runFile, "run");
+    EXPECT_EQ(perform(("action=loadsimfile*simfile=" + runFile).toStdString()), 0);
+    EXPECT_EQ(str(model->runFile), runFile.toStdString());
+    EXPECT_EQ(perform("action=loadsimfile*simfile=/no/such/run"), 1);
+    EXPECT_EQ(events.entries.size(), 4u); // both announced, also for the failed load
+    EXPECT_EQ(alerts(), (std::vector<std::string>{"Error: Error(s) loading model:\nCould not open /no/such/run"}));
+
+    // a cancelled dialog: nothing to load or save
+    EXPECT_EQ(perform("action=loadsimfile"), 1);
+    EXPECT_EQ(perform("action=savesimfile"), 1);
+    EXPECT_EQ(views.asked.size(), 2u);
+
+    EXPECT_EQ(perform("action=savesimfile*savepath=/mylab/runs/second"), 0);
+    EXPECT_EQ(perform("action=savesimfile*savepath=first"), 0);
+    EXPECT_EQ(model->run.savedTo,
+              (std::vector<std::string>{(lab + "/runs/second").toStdString(), (labs + "first").toStdString()}));
+    model->run.canSave = false;
+    EXPECT_EQ(perform("action=savesimfile*savepath=/mylab/runs/third"), 1);
+}
+
+TEST_F(FileActions, PagesMayNameOnlyPathsInsideTheLabAndSaveFolders)
+{
+    const vornik::ActionOrigin page = vornik::ActionOrigin::Page;
+    EXPECT_EQ(perform("action=savesimfile*savepath=/mylab/runs/ok", page), 0);
+    EXPECT_EQ(perform("action=savesimfile*savepath=/mylab/../../outside", page), 1);
+    EXPECT_EQ(perform("action=savesimfile*savepath=first", page), 1);
+    EXPECT_EQ(perform("action=savemodelxml*path=/tmp/page-model.xml", page), 1);
+    EXPECT_EQ(perform("action=loadsimfile*simfile=/etc/hostname", page), 1);
+    EXPECT_EQ(model->run.savedTo.size(), 1u);
+    EXPECT_FALSE(QFile::exists("/tmp/page-model.xml"));
+    // the program itself keeps its freedom
+    EXPECT_EQ(perform("action=savesimfile*savepath=first"), 0);
+    EXPECT_EQ(model->run.savedTo.size(), 2u);
+}
+
+TEST_F(FileActions, ModelFilesLoadFromTheLabAndSaveWhereNamed)
+{
+    const QString saved = lab + "/saved.xml";
+    EXPECT_EQ(perform(("action=savemodelxml*path=" + saved).toStdString()), 0);
+    std::unique_ptr<jovTools::jovXMLElement> root(jovTools::jovXMLElement::createFromFile(jovString(saved)));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(str(root->getName()), "ZylTumbalModel");
+    EXPECT_EQ(str(root->getChildValue("ModelName")), "pond");
+
+    // a file the engine cannot read: one alert per message, the model stays
+    apptest::writeFile(lab + "/broken.xml", "<ZylTumbalModel></ZylTumbalModel>");
+    EXPECT_EQ(perform("action=loadmodelxml*path=broken.xml"), 0);
+    EXPECT_EQ((*app)->getModel("pond"), model);
+    EXPECT_EQ(alerts(), (std::vector<std::string>{"Error: No model name"}));
+
+    // read relative to the lab folder; the new model takes the old one's id
+    apptest::writeFile(lab + "/model2.xml", "<ZylTumbalModel><ModelName>Pond2</ModelName></ZylTumbalModel>");
+    (*app)->runSimulation(model);
+    EXPECT_EQ(perform("action=loadmodelxml*path=model2.xml"), 0);
+    ZylModel::VisibleModel *loaded = (*app)->getModel("pond");
+    ASSERT_NE(loaded, model);
+    EXPECT_NE(dynamic_cast<ZylModel::Model *>(loaded), nullptr);
+    EXPECT_EQ((*app)->getDefaultModel(), loaded);
+    EXPECT_EQ(str(loaded->getModelName()), "pond");
+    model = nullptr; // released by the registry
+    // a cancelled dialog does nothing
+    EXPECT_EQ(perform("action=loadmodelxml"), 0);
+    EXPECT_EQ(views.asked, (std::vector<std::string>{"|" + lab.toStdString() + "|*.xml|open"}));
+}
+
+} // namespace
+
+namespace {
+
+// The engine's own model behind the file commands: a model file read from the
+// lab, its run kept under names, written to a run file and read back.
+TEST_F(FileActions, EngineModelKeepsWritesAndReadsItsRuns)
+{
+    apptest::writeFile(lab + "/pond.xml", "<ZylTumbalModel><ModelName>Pond</ModelName></ZylTumbalModel>");
+    ASSERT_EQ(perform("action=loadmodelxml*path=pond.xml"), 0);
+    model = nullptr;
+    ASSERT_NE(dynamic_cast<ZylModel::Model *>((*app)->getModel("pond")), nullptr);
+
+    EXPECT_EQ(perform("action=storesimdata*name=start"), 0);
+    EXPECT_EQ(perform("action=storesimdata*name=start"), 1);
+    EXPECT_EQ(perform("action=restoresimdata*name=start"), 0);
+    EXPECT_EQ(perform("action=restoresimdata*name=never"), 1);
+    ASSERT_EQ(alerts().size(), 2u);
+
+    EXPECT_EQ(perform("action=savesimfile*savepath=/mylab/runs/saved"), 0);
+    EXPECT_TRUE(QFile::exists(lab + "/runs/saved"));
+    EXPECT_EQ(perform(("action=loadsimfile*simfile=" + lab + "/runs/saved").toStdString()), 0);
+    EXPECT_EQ(str((*app)->getModel("pond")->getCurrentSimulationDataFile()), (lab + "/runs/saved").toStdString());
+}
+
+} // namespace
