@@ -2,6 +2,7 @@
 
 #include "model/core/EngineAlert.h"
 #include "model/core/Environment.h"
+#include "model/core/Individual.h"
 #include "model/core/ZylModelException.h"
 #include "model/core/ZylModelGlobals.h"
 #include "model/organism/Draws.h"
