@@ -474,13 +474,6 @@ bool Model::setModelNeedsReset(bool needed)
     return true;
 }
 
-jovTools::jovXMLElement *Model::makeXMLRepresentation()
-{
-    auto *root = new jovTools::jovXMLElement("ZylTumbalModel");
-    root->addElement(new jovTools::jovXMLElement("ModelName", getModelName()));
-    return root;
-}
-
 void Model::setIsProcessingStep(bool processing)
 {
     if (processing)
@@ -721,40 +714,6 @@ Environment *Model::addEnvironment(const jovString &name, VariableType variableT
     for (ModelSiteImp *site : mSites)
         site->addEnvironment(environment, cellSize);
     return environment;
-}
-
-bool Model::loadModel(const jovString &path, std::vector<jovString> *errors)
-{
-    mLastXMLLoadOk = false;
-    std::unique_ptr<jovTools::jovXMLElement> root(jovTools::jovXMLElement::createFromFile(path, false, false));
-    if (!root) {
-        if (errors)
-            errors->push_back("Could not find or open model xml file");
-        return false;
-    }
-    jovTools::jovXMLElement *modelElement = root.get();
-    if (!(root->getName() == "ZylTumbalModel"))
-        modelElement = root->getFirstChild("ZylTumbalModel", "", "", false, false);
-    if (!modelElement) {
-        if (errors)
-            errors->push_back("Could not find or open model xml file");
-        return false;
-    }
-    const jovString name = modelElement->getChildValue("ModelName");
-    if (name.IsEmpty()) {
-        if (errors)
-            errors->push_back("No model name");
-        return false;
-    }
-    if (!setModelName(name)) {
-        if (errors)
-            errors->push_back("Could not set model name");
-        return false;
-    }
-    createSimulationData(true);
-    initialize();
-    mLastXMLLoadOk = true;
-    return true;
 }
 
 // ---- run data ----

@@ -143,7 +143,10 @@ public:
     bool setTransplantToEmptySitesOnly(bool emptyOnly) override;
     bool setModelNeedsReset(bool needed) override;
 
-    // The model file; not written yet in this form.
+    // The model file (ModelFileWriter.cpp): the settings, the linked
+    // parameter values, the model's traits, sites, selected site,
+    // succession, species and environments, each in the form the reader
+    // takes. Events, model rules and the run file are not written.
     jovTools::jovXMLElement *makeXMLRepresentation() override;
 
     // Makes a site (a cooler one, or one that simulates as the site
@@ -161,6 +164,107 @@ public:
     // another variable type.
     Environment *addEnvironment(const jovTools::jovString &name, VariableType variableType,
                                 EnvironmentLayerType layerType, float cellSize, int index);
+
+    // ---- the model file (ModelFileReader.cpp) ----
+    // Reads a model from a parsed root; true when the whole load succeeded.
+    // Every problem adds one message naming the element; a failed element
+    // never stops the others.
+    bool loadModel(jovTools::jovXMLElement *root, std::vector<jovTools::jovString> *errors);
+    bool loadLinkedParameterValues(const std::vector<jovTools::jovXMLElement *> &elements,
+                                   std::vector<jovTools::jovString> *errors);
+    bool loadSites(const std::vector<jovTools::jovXMLElement *> &elements, std::vector<jovTools::jovString> *errors);
+    bool loadSpecies(const std::vector<jovTools::jovXMLElement *> &elements, std::vector<jovTools::jovString> *errors);
+    bool loadEnvironments(const std::vector<jovTools::jovXMLElement *> &elements,
+                          std::vector<jovTools::jovString> *errors);
+    bool loadEventPopRules(const std::vector<jovTools::jovXMLElement *> &elements,
+                           std::vector<jovTools::jovString> *errors);
+    bool loadEventBehRules(const std::vector<jovTools::jovXMLElement *> &elements,
+                           std::vector<jovTools::jovString> *errors);
+    bool loadEventImmRules(const std::vector<jovTools::jovXMLElement *> &elements,
+                           std::vector<jovTools::jovString> *errors);
+    bool loadEventSiteRules(const std::vector<jovTools::jovXMLElement *> &elements,
+                            std::vector<jovTools::jovString> *errors);
+    bool loadEventEnvRules(const std::vector<jovTools::jovXMLElement *> &elements,
+                           std::vector<jovTools::jovString> *errors);
+    bool loadEventBehMFs(const std::vector<jovTools::jovXMLElement *> &elements,
+                         std::vector<jovTools::jovString> *errors);
+    bool loadEventEnvMFs(const std::vector<jovTools::jovXMLElement *> &elements,
+                         std::vector<jovTools::jovString> *errors);
+    bool loadModelRules(const std::vector<jovTools::jovXMLElement *> &elements,
+                        std::vector<jovTools::jovString> *errors);
+    bool loadInitModelRules(const std::vector<jovTools::jovXMLElement *> &elements,
+                            std::vector<jovTools::jovString> *errors);
+    bool loadSuccession(jovTools::jovXMLElement *element, std::vector<jovTools::jovString> *errors);
+    void setPtrParameterValues(std::vector<jovTools::jovString> *errors);
+    void linkParameters(std::vector<jovTools::jovString> *errors);
+    void addTempParameterLinks(std::vector<TempLinkedParamValue> &requests, std::vector<jovTools::jovString> *errors);
+    // The stored run a model file names, looked for in the experiment folder
+    // and then the lab folder. Empty for a name that is absolute, climbs with
+    // "..", or resolves outside both folders.
+    jovTools::jovString findSimulationDataFile(const jovTools::jovString &name) const;
+
+    // ---- registries and editing (ModelRegistries.cpp) ----
+    std::vector<ModelSite *> getAllModelSites() override;
+    ModelSite *getModelSite(const jovTools::jovString &name) override;
+    std::vector<ModelSite *> getMarkedModelSites(bool marked) override;
+    bool modelHasSite(ModelSite *site) override;
+    std::vector<Species *> getAllSpecies() override;
+    Species *getSpecies(const jovTools::jovString &name) override;
+    int getNumberOfSpecies() override { return int(mSpecies.size()); }
+    bool modelHasSpecies(Species *species) override;
+    bool modelHasSpecies(const jovTools::jovString &name) override;
+    std::vector<Environment *> getAllEnvironments() override { return mEnvironments; }
+    std::vector<Environment *> getEnvironments(EnvironmentLayerType layerType) override;
+    Environment *getEnvironment(const jovTools::jovString &name) override;
+    int getNumberOfEnvironments() override { return int(mEnvironments.size()); }
+    std::vector<ParameterOwnerImp *> getAllSimulationModelRules() override;
+    int getNumberOfSimModelRules() override { return int(mSimModelRules.size()); }
+    std::vector<ParameterOwnerImp *> getAllInitModelRules() override;
+    int getNumberOfInitModelRules() override { return int(mInitModelRules.size()); }
+    std::vector<ParameterOwnerImp *> getEventPopulationRules(Species *species) override;
+    std::vector<ParameterOwnerImp *> getEventImmigrationRules(Species *species) override;
+    std::vector<ParameterOwnerImp *> getEventBehaviorRules(Species *species) override;
+    std::vector<ParameterOwnerImp *> getEventSiteRules(ModelSite *site) override;
+    std::vector<ParameterOwnerImp *> getEventEnvironmentRules(Environment *environment) override;
+    std::vector<ParameterOwnerImp *> getEventModelRules() override { return {}; }
+    std::vector<SpeciesProb> getSuccessionProbabilityVector(Species *species) override;
+    bool setSuccessionProbabilityVector(Species *species, std::vector<SpeciesProb> &probabilities) override;
+    // Replaces the succession table; false for a density below 1, settlers
+    // below 0, or when no succession table can be made.
+    bool addSuccession(int maxGridSquareDensity, int maxSettlers,
+                       std::map<Species *, std::vector<SpeciesProb>> &table,
+                       std::vector<SpeciesProb> &settlement, std::vector<Species *> &densitySpecies);
+    Succession *getSuccession() const { return mSuccession; }
+
+    jovTools::jovString getUniqueSiteName() override;
+    jovTools::jovString getUniqueSpeciesName() override;
+    jovTools::jovString getUniqueEnvName() override;
+    ModelSite *addSite(int index) override;
+    ModelSite *addSite(const jovTools::jovString &name, jovTools::jovRect &bounds, bool cooler, int index) override;
+    bool changeSiteIndex(const jovTools::jovString &name, int to) override;
+    bool changeSiteIndex(int from, int to) override;
+    // Without a run only the model site is renamed.
+    bool changeSiteName(const jovTools::jovString &oldName, const jovTools::jovString &newName) override;
+    bool removeSite(const jovTools::jovString &name, bool evenWithIndividuals) override;
+    bool setSelectedSite(const jovTools::jovString &name) override;
+    bool setSiteCanSimulate(const jovTools::jovString &name, bool canSimulate) override;
+    Species *addSpecies(const jovTools::jovString &name, int index) override;
+    bool changeSpeciesIndex(const jovTools::jovString &name, int to) override;
+    bool changeSpeciesIndex(int from, int to) override;
+    bool changeSpeciesName(const jovTools::jovString &oldName, const jovTools::jovString &newName) override;
+    bool removeSpecies(const jovTools::jovString &name) override;
+    bool changeEnvironmentIndex(const jovTools::jovString &name, int to) override;
+    bool changeEnvironmentIndex(int from, int to) override;
+    bool changeEnvironmentName(const jovTools::jovString &oldName, const jovTools::jovString &newName) override;
+    // Environments cannot be removed: always false.
+    bool removeEnvironment(const jovTools::jovString &name) override;
+    ModelRule *addModelRule(const jovTools::jovString &kind, int index, const jovTools::jovString &name) override;
+    ModelRule *addInitModelRule(const jovTools::jovString &kind, int index, const jovTools::jovString &name);
+    bool changeModelRuleIndex(int from, int to) override;
+    void removeModelRule(const jovTools::jovString &ruleName) override;
+    void removeModelRule(int index) override;
+    void cleanUpAfterRemovingSpeciesTrait(Species *species, Trait *trait) override;
+    void cleanUpAfterRemovingSiteTrait(ModelSite *site, Trait *trait) override;
 
     // Discards the run data and makes a fresh one (with a running site per
     // site when withSites is set).

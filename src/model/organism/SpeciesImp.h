@@ -14,6 +14,7 @@
 
 #include "model/core/Species.h"
 #include "model/core/ZylModelGlobals.h"
+#include "model/organism/GeneticInterfaces.h"
 #include "model/organism/TraitOwnerImp.h"
 
 #include "jovTools/spatial/jovPosition.h"
@@ -25,6 +26,9 @@
 
 namespace ZylModel {
 
+class AlleleImp;
+class AlleleToDiscTraitMap;
+class AlleleToQuantTraitMap;
 class ChromosomeImp;
 class DiscreteEnvironment;
 class ImmigrationRule;
@@ -122,6 +126,70 @@ public:
     bool addLocus(LocusImp *locus);
     bool addChromosome(ChromosomeImp *chromosome);
     const std::vector<LocusImp *> &getUnlinkedLoci() const { return mUnlinkedLoci; }
+
+    // Checked forms (SpeciesFile.cpp): false, with nothing made, for a taken
+    // name, a single rate outside 0..1, an empty allele list, two alleles of
+    // one symbol, or a chromosome whose length, centromere, sex-chromosome
+    // or locus places do not fit. A sex chromosome of a diploid species adds
+    // the genetic "Sex" trait.
+    bool addSequence(const jovTools::jovString &name, int length, int mutationType, float rate,
+                     const std::vector<NucleotideFrequency> *frequencies, const std::vector<char> *initialSequence,
+                     bool rna);
+    bool addLocus(const jovTools::jovString &name, std::vector<AlleleImp *> &alleles, int mutationType, float rate,
+                  const std::vector<float> *matrix, bool onY);
+    bool addChromosome(const jovTools::jovString &name, VisibleModel *model, float length, float centromere,
+                       std::vector<LocusLocation> &locations, bool sexChromosome, float yLength);
+    bool addGeneticGenderTrait(VisibleModel *model, ChromosomeImp *chromosome);
+
+    // ---- the "Species" element (SpeciesFile.cpp) ----
+    // Reads everything of the element but its name, in the order genetics,
+    // traits, rules; true when the genetics, the traits and the behaviour
+    // rules all loaded. Problems go to errors, naming the species.
+    virtual bool loadSpecies(jovTools::jovXMLElement *element, VisibleModel *model,
+                             std::vector<TempLinkedParamValue> &pendingLinks, std::vector<jovTools::jovString> *errors);
+    // A new "Species" element in the form loadSpecies reads.
+    jovTools::jovXMLElement *makeXMLRepresentation() override;
+    bool loadSMP(jovTools::jovXMLElement *element, VisibleModel *model, std::vector<jovTools::jovString> *errors);
+    bool loadSequences(const std::vector<jovTools::jovXMLElement *> &elements,
+                       std::vector<jovTools::jovString> *errors);
+    bool loadAlleles(const std::vector<jovTools::jovXMLElement *> &elements, std::vector<jovTools::jovString> *errors);
+    LocusImp *loadAllele(jovTools::jovXMLElement *element, std::vector<jovTools::jovString> *errors);
+    bool loadChromosomes(const std::vector<jovTools::jovXMLElement *> &elements, VisibleModel *model,
+                         std::vector<jovTools::jovString> *errors);
+    // The declared traits, then the built-in ones the element asks for
+    // ("Tag" always); false when the declared traits fail or a non-genetic
+    // "Sex" is refused.
+    bool loadTraits(VisibleModel *model, const std::vector<jovTools::jovXMLElement *> &traitElements,
+                    jovTools::jovXMLElement *ownerElement, std::vector<TempLinkedParamValue> &pendingLinks,
+                    std::vector<jovTools::jovString> *errors) override;
+    bool loadInitRules(const std::vector<jovTools::jovXMLElement *> &elements, VisibleModel *model,
+                       std::vector<TempLinkedParamValue> &pendingLinks, std::vector<jovTools::jovString> *errors);
+    bool loadImmigrationRules(const std::vector<jovTools::jovXMLElement *> &elements, VisibleModel *model,
+                              std::vector<TempLinkedParamValue> &pendingLinks,
+                              std::vector<jovTools::jovString> *errors);
+    bool loadBehaviorRules(jovTools::jovXMLElement *speciesElement, VisibleModel *model,
+                           std::vector<TempLinkedParamValue> &pendingLinks, std::vector<jovTools::jovString> *errors);
+    bool loadPopulationRules(const std::vector<jovTools::jovXMLElement *> &elements, VisibleModel *model,
+                             std::vector<TempLinkedParamValue> &pendingLinks,
+                             std::vector<jovTools::jovString> *errors);
+    bool loadAlleleToDiscTraitMap(jovTools::jovXMLElement *element, AlleleToDiscTraitMap *&map,
+                                  std::vector<jovTools::jovString> *errors) override;
+    bool loadAlleleToQuantTraitMap(jovTools::jovXMLElement *element, AlleleToQuantTraitMap *&map,
+                                   std::vector<jovTools::jovString> *errors) override;
+
+    // Built-in traits, appended to the trait list; false when it refuses.
+    bool addAgeTrait(VisibleModel *model);
+    bool addNonGeneticGenderTrait(VisibleModel *model, float maleToFemaleRatio);
+    bool addEnergyTrait(VisibleModel *model, float initial);
+    bool addVariantTrait(VisibleModel *model, int variantCount, bool randomise);
+    bool addTagTrait(VisibleModel *model);
+    bool addMassTrait(VisibleModel *model, float initial);
+    bool addRadiusTrait(VisibleModel *model, float initial);
+    bool addLengthTrait(VisibleModel *model, float initial);
+    bool addTorqueTrait(VisibleModel *model, float initial);
+    bool addOrientationTrait(VisibleModel *model, float initial);
+    bool addVelocityTrait(VisibleModel *model);
+    bool addForceTrait(VisibleModel *model);
 
     // ---- behaviour rules ----
     BehaviorRule *getInitBehaviorRule() override { return mInitBehaviorRule; }
@@ -255,6 +323,11 @@ protected:
                                        std::vector<jovTools::jovString> *errors) override;
 
 private:
+    bool addQuantBuiltIn(VisibleModel *model, const char *name, float initial, Trait *&role);
+    bool addPositionBuiltIn(VisibleModel *model, const char *name, Trait *&role);
+    jovTools::jovXMLElement *ruleElementWithSites(ParameterOwnerImp *rule, const char *elementName,
+                                                  const std::vector<ModelSite *> &sites);
+
     template <class Rule>
     using SiteRules = std::map<ModelSite *, std::vector<Rule *>>;
 

@@ -47,6 +47,19 @@ jovXMLElement *traitElement(const jovString &name, bool copyParentValue)
     return element;
 }
 
+// The trait's initialising rule inside its kind element, in the form the
+// trait reader takes it back.
+void writeInitializingRule(jovXMLElement *kind, BehaviorRule *rule)
+{
+    if (!rule)
+        return;
+    jovXMLElement *element = rule->makeXMLRepresentation();
+    if (!element)
+        return;
+    element->setName("InitializingBehaviorRule");
+    kind->addElement(element);
+}
+
 bool registerInitializer(ParameterOwnerImp *initializer, VisibleModel *model,
                          const std::vector<jovXMLElement *> &parameters,
                          std::vector<TempLinkedParamValue> &pendingLinks, std::vector<jovString> *errors)
@@ -155,6 +168,7 @@ jovXMLElement *DiscreteTraitImp::makeXMLRepresentation()
     for (const jovString &state : mStates)
         kind->addElement(new jovXMLElement("TraitState", state));
     kind->addElement(mInitializer->makeXMLRepresentation());
+    writeInitializingRule(kind, mInitializingRule.get());
     element->addElement(kind);
     return element;
 }
@@ -287,6 +301,7 @@ jovXMLElement *QuantTraitImp::makeXMLRepresentation()
         kind->addElement(new jovXMLElement("OtherGenderValue", jovString::stringFromFloat(mOtherGenderValue)));
     }
     kind->addElement(mInitializer->makeXMLRepresentation());
+    writeInitializingRule(kind, mInitializingRule.get());
     element->addElement(kind);
     return element;
 }
@@ -317,7 +332,13 @@ std::list<Individual *> IndividualTraitImp::getInitialTraitValue(Individual *ind
 
 jovXMLElement *IndividualTraitImp::makeXMLRepresentation()
 {
-    return traitElement(mName, false);
+    jovXMLElement *element = traitElement(mName, mCopyParentValue);
+    auto *kind = new jovXMLElement("IndividualTrait");
+    if (!mDescription.IsEmpty())
+        kind->addElement(new jovXMLElement("Description", mDescription));
+    writeInitializingRule(kind, mInitializingRule.get());
+    element->addElement(kind);
+    return element;
 }
 
 // ---- PositionTraitImp ----
@@ -364,7 +385,23 @@ jovPosition PositionTraitImp::getInitialTraitValue(Individual *individual, Simul
 
 jovXMLElement *PositionTraitImp::makeXMLRepresentation()
 {
-    return traitElement(mName, false);
+    jovXMLElement *element = traitElement(mName, mCopyParentValue);
+    auto *kind = new jovXMLElement("PositionTrait");
+    if (mBounded) {
+        kind->addElement(new jovXMLElement("TraitIsBounded", "true"));
+        kind->addElement(new jovXMLElement("TraitMinXValue", jovString::stringFromFloat(mRange.minPoint.x)));
+        kind->addElement(new jovXMLElement("TraitMaxXValue", jovString::stringFromFloat(mRange.maxPoint.x)));
+        kind->addElement(new jovXMLElement("TraitMinYValue", jovString::stringFromFloat(mRange.minPoint.y)));
+        kind->addElement(new jovXMLElement("TraitMaxYValue", jovString::stringFromFloat(mRange.maxPoint.y)));
+    }
+    const jovPosition initial = mInitializer->getInitialTraitValue(nullptr, nullptr);
+    auto *defaultValue = new jovXMLElement("DefaultValue");
+    defaultValue->addElement(new jovXMLElement("X", jovString::stringFromFloat(initial.x)));
+    defaultValue->addElement(new jovXMLElement("Y", jovString::stringFromFloat(initial.y)));
+    kind->addElement(defaultValue);
+    writeInitializingRule(kind, mInitializingRule.get());
+    element->addElement(kind);
+    return element;
 }
 
 // ---- QuantListTraitImp ----
@@ -378,7 +415,13 @@ QuantListTraitImp::~QuantListTraitImp() = default;
 
 jovXMLElement *QuantListTraitImp::makeXMLRepresentation()
 {
-    return traitElement(mName, false);
+    jovXMLElement *element = traitElement(mName, mCopyParentValue);
+    auto *kind = new jovXMLElement("QuantitativeListTrait");
+    if (mListSize > 0)
+        kind->addElement(new jovXMLElement("ListSize", jovString::stringFromInt(mListSize)));
+    writeInitializingRule(kind, mInitializingRule.get());
+    element->addElement(kind);
+    return element;
 }
 
 // ---- by kind ----
