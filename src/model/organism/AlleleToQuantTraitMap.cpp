@@ -33,7 +33,7 @@ QuantMapFactory &quantMaps()
     throw ZylModelException("Illegal call of base class method");
 }
 
-float childFloat(jovXMLElement *element, const char *name, float fallback)
+float childFloatOr(jovXMLElement *element, const char *name, float fallback)
 {
     jovXMLElement *child = element->getFirstChild(name);
     return child ? float(child->getFloatValue(false)) : fallback;
@@ -155,9 +155,9 @@ void AlleleToQuantTraitMap::loadFromXMLElements(jovXMLElement *element, Species 
 
 void AlleleToQuantTraitMap::loadSharedPart(jovXMLElement *element)
 {
-    mBaseline = childFloat(element, "BaselineValue", 0.0f);
-    mGeneticMultiplier = childFloat(element, "GeneticMultiplier", 1.0f);
-    mRandomEffectMultiplier = childFloat(element, "RandomEffectMultiplier", 1.0f);
+    mBaseline = childFloatOr(element, "BaselineValue", 0.0f);
+    mGeneticMultiplier = childFloatOr(element, "GeneticMultiplier", 1.0f);
+    mRandomEffectMultiplier = childFloatOr(element, "RandomEffectMultiplier", 1.0f);
     jovXMLElement *effect = element->getFirstChild("RandomEffect");
     jovXMLElement *distribution = effect ? effect->getFirstChild("ContinuousDistribution") : nullptr;
     const jovString type = childText(distribution, "DistributionType");
@@ -281,8 +281,8 @@ void SimplePolygenicMap::loadFromXMLElements(jovXMLElement *element, Species *sp
         readLetters(child, entry.locus, entry.negativeAllele, entry.positiveAllele);
         mLoci.push_back(entry);
     }
-    mAdditiveEffect = childFloat(element, "AdditiveEffect", 0.0f);
-    mMeanLocusValue = childFloat(element, "MeanLocusValue", 0.0f);
+    mAdditiveEffect = childFloatOr(element, "AdditiveEffect", 0.0f);
+    mMeanLocusValue = childFloatOr(element, "MeanLocusValue", 0.0f);
     loadSharedPart(element);
 }
 
@@ -376,9 +376,9 @@ void GeneralPolygenicMap::loadFromXMLElements(jovXMLElement *element, Species *s
         MapAllele entry;
         entry.locus = findLocus(child, species);
         readLetters(child, entry.locus, entry.negativeAllele, entry.positiveAllele);
-        entry.additiveEffect = childFloat(child, "AdditiveEffect", 1.0f);
-        entry.meanLocusValue = childFloat(child, "MeanLocusValue", 1.0f);
-        entry.dominanceEffect = childFloat(child, "DominanceEffect", 0.0f);
+        entry.additiveEffect = childFloatOr(child, "AdditiveEffect", 1.0f);
+        entry.meanLocusValue = childFloatOr(child, "MeanLocusValue", 1.0f);
+        entry.dominanceEffect = childFloatOr(child, "DominanceEffect", 0.0f);
         mLoci.push_back(entry);
     }
     loadSharedPart(element);
