@@ -4,6 +4,7 @@
 #include "model/core/StepContext.h"
 #include "model/core/ZylModelException.h"
 #include "model/immigration/ImmRuleParts.h"
+#include "model/population/ReproductionRules.h"
 #include "model/organism/AlleleToDiscTraitMap.h"
 #include "model/param/ParameterKinds.h"
 #include "model/rule/BehaviorRule.h"
@@ -46,6 +47,7 @@ void registerEngine()
     registerModelTimers();
     registerBehaviorRules();
     registerImmigrationRules();
+    registerReproductionRules();
 }
 
 bool engineRegistered()

@@ -21,14 +21,14 @@ using jovTools::jovString;
 namespace {
 
 // Draws inside a circle's bounding rectangle stop after this many misses.
-const int kMaxCircleDraws = 10000;
+const int kPlacerMaxCircleDraws = 10000;
 
-bool inRect(const jovTools::jovRect &rect, const jovPosition &p)
+bool objectPlacerInRect(const jovTools::jovRect &rect, const jovPosition &p)
 {
     return rect.minPoint.x <= p.x && p.x <= rect.maxPoint.x && rect.minPoint.y <= p.y && p.y <= rect.maxPoint.y;
 }
 
-bool inCircle(const jovPosition &center, float radius, const jovPosition &p)
+bool objectPlacerInCircle(const jovPosition &center, float radius, const jovPosition &p)
 {
     const float dx = p.x - center.x;
     const float dy = p.y - center.y;
@@ -36,7 +36,7 @@ bool inCircle(const jovPosition &center, float radius, const jovPosition &p)
 }
 
 // The object layer of the placer's environment on the site, or null.
-ObjectEnvLayer *objectLayer(EnvironmentParameter *parameter, SimulationSiteImp *site)
+ObjectEnvLayer *placerObjectLayer(EnvironmentParameter *parameter, SimulationSiteImp *site)
 {
     Environment *environment = parameter->getObject();
     if (!environment || environment->getLayerType() != ObjectLayer)
@@ -57,7 +57,7 @@ public:
     ~RandomInObjectPlacer() override { delete mEnvironment; }
     bool getValidPosition(jovPosition &position, SimulationSiteImp *site) override
     {
-        ObjectEnvLayer *layer = objectLayer(mEnvironment, site);
+        ObjectEnvLayer *layer = placerObjectLayer(mEnvironment, site);
         if (!layer)
             return false;
         site->getRandomPosition(position);
@@ -66,11 +66,11 @@ public:
             if (!shape)
                 continue;
             if (shape->getObjectType() == jovTools::jovProjectile::MOVING_RECT) {
-                if (inRect(*static_cast<jovTools::jovMovingRect *>(shape), position))
+                if (objectPlacerInRect(*static_cast<jovTools::jovMovingRect *>(shape), position))
                     return true;
             } else if (shape->getObjectType() == jovTools::jovProjectile::MOVING_CIRCLE) {
                 auto *circle = static_cast<jovTools::jovMovingCircle *>(shape);
-                if (inCircle(circle->center, circle->radius, position))
+                if (objectPlacerInCircle(circle->center, circle->radius, position))
                     return true;
             }
         }
@@ -97,7 +97,7 @@ public:
     }
     bool getValidPosition(jovPosition &position, SimulationSiteImp *site) override
     {
-        ObjectEnvLayer *layer = objectLayer(mEnvironment, site);
+        ObjectEnvLayer *layer = placerObjectLayer(mEnvironment, site);
         if (!layer)
             return false;
         const std::vector<SpatialObject *> objects = layer->getSpatialObjects();
@@ -110,10 +110,10 @@ public:
             const jovTools::jovRect box = circle->getBoundRect();
             // A placement circle the box barely meets (or misses) would keep
             // the draws going for ever: after enough misses the answer is no.
-            for (int draw = 0; draw < kMaxCircleDraws; ++draw) {
+            for (int draw = 0; draw < kPlacerMaxCircleDraws; ++draw) {
                 position.x = RuleSupport::randomFloat(box.minPoint.x, box.maxPoint.x);
                 position.y = RuleSupport::randomFloat(box.minPoint.y, box.maxPoint.y);
-                if (inCircle(circle->center, radius, position))
+                if (objectPlacerInCircle(circle->center, radius, position))
                     return true;
             }
             return false;

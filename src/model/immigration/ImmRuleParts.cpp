@@ -9,6 +9,7 @@
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
+#include "model/population/GetterQueries.h"
 #include "model/population/RuleSupport.h"
 #include "model/rule/InfoGetter.h"
 #include "model/site/SimulationSiteImp.h"
@@ -17,7 +18,6 @@
 #include "jovTools/spatial/jovRect.h"
 #include "jovTools/xml/jovXMLElement.h"
 
-#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -29,14 +29,12 @@ using jovTools::jovXMLElement;
 
 namespace {
 
-const float kNoLimit = 1e37f;
+const float kPartNoLimit = 1e37f;
 // At most this many immigrants are tried in one run of a rule, whatever a
 // number part asks for: a model file cannot make one step run for ever.
 const int kMaxImmigrantsPerRun = 1000000;
 
-std::atomic<ImmRulePlacer::NeighborSearch> sNeighborSearch{nullptr};
-
-int truncated(float x)
+int partTruncated(float x)
 {
     return RuleSupport::clampToInt(double(x));
 }
@@ -113,18 +111,10 @@ ImmRulePlacer *ImmRulePlacer::createPlacer(const jovString &name, const jovStrin
     return nullptr;
 }
 
-void ImmRulePlacer::setNeighborSearch(NeighborSearch search)
-{
-    sNeighborSearch.store(search);
-}
-
 void ImmRulePlacer::findNeighbors(InfoGetter *getter, const jovPosition &position, SimulationSiteImp *site,
                                   std::vector<Individual *> &found)
 {
-    found.clear();
-    NeighborSearch search = sNeighborSearch.load();
-    if (getter && search)
-        search(getter, position, site, found);
+    GetterQueries::allIndividuals(getter, site, position, nullptr, found);
 }
 
 // ---- numbers ----------------------------------------------------------------------
@@ -135,7 +125,7 @@ public:
     FixedNumber(const jovString &name, const jovString &nickname, VisibleModel *model)
         : ImmRuleNumber(name, nickname, model)
     {
-        mNumber = addFloatParameter("Number of immigrants", true, 0.0f, kNoLimit, 0.0f);
+        mNumber = addFloatParameter("Number of immigrants", true, 0.0f, kPartNoLimit, 0.0f);
     }
     ~FixedNumber() override { delete mNumber; }
     int getNumImmigrants(unsigned int, SimulationSiteImp *, Species *) override
@@ -182,7 +172,7 @@ public:
         : ImmRuleNumber(name, nickname, model)
     {
         mMean = addFloatParameter("Mean number of immigrants", true, 0.0f, 30000.0f, 0.0f);
-        mSpread = addFloatParameter("Variance", true, 0.0f, kNoLimit, 0.0f);
+        mSpread = addFloatParameter("Variance", true, 0.0f, kPartNoLimit, 0.0f);
     }
     ~RandomNormalNumber() override
     {
@@ -192,7 +182,7 @@ public:
     int getNumImmigrants(unsigned int, SimulationSiteImp *, Species *) override
     {
         // "Variance" is used as the standard deviation, as model files expect.
-        const int n = truncated(jovRandom::randomNormal(mMean->getFloat(), mSpread->getFloat()));
+        const int n = partTruncated(jovRandom::randomNormal(mMean->getFloat(), mSpread->getFloat()));
         return n < 0 ? 0 : n;
     }
 
@@ -207,8 +197,8 @@ public:
     DensityDependentNumber(const jovString &name, const jovString &nickname, VisibleModel *model)
         : ImmRuleNumber(name, nickname, model)
     {
-        mMax = addFloatParameter("Maximum number of immigrants", true, 0.0f, kNoLimit, 0.0f);
-        mThreshold = addFloatParameter("Density threshold", false, -kNoLimit, kNoLimit, 0.0f);
+        mMax = addFloatParameter("Maximum number of immigrants", true, 0.0f, kPartNoLimit, 0.0f);
+        mThreshold = addFloatParameter("Density threshold", false, -kPartNoLimit, kPartNoLimit, 0.0f);
         mOthers = addSpeciesVectorParameter("Other species for density calculation");
     }
     ~DensityDependentNumber() override
@@ -230,8 +220,8 @@ public:
         if (density >= threshold)
             return 0;
         const float max = mMax->getFloat();
-        const int t = truncated(density * (-max / threshold));
-        return truncated(float(t) + max);
+        const int t = partTruncated(density * (-max / threshold));
+        return partTruncated(float(t) + max);
     }
 
 private:
@@ -246,14 +236,14 @@ public:
     ConstantDensityNumber(const jovString &name, const jovString &nickname, VisibleModel *model)
         : ImmRuleNumber(name, nickname, model)
     {
-        mDensity = addFloatParameter("Density", true, 0.0f, kNoLimit, 1.0f);
+        mDensity = addFloatParameter("Density", true, 0.0f, kPartNoLimit, 1.0f);
     }
     ~ConstantDensityNumber() override { delete mDensity; }
     int getNumImmigrants(unsigned int, SimulationSiteImp *site, Species *species) override
     {
         if (!site)
             return 0;
-        const int n = truncated(site->getLanscapeArea() * mDensity->getFloat() - float(site->getPopSize(species)));
+        const int n = partTruncated(site->getLanscapeArea() * mDensity->getFloat() - float(site->getPopSize(species)));
         return n < 0 ? 0 : n;
     }
 
@@ -267,8 +257,8 @@ public:
     LogisticNumber(const jovString &name, const jovString &nickname, VisibleModel *model)
         : ImmRuleNumber(name, nickname, model)
     {
-        mRate = addFloatParameter("Growth rate", true, 0.0f, kNoLimit, 0.0f);
-        mThreshold = addFloatParameter("Density threshold", false, -kNoLimit, kNoLimit, 0.0f);
+        mRate = addFloatParameter("Growth rate", true, 0.0f, kPartNoLimit, 0.0f);
+        mThreshold = addFloatParameter("Density threshold", false, -kPartNoLimit, kPartNoLimit, 0.0f);
     }
     ~LogisticNumber() override
     {
@@ -301,7 +291,7 @@ public:
     EnvironmentDensityNumber(const jovString &name, const jovString &nickname, VisibleModel *model)
         : ImmRuleNumber(name, nickname, model)
     {
-        mDensity = addFloatParameter("Density", true, 0.0f, kNoLimit, 1.0f);
+        mDensity = addFloatParameter("Density", true, 0.0f, kPartNoLimit, 1.0f);
         mEnvironment = addEnvironmentParameter("Environment");
         mStates = addStringVectorParameter("Environment states");
     }
@@ -337,7 +327,7 @@ public:
     ThresholdPopulationNumber(const jovString &name, const jovString &nickname, VisibleModel *model)
         : ImmRuleNumber(name, nickname, model)
     {
-        mThreshold = addFloatParameter("Threshold population size", true, 0.0f, kNoLimit, 0.0f);
+        mThreshold = addFloatParameter("Threshold population size", true, 0.0f, kPartNoLimit, 0.0f);
     }
     ~ThresholdPopulationNumber() override { delete mThreshold; }
     int getNumImmigrants(unsigned int, SimulationSiteImp *site, Species *species) override
@@ -346,7 +336,7 @@ public:
             return 0;
         const float n = float(site->getPopSize(species));
         const float threshold = mThreshold->getFloat();
-        return n >= threshold ? 0 : truncated(threshold - n);
+        return n >= threshold ? 0 : partTruncated(threshold - n);
     }
 
 private:
@@ -360,8 +350,8 @@ public:
         : ImmRuleNumber(name, nickname, model)
     {
         mOther = addSpeciesParameter("Other species");
-        mSlope = addFloatParameter("Slope", false, -kNoLimit, kNoLimit, 0.0f);
-        mIntercept = addFloatParameter("Intercept", false, -kNoLimit, kNoLimit, 0.0f);
+        mSlope = addFloatParameter("Slope", false, -kPartNoLimit, kPartNoLimit, 0.0f);
+        mIntercept = addFloatParameter("Intercept", false, -kPartNoLimit, kPartNoLimit, 0.0f);
     }
     ~LinearOtherSpeciesNumber() override
     {
@@ -384,17 +374,15 @@ private:
 
 // ---- placers ----------------------------------------------------------------------
 
-namespace {
-
 // "Min X" .. "Max Y", declared in that order.
-struct RectParameters
+struct PlacerRectParameters
 {
     void declare(ParameterOwnerImp &owner)
     {
-        minX = owner.addFloatParameter("Min X", false, -kNoLimit, kNoLimit, 0.0f);
-        maxX = owner.addFloatParameter("Max X", false, -kNoLimit, kNoLimit, 0.0f);
-        minY = owner.addFloatParameter("Min Y", false, -kNoLimit, kNoLimit, 0.0f);
-        maxY = owner.addFloatParameter("Max Y", false, -kNoLimit, kNoLimit, 0.0f);
+        minX = owner.addFloatParameter("Min X", false, -kPartNoLimit, kPartNoLimit, 0.0f);
+        maxX = owner.addFloatParameter("Max X", false, -kPartNoLimit, kPartNoLimit, 0.0f);
+        minY = owner.addFloatParameter("Min Y", false, -kPartNoLimit, kPartNoLimit, 0.0f);
+        maxY = owner.addFloatParameter("Max Y", false, -kPartNoLimit, kPartNoLimit, 0.0f);
     }
     void release()
     {
@@ -418,7 +406,9 @@ struct RectParameters
     FloatParameter *maxY = nullptr;
 };
 
-float clampInto(float value, float low, float high)
+namespace {
+
+float placerClampInto(float value, float low, float high)
 {
     if (value < low)
         return low;
@@ -427,7 +417,7 @@ float clampInto(float value, float low, float high)
     return value;
 }
 
-bool stateListed(const std::vector<jovString> &states, const jovString &state)
+bool placerStateListed(const std::vector<jovString> &states, const jovString &state)
 {
     for (const jovString &one : states)
         if (one == state)
@@ -506,17 +496,17 @@ public:
     bool getValidPosition(jovPosition &position, SimulationSiteImp *site) override
     {
         const jovTools::jovRect bounds = site->getLandscapeBounds();
-        const float minX = clampInto(mRect.minX->getFloat(), bounds.minPoint.x, bounds.maxPoint.x);
-        const float maxX = clampInto(mRect.maxX->getFloat(), bounds.minPoint.x, bounds.maxPoint.x);
-        const float minY = clampInto(mRect.minY->getFloat(), bounds.minPoint.y, bounds.maxPoint.y);
-        const float maxY = clampInto(mRect.maxY->getFloat(), bounds.minPoint.y, bounds.maxPoint.y);
+        const float minX = placerClampInto(mRect.minX->getFloat(), bounds.minPoint.x, bounds.maxPoint.x);
+        const float maxX = placerClampInto(mRect.maxX->getFloat(), bounds.minPoint.x, bounds.maxPoint.x);
+        const float minY = placerClampInto(mRect.minY->getFloat(), bounds.minPoint.y, bounds.maxPoint.y);
+        const float maxY = placerClampInto(mRect.maxY->getFloat(), bounds.minPoint.y, bounds.maxPoint.y);
         position.x = RuleSupport::randomFloat(minX, maxX);
         position.y = RuleSupport::randomFloat(minY, maxY);
         return true;
     }
 
 private:
-    RectParameters mRect;
+    PlacerRectParameters mRect;
 };
 
 class RandomNotNearPlacer : public NeighborPlacer
@@ -537,7 +527,7 @@ public:
     }
 
 private:
-    RectParameters mRect;
+    PlacerRectParameters mRect;
 };
 
 class RandomNotNearMultiSpeciesPlacer : public NeighborPlacer
@@ -575,7 +565,7 @@ public:
     }
 
 private:
-    RectParameters mRect;
+    PlacerRectParameters mRect;
 };
 
 class RandomInDiscreteEnvPlacer : public NeighborPlacer
@@ -612,7 +602,7 @@ public:
         const jovString state = site->getDiscreteEnvironmentValueAtPoint(discrete, position.x, position.y);
         if (mAsksGetter && (!single() || !nobodyNear(single(), position, site)))
             return false;
-        return stateListed(mStates->getStrings(), state);
+        return placerStateListed(mStates->getStrings(), state);
     }
 
 private:
@@ -627,8 +617,8 @@ public:
     FixedPositionPlacer(const jovString &name, const jovString &nickname, VisibleModel *model)
         : ImmRulePlacer(name, nickname, model)
     {
-        mX = addFloatParameter("X Position", true, 0.0f, kNoLimit, 0.0f);
-        mY = addFloatParameter("Y Position", true, 0.0f, kNoLimit, 0.0f);
+        mX = addFloatParameter("X Position", true, 0.0f, kPartNoLimit, 0.0f);
+        mY = addFloatParameter("Y Position", true, 0.0f, kPartNoLimit, 0.0f);
     }
     ~FixedPositionPlacer() override
     {
@@ -690,7 +680,7 @@ public:
 
 private:
     BoolParameter *mRestrict;
-    RectParameters mRect;
+    PlacerRectParameters mRect;
     SpeciesNumberMapParameter *mProbabilities;
 };
 
@@ -726,7 +716,7 @@ public:
     RandomPerimeterPlacer(const jovString &name, const jovString &nickname, VisibleModel *model)
         : ImmRulePlacer(name, nickname, model)
     {
-        mBuffer = addFloatParameter("Buffer", true, 0.0f, kNoLimit, 0.0f);
+        mBuffer = addFloatParameter("Buffer", true, 0.0f, kPartNoLimit, 0.0f);
     }
     ~RandomPerimeterPlacer() override { delete mBuffer; }
     bool getValidPosition(jovPosition &position, SimulationSiteImp *site) override
@@ -764,8 +754,8 @@ public:
     ClumpedPlacer(const jovString &name, const jovString &nickname, VisibleModel *model)
         : NeighborPlacer(name, nickname, model, false)
     {
-        mMin = addFloatParameter("Minimum distance between individuals", true, 0.0f, kNoLimit, 0.0f);
-        mMax = addFloatParameter("Maximum distance between individuals", true, 0.0f, kNoLimit, 1.0f);
+        mMin = addFloatParameter("Minimum distance between individuals", true, 0.0f, kPartNoLimit, 0.0f);
+        mMax = addFloatParameter("Maximum distance between individuals", true, 0.0f, kPartNoLimit, 1.0f);
     }
     ~ClumpedPlacer() override
     {
@@ -799,16 +789,16 @@ private:
 
 namespace {
 
-jovString ruleNameOf(jovXMLElement *element)
+jovString mixMatchRuleName(jovXMLElement *element)
 {
     return RuleSupport::childValue(element, "RuleName");
 }
 
-jovString nicknameOf(jovXMLElement *element)
+jovString mixMatchNickname(jovXMLElement *element)
 {
     bool nicknamed = false;
     const jovString nickname = RuleSupport::childValue(element, "Nickname", &nicknamed);
-    return nicknamed ? nickname : ruleNameOf(element);
+    return nicknamed ? nickname : mixMatchRuleName(element);
 }
 
 } // namespace
@@ -816,7 +806,7 @@ jovString nicknameOf(jovXMLElement *element)
 MixMatchImmigrationRule::MixMatchImmigrationRule(jovXMLElement *element, SpeciesImp *species, VisibleModel *model,
                                                  std::vector<TempLinkedParamValue> &pendingLinks,
                                                  std::vector<jovString> *errors)
-    : ImmigrationRule(ruleNameOf(element), nicknameOf(element), model, species)
+    : ImmigrationRule(mixMatchRuleName(element), mixMatchNickname(element), model, species)
 {
     if (!element)
         return;
@@ -924,7 +914,7 @@ jovXMLElement *MixMatchImmigrationRule::makeXMLRepresentation()
 namespace {
 
 template <class Part, class Base>
-void addPart(typename Base::KindTable &table, const char *name)
+void addImmigrationPart(typename Base::KindTable &table, const char *name)
 {
     table.add(name, [](const jovString &kind, const jovString &nickname, VisibleModel *model) -> Base * {
         return new Part(kind, nickname, model);
@@ -936,33 +926,33 @@ void addPart(typename Base::KindTable &table, const char *name)
 void registerImmigrationRules()
 {
     ImmRuleNumber::KindTable &numbers = ImmRuleNumber::kinds();
-    addPart<FixedNumber, ImmRuleNumber>(numbers, "Fixed Number");
-    addPart<RandomUniformNumber, ImmRuleNumber>(numbers, "Random Number (Uniform)");
-    addPart<RandomNormalNumber, ImmRuleNumber>(numbers, "Random Number (Normal)");
-    addPart<DensityDependentNumber, ImmRuleNumber>(numbers, "Density Dependent Number");
-    addPart<ConstantDensityNumber, ImmRuleNumber>(numbers, "Constant Density Number");
-    addPart<LogisticNumber, ImmRuleNumber>(numbers, "Logistic Number");
-    addPart<EnvironmentDensityNumber, ImmRuleNumber>(numbers, "Environment Density Number");
-    addPart<ThresholdPopulationNumber, ImmRuleNumber>(numbers, "Threshold Population Number");
-    addPart<LinearOtherSpeciesNumber, ImmRuleNumber>(numbers, "Linear Function of Other Species Number");
+    addImmigrationPart<FixedNumber, ImmRuleNumber>(numbers, "Fixed Number");
+    addImmigrationPart<RandomUniformNumber, ImmRuleNumber>(numbers, "Random Number (Uniform)");
+    addImmigrationPart<RandomNormalNumber, ImmRuleNumber>(numbers, "Random Number (Normal)");
+    addImmigrationPart<DensityDependentNumber, ImmRuleNumber>(numbers, "Density Dependent Number");
+    addImmigrationPart<ConstantDensityNumber, ImmRuleNumber>(numbers, "Constant Density Number");
+    addImmigrationPart<LogisticNumber, ImmRuleNumber>(numbers, "Logistic Number");
+    addImmigrationPart<EnvironmentDensityNumber, ImmRuleNumber>(numbers, "Environment Density Number");
+    addImmigrationPart<ThresholdPopulationNumber, ImmRuleNumber>(numbers, "Threshold Population Number");
+    addImmigrationPart<LinearOtherSpeciesNumber, ImmRuleNumber>(numbers, "Linear Function of Other Species Number");
 
     ImmRulePlacer::KindTable &placers = ImmRulePlacer::kinds();
-    addPart<RandomPlacer, ImmRulePlacer>(placers, "Random Placement");
-    addPart<RandomInRectPlacer, ImmRulePlacer>(placers, "Random In Rect Placement");
-    addPart<RandomNotNearPlacer, ImmRulePlacer>(placers, "Random Not Near Neighbors Placement");
-    addPart<RandomNotNearMultiSpeciesPlacer, ImmRulePlacer>(placers, "Random Not Near Mulitple Species Placement");
-    addPart<RandomNotNearInRectPlacer, ImmRulePlacer>(placers, "Random Not Near Neighbors In Rect Placement");
-    addPart<RandomInDiscreteEnvPlacer, ImmRulePlacer>(placers, "Random In Discrete Environment Placement");
+    addImmigrationPart<RandomPlacer, ImmRulePlacer>(placers, "Random Placement");
+    addImmigrationPart<RandomInRectPlacer, ImmRulePlacer>(placers, "Random In Rect Placement");
+    addImmigrationPart<RandomNotNearPlacer, ImmRulePlacer>(placers, "Random Not Near Neighbors Placement");
+    addImmigrationPart<RandomNotNearMultiSpeciesPlacer, ImmRulePlacer>(placers, "Random Not Near Mulitple Species Placement");
+    addImmigrationPart<RandomNotNearInRectPlacer, ImmRulePlacer>(placers, "Random Not Near Neighbors In Rect Placement");
+    addImmigrationPart<RandomInDiscreteEnvPlacer, ImmRulePlacer>(placers, "Random In Discrete Environment Placement");
     placers.add("Random Not Near Neighbors In Discrete Environment Placement",
                 [](const jovString &kind, const jovString &nickname, VisibleModel *model) -> ImmRulePlacer * {
                     return new RandomInDiscreteEnvPlacer(kind, nickname, model, true);
                 });
-    addPart<FixedPositionPlacer, ImmRulePlacer>(placers, "Fixed Position");
-    addPart<DisplacementPlacer, ImmRulePlacer>(placers, "Displacement Placement");
-    addPart<RandomOnGridPlacer, ImmRulePlacer>(placers, "Random On Grid Placement");
-    addPart<RandomInRectOnGridPlacer, ImmRulePlacer>(placers, "Random In Rect On Grid Placement");
-    addPart<RandomPerimeterPlacer, ImmRulePlacer>(placers, "Random Perimeter Placement");
-    addPart<ClumpedPlacer, ImmRulePlacer>(placers, "Clumped Placement");
+    addImmigrationPart<FixedPositionPlacer, ImmRulePlacer>(placers, "Fixed Position");
+    addImmigrationPart<DisplacementPlacer, ImmRulePlacer>(placers, "Displacement Placement");
+    addImmigrationPart<RandomOnGridPlacer, ImmRulePlacer>(placers, "Random On Grid Placement");
+    addImmigrationPart<RandomInRectOnGridPlacer, ImmRulePlacer>(placers, "Random In Rect On Grid Placement");
+    addImmigrationPart<RandomPerimeterPlacer, ImmRulePlacer>(placers, "Random Perimeter Placement");
+    addImmigrationPart<ClumpedPlacer, ImmRulePlacer>(placers, "Clumped Placement");
     registerObjectPlacers(placers);
 }
 

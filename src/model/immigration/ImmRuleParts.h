@@ -47,11 +47,6 @@ class ImmRulePlacer : public RuleBaseOld
 public:
     using KindTable =
         Factory<ImmRulePlacer, const jovTools::jovString &, const jovTools::jovString &, VisibleModel *>;
-    // Fills found with the individuals the getter finds around the position
-    // (the candidate is the only reference position, nobody is excluded).
-    // Installed by the getter family; without it a getter finds nobody.
-    using NeighborSearch = void (*)(InfoGetter *getter, const jovTools::jovPosition &position,
-                                    SimulationSiteImp *site, std::vector<Individual *> &found);
 
     ImmRulePlacer(const jovTools::jovString &name, const jovTools::jovString &nickname, VisibleModel *model);
     ~ImmRulePlacer() override;
@@ -66,11 +61,11 @@ public:
     // Null after the alert "Immigration Placer Rule '<name>' is not a known rule."
     static ImmRulePlacer *createPlacer(const jovTools::jovString &name, const jovTools::jovString &nickname,
                                        VisibleModel *model);
-    static void setNeighborSearch(NeighborSearch search);
 
 protected:
-    // The individuals the getter finds at the position (none without a getter
-    // or a search); found is cleared first.
+    // The individuals the getter finds with the candidate as the only
+    // reference position and nobody excluded (see GetterQueries); found is
+    // cleared first.
     static void findNeighbors(InfoGetter *getter, const jovTools::jovPosition &position, SimulationSiteImp *site,
                               std::vector<Individual *> &found);
 };

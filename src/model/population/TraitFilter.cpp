@@ -19,9 +19,9 @@ using jovTools::jovXMLElement;
 
 namespace {
 
-const float kNoValue = 1e37f;
+const float kFilterNoValue = 1e37f;
 
-const std::vector<jovString> &testWords()
+const std::vector<jovString> &filterTestWords()
 {
     static const std::vector<jovString> words = {"greater than threshold", "greater than", "greaterthan",
                                                  "less than threshold",    "less than",    "lessthan",
@@ -31,7 +31,7 @@ const std::vector<jovString> &testWords()
 }
 
 // The running site of the chosen site trait, or null.
-SimulationSite *runningSiteOf(SiteTraitParameter *parameter)
+SimulationSite *filterRunningSite(SiteTraitParameter *parameter)
 {
     ModelSite *site = parameter ? parameter->getSite() : nullptr;
     return site ? site->getSimulationSite() : nullptr;
@@ -131,7 +131,7 @@ void DiscreteTraitFilter::filterIndividuals(const std::vector<Individual *> &in,
 bool DiscreteTraitFilter::checkSite()
 {
     Trait *trait = mSiteTrait->getTrait();
-    SimulationSite *site = runningSiteOf(mSiteTrait);
+    SimulationSite *site = filterRunningSite(mSiteTrait);
     if (!site || !trait || trait->getTraitType() != 0)
         return true;
     return allowed(site->getDiscreteTraitValue(trait));
@@ -141,8 +141,8 @@ bool DiscreteTraitFilter::checkSite()
 
 QuantTraitFilter::QuantTraitFilter(VisibleModel *model) : TraitFilter(model)
 {
-    mThreshold = addFloatParameter("Filter trait threshold", false, -kNoValue, kNoValue, 0.0f);
-    mType = addStringParameter("Trait filter type", true, &testWords(), "always false");
+    mThreshold = addFloatParameter("Filter trait threshold", false, -kFilterNoValue, kFilterNoValue, 0.0f);
+    mType = addStringParameter("Trait filter type", true, &filterTestWords(), "always false");
 }
 
 QuantTraitFilter::~QuantTraitFilter()
@@ -154,7 +154,7 @@ QuantTraitFilter::~QuantTraitFilter()
 QuantTraitFilter::Test QuantTraitFilter::test() const
 {
     const jovString &word = mType->getString();
-    const std::vector<jovString> &words = testWords();
+    const std::vector<jovString> &words = filterTestWords();
     for (size_t i = 0; i < words.size(); ++i) {
         if (word != words[i])
             continue;
@@ -187,7 +187,7 @@ void QuantTraitFilter::filterIndividuals(const std::vector<Individual *> &in, st
     }
     const float threshold = mThreshold->getFloat();
     auto valueOf = [trait](Individual *individual) {
-        return individual ? individual->getQuantTraitValue(trait) : kNoValue;
+        return individual ? individual->getQuantTraitValue(trait) : kFilterNoValue;
     };
     switch (test()) {
     case Test::AlwaysTrue:
@@ -230,7 +230,7 @@ void QuantTraitFilter::filterIndividuals(const std::vector<Individual *> &in, st
 bool QuantTraitFilter::checkSite()
 {
     Trait *trait = mSiteTrait->getTrait();
-    SimulationSite *site = runningSiteOf(mSiteTrait);
+    SimulationSite *site = filterRunningSite(mSiteTrait);
     if (!site || !trait || trait->getTraitType() != 1)
         return true;
     const float value = site->getQuantTraitValue(trait);
