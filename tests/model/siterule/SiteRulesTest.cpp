@@ -4,6 +4,7 @@
 
 #include "../population/RuleWorld.h"
 
+#include "model/core/ModelEvent.h"
 #include "model/core/ModelTimer.h"
 #include "model/site/SimulationData.h"
 #include "model/siterule/EnvironmentRule.h"
@@ -105,6 +106,19 @@ TEST_F(SiteRules, TheTimerGatesAndIsWrittenBack)
     EXPECT_TRUE(errors.empty());
     untimed->doRule(0);
     EXPECT_EQ(static_cast<LoggedSiteRule *>(untimed.get())->runs, std::vector<int>{0});
+}
+
+TEST_F(SiteRules, AnEventRunsTheRuleForItsOwnSiteOnly)
+{
+    auto *rule = new LoggedSiteRule("ev", &world.model, world.site.get());
+    ModelSiteEvent event("Storm", "storm", rule, &world.model);
+    world.running->setTimestep(4);
+    EXPECT_TRUE(event.doEvent(world.site.get(), nullptr));
+    EXPECT_EQ(rule->runs, std::vector<int>{4});
+    ModelSiteImp elsewhere("B", true, jovTools::jovRect(0.0f, 10.0f, 0.0f, 10.0f), true, 1.0f, ReflectingEdge,
+                           jovTools::RungaKutta, 1.0f);
+    EXPECT_FALSE(event.doEvent(&elsewhere, nullptr));
+    EXPECT_TRUE(event.isSiteRuleFor(world.site.get()));
 }
 
 // Counts the runs that change its environment.
