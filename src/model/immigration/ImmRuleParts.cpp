@@ -12,6 +12,7 @@
 #include "model/population/GetterQueries.h"
 #include "model/population/RuleSupport.h"
 #include "model/rule/InfoGetter.h"
+#include "model/organism/IndividualGrid.h"
 #include "model/site/SimulationSiteImp.h"
 
 #include "jovTools/calc/jovRandom.h"
@@ -886,8 +887,12 @@ void MixMatchImmigrationRule::doImmRule(ModelSite *site, unsigned int timestep)
         for (int i = 0; i < n; ++i) {
             jovPosition position;
             if (mPlacer->getValidPosition(position, running)) {
-                Individual *made = running->createIndividual(species, position, EitherGender, false);
-                setImmigrantAge(static_cast<IndividualImp *>(made));
+                // An accepted position counts as placed; one the site cannot
+                // file (before its origin) makes no individual.
+                if (running->grid().hasCell(position)) {
+                    Individual *made = running->createIndividual(species, position, EitherGender, false);
+                    setImmigrantAge(static_cast<IndividualImp *>(made));
+                }
                 --remaining;
             }
             for (InfoGetter *getter : getters)
