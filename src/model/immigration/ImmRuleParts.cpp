@@ -816,7 +816,7 @@ MixMatchImmigrationRule::MixMatchImmigrationRule(jovXMLElement *element, Species
     if (loadElementValues(element, nullptr, nullptr, pendingLinks, errors))
         loadOlderAttempts(element);
     else if (errors)
-        errors->push_back("Error loading parameters for immigration rule:" + ruleName);
+        errors->push_back("Error loading parameters for immigration rule:" + RuleSupport::literal(ruleName));
     loadTraitFilters(element, model, pendingLinks, errors);
     loadTimer(element, model, pendingLinks, errors);
 
@@ -830,14 +830,14 @@ MixMatchImmigrationRule::MixMatchImmigrationRule(jovXMLElement *element, Species
             if (!mNumber->loadElementValues(numberElement, &getOwnInfoGetters(), &getFunctionsById(), pendingLinks,
                                             errors) &&
                 errors)
-                errors->push_back("Error loading parameters for immigration rule number: " + name);
+                errors->push_back("Error loading parameters for immigration rule number: " + RuleSupport::literal(name));
             addSubParameterOwner(mNumber);
         } else if (errors) {
-            errors->push_back(named ? "Immigration rule number name not recognized: " + name
-                                    : jovString("Immigration rule number without a NumberName in rule ") + ruleName);
+            errors->push_back(named ? "Immigration rule number name not recognized: " + RuleSupport::literal(name)
+                                    : jovString("Immigration rule number without a NumberName in rule ") + RuleSupport::literal(ruleName));
         }
     } else if (errors) {
-        errors->push_back("Immigration rule without a Number: " + ruleName);
+        errors->push_back("Immigration rule without a Number: " + RuleSupport::literal(ruleName));
     }
 
     if (jovXMLElement *placerElement = element->getFirstChild(jovString("Placer"))) {
@@ -850,14 +850,14 @@ MixMatchImmigrationRule::MixMatchImmigrationRule(jovXMLElement *element, Species
             if (!mPlacer->loadElementValues(placerElement, &getOwnInfoGetters(), &getFunctionsById(), pendingLinks,
                                             errors) &&
                 errors)
-                errors->push_back("Error loading parameters for immigration rule placer: " + name);
+                errors->push_back("Error loading parameters for immigration rule placer: " + RuleSupport::literal(name));
             addSubParameterOwner(mPlacer);
         } else if (errors) {
-            errors->push_back(named ? "Immigration rule placer name not recognized: " + name
-                                    : jovString("Immigration rule placer without a PlacerName in rule ") + ruleName);
+            errors->push_back(named ? "Immigration rule placer name not recognized: " + RuleSupport::literal(name)
+                                    : jovString("Immigration rule placer without a PlacerName in rule ") + RuleSupport::literal(ruleName));
         }
     } else if (errors) {
-        errors->push_back("Immigration rule without a Placer: " + ruleName);
+        errors->push_back("Immigration rule without a Placer: " + RuleSupport::literal(ruleName));
     }
 }
 

@@ -89,14 +89,14 @@ bool ImmigrationRule::loadTimer(jovXMLElement *element, VisibleModel *model,
         return false;
     if (!timer) {
         if (errors)
-            errors->push_back("Immigration rule timer name not recognized: " + timerName);
+            errors->push_back("Immigration rule timer name not recognized: " + RuleSupport::literal(timerName));
         return false;
     }
     delete mTimer;
     mTimer = timer;
     if (!RuleSupport::loadTimerValues(timer, element, pendingLinks, errors)) {
         if (errors)
-            errors->push_back("Error loading parameters for immigration rule timer: " + timerName);
+            errors->push_back("Error loading parameters for immigration rule timer: " + RuleSupport::literal(timerName));
         return false;
     }
     addSubParameterOwner(timer);
@@ -187,14 +187,14 @@ ImmigrationRule *ImmigrationRule::makeImmigrationRule(jovXMLElement *element, Sp
         makeImmigrationRule(ruleName, nicknamed ? nickname : ruleName, model, species));
     if (!rule) {
         if (errors)
-            errors->push_back("Immigration rule name not recognized: " + ruleName);
+            errors->push_back("Immigration rule name not recognized: " + RuleSupport::literal(ruleName));
         return nullptr;
     }
     rule->loadRule(element, model, pendingLinks, errors);
     if (rule->loadElementValues(element, nullptr, nullptr, pendingLinks, errors))
         rule->loadOlderAttempts(element);
     else if (errors)
-        errors->push_back("Error loading parameters for immigration rule: " + ruleName);
+        errors->push_back("Error loading parameters for immigration rule: " + RuleSupport::literal(ruleName));
     rule->loadTraitFilters(element, model, pendingLinks, errors);
     rule->loadTimer(element, model, pendingLinks, errors);
     return rule.release();

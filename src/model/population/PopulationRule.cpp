@@ -163,12 +163,12 @@ PopulationRule *PopulationRule::makePopulationRule(jovXMLElement *element, Speci
     std::unique_ptr<PopulationRule> rule(makePopulationRule(ruleName, nicknamed ? nickname : ruleName, model, species));
     if (!rule) {
         if (errors)
-            errors->push_back("Population rule name not recognized: " + ruleName);
+            errors->push_back("Population rule name not recognized: " + RuleSupport::literal(ruleName));
         return nullptr;
     }
     rule->loadRule(element, model, pendingLinks, errors);
     if (!rule->loadElementValues(element, nullptr, nullptr, pendingLinks, errors) && errors)
-        errors->push_back("Error loading parameters for population rule: " + ruleName);
+        errors->push_back("Error loading parameters for population rule: " + RuleSupport::literal(ruleName));
     for (jovXMLElement *child : element->getChildren(jovString("TraitFilter"))) {
         bool loaded = false;
         if (TraitFilter *filter = TraitFilter::fromXML(child, model, pendingLinks, errors, loaded))
@@ -179,7 +179,7 @@ PopulationRule *PopulationRule::makePopulationRule(jovXMLElement *element, Speci
     if (ModelTimer *timer = RuleSupport::makeTimer(element, model, timerName, hasTimer, errors, "population rule")) {
         rule->setTimer(timer);
         if (!RuleSupport::loadTimerValues(timer, element, pendingLinks, errors) && errors)
-            errors->push_back("Error loading parameters for population rule timer: " + timerName);
+            errors->push_back("Error loading parameters for population rule timer: " + RuleSupport::literal(timerName));
     }
     return rule.release();
 }

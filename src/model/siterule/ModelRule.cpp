@@ -76,7 +76,7 @@ ModelRule *ModelRule::makeModelRule(const jovString &name, const jovString &nick
     if (ModelRule *rule = kinds().make(name, nickname, model))
         return rule;
     if (errors)
-        errors->push_back("ModelRule '" + name + "' is not a known rule.");
+        errors->push_back("ModelRule '" + RuleSupport::literal(name) + "' is not a known rule.");
     return nullptr;
 }
 
@@ -104,7 +104,7 @@ ModelRule *ModelRule::loadModelRule(jovXMLElement *element, VisibleModel *model,
     if (ModelTimer *timer = RuleSupport::makeTimer(element, model, timerName, hasTimer, errors, "model rule")) {
         rule->setTimer(timer);
         if (!RuleSupport::loadTimerValues(timer, element, pendingLinks, errors) && errors)
-            errors->push_back("Error loading parameters for model rule timer: " + timerName);
+            errors->push_back("Error loading parameters for model rule timer: " + RuleSupport::literal(timerName));
     }
     return rule.release();
 }
@@ -127,11 +127,11 @@ ModelRule *ModelRule::loadInitModelRule(jovXMLElement *element, VisibleModel *mo
     std::unique_ptr<ModelRule> rule(makeModelRule(ruleName, nicknamed ? nickname : ruleName, model, nullptr));
     if (!rule) {
         if (errors)
-            errors->push_back("Initialization model rule name not recognized: " + ruleName);
+            errors->push_back("Initialization model rule name not recognized: " + RuleSupport::literal(ruleName));
         return nullptr;
     }
     if (!rule->loadParameters(element->getChildren(jovString("Parameter")), pendingLinks, errors) && errors)
-        errors->push_back("Parameter load error for init. model rule " + ruleName);
+        errors->push_back("Parameter load error for init. model rule " + RuleSupport::literal(ruleName));
     return rule.release();
 }
 

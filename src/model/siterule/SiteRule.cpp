@@ -96,7 +96,7 @@ SiteRule *SiteRule::loadSiteRule(jovXMLElement *element, VisibleModel *model, Mo
     std::unique_ptr<SiteRule> rule(makeSiteRule(ruleName, nicknamed ? nickname : ruleName, model, site));
     if (!rule) {
         if (errors)
-            errors->push_back("Site rule name not recognized: " + ruleName);
+            errors->push_back("Site rule name not recognized: " + RuleSupport::literal(ruleName));
         return nullptr;
     }
     rule->loadRule(element, model, pendingLinks, errors);
@@ -106,7 +106,7 @@ SiteRule *SiteRule::loadSiteRule(jovXMLElement *element, VisibleModel *model, Mo
     if (ModelTimer *timer = RuleSupport::makeTimer(element, model, timerName, hasTimer, errors, "site rule")) {
         rule->setTimer(timer);
         if (!RuleSupport::loadTimerValues(timer, element, pendingLinks, errors) && errors)
-            errors->push_back("Error loading parameters for site rule timer: " + timerName);
+            errors->push_back("Error loading parameters for site rule timer: " + RuleSupport::literal(timerName));
     }
     return rule.release();
 }

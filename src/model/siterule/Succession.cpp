@@ -158,7 +158,7 @@ Succession *Succession::fromXML(jovXMLElement *element, VisibleModel *model, std
     auto findSpecies = [&](const jovString &name) -> Species * {
         Species *species = model ? model->getSpecies(name) : nullptr;
         if (!species && errors)
-            errors->push_back("Succession species name not recognized: " + name);
+            errors->push_back("Succession species name not recognized: " + RuleSupport::literal(name));
         return species;
     };
     auto intChild = [&](const char *name, int fallback) {

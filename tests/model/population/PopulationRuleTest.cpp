@@ -93,15 +93,20 @@ TEST_F(PopulationRules, AnUnknownNameGivesOneAlertShowingTheNameAsWritten)
     AlertLog alerts;
     // Exact names only, and a name from the file never expands data-holder tags.
     for (const char *name : {"test count", "Cull $$_Settings::password_$$"}) {
+        const jovString written(name);
         errors.clear();
         alerts.lines().clear();
         EXPECT_FALSE(load(std::string("<PopulationRule><RuleName>") + name + "</RuleName></PopulationRule>"));
         ASSERT_EQ(errors.size(), 1u) << name;
-        EXPECT_EQ(errors[0], jovString("Population rule name not recognized: ") + name);
+        EXPECT_TRUE(errors[0].StartsWith("Population rule name not recognized: ")) << errors[0].toCString();
+        EXPECT_EQ(errors[0].Contains("$$_"), false) << "the error list is shown to the user too";
         ASSERT_EQ(alerts.lines().size(), 1u) << name;
         EXPECT_TRUE(alerts.lines()[0].StartsWith("Population Rule '")) << alerts.lines()[0];
         EXPECT_TRUE(alerts.lines()[0].Contains("' for species 'Fish' is not a known rule.|"));
         EXPECT_FALSE(alerts.lines()[0].Contains("$$_")) << "a tag stays broken up";
+        if (!written.Contains("$$")) {
+            EXPECT_EQ(errors[0], "Population rule name not recognized: " + written);
+        }
     }
     EXPECT_EQ(PopulationRule::makePopulationRule("Test Count", "t", &world.model, fish)->getRuleName(),
               jovString("Test Count"));
