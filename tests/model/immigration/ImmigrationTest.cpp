@@ -6,7 +6,10 @@
 #include "model/core/ModelTimer.h"
 #include "model/immigration/ImmRuleParts.h"
 #include "model/immigration/ImmigrationRule.h"
+#include "model/param/NumberMapParameters.h"
 #include "model/param/ObjectParameters.h"
+#include "model/population/GetterQueries.h"
+#include "model/rule/InfoGetter.h"
 
 #include <gtest/gtest.h>
 
@@ -295,3 +298,130 @@ TEST(ImmigrationRules, AMixAndMatchRuleWithAnUnknownPartIsKeptAndDoesNothing)
 }
 
 } // namespace
+
+namespace {
+
+using namespace ruleworld;
+
+// A neighbour getter of the rule element: counts its resets; the installed
+// query finds the individuals within 5 of the candidate.
+class NearGetter : public InfoGetter
+{
+public:
+    NearGetter() : InfoGetter("Near", "Near", nullptr) {}
+    int getInfoType() override { return 0; }
+    void resetGetter() override
+    {
+        ++resets;
+        InfoGetter::resetGetter();
+    }
+    int resets = 0;
+};
+
+InfoGetter *loadNearGetter(jovXMLElement *element, VisibleModel *, std::vector<TempLinkedParamValue> &,
+                           std::vector<jovString> *)
+{
+    auto *getter = new NearGetter;
+    if (jovXMLElement *id = element->getFirstChild("InfoGetterID"))
+        getter->setID(id->getValue(false));
+    return getter;
+}
+
+std::vector<Species *> &searched()
+{
+    static std::vector<Species *> species;
+    return species;
+}
+
+void findNear(InfoGetter *, SimulationSiteImp *site, const jovPosition &position, Individual *focal,
+              std::vector<Individual *> &found)
+{
+    std::vector<Individual *> all;
+    site->getIndividualsInCircle(position, 5.0f, all, searched());
+    for (Individual *one : all)
+        if (one != focal)
+            found.push_back(one);
+}
+
+struct NeighbourPlacement : testing::Test
+{
+    NeighbourPlacement()
+    {
+        InfoGetter::setLoader(&loadNearGetter);
+        GetterQueries::install(&findNear, nullptr, nullptr);
+        fish = world.addSpecies("Fish");
+        crab = world.addSpecies("Crab");
+        searched() = {fish, crab};
+        world.start();
+        world.add(crab, 50.0f, 25.0f);
+    }
+    ~NeighbourPlacement() override
+    {
+        InfoGetter::setLoader(nullptr);
+        GetterQueries::install(nullptr, nullptr, nullptr);
+    }
+    std::unique_ptr<ImmigrationRule> load(const char *placer, const std::string &placerParts)
+    {
+        const std::string xml = std::string("<ImmigrationRule><MixMatch>true</MixMatch><RuleName>Near</RuleName>") +
+                                "<InfoGetter><InfoGetterID>near</InfoGetterID></InfoGetter>" +
+                                parameterXml("Placement attempts", "3") + "<Number><NumberName>Fixed Number</NumberName>" +
+                                parameterXml("Number of immigrants", "1") + "</Number><Placer><PlacerName>" + placer +
+                                "</PlacerName>" + placerParts +
+                                "<UseInfoGetter><UseName>Neighbor getter</UseName><InfoGetterID>near</InfoGetterID>"
+                                "</UseInfoGetter></Placer></ImmigrationRule>";
+        return loading.load(xml, fish, &world.model);
+    }
+    NearGetter *getter(ImmigrationRule *rule) { return static_cast<NearGetter *>(rule->getOwnInfoGetters().at(0)); }
+
+    World world;
+    SpeciesImp *fish = nullptr;
+    SpeciesImp *crab = nullptr;
+    Loading loading;
+};
+
+} // namespace
+
+TEST_F(NeighbourPlacement, ACrowdedCandidateIsRefusedAndTheNextPassTriesAgain)
+{
+    std::unique_ptr<ImmigrationRule> rule = load("Random Not Near Neighbors Placement", "");
+    ASSERT_TRUE(rule);
+    EXPECT_TRUE(loading.errors.empty()) << loading.errors.front().toCString();
+    // First try beside the crab, second far away.
+    ScriptedDraws draws({0.5f, 0.5f, 0.1f, 0.2f});
+    rule->doRule(world.site.get(), 0);
+    ASSERT_EQ(world.count(fish), 1);
+    EXPECT_FLOAT_EQ(world.running->getIndividuals(fish)->front()->getPosition().x, 10.0f);
+    EXPECT_EQ(getter(rule.get())->resets, 2) << "the rule's getters start afresh after every try";
+
+    std::unique_ptr<jovXMLElement> written(rule->makeXMLRepresentation());
+    EXPECT_NE(written->getFirstChild("InfoGetter"), nullptr);
+    jovXMLElement *use = written->getFirstChild("Placer")->getFirstChild("UseInfoGetter");
+    ASSERT_NE(use, nullptr);
+    EXPECT_EQ(use->getFirstChild("UseName")->getValue(), jovString("Neighbor getter"));
+    EXPECT_EQ(use->getFirstChild("InfoGetterID")->getValue(), jovString("near"));
+}
+
+TEST_F(NeighbourPlacement, DisplacementRemovesNeighboursOnlyWhenEveryDrawAllows)
+{
+    const std::string rect =
+        parameterXml("Min X", "0") + parameterXml("Max X", "100") + parameterXml("Min Y", "0") + parameterXml("Max Y", "50");
+    std::unique_ptr<ImmigrationRule> rule = load("Displacement Placement", rect);
+    ASSERT_TRUE(rule);
+    auto *odds = static_cast<SpeciesNumberMapParameter *>(
+        static_cast<MixMatchImmigrationRule *>(rule.get())->getPlacer()->getParameter("Displacement probabilities"));
+    ASSERT_NE(odds, nullptr);
+    {
+        // No entry for crabs: every try beside the crab fails.
+        ScriptedDraws draws({0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f});
+        rule->doRule(world.site.get(), 0);
+        EXPECT_EQ(world.count(fish), 0);
+        EXPECT_EQ(world.count(crab), 1);
+    }
+    NumberMapParameter<Species>::ObjectMap map;
+    map[crab] = 1.0f;
+    odds->setMap(map);
+    ScriptedDraws draws({0.5f, 0.5f, 0.3f});
+    rule->doRule(world.site.get(), 1);
+    EXPECT_EQ(world.count(fish), 1);
+    EXPECT_EQ(world.count(crab), 0) << "the crab made room";
+}
