@@ -7,7 +7,9 @@
 #include "model/organism/AlleleImp.h"
 #include "model/organism/LocusImp.h"
 #include "model/param/DoubleVectorParameter.h"
+#include "model/population/GetterQueries.h"
 #include "model/population/ReproductionRules.h"
+#include "model/rule/InfoGetter.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +225,68 @@ TEST_F(ReproductionRules, AMatingRuleWithoutItsMateGetterReportsItAndDoesNothing
     EXPECT_TRUE(offspring().empty());
     rule->setInfoGetter("Partner getter", nullptr, &errors);
     EXPECT_EQ(errors.back(), jovString("Incorrect info getter use name for Simple Sex behavior rule"));
+}
+
+// A getter of no known kind.
+class CountingWrongKind : public InfoGetter
+{
+public:
+    CountingWrongKind() : InfoGetter("Wrong", "Wrong", nullptr) {}
+};
+
+// An individual getter whose answer the test chooses.
+class ChosenMate : public InfoGetter
+{
+public:
+    ChosenMate() : InfoGetter("Mate", "Mate", nullptr) {}
+    int getInfoType() override { return GetterQueries::IndividualInfo; }
+    static Individual *&answer()
+    {
+        static Individual *chosen = nullptr;
+        return chosen;
+    }
+};
+
+Individual *chosenMate(InfoGetter *, SimulationSiteImp *, const jovPosition &, Individual *focal)
+{
+    return ChosenMate::answer() == focal ? nullptr : ChosenMate::answer();
+}
+
+TEST_F(ReproductionRules, SimpleSexMatesWithinReachAndBothParentsCanDie)
+{
+    GetterQueries::install(nullptr, &chosenMate, nullptr);
+    ChosenMate getter;
+    std::unique_ptr<BehaviorRule> rule = make("Simple Sex");
+    std::vector<jovString> errors;
+    rule->setInfoGetter("Mate getter", &getter, &errors);
+    EXPECT_TRUE(errors.empty());
+    setFloat(rule.get(), "Maximum mate distance", 3.0f);
+    setFloat(rule.get(), "Number of offspring", 2.0f);
+    IndividualImp *far = world.add(fish, 50.0f, 28.5f);
+    IndividualImp *near = world.add(fish, 50.0f, 28.0f); // exactly at the limit
+    ScriptedDraws draws({0.1f, 0.2f, 0.3f, 0.4f});
+
+    ChosenMate::answer() = far;
+    EXPECT_TRUE(run(rule.get(), parent));
+    EXPECT_EQ(world.count(fish), 3) << "too far: no offspring";
+
+    ChosenMate::answer() = near;
+    EXPECT_TRUE(run(rule.get(), parent));
+    EXPECT_EQ(world.count(fish), 5);
+    EXPECT_FLOAT_EQ(parent->getQuantTraitValue(energy), 5.0f) << "the focal parent shares its energy";
+    EXPECT_FLOAT_EQ(near->getQuantTraitValue(energy), 10.0f) << "the mate's energy is not touched";
+
+    setBool(rule.get(), "Parent dies?", true);
+    EXPECT_FALSE(run(rule.get(), parent));
+    EXPECT_EQ(world.count(fish), 5) << "two born, both parents gone";
+    EXPECT_FALSE(near->isAlive());
+    GetterQueries::install(nullptr, nullptr, nullptr);
+    ChosenMate::answer() = nullptr;
+
+    // A getter of the wrong kind is refused with its message.
+    CountingWrongKind wrong;
+    rule->setInfoGetter("Mate getter", &wrong, &errors);
+    EXPECT_EQ(errors.back(), jovString("Incorrect Mate getter type for Simple Sex behavior rule"));
 }
 
 } // namespace
