@@ -213,4 +213,52 @@ TEST_F(PopulationRules, ARunAllocatesNothingOnceWarm)
     EXPECT_EQ(rule->runs.back(), 2);
 }
 
+// Says yes and counts how often it was asked.
+class AskedTimer : public ModelTimer
+{
+public:
+    AskedTimer() : ModelTimer("Asked", "asked", nullptr) {}
+    bool checkTimer(unsigned int) override
+    {
+        ++asked;
+        return true;
+    }
+    int asked = 0;
+};
+
+TEST_F(PopulationRules, AClosedSiteFilterStopsTheRuleBeforeItsTimerIsAsked)
+{
+    World gated;
+    SpeciesImp *frog = gated.addSpecies("Frog");
+    TraitCreationInfo info;
+    info.name = "Season";
+    info.traitType = DiscreteTraitType;
+    info.initType = DefaultValueInit;
+    info.states = {"wet", "dry"};
+    info.defaultState = "dry";
+    Trait *season = gated.site->addTrait(&info, -1);
+    gated.start();
+    gated.add(frog, 10.0f, 10.0f);
+
+    auto *rule = static_cast<CountingPopRule *>(PopulationRule::makePopulationRule("Test Count", "c", &gated.model, frog));
+    std::unique_ptr<PopulationRule> owner(rule);
+    auto *timer = new AskedTimer;
+    rule->setTimer(timer);
+    auto *wetOnly = new DiscreteTraitFilter(&gated.model);
+    SiteTrait checked;
+    checked.site = gated.site.get();
+    checked.trait = season;
+    static_cast<SiteTraitParameter *>(wetOnly->getParameter("Site trait to check"))->setPair(checked);
+    static_cast<StringVectorParameter *>(wetOnly->getParameter("Filter trait states"))->setStrings({"wet"});
+    rule->addTraitFilter(wetOnly);
+
+    rule->doRule(gated.site.get());
+    EXPECT_EQ(timer->asked, 0);
+    EXPECT_TRUE(rule->runs.empty());
+    gated.running->setDiscreteTraitValue(season, "wet");
+    rule->doRule(gated.site.get());
+    EXPECT_EQ(timer->asked, 1);
+    EXPECT_EQ(rule->runs, std::vector<int>{1}) << "the filter has no trait to narrow by";
+}
+
 } // namespace
