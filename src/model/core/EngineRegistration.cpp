@@ -3,6 +3,8 @@
 #include "model/core/ModelTimer.h"
 #include "model/core/StepContext.h"
 #include "model/core/ZylModelException.h"
+#include "model/immigration/ImmRuleParts.h"
+#include "model/population/ReproductionRules.h"
 #include "model/organism/AlleleToDiscTraitMap.h"
 #include "model/param/ParameterKinds.h"
 #include "model/rule/BehaviorRule.h"
@@ -50,6 +52,8 @@ void registerEngine()
     registerStatistics();
     registerSiteFunctions();
     SimulationData::registerRunDataEditors();
+    registerImmigrationRules();
+    registerReproductionRules();
 }
 
 bool engineRegistered()

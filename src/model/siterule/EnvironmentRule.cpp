@@ -2,19 +2,30 @@
 
 #include "model/core/EngineAlert.h"
 #include "model/core/Environment.h"
+#include "model/core/SimulationSite.h"
 #include "model/core/ZylModelException.h"
+#include "model/param/ScalarParameters.h"
+#include "model/population/RuleSupport.h"
+#include "model/rule/InfoGetter.h"
 
 #include "jovTools/xml/jovXMLElement.h"
 
 namespace ZylModel {
 
-EnvironmentRule::EnvironmentRule(const jovTools::jovString &ruleName, const jovTools::jovString &nickname,
-                                 VisibleModel *model)
-    : ParameterOwnerImp(nickname, model), mRuleName(ruleName)
+using jovTools::jovString;
+
+EnvironmentRule::EnvironmentRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
+                                 Environment *environment)
+    : RuleBaseOld(ruleName, nickname, model), mEnvironment(environment)
 {
 }
 
-EnvironmentRule::~EnvironmentRule() = default;
+EnvironmentRule::~EnvironmentRule()
+{
+    for (InfoGetter *getter : getOwnInfoGetters())
+        delete getter;
+    clearInfoGetterList();
+}
 
 bool EnvironmentRule::doRule(SimulationSite *, unsigned int)
 {
@@ -29,9 +40,7 @@ bool EnvironmentRule::doRule(SimulationSite *)
 jovTools::jovXMLElement *EnvironmentRule::makeXMLRepresentation()
 {
     auto *element = new jovTools::jovXMLElement("EnvironmentRule");
-    element->addElement(new jovTools::jovXMLElement("RuleName", mRuleName));
-    element->addElement(new jovTools::jovXMLElement("Nickname", getName()));
-    addParameterXMLElements(element);
+    addRuleXMLElements(element, "RuleName");
     return element;
 }
 
@@ -41,17 +50,35 @@ EnvironmentRule::KindTable &EnvironmentRule::kinds()
     return table;
 }
 
-EnvironmentRule *EnvironmentRule::makeEnvironmentRule(const jovTools::jovString &ruleName,
-                                                      const jovTools::jovString &nickname, VisibleModel *model,
-                                                      Environment *environment)
+EnvironmentRule *EnvironmentRule::makeEnvironmentRule(const jovString &ruleName, const jovString &nickname,
+                                                      VisibleModel *model, Environment *environment)
 {
-    EnvironmentRule *rule = kinds().make(ruleName, nickname, model, environment);
-    if (!rule) {
-        const jovTools::jovString envName = environment ? environment->getName() : jovTools::jovString();
-        engineAlert(jovTools::jovString(), jovTools::jovString("Environment Rule '") + ruleName +
-                                               "' for environment '" + envName + "' is not a known rule.");
-    }
-    return rule;
+    if (EnvironmentRule *rule = kinds().make(ruleName, nickname, model, environment))
+        return rule;
+    const jovString envName = environment ? environment->getName() : jovString();
+    engineAlert(jovString(), "Environment Rule '" + RuleSupport::literal(ruleName) + "' for environment '" +
+                                 RuleSupport::literal(envName) + "' is not a known rule.");
+    return nullptr;
+}
+
+TimestepEnvironmentRule::TimestepEnvironmentRule(const jovString &ruleName, const jovString &nickname,
+                                                 VisibleModel *model, Environment *environment)
+    : EnvironmentRule(ruleName, nickname, model, environment)
+{
+    mTimestep = addIntParameter("Timestep", true, 0, 32767, 0);
+}
+
+TimestepEnvironmentRule::~TimestepEnvironmentRule()
+{
+    delete mTimestep;
+}
+
+bool TimestepEnvironmentRule::doRule(SimulationSite *site, unsigned int)
+{
+    // The site's own timestep decides, not the one handed in.
+    if (!site || site->getTimestep() != unsigned(mTimestep->getInt()))
+        return false;
+    return doRule(site);
 }
 
 } // namespace ZylModel

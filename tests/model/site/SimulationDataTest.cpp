@@ -39,10 +39,10 @@ using ZylModel::Trait;
 namespace {
 
 // A model rule that keeps one number in the stored run.
-class CountingModelRule : public ZylModel::ModelRule, public ZylModel::ParameterOwnerImp
+class CountingModelRule : public ZylModel::ModelRule
 {
 public:
-    CountingModelRule() : ParameterOwnerImp("Counter", nullptr) {}
+    CountingModelRule() : ModelRule("Counter", "Counter", nullptr) {}
     bool saveRuleData(jovTools::jovStreamable *stream) override
     {
         stream->write(&count, 1);

@@ -1,0 +1,964 @@
+#include "model/immigration/ImmRuleParts.h"
+
+#include "model/core/Environment.h"
+#include "model/core/ModelSite.h"
+#include "model/core/ZylModelException.h"
+#include "model/organism/IndividualImp.h"
+#include "model/organism/SpeciesImp.h"
+#include "model/param/NumberMapParameters.h"
+#include "model/param/ObjectParameters.h"
+#include "model/param/ScalarParameters.h"
+#include "model/param/StringParameters.h"
+#include "model/population/GetterQueries.h"
+#include "model/population/RuleSupport.h"
+#include "model/rule/InfoGetter.h"
+#include "model/organism/IndividualGrid.h"
+#include "model/site/SimulationSiteImp.h"
+
+#include "jovTools/calc/jovRandom.h"
+#include "jovTools/spatial/jovRect.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+#include <cmath>
+#include <memory>
+
+namespace ZylModel {
+
+using jovTools::jovPosition;
+using jovTools::jovString;
+using jovTools::jovXMLElement;
+
+namespace {
+
+const float kPartNoLimit = 1e37f;
+// At most this many immigrants are tried in one run of a rule, whatever a
+// number part asks for: a model file cannot make one step run for ever.
+const int kMaxImmigrantsPerRun = 1000000;
+
+int partTruncated(float x)
+{
+    return RuleSupport::clampToInt(double(x));
+}
+
+} // namespace
+
+// ---- number base ---------------------------------------------------------------
+
+ImmRuleNumber::ImmRuleNumber(const jovString &name, const jovString &nickname, VisibleModel *model)
+    : RuleBaseOld(name, nickname, model)
+{
+}
+
+ImmRuleNumber::~ImmRuleNumber() = default;
+
+int ImmRuleNumber::getNumImmigrants(unsigned int, SimulationSiteImp *, Species *)
+{
+    throw ZylModelException("Illegal call of base class method");
+}
+
+jovXMLElement *ImmRuleNumber::makeXMLRepresentation()
+{
+    auto *element = new jovXMLElement("Number");
+    addRuleXMLElements(element, "NumberName");
+    return element;
+}
+
+ImmRuleNumber::KindTable &ImmRuleNumber::kinds()
+{
+    static KindTable table;
+    return table;
+}
+
+ImmRuleNumber *ImmRuleNumber::createNumber(const jovString &name, const jovString &nickname, VisibleModel *model)
+{
+    if (ImmRuleNumber *part = kinds().make(name, name, nickname, model))
+        return part;
+    RuleSupport::alertMessage("Immigration Number Rule '" + RuleSupport::literal(name) + "' is not a known rule.");
+    return nullptr;
+}
+
+// ---- placer base ----------------------------------------------------------------
+
+ImmRulePlacer::ImmRulePlacer(const jovString &name, const jovString &nickname, VisibleModel *model)
+    : RuleBaseOld(name, nickname, model)
+{
+}
+
+ImmRulePlacer::~ImmRulePlacer() = default;
+
+bool ImmRulePlacer::getValidPosition(jovPosition &, SimulationSiteImp *)
+{
+    throw ZylModelException("Illegal call of base class method");
+}
+
+jovXMLElement *ImmRulePlacer::makeXMLRepresentation()
+{
+    auto *element = new jovXMLElement("Placer");
+    addRuleXMLElements(element, "PlacerName");
+    return element;
+}
+
+ImmRulePlacer::KindTable &ImmRulePlacer::kinds()
+{
+    static KindTable table;
+    return table;
+}
+
+ImmRulePlacer *ImmRulePlacer::createPlacer(const jovString &name, const jovString &nickname, VisibleModel *model)
+{
+    if (ImmRulePlacer *part = kinds().make(name, name, nickname, model))
+        return part;
+    RuleSupport::alertMessage("Immigration Placer Rule '" + RuleSupport::literal(name) + "' is not a known rule.");
+    return nullptr;
+}
+
+void ImmRulePlacer::findNeighbors(InfoGetter *getter, const jovPosition &position, SimulationSiteImp *site,
+                                  std::vector<Individual *> &found)
+{
+    GetterQueries::allIndividuals(getter, site, position, nullptr, found);
+}
+
+// ---- numbers ----------------------------------------------------------------------
+
+class FixedNumber : public ImmRuleNumber
+{
+public:
+    FixedNumber(const jovString &name, const jovString &nickname, VisibleModel *model)
+        : ImmRuleNumber(name, nickname, model)
+    {
+        mNumber = addFloatParameter("Number of immigrants", true, 0.0f, kPartNoLimit, 0.0f);
+    }
+    ~FixedNumber() override { delete mNumber; }
+    int getNumImmigrants(unsigned int, SimulationSiteImp *, Species *) override
+    {
+        return RuleSupport::probabilisticInt(mNumber->getFloat());
+    }
+
+private:
+    FloatParameter *mNumber;
+};
+
+class RandomUniformNumber : public ImmRuleNumber
+{
+public:
+    RandomUniformNumber(const jovString &name, const jovString &nickname, VisibleModel *model)
+        : ImmRuleNumber(name, nickname, model)
+    {
+        mMin = addIntParameter("Minimum number of immigrants", true, 0, 32767, 0);
+        mMax = addIntParameter("Maximum number of immigrants", true, 0, 32767, 0);
+    }
+    ~RandomUniformNumber() override
+    {
+        delete mMin;
+        delete mMax;
+    }
+    int getNumImmigrants(unsigned int, SimulationSiteImp *, Species *) override
+    {
+        const int low = mMin->getInt();
+        const int high = mMax->getInt();
+        if (high < low)
+            return 0;
+        return low + int(RuleSupport::randomInt(unsigned(high - low)));
+    }
+
+private:
+    IntParameter *mMin;
+    IntParameter *mMax;
+};
+
+class RandomNormalNumber : public ImmRuleNumber
+{
+public:
+    RandomNormalNumber(const jovString &name, const jovString &nickname, VisibleModel *model)
+        : ImmRuleNumber(name, nickname, model)
+    {
+        mMean = addFloatParameter("Mean number of immigrants", true, 0.0f, 30000.0f, 0.0f);
+        mSpread = addFloatParameter("Variance", true, 0.0f, kPartNoLimit, 0.0f);
+    }
+    ~RandomNormalNumber() override
+    {
+        delete mMean;
+        delete mSpread;
+    }
+    int getNumImmigrants(unsigned int, SimulationSiteImp *, Species *) override
+    {
+        // "Variance" is used as the standard deviation, as model files expect.
+        const int n = partTruncated(jovRandom::randomNormal(mMean->getFloat(), mSpread->getFloat()));
+        return n < 0 ? 0 : n;
+    }
+
+private:
+    FloatParameter *mMean;
+    FloatParameter *mSpread;
+};
+
+class DensityDependentNumber : public ImmRuleNumber
+{
+public:
+    DensityDependentNumber(const jovString &name, const jovString &nickname, VisibleModel *model)
+        : ImmRuleNumber(name, nickname, model)
+    {
+        mMax = addFloatParameter("Maximum number of immigrants", true, 0.0f, kPartNoLimit, 0.0f);
+        mThreshold = addFloatParameter("Density threshold", false, -kPartNoLimit, kPartNoLimit, 0.0f);
+        mOthers = addSpeciesVectorParameter("Other species for density calculation");
+    }
+    ~DensityDependentNumber() override
+    {
+        delete mMax;
+        delete mThreshold;
+        delete mOthers;
+    }
+    int getNumImmigrants(unsigned int, SimulationSiteImp *site, Species *species) override
+    {
+        if (!site)
+            return 0;
+        int count = site->getPopSize(species);
+        for (Species *other : mOthers->getSpeciesList())
+            if (other)
+                count += site->getPopSize(other);
+        const float density = float(count) / site->getLanscapeArea();
+        const float threshold = mThreshold->getFloat();
+        if (density >= threshold)
+            return 0;
+        const float max = mMax->getFloat();
+        const int t = partTruncated(density * (-max / threshold));
+        return partTruncated(float(t) + max);
+    }
+
+private:
+    FloatParameter *mMax;
+    FloatParameter *mThreshold;
+    SpeciesVectorParameter *mOthers;
+};
+
+class ConstantDensityNumber : public ImmRuleNumber
+{
+public:
+    ConstantDensityNumber(const jovString &name, const jovString &nickname, VisibleModel *model)
+        : ImmRuleNumber(name, nickname, model)
+    {
+        mDensity = addFloatParameter("Density", true, 0.0f, kPartNoLimit, 1.0f);
+    }
+    ~ConstantDensityNumber() override { delete mDensity; }
+    int getNumImmigrants(unsigned int, SimulationSiteImp *site, Species *species) override
+    {
+        if (!site)
+            return 0;
+        const int n = partTruncated(site->getLanscapeArea() * mDensity->getFloat() - float(site->getPopSize(species)));
+        return n < 0 ? 0 : n;
+    }
+
+private:
+    FloatParameter *mDensity;
+};
+
+class LogisticNumber : public ImmRuleNumber
+{
+public:
+    LogisticNumber(const jovString &name, const jovString &nickname, VisibleModel *model)
+        : ImmRuleNumber(name, nickname, model)
+    {
+        mRate = addFloatParameter("Growth rate", true, 0.0f, kPartNoLimit, 0.0f);
+        mThreshold = addFloatParameter("Density threshold", false, -kPartNoLimit, kPartNoLimit, 0.0f);
+    }
+    ~LogisticNumber() override
+    {
+        delete mRate;
+        delete mThreshold;
+    }
+    int getNumImmigrants(unsigned int, SimulationSiteImp *site, Species *species) override
+    {
+        if (!site)
+            return 0;
+        const float n = float(site->getPopSize(species));
+        const float area = site->getLanscapeArea();
+        const float threshold = mThreshold->getFloat();
+        if (n / area >= threshold)
+            return 0;
+        const float b = (1.0f - n / (area * threshold)) * (mRate->getFloat() * n);
+        if (b < 0.0f)
+            return 0;
+        return RuleSupport::probabilisticInt(b);
+    }
+
+private:
+    FloatParameter *mRate;
+    FloatParameter *mThreshold;
+};
+
+class EnvironmentDensityNumber : public ImmRuleNumber
+{
+public:
+    EnvironmentDensityNumber(const jovString &name, const jovString &nickname, VisibleModel *model)
+        : ImmRuleNumber(name, nickname, model)
+    {
+        mDensity = addFloatParameter("Density", true, 0.0f, kPartNoLimit, 1.0f);
+        mEnvironment = addEnvironmentParameter("Environment");
+        mStates = addStringVectorParameter("Environment states");
+    }
+    ~EnvironmentDensityNumber() override
+    {
+        delete mDensity;
+        delete mEnvironment;
+        delete mStates;
+    }
+    int getNumImmigrants(unsigned int, SimulationSiteImp *site, Species *) override
+    {
+        Environment *environment = mEnvironment->getObject();
+        auto *discrete = dynamic_cast<DiscreteEnvironment *>(environment);
+        if (!site || !discrete || environment->getEnvVariableType() != DiscreteVariable)
+            return 0;
+        if (!site->getGridEnvLayer(environment))
+            throw ZylModelException("Error implementing environment");
+        float area = 0.0f;
+        for (const jovString &state : mStates->getStrings())
+            area += site->getDiscreteEnvironmentArea(discrete, state);
+        return RuleSupport::probabilisticInt(area * mDensity->getFloat());
+    }
+
+private:
+    FloatParameter *mDensity;
+    EnvironmentParameter *mEnvironment;
+    StringVectorParameter *mStates;
+};
+
+class ThresholdPopulationNumber : public ImmRuleNumber
+{
+public:
+    ThresholdPopulationNumber(const jovString &name, const jovString &nickname, VisibleModel *model)
+        : ImmRuleNumber(name, nickname, model)
+    {
+        mThreshold = addFloatParameter("Threshold population size", true, 0.0f, kPartNoLimit, 0.0f);
+    }
+    ~ThresholdPopulationNumber() override { delete mThreshold; }
+    int getNumImmigrants(unsigned int, SimulationSiteImp *site, Species *species) override
+    {
+        if (!site)
+            return 0;
+        const float n = float(site->getPopSize(species));
+        const float threshold = mThreshold->getFloat();
+        return n >= threshold ? 0 : partTruncated(threshold - n);
+    }
+
+private:
+    FloatParameter *mThreshold;
+};
+
+class LinearOtherSpeciesNumber : public ImmRuleNumber
+{
+public:
+    LinearOtherSpeciesNumber(const jovString &name, const jovString &nickname, VisibleModel *model)
+        : ImmRuleNumber(name, nickname, model)
+    {
+        mOther = addSpeciesParameter("Other species");
+        mSlope = addFloatParameter("Slope", false, -kPartNoLimit, kPartNoLimit, 0.0f);
+        mIntercept = addFloatParameter("Intercept", false, -kPartNoLimit, kPartNoLimit, 0.0f);
+    }
+    ~LinearOtherSpeciesNumber() override
+    {
+        delete mOther;
+        delete mSlope;
+        delete mIntercept;
+    }
+    int getNumImmigrants(unsigned int, SimulationSiteImp *site, Species *) override
+    {
+        Species *other = mOther->getObject();
+        const float m = (site && other) ? float(site->getPopSize(other)) : 0.0f;
+        return RuleSupport::probabilisticInt(m * mSlope->getFloat() + mIntercept->getFloat());
+    }
+
+private:
+    SpeciesParameter *mOther;
+    FloatParameter *mSlope;
+    FloatParameter *mIntercept;
+};
+
+// ---- placers ----------------------------------------------------------------------
+
+// "Min X" .. "Max Y", declared in that order.
+struct PlacerRectParameters
+{
+    void declare(ParameterOwnerImp &owner)
+    {
+        minX = owner.addFloatParameter("Min X", false, -kPartNoLimit, kPartNoLimit, 0.0f);
+        maxX = owner.addFloatParameter("Max X", false, -kPartNoLimit, kPartNoLimit, 0.0f);
+        minY = owner.addFloatParameter("Min Y", false, -kPartNoLimit, kPartNoLimit, 0.0f);
+        maxY = owner.addFloatParameter("Max Y", false, -kPartNoLimit, kPartNoLimit, 0.0f);
+    }
+    void release()
+    {
+        delete minX;
+        delete maxX;
+        delete minY;
+        delete maxY;
+    }
+    bool strictlyInside(const jovPosition &p) const
+    {
+        return minX->getFloat() < p.x && p.x < maxX->getFloat() && minY->getFloat() < p.y && p.y < maxY->getFloat();
+    }
+    bool insideOrOn(const jovPosition &p) const
+    {
+        return minX->getFloat() <= p.x && p.x <= maxX->getFloat() && minY->getFloat() <= p.y &&
+               p.y <= maxY->getFloat();
+    }
+    FloatParameter *minX = nullptr;
+    FloatParameter *maxX = nullptr;
+    FloatParameter *minY = nullptr;
+    FloatParameter *maxY = nullptr;
+};
+
+namespace {
+
+float placerClampInto(float value, float low, float high)
+{
+    if (value < low)
+        return low;
+    if (value > high)
+        return high;
+    return value;
+}
+
+bool placerStateListed(const std::vector<jovString> &states, const jovString &state)
+{
+    for (const jovString &one : states)
+        if (one == state)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A placer that asks getters bound under "Neighbor getter": one (a later
+// binding replaces it) or a list (each binding appends).
+class NeighborPlacer : public ImmRulePlacer
+{
+public:
+    NeighborPlacer(const jovString &name, const jovString &nickname, VisibleModel *model, bool keepsList)
+        : ImmRulePlacer(name, nickname, model), mKeepsList(keepsList)
+    {
+    }
+    void setInfoGetter(const jovString &useName, InfoGetter *getter, std::vector<jovString> *errors) override
+    {
+        if (useName != jovString("Neighbor getter")) {
+            if (errors)
+                errors->push_back("There is no info getter used in the immigration rule " + getRuleName() +
+                                  " with the tag " + useName);
+            return;
+        }
+        if (!getter)
+            return;
+        if (!mKeepsList)
+            mGetters.clear();
+        mGetters.push_back(getter);
+    }
+    InfoGetterUseNameVecHolder *getInfoGetters() override
+    {
+        auto *holder = new InfoGetterUseNameVecHolder;
+        for (InfoGetter *getter : mGetters)
+            holder->add("Neighbor getter", getter);
+        return holder;
+    }
+
+protected:
+    InfoGetter *single() const { return mGetters.empty() ? nullptr : mGetters.front(); }
+    // True when the getter finds nobody at the position.
+    bool nobodyNear(InfoGetter *getter, const jovPosition &position, SimulationSiteImp *site)
+    {
+        findNeighbors(getter, position, site, mFound);
+        return mFound.empty();
+    }
+    std::vector<InfoGetter *> mGetters;
+    std::vector<Individual *> mFound;
+
+private:
+    bool mKeepsList;
+};
+
+class RandomPlacer : public ImmRulePlacer
+{
+public:
+    using ImmRulePlacer::ImmRulePlacer;
+    bool getValidPosition(jovPosition &position, SimulationSiteImp *site) override
+    {
+        site->getRandomPosition(position);
+        return true;
+    }
+};
+
+class RandomInRectPlacer : public ImmRulePlacer
+{
+public:
+    RandomInRectPlacer(const jovString &name, const jovString &nickname, VisibleModel *model)
+        : ImmRulePlacer(name, nickname, model)
+    {
+        mRect.declare(*this);
+    }
+    ~RandomInRectPlacer() override { mRect.release(); }
+    bool getValidPosition(jovPosition &position, SimulationSiteImp *site) override
+    {
+        const jovTools::jovRect bounds = site->getLandscapeBounds();
+        const float minX = placerClampInto(mRect.minX->getFloat(), bounds.minPoint.x, bounds.maxPoint.x);
+        const float maxX = placerClampInto(mRect.maxX->getFloat(), bounds.minPoint.x, bounds.maxPoint.x);
+        const float minY = placerClampInto(mRect.minY->getFloat(), bounds.minPoint.y, bounds.maxPoint.y);
+        const float maxY = placerClampInto(mRect.maxY->getFloat(), bounds.minPoint.y, bounds.maxPoint.y);
+        position.x = RuleSupport::randomFloat(minX, maxX);
+        position.y = RuleSupport::randomFloat(minY, maxY);
+        return true;
+    }
+
+private:
+    PlacerRectParameters mRect;
+};
+
+class RandomNotNearPlacer : public NeighborPlacer
+{
+public:
+    RandomNotNearPlacer(const jovString &name, const jovString &nickname, VisibleModel *model)
+        : NeighborPlacer(name, nickname, model, false)
+    {
+        mRect.declare(*this);
+    }
+    ~RandomNotNearPlacer() override { mRect.release(); }
+    bool getValidPosition(jovPosition &position, SimulationSiteImp *site) override
+    {
+        site->getRandomPosition(position);
+        if (mRect.strictlyInside(position) || !single())
+            return false;
+        return nobodyNear(single(), position, site);
+    }
+
+private:
+    PlacerRectParameters mRect;
+};
+
+class RandomNotNearMultiSpeciesPlacer : public NeighborPlacer
+{
+public:
+    RandomNotNearMultiSpeciesPlacer(const jovString &name, const jovString &nickname, VisibleModel *model)
+        : NeighborPlacer(name, nickname, model, true)
+    {
+    }
+    bool getValidPosition(jovPosition &position, SimulationSiteImp *site) override
+    {
+        site->getRandomPosition(position);
+        for (InfoGetter *getter : mGetters)
+            if (!nobodyNear(getter, position, site))
+                return false;
+        return true;
+    }
+};
+
+class RandomNotNearInRectPlacer : public NeighborPlacer
+{
+public:
+    RandomNotNearInRectPlacer(const jovString &name, const jovString &nickname, VisibleModel *model)
+        : NeighborPlacer(name, nickname, model, false)
+    {
+        mRect.declare(*this);
+    }
+    ~RandomNotNearInRectPlacer() override { mRect.release(); }
+    bool getValidPosition(jovPosition &position, SimulationSiteImp *site) override
+    {
+        site->getRandomPosition(position);
+        if (!mRect.insideOrOn(position) || !single())
+            return false;
+        return nobodyNear(single(), position, site);
+    }
+
+private:
+    PlacerRectParameters mRect;
+};
+
+class RandomInDiscreteEnvPlacer : public NeighborPlacer
+{
+public:
+    RandomInDiscreteEnvPlacer(const jovString &name, const jovString &nickname, VisibleModel *model,
+                              bool asksGetter = false)
+        : NeighborPlacer(name, nickname, model, false), mAsksGetter(asksGetter)
+    {
+        mEnvironment = addEnvironmentParameter("Environment");
+        mStates = addStringVectorParameter("Environment states for placement");
+    }
+    ~RandomInDiscreteEnvPlacer() override
+    {
+        delete mEnvironment;
+        delete mStates;
+    }
+    void setInfoGetter(const jovString &useName, InfoGetter *getter, std::vector<jovString> *errors) override
+    {
+        if (mAsksGetter)
+            NeighborPlacer::setInfoGetter(useName, getter, errors);
+    }
+    InfoGetterUseNameVecHolder *getInfoGetters() override
+    {
+        return mAsksGetter ? NeighborPlacer::getInfoGetters() : new InfoGetterUseNameVecHolder;
+    }
+    bool getValidPosition(jovPosition &position, SimulationSiteImp *site) override
+    {
+        Environment *environment = mEnvironment->getObject();
+        auto *discrete = dynamic_cast<DiscreteEnvironment *>(environment);
+        if (!discrete || environment->getEnvVariableType() != DiscreteVariable)
+            return false;
+        site->getRandomPosition(position);
+        const jovString state = site->getDiscreteEnvironmentValueAtPoint(discrete, position.x, position.y);
+        if (mAsksGetter && (!single() || !nobodyNear(single(), position, site)))
+            return false;
+        return placerStateListed(mStates->getStrings(), state);
+    }
+
+private:
+    bool mAsksGetter;
+    EnvironmentParameter *mEnvironment;
+    StringVectorParameter *mStates;
+};
+
+class FixedPositionPlacer : public ImmRulePlacer
+{
+public:
+    FixedPositionPlacer(const jovString &name, const jovString &nickname, VisibleModel *model)
+        : ImmRulePlacer(name, nickname, model)
+    {
+        mX = addFloatParameter("X Position", true, 0.0f, kPartNoLimit, 0.0f);
+        mY = addFloatParameter("Y Position", true, 0.0f, kPartNoLimit, 0.0f);
+    }
+    ~FixedPositionPlacer() override
+    {
+        delete mX;
+        delete mY;
+    }
+    bool getValidPosition(jovPosition &position, SimulationSiteImp *) override
+    {
+        position.x = mX->getFloat();
+        position.y = mY->getFloat();
+        return true;
+    }
+
+private:
+    FloatParameter *mX;
+    FloatParameter *mY;
+};
+
+class DisplacementPlacer : public NeighborPlacer
+{
+public:
+    DisplacementPlacer(const jovString &name, const jovString &nickname, VisibleModel *model)
+        : NeighborPlacer(name, nickname, model, true)
+    {
+        mRestrict = addBoolParameter("Restrict to rect?", false);
+        mRect.declare(*this);
+        mProbabilities = addSpeciesNumberMapParameter("Displacement probabilities", true, 0.0f, 1.0f, false, 1.0f);
+    }
+    ~DisplacementPlacer() override
+    {
+        delete mRestrict;
+        mRect.release();
+        delete mProbabilities;
+    }
+    bool getValidPosition(jovPosition &position, SimulationSiteImp *site) override
+    {
+        site->getRandomPosition(position);
+        // The rectangle always applies; "Restrict to rect?" is kept for the
+        // files that set it.
+        if (!mRect.insideOrOn(position))
+            return false;
+        for (InfoGetter *getter : mGetters) {
+            if (nobodyNear(getter, position, site))
+                continue;
+            const auto &map = mProbabilities->getMap();
+            for (Individual *neighbor : mFound) {
+                const auto entry = map.find(neighbor ? neighbor->getSpecies() : nullptr);
+                if (entry == map.end() || std::fabs(entry->second) < 1e-7f)
+                    return false;
+                if (!(RuleSupport::random01() < entry->second))
+                    return false;
+            }
+            for (Individual *neighbor : mFound)
+                site->deleteIndividual(neighbor);
+            return true;
+        }
+        return true;
+    }
+
+private:
+    BoolParameter *mRestrict;
+    PlacerRectParameters mRect;
+    SpeciesNumberMapParameter *mProbabilities;
+};
+
+class RandomOnGridPlacer : public ImmRulePlacer
+{
+public:
+    using ImmRulePlacer::ImmRulePlacer;
+    bool getValidPosition(jovPosition &position, SimulationSiteImp *site) override
+    {
+        site->getRandomPosition(position);
+        position.x = std::round(position.x);
+        position.y = std::round(position.y);
+        return true;
+    }
+};
+
+class RandomInRectOnGridPlacer : public RandomInRectPlacer
+{
+public:
+    using RandomInRectPlacer::RandomInRectPlacer;
+    bool getValidPosition(jovPosition &position, SimulationSiteImp *site) override
+    {
+        RandomInRectPlacer::getValidPosition(position, site);
+        position.x = std::round(position.x);
+        position.y = std::round(position.y);
+        return true;
+    }
+};
+
+class RandomPerimeterPlacer : public ImmRulePlacer
+{
+public:
+    RandomPerimeterPlacer(const jovString &name, const jovString &nickname, VisibleModel *model)
+        : ImmRulePlacer(name, nickname, model)
+    {
+        mBuffer = addFloatParameter("Buffer", true, 0.0f, kPartNoLimit, 0.0f);
+    }
+    ~RandomPerimeterPlacer() override { delete mBuffer; }
+    bool getValidPosition(jovPosition &position, SimulationSiteImp *site) override
+    {
+        const jovTools::jovRect bounds = site->getLandscapeBounds();
+        const float w = bounds.maxPoint.x - bounds.minPoint.x;
+        const float h = bounds.maxPoint.y - bounds.minPoint.y;
+        const float perimeter = 2.0f * w + 2.0f * h;
+        const float r = RuleSupport::randomFloat(0.0f, perimeter);
+        const float buffer = mBuffer->getFloat();
+        const float b = std::min(std::min(w, h) - buffer, buffer);
+        if (r <= w) {
+            position.x = r;
+            position.y = b;
+        } else if (r <= w + h) {
+            position.x = bounds.maxPoint.x - b;
+            position.y = r - w;
+        } else if (r <= 2.0f * w + h) {
+            position.x = 2.0f * w + h - r;
+            position.y = bounds.maxPoint.y - b;
+        } else {
+            position.x = b;
+            position.y = perimeter - r;
+        }
+        return true;
+    }
+
+private:
+    FloatParameter *mBuffer;
+};
+
+class ClumpedPlacer : public NeighborPlacer
+{
+public:
+    ClumpedPlacer(const jovString &name, const jovString &nickname, VisibleModel *model)
+        : NeighborPlacer(name, nickname, model, false)
+    {
+        mMin = addFloatParameter("Minimum distance between individuals", true, 0.0f, kPartNoLimit, 0.0f);
+        mMax = addFloatParameter("Maximum distance between individuals", true, 0.0f, kPartNoLimit, 1.0f);
+    }
+    ~ClumpedPlacer() override
+    {
+        delete mMin;
+        delete mMax;
+    }
+    bool getValidPosition(jovPosition &position, SimulationSiteImp *site) override
+    {
+        site->getRandomPosition(position);
+        if (!single() || nobodyNear(single(), position, site))
+            return false;
+        const float low = mMin->getFloat() * mMin->getFloat();
+        const float high = mMax->getFloat() * mMax->getFloat();
+        for (Individual *neighbor : mFound) {
+            const jovPosition p = neighbor->getPosition();
+            const float dx = p.x - position.x;
+            const float dy = p.y - position.y;
+            const float d2 = dx * dx + dy * dy;
+            if (d2 < low || d2 > high)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    FloatParameter *mMin;
+    FloatParameter *mMax;
+};
+
+// ---- the mix-and-match rule ------------------------------------------------------
+
+namespace {
+
+jovString mixMatchRuleName(jovXMLElement *element)
+{
+    return RuleSupport::childValue(element, "RuleName");
+}
+
+jovString mixMatchNickname(jovXMLElement *element)
+{
+    bool nicknamed = false;
+    const jovString nickname = RuleSupport::childValue(element, "Nickname", &nicknamed);
+    return nicknamed ? nickname : mixMatchRuleName(element);
+}
+
+} // namespace
+
+MixMatchImmigrationRule::MixMatchImmigrationRule(jovXMLElement *element, SpeciesImp *species, VisibleModel *model,
+                                                 std::vector<TempLinkedParamValue> &pendingLinks,
+                                                 std::vector<jovString> *errors)
+    : ImmigrationRule(mixMatchRuleName(element), mixMatchNickname(element), model, species)
+{
+    if (!element)
+        return;
+    const jovString ruleName = getRuleName();
+    loadRule(element, model, pendingLinks, errors);
+    if (loadElementValues(element, nullptr, nullptr, pendingLinks, errors))
+        loadOlderAttempts(element);
+    else if (errors)
+        errors->push_back("Error loading parameters for immigration rule:" + RuleSupport::literal(ruleName));
+    loadTraitFilters(element, model, pendingLinks, errors);
+    loadTimer(element, model, pendingLinks, errors);
+
+    if (jovXMLElement *numberElement = element->getFirstChild(jovString("Number"))) {
+        bool named = false;
+        const jovString name = RuleSupport::childValue(numberElement, "NumberName", &named);
+        bool nicknamed = false;
+        const jovString nickname = RuleSupport::childValue(numberElement, "Nickname", &nicknamed);
+        mNumber = named ? ImmRuleNumber::createNumber(name, nicknamed ? nickname : name, model) : nullptr;
+        if (mNumber) {
+            if (!mNumber->loadElementValues(numberElement, &getOwnInfoGetters(), &getFunctionsById(), pendingLinks,
+                                            errors) &&
+                errors)
+                errors->push_back("Error loading parameters for immigration rule number: " + RuleSupport::literal(name));
+            addSubParameterOwner(mNumber);
+        } else if (errors) {
+            errors->push_back(named ? "Immigration rule number name not recognized: " + RuleSupport::literal(name)
+                                    : jovString("Immigration rule number without a NumberName in rule ") + RuleSupport::literal(ruleName));
+        }
+    } else if (errors) {
+        errors->push_back("Immigration rule without a Number: " + RuleSupport::literal(ruleName));
+    }
+
+    if (jovXMLElement *placerElement = element->getFirstChild(jovString("Placer"))) {
+        bool named = false;
+        const jovString name = RuleSupport::childValue(placerElement, "PlacerName", &named);
+        bool nicknamed = false;
+        const jovString nickname = RuleSupport::childValue(placerElement, "Nickname", &nicknamed);
+        mPlacer = named ? ImmRulePlacer::createPlacer(name, nicknamed ? nickname : name, model) : nullptr;
+        if (mPlacer) {
+            if (!mPlacer->loadElementValues(placerElement, &getOwnInfoGetters(), &getFunctionsById(), pendingLinks,
+                                            errors) &&
+                errors)
+                errors->push_back("Error loading parameters for immigration rule placer: " + RuleSupport::literal(name));
+            addSubParameterOwner(mPlacer);
+        } else if (errors) {
+            errors->push_back(named ? "Immigration rule placer name not recognized: " + RuleSupport::literal(name)
+                                    : jovString("Immigration rule placer without a PlacerName in rule ") + RuleSupport::literal(ruleName));
+        }
+    } else if (errors) {
+        errors->push_back("Immigration rule without a Placer: " + RuleSupport::literal(ruleName));
+    }
+}
+
+MixMatchImmigrationRule::~MixMatchImmigrationRule()
+{
+    delete mNumber;
+    delete mPlacer;
+}
+
+void MixMatchImmigrationRule::doImmRule(ModelSite *site, unsigned int timestep)
+{
+    if (!mNumber || !mPlacer || !site)
+        return;
+    auto *running = dynamic_cast<SimulationSiteImp *>(site->getSimulationSite());
+    if (!running)
+        return;
+    SpeciesImp *species = getSpecies();
+    int n = mNumber->getNumImmigrants(timestep, running, species);
+    const int passes = getPlacementAttemptsParameter()->getInt();
+    if (n <= 0 || passes <= 0)
+        return;
+    if (n > kMaxImmigrantsPerRun)
+        n = kMaxImmigrantsPerRun;
+    const std::vector<InfoGetter *> &getters = getOwnInfoGetters();
+    for (int pass = 0; pass < passes && n > 0; ++pass) {
+        int remaining = n;
+        for (int i = 0; i < n; ++i) {
+            jovPosition position;
+            if (mPlacer->getValidPosition(position, running)) {
+                // An accepted position counts as placed; one the site cannot
+                // file (before its origin) makes no individual.
+                if (running->grid().hasCell(position)) {
+                    Individual *made = running->createIndividual(species, position, EitherGender, false);
+                    setImmigrantAge(static_cast<IndividualImp *>(made));
+                }
+                --remaining;
+            }
+            for (InfoGetter *getter : getters)
+                getter->resetGetter();
+        }
+        n = remaining;
+    }
+}
+
+jovXMLElement *MixMatchImmigrationRule::makeXMLRepresentation()
+{
+    auto *element = new jovXMLElement("ImmigrationRule");
+    element->addElement(new jovXMLElement("MixMatch", "true"));
+    addImmigrationXMLElements(element);
+    if (mNumber)
+        element->addElement(mNumber->makeXMLRepresentation());
+    if (mPlacer)
+        element->addElement(mPlacer->makeXMLRepresentation());
+    return element;
+}
+
+// ---- registration -------------------------------------------------------------------
+
+namespace {
+
+template <class Part, class Base>
+void addImmigrationPart(typename Base::KindTable &table, const char *name)
+{
+    table.add(name, [](const jovString &kind, const jovString &nickname, VisibleModel *model) -> Base * {
+        return new Part(kind, nickname, model);
+    });
+}
+
+} // namespace
+
+void registerImmigrationRules()
+{
+    ImmRuleNumber::KindTable &numbers = ImmRuleNumber::kinds();
+    addImmigrationPart<FixedNumber, ImmRuleNumber>(numbers, "Fixed Number");
+    addImmigrationPart<RandomUniformNumber, ImmRuleNumber>(numbers, "Random Number (Uniform)");
+    addImmigrationPart<RandomNormalNumber, ImmRuleNumber>(numbers, "Random Number (Normal)");
+    addImmigrationPart<DensityDependentNumber, ImmRuleNumber>(numbers, "Density Dependent Number");
+    addImmigrationPart<ConstantDensityNumber, ImmRuleNumber>(numbers, "Constant Density Number");
+    addImmigrationPart<LogisticNumber, ImmRuleNumber>(numbers, "Logistic Number");
+    addImmigrationPart<EnvironmentDensityNumber, ImmRuleNumber>(numbers, "Environment Density Number");
+    addImmigrationPart<ThresholdPopulationNumber, ImmRuleNumber>(numbers, "Threshold Population Number");
+    addImmigrationPart<LinearOtherSpeciesNumber, ImmRuleNumber>(numbers, "Linear Function of Other Species Number");
+
+    ImmRulePlacer::KindTable &placers = ImmRulePlacer::kinds();
+    addImmigrationPart<RandomPlacer, ImmRulePlacer>(placers, "Random Placement");
+    addImmigrationPart<RandomInRectPlacer, ImmRulePlacer>(placers, "Random In Rect Placement");
+    addImmigrationPart<RandomNotNearPlacer, ImmRulePlacer>(placers, "Random Not Near Neighbors Placement");
+    addImmigrationPart<RandomNotNearMultiSpeciesPlacer, ImmRulePlacer>(placers, "Random Not Near Mulitple Species Placement");
+    addImmigrationPart<RandomNotNearInRectPlacer, ImmRulePlacer>(placers, "Random Not Near Neighbors In Rect Placement");
+    addImmigrationPart<RandomInDiscreteEnvPlacer, ImmRulePlacer>(placers, "Random In Discrete Environment Placement");
+    placers.add("Random Not Near Neighbors In Discrete Environment Placement",
+                [](const jovString &kind, const jovString &nickname, VisibleModel *model) -> ImmRulePlacer * {
+                    return new RandomInDiscreteEnvPlacer(kind, nickname, model, true);
+                });
+    addImmigrationPart<FixedPositionPlacer, ImmRulePlacer>(placers, "Fixed Position");
+    addImmigrationPart<DisplacementPlacer, ImmRulePlacer>(placers, "Displacement Placement");
+    addImmigrationPart<RandomOnGridPlacer, ImmRulePlacer>(placers, "Random On Grid Placement");
+    addImmigrationPart<RandomInRectOnGridPlacer, ImmRulePlacer>(placers, "Random In Rect On Grid Placement");
+    addImmigrationPart<RandomPerimeterPlacer, ImmRulePlacer>(placers, "Random Perimeter Placement");
+    addImmigrationPart<ClumpedPlacer, ImmRulePlacer>(placers, "Clumped Placement");
+    registerObjectPlacers(placers);
+}
+
+} // namespace ZylModel

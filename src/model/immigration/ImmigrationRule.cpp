@@ -1,0 +1,216 @@
+#include "model/immigration/ImmigrationRule.h"
+
+#include "model/core/ModelSite.h"
+#include "model/core/ModelTimer.h"
+#include "model/core/ZylModelException.h"
+#include "model/immigration/ImmRuleParts.h"
+#include "model/organism/IndividualImp.h"
+#include "model/organism/SpeciesImp.h"
+#include "model/param/ScalarParameters.h"
+#include "model/population/RuleSupport.h"
+#include "model/population/TraitFilter.h"
+#include "model/rule/InfoGetter.h"
+
+#include "jovTools/xml/jovXMLElement.h"
+
+#include <memory>
+
+namespace ZylModel {
+
+using jovTools::jovString;
+using jovTools::jovXMLElement;
+
+ImmigrationRule::ImmigrationRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
+                                 SpeciesImp *species)
+    : RuleBaseOld(ruleName, nickname, model), mSpecies(species)
+{
+    mAgeZero = addBoolParameter("Immigrants have age zero?", false);
+    mAttempts = addIntParameter("Placement attempts", true, 0, 32767, 1);
+}
+
+ImmigrationRule::~ImmigrationRule()
+{
+    for (TraitFilter *filter : mFilters)
+        delete filter;
+    delete mTimer;
+    for (InfoGetter *getter : getOwnInfoGetters())
+        delete getter;
+    clearInfoGetterList();
+    delete mAgeZero;
+    delete mAttempts;
+}
+
+void ImmigrationRule::doRule(ModelSite *site, unsigned int timestep)
+{
+    if (!site || !mSpecies)
+        return;
+    if (mTimer && !mTimer->checkTimer(timestep))
+        return;
+    if (!checkFilters())
+        return;
+    doImmRule(site, timestep);
+}
+
+bool ImmigrationRule::checkFilters()
+{
+    for (TraitFilter *filter : mFilters)
+        if (!filter->checkSite())
+            return false;
+    return true;
+}
+
+void ImmigrationRule::doImmRule(ModelSite *, unsigned int)
+{
+    throw ZylModelException("Illegal call of base class method");
+}
+
+void ImmigrationRule::setImmigrantAge(IndividualImp *individual)
+{
+    Trait *age = mSpecies ? mSpecies->getAgeTrait() : nullptr;
+    if (!age || !individual)
+        return;
+    if (mAgeZero->getBool())
+        individual->setQuantTraitValue(age, 0.0f);
+}
+
+void ImmigrationRule::resetRule()
+{
+    if (mTimer)
+        mTimer->resetRule();
+}
+
+bool ImmigrationRule::loadTimer(jovXMLElement *element, VisibleModel *model,
+                                std::vector<TempLinkedParamValue> &pendingLinks, std::vector<jovString> *errors)
+{
+    jovString timerName;
+    bool hasTimer = false;
+    ModelTimer *timer = RuleSupport::makeTimer(element, model, timerName, hasTimer, errors, "immigration rule");
+    if (!hasTimer)
+        return false;
+    if (!timer) {
+        if (errors)
+            errors->push_back("Immigration rule timer name not recognized: " + RuleSupport::literal(timerName));
+        return false;
+    }
+    delete mTimer;
+    mTimer = timer;
+    if (!RuleSupport::loadTimerValues(timer, element, pendingLinks, errors)) {
+        if (errors)
+            errors->push_back("Error loading parameters for immigration rule timer: " + RuleSupport::literal(timerName));
+        return false;
+    }
+    addSubParameterOwner(timer);
+    return true;
+}
+
+void ImmigrationRule::loadTraitFilters(jovXMLElement *element, VisibleModel *model,
+                                       std::vector<TempLinkedParamValue> &pendingLinks,
+                                       std::vector<jovString> *errors)
+{
+    if (!element)
+        return;
+    for (jovXMLElement *child : element->getChildren(jovString("TraitFilter"))) {
+        bool loaded = false;
+        TraitFilter *filter = TraitFilter::fromXML(child, model, pendingLinks, errors, loaded);
+        if (!filter)
+            continue;
+        if (!loaded) {
+            delete filter;
+            continue;
+        }
+        mFilters.push_back(filter);
+        addSubParameterOwner(filter);
+    }
+}
+
+void ImmigrationRule::loadOlderAttempts(jovXMLElement *element)
+{
+    jovXMLElement *older = element ? element->getFirstChild(jovString("PlacementAttempts")) : nullptr;
+    if (!older)
+        return;
+    int attempts = older->getIntValue();
+    mAttempts->setValue(&attempts, "int");
+    mAttempts->setDefault(mAttempts->getInt());
+}
+
+void ImmigrationRule::addImmigrationXMLElements(jovXMLElement *element)
+{
+    addRuleXMLElements(element, "RuleName");
+    for (TraitFilter *filter : mFilters)
+        element->addElement(filter->makeXMLRepresentation());
+    if (mTimer)
+        element->addElement(mTimer->makeXMLRepresentation());
+}
+
+jovXMLElement *ImmigrationRule::makeXMLRepresentation()
+{
+    auto *element = new jovXMLElement("ImmigrationRule");
+    element->addElement(new jovXMLElement("MixMatch", "false"));
+    addImmigrationXMLElements(element);
+    return element;
+}
+
+ImmigrationRule::KindTable &ImmigrationRule::kinds()
+{
+    static KindTable table;
+    return table;
+}
+
+ImmigrationRule *ImmigrationRule::makeImmigrationRule(const jovString &name, const jovString &nickname,
+                                                      VisibleModel *model, SpeciesImp *species)
+{
+    if (ImmigrationRule *rule = kinds().make(name, name, nickname, model, species))
+        return rule;
+    const jovString speciesName = species ? species->getName() : jovString();
+    RuleSupport::alertMessage("Immigration Rule '" + RuleSupport::literal(name) + "' for species '" +
+                              RuleSupport::literal(speciesName) + "' is not a known rule.");
+    return nullptr;
+}
+
+ImmigrationRule *ImmigrationRule::makeImmigrationRule(jovXMLElement *element, SpeciesImp *species,
+                                                      VisibleModel *model,
+                                                      std::vector<TempLinkedParamValue> &pendingLinks,
+                                                      std::vector<jovString> *errors)
+{
+    if (!element)
+        return nullptr;
+    bool named = false;
+    const jovString ruleName = RuleSupport::childValue(element, "RuleName", &named);
+    if (!named) {
+        if (errors)
+            errors->push_back("Immigration rule without a RuleName");
+        return nullptr;
+    }
+    bool nicknamed = false;
+    const jovString nickname = RuleSupport::childValue(element, "Nickname", &nicknamed);
+    std::unique_ptr<ImmigrationRule> rule(
+        makeImmigrationRule(ruleName, nicknamed ? nickname : ruleName, model, species));
+    if (!rule) {
+        if (errors)
+            errors->push_back("Immigration rule name not recognized: " + RuleSupport::literal(ruleName));
+        return nullptr;
+    }
+    rule->loadRule(element, model, pendingLinks, errors);
+    if (rule->loadElementValues(element, nullptr, nullptr, pendingLinks, errors))
+        rule->loadOlderAttempts(element);
+    else if (errors)
+        errors->push_back("Error loading parameters for immigration rule: " + RuleSupport::literal(ruleName));
+    rule->loadTraitFilters(element, model, pendingLinks, errors);
+    rule->loadTimer(element, model, pendingLinks, errors);
+    return rule.release();
+}
+
+ImmigrationRule *ImmigrationRule::loadImmigrationRule(jovXMLElement *element, SpeciesImp *species,
+                                                      VisibleModel *model,
+                                                      std::vector<TempLinkedParamValue> &pendingLinks,
+                                                      std::vector<jovString> *errors)
+{
+    if (!element)
+        return nullptr;
+    jovXMLElement *mixMatch = element->getFirstChild(jovString("MixMatch"));
+    if (mixMatch && mixMatch->getBoolValue())
+        return new MixMatchImmigrationRule(element, species, model, pendingLinks, errors);
+    return makeImmigrationRule(element, species, model, pendingLinks, errors);
+}
+
+} // namespace ZylModel

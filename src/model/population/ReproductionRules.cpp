@@ -1,0 +1,586 @@
+#include "model/population/ReproductionRules.h"
+
+#include "model/core/ModelSite.h"
+#include "model/core/ZylModelGlobals.h"
+#include "model/organism/GeneticInterfaces.h"
+#include "model/organism/IndividualImp.h"
+#include "model/organism/SpeciesImp.h"
+#include "model/organism/Trait.h"
+#include "model/param/DoubleVectorParameter.h"
+#include "model/param/ObjectParameters.h"
+#include "model/param/ScalarParameters.h"
+#include "model/param/StringParameters.h"
+#include "model/param/TraitParameters.h"
+#include "model/population/GetterQueries.h"
+#include "model/population/RuleSupport.h"
+#include "model/site/SimulationSiteImp.h"
+
+#include "jovTools/calc/jovRandom.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ZylModel {
+
+using jovTools::jovPosition;
+using jovTools::jovString;
+
+namespace {
+
+const float kReproNoLimit = 1e37f;
+// However a model file sets its numbers, one reproduction makes at most this
+// many offspring.
+const int kMaxOffspring = 1000000;
+
+Trait *reproQuantTrait(Trait *trait)
+{
+    return trait && trait->getTraitType() == 1 ? trait : nullptr;
+}
+
+SpeciesImp *reproSpeciesOf(Individual *individual)
+{
+    return individual ? static_cast<SpeciesImp *>(individual->getSpecies()) : nullptr;
+}
+
+} // namespace
+
+// ---- base ---------------------------------------------------------------------------
+
+ReproductionBehRule::ReproductionBehRule(const jovString &name, const jovString &nickname, VisibleModel *model,
+                                         SpeciesImp *species)
+    : BehaviorRule(name, nickname, model, species)
+{
+    mMinAge = addFloatParameter("Minimum age for reproduction", false, -kReproNoLimit, kReproNoLimit, 0.0f);
+    mMaxAge = addFloatParameter("Maximum age for reproduction", false, -kReproNoLimit, kReproNoLimit, kReproNoLimit);
+    mMinEnergy = addFloatParameter("Minimum energy for reproduction", false, -kReproNoLimit, kReproNoLimit, 0.0f);
+    mFraction = addFloatParameter("Fraction parental energy to offspring", false, 0.0f, 1.0f, 0.5f);
+    mVariance = addFloatParameter("Variance in offspring energy", true, 0.0f, kReproNoLimit, 0.0f);
+    mAgeZero = addBoolParameter("Make offspring have age zero", false);
+    mParentDies = addBoolParameter("Parent dies?", false);
+    mBirthCount = addSiteTraitParameter("Birth count site trait");
+    mMortality = addBoolParameter("Invoke offspring mortality", false);
+    mDeathProbability = addFloatParameter("Probability of offspring death", true, 0.0f, 1.0f, 0.0f);
+    mMaturityTrait = addSpeciesTraitParameter("Age at maturity trait");
+    mLocus = addStringParameter("Locus", "");
+    mMutation = addFloatParameter("Mutation probability", true, 0.0f, 1.0f, 0.0f);
+}
+
+ReproductionBehRule::~ReproductionBehRule()
+{
+    delete mMinAge;
+    delete mMaxAge;
+    delete mMinEnergy;
+    delete mFraction;
+    delete mVariance;
+    delete mAgeZero;
+    delete mParentDies;
+    delete mBirthCount;
+    delete mMortality;
+    delete mDeathProbability;
+    delete mMaturityTrait;
+    delete mLocus;
+    delete mMutation;
+}
+
+bool ReproductionBehRule::engineObjects(Individual *individual, SimulationSite *site, IndividualImp *&focal,
+                                        SimulationSiteImp *&running)
+{
+    focal = dynamic_cast<IndividualImp *>(individual);
+    running = dynamic_cast<SimulationSiteImp *>(site);
+    return focal && running;
+}
+
+float ReproductionBehRule::energyOf(IndividualImp *individual, Trait *&energyTrait)
+{
+    SpeciesImp *species = reproSpeciesOf(individual);
+    energyTrait = species ? species->getEnergyTrait() : nullptr;
+    return energyTrait ? individual->getQuantTraitValue(energyTrait) : 0.0f;
+}
+
+int ReproductionBehRule::offspringCount(double n)
+{
+    if (!(n > 0.0))
+        return 0;
+    const int whole = RuleSupport::clampToInt(n);
+    int k = whole;
+    const double fraction = n - double(whole);
+    if (fraction > 0.0 && whole < kMaxOffspring && double(RuleSupport::random01()) < fraction)
+        ++k;
+    return std::min(k, kMaxOffspring);
+}
+
+bool ReproductionBehRule::checkEnergy(IndividualImp *individual)
+{
+    SpeciesImp *species = reproSpeciesOf(individual);
+    Trait *energy = species ? species->getEnergyTrait() : nullptr;
+    if (!energy)
+        return true;
+    return mMinEnergy->getFloat() <= individual->getQuantTraitValue(energy);
+}
+
+bool ReproductionBehRule::checkAge(IndividualImp *individual)
+{
+    SpeciesImp *species = reproSpeciesOf(individual);
+    Trait *age = species ? species->getAgeTrait() : nullptr;
+    if (!age)
+        return true;
+    float minimum = mMinAge->getFloat();
+    Trait *maturity = reproQuantTrait(mMaturityTrait->getTrait());
+    if (maturity && mMaturityTrait->getSpecies() == individual->getSpecies())
+        minimum = individual->getQuantTraitValue(maturity);
+    const float value = individual->getQuantTraitValue(age);
+    return minimum <= value && value <= mMaxAge->getFloat();
+}
+
+bool ReproductionBehRule::divideTraitAmongOffspring(float total, std::vector<IndividualImp *> &offspring,
+                                                    Trait *trait, SimulationSiteImp *, IndividualImp *parent)
+{
+    const float fraction = mFraction->getFloat();
+    const float spread = mVariance->getFloat();
+    if (fraction == 0.0f || !trait)
+        return true;
+    float given = fraction * total;
+    if (spread > 0.0f) {
+        given += jovRandom::randomNormal(0.0f, spread) * given;
+        given = std::max(0.0f, std::min(given, total));
+    }
+    const size_t n = offspring.size();
+    if (n > 0) {
+        const float share = given / float(n);
+        float previous = 0.0f;
+        for (size_t j = 0; j < n; ++j) {
+            float x = share;
+            if (spread > 0.0f) {
+                if (j > 0)
+                    x -= share * previous;
+                float deviate = jovRandom::randomNormal(0.0f, spread);
+                deviate = std::max(-0.49f, std::min(deviate, 0.49f));
+                x += share * deviate;
+                previous = deviate;
+            }
+            offspring[j]->setQuantTraitValue(trait, x);
+        }
+    }
+    if (parent && fraction <= 1.0f)
+        parent->setQuantTraitValue(trait, total - given);
+    return true;
+}
+
+bool ReproductionBehRule::clone(IndividualImp *parent, SimulationSiteImp *site, FloatParameter *count,
+                                FloatParameter *distance, BoolParameter *copyTraits,
+                                std::vector<IndividualImp *> &offspring, FloatParameter *timestepFactor)
+{
+    double n = count ? double(count->getFloat()) : 0.0;
+    if (timestepFactor) {
+        // A factor of 0 or less gives no defined rate: no offspring.
+        const double factor = double(timestepFactor->getFloat());
+        n = factor > 0.0 ? n / factor : 0.0;
+    }
+    return clone(parent, site, offspringCount(n), distance, copyTraits, offspring);
+}
+
+void ReproductionBehRule::positionsAround(SimulationSiteImp *site, const jovPosition &centre, float distance, int n)
+{
+    mPositions.clear();
+    for (int i = 0; i < n; ++i)
+        mPositions.push_back(site->getRandomPositionAround(centre, distance));
+}
+
+bool ReproductionBehRule::clone(IndividualImp *parent, SimulationSiteImp *site, int count, FloatParameter *distance,
+                                BoolParameter *copyTraits, std::vector<IndividualImp *> &offspring)
+{
+    offspring.clear();
+    if (!parent || !site)
+        return parent && parent->isAlive();
+    count = std::max(0, std::min(count, kMaxOffspring));
+    positionsAround(site, parent->getPosition(), distance ? distance->getFloat() : 1.0f, count);
+    if (count > 0)
+        offspring = site->createClones(parent, count, mPositions, copyTraits && copyTraits->getBool());
+    processBirths(offspring, site);
+
+    SpeciesImp *species = reproSpeciesOf(parent);
+    Trait *age = species ? species->getAgeTrait() : nullptr;
+    if (age && mAgeZero->getBool())
+        for (IndividualImp *child : offspring)
+            child->setQuantTraitValue(age, 0.0f);
+
+    for (IndividualImp *child : offspring)
+        mutate(child, site);
+
+    if (mParentDies->getBool()) {
+        site->deleteIndividual(parent);
+        return false;
+    }
+    return parent->isAlive();
+}
+
+void ReproductionBehRule::mutate(IndividualImp *offspring, SimulationSiteImp *site)
+{
+    SpeciesImp *species = getSpecies();
+    const float p = mMutation->getFloat();
+    Locus *locus = (species && !mLocus->getString().IsEmpty()) ? species->getLocus(mLocus->getString()) : nullptr;
+    if (!locus || !(p > 0.0f))
+        return;
+    std::vector<Allele *> candidates = locus->getAlleles();
+    auto mutateCopy = [&](bool second) {
+        const float u = RuleSupport::random01();
+        if (!(u < p))
+            return;
+        const char current = second ? offspring->getAllele2(locus) : offspring->getAllele1(locus);
+        for (auto it = candidates.begin(); it != candidates.end(); ++it)
+            if (*it && (*it)->getAlleleValue() == current) {
+                candidates.erase(it);
+                break;
+            }
+        // With no other allele to turn into, the copy stays as it is.
+        if (candidates.empty())
+            return;
+        const size_t m = candidates.size();
+        size_t index = size_t(u / (p / float(m)));
+        if (index >= m)
+            index = m - 1;
+        if (!candidates[index])
+            return;
+        const char letter = candidates[index]->getAlleleValue();
+        if (second)
+            offspring->setAllele2(locus, letter);
+        else
+            offspring->setAllele1(locus, letter);
+    };
+    mutateCopy(false);
+    if (species->getGeneticMultiplicity() > 1)
+        mutateCopy(true);
+    offspring->initializeTraitValues(offspring, site);
+}
+
+void ReproductionBehRule::processBirths(std::vector<IndividualImp *> &offspring, SimulationSiteImp *site)
+{
+    Trait *counted = reproQuantTrait(mBirthCount->getTrait());
+    ModelSite *countSite = mBirthCount->getSite();
+    if (counted && countSite) {
+        if (SimulationSite *running = countSite->getSimulationSite())
+            running->setQuantTraitValue(counted->getName(),
+                                        running->getQuantTraitValue(counted) + float(offspring.size()));
+    }
+    if (!mMortality->getBool() || !site)
+        return;
+    const float p = mDeathProbability->getFloat();
+    size_t kept = 0;
+    for (size_t i = 0; i < offspring.size(); ++i) {
+        if (RuleSupport::random01() < p)
+            site->deleteIndividual(offspring[i]);
+        else
+            offspring[kept++] = offspring[i];
+    }
+    offspring.resize(kept);
+}
+
+// ---- clones -----------------------------------------------------------------------------
+
+class SimpleCloneBehRule : public ReproductionBehRule
+{
+public:
+    SimpleCloneBehRule(const jovString &name, const jovString &nickname, VisibleModel *model, SpeciesImp *species)
+        : ReproductionBehRule(name, nickname, model, species)
+    {
+        mNumber = addFloatParameter("Number of offspring", true, 0.0f, kReproNoLimit, 0.0f);
+        mDistance = addFloatParameter("Offspring distance", false, -kReproNoLimit, kReproNoLimit, 1.0f);
+        mCopy = addBoolParameter("Copy parent trait values", false);
+        mTimestepFactor = addFloatParameter("Timestep factor", true, 0.0f, kReproNoLimit, 1.0f);
+    }
+    ~SimpleCloneBehRule() override
+    {
+        delete mNumber;
+        delete mDistance;
+        delete mCopy;
+        delete mTimestepFactor;
+    }
+    bool doRule(Individual *individual, SimulationSite *site) override
+    {
+        IndividualImp *focal = nullptr;
+        SimulationSiteImp *running = nullptr;
+        if (!engineObjects(individual, site, focal, running))
+            return true;
+        return guardRule([&] {
+            if (!checkAge(focal) || !checkEnergy(focal))
+                return true;
+            if (!mayReproduce())
+                return true;
+            return reproduce(focal, running);
+        });
+    }
+
+protected:
+    // "Probabilistic Clone" adds its coin toss here.
+    virtual bool mayReproduce() { return true; }
+    bool reproduce(IndividualImp *focal, SimulationSiteImp *running)
+    {
+        Trait *energy = nullptr;
+        const float value = energyOf(focal, energy);
+        const bool alive = clone(focal, running, mNumber, mDistance, mCopy, mOffspring, nullptr);
+        if (energy)
+            divideTraitAmongOffspring(value, mOffspring, energy, running, alive ? focal : nullptr);
+        return alive;
+    }
+
+    FloatParameter *mNumber;
+    FloatParameter *mDistance;
+    BoolParameter *mCopy;
+    FloatParameter *mTimestepFactor;
+};
+
+class ChanceCloneBehRule : public SimpleCloneBehRule
+{
+public:
+    ChanceCloneBehRule(const jovString &name, const jovString &nickname, VisibleModel *model, SpeciesImp *species)
+        : SimpleCloneBehRule(name, nickname, model, species)
+    {
+        mProbability = addFloatParameter("Probability of reproducing", true, 0.0f, 1.0f, 0.0f);
+    }
+    ~ChanceCloneBehRule() override { delete mProbability; }
+
+protected:
+    bool mayReproduce() override { return !(mProbability->getFloat() < RuleSupport::random01()); }
+
+private:
+    FloatParameter *mProbability;
+};
+
+class AgeSpecificCloneBehRule : public ReproductionBehRule
+{
+public:
+    AgeSpecificCloneBehRule(const jovString &name, const jovString &nickname, VisibleModel *model,
+                            SpeciesImp *species)
+        : ReproductionBehRule(name, nickname, model, species)
+    {
+        mRates = addDoubleVectorParameter("Fertility rates", true, 0.0, double(kReproNoLimit), 0);
+        mClassSize = addIntParameter("Age class size", true, 1, 32767, 1);
+        mDistance = addFloatParameter("Offspring distance", false, -kReproNoLimit, kReproNoLimit, 1.0f);
+        mCopy = addBoolParameter("Copy parent trait values", false);
+        mTimestepFactor = addFloatParameter("Timestep factor", true, 0.0f, kReproNoLimit, 1.0f);
+    }
+    ~AgeSpecificCloneBehRule() override
+    {
+        delete mRates;
+        delete mClassSize;
+        delete mDistance;
+        delete mCopy;
+        delete mTimestepFactor;
+    }
+    bool doRule(Individual *individual, SimulationSite *site) override
+    {
+        IndividualImp *focal = nullptr;
+        SimulationSiteImp *running = nullptr;
+        if (!engineObjects(individual, site, focal, running))
+            return true;
+        return guardRule([&] {
+            if (!checkAge(focal) || !checkEnergy(focal))
+                return true;
+            SpeciesImp *species = reproSpeciesOf(focal);
+            Trait *age = species ? species->getAgeTrait() : nullptr;
+            if (!age)
+                return true;
+            const float ageClass = focal->getQuantTraitValue(age) / float(std::max(1, mClassSize->getInt()));
+            if (!(ageClass >= 0.0f) || ageClass >= float(mRates->size()))
+                return true;
+            const int index = int(ageClass);
+            const double factor = double(mTimestepFactor->getFloat());
+            const double n = factor > 0.0 ? mRates->getNumber(index) / factor : 0.0;
+            const int k = offspringCount(n);
+            if (k < 1)
+                return true;
+            Trait *energy = nullptr;
+            const float value = energyOf(focal, energy);
+            const bool alive = clone(focal, running, k, mDistance, mCopy, mOffspring);
+            if (energy)
+                divideTraitAmongOffspring(value, mOffspring, energy, running, alive ? focal : nullptr);
+            return alive;
+        });
+    }
+
+private:
+    DoubleVectorParameter *mRates;
+    IntParameter *mClassSize;
+    FloatParameter *mDistance;
+    BoolParameter *mCopy;
+    FloatParameter *mTimestepFactor;
+};
+
+class DensityDependentCloneBehRule : public ReproductionBehRule
+{
+public:
+    DensityDependentCloneBehRule(const jovString &name, const jovString &nickname, VisibleModel *model,
+                                 SpeciesImp *species)
+        : ReproductionBehRule(name, nickname, model, species)
+    {
+        mNumber = addFloatParameter("Number of offspring", true, 0.0f, kReproNoLimit, 0.0f);
+        mCapacity = addIntParameter("Carrying capacity", true, 0, 32767, 0);
+        mGrowthVariance = addFloatParameter("Individual growth variance", true, 0.0f, kReproNoLimit, 0.0f);
+        mSiteVariance = addSiteTraitParameter("Population growth variance trait");
+        mDistance = addFloatParameter("Offspring distance", false, -kReproNoLimit, kReproNoLimit, 1.0f);
+        mCopy = addBoolParameter("Copy parent trait values", false);
+    }
+    ~DensityDependentCloneBehRule() override
+    {
+        delete mNumber;
+        delete mCapacity;
+        delete mGrowthVariance;
+        delete mSiteVariance;
+        delete mDistance;
+        delete mCopy;
+    }
+    bool doRule(Individual *individual, SimulationSite *site) override
+    {
+        IndividualImp *focal = nullptr;
+        SimulationSiteImp *running = nullptr;
+        if (!engineObjects(individual, site, focal, running))
+            return true;
+        return guardRule([&] {
+            if (!checkAge(focal) || !checkEnergy(focal))
+                return true;
+            const float n = float(running->getPopSize(focal->getSpecies()));
+            const float b = mNumber->getFloat();
+            const float capacity = float(mCapacity->getInt());
+            Trait *siteTrait = mSiteVariance->getTrait();
+            const float t = siteTrait ? running->getQuantTraitValue(siteTrait) : 0.0f;
+            const float g = jovRandom::randomNormal(0.0f, mGrowthVariance->getFloat());
+            const float x = (g + t + (1.0f - n / capacity)) * b;
+            if (x >= 0.0f) {
+                Trait *energy = nullptr;
+                const float value = energyOf(focal, energy);
+                const bool alive = clone(focal, running, offspringCount(double(x)), mDistance, mCopy, mOffspring);
+                if (energy)
+                    divideTraitAmongOffspring(value, mOffspring, energy, running, alive ? focal : nullptr);
+                return alive;
+            }
+            // Negative growth (or none defined) kills with probability -x.
+            const float u = RuleSupport::random01();
+            if (-x <= u)
+                return true;
+            running->deleteIndividual(focal);
+            return false;
+        });
+    }
+
+private:
+    FloatParameter *mNumber;
+    IntParameter *mCapacity;
+    FloatParameter *mGrowthVariance;
+    SiteTraitParameter *mSiteVariance;
+    FloatParameter *mDistance;
+    BoolParameter *mCopy;
+};
+
+class ThresholdCloneBehRule : public ReproductionBehRule
+{
+public:
+    ThresholdCloneBehRule(const jovString &name, const jovString &nickname, VisibleModel *model,
+                          SpeciesImp *species)
+        : ReproductionBehRule(name, nickname, model, species)
+    {
+        mCloneTrait = addSpeciesTraitParameter("Clone trait");
+        mNumber = addFloatParameter("Number of offspring", true, 0.0f, kReproNoLimit, 0.0f);
+        mDistance = addFloatParameter("Offspring distance", false, -kReproNoLimit, kReproNoLimit, 1.0f);
+        mCopy = addBoolParameter("Copy parent trait values", true);
+        for (int i = 0; i < 5; ++i)
+            mSplit[i] = addSpeciesTraitParameter("Split trait " + jovString::stringFromInt(i + 1));
+    }
+    ~ThresholdCloneBehRule() override
+    {
+        delete mCloneTrait;
+        delete mNumber;
+        delete mDistance;
+        delete mCopy;
+        for (SpeciesTraitParameter *split : mSplit)
+            delete split;
+    }
+    bool doRule(Individual *individual, SimulationSite *site) override
+    {
+        IndividualImp *focal = nullptr;
+        SimulationSiteImp *running = nullptr;
+        if (!engineObjects(individual, site, focal, running))
+            return true;
+        // Failures pass unchanged here.
+        Trait *cloneTrait = reproQuantTrait(mCloneTrait->getTrait());
+        if (!cloneTrait)
+            return true;
+        const float value = focal->getQuantTraitValue(cloneTrait);
+        if (mMinEnergy->getFloat() > value)
+            return true;
+        float splitValues[5] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        Trait *splitTraits[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+        for (int i = 0; i < 5; ++i) {
+            splitTraits[i] = reproQuantTrait(mSplit[i]->getTrait());
+            if (splitTraits[i])
+                splitValues[i] = focal->getQuantTraitValue(splitTraits[i]);
+        }
+        const bool alive = clone(focal, running, mNumber, mDistance, mCopy, mOffspring, nullptr);
+        IndividualImp *parent = alive ? focal : nullptr;
+        divideTraitAmongOffspring(value, mOffspring, cloneTrait, running, parent);
+        for (int i = 0; i < 5; ++i)
+            if (splitTraits[i])
+                divideTraitAmongOffspring(splitValues[i], mOffspring, splitTraits[i], running, parent);
+        return alive;
+    }
+
+private:
+    SpeciesTraitParameter *mCloneTrait;
+    FloatParameter *mNumber;
+    FloatParameter *mDistance;
+    BoolParameter *mCopy;
+    SpeciesTraitParameter *mSplit[5];
+};
+
+} // namespace ZylModel
+
+namespace ZylModel {
+
+// In the file of the rules with a mate.
+BehaviorRule *makeSexualReproductionRule(const jovString &name, const jovString &nickname, VisibleModel *model,
+                                         SpeciesImp *species);
+
+namespace {
+
+const char *const kReproCloneNames[] = {"Simple Clone", "Probabilistic Clone", "Density Dependent Clone",
+                                   "Age-Specific Clone", "Trait Threshold Clone"};
+const char *const kReproSexualNames[] = {"Simple Sex", "Probabilistic Sex By Trait 1", "Probabilistic Sex By Trait 2",
+                                    "Fuse Gametes", "Snail Sex"};
+
+BehaviorRule *makeReproClone(const jovString &name, const jovString &nickname, VisibleModel *model, SpeciesImp *species)
+{
+    if (name == jovString("Simple Clone"))
+        return new SimpleCloneBehRule(name, nickname, model, species);
+    if (name == jovString("Probabilistic Clone"))
+        return new ChanceCloneBehRule(name, nickname, model, species);
+    if (name == jovString("Density Dependent Clone"))
+        return new DensityDependentCloneBehRule(name, nickname, model, species);
+    if (name == jovString("Age-Specific Clone"))
+        return new AgeSpecificCloneBehRule(name, nickname, model, species);
+    if (name == jovString("Trait Threshold Clone"))
+        return new ThresholdCloneBehRule(name, nickname, model, species);
+    return nullptr;
+}
+
+} // namespace
+
+BehaviorRule *ReproductionBehRule::makeBehaviorReproductionRule(const jovString &name, const jovString &nickname,
+                                                                VisibleModel *model, SpeciesImp *species,
+                                                                std::vector<jovString> *)
+{
+    if (BehaviorRule *rule = makeReproClone(name, nickname, model, species))
+        return rule;
+    return makeSexualReproductionRule(name, nickname, model, species);
+}
+
+void registerReproductionRules()
+{
+    BehaviorRule::Maker &table = BehaviorRule::factory();
+    for (const char *name : kReproCloneNames)
+        table.add(name, [](const jovString &kind, const jovString &nickname, VisibleModel *model,
+                           SpeciesImp *species) { return makeReproClone(kind, nickname, model, species); });
+    for (const char *name : kReproSexualNames)
+        table.add(name, [](const jovString &kind, const jovString &nickname, VisibleModel *model,
+                           SpeciesImp *species) { return makeSexualReproductionRule(kind, nickname, model, species); });
+}
+
+} // namespace ZylModel

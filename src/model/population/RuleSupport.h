@@ -1,0 +1,61 @@
+#pragma once
+// Small helpers the population, immigration, site, environment and model rule
+// families share: reading a rule element's children, the uniform draws they
+// make (through organism/Draws, so tests can script them), probabilistic
+// rounding, alerts that show names from a model file as written, and the
+// optional "Timer" child of a rule element.
+
+#include "model/param/ParameterElement.h"
+
+#include "jovTools/text/jovString.h"
+
+#include <vector>
+
+namespace jovTools {
+class jovXMLElement;
+}
+
+namespace ZylModel {
+
+class ModelTimer;
+class VisibleModel;
+
+namespace RuleSupport {
+
+// The value of the first child of that name; empty (and found false) without one.
+jovTools::jovString childValue(jovTools::jovXMLElement *element, const char *name, bool *found = nullptr);
+
+// A name read from a model file, safe to put into an alert: data-holder tags
+// in it are broken up so the prompt shows them as written instead of
+// expanding them.
+jovTools::jovString literal(const jovTools::jovString &untrusted);
+
+// An alert whose title is the message (the text is empty).
+void alertMessage(const jovTools::jovString &message);
+
+// A uniform value in [0, 1).
+float random01();
+// a + u * (b - a) for one uniform draw u.
+float randomFloat(float a, float b);
+// A whole number in 0 .. n - 1 (0 for n of 0 or 1).
+unsigned int randomInt(unsigned int n);
+// Truncation toward zero, clamped to the int range (0 for not-a-number).
+int clampToInt(double x);
+// The whole part of x, plus 1 when one uniform draw is below the positive
+// fraction; no draw when the fraction is 0 or x is not finite. Clamped to the
+// int range.
+int probabilisticInt(float x);
+
+// The timer a "Timer" child describes: its "TimerName" and "Nickname" (the
+// timer name when absent). Null when the element has no "Timer" child
+// (hasTimer false), when "TimerName" is missing (a line in errors naming
+// what), or for an unknown name (the timer table's alert). timerName receives
+// the name read.
+ModelTimer *makeTimer(jovTools::jovXMLElement *element, VisibleModel *model, jovTools::jovString &timerName,
+                      bool &hasTimer, std::vector<jovTools::jovString> *errors, const char *ruleKind);
+// Reads the timer's "Parameter" children; true when all loaded.
+bool loadTimerValues(ModelTimer *timer, jovTools::jovXMLElement *element,
+                     std::vector<TempLinkedParamValue> &pendingLinks, std::vector<jovTools::jovString> *errors);
+
+} // namespace RuleSupport
+} // namespace ZylModel

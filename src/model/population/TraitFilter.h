@@ -1,0 +1,85 @@
+#pragma once
+// Trait filters narrow a list of individuals to those whose value of one
+// species trait passes a test, and tell whether a site trait currently lets
+// their owner act at all. Population and immigration rules (and getters and
+// statistics) hold them, read from "TraitFilter" elements:
+//   "TraitFilterType"  "discrete" or "quantitative" (any case)
+//   "Parameter"*       the filter's settings
+// A discrete filter keeps the individuals of its species whose state is one
+// of its states; a quantitative filter compares a trait with a threshold, or
+// keeps the single highest or lowest individual.
+
+#include "model/param/ParameterOwnerImp.h"
+
+#include <vector>
+
+namespace ZylModel {
+
+class Individual;
+class SiteTraitParameter;
+class SpeciesTraitParameter;
+class StringParameter;
+class StringVectorParameter;
+class FloatParameter;
+
+class TraitFilter : public ParameterOwnerImp
+{
+public:
+    explicit TraitFilter(VisibleModel *model);
+    ~TraitFilter() override;
+
+    // 0 discrete, 1 quantitative; throws on the base.
+    virtual int getTraitType();
+    // Appends the individuals of in that pass, in order; a filter that cannot
+    // apply (no trait, wrong kind) copies in instead. Never allocates beyond
+    // the growth of out.
+    virtual void filterIndividuals(const std::vector<Individual *> &in, std::vector<Individual *> &out);
+    // Whether the chosen site trait lets the owner act now (true when none is
+    // chosen or the site is not running).
+    virtual bool checkSite();
+
+    // "TraitFilter": "TraitFilterType" and the parameters.
+    jovTools::jovXMLElement *makeXMLRepresentation();
+
+    // The filter a "TraitFilter" element describes, its parameters loaded;
+    // loaded tells whether they all loaded. Null for a missing or unknown type.
+    static TraitFilter *fromXML(jovTools::jovXMLElement *element, VisibleModel *model,
+                                std::vector<TempLinkedParamValue> &pendingLinks,
+                                std::vector<jovTools::jovString> *errors, bool &loaded);
+
+protected:
+    SpeciesTraitParameter *mTrait;
+    SiteTraitParameter *mSiteTrait;
+};
+
+class DiscreteTraitFilter : public TraitFilter
+{
+public:
+    explicit DiscreteTraitFilter(VisibleModel *model);
+    ~DiscreteTraitFilter() override;
+    int getTraitType() override { return 0; }
+    void filterIndividuals(const std::vector<Individual *> &in, std::vector<Individual *> &out) override;
+    bool checkSite() override;
+
+private:
+    bool allowed(const jovTools::jovString &state) const;
+    StringVectorParameter *mStates;
+};
+
+class QuantTraitFilter : public TraitFilter
+{
+public:
+    explicit QuantTraitFilter(VisibleModel *model);
+    ~QuantTraitFilter() override;
+    int getTraitType() override { return 1; }
+    void filterIndividuals(const std::vector<Individual *> &in, std::vector<Individual *> &out) override;
+    bool checkSite() override;
+
+private:
+    enum class Test { Greater, Less, Highest, Lowest, AlwaysFalse, AlwaysTrue, Unknown };
+    Test test() const;
+    FloatParameter *mThreshold;
+    StringParameter *mType;
+};
+
+} // namespace ZylModel

@@ -1,0 +1,292 @@
+// Reproduction rules: the names, the gates, the random rounding of the
+// offspring count, the energy division, births and offspring mortality,
+// mutation at a locus with nothing to mutate to, and the clone kinds.
+
+#include "RuleWorld.h"
+
+#include "model/organism/AlleleImp.h"
+#include "model/organism/LocusImp.h"
+#include "model/param/DoubleVectorParameter.h"
+#include "model/population/GetterQueries.h"
+#include "model/population/ReproductionRules.h"
+#include "model/rule/InfoGetter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ruleworld;
+
+struct ReproductionRules : testing::Test
+{
+    ReproductionRules()
+    {
+        fish = world.addSpecies("Fish");
+        energy = addQuantTrait(*fish, "Energy", 10.0f);
+        age = addQuantTrait(*fish, "Age", 0.0f);
+        size = addQuantTrait(*fish, "Size", 0.0f);
+        TraitCreationInfo info;
+        info.name = "Births";
+        info.traitType = QuantTraitType;
+        info.initType = DefaultValueInit;
+        info.defaultValue = 0.0f;
+        births = world.site->addTrait(&info, -1);
+        world.start();
+        parent = world.add(fish, 50.0f, 25.0f);
+    }
+    std::unique_ptr<BehaviorRule> make(const char *name)
+    {
+        std::vector<jovString> errors;
+        std::unique_ptr<BehaviorRule> rule(BehaviorRule::makeBehaviorRule(name, name, &world.model, fish, &errors));
+        EXPECT_TRUE(rule) << name;
+        return rule;
+    }
+    bool run(BehaviorRule *rule, Individual *focal) { return rule->doRule(focal, world.running.get()); }
+    std::vector<Individual *> offspring()
+    {
+        std::vector<Individual *> out;
+        for (Individual *one : *world.running->getIndividuals(fish))
+            if (one != parent)
+                out.push_back(one);
+        return out;
+    }
+
+    World world;
+    SpeciesImp *fish = nullptr;
+    Trait *energy = nullptr;
+    Trait *age = nullptr;
+    Trait *size = nullptr;
+    Trait *births = nullptr;
+    IndividualImp *parent = nullptr;
+};
+
+TEST_F(ReproductionRules, KindsAreMadeByTheirExactNames)
+{
+    registerEngine();
+    for (const char *name : {"Simple Clone", "Probabilistic Clone", "Density Dependent Clone", "Age-Specific Clone",
+                             "Trait Threshold Clone", "Simple Sex", "Probabilistic Sex By Trait 1",
+                             "Probabilistic Sex By Trait 2", "Fuse Gametes", "Snail Sex"})
+        EXPECT_EQ(make(name)->getRuleName(), jovString(name));
+    std::vector<jovString> errors;
+    EXPECT_EQ(ReproductionBehRule::makeBehaviorReproductionRule("simple clone", "s", &world.model, fish, &errors),
+              nullptr);
+    EXPECT_TRUE(errors.empty());
+    // Every reproduction rule starts with the thirteen common parameters.
+    std::unique_ptr<BehaviorRule> rule = make("Snail Sex");
+    EXPECT_EQ(rule->getParameters().size(), 13u + 3u + 9u);
+}
+
+TEST_F(ReproductionRules, SimpleCloneSharesTheParentsEnergy)
+{
+    std::unique_ptr<BehaviorRule> rule = make("Simple Clone");
+    setFloat(rule.get(), "Number of offspring", 2.0f);
+    ScriptedDraws draws({0.1f, 0.6f}); // one direction per offspring, no rounding draw
+    EXPECT_TRUE(run(rule.get(), parent));
+    EXPECT_EQ(ScriptedDraws::left(), 0u);
+    const std::vector<Individual *> young = offspring();
+    ASSERT_EQ(young.size(), 2u);
+    for (Individual *one : young)
+        EXPECT_FLOAT_EQ(one->getQuantTraitValue(energy), 2.5f);
+    EXPECT_FLOAT_EQ(parent->getQuantTraitValue(energy), 5.0f);
+}
+
+TEST_F(ReproductionRules, TheCountIsRoundedWithOneDrawForAFraction)
+{
+    struct Case
+    {
+        float number;
+        float draw;
+        size_t made;
+        int draws;
+    };
+    for (const Case &c : {Case{2.3f, 0.2f, 3, 4}, Case{2.3f, 0.3f, 2, 3}, Case{3.0f, 0.0f, 3, 3}}) {
+        std::unique_ptr<BehaviorRule> rule = make("Simple Clone");
+        setFloat(rule.get(), "Number of offspring", c.number);
+        setFloat(rule.get(), "Fraction parental energy to offspring", 0.0f);
+        const size_t before = offspring().size();
+        ScriptedDraws draws({c.draw});
+        ScriptedDraws::taken() = 0;
+        EXPECT_TRUE(run(rule.get(), parent));
+        EXPECT_EQ(offspring().size() - before, c.made) << c.number << " " << c.draw;
+        EXPECT_EQ(ScriptedDraws::taken(), c.draws) << c.number << " " << c.draw;
+    }
+    EXPECT_FLOAT_EQ(parent->getQuantTraitValue(energy), 10.0f) << "a fraction of 0 changes nobody";
+}
+
+TEST_F(ReproductionRules, BirthsAreCountedBeforeOffspringDieAndParentsCanDie)
+{
+    std::unique_ptr<BehaviorRule> rule = make("Simple Clone");
+    setFloat(rule.get(), "Number of offspring", 3.0f);
+    setBool(rule.get(), "Invoke offspring mortality", true);
+    setFloat(rule.get(), "Probability of offspring death", 1.0f);
+    setBool(rule.get(), "Parent dies?", true);
+    SiteTrait counter;
+    counter.site = world.site.get();
+    counter.trait = births;
+    static_cast<SiteTraitParameter *>(rule->getParameter("Birth count site trait"))->setPair(counter);
+    ScriptedDraws draws({0.1f, 0.2f, 0.3f, 0.5f, 0.5f, 0.5f});
+    EXPECT_FALSE(run(rule.get(), parent)) << "the parent is gone";
+    EXPECT_EQ(world.count(fish), 0);
+    EXPECT_FLOAT_EQ(world.running->getQuantTraitValue(births), 3.0f);
+}
+
+TEST_F(ReproductionRules, ATimestepFactorOfZeroMeansNoReproduction)
+{
+    std::unique_ptr<BehaviorRule> rule = make("Age-Specific Clone");
+    static_cast<DoubleVectorParameter *>(rule->getParameter("Fertility rates"))->setNumbers({0.0, 2.0, 1.0});
+    setInt(rule.get(), "Age class size", 5);
+    parent->setQuantTraitValue(age, 7.0f);
+    setFloat(rule.get(), "Timestep factor", 0.0f);
+    ScriptedDraws draws({});
+    ScriptedDraws::taken() = 0;
+    EXPECT_TRUE(run(rule.get(), parent));
+    EXPECT_TRUE(offspring().empty());
+    EXPECT_EQ(ScriptedDraws::taken(), 0);
+
+    setFloat(rule.get(), "Timestep factor", 1.0f);
+    EXPECT_TRUE(run(rule.get(), parent));
+    EXPECT_EQ(offspring().size(), 2u) << "age 7 in classes of 5 is class 1";
+    for (float tooOld : {15.0f, -1.0f}) {
+        parent->setQuantTraitValue(age, tooOld);
+        EXPECT_TRUE(run(rule.get(), parent));
+        EXPECT_EQ(offspring().size(), 2u) << tooOld;
+    }
+}
+
+TEST_F(ReproductionRules, CrowdingDecidesBetweenOffspringAndDeath)
+{
+    std::unique_ptr<BehaviorRule> rule = make("Density Dependent Clone");
+    setFloat(rule.get(), "Number of offspring", 1.0f);
+    setInt(rule.get(), "Carrying capacity", 1);
+    ScriptedDraws draws({});
+    EXPECT_TRUE(run(rule.get(), parent)) << "N = K: no growth, no death";
+    EXPECT_TRUE(offspring().empty());
+    setInt(rule.get(), "Carrying capacity", 0);
+    EXPECT_FALSE(run(rule.get(), parent)) << "no capacity at all: certain death";
+    EXPECT_EQ(world.count(fish), 0);
+}
+
+TEST_F(ReproductionRules, TheThresholdCloneSplitsItsTraits)
+{
+    std::unique_ptr<BehaviorRule> rule = make("Trait Threshold Clone");
+    EXPECT_TRUE(static_cast<BoolParameter *>(rule->getParameter("Copy parent trait values"))->getBool());
+    setSpeciesTrait(rule.get(), "Clone trait", fish, size);
+    setSpeciesTrait(rule.get(), "Split trait 2", fish, energy);
+    setFloat(rule.get(), "Minimum energy for reproduction", 10.0f);
+    setFloat(rule.get(), "Number of offspring", 2.0f);
+    parent->setQuantTraitValue(size, 9.99f);
+    EXPECT_TRUE(run(rule.get(), parent));
+    EXPECT_TRUE(offspring().empty());
+    parent->setQuantTraitValue(size, 10.0f);
+    EXPECT_TRUE(run(rule.get(), parent));
+    ASSERT_EQ(offspring().size(), 2u);
+    EXPECT_FLOAT_EQ(parent->getQuantTraitValue(size), 5.0f);
+    EXPECT_FLOAT_EQ(parent->getQuantTraitValue(energy), 5.0f);
+    for (Individual *one : offspring()) {
+        EXPECT_FLOAT_EQ(one->getQuantTraitValue(size), 2.5f);
+        EXPECT_FLOAT_EQ(one->getQuantTraitValue(energy), 2.5f);
+    }
+}
+
+TEST_F(ReproductionRules, MutationWithNoOtherAlleleLeavesTheAlleleAlone)
+{
+    World single;
+    SpeciesImp *snail = single.addSpecies("Snail");
+    AlleleImp only('A', jovString(), nullptr, 1.0f);
+    std::vector<AlleleImp *> alleles{&only};
+    LocusImp *locus = new LocusImp("L", NoMutation, alleles, {}, nullptr, false);
+    ASSERT_TRUE(snail->addLocus(locus));
+    single.start();
+    IndividualImp *mother = single.add(snail, 50.0f, 25.0f);
+    std::vector<jovString> errors;
+    std::unique_ptr<BehaviorRule> rule(
+        BehaviorRule::makeBehaviorRule("Simple Clone", "c", &single.model, snail, &errors));
+    setFloat(rule.get(), "Number of offspring", 1.0f);
+    static_cast<StringParameter *>(rule->getParameter("Locus"))->setString("L");
+    setFloat(rule.get(), "Mutation probability", 1.0f);
+    ScriptedDraws draws({0.5f, 0.1f, 0.1f});
+    ScriptedDraws::taken() = 0;
+    EXPECT_TRUE(rule->doRule(mother, single.running.get()));
+    EXPECT_EQ(ScriptedDraws::taken(), 3) << "a position, then one draw per copy of a diploid";
+    ASSERT_EQ(single.count(snail), 2);
+    for (Individual *one : *single.running->getIndividuals(snail))
+        EXPECT_EQ(static_cast<IndividualImp *>(one)->getAllele1(locus), 'A');
+}
+
+TEST_F(ReproductionRules, AMatingRuleWithoutItsMateGetterReportsItAndDoesNothing)
+{
+    std::unique_ptr<BehaviorRule> rule = make("Simple Sex");
+    std::vector<jovString> errors;
+    rule->checkBindings(&errors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].Contains("Mate getter"));
+    setFloat(rule.get(), "Number of offspring", 2.0f);
+    EXPECT_TRUE(run(rule.get(), parent));
+    EXPECT_TRUE(offspring().empty());
+    rule->setInfoGetter("Partner getter", nullptr, &errors);
+    EXPECT_EQ(errors.back(), jovString("Incorrect info getter use name for Simple Sex behavior rule"));
+}
+
+// A getter of no known kind.
+class CountingWrongKind : public InfoGetter
+{
+public:
+    CountingWrongKind() : InfoGetter("Wrong", "Wrong", nullptr) {}
+};
+
+// An individual getter whose answer the test chooses.
+class ChosenMate : public InfoGetter
+{
+public:
+    ChosenMate() : InfoGetter("Mate", "Mate", nullptr) {}
+    int getInfoType() override { return GetterQueries::IndividualInfo; }
+    static Individual *&answer()
+    {
+        static Individual *chosen = nullptr;
+        return chosen;
+    }
+};
+
+Individual *chosenMate(InfoGetter *, SimulationSiteImp *, const jovPosition &, Individual *focal)
+{
+    return ChosenMate::answer() == focal ? nullptr : ChosenMate::answer();
+}
+
+TEST_F(ReproductionRules, SimpleSexMatesWithinReachAndBothParentsCanDie)
+{
+    GetterQueries::install(nullptr, &chosenMate, nullptr);
+    ChosenMate getter;
+    std::unique_ptr<BehaviorRule> rule = make("Simple Sex");
+    std::vector<jovString> errors;
+    rule->setInfoGetter("Mate getter", &getter, &errors);
+    EXPECT_TRUE(errors.empty());
+    setFloat(rule.get(), "Maximum mate distance", 3.0f);
+    setFloat(rule.get(), "Number of offspring", 2.0f);
+    IndividualImp *far = world.add(fish, 50.0f, 28.5f);
+    IndividualImp *near = world.add(fish, 50.0f, 28.0f); // exactly at the limit
+    ScriptedDraws draws({0.1f, 0.2f, 0.3f, 0.4f});
+
+    ChosenMate::answer() = far;
+    EXPECT_TRUE(run(rule.get(), parent));
+    EXPECT_EQ(world.count(fish), 3) << "too far: no offspring";
+
+    ChosenMate::answer() = near;
+    EXPECT_TRUE(run(rule.get(), parent));
+    EXPECT_EQ(world.count(fish), 5);
+    EXPECT_FLOAT_EQ(parent->getQuantTraitValue(energy), 5.0f) << "the focal parent shares its energy";
+    EXPECT_FLOAT_EQ(near->getQuantTraitValue(energy), 10.0f) << "the mate's energy is not touched";
+
+    setBool(rule.get(), "Parent dies?", true);
+    EXPECT_FALSE(run(rule.get(), parent));
+    EXPECT_EQ(world.count(fish), 5) << "two born, both parents gone";
+    EXPECT_FALSE(near->isAlive());
+    GetterQueries::install(nullptr, nullptr, nullptr);
+    ChosenMate::answer() = nullptr;
+
+    // A getter of the wrong kind is refused with its message.
+    CountingWrongKind wrong;
+    rule->setInfoGetter("Mate getter", &wrong, &errors);
+    EXPECT_EQ(errors.back(), jovString("Incorrect Mate getter type for Simple Sex behavior rule"));
+}
+
+} // namespace
