@@ -3,6 +3,7 @@
 #include "model/core/ModelTimer.h"
 #include "model/core/StepContext.h"
 #include "model/core/ZylModelException.h"
+#include "model/function/ModelFunction.h"
 #include "model/organism/AlleleToDiscTraitMap.h"
 #include "model/param/ParameterKinds.h"
 #include "model/rule/BehaviorRule.h"
@@ -44,6 +45,7 @@ void registerEngine()
     registerGeneticMaps();
     registerModelTimers();
     registerBehaviorRules();
+    registerModelFunctions();
 }
 
 bool engineRegistered()
