@@ -167,6 +167,7 @@ public:
         for (const jovString &state : states)
             environment->addState(state);
         mEnvironments.emplace_back(environment);
+        mCellSizes[environment] = cellSize;
         return environment;
     }
     ZylModel::QuantEnvironmentImp *addQuantEnvironment(const jovString &name, ZylModel::EnvironmentLayerType layer,
@@ -174,6 +175,7 @@ public:
     {
         auto *environment = new ZylModel::QuantEnvironmentImp(name, layer, cellSize);
         mEnvironments.emplace_back(environment);
+        mCellSizes[environment] = cellSize;
         return environment;
     }
     // A site from (0, 0) to (width, height) with individual cells of the
@@ -189,7 +191,9 @@ public:
         std::list<ZylModel::Environment *> environments;
         for (auto &one : mEnvironments)
             environments.push_back(one.get());
-        mRunning.emplace_back(site->makeSimulationSite(species, environments, ZylModel::ReflectingEdge));
+        mRunning.emplace_back(site->makeSimulationSite(species, {}, ZylModel::ReflectingEdge));
+        for (ZylModel::Environment *environment : environments)
+            site->addEnvironment(environment, mCellSizes[environment]);
         return site;
     }
 
@@ -239,6 +243,7 @@ private:
     std::vector<std::unique_ptr<ZylModel::ModelSiteImp>> mSites;
     std::vector<std::unique_ptr<ZylModel::SimulationSiteImp>> mRunning;
     std::map<jovString, jovTools::jovValue *> mValues;
+    std::map<ZylModel::Environment *, float> mCellSizes;
 };
 
 inline std::unique_ptr<jovXMLElement> parse(const jovString &text)
