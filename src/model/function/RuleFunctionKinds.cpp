@@ -3,12 +3,19 @@
 #include "model/function/BehaviorRuleMF.h"
 #include "model/function/EnvironmentRuleMF.h"
 #include "model/function/PatchRulesMF.h"
+#include "model/function/TraitRulesMF.h"
 
 #include "jovTools/xml/jovXMLElement.h"
 
 namespace ZylModel {
 
 namespace {
+
+template <class Kind>
+BehaviorRuleMF *makeBehaviorKind(VisibleModel *model)
+{
+    return new Kind(model);
+}
 
 template <class Kind>
 EnvironmentRuleMF *makeEnvironmentKind(jovTools::jovXMLElement *element, VisibleModel *model)
@@ -23,6 +30,12 @@ EnvironmentRuleMF *makeEnvironmentKind(jovTools::jovXMLElement *element, Visible
 
 void registerBehaviorRuleFunctions()
 {
+    BehaviorRuleMF::KindTable &table = BehaviorRuleMF::kinds();
+    table.add("Probabilistic Death", &makeBehaviorKind<ProbabilisticDeathRuleMF>);
+    table.add("Trait Threshold Death", &makeBehaviorKind<TraitThresholdDeathRuleMF>);
+    table.add("Set Quantitative Trait To", &makeBehaviorKind<SetQuantTraitRuleMF>);
+    table.add("Set Discrete Trait To", &makeBehaviorKind<SetDiscreteTraitRuleMF>);
+    table.add("Set Neighbor Trait", &makeBehaviorKind<SetNeighborTraitRuleMF>);
 }
 
 void registerEnvironmentRuleFunctions()
