@@ -6,27 +6,7 @@
 // sanitizer, which brings its own allocator, nothing is replaced and
 // `allocationcount::active` is false.
 
-#include <atomic>
-#include <cstddef>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
-#define VORNIK_TEST_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VORNIK_TEST_SANITIZED 1
-#endif
-
-namespace allocationcount {
-inline std::atomic<bool> counting{false};
-inline std::atomic<long> allocations{0};
-#ifdef VORNIK_TEST_SANITIZED
-constexpr bool active = false;
-#else
-constexpr bool active = true;
-#endif
-} // namespace allocationcount
+#include "AllocationCounter.h"
 
 #ifndef VORNIK_TEST_SANITIZED
 extern "C" void *__libc_malloc(std::size_t size);
