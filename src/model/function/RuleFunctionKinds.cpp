@@ -2,6 +2,7 @@
 
 #include "model/function/BehaviorRuleMF.h"
 #include "model/function/EnvironmentRuleMF.h"
+#include "model/function/MoveRulesMF.h"
 #include "model/function/PatchRulesMF.h"
 #include "model/function/TraitRulesMF.h"
 
@@ -33,6 +34,10 @@ void registerBehaviorRuleFunctions()
     BehaviorRuleMF::KindTable &table = BehaviorRuleMF::kinds();
     table.add("Probabilistic Death", &makeBehaviorKind<ProbabilisticDeathRuleMF>);
     table.add("Trait Threshold Death", &makeBehaviorKind<TraitThresholdDeathRuleMF>);
+    table.add("Random Movement", &makeBehaviorKind<RandomMoveRuleMF>);
+    table.add("Target Movement", &makeBehaviorKind<TargetMoveRuleMF>);
+    table.add("Target Position Movement", &makeBehaviorKind<TargetPositionMoveRuleMF>);
+    table.add("Path Movement", &makeBehaviorKind<PathMoveRuleMF>);
     table.add("Set Quantitative Trait To", &makeBehaviorKind<SetQuantTraitRuleMF>);
     table.add("Set Discrete Trait To", &makeBehaviorKind<SetDiscreteTraitRuleMF>);
     table.add("Set Neighbor Trait", &makeBehaviorKind<SetNeighborTraitRuleMF>);
