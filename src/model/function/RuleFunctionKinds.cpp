@@ -2,6 +2,7 @@
 
 #include "model/function/BehaviorRuleMF.h"
 #include "model/function/EnvironmentRuleMF.h"
+#include "model/function/LifeRulesMF.h"
 #include "model/function/MoveRulesMF.h"
 #include "model/function/PatchRulesMF.h"
 #include "model/function/TraitRulesMF.h"
@@ -38,9 +39,14 @@ void registerBehaviorRuleFunctions()
     table.add("Target Movement", &makeBehaviorKind<TargetMoveRuleMF>);
     table.add("Target Position Movement", &makeBehaviorKind<TargetPositionMoveRuleMF>);
     table.add("Path Movement", &makeBehaviorKind<PathMoveRuleMF>);
+    table.add("Clone", &makeBehaviorKind<CloneRuleMF>);
+    table.add("Reproduce Sexually", &makeBehaviorKind<SexRuleMF>);
+    table.add("Eat Food", &makeBehaviorKind<EatFoodRuleMF>);
+    table.add("Eat Food and Store Fat", &makeBehaviorKind<EatFoodStoreFatRuleMF>);
     table.add("Set Quantitative Trait To", &makeBehaviorKind<SetQuantTraitRuleMF>);
     table.add("Set Discrete Trait To", &makeBehaviorKind<SetDiscreteTraitRuleMF>);
     table.add("Set Neighbor Trait", &makeBehaviorKind<SetNeighborTraitRuleMF>);
+    table.add("Cost of Living", &makeBehaviorKind<CostOfLivingRuleMF>);
 }
 
 void registerEnvironmentRuleFunctions()
