@@ -2,6 +2,7 @@
 
 #include "model/function/BehaviorRuleMF.h"
 #include "model/function/EnvironmentRuleMF.h"
+#include "model/function/ForagingRulesMF.h"
 #include "model/function/LifeRulesMF.h"
 #include "model/function/MoveRulesMF.h"
 #include "model/function/PatchRulesMF.h"
@@ -47,6 +48,10 @@ void registerBehaviorRuleFunctions()
     table.add("Set Discrete Trait To", &makeBehaviorKind<SetDiscreteTraitRuleMF>);
     table.add("Set Neighbor Trait", &makeBehaviorKind<SetNeighborTraitRuleMF>);
     table.add("Cost of Living", &makeBehaviorKind<CostOfLivingRuleMF>);
+    table.add("Average Net Harvest Per Trip", &makeBehaviorKind<AverageNetHarvestPerTripRuleMF>);
+    table.add("Average Distance Per Trip", &makeBehaviorKind<AverageDistancePerTripRuleMF>);
+    table.add("Choose Object By Distance", &makeBehaviorKind<ChooseObjectByDistanceRuleMF>);
+    table.add("Choose Hiding Place", &makeBehaviorKind<ChooseHidingPlaceRuleMF>);
 }
 
 void registerEnvironmentRuleFunctions()
