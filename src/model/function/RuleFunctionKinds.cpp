@@ -3,6 +3,7 @@
 #include "model/function/BehaviorRuleMF.h"
 #include "model/function/EnvironmentRuleMF.h"
 #include "model/function/ForagingRulesMF.h"
+#include "model/function/GridObjectRulesMF.h"
 #include "model/function/LifeRulesMF.h"
 #include "model/function/MoveRulesMF.h"
 #include "model/function/PatchRulesMF.h"
@@ -57,10 +58,16 @@ void registerBehaviorRuleFunctions()
 void registerEnvironmentRuleFunctions()
 {
     EnvironmentRuleMF::KindTable &table = EnvironmentRuleMF::kinds();
+    table.add("Reset to Discrete Default Value", &makeEnvironmentKind<ResetToDiscreteDefaultEnvRuleMF>);
+    table.add("Clear Objects", &makeEnvironmentKind<ClearObjectsEnvRuleMF>);
+    table.add("Set Initial from Current", &makeEnvironmentKind<SetInitialFromCurrentEnvRuleMF>);
     table.add("Create Round Patch", &makeEnvironmentKind<CreateRoundPatchEnvRuleMF>);
     table.add("Create Multiple Round Patches", &makeEnvironmentKind<CreateMultipleRoundPatchesEnvRuleMF>);
     table.add("Create Ring of Round Patches", &makeEnvironmentKind<CreateRingOfRoundPatchesEnvRuleMF>);
     table.add("Create Rectangle Patch", &makeEnvironmentKind<CreateRectanglePatchEnvRuleMF>);
+    table.add("Set Object Value to Population Size", &makeEnvironmentKind<SetObjValPopSizeEnvRuleMF>);
+    table.add("Set Object Value", &makeEnvironmentKind<SetObjValEnvRuleMF>);
+    table.add("Tides", &makeEnvironmentKind<TidesEnvRuleMF>);
 }
 
 } // namespace ZylModel

@@ -372,3 +372,68 @@ TEST(RuleFiles, NamesStayInsideTheExperimentOrLabFolder)
     EXPECT_TRUE(findModelFile(&model, jovString(root.path() + "/outside.xml")).IsEmpty());
     EXPECT_TRUE(findModelFile(&model, "missing.xml").IsEmpty());
 }
+
+TEST_F(EnvironmentRules, TidesRiseAndFallWithTheSiteTimestep)
+{
+    ZylModel::SimulationSiteImp *running = field->getSimulationSiteImp();
+    ZylModel::TraitCreationInfo tide;
+    tide.name = "Tide";
+    tide.traitType = ZylModel::DiscreteTraitType;
+    tide.initType = ZylModel::DefaultValueInit;
+    tide.states = {"High1", "Low1", "High2", "Low2"};
+    tide.defaultState = "High1";
+    ZylModel::Trait *tideTrait = field->addTrait(&tide, -1);
+    running->addTraitValue(tideTrait);
+    ZylModel::TraitCreationInfo height;
+    height.name = "Height";
+    height.traitType = ZylModel::QuantTraitType;
+    height.initType = ZylModel::DefaultValueInit;
+    ZylModel::Trait *heightTrait = field->addTrait(&height, -1);
+    running->addTraitValue(heightTrait);
+    auto tides = load("<Type>Tides</Type>" + valueRole("discrete tidal value", "Grass") +
+                      valueRole("midline y value", "5") + valueRole("tidal displacement", "2") +
+                      valueRole("tide site trait", "Field.Tide") + valueRole("tide height trait", "Field.Height"));
+    const char *words[] = {"High1", "Low1", "High2", "Low2"};
+    for (unsigned t = 0; t < 4; ++t) {
+        running->setTimestep(t);
+        EXPECT_TRUE(tides->run(field, soil));
+        EXPECT_EQ(running->getDiscreteTraitValue(tideTrait), jovString(words[t])) << t;
+        EXPECT_FLOAT_EQ(running->getQuantTraitValue(heightTrait), t % 2 == 0 ? 7.0f : 3.0f);
+    }
+    // Cells up to the high level hold the state; nothing above it.
+    for (const auto &cell : cellsOf(1))
+        EXPECT_LE(cell.second, 7);
+    EXPECT_EQ(cellsOf(1).size(), 70u);
+    EXPECT_FALSE(load("<Type>Tides</Type>" + valueRole("discrete tidal value", "Water"))->run(field, soil));
+}
+
+TEST_F(EnvironmentRules, ObjectValuesNearestCentreOrAllAndClearing)
+{
+    auto ring = load("<Type>Create Ring of Round Patches</Type>" + valueRole("patch area", "1") +
+                     valueRole("number of patches", "4") + valueRole("ring radius", "2") + valueRole("ring x", "5") +
+                     valueRole("ring y", "5"));
+    ring->run(field, food);
+    auto nearest = load("<Type>Set Object Value</Type>" + valueRole("quantitative value", "9") +
+                        valueRole("object select mode", "Nearest Center") + valueRole("object x", "5") +
+                        valueRole("object y", "8"));
+    EXPECT_TRUE(nearest->run(field, food));
+    auto valueOf = [&](const char *id) {
+        return dynamic_cast<ZylModel::QuantSpatialObject *>(
+                   field->getSimulationSiteImp()->getEnvSpatialObject(food, id))
+            ->getValue();
+    };
+    EXPECT_FLOAT_EQ(valueOf("2"), 9.0f); // the patch at (5, 7)
+    EXPECT_FLOAT_EQ(valueOf("1"), 0.0f);
+    auto all = load("<Type>Set Object Value</Type>" + valueRole("quantitative value", "4") +
+                    valueRole("object select mode", "all"));
+    EXPECT_TRUE(all->run(field, food));
+    for (const char *id : {"1", "2", "3", "4"})
+        EXPECT_FLOAT_EQ(valueOf(id), 4.0f);
+
+    auto clear = load("<Type>Clear Objects</Type>");
+    EXPECT_TRUE(clear->run(field, food));
+    EXPECT_TRUE(objectsOf(food).empty());
+    EXPECT_TRUE(clear->run(field, food));
+    EXPECT_FALSE(all->run(field, food)); // no objects left
+    EXPECT_TRUE(load("<Type>Set Initial from Current</Type>")->run(field, food));
+}
