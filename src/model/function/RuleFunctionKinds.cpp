@@ -7,6 +7,7 @@
 #include "model/function/LifeRulesMF.h"
 #include "model/function/MoveRulesMF.h"
 #include "model/function/PatchRulesMF.h"
+#include "model/function/PlacementRulesMF.h"
 #include "model/function/TraitRulesMF.h"
 
 #include "jovTools/xml/jovXMLElement.h"
@@ -67,7 +68,10 @@ void registerEnvironmentRuleFunctions()
     table.add("Create Rectangle Patch", &makeEnvironmentKind<CreateRectanglePatchEnvRuleMF>);
     table.add("Set Object Value to Population Size", &makeEnvironmentKind<SetObjValPopSizeEnvRuleMF>);
     table.add("Set Object Value", &makeEnvironmentKind<SetObjValEnvRuleMF>);
+    table.add("Create Random Non-overlapping Rectangles", &makeEnvironmentKind<CreateRandNonOverlapRectsEnvRuleMF>);
+    table.add("Create Random Non-overlapping Circles", &makeEnvironmentKind<CreateRandNonOverlapCirclesEnvRuleMF>);
     table.add("Tides", &makeEnvironmentKind<TidesEnvRuleMF>);
+    table.add("Transects", &makeEnvironmentKind<TransectsRuleMF>);
 }
 
 } // namespace ZylModel

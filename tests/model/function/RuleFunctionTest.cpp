@@ -437,3 +437,88 @@ TEST_F(EnvironmentRules, ObjectValuesNearestCentreOrAllAndClearing)
     EXPECT_FALSE(all->run(field, food)); // no objects left
     EXPECT_TRUE(load("<Type>Set Initial from Current</Type>")->run(field, food));
 }
+
+namespace {
+
+// "Plot", 100 x 50, with the object environments "Quadrats" and "Walls".
+struct Placement : testing::Test
+{
+    Placement()
+    {
+        quadrats = model.addDiscreteEnvironment("Quadrats", ZylModel::ObjectLayer, 10.0f, {"Sample"});
+        plot = model.addSite("Plot", 100, 50, 10);
+    }
+    std::unique_ptr<EnvironmentRuleMF> load(const jovString &body)
+    {
+        auto element = parse("<SimulationRuleMF>" + body + valueRole("discrete patch value", "Sample") +
+                             "</SimulationRuleMF>");
+        std::unique_ptr<EnvironmentRuleMF> made(EnvironmentRuleMF::loadEnvironmentRule(element.get(), &model));
+        ZylModel::ModelFunction::finishLoading(&model);
+        return made;
+    }
+    std::vector<jovTools::jovMovingRect *> rectangles()
+    {
+        std::vector<jovTools::jovMovingRect *> out;
+        for (ZylModel::SpatialObject *object : plot->getSimulationSiteImp()->getObjEnvLayer(quadrats)->getSpatialObjects())
+            if (auto *rect = dynamic_cast<jovTools::jovMovingRect *>(object->getShape()))
+                out.push_back(rect);
+        return out;
+    }
+
+    FunctionModel model;
+    AlertRecorder alerts;
+    ZylModel::DiscreteEnvironmentImp *quadrats;
+    ZylModel::ModelSiteImp *plot;
+};
+
+} // namespace
+
+TEST_F(Placement, QuadratsFromTheFractionToSampleNeverOverlap)
+{
+    auto rule = load("<Type>Create Random Non-overlapping Rectangles</Type>" +
+                     valueRole("fraction of area to sample", "0.08") + valueRole("number of rectangles", "4") +
+                     valueRole("placement attempts", "200"));
+    EXPECT_TRUE(rule->run(plot, quadrats));
+    std::vector<jovTools::jovMovingRect *> placed = rectangles();
+    ASSERT_EQ(placed.size(), 4u);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_NEAR(placed[i]->width(), 10.0f, 1e-4);
+        EXPECT_NEAR(placed[i]->height(), 10.0f, 1e-4);
+        for (size_t j = i + 1; j < placed.size(); ++j)
+            EXPECT_FALSE(placed[i]->overlaps(*placed[j]));
+    }
+    // A circle in the layer ends every rectangle's placement.
+    auto circles = load("<Type>Create Clear Objects</Type>");
+    EXPECT_EQ(circles, nullptr);
+    load("<Type>Clear Objects</Type>")->run(plot, quadrats);
+    load("<Type>Create Random Non-overlapping Circles</Type>")->run(plot, quadrats);
+    EXPECT_TRUE(rule->run(plot, quadrats));
+    EXPECT_TRUE(rectangles().empty());
+}
+
+TEST_F(Placement, TransectsEvenlySpacedOrFromTheFraction)
+{
+    auto vertical = load("<Type>Transects</Type>" + valueRole("horizontal?", "false") +
+                         valueRole("number of transects", "4") + valueRole("height or width", "1"));
+    EXPECT_TRUE(vertical->run(plot, quadrats));
+    std::vector<float> middles;
+    for (jovTools::jovMovingRect *strip : rectangles()) {
+        middles.push_back((strip->minPoint.x + strip->maxPoint.x) / 2.0f);
+        EXPECT_FLOAT_EQ(strip->width(), 1.0f);
+        EXPECT_FLOAT_EQ(strip->height(), 50.0f);
+    }
+    std::sort(middles.begin(), middles.end());
+    EXPECT_EQ(middles, (std::vector<float>{12.5f, 37.5f, 62.5f, 87.5f}));
+
+    load("<Type>Clear Objects</Type>")->run(plot, quadrats);
+    auto horizontal = load("<Type>Transects</Type>" + valueRole("fraction of area to sample", "0.1") +
+                           valueRole("number of transects", "4"));
+    EXPECT_TRUE(horizontal->run(plot, quadrats));
+    ASSERT_EQ(rectangles().size(), 4u);
+    EXPECT_FLOAT_EQ(rectangles()[0]->height(), 1.25f);
+
+    EXPECT_FALSE(load("<Type>Transects</Type>")->run(plot, quadrats));
+    EXPECT_FALSE(load("<Type>Transects</Type>" + valueRole("number of transects", "1e30") +
+                      valueRole("height or width", "0"))
+                     ->run(plot, quadrats));
+}
