@@ -324,3 +324,21 @@ TEST_F(Functions, ComparisonsOfNumbersAndTexts)
         EXPECT_EQ(boolOf(made.get()), c.expected) << c.xml.toCString();
     }
 }
+
+TEST_F(Functions, TheModelMakesFunctionsAndValuesThroughTheInstalledMakers)
+{
+    ZylModel::Model real;
+    auto element = parse("<Role>" + function("add", valueRole("addend 1", "2") + valueRole("addend 2", "3")) +
+                         "</Role>");
+    std::unique_ptr<jovTools::jovValue> made(real.createValueFromXML(element.get()));
+    ASSERT_NE(dynamic_cast<ZylModel::AddMF *>(made.get()), nullptr);
+    EXPECT_FLOAT_EQ(floatOf(made.get()), 5.0f);
+    auto value = parse("<OwnedValue><ModelValue><Type>float</Type><Id>rate</Id><Value>0.5</Value></ModelValue>"
+                       "</OwnedValue>");
+    std::unique_ptr<jovTools::jovValue> rate(real.createValueFromXML(value.get()));
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(real.getValueForId("rate"), rate.get());
+    EXPECT_FLOAT_EQ(floatOf(rate.get()), 0.5f);
+    auto missingType = parse("<Role><ModelFunction><Name>x</Name></ModelFunction></Role>");
+    EXPECT_EQ(real.createValueFromXML(missingType.get()), nullptr);
+}
