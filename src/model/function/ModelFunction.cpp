@@ -772,7 +772,7 @@ void ModelFunction::markOwnedFunctionsDirty()
         mOwnedFunctions.clear();
         for (int i = 0; i < getValueCount(); ++i) {
             jovValue *value = getValueByIndex(i);
-            if (value && value->isType(mfWord(WModelFunction)))
+            if (value && isOwned(value) && value->isType(mfWord(WModelFunction)))
                 if (auto *function = dynamic_cast<jovFunction *>(value))
                     mOwnedFunctions.push_back(function);
         }
