@@ -62,6 +62,8 @@ public:
     SimulationSiteImp *getSite();
 
 protected:
+    bool keepsElement() const override { return true; }
+
     Role mFocalIndividual, mFocalSite, mCondition, mCaseMode;
 
 private:

@@ -59,6 +59,8 @@ public:
     SimulationSiteImp *getSite();
 
 protected:
+    bool keepsElement() const override { return true; }
+
     // What a kind acts on: the focal environment and running site, and for a
     // discrete environment the state of the kind's discrete-value role.
     struct Target

@@ -2,6 +2,7 @@
 
 #include "model/core/Model.h"
 #include "model/core/ModelSite.h"
+#include "model/organism/Draws.h"
 #include "model/site/ModelSiteImp.h"
 #include "model/site/SimulationSiteImp.h"
 
@@ -39,6 +40,19 @@ bool shapeContains(jovTools::jovProjectile *shape, const jovTools::jovPosition &
     default:
         return false;
     }
+}
+
+int probabilisticCount(float number)
+{
+    if (!(number > 0.0f))
+        return 0;
+    if (!(number < 32767.0f))
+        return 32767;
+    const int whole = int(number);
+    const float fraction = number - float(whole);
+    if (fraction > 0.0f && fraction > Draws::random01())
+        return whole + 1;
+    return whole;
 }
 
 jovTools::jovString findModelFile(VisibleModel *model, const jovTools::jovString &name)

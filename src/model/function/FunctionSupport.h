@@ -22,6 +22,11 @@ SimulationSiteImp *simulationSiteOf(ModelSite *site);
 // false for lines and other shapes.
 bool shapeContains(jovTools::jovProjectile *shape, const jovTools::jovPosition &point);
 
+// A count from a number of the model file: its whole part, plus one with the
+// probability of its fraction (one uniform draw when the fraction is not 0);
+// 0 for a number below 1e-37 or not a number, and at most 32767.
+int probabilisticCount(float number);
+
 // The path of a file named by a rule: the experiment folder + "/" + name when
 // the file is there, else the lab folder + "/" + name; empty when neither
 // holds it. A name that leads out of the folder (an absolute path, "..", a

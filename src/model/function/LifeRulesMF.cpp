@@ -2,6 +2,7 @@
 
 #include "model/core/Individual.h"
 #include "model/core/ModelSite.h"
+#include "model/function/FunctionSupport.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/Trait.h"
@@ -119,7 +120,7 @@ void ReproduceRuleMF::shareTraits(Individual *parent, Individual *mate, const st
 std::vector<jovPosition> ReproduceRuleMF::offspringPositions(SimulationSiteImp *site, const jovPosition &at)
 {
     const float distance = readFloat(mDistance);
-    const int count = std::max(0, ZylModelGlobals::getProbabilisticIntFromFloat(readFloat(mNumber)));
+    const int count = functionsupport::probabilisticCount(readFloat(mNumber));
     std::vector<jovPosition> positions;
     positions.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
@@ -225,7 +226,7 @@ bool EatFoodRuleMF::doBehavior()
     Individual *eater = getIndiv();
     if (!eater)
         return true;
-    const int k = ZylModelGlobals::getProbabilisticIntFromFloat(readFloat(mMaximumNumber));
+    const int k = functionsupport::probabilisticCount(readFloat(mMaximumNumber));
     // A copy: eating removes food, which the bound search may list.
     const std::vector<Individual *> food = readIndividuals(mFood);
     const size_t m = std::min(size_t(std::max(k, 0)), food.size());

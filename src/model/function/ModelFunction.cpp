@@ -230,8 +230,10 @@ void ModelFunction::configureWithXML(jovXMLElement *element)
     loadParametersForRoles(element->getChildren(jovString("Parameter"), false, false), messages);
     --sFunctionNesting;
 
-    delete mElement;
-    mElement = jovXMLElement::clone(element);
+    if (keepsElement()) {
+        delete mElement;
+        mElement = jovXMLElement::clone(element);
+    }
     forgetRoleKinds();
 }
 

@@ -92,7 +92,8 @@ public:
 
     VisibleModel *getModel() const { return mModel; }
     // A copy of the element the function was read from (null when it was
-    // not read from one); the caller owns it.
+    // not read from one, or for a kind that is written back by its owner's
+    // element); the caller owns it.
     jovTools::jovXMLElement *makeXMLRepresentation() const;
 
     // The result, brought up to date; for readers that know the kind.
@@ -160,6 +161,10 @@ protected:
     void makeIndividualsResult();
     void setIndividualsResult(const std::vector<Individual *> &individuals);
 
+    // Whether the function keeps a copy of its element to be written back:
+    // rule functions, which their owners write; plain functions are written
+    // inside the element of what holds them.
+    virtual bool keepsElement() const { return false; }
     // Marks every owned model function dirty (a rule does so before a run).
     void markOwnedFunctionsDirty();
     // The roles' readers learn their values again (after any rebinding).

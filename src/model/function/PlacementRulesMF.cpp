@@ -1,6 +1,7 @@
 #include "model/function/PlacementRulesMF.h"
 
 #include "model/core/Environment.h"
+#include "model/function/FunctionSupport.h"
 #include "model/organism/Draws.h"
 #include "model/site/ObjectEnvLayer.h"
 #include "model/site/SimulationSiteImp.h"
@@ -39,15 +40,6 @@ bool rectanglesConflict(jovProjectile *candidate, jovProjectile *other, float bu
     const jovTools::jovRect grown(a->minPoint.x - buffer, a->maxPoint.x + buffer, a->minPoint.y - buffer,
                                   a->maxPoint.y + buffer);
     return grown.overlaps(*b);
-}
-
-// The count of shapes asked for, resolved at random and kept within the
-// counts a model may hold.
-int shapeCount(float asked)
-{
-    if (!(asked < 32767.0f))
-        return 32767;
-    return std::max(0, ZylModelGlobals::getProbabilisticIntFromFloat(asked));
 }
 
 // A strip count rounded, halves away from zero; beyond what a model may hold
@@ -119,7 +111,7 @@ bool CreateRandNonOverlapRectsEnvRuleMF::doRule()
         return false;
     const float value = readFloat(mQuantValue);
     const float buffer = readFloat(mBuffer);
-    const int count = shapeCount(readFloat(mCount));
+    const int count = functionsupport::probabilisticCount(readFloat(mCount));
     const int attempts = readInt(mAttempts);
     const float fraction = readFloat(mFraction);
     const jovTools::jovRect bounds = target.site->getLandscapeBounds();
@@ -168,7 +160,7 @@ bool CreateRandNonOverlapCirclesEnvRuleMF::doRule()
         return false;
     const float value = readFloat(mQuantValue);
     const float buffer = readFloat(mBuffer);
-    const int count = shapeCount(readFloat(mCount));
+    const int count = functionsupport::probabilisticCount(readFloat(mCount));
     const int attempts = readInt(mAttempts);
     const float fraction = readFloat(mFraction);
     const jovTools::jovRect bounds = target.site->getLandscapeBounds();

@@ -327,6 +327,9 @@ TEST_F(Functions, ComparisonsOfNumbersAndTexts)
 
 TEST_F(Functions, TheModelMakesFunctionsAndValuesThroughTheInstalledMakers)
 {
+    // Other tests put stand-ins in the model's seam: the real makers again
+    // (the kind tables ignore names they hold already).
+    ZylModel::registerModelFunctions();
     ZylModel::Model real;
     auto element = parse("<Role>" + function("add", valueRole("addend 1", "2") + valueRole("addend 2", "3")) +
                          "</Role>");
