@@ -334,7 +334,8 @@ TEST_F(Functions, TheModelMakesFunctionsAndValuesThroughTheInstalledMakers)
     auto element = parse("<Role>" + function("add", valueRole("addend 1", "2") + valueRole("addend 2", "3")) +
                          "</Role>");
     std::unique_ptr<jovTools::jovValue> made(real.createValueFromXML(element.get()));
-    ASSERT_NE(dynamic_cast<ZylModel::AddMF *>(made.get()), nullptr);
+    ASSERT_NE(dynamic_cast<ZylModel::AddMF *>(made.get()), nullptr)
+        << (made ? typeid(*made).name() : "null") << " " << alerts.messages().size();
     EXPECT_FLOAT_EQ(floatOf(made.get()), 5.0f);
     auto value = parse("<OwnedValue><ModelValue><Type>float</Type><Id>rate</Id><Value>0.5</Value></ModelValue>"
                        "</OwnedValue>");
