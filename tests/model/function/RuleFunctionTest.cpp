@@ -5,6 +5,7 @@
 
 #include "FunctionWorld.h"
 
+#include "model/core/EngineRegistration.h"
 #include "model/core/Model.h"
 #include "model/function/BehaviorRuleMF.h"
 #include "model/function/EnvironmentRuleMF.h"
@@ -521,4 +522,46 @@ TEST_F(Placement, TransectsEvenlySpacedOrFromTheFraction)
     EXPECT_FALSE(load("<Type>Transects</Type>" + valueRole("number of transects", "1e30") +
                       valueRole("height or width", "0"))
                      ->run(plot, quadrats));
+}
+
+TEST(RuleFiles, PatchCentresFromAFileOfTheExperiment)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QDir(root.path()).mkpath("lab/exp");
+    QFile file(root.path() + "/lab/exp/centres.xml");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<Centres><PatchCenter><X>2</X><Y>3</Y></PatchCenter><PatchCenter><X>5</X></PatchCenter>"
+               "<PatchCenter><X>6</X><Y>6</Y></PatchCenter><PatchCenter><X>8</X><Y>2</Y></PatchCenter></Centres>");
+    file.close();
+    ZylModel::registerEngine();
+    ZylModel::registerModelFunctions();
+    ZylModel::Model model;
+    model.setExpDir(jovString(root.path() + "/lab/exp"));
+    ZylModel::ModelSite *site = model.addSite("Field", false, jovTools::jovRect(0, 10, 0, 10), -1, true, 1.0f, true);
+    ZylModel::Environment *food =
+        model.addEnvironment("Food", ZylModel::QuantitativeVariable, ZylModel::ObjectLayer, 1.0f, -1);
+    ASSERT_NE(site, nullptr);
+    ASSERT_NE(food, nullptr);
+    model.createSimulationData(true);
+    auto element = parse("<SimulationRuleMF><Type>Create Multiple Round Patches</Type>" +
+                         valueRole("quantitative patch value", "3") + valueRole("patch area", "1") +
+                         valueRole("file name for patch positions", "centres.xml") + "</SimulationRuleMF>");
+    std::unique_ptr<EnvironmentRuleMF> rule(EnvironmentRuleMF::loadEnvironmentRule(element.get(), &model));
+    ASSERT_NE(rule, nullptr);
+    EXPECT_TRUE(rule->run(site, food));
+    auto *running = static_cast<ZylModel::ModelSiteImp *>(site)->getSimulationSiteImp();
+    ASSERT_NE(running, nullptr);
+    // The centre without a "Y" is passed over.
+    EXPECT_EQ(running->getEnvSpatialObjects(food).size(), 3u);
+    for (const char *id : {"1", "2", "3"})
+        EXPECT_NE(running->getEnvSpatialObject(food, id), nullptr) << id;
+
+    // A name leading out of the folders finds no file: no patches, still true.
+    auto outside = parse("<SimulationRuleMF><Type>Create Multiple Round Patches</Type>" +
+                         valueRole("file name for patch positions", "../../lab/exp/centres.xml") +
+                         "</SimulationRuleMF>");
+    std::unique_ptr<EnvironmentRuleMF> escaping(EnvironmentRuleMF::loadEnvironmentRule(outside.get(), &model));
+    EXPECT_TRUE(escaping->run(site, food));
+    EXPECT_EQ(running->getEnvSpatialObjects(food).size(), 3u);
 }
