@@ -363,6 +363,15 @@ void jovFunction::makeFloatOutput()
     mOutput = mFloatOutput;
 }
 
+void jovFunction::setOutputValue(jovValue *output)
+{
+    if (output == mOutput)
+        return;
+    delete mOutput;
+    mOutput = output;
+    mFloatOutput = dynamic_cast<jovFunctionFloatValue *>(output);
+}
+
 void jovFunction::defineFloatRole(const char *roleName, float defaultValue, jovValue **slot)
 {
     defineRole(jovString(roleName), floatWord(), new jovFunctionFloatValue(defaultValue), slot, true);

@@ -82,8 +82,14 @@ public:
     // function bound, directly or not, into its own roles) answers its last
     // result instead of recursing.
     float currentFloat();
+    // Brings the result up to date as a read would (evaluates when dirty),
+    // without a type word; the caller then reads the output value itself.
+    void refresh() { evaluateIfDirty(); }
 
 protected:
+    // Makes the value the output (owned; a previous output is deleted). Kinds
+    // whose result is not a float give theirs this way.
+    void setOutputValue(jovValue *output);
     // Reads a role value as a float; a bound function is evaluated by the read.
     // Allocation-free for float, int and function values.
     static float readFloat(jovValue *value);

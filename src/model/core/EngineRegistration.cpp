@@ -5,6 +5,7 @@
 #include "model/core/ZylModelException.h"
 #include "model/immigration/ImmRuleParts.h"
 #include "model/population/ReproductionRules.h"
+#include "model/function/ModelFunction.h"
 #include "model/organism/AlleleToDiscTraitMap.h"
 #include "model/param/ParameterKinds.h"
 #include "model/rule/BehaviorRule.h"
@@ -54,6 +55,7 @@ void registerEngine()
     SimulationData::registerRunDataEditors();
     registerImmigrationRules();
     registerReproductionRules();
+    registerModelFunctions();
 }
 
 bool engineRegistered()

@@ -38,6 +38,8 @@ public:
     IndividualGrid &operator=(const IndividualGrid &) = delete;
 
     virtual float getGridCellSize() { return mCellSize; }
+    float getOriginX() const { return mOriginX; }
+    float getOriginY() const { return mOriginY; }
     virtual int getGridRowCount() { return mRows; }
     virtual int getGridColCount() { return mColumns; }
 

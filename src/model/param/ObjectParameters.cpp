@@ -477,8 +477,14 @@ bool IndividualParameter::setValue(void *data, jovString type)
         return false;
     Individual *previous = mValue;
     mValue = *static_cast<Individual **>(data);
-    if (previous != mValue)
-        follow(this, {previous}, {mValue}, mDying);
+    // One individual for another: no lists (the focal individual of a rule
+    // function is set this way for every individual of every step).
+    if (previous != mValue) {
+        if (previous && previous != mDying)
+            previous->removeListener(this);
+        if (mValue)
+            mValue->addListener(this);
+    }
     if (word.exact != TypeWord::NativeNoLink)
         setLinkedValues();
     announceChange();
