@@ -2,6 +2,8 @@
 
 #include "model/behavior/ConsumptionRules.h"
 #include "model/behavior/DeathRules.h"
+#include "model/behavior/DirectedMovementRules.h"
+#include "model/behavior/FeedingRules.h"
 #include "model/behavior/MovementRules.h"
 #include "model/rule/InfoGetter.h"
 
@@ -11,8 +13,10 @@ void registerBehaviorKinds()
 {
     registerInfoGetters();
     registerMovementRules();
+    registerDirectedMovementRules();
     registerDeathRules();
     registerConsumptionRules();
+    registerFeedingRules();
 }
 
 } // namespace ZylModel
