@@ -182,7 +182,7 @@ bool DirectionalMoveBehRule::doRule(Individual *individual, SimulationSite *site
         Trait *heading = mHeadingTrait->getTrait();
         if (heading && mHeadingTrait->getSpecies() == static_cast<Species *>(getSpecies()) &&
             heading->getTraitType() == QuantTraitType)
-            self->setQuantTraitValue(heading, float(jovPosition(c.x - p.x, c.y - p.y).getAngleWithXAxis()));
+            self->setQuantTraitValue(heading, directedAngleTo(p, c));
         return true;
     });
 }
