@@ -4,6 +4,7 @@
 #include "model/behavior/DeathRules.h"
 #include "model/behavior/DirectedMovementRules.h"
 #include "model/behavior/FeedingRules.h"
+#include "model/behavior/HomeAndVelocityRules.h"
 #include "model/behavior/MovementRules.h"
 #include "model/rule/InfoGetter.h"
 
@@ -14,6 +15,7 @@ void registerBehaviorKinds()
     registerInfoGetters();
     registerMovementRules();
     registerDirectedMovementRules();
+    registerHomeAndVelocityRules();
     registerDeathRules();
     registerConsumptionRules();
     registerFeedingRules();
