@@ -221,6 +221,47 @@ TEST(DirectedMovementRules, PathMovementTurnsByChanceAndBouncesOffEdgesUnlessSti
     EXPECT_FLOAT_EQ(headingOf(world, vole), -0.5f);
 }
 
+TEST(DirectedMovementRules, PathWithHomeEnvironmentLeavesHomeOnlyByChance)
+{
+    World world;
+    world.addTerrain({jovPosition(45, 25)});
+    ZylModel::TraitCreationInfo info;
+    info.name = "Young";
+    info.traitType = ZylModel::IndividualTraitType;
+    info.initType = ZylModel::DefaultValueInit;
+    ZylModel::Trait *young = world.vole.addTrait(&info, -1);
+    const std::string base = param("Speed", "5") + traitParam("Heading trait", "Vole", "Heading") +
+                             param("Home environment", "Terrain") + traitParam("Check individual trait", "Vole", "Young") +
+                             "<Parameter><ParameterName>Home environment states</ParameterName>"
+                             "<ParameterValue>Land</ParameterValue></Parameter>";
+    ZylModel::BehaviorRule *homebody = world.load(rule("Path Movement with Home Environment", base));
+    ZylModel::BehaviorRule *rover = world.load(
+        rule("Path Movement with Home Environment", base + param("Probability of leaving home environment", "1")));
+    ASSERT_TRUE(homebody && rover);
+    EXPECT_TRUE(world.errors.empty()) << world.errors.front().toCString();
+    ZylModel::IndividualImp *vole = world.add(world.vole, 38, 25);
+    // At the border it turns back instead of leaving.
+    EXPECT_TRUE(world.run(homebody, vole));
+    expectAt(vole, 38, 25);
+    EXPECT_NEAR(std::fabs(headingOf(world, vole)), kPi, 1e-5);
+    // One that holds others stays put.
+    vole->setQuantTraitValue(world.vole.getTrait("Heading"), 0.0f);
+    std::list<ZylModel::Individual *> brood{world.add(world.mouse, 5, 5)};
+    vole->setIndividualTraitValue(young, brood);
+    EXPECT_TRUE(world.run(rover, vole));
+    expectAt(vole, 38, 25);
+    std::list<ZylModel::Individual *> none;
+    vole->setIndividualTraitValue(young, none);
+    // Leaving by chance, then free outside.
+    {
+        Draws draws({0.5f});
+        EXPECT_TRUE(world.run(rover, vole));
+    }
+    expectAt(vole, 43, 25);
+    EXPECT_TRUE(world.run(homebody, vole));
+    expectAt(vole, 48, 25);
+}
+
 TEST(DirectedMovementRules, PathTurnTowardTurnsWithinItsLimitAndTurnsBackWhenRefused)
 {
     World world;

@@ -165,4 +165,49 @@ TEST(HomeAndVelocityRules, EqualDiscsExchangeTheirVelocitiesOnContact)
     expectNear(velocityOf(free), 0.0f, 2.5f);
 }
 
+// A world that also knows an object environment of walls.
+class WallWorld : public World
+{
+public:
+    WallWorld() : walls("Walls", ZylModel::ObjectLayer, 1.0f)
+    {
+        walls.addState("Wall");
+        site->createObjectEnvironmentLayer(&walls);
+    }
+    ZylModel::Environment *getEnvironment(const jovString &name) override
+    {
+        return name == walls.getName() ? &walls : World::getEnvironment(name);
+    }
+    ZylModel::DiscreteEnvironmentImp walls;
+};
+
+TEST(HomeAndVelocityRules, DiscsBounceOffWallsAndOverlappingDiscsCollideAtOnce)
+{
+    WallWorld world;
+    addMotionTraits(world.vole);
+    world.site->addEnvWall(&world.walls, "1", "Wall", jovPosition(20, 0), jovPosition(20, 50), 1, false, false,
+                           jovTools::jovRect(0, 100, 0, 50));
+    ZylModel::BehaviorRule *collide = world.load(rule(
+        "Collision Movement",
+        getter("Closest Individual Search (Single Species)", "near",
+               param("Species to search for", "Vole") + param("Maximum search distance", "10")) +
+            param("Environment containing collision objects", "Walls") + use("Neighbor getter", "near")));
+    ASSERT_TRUE(collide);
+    EXPECT_TRUE(world.errors.empty()) << world.errors.front().toCString();
+    ZylModel::IndividualImp *ball = world.add(world.vole, 15, 25);
+    ball->setPositionTraitValue(jovString("Velocity"), jovPosition(10.0f, 0.0f));
+    EXPECT_TRUE(world.run(collide, ball));
+    expectNear(velocityOf(ball), -10, 0);
+    EXPECT_NEAR(ball->getPosition().x, 18.999f - 6.001f, 1e-3f);
+
+    // Overlapping discs collide at once; the one hit is then ignored.
+    ZylModel::IndividualImp *mover = world.add(world.vole, 60, 10);
+    ZylModel::IndividualImp *other = world.add(world.vole, 61, 10);
+    mover->setPositionTraitValue(jovString("Velocity"), jovPosition(1.0f, 0.0f));
+    EXPECT_TRUE(world.run(collide, mover));
+    expectNear(mover->getPosition(), 60, 10);
+    expectNear(velocityOf(mover), 0, 0);
+    expectNear(velocityOf(other), 1, 0);
+}
+
 } // namespace
