@@ -2,6 +2,7 @@
 
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/Environment.h"
+#include "model/core/ModelSite.h"
 #include "model/core/ModelTypes.h"
 #include "model/core/ZylModelGlobals.h"
 #include "model/organism/Draws.h"
@@ -278,6 +279,49 @@ bool MoveToLocationRule::doRule(Individual *individual, SimulationSite *site)
             directedMoveClamped(self, here, positions.front());
         return true;
     });
+}
+
+// ---- to another site ----
+
+namespace {
+TransplantToSiteRule::SiteMoveQueue &directedSiteMoveQueue()
+{
+    static TransplantToSiteRule::SiteMoveQueue queue = nullptr;
+    return queue;
+}
+} // namespace
+
+void TransplantToSiteRule::setSiteMoveQueue(SiteMoveQueue queue)
+{
+    directedSiteMoveQueue() = queue;
+}
+
+TransplantToSiteRule::SiteMoveQueue TransplantToSiteRule::siteMoveQueue()
+{
+    return directedSiteMoveQueue();
+}
+
+TransplantToSiteRule::TransplantToSiteRule(const jovString &ruleName, const jovString &nickname,
+                                           VisibleModel *model, SpeciesImp *species)
+    : BehaviorRule(ruleName, nickname, model, species)
+{
+    mMoveTo = addSiteParameter("Move to");
+}
+
+TransplantToSiteRule::~TransplantToSiteRule()
+{
+    delete mMoveTo;
+}
+
+bool TransplantToSiteRule::doRule(Individual *individual, SimulationSite *site)
+{
+    ModelSite *destination = mMoveTo->getSite();
+    SimulationSite *running = destination ? destination->getSimulationSite() : nullptr;
+    if (SiteMoveQueue queue = directedSiteMoveQueue()) {
+        if (individual && site && running)
+            queue(getModel(), individual, site, running);
+    }
+    return true;
 }
 
 // ---- paths ----
@@ -719,6 +763,7 @@ void registerDirectedMovementRules()
     addDirectedKind<DirMoveTowardTraitBehRule>("Directional Movement Toward Individual via Trait", false);
     addDirectedKind<DirMoveTowardTraitBehRule>("Directional Movement Toward Position via Trait", true);
     addDirectedKind<MoveToLocationRule>("Move To Location");
+    addDirectedKind<TransplantToSiteRule>("Transplant To Site");
     addDirectedKind<PathMoveBehRule>("Path Movement", false);
     addDirectedKind<PathMoveBehRule>("Path Movement with Home Environment", true);
     addDirectedKind<PathTurnTowardBehRule>("Path Turn Toward");

@@ -13,6 +13,7 @@ namespace ZylModel {
 
 class IndividualGetter;
 class IntParameter;
+class SiteParameter;
 class PositionGetter;
 class StringParameter;
 
@@ -66,6 +67,28 @@ public:
 
 private:
     PositionGetter *mLocationGetter = nullptr;
+};
+
+// "Transplant To Site": asks the run to move the individual to the running
+// site of "Move to" once the step's rules are done; the individual stays
+// where it is for the rest of this step. The run's queue of moves between
+// sites is reached through setSiteMoveQueue; without one (or without a
+// destination) nothing is asked.
+class TransplantToSiteRule : public BehaviorRule
+{
+public:
+    using SiteMoveQueue = void (*)(VisibleModel *model, Individual *individual, SimulationSite *from,
+                                   SimulationSite *to);
+    static void setSiteMoveQueue(SiteMoveQueue queue);
+    static SiteMoveQueue siteMoveQueue();
+
+    TransplantToSiteRule(const jovTools::jovString &ruleName, const jovTools::jovString &nickname,
+                         VisibleModel *model, SpeciesImp *species);
+    ~TransplantToSiteRule() override;
+    bool doRule(Individual *individual, SimulationSite *site) override;
+
+private:
+    SiteParameter *mMoveTo = nullptr;
 };
 
 // "Path Movement" and "Path Movement with Home Environment": a heading step,

@@ -189,6 +189,45 @@ TEST(DirectedMovementRules, TraitTargetsAndFoundPlacesAreReachedButNeverBeforeTh
     expectAt(vole, 0, 12);
 }
 
+struct DirectedQueuedMove
+{
+    ZylModel::Individual *individual;
+    ZylModel::SimulationSite *from;
+    ZylModel::SimulationSite *to;
+};
+
+std::vector<DirectedQueuedMove> &directedQueuedMoves()
+{
+    static std::vector<DirectedQueuedMove> moves;
+    return moves;
+}
+
+TEST(DirectedMovementRules, TransplantAsksTheRunToMoveTheIndividualLater)
+{
+    World world;
+    ZylModel::BehaviorRule *transplant = world.load(rule(
+        "Transplant To Site", "<Parameter><ParameterName>Move to</ParameterName><ParameterValue>Meadow"
+                              "</ParameterValue></Parameter>"));
+    ZylModel::BehaviorRule *nowhere = world.load(rule("Transplant To Site"));
+    ASSERT_TRUE(transplant && nowhere);
+    EXPECT_TRUE(world.errors.empty()) << world.errors.front().toCString();
+    ZylModel::IndividualImp *vole = world.add(world.vole, 20, 20);
+    // Without the run's queue nothing is asked and nothing moves.
+    EXPECT_TRUE(world.run(transplant, vole));
+    ZylModel::TransplantToSiteRule::setSiteMoveQueue(
+        [](ZylModel::VisibleModel *, ZylModel::Individual *individual, ZylModel::SimulationSite *from,
+           ZylModel::SimulationSite *to) { directedQueuedMoves().push_back({individual, from, to}); });
+    EXPECT_TRUE(world.run(nowhere, vole));
+    EXPECT_TRUE(world.run(transplant, vole));
+    ZylModel::TransplantToSiteRule::setSiteMoveQueue(nullptr);
+    ASSERT_EQ(directedQueuedMoves().size(), 1u);
+    EXPECT_EQ(directedQueuedMoves()[0].individual, vole);
+    EXPECT_EQ(directedQueuedMoves()[0].from, world.site.get());
+    EXPECT_EQ(directedQueuedMoves()[0].to, world.site.get());
+    EXPECT_TRUE(vole->isAlive());
+    expectAt(vole, 20, 20);
+}
+
 TEST(DirectedMovementRules, PathMovementTurnsByChanceAndBouncesOffEdgesUnlessSticky)
 {
     struct Case
