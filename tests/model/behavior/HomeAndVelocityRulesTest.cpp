@@ -22,6 +22,14 @@ public:
     void getAllPositions(ZylModel::SimulationSiteImp *, std::vector<jovPosition> &, jovPosition *) override {}
 };
 
+void registerHomeTestNowhere()
+{
+    ZylModel::InfoGetter::factory().add("Home Test Nowhere", [](const jovString &name, const jovString &nickname,
+                                                               ZylModel::VisibleModel *model) {
+        return new HomeTestNowhere(name, nickname, model);
+    });
+}
+
 void addMotionTraits(ZylModel::SpeciesImp &species)
 {
     ZylModel::TraitCreationInfo info;
@@ -60,10 +68,7 @@ std::string dartRule(const std::string &extra)
 TEST(HomeAndVelocityRules, ForagerChasesForItsLimitThenRestsAsLong)
 {
     World world;
-    ZylModel::InfoGetter::factory().add("Home Test Nowhere", [](const jovString &name, const jovString &nickname,
-                                                               ZylModel::VisibleModel *model) {
-        return new HomeTestNowhere(name, nickname, model);
-    });
+    registerHomeTestNowhere();
     world.addTerrain({});
     World::addQuantTrait(world.vole, "Chase", 0.0f);
     World::addQuantTrait(world.vole, "Hunger", 0.0f);
@@ -96,6 +101,7 @@ TEST(HomeAndVelocityRules, ForagerChasesForItsLimitThenRestsAsLong)
 TEST(HomeAndVelocityRules, ForagerAtHomeTurnsInsteadOfLeaving)
 {
     World world;
+    registerHomeTestNowhere();
     world.addTerrain({jovPosition(45, 25)});
     ZylModel::BehaviorRule *dart = world.load(dartRule(param("Speed", "5")));
     ASSERT_TRUE(dart);
