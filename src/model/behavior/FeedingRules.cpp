@@ -119,10 +119,10 @@ bool ProbEatByTraitBehRule1::doRule(Individual *individual, SimulationSite *site
         const float b = feedingScaledValue(trait, prey->getQuantTraitValue(trait), mInvert->getBool());
         const float q = float(std::pow(double(b), double(mSelectivity->getFloat())));
         const float p = std::min(mMaxProbability->getFloat(), std::max(mMinProbability->getFloat(), q));
-        // A power that is not a number eats nothing.
-        if (std::isnan(q))
-            return true;
-        if (Draws::random01() <= p) {
+        // The draw is made all the same; a power that is not a number eats
+        // nothing.
+        const float r = Draws::random01();
+        if (!std::isnan(q) && r <= p) {
             removePrey(here, prey);
             gainEnergy(eater, mEnergyValue->getFloat());
         }

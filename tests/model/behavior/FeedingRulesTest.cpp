@@ -106,6 +106,26 @@ TEST(FeedingRules, EatByTraitChanceFollowsTheScaledTraitValue)
     }
 }
 
+TEST(FeedingRules, EatByTraitNeedsATraitWithARange)
+{
+    World world;
+    World::addQuantTrait(world.mouse, "Weight", 3.0f);
+    ZylModel::BehaviorRule *eat = world.load(rule(
+        "Probabilistic Eat By Trait", feedingMice("food", "5") + param("Maximum prey distance", "5") +
+                                          traitParam("Trait for selective eating", "Mouse", "Weight") +
+                                          use("Food getter", "food")));
+    ASSERT_TRUE(eat);
+    ZylModel::IndividualImp *vole = world.add(world.vole, 20, 20);
+    ZylModel::IndividualImp *mouse = world.add(world.mouse, 21, 20);
+    try {
+        world.run(eat, vole);
+        ADD_FAILURE() << "no error for a trait without a range";
+    } catch (const ZylModel::ZylModelException &failure) {
+        EXPECT_EQ(failure.message, jovString("Error accessing or setting a trait value"));
+    }
+    EXPECT_TRUE(mouse->isAlive());
+}
+
 TEST(FeedingRules, EatByTrait2UsesTheEatersOwnTraitOrNeverEatsForAStranger)
 {
     World world;
