@@ -2,6 +2,9 @@
 
 #include "model/behavior/ConsumptionRules.h"
 #include "model/behavior/DeathRules.h"
+#include "model/behavior/DirectedMovementRules.h"
+#include "model/behavior/FeedingRules.h"
+#include "model/behavior/HomeAndVelocityRules.h"
 #include "model/behavior/MovementRules.h"
 #include "model/behavior/TraitDeathRules.h"
 #include "model/rule/InfoGetter.h"
@@ -12,9 +15,12 @@ void registerBehaviorKinds()
 {
     registerInfoGetters();
     registerMovementRules();
+    registerDirectedMovementRules();
+    registerHomeAndVelocityRules();
     registerDeathRules();
     registerTraitDeathRules();
     registerConsumptionRules();
+    registerFeedingRules();
 }
 
 } // namespace ZylModel
