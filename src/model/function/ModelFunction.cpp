@@ -2,6 +2,7 @@
 
 #include "model/core/EngineAlert.h"
 #include "model/core/Model.h"
+#include "model/core/ModelFileFamilies.h"
 #include "model/core/VisibleModel.h"
 #include "model/function/BehaviorRuleMF.h"
 #include "model/function/EnvironmentRuleMF.h"
@@ -788,12 +789,46 @@ void ModelFunction::markOwnedFunctionsDirty()
 
 void registerModelFunctionKinds();
 
+namespace {
+
+// How the model file reaches the function family.
+BehaviorRuleMF *loadSpeciesFunctionTree(jovXMLElement *element, VisibleModel *model)
+{
+    BehaviorRuleMF *tree = BehaviorRuleMF::loadBehaviorRule(element, model);
+    if (tree)
+        tree->connectFocalValues();
+    return tree;
+}
+
+jovTools::jovFunction *loadBehaviorEventTree(jovXMLElement *element, VisibleModel *model)
+{
+    return loadSpeciesFunctionTree(element, model);
+}
+
+jovTools::jovFunction *loadEnvironmentEventTree(jovXMLElement *element, VisibleModel *model)
+{
+    return EnvironmentRuleMF::loadEnvironmentRule(element, model);
+}
+
+void resolveLoadedFunction(ModelFunction *function, VisibleModel *model)
+{
+    if (auto *manager = dynamic_cast<jovTools::jovValueManager *>(model))
+        function->setValueFromTemp(manager);
+}
+
+} // namespace
+
 void registerModelFunctions()
 {
     registerModelFunctionKinds();
     registerBehaviorRuleFunctions();
     registerEnvironmentRuleFunctions();
     Model::setModelValueMakers(&makeFunctionForModel, &makeValueForModel);
+    ModelFileFamilies &families = modelFileFamilies();
+    families.loadBehaviorRuleMF = &loadSpeciesFunctionTree;
+    families.loadBehaviorEventFunction = &loadBehaviorEventTree;
+    families.loadEnvironmentEventFunction = &loadEnvironmentEventTree;
+    families.resolveModelFunction = &resolveLoadedFunction;
 }
 
 } // namespace ZylModel

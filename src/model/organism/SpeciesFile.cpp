@@ -845,8 +845,8 @@ jovXMLElement *SpeciesImp::makeXMLRepresentation()
         if (jovXMLElement *ruleElement = ruleElementWithSites(mSimBehaviorRule, "BehaviorRule", {}))
             element->addElement(ruleElement);
     }
-    if (auto *saver = dynamic_cast<jovTools::jovXMLSaver *>(mBehaviorRuleMF)) {
-        if (jovXMLElement *functionElement = saver->makeXMLRepresentation()) {
+    if (mBehaviorRuleMF) {
+        if (jovXMLElement *functionElement = mBehaviorRuleMF->makeXMLRepresentation()) {
             functionElement->setName("BehaviorRuleMF");
             element->addElement(functionElement);
         }

@@ -89,8 +89,18 @@ void releaseAll(std::vector<Rule *> &rules, const std::vector<Rule *> &releasedL
 
 SpeciesImp::SpeciesImp(const jovString &name) : mName(name) {}
 
+void SpeciesImp::setBehaviorRuleMF(BehaviorRuleMF *function)
+{
+    if (function == mBehaviorRuleMF)
+        return;
+    delete mBehaviorRuleMF;
+    mBehaviorRuleMF = function;
+}
+
 SpeciesImp::~SpeciesImp()
 {
+    delete mBehaviorRuleMF;
+    mBehaviorRuleMF = nullptr;
     for (auto &entry : mSequences)
         delete entry.second;
     for (auto &entry : mLoci)

@@ -201,7 +201,8 @@ public:
     void removeBehaviorRule(bool deleteRule) override;
     BehaviorRuleMF *getBehaviorRuleMF() override { return mBehaviorRuleMF; }
     // Not owned.
-    void setBehaviorRuleMF(BehaviorRuleMF *function) { mBehaviorRuleMF = function; }
+    // Takes the function tree (owned); a tree set before is deleted.
+    void setBehaviorRuleMF(BehaviorRuleMF *function);
     // The salmon parameter set (owned; null when none).
     ParameterOwnerImp *getSMP() { return mSalmonParameters.get(); }
     void setSMP(ParameterOwnerImp *parameters);
