@@ -4,7 +4,10 @@
 #include "model/core/StepContext.h"
 #include "model/core/ZylModelException.h"
 #include "model/immigration/ImmRuleParts.h"
+#include "model/population/PopulationRule.h"
 #include "model/population/ReproductionRules.h"
+#include "model/population/TraitFilter.h"
+#include "model/siterule/SiteRuleRegistration.h"
 #include "model/organism/AlleleToDiscTraitMap.h"
 #include "model/param/ParameterKinds.h"
 #include "model/rule/BehaviorRule.h"
@@ -54,6 +57,9 @@ void registerEngine()
     SimulationData::registerRunDataEditors();
     registerImmigrationRules();
     registerReproductionRules();
+    registerPopulationRules();
+    registerTraitFilters();
+    registerSiteRuleFamilies();
 }
 
 bool engineRegistered()
