@@ -15,7 +15,10 @@
 #include "model/rule/InfoGetterClasses.h"
 #include "model/site/ModelSiteImp.h"
 #include "model/site/SimulationSiteImp.h"
+#include "model/population/PopulationRule.h"
+#include "model/siterule/EnvironmentRule.h"
 #include "model/siterule/ModelRule.h"
+#include "model/siterule/SiteRule.h"
 #include "model/siterule/Succession.h"
 #include "model/stat/ModelStat.h"
 
@@ -53,6 +56,53 @@ public:
         return true;
     }
     int count = 0;
+};
+
+// Event stand-ins: each records what it was run on.
+struct WireEventRecord
+{
+    int populationSize = -1;
+    int siteRuns = 0;
+    int environmentRuns = 0;
+};
+WireEventRecord &wireRecord()
+{
+    static WireEventRecord record;
+    return record;
+}
+
+class WireTallyRule : public PopulationRule
+{
+public:
+    using PopulationRule::PopulationRule;
+    void doPopRule(std::vector<Individual *> &individuals, SimulationSiteImp *) override
+    {
+        wireRecord().populationSize = int(individuals.size());
+    }
+};
+
+class WireSiteRule : public SiteRule
+{
+public:
+    using SiteRule::SiteRule;
+    bool doSiteRule(unsigned int) override
+    {
+        ++wireRecord().siteRuns;
+        return true;
+    }
+};
+
+class WireEnvironmentRule : public EnvironmentRule
+{
+public:
+    using EnvironmentRule::EnvironmentRule;
+    bool doRule(SimulationSite *site) override
+    {
+        if (site)
+            ++wireRecord().environmentRuns;
+        return true;
+    }
+    using EnvironmentRule::doRule;
 };
 
 std::string wireParam(const std::string &name, const std::string &value)
@@ -105,6 +155,19 @@ protected:
         ModelRule::kinds().add("Wire Counter", [](const jovString &nickname, VisibleModel *model) -> ModelRule * {
             return new WireCountingRule(nickname, model);
         });
+        PopulationRule::factory().add("Wire Tally", [](const jovString &name, const jovString &nickname,
+                                                       VisibleModel *model, SpeciesImp *species) -> PopulationRule * {
+            return new WireTallyRule(name, nickname, model, species);
+        });
+        SiteRule::kinds().add("Wire Site", [](const jovString &nickname, VisibleModel *model,
+                                              ModelSite *site) -> SiteRule * {
+            return new WireSiteRule("Wire Site", nickname, model, site);
+        });
+        EnvironmentRule::kinds().add("Wire Environment", [](const jovString &nickname, VisibleModel *model,
+                                                            Environment *environment) -> EnvironmentRule * {
+            return new WireEnvironmentRule("Wire Environment", nickname, model, environment);
+        });
+        wireRecord() = WireEventRecord();
     }
 
     bool load(Model &model, const std::string &inside)
@@ -174,6 +237,38 @@ TEST_F(ModelWiring, ImmigrationRulesOfSpeciesAndEventsLoadRunAndWriteBack)
     EXPECT_EQ(errors, (std::vector<jovString>{"Immigration rule name not recognized: No Such Immigration",
                                               "Event imm rule name not recognized"}));
     EXPECT_EQ(odd.getEvent("Odd"), nullptr);
+}
+
+TEST_F(ModelWiring, PopulationSiteAndEnvironmentEventsAreMadeAroundTheirRules)
+{
+    Model model;
+    ASSERT_TRUE(load(model, "<Environment><EnvironmentName>Soil</EnvironmentName><VariableType>discrete"
+                            "</VariableType><LayerType>grid</LayerType><DefaultState>dry</DefaultState>"
+                            "<State>dry</State></Environment>"
+                            "<EventPopulationRule><SpeciesName>Vole</SpeciesName><EventName>Count</EventName>"
+                            "<RuleName>Wire Tally</RuleName></EventPopulationRule>"
+                            "<EventSiteRule><SiteName>Meadow</SiteName><EventName>Mow</EventName>"
+                            "<RuleName>Wire Site</RuleName></EventSiteRule>"
+                            "<EventEnvironmentRule><EnvironmentName>Soil</EnvironmentName><EventName>Rain</EventName>"
+                            "<RuleName>Wire Environment</RuleName></EventEnvironmentRule>"))
+        << firstMessage(errors);
+    EXPECT_TRUE(errors.empty()) << firstMessage(errors);
+    add(model, "Vole", 1.0f);
+    add(model, "Vole", 2.0f);
+    add(model, "Mouse", 2.0f);
+
+    ASSERT_NE(model.getEvent("Count"), nullptr);
+    EXPECT_TRUE(model.getEvent("Count")->isPopulationRuleFor(model.getSpecies("Vole")));
+    EXPECT_TRUE(model.doEvent("Count", "Meadow", "", nullptr, false));
+    EXPECT_EQ(wireRecord().populationSize, 2);
+    ASSERT_NE(model.getEvent("Mow"), nullptr);
+    EXPECT_TRUE(model.getEvent("Mow")->isSiteRuleFor(model.getModelSite("Meadow")));
+    EXPECT_TRUE(model.doEvent("Mow", "Meadow", "", nullptr, false));
+    EXPECT_EQ(wireRecord().siteRuns, 1);
+    ASSERT_NE(model.getEvent("Rain"), nullptr);
+    EXPECT_TRUE(model.getEvent("Rain")->isEnvironmentRuleFor(model.getEnvironment("Soil")));
+    EXPECT_TRUE(model.doEvent("Rain", "Meadow", "", nullptr, false));
+    EXPECT_EQ(wireRecord().environmentRuns, 1);
 }
 
 TEST_F(ModelWiring, AModelRuleRunsEachStepAndItsStateTravelsWithAStoredRun)
