@@ -4,8 +4,11 @@
 #include "model/core/StepContext.h"
 #include "model/core/ZylModelException.h"
 #include "model/immigration/ImmRuleParts.h"
+#include "model/population/PopulationRule.h"
 #include "model/population/ReproductionRules.h"
 #include "model/function/ModelFunction.h"
+#include "model/population/TraitFilter.h"
+#include "model/siterule/SiteRuleRegistration.h"
 #include "model/organism/AlleleToDiscTraitMap.h"
 #include "model/param/ParameterKinds.h"
 #include "model/rule/BehaviorRule.h"
@@ -56,6 +59,9 @@ void registerEngine()
     registerImmigrationRules();
     registerReproductionRules();
     registerModelFunctions();
+    registerPopulationRules();
+    registerTraitFilters();
+    registerSiteRuleFamilies();
 }
 
 bool engineRegistered()

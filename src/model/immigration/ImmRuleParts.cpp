@@ -1,6 +1,8 @@
 #include "model/immigration/ImmRuleParts.h"
 
 #include "model/core/Environment.h"
+#include "model/core/ModelEvent.h"
+#include "model/core/ModelFileFamilies.h"
 #include "model/core/ModelSite.h"
 #include "model/core/ZylModelException.h"
 #include "model/organism/IndividualImp.h"
@@ -959,6 +961,24 @@ void registerImmigrationRules()
     addImmigrationPart<RandomPerimeterPlacer, ImmRulePlacer>(placers, "Random Perimeter Placement");
     addImmigrationPart<ClumpedPlacer, ImmRulePlacer>(placers, "Clumped Placement");
     registerObjectPlacers(placers);
+
+    // How the model file reaches the family: a named kind, the mix-and-match
+    // rule, and the event around either.
+    ModelFileFamilies &families = modelFileFamilies();
+    families.makeImmigrationRule = [](jovXMLElement *element, SpeciesImp *species, VisibleModel *model,
+                                      std::vector<TempLinkedParamValue> &links,
+                                      std::vector<jovString> *errors) -> ImmigrationRule * {
+        return ImmigrationRule::makeImmigrationRule(element, species, model, links, errors);
+    };
+    families.makeMixMatchImmigrationRule = [](jovXMLElement *element, SpeciesImp *species, VisibleModel *model,
+                                              std::vector<TempLinkedParamValue> &links,
+                                              std::vector<jovString> *errors) -> ImmigrationRule * {
+        return element ? new MixMatchImmigrationRule(element, species, model, links, errors) : nullptr;
+    };
+    families.makeImmigrationEvent = [](const jovString &name, const jovString &nickname, ImmigrationRule *rule,
+                                       VisibleModel *model) -> ModelEvent * {
+        return new ModelImmigrationEvent(name, nickname, rule, model);
+    };
 }
 
 } // namespace ZylModel

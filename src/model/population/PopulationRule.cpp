@@ -1,5 +1,7 @@
 #include "model/population/PopulationRule.h"
 
+#include "model/core/ModelEvent.h"
+#include "model/core/ModelFileFamilies.h"
 #include "model/core/ModelSite.h"
 #include "model/core/ModelTimer.h"
 #include "model/organism/SpeciesImp.h"
@@ -182,6 +184,20 @@ PopulationRule *PopulationRule::makePopulationRule(jovXMLElement *element, Speci
             errors->push_back("Error loading parameters for population rule timer: " + RuleSupport::literal(timerName));
     }
     return rule.release();
+}
+
+void registerPopulationRules()
+{
+    ModelFileFamilies &families = modelFileFamilies();
+    families.makePopulationRule = [](jovXMLElement *element, SpeciesImp *species, VisibleModel *model,
+                                     std::vector<TempLinkedParamValue> &links,
+                                     std::vector<jovString> *errors) -> PopulationRule * {
+        return PopulationRule::makePopulationRule(element, species, model, links, errors);
+    };
+    families.makePopulationEvent = [](const jovString &name, const jovString &nickname, PopulationRule *rule,
+                                      VisibleModel *model) -> ModelEvent * {
+        return new ModelPopulationEvent(name, nickname, rule, model);
+    };
 }
 
 } // namespace ZylModel

@@ -114,4 +114,8 @@ private:
     std::vector<Individual *> mChainB;
 };
 
+// Lets the model file reach the family (the whole "PopulationRule" element,
+// and the event around a rule); called once from registerEngine().
+void registerPopulationRules();
+
 } // namespace ZylModel

@@ -9,6 +9,8 @@
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
 #include "model/population/RuleSupport.h"
+#include "model/rule/InfoGetterClasses.h"
+#include "model/stat/ModelStat.h"
 
 #include "jovTools/xml/jovXMLElement.h"
 
@@ -95,6 +97,11 @@ TraitFilter *TraitFilter::fromXML(jovXMLElement *element, VisibleModel *model,
     return filter;
 }
 
+jovString TraitFilter::getSuggestedLabelPostfix()
+{
+    return jovString();
+}
+
 // ---- discrete -----------------------------------------------------------------
 
 DiscreteTraitFilter::DiscreteTraitFilter(VisibleModel *model) : TraitFilter(model)
@@ -126,6 +133,18 @@ void DiscreteTraitFilter::filterIndividuals(const std::vector<Individual *> &in,
     for (Individual *individual : in)
         if (individual && individual->getSpecies() == species && allowed(individual->getDiscreteTraitValue(trait)))
             out.push_back(individual);
+}
+
+jovString DiscreteTraitFilter::getSuggestedLabelPostfix()
+{
+    jovString joined;
+    const std::vector<jovString> &states = mStates->getStrings();
+    for (size_t i = 0; i < states.size(); ++i) {
+        if (i > 0)
+            joined += ",";
+        joined += states[i];
+    }
+    return joined;
 }
 
 bool DiscreteTraitFilter::checkSite()
@@ -185,38 +204,45 @@ void QuantTraitFilter::filterIndividuals(const std::vector<Individual *> &in, st
         out.insert(out.end(), in.begin(), in.end());
         return;
     }
+    Species *species = mTrait->getSpecies();
     const float threshold = mThreshold->getFloat();
-    auto valueOf = [trait](Individual *individual) {
-        return individual ? individual->getQuantTraitValue(trait) : kFilterNoValue;
+    // Individuals of another species carry no value of the trait: they
+    // never pass a comparison and are never the highest or lowest.
+    auto ofSpecies = [species](Individual *individual) {
+        return individual && individual->getSpecies() == species;
     };
+    auto valueOf = [trait](Individual *individual) { return individual->getQuantTraitValue(trait); };
     switch (test()) {
     case Test::AlwaysTrue:
         out.insert(out.end(), in.begin(), in.end());
         return;
     case Test::Greater:
         for (Individual *individual : in)
-            if (valueOf(individual) > threshold)
+            if (ofSpecies(individual) && valueOf(individual) > threshold)
                 out.push_back(individual);
         return;
     case Test::Less:
         for (Individual *individual : in)
-            if (valueOf(individual) < threshold)
+            if (ofSpecies(individual) && valueOf(individual) < threshold)
                 out.push_back(individual);
         return;
     case Test::Highest:
     case Test::Lowest: {
         const bool highest = test() == Test::Highest;
         try {
-            Individual *best = in.front();
-            float bestValue = valueOf(best);
-            for (size_t i = 1; i < in.size(); ++i) {
-                const float value = valueOf(in[i]);
-                if (highest ? value > bestValue : value < bestValue) {
-                    best = in[i];
+            Individual *best = nullptr;
+            float bestValue = 0.0f;
+            for (Individual *individual : in) {
+                if (!ofSpecies(individual))
+                    continue;
+                const float value = valueOf(individual);
+                if (!best || (highest ? value > bestValue : value < bestValue)) {
+                    best = individual;
                     bestValue = value;
                 }
             }
-            out.push_back(best);
+            if (best)
+                out.push_back(best);
         } catch (...) {
             throw ZylModelException("Error accessing or setting a trait value");
         }
@@ -246,6 +272,78 @@ bool QuantTraitFilter::checkSite()
     default:
         return false;
     }
+}
+
+// ---- installation -----------------------------------------------------------------
+
+namespace {
+
+// A filter of the kind word ("discrete" or "quantitative", any case), or null.
+TraitFilter *makeTraitFilterOfKind(const jovString &kind, VisibleModel *model)
+{
+    const jovString lowered = kind.ToLower();
+    if (lowered == jovString("discrete"))
+        return new DiscreteTraitFilter(model);
+    if (lowered == jovString("quantitative"))
+        return new QuantTraitFilter(model);
+    return nullptr;
+}
+
+// A trait filter as a single-species getter holds it; owns the filter.
+class GetterTraitFilter : public IndividualFilter
+{
+public:
+    explicit GetterTraitFilter(TraitFilter *filter) : mFilter(filter) {}
+    ~GetterTraitFilter() override { delete mFilter; }
+    GetterTraitFilter(const GetterTraitFilter &) = delete;
+    GetterTraitFilter &operator=(const GetterTraitFilter &) = delete;
+
+    void filterIndividuals(const std::vector<Individual *> &in, std::vector<Individual *> &out) override
+    {
+        mFilter->filterIndividuals(in, out);
+    }
+    ParameterOwnerImp *parameterOwner() override { return mFilter; }
+
+private:
+    TraitFilter *mFilter;
+};
+
+IndividualFilter *makeGetterTraitFilter(const jovString &kind, VisibleModel *model)
+{
+    TraitFilter *filter = makeTraitFilterOfKind(kind, model);
+    return filter ? new GetterTraitFilter(filter) : nullptr;
+}
+
+ParameterOwnerImp *makeStatTraitFilter(const jovString &kind, VisibleModel *model)
+{
+    return makeTraitFilterOfKind(kind, model);
+}
+
+void runStatTraitFilter(ParameterOwnerImp *owner, const ModelStat::IndividualVector &in,
+                        ModelStat::IndividualVector &out)
+{
+    if (auto *filter = dynamic_cast<TraitFilter *>(owner))
+        filter->filterIndividuals(in, out);
+    else
+        out = in;
+}
+
+jovString statTraitFilterPostfix(ParameterOwnerImp *owner)
+{
+    auto *filter = dynamic_cast<TraitFilter *>(owner);
+    return filter ? filter->getSuggestedLabelPostfix() : jovString();
+}
+
+} // namespace
+
+void registerTraitFilters()
+{
+    SingleSpecIndividualGetter::setTraitFilterMaker(&makeGetterTraitFilter);
+    ModelStat::TraitFilterHooks hooks;
+    hooks.make = &makeStatTraitFilter;
+    hooks.filter = &runStatTraitFilter;
+    hooks.labelPostfix = &statTraitFilterPostfix;
+    ModelStat::setTraitFilterHooks(hooks);
 }
 
 } // namespace ZylModel

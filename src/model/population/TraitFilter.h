@@ -37,6 +37,9 @@ public:
     // Whether the chosen site trait lets the owner act now (true when none is
     // chosen or the site is not running).
     virtual bool checkSite();
+    // Text a display may append to a label: the discrete kind's allowed
+    // states joined by ","; empty for the quantitative kind.
+    virtual jovTools::jovString getSuggestedLabelPostfix();
 
     // "TraitFilter": "TraitFilterType" and the parameters.
     jovTools::jovXMLElement *makeXMLRepresentation();
@@ -60,6 +63,7 @@ public:
     int getTraitType() override { return 0; }
     void filterIndividuals(const std::vector<Individual *> &in, std::vector<Individual *> &out) override;
     bool checkSite() override;
+    jovTools::jovString getSuggestedLabelPostfix() override;
 
 private:
     bool allowed(const jovTools::jovString &state) const;
@@ -81,5 +85,9 @@ private:
     FloatParameter *mThreshold;
     StringParameter *mType;
 };
+
+// Installs the filters where single-species getters and statistics make
+// them from "TraitFilter" elements; called once from registerEngine().
+void registerTraitFilters();
 
 } // namespace ZylModel

@@ -9,6 +9,9 @@
 
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace ZylModel {
 
 using jovTools::jovPosition;
@@ -138,12 +141,18 @@ jovXMLElement *Succession::makeXMLRepresentation()
     for (const SpeciesProb &row : mSettlement)
         if (row.species)
             addRow(element, "SettlementProbability", row);
-    for (const auto &entry : mSuccession) {
-        if (!entry.first)
-            continue;
+    // The tables by species name: the same model always writes the same file
+    // (the map's own order follows where the species sit in memory).
+    std::vector<std::pair<jovString, const std::vector<SpeciesProb> *>> tables;
+    for (const auto &entry : mSuccession)
+        if (entry.first)
+            tables.emplace_back(entry.first->getName(), &entry.second);
+    std::stable_sort(tables.begin(), tables.end(),
+                     [](const auto &left, const auto &right) { return left.first < right.first; });
+    for (const auto &entry : tables) {
         auto *table = new jovXMLElement("SpeciesSuccessionProbability");
-        table->addElement(new jovXMLElement("Species", entry.first->getName()));
-        for (const SpeciesProb &row : entry.second)
+        table->addElement(new jovXMLElement("Species", entry.first));
+        for (const SpeciesProb &row : *entry.second)
             if (row.species)
                 addRow(table, "SuccessionProbability", row);
         element->addElement(table);

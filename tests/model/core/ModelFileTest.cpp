@@ -305,7 +305,7 @@ TEST_F(ModelFile, EventsAndRulesOfUnknownKindsAreReportedAndTheRestLoads)
         "<ZylTumbalModel><ModelName>M</ModelName><Species><SpeciesName>Ant</SpeciesName></Species>"
         "<EventPopulationRule><SpeciesName>Bee</SpeciesName><EventName>E1</EventName></EventPopulationRule>"
         "<EventPopulationRule><SpeciesName>Ant</SpeciesName><EventName></EventName></EventPopulationRule>"
-        "<EventBehaviorRuleMF><EventName>F</EventName></EventBehaviorRuleMF>"
+        "<EventBehaviorRuleMF><EventName>F</EventName><Type>Think</Type></EventBehaviorRuleMF>"
         "<EventSiteRule><SiteName>Nowhere</SiteName><EventName>S</EventName></EventSiteRule>"
         "<ModelRule><RuleName>Weather</RuleName></ModelRule>"
         "<InitModelRule><RuleName>Seed</RuleName></InitModelRule>"

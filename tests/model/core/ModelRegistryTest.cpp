@@ -5,6 +5,7 @@
 #include "model/core/Individual.h"
 #include "model/core/Model.h"
 #include "model/core/SimulationSite.h"
+#include "model/function/ModelFunction.h"
 #include "model/organism/TraitBase.h"
 #include "model/organism/TraitOwnerImp.h"
 #include "model/organism/TraitValueOwnerImp.h"
@@ -168,7 +169,8 @@ TEST_F(Registry, ValuesFromElementsPreferModelFunctions)
         EXPECT_EQ(model.createValueFromXML(element.get()) != nullptr, c.made) << c.xml;
         EXPECT_EQ(gMade, c.calls) << c.xml;
     }
-    Model::setModelValueMakers(nullptr, nullptr);
+    // The engine's own makers again, for the tests that follow.
+    registerModelFunctions();
 }
 
 // ---- trait edits ----

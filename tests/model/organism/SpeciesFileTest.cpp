@@ -172,7 +172,7 @@ TEST_F(SpeciesFile, RulesAreFiledUnderTheirSitesAndAReplacedInitRuleIsFreed)
         "<PopulationRule><RuleName>Vanish</RuleName></PopulationRule>"
         "<ImmigrationRule><RuleName>Arrive</RuleName><SiteName>S1</SiteName></ImmigrationRule>"
         "<BehaviorRule><RuleName>Fly</RuleName></BehaviorRule>"
-        "<BehaviorRuleMF><RuleName>Think</RuleName></BehaviorRuleMF></Species>",
+        "<BehaviorRuleMF><RuleName>Think</RuleName><Type>Think</Type></BehaviorRuleMF></Species>",
         errors, &loaded);
     EXPECT_FALSE(loaded);
     EXPECT_EQ(CountedBehaviorRule::deleted(), 1);

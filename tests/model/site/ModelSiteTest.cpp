@@ -467,8 +467,10 @@ public:
 
 TEST_F(SiteStep, BehaviourFunctionSeesEachIndividualAfterItsRule)
 {
-    RoleFunction function;
-    fish.setBehaviorRuleMF(&function);
+    // The species owns its function tree.
+    auto *owned = new RoleFunction;
+    RoleFunction &function = *owned;
+    fish.setBehaviorRuleMF(owned);
     step();
     // The roles are fetched once per species per step.
     EXPECT_EQ(function.lookups, 2);
@@ -476,7 +478,6 @@ TEST_F(SiteStep, BehaviourFunctionSeesEachIndividualAfterItsRule)
     EXPECT_EQ(function.site.lastType, jovString("site"));
     EXPECT_EQ(function.individual.lastType, jovString("individual"));
     EXPECT_EQ(function.seen, rule->visited);
-    fish.setBehaviorRuleMF(nullptr);
 }
 
 namespace {
