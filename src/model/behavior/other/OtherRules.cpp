@@ -1,12 +1,18 @@
 #include "model/behavior/other/OtherRules.h"
 
+#include "model/behavior/other/DerivedTraitRules.h"
+#include "model/behavior/other/DiseaseRules.h"
 #include "model/behavior/other/EnergyTraitRules.h"
+#include "model/behavior/other/NutrientRules.h"
 
 namespace ZylModel {
 
 void registerOtherBehaviorRules()
 {
     registerEnergyTraitRules();
+    registerDerivedTraitRules();
+    registerNutrientRules();
+    registerDiseaseRules();
 }
 
 } // namespace ZylModel
