@@ -4,6 +4,7 @@
 #include "model/behavior/other/DiseaseRules.h"
 #include "model/behavior/other/EnergyTraitRules.h"
 #include "model/behavior/other/NutrientRules.h"
+#include "model/behavior/other/TraitSetterRules.h"
 
 namespace ZylModel {
 
@@ -13,6 +14,7 @@ void registerOtherBehaviorRules()
     registerDerivedTraitRules();
     registerNutrientRules();
     registerDiseaseRules();
+    registerTraitSetterRules();
 }
 
 } // namespace ZylModel
