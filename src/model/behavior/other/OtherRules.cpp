@@ -3,6 +3,7 @@
 #include "model/behavior/other/DerivedTraitRules.h"
 #include "model/behavior/other/DiseaseRules.h"
 #include "model/behavior/other/EnergyTraitRules.h"
+#include "model/behavior/other/NestFireRules.h"
 #include "model/behavior/other/NutrientRules.h"
 #include "model/behavior/other/TraitSetterRules.h"
 
@@ -15,6 +16,7 @@ void registerOtherBehaviorRules()
     registerNutrientRules();
     registerDiseaseRules();
     registerTraitSetterRules();
+    registerNestFireRules();
 }
 
 } // namespace ZylModel

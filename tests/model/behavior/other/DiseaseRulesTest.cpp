@@ -108,9 +108,10 @@ TEST(DiseaseSpread, InfectsSusceptibleNeighboursWithTwoDrawsEach)
         others.back()->setDiscreteTraitValue(world.disease, state);
     }
     ListedNeighbors::listed().assign(others.begin(), others.end());
-    // Death, recovery, then per neighbour: a look and, for a susceptible
-    // one looked at, the infection draw.
-    ScriptedDiseaseDraws draws({0.9f, 0.9f, 0.1f, 0.2f, 0.1f, 0.7f, 0.7f, 0.1f});
+    // Death, recovery, the getter's choice among those found, then per
+    // neighbour: a look and, for a susceptible one looked at, the infection
+    // draw.
+    ScriptedDiseaseDraws draws({0.9f, 0.9f, 0.0f, 0.1f, 0.2f, 0.1f, 0.7f, 0.7f, 0.1f});
     EXPECT_TRUE(world.run(rule, sick));
     EXPECT_EQ(ScriptedDiseaseDraws::left(), 0u);
     const std::vector<jovString> expected = {"Infected", "Susceptible", "Susceptible", "Recovered"};
