@@ -5,6 +5,7 @@
 #include "model/behavior/other/EnergyTraitRules.h"
 #include "model/behavior/other/NestFireRules.h"
 #include "model/behavior/other/NutrientRules.h"
+#include "model/behavior/other/ParasiteStageRules.h"
 #include "model/behavior/other/TraitSetterRules.h"
 
 namespace ZylModel {
@@ -17,6 +18,7 @@ void registerOtherBehaviorRules()
     registerDiseaseRules();
     registerTraitSetterRules();
     registerNestFireRules();
+    registerParasiteStageRules();
 }
 
 } // namespace ZylModel
