@@ -1,5 +1,6 @@
 #include "model/behavior/other/OtherRules.h"
 
+#include "model/behavior/other/ClickSpeciesRules.h"
 #include "model/behavior/other/DerivedTraitRules.h"
 #include "model/behavior/other/DiseaseRules.h"
 #include "model/behavior/other/EnergyTraitRules.h"
@@ -19,6 +20,7 @@ void registerOtherBehaviorRules()
     registerTraitSetterRules();
     registerNestFireRules();
     registerParasiteStageRules();
+    registerClickSpeciesRules();
 }
 
 } // namespace ZylModel
