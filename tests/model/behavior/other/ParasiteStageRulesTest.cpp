@@ -4,7 +4,9 @@
 
 #include "PlanktonWorld.h"
 
+#include "model/organism/AlleleImp.h"
 #include "model/organism/Draws.h"
+#include "model/organism/LocusImp.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,40 @@ TEST(ParasiteReproduction, ClonesOntoEveryHostFoundAndInfectsByChance)
         EXPECT_EQ(first->getIndividualTraitValue(jovString("Mate")).size(), size_t(c.second / 2)) << c.first;
         if (c.second)
             EXPECT_EQ(first->getIndividualTraitValue(jovString("Mate")).front()->getPosition(), jovPosition(30, 20));
+    }
+}
+
+TEST(ParasiteReproduction, AMutatingCloneTakesAnotherAlleleOfTheLocus)
+{
+    for (const auto &c : std::vector<std::pair<const char *, char>>{{"1", 'B'}, {"0", 'A'}}) {
+        PlanktonWorld world;
+        std::vector<ZylModel::AlleleImp> alleles;
+        alleles.emplace_back('A', jovString(), nullptr, 1.0f);
+        alleles.emplace_back('B', jovString(), nullptr, 0.0f);
+        std::vector<ZylModel::AlleleImp *> pointers = {&alleles[0], &alleles[1]};
+        auto *locus = new ZylModel::LocusImp("L", ZylModel::NoMutation, pointers, {}, nullptr, false);
+        ASSERT_TRUE(world.moss.addLocus(locus));
+        BehaviorRule *rule = world.load(
+            ruleOf("Parasite Reproduction",
+                   param("Probability of infecting new host", "1") + param("Locus", "L") +
+                       param("Mutation probability", c.first) +
+                       "<InfoGetter><InfoGetterName>Listed Neighbors</InfoGetterName><InfoGetterID>hosts</InfoGetterID>"
+                       "</InfoGetter><UseInfoGetter><UseName>New host getter</UseName><InfoGetterID>hosts"
+                       "</InfoGetterID></UseInfoGetter>"),
+            &world.moss);
+        ASSERT_TRUE(rule);
+        EXPECT_TRUE(world.errors.empty());
+        ZylModel::IndividualImp *parasite = world.add(world.moss, 5, 5);
+        ASSERT_EQ(parasite->getAllele1(locus), 'A');
+        ZylModel::IndividualImp *host = world.add(world.vole, 30, 20);
+        ListedNeighbors::listed() = {host};
+        ZylModel::Draws::setUniformSource(&parasiteStageDraw);
+        EXPECT_TRUE(world.run(rule, parasite));
+        ZylModel::Draws::setUniformSource(nullptr);
+        ASSERT_EQ(world.site->getPopSize(&world.moss), 2);
+        auto *clone = dynamic_cast<ZylModel::IndividualImp *>(world.site->getIndividuals(&world.moss)->back());
+        EXPECT_EQ(clone->getAllele1(locus), c.second) << c.first;
+        EXPECT_EQ(parasite->getAllele1(locus), 'A');
     }
 }
 
