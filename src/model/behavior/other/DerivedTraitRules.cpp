@@ -122,6 +122,17 @@ void setDerivedTrait(IndividualImp *self, Trait *trait, float value)
         self->setQuantTraitValue(trait, value);
 }
 
+// The function of the name, looked up only when the name differs from the
+// one seen last.
+DerivedFunction cachedDerivedFunction(const jovString &name, bool fromPopulation, jovString &lastWord, int &lastKind)
+{
+    if (lastKind < 0 || !(name == lastWord)) {
+        lastWord = name;
+        lastKind = int(derivedFunctionNamed(name, fromPopulation));
+    }
+    return DerivedFunction(lastKind);
+}
+
 float firstParameterOf(IndividualImp *self, SpeciesTraitParameter *trait, FloatParameter *constant)
 {
     if (Trait *named = trait->getTrait())
@@ -189,7 +200,7 @@ bool SetTraitFromOtherTraitBehRule::doRule(Individual *individual, SimulationSit
         x = site->getQuantTraitValue(mSiteTraitName->getString());
     }
     const float d = self->getQuantTraitValue(dependent);
-    const DerivedFunction function = derivedFunctionNamed(mFunction->getString(), false);
+    const DerivedFunction function = cachedDerivedFunction(mFunction->getString(), false, mFunctionWord, mFunctionKind);
     const float p1 = firstParameterOf(self, mParameter1Trait, mParameter1);
     setDerivedTrait(self, dependent, derivedValue(function, x, d, p1, mParameter2->getFloat()));
     return true;
@@ -236,7 +247,7 @@ bool SetTraitFromPopulationBehRule::doRule(Individual *individual, SimulationSit
     // The living individuals of the species at this site, counted by the
     // site itself.
     const float x = float(running->getPopSize(counted));
-    const DerivedFunction function = derivedFunctionNamed(mFunction->getString(), true);
+    const DerivedFunction function = cachedDerivedFunction(mFunction->getString(), true, mFunctionWord, mFunctionKind);
     const float p1 = firstParameterOf(self, mParameter1Trait, mParameter1);
     setDerivedTrait(self, dependent, derivedValue(function, x, d, p1, mParameter2->getFloat()));
     return true;

@@ -38,6 +38,9 @@ private:
     FloatParameter *mParameter1 = nullptr;
     FloatParameter *mParameter2 = nullptr;
     SpeciesTraitParameter *mParameter1Trait = nullptr;
+    // The function named last, looked up again only when the name changes.
+    jovTools::jovString mFunctionWord;
+    int mFunctionKind = -1;
 };
 
 // "Set Trait from Population Density": x is the number of individuals of
@@ -58,6 +61,9 @@ private:
     FloatParameter *mParameter1 = nullptr;
     FloatParameter *mParameter2 = nullptr;
     SpeciesTraitParameter *mParameter1Trait = nullptr;
+    // The function named last, looked up again only when the name changes.
+    jovTools::jovString mFunctionWord;
+    int mFunctionKind = -1;
 };
 
 // "Set Trait Ratio": "Dependent trait" = "Reference trait" / "Ratio"; a

@@ -171,14 +171,18 @@ bool SetTraitFromDistributionBehRule::doRule(Individual *individual, SimulationS
     const float p1 = mValue1->getFloat();
     const float p2 = mValue2->getFloat();
     const jovString &type = mType->getString();
+    if (mTypeKind < 0 || !(type == mTypeWord)) {
+        mTypeWord = type;
+        mTypeKind = type == "normal" ? 0 : type == "normalpositive" ? 1 : type == "uniform" ? 2 : 3;
+    }
     float value = p1;
-    if (type == "normal") {
+    if (mTypeKind == 0) {
         value = jovRandom::randomNormal(p1, p2);
-    } else if (type == "normalpositive") {
+    } else if (mTypeKind == 1) {
         value = jovRandom::randomNormal(p1, p2);
         if (value < 0.0f)
             value = 0.0f;
-    } else if (type == "uniform") {
+    } else if (mTypeKind == 2) {
         value = p1 + Draws::random01() * (p2 - p1);
     }
     setFiniteTrait(self, mTrait->getTrait(), value);

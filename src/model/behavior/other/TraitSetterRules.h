@@ -79,6 +79,9 @@ private:
     StringParameter *mType = nullptr;
     FloatParameter *mValue1 = nullptr;
     FloatParameter *mValue2 = nullptr;
+    // The distribution named last, looked up again only when the name changes.
+    jovTools::jovString mTypeWord;
+    int mTypeKind = -1;
 };
 
 // "Set Position Trait": the x and y of the position into two quantitative

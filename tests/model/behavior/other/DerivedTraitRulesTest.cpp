@@ -4,6 +4,8 @@
 
 #include "PlanktonWorld.h"
 
+#include "model/param/StringParameters.h"
+
 #include "jovTools/values/jovValue.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +90,27 @@ TEST(SetTraitFromOtherTrait, FunctionTableFromAnotherTrait)
         EXPECT_TRUE(world.run(rule, vole));
         EXPECT_FLOAT_EQ(vole->getQuantTraitValue(world.size), c.expected) << c.function << " " << c.x;
     }
+}
+
+TEST(SetTraitFromOtherTrait, AFunctionChangedWhileRunningTakesEffectAtTheNextUse)
+{
+    PlanktonWorld world;
+    BehaviorRule *rule = world.load(ruleOf("Set Trait From Other Trait",
+                                           speciesTrait("Dependent trait", "Vole", "Size") +
+                                               speciesTrait("Independent trait", "Vole", "Energy") +
+                                               param("Function", "Add")));
+    ASSERT_TRUE(rule);
+    ZylModel::IndividualImp *vole = world.add(world.vole);
+    EXPECT_TRUE(world.run(rule, vole));
+    EXPECT_FLOAT_EQ(vole->getQuantTraitValue(world.size), 15.0f);
+    ZylModel::StringParameter *function = nullptr;
+    for (jovTools::jovValue *parameter : rule->getParameters())
+        if (parameter->getName() == "Function")
+            function = dynamic_cast<ZylModel::StringParameter *>(parameter);
+    ASSERT_TRUE(function);
+    ASSERT_TRUE(function->setString("Subtract"));
+    EXPECT_TRUE(world.run(rule, vole));
+    EXPECT_FLOAT_EQ(vole->getQuantTraitValue(world.size), 10.0f);
 }
 
 TEST(SetTraitFromOtherTrait, IndependentValueAndFirstParameterSources)
