@@ -1,0 +1,100 @@
+#pragma once
+// Spatial behaviour rules: finding a free nest (an individual or a
+// position) through a getter, and fire that ignites flammable individuals
+// near it, each burned one becoming a new fire that spreads in turn.
+
+#include "model/rule/BehaviorRule.h"
+
+#include <vector>
+
+namespace ZylModel {
+
+class BoolParameter;
+class EnvironmentParameter;
+class FloatParameter;
+class IndividualGetter;
+class IntParameter;
+class PositionGetter;
+class SimulationSiteImp;
+class SpeciesNumberMapParameter;
+class SpeciesParameter;
+class SpeciesTraitParameter;
+class StringParameter;
+
+// "Find Unoccupied Nest": an individual without a nest asks the "Nest
+// getter" for one and, unless a conspecific found by the "Nest occupant
+// getter" is closer than "Maximum conspecific distance" to it, records it
+// in "Nest trait" (an individual list or a position).
+class FindUnoccupiedNestBehRule : public BehaviorRule
+{
+public:
+    FindUnoccupiedNestBehRule(const jovTools::jovString &ruleName, const jovTools::jovString &nickname,
+                              VisibleModel *model, SpeciesImp *species);
+    ~FindUnoccupiedNestBehRule() override;
+    bool doRule(Individual *individual, SimulationSite *site) override;
+    void setInfoGetter(const jovTools::jovString &useName, InfoGetter *getter,
+                       std::vector<jovTools::jovString> *errors) override;
+    InfoGetterUseNameVecHolder *getInfoGetters() override;
+
+private:
+    void initParameters();
+    bool nestIsFree(SimulationSiteImp *site, const jovTools::jovPosition &nest, Individual *searcher);
+    FloatParameter *mNestDistance = nullptr;
+    SpeciesTraitParameter *mNestTrait = nullptr;
+    BoolParameter *mCheckOccupancy = nullptr;
+    FloatParameter *mConspecificDistance = nullptr;
+    InfoGetter *mNestGetter = nullptr;
+    IndividualGetter *mOccupantGetter = nullptr;
+    jovTools::jovPosition mReference;
+    std::vector<jovTools::jovPosition *> mReferenceList;
+};
+
+// "Fire Spread": with "Probability of fire spreading", a fire burns fuel
+// within "Maximum fuel distance" by the species' flammabilities; burned
+// fuel becomes new fire (and a co-created individual) and marks the ground
+// with the burned state. New fires spread depth first, generation by
+// generation, up to "Maximum number of recursions"; the spreading keeps its
+// own stack, so a deep fire needs no deep call stack.
+class FireSpreadBehRule : public BehaviorRule
+{
+public:
+    FireSpreadBehRule(const jovTools::jovString &ruleName, const jovTools::jovString &nickname, VisibleModel *model,
+                      SpeciesImp *species);
+    ~FireSpreadBehRule() override;
+    bool doRule(Individual *individual, SimulationSite *site) override;
+    void setInfoGetter(const jovTools::jovString &useName, InfoGetter *getter,
+                       std::vector<jovTools::jovString> *errors) override;
+    InfoGetterUseNameVecHolder *getInfoGetters() override;
+
+    // Spreads from the fire and every fire it starts, depth first.
+    void recurseFlameSpread(Individual *fire, SimulationSite *site, int depth);
+    // False once the capped fire has reached its size.
+    bool fireCanSpread(SimulationSite *site);
+
+private:
+    void initParameters();
+    // One generation: the new fires this fire starts, into out.
+    void igniteAround(Individual *fire, SimulationSiteImp *site, int depth, std::vector<Individual *> &out);
+    FloatParameter *mProbability = nullptr;
+    FloatParameter *mFuelDistance = nullptr;
+    SpeciesNumberMapParameter *mFlammabilities = nullptr;
+    BoolParameter *mBurnAll = nullptr;
+    SpeciesParameter *mCoSpecies = nullptr;
+    EnvironmentParameter *mCoEnvironment = nullptr;
+    StringParameter *mBurnedState = nullptr;
+    IntParameter *mMaxRecursions = nullptr;
+    BoolParameter *mCapSize = nullptr;
+    IntParameter *mMaxCoPopulation = nullptr;
+    FloatParameter *mMaxCoArea = nullptr;
+    IndividualGetter *mFuelGetter = nullptr;
+    jovTools::jovPosition mReference;
+    std::vector<jovTools::jovPosition *> mReferenceList;
+    // The new fires of each open generation and the next one to spread.
+    std::vector<std::vector<Individual *>> mGenerations;
+    std::vector<size_t> mNextFire;
+};
+
+// Adds the rules above to BehaviorRule::factory().
+void registerNestFireRules();
+
+} // namespace ZylModel
