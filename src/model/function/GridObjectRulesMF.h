@@ -8,6 +8,8 @@
 
 namespace ZylModel {
 
+class SpatialObject;
+
 class ResetToDiscreteDefaultEnvRuleMF : public EnvironmentRuleMF
 {
 public:
