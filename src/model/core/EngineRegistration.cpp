@@ -4,6 +4,7 @@
 #include "model/core/StepContext.h"
 #include "model/core/ZylModelException.h"
 #include "model/immigration/ImmRuleParts.h"
+#include "model/population/GeneticsPopulationRules.h"
 #include "model/population/ReproductionRules.h"
 #include "model/organism/AlleleToDiscTraitMap.h"
 #include "model/param/ParameterKinds.h"
@@ -54,6 +55,7 @@ void registerEngine()
     SimulationData::registerRunDataEditors();
     registerImmigrationRules();
     registerReproductionRules();
+    registerGeneticsPopulationRules();
 }
 
 bool engineRegistered()
