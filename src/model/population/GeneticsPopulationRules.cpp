@@ -1,5 +1,6 @@
 #include "model/population/GeneticsPopulationRules.h"
 
+#include "model/core/ConstructableModel.h"
 #include "model/core/ModelSite.h"
 #include "model/organism/GeneticInterfaces.h"
 #include "model/organism/IndividualImp.h"
@@ -12,6 +13,7 @@
 #include "model/population/RuleSupport.h"
 #include "model/site/SimulationSiteImp.h"
 
+#include <cmath>
 #include <iterator>
 #include <string>
 
@@ -393,6 +395,220 @@ void NucleotideSelectPopRule::doPopRule(std::vector<Individual *> &, SimulationS
     });
 }
 
+// ---- Clone By Fitness ---------------------------------------------------------------
+
+CloneByFitnessPopRule::CloneByFitnessPopRule(const jovString &ruleName, const jovString &nickname,
+                                             VisibleModel *model, SpeciesImp *species)
+    : PopulationRule(ruleName, nickname, model, species)
+{
+    mFitness = addSpeciesTraitParameter("Fitness trait");
+    mDistance = addFloatParameter("Offspring distance", false, 0.0f, 0.0f, 1.0f);
+    mCopyValues = addBoolParameter("Copy parent trait values", false);
+}
+
+CloneByFitnessPopRule::~CloneByFitnessPopRule()
+{
+    delete mFitness;
+    delete mDistance;
+    delete mCopyValues;
+}
+
+void CloneByFitnessPopRule::doPopRule(std::vector<Individual *> &, SimulationSiteImp *site)
+{
+    guardPopRule([&] {
+        const float distance = mDistance->getFloat();
+        const bool copy = mCopyValues->getBool();
+        Trait *fitness = mFitness->getTrait();
+        std::list<Individual *> *all = site->getIndividuals(getSpecies());
+        // Without a fitness trait no parent can be chosen; the generation stays.
+        if (!all || !fitness)
+            return;
+        // Clones join the end of the list, so the walks below see only the old generation.
+        mOld.assign(all->begin(), all->end());
+        const size_t n = mOld.size();
+        float total = 0.0f;
+        for (Individual *one : mOld)
+            total += one->getQuantTraitValue(fitness);
+        if (n < 1)
+            return;
+        for (size_t draw = 0; draw < n; ++draw) {
+            const float u = RuleSupport::random01();
+            float cumulative = 0.0f;
+            for (Individual *one : mOld) {
+                const float f = one->getQuantTraitValue(fitness);
+                if ((cumulative + f) / total >= u) {
+                    auto *parent = static_cast<IndividualImp *>(one);
+                    const jovPosition p = site->getRandomPositionAround(parent->getPosition(), distance);
+                    if (!spreaderIsUnplaced(p)) {
+                        mPosition.assign(1, p);
+                        site->createClones(parent, 1, mPosition, copy);
+                    }
+                    break;
+                }
+                cumulative += f;
+            }
+        }
+        for (Individual *one : mOld)
+            site->deleteIndividual(one);
+    });
+}
+
+// ---- Kill By Discrete Trait ---------------------------------------------------------
+
+KillByDiscreteTraitPopRule::KillByDiscreteTraitPopRule(const jovString &ruleName, const jovString &nickname,
+                                                       VisibleModel *model, SpeciesImp *species)
+    : PopulationRule(ruleName, nickname, model, species)
+{
+    mTrait = addSpeciesTraitParameter("Fitness trait");
+    mValue = addStringParameter("Trait value", "");
+    mProbability = addFloatParameter("Probability of death", true, 0.0f, 1.0f, 1.0f);
+    mRecord = addSiteTraitParameter("Record deaths trait");
+}
+
+KillByDiscreteTraitPopRule::~KillByDiscreteTraitPopRule()
+{
+    delete mTrait;
+    delete mValue;
+    delete mProbability;
+    delete mRecord;
+}
+
+void KillByDiscreteTraitPopRule::doPopRule(std::vector<Individual *> &individuals, SimulationSiteImp *site)
+{
+    int count = 0;
+    if (Trait *trait = mTrait->getTrait()) {
+        for (Individual *one : individuals) {
+            if (!(one->getDiscreteTraitValue(trait) == mValue->getString()))
+                continue;
+            if (mProbability->getFloat() > RuleSupport::random01()) {
+                site->deleteIndividual(one);
+                ++count;
+            }
+        }
+    }
+    if (Trait *record = mRecord->getTrait())
+        site->setQuantTraitValue(record, float(count));
+}
+
+// ---- Sequence Mutation --------------------------------------------------------------
+
+namespace {
+
+const std::vector<jovString> &fitnessChoices()
+{
+    static const std::vector<jovString> choices = {"+20%", "+10%", "+5%", "+1%", "0%",
+                                                   "-1%",  "-5%",  "-10%", "-20%"};
+    return choices;
+}
+
+} // namespace
+
+SequenceMutationPopRule::SequenceMutationPopRule(const jovString &ruleName, const jovString &nickname,
+                                                 VisibleModel *model, SpeciesImp *species)
+    : PopulationRule(ruleName, nickname, model, species)
+{
+    mSequenceName = addStringParameter("Sequence name", "");
+    mProbability = addFloatParameter("Mutant probability", true, 0.0f, 1.0f, 0.0f);
+    mMultiplier = addStringParameter("Fitness multiplier choice", true, &fitnessChoices(), "0%");
+    mFitness = addSpeciesTraitParameter("Fitness trait");
+}
+
+SequenceMutationPopRule::~SequenceMutationPopRule()
+{
+    delete mSequenceName;
+    delete mProbability;
+    delete mMultiplier;
+    delete mFitness;
+}
+
+float SequenceMutationPopRule::getFitnessMultiplier(const jovString &choice)
+{
+    static const struct
+    {
+        const char *text;
+        float fraction;
+    } table[] = {{"0%", 0.0f},     {"+20%", 0.2f},  {"+10%", 0.1f},  {"+5%", 0.05f}, {"+1%", 0.01f},
+                 {"-1%", -0.01f}, {"-5%", -0.05f}, {"-10%", -0.1f}, {"-20%", -0.2f}};
+    for (const auto &entry : table)
+        if (choice == jovString(entry.text))
+            return entry.fraction;
+    return 0.0f;
+}
+
+void SequenceMutationPopRule::doPopRule(std::vector<Individual *> &, SimulationSiteImp *site)
+{
+    guardPopRule([&] {
+        std::list<Individual *> *all = site->getIndividuals(getSpecies());
+        if (!all || all->empty())
+            return;
+        const float m = mProbability->getFloat();
+        auto *sequence = dynamic_cast<SequenceImp *>(getSpecies()->getSequence(mSequenceName->getString()));
+        if (!sequence)
+            return;
+        auto *model = dynamic_cast<ConstructableModel *>(getModel());
+        for (Individual *one : *all) {
+            if (!(m >= RuleSupport::random01()))
+                continue;
+            auto *individual = static_cast<IndividualImp *>(one);
+            std::vector<char> *copy = individual->getSequence1Ptr(sequence);
+            // Nothing to mutate in an empty copy.
+            if (!copy || copy->empty())
+                continue;
+            mBases.assign(copy->begin(), copy->end());
+            const int k = int(RuleSupport::randomInt(unsigned(mBases.size())));
+            sequence->mutateBase(mBases, k, -1);
+            individual->setSequence1(sequence, mBases);
+            if (model)
+                model->setIndivSequence1(individual, sequence, mBases);
+            const float f = getFitnessMultiplier(mMultiplier->getString());
+            Trait *fitness = mFitness->getTrait();
+            if (fitness && std::fabs(f) > 1e-7f) {
+                const float v = individual->getQuantTraitValue(fitness);
+                individual->setQuantTraitValue(fitness, v * f + v);
+            }
+        }
+    });
+}
+
+// ---- Trait Mutation -----------------------------------------------------------------
+
+TraitMutationPopRule::TraitMutationPopRule(const jovString &ruleName, const jovString &nickname,
+                                           VisibleModel *model, SpeciesImp *species)
+    : PopulationRule(ruleName, nickname, model, species)
+{
+    mTrait = addSpeciesTraitParameter("Trait");
+    mProbability = addFloatParameter("Mutant probability", true, 0.0f, 1.0f, 0.0f);
+    mMinimum = addFloatParameter("Minimum value", true, 0.0f, NoTraitValue, 0.0f);
+    mMaximum = addFloatParameter("Maximum value", true, 0.0f, NoTraitValue, 0.0f);
+}
+
+TraitMutationPopRule::~TraitMutationPopRule()
+{
+    delete mTrait;
+    delete mProbability;
+    delete mMinimum;
+    delete mMaximum;
+}
+
+void TraitMutationPopRule::doPopRule(std::vector<Individual *> &, SimulationSiteImp *site)
+{
+    std::list<Individual *> *all = site->getIndividuals(getSpecies());
+    if (!all || all->empty())
+        return;
+    Trait *trait = mTrait->getTrait();
+    // Only a quantitative trait takes a drawn number.
+    const bool writable = trait && trait->getTraitType() == QuantTraitType;
+    for (Individual *one : *all) {
+        if (!(mProbability->getFloat() >= RuleSupport::random01()))
+            continue;
+        const float r = RuleSupport::random01();
+        const float low = mMinimum->getFloat();
+        const float value = (mMaximum->getFloat() - low) * r + low;
+        if (writable)
+            static_cast<IndividualImp *>(one)->setQuantTraitValue(trait, value);
+    }
+}
+
 // ---- registration -------------------------------------------------------------------
 
 namespace {
@@ -414,6 +630,10 @@ void registerGeneticsPopulationRules()
     addGeneticsPopKind<GenerationRedistributeSeqRule>("Generation Redistribute Sequence");
     addGeneticsPopKind<PopGenSelectBySiteRule>("Population Genetics Selection by Site");
     addGeneticsPopKind<NucleotideSelectPopRule>("Nucleotide Select");
+    addGeneticsPopKind<CloneByFitnessPopRule>("Clone By Fitness");
+    addGeneticsPopKind<KillByDiscreteTraitPopRule>("Kill By Discrete Trait");
+    addGeneticsPopKind<SequenceMutationPopRule>("Sequence Mutation");
+    addGeneticsPopKind<TraitMutationPopRule>("Trait Mutation");
 }
 
 } // namespace ZylModel

@@ -15,6 +15,7 @@ class BoolParameter;
 class FloatParameter;
 class IndividualImp;
 class IntParameter;
+class SiteTraitParameter;
 class SpeciesTraitParameter;
 class SpeciesTraitVectorParameter;
 class StringParameter;
@@ -120,6 +121,78 @@ private:
     StringParameter *mSequenceName;
     // One-letter states by character, made when first needed.
     std::vector<jovTools::jovString> mLetters;
+};
+
+// A new generation of clones whose parents are drawn in proportion to a
+// quantitative fitness trait; the old generation dies.
+class CloneByFitnessPopRule : public PopulationRule
+{
+public:
+    CloneByFitnessPopRule(const jovTools::jovString &ruleName, const jovTools::jovString &nickname,
+                          VisibleModel *model, SpeciesImp *species);
+    ~CloneByFitnessPopRule() override;
+    void doPopRule(std::vector<Individual *> &individuals, SimulationSiteImp *site) override;
+
+private:
+    SpeciesTraitParameter *mFitness;
+    FloatParameter *mDistance;
+    BoolParameter *mCopyValues;
+    std::vector<Individual *> mOld;
+    std::vector<jovTools::jovPosition> mPosition;
+};
+
+// Kills, with a probability, the filtered individuals showing one state of a
+// discrete trait; the deaths of the run go into a site trait.
+class KillByDiscreteTraitPopRule : public PopulationRule
+{
+public:
+    KillByDiscreteTraitPopRule(const jovTools::jovString &ruleName, const jovTools::jovString &nickname,
+                               VisibleModel *model, SpeciesImp *species);
+    ~KillByDiscreteTraitPopRule() override;
+    void doPopRule(std::vector<Individual *> &individuals, SimulationSiteImp *site) override;
+
+private:
+    SpeciesTraitParameter *mTrait;
+    StringParameter *mValue;
+    FloatParameter *mProbability;
+    SiteTraitParameter *mRecord;
+};
+
+// A point mutation in a sequence for each individual chosen with a
+// probability; a mutant's fitness trait may be scaled by a chosen percentage.
+class SequenceMutationPopRule : public PopulationRule
+{
+public:
+    SequenceMutationPopRule(const jovTools::jovString &ruleName, const jovTools::jovString &nickname,
+                            VisibleModel *model, SpeciesImp *species);
+    ~SequenceMutationPopRule() override;
+    void doPopRule(std::vector<Individual *> &individuals, SimulationSiteImp *site) override;
+    // The fraction a choice stands for ("+10%" 0.1); 0 for any other text.
+    static float getFitnessMultiplier(const jovTools::jovString &choice);
+
+private:
+    StringParameter *mSequenceName;
+    FloatParameter *mProbability;
+    StringParameter *mMultiplier;
+    SpeciesTraitParameter *mFitness;
+    std::vector<char> mBases;
+};
+
+// A new value of a quantitative trait, drawn uniformly from a range, for each
+// individual chosen with a probability.
+class TraitMutationPopRule : public PopulationRule
+{
+public:
+    TraitMutationPopRule(const jovTools::jovString &ruleName, const jovTools::jovString &nickname,
+                         VisibleModel *model, SpeciesImp *species);
+    ~TraitMutationPopRule() override;
+    void doPopRule(std::vector<Individual *> &individuals, SimulationSiteImp *site) override;
+
+private:
+    SpeciesTraitParameter *mTrait;
+    FloatParameter *mProbability;
+    FloatParameter *mMinimum;
+    FloatParameter *mMaximum;
 };
 
 void registerGeneticsPopulationRules();

@@ -32,6 +32,15 @@ struct GeneticsPopRules : testing::Test
         info.defaultValue = 1.0f;
         info.copyParentValue = true;
         size = fish->addTrait(&info, -1);
+        colour = addDiscreteTrait(*fish, "Colour", {"Red", "Blue"}, "Red");
+        TraitCreationInfo deathInfo;
+        deathInfo.name = "Deaths";
+        deathInfo.traitType = QuantTraitType;
+        deathInfo.initType = DefaultValueInit;
+        deathInfo.defaultValue = 99.0f;
+        deaths = world.site->addTrait(&deathInfo, -1);
+        std::vector<char> initial = {'A', 'C', 'G', 'T'};
+        fish->addSequence("Seq", 4, NoMutation, 0.0f, nullptr, &initial, false);
         world.start();
     }
     std::unique_ptr<PopulationRule> load(const char *name, const std::string &parameters)
@@ -77,6 +86,8 @@ struct GeneticsPopRules : testing::Test
     World world;
     SpeciesImp *fish = nullptr;
     Trait *size = nullptr;
+    Trait *colour = nullptr;
+    Trait *deaths = nullptr;
     std::vector<TempLinkedParamValue> links;
     std::vector<jovString> errors;
 };
@@ -142,6 +153,102 @@ TEST_F(GeneticsPopRules, SpreaderWithSearchPeriodZeroOrNoTraitsNeverFindsAVarian
         EXPECT_TRUE(spreader->isSearching()) << period;
         EXPECT_EQ(world.count(fish), 2) << period;
     }
+}
+
+TEST_F(GeneticsPopRules, CloneByFitnessDrawsParentsInProportionAndReplacesTheGeneration)
+{
+    addFish({1.0f, 1.0f, 2.0f});
+    std::unique_ptr<PopulationRule> rule =
+        load("Clone By Fitness", parameterXml("Copy parent trait values", "true") +
+                                     parameterXml("Offspring distance", "0"));
+    setSpeciesTrait(rule.get(), "Fitness trait", fish, size);
+    {
+        // Shares 0.25, 0.5, 1: draws 0.2, 0.7, 0.4 pick the first, third, second.
+        ScriptedDraws draws({0.2f, 0.5f, 0.7f, 0.5f, 0.4f, 0.5f});
+        rule->doRule(world.site.get());
+    }
+    EXPECT_EQ(world.count(fish), 3);
+    EXPECT_EQ(countOfSize(2.0f), 1);
+    EXPECT_EQ(countOfSize(1.0f), 2);
+
+    // All fitness 0: no clone, the old generation dies all the same.
+    for (Individual *one : *world.running->getIndividuals(fish))
+        static_cast<IndividualImp *>(one)->setQuantTraitValue(size, 0.0f);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 0);
+
+    // Without a fitness trait nothing happens.
+    addFish({1.0f, 2.0f});
+    setSpeciesTrait(rule.get(), "Fitness trait", fish, nullptr);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 2);
+}
+
+TEST_F(GeneticsPopRules, KillByDiscreteTraitKillsTheStateExactlyAndRecordsTheRunsDeaths)
+{
+    addFish({1.0f, 2.0f, 3.0f, 4.0f});
+    int k = 0;
+    for (Individual *one : *world.running->getIndividuals(fish))
+        static_cast<IndividualImp *>(one)->setDiscreteTraitValue(colour, k++ % 2 ? "Blue" : "Red");
+    std::unique_ptr<PopulationRule> rule = load("Kill By Discrete Trait", parameterXml("Trait value", "red"));
+    setSpeciesTrait(rule.get(), "Fitness trait", fish, colour);
+    SiteTrait record;
+    record.site = world.site.get();
+    record.trait = deaths;
+    static_cast<SiteTraitParameter *>(rule->getParameter("Record deaths trait"))->setPair(record);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 4) << "case matters";
+    EXPECT_EQ(world.running->getQuantTraitValue(deaths), 0.0f);
+    static_cast<StringParameter *>(rule->getParameter("Trait value"))->setString("Red");
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 2);
+    EXPECT_EQ(world.running->getQuantTraitValue(deaths), 2.0f);
+    for (Individual *one : *world.running->getIndividuals(fish))
+        EXPECT_EQ(one->getDiscreteTraitValue(colour), jovString("Blue"));
+}
+
+TEST_F(GeneticsPopRules, SequenceMutationChangesOneBaseAndScalesTheFitness)
+{
+    EXPECT_FLOAT_EQ(SequenceMutationPopRule::getFitnessMultiplier("+10%"), 0.1f);
+    EXPECT_FLOAT_EQ(SequenceMutationPopRule::getFitnessMultiplier("-20%"), -0.2f);
+    EXPECT_EQ(SequenceMutationPopRule::getFitnessMultiplier("10%"), 0.0f);
+    addFish({2.0f, 2.0f});
+    Sequence *sequence = fish->getSequence("Seq");
+    std::vector<Individual *> both(world.running->getIndividuals(fish)->begin(),
+                                   world.running->getIndividuals(fish)->end());
+    static_cast<IndividualImp *>(both[1])->setSequence1(sequence, {});
+    std::unique_ptr<PopulationRule> rule =
+        load("Sequence Mutation", parameterXml("Sequence name", "Seq") + parameterXml("Mutant probability", "1") +
+                                      parameterXml("Fitness multiplier choice", "+10%"));
+    setSpeciesTrait(rule.get(), "Fitness trait", fish, size);
+    rule->doRule(world.site.get());
+    const std::vector<char> after = both[0]->getSequence1(sequence);
+    ASSERT_EQ(after.size(), 4u);
+    int changed = 0;
+    for (size_t i = 0; i < 4; ++i)
+        changed += after[i] != "ACGT"[i];
+    EXPECT_EQ(changed, 1);
+    EXPECT_FLOAT_EQ(both[0]->getQuantTraitValue(size), 2.2f);
+    EXPECT_TRUE(both[1]->getSequence1(sequence).empty()) << "an empty copy is left alone";
+    EXPECT_FLOAT_EQ(both[1]->getQuantTraitValue(size), 2.0f);
+}
+
+TEST_F(GeneticsPopRules, TraitMutationDrawsNewValuesFromTheRange)
+{
+    addFish({1.0f, 1.0f, 1.0f});
+    std::unique_ptr<PopulationRule> rule =
+        load("Trait Mutation", parameterXml("Mutant probability", "0.5") + parameterXml("Minimum value", "5") +
+                                   parameterXml("Maximum value", "2"));
+    setSpeciesTrait(rule.get(), "Trait", fish, size);
+    {
+        // Mutants where 0.5 >= u: the first (r 0.5 gives 3.5) and third (r 0 gives 5).
+        ScriptedDraws draws({0.2f, 0.5f, 0.9f, 0.5f, 0.0f});
+        rule->doRule(world.site.get());
+    }
+    std::vector<float> values;
+    for (Individual *one : *world.running->getIndividuals(fish))
+        values.push_back(one->getQuantTraitValue(size));
+    EXPECT_EQ(values, (std::vector<float>{3.5f, 1.0f, 5.0f}));
 }
 
 // ---- sequences and selection ----
