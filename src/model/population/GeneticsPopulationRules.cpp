@@ -10,6 +10,7 @@
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
+#include "model/population/GametePopulationRules.h"
 #include "model/population/LifeCyclePopulationRules.h"
 #include "model/population/RuleSupport.h"
 #include "model/site/SimulationSiteImp.h"
@@ -636,6 +637,7 @@ void registerGeneticsPopulationRules()
     addGeneticsPopKind<SequenceMutationPopRule>("Sequence Mutation");
     addGeneticsPopKind<TraitMutationPopRule>("Trait Mutation");
     registerLifeCyclePopulationRules();
+    registerGametePopulationRules();
 }
 
 } // namespace ZylModel
