@@ -13,6 +13,7 @@
 #include "model/population/GametePopulationRules.h"
 #include "model/population/LifeCyclePopulationRules.h"
 #include "model/population/RuleSupport.h"
+#include "model/population/TraitSettingPopulationRules.h"
 #include "model/site/SimulationSiteImp.h"
 
 #include <cmath>
@@ -638,6 +639,7 @@ void registerGeneticsPopulationRules()
     addGeneticsPopKind<TraitMutationPopRule>("Trait Mutation");
     registerLifeCyclePopulationRules();
     registerGametePopulationRules();
+    registerTraitSettingPopulationRules();
 }
 
 } // namespace ZylModel
