@@ -10,6 +10,7 @@
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
+#include "model/population/AllelePopulationRules.h"
 #include "model/population/GametePopulationRules.h"
 #include "model/population/LifeCyclePopulationRules.h"
 #include "model/population/RuleSupport.h"
@@ -640,6 +641,7 @@ void registerGeneticsPopulationRules()
     registerLifeCyclePopulationRules();
     registerGametePopulationRules();
     registerTraitSettingPopulationRules();
+    registerAllelePopulationRules();
 }
 
 } // namespace ZylModel
