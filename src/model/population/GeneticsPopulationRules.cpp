@@ -11,6 +11,7 @@
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
 #include "model/population/AllelePopulationRules.h"
+#include "model/population/EpidemicPopulationRules.h"
 #include "model/population/GametePopulationRules.h"
 #include "model/population/LifeCyclePopulationRules.h"
 #include "model/population/RuleSupport.h"
@@ -642,6 +643,7 @@ void registerGeneticsPopulationRules()
     registerGametePopulationRules();
     registerTraitSettingPopulationRules();
     registerAllelePopulationRules();
+    registerEpidemicPopulationRules();
 }
 
 } // namespace ZylModel
