@@ -4,6 +4,7 @@
 
 #include "RuleWorld.h"
 
+#include "model/param/ObjectParameters.h"
 #include "model/population/EpidemicPopulationRules.h"
 #include "model/population/PopulationRule.h"
 
@@ -27,6 +28,8 @@ struct EpidemicRules : testing::Test
         deer = world.addSpecies("Deer");
         status = addDiscreteTrait(*deer, "Status", {"Susceptible", "Infected", "Recovered"}, "Susceptible");
         weight = addQuantTrait(*deer, "Weight", 1.0f);
+        worm = world.addSpecies("Worm");
+        strain = addDiscreteTrait(*worm, "Strain", {"Susceptible", "Other"}, "Susceptible");
         for (const char *name : {"S", "I", "R", "Count", "Estimate"})
             siteTraits.push_back(addSiteQuant(name));
         TraitCreationInfo light;
@@ -80,6 +83,8 @@ struct EpidemicRules : testing::Test
     SpeciesImp *deer = nullptr;
     Trait *status = nullptr;
     Trait *weight = nullptr;
+    SpeciesImp *worm = nullptr;
+    Trait *strain = nullptr;
     Trait *watch = nullptr;
     std::vector<Trait *> siteTraits;
     std::vector<TempLinkedParamValue> links;
@@ -115,6 +120,35 @@ TEST_F(EpidemicRules, SIRFollowsTheTargetsWithoutKillingOrMakingNeedlessBirths)
     rule->doRule(world.site.get());
     EXPECT_EQ(world.count(deer), 15) << "11 - 8 = 3 susceptibles born";
     EXPECT_EQ(inState("Susceptible"), 11);
+}
+
+TEST_F(EpidemicRules, InfectionMakesParasitesOnHostsOnlyWhereTheMatchTraitsAgree)
+{
+    add(5, "Susceptible");
+    std::unique_ptr<PopulationRule> rule =
+        load("Infect With Parasite", parameterXml("Number to infect", "2") +
+                                         parameterXml("Infected status", "Infected"));
+    static_cast<SpeciesParameter *>(rule->getParameter("Parasite species"))->setObject(worm);
+    setSpeciesTrait(rule.get(), "Infection trait", deer, status);
+    rule->doRule(world.site.get());
+    ASSERT_EQ(world.count(worm), 2);
+    EXPECT_EQ(inState("Infected"), 2);
+    for (Individual *parasite : *world.running->getIndividuals(worm)) {
+        bool onAHost = false;
+        for (Individual *host : *world.running->getIndividuals(deer))
+            onAHost = onAHost || (host->getPosition().x == parasite->getPosition().x &&
+                                  host->getDiscreteTraitValue(status) == jovString("Infected"));
+        EXPECT_TRUE(onAHost);
+    }
+
+    // Match traits that never agree: every host is tried once, nobody is infected.
+    setSpeciesTrait(rule.get(), "Match trait for host", deer, status);
+    setSpeciesTrait(rule.get(), "Match trait for parasite", worm, strain);
+    for (Individual *host : *world.running->getIndividuals(deer))
+        static_cast<IndividualImp *>(host)->setDiscreteTraitValue(status, "Recovered");
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(worm), 2);
+    EXPECT_EQ(inState("Infected"), 0);
 }
 
 TEST_F(EpidemicRules, SIR2KillsBeforeTransitionsAndSkipsUnsetSteps)
@@ -166,8 +200,9 @@ TEST_F(EpidemicRules, TheEstimateProjectsTheOldestGrowth)
         add(size - have, "Susceptible");
         have = size;
         rule->doRule(world.site.get());
-        if (size < 133)
+        if (size < 133) {
             EXPECT_EQ(site->getQuantTraitValue(siteTraits[4]), 0.0f) << size;
+        }
     }
     EXPECT_NEAR(site->getQuantTraitValue(siteTraits[4]), 133.0f * std::pow(1.1f, 10.0f), 0.05f);
 
