@@ -4,6 +4,7 @@
 #include "app/launcher/AppLauncher.h"
 #include "app/models/ModelCommands.h"
 #include "app/runtime/ApplicationCommands.h"
+#include "app/runtime/VornikApp.h"
 #include "data/DataCommands.h"
 #include "data/TableDataFormatter.h"
 #include "jovTools/calc/jovFunction.h"
@@ -11,6 +12,7 @@
 #include "jovTools/base/jovPrompt.h"
 #include "model/core/EngineAlert.h"
 #include "model/core/EngineRegistration.h"
+#include "model/population/EpidemicPopulationRules.h"
 
 int main(int argc, char **argv)
 {
@@ -20,6 +22,8 @@ int main(int argc, char **argv)
     jovTools::jovFunction::installFunctionMaker();
     ZylModel::registerEngine();
     ZylModel::setEngineAlertHandler(&jovTools::jovPrompt::alert);
+    // Trait exports of population rules go into the user's save folder only.
+    ZylModel::SaveTraitToFilePopRule::setSaveFolder([] { return vornik::VornikApp::getSaveDir(); });
     vornik::registerDataCommands();
     vornik::registerApplicationCommands();
     vornik::registerModelCommands();

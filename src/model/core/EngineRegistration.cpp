@@ -5,6 +5,7 @@
 #include "model/core/ZylModelException.h"
 #include "model/immigration/ImmRuleParts.h"
 #include "model/population/PopulationRule.h"
+#include "model/population/GeneticsPopulationRules.h"
 #include "model/population/ReproductionRules.h"
 #include "model/function/ModelFunction.h"
 #include "model/population/TraitFilter.h"
@@ -62,6 +63,7 @@ void registerEngine()
     registerPopulationRules();
     registerTraitFilters();
     registerSiteRuleFamilies();
+    registerGeneticsPopulationRules();
 }
 
 bool engineRegistered()

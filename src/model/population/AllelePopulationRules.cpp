@@ -1,0 +1,177 @@
+#include "model/population/AllelePopulationRules.h"
+
+#include "model/organism/GeneticInterfaces.h"
+#include "model/organism/IndividualImp.h"
+#include "model/organism/LocusImp.h"
+#include "model/organism/SpeciesImp.h"
+#include "model/param/DoubleVectorParameter.h"
+#include "model/param/ScalarParameters.h"
+#include "model/param/StringParameters.h"
+#include "model/population/RuleSupport.h"
+
+#include <algorithm>
+#include <map>
+
+namespace ZylModel {
+
+using jovTools::jovString;
+
+// ---- Mutate Alleles -----------------------------------------------------------------
+
+MutateAllelesPopRule::MutateAllelesPopRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
+                                           SpeciesImp *species)
+    : PopulationRule(ruleName, nickname, model, species)
+{
+    mLocus = addStringParameter("Locus", "");
+    mFrom = addStringParameter("From allele", "");
+    mSpecify = addBoolParameter("Specify to allele", true);
+    mTo = addStringParameter("To allele", "");
+    mProbability = addFloatParameter("Mutation probability", true, 0.0f, 1.0f, 0.0f);
+}
+
+MutateAllelesPopRule::~MutateAllelesPopRule()
+{
+    delete mLocus;
+    delete mFrom;
+    delete mSpecify;
+    delete mTo;
+    delete mProbability;
+}
+
+void MutateAllelesPopRule::doPopRule(std::vector<Individual *> &individuals, SimulationSiteImp *)
+{
+    Locus *locus = getSpecies()->getLocus(mLocus->getString());
+    const float p = mProbability->getFloat();
+    if (!locus || p < 1e-7f)
+        return;
+    // Alleles are single characters; an empty name names none.
+    const jovString &fromText = mFrom->getString();
+    if (fromText.IsEmpty())
+        return;
+    const char from = fromText.toCString()[0];
+    const bool diploid = getSpecies()->getGeneticMultiplicity() > 1;
+    if (mSpecify->getBool()) {
+        const jovString &toText = mTo->getString();
+        if (toText.IsEmpty())
+            return;
+        const char to = toText.toCString()[0];
+        for (Individual *one : individuals) {
+            auto *individual = static_cast<IndividualImp *>(one);
+            if (individual->getAllele1(locus) == from && p > RuleSupport::random01())
+                individual->setAllele1(locus, to);
+            if (diploid && individual->getAllele2(locus) == from && p > RuleSupport::random01())
+                individual->setAllele2(locus, to);
+        }
+        return;
+    }
+    mOthers.clear();
+    bool skipped = false;
+    for (Allele *allele : locus->getAlleles()) {
+        const char value = allele->getAlleleValue();
+        if (!skipped && value == from) {
+            skipped = true;
+            continue;
+        }
+        mOthers.push_back(value);
+    }
+    // Nothing to mutate into.
+    if (mOthers.empty())
+        return;
+    const float share = p / float(mOthers.size());
+    const size_t last = mOthers.size() - 1;
+    for (Individual *one : individuals) {
+        auto *individual = static_cast<IndividualImp *>(one);
+        float r = RuleSupport::random01();
+        if (individual->getAllele1(locus) == from && p > r)
+            individual->setAllele1(locus, mOthers[std::min(last, size_t(r / share))]);
+        if (diploid) {
+            r = RuleSupport::random01();
+            if (individual->getAllele2(locus) == from && p > r)
+                individual->setAllele2(locus, mOthers[std::min(last, size_t(r / share))]);
+        }
+    }
+}
+
+// ---- Set Initial Allele Frequencies -------------------------------------------------
+
+SetInitAlleleFreqsPopRule::SetInitAlleleFreqsPopRule(const jovString &ruleName, const jovString &nickname,
+                                                     VisibleModel *model, SpeciesImp *species)
+    : PopulationRule(ruleName, nickname, model, species)
+{
+    mLocus = addStringParameter("Locus", "");
+    mAlleles = addStringVectorParameter("Alleles");
+    mFrequencies = addDoubleVectorParameter("Initial frequencies", true, 0.0, 1.0, 0);
+}
+
+SetInitAlleleFreqsPopRule::~SetInitAlleleFreqsPopRule()
+{
+    delete mLocus;
+    delete mAlleles;
+    delete mFrequencies;
+}
+
+void SetInitAlleleFreqsPopRule::doPopRule(std::vector<Individual *> &, SimulationSiteImp *)
+{
+    auto *locus = dynamic_cast<LocusImp *>(getSpecies()->getLocus(mLocus->getString()));
+    if (!locus)
+        return;
+    const std::vector<jovString> &alleles = mAlleles->getStrings();
+    const std::vector<double> &frequencies = mFrequencies->getNumbers();
+    std::map<char, float> table;
+    for (size_t j = 0; j < std::min(alleles.size(), frequencies.size()); ++j) {
+        // An empty allele name names no allele.
+        if (alleles[j].IsEmpty())
+            continue;
+        table[alleles[j].toCString()[0]] = float(frequencies[j]);
+    }
+    if (!table.empty())
+        locus->setNewFrequencies(table);
+}
+
+// ---- Set Locus Mutation Probability -------------------------------------------------
+
+SetLocusMutationProbPopRule::SetLocusMutationProbPopRule(const jovString &ruleName, const jovString &nickname,
+                                                         VisibleModel *model, SpeciesImp *species)
+    : PopulationRule(ruleName, nickname, model, species)
+{
+    mLocus = addStringParameter("Locus", "");
+    mProbability = addFloatParameter("Mutation probability", true, 0.0f, 1.0f, 0.0f);
+}
+
+SetLocusMutationProbPopRule::~SetLocusMutationProbPopRule()
+{
+    delete mLocus;
+    delete mProbability;
+}
+
+void SetLocusMutationProbPopRule::doPopRule(std::vector<Individual *> &, SimulationSiteImp *)
+{
+    if (mLocus->getString().IsEmpty())
+        return;
+    if (auto *locus = dynamic_cast<LocusImp *>(getSpecies()->getLocus(mLocus->getString())))
+        locus->setNewMutationRate(mProbability->getFloat());
+}
+
+// ---- registration -------------------------------------------------------------------
+
+namespace {
+
+template <class Rule>
+void addAllelePopKind(const char *name)
+{
+    PopulationRule::factory().add(name, [](const jovString &kind, const jovString &nickname, VisibleModel *model,
+                                           SpeciesImp *species) -> PopulationRule * {
+        return new Rule(kind, nickname, model, species);
+    });
+}
+
+} // namespace
+
+void registerAllelePopulationRules()
+{
+    addAllelePopKind<MutateAllelesPopRule>("Mutate Alleles");
+    addAllelePopKind<SetInitAlleleFreqsPopRule>("Set Initial Allele Frequencies");
+    addAllelePopKind<SetLocusMutationProbPopRule>("Set Locus Mutation Probability");
+}
+
+} // namespace ZylModel
