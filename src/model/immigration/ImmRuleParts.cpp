@@ -1,6 +1,7 @@
 #include "model/immigration/ImmRuleParts.h"
 
 #include "model/core/Environment.h"
+#include "model/core/ModelFileFamilies.h"
 #include "model/core/ModelSite.h"
 #include "model/core/ZylModelException.h"
 #include "model/organism/IndividualImp.h"
@@ -930,6 +931,9 @@ void addImmigrationPart(typename Base::KindTable &table, const char *name)
 
 void registerImmigrationRules()
 {
+    // Model files read their species' immigration rules through these.
+    modelFileFamilies().makeImmigrationRule = &ImmigrationRule::loadImmigrationRule;
+    modelFileFamilies().makeMixMatchImmigrationRule = &ImmigrationRule::loadImmigrationRule;
     ImmRuleNumber::KindTable &numbers = ImmRuleNumber::kinds();
     addImmigrationPart<FixedNumber, ImmRuleNumber>(numbers, "Fixed Number");
     addImmigrationPart<RandomUniformNumber, ImmRuleNumber>(numbers, "Random Number (Uniform)");
