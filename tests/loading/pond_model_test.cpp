@@ -100,19 +100,19 @@ TEST(PondModel, TheModelFileLoadsWithoutMessages)
     EXPECT_EQ(pondPopulation(&model, "Snail"), 6);
 }
 
-// Kept off for now: the pond's rules do not yet repeat a run under a fixed
-// seed even without the application around them (the counts part after the
-// first few steps), so neither can the lab's run below.
-TEST(PondModel, DISABLED_AReseededEngineRunRepeatsItsCounts)
+// Two pond models given the same seed before they load and set up their run
+// should step alike. Kept off for now: as soon as a second species moves
+// among the budding duckweed the counts part after a few steps, even for two
+// fresh models, so the engine's run does not yet follow from the seed alone.
+TEST(PondModel, DISABLED_ModelsSeededAlikeBeforeLoadingRunAlike)
 {
     ZylModel::registerEngine();
-    ZylModel::Model model;
-    std::vector<jovString> errors;
-    ASSERT_TRUE(model.loadModel(loadingtest::sourceBaseDir() + "/labs/duckweed_pond/model.xml", &errors));
     PondCounts runs[2];
     for (PondCounts &run : runs) {
-        model.reset();
+        ZylModel::Model model;
         jovRandom::initRandSeed(77);
+        std::vector<jovString> errors;
+        ASSERT_TRUE(model.loadModel(loadingtest::sourceBaseDir() + "/labs/duckweed_pond/model.xml", &errors));
         for (int step = 0; step < 100; ++step) {
             model.setIsProcessingStep(true);
             model.doStep();
@@ -191,7 +191,7 @@ TEST(PondModel, TheLabsModelStepsWithinBoundsAndItsControlsReachItsValues)
     });
 }
 
-// Kept off until the pond's rules repeat a seeded run (see above).
+// Kept off until a seeded engine run repeats (see above).
 TEST(PondModel, DISABLED_ARunReseededAfterLoadAndAfterResetRepeatsItsCounts)
 {
     pondRunLab([](ZylModel::VisibleModel *model) {
