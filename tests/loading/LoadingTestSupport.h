@@ -25,6 +25,7 @@
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "model/core/EngineRegistration.h"
 #include "model/core/VisibleModel.h"
 
 #include <QDir>
@@ -203,6 +204,8 @@ inline jovString sourceBaseDir()
 // Resets every process-wide piece that loading and scenes touch.
 inline void resetLoadingState()
 {
+    // The labs' model files need the engine's rule tables, as in the program.
+    ZylModel::registerEngine();
     vornik::Scene::clearScenes();
     vornik::Scene::sSectionSceneInfoVects.clear();
     vornik::Scene::sEnterSectionActionsMap.clear();

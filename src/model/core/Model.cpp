@@ -395,6 +395,46 @@ bool Model::isTraitEditable(const jovString &name)
     return TraitOwnerImp::isTraitEditable(name);
 }
 
+int Model::getNumberOfTraits()
+{
+    return TraitOwnerImp::getNumberOfTraits();
+}
+
+bool Model::changeTraitIndex(int from, int to)
+{
+    return TraitOwnerImp::changeTraitIndex(from, to);
+}
+
+bool Model::changeTraitIndex(const jovString &name, int to)
+{
+    return TraitOwnerImp::changeTraitIndex(name, to);
+}
+
+bool Model::changeTraitName(const jovString &oldName, const jovString &newName)
+{
+    return TraitOwnerImp::changeTraitName(oldName, newName);
+}
+
+void Model::removeTrait(const jovString &name)
+{
+    TraitOwnerImp::removeTrait(name);
+}
+
+void Model::removeTrait(int index)
+{
+    TraitOwnerImp::removeTrait(index);
+}
+
+bool Model::hasTrait(Trait *trait)
+{
+    return TraitOwnerImp::hasTrait(trait);
+}
+
+void Model::addTraitXMLElements(jovTools::jovXMLElement *parent)
+{
+    TraitOwnerImp::addTraitXMLElements(parent);
+}
+
 jovTools::jovStat *Model::loadStatistic(jovTools::jovXMLElement *element, std::vector<jovString> *errors)
 {
     if (!sStatisticLoader || !element)

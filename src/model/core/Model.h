@@ -86,6 +86,14 @@ public:
     Trait *getTrait(const jovTools::jovString &name) override;
     std::vector<Trait *> getAllTraits() override;
     bool isTraitEditable(const jovTools::jovString &name) override;
+    int getNumberOfTraits() override;
+    bool changeTraitIndex(int from, int to) override;
+    bool changeTraitIndex(const jovTools::jovString &name, int to) override;
+    bool changeTraitName(const jovTools::jovString &oldName, const jovTools::jovString &newName) override;
+    void removeTrait(const jovTools::jovString &name) override;
+    void removeTrait(int index) override;
+    bool hasTrait(Trait *trait) override;
+    void addTraitXMLElements(jovTools::jovXMLElement *parent) override;
 
     jovTools::jovStat *loadStatistic(jovTools::jovXMLElement *element,
                                      std::vector<jovTools::jovString> *errors) override;

@@ -467,3 +467,47 @@ TEST_F(ModelFile, ParametersNamingALinkShareItsValueAndTheLinkIsWrittenOnce)
         links.push_back(link->getChildValue("LinkName") + "=" + link->getChildValue("ParameterValue"));
     EXPECT_EQ(links, (std::vector<jovString>{"g=7", "h=1"}));
 }
+
+TEST_F(ModelFile, TheModelsOwnTraitsAnswerThroughTheModelInterface)
+{
+    Model model;
+    std::vector<jovString> errors;
+    ASSERT_TRUE(loadModelText(model,
+                              "<ZylTumbalModel><ModelName>M</ModelName>"
+                              "<Trait><TraitName>Rain</TraitName><QuantitativeTrait><DefaultValue>3</DefaultValue>"
+                              "</QuantitativeTrait></Trait>"
+                              "<Trait><TraitName>Sun</TraitName><QuantitativeTrait><DefaultValue>1</DefaultValue>"
+                              "</QuantitativeTrait></Trait>"
+                              "<Trait><TraitName>Wind</TraitName><QuantitativeTrait><DefaultValue>2</DefaultValue>"
+                              "</QuantitativeTrait></Trait></ZylTumbalModel>",
+                              errors));
+    // The application reaches the model through its interfaces only.
+    ConstructableModel *asModel = &model;
+    TraitOwner *owner = asModel;
+    ASSERT_EQ(owner->getNumberOfTraits(), 3);
+    EXPECT_TRUE(owner->hasTrait(model.getTrait("Sun")));
+
+    EXPECT_TRUE(owner->changeTraitIndex("Wind", 0));
+    EXPECT_EQ(owner->getAllTraits().front()->getName(), "Wind");
+    EXPECT_TRUE(owner->changeTraitIndex(0, 2));
+    EXPECT_EQ(owner->getAllTraits().back()->getName(), "Wind");
+    EXPECT_TRUE(owner->changeTraitName("Sun", "Light"));
+    EXPECT_NE(model.getTrait("Light"), nullptr);
+
+    owner->removeTrait("Rain");
+    owner->removeTrait(0);
+    ASSERT_EQ(owner->getNumberOfTraits(), 1);
+    EXPECT_EQ(model.getTrait("Wind"), owner->getAllTraits().front());
+    owner->removeTrait("Nothing");
+    owner->removeTrait(7);
+    EXPECT_EQ(owner->getNumberOfTraits(), 1);
+
+    std::unique_ptr<jovXMLElement> parent(jovXMLElement::createFromString("<Traits/>", false, false));
+    ASSERT_TRUE(parent != nullptr);
+    owner->addTraitXMLElements(parent.get());
+    EXPECT_EQ(childNames(parent.get()), std::vector<jovString>{"Trait"});
+    // The written model keeps the edits.
+    const jovString text = writtenText(model);
+    EXPECT_NE(text.Find("Wind"), -1);
+    EXPECT_EQ(text.Find("Rain"), -1);
+}

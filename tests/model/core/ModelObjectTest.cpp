@@ -161,7 +161,7 @@ TEST(ModelObject, OperationsTheModelDoesNotProvideThrow)
     Model model;
     const std::vector<std::function<void()>> calls = {
         [&] { model.getStat("x"); }, [&] { model.addStat("x"); }, [&] { model.resetSelectedSite(nullptr); },
-        [&] { static_cast<VisibleModel &>(model).hasTrait(nullptr); }, [&] { model.loadModel(nullptr, "", nullptr); },
+        [&] { model.loadModel(nullptr, "", nullptr); },
     };
     for (size_t i = 0; i < calls.size(); ++i) {
         try {
