@@ -11,6 +11,7 @@
 #include "model/stat/StatRegistration.h"
 #include "model/site/SimulationData.h"
 #include "model/site/SiteFunction.h"
+#include "model/siterule/SiteRuleKinds.h"
 
 #include "jovTools/calc/jovIntegrator.h"
 #include "jovTools/files/jovTextFile.h"
@@ -54,6 +55,7 @@ void registerEngine()
     SimulationData::registerRunDataEditors();
     registerImmigrationRules();
     registerReproductionRules();
+    registerSiteRules();
 }
 
 bool engineRegistered()

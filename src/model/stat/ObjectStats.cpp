@@ -2,6 +2,7 @@
 
 #include "model/core/Environment.h"
 #include "model/core/Individual.h"
+#include "model/core/ModelSite.h"
 #include "model/core/Species.h"
 #include "model/organism/Trait.h"
 #include "model/param/ObjectParameters.h"

@@ -1,0 +1,11 @@
+#include "model/siterule/SiteRuleKinds.h"
+
+namespace ZylModel {
+
+void registerSiteRules()
+{
+    registerTraitValueSiteRules();
+    registerSuccessionSiteRule();
+}
+
+} // namespace ZylModel

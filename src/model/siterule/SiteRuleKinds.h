@@ -1,0 +1,14 @@
+#pragma once
+// Start-up registration of the concrete site rules into SiteRule::kinds().
+// registerSiteRules() is called once from registerEngine(); each group of
+// rules adds its own rows.
+
+namespace ZylModel {
+
+void registerSiteRules();
+
+// The groups, in table order.
+void registerTraitValueSiteRules();
+void registerSuccessionSiteRule();
+
+} // namespace ZylModel
