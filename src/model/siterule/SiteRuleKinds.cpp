@@ -6,6 +6,7 @@ void registerSiteRules()
 {
     registerTraitValueSiteRules();
     registerSuccessionSiteRule();
+    registerDisturbanceSiteRules();
 }
 
 } // namespace ZylModel

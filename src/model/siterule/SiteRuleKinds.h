@@ -10,5 +10,6 @@ void registerSiteRules();
 // The groups, in table order.
 void registerTraitValueSiteRules();
 void registerSuccessionSiteRule();
+void registerDisturbanceSiteRules();
 
 } // namespace ZylModel
