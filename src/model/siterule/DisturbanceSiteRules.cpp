@@ -1,13 +1,16 @@
 // Site rules that change a site's community over time: disturbances at random
 // moments or on a period, a season advancing through a list, a rescaling of
-// how fast individuals move, and a redistribution of target densities after a
+// how fast individuals move, the rate at which species arrive at or vanish
+// from sampled areas, and a redistribution of target densities after a
 // disturbance according to the community's resilience.
 
 #include "model/siterule/SiteRule.h"
 #include "model/siterule/SiteRuleKinds.h"
 
+#include "model/core/Environment.h"
 #include "model/core/Individual.h"
 #include "model/core/ModelSite.h"
+#include "model/core/Species.h"
 #include "model/core/VisibleModel.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/Trait.h"
@@ -16,12 +19,17 @@
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
 #include "model/population/RuleSupport.h"
+#include "model/site/ObjectEnvLayer.h"
+#include "model/site/SpatialObject.h"
 #include "model/site/SimulationSiteImp.h"
 
 #include "jovTools/events/Broadcaster.h"
+#include "jovTools/spatial/jovMovingCircle.h"
+#include "jovTools/spatial/jovMovingRect.h"
 #include "jovTools/spatial/jovPosition.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <list>
 
@@ -268,6 +276,135 @@ private:
     SpeciesVectorParameter *mSpecies;
 };
 
+class SpeciesRateSiteRule : public SiteRule
+{
+public:
+    SpeciesRateSiteRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model, ModelSite *site)
+        : SiteRule(ruleName, nickname, model, site)
+    {
+        mRateTrait = addSiteTraitParameter("Rate trait");
+        static const std::vector<jovString> types = {"Immigration", "Extinction", "Turnover"};
+        mRateType = addStringParameter("Rate type", true, &types, jovString("Immigration"));
+        mTime = addIntParameter("Time", true, 1, 32767, 1);
+        mEnvironment = addEnvironmentParameter("Environment");
+        mSampleAll = addBoolParameter("Sample all species?", true);
+        mSampled = addSpeciesVectorParameter("Species to sample");
+    }
+    ~SpeciesRateSiteRule() override
+    {
+        delete mRateTrait;
+        delete mRateType;
+        delete mTime;
+        delete mEnvironment;
+        delete mSampleAll;
+        delete mSampled;
+    }
+
+    void resetRule() override
+    {
+        mRecentRates.clear();
+        mPreviousSpecies.clear();
+    }
+
+    std::vector<Species *> getSpeciesToSample()
+    {
+        if (mSampleAll->getBool())
+            return getModel() ? getModel()->getAllSpecies() : std::vector<Species *>();
+        return mSampled->getSpeciesList();
+    }
+
+    // The individuals of the sampled species inside each circle and rectangle
+    // of the object environment, object by object; empty without one.
+    std::vector<Individual *> sampleIndividuals()
+    {
+        std::vector<Individual *> sample;
+        SimulationSiteImp *site = disturbanceRunningSite(getSite());
+        Environment *environment = mEnvironment->getEnvironment();
+        if (!site || !environment || environment->getLayerType() != ObjectLayer)
+            return sample;
+        ObjectEnvLayer *layer = site->getObjEnvLayer(environment);
+        if (!layer)
+            return sample;
+        const std::vector<Species *> species = getSpeciesToSample();
+        std::vector<Individual *> found;
+        for (SpatialObject *object : layer->getSpatialObjects()) {
+            jovTools::jovProjectile *shape = object ? object->getShape() : nullptr;
+            if (!shape)
+                continue;
+            found.clear();
+            if (shape->getObjectType() == jovTools::jovProjectile::MOVING_CIRCLE) {
+                auto *circle = dynamic_cast<jovTools::jovMovingCircle *>(shape);
+                if (!circle)
+                    continue;
+                site->getIndividualsInCircle(circle->center, circle->radius, found, species);
+            } else if (shape->getObjectType() == jovTools::jovProjectile::MOVING_RECT) {
+                auto *rect = dynamic_cast<jovTools::jovMovingRect *>(shape);
+                if (!rect)
+                    continue;
+                site->getIndividualsInRect(*rect, found, species);
+            }
+            sample.insert(sample.end(), found.begin(), found.end());
+        }
+        return sample;
+    }
+
+    bool doSiteRule(unsigned int t) override
+    {
+        SimulationSiteImp *site = disturbanceRunningSite(getSite());
+        Trait *trait = mRateTrait->getTrait();
+        if (!site || mRateTrait->getSite() != getSite() || !trait || trait->getTraitType() != QuantTraitType)
+            return true;
+        std::vector<jovString> current;
+        for (Individual *individual : sampleIndividuals()) {
+            Species *species = individual ? individual->getSpecies() : nullptr;
+            if (!species)
+                continue;
+            const jovString name = species->getName();
+            if (std::find(current.begin(), current.end(), name) == current.end())
+                current.push_back(name);
+        }
+        if (t != 0) {
+            auto missingFrom = [](const std::vector<jovString> &from, const std::vector<jovString> &in) {
+                int count = 0;
+                for (const jovString &name : from)
+                    if (std::find(in.begin(), in.end(), name) == in.end())
+                        ++count;
+                return count;
+            };
+            const int arrived = missingFrom(current, mPreviousSpecies);
+            const int vanished = missingFrom(mPreviousSpecies, current);
+            const jovString &type = mRateType->getString();
+            float rate = 0.0f;
+            if (type == "Immigration")
+                rate = float(arrived);
+            else if (type == "Extinction")
+                rate = float(vanished);
+            else if (type == "Turnover")
+                rate = float(vanished + arrived) * 0.5f;
+            const size_t keep = size_t(std::max(1, mTime->getInt()));
+            while (mRecentRates.size() >= keep)
+                mRecentRates.pop_front();
+            mRecentRates.push_back(rate);
+            float sum = 0.0f;
+            for (float one : mRecentRates)
+                sum += one;
+            site->setQuantTraitValue(trait, sum / float(mRecentRates.size()));
+        }
+        mPreviousSpecies = current;
+        return true;
+    }
+
+private:
+    SiteTraitParameter *mRateTrait;
+    StringParameter *mRateType;
+    IntParameter *mTime;
+    EnvironmentParameter *mEnvironment;
+    BoolParameter *mSampleAll;
+    SpeciesVectorParameter *mSampled;
+    std::vector<jovString> mPreviousSpecies;
+    std::list<float> mRecentRates;
+};
+
 class StabilityDisturbanceSiteRule : public SiteRule
 {
 public:
@@ -436,6 +573,7 @@ void registerDisturbanceSiteRules()
     addDisturbanceKind<PeriodicDisturbanceSiteRule>("Periodic Disturbance");
     addDisturbanceKind<SeasonalProgressionSiteRule>("Seasonal Progression");
     addDisturbanceKind<SetSpeedFactorSiteRule>("Set Speed Factor");
+    addDisturbanceKind<SpeciesRateSiteRule>("Species Rate");
     addDisturbanceKind<StabilityDisturbanceSiteRule>("Stability Disturbance");
 }
 

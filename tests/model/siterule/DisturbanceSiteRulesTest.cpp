@@ -3,7 +3,14 @@
 
 #include "../population/RuleWorld.h"
 
+#include "model/param/ObjectParameters.h"
+#include "model/site/EnvironmentImp.h"
+#include "model/site/ObjectEnvLayer.h"
+#include "model/site/SpatialObject.h"
 #include "model/siterule/SiteRule.h"
+
+#include "jovTools/spatial/jovMovingCircle.h"
+#include "jovTools/spatial/jovMovingRect.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +250,49 @@ TEST_F(CommunityRules, StabilityDisturbanceSharesTheTotalAmongTheChosenTargets)
     ASSERT_TRUE(faulty);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0], jovString("Parameter name not recognized: Total density"));
+}
+
+TEST_F(CommunityRules, SpeciesRatesCompareSamplesOfTheObjectAreas)
+{
+    DiscreteEnvironmentImp plots("Plots", ObjectLayer, 10.0f);
+    ASSERT_TRUE(world.running->createObjectEnvironmentLayer(&plots));
+    ObjectEnvLayer *layer = world.running->getObjEnvLayer(&plots);
+    const jovTools::jovRect bounds(0.0f, 100.0f, 0.0f, 50.0f);
+    layer->addSpatialObject(new DiscreteSpatialObject(
+        "plot", new jovTools::jovMovingCircle(jovPosition(10.0f, 10.0f), 5.0f, 1.0f, false, bounds), "1"));
+    layer->addSpatialObject(new DiscreteSpatialObject(
+        "plot", new jovTools::jovMovingRect(60.0f, 80.0f, 0.0f, 20.0f, 1.0f, false, bounds), "2"));
+
+    std::unique_ptr<SiteRule> rule =
+        load("Species Rate", disturbanceSiteTraitXml("Rate trait", "Elapsed") + parameterXml("Rate type", "Turnover") +
+                                 parameterXml("Time", "2") + parameterXml("Sample all species?", "false") +
+                                 disturbanceListXml("Species to sample", {"Fish", "Flag"}));
+    ASSERT_TRUE(rule);
+    static_cast<EnvironmentParameter *>(rule->getParameter("Environment"))->setObject(&plots);
+    world.running->setQuantTraitValue(elapsed, -1.0f);
+
+    // Step 0 only records {Fish}; outside both areas nothing counts.
+    world.add(fish, 10.0f, 12.0f);
+    world.add(flag, 40.0f, 40.0f);
+    rule->doRule(0);
+    EXPECT_FLOAT_EQ(world.running->getQuantTraitValue(elapsed), -1.0f);
+    // {Fish} -> {Fish, Flag}: one arrival, turnover 0.5.
+    IndividualImp *flagged = world.add(flag, 70.0f, 10.0f);
+    rule->doRule(1);
+    EXPECT_FLOAT_EQ(world.running->getQuantTraitValue(elapsed), 0.5f);
+    // {Fish, Flag} -> {Fish}: one loss, turnover 0.5; mean of the last two 0.5.
+    world.running->deleteIndividual(flagged);
+    rule->doRule(2);
+    EXPECT_FLOAT_EQ(world.running->getQuantTraitValue(elapsed), 0.5f);
+    // No change: rate 0, mean of the last two (0.5, 0) is 0.25.
+    rule->doRule(3);
+    EXPECT_FLOAT_EQ(world.running->getQuantTraitValue(elapsed), 0.25f);
+
+    // After a reset the first step compares with an empty sample.
+    rule->resetRule();
+    rule->doRule(4);
+    EXPECT_FLOAT_EQ(world.running->getQuantTraitValue(elapsed), 0.5f);
+    EXPECT_TRUE(errors.empty());
 }
 
 } // namespace
