@@ -7,6 +7,7 @@ void registerSiteRules()
     registerTraitValueSiteRules();
     registerSuccessionSiteRule();
     registerDisturbanceSiteRules();
+    registerTraitFromFileSiteRule();
 }
 
 } // namespace ZylModel

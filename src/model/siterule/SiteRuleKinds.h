@@ -11,5 +11,6 @@ void registerSiteRules();
 void registerTraitValueSiteRules();
 void registerSuccessionSiteRule();
 void registerDisturbanceSiteRules();
+void registerTraitFromFileSiteRule();
 
 } // namespace ZylModel
