@@ -8,6 +8,7 @@ void registerSiteRules()
     registerSuccessionSiteRule();
     registerDisturbanceSiteRules();
     registerTraitFromFileSiteRule();
+    registerEnergyBalanceSiteRules();
 }
 
 } // namespace ZylModel

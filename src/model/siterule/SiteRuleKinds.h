@@ -12,5 +12,6 @@ void registerTraitValueSiteRules();
 void registerSuccessionSiteRule();
 void registerDisturbanceSiteRules();
 void registerTraitFromFileSiteRule();
+void registerEnergyBalanceSiteRules();
 
 } // namespace ZylModel
