@@ -9,6 +9,7 @@ void registerSiteRules()
     registerDisturbanceSiteRules();
     registerTraitFromFileSiteRule();
     registerEnergyBalanceSiteRules();
+    registerPopulationGameSiteRules();
 }
 
 } // namespace ZylModel

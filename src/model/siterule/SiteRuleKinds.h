@@ -13,5 +13,6 @@ void registerSuccessionSiteRule();
 void registerDisturbanceSiteRules();
 void registerTraitFromFileSiteRule();
 void registerEnergyBalanceSiteRules();
+void registerPopulationGameSiteRules();
 
 } // namespace ZylModel
