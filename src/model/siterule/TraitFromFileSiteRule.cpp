@@ -13,9 +13,9 @@
 // and the file found must lie inside the experiment or lab folder.
 
 #include "model/siterule/SiteRule.h"
+#include "model/siterule/LabFiles.h"
 #include "model/siterule/SiteRuleKinds.h"
 
-#include "model/core/Model.h"
 #include "model/core/ModelSite.h"
 #include "model/organism/Trait.h"
 #include "model/param/ScalarParameters.h"
@@ -27,9 +27,7 @@
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/text/jovStringParser.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QStringList>
+#include <QByteArray>
 
 #include <list>
 
@@ -38,24 +36,6 @@ namespace ZylModel {
 using jovTools::jovString;
 
 namespace {
-
-// The path of the name inside the folder, or empty when the name is absolute,
-// climbs out with "..", or leads (through links) outside the folder.
-jovString numberFileInside(const jovString &folder, const jovString &name)
-{
-    const QString text = name.toQString();
-    if (folder.IsEmpty() || text.isEmpty() || QDir::isAbsolutePath(text) || text.startsWith('/') ||
-        text.startsWith('\\') || (text.size() > 1 && text.at(1) == ':'))
-        return jovString();
-    if (QString(text).replace('\\', '/').split('/').contains(QStringLiteral("..")))
-        return jovString();
-    const QString base = QFileInfo(folder.toQString()).canonicalFilePath();
-    const QFileInfo file(folder.toQString() + '/' + text);
-    const QString canonical = file.canonicalFilePath();
-    if (base.isEmpty() || canonical.isEmpty() || !canonical.startsWith(base + '/') || !file.isFile())
-        return jovString();
-    return jovString(canonical);
-}
 
 int numberFileCount(const QByteArray &bytes, char separator)
 {
@@ -162,17 +142,11 @@ private:
     {
         jovString text;
         bool read = false;
-        if (auto *model = dynamic_cast<Model *>(getModel())) {
-            const jovString name = mFilename->getString();
-            for (const jovString &folder : {model->getExpDir(), model->getLabDir()}) {
-                jovString path = numberFileInside(folder, name);
-                if (path.IsEmpty())
-                    continue;
-                text = jovString();
-                if (jovTools::jovTextFile::readTextFromFile(path, &text, jovString()) && !text.IsEmpty()) {
-                    read = true;
-                    break;
-                }
+        for (jovString path : labFileCandidates(getModel(), mFilename->getString())) {
+            text = jovString();
+            if (jovTools::jovTextFile::readTextFromFile(path, &text, jovString()) && !text.IsEmpty()) {
+                read = true;
+                break;
             }
         }
         if (!read) {
