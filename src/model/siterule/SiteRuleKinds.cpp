@@ -10,6 +10,7 @@ void registerSiteRules()
     registerTraitFromFileSiteRule();
     registerEnergyBalanceSiteRules();
     registerPopulationGameSiteRules();
+    registerGridPatchEnvRules();
 }
 
 } // namespace ZylModel

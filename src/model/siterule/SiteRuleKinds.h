@@ -1,5 +1,5 @@
 #pragma once
-// Start-up registration of the concrete site rules into SiteRule::kinds().
+// Start-up registration of the concrete site and environment rules.
 // registerSiteRules() is called once from registerEngine(); each group of
 // rules adds its own rows.
 
@@ -14,5 +14,7 @@ void registerDisturbanceSiteRules();
 void registerTraitFromFileSiteRule();
 void registerEnergyBalanceSiteRules();
 void registerPopulationGameSiteRules();
+// Environment rule kinds, into EnvironmentRule::kinds().
+void registerGridPatchEnvRules();
 
 } // namespace ZylModel
