@@ -1,7 +1,8 @@
 // Environment rules that write states into the grid layer of a discrete
 // environment on one site: points and patches from an XML file, a rectangle,
 // a square of a given area, evenly spaced full-height stripes, and a reset of
-// the whole grid to the default state. Each acts in the step whose timestep
+// the whole grid to the default state; and rules that load walls into an
+// object layer from a file or clear the layer. Each acts in the step whose timestep
 // equals its "Timestep" (or at once as an initialisation rule).
 //
 // The grid file (in the experiment folder, else the lab folder):
@@ -20,8 +21,11 @@
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
 #include "model/site/EnvironmentImp.h"
+#include "model/site/ObjectEnvLayer.h"
+#include "model/site/SpatialObject.h"
 #include "model/site/SimulationSiteImp.h"
 
+#include "jovTools/spatial/jovPosition.h"
 #include "jovTools/spatial/jovRect.h"
 #include "jovTools/xml/jovXMLElement.h"
 
@@ -292,6 +296,88 @@ private:
     BoolParameter *mInitial;
 };
 
+// Walls (line segments carrying a state) from an object file:
+//   root with "Line"* ("Id", "End1" ("X", "Y"), "End2" ("X", "Y"), "Value",
+//   "Mass", "Rotates", "Translates", optional "BoundRect" ("MinX", "MaxX",
+//   "MinY", "MaxY")); a line lacking a child is skipped.
+class LoadDiscreteObjectXMLFileEnvRule : public GridPatchEnvRuleBase
+{
+public:
+    LoadDiscreteObjectXMLFileEnvRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
+                                     Environment *environment)
+        : GridPatchEnvRuleBase(ruleName, nickname, model, environment)
+    {
+        mFile = own(addStringParameter("File name", jovString()));
+    }
+    bool doRule(SimulationSite *site) override
+    {
+        DiscreteEnvironmentImp *environment = discrete();
+        SimulationSiteImp *here = running(site);
+        if (!environment || !here)
+            return true;
+        std::unique_ptr<jovXMLElement> root;
+        for (const jovString &path : labFileCandidates(getModel(), mFile->getString())) {
+            root.reset(jovXMLElement::createFromFile(path));
+            if (root)
+                break;
+        }
+        if (!root)
+            return true;
+        auto number = [](jovXMLElement *parent, const char *name, float &out) {
+            jovXMLElement *child = parent ? parent->getFirstChild(jovString(name)) : nullptr;
+            if (!child)
+                return false;
+            out = float(child->getFloatValue());
+            return true;
+        };
+        for (jovXMLElement *line : root->getChildren(jovString("Line"))) {
+            jovXMLElement *id = line->getFirstChild(jovString("Id"));
+            jovXMLElement *end1 = line->getFirstChild(jovString("End1"));
+            jovXMLElement *end2 = line->getFirstChild(jovString("End2"));
+            jovXMLElement *value = line->getFirstChild(jovString("Value"));
+            jovXMLElement *rotates = line->getFirstChild(jovString("Rotates"));
+            jovXMLElement *translates = line->getFirstChild(jovString("Translates"));
+            float x1, y1, x2, y2, mass;
+            if (!id || !value || !rotates || !translates || !number(end1, "X", x1) || !number(end1, "Y", y1) ||
+                !number(end2, "X", x2) || !number(end2, "Y", y2) || !number(line, "Mass", mass))
+                continue;
+            jovRect bounds = here->getLandscapeBounds();
+            if (jovXMLElement *box = line->getFirstChild(jovString("BoundRect"))) {
+                float a, b, c, d;
+                if (!number(box, "MinX", a) || !number(box, "MaxX", b) || !number(box, "MinY", c) ||
+                    !number(box, "MaxY", d))
+                    continue;
+                bounds = gridPatchRect(a, b, c, d);
+            }
+            here->addEnvWall(environment, id->getValue(false), value->getValue(false), jovTools::jovPosition(x1, y1),
+                             jovTools::jovPosition(x2, y2), mass, translates->getBoolValue(), rotates->getBoolValue(),
+                             bounds);
+        }
+        return true;
+    }
+
+private:
+    StringParameter *mFile;
+};
+
+// Removes every object of the environment's object layer on the site,
+// announcing each deletion to the model.
+class ClearObjectsEnvRule : public GridPatchEnvRuleBase
+{
+public:
+    using GridPatchEnvRuleBase::GridPatchEnvRuleBase;
+    bool doRule(SimulationSite *site) override
+    {
+        SimulationSiteImp *here = running(site);
+        ObjectEnvLayer *layer = here && getEnvironment() ? here->getObjEnvLayer(getEnvironment()) : nullptr;
+        if (!layer)
+            return true;
+        for (SpatialObject *object : layer->getSpatialObjects())
+            layer->removeSpatialObject(object, true, getModel());
+        return true;
+    }
+};
+
 namespace {
 
 template <class Rule>
@@ -313,6 +399,8 @@ void registerGridPatchEnvRules()
     addGridPatchKind<PlaceRectangleDiscreteGridPatchEnvRule>("Place Rectangle Discrete Patch");
     addGridPatchKind<CreateSquareDiscreteGridPatchEnvRule>("Create Square Discrete Patch");
     addGridPatchKind<CreateVerticalDiscretePatchesEnvRule>("Create Vertical Discrete Patches");
+    addGridPatchKind<LoadDiscreteObjectXMLFileEnvRule>("Discrete Object Environment Load XML File");
+    addGridPatchKind<ClearObjectsEnvRule>("Clear Objects");
 }
 
 } // namespace ZylModel

@@ -6,7 +6,11 @@
 
 #include "model/core/Model.h"
 #include "model/site/EnvironmentImp.h"
+#include "model/site/ObjectEnvLayer.h"
+#include "model/site/SpatialObject.h"
 #include "model/siterule/EnvironmentRule.h"
+
+#include "jovTools/spatial/jovMovingLine.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,6 +173,60 @@ TEST_F(GridPatchRules, GridFilesWritePointsThenPatchesAndStayInsideTheLab)
                                                      parameterXml("File name", (folder.path() + "/outside.xml").toStdString().c_str()));
     absolute->doRule(world.running.get());
     EXPECT_EQ(row(world, 10, 5.5f), "LLLLLLLLLL");
+}
+
+TEST_F(GridPatchRules, WallsComeFromObjectFilesAndAreCleared)
+{
+    QTemporaryDir folder;
+    Model model;
+    model.setExpDir(jovString(folder.path() + "/exp"));
+    QDir().mkpath(folder.path() + "/exp");
+    World world(10.0f, 10.0f);
+    start(world, 10, 10);
+    DiscreteEnvironmentImp walls("Walls", ObjectLayer, 1.0f);
+    walls.addState("Membrane");
+    ASSERT_TRUE(world.running->createObjectEnvironmentLayer(&walls));
+    {
+        QFile file(folder.path() + "/exp/walls.xml");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const char *line = "<Line><Id>%1</Id><End1><X>5</X><Y>0</Y></End1><End2><X>5</X><Y>10</Y></End2>"
+                           "<Value>%2</Value><Mass>1</Mass><Rotates>false</Rotates><Translates>true</Translates>%3</Line>";
+        QString text = "<Walls>";
+        text += QString(line).arg("2", "Membrane", "<BoundRect><MinX>8</MinX><MaxX>2</MaxX><MinY>0</MinY><MaxY>10</MaxY></BoundRect>");
+        text += QString(line).arg("2", "Membrane", "");
+        text += QString(line).arg("3", "Glass", "");
+        text += QString("<Line><Id>4</Id><Value>Membrane</Value></Line>");
+        text += QString(line).arg("10", "Membrane", "");
+        text += "</Walls>";
+        file.write(text.toUtf8());
+    }
+    std::unique_ptr<EnvironmentRule> rule(
+        EnvironmentRule::makeEnvironmentRule("Discrete Object Environment Load XML File", "w", &model, &walls));
+    ASSERT_TRUE(rule);
+    std::unique_ptr<jovXMLElement> element = parse("<E>" + parameterXml("File name", "walls.xml") + "</E>");
+    rule->loadParameters(element->getChildren(jovString("Parameter")), links, &errors);
+    rule->doRule(world.running.get());
+    rule->doRule(world.running.get());
+    ObjectEnvLayer *layer = world.running->getObjEnvLayer(&walls);
+    std::vector<jovString> ids;
+    for (SpatialObject *object : layer->getSpatialObjects())
+        ids.push_back(object->getId());
+    EXPECT_EQ(ids, (std::vector<jovString>{"10", "2"}));
+    // The first wall "2" keeps its normalised bounding rectangle; "10" gets the landscape.
+    auto *first = dynamic_cast<jovTools::jovMovingLine *>(layer->getSpatialObject("2")->getShape());
+    ASSERT_TRUE(first);
+    EXPECT_FLOAT_EQ(first->getBoundRect().minPoint.x, 2.0f);
+    EXPECT_FLOAT_EQ(first->getBoundRect().maxPoint.x, 8.0f);
+    auto *last = dynamic_cast<jovTools::jovMovingLine *>(layer->getSpatialObject("10")->getShape());
+    ASSERT_TRUE(last);
+    EXPECT_FLOAT_EQ(last->getBoundRect().maxPoint.x, 10.0f);
+
+    std::unique_ptr<EnvironmentRule> clear(EnvironmentRule::makeEnvironmentRule("Clear Objects", "c", &model, &walls));
+    ASSERT_TRUE(clear);
+    clear->doRule(world.running.get());
+    EXPECT_TRUE(layer->getSpatialObjects().empty());
+    clear->doRule(world.running.get());
+    EXPECT_TRUE(errors.empty());
 }
 
 } // namespace
