@@ -1,5 +1,7 @@
 #include "model/siterule/SiteRuleKinds.h"
 
+#include "model/immigration/ImmRuleParts.h"
+
 namespace ZylModel {
 
 void registerSiteRules()
@@ -11,6 +13,7 @@ void registerSiteRules()
     registerEnergyBalanceSiteRules();
     registerPopulationGameSiteRules();
     registerGridPatchEnvRules();
+    registerTraitSettingImmRules();
 }
 
 } // namespace ZylModel
