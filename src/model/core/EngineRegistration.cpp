@@ -16,6 +16,7 @@
 #include "model/stat/StatRegistration.h"
 #include "model/site/SimulationData.h"
 #include "model/site/SiteFunction.h"
+#include "model/siterule/SiteRuleKinds.h"
 
 #include "jovTools/calc/jovIntegrator.h"
 #include "jovTools/files/jovTextFile.h"
@@ -64,6 +65,7 @@ void registerEngine()
     registerTraitFilters();
     registerSiteRuleFamilies();
     registerGeneticsPopulationRules();
+    registerSiteRules();
 }
 
 bool engineRegistered()

@@ -96,6 +96,8 @@ private:
 
 // Fills the number and placer tables; called once from registerEngine().
 void registerImmigrationRules();
+// The trait-setting immigration rule kinds.
+void registerTraitSettingImmRules();
 // The two placers inside environment objects (part of the above).
 void registerObjectPlacers(ImmRulePlacer::KindTable &placers);
 

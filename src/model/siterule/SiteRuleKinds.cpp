@@ -1,0 +1,19 @@
+#include "model/siterule/SiteRuleKinds.h"
+
+#include "model/immigration/ImmRuleParts.h"
+
+namespace ZylModel {
+
+void registerSiteRules()
+{
+    registerTraitValueSiteRules();
+    registerSuccessionSiteRule();
+    registerDisturbanceSiteRules();
+    registerTraitFromFileSiteRule();
+    registerEnergyBalanceSiteRules();
+    registerPopulationGameSiteRules();
+    registerGridPatchEnvRules();
+    registerTraitSettingImmRules();
+}
+
+} // namespace ZylModel

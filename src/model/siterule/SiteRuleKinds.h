@@ -1,0 +1,20 @@
+#pragma once
+// Start-up registration of the concrete site and environment rules.
+// registerSiteRules() is called once from registerEngine(); each group of
+// rules adds its own rows.
+
+namespace ZylModel {
+
+void registerSiteRules();
+
+// The groups, in table order.
+void registerTraitValueSiteRules();
+void registerSuccessionSiteRule();
+void registerDisturbanceSiteRules();
+void registerTraitFromFileSiteRule();
+void registerEnergyBalanceSiteRules();
+void registerPopulationGameSiteRules();
+// Environment rule kinds, into EnvironmentRule::kinds().
+void registerGridPatchEnvRules();
+
+} // namespace ZylModel
