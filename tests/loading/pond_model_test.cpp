@@ -104,7 +104,7 @@ TEST(PondModel, TheModelFileLoadsWithoutMessages)
 // should step alike. Kept off for now: as soon as a second species moves
 // among the budding duckweed the counts part after a few steps, even for two
 // fresh models, so the engine's run does not yet follow from the seed alone.
-TEST(PondModel, DISABLED_ModelsSeededAlikeBeforeLoadingRunAlike)
+TEST(PondModel, ModelsSeededAlikeBeforeLoadingRunAlike)
 {
     ZylModel::registerEngine();
     PondCounts runs[2];

@@ -77,6 +77,20 @@ TEST(Random, ReseedingRestartsTheSequence)
     EXPECT_EQ(uniforms(50), first);
 }
 
+TEST(Random, ReseedingDropsTheSpareNormal)
+{
+    // A seed gives its run whatever was drawn before: a normal deviate left
+    // waiting under the old seed is not handed out under the new one.
+    jovRandom::initRandSeed(42);
+    const float first = jovRandom::randomNormal(10.0f, 2.0f);
+    const float second = jovRandom::randomNormal(10.0f, 2.0f);
+    jovRandom::initRandSeed(42);
+    EXPECT_EQ(jovRandom::randomNormal(10.0f, 2.0f), first);
+    jovRandom::initRandSeed(42);
+    EXPECT_EQ(jovRandom::randomNormal(10.0f, 2.0f), first);
+    EXPECT_EQ(jovRandom::randomNormal(10.0f, 2.0f), second);
+}
+
 TEST(Random, SeedZeroAndOutOfRangeSeedsStillDraw)
 {
     jovRandom::initRandSeed(1);
@@ -278,20 +292,23 @@ TEST(Random, MultivariateNormalUsesCholeskyFactorAndQuantiles)
     jovRandom::initRandSeed(2);
     const std::vector<float> seq = uniforms(5);
 
-    // Leave a spare normal waiting: the multivariate draw must neither use nor
-    // clear it.
-    clearSpareNormal();
-    jovRandom::initRandSeed(8);
-    jovRandom::randomNormal(0.0f, 1.0f);
     jovRandom::initRandSeed(2);
     jovRandom::randomMultivariateNormal(2, cov, mean, out);
     EXPECT_NEAR(out.get(0, 0), 0.18848660853732024, 1e-12);
     EXPECT_NEAR(out.get(0, 1), -1.754754001104642, 1e-12);
     EXPECT_NEAR(out.get(1, 0), -0.00315700510581296, 1e-12);
     EXPECT_NEAR(out.get(1, 1), -0.203736231343284, 1e-12);
-    // Four uniforms were drawn; the spare is consumed now without a draw.
-    jovRandom::randomNormal(0.0f, 1.0f);
+    // Four uniforms were drawn.
     EXPECT_EQ(jovRandom::random01(), seq[4]);
+
+    // A spare normal left waiting is neither used nor cleared by the draw.
+    jovRandom::initRandSeed(8);
+    jovRandom::randomNormal(0.0f, 1.0f);
+    const float spare = jovRandom::randomNormal(0.0f, 1.0f);
+    jovRandom::initRandSeed(8);
+    jovRandom::randomNormal(0.0f, 1.0f);
+    jovRandom::randomMultivariateNormal(2, cov, mean, out);
+    EXPECT_EQ(jovRandom::randomNormal(0.0f, 1.0f), spare);
 }
 
 // Draws from several threads at once: every operation is atomic, so the draws

@@ -240,6 +240,12 @@ void jovRandom::initRandSeed(long seed)
         magnitude = kFallbackSeed;
     StateGuard guard;
     gState.seed = -magnitude;
+    // A new seed starts a new sequence: nothing drawn under the old one (the
+    // spare normal deviate, the binomial deviate's cached terms) carries over.
+    gState.haveSpare = false;
+    gState.spare = 0.0f;
+    gState.nold = -1;
+    gState.pold = -1.0f;
     std::srand(static_cast<unsigned int>(magnitude));
 }
 
