@@ -134,19 +134,26 @@ World &world()
     return instance;
 }
 
-void BM_FunctionGraphPerIndividual(benchmark::State &state)
+// Sums the tree's answer over every individual, each set as the focal one.
+void benchTreePerIndividual(benchmark::State &state, std::unique_ptr<ModelFunction> World::*tree)
 {
     World &w = world();
+    ModelFunction *function = (w.*tree).get();
     const jovString individualWord("individual");
     for (auto _ : state) {
         float sum = 0.0f;
         for (auto &one : w.individuals) {
             Individual *individual = one.get();
             w.focal->setValue(&individual, individualWord);
-            sum += w.graph->currentFloat();
+            sum += function->currentFloat();
         }
         benchmark::DoNotOptimize(sum);
     }
+}
+
+void BM_FunctionGraphPerIndividual(benchmark::State &state)
+{
+    benchTreePerIndividual(state, &World::graph);
 }
 
 void BM_PlainExpressionThroughIndividuals(benchmark::State &state)
@@ -179,17 +186,7 @@ void BM_PlainExpressionOverFloats(benchmark::State &state)
 
 void BM_ArithmeticGraphPerIndividual(benchmark::State &state)
 {
-    World &w = world();
-    const jovString individualWord("individual");
-    for (auto _ : state) {
-        float sum = 0.0f;
-        for (auto &one : w.individuals) {
-            Individual *individual = one.get();
-            w.focal->setValue(&individual, individualWord);
-            sum += w.arithmetic->currentFloat();
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    benchTreePerIndividual(state, &World::arithmetic);
 }
 
 void BM_PlainArithmeticThroughIndividuals(benchmark::State &state)
