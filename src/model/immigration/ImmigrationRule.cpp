@@ -173,8 +173,7 @@ ImmigrationRule *ImmigrationRule::makeImmigrationRule(jovXMLElement *element, Sp
         return nullptr;
     std::unique_ptr<ImmigrationRule> rule(makeImmigrationRule(ruleName, nickname, model, species));
     if (!rule) {
-        if (errors)
-            errors->push_back("Immigration rule name not recognized: " + RuleSupport::literal(ruleName));
+        RuleSupport::reportUnrecognizedRule("Immigration rule", ruleName, errors);
         return nullptr;
     }
     rule->loadRule(element, model, pendingLinks, errors);

@@ -147,8 +147,7 @@ PopulationRule *PopulationRule::makePopulationRule(jovXMLElement *element, Speci
         return nullptr;
     std::unique_ptr<PopulationRule> rule(makePopulationRule(ruleName, nickname, model, species));
     if (!rule) {
-        if (errors)
-            errors->push_back("Population rule name not recognized: " + RuleSupport::literal(ruleName));
+        RuleSupport::reportUnrecognizedRule("Population rule", ruleName, errors);
         return nullptr;
     }
     rule->loadRule(element, model, pendingLinks, errors);

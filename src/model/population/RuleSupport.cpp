@@ -128,6 +128,12 @@ bool readRuleNames(jovXMLElement *element, const char *ruleKind, jovString &rule
     return true;
 }
 
+void reportUnrecognizedRule(const char *ruleKind, const jovString &ruleName, std::vector<jovString> *errors)
+{
+    if (errors)
+        errors->push_back(jovString(ruleKind) + " name not recognized: " + literal(ruleName));
+}
+
 void alertUnknownRule(const char *family, const jovString &ruleName, const char *ownerWord,
                       const jovString &ownerName)
 {

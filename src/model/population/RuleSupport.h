@@ -64,6 +64,10 @@ bool loadTimerValues(ModelTimer *timer, jovTools::jovXMLElement *element,
 bool readRuleNames(jovTools::jovXMLElement *element, const char *ruleKind, jovTools::jovString &ruleName,
                    jovTools::jovString &nickname, std::vector<jovTools::jovString> *errors);
 
+// "<ruleKind> name not recognized: <ruleName>" in errors.
+void reportUnrecognizedRule(const char *ruleKind, const jovTools::jovString &ruleName,
+                            std::vector<jovTools::jovString> *errors);
+
 // The alert for a rule name no kind answers to:
 // "<family> '<rule>' for <ownerWord> '<owner>' is not a known rule."
 void alertUnknownRule(const char *family, const jovTools::jovString &ruleName, const char *ownerWord,

@@ -103,8 +103,7 @@ ModelRule *ModelRule::loadInitModelRule(jovXMLElement *element, VisibleModel *mo
         return nullptr;
     std::unique_ptr<ModelRule> rule(makeModelRule(ruleName, nickname, model, nullptr));
     if (!rule) {
-        if (errors)
-            errors->push_back("Initialization model rule name not recognized: " + RuleSupport::literal(ruleName));
+        RuleSupport::reportUnrecognizedRule("Initialization model rule", ruleName, errors);
         return nullptr;
     }
     if (!rule->loadParameters(element->getChildren(jovString("Parameter")), pendingLinks, errors) && errors)

@@ -81,8 +81,7 @@ SiteRule *SiteRule::loadSiteRule(jovXMLElement *element, VisibleModel *model, Mo
         return nullptr;
     std::unique_ptr<SiteRule> rule(makeSiteRule(ruleName, nickname, model, site));
     if (!rule) {
-        if (errors)
-            errors->push_back("Site rule name not recognized: " + RuleSupport::literal(ruleName));
+        RuleSupport::reportUnrecognizedRule("Site rule", ruleName, errors);
         return nullptr;
     }
     rule->loadRule(element, model, pendingLinks, errors);
