@@ -134,22 +134,32 @@ World &world()
     return instance;
 }
 
-void BM_FunctionGraphPerIndividual(benchmark::State &state)
+// Sums the tree's answer over every individual, each set as the focal one.
+void benchTreePerIndividual(benchmark::State &state, std::unique_ptr<ModelFunction> World::*tree)
 {
     World &w = world();
+    ModelFunction *function = (w.*tree).get();
     const jovString individualWord("individual");
     for (auto _ : state) {
         float sum = 0.0f;
         for (auto &one : w.individuals) {
             Individual *individual = one.get();
             w.focal->setValue(&individual, individualWord);
-            sum += w.graph->currentFloat();
+            sum += function->currentFloat();
         }
         benchmark::DoNotOptimize(sum);
     }
 }
 
-void BM_PlainExpressionThroughIndividuals(benchmark::State &state)
+void BM_FunctionGraphPerIndividual(benchmark::State &state)
+{
+    benchTreePerIndividual(state, &World::graph);
+}
+
+// Sums the plain expression of each individual's trait value, the reference
+// the function trees are measured against.
+template <class Expression>
+void benchPlainPerIndividual(benchmark::State &state, Expression expression)
 {
     World &w = world();
     for (auto _ : state) {
@@ -157,11 +167,15 @@ void BM_PlainExpressionThroughIndividuals(benchmark::State &state)
         for (auto &one : w.individuals) {
             Individual *individual = one.get();
             benchmark::DoNotOptimize(individual);
-            const float size = individual->getQuantTraitValue(w.trait);
-            sum += (size + 1.0f) * std::pow(2.718f, 0.01f * size);
+            sum += expression(individual->getQuantTraitValue(w.trait));
         }
         benchmark::DoNotOptimize(sum);
     }
+}
+
+void BM_PlainExpressionThroughIndividuals(benchmark::State &state)
+{
+    benchPlainPerIndividual(state, [](float size) { return (size + 1.0f) * std::pow(2.718f, 0.01f * size); });
 }
 
 void BM_PlainExpressionOverFloats(benchmark::State &state)
@@ -179,31 +193,12 @@ void BM_PlainExpressionOverFloats(benchmark::State &state)
 
 void BM_ArithmeticGraphPerIndividual(benchmark::State &state)
 {
-    World &w = world();
-    const jovString individualWord("individual");
-    for (auto _ : state) {
-        float sum = 0.0f;
-        for (auto &one : w.individuals) {
-            Individual *individual = one.get();
-            w.focal->setValue(&individual, individualWord);
-            sum += w.arithmetic->currentFloat();
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    benchTreePerIndividual(state, &World::arithmetic);
 }
 
 void BM_PlainArithmeticThroughIndividuals(benchmark::State &state)
 {
-    World &w = world();
-    for (auto _ : state) {
-        float sum = 0.0f;
-        for (auto &one : w.individuals) {
-            Individual *individual = one.get();
-            benchmark::DoNotOptimize(individual);
-            sum += 2.0f * individual->getQuantTraitValue(w.trait) + 1.0f;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    benchPlainPerIndividual(state, [](float size) { return 2.0f * size + 1.0f; });
 }
 
 BENCHMARK(BM_FunctionGraphPerIndividual);

@@ -33,9 +33,7 @@ ImmigrationRule::~ImmigrationRule()
     for (TraitFilter *filter : mFilters)
         delete filter;
     delete mTimer;
-    for (InfoGetter *getter : getOwnInfoGetters())
-        delete getter;
-    clearInfoGetterList();
+    deleteOwnInfoGetters();
     delete mAgeZero;
     delete mAttempts;
 }
@@ -96,7 +94,7 @@ bool ImmigrationRule::loadTimer(jovXMLElement *element, VisibleModel *model,
     mTimer = timer;
     if (!RuleSupport::loadTimerValues(timer, element, pendingLinks, errors)) {
         if (errors)
-            errors->push_back("Error loading parameters for immigration rule timer: " + RuleSupport::literal(timerName));
+            errors->push_back(RuleSupport::timerLoadError("immigration rule", timerName));
         return false;
     }
     addSubParameterOwner(timer);
@@ -136,10 +134,7 @@ void ImmigrationRule::loadOlderAttempts(jovXMLElement *element)
 void ImmigrationRule::addImmigrationXMLElements(jovXMLElement *element)
 {
     addRuleXMLElements(element, "RuleName");
-    for (TraitFilter *filter : mFilters)
-        element->addElement(filter->makeXMLRepresentation());
-    if (mTimer)
-        element->addElement(mTimer->makeXMLRepresentation());
+    RuleSupport::addFilterAndTimerElements(element, mFilters, mTimer);
 }
 
 jovXMLElement *ImmigrationRule::makeXMLRepresentation()
@@ -161,9 +156,7 @@ ImmigrationRule *ImmigrationRule::makeImmigrationRule(const jovString &name, con
 {
     if (ImmigrationRule *rule = kinds().make(name, name, nickname, model, species))
         return rule;
-    const jovString speciesName = species ? species->getName() : jovString();
-    RuleSupport::alertMessage("Immigration Rule '" + RuleSupport::literal(name) + "' for species '" +
-                              RuleSupport::literal(speciesName) + "' is not a known rule.");
+    RuleSupport::alertUnknownRule("Immigration Rule", name, "species", species ? species->getName() : jovString());
     return nullptr;
 }
 
@@ -174,20 +167,13 @@ ImmigrationRule *ImmigrationRule::makeImmigrationRule(jovXMLElement *element, Sp
 {
     if (!element)
         return nullptr;
-    bool named = false;
-    const jovString ruleName = RuleSupport::childValue(element, "RuleName", &named);
-    if (!named) {
-        if (errors)
-            errors->push_back("Immigration rule without a RuleName");
+    jovString ruleName;
+    jovString nickname;
+    if (!RuleSupport::readRuleNames(element, "Immigration rule", ruleName, nickname, errors))
         return nullptr;
-    }
-    bool nicknamed = false;
-    const jovString nickname = RuleSupport::childValue(element, "Nickname", &nicknamed);
-    std::unique_ptr<ImmigrationRule> rule(
-        makeImmigrationRule(ruleName, nicknamed ? nickname : ruleName, model, species));
+    std::unique_ptr<ImmigrationRule> rule(makeImmigrationRule(ruleName, nickname, model, species));
     if (!rule) {
-        if (errors)
-            errors->push_back("Immigration rule name not recognized: " + RuleSupport::literal(ruleName));
+        RuleSupport::reportUnrecognizedRule("Immigration rule", ruleName, errors);
         return nullptr;
     }
     rule->loadRule(element, model, pendingLinks, errors);

@@ -30,9 +30,7 @@ PopulationRule::~PopulationRule()
     for (TraitFilter *filter : mOwnedFilters)
         delete filter;
     delete mTimer;
-    for (InfoGetter *getter : getOwnInfoGetters())
-        delete getter;
-    clearInfoGetterList();
+    deleteOwnInfoGetters();
 }
 
 void PopulationRule::doRule(ModelSite *site)
@@ -96,12 +94,7 @@ void PopulationRule::removeSpecies(Species *species)
 
 void PopulationRule::setTimer(ModelTimer *timer)
 {
-    if (timer == mTimer)
-        return;
-    delete mTimer;
-    mTimer = timer;
-    if (timer)
-        addSubParameterOwner(timer);
+    replaceTimer(mTimer, timer);
 }
 
 void PopulationRule::addTraitFilter(TraitFilter *filter, bool active)
@@ -118,10 +111,7 @@ jovXMLElement *PopulationRule::makeXMLRepresentation()
 {
     auto *element = new jovXMLElement("PopulationRule");
     addRuleXMLElements(element, "RuleName");
-    for (TraitFilter *filter : mFilters)
-        element->addElement(filter->makeXMLRepresentation());
-    if (mTimer)
-        element->addElement(mTimer->makeXMLRepresentation());
+    RuleSupport::addFilterAndTimerElements(element, mFilters, mTimer);
     return element;
 }
 
@@ -141,9 +131,7 @@ PopulationRule *PopulationRule::makePopulationRule(const jovString &name, const 
             return nullptr;
         }
     }
-    const jovString speciesName = species ? species->getName() : jovString();
-    RuleSupport::alertMessage("Population Rule '" + RuleSupport::literal(name) + "' for species '" +
-                              RuleSupport::literal(speciesName) + "' is not a known rule.");
+    RuleSupport::alertUnknownRule("Population Rule", name, "species", species ? species->getName() : jovString());
     return nullptr;
 }
 
@@ -153,19 +141,13 @@ PopulationRule *PopulationRule::makePopulationRule(jovXMLElement *element, Speci
 {
     if (!element)
         return nullptr;
-    bool named = false;
-    const jovString ruleName = RuleSupport::childValue(element, "RuleName", &named);
-    if (!named) {
-        if (errors)
-            errors->push_back("Population rule without a RuleName");
+    jovString ruleName;
+    jovString nickname;
+    if (!RuleSupport::readRuleNames(element, "Population rule", ruleName, nickname, errors))
         return nullptr;
-    }
-    bool nicknamed = false;
-    const jovString nickname = RuleSupport::childValue(element, "Nickname", &nicknamed);
-    std::unique_ptr<PopulationRule> rule(makePopulationRule(ruleName, nicknamed ? nickname : ruleName, model, species));
+    std::unique_ptr<PopulationRule> rule(makePopulationRule(ruleName, nickname, model, species));
     if (!rule) {
-        if (errors)
-            errors->push_back("Population rule name not recognized: " + RuleSupport::literal(ruleName));
+        RuleSupport::reportUnrecognizedRule("Population rule", ruleName, errors);
         return nullptr;
     }
     rule->loadRule(element, model, pendingLinks, errors);
@@ -176,13 +158,7 @@ PopulationRule *PopulationRule::makePopulationRule(jovXMLElement *element, Speci
         if (TraitFilter *filter = TraitFilter::fromXML(child, model, pendingLinks, errors, loaded))
             rule->addTraitFilter(filter, loaded);
     }
-    jovString timerName;
-    bool hasTimer = false;
-    if (ModelTimer *timer = RuleSupport::makeTimer(element, model, timerName, hasTimer, errors, "population rule")) {
-        rule->setTimer(timer);
-        if (!RuleSupport::loadTimerValues(timer, element, pendingLinks, errors) && errors)
-            errors->push_back("Error loading parameters for population rule timer: " + RuleSupport::literal(timerName));
-    }
+    RuleSupport::loadRuleTimer(rule.get(), element, model, pendingLinks, errors, "population rule");
     return rule.release();
 }
 

@@ -3,6 +3,7 @@
 #include "model/core/EngineAlert.h"
 #include "model/core/ModelTimer.h"
 #include "model/organism/Draws.h"
+#include "model/population/TraitFilter.h"
 
 #include "jovTools/xml/jovXMLElement.h"
 
@@ -109,6 +110,48 @@ bool loadTimerValues(ModelTimer *timer, jovXMLElement *element, std::vector<Temp
     if (!timer || !timerElement)
         return true;
     return timer->loadParameters(timerElement->getChildren(jovString("Parameter")), pendingLinks, errors);
+}
+
+bool readRuleNames(jovXMLElement *element, const char *ruleKind, jovString &ruleName, jovString &nickname,
+                   std::vector<jovString> *errors)
+{
+    bool named = false;
+    ruleName = childValue(element, "RuleName", &named);
+    if (!named) {
+        if (errors)
+            errors->push_back(jovString(ruleKind) + " without a RuleName");
+        return false;
+    }
+    bool nicknamed = false;
+    const jovString written = childValue(element, "Nickname", &nicknamed);
+    nickname = nicknamed ? written : ruleName;
+    return true;
+}
+
+void reportUnrecognizedRule(const char *ruleKind, const jovString &ruleName, std::vector<jovString> *errors)
+{
+    if (errors)
+        errors->push_back(jovString(ruleKind) + " name not recognized: " + literal(ruleName));
+}
+
+void alertUnknownRule(const char *family, const jovString &ruleName, const char *ownerWord,
+                      const jovString &ownerName)
+{
+    alertMessage(jovString(family) + " '" + literal(ruleName) + "' for " + ownerWord + " '" + literal(ownerName) +
+                 "' is not a known rule.");
+}
+
+jovString timerLoadError(const char *ruleKind, const jovString &timerName)
+{
+    return jovString("Error loading parameters for ") + ruleKind + " timer: " + literal(timerName);
+}
+
+void addFilterAndTimerElements(jovXMLElement *element, const std::vector<TraitFilter *> &filters, ModelTimer *timer)
+{
+    for (TraitFilter *filter : filters)
+        element->addElement(filter->makeXMLRepresentation());
+    if (timer)
+        element->addElement(timer->makeXMLRepresentation());
 }
 
 } // namespace RuleSupport

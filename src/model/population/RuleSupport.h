@@ -18,6 +18,7 @@ class jovXMLElement;
 namespace ZylModel {
 
 class ModelTimer;
+class TraitFilter;
 class VisibleModel;
 
 namespace RuleSupport {
@@ -56,6 +57,44 @@ ModelTimer *makeTimer(jovTools::jovXMLElement *element, VisibleModel *model, jov
 // Reads the timer's "Parameter" children; true when all loaded.
 bool loadTimerValues(ModelTimer *timer, jovTools::jovXMLElement *element,
                      std::vector<TempLinkedParamValue> &pendingLinks, std::vector<jovTools::jovString> *errors);
+
+// The "RuleName" of a rule element and its "Nickname" (the rule name when
+// absent). False, with "<ruleKind> without a RuleName" in errors, when the
+// name is missing.
+bool readRuleNames(jovTools::jovXMLElement *element, const char *ruleKind, jovTools::jovString &ruleName,
+                   jovTools::jovString &nickname, std::vector<jovTools::jovString> *errors);
+
+// "<ruleKind> name not recognized: <ruleName>" in errors.
+void reportUnrecognizedRule(const char *ruleKind, const jovTools::jovString &ruleName,
+                            std::vector<jovTools::jovString> *errors);
+
+// The alert for a rule name no kind answers to:
+// "<family> '<rule>' for <ownerWord> '<owner>' is not a known rule."
+void alertUnknownRule(const char *family, const jovTools::jovString &ruleName, const char *ownerWord,
+                      const jovTools::jovString &ownerName);
+
+// "Error loading parameters for <ruleKind> timer: <timerName>".
+jovTools::jovString timerLoadError(const char *ruleKind, const jovTools::jovString &timerName);
+
+// Reads the optional "Timer" child into the rule (through its setTimer),
+// then the timer's parameters; a line in errors when they do not load.
+template <class Rule>
+void loadRuleTimer(Rule *rule, jovTools::jovXMLElement *element, VisibleModel *model,
+                   std::vector<TempLinkedParamValue> &pendingLinks, std::vector<jovTools::jovString> *errors,
+                   const char *ruleKind)
+{
+    jovTools::jovString timerName;
+    bool hasTimer = false;
+    if (ModelTimer *timer = makeTimer(element, model, timerName, hasTimer, errors, ruleKind)) {
+        rule->setTimer(timer);
+        if (!loadTimerValues(timer, element, pendingLinks, errors) && errors)
+            errors->push_back(timerLoadError(ruleKind, timerName));
+    }
+}
+
+// The elements of the active trait filters, then the timer's when there is one.
+void addFilterAndTimerElements(jovTools::jovXMLElement *element, const std::vector<TraitFilter *> &filters,
+                               ModelTimer *timer);
 
 } // namespace RuleSupport
 } // namespace ZylModel

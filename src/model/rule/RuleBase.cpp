@@ -1,5 +1,6 @@
 #include "model/rule/RuleBase.h"
 
+#include "model/core/ModelTimer.h"
 #include "model/core/VisibleModel.h"
 #include "model/rule/InfoGetter.h"
 
@@ -203,6 +204,23 @@ void RuleBaseOld::addRuleXMLElements(jovXMLElement *element, const jovString &ta
 jovXMLElement *RuleBaseOld::makeXMLRepresentation()
 {
     return new jovXMLElement("Generic Rule");
+}
+
+void RuleBaseOld::deleteOwnInfoGetters()
+{
+    for (InfoGetter *getter : mInfoGetters)
+        delete getter;
+    mInfoGetters.clear();
+}
+
+void RuleBaseOld::replaceTimer(ModelTimer *&slot, ModelTimer *timer)
+{
+    if (timer == slot)
+        return;
+    delete slot;
+    slot = timer;
+    if (timer)
+        addSubParameterOwner(timer);
 }
 
 } // namespace ZylModel

@@ -26,6 +26,7 @@ class jovFunction;
 namespace ZylModel {
 
 class InfoGetter;
+class ModelTimer;
 
 // A role name and the getter bound to it (not owned).
 struct InfoGetterWithUseName
@@ -116,6 +117,13 @@ protected:
     void reportUnboundRole(const jovTools::jovString &role, std::vector<jovTools::jovString> *errors) const;
     // Drops the getter list without deleting the getters (their owner does).
     void clearInfoGetterList() { mInfoGetters.clear(); }
+    // Deletes the rule's own getters and drops the list; for the rule kinds
+    // that own the getters they load.
+    void deleteOwnInfoGetters();
+    // Puts timer in the slot a rule kind keeps its timer in: the old one is
+    // deleted, a new one is filed as a sub-owner. Setting the held timer
+    // again does nothing.
+    void replaceTimer(ModelTimer *&slot, ModelTimer *timer);
 
 private:
     struct FunctionBinding

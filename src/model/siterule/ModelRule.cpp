@@ -25,19 +25,12 @@ ModelRule::ModelRule(const jovString &ruleName, const jovString &nickname, Visib
 ModelRule::~ModelRule()
 {
     delete mTimer;
-    for (InfoGetter *getter : getOwnInfoGetters())
-        delete getter;
-    clearInfoGetterList();
+    deleteOwnInfoGetters();
 }
 
 void ModelRule::setTimer(ModelTimer *timer)
 {
-    if (timer == mTimer)
-        return;
-    delete mTimer;
-    mTimer = timer;
-    if (timer)
-        addSubParameterOwner(timer);
+    replaceTimer(mTimer, timer);
 }
 
 void ModelRule::doRule(SimulationData *data)
@@ -85,27 +78,16 @@ ModelRule *ModelRule::loadModelRule(jovXMLElement *element, VisibleModel *model,
 {
     if (!element)
         return nullptr;
-    bool named = false;
-    const jovString ruleName = RuleSupport::childValue(element, "RuleName", &named);
-    if (!named) {
-        if (errors)
-            errors->push_back("Model rule without a RuleName");
+    jovString ruleName;
+    jovString nickname;
+    if (!RuleSupport::readRuleNames(element, "Model rule", ruleName, nickname, errors))
         return nullptr;
-    }
-    bool nicknamed = false;
-    const jovString nickname = RuleSupport::childValue(element, "Nickname", &nicknamed);
-    std::unique_ptr<ModelRule> rule(makeModelRule(ruleName, nicknamed ? nickname : ruleName, model, errors));
+    std::unique_ptr<ModelRule> rule(makeModelRule(ruleName, nickname, model, errors));
     if (!rule)
         return nullptr;
     rule->loadRule(element, model, pendingLinks, errors);
     rule->loadElementValues(element, nullptr, nullptr, pendingLinks, errors);
-    jovString timerName;
-    bool hasTimer = false;
-    if (ModelTimer *timer = RuleSupport::makeTimer(element, model, timerName, hasTimer, errors, "model rule")) {
-        rule->setTimer(timer);
-        if (!RuleSupport::loadTimerValues(timer, element, pendingLinks, errors) && errors)
-            errors->push_back("Error loading parameters for model rule timer: " + RuleSupport::literal(timerName));
-    }
+    RuleSupport::loadRuleTimer(rule.get(), element, model, pendingLinks, errors, "model rule");
     return rule.release();
 }
 
@@ -115,19 +97,13 @@ ModelRule *ModelRule::loadInitModelRule(jovXMLElement *element, VisibleModel *mo
 {
     if (!element)
         return nullptr;
-    bool named = false;
-    const jovString ruleName = RuleSupport::childValue(element, "RuleName", &named);
-    if (!named) {
-        if (errors)
-            errors->push_back("Initialization model rule without a RuleName");
+    jovString ruleName;
+    jovString nickname;
+    if (!RuleSupport::readRuleNames(element, "Initialization model rule", ruleName, nickname, errors))
         return nullptr;
-    }
-    bool nicknamed = false;
-    const jovString nickname = RuleSupport::childValue(element, "Nickname", &nicknamed);
-    std::unique_ptr<ModelRule> rule(makeModelRule(ruleName, nicknamed ? nickname : ruleName, model, nullptr));
+    std::unique_ptr<ModelRule> rule(makeModelRule(ruleName, nickname, model, nullptr));
     if (!rule) {
-        if (errors)
-            errors->push_back("Initialization model rule name not recognized: " + RuleSupport::literal(ruleName));
+        RuleSupport::reportUnrecognizedRule("Initialization model rule", ruleName, errors);
         return nullptr;
     }
     if (!rule->loadParameters(element->getChildren(jovString("Parameter")), pendingLinks, errors) && errors)

@@ -23,19 +23,12 @@ SiteRule::SiteRule(const jovString &ruleName, const jovString &nickname, Visible
 SiteRule::~SiteRule()
 {
     delete mTimer;
-    for (InfoGetter *getter : getOwnInfoGetters())
-        delete getter;
-    clearInfoGetterList();
+    deleteOwnInfoGetters();
 }
 
 void SiteRule::setTimer(ModelTimer *timer)
 {
-    if (timer == mTimer)
-        return;
-    delete mTimer;
-    mTimer = timer;
-    if (timer)
-        addSubParameterOwner(timer);
+    replaceTimer(mTimer, timer);
 }
 
 void SiteRule::doRule(unsigned int timestep)
@@ -73,9 +66,7 @@ SiteRule *SiteRule::makeSiteRule(const jovString &ruleName, const jovString &nic
 {
     if (SiteRule *rule = kinds().make(ruleName, nickname, model, site))
         return rule;
-    const jovString siteName = site ? site->getName() : jovString();
-    RuleSupport::alertMessage("Site Rule '" + RuleSupport::literal(ruleName) + "' for site '" +
-                              RuleSupport::literal(siteName) + "' is not a known rule.");
+    RuleSupport::alertUnknownRule("Site Rule", ruleName, "site", site ? site->getName() : jovString());
     return nullptr;
 }
 
@@ -84,30 +75,18 @@ SiteRule *SiteRule::loadSiteRule(jovXMLElement *element, VisibleModel *model, Mo
 {
     if (!element)
         return nullptr;
-    bool named = false;
-    const jovString ruleName = RuleSupport::childValue(element, "RuleName", &named);
-    if (!named) {
-        if (errors)
-            errors->push_back("Site rule without a RuleName");
+    jovString ruleName;
+    jovString nickname;
+    if (!RuleSupport::readRuleNames(element, "Site rule", ruleName, nickname, errors))
         return nullptr;
-    }
-    bool nicknamed = false;
-    const jovString nickname = RuleSupport::childValue(element, "Nickname", &nicknamed);
-    std::unique_ptr<SiteRule> rule(makeSiteRule(ruleName, nicknamed ? nickname : ruleName, model, site));
+    std::unique_ptr<SiteRule> rule(makeSiteRule(ruleName, nickname, model, site));
     if (!rule) {
-        if (errors)
-            errors->push_back("Site rule name not recognized: " + RuleSupport::literal(ruleName));
+        RuleSupport::reportUnrecognizedRule("Site rule", ruleName, errors);
         return nullptr;
     }
     rule->loadRule(element, model, pendingLinks, errors);
     rule->loadElementValues(element, nullptr, nullptr, pendingLinks, errors);
-    jovString timerName;
-    bool hasTimer = false;
-    if (ModelTimer *timer = RuleSupport::makeTimer(element, model, timerName, hasTimer, errors, "site rule")) {
-        rule->setTimer(timer);
-        if (!RuleSupport::loadTimerValues(timer, element, pendingLinks, errors) && errors)
-            errors->push_back("Error loading parameters for site rule timer: " + RuleSupport::literal(timerName));
-    }
+    RuleSupport::loadRuleTimer(rule.get(), element, model, pendingLinks, errors, "site rule");
     return rule.release();
 }
 

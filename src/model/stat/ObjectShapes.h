@@ -4,6 +4,7 @@
 // calculation, with the test whether a point lies in any of them and the
 // sum of their areas. Lines and plain projectiles contain nothing.
 
+#include "model/core/Individual.h"
 #include "model/core/SimulationSite.h"
 #include "model/site/SpatialObject.h"
 
@@ -68,6 +69,19 @@ private:
     };
     std::vector<Shape> mShapes;
 };
+
+// Appends to out the individuals of in that stand inside one of the
+// environment's objects at the site; nothing when there are no objects.
+inline void keepIndividualsInObjects(const std::vector<Individual *> &in, SimulationSite *site,
+                                     Environment *environment, std::vector<Individual *> &out)
+{
+    ObjectShapes shapes;
+    if (!shapes.gather(site, environment))
+        return;
+    for (Individual *individual : in)
+        if (shapes.contains(individual->getPosition()))
+            out.push_back(individual);
+}
 
 } // namespace statsupport
 } // namespace ZylModel

@@ -99,12 +99,7 @@ void PopSizeInObjectsStat::filterIndividuals(const IndividualVector &in, Individ
 {
     mFiltered.clear();
     ModelStat::filterIndividuals(in, mFiltered);
-    statsupport::ObjectShapes shapes;
-    if (!shapes.gather(getSimulationSite(), mEnvironment->getEnvironment()))
-        return;
-    for (Individual *individual : mFiltered)
-        if (shapes.contains(individual->getPosition()))
-            out.push_back(individual);
+    statsupport::keepIndividualsInObjects(mFiltered, getSimulationSite(), mEnvironment->getEnvironment(), out);
 }
 
 void PopSizeInObjectsStat::calculateValue(jovDataPacket &packet)

@@ -333,12 +333,7 @@ void SpeciesTraitSummaryInObjectsStat::filterIndividuals(const IndividualVector 
 {
     mFiltered.clear();
     ModelStat::filterIndividuals(in, mFiltered);
-    statsupport::ObjectShapes shapes;
-    if (!shapes.gather(getSimulationSite(), mEnvironment->getEnvironment()))
-        return;
-    for (Individual *individual : mFiltered)
-        if (shapes.contains(individual->getPosition()))
-            out.push_back(individual);
+    statsupport::keepIndividualsInObjects(mFiltered, getSimulationSite(), mEnvironment->getEnvironment(), out);
 }
 
 } // namespace ZylModel
