@@ -12,6 +12,7 @@
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/values/jovValue.h"
 #include "model/core/EngineRegistration.h"
+#include "model/core/Individual.h"
 #include "model/core/Model.h"
 #include "model/core/SimulationDataInterfaces.h"
 #include "model/core/SimulationSite.h"
@@ -101,9 +102,7 @@ TEST(PondModel, TheModelFileLoadsWithoutMessages)
 }
 
 // Two pond models given the same seed before they load and set up their run
-// should step alike. Kept off for now: as soon as a second species moves
-// among the budding duckweed the counts part after a few steps, even for two
-// fresh models, so the engine's run does not yet follow from the seed alone.
+// step alike, even when the first run left a normal deviate waiting.
 TEST(PondModel, ModelsSeededAlikeBeforeLoadingRunAlike)
 {
     ZylModel::registerEngine();
@@ -192,13 +191,18 @@ TEST(PondModel, TheLabsModelStepsWithinBoundsAndItsControlsReachItsValues)
 }
 
 // Kept off until a seeded engine run repeats (see above).
-TEST(PondModel, DISABLED_ARunReseededAfterLoadAndAfterResetRepeatsItsCounts)
+// Setting a run up draws (the acting order, the species order), so the seed
+// goes in before the reset that sets the run up: a loaded lab, reseeded and
+// reset, then reseeded and reset again, repeats its counts.
+TEST(PondModel, ARunReseededAndResetRepeatsItsCounts)
 {
     pondRunLab([](ZylModel::VisibleModel *model) {
         jovRandom::initRandSeed(2024);
-        const PondCounts first = pondRunHundredSteps(model);
         EXPECT_EQ(pondPerform("action=runsimulation*model=pond*mode=reset"), 0);
+        const PondCounts first = pondRunHundredSteps(model);
         jovRandom::initRandSeed(2024);
+        EXPECT_EQ(pondPerform("action=runsimulation*model=pond*mode=reset"), 0);
         EXPECT_EQ(pondRunHundredSteps(model), first);
     });
 }
+
