@@ -120,16 +120,12 @@ void DirectionalMoveBehRule::setInfoGetter(const jovString &useName, InfoGetter 
         if ((type == PositionInfo && dynamic_cast<PositionGetter *>(getter)) ||
             (type == IndividualInfo && dynamic_cast<IndividualGetter *>(getter)))
             mLocationGetter = getter;
-        else if (errors)
-            errors->push_back("The info getter with ID '" + (getter ? getter->getID() : jovString()) +
-                              "' is the wrong type for the Directional Movement rule. Must be either Position or "
-                              "Individual getter");
+        else
+            reportWrongGetterKind(errors, getter ? getter->getID() : jovString(), "Directional Movement",
+                                "either Position or Individual getter");
         return;
     }
-    if (errors)
-        errors->push_back("There is no info getter with a Use Name of '" + useName +
-                          "' for the Directional Movement rule. The getter with ID '" +
-                          (getter ? getter->getID() : jovString()) + "' was not used.");
+    reportUnknownGetterUse(errors, useName, getter ? getter->getID() : jovString(), "Directional Movement");
 }
 
 InfoGetterUseNameVecHolder *DirectionalMoveBehRule::getInfoGetters()
@@ -248,15 +244,12 @@ void MoveToLocationRule::setInfoGetter(const jovString &useName, InfoGetter *get
         auto *positions = dynamic_cast<PositionGetter *>(getter);
         if (positions && getter->getInfoType() == PositionInfo)
             mLocationGetter = positions;
-        else if (errors)
-            errors->push_back("The info getter with ID '" + (getter ? getter->getID() : jovString()) +
-                              "' is the wrong type for the change location rule. Must be a Position getter");
+        else
+            reportWrongGetterKind(errors, getter ? getter->getID() : jovString(), "change location",
+                                "a Position getter");
         return;
     }
-    if (errors)
-        errors->push_back("There is no info getter with a Use Name of '" + useName +
-                          "' for the change location rule. The getter with ID '" +
-                          (getter ? getter->getID() : jovString()) + "' was not used.");
+    reportUnknownGetterUse(errors, useName, getter ? getter->getID() : jovString(), "change location");
 }
 
 InfoGetterUseNameVecHolder *MoveToLocationRule::getInfoGetters()
@@ -458,15 +451,11 @@ void PathTurnTowardBehRule::setInfoGetter(const jovString &useName, InfoGetter *
             mNeighborGetter = static_cast<IndividualGetter *>(getter);
         else if (!neighbor && (individuals || positions))
             mLocationGetter = getter;
-        else if (errors)
-            errors->push_back("The info getter with ID '" + id +
-                              "' is the wrong type for the Path Turn Toward rule. Must be either Position or "
-                              "Individual getter");
+        else
+            reportWrongGetterKind(errors, id, "Path Turn Toward", "either Position or Individual getter");
         return;
     }
-    if (errors)
-        errors->push_back("There is no info getter with a Use Name of '" + useName +
-                          "' for the Path Turn Toward rule. The getter with ID '" + id + "' was not used.");
+    reportUnknownGetterUse(errors, useName, id, "Path Turn Toward");
 }
 
 InfoGetterUseNameVecHolder *PathTurnTowardBehRule::getInfoGetters()

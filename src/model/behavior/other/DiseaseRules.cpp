@@ -35,7 +35,7 @@ Trait *spreadTraitOf(IndividualImp *self, SpeciesTraitParameter *parameter)
 
 // Binds "Neighbor getter" when the getter finds individuals; reports the
 // rest in the rule's own words.
-IndividualGetter *neighborGetterFor(const jovString &ruleLabel, const jovString &useName, InfoGetter *getter,
+IndividualGetter *neighborGetterFor(const char *ruleLabel, const jovString &useName, InfoGetter *getter,
                                     std::vector<jovString> *errors)
 {
     const jovString id = getter ? getter->getID() : jovString();
@@ -43,14 +43,10 @@ IndividualGetter *neighborGetterFor(const jovString &ruleLabel, const jovString 
         auto *individuals = dynamic_cast<IndividualGetter *>(getter);
         if (individuals && getter->getInfoType() == IndividualInfo)
             return individuals;
-        if (errors)
-            errors->push_back("The info getter with ID '" + id + "' is the wrong type for the " + ruleLabel +
-                              " rule. Must be an Individual getter");
+        reportWrongGetterKind(errors, id, ruleLabel, "an Individual getter");
         return nullptr;
     }
-    if (errors)
-        errors->push_back("There is no info getter with a Use Name of '" + useName + "' for the " + ruleLabel +
-                          " rule. The getter with ID '" + id + "' was not used.");
+    reportUnknownGetterUse(errors, useName, id, ruleLabel);
     return nullptr;
 }
 

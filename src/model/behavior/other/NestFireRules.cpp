@@ -197,16 +197,7 @@ void FireSpreadBehRule::initParameters()
 
 void FireSpreadBehRule::setInfoGetter(const jovString &useName, InfoGetter *getter, std::vector<jovString> *errors)
 {
-    if (useName == "Fuel getter") {
-        auto *individuals = dynamic_cast<IndividualGetter *>(getter);
-        if (individuals && getter->getInfoType() == IndividualInfo)
-            mFuelGetter = individuals;
-        else if (errors)
-            errors->push_back("Fuel getter for a behavior rule was not of correct type.");
-        return;
-    }
-    if (errors)
-        errors->push_back("Unrecognized name '" + useName + "' for the info getter in a behavior rule");
+    bindOneIndividualGetter(useName, getter, "Fuel getter", mFuelGetter, "Fuel getter for a behavior rule was not of correct type.", errors);
 }
 
 InfoGetterUseNameVecHolder *FireSpreadBehRule::getInfoGetters()

@@ -176,16 +176,7 @@ void ParasiteReproductionBehRule::initParameters()
 void ParasiteReproductionBehRule::setInfoGetter(const jovString &useName, InfoGetter *getter,
                                                 std::vector<jovString> *errors)
 {
-    if (useName == "New host getter") {
-        auto *individuals = dynamic_cast<IndividualGetter *>(getter);
-        if (individuals && getter->getInfoType() == IndividualInfo)
-            mHostGetter = individuals;
-        else if (errors)
-            errors->push_back("Individual getter for parasite reproduction rule was not of correct type.");
-        return;
-    }
-    if (errors)
-        errors->push_back("Unrecognized name '" + useName + "' for the info getter in a behavior rule");
+    bindOneIndividualGetter(useName, getter, "New host getter", mHostGetter, "Individual getter for parasite reproduction rule was not of correct type.", errors);
 }
 
 InfoGetterUseNameVecHolder *ParasiteReproductionBehRule::getInfoGetters()
@@ -266,16 +257,7 @@ void SetEncounterRateBehRule::initParameters()
 void SetEncounterRateBehRule::setInfoGetter(const jovString &useName, InfoGetter *getter,
                                             std::vector<jovString> *errors)
 {
-    if (useName == "Individual getter") {
-        auto *individuals = dynamic_cast<IndividualGetter *>(getter);
-        if (individuals && getter->getInfoType() == IndividualInfo)
-            mGetter = individuals;
-        else if (errors)
-            errors->push_back("Individual getter for encounter rate rule was not of correct type.");
-        return;
-    }
-    if (errors)
-        errors->push_back("Unrecognized name '" + useName + "' for the info getter in a behavior rule");
+    bindOneIndividualGetter(useName, getter, "Individual getter", mGetter, "Individual getter for encounter rate rule was not of correct type.", errors);
 }
 
 InfoGetterUseNameVecHolder *SetEncounterRateBehRule::getInfoGetters()
