@@ -8,6 +8,7 @@
 #include "model/core/EngineAlert.h"
 #include "model/core/EngineRegistration.h"
 #include "model/core/VisibleModel.h"
+#include "model/function/BehaviorRuleMF.h"
 #include "model/function/ModelFunction.h"
 #include "model/organism/Draws.h"
 #include "model/organism/SpeciesImp.h"
@@ -257,6 +258,26 @@ inline std::unique_ptr<ZylModel::ModelFunction> makeFunction(FunctionModel &mode
     auto holder = parse("<Role>" + functionXml + "</Role>");
     return std::unique_ptr<ZylModel::ModelFunction>(
         dynamic_cast<ZylModel::ModelFunction *>(model.createValueFromXML(holder.get())));
+}
+
+// A "Role" element naming a plain value.
+inline jovString valueRole(const jovString &name, const jovString &value)
+{
+    return "<Role><RoleName>" + name + "</RoleName><Value>" + value + "</Value></Role>";
+}
+
+// What the site step does for each individual: the focal site and
+// individual set, the rule function run, and its result as it stands (a read
+// by type word would run it again).
+inline bool runRuleFunctionFor(ZylModel::BehaviorRuleMF &root, ZylModel::ModelSite *site,
+                               ZylModel::Individual *individual)
+{
+    root.getRoleValue("focal site")->setValue(&site, "site");
+    root.getRoleValue("focal individual")->setValue(&individual, "individual");
+    root.evaluate();
+    bool result = false;
+    root.getOutputValue()->getValue(&result, "bool", 4);
+    return result;
 }
 
 inline float floatOf(jovTools::jovValue *value)
