@@ -4,6 +4,7 @@
 // individuals placed in code, scripted draws, and loading of "BehaviorRule"
 // elements straight through the behaviour rule loader.
 
+#include "../ScriptedUniformDraws.h"
 #include "BehaviorRuleHarness.h"
 
 #include "model/core/VisibleModel.h"
@@ -35,32 +36,7 @@ using jovTools::jovXMLElement;
 
 // While alive, uniform draws come from the values in order; running out
 // throws (a draw nobody expected).
-class Draws
-{
-public:
-    explicit Draws(std::vector<float> values)
-    {
-        queue().assign(values.begin(), values.end());
-        ZylModel::Draws::setUniformSource(&next);
-    }
-    ~Draws() { ZylModel::Draws::setUniformSource(nullptr); }
-    static size_t left() { return queue().size(); }
-
-private:
-    static std::deque<float> &queue()
-    {
-        static std::deque<float> values;
-        return values;
-    }
-    static float next()
-    {
-        if (queue().empty())
-            throw std::runtime_error("unexpected draw");
-        const float value = queue().front();
-        queue().pop_front();
-        return value;
-    }
-};
+using Draws = scripteddraws::ScriptedUniformDraws<true>;
 
 class World : public ZylModel::VisibleModel
 {

@@ -5,6 +5,7 @@
 // alert recorder, a scripted draw source and a probe kind that counts its
 // evaluations.
 
+#include "../ScriptedUniformDraws.h"
 #include "model/core/EngineAlert.h"
 #include "model/core/EngineRegistration.h"
 #include "model/core/VisibleModel.h"
@@ -50,32 +51,7 @@ private:
 };
 
 // Uniform draws from a script, 0 once it runs out.
-class ScriptedDraws
-{
-public:
-    explicit ScriptedDraws(std::vector<float> values)
-    {
-        script().assign(values.begin(), values.end());
-        ZylModel::Draws::setUniformSource(&next);
-    }
-    ~ScriptedDraws() { ZylModel::Draws::setUniformSource(nullptr); }
-    static size_t left() { return script().size(); }
-
-private:
-    static std::deque<float> &script()
-    {
-        static std::deque<float> values;
-        return values;
-    }
-    static float next()
-    {
-        if (script().empty())
-            return 0.0f;
-        const float value = script().front();
-        script().pop_front();
-        return value;
-    }
-};
+using ScriptedDraws = scripteddraws::ScriptedUniformDraws<false>;
 
 // A function that counts its evaluations: "probe" answers its float role
 // "value", "bool probe" its bool role "value" (true unless set).
