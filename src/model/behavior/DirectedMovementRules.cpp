@@ -1,5 +1,6 @@
 #include "model/behavior/DirectedMovementRules.h"
 
+#include "model/behavior/BehaviorKind.h"
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/Environment.h"
 #include "model/core/ModelSite.h"
@@ -732,13 +733,6 @@ bool VerticalCirculationBehRule::doRule(Individual *individual, SimulationSite *
 
 namespace {
 template <class Rule>
-void addDirectedKind(const char *name)
-{
-    BehaviorRule::factory().add(name, [](const jovString &kind, const jovString &nickname, VisibleModel *model,
-                                         SpeciesImp *species) { return new Rule(kind, nickname, model, species); });
-}
-
-template <class Rule>
 void addDirectedKind(const char *name, bool flag)
 {
     BehaviorRule::factory().add(name, [flag](const jovString &kind, const jovString &nickname, VisibleModel *model,
@@ -748,18 +742,18 @@ void addDirectedKind(const char *name, bool flag)
 
 void registerDirectedMovementRules()
 {
-    addDirectedKind<DirectionalMoveBehRule>("Directional Movement");
+    addBehaviorKind<DirectionalMoveBehRule>("Directional Movement");
     addDirectedKind<DirMoveTowardTraitBehRule>("Directional Movement Toward Individual via Trait", false);
     addDirectedKind<DirMoveTowardTraitBehRule>("Directional Movement Toward Position via Trait", true);
-    addDirectedKind<MoveToLocationRule>("Move To Location");
-    addDirectedKind<TransplantToSiteRule>("Transplant To Site");
+    addBehaviorKind<MoveToLocationRule>("Move To Location");
+    addBehaviorKind<TransplantToSiteRule>("Transplant To Site");
     addDirectedKind<PathMoveBehRule>("Path Movement", false);
     addDirectedKind<PathMoveBehRule>("Path Movement with Home Environment", true);
-    addDirectedKind<PathTurnTowardBehRule>("Path Turn Toward");
-    addDirectedKind<TurnBehRule>("Turn");
-    addDirectedKind<SinkBehRule>("Sink");
-    addDirectedKind<JumpMoveBehRule>("Jump");
-    addDirectedKind<VerticalCirculationBehRule>("Vertical Circulation");
+    addBehaviorKind<PathTurnTowardBehRule>("Path Turn Toward");
+    addBehaviorKind<TurnBehRule>("Turn");
+    addBehaviorKind<SinkBehRule>("Sink");
+    addBehaviorKind<JumpMoveBehRule>("Jump");
+    addBehaviorKind<VerticalCirculationBehRule>("Vertical Circulation");
 }
 
 } // namespace ZylModel

@@ -1,5 +1,6 @@
 #include "model/behavior/other/DiseaseRules.h"
 
+#include "model/behavior/BehaviorKind.h"
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/ZylModelGlobals.h"
 #include "model/organism/Draws.h"
@@ -13,15 +14,6 @@ namespace ZylModel {
 using jovTools::jovString;
 
 namespace {
-
-template <class Rule>
-void addDiseaseKind(const char *name)
-{
-    BehaviorRule::factory().add(name, [](const jovString &ruleName, const jovString &nickname, VisibleModel *model,
-                                         SpeciesImp *species) {
-        return new Rule(ruleName, nickname, model, species);
-    });
-}
 
 // The pair's trait when it is a discrete trait of the individual's species.
 Trait *spreadTraitOf(IndividualImp *self, SpeciesTraitParameter *parameter)
@@ -211,8 +203,8 @@ bool TraitSpreadBehRule::doRule(Individual *individual, SimulationSite *)
 
 void registerDiseaseRules()
 {
-    addDiseaseKind<DiseaseSpreadBehRule>("Disease Spread");
-    addDiseaseKind<TraitSpreadBehRule>("Trait Spread to Neighbors");
+    addBehaviorKind<DiseaseSpreadBehRule>("Disease Spread");
+    addBehaviorKind<TraitSpreadBehRule>("Trait Spread to Neighbors");
 }
 
 } // namespace ZylModel

@@ -1,5 +1,6 @@
 #include "model/behavior/other/ParasiteStageRules.h"
 
+#include "model/behavior/BehaviorKind.h"
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/ModelSite.h"
 #include "model/organism/Draws.h"
@@ -19,15 +20,6 @@ using jovTools::jovPosition;
 using jovTools::jovString;
 
 namespace {
-
-template <class Rule>
-void addParasiteStageKind(const char *name)
-{
-    BehaviorRule::factory().add(name, [](const jovString &ruleName, const jovString &nickname, VisibleModel *model,
-                                         SpeciesImp *species) {
-        return new Rule(ruleName, nickname, model, species);
-    });
-}
 
 // The pair's trait when the pair names the owner's species and the trait
 // is of the given kind.
@@ -346,10 +338,10 @@ bool ProbabilisticChangeStageBehRule::doRule(Individual *individual, SimulationS
 
 void registerParasiteStageRules()
 {
-    addParasiteStageKind<ProbabilisticChangeStageBehRule>("Probabilistic Change Stage");
-    addParasiteStageKind<SetEncounterRateBehRule>("Set Encounter Rate");
-    addParasiteStageKind<InfectWithParasiteBehRule>("Infect With Parasite");
-    addParasiteStageKind<ParasiteReproductionBehRule>("Parasite Reproduction");
+    addBehaviorKind<ProbabilisticChangeStageBehRule>("Probabilistic Change Stage");
+    addBehaviorKind<SetEncounterRateBehRule>("Set Encounter Rate");
+    addBehaviorKind<InfectWithParasiteBehRule>("Infect With Parasite");
+    addBehaviorKind<ParasiteReproductionBehRule>("Parasite Reproduction");
 }
 
 } // namespace ZylModel
