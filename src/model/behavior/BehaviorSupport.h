@@ -9,8 +9,26 @@
 #include "model/site/SimulationSiteImp.h"
 
 #include <typeinfo>
+#include <vector>
 
 namespace ZylModel {
+
+class IndividualGetter;
+
+// The messages a rule writes when a getter handed to it is of the wrong
+// kind, and when its use name is not one the rule knows. No message without
+// a list to write to.
+void reportWrongGetterKind(std::vector<jovTools::jovString> *errors, const jovTools::jovString &id,
+                           const char *ruleLabel, const char *mustBe);
+void reportUnknownGetterUse(std::vector<jovTools::jovString> *errors, const jovTools::jovString &useName,
+                            const jovTools::jovString &id, const char *ruleLabel);
+
+// For a rule with one individual getter: binds the getter to the slot when
+// the use name is the expected one and the getter finds individuals, and
+// otherwise writes the wrong-kind message or the unknown-name one.
+void bindOneIndividualGetter(const jovTools::jovString &useName, InfoGetter *getter, const char *expectedUse,
+                             IndividualGetter *&slot, const char *wrongKindMessage,
+                             std::vector<jovTools::jovString> *errors);
 
 // Null for anything but the engine's own individual. The exact class is
 // recognised by its type alone; only other classes pay for the full cast.

@@ -1,5 +1,6 @@
 #include "model/behavior/ConsumptionRules.h"
 
+#include "model/behavior/BehaviorKind.h"
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/Species.h"
 #include "model/organism/Draws.h"
@@ -236,20 +237,11 @@ int EatDifferentValuePreyBehRule::processPrey(SimulationSiteImp *site, Individua
 
 // ---- kinds ----
 
-namespace {
-template <class Rule>
-void addConsumptionKind(const char *name)
-{
-    BehaviorRule::factory().add(name, [](const jovString &kind, const jovString &nickname, VisibleModel *model,
-                                         SpeciesImp *species) { return new Rule(kind, nickname, model, species); });
-}
-} // namespace
-
 void registerConsumptionRules()
 {
-    addConsumptionKind<EatPreyBehRule>("Eat Prey");
-    addConsumptionKind<ProbEatPreyBehRule>("Probabilistic Eat Prey");
-    addConsumptionKind<EatDifferentValuePreyBehRule>("Eat Different Value Prey");
+    addBehaviorKind<EatPreyBehRule>("Eat Prey");
+    addBehaviorKind<ProbEatPreyBehRule>("Probabilistic Eat Prey");
+    addBehaviorKind<EatDifferentValuePreyBehRule>("Eat Different Value Prey");
 }
 
 } // namespace ZylModel

@@ -1,5 +1,6 @@
 #include "model/behavior/DeathRules.h"
 
+#include "model/behavior/BehaviorKind.h"
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/Species.h"
 #include "model/organism/Draws.h"
@@ -336,25 +337,16 @@ bool ChanceDeathParasiteBehRule::doRule(Individual *individual, SimulationSite *
 
 // ---- kinds ----
 
-namespace {
-template <class Rule>
-void addDeathKind(const char *name)
-{
-    BehaviorRule::factory().add(name, [](const jovString &kind, const jovString &nickname, VisibleModel *model,
-                                         SpeciesImp *species) { return new Rule(kind, nickname, model, species); });
-}
-} // namespace
-
 void registerDeathRules()
 {
-    addDeathKind<ChanceDeathBehRule>("Probabilistic Death");
-    addDeathKind<DeathRegenerationBehRule>("Probabilistic Death and Regeneration");
-    addDeathKind<EnergyDeathBehRule>("Energy Death");
-    addDeathKind<AgeDeathBehRule>("Age Death");
-    addDeathKind<DensityDepChanceDeathBehRule>("Density Dependent Death");
-    addDeathKind<ChanceDeathInRectBehRule>("Chance Death in Rect");
-    addDeathKind<AgeSpecificDeathChanceBehRule>("Age-Specific Death Chance");
-    addDeathKind<ChanceDeathParasiteBehRule>("Probabilistic Death by Parasite");
+    addBehaviorKind<ChanceDeathBehRule>("Probabilistic Death");
+    addBehaviorKind<DeathRegenerationBehRule>("Probabilistic Death and Regeneration");
+    addBehaviorKind<EnergyDeathBehRule>("Energy Death");
+    addBehaviorKind<AgeDeathBehRule>("Age Death");
+    addBehaviorKind<DensityDepChanceDeathBehRule>("Density Dependent Death");
+    addBehaviorKind<ChanceDeathInRectBehRule>("Chance Death in Rect");
+    addBehaviorKind<AgeSpecificDeathChanceBehRule>("Age-Specific Death Chance");
+    addBehaviorKind<ChanceDeathParasiteBehRule>("Probabilistic Death by Parasite");
 }
 
 } // namespace ZylModel

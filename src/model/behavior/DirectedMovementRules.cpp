@@ -1,5 +1,6 @@
 #include "model/behavior/DirectedMovementRules.h"
 
+#include "model/behavior/BehaviorKind.h"
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/Environment.h"
 #include "model/core/ModelSite.h"
@@ -120,16 +121,12 @@ void DirectionalMoveBehRule::setInfoGetter(const jovString &useName, InfoGetter 
         if ((type == PositionInfo && dynamic_cast<PositionGetter *>(getter)) ||
             (type == IndividualInfo && dynamic_cast<IndividualGetter *>(getter)))
             mLocationGetter = getter;
-        else if (errors)
-            errors->push_back("The info getter with ID '" + (getter ? getter->getID() : jovString()) +
-                              "' is the wrong type for the Directional Movement rule. Must be either Position or "
-                              "Individual getter");
+        else
+            reportWrongGetterKind(errors, getter ? getter->getID() : jovString(), "Directional Movement",
+                                "either Position or Individual getter");
         return;
     }
-    if (errors)
-        errors->push_back("There is no info getter with a Use Name of '" + useName +
-                          "' for the Directional Movement rule. The getter with ID '" +
-                          (getter ? getter->getID() : jovString()) + "' was not used.");
+    reportUnknownGetterUse(errors, useName, getter ? getter->getID() : jovString(), "Directional Movement");
 }
 
 InfoGetterUseNameVecHolder *DirectionalMoveBehRule::getInfoGetters()
@@ -248,15 +245,12 @@ void MoveToLocationRule::setInfoGetter(const jovString &useName, InfoGetter *get
         auto *positions = dynamic_cast<PositionGetter *>(getter);
         if (positions && getter->getInfoType() == PositionInfo)
             mLocationGetter = positions;
-        else if (errors)
-            errors->push_back("The info getter with ID '" + (getter ? getter->getID() : jovString()) +
-                              "' is the wrong type for the change location rule. Must be a Position getter");
+        else
+            reportWrongGetterKind(errors, getter ? getter->getID() : jovString(), "change location",
+                                "a Position getter");
         return;
     }
-    if (errors)
-        errors->push_back("There is no info getter with a Use Name of '" + useName +
-                          "' for the change location rule. The getter with ID '" +
-                          (getter ? getter->getID() : jovString()) + "' was not used.");
+    reportUnknownGetterUse(errors, useName, getter ? getter->getID() : jovString(), "change location");
 }
 
 InfoGetterUseNameVecHolder *MoveToLocationRule::getInfoGetters()
@@ -458,15 +452,11 @@ void PathTurnTowardBehRule::setInfoGetter(const jovString &useName, InfoGetter *
             mNeighborGetter = static_cast<IndividualGetter *>(getter);
         else if (!neighbor && (individuals || positions))
             mLocationGetter = getter;
-        else if (errors)
-            errors->push_back("The info getter with ID '" + id +
-                              "' is the wrong type for the Path Turn Toward rule. Must be either Position or "
-                              "Individual getter");
+        else
+            reportWrongGetterKind(errors, id, "Path Turn Toward", "either Position or Individual getter");
         return;
     }
-    if (errors)
-        errors->push_back("There is no info getter with a Use Name of '" + useName +
-                          "' for the Path Turn Toward rule. The getter with ID '" + id + "' was not used.");
+    reportUnknownGetterUse(errors, useName, id, "Path Turn Toward");
 }
 
 InfoGetterUseNameVecHolder *PathTurnTowardBehRule::getInfoGetters()
@@ -743,13 +733,6 @@ bool VerticalCirculationBehRule::doRule(Individual *individual, SimulationSite *
 
 namespace {
 template <class Rule>
-void addDirectedKind(const char *name)
-{
-    BehaviorRule::factory().add(name, [](const jovString &kind, const jovString &nickname, VisibleModel *model,
-                                         SpeciesImp *species) { return new Rule(kind, nickname, model, species); });
-}
-
-template <class Rule>
 void addDirectedKind(const char *name, bool flag)
 {
     BehaviorRule::factory().add(name, [flag](const jovString &kind, const jovString &nickname, VisibleModel *model,
@@ -759,18 +742,18 @@ void addDirectedKind(const char *name, bool flag)
 
 void registerDirectedMovementRules()
 {
-    addDirectedKind<DirectionalMoveBehRule>("Directional Movement");
+    addBehaviorKind<DirectionalMoveBehRule>("Directional Movement");
     addDirectedKind<DirMoveTowardTraitBehRule>("Directional Movement Toward Individual via Trait", false);
     addDirectedKind<DirMoveTowardTraitBehRule>("Directional Movement Toward Position via Trait", true);
-    addDirectedKind<MoveToLocationRule>("Move To Location");
-    addDirectedKind<TransplantToSiteRule>("Transplant To Site");
+    addBehaviorKind<MoveToLocationRule>("Move To Location");
+    addBehaviorKind<TransplantToSiteRule>("Transplant To Site");
     addDirectedKind<PathMoveBehRule>("Path Movement", false);
     addDirectedKind<PathMoveBehRule>("Path Movement with Home Environment", true);
-    addDirectedKind<PathTurnTowardBehRule>("Path Turn Toward");
-    addDirectedKind<TurnBehRule>("Turn");
-    addDirectedKind<SinkBehRule>("Sink");
-    addDirectedKind<JumpMoveBehRule>("Jump");
-    addDirectedKind<VerticalCirculationBehRule>("Vertical Circulation");
+    addBehaviorKind<PathTurnTowardBehRule>("Path Turn Toward");
+    addBehaviorKind<TurnBehRule>("Turn");
+    addBehaviorKind<SinkBehRule>("Sink");
+    addBehaviorKind<JumpMoveBehRule>("Jump");
+    addBehaviorKind<VerticalCirculationBehRule>("Vertical Circulation");
 }
 
 } // namespace ZylModel

@@ -1,5 +1,6 @@
 #include "model/behavior/FeedingRules.h"
 
+#include "model/behavior/BehaviorKind.h"
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/Environment.h"
 #include "model/core/ModelSite.h"
@@ -587,26 +588,17 @@ bool BrowsePreyNoIGBehRule::doRule(Individual *individual, SimulationSite *site)
 
 // ---- kinds ----
 
-namespace {
-template <class Rule>
-void addFeedingKind(const char *name)
-{
-    BehaviorRule::factory().add(name, [](const jovString &kind, const jovString &nickname, VisibleModel *model,
-                                         SpeciesImp *species) { return new Rule(kind, nickname, model, species); });
-}
-} // namespace
-
 void registerFeedingRules()
 {
-    addFeedingKind<ProbEatByTraitBehRule1>("Probabilistic Eat By Trait");
-    addFeedingKind<ProbEatByTraitBehRule2>("Probabilistic Eat By Trait 2");
-    addFeedingKind<EatPreyNoIGBehRule>("Eat Prey No IG");
-    addFeedingKind<EatPreyStoreFatBehRule>("Eat Prey and Store Fat");
-    addFeedingKind<EatMultiNutrientPreyBehRule>("Eat Multi Nutrient Prey");
-    addFeedingKind<PartiallyEatPreyBehRule>("Partially Eat Prey");
-    addFeedingKind<BlueJayEatBehRule>("Blue Jay Eat");
-    addFeedingKind<BrowsePreyBehRule>("Browse Prey");
-    addFeedingKind<BrowsePreyNoIGBehRule>("Browse Prey No IG");
+    addBehaviorKind<ProbEatByTraitBehRule1>("Probabilistic Eat By Trait");
+    addBehaviorKind<ProbEatByTraitBehRule2>("Probabilistic Eat By Trait 2");
+    addBehaviorKind<EatPreyNoIGBehRule>("Eat Prey No IG");
+    addBehaviorKind<EatPreyStoreFatBehRule>("Eat Prey and Store Fat");
+    addBehaviorKind<EatMultiNutrientPreyBehRule>("Eat Multi Nutrient Prey");
+    addBehaviorKind<PartiallyEatPreyBehRule>("Partially Eat Prey");
+    addBehaviorKind<BlueJayEatBehRule>("Blue Jay Eat");
+    addBehaviorKind<BrowsePreyBehRule>("Browse Prey");
+    addBehaviorKind<BrowsePreyNoIGBehRule>("Browse Prey No IG");
 }
 
 } // namespace ZylModel

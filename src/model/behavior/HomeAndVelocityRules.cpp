@@ -1,5 +1,6 @@
 #include "model/behavior/HomeAndVelocityRules.h"
 
+#include "model/behavior/BehaviorKind.h"
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/Environment.h"
 #include "model/core/ModelTypes.h"
@@ -603,20 +604,11 @@ void CollisionMoveBehRule::collideIndividuals(IndividualImp *a, IndividualImp *b
 
 // ---- kinds ----
 
-namespace {
-template <class Rule>
-void addHomeVelocityKind(const char *name)
-{
-    BehaviorRule::factory().add(name, [](const jovString &kind, const jovString &nickname, VisibleModel *model,
-                                         SpeciesImp *species) { return new Rule(kind, nickname, model, species); });
-}
-} // namespace
-
 void registerHomeAndVelocityRules()
 {
-    addHomeVelocityKind<DartFromHomeEnvRule>("Dart From Home Environment");
-    addHomeVelocityKind<VelocityMoveBehRule>("Velocity Movement");
-    addHomeVelocityKind<CollisionMoveBehRule>("Collision Movement");
+    addBehaviorKind<DartFromHomeEnvRule>("Dart From Home Environment");
+    addBehaviorKind<VelocityMoveBehRule>("Velocity Movement");
+    addBehaviorKind<CollisionMoveBehRule>("Collision Movement");
 }
 
 } // namespace ZylModel

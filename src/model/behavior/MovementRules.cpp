@@ -1,5 +1,6 @@
 #include "model/behavior/MovementRules.h"
 
+#include "model/behavior/BehaviorKind.h"
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/Environment.h"
 #include "model/core/ZylModelGlobals.h"
@@ -268,21 +269,12 @@ bool BiasedRandomWalkBehRule::doRule(Individual *individual, SimulationSite *sit
 
 // ---- kinds ----
 
-namespace {
-template <class Rule>
-void addMovementKind(const char *name)
-{
-    BehaviorRule::factory().add(name, [](const jovString &kind, const jovString &nickname, VisibleModel *model,
-                                         SpeciesImp *species) { return new Rule(kind, nickname, model, species); });
-}
-} // namespace
-
 void registerMovementRules()
 {
-    addMovementKind<RandomMoveBehRule>("Random Movement");
-    addMovementKind<RandomMoveNoOverlapBehRule>("Random Movement No Overlap");
-    addMovementKind<RandomMoveTetherBehRule>("Random Movement with Tether");
-    addMovementKind<BiasedRandomWalkBehRule>("Biased Random Walk");
+    addBehaviorKind<RandomMoveBehRule>("Random Movement");
+    addBehaviorKind<RandomMoveNoOverlapBehRule>("Random Movement No Overlap");
+    addBehaviorKind<RandomMoveTetherBehRule>("Random Movement with Tether");
+    addBehaviorKind<BiasedRandomWalkBehRule>("Biased Random Walk");
 }
 
 } // namespace ZylModel

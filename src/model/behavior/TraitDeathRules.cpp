@@ -1,5 +1,6 @@
 #include "model/behavior/TraitDeathRules.h"
 
+#include "model/behavior/BehaviorKind.h"
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/Environment.h"
 #include "model/core/Species.h"
@@ -527,26 +528,17 @@ bool SurvivalFunctionDeathBehRule::doRule(Individual *individual, SimulationSite
 
 // ---- kinds ----
 
-namespace {
-template <class Rule>
-void addTraitDeathKind(const char *name)
-{
-    BehaviorRule::factory().add(name, [](const jovString &kind, const jovString &nickname, VisibleModel *model,
-                                         SpeciesImp *species) { return new Rule(kind, nickname, model, species); });
-}
-} // namespace
-
 void registerTraitDeathRules()
 {
-    addTraitDeathKind<ChanceDeathDiscreteTraitBehRule>("Probabilistic Death by Discrete Trait");
-    addTraitDeathKind<ChanceDeathQuantTraitBehRule>("Probabilistic Death by Quantitative Trait");
-    addTraitDeathKind<TraitThresholdDeathBehRule>("Trait Threshold Death");
-    addTraitDeathKind<TraitThresholdProbDeathBehRule>("Trait Threshold Probabilistic Death");
-    addTraitDeathKind<SiteTraitDepDeathBehRule>("Site Trait Dependent Death");
-    addTraitDeathKind<ChanceDeathInDiscreteEnvBehRule>("Chance Death in Discrete Environment");
-    addTraitDeathKind<EnvDependTraitDeathBehRule>("Environment Dependent Trait Death");
-    addTraitDeathKind<ProximityToIndivDeathBehRule>("Proximity to Individual Death Chance");
-    addTraitDeathKind<SurvivalFunctionDeathBehRule>("Survival Function");
+    addBehaviorKind<ChanceDeathDiscreteTraitBehRule>("Probabilistic Death by Discrete Trait");
+    addBehaviorKind<ChanceDeathQuantTraitBehRule>("Probabilistic Death by Quantitative Trait");
+    addBehaviorKind<TraitThresholdDeathBehRule>("Trait Threshold Death");
+    addBehaviorKind<TraitThresholdProbDeathBehRule>("Trait Threshold Probabilistic Death");
+    addBehaviorKind<SiteTraitDepDeathBehRule>("Site Trait Dependent Death");
+    addBehaviorKind<ChanceDeathInDiscreteEnvBehRule>("Chance Death in Discrete Environment");
+    addBehaviorKind<EnvDependTraitDeathBehRule>("Environment Dependent Trait Death");
+    addBehaviorKind<ProximityToIndivDeathBehRule>("Proximity to Individual Death Chance");
+    addBehaviorKind<SurvivalFunctionDeathBehRule>("Survival Function");
 }
 
 } // namespace ZylModel

@@ -463,6 +463,46 @@ bool eventNames(jovXMLElement *element, const char *emptyMessage, jovString &nam
     return true;
 }
 
+// Wraps a loaded rule into its event through the family's constructor; when
+// there is none or it fails, the rule is deleted and the message written.
+template <class Rule>
+ModelEvent *wrapRuleEvent(ModelEvent *(*wrap)(const jovString &, const jovString &, Rule *, VisibleModel *),
+                          const jovString &name, const jovString &nickname, Rule *rule, Model *model,
+                          const jovString &failMessage, Errors errors)
+{
+    ModelEvent *event = wrap ? wrap(name, nickname, rule, model) : nullptr;
+    if (!event) {
+        delete rule;
+        readerMessage(errors, failMessage);
+    }
+    return event;
+}
+
+// Reads function events: each needs a name not used before and a function
+// the family can load.
+bool loadFunctionEventElements(Model *model, const Elements &elements,
+                               jovTools::jovFunction *(*load)(jovXMLElement *, VisibleModel *),
+                               const char *nameMessage, const char *ruleMessage, Errors errors)
+{
+    bool ok = true;
+    for (jovXMLElement *element : elements) {
+        const jovString name = readerText(element, "EventName");
+        if (name.IsEmpty() || model->getFunctionEvent(name)) {
+            readerMessage(errors, nameMessage);
+            ok = false;
+            continue;
+        }
+        jovTools::jovFunction *function = load ? load(element, model) : nullptr;
+        if (!function) {
+            readerMessage(errors, ruleMessage);
+            ok = false;
+            continue;
+        }
+        model->addFunctionEvent(name, new ModelEventMF(name, function));
+    }
+    return ok;
+}
+
 } // namespace
 
 bool Model::loadEventPopRules(const Elements &elements, std::vector<jovString> *errors)
@@ -487,11 +527,9 @@ bool Model::loadEventPopRules(const Elements &elements, std::vector<jovString> *
             ok = false;
             continue;
         }
-        auto wrap = modelFileFamilies().makePopulationEvent;
-        ModelEvent *event = wrap ? wrap(name, nickname, rule, this) : nullptr;
+        ModelEvent *event = wrapRuleEvent(modelFileFamilies().makePopulationEvent, name, nickname, rule, this,
+                                          "Event not constructed: " + name, errors);
         if (!event) {
-            delete rule;
-            readerMessage(errors, "Event not constructed: " + name);
             ok = false;
             continue;
         }
@@ -556,11 +594,9 @@ bool Model::loadEventImmRules(const Elements &elements, std::vector<jovString> *
             ok = false;
             continue;
         }
-        auto wrap = families.makeImmigrationEvent;
-        ModelEvent *event = wrap ? wrap(name, nickname, rule, this) : nullptr;
+        ModelEvent *event = wrapRuleEvent(families.makeImmigrationEvent, name, nickname, rule, this,
+                                          "Event imm rule name not recognized", errors);
         if (!event) {
-            delete rule;
-            readerMessage(errors, "Event imm rule name not recognized");
             ok = false;
             continue;
         }
@@ -595,11 +631,9 @@ bool Model::loadEventSiteRules(const Elements &elements, std::vector<jovString> 
             ok = false;
             continue;
         }
-        auto wrap = modelFileFamilies().makeSiteEvent;
-        ModelEvent *event = wrap ? wrap(name, nickname, rule, this) : nullptr;
+        ModelEvent *event = wrapRuleEvent(modelFileFamilies().makeSiteEvent, name, nickname, rule, this,
+                                          "Event site rule name not recognized", errors);
         if (!event) {
-            delete rule;
-            readerMessage(errors, "Event site rule name not recognized");
             ok = false;
             continue;
         }
@@ -631,11 +665,9 @@ bool Model::loadEventEnvRules(const Elements &elements, std::vector<jovString> *
             ok = false;
             continue;
         }
-        auto wrap = modelFileFamilies().makeEnvironmentEvent;
-        ModelEvent *event = wrap ? wrap(name, nickname, rule, this) : nullptr;
+        ModelEvent *event = wrapRuleEvent(modelFileFamilies().makeEnvironmentEvent, name, nickname, rule, this,
+                                          "Event env rule name not recognized: " + kind, errors);
         if (!event) {
-            delete rule;
-            readerMessage(errors, "Event env rule name not recognized: " + kind);
             ok = false;
             continue;
         }
@@ -650,46 +682,16 @@ bool Model::loadEventEnvRules(const Elements &elements, std::vector<jovString> *
 
 bool Model::loadEventBehMFs(const Elements &elements, std::vector<jovString> *errors)
 {
-    bool ok = true;
-    for (jovXMLElement *element : elements) {
-        const jovString name = readerText(element, "EventName");
-        if (name.IsEmpty() || getFunctionEvent(name)) {
-            readerMessage(errors, "No event name (or duplicate name) given for behavior event.");
-            ok = false;
-            continue;
-        }
-        auto load = modelFileFamilies().loadBehaviorEventFunction;
-        jovTools::jovFunction *function = load ? load(element, this) : nullptr;
-        if (!function) {
-            readerMessage(errors, "Rule name for behavior event not known.");
-            ok = false;
-            continue;
-        }
-        addFunctionEvent(name, new ModelEventMF(name, function));
-    }
-    return ok;
+    return loadFunctionEventElements(this, elements, modelFileFamilies().loadBehaviorEventFunction,
+                                     "No event name (or duplicate name) given for behavior event.",
+                                     "Rule name for behavior event not known.", errors);
 }
 
 bool Model::loadEventEnvMFs(const Elements &elements, std::vector<jovString> *errors)
 {
-    bool ok = true;
-    for (jovXMLElement *element : elements) {
-        const jovString name = readerText(element, "EventName");
-        if (name.IsEmpty() || getFunctionEvent(name)) {
-            readerMessage(errors, "No event name (or duplicate name) given for environment event.");
-            ok = false;
-            continue;
-        }
-        auto load = modelFileFamilies().loadEnvironmentEventFunction;
-        jovTools::jovFunction *function = load ? load(element, this) : nullptr;
-        if (!function) {
-            readerMessage(errors, "Rule name for environment event not known.");
-            ok = false;
-            continue;
-        }
-        addFunctionEvent(name, new ModelEventMF(name, function));
-    }
-    return ok;
+    return loadFunctionEventElements(this, elements, modelFileFamilies().loadEnvironmentEventFunction,
+                                     "No event name (or duplicate name) given for environment event.",
+                                     "Rule name for environment event not known.", errors);
 }
 
 // ---- model-wide rules and succession ----

@@ -117,6 +117,16 @@ void ReproduceRuleMF::shareTraits(Individual *parent, Individual *mate, const st
     }
 }
 
+IndividualImp *ReproduceRuleMF::readyParent(SimulationSiteImp *site)
+{
+    auto *individual = dynamic_cast<IndividualImp *>(getIndiv());
+    if (!individual || !site)
+        return nullptr;
+    if (!checkAge(individual) || !checkEnergy(individual))
+        return nullptr;
+    return individual;
+}
+
 std::vector<jovPosition> ReproduceRuleMF::offspringPositions(SimulationSiteImp *site, const jovPosition &at)
 {
     const float distance = readFloat(mDistance);
@@ -143,11 +153,9 @@ CloneRuleMF::CloneRuleMF(VisibleModel *model) : ReproduceRuleMF("Clone", model)
 
 bool CloneRuleMF::doBehavior()
 {
-    auto *individual = dynamic_cast<IndividualImp *>(getIndiv());
     SimulationSiteImp *site = getSite();
-    if (!individual || !site)
-        return true;
-    if (!checkAge(individual) || !checkEnergy(individual))
+    IndividualImp *individual = readyParent(site);
+    if (!individual)
         return true;
     const std::vector<jovPosition> positions = offspringPositions(site, individual->getPosition());
     const std::vector<IndividualImp *> clones =
@@ -169,11 +177,9 @@ SexRuleMF::SexRuleMF(VisibleModel *model) : ReproduceRuleMF("Reproduce Sexually"
 
 bool SexRuleMF::doBehavior()
 {
-    auto *individual = dynamic_cast<IndividualImp *>(getIndiv());
     SimulationSiteImp *site = getSite();
-    if (!individual || !site)
-        return true;
-    if (!checkAge(individual) || !checkEnergy(individual))
+    IndividualImp *individual = readyParent(site);
+    if (!individual)
         return true;
     auto *mate = dynamic_cast<IndividualImp *>(readIndividual(mMate));
     if (!mate)

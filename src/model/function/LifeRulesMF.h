@@ -22,6 +22,9 @@ public:
     virtual void shareTraits(Individual *parent, Individual *mate, const std::vector<IndividualImp *> &offspring);
 
 protected:
+    // The acting individual when it is one the site runs and it is old and
+    // fed enough to reproduce; null otherwise.
+    IndividualImp *readyParent(SimulationSiteImp *site);
     // The number of offspring resolved at random, and one position around
     // the parent for each.
     std::vector<jovTools::jovPosition> offspringPositions(SimulationSiteImp *site, const jovTools::jovPosition &at);

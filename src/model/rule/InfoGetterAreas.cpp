@@ -1,5 +1,6 @@
 #include "model/rule/InfoGetterAreas.h"
 
+#include "model/rule/InfoGetterKind.h"
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
 #include "model/site/SimulationSiteImp.h"
@@ -324,27 +325,17 @@ bool TrajectoryMultiSpecIndivGetter::queryArea(SimulationSiteImp *site, const Re
 
 // ---- kinds ----
 
-namespace {
-template <class Getter>
-void addAreaGetterKind(const char *name)
-{
-    InfoGetter::factory().add(name, [](const jovString &kind, const jovString &nickname, VisibleModel *model) {
-        return new Getter(kind, nickname, model);
-    });
-}
-} // namespace
-
 void registerAreaGetters()
 {
-    addAreaGetterKind<CircularSingleSpecIndivGetter>("Circular Individual Search (Single Species)");
-    addAreaGetterKind<CircularMultiSpecIndivGetter>("Circular Individual Search (Multiple Species)");
-    addAreaGetterKind<FixedRectSingleSpecIndivGetter>("Fixed Rectangular Individual Search (Single Species)");
-    addAreaGetterKind<FixedRectMultiSpecIndivGetter>("Fixed Rectangular Individual Search (Multiple Species)");
-    addAreaGetterKind<FloatRectSingleSpecIndivGetter1>("Floating Rectangular Individual Search 1 (Single Species)");
-    addAreaGetterKind<FloatRectMultiSpecIndivGetter1>("Floating Rectangular Individual Search 1 (Multiple Species)");
-    addAreaGetterKind<FloatRectSingleSpecIndivGetter2>("Floating Rectangular Individual Search 2 (Single Species)");
-    addAreaGetterKind<FloatRectMultiSpecIndivGetter2>("Floating Rectangular Individual Search 2 (Multiple Species)");
-    addAreaGetterKind<TrajectoryMultiSpecIndivGetter>("Trajectory Individual Search (Multiple Species)");
+    addInfoGetterKind<CircularSingleSpecIndivGetter>("Circular Individual Search (Single Species)");
+    addInfoGetterKind<CircularMultiSpecIndivGetter>("Circular Individual Search (Multiple Species)");
+    addInfoGetterKind<FixedRectSingleSpecIndivGetter>("Fixed Rectangular Individual Search (Single Species)");
+    addInfoGetterKind<FixedRectMultiSpecIndivGetter>("Fixed Rectangular Individual Search (Multiple Species)");
+    addInfoGetterKind<FloatRectSingleSpecIndivGetter1>("Floating Rectangular Individual Search 1 (Single Species)");
+    addInfoGetterKind<FloatRectMultiSpecIndivGetter1>("Floating Rectangular Individual Search 1 (Multiple Species)");
+    addInfoGetterKind<FloatRectSingleSpecIndivGetter2>("Floating Rectangular Individual Search 2 (Single Species)");
+    addInfoGetterKind<FloatRectMultiSpecIndivGetter2>("Floating Rectangular Individual Search 2 (Multiple Species)");
+    addInfoGetterKind<TrajectoryMultiSpecIndivGetter>("Trajectory Individual Search (Multiple Species)");
 }
 
 } // namespace ZylModel

@@ -1,5 +1,6 @@
 #include "model/rule/InfoGetterClasses.h"
 
+#include "model/rule/InfoGetterKind.h"
 #include "model/rule/InfoGetterAreas.h"
 #include "model/rule/InfoGetterPositions.h"
 #include "model/rule/InfoGetterValues.h"
@@ -742,27 +743,17 @@ void ClosestPreferredIndivGetter::getAllIndividuals(SimulationSiteImp *site, std
 
 namespace ZylModel {
 
-namespace {
-template <class Getter>
-void addGetterKind(const char *name)
-{
-    InfoGetter::factory().add(name, [](const jovString &kind, const jovString &nickname, VisibleModel *model) {
-        return new Getter(kind, nickname, model);
-    });
-}
-} // namespace
-
 void registerInfoGetters()
 {
-    addGetterKind<RandomSingleSpecIndivGetter>("Random Individual Search (Single Species)");
-    addGetterKind<ClosestSingleSpecNSIndivGetter>("Closest Individual Search NS (Single Species)");
-    addGetterKind<ClosestSingleSpecIndivGetter>("Closest Individual Search (Single Species)");
-    addGetterKind<SingleSpecSimilarTraitIndivGetter>("Similar Trait Individual Search");
-    addGetterKind<ClosestMultiSpecIndivGetter>("Closest Individual Search (Multiple Species)");
-    addGetterKind<ClosestOrderedSpecIndivGetter>("Closest Individual Search (Ordered Species)");
-    addGetterKind<ClosestPreferredIndivGetter>("Closest Preferred Individual Search");
-    addGetterKind<RandomFromAllIndivGetter>("Pick Random From All");
-    addGetterKind<SpeciesIndividualTraitValueGetter>("Species Individual Trait Value");
+    addInfoGetterKind<RandomSingleSpecIndivGetter>("Random Individual Search (Single Species)");
+    addInfoGetterKind<ClosestSingleSpecNSIndivGetter>("Closest Individual Search NS (Single Species)");
+    addInfoGetterKind<ClosestSingleSpecIndivGetter>("Closest Individual Search (Single Species)");
+    addInfoGetterKind<SingleSpecSimilarTraitIndivGetter>("Similar Trait Individual Search");
+    addInfoGetterKind<ClosestMultiSpecIndivGetter>("Closest Individual Search (Multiple Species)");
+    addInfoGetterKind<ClosestOrderedSpecIndivGetter>("Closest Individual Search (Ordered Species)");
+    addInfoGetterKind<ClosestPreferredIndivGetter>("Closest Preferred Individual Search");
+    addInfoGetterKind<RandomFromAllIndivGetter>("Pick Random From All");
+    addInfoGetterKind<SpeciesIndividualTraitValueGetter>("Species Individual Trait Value");
     registerAreaGetters();
     registerPositionGetters();
     registerValueGetters();

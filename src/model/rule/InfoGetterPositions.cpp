@@ -1,5 +1,6 @@
 #include "model/rule/InfoGetterPositions.h"
 
+#include "model/rule/InfoGetterKind.h"
 #include "model/core/Environment.h"
 #include "model/core/ZylModelException.h"
 #include "model/core/ZylModelGlobals.h"
@@ -237,21 +238,11 @@ void RandomInRectPosGetter::getAllPositions(SimulationSiteImp *site, std::vector
 
 // ---- kinds ----
 
-namespace {
-template <class Getter>
-void addPositionGetterKind(const char *name)
-{
-    InfoGetter::factory().add(name, [](const jovString &kind, const jovString &nickname, VisibleModel *model) {
-        return new Getter(kind, nickname, model);
-    });
-}
-} // namespace
-
 void registerPositionGetters()
 {
-    addPositionGetterKind<ClosestDiscreteEnvPosGetter>("Closest Position in Discrete Environment Search");
-    addPositionGetterKind<SelfPosGetter>("Self Position");
-    addPositionGetterKind<RandomInRectPosGetter>("Random in Rect Search");
+    addInfoGetterKind<ClosestDiscreteEnvPosGetter>("Closest Position in Discrete Environment Search");
+    addInfoGetterKind<SelfPosGetter>("Self Position");
+    addInfoGetterKind<RandomInRectPosGetter>("Random in Rect Search");
 }
 
 } // namespace ZylModel

@@ -1,5 +1,6 @@
 #include "model/rule/InfoGetterValues.h"
 
+#include "model/rule/InfoGetterKind.h"
 #include "model/core/Environment.h"
 #include "model/core/Species.h"
 #include "model/organism/IndividualImp.h"
@@ -277,31 +278,21 @@ jovString SiteDiscreteTraitValueGetter::getValue(IndividualImp *, SimulationSite
 
 // ---- kinds ----
 
-namespace {
-template <class Getter>
-void addValueGetterKind(const char *name)
-{
-    InfoGetter::factory().add(name, [](const jovString &kind, const jovString &nickname, VisibleModel *model) {
-        return new Getter(kind, nickname, model);
-    });
-}
-} // namespace
-
 void registerValueGetters()
 {
-    addValueGetterKind<SpeciesAheadGetter>("Species Ahead");
-    addValueGetterKind<SpeciesConstantGetter>("Species Constant");
-    addValueGetterKind<SiteConstantGetter>("Site Constant");
-    addValueGetterKind<StringConstantGetter>("String Constant");
-    addValueGetterKind<NumberConstantGetter>("Number Constant");
-    addValueGetterKind<CurrentTimeGetter>("Current Timestep");
-    addValueGetterKind<SpeciesQuantTraitValueGetter>("Species Quant Trait Value");
-    addValueGetterKind<SiteQuantTraitValueGetter>("Site Quant Trait Value");
-    addValueGetterKind<SiteTraitValueGetter>("Site Trait Value");
-    addValueGetterKind<SiteOfIndividualGetter>("Site Of Individual");
-    addValueGetterKind<SpeciesDiscreteTraitValueGetter>("Species Discrete Trait Value");
-    addValueGetterKind<DiscreteEnvironmentStateGetter>("Discrete Environment State Value");
-    addValueGetterKind<SiteDiscreteTraitValueGetter>("Site Discrete Trait Value");
+    addInfoGetterKind<SpeciesAheadGetter>("Species Ahead");
+    addInfoGetterKind<SpeciesConstantGetter>("Species Constant");
+    addInfoGetterKind<SiteConstantGetter>("Site Constant");
+    addInfoGetterKind<StringConstantGetter>("String Constant");
+    addInfoGetterKind<NumberConstantGetter>("Number Constant");
+    addInfoGetterKind<CurrentTimeGetter>("Current Timestep");
+    addInfoGetterKind<SpeciesQuantTraitValueGetter>("Species Quant Trait Value");
+    addInfoGetterKind<SiteQuantTraitValueGetter>("Site Quant Trait Value");
+    addInfoGetterKind<SiteTraitValueGetter>("Site Trait Value");
+    addInfoGetterKind<SiteOfIndividualGetter>("Site Of Individual");
+    addInfoGetterKind<SpeciesDiscreteTraitValueGetter>("Species Discrete Trait Value");
+    addInfoGetterKind<DiscreteEnvironmentStateGetter>("Discrete Environment State Value");
+    addInfoGetterKind<SiteDiscreteTraitValueGetter>("Site Discrete Trait Value");
 }
 
 } // namespace ZylModel

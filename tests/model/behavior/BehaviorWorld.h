@@ -4,6 +4,9 @@
 // individuals placed in code, scripted draws, and loading of "BehaviorRule"
 // elements straight through the behaviour rule loader.
 
+#include "../ScriptedUniformDraws.h"
+#include "BehaviorRuleHarness.h"
+
 #include "model/core/VisibleModel.h"
 #include "model/core/ZylModelException.h"
 #include "model/organism/Draws.h"
@@ -33,32 +36,7 @@ using jovTools::jovXMLElement;
 
 // While alive, uniform draws come from the values in order; running out
 // throws (a draw nobody expected).
-class Draws
-{
-public:
-    explicit Draws(std::vector<float> values)
-    {
-        queue().assign(values.begin(), values.end());
-        ZylModel::Draws::setUniformSource(&next);
-    }
-    ~Draws() { ZylModel::Draws::setUniformSource(nullptr); }
-    static size_t left() { return queue().size(); }
-
-private:
-    static std::deque<float> &queue()
-    {
-        static std::deque<float> values;
-        return values;
-    }
-    static float next()
-    {
-        if (queue().empty())
-            throw std::runtime_error("unexpected draw");
-        const float value = queue().front();
-        queue().pop_front();
-        return value;
-    }
-};
+using Draws = scripteddraws::ScriptedUniformDraws<true>;
 
 class World : public ZylModel::VisibleModel
 {
@@ -129,31 +107,19 @@ public:
 
     ZylModel::IndividualImp *add(ZylModel::SpeciesImp &species, float x, float y)
     {
-        jovPosition p(x, y);
-        return dynamic_cast<ZylModel::IndividualImp *>(site->createIndividual(&species, p, false));
+        return behaviorharness::addIndividualAt(site.get(), species, x, y);
     }
 
     // The rule the text describes, its names resolved; owned by the world.
     ZylModel::BehaviorRule *load(const std::string &text, ZylModel::SpeciesImp *species = nullptr)
     {
-        std::unique_ptr<jovXMLElement> element(jovXMLElement::createFromString(text.c_str()));
-        if (!element)
-            return nullptr;
-        ZylModel::BehaviorRule *rule = ZylModel::BehaviorRule::loadBehaviorRule(
-            element.get(), {}, {}, this, species ? species : &vole, links, &errors);
-        if (!rule)
-            return nullptr;
-        rule->setPtrParameterValues(&errors);
-        rules.emplace_back(rule);
-        return rule;
+        return behaviorharness::loadKeptBehaviorRule(this, text, species ? species : &vole, links, errors, rules);
     }
 
     // Runs the chain for the individual and resets its getters.
     bool run(ZylModel::BehaviorRule *rule, ZylModel::IndividualImp *individual)
     {
-        const bool result = rule->doRules(individual, site.get());
-        rule->resetGetters();
-        return result;
+        return behaviorharness::runBehaviorRuleChain(rule, individual, site.get());
     }
 
     ZylModel::Species *getSpecies(const jovString &name) override

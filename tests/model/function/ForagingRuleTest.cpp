@@ -23,11 +23,6 @@ using jovTools::jovPosition;
 
 namespace {
 
-jovString valueRole(const jovString &name, const jovString &value)
-{
-    return "<Role><RoleName>" + name + "</RoleName><Value>" + value + "</Value></Role>";
-}
-
 struct Foraging : testing::Test
 {
     Foraging()

@@ -19,11 +19,6 @@ using ZylModel::Individual;
 
 namespace {
 
-jovString valueRole(const jovString &name, const jovString &value)
-{
-    return "<Role><RoleName>" + name + "</RoleName><Value>" + value + "</Value></Role>";
-}
-
 jovString sizeOfFocal()
 {
     return "<ModelFunction><Type>indiv quant trait value</Type>" + valueRole("trait", "Fish.Size") + "</ModelFunction>";

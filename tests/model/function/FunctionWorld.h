@@ -5,9 +5,11 @@
 // alert recorder, a scripted draw source and a probe kind that counts its
 // evaluations.
 
+#include "../ScriptedUniformDraws.h"
 #include "model/core/EngineAlert.h"
 #include "model/core/EngineRegistration.h"
 #include "model/core/VisibleModel.h"
+#include "model/function/BehaviorRuleMF.h"
 #include "model/function/ModelFunction.h"
 #include "model/organism/Draws.h"
 #include "model/organism/SpeciesImp.h"
@@ -49,32 +51,7 @@ private:
 };
 
 // Uniform draws from a script, 0 once it runs out.
-class ScriptedDraws
-{
-public:
-    explicit ScriptedDraws(std::vector<float> values)
-    {
-        script().assign(values.begin(), values.end());
-        ZylModel::Draws::setUniformSource(&next);
-    }
-    ~ScriptedDraws() { ZylModel::Draws::setUniformSource(nullptr); }
-    static size_t left() { return script().size(); }
-
-private:
-    static std::deque<float> &script()
-    {
-        static std::deque<float> values;
-        return values;
-    }
-    static float next()
-    {
-        if (script().empty())
-            return 0.0f;
-        const float value = script().front();
-        script().pop_front();
-        return value;
-    }
-};
+using ScriptedDraws = scripteddraws::ScriptedUniformDraws<false>;
 
 // A function that counts its evaluations: "probe" answers its float role
 // "value", "bool probe" its bool role "value" (true unless set).
@@ -257,6 +234,26 @@ inline std::unique_ptr<ZylModel::ModelFunction> makeFunction(FunctionModel &mode
     auto holder = parse("<Role>" + functionXml + "</Role>");
     return std::unique_ptr<ZylModel::ModelFunction>(
         dynamic_cast<ZylModel::ModelFunction *>(model.createValueFromXML(holder.get())));
+}
+
+// A "Role" element naming a plain value.
+inline jovString valueRole(const jovString &name, const jovString &value)
+{
+    return "<Role><RoleName>" + name + "</RoleName><Value>" + value + "</Value></Role>";
+}
+
+// What the site step does for each individual: the focal site and
+// individual set, the rule function run, and its result as it stands (a read
+// by type word would run it again).
+inline bool runRuleFunctionFor(ZylModel::BehaviorRuleMF &root, ZylModel::ModelSite *site,
+                               ZylModel::Individual *individual)
+{
+    root.getRoleValue("focal site")->setValue(&site, "site");
+    root.getRoleValue("focal individual")->setValue(&individual, "individual");
+    root.evaluate();
+    bool result = false;
+    root.getOutputValue()->getValue(&result, "bool", 4);
+    return result;
 }
 
 inline float floatOf(jovTools::jovValue *value)

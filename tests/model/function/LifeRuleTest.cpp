@@ -19,11 +19,6 @@ using jovTools::jovPosition;
 
 namespace {
 
-jovString valueRole(const jovString &name, const jovString &value)
-{
-    return "<Role><RoleName>" + name + "</RoleName><Value>" + value + "</Value></Role>";
-}
-
 // Fish (Energy 10, Fat 10, Meals a list of 3) and Fly on "Pond".
 struct LifeRules : testing::Test
 {
@@ -58,13 +53,7 @@ struct LifeRules : testing::Test
     }
     bool runFor(BehaviorRuleMF &root, Individual *individual)
     {
-        ZylModel::ModelSite *site = pond;
-        root.getRoleValue("focal site")->setValue(&site, "site");
-        root.getRoleValue("focal individual")->setValue(&individual, "individual");
-        root.evaluate();
-        bool result = false;
-        root.getOutputValue()->getValue(&result, "bool", 4);
-        return result;
+        return runRuleFunctionFor(root, pond, individual);
     }
     int count(ZylModel::SpeciesImp *species) { return pond->getSimulationSiteImp()->getPopSize(species); }
 

@@ -31,11 +31,6 @@ jovString role(const jovString &name, const jovString &inner)
     return "<Role><RoleName>" + name + "</RoleName>" + inner + "</Role>";
 }
 
-jovString valueRole(const jovString &name, const jovString &value)
-{
-    return role(name, "<Value>" + value + "</Value>");
-}
-
 jovString function(const jovString &type, const jovString &body = jovString())
 {
     return "<ModelFunction><Type>" + type + "</Type>" + body + "</ModelFunction>";

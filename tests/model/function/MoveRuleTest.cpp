@@ -17,11 +17,6 @@ using jovTools::jovPosition;
 
 namespace {
 
-jovString valueRole(const jovString &name, const jovString &value)
-{
-    return "<Role><RoleName>" + name + "</RoleName><Value>" + value + "</Value></Role>";
-}
-
 // Fish with Heading and Walked on "Pond" 0..100 x 0..100; a grid "Ground"
 // of cells 10 with Mud in the left half and Rock in the right half.
 struct Moves : testing::Test
@@ -54,13 +49,7 @@ struct Moves : testing::Test
     }
     bool runFor(BehaviorRuleMF &root, Individual *individual)
     {
-        ZylModel::ModelSite *site = pond;
-        root.getRoleValue("focal site")->setValue(&site, "site");
-        root.getRoleValue("focal individual")->setValue(&individual, "individual");
-        root.evaluate();
-        bool result = false;
-        root.getOutputValue()->getValue(&result, "bool", 4);
-        return result;
+        return runRuleFunctionFor(root, pond, individual);
     }
 
     FunctionModel model;

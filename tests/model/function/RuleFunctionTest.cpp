@@ -34,11 +34,6 @@ using ZylModel::Individual;
 
 namespace {
 
-jovString valueRole(const jovString &name, const jovString &value)
-{
-    return "<Role><RoleName>" + name + "</RoleName><Value>" + value + "</Value></Role>";
-}
-
 jovString rule(const jovString &type, const jovString &body = jovString())
 {
     const jovString typeElement = type.IsEmpty() ? jovString() : "<Type>" + type + "</Type>";
@@ -78,14 +73,7 @@ struct BehaviourRules : testing::Test
     // What the site step does for each individual.
     bool runFor(BehaviorRuleMF &root, Individual *individual)
     {
-        ZylModel::ModelSite *site = pond;
-        root.getRoleValue("focal site")->setValue(&site, "site");
-        root.getRoleValue("focal individual")->setValue(&individual, "individual");
-        root.evaluate();
-        // The result as it stands (a read by type word would run it again).
-        bool result = false;
-        root.getOutputValue()->getValue(&result, "bool", 4);
-        return result;
+        return runRuleFunctionFor(root, pond, individual);
     }
     float sizeOf(Individual *individual) { return individual->getQuantTraitValue(size); }
 

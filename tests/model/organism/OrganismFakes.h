@@ -3,6 +3,7 @@
 // model), a scripted draw sequence and an alert recorder for the organism
 // tests.
 
+#include "../ScriptedUniformDraws.h"
 #include "model/core/EngineAlert.h"
 #include "model/core/Individual.h"
 #include "model/core/IndividualListener.h"
@@ -31,32 +32,7 @@ using jovTools::jovString;
 
 // While alive, organism draws come from the given values in order; running
 // out fails the test loudly (a draw nobody expected).
-class ScriptedDraws
-{
-public:
-    explicit ScriptedDraws(std::initializer_list<float> values)
-    {
-        queue().assign(values.begin(), values.end());
-        ZylModel::Draws::setUniformSource(&next);
-    }
-    ~ScriptedDraws() { ZylModel::Draws::setUniformSource(nullptr); }
-    static size_t left() { return queue().size(); }
-
-private:
-    static std::deque<float> &queue()
-    {
-        static std::deque<float> values;
-        return values;
-    }
-    static float next()
-    {
-        if (queue().empty())
-            throw std::runtime_error("unexpected draw");
-        const float value = queue().front();
-        queue().pop_front();
-        return value;
-    }
-};
+using ScriptedDraws = scripteddraws::ScriptedUniformDraws<true>;
 
 // Collects the engine's alerts while alive.
 class AlertRecorder

@@ -3,6 +3,7 @@
 // counts registered owners, a scripted source of uniform draws, and a test
 // kind of environment rule and of model-function environment rule.
 
+#include "../ScriptedUniformDraws.h"
 #include "model/core/VisibleModel.h"
 #include "model/function/EnvironmentRuleMF.h"
 #include "model/organism/Draws.h"
@@ -22,32 +23,7 @@ using jovTools::jovString;
 using jovTools::jovXMLElement;
 
 // Uniform draws taken in order from a script; 0 once it runs out.
-class ScriptedDraws
-{
-public:
-    explicit ScriptedDraws(std::vector<float> values)
-    {
-        script().assign(values.begin(), values.end());
-        ZylModel::Draws::setUniformSource(&next);
-    }
-    ~ScriptedDraws() { ZylModel::Draws::setUniformSource(nullptr); }
-    static size_t left() { return script().size(); }
-
-private:
-    static std::deque<float> &script()
-    {
-        static std::deque<float> values;
-        return values;
-    }
-    static float next()
-    {
-        if (script().empty())
-            return 0.0f;
-        const float value = script().front();
-        script().pop_front();
-        return value;
-    }
-};
+using ScriptedDraws = scripteddraws::ScriptedUniformDraws<false>;
 
 class SiteModel : public ZylModel::VisibleModel
 {

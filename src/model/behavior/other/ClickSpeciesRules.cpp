@@ -1,5 +1,6 @@
 #include "model/behavior/other/ClickSpeciesRules.h"
 
+#include "model/behavior/BehaviorKind.h"
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/ModelSite.h"
 #include "model/core/ZylModelException.h"
@@ -17,15 +18,6 @@ using jovTools::jovPosition;
 using jovTools::jovString;
 
 namespace {
-
-template <class Rule>
-void addClickSpeciesKind(const char *name)
-{
-    BehaviorRule::factory().add(name, [](const jovString &ruleName, const jovString &nickname, VisibleModel *model,
-                                         SpeciesImp *species) {
-        return new Rule(ruleName, nickname, model, species);
-    });
-}
 
 // Adds one to the pair's trait on the site the pair names; nothing when it
 // names no running site or no trait.
@@ -267,11 +259,11 @@ bool TraitThresholdChangeSpeciesRule::doRule(Individual *individual, SimulationS
 
 void registerClickSpeciesRules()
 {
-    addClickSpeciesKind<CustomIncTraitValBehRule>("Custom Increment Trait");
-    addClickSpeciesKind<FlapBehRule>("Flap");
-    addClickSpeciesKind<AnimateTraitBehRule>("Animate");
-    addClickSpeciesKind<ChangeSpeciesRule>("Change Species");
-    addClickSpeciesKind<TraitThresholdChangeSpeciesRule>("Trait Threshold Change Species");
+    addBehaviorKind<CustomIncTraitValBehRule>("Custom Increment Trait");
+    addBehaviorKind<FlapBehRule>("Flap");
+    addBehaviorKind<AnimateTraitBehRule>("Animate");
+    addBehaviorKind<ChangeSpeciesRule>("Change Species");
+    addBehaviorKind<TraitThresholdChangeSpeciesRule>("Trait Threshold Change Species");
 }
 
 } // namespace ZylModel

@@ -1,5 +1,6 @@
 #include "model/behavior/other/DerivedTraitRules.h"
 
+#include "model/behavior/BehaviorKind.h"
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/ModelSite.h"
 #include "model/organism/SpeciesImp.h"
@@ -17,15 +18,6 @@ namespace ZylModel {
 using jovTools::jovString;
 
 namespace {
-
-template <class Rule>
-void addDerivedTraitKind(const char *name)
-{
-    BehaviorRule::factory().add(name, [](const jovString &ruleName, const jovString &nickname, VisibleModel *model,
-                                         SpeciesImp *species) {
-        return new Rule(ruleName, nickname, model, species);
-    });
-}
 
 // The functions a derived value may be computed with; the name is matched
 // exactly once per use, against a short fixed table.
@@ -336,10 +328,10 @@ bool CalculateIndivDistanceBehRule::doRule(Individual *individual, SimulationSit
 
 void registerDerivedTraitRules()
 {
-    addDerivedTraitKind<SetTraitFromOtherTraitBehRule>("Set Trait From Other Trait");
-    addDerivedTraitKind<SetTraitFromPopulationBehRule>("Set Trait from Population Density");
-    addDerivedTraitKind<SetTraitRatioBehRule>("Set Trait Ratio");
-    addDerivedTraitKind<CalculateIndivDistanceBehRule>("Calculate Individual Distance");
+    addBehaviorKind<SetTraitFromOtherTraitBehRule>("Set Trait From Other Trait");
+    addBehaviorKind<SetTraitFromPopulationBehRule>("Set Trait from Population Density");
+    addBehaviorKind<SetTraitRatioBehRule>("Set Trait Ratio");
+    addBehaviorKind<CalculateIndivDistanceBehRule>("Calculate Individual Distance");
 }
 
 } // namespace ZylModel

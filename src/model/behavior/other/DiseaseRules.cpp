@@ -1,5 +1,6 @@
 #include "model/behavior/other/DiseaseRules.h"
 
+#include "model/behavior/BehaviorKind.h"
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/ZylModelGlobals.h"
 #include "model/organism/Draws.h"
@@ -14,15 +15,6 @@ using jovTools::jovString;
 
 namespace {
 
-template <class Rule>
-void addDiseaseKind(const char *name)
-{
-    BehaviorRule::factory().add(name, [](const jovString &ruleName, const jovString &nickname, VisibleModel *model,
-                                         SpeciesImp *species) {
-        return new Rule(ruleName, nickname, model, species);
-    });
-}
-
 // The pair's trait when it is a discrete trait of the individual's species.
 Trait *spreadTraitOf(IndividualImp *self, SpeciesTraitParameter *parameter)
 {
@@ -35,7 +27,7 @@ Trait *spreadTraitOf(IndividualImp *self, SpeciesTraitParameter *parameter)
 
 // Binds "Neighbor getter" when the getter finds individuals; reports the
 // rest in the rule's own words.
-IndividualGetter *neighborGetterFor(const jovString &ruleLabel, const jovString &useName, InfoGetter *getter,
+IndividualGetter *neighborGetterFor(const char *ruleLabel, const jovString &useName, InfoGetter *getter,
                                     std::vector<jovString> *errors)
 {
     const jovString id = getter ? getter->getID() : jovString();
@@ -43,14 +35,10 @@ IndividualGetter *neighborGetterFor(const jovString &ruleLabel, const jovString 
         auto *individuals = dynamic_cast<IndividualGetter *>(getter);
         if (individuals && getter->getInfoType() == IndividualInfo)
             return individuals;
-        if (errors)
-            errors->push_back("The info getter with ID '" + id + "' is the wrong type for the " + ruleLabel +
-                              " rule. Must be an Individual getter");
+        reportWrongGetterKind(errors, id, ruleLabel, "an Individual getter");
         return nullptr;
     }
-    if (errors)
-        errors->push_back("There is no info getter with a Use Name of '" + useName + "' for the " + ruleLabel +
-                          " rule. The getter with ID '" + id + "' was not used.");
+    reportUnknownGetterUse(errors, useName, id, ruleLabel);
     return nullptr;
 }
 
@@ -215,8 +203,8 @@ bool TraitSpreadBehRule::doRule(Individual *individual, SimulationSite *)
 
 void registerDiseaseRules()
 {
-    addDiseaseKind<DiseaseSpreadBehRule>("Disease Spread");
-    addDiseaseKind<TraitSpreadBehRule>("Trait Spread to Neighbors");
+    addBehaviorKind<DiseaseSpreadBehRule>("Disease Spread");
+    addBehaviorKind<TraitSpreadBehRule>("Trait Spread to Neighbors");
 }
 
 } // namespace ZylModel

@@ -1,5 +1,6 @@
 #include "model/behavior/other/EnergyTraitRules.h"
 
+#include "model/behavior/BehaviorKind.h"
 #include "model/core/SimulationSite.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
@@ -31,15 +32,6 @@ Trait *energyTraitOf(IndividualImp *individual)
 {
     SpeciesImp *species = individual->getSpeciesImp();
     return species ? species->getEnergyTrait() : nullptr;
-}
-
-template <class Rule>
-void addKind(const char *name)
-{
-    BehaviorRule::factory().add(name, [](const jovString &ruleName, const jovString &nickname, VisibleModel *model,
-                                         SpeciesImp *species) {
-        return new Rule(ruleName, nickname, model, species);
-    });
 }
 
 } // namespace
@@ -287,12 +279,12 @@ bool ProportionalTraitChangeBehRule::doRule(Individual *individual, SimulationSi
 
 void registerEnergyTraitRules()
 {
-    addKind<CostOfLivingBehRule>("Cost of Living");
-    addKind<BoostEnergyBehRule>("Boost Energy");
-    addKind<ConstantTraitChangeBehRule>("Constant Trait Change");
-    addKind<ChangeSiteTraitValueBehRule>("Change Site Trait Value");
-    addKind<LimitTraitBehRule>("Limit Trait");
-    addKind<ProportionalTraitChangeBehRule>("Proportional Trait Change");
+    addBehaviorKind<CostOfLivingBehRule>("Cost of Living");
+    addBehaviorKind<BoostEnergyBehRule>("Boost Energy");
+    addBehaviorKind<ConstantTraitChangeBehRule>("Constant Trait Change");
+    addBehaviorKind<ChangeSiteTraitValueBehRule>("Change Site Trait Value");
+    addBehaviorKind<LimitTraitBehRule>("Limit Trait");
+    addBehaviorKind<ProportionalTraitChangeBehRule>("Proportional Trait Change");
 }
 
 } // namespace ZylModel

@@ -1,5 +1,6 @@
 #include "model/behavior/other/NestFireRules.h"
 
+#include "model/behavior/BehaviorKind.h"
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/Environment.h"
 #include "model/core/ZylModelGlobals.h"
@@ -21,15 +22,6 @@ using jovTools::jovPosition;
 using jovTools::jovString;
 
 namespace {
-
-template <class Rule>
-void addNestFireKind(const char *name)
-{
-    BehaviorRule::factory().add(name, [](const jovString &ruleName, const jovString &nickname, VisibleModel *model,
-                                         SpeciesImp *species) {
-        return new Rule(ruleName, nickname, model, species);
-    });
-}
 
 // The co-created environment when it is a discrete one.
 DiscreteEnvironmentImp *burnedEnvironmentOf(EnvironmentParameter *parameter)
@@ -197,16 +189,7 @@ void FireSpreadBehRule::initParameters()
 
 void FireSpreadBehRule::setInfoGetter(const jovString &useName, InfoGetter *getter, std::vector<jovString> *errors)
 {
-    if (useName == "Fuel getter") {
-        auto *individuals = dynamic_cast<IndividualGetter *>(getter);
-        if (individuals && getter->getInfoType() == IndividualInfo)
-            mFuelGetter = individuals;
-        else if (errors)
-            errors->push_back("Fuel getter for a behavior rule was not of correct type.");
-        return;
-    }
-    if (errors)
-        errors->push_back("Unrecognized name '" + useName + "' for the info getter in a behavior rule");
+    bindOneIndividualGetter(useName, getter, "Fuel getter", mFuelGetter, "Fuel getter for a behavior rule was not of correct type.", errors);
 }
 
 InfoGetterUseNameVecHolder *FireSpreadBehRule::getInfoGetters()
@@ -325,8 +308,8 @@ void FireSpreadBehRule::recurseFlameSpread(Individual *fire, SimulationSite *sit
 
 void registerNestFireRules()
 {
-    addNestFireKind<FindUnoccupiedNestBehRule>("Find Unoccupied Nest");
-    addNestFireKind<FireSpreadBehRule>("Fire Spread");
+    addBehaviorKind<FindUnoccupiedNestBehRule>("Find Unoccupied Nest");
+    addBehaviorKind<FireSpreadBehRule>("Fire Spread");
 }
 
 } // namespace ZylModel

@@ -5,6 +5,8 @@
 
 #include "model/rule/BehaviorRule.h"
 
+#include "jovTools/spatial/jovPosition.h"
+
 #include <vector>
 
 namespace ZylModel {

@@ -1,5 +1,6 @@
 #include "model/behavior/other/NutrientRules.h"
 
+#include "model/behavior/BehaviorKind.h"
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/ModelSite.h"
 #include "model/param/ScalarParameters.h"
@@ -14,15 +15,6 @@ namespace ZylModel {
 using jovTools::jovString;
 
 namespace {
-
-template <class Rule>
-void addNutrientKind(const char *name)
-{
-    BehaviorRule::factory().add(name, [](const jovString &ruleName, const jovString &nickname, VisibleModel *model,
-                                         SpeciesImp *species) {
-        return new Rule(ruleName, nickname, model, species);
-    });
-}
 
 // The value of the pair's trait on the site the pair names, or 1 when the
 // pair names no site, no trait, or a site that is not running.
@@ -446,10 +438,10 @@ bool MultiNutrientUptakeBehaviorRule::doRule(Individual *individual, SimulationS
 
 void registerNutrientRules()
 {
-    addNutrientKind<NutrientUptakeBehaviorRule>("Nutrient Uptake");
-    addNutrientKind<MultiNutrientUptakeBehaviorRule>("Multi Nutrient Uptake");
-    addNutrientKind<EnforceStoichiometryBehaviorRule>("Enforce Stoichiometry");
-    addNutrientKind<GrowWithSunlightBehaviorRule>("Grow With Sunlight");
+    addBehaviorKind<NutrientUptakeBehaviorRule>("Nutrient Uptake");
+    addBehaviorKind<MultiNutrientUptakeBehaviorRule>("Multi Nutrient Uptake");
+    addBehaviorKind<EnforceStoichiometryBehaviorRule>("Enforce Stoichiometry");
+    addBehaviorKind<GrowWithSunlightBehaviorRule>("Grow With Sunlight");
 }
 
 } // namespace ZylModel

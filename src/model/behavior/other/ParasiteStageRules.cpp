@@ -1,5 +1,6 @@
 #include "model/behavior/other/ParasiteStageRules.h"
 
+#include "model/behavior/BehaviorKind.h"
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/ModelSite.h"
 #include "model/organism/Draws.h"
@@ -19,15 +20,6 @@ using jovTools::jovPosition;
 using jovTools::jovString;
 
 namespace {
-
-template <class Rule>
-void addParasiteStageKind(const char *name)
-{
-    BehaviorRule::factory().add(name, [](const jovString &ruleName, const jovString &nickname, VisibleModel *model,
-                                         SpeciesImp *species) {
-        return new Rule(ruleName, nickname, model, species);
-    });
-}
 
 // The pair's trait when the pair names the owner's species and the trait
 // is of the given kind.
@@ -176,16 +168,7 @@ void ParasiteReproductionBehRule::initParameters()
 void ParasiteReproductionBehRule::setInfoGetter(const jovString &useName, InfoGetter *getter,
                                                 std::vector<jovString> *errors)
 {
-    if (useName == "New host getter") {
-        auto *individuals = dynamic_cast<IndividualGetter *>(getter);
-        if (individuals && getter->getInfoType() == IndividualInfo)
-            mHostGetter = individuals;
-        else if (errors)
-            errors->push_back("Individual getter for parasite reproduction rule was not of correct type.");
-        return;
-    }
-    if (errors)
-        errors->push_back("Unrecognized name '" + useName + "' for the info getter in a behavior rule");
+    bindOneIndividualGetter(useName, getter, "New host getter", mHostGetter, "Individual getter for parasite reproduction rule was not of correct type.", errors);
 }
 
 InfoGetterUseNameVecHolder *ParasiteReproductionBehRule::getInfoGetters()
@@ -266,16 +249,7 @@ void SetEncounterRateBehRule::initParameters()
 void SetEncounterRateBehRule::setInfoGetter(const jovString &useName, InfoGetter *getter,
                                             std::vector<jovString> *errors)
 {
-    if (useName == "Individual getter") {
-        auto *individuals = dynamic_cast<IndividualGetter *>(getter);
-        if (individuals && getter->getInfoType() == IndividualInfo)
-            mGetter = individuals;
-        else if (errors)
-            errors->push_back("Individual getter for encounter rate rule was not of correct type.");
-        return;
-    }
-    if (errors)
-        errors->push_back("Unrecognized name '" + useName + "' for the info getter in a behavior rule");
+    bindOneIndividualGetter(useName, getter, "Individual getter", mGetter, "Individual getter for encounter rate rule was not of correct type.", errors);
 }
 
 InfoGetterUseNameVecHolder *SetEncounterRateBehRule::getInfoGetters()
@@ -364,10 +338,10 @@ bool ProbabilisticChangeStageBehRule::doRule(Individual *individual, SimulationS
 
 void registerParasiteStageRules()
 {
-    addParasiteStageKind<ProbabilisticChangeStageBehRule>("Probabilistic Change Stage");
-    addParasiteStageKind<SetEncounterRateBehRule>("Set Encounter Rate");
-    addParasiteStageKind<InfectWithParasiteBehRule>("Infect With Parasite");
-    addParasiteStageKind<ParasiteReproductionBehRule>("Parasite Reproduction");
+    addBehaviorKind<ProbabilisticChangeStageBehRule>("Probabilistic Change Stage");
+    addBehaviorKind<SetEncounterRateBehRule>("Set Encounter Rate");
+    addBehaviorKind<InfectWithParasiteBehRule>("Infect With Parasite");
+    addBehaviorKind<ParasiteReproductionBehRule>("Parasite Reproduction");
 }
 
 } // namespace ZylModel

@@ -1,5 +1,6 @@
 #include "model/behavior/other/TraitSetterRules.h"
 
+#include "model/behavior/BehaviorKind.h"
 #include "model/behavior/BehaviorSupport.h"
 #include "model/organism/Draws.h"
 #include "model/organism/SpeciesImp.h"
@@ -17,15 +18,6 @@ namespace ZylModel {
 using jovTools::jovString;
 
 namespace {
-
-template <class Rule>
-void addTraitSetterKind(const char *name)
-{
-    BehaviorRule::factory().add(name, [](const jovString &ruleName, const jovString &nickname, VisibleModel *model,
-                                         SpeciesImp *species) {
-        return new Rule(ruleName, nickname, model, species);
-    });
-}
 
 void setFiniteTrait(IndividualImp *self, Trait *trait, float value)
 {
@@ -423,15 +415,15 @@ bool SetBoundaryLayerVelocityBehRule::doRule(Individual *individual, SimulationS
 
 void registerTraitSetterRules()
 {
-    addTraitSetterKind<SetDiscreteTraitToBehRule>("Set Discrete Trait To");
-    addTraitSetterKind<SetQuantitativeTraitToBehRule>("Set Quantitative Trait To");
-    addTraitSetterKind<SetSliderTraitBehRule>("Set Slider Trait");
-    addTraitSetterKind<SetTraitFromDistributionBehRule>("Set Trait From Distribution");
-    addTraitSetterKind<SetPositionTraitBehRule>("Set Position Trait");
-    addTraitSetterKind<SetPositionTraitToBehRule>("Set Position Trait To");
-    addTraitSetterKind<CorrelateTraitsBehRule>("Correlate Traits");
-    addTraitSetterKind<SetBoundaryLayerVelocityBehRule>("Set Boundary Layer Velocity");
-    addTraitSetterKind<AcclimateTraitBehRule>("Acclimate Trait");
+    addBehaviorKind<SetDiscreteTraitToBehRule>("Set Discrete Trait To");
+    addBehaviorKind<SetQuantitativeTraitToBehRule>("Set Quantitative Trait To");
+    addBehaviorKind<SetSliderTraitBehRule>("Set Slider Trait");
+    addBehaviorKind<SetTraitFromDistributionBehRule>("Set Trait From Distribution");
+    addBehaviorKind<SetPositionTraitBehRule>("Set Position Trait");
+    addBehaviorKind<SetPositionTraitToBehRule>("Set Position Trait To");
+    addBehaviorKind<CorrelateTraitsBehRule>("Correlate Traits");
+    addBehaviorKind<SetBoundaryLayerVelocityBehRule>("Set Boundary Layer Velocity");
+    addBehaviorKind<AcclimateTraitBehRule>("Acclimate Trait");
 }
 
 } // namespace ZylModel

@@ -2,6 +2,7 @@
 // transitions and their draws, infection of neighbours found by the getter,
 // the getter binding, and spreading along neighbour links.
 
+#include "../../ScriptedUniformDraws.h"
 #include "PlanktonWorld.h"
 
 #include "model/organism/Draws.h"
@@ -18,32 +19,7 @@ namespace {
 
 // While alive, uniform draws come from the values in order; running out
 // throws.
-class ScriptedDiseaseDraws
-{
-public:
-    explicit ScriptedDiseaseDraws(std::vector<float> values)
-    {
-        queue().assign(values.begin(), values.end());
-        ZylModel::Draws::setUniformSource(&next);
-    }
-    ~ScriptedDiseaseDraws() { ZylModel::Draws::setUniformSource(nullptr); }
-    static size_t left() { return queue().size(); }
-
-private:
-    static std::deque<float> &queue()
-    {
-        static std::deque<float> values;
-        return values;
-    }
-    static float next()
-    {
-        if (queue().empty())
-            throw std::runtime_error("unexpected draw");
-        const float value = queue().front();
-        queue().pop_front();
-        return value;
-    }
-};
+using ScriptedDiseaseDraws = scripteddraws::ScriptedUniformDraws<true>;
 
 std::string diseaseRule(const std::string &rates, const std::string &species = "Vole",
                         const std::string &trait = "Disease")

@@ -4,6 +4,8 @@
 // trait, two model sites with site traits and a running site of the first,
 // and loading of "BehaviorRule" elements through the behaviour rule loader.
 
+#include "../BehaviorRuleHarness.h"
+
 #include "model/core/VisibleModel.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
@@ -69,30 +71,18 @@ public:
 
     ZylModel::IndividualImp *add(ZylModel::SpeciesImp &species, float x = 5.0f, float y = 5.0f)
     {
-        jovPosition p(x, y);
-        return dynamic_cast<ZylModel::IndividualImp *>(site->createIndividual(&species, p, false));
+        return behaviorharness::addIndividualAt(site.get(), species, x, y);
     }
 
     // The rule the text describes, its names resolved; owned by the world.
     ZylModel::BehaviorRule *load(const std::string &text, ZylModel::SpeciesImp *species = nullptr)
     {
-        std::unique_ptr<jovXMLElement> element(jovXMLElement::createFromString(text.c_str()));
-        if (!element)
-            return nullptr;
-        ZylModel::BehaviorRule *rule = ZylModel::BehaviorRule::loadBehaviorRule(
-            element.get(), {}, {}, this, species ? species : &vole, links, &errors);
-        if (!rule)
-            return nullptr;
-        rule->setPtrParameterValues(&errors);
-        rules.emplace_back(rule);
-        return rule;
+        return behaviorharness::loadKeptBehaviorRule(this, text, species ? species : &vole, links, errors, rules);
     }
 
     bool run(ZylModel::BehaviorRule *rule, ZylModel::IndividualImp *individual)
     {
-        const bool result = rule->doRules(individual, site.get());
-        rule->resetGetters();
-        return result;
+        return behaviorharness::runBehaviorRuleChain(rule, individual, site.get());
     }
 
     ZylModel::Species *getSpecies(const jovString &name) override
