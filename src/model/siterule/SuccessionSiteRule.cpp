@@ -11,6 +11,7 @@
 #include "model/siterule/SiteRuleKinds.h"
 
 #include "model/core/Individual.h"
+#include "model/core/ModelSite.h"
 #include "model/core/ZylModelException.h"
 #include "model/param/NumberMapParameters.h"
 #include "model/param/ObjectParameters.h"

@@ -64,8 +64,9 @@ TEST(DiseaseSpread, StateTransitionsFollowTheirRatesAndDraws)
         ScriptedDiseaseDraws draws(c.draws);
         EXPECT_EQ(world.run(rule, vole), c.alive) << c.state << c.rates;
         EXPECT_EQ(vole->isAlive(), c.alive);
-        if (c.alive)
+        if (c.alive) {
             EXPECT_EQ(vole->getDiscreteTraitValue(world.disease), jovString(c.after)) << c.state << c.rates;
+        }
         EXPECT_EQ(ScriptedDiseaseDraws::left(), 0u) << c.state << c.rates;
     }
 }

@@ -90,8 +90,9 @@ TEST(ParasiteReproduction, ClonesOntoEveryHostFoundAndInfectsByChance)
         ZylModel::Draws::setUniformSource(nullptr);
         EXPECT_EQ(world.site->getPopSize(&world.moss), 1 + c.second) << c.first;
         EXPECT_EQ(first->getIndividualTraitValue(jovString("Mate")).size(), size_t(c.second / 2)) << c.first;
-        if (c.second)
+        if (c.second) {
             EXPECT_EQ(first->getIndividualTraitValue(jovString("Mate")).front()->getPosition(), jovPosition(30, 20));
+        }
     }
 }
 
