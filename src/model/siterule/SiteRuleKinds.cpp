@@ -13,6 +13,7 @@ void registerSiteRules()
     registerEnergyBalanceSiteRules();
     registerPopulationGameSiteRules();
     registerGridPatchEnvRules();
+    registerTransferModelRules();
     registerTraitSettingImmRules();
 }
 

@@ -1,0 +1,141 @@
+// Model rules that move individuals between running sites: the step's queued
+// moves (as "Transplant To Site" queues them) and transplants of a number of
+// a species' individuals.
+
+#include "../population/RuleWorld.h"
+#include "../site/SiteTestWorld.h"
+
+#include "model/behavior/DirectedMovementRules.h"
+#include "model/core/Individual.h"
+#include "model/organism/IndividualImp.h"
+#include "model/organism/SpeciesImp.h"
+#include "model/param/ObjectParameters.h"
+#include "model/site/SimulationData.h"
+#include "model/site/SimulationSiteImp.h"
+#include "model/siterule/ModelRule.h"
+#include "model/siterule/SiteRuleKinds.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using jovTools::jovPosition;
+using jovTools::jovString;
+using namespace ZylModel;
+
+class TransferModel : public sitetest::SiteModel
+{
+public:
+    TweakableSimulationData *getTweakableSimulationData() override { return run; }
+    Species *getSpecies(const jovString &name) override { return name == "Fish" ? fish : nullptr; }
+    SimulationData *run = nullptr;
+    Species *fish = nullptr;
+};
+
+struct TransferRules : testing::Test
+{
+    TransferRules() : a(model.addSite("A")), b(model.addSite("B")), c(model.addSite("C"))
+    {
+        registerTransferModelRules();
+        model.fish = &fish;
+        run = std::make_unique<SimulationData>(&traits, false);
+        model.run = run.get();
+        std::list<SpeciesImp *> species{&fish};
+        std::list<Environment *> environments;
+        for (ModelSiteImp *site : {a, b, c})
+            run->addSite(site, species, environments, ReflectingEdge);
+    }
+    std::unique_ptr<ModelRule> load(const std::string &xml)
+    {
+        std::unique_ptr<jovTools::jovXMLElement> element = ruleworld::parse(xml);
+        return std::unique_ptr<ModelRule>(ModelRule::loadModelRule(element.get(), &model, links, &errors));
+    }
+    Individual *add(const char *site, float x, float y)
+    {
+        jovPosition where(x, y);
+        return running(site)->createIndividual(&fish, where, false);
+    }
+    SimulationSiteImp *running(const char *site) { return run->getSimulationSiteImp(site); }
+    int count(const char *site) { return running(site)->getPopSize(&fish); }
+
+    TraitOwnerImp traits;
+    TransferModel model;
+    ModelSiteImp *a;
+    ModelSiteImp *b;
+    ModelSiteImp *c;
+    SpeciesImp fish{"Fish"};
+    std::unique_ptr<SimulationData> run;
+    std::vector<TempLinkedParamValue> links;
+    std::vector<jovString> errors;
+};
+
+} // namespace
+
+TEST_F(TransferRules, QueuedMovesAreCarriedOutOnceAndTransplantToSiteQueuesIntoTheRun)
+{
+    std::unique_ptr<ModelRule> rule = load("<ModelRule><RuleName>Move Individuals Between Sites</RuleName></ModelRule>");
+    ASSERT_NE(rule, nullptr);
+    EXPECT_TRUE(errors.empty());
+    Individual *first = add("A", 5, 5);
+    Individual *second = add("A", 6, 6);
+
+    // An empty queue does nothing.
+    rule->doModelRule(run.get());
+    EXPECT_EQ(count("A"), 2);
+
+    // The behaviour rule queues into the model's run data by default.
+    TransplantToSiteRule toB("Transplant To Site", "to B", &model, &fish);
+    static_cast<SiteParameter *>(toB.getParameter("Move to"))->setObject(b);
+    EXPECT_TRUE(toB.doRule(first, running("A")));
+    ASSERT_EQ(run->getMovingIndividuals().size(), 1u);
+    EXPECT_EQ(count("A"), 2);
+
+    run->moveIndividualBetweenSites(static_cast<IndividualImp *>(second), running("A"), running("C"));
+    rule->doModelRule(run.get());
+    EXPECT_EQ(count("A"), 0);
+    EXPECT_EQ(count("B"), 1);
+    EXPECT_EQ(count("C"), 1);
+    EXPECT_TRUE(run->getMovingIndividuals().empty());
+    EXPECT_TRUE(running("B")->getLandscapeBounds().contains(first->getPosition()));
+}
+
+TEST_F(TransferRules, TransplantMovesDistinctIndividualsOrTheWholePopulation)
+{
+    std::unique_ptr<ModelRule> rule =
+        load("<ModelRule><RuleName>Transplant</RuleName>" + ruleworld::parameterXml("Number of individuals", "2") +
+             "</ModelRule>");
+    ASSERT_NE(rule, nullptr);
+    EXPECT_TRUE(errors.empty());
+    for (int i = 0; i < 5; ++i)
+        add("A", 5.0f + i, 5.0f);
+
+    // Without a species or a destination nothing moves.
+    rule->doModelRule(run.get());
+    EXPECT_EQ(count("A"), 5);
+
+    static_cast<SiteParameter *>(rule->getParameter("From site"))->setObject(a);
+    static_cast<SiteParameter *>(rule->getParameter("To site"))->setObject(b);
+    static_cast<SpeciesParameter *>(rule->getParameter("Species"))->setObject(&fish);
+    rule->doModelRule(run.get());
+    EXPECT_EQ(count("A"), 3);
+    EXPECT_EQ(count("B"), 2);
+
+    // At least the population size moves all of it; C is the only empty site.
+    static_cast<FloatParameter *>(rule->getParameter("Number of individuals"))->setFloat(10.0f);
+    static_cast<BoolParameter *>(rule->getParameter("To any empty site?"))->setBool(true);
+    rule->doModelRule(run.get());
+    EXPECT_EQ(count("A"), 0);
+    EXPECT_EQ(count("C"), 3);
+
+    // Now A is the only empty site.
+    static_cast<SiteParameter *>(rule->getParameter("From site"))->setObject(b);
+    rule->doModelRule(run.get());
+    EXPECT_EQ(count("B"), 0);
+    EXPECT_EQ(count("A"), 2);
+
+    // No empty site left: nothing happens.
+    rule->doModelRule(run.get());
+    EXPECT_EQ(count("A"), 2);
+}
