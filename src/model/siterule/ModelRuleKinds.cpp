@@ -8,14 +8,18 @@
 
 #include "model/core/Individual.h"
 #include "model/core/ModelSite.h"
+#include "model/core/ZylModelException.h"
 #include "model/core/ZylModelGlobals.h"
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
+#include "model/param/TraitParameters.h"
 #include "model/site/SimulationData.h"
 #include "model/core/SimulationSite.h"
+#include "model/site/SimulationSiteImp.h"
 
 #include "model/population/RuleSupport.h"
 
+#include <exception>
 #include <list>
 #include <vector>
 
@@ -130,9 +134,117 @@ private:
     BoolParameter *mToEmpty = nullptr;
 };
 
+namespace {
+// The running site of a site-trait parameter's model site, or null.
+SimulationSiteImp *combineRunningSite(SiteTraitParameter *parameter)
+{
+    ModelSite *site = parameter->getSite();
+    return site ? dynamic_cast<SimulationSiteImp *>(site->getSimulationSite()) : nullptr;
+}
+} // namespace
+
+// "Settle Random Site": at "Timestep", settles "Number of immigrants" new
+// individuals of "Species" at random positions of one randomly chosen site.
+class SettleRandomSiteModelRule : public ModelRule
+{
+public:
+    SettleRandomSiteModelRule(const jovString &nickname, VisibleModel *model)
+        : ModelRule("Settle Random Site", nickname, model)
+    {
+        mSpecies = addSpeciesParameter("Species");
+        mTimestep = addIntParameter("Timestep", true, 0, 32767, 0);
+        mNumber = addIntParameter("Number of immigrants", true, 0, 32767, 0);
+    }
+    ~SettleRandomSiteModelRule() override
+    {
+        delete mSpecies;
+        delete mTimestep;
+        delete mNumber;
+    }
+    void doModelRule(SimulationData *data) override
+    {
+        if (!data || data->getGlobalTimestep() != mTimestep->getInt())
+            return;
+        const std::vector<SimulationSite *> sites = data->getAllSimulationSites();
+        if (sites.empty())
+            return;
+        const int n = mNumber->getInt();
+        Species *species = mSpecies->getSpecies();
+        if (n <= 0 || !species)
+            return;
+        auto *site = dynamic_cast<SimulationSiteImp *>(sites[RuleSupport::randomInt(unsigned(sites.size()))]);
+        if (!site)
+            return;
+        std::vector<jovTools::jovPosition> positions;
+        site->getRandomPositions(positions, n);
+        for (jovTools::jovPosition &position : positions)
+            site->createIndividual(species, position, EitherGender, false);
+    }
+    bool saveRuleData(jovTools::jovStreamable *) override { return true; }
+    bool loadRuleData(jovTools::jovStreamable *) override { return true; }
+
+private:
+    SpeciesParameter *mSpecies = nullptr;
+    IntParameter *mTimestep = nullptr;
+    IntParameter *mNumber = nullptr;
+};
+
+// "Combine Site Trait Values": "Sum trait" = "Combine trait 1" + "Combine
+// trait 2"; an unset addend counts as 0, an unset sum writes nothing.
+class CombineTraitValueModelRule : public ModelRule
+{
+public:
+    CombineTraitValueModelRule(const jovString &nickname, VisibleModel *model)
+        : ModelRule("Combine Site Trait Values", nickname, model)
+    {
+        mFirst = addSiteTraitParameter("Combine trait 1");
+        mSecond = addSiteTraitParameter("Combine trait 2");
+        mSum = addSiteTraitParameter("Sum trait");
+    }
+    ~CombineTraitValueModelRule() override
+    {
+        delete mFirst;
+        delete mSecond;
+        delete mSum;
+    }
+    void doModelRule(SimulationData *) override
+    {
+        try {
+            SimulationSiteImp *sumSite = combineRunningSite(mSum);
+            Trait *sumTrait = mSum->getTrait();
+            if (!sumSite || !sumTrait)
+                return;
+            float sum = 0.0f;
+            for (SiteTraitParameter *addend : {mFirst, mSecond}) {
+                SimulationSiteImp *site = combineRunningSite(addend);
+                if (site && addend->getTrait())
+                    sum += site->getQuantTraitValue(addend->getTrait());
+            }
+            sumSite->setQuantTraitValue(sumTrait, sum);
+        } catch (const ZylModelException &) {
+            throw;
+        } catch (const std::exception &) {
+            throw ZylModelException("Simulation error");
+        }
+    }
+    bool saveRuleData(jovTools::jovStreamable *) override { return true; }
+    bool loadRuleData(jovTools::jovStreamable *) override { return true; }
+
+private:
+    SiteTraitParameter *mFirst = nullptr;
+    SiteTraitParameter *mSecond = nullptr;
+    SiteTraitParameter *mSum = nullptr;
+};
+
 void registerTransferModelRules()
 {
     ModelRule::KindTable &kinds = ModelRule::kinds();
+    kinds.add("Settle Random Site", [](const jovString &nickname, VisibleModel *model) -> ModelRule * {
+        return new SettleRandomSiteModelRule(nickname, model);
+    });
+    kinds.add("Combine Site Trait Values", [](const jovString &nickname, VisibleModel *model) -> ModelRule * {
+        return new CombineTraitValueModelRule(nickname, model);
+    });
     kinds.add("Move Individuals Between Sites", [](const jovString &nickname, VisibleModel *model) -> ModelRule * {
         return new MoveIndivsBetweenSitesModelRule(nickname, model);
     });

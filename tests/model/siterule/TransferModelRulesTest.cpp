@@ -10,6 +10,8 @@
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/param/ObjectParameters.h"
+#include "model/param/TraitParameters.h"
+#include "model/organism/Trait.h"
 #include "model/site/SimulationData.h"
 #include "model/site/SimulationSiteImp.h"
 #include "model/siterule/ModelRule.h"
@@ -138,4 +140,61 @@ TEST_F(TransferRules, TransplantMovesDistinctIndividualsOrTheWholePopulation)
     // No empty site left: nothing happens.
     rule->doModelRule(run.get());
     EXPECT_EQ(count("A"), 2);
+}
+
+TEST_F(TransferRules, SettleRandomSiteActsOnlyAtItsTimestep)
+{
+    std::unique_ptr<ModelRule> rule = load("<ModelRule><RuleName>Settle Random Site</RuleName>" +
+                                           ruleworld::parameterXml("Timestep", "3") +
+                                           ruleworld::parameterXml("Number of immigrants", "4") + "</ModelRule>");
+    ASSERT_NE(rule, nullptr);
+    EXPECT_TRUE(errors.empty());
+    static_cast<SpeciesParameter *>(rule->getParameter("Species"))->setObject(&fish);
+    run->setGlobalTimestep(2);
+    rule->doModelRule(run.get());
+    EXPECT_EQ(count("A") + count("B") + count("C"), 0);
+    run->setGlobalTimestep(3);
+    rule->doModelRule(run.get());
+    EXPECT_EQ(count("A") + count("B") + count("C"), 4);
+    EXPECT_TRUE(count("A") == 4 || count("B") == 4 || count("C") == 4);
+}
+
+TEST_F(TransferRules, CombineSiteTraitValuesAddsTheSetTraits)
+{
+    TraitCreationInfo info;
+    info.traitType = QuantTraitType;
+    info.initType = DefaultValueInit;
+    info.name = "Rain";
+    info.defaultValue = 2.0f;
+    Trait *rain = a->TraitOwnerImp::addTrait(&info, -1);
+    info.name = "Snow";
+    info.defaultValue = 5.0f;
+    Trait *snow = a->TraitOwnerImp::addTrait(&info, -1);
+    info.name = "Water";
+    info.defaultValue = 0.0f;
+    Trait *water = a->TraitOwnerImp::addTrait(&info, -1);
+    run = std::make_unique<SimulationData>(&traits, false);
+    model.run = run.get();
+    std::list<SpeciesImp *> species{&fish};
+    std::list<Environment *> environments;
+    run->addSite(a, species, environments, ReflectingEdge);
+
+    std::unique_ptr<ModelRule> rule = load("<ModelRule><RuleName>Combine Site Trait Values</RuleName></ModelRule>");
+    ASSERT_NE(rule, nullptr);
+    auto set = [&](const char *name, Trait *trait) {
+        SiteTrait pair{a, trait};
+        EXPECT_TRUE(rule->getParameter(name)->setValue(&pair, "site trait"));
+    };
+    // Without a sum trait nothing is written; unset addends count as 0.
+    rule->doModelRule(run.get());
+    set("Sum trait", water);
+    running("A")->setQuantTraitValue(water, 9.0f);
+    rule->doModelRule(run.get());
+    EXPECT_EQ(running("A")->getQuantTraitValue(water), 0.0f);
+    set("Combine trait 2", snow);
+    rule->doModelRule(run.get());
+    EXPECT_EQ(running("A")->getQuantTraitValue(water), 5.0f);
+    set("Combine trait 1", rain);
+    rule->doModelRule(run.get());
+    EXPECT_EQ(running("A")->getQuantTraitValue(water), 7.0f);
 }
