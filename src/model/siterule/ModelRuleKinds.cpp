@@ -12,12 +12,16 @@
 #include "model/core/ZylModelGlobals.h"
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
+#include "model/param/StringParameters.h"
+#include "model/core/VisibleModel.h"
 #include "model/param/TraitParameters.h"
 #include "model/site/SimulationData.h"
 #include "model/core/SimulationSite.h"
 #include "model/site/SimulationSiteImp.h"
 
 #include "model/population/RuleSupport.h"
+
+#include "jovTools/calc/jovFunction.h"
 
 #include <exception>
 #include <list>
@@ -236,6 +240,53 @@ private:
     SiteTraitParameter *mSum = nullptr;
 };
 
+// "Set Float Parameter With Function": evaluates the function bound as
+// "Function" at x = the global timestep and writes the result into the int or
+// float model value with "Parameter id" (an int takes it truncated).
+class SetFloatParameterWithFunctionModelRule : public ModelRule
+{
+public:
+    SetFloatParameterWithFunctionModelRule(const jovString &nickname, VisibleModel *model)
+        : ModelRule("Set Float Parameter With Function", nickname, model)
+    {
+        mParameterId = addStringParameter("Parameter id", jovString());
+    }
+    ~SetFloatParameterWithFunctionModelRule() override { delete mParameterId; }
+    void setFunction(const jovString &useName, jovTools::jovFunction *function,
+                     std::vector<jovString> *) override
+    {
+        if (useName == "Function")
+            mFunction = function;
+    }
+    void doModelRule(SimulationData *data) override
+    {
+        if (!data || !mFunction || !getModel())
+            return;
+        jovTools::jovValue *x = mFunction->getRoleValue("x");
+        if (!x)
+            return;
+        float timestep = float(data->getGlobalTimestep());
+        x->setValue(&timestep, "float");
+        float result = mFunction->currentFloat();
+        jovTools::jovValue *target = getModel()->getValueForId(mParameterId->getString());
+        if (!target)
+            return;
+        const jovString type = target->getNativeType();
+        if (type == "int") {
+            int truncated = int(result);
+            target->setValue(&truncated, "int");
+        } else if (type == "float") {
+            target->setValue(&result, "float");
+        }
+    }
+    bool saveRuleData(jovTools::jovStreamable *) override { return true; }
+    bool loadRuleData(jovTools::jovStreamable *) override { return true; }
+
+private:
+    StringParameter *mParameterId = nullptr;
+    jovTools::jovFunction *mFunction = nullptr;
+};
+
 void registerTransferModelRules()
 {
     ModelRule::KindTable &kinds = ModelRule::kinds();
@@ -244,6 +295,9 @@ void registerTransferModelRules()
     });
     kinds.add("Combine Site Trait Values", [](const jovString &nickname, VisibleModel *model) -> ModelRule * {
         return new CombineTraitValueModelRule(nickname, model);
+    });
+    kinds.add("Set Float Parameter With Function", [](const jovString &nickname, VisibleModel *model) -> ModelRule * {
+        return new SetFloatParameterWithFunctionModelRule(nickname, model);
     });
     kinds.add("Move Individuals Between Sites", [](const jovString &nickname, VisibleModel *model) -> ModelRule * {
         return new MoveIndivsBetweenSitesModelRule(nickname, model);

@@ -17,6 +17,11 @@
 #include "model/siterule/ModelRule.h"
 #include "model/siterule/SiteRuleKinds.h"
 
+#include "jovTools/calc/jovFunction.h"
+#include "jovTools/values/jovFloatValue.h"
+#include "jovTools/values/jovIntValue.h"
+#include "jovTools/values/jovBoolValue.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -27,9 +32,40 @@ using jovTools::jovPosition;
 using jovTools::jovString;
 using namespace ZylModel;
 
+// f(x) = x + 0.9
+class ShiftedTimestepFunction : public jovTools::jovFunction
+{
+public:
+    ShiftedTimestepFunction() : jovFunction("shifted", nullptr)
+    {
+        makeFloatOutput();
+        defineRole("x", "float", &x, nullptr, false);
+    }
+    void setFunctionValuesSub(jovString) override {}
+    bool evaluate() override
+    {
+        setResult(readFloat(&x) + 0.9f);
+        return true;
+    }
+    jovTools::jovFloatValue x{0.0f};
+};
+
 class TransferModel : public sitetest::SiteModel
 {
 public:
+    jovTools::jovValue *getValueForId(jovString id) override
+    {
+        if (id == "count")
+            return &countValue;
+        if (id == "rate")
+            return &rateValue;
+        if (id == "flag")
+            return &flagValue;
+        return nullptr;
+    }
+    jovTools::jovIntValue countValue{1};
+    jovTools::jovFloatValue rateValue{1.0f};
+    jovTools::jovBoolValue flagValue{false};
     TweakableSimulationData *getTweakableSimulationData() override { return run; }
     Species *getSpecies(const jovString &name) override { return name == "Fish" ? fish : nullptr; }
     SimulationData *run = nullptr;
@@ -197,4 +233,44 @@ TEST_F(TransferRules, CombineSiteTraitValuesAddsTheSetTraits)
     set("Combine trait 1", rain);
     rule->doModelRule(run.get());
     EXPECT_EQ(running("A")->getQuantTraitValue(water), 7.0f);
+}
+
+TEST_F(TransferRules, AFunctionOfTheTimestepIsWrittenIntoAnIntOrFloatValue)
+{
+    struct Case
+    {
+        const char *id;
+        int count;
+        float rate;
+    };
+    const Case cases[] = {{"count", 2, 1.0f}, {"rate", 1, 2.9f}, {"flag", 1, 1.0f}, {"missing", 1, 1.0f}};
+    for (const Case &c : cases) {
+        int one = 1;
+        float oneF = 1.0f;
+        model.countValue.setValue(&one, "int");
+        model.rateValue.setValue(&oneF, "float");
+        std::unique_ptr<ModelRule> rule =
+            load(std::string("<ModelRule><RuleName>Set Float Parameter With Function</RuleName>") +
+                 ruleworld::parameterXml("Parameter id", c.id) + "</ModelRule>");
+        ASSERT_NE(rule, nullptr);
+        run->setGlobalTimestep(2);
+        // Unbound: nothing happens.
+        rule->doModelRule(run.get());
+        ShiftedTimestepFunction function;
+        rule->setFunction("function", &function, &errors);
+        rule->doModelRule(run.get());
+        int count = 0;
+        model.countValue.getValue(&count, "int", 4);
+        EXPECT_EQ(count, 1);
+        rule->setFunction("Function", &function, &errors);
+        rule->doModelRule(run.get());
+        model.countValue.getValue(&count, "int", 4);
+        EXPECT_EQ(count, c.count) << c.id;
+        float rate = 0.0f;
+        model.rateValue.getValue(&rate, "float", 4);
+        EXPECT_FLOAT_EQ(rate, c.rate) << c.id;
+        bool flag = true;
+        model.flagValue.getValue(&flag, "bool", 4);
+        EXPECT_FALSE(flag);
+    }
 }
