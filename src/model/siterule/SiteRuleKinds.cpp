@@ -14,6 +14,7 @@ void registerSiteRules()
     registerPopulationGameSiteRules();
     registerGridPatchEnvRules();
     registerTransferModelRules();
+    registerHIVTransmissionRules();
     registerTraitSettingImmRules();
 }
 

@@ -18,5 +18,6 @@ void registerPopulationGameSiteRules();
 void registerGridPatchEnvRules();
 // Model rule kinds that move individuals between sites, into ModelRule::kinds().
 void registerTransferModelRules();
+void registerHIVTransmissionRules();
 
 } // namespace ZylModel
