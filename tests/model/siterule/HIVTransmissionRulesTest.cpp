@@ -11,6 +11,10 @@
 #include "model/siterule/ModelRule.h"
 #include "model/siterule/SiteRuleKinds.h"
 
+#include "jovTools/files/jovStreamable.h"
+
+#include <QByteArray>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,6 +24,20 @@ namespace {
 using jovTools::jovPosition;
 using jovTools::jovString;
 using namespace ZylModel;
+
+// Keeps what is written and reads it back.
+class HostRunStream : public jovTools::jovStreamable
+{
+public:
+    void rewind() { setInputBuffer(bytes); }
+    void write(const int *data, int count) override { guardedWrite(data, count, "int"); }
+    void write(const unsigned int *data, int count) override { guardedWrite(data, count, "unsigned int"); }
+    using jovStreamable::write;
+    QByteArray bytes;
+
+protected:
+    void putBytes(const QByteArray &more) override { bytes.append(more); }
+};
 
 struct HostRuns : testing::Test
 {
@@ -116,4 +134,36 @@ TEST_F(HostRuns, PlannedTimesAreKeptAndTheOriginStopsOnceAnotherHostIsInfected)
     EXPECT_EQ(count("A"), 1);
     EXPECT_EQ(count("B"), 0);
     EXPECT_EQ(count("C"), 1);
+}
+
+TEST_F(HostRuns, ThePlanSurvivesAStoredRunAndAShortRecordFails)
+{
+    const std::string xml = "<ModelRule><RuleName>HIV Transmission 2</RuleName>" +
+                            ruleworld::parameterXml("Total timesteps for transmission", "100") +
+                            ruleworld::parameterXml("No-transmission fraction", "1") + "</ModelRule>";
+    std::unique_ptr<ModelRule> rule = load(xml);
+    std::unique_ptr<ModelRule> restored = load(xml);
+    ASSERT_TRUE(rule && restored);
+    static_cast<SiteParameter *>(restored->getParameter("Origin site"))->setObject(a);
+    {
+        sitetest::ScriptedDraws draws({0.0f});
+        stepAt(rule.get(), 0); // next 1, then 100
+    }
+    HostRunStream stream;
+    EXPECT_TRUE(rule->saveRuleData(&stream));
+    stream.rewind();
+    EXPECT_TRUE(restored->loadRuleData(&stream));
+    sitetest::ScriptedDraws draws({0.0f, 0.0f, 0.0f, 0.0f});
+    stepAt(restored.get(), 1);
+    EXPECT_EQ(count("A") + count("B") + count("C"), 2);
+    EXPECT_EQ(count("A"), 1);
+    stepAt(restored.get(), 100);
+    EXPECT_EQ(count("A"), 1);
+    EXPECT_EQ(count("C"), 1);
+
+    HostRunStream shortRecord;
+    const unsigned int next = 5;
+    shortRecord.write(&next, 1);
+    shortRecord.rewind();
+    EXPECT_FALSE(restored->loadRuleData(&shortRecord));
 }
