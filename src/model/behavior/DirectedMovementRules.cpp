@@ -13,6 +13,9 @@
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
 #include "model/site/EnvironmentLayer.h"
+#include "model/site/SimulationData.h"
+#include "model/core/VisibleModel.h"
+#include "model/organism/IndividualImp.h"
 
 #include "jovTools/spatial/jovRect.h"
 
@@ -278,9 +281,19 @@ bool MoveToLocationRule::doRule(Individual *individual, SimulationSite *site)
 // ---- to another site ----
 
 namespace {
+// By default the move is queued in the model's run data, which carries the
+// step's moves out after the rules.
+void directedQueueInRunData(VisibleModel *model, Individual *individual, SimulationSite *from, SimulationSite *to)
+{
+    auto *data = model ? dynamic_cast<SimulationData *>(model->getTweakableSimulationData()) : nullptr;
+    auto *moving = dynamic_cast<IndividualImp *>(individual);
+    if (data && moving)
+        data->moveIndividualBetweenSites(moving, from, to);
+}
+
 TransplantToSiteRule::SiteMoveQueue &directedSiteMoveQueue()
 {
-    static TransplantToSiteRule::SiteMoveQueue queue = nullptr;
+    static TransplantToSiteRule::SiteMoveQueue queue = &directedQueueInRunData;
     return queue;
 }
 } // namespace

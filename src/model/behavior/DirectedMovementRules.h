@@ -72,8 +72,9 @@ private:
 // "Transplant To Site": asks the run to move the individual to the running
 // site of "Move to" once the step's rules are done; the individual stays
 // where it is for the rest of this step. The run's queue of moves between
-// sites is reached through setSiteMoveQueue; without one (or without a
-// destination) nothing is asked.
+// sites is reached through setSiteMoveQueue, by default the model's run data
+// (its moves between sites); without one (or without a destination) nothing
+// is asked.
 class TransplantToSiteRule : public BehaviorRule
 {
 public:

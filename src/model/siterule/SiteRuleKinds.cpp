@@ -13,6 +13,8 @@ void registerSiteRules()
     registerEnergyBalanceSiteRules();
     registerPopulationGameSiteRules();
     registerGridPatchEnvRules();
+    registerTransferModelRules();
+    registerHIVTransmissionRules();
     registerTraitSettingImmRules();
 }
 

@@ -16,5 +16,8 @@ void registerEnergyBalanceSiteRules();
 void registerPopulationGameSiteRules();
 // Environment rule kinds, into EnvironmentRule::kinds().
 void registerGridPatchEnvRules();
+// Model rule kinds that move individuals between sites, into ModelRule::kinds().
+void registerTransferModelRules();
+void registerHIVTransmissionRules();
 
 } // namespace ZylModel

@@ -213,13 +213,15 @@ TEST(DirectedMovementRules, TransplantAsksTheRunToMoveTheIndividualLater)
     EXPECT_TRUE(world.errors.empty()) << world.errors.front().toCString();
     ZylModel::IndividualImp *vole = world.add(world.vole, 20, 20);
     // Without the run's queue nothing is asked and nothing moves.
+    const ZylModel::TransplantToSiteRule::SiteMoveQueue runQueue = ZylModel::TransplantToSiteRule::siteMoveQueue();
+    ZylModel::TransplantToSiteRule::setSiteMoveQueue(nullptr);
     EXPECT_TRUE(world.run(transplant, vole));
     ZylModel::TransplantToSiteRule::setSiteMoveQueue(
         [](ZylModel::VisibleModel *, ZylModel::Individual *individual, ZylModel::SimulationSite *from,
            ZylModel::SimulationSite *to) { directedQueuedMoves().push_back({individual, from, to}); });
     EXPECT_TRUE(world.run(nowhere, vole));
     EXPECT_TRUE(world.run(transplant, vole));
-    ZylModel::TransplantToSiteRule::setSiteMoveQueue(nullptr);
+    ZylModel::TransplantToSiteRule::setSiteMoveQueue(runQueue);
     ASSERT_EQ(directedQueuedMoves().size(), 1u);
     EXPECT_EQ(directedQueuedMoves()[0].individual, vole);
     EXPECT_EQ(directedQueuedMoves()[0].from, world.site.get());
