@@ -11,6 +11,7 @@
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
 #include "model/population/AllelePopulationRules.h"
+#include "model/population/CullingPopulationRules.h"
 #include "model/population/EpidemicPopulationRules.h"
 #include "model/population/GametePopulationRules.h"
 #include "model/population/LifeCyclePopulationRules.h"
@@ -644,6 +645,7 @@ void registerGeneticsPopulationRules()
     registerTraitSettingPopulationRules();
     registerAllelePopulationRules();
     registerEpidemicPopulationRules();
+    registerCullingPopulationRules();
 }
 
 } // namespace ZylModel

@@ -1,0 +1,190 @@
+// Culling and death-rate population rules: how many die, that nobody is
+// killed twice or out of an empty list, and the death count site trait.
+
+#include "RuleWorld.h"
+
+#include "model/population/PopulationRule.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace ruleworld;
+
+struct CullingPopRules : testing::Test
+{
+    CullingPopRules()
+    {
+        fish = world.addSpecies("Fish");
+        TraitCreationInfo info;
+        info.name = "Size";
+        info.traitType = QuantTraitType;
+        info.initType = DefaultValueInit;
+        info.defaultValue = 1.0f;
+        info.bounded = true;
+        info.minValue = 0.0f;
+        info.maxValue = 10.0f;
+        size = fish->addTrait(&info, -1);
+        TraitCreationInfo deathInfo;
+        deathInfo.name = "Deaths";
+        deathInfo.traitType = QuantTraitType;
+        deathInfo.initType = DefaultValueInit;
+        deathInfo.defaultValue = 3.0f;
+        deaths = world.site->addTrait(&deathInfo, -1);
+        world.start();
+    }
+    std::unique_ptr<PopulationRule> load(const char *name, const std::string &parameters)
+    {
+        std::unique_ptr<jovXMLElement> element = parse(std::string("<PopulationRule><RuleName>") + name +
+                                                       "</RuleName>" + parameters + "</PopulationRule>");
+        std::unique_ptr<PopulationRule> rule(
+            PopulationRule::makePopulationRule(element.get(), fish, &world.model, links, &errors));
+        EXPECT_TRUE(rule) << name;
+        EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].toCString());
+        return rule;
+    }
+    void addFish(int n, float value = 1.0f)
+    {
+        for (int i = 0; i < n; ++i)
+            world.add(fish, 1.0f + float(i % 40), 25.0f)->setQuantTraitValue(size, value);
+    }
+    void countDeaths(PopulationRule *rule)
+    {
+        SiteTrait record;
+        record.site = world.site.get();
+        record.trait = deaths;
+        static_cast<SiteTraitParameter *>(rule->getParameter("Death count site trait"))->setPair(record);
+    }
+    int countOfSize(float value)
+    {
+        int n = 0;
+        for (Individual *one : *world.running->getIndividuals(fish))
+            n += one->getQuantTraitValue(size) == value;
+        return n;
+    }
+
+    World world;
+    SpeciesImp *fish = nullptr;
+    Trait *size = nullptr;
+    Trait *deaths = nullptr;
+    std::vector<TempLinkedParamValue> links;
+    std::vector<jovString> errors;
+};
+
+TEST_F(CullingPopRules, CullAndKillStopAtTheirCountsAndNeverOverrunTheList)
+{
+    std::unique_ptr<PopulationRule> cull = load("Cull Population at Random", parameterXml("Max population size", "100"));
+    cull->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 0) << "an empty list is left alone";
+    addFish(120);
+    cull->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 100);
+    cull->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 100);
+
+    std::unique_ptr<PopulationRule> kill = load("Kill Random Individuals", parameterXml("Number to kill", "97"));
+    kill->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 3);
+    kill->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 0) << "more to kill than listed kills everyone";
+    kill->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 0);
+
+    addFish(10);
+    std::unique_ptr<PopulationRule> some = load("Kill Random Individuals", parameterXml("Number to kill", "0.25"));
+    {
+        ScriptedDraws draws({0.3f});
+        some->doRule(world.site.get());
+    }
+    EXPECT_EQ(world.count(fish), 10) << "a draw above the fraction kills nobody";
+    {
+        ScriptedDraws draws({0.2f, 0.0f});
+        some->doRule(world.site.get());
+    }
+    EXPECT_EQ(world.count(fish), 9);
+
+    std::unique_ptr<PopulationRule> share = load("Cull Proportion at Random", parameterXml("Cull proportion", "0.5"));
+    addFish(1);
+    share->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 5);
+}
+
+TEST_F(CullingPopRules, DeathRateKillsItsShareAndAddsToTheDeathCount)
+{
+    addFish(10);
+    std::unique_ptr<PopulationRule> rule = load("Random Death Rate", parameterXml("Death rate", "0.5"));
+    countDeaths(rule.get());
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 5);
+    EXPECT_EQ(world.running->getQuantTraitValue(deaths), 8.0f);
+
+    // 5 * 0.5 / 2 = 1.25: one death, a second when the draw is below 0.25.
+    static_cast<IntParameter *>(rule->getParameter("Per number of individuals"))->setInt(2);
+    {
+        ScriptedDraws draws({0.1f, 0.0f, 0.0f});
+        rule->doRule(world.site.get());
+    }
+    EXPECT_EQ(world.count(fish), 3);
+    // 3 * 0.5 / 2 = 0.75: nobody when the draw is above 0.75.
+    {
+        ScriptedDraws draws({0.8f});
+        rule->doRule(world.site.get());
+    }
+    EXPECT_EQ(world.count(fish), 3);
+    EXPECT_EQ(world.running->getQuantTraitValue(deaths), 10.0f);
+
+    // A rate beyond everyone kills everyone, once.
+    static_cast<FloatParameter *>(rule->getParameter("Death rate"))->setFloat(50.0f);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 0);
+    EXPECT_EQ(world.running->getQuantTraitValue(deaths), 13.0f);
+    // No group size leaves nobody to die, without a crash.
+    addFish(4);
+    static_cast<IntParameter *>(rule->getParameter("Per number of individuals"))->setInt(0);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 4);
+}
+
+TEST_F(CullingPopRules, DeathByTraitSparesThoseOutsideTheRange)
+{
+    addFish(3, 2.0f);
+    addFish(2, 8.0f);
+    std::unique_ptr<PopulationRule> rule =
+        load("Death Rate by Quantitative Trait", parameterXml("Intercept", "1") + parameterXml("Use range", "true") +
+                                                     parameterXml("Min trait value", "1") +
+                                                     parameterXml("Max trait value", "5"));
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 5) << "without a trait nothing happens";
+    setSpeciesTrait(rule.get(), "Trait", fish, size);
+    countDeaths(rule.get());
+    rule->doRule(world.site.get());
+    EXPECT_EQ(countOfSize(2.0f), 0);
+    EXPECT_EQ(countOfSize(8.0f), 2);
+    EXPECT_EQ(world.running->getQuantTraitValue(deaths), 6.0f);
+}
+
+TEST_F(CullingPopRules, SelectiveCullingTakesTheTopOfTheRangeUpToItsTarget)
+{
+    addFish(3, 0.0f);
+    addFish(3, 10.0f);
+    std::unique_ptr<PopulationRule> rule =
+        load("Selective Culling", parameterXml("Predator selectivity", "1") + parameterXml("Fraction to cull", "0.5"));
+    setSpeciesTrait(rule.get(), "Trait", fish, size);
+    countDeaths(rule.get());
+    rule->doRule(world.site.get());
+    EXPECT_EQ(countOfSize(10.0f), 0);
+    EXPECT_EQ(countOfSize(0.0f), 3) << "the bottom of the range is never taken";
+    EXPECT_EQ(world.running->getQuantTraitValue(deaths), 6.0f);
+    // The bottom alone: attempts run out without a kill.
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 3);
+    // 0.1 of 3 is no target at all.
+    static_cast<FloatParameter *>(rule->getParameter("Fraction to cull"))->setFloat(0.1f);
+    static_cast<BoolParameter *>(rule->getParameter("Invert"))->setBool(true);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 3);
+}
+
+} // namespace
