@@ -16,6 +16,7 @@
 #include "model/population/GametePopulationRules.h"
 #include "model/population/LifeCyclePopulationRules.h"
 #include "model/population/RuleSupport.h"
+#include "model/population/SizingPopulationRules.h"
 #include "model/population/TraitSettingPopulationRules.h"
 #include "model/site/SimulationSiteImp.h"
 
@@ -646,6 +647,7 @@ void registerGeneticsPopulationRules()
     registerAllelePopulationRules();
     registerEpidemicPopulationRules();
     registerCullingPopulationRules();
+    registerSizingPopulationRules();
 }
 
 } // namespace ZylModel

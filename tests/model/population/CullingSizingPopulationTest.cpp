@@ -1,8 +1,10 @@
-// Culling and death-rate population rules: how many die, that nobody is
-// killed twice or out of an empty list, and the death count site trait.
+// Culling, death-rate and population-size rules: how many die or are added,
+// that nobody is killed twice or out of an empty list, and the counts kept
+// in site traits.
 
 #include "RuleWorld.h"
 
+#include "model/param/ObjectParameters.h"
 #include "model/population/PopulationRule.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +15,9 @@ namespace {
 
 using namespace ruleworld;
 
-struct CullingPopRules : testing::Test
+struct CullingSizingPopRules : testing::Test
 {
-    CullingPopRules()
+    CullingSizingPopRules()
     {
         fish = world.addSpecies("Fish");
         TraitCreationInfo info;
@@ -33,6 +35,9 @@ struct CullingPopRules : testing::Test
         deathInfo.initType = DefaultValueInit;
         deathInfo.defaultValue = 3.0f;
         deaths = world.site->addTrait(&deathInfo, -1);
+        deathInfo.name = "Change";
+        change = world.site->addTrait(&deathInfo, -1);
+        prey = world.addSpecies("Prey");
         world.start();
     }
     std::unique_ptr<PopulationRule> load(const char *name, const std::string &parameters)
@@ -69,11 +74,13 @@ struct CullingPopRules : testing::Test
     SpeciesImp *fish = nullptr;
     Trait *size = nullptr;
     Trait *deaths = nullptr;
+    Trait *change = nullptr;
+    SpeciesImp *prey = nullptr;
     std::vector<TempLinkedParamValue> links;
     std::vector<jovString> errors;
 };
 
-TEST_F(CullingPopRules, CullAndKillStopAtTheirCountsAndNeverOverrunTheList)
+TEST_F(CullingSizingPopRules, CullAndKillStopAtTheirCountsAndNeverOverrunTheList)
 {
     std::unique_ptr<PopulationRule> cull = load("Cull Population at Random", parameterXml("Max population size", "100"));
     cull->doRule(world.site.get());
@@ -111,7 +118,7 @@ TEST_F(CullingPopRules, CullAndKillStopAtTheirCountsAndNeverOverrunTheList)
     EXPECT_EQ(world.count(fish), 5);
 }
 
-TEST_F(CullingPopRules, DeathRateKillsItsShareAndAddsToTheDeathCount)
+TEST_F(CullingSizingPopRules, DeathRateKillsItsShareAndAddsToTheDeathCount)
 {
     addFish(10);
     std::unique_ptr<PopulationRule> rule = load("Random Death Rate", parameterXml("Death rate", "0.5"));
@@ -147,7 +154,7 @@ TEST_F(CullingPopRules, DeathRateKillsItsShareAndAddsToTheDeathCount)
     EXPECT_EQ(world.count(fish), 4);
 }
 
-TEST_F(CullingPopRules, DeathByTraitSparesThoseOutsideTheRange)
+TEST_F(CullingSizingPopRules, DeathByTraitSparesThoseOutsideTheRange)
 {
     addFish(3, 2.0f);
     addFish(2, 8.0f);
@@ -165,7 +172,7 @@ TEST_F(CullingPopRules, DeathByTraitSparesThoseOutsideTheRange)
     EXPECT_EQ(world.running->getQuantTraitValue(deaths), 6.0f);
 }
 
-TEST_F(CullingPopRules, SelectiveCullingTakesTheTopOfTheRangeUpToItsTarget)
+TEST_F(CullingSizingPopRules, SelectiveCullingTakesTheTopOfTheRangeUpToItsTarget)
 {
     addFish(3, 0.0f);
     addFish(3, 10.0f);
@@ -185,6 +192,60 @@ TEST_F(CullingPopRules, SelectiveCullingTakesTheTopOfTheRangeUpToItsTarget)
     static_cast<BoolParameter *>(rule->getParameter("Invert"))->setBool(true);
     rule->doRule(world.site.get());
     EXPECT_EQ(world.count(fish), 3);
+}
+
+TEST_F(CullingSizingPopRules, ConstantSizeTopsUpOrCullsToTheTargetAndStoresTheChange)
+{
+    std::unique_ptr<PopulationRule> rule =
+        load("Constant Population Size", parameterXml("Store pop change trait name", "Change"));
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 0) << "a species gone from the site is not refilled";
+    EXPECT_EQ(world.running->getQuantTraitValue(change), 3.0f);
+
+    addFish(40, 7.0f);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 50);
+    EXPECT_EQ(world.running->getQuantTraitValue(change), 10.0f);
+    EXPECT_EQ(countOfSize(1.0f), 10) << "new individuals, not clones";
+    addFish(10);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 50);
+    EXPECT_EQ(world.running->getQuantTraitValue(change), -10.0f);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.running->getQuantTraitValue(change), 0.0f);
+
+    // Clones copying their parents; 49.9 is a target of 49.
+    setFloat(rule.get(), "Population size", 49.9f);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 49);
+    const int sevens = countOfSize(7.0f);
+    setFloat(rule.get(), "Population size", 60.0f);
+    setBool(rule.get(), "Use cloning", true);
+    setBool(rule.get(), "Copy parent trait values", true);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 60);
+    EXPECT_EQ(countOfSize(7.0f) + countOfSize(1.0f), 60);
+    EXPECT_GE(countOfSize(7.0f), sevens);
+}
+
+TEST_F(CullingSizingPopRules, HabitatSizeFollowsAnotherSpecies)
+{
+    for (int i = 0; i < 80; ++i)
+        world.add(prey, 2.0f + float(i % 40), 10.0f);
+    addFish(3);
+    std::unique_ptr<PopulationRule> rule =
+        load("Habitat Dependent Population Size", parameterXml("Scaling", "0.5"));
+    static_cast<SpeciesParameter *>(rule->getParameter("Species"))->setObject(prey);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 40);
+    setFloat(rule.get(), "Scaling", 0.1f);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 8);
+    EXPECT_EQ(world.count(prey), 80);
+    // Neither a species nor an environment: nothing changes.
+    static_cast<SpeciesParameter *>(rule->getParameter("Species"))->setObject(nullptr);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 8);
 }
 
 } // namespace
