@@ -11,6 +11,7 @@
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
 #include "model/population/AllelePopulationRules.h"
+#include "model/population/CloningPopulationRules.h"
 #include "model/population/CullingPopulationRules.h"
 #include "model/population/EpidemicPopulationRules.h"
 #include "model/population/GametePopulationRules.h"
@@ -648,6 +649,7 @@ void registerGeneticsPopulationRules()
     registerEpidemicPopulationRules();
     registerCullingPopulationRules();
     registerSizingPopulationRules();
+    registerCloningPopulationRules();
 }
 
 } // namespace ZylModel

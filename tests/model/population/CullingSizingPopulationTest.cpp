@@ -1,4 +1,4 @@
-// Culling, death-rate and population-size rules: how many die or are added,
+// Culling, death-rate, population-size and cloning rules: how many die or are added,
 // that nobody is killed twice or out of an empty list, and the counts kept
 // in site traits.
 
@@ -246,6 +246,45 @@ TEST_F(CullingSizingPopRules, HabitatSizeFollowsAnotherSpecies)
     static_cast<SpeciesParameter *>(rule->getParameter("Species"))->setObject(nullptr);
     rule->doRule(world.site.get());
     EXPECT_EQ(world.count(fish), 8);
+}
+
+TEST_F(CullingSizingPopRules, CloneAllMakesItsCountPerParentPresentAtTheStart)
+{
+    std::unique_ptr<PopulationRule> rule =
+        load("Clone All", parameterXml("Number of offspring per parent", "2") +
+                              parameterXml("Copy parent trait values", "true"));
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 0);
+    addFish(10, 4.0f);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 30) << "clones made in the run are not parents";
+    EXPECT_EQ(countOfSize(4.0f), 10) << "the parents are all still there";
+    setBool(rule.get(), "Parent dies?", true);
+    setBool(rule.get(), "Random position?", true);
+    setFloat(rule.get(), "Number of offspring per parent", 1.0f);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 30) << "each parent replaced by one clone";
+}
+
+TEST_F(CullingSizingPopRules, DensityDependentCloningGrowsAndShrinksToTheLogisticTarget)
+{
+    std::unique_ptr<PopulationRule> rule =
+        load("Density Dependent Clone", parameterXml("Growth rate", "0.5") + parameterXml("Carrying capacity", "100"));
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 0);
+    addFish(20);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 28);
+    addFish(92);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 108);
+
+    std::unique_ptr<PopulationRule> doubling =
+        load("Clone Density Dependent 1", parameterXml("Target population size", "150"));
+    doubling->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 216) << "two clones per parent below the target";
+    doubling->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 216) << "one clone per parent at or above it";
 }
 
 } // namespace
