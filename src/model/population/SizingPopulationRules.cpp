@@ -9,6 +9,8 @@
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
+#include "model/param/TraitParameters.h"
+#include "model/organism/Trait.h"
 #include "model/population/RuleSupport.h"
 #include "model/site/EnvironmentLayer.h"
 #include "model/site/SimulationSiteImp.h"
@@ -161,6 +163,63 @@ void HabitatDependentPopSizeRule::doPopRule(std::vector<Individual *> &individua
     }
 }
 
+// ---- Set Population Size by Site Trait ---------------------------------------------
+
+SetPopulationSizeBySiteTraitPopRule::SetPopulationSizeBySiteTraitPopRule(const jovString &ruleName,
+                                                                         const jovString &nickname,
+                                                                         VisibleModel *model, SpeciesImp *species)
+    : PopulationRule(ruleName, nickname, model, species)
+{
+    mSizeTrait = addSiteTraitParameter("Population size site trait");
+    mCloning = addBoolParameter("Use cloning", false);
+    mCopyValues = addBoolParameter("Copy parent trait values", false);
+    mEnvironment = addEnvironmentParameter("Environment");
+    mStates = addStringVectorParameter("Environment states for placement");
+}
+
+SetPopulationSizeBySiteTraitPopRule::~SetPopulationSizeBySiteTraitPopRule()
+{
+    delete mSizeTrait;
+    delete mCloning;
+    delete mCopyValues;
+    delete mEnvironment;
+    delete mStates;
+}
+
+void SetPopulationSizeBySiteTraitPopRule::doPopRule(std::vector<Individual *> &individuals, SimulationSiteImp *site)
+{
+    if (individuals.empty())
+        return;
+    ModelSite *named = mSizeTrait->getSite();
+    Trait *trait = mSizeTrait->getTrait();
+    if (!named || !trait || trait->getTraitType() != QuantTraitType)
+        return;
+    SimulationSite *holder = named->getSimulationSite();
+    if (!holder)
+        return;
+    const long long target = RuleSupport::clampToInt(holder->getQuantTraitValue(trait));
+    const long long count = static_cast<long long>(individuals.size());
+    if (count > target) {
+        sizingKillAtRandom(individuals, count - target, site);
+        return;
+    }
+    if (count == target)
+        return;
+    const long long n = target - count;
+    Environment *environment = mEnvironment->getEnvironment();
+    mPositions.clear();
+    if (environment && environment->getEnvVariableType() == DiscreteVariable) {
+        auto *discrete = dynamic_cast<DiscreteEnvironment *>(environment);
+        if (!discrete || mStates->getStrings().empty())
+            return;
+        getSpecies()->getPositionsForTransplants(mPositions, RuleSupport::clampToInt(double(n)),
+                                                 site->getModelSite(), discrete, mStates->getStrings());
+    } else {
+        sizingRandomPositions(mPositions, n, getSpecies(), site);
+    }
+    sizingAdd(mPositions, mCloning->getBool(), mCopyValues->getBool(), individuals, getSpecies(), site);
+}
+
 // ---- registration -------------------------------------------------------------------
 
 namespace {
@@ -180,6 +239,7 @@ void registerSizingPopulationRules()
 {
     addSizingPopKind<ConstantPopSizeRule>("Constant Population Size");
     addSizingPopKind<HabitatDependentPopSizeRule>("Habitat Dependent Population Size");
+    addSizingPopKind<SetPopulationSizeBySiteTraitPopRule>("Set Population Size by Site Trait");
 }
 
 } // namespace ZylModel

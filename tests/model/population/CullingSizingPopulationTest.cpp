@@ -287,4 +287,26 @@ TEST_F(CullingSizingPopRules, DensityDependentCloningGrowsAndShrinksToTheLogisti
     EXPECT_EQ(world.count(fish), 216) << "one clone per parent at or above it";
 }
 
+TEST_F(CullingSizingPopRules, SiteTraitSetsTheSizeOfAListedPopulation)
+{
+    std::unique_ptr<PopulationRule> rule = load("Set Population Size by Site Trait", "");
+    SiteTrait holder;
+    holder.site = world.site.get();
+    holder.trait = change;
+    static_cast<SiteTraitParameter *>(rule->getParameter("Population size site trait"))->setPair(holder);
+    world.running->setQuantTraitValue("Change", 12.9f);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 0) << "an empty population is never grown";
+    addFish(8, 5.0f);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 12);
+    world.running->setQuantTraitValue("Change", 3.2f);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 3);
+    setBool(rule.get(), "Use cloning", true);
+    world.running->setQuantTraitValue("Change", 6.0f);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 6);
+}
+
 } // namespace
