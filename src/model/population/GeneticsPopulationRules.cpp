@@ -16,6 +16,7 @@
 #include "model/population/EpidemicPopulationRules.h"
 #include "model/population/GametePopulationRules.h"
 #include "model/population/LifeCyclePopulationRules.h"
+#include "model/population/PlacementPopulationRules.h"
 #include "model/population/RuleSupport.h"
 #include "model/population/SizingPopulationRules.h"
 #include "model/population/TraitSettingPopulationRules.h"
@@ -650,6 +651,7 @@ void registerGeneticsPopulationRules()
     registerCullingPopulationRules();
     registerSizingPopulationRules();
     registerCloningPopulationRules();
+    registerPlacementPopulationRules();
 }
 
 } // namespace ZylModel

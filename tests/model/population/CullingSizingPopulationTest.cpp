@@ -1,4 +1,4 @@
-// Culling, death-rate, population-size and cloning rules: how many die or are added,
+// Culling, death-rate, population-size, cloning and placement rules: how many die or are added,
 // that nobody is killed twice or out of an empty list, and the counts kept
 // in site traits.
 
@@ -307,6 +307,36 @@ TEST_F(CullingSizingPopRules, SiteTraitSetsTheSizeOfAListedPopulation)
     world.running->setQuantTraitValue("Change", 6.0f);
     rule->doRule(world.site.get());
     EXPECT_EQ(world.count(fish), 6);
+}
+
+TEST_F(CullingSizingPopRules, WipeOutKillsEveryoneAndAddInRectPlacesInsideTheLandscape)
+{
+    std::unique_ptr<PopulationRule> add =
+        load("Add Individuals in Rect", parameterXml("Number of individuals", "2.7") + parameterXml("Min X", "-50") +
+                                            parameterXml("Max X", "20") + parameterXml("Min Y", "5") +
+                                            parameterXml("Max Y", "500"));
+    {
+        ScriptedDraws draws({0.0f, 0.0f, 0.99f, 0.99f});
+        add->doRule(world.site.get());
+    }
+    ASSERT_EQ(world.count(fish), 2);
+    for (Individual *one : *world.running->getIndividuals(fish)) {
+        EXPECT_GE(one->getPosition().x, 0.0f);
+        EXPECT_LE(one->getPosition().x, 20.0f);
+        EXPECT_GE(one->getPosition().y, 5.0f);
+        EXPECT_LE(one->getPosition().y, 50.0f);
+    }
+    EXPECT_EQ(world.running->getIndividuals(fish)->front()->getPosition().x, 0.0f) << "clamped to the left edge";
+
+    addFish(5);
+    std::unique_ptr<PopulationRule> wipe = load("Wipe Out Population", "");
+    SiteTrait counter;
+    counter.site = world.site.get();
+    counter.trait = deaths;
+    static_cast<SiteTraitParameter *>(wipe->getParameter("Reset site trait 2"))->setPair(counter);
+    wipe->doRule(world.site.get());
+    EXPECT_EQ(world.count(fish), 0);
+    EXPECT_EQ(world.running->getQuantTraitValue(deaths), 0.0f);
 }
 
 } // namespace
