@@ -1,16 +1,20 @@
 #include "model/population/PlacementPopulationRules.h"
 
 #include "model/core/ModelSite.h"
+#include "model/core/SimulationDataInterfaces.h"
 #include "model/core/SimulationSite.h"
+#include "model/core/VisibleModel.h"
 #include "model/core/ZylModelGlobals.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/Trait.h"
+#include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
 #include "model/param/TraitParameters.h"
 #include "model/population/RuleSupport.h"
 #include "model/site/SimulationSiteImp.h"
 
+#include "jovTools/events/Broadcaster.h"
 #include "jovTools/spatial/jovPosition.h"
 #include "jovTools/spatial/jovRect.h"
 
@@ -119,6 +123,92 @@ void AddIndividualsInRectPopRule::doPopRule(std::vector<Individual *> &, Simulat
     });
 }
 
+// ---- Migrate ------------------------------------------------------------------------
+
+MigratePopRule::MigratePopRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
+                               SpeciesImp *species)
+    : PopulationRule(ruleName, nickname, model, species)
+{
+    mCount = addFloatParameter("Number of migrants", true, 0.0f, 1e37f, 0.0f);
+    mDestination = addSiteParameter("Destination site");
+}
+
+MigratePopRule::~MigratePopRule()
+{
+    delete mCount;
+    delete mDestination;
+}
+
+void MigratePopRule::doPopRule(std::vector<Individual *> &individuals, SimulationSiteImp *site)
+{
+    const int a = RuleSupport::probabilisticInt(mCount->getFloat());
+    ModelSite *destination = mDestination->getSite();
+    if (a <= 0 || !destination)
+        return;
+    mMovers.clear();
+    const size_t k = std::min(static_cast<size_t>(a), individuals.size());
+    for (size_t j = 0; j < k; ++j) {
+        const unsigned int i = RuleSupport::randomInt(static_cast<unsigned int>(individuals.size()));
+        mMovers.push_back(individuals[i]);
+        individuals.erase(individuals.begin() + i);
+    }
+    TweakableSimulationData *data = getModel() ? getModel()->getTweakableSimulationData() : nullptr;
+    SimulationSite *to = destination->getSimulationSite();
+    if (data && to)
+        data->transplantIndividuals(getModel(), site, to, mMovers);
+}
+
+// ---- Transplant ---------------------------------------------------------------------
+
+TransplantPopRule::TransplantPopRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
+                                     SpeciesImp *species)
+    : PopulationRule(ruleName, nickname, model, species)
+{
+    mFrom = addSiteParameter("From site");
+    mTo = addSiteParameter("To site");
+    mSpecies = addSpeciesParameter("Species");
+    mCount = addFloatParameter("Number of individuals", true, 0.0f, 1e37f, 0.0f);
+}
+
+TransplantPopRule::~TransplantPopRule()
+{
+    delete mFrom;
+    delete mTo;
+    delete mSpecies;
+    delete mCount;
+}
+
+void TransplantPopRule::doPopRule(std::vector<Individual *> &individuals, SimulationSiteImp *site)
+{
+    ModelSite *destination = mTo->getSite();
+    if (!destination)
+        return;
+    const long long a = RuleSupport::probabilisticInt(mCount->getFloat());
+    const long long n = static_cast<long long>(individuals.size());
+    if (n == 0)
+        jovTools::Broadcaster::Broadcast("TransplantWarning_NoIndividuals", "ALL_MODELS");
+    else if (n < a)
+        jovTools::Broadcaster::Broadcast("TransplantWarning_TooFewIndividuals", "ALL_MODELS");
+    mMovers.clear();
+    if (a < n) {
+        // Distinct indices, a repeat drawn again; a < n leaves one free each time.
+        mChosen.assign(static_cast<size_t>(n), 0);
+        while (static_cast<long long>(mMovers.size()) < a) {
+            const unsigned int i = RuleSupport::randomInt(static_cast<unsigned int>(n));
+            if (mChosen[i])
+                continue;
+            mChosen[i] = 1;
+            mMovers.push_back(individuals[i]);
+        }
+    } else {
+        mMovers.assign(individuals.begin(), individuals.end());
+    }
+    TweakableSimulationData *data = getModel() ? getModel()->getTweakableSimulationData() : nullptr;
+    SimulationSite *to = destination->getSimulationSite();
+    if (data && to)
+        data->transplantIndividuals(getModel(), site, to, mMovers);
+}
+
 // ---- registration -------------------------------------------------------------------
 
 namespace {
@@ -138,6 +228,8 @@ void registerPlacementPopulationRules()
 {
     addPlacementPopKind<WipeOutPopulationPopRule>("Wipe Out Population");
     addPlacementPopKind<AddIndividualsInRectPopRule>("Add Individuals in Rect");
+    addPlacementPopKind<MigratePopRule>("Migrate");
+    addPlacementPopKind<TransplantPopRule>("Transplant");
 }
 
 } // namespace ZylModel

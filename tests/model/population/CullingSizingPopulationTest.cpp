@@ -5,6 +5,9 @@
 #include "RuleWorld.h"
 
 #include "model/param/ObjectParameters.h"
+#include "model/core/SimulationDataInterfaces.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/events/ListenerEvent.h"
 #include "model/population/PopulationRule.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +195,62 @@ TEST_F(CullingSizingPopRules, SelectiveCullingTakesTheTopOfTheRangeUpToItsTarget
     static_cast<BoolParameter *>(rule->getParameter("Invert"))->setBool(true);
     rule->doRule(world.site.get());
     EXPECT_EQ(world.count(fish), 3);
+}
+
+struct TransplantWarnings : jovTools::Listener
+{
+    TransplantWarnings()
+    {
+        registerAsListener("TransplantWarning_NoIndividuals", "ALL_MODELS");
+        registerAsListener("TransplantWarning_TooFewIndividuals", "ALL_MODELS");
+    }
+    void listen(ListenerEvent event, void *) override { heard.push_back(event.getEventId()); }
+    std::vector<jovString> heard;
+};
+
+// Records the individuals handed over for moving.
+struct RecordingMoves : TweakableSimulationData
+{
+    bool transplantIndividuals(VisibleModel *, SimulationSite *, SimulationSite *,
+                               std::vector<Individual *> &individuals) override
+    {
+        moved.push_back(individuals.size());
+        return true;
+    }
+    std::vector<size_t> moved;
+};
+
+struct MovingWorldModel : WorldModel
+{
+    TweakableSimulationData *getTweakableSimulationData() override { return &moves; }
+    RecordingMoves moves;
+};
+
+TEST_F(CullingSizingPopRules, TransplantWarnsWhenTooFewAreListedAndMovesThoseThere)
+{
+    TransplantWarnings warnings;
+    MovingWorldModel moving;
+    std::unique_ptr<jovXMLElement> element = parse(
+        "<PopulationRule><RuleName>Transplant</RuleName>" + parameterXml("Number of individuals", "5") +
+        "</PopulationRule>");
+    std::unique_ptr<PopulationRule> rule(
+        PopulationRule::makePopulationRule(element.get(), fish, &moving, links, &errors));
+    ASSERT_TRUE(rule);
+    rule->doRule(world.site.get());
+    EXPECT_TRUE(warnings.heard.empty()) << "no destination, no run";
+    EXPECT_TRUE(moving.moves.moved.empty());
+    static_cast<SiteParameter *>(rule->getParameter("To site"))->setObject(world.site.get());
+    rule->doRule(world.site.get());
+    addFish(3);
+    rule->doRule(world.site.get());
+    ASSERT_EQ(warnings.heard.size(), 2u);
+    EXPECT_EQ(warnings.heard[0], jovString("transplantwarning_noindividuals"));
+    EXPECT_EQ(warnings.heard[1], jovString("transplantwarning_toofewindividuals"));
+    EXPECT_EQ(moving.moves.moved, (std::vector<size_t>{0, 3}));
+    addFish(7);
+    rule->doRule(world.site.get());
+    EXPECT_EQ(warnings.heard.size(), 2u);
+    EXPECT_EQ(moving.moves.moved.back(), 5u) << "five distinct individuals of ten";
 }
 
 TEST_F(CullingSizingPopRules, ConstantSizeTopsUpOrCullsToTheTargetAndStoresTheChange)
