@@ -253,6 +253,22 @@ TEST_F(CullingSizingPopRules, TransplantWarnsWhenTooFewAreListedAndMovesThoseThe
     EXPECT_EQ(moving.moves.moved.back(), 5u) << "five distinct individuals of ten";
 }
 
+TEST_F(CullingSizingPopRules, MigrateSendsNoMoreThanAreListed)
+{
+    MovingWorldModel moving;
+    std::unique_ptr<jovXMLElement> element = parse("<PopulationRule><RuleName>Migrate</RuleName>" +
+                                                   parameterXml("Number of migrants", "12") + "</PopulationRule>");
+    std::unique_ptr<PopulationRule> rule(
+        PopulationRule::makePopulationRule(element.get(), fish, &moving, links, &errors));
+    ASSERT_TRUE(rule);
+    addFish(10);
+    rule->doRule(world.site.get());
+    EXPECT_TRUE(moving.moves.moved.empty()) << "no destination";
+    static_cast<SiteParameter *>(rule->getParameter("Destination site"))->setObject(world.site.get());
+    rule->doRule(world.site.get());
+    EXPECT_EQ(moving.moves.moved, (std::vector<size_t>{10}));
+}
+
 TEST_F(CullingSizingPopRules, ConstantSizeTopsUpOrCullsToTheTargetAndStoresTheChange)
 {
     std::unique_ptr<PopulationRule> rule =
