@@ -11,10 +11,14 @@
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
 #include "model/population/AllelePopulationRules.h"
+#include "model/population/CloningPopulationRules.h"
+#include "model/population/CullingPopulationRules.h"
 #include "model/population/EpidemicPopulationRules.h"
 #include "model/population/GametePopulationRules.h"
 #include "model/population/LifeCyclePopulationRules.h"
+#include "model/population/PlacementPopulationRules.h"
 #include "model/population/RuleSupport.h"
+#include "model/population/SizingPopulationRules.h"
 #include "model/population/TraitSettingPopulationRules.h"
 #include "model/site/SimulationSiteImp.h"
 
@@ -644,6 +648,10 @@ void registerGeneticsPopulationRules()
     registerTraitSettingPopulationRules();
     registerAllelePopulationRules();
     registerEpidemicPopulationRules();
+    registerCullingPopulationRules();
+    registerSizingPopulationRules();
+    registerCloningPopulationRules();
+    registerPlacementPopulationRules();
 }
 
 } // namespace ZylModel
