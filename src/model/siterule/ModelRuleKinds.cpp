@@ -10,6 +10,7 @@
 #include "model/core/ModelSite.h"
 #include "model/core/ZylModelException.h"
 #include "model/core/ZylModelGlobals.h"
+#include "model/organism/IndividualImp.h"
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
