@@ -1,5 +1,6 @@
 #include "model/population/GetterQueries.h"
 
+#include "model/behavior/BehaviorSupport.h"
 #include "model/core/Individual.h"
 #include "model/rule/InfoGetter.h"
 
@@ -14,11 +15,8 @@ namespace {
 // allocates nothing once the list has its slot.
 const ReferencePositions &referenceAt(const jovTools::jovPosition &position)
 {
-    thread_local jovTools::jovPosition point;
-    thread_local ReferencePositions list;
-    point = position;
-    list.assign(1, &point);
-    return list;
+    thread_local ReferencePoint point;
+    return point.at(position);
 }
 
 // The engine's own getters answer by default.
