@@ -27,7 +27,7 @@ public:
     ~CloneAllPopRule() override;
     void doPopRule(std::vector<Individual *> &individuals, SimulationSiteImp *site) override;
 
-private:
+protected:
     FloatParameter *mCount;
     FloatParameter *mDistance;
     BoolParameter *mParentDies;

@@ -13,9 +13,14 @@
 #include "model/population/AllelePopulationRules.h"
 #include "model/population/CloningPopulationRules.h"
 #include "model/population/CullingPopulationRules.h"
+#include "model/population/DensityCentrePopulationRules.h"
 #include "model/population/EpidemicPopulationRules.h"
 #include "model/population/GametePopulationRules.h"
+#include "model/population/GenotypeMotionPopulationRules.h"
+#include "model/population/GrowthPopulationRules.h"
 #include "model/population/LifeCyclePopulationRules.h"
+#include "model/population/MatingPopulationRules.h"
+#include "model/population/NestCloningPopulationRules.h"
 #include "model/population/PlacementPopulationRules.h"
 #include "model/population/RuleSupport.h"
 #include "model/population/SizingPopulationRules.h"
@@ -652,6 +657,11 @@ void registerGeneticsPopulationRules()
     registerSizingPopulationRules();
     registerCloningPopulationRules();
     registerPlacementPopulationRules();
+    registerDensityCentrePopulationRules();
+    registerMatingPopulationRules();
+    registerNestCloningPopulationRules();
+    registerGrowthPopulationRules();
+    registerGenotypeMotionPopulationRules();
 }
 
 } // namespace ZylModel
