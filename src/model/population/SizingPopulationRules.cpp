@@ -11,6 +11,7 @@
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
 #include "model/organism/Trait.h"
+#include "model/population/PopulationChanges.h"
 #include "model/population/RuleSupport.h"
 #include "model/site/EnvironmentLayer.h"
 #include "model/site/SimulationSiteImp.h"
@@ -24,18 +25,9 @@ using jovTools::jovString;
 
 namespace {
 
-// A site that keeps refusing a new individual at a place gets this many tries.
-constexpr int SizingCreateTries = 100;
-
 void sizingKillAtRandom(std::vector<Individual *> &list, long long k, SimulationSiteImp *site)
 {
-    while (k > 0 && !list.empty()) {
-        const unsigned int i = RuleSupport::randomInt(static_cast<unsigned int>(list.size()));
-        Individual *victim = list[i];
-        list.erase(list.begin() + i);
-        site->deleteIndividual(victim);
-        --k;
-    }
+    PopulationChanges::killAtRandom(list, k, site);
 }
 
 // One individual per position: a clone of a parent drawn from the list when
@@ -43,30 +35,16 @@ void sizingKillAtRandom(std::vector<Individual *> &list, long long k, Simulation
 void sizingAdd(const std::vector<jovPosition> &positions, bool cloning, bool copyValues,
                const std::vector<Individual *> &parents, SpeciesImp *species, SimulationSiteImp *site)
 {
-    std::vector<jovPosition> one(1);
-    const unsigned int parentCount = static_cast<unsigned int>(parents.size());
-    for (const jovPosition &place : positions) {
-        if (cloning && parentCount > 0) {
-            Individual *parent = parents[RuleSupport::randomInt(parentCount)];
-            one[0] = place;
-            site->createClones(static_cast<IndividualImp *>(parent), 1, one, copyValues);
-            continue;
-        }
-        for (int attempt = 0; attempt < SizingCreateTries; ++attempt) {
-            jovPosition at = place;
-            if (site->createIndividual(species, at, EitherGender, false))
-                break;
-        }
-    }
+    if (cloning && !parents.empty())
+        PopulationChanges::addClones(positions, parents, copyValues, site);
+    else
+        PopulationChanges::addNew(positions, species, site);
 }
 
 bool sizingRandomPositions(std::vector<jovPosition> &positions, long long n, SpeciesImp *species,
                            SimulationSiteImp *site)
 {
-    positions.clear();
-    if (n <= 0 || !species)
-        return false;
-    return species->getPositionsForTransplants(positions, RuleSupport::clampToInt(double(n)), site->getModelSite());
+    return PopulationChanges::randomPositions(positions, n, species, site);
 }
 
 } // namespace
