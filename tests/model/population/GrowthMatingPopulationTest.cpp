@@ -156,6 +156,17 @@ TEST_F(GrowthMatingPopRules, SpatialMatingEndsOnFailuresOrEnoughOffspring)
     setFloat(rule.get(), "Offspring distance", 1000.0f);
     rule->doRule(world.site.get());
     EXPECT_EQ(count(), 4);
+
+    // Gametes have no offspring of their own: their matings fail as well.
+    world.running->setEdgeType(ReflectingEdge);
+    setFloat(rule.get(), "Offspring distance", 1.0f);
+    world.running->deleteAllIndividuals(fly);
+    for (float x : {30.0f, 30.5f}) {
+        jovPosition at(x, 25.0f);
+        ASSERT_TRUE(world.running->createIndividual(fly, at, true));
+    }
+    rule->doRule(world.site.get());
+    EXPECT_EQ(count(), 2);
 }
 
 TEST_F(GrowthMatingPopRules, WiggleAddsOrRemovesItsDrawAboveTheMinimum)
