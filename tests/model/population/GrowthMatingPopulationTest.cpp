@@ -70,8 +70,9 @@ struct GrowthMatingPopRules : testing::Test
 
 TEST_F(GrowthMatingPopRules, FreeMatingMakesItsNumberOfMatingsWithOrWithoutReplacement)
 {
-    std::unique_ptr<PopulationRule> rule = load("Reproduce Sexually", parameterXml("Number of matings", "3") +
-                                                                          parameterXml("Number of offspring per mating", "2"));
+    std::unique_ptr<PopulationRule> rule =
+        load("Reproduce Sexually",
+             parameterXml("Number of matings", "3") + parameterXml("Number of offspring per mating", "2"));
     addFlies(10, "Female");
     rule->doRule(world.site.get());
     EXPECT_EQ(count(), 16) << "3 matings of 2 offspring each";
@@ -100,8 +101,9 @@ TEST_F(GrowthMatingPopRules, ASecondParentIsNeverTheFirstAndItsRedrawsEnd)
     // Every draw is 0.5: the first parent and each redraw of the second fall
     // on the same entry, so only the bound on redraws ends the search.
     ScriptedDraws draws({});
-    std::unique_ptr<PopulationRule> rule = load("Reproduce Sexually", parameterXml("Number of matings", "1") +
-                                                                          parameterXml("Number of offspring per mating", "1"));
+    std::unique_ptr<PopulationRule> rule =
+        load("Reproduce Sexually",
+             parameterXml("Number of matings", "1") + parameterXml("Number of offspring per mating", "1"));
     addFlies(2, "Female");
     rule->doRule(world.site.get());
     EXPECT_EQ(count(), 3);
@@ -135,7 +137,8 @@ TEST_F(GrowthMatingPopRules, SpatialMatingEndsOnFailuresOrEnoughOffspring)
         load("Reproduce Sexually", parameterXml("Number of matings", "2") +
                                        parameterXml("Number of offspring per mating", "1") +
                                        parameterXml("Spatially restrict mates?", "true") +
-                                       parameterXml("Parents die?", "true") + parameterXml("Use replacement?", "false"));
+                                       parameterXml("Parents die?", "true") +
+                                       parameterXml("Use replacement?", "false"));
     addFlies(2, "Female", 10.0f, 40.0f);
     rule->doRule(world.site.get());
     EXPECT_EQ(count(), 2) << "without replacement the spatial mode does nothing, parents included";

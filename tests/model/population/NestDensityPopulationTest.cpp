@@ -238,7 +238,8 @@ TEST_F(NestDensityPopRules, CloningWithATraitStepMovesEachCloneByOneEitherWay)
 TEST_F(NestDensityPopRules, ClonesAreBornInTheNestAndInheritItsPlace)
 {
     std::unique_ptr<PopulationRule> rule =
-        load("Clone in Nest", parameterXml("Number of offspring per parent", "2") + parameterXml("Parent dies?", "true") +
+        load("Clone in Nest", parameterXml("Number of offspring per parent", "2") +
+                                  parameterXml("Parent dies?", "true") +
                                   parameterXml("Offspring life stage", "Egg"));
     IndividualImp *home = addBee(50.0f, 25.0f);
     home->setPositionTraitValue(nest, jovPosition(5.0f, 5.0f));
