@@ -167,6 +167,12 @@ TEST_F(GeneticImmigration, HardyWeinbergBatchesFollowTheAlleleFrequency)
     missing->doImmRule(world.site.get(), 0);
     EXPECT_EQ(ScriptedDraws::taken() - before, 8);
     EXPECT_EQ(world.count(bug), 0);
+
+    // A number beyond reason is bounded: at most a million positions.
+    static_cast<FloatParameter *>(missing->getParameter("Number of immigrants"))->setFloat(1e30f);
+    const int beforeHuge = ScriptedDraws::taken();
+    missing->doImmRule(world.site.get(), 0);
+    EXPECT_EQ(ScriptedDraws::taken() - beforeHuge, 2 * 1000000);
     EXPECT_TRUE(errors.empty());
 }
 
