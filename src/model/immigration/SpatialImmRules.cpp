@@ -85,10 +85,8 @@ void EnvironmentDensityImmRule::doImmRule(ModelSite *site, unsigned int timestep
         SimulationSiteImp *here = runningSite(site);
         if (!here || timestep != unsigned(mTimestep->getInt()))
             return;
-        Environment *environment = mEnvironment->getEnvironment();
-        if (!environment || environment->getEnvVariableType() != DiscreteVariable)
-            return;
-        auto *layer = dynamic_cast<DiscreteGridEnvLayer *>(here->getGridEnvLayer(environment));
+        // An environment of objects has no cells to fill.
+        DiscreteGridEnvLayer *layer = spatialDiscreteGrid(mEnvironment->getEnvironment(), here);
         if (!layer)
             return;
         mCells.clear();
@@ -367,7 +365,7 @@ void BurnDiscEnvImmRule::doImmRule(ModelSite *site, unsigned int)
     if (!here || !environment || environment->getEnvVariableType() != DiscreteVariable || flammabilities.empty() ||
         states.empty())
         return;
-    auto *layer = dynamic_cast<DiscreteGridEnvLayer *>(here->getGridEnvLayer(environment));
+    DiscreteGridEnvLayer *layer = spatialDiscreteGrid(environment, here);
     if (!layer)
         return;
     mSpecies.clear();

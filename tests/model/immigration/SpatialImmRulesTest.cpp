@@ -137,6 +137,7 @@ TEST_F(SpatialImmigration, DensityOverTheCellsOfChosenStates)
     std::unique_ptr<ImmigrationRule> objects = load("Random In Discrete Environment Density-Based",
                                                     parameterXml("Density", "1") +
                                                         spatialImmList("Environment states for placement", {"Rock"}));
+    setEnvironment(objects.get(), "Environment", &rocks);
     world.running->deleteAllIndividuals(fire);
     objects->doImmRule(world.site.get(), 0);
     EXPECT_EQ(world.count(fire), 0);
@@ -162,7 +163,8 @@ TEST_F(SpatialImmigration, LatticeFillsColumnByColumn)
     };
     for (const Case &c : cases) {
         world.running->deleteAllIndividuals(fire);
-        std::unique_ptr<ImmigrationRule> rule = load("Fixed Square Settlement", parameterXml("Timestep", "1") + c.parameters);
+        std::unique_ptr<ImmigrationRule> rule =
+            load("Fixed Square Settlement", parameterXml("Timestep", "1") + c.parameters);
         rule->doImmRule(world.site.get(), 0);
         EXPECT_EQ(world.count(fire), 0);
         rule->doImmRule(world.site.get(), 1);
@@ -293,7 +295,8 @@ TEST_F(SpatialImmigration, BurningGroundConsumesFlammableIndividuals)
     IndividualImp *lucky = world.add(tree, 7.0f, 5.0f);
     world.add(tree, 15.0f, 5.0f);
     world.add(grass, 5.5f, 5.5f);
-    std::unique_ptr<ImmigrationRule> rule = load("Burn Discrete Environment", spatialImmList("Burned environment states", {"Burning"}));
+    std::unique_ptr<ImmigrationRule> rule =
+        load("Burn Discrete Environment", spatialImmList("Burned environment states", {"Burning"}));
     setFlammabilities(rule.get(), {{tree, 0.5f}});
     setSpecies(rule.get(), "Co-created species", ash);
     setEnvironment(rule.get(), "Burn environment", &ground);
@@ -356,10 +359,10 @@ TEST_F(SpatialImmigration, ForageFollowsTheDistanceFromHome)
     ObjectEnvLayer *layer = world.running->getObjEnvLayer(&rocks);
     const jovTools::jovRect bounds(0.0f, 100.0f, 0.0f, 50.0f);
     // Circles 3 and 1 away from home at (10, 10), and a rectangle.
-    layer->addSpatialObject(
-        new DiscreteSpatialObject("Rock", new jovTools::jovMovingCircle(jovPosition(13, 10), 2.0f, 1, false, bounds), "far"));
-    layer->addSpatialObject(
-        new DiscreteSpatialObject("Rock", new jovTools::jovMovingCircle(jovPosition(10, 11), 1.0f, 1, false, bounds), "near"));
+    layer->addSpatialObject(new DiscreteSpatialObject(
+        "Rock", new jovTools::jovMovingCircle(jovPosition(13, 10), 2.0f, 1, false, bounds), "far"));
+    layer->addSpatialObject(new DiscreteSpatialObject(
+        "Rock", new jovTools::jovMovingCircle(jovPosition(10, 11), 1.0f, 1, false, bounds), "near"));
     layer->addSpatialObject(
         new DiscreteSpatialObject("Rock", new jovTools::jovMovingRect(60, 70, 0, 10, 1, false, bounds), "box"));
     struct Case
