@@ -449,15 +449,17 @@ void RingOfRoundPatchesImmRule::doImmRule(ModelSite *site, unsigned int)
     for (int i = 0; i < patches && made < kMaxPerRun; ++i, angle += step) {
         const jovPosition centre(cx + ring * std::cos(angle), cy + ring * std::sin(angle));
         for (int k = 0; k < perPatch && made < kMaxPerRun; ++k, ++made) {
-            for (int draw = 0; draw < kMaxCircleDraws; ++draw) {
-                jovPosition p;
+            bool found = false;
+            jovPosition p;
+            for (int draw = 0; draw < kMaxCircleDraws && !found; ++draw) {
                 p.x = RuleSupport::randomFloat(centre.x - radius, centre.x + radius);
                 p.y = RuleSupport::randomFloat(centre.y - radius, centre.y + radius);
-                if (insideCircle(centre, radius, p)) {
-                    makeAt(this, here, getSpecies(), p);
-                    break;
-                }
+                found = insideCircle(centre, radius, p);
             }
+            // A patch no draw lands in (coordinates beyond the numbers) takes nobody.
+            if (!found)
+                break;
+            makeAt(this, here, getSpecies(), p);
         }
     }
 }
