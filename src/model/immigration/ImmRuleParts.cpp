@@ -1,4 +1,6 @@
 #include "model/immigration/ImmRuleParts.h"
+#include "model/immigration/GeneticImmRules.h"
+#include "model/immigration/SpatialImmRules.h"
 
 #include "model/core/Environment.h"
 #include "model/core/ModelEvent.h"
@@ -961,6 +963,10 @@ void registerImmigrationRules()
     addImmigrationPart<RandomPerimeterPlacer, ImmRulePlacer>(placers, "Random Perimeter Placement");
     addImmigrationPart<ClumpedPlacer, ImmRulePlacer>(placers, "Clumped Placement");
     registerObjectPlacers(placers);
+
+    // The named kinds of genetic batches and spatial patterns.
+    registerGeneticImmRules();
+    registerSpatialImmRules();
 
     // How the model file reaches the family: a named kind, the mix-and-match
     // rule, and the event around either.

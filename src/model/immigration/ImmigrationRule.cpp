@@ -64,8 +64,13 @@ void ImmigrationRule::doImmRule(ModelSite *, unsigned int)
 
 void ImmigrationRule::setImmigrantAge(IndividualImp *individual)
 {
-    Trait *age = mSpecies ? mSpecies->getAgeTrait() : nullptr;
-    if (!age || !individual)
+    if (!individual)
+        return;
+    // An individual of another species made alongside (a co-created one)
+    // takes its own species' age trait.
+    auto *species = static_cast<SpeciesImp *>(individual->getSpecies());
+    Trait *age = species ? species->getAgeTrait() : nullptr;
+    if (!age)
         return;
     if (mAgeZero->getBool())
         individual->setQuantTraitValue(age, 0.0f);

@@ -52,7 +52,7 @@ public:
     // The kind's work; throws "Illegal call of base class method" here.
     virtual void doImmRule(ModelSite *site, unsigned int timestep);
     // Age 0 for a new immigrant when "Immigrants have age zero?" is set and
-    // the species has an age trait.
+    // its species (the rule's, or a species made alongside) has an age trait.
     void setImmigrantAge(IndividualImp *individual);
     // Forgets when the timer last fired.
     void resetRule() override;

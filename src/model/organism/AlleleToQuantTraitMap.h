@@ -60,6 +60,10 @@ public:
     float getRandomEffectMultiplier() const { return mRandomEffectMultiplier; }
     int getRandomEffectType() const { return mDistributionType; }
     jovTools::jovContProbDist *getRandomEffect() const { return mRandomEffect.get(); }
+    // Lab controls change these between runs; values made afterwards use them.
+    void setBaselineValue(float value) { mBaseline = value; }
+    void setGeneticMultiplier(float value) { mGeneticMultiplier = value; }
+    void setRandomEffectMultiplier(float value) { mRandomEffectMultiplier = value; }
 
     // The map an "AlleleToTraitMap" element describes by its "MapType"
     // (exact names); null and "Allele to trait map not recognized" in the

@@ -86,6 +86,11 @@ jovXMLElement *ProbabilisticDiscreteInitializer::makeXMLRepresentation()
     return mDistribution->makeXMLRepresentation();
 }
 
+void ProbabilisticDiscreteInitializer::setProbabilities(const std::vector<jovTools::DiscreteProb> &pairs)
+{
+    mDistribution.reset(new jovTools::jovDiscreteProbDist(pairs));
+}
+
 // ---- GeneticDiscreteInitializer ----
 
 GeneticDiscreteInitializer::GeneticDiscreteInitializer(const jovString &name, VisibleModel *model,

@@ -70,6 +70,10 @@ public:
     jovTools::jovXMLElement *makeXMLRepresentation() override;
 
     jovTools::jovDiscreteProbDist *getDistribution() const { return mDistribution.get(); }
+    // Replaces the table (an empty one draws the empty text), scaled to sum
+    // 1. A table summing to 0 throws the distribution's exception and keeps
+    // the previous table.
+    void setProbabilities(const std::vector<jovTools::DiscreteProb> &pairs);
 
 private:
     std::unique_ptr<jovTools::jovDiscreteProbDist> mDistribution;

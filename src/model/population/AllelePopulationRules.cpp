@@ -1,13 +1,20 @@
 #include "model/population/AllelePopulationRules.h"
 
+#include "model/organism/AlleleToQuantTraitMap.h"
+#include "model/organism/DiscreteInitializer.h"
 #include "model/organism/GeneticInterfaces.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/LocusImp.h"
+#include "model/organism/QuantInitializer.h"
 #include "model/organism/SpeciesImp.h"
+#include "model/organism/TraitBase.h"
 #include "model/param/DoubleVectorParameter.h"
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
+#include "model/param/TraitParameters.h"
 #include "model/population/RuleSupport.h"
+
+#include "jovTools/calc/jovDiscreteProbDist.h"
 
 #include <algorithm>
 #include <map>
@@ -152,6 +159,94 @@ void SetLocusMutationProbPopRule::doPopRule(std::vector<Individual *> &, Simulat
         locus->setNewMutationRate(mProbability->getFloat());
 }
 
+// ---- Set Genetic Trait Initializer --------------------------------------------------
+
+SetGeneticTraitInitPopRule::SetGeneticTraitInitPopRule(const jovString &ruleName, const jovString &nickname,
+                                                       VisibleModel *model, SpeciesImp *species)
+    : PopulationRule(ruleName, nickname, model, species)
+{
+    mTrait = addSpeciesTraitParameter("Trait");
+    mVariance = addFloatParameter("Variance", false, 1.0f, 0.0f, 10.0f);
+    mMean = addFloatParameter("Mean", false, 1.0f, 0.0f, 0.0f);
+    mGeneticMultiplier = addFloatParameter("Genetic multiplier", false, 1.0f, 0.0f, 1.0f);
+    mRandomMultiplier = addFloatParameter("Random effect multiplier", false, 1.0f, 0.0f, 1.0f);
+    mBaseline = addFloatParameter("Baseline value", false, 1.0f, 0.0f, 0.0f);
+}
+
+SetGeneticTraitInitPopRule::~SetGeneticTraitInitPopRule()
+{
+    delete mTrait;
+    delete mVariance;
+    delete mMean;
+    delete mGeneticMultiplier;
+    delete mRandomMultiplier;
+    delete mBaseline;
+}
+
+void SetGeneticTraitInitPopRule::doPopRule(std::vector<Individual *> &, SimulationSiteImp *)
+{
+    if (mTrait->getSpecies() != static_cast<Species *>(getSpecies()))
+        return;
+    auto *trait = dynamic_cast<QuantTraitImp *>(mTrait->getTrait());
+    if (!trait || trait->getInitType() != GeneticInit)
+        return;
+    auto *initializer = dynamic_cast<GeneticQuantInitializer *>(trait->getInitializer());
+    AlleleToQuantTraitMap *map = initializer ? initializer->getMap() : nullptr;
+    if (!map || map->getRandomEffectType() != NormalDistribution)
+        return;
+    // The spread is the standard deviation of the draws. The distribution is
+    // made first: one it refuses leaves the map as it was.
+    map->setRandomEffect(NormalDistribution, mMean->getFloat(), mVariance->getFloat(), NoTraitValue, NoTraitValue);
+    map->setBaselineValue(mBaseline->getFloat());
+    map->setGeneticMultiplier(mGeneticMultiplier->getFloat());
+    map->setRandomEffectMultiplier(mRandomMultiplier->getFloat());
+}
+
+// ---- Set Initial Probabilities for Discrete Trait -----------------------------------
+
+SetInitProbsForDiscreteTraitPopRule::SetInitProbsForDiscreteTraitPopRule(const jovString &ruleName,
+                                                                         const jovString &nickname,
+                                                                         VisibleModel *model, SpeciesImp *species)
+    : PopulationRule(ruleName, nickname, model, species)
+{
+    mTrait = addSpeciesTraitParameter("Trait");
+    mStates = addStringVectorParameter("States");
+    mProbabilities = addDoubleVectorParameter("Probabilities", true, 0.0, 1.0, 0);
+}
+
+SetInitProbsForDiscreteTraitPopRule::~SetInitProbsForDiscreteTraitPopRule()
+{
+    delete mTrait;
+    delete mStates;
+    delete mProbabilities;
+}
+
+void SetInitProbsForDiscreteTraitPopRule::doPopRule(std::vector<Individual *> &, SimulationSiteImp *)
+{
+    if (mTrait->getSpecies() != static_cast<Species *>(getSpecies()))
+        return;
+    auto *trait = dynamic_cast<DiscreteTraitImp *>(mTrait->getTrait());
+    if (!trait || trait->getInitType() != DistributionInit)
+        return;
+    auto *initializer = dynamic_cast<ProbabilisticDiscreteInitializer *>(trait->getInitializer());
+    if (!initializer)
+        return;
+    const std::vector<jovString> &states = mStates->getStrings();
+    const std::vector<double> &probabilities = mProbabilities->getNumbers();
+    if (states.size() != probabilities.size())
+        return;
+    std::vector<jovTools::DiscreteProb> pairs;
+    for (size_t j = 0; j < states.size(); ++j) {
+        if (!trait->valueAllowed(states[j]))
+            continue;
+        jovTools::DiscreteProb pair;
+        pair.value = states[j];
+        pair.probability = float(probabilities[j]);
+        pairs.push_back(pair);
+    }
+    initializer->setProbabilities(pairs);
+}
+
 // ---- registration -------------------------------------------------------------------
 
 namespace {
@@ -172,6 +267,8 @@ void registerAllelePopulationRules()
     addAllelePopKind<MutateAllelesPopRule>("Mutate Alleles");
     addAllelePopKind<SetInitAlleleFreqsPopRule>("Set Initial Allele Frequencies");
     addAllelePopKind<SetLocusMutationProbPopRule>("Set Locus Mutation Probability");
+    addAllelePopKind<SetGeneticTraitInitPopRule>("Set Genetic Trait Initializer");
+    addAllelePopKind<SetInitProbsForDiscreteTraitPopRule>("Set Initial Probabilities for Discrete Trait");
 }
 
 } // namespace ZylModel

@@ -2,7 +2,9 @@
 // Population rules on a species' genetics: mutating alleles of the filtered
 // individuals ("Mutate Alleles") and changing a locus' definition for
 // individuals made later ("Set Initial Allele Frequencies", "Set Locus
-// Mutation Probability"). Registered by registerAllelePopulationRules().
+// Mutation Probability", "Set Genetic Trait Initializer", "Set Initial
+// Probabilities for Discrete Trait"). Registered by
+// registerAllelePopulationRules().
 
 #include "model/population/PopulationRule.h"
 
@@ -15,6 +17,7 @@ class BoolParameter;
 class DoubleVectorParameter;
 class FloatParameter;
 class StringParameter;
+class SpeciesTraitParameter;
 class StringVectorParameter;
 
 // One allele of a locus mutates, into a chosen allele or a random other one.
@@ -61,6 +64,41 @@ public:
 private:
     StringParameter *mLocus;
     FloatParameter *mProbability;
+};
+
+// The coefficients of a genetically initialised quantitative trait whose map
+// draws a normal random effect.
+class SetGeneticTraitInitPopRule : public PopulationRule
+{
+public:
+    SetGeneticTraitInitPopRule(const jovTools::jovString &ruleName, const jovTools::jovString &nickname,
+                               VisibleModel *model, SpeciesImp *species);
+    ~SetGeneticTraitInitPopRule() override;
+    void doPopRule(std::vector<Individual *> &individuals, SimulationSiteImp *site) override;
+
+private:
+    SpeciesTraitParameter *mTrait;
+    FloatParameter *mVariance;
+    FloatParameter *mMean;
+    FloatParameter *mGeneticMultiplier;
+    FloatParameter *mRandomMultiplier;
+    FloatParameter *mBaseline;
+};
+
+// The probability table of a discrete trait initialised from one; states the
+// trait does not have are dropped.
+class SetInitProbsForDiscreteTraitPopRule : public PopulationRule
+{
+public:
+    SetInitProbsForDiscreteTraitPopRule(const jovTools::jovString &ruleName, const jovTools::jovString &nickname,
+                                        VisibleModel *model, SpeciesImp *species);
+    ~SetInitProbsForDiscreteTraitPopRule() override;
+    void doPopRule(std::vector<Individual *> &individuals, SimulationSiteImp *site) override;
+
+private:
+    SpeciesTraitParameter *mTrait;
+    StringVectorParameter *mStates;
+    DoubleVectorParameter *mProbabilities;
 };
 
 void registerAllelePopulationRules();
