@@ -17,6 +17,7 @@
 #include "model/organism/Trait.h"
 #include "model/param/ScalarParameters.h"
 #include "model/param/TraitParameters.h"
+#include "model/site/SimulationSiteImp.h"
 #include "model/siterule/SiteRule.h"
 
 #include "jovTools/calc/jovMatrix.h"

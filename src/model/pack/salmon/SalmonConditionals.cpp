@@ -248,8 +248,9 @@ public:
             if (!individual || !site || !target || !getModel())
                 return true;
             if (TweakableSimulationData *data = getModel()->getTweakableSimulationData()) {
-                std::vector<Individual *> moving(1, individual);
-                data->transplantIndividuals(getModel(), site, target, moving);
+                mMoving.assign(1, individual);
+                data->transplantIndividuals(getModel(), site, target, mMoving);
+                mMoving.clear();
             }
             return true;
         });
@@ -257,6 +258,9 @@ public:
 
 private:
     SiteParameter *mMoveTo;
+    // The one-individual list handed to the run, kept so a move allocates
+    // nothing once it has grown.
+    std::vector<Individual *> mMoving;
 };
 
 void registerSalmonConditionals()

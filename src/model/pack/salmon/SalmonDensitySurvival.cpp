@@ -14,6 +14,7 @@
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
 #include "model/population/PopulationRule.h"
+#include "model/site/SimulationSiteImp.h"
 
 #include "jovTools/text/jovNumerics.h"
 

@@ -1,11 +1,20 @@
 #include "model/pack/salmon/SalmonLifeCycleRules.h"
 #include "model/pack/salmon/SalmonLifeCycleSupport.h"
 
+#include "model/core/ModelSite.h"
+#include "model/rule/RuleBase.h"
+#include "model/site/SimulationSiteImp.h"
+
 #include <QtGlobal>
 
 namespace ZylModel {
 
 namespace salmonlife {
+
+SimulationSiteImp *runningSite(ModelSite *site)
+{
+    return site ? dynamic_cast<SimulationSiteImp *>(site->getSimulationSite()) : nullptr;
+}
 
 void noteYearLength(const RuleBaseOld &rule, int yearLength, std::vector<jovTools::jovString> *errors)
 {

@@ -4,23 +4,22 @@
 // the load-time note about such a year, and the warnings a rule leaves in
 // the log while a model steps (alerts belong to the main thread).
 
-#include "model/core/ModelSite.h"
 #include "model/core/ZylModelException.h"
-#include "model/rule/RuleBase.h"
-#include "model/site/SimulationSiteImp.h"
 
 #include "jovTools/text/jovString.h"
 
 #include <vector>
 
 namespace ZylModel {
+
+class ModelSite;
+class RuleBaseOld;
+class SimulationSiteImp;
+
 namespace salmonlife {
 
 // Null without a site or a running site.
-inline SimulationSiteImp *runningSite(ModelSite *site)
-{
-    return site ? dynamic_cast<SimulationSiteImp *>(site->getSimulationSite()) : nullptr;
-}
+SimulationSiteImp *runningSite(ModelSite *site);
 
 // The step within the year of timestep t; false when the year is shorter
 // than one step (such a year never comes round).

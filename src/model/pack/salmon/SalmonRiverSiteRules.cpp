@@ -24,6 +24,7 @@
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
+#include "model/site/SimulationSiteImp.h"
 #include "model/siterule/LabFiles.h"
 #include "model/siterule/SiteRule.h"
 

@@ -150,10 +150,11 @@ public:
             ModelSite *riverB = mRiverB->getSite();
             if (!self || !site || !riverA || !riverB)
                 return true;
+            // A fish without a birth river state is not born in River A.
             Trait *birth = mBirthRiver->getTrait();
-            const jovString born = birth ? self->getDiscreteTraitValue(birth) : jovString("MODEL ERROR");
+            const bool bornInA = birth && self->getDiscreteTraitValue(birth) == riverA->getName();
             ModelSite *destination = nullptr;
-            if (born == riverA->getName())
+            if (bornInA)
                 destination = mAToB->getFloat() > Draws::random01() ? riverB : riverA;
             else
                 destination = mBToA->getFloat() > Draws::random01() ? riverA : riverB;
