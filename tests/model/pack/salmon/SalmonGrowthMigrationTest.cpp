@@ -2,7 +2,7 @@
 // salmon life cycle: when each acts, the numbers it computes, and that a
 // year shorter than one step never comes round and is noted at load.
 
-#include "SalmonWorld.h"
+#include "SalmonLifeCycleWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace salmonworld;
+using namespace lifecycleworld;
 
 TEST(SalmonDensitySurvival, BevertonHoltHalvesTenJuvenilesAtCapacityTen)
 {

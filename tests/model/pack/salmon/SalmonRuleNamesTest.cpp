@@ -3,7 +3,7 @@
 // only, loaded from its element, run at a few steps without failing, and
 // written back so that the written element loads to the same rule.
 
-#include "SalmonWorld.h"
+#include "SalmonLifeCycleWorld.h"
 
 #include "model/rule/InfoGetterClasses.h"
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace salmonworld;
+using namespace lifecycleworld;
 
 const std::vector<const char *> kBehaviorNames = {
     "Density Dependent Death Filter", "Linear Survival Filter", "Site Linear Survival Filter",

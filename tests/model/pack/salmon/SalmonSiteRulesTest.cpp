@@ -3,7 +3,7 @@
 // file (and the file names it refuses), juvenile density, stage counts and
 // the spawning effective population size.
 
-#include "SalmonWorld.h"
+#include "SalmonLifeCycleWorld.h"
 
 #include "model/core/Model.h"
 
@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace salmonworld;
+using namespace lifecycleworld;
 
 TEST(SalmonClimateRules, ClimateTraitFollowsTheYearlyTrend)
 {

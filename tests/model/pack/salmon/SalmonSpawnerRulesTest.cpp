@@ -1,7 +1,7 @@
 // Spawner age death with its spawning sums, the return to the birth river
 // with straying, and the base-plus-trait getter.
 
-#include "SalmonWorld.h"
+#include "SalmonLifeCycleWorld.h"
 
 #include "model/rule/InfoGetterClasses.h"
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace salmonworld;
+using namespace lifecycleworld;
 
 TEST(SalmonSpawnerAgeDeath, AddsTheSpawningSumsAndDiesPastTheMaximumAge)
 {

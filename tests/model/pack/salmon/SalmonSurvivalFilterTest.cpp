@@ -4,7 +4,7 @@
 // the curve-function filter's bindings, and the year arithmetic of the
 // juvenile filters.
 
-#include "SalmonWorld.h"
+#include "SalmonLifeCycleWorld.h"
 
 #include "jovTools/calc/jovFunction.h"
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace salmonworld;
+using namespace lifecycleworld;
 
 struct FilterCase
 {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace salmonworld {
+namespace lifecycleworld {
 
 using namespace ruleworld;
 
@@ -245,4 +245,4 @@ struct SalmonWorld
     std::vector<std::unique_ptr<InfoGetter>> getters;
 };
 
-} // namespace salmonworld
+} // namespace lifecycleworld
