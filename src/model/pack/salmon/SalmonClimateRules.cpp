@@ -382,6 +382,8 @@ public:
             mSum += inputSite->getQuantTraitValue(input);
             if (p == e) {
                 const unsigned int length = p >= s ? p - s + 1 : p - s + unsigned(mYear->getInt()) + 1;
+                if (length == 0)
+                    return true;
                 mSum = mSum / float(length);
                 outputSite->setQuantTraitValue(output, mSum);
             }

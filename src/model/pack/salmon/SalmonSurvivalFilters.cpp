@@ -84,14 +84,16 @@ public:
     using BehaviorRule::BehaviorRule;
     bool doRule(Individual *individual, SimulationSite *site) override
     {
-        IndividualImp *self = behaviorIndividual(individual);
-        SimulationSiteImp *here = behaviorSite(site);
-        if (!self || !here)
-            return true;
-        float p = 1.0f;
-        if (!survivalChance(self, here, p))
-            return true;
-        return filterSurvives(self, here, p);
+        return guardRule([&] {
+            IndividualImp *self = behaviorIndividual(individual);
+            SimulationSiteImp *here = behaviorSite(site);
+            if (!self || !here)
+                return true;
+            float p = 1.0f;
+            if (!survivalChance(self, here, p))
+                return true;
+            return filterSurvives(self, here, p);
+        });
     }
 
 protected:

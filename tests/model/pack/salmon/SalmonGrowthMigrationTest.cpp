@@ -180,7 +180,7 @@ TEST(SalmonConditionals, MigrateTimeFiresAtTheMomentOfTheYear)
     }
     EXPECT_EQ(fired, (std::vector<int>{17, 69, 121}));
     // The trait 2.5 puts the moment at 19.5: it fires at step 19 with the
-    // part 0.5, stored while the age stays.
+    // fraction 0.5 of the step, stored while the age stays.
     world.set(fish, "MigrationTime", 2.5f);
     world.model.run.timestep = 19;
     fish->setQuantTraitValue(world.age, 50.0f);
