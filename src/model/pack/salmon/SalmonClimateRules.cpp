@@ -447,10 +447,10 @@ private:
 void registerSalmonClimateRules()
 {
     auto add = [](const char *name, auto make) {
-        SiteRule::kinds().add(name, [name, make](const jovString &nickname, VisibleModel *model,
-                                                 ModelSite *site) -> SiteRule * {
-            return make(jovString(name), nickname, model, site);
-        });
+        SiteRule::kinds().add(
+            name, [name, make](const jovString &nickname, VisibleModel *model, ModelSite *site) -> SiteRule * {
+                return make(jovString(name), nickname, model, site);
+            });
     };
     add("Set Climate Change Trait", [](const jovString &n, const jovString &k, VisibleModel *m, ModelSite *s) {
         return new SetClimateChangeTraitSiteRule(n, k, m, s);

@@ -37,7 +37,8 @@ public:
     {
         mDegreeDays = addSpeciesTraitParameter("Degree days trait");
         mRate = addFloatParameter("Base growth rate", false, -kSalmonGrowthOpen, kSalmonGrowthOpen, 1.0f);
-        mExponent = addFloatParameter("Temperature growth exponent", false, -kSalmonGrowthOpen, kSalmonGrowthOpen, 1.0f);
+        mExponent =
+            addFloatParameter("Temperature growth exponent", false, -kSalmonGrowthOpen, kSalmonGrowthOpen, 1.0f);
         mSize = addSpeciesTraitParameter("Size trait");
     }
     ~JuvenileGrowthRule() override
@@ -130,8 +131,7 @@ private:
         if (variable == off)
             return;
         const float v = site->getQuantTraitValue(variable);
-        increase = float(double(increase) +
-                         double(fraction) * (double(slope) * std::pow(double(v), double(exponent))));
+        increase = float(double(increase) + double(fraction) * (double(slope) * std::pow(double(v), double(exponent))));
     }
 
     SpeciesTraitParameter *mRate;

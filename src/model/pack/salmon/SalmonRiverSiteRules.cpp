@@ -261,8 +261,8 @@ private:
 class CalculateSalmonDensityDependenceSiteRule : public SiteRule
 {
 public:
-    CalculateSalmonDensityDependenceSiteRule(const jovString &ruleName, const jovString &nickname,
-                                             VisibleModel *model, ModelSite *site)
+    CalculateSalmonDensityDependenceSiteRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
+                                             ModelSite *site)
         : SiteRule(ruleName, nickname, model, site)
     {
         mTimestep = addIntParameter("Timestep", false, 0, 0, 1);
@@ -305,8 +305,7 @@ public:
             if (count <= 0)
                 return true;
             const float crowding = float(count) / float(mCapacity->getInt());
-            const float survivors =
-                float(double(count) / (double(crowding) + 1.0 / double(mProductivity->getFloat())));
+            const float survivors = float(double(count) / (double(crowding) + 1.0 / double(mProductivity->getFloat())));
             const float survival = survivors / float(count);
             const double rate = std::log(double(survival));
             riverWrite(mOutput, double(float(rate / double(duration))));
@@ -461,15 +460,14 @@ private:
 void registerSalmonRiverSiteRules()
 {
     auto add = [](const char *name, auto make) {
-        SiteRule::kinds().add(name, [name, make](const jovString &nickname, VisibleModel *model,
-                                                 ModelSite *site) -> SiteRule * {
-            return make(jovString(name), nickname, model, site);
-        });
+        SiteRule::kinds().add(
+            name, [name, make](const jovString &nickname, VisibleModel *model, ModelSite *site) -> SiteRule * {
+                return make(jovString(name), nickname, model, site);
+            });
     };
-    add("Calculate Egg Development Time",
-        [](const jovString &n, const jovString &k, VisibleModel *m, ModelSite *s) {
-            return new CalculateEggDevelopmentTimeSiteRule(n, k, m, s);
-        });
+    add("Calculate Egg Development Time", [](const jovString &n, const jovString &k, VisibleModel *m, ModelSite *s) {
+        return new CalculateEggDevelopmentTimeSiteRule(n, k, m, s);
+    });
     add("Calculate Salmon Density Dependence",
         [](const jovString &n, const jovString &k, VisibleModel *m, ModelSite *s) {
             return new CalculateSalmonDensityDependenceSiteRule(n, k, m, s);

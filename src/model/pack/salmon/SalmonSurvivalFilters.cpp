@@ -536,8 +536,7 @@ public:
         delete mSite;
     }
 
-    void setFunction(const jovString &useName, jovTools::jovFunction *function,
-                     std::vector<jovString> *errors) override
+    void setFunction(const jovString &useName, jovTools::jovFunction *function, std::vector<jovString> *errors) override
     {
         static const jovString floatWord("float");
         const bool first = useName == "Survival function";

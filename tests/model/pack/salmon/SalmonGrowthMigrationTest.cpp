@@ -15,11 +15,11 @@ using namespace lifecycleworld;
 TEST(SalmonDensitySurvival, BevertonHoltHalvesTenJuvenilesAtCapacityTen)
 {
     SalmonWorld world;
-    PopulationRule *rule = world.population(
-        "Density Dependent Survival Filter",
-        parameterXml("Timestep", "10") + parameterXml("Timesteps per year", "52") +
-            parameterXml("Carrying capacity", "10") + parameterXml("Productivity", "1") +
-            speciesTraitXml("Stage trait", "Stage"));
+    PopulationRule *rule =
+        world.population("Density Dependent Survival Filter",
+                         parameterXml("Timestep", "10") + parameterXml("Timesteps per year", "52") +
+                             parameterXml("Carrying capacity", "10") + parameterXml("Productivity", "1") +
+                             speciesTraitXml("Stage trait", "Stage"));
     ASSERT_TRUE(rule);
     std::vector<IndividualImp *> juveniles;
     for (int i = 0; i < 10; ++i)
@@ -49,11 +49,11 @@ TEST(SalmonDensitySurvival, SiteMapsAndYearsBelowOneStep)
     // A negative capacity reads the per-site maps: K 2 at A (rounded from
     // 2.4), p missing there gives 1, so four juveniles survive with
     // 1 / (4 / 2 + 1) = 1/3.
-    PopulationRule *mapped = world.population(
-        "Density Dependent Survival Filter",
-        parameterXml("Timestep", "0") + parameterXml("Timesteps per year", "5") +
-            parameterXml("Carrying capacity", "-1") + siteMapXml("Site carrying capacity", "A", "2.4") +
-            speciesTraitXml("Stage trait", "Stage"));
+    PopulationRule *mapped = world.population("Density Dependent Survival Filter",
+                                              parameterXml("Timestep", "0") + parameterXml("Timesteps per year", "5") +
+                                                  parameterXml("Carrying capacity", "-1") +
+                                                  siteMapXml("Site carrying capacity", "A", "2.4") +
+                                                  speciesTraitXml("Stage trait", "Stage"));
     PopulationRule *never = world.population("Density Dependent Survival Filter",
                                              parameterXml("Timestep", "0") + speciesTraitXml("Stage trait", "Stage"));
     ASSERT_TRUE(mapped && never);
@@ -79,15 +79,16 @@ TEST(SalmonGrowth, GrowthRulesComputeTheirIncrements)
 {
     SalmonWorld world;
     BehaviorRule *growth = world.behavior(
-        "Salmon Growth", speciesTraitXml("Base growth rate trait", "Rate") + parameterXml("Variable1 name", "Temperature") +
-                             speciesTraitXml("Size trait", "Size") + speciesTraitXml("Size increase trait", "Increase") +
-                             speciesTraitXml("Time trait", "Time") + parameterXml("Slope 1", "1") +
-                             parameterXml("Exponent 1", "0.5"));
+        "Salmon Growth",
+        speciesTraitXml("Base growth rate trait", "Rate") + parameterXml("Variable1 name", "Temperature") +
+            speciesTraitXml("Size trait", "Size") + speciesTraitXml("Size increase trait", "Increase") +
+            speciesTraitXml("Time trait", "Time") + parameterXml("Slope 1", "1") + parameterXml("Exponent 1", "0.5"));
     BehaviorRule *untimed = world.behavior("Salmon Growth", speciesTraitXml("Base growth rate trait", "Rate") +
                                                                 speciesTraitXml("Size trait", "Size"));
-    BehaviorRule *juvenile = world.behavior(
-        "Juvenile Growth", speciesTraitXml("Degree days trait", "DegreeDays") + parameterXml("Base growth rate", "0.5") +
-                               parameterXml("Temperature growth exponent", "0.1") + speciesTraitXml("Size trait", "Size"));
+    BehaviorRule *juvenile =
+        world.behavior("Juvenile Growth",
+                       speciesTraitXml("Degree days trait", "DegreeDays") + parameterXml("Base growth rate", "0.5") +
+                           parameterXml("Temperature growth exponent", "0.1") + speciesTraitXml("Size trait", "Size"));
     ASSERT_TRUE(growth && untimed && juvenile);
     world.setSiteValue(world.a(), "Temperature", 4.0f);
     IndividualImp *fish = world.fish();
@@ -119,13 +120,14 @@ TEST(SalmonGrowth, GrowthRulesComputeTheirIncrements)
 TEST(SalmonGrowth, AdjustDegreeDaysTakesTheRestOfTheTimeUnit)
 {
     SalmonWorld world;
-    BehaviorRule *bySite = world.behavior("Adjust Degree Days", speciesTraitXml("Dependent trait", "DegreeDays") +
-                                                                    siteTraitXml("Independent site trait", "A", "Temperature") +
-                                                                    speciesTraitXml("Independent species trait", "Size") +
-                                                                    speciesTraitXml("Time trait", "Time"));
-    BehaviorRule *byName = world.behavior("Adjust Degree Days", speciesTraitXml("Dependent trait", "DegreeDays") +
-                                                                    parameterXml("Independent site trait name", "Flow") +
-                                                                    speciesTraitXml("Time trait", "Time"));
+    BehaviorRule *bySite = world.behavior(
+        "Adjust Degree Days",
+        speciesTraitXml("Dependent trait", "DegreeDays") + siteTraitXml("Independent site trait", "A", "Temperature") +
+            speciesTraitXml("Independent species trait", "Size") + speciesTraitXml("Time trait", "Time"));
+    BehaviorRule *byName =
+        world.behavior("Adjust Degree Days", speciesTraitXml("Dependent trait", "DegreeDays") +
+                                                 parameterXml("Independent site trait name", "Flow") +
+                                                 speciesTraitXml("Time trait", "Time"));
     ASSERT_TRUE(bySite && byName);
     world.setSiteValue(world.a(), "Temperature", 8.0f);
     world.setSiteValue(world.a(), "Flow", 2.0f);
@@ -137,8 +139,11 @@ TEST(SalmonGrowth, AdjustDegreeDaysTakesTheRestOfTheTimeUnit)
         float t;
         float drop;
     };
-    for (const Case &c : std::vector<Case>{{bySite, 2.25f, 6.0f}, {bySite, 3.0f, 8.0f}, {bySite, 0.0f, 0.0f},
-                                           {byName, 2.5f, 1.0f}, {bySite, -1.25f, 2.0f}}) {
+    for (const Case &c : std::vector<Case>{{bySite, 2.25f, 6.0f},
+                                           {bySite, 3.0f, 8.0f},
+                                           {bySite, 0.0f, 0.0f},
+                                           {byName, 2.5f, 1.0f},
+                                           {bySite, -1.25f, 2.0f}}) {
         world.set(fish, "DegreeDays", 100.0f);
         world.set(fish, "Time", c.t);
         EXPECT_TRUE(c.rule->doRules(fish, world.a()));
@@ -156,10 +161,10 @@ std::string countingSubrule()
 TEST(SalmonConditionals, MigrateTimeFiresAtTheMomentOfTheYear)
 {
     SalmonWorld world;
-    BehaviorRule *reset = world.behavior("Salmon Migrate Time",
-                                         speciesTraitXml("Migration time trait", "MigrationTime") +
-                                             parameterXml("Reset age", "true"),
-                                         countingSubrule());
+    BehaviorRule *reset =
+        world.behavior("Salmon Migrate Time",
+                       speciesTraitXml("Migration time trait", "MigrationTime") + parameterXml("Reset age", "true"),
+                       countingSubrule());
     BehaviorRule *store = world.behavior("Salmon Migrate Time",
                                          speciesTraitXml("Migration time trait", "MigrationTime") +
                                              speciesTraitXml("Store migration age trait", "StoredAge"),
@@ -188,10 +193,10 @@ TEST(SalmonConditionals, MigrateTimeFiresAtTheMomentOfTheYear)
     EXPECT_FLOAT_EQ(world.value(fish, "StoredAge"), 0.5f);
     EXPECT_FLOAT_EQ(fish->getQuantTraitValue(world.age), 50.0f);
     // A fish younger than the first migration year waits (B = 60: Y = 1).
-    BehaviorRule *late = world.behavior("Salmon Migrate Time",
-                                        speciesTraitXml("Migration time trait", "MigrationTime") +
-                                            parameterXml("Migration base time", "60") +
-                                            speciesTraitXml("Store migration age trait", "StoredAge"));
+    BehaviorRule *late =
+        world.behavior("Salmon Migrate Time", speciesTraitXml("Migration time trait", "MigrationTime") +
+                                                  parameterXml("Migration base time", "60") +
+                                                  speciesTraitXml("Store migration age trait", "StoredAge"));
     world.set(fish, "MigrationTime", 0.0f);
     world.set(fish, "StoredAge", -1.0f);
     world.model.run.timestep = 8;
@@ -242,12 +247,11 @@ TEST(SalmonConditionals, JuvenilesGrowOutsideTheirPause)
 TEST(SalmonConditionals, DecideToMigrateAndMoveToSite)
 {
     SalmonWorld world;
-    BehaviorRule *decide = world.behavior("Decide To Migrate",
-                                          speciesTraitXml("Migration threshold trait", "Threshold") +
-                                              speciesTraitXml("Size trait", "Size") +
-                                              speciesTraitXml("Store migration age trait", "StoredAge"),
-                                          "<BehaviorRule><RuleName>Move To Site</RuleName>" +
-                                              parameterXml("Move to", "B") + "</BehaviorRule>");
+    BehaviorRule *decide = world.behavior(
+        "Decide To Migrate",
+        speciesTraitXml("Migration threshold trait", "Threshold") + speciesTraitXml("Size trait", "Size") +
+            speciesTraitXml("Store migration age trait", "StoredAge"),
+        "<BehaviorRule><RuleName>Move To Site</RuleName>" + parameterXml("Move to", "B") + "</BehaviorRule>");
     ASSERT_TRUE(decide);
     IndividualImp *fish = world.fish(world.a(), 3.0f);
     world.set(fish, "Size", 7.0f);

@@ -177,9 +177,8 @@ struct SalmonWorld
     // Loaders: the rule an element text describes, its names resolved.
     BehaviorRule *behavior(const char *name, const std::string &parameters, const std::string &inner = {})
     {
-        std::unique_ptr<jovXMLElement> element =
-            parse(std::string("<BehaviorRule><RuleName>") + name + "</RuleName>" + parameters + inner +
-                  "</BehaviorRule>");
+        std::unique_ptr<jovXMLElement> element = parse(std::string("<BehaviorRule><RuleName>") + name + "</RuleName>" +
+                                                       parameters + inner + "</BehaviorRule>");
         BehaviorRule *rule = BehaviorRule::loadBehaviorRule(element.get(), {}, {}, &model, salmon, links, &errors);
         if (!rule)
             return nullptr;
@@ -212,8 +211,8 @@ struct SalmonWorld
     InfoGetter *getter(const char *name, const std::string &parameters)
     {
         std::unique_ptr<jovXMLElement> element =
-            parse(std::string("<InfoGetter><InfoGetterName>") + name + "</InfoGetterName><InfoGetterID>g</InfoGetterID>" +
-                  parameters + "</InfoGetter>");
+            parse(std::string("<InfoGetter><InfoGetterName>") + name +
+                  "</InfoGetterName><InfoGetterID>g</InfoGetterID>" + parameters + "</InfoGetter>");
         InfoGetter *made = InfoGetter::loadGetter(element.get(), &model, links, &errors);
         if (!made)
             return nullptr;

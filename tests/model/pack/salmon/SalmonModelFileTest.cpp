@@ -58,8 +58,8 @@ std::string rule(const char *tag, const char *name, const std::string &inner)
 std::string river(const char *name, const std::string &rules)
 {
     std::string traits;
-    for (const char *trait : {"Temperature", "Flow", "Out", "EggSum", "EggSq", "AgeSum", "Spawners", "Ne", "Scaler",
-                              "Climate", "Mean"})
+    for (const char *trait :
+         {"Temperature", "Flow", "Out", "EggSum", "EggSq", "AgeSum", "Spawners", "Ne", "Scaler", "Climate", "Mean"})
         traits += quantTrait(trait, "1");
     return std::string("<Site><SiteName>") + name +
            "</SiteName><SiteRect><MinPoint><X>0</X><Y>0</Y></MinPoint><MaxPoint><X>20</X><Y>20</Y></MaxPoint>"
@@ -113,8 +113,9 @@ std::string salmonModel()
             rule("BehaviorRule", "Linear Survival Filter",
                  fileParameter("Base probability of survival", "0.995") + fileFishTrait("Trait", "Size")) +
             rule("BehaviorRule", "Stabilizing Selection Juvenile Filter",
-                 fileParameter("Base probability of survival", "1") + fileParameter("Width of fitness function", "1000") +
-                 fileFishTrait("Development time spec trait", "DegreeDays") + fileFishTrait("Trait", "Size")) +
+                 fileParameter("Base probability of survival", "1") +
+                     fileParameter("Width of fitness function", "1000") +
+                     fileFishTrait("Development time spec trait", "DegreeDays") + fileFishTrait("Trait", "Size")) +
             migration +
             rule("BehaviorRule", "Salmon Spawner Age Death",
                  fileParameter("Maximum age", "150") + fileFishTrait("Num eggs produced trait", "Eggs") +
@@ -123,9 +124,13 @@ std::string salmonModel()
                      fileParameter("Sum reproductive age trait name", "AgeSum") +
                      fileFishTrait("Total age trait", "Age")));
     std::string fishTraits;
-    for (const auto &trait : std::vector<std::pair<const char *, const char *>>{
-             {"Size", "1"}, {"Rate", "0.05"}, {"Eggs", "20"}, {"DegreeDays", "10"}, {"Time", "0.5"},
-             {"MigrationTime", "0"}, {"TempTracker", "0"}})
+    for (const auto &trait : std::vector<std::pair<const char *, const char *>>{{"Size", "1"},
+                                                                                {"Rate", "0.05"},
+                                                                                {"Eggs", "20"},
+                                                                                {"DegreeDays", "10"},
+                                                                                {"Time", "0.5"},
+                                                                                {"MigrationTime", "0"},
+                                                                                {"TempTracker", "0"}})
         fishTraits += quantTrait(trait.first, trait.second);
     fishTraits += "<Trait><TraitName>Stage</TraitName><DiscreteTrait><TraitState>Juvenile</TraitState>"
                   "<TraitState>Adult</TraitState><DefaultValue>Juvenile</DefaultValue></DiscreteTrait></Trait>"

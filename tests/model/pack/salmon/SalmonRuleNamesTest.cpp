@@ -13,17 +13,36 @@ namespace {
 
 using namespace lifecycleworld;
 
-const std::vector<const char *> kBehaviorNames = {
-    "Density Dependent Death Filter", "Linear Survival Filter", "Site Linear Survival Filter",
-    "Exponential Survival Filter", "Site Exponential Survival Filter", "Inverse Exponential Survival Filter",
-    "Quadratic Survival Filter", "Stabilizing Selection Filter", "Site Stabilizing Selection Filter",
-    "Stabilizing Selection Juvenile Filter", "Site Stabilizing Selection Juvenile Filter", "Salmon Survival Filter",
-    "Salmon Spawner Age Death", "Juvenile Growth", "Salmon Growth", "Adjust Degree Days", "Salmon Migrate Time",
-    "Does Juvenile Grow", "Decide To Migrate", "Return Salmon To River", "Move To Site"};
-const std::vector<const char *> kSiteNames = {
-    "Set Climate Change Trait", "Set Climate Change Values Array", "Average Trait Timeperiod",
-    "Calculate Egg Development Time", "Calculate Salmon Density Dependence", "Add Trait Values",
-    "Set Trait From List By Time", "Store Salmon Density", "Calculate Spawning Ne"};
+const std::vector<const char *> kBehaviorNames = {"Density Dependent Death Filter",
+                                                  "Linear Survival Filter",
+                                                  "Site Linear Survival Filter",
+                                                  "Exponential Survival Filter",
+                                                  "Site Exponential Survival Filter",
+                                                  "Inverse Exponential Survival Filter",
+                                                  "Quadratic Survival Filter",
+                                                  "Stabilizing Selection Filter",
+                                                  "Site Stabilizing Selection Filter",
+                                                  "Stabilizing Selection Juvenile Filter",
+                                                  "Site Stabilizing Selection Juvenile Filter",
+                                                  "Salmon Survival Filter",
+                                                  "Salmon Spawner Age Death",
+                                                  "Juvenile Growth",
+                                                  "Salmon Growth",
+                                                  "Adjust Degree Days",
+                                                  "Salmon Migrate Time",
+                                                  "Does Juvenile Grow",
+                                                  "Decide To Migrate",
+                                                  "Return Salmon To River",
+                                                  "Move To Site"};
+const std::vector<const char *> kSiteNames = {"Set Climate Change Trait",
+                                              "Set Climate Change Values Array",
+                                              "Average Trait Timeperiod",
+                                              "Calculate Egg Development Time",
+                                              "Calculate Salmon Density Dependence",
+                                              "Add Trait Values",
+                                              "Set Trait From List By Time",
+                                              "Store Salmon Density",
+                                              "Calculate Spawning Ne"};
 
 jovString written(jovTools::jovXMLSaver *saver)
 {

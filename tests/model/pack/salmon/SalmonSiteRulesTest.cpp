@@ -24,8 +24,8 @@ TEST(SalmonClimateRules, ClimateTraitFollowsTheYearlyTrend)
 {
     SalmonWorld world;
     SiteRule *rule = world.siteRule("Set Climate Change Trait", siteTraitXml("Trait", "B", "Climate") +
-                                                                     parameterXml("Rate of change", "0.1") +
-                                                                     parameterXml("Timesteps per year", "52"));
+                                                                    parameterXml("Rate of change", "0.1") +
+                                                                    parameterXml("Timesteps per year", "52"));
     ASSERT_TRUE(rule);
     for (unsigned int t = 0; t <= 104; ++t) {
         world.setSiteValue(world.b(), "Climate", -1.0f);
@@ -35,11 +35,11 @@ TEST(SalmonClimateRules, ClimateTraitFollowsTheYearlyTrend)
     }
     // With an environment trait and no climate variance the climate is the
     // trend itself.
-    SiteRule *withEnvironment = world.siteRule(
-        "Set Climate Change Trait", siteTraitXml("Trait", "A", "Climate") + parameterXml("Rate of change", "2") +
-                                        parameterXml("Timesteps per year", "10") +
-                                        siteTraitXml("Environment Trait", "A", "Env") +
-                                        parameterXml("Environmental variance", "1"));
+    SiteRule *withEnvironment =
+        world.siteRule("Set Climate Change Trait",
+                       siteTraitXml("Trait", "A", "Climate") + parameterXml("Rate of change", "2") +
+                           parameterXml("Timesteps per year", "10") + siteTraitXml("Environment Trait", "A", "Env") +
+                           parameterXml("Environmental variance", "1"));
     withEnvironment->doRule(30);
     EXPECT_FLOAT_EQ(world.siteValue(world.a(), "Climate"), 6.0f);
     EXPECT_NE(world.siteValue(world.a(), "Env"), 0.0f);
@@ -49,15 +49,16 @@ TEST(SalmonClimateRules, AnInvalidCovarianceSkipsTheDraw)
 {
     SalmonWorld world;
     // Variance 4 with an environment variance of 0: no positive pivot.
-    SiteRule *rule = world.siteRule("Set Climate Change Trait",
-                                    siteTraitXml("Trait", "A", "Climate") + parameterXml("Variance", "4") +
-                                        parameterXml("Timesteps per year", "1") +
-                                        siteTraitXml("Environment Trait", "A", "Env") + parameterXml("Correlation", "0.5"));
-    SiteRule *beyond = world.siteRule("Set Climate Change Trait",
-                                      siteTraitXml("Trait", "A", "Climate") + parameterXml("Variance", "1") +
-                                          parameterXml("Timesteps per year", "1") +
-                                          siteTraitXml("Environment Trait", "A", "Env") +
-                                          parameterXml("Environmental variance", "1") + parameterXml("Correlation", "2"));
+    SiteRule *rule =
+        world.siteRule("Set Climate Change Trait",
+                       siteTraitXml("Trait", "A", "Climate") + parameterXml("Variance", "4") +
+                           parameterXml("Timesteps per year", "1") + siteTraitXml("Environment Trait", "A", "Env") +
+                           parameterXml("Correlation", "0.5"));
+    SiteRule *beyond =
+        world.siteRule("Set Climate Change Trait",
+                       siteTraitXml("Trait", "A", "Climate") + parameterXml("Variance", "1") +
+                           parameterXml("Timesteps per year", "1") + siteTraitXml("Environment Trait", "A", "Env") +
+                           parameterXml("Environmental variance", "1") + parameterXml("Correlation", "2"));
     SiteRule *noYear = world.siteRule("Set Climate Change Trait", siteTraitXml("Trait", "A", "Climate"));
     ASSERT_TRUE(rule && beyond && noYear);
     EXPECT_TRUE(world.errorMentions("\"Timesteps per year\" of 0 for rule Set Climate Change Trait"));
@@ -129,11 +130,13 @@ TEST(SalmonClimateRules, AddAverageAndListSchedules)
         unsigned int writtenAt;
         float mean;
     };
-    for (const Case &c : std::vector<Case>{{"10", "12", {10, 11, 12}, 12, 2.0f}, {"50", "1", {50, 51, 52, 53}, 53, 2.5f}}) {
-        SiteRule *average = world.siteRule("Average Trait Timeperiod",
-                                           siteTraitXml("Input trait", "A", "Input") +
-                                               siteTraitXml("Output trait", "A", "Out") + parameterXml("Start time", c.start) +
-                                               parameterXml("End time", c.end) + parameterXml("Timesteps per year", "52"));
+    for (const Case &c :
+         std::vector<Case>{{"10", "12", {10, 11, 12}, 12, 2.0f}, {"50", "1", {50, 51, 52, 53}, 53, 2.5f}}) {
+        SiteRule *average =
+            world.siteRule("Average Trait Timeperiod",
+                           siteTraitXml("Input trait", "A", "Input") + siteTraitXml("Output trait", "A", "Out") +
+                               parameterXml("Start time", c.start) + parameterXml("End time", c.end) +
+                               parameterXml("Timesteps per year", "52"));
         ASSERT_TRUE(average);
         world.setSiteValue(world.a(), "Out", -1.0f);
         float input = 1.0f;
@@ -155,9 +158,9 @@ TEST(SalmonClimateRules, AddAverageAndListSchedules)
         }
     }
 
-    SiteRule *schedule = world.siteRule("Set Trait From List By Time", siteTraitXml("Trait", "B", "Out") +
-                                                                         siteTraitXml("List trait", "B", "Series1"),
-                                        1);
+    SiteRule *schedule =
+        world.siteRule("Set Trait From List By Time",
+                       siteTraitXml("Trait", "B", "Out") + siteTraitXml("List trait", "B", "Series1"), 1);
     ASSERT_TRUE(schedule);
     world.setSiteList(world.b(), "Series1", {5, 6, 7});
     for (const auto &expected : std::vector<std::pair<unsigned int, float>>{{0, 5}, {1, 6}, {2, 7}, {40, 7}}) {
@@ -186,11 +189,11 @@ struct EggDevelopment : testing::Test
     // The output after a firing at t, for a rule reading the named file.
     float output(const std::string &file, const std::string &window, unsigned int t)
     {
-        std::unique_ptr<jovXMLElement> element =
-            parse("<SiteRule><RuleName>Calculate Egg Development Time</RuleName>" +
-                  parameterXml("Filename", file.c_str()) + window + parameterXml("A", "1") + parameterXml("B", "2") +
-                  "</SiteRule>");
-        std::unique_ptr<SiteRule> rule(SiteRule::loadSiteRule(element.get(), &model, world.sites[0].get(), links, &errors));
+        std::unique_ptr<jovXMLElement> element = parse("<SiteRule><RuleName>Calculate Egg Development Time</RuleName>" +
+                                                       parameterXml("Filename", file.c_str()) + window +
+                                                       parameterXml("A", "1") + parameterXml("B", "2") + "</SiteRule>");
+        std::unique_ptr<SiteRule> rule(
+            SiteRule::loadSiteRule(element.get(), &model, world.sites[0].get(), links, &errors));
         if (!rule)
             return -99.0f;
         SiteTrait pair;
@@ -215,8 +218,8 @@ TEST_F(EggDevelopment, MeanTemperatureOfTheWindowGivesTheDevelopmentTime)
     // Split at line feeds: (4, 6, 8, 0). The window 0..2 of a year of 4
     // steps has the mean 6, so 2^6 = 64, written at step 0 of the year.
     write(exp + "/temps.txt", "4.0\n6.0\n8.0\n");
-    const std::string window = parameterXml("Start time", "0") + parameterXml("End time", "2") +
-                               parameterXml("Timesteps per year", "4");
+    const std::string window =
+        parameterXml("Start time", "0") + parameterXml("End time", "2") + parameterXml("Timesteps per year", "4");
     EXPECT_FLOAT_EQ(output("temps.txt", window, 0), 64.0f);
     EXPECT_FLOAT_EQ(output("temps.txt", window, 1), -1.0f);
     // One step ahead of the window 2..3: (8 + 0) / 2 = 4 gives 16 at step 1,
@@ -236,12 +239,12 @@ TEST_F(EggDevelopment, NamesLeavingTheFoldersAreRefused)
 {
     write(folder.path() + "/secret.txt", "5\n5\n5\n");
     QFile::link(folder.path() + "/secret.txt", exp + "/linked.txt");
-    const std::string window = parameterXml("Start time", "0") + parameterXml("End time", "2") +
-                               parameterXml("Timesteps per year", "4");
+    const std::string window =
+        parameterXml("Start time", "0") + parameterXml("End time", "2") + parameterXml("Timesteps per year", "4");
     const QString absolute = folder.path() + "/secret.txt";
-    for (const std::string &name : {absolute.toStdString(), "file://" + absolute.toStdString(),
-                                    std::string("../../secret.txt"), std::string("linked.txt"),
-                                    std::string("missing.txt")}) {
+    for (const std::string &name :
+         {absolute.toStdString(), "file://" + absolute.toStdString(), std::string("../../secret.txt"),
+          std::string("linked.txt"), std::string("missing.txt")}) {
         // Refused or missing: the series is (0), so the output is A = 1.
         EXPECT_FLOAT_EQ(output(name, window, 0), 1.0f) << name;
     }
@@ -250,11 +253,11 @@ TEST_F(EggDevelopment, NamesLeavingTheFoldersAreRefused)
 TEST(SalmonRiverRules, DensityDependenceAndStageCounts)
 {
     SalmonWorld world;
-    SiteRule *density = world.siteRule(
-        "Calculate Salmon Density Dependence",
-        parameterXml("Timestep", "3") + parameterXml("Timesteps per year", "10") +
-            parameterXml("Migration base time", "20") + parameterXml("Egg emergence time", "10") +
-            speciesTraitXml("Stage trait", "Stage") + siteTraitXml("Output trait", "B", "Out"));
+    SiteRule *density =
+        world.siteRule("Calculate Salmon Density Dependence",
+                       parameterXml("Timestep", "3") + parameterXml("Timesteps per year", "10") +
+                           parameterXml("Migration base time", "20") + parameterXml("Egg emergence time", "10") +
+                           speciesTraitXml("Stage trait", "Stage") + siteTraitXml("Output trait", "B", "Out"));
     SiteRule *store = world.siteRule("Store Salmon Density", speciesTraitXml("Stage trait", "Stage") +
                                                                  siteTraitXml("Output trait", "B", "Spawners"));
     ASSERT_TRUE(density && store);
@@ -273,12 +276,12 @@ TEST(SalmonRiverRules, DensityDependenceAndStageCounts)
     store->doRule(1);
     EXPECT_FLOAT_EQ(world.siteValue(world.b(), "Spawners"), 1.0f);
     // No juveniles at the rule's own site: the output stays.
-    SiteRule *atB = world.siteRule("Calculate Salmon Density Dependence",
-                                   parameterXml("Timestep", "0") + parameterXml("Timesteps per year", "1") +
-                                       parameterXml("Migration base time", "20") +
-                                       speciesTraitXml("Stage trait", "Stage") + parameterXml("Stage", "Spawner") +
-                                       siteTraitXml("Output trait", "B", "Out"),
-                                   1);
+    SiteRule *atB =
+        world.siteRule("Calculate Salmon Density Dependence",
+                       parameterXml("Timestep", "0") + parameterXml("Timesteps per year", "1") +
+                           parameterXml("Migration base time", "20") + speciesTraitXml("Stage trait", "Stage") +
+                           parameterXml("Stage", "Spawner") + siteTraitXml("Output trait", "B", "Out"),
+                       1);
     world.setSiteValue(world.b(), "Out", 5.0f);
     atB->doRule(0);
     EXPECT_FLOAT_EQ(world.siteValue(world.b(), "Out"), 5.0f);
@@ -287,13 +290,13 @@ TEST(SalmonRiverRules, DensityDependenceAndStageCounts)
 TEST(SalmonRiverRules, SpawningNeFromTheSeasonsSums)
 {
     SalmonWorld world;
-    const std::string traits = siteTraitXml("Ne trait", "A", "Ne") + siteTraitXml("Variance scaler trait", "A", "Scaler") +
-                               siteTraitXml("Sum reproductive age trait", "A", "AgeSum") +
-                               siteTraitXml("Num eggs accum trait", "A", "EggSum") +
-                               siteTraitXml("Num eggs sq accum trait", "A", "EggSq") +
-                               siteTraitXml("Num spawners trait", "A", "Spawners");
-    SiteRule *rule = world.siteRule("Calculate Spawning Ne", traits + parameterXml("Timestep", "2") +
-                                                                 parameterXml("Timesteps per year", "10"));
+    const std::string traits =
+        siteTraitXml("Ne trait", "A", "Ne") + siteTraitXml("Variance scaler trait", "A", "Scaler") +
+        siteTraitXml("Sum reproductive age trait", "A", "AgeSum") +
+        siteTraitXml("Num eggs accum trait", "A", "EggSum") + siteTraitXml("Num eggs sq accum trait", "A", "EggSq") +
+        siteTraitXml("Num spawners trait", "A", "Spawners");
+    SiteRule *rule = world.siteRule("Calculate Spawning Ne",
+                                    traits + parameterXml("Timestep", "2") + parameterXml("Timesteps per year", "10"));
     SiteRule *defaults = world.siteRule("Calculate Spawning Ne", traits);
     ASSERT_TRUE(rule && defaults);
     EXPECT_TRUE(world.errorMentions("\"Timesteps per year\" of 0 for rule Calculate Spawning Ne"));
@@ -319,10 +322,10 @@ TEST(SalmonRiverRules, SpawningNeFromTheSeasonsSums)
     EXPECT_FLOAT_EQ(world.siteValue(world.a(), "EggSq"), 0.0f);
     EXPECT_FLOAT_EQ(world.siteValue(world.a(), "AgeSum"), 0.0f);
     // Ne equal to Nb, and a scaler left alone.
-    SiteRule *nbOnly = world.siteRule("Calculate Spawning Ne", traits + parameterXml("Timestep", "0") +
-                                                                   parameterXml("Timesteps per year", "1") +
-                                                                   parameterXml("Ne equals Nb", "true") +
-                                                                   parameterXml("Change variance scaler", "false"));
+    SiteRule *nbOnly =
+        world.siteRule("Calculate Spawning Ne",
+                       traits + parameterXml("Timestep", "0") + parameterXml("Timesteps per year", "1") +
+                           parameterXml("Ne equals Nb", "true") + parameterXml("Change variance scaler", "false"));
     season();
     world.setSiteValue(world.a(), "Scaler", 0.25f);
     nbOnly->doRule(5);

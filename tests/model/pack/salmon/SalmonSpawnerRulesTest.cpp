@@ -17,14 +17,14 @@ TEST(SalmonSpawnerAgeDeath, AddsTheSpawningSumsAndDiesPastTheMaximumAge)
     BehaviorRule *byTrait = world.behavior(
         "Salmon Spawner Age Death",
         parameterXml("Maximum age", "4") + speciesTraitXml("Num eggs produced trait", "Eggs") +
-            siteTraitXml("Num eggs accum trait", "A", "EggSum") + siteTraitXml("Num eggs sq accum trait", "A", "EggSq") +
+            siteTraitXml("Num eggs accum trait", "A", "EggSum") +
+            siteTraitXml("Num eggs sq accum trait", "A", "EggSq") +
             parameterXml("Sum reproductive age trait name", "AgeSum") + speciesTraitXml("Total age trait", "TotalAge") +
             parameterXml("Death count site trait", "Total"));
-    BehaviorRule *byName = world.behavior("Salmon Spawner Age Death",
-                                          parameterXml("Maximum age", "4") +
-                                              speciesTraitXml("Num eggs produced trait", "Eggs") +
-                                              parameterXml("Num eggs accum trait name", "EggSum") +
-                                              speciesTraitXml("Total age trait", "TotalAge"));
+    BehaviorRule *byName = world.behavior(
+        "Salmon Spawner Age Death",
+        parameterXml("Maximum age", "4") + speciesTraitXml("Num eggs produced trait", "Eggs") +
+            parameterXml("Num eggs accum trait name", "EggSum") + speciesTraitXml("Total age trait", "TotalAge"));
     ASSERT_TRUE(byTrait && byName);
     IndividualImp *atMaximum = world.fish(world.a(), 4.0f);
     IndividualImp *old = world.fish(world.a(), 4.5f);
@@ -48,9 +48,9 @@ TEST(SalmonSpawnerAgeDeath, AddsTheSpawningSumsAndDiesPastTheMaximumAge)
     EXPECT_FLOAT_EQ(world.siteValue(world.a(), "AgeSum"), 12.0f);
 
     // Without an egg trait nothing is summed, but the fish still dies.
-    BehaviorRule *plain = world.behavior("Salmon Spawner Age Death",
-                                         parameterXml("Maximum age", "4") +
-                                             parameterXml("Num eggs accum trait name", "EggSum"));
+    BehaviorRule *plain =
+        world.behavior("Salmon Spawner Age Death",
+                       parameterXml("Maximum age", "4") + parameterXml("Num eggs accum trait name", "EggSum"));
     IndividualImp *third = world.fish(world.a(), 5.0f);
     EXPECT_FALSE(plain->doRules(third, world.a()));
     EXPECT_FLOAT_EQ(world.siteValue(world.a(), "EggSum"), 5.0f);
@@ -65,8 +65,7 @@ TEST(SalmonReturnToRiver, BirthRiverAndStrayingChooseTheDestination)
         const char *born;
         int destination; // 0 A, 1 B
     };
-    const std::vector<Case> cases = {
-        {"0", "0", "A", 0}, {"0", "0", "B", 1}, {"1", "1", "A", 1}, {"1", "1", "B", 0}};
+    const std::vector<Case> cases = {{"0", "0", "A", 0}, {"0", "0", "B", 1}, {"1", "1", "A", 1}, {"1", "1", "B", 0}};
     for (const Case &c : cases) {
         SalmonWorld world;
         QueuedMoves moves;
@@ -75,8 +74,8 @@ TEST(SalmonReturnToRiver, BirthRiverAndStrayingChooseTheDestination)
             parameterXml("River A", "A") + parameterXml("River B", "B") + parameterXml("Migrate A to B", c.aToB) +
                 parameterXml("Migrate B to A", c.bToA) + speciesTraitXml("Birth river trait", "BirthRiver") +
                 speciesTraitXml("Temperature tracker trait", "TempTracker") +
-                speciesTraitXml("Flow tracker trait", "FlowTracker") + parameterXml("Temperature trait name", "Temperature") +
-                parameterXml("Flow trait name", "Flow"));
+                speciesTraitXml("Flow tracker trait", "FlowTracker") +
+                parameterXml("Temperature trait name", "Temperature") + parameterXml("Flow trait name", "Flow"));
         ASSERT_TRUE(rule);
         world.setSiteValue(world.a(), "Temperature", 11.0f);
         world.setSiteValue(world.b(), "Temperature", 22.0f);

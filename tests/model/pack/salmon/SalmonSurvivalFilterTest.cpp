@@ -20,9 +20,9 @@ struct FilterCase
 {
     const char *name;
     std::string parameters;
-    float trait;     // the fish's "Size"
-    float site;      // site A's "Temperature"
-    float survival;  // the expected chance
+    float trait;    // the fish's "Size"
+    float site;     // site A's "Temperature"
+    float survival; // the expected chance
 };
 
 TEST(SalmonSurvivalFilters, EachFilterSurvivesBelowItsChanceAndDiesAtIt)
@@ -47,8 +47,8 @@ TEST(SalmonSurvivalFilters, EachFilterSurvivesBelowItsChanceAndDiesAtIt)
         {"Site Exponential Survival Filter", siteMapXml("Exponent", "A", "-0.1") + speciesTraitXml("Trait", "Size"),
          5.0f, 0.0f, float(std::exp(-0.5))},
         {"Inverse Exponential Survival Filter",
-         parameterXml("Base value", "0.5") + parameterXml("Exponent", "-0.1") + speciesTraitXml("Trait", "Size"),
-         10.0f, 0.0f, float(1.0 - 0.5 * std::exp(-1.0))},
+         parameterXml("Base value", "0.5") + parameterXml("Exponent", "-0.1") + speciesTraitXml("Trait", "Size"), 10.0f,
+         0.0f, float(1.0 - 0.5 * std::exp(-1.0))},
         {"Quadratic Survival Filter",
          parameterXml("A", "0.9") + parameterXml("B", "0.5") + parameterXml("C", "0.1") +
              speciesTraitXml("Trait", "Size"),
@@ -102,7 +102,8 @@ TEST(SalmonSurvivalFilters, AKilledFishRunsNoSubrule)
 {
     SalmonWorld world;
     BehaviorRule *rule = world.behavior(
-        "Linear Survival Filter", parameterXml("Base probability of survival", "0.5") + speciesTraitXml("Trait", "Size"),
+        "Linear Survival Filter",
+        parameterXml("Base probability of survival", "0.5") + speciesTraitXml("Trait", "Size"),
         "<BehaviorRule><RuleName>Salmon Growth</RuleName>" + speciesTraitXml("Base growth rate trait", "Rate") +
             speciesTraitXml("Size trait", "Size") + "</BehaviorRule>");
     ASSERT_TRUE(rule);
@@ -123,20 +124,19 @@ TEST(SalmonSurvivalFilters, JuvenileEmergenceTimeWrapsIntoTheYear)
     SalmonWorld world;
     // P 52, global timestep 60 (s = 8), D 100, z 0: c = 108 - 104 = 4. With
     // the optimum 4 the chance is W0; one step off it falls to e^-0.5.
-    const std::string common = parameterXml("Base probability of survival", "1") +
-                               parameterXml("Width of fitness function", "1") +
-                               speciesTraitXml("Development time spec trait", "Development") +
-                               speciesTraitXml("Trait", "Size");
-    BehaviorRule *atOptimum = world.behavior("Stabilizing Selection Juvenile Filter",
-                                             common + parameterXml("Optimal value", "4"));
-    BehaviorRule *offOptimum = world.behavior("Stabilizing Selection Juvenile Filter",
-                                              common + parameterXml("Optimal value", "5"));
+    const std::string common =
+        parameterXml("Base probability of survival", "1") + parameterXml("Width of fitness function", "1") +
+        speciesTraitXml("Development time spec trait", "Development") + speciesTraitXml("Trait", "Size");
+    BehaviorRule *atOptimum =
+        world.behavior("Stabilizing Selection Juvenile Filter", common + parameterXml("Optimal value", "4"));
+    BehaviorRule *offOptimum =
+        world.behavior("Stabilizing Selection Juvenile Filter", common + parameterXml("Optimal value", "5"));
     BehaviorRule *bySite = world.behavior(
         "Site Stabilizing Selection Juvenile Filter",
         siteTraitXml("Development time trait", "A", "Temperature") + speciesTraitXml("Trait", "Size") +
             siteMapXml("Site optimal value", "A", "4") + siteMapXml("Site width of fitness function", "A", "1"));
-    BehaviorRule *noYear = world.behavior("Stabilizing Selection Juvenile Filter",
-                                          common + parameterXml("Timesteps per year", "0"));
+    BehaviorRule *noYear =
+        world.behavior("Stabilizing Selection Juvenile Filter", common + parameterXml("Timesteps per year", "0"));
     ASSERT_TRUE(atOptimum && offOptimum && bySite && noYear);
     EXPECT_TRUE(world.errorMentions("\"Timesteps per year\" of 0 for rule Stabilizing Selection Juvenile Filter"));
     world.model.run.timestep = 60;
@@ -167,9 +167,9 @@ TEST(SalmonSurvivalFilters, DensityDependentDeathChance)
     for (const Case &c : std::vector<Case>{{"2", 100, 0.25f}, {"2", 300, 0.5f}, {"0", 1, 0.5f}}) {
         for (bool dies : {true, false}) {
             SalmonWorld world;
-            BehaviorRule *rule = world.behavior("Density Dependent Death Filter",
-                                                parameterXml("Maximum probability of death", "0.5") +
-                                                    parameterXml("Target density", c.target));
+            BehaviorRule *rule =
+                world.behavior("Density Dependent Death Filter", parameterXml("Maximum probability of death", "0.5") +
+                                                                     parameterXml("Target density", c.target));
             ASSERT_TRUE(rule);
             IndividualImp *first = nullptr;
             for (int i = 0; i < c.fish; ++i) {
@@ -190,12 +190,13 @@ TEST(SalmonSurvivalFilters, SurvivalFunctionsBindByUseNameAndSite)
         "<Function><Type>poly</Type><Id>f1</Id><Poly.Coefficients>0.1,0</Poly.Coefficients></Function>"
         "<Function><Type>poly</Type><Id>f2</Id><Poly.Coefficients>0.05</Poly.Coefficients></Function>";
     auto bind = [](const char *use, const char *id) {
-        return std::string("<UseFunction><UseName>") + use + "</UseName><FunctionID>" + id + "</FunctionID></UseFunction>";
+        return std::string("<UseFunction><UseName>") + use + "</UseName><FunctionID>" + id +
+               "</FunctionID></UseFunction>";
     };
-    BehaviorRule *rule = world.behavior("Salmon Survival Filter",
-                                        speciesTraitXml("Trait", "Size") + parameterXml("Site", "B") + functions +
-                                            bind("Survival function", "f1") + bind("Survival function 2", "f2") +
-                                            bind("Third", "f1"));
+    BehaviorRule *rule =
+        world.behavior("Salmon Survival Filter", speciesTraitXml("Trait", "Size") + parameterXml("Site", "B") +
+                                                     functions + bind("Survival function", "f1") +
+                                                     bind("Survival function 2", "f2") + bind("Third", "f1"));
     ASSERT_TRUE(rule);
     EXPECT_TRUE(world.errorMentions("Unrecognized name 'Third' for a function in Salmon Survival Filter"));
     IndividualImp *inA = world.fish(world.a());
