@@ -207,6 +207,17 @@ TEST(SalmonSurvivalFilters, SurvivalFunctionsBindByUseNameAndSite)
     EXPECT_TRUE(rule->doRules(inA, world.a()));
     EXPECT_FALSE(rule->doRules(inB, world.b()));
 
+    // Written back with its functions and bindings, it reads to the same rule.
+    std::unique_ptr<jovXMLElement> written(rule->makeXMLRepresentation());
+    std::vector<jovString> rereadErrors;
+    std::unique_ptr<BehaviorRule> reread(BehaviorRule::loadBehaviorRule(written.get(), {}, {}, &world.model,
+                                                                        world.salmon, world.links, &rereadErrors));
+    ASSERT_TRUE(reread);
+    reread->setPtrParameterValues(nullptr);
+    std::unique_ptr<jovXMLElement> again(reread->makeXMLRepresentation());
+    EXPECT_EQ(again->toJovString(), written->toJovString());
+    EXPECT_TRUE(reread->getFunction("Survival function 2"));
+
     // Without its function the filter does nothing and says so at load.
     world.errors.clear();
     BehaviorRule *unbound = world.behavior("Salmon Survival Filter", speciesTraitXml("Trait", "Size"));
