@@ -2,8 +2,10 @@
 
 #include "model/core/ModelFileFamilies.h"
 #include "model/immigration/ImmigrationRule.h"
+#include "model/pack/salmon/SalmonCalendarRules.h"
 #include "model/pack/salmon/SalmonImmRule.h"
 #include "model/pack/salmon/SalmonMetaParameter.h"
+#include "model/pack/salmon/SalmonReproduction.h"
 
 namespace ZylModel {
 
@@ -27,6 +29,8 @@ void registerSalmonPack()
                                                            -> ImmigrationRule * {
         return new SalmonImmRule(kind, nickname, model, species);
     });
+    registerSalmonReproduction();
+    registerSalmonCalendarRules();
 }
 
 } // namespace ZylModel
