@@ -13,6 +13,8 @@
 #include "model/param/NumberMapParameters.h"
 #include "model/param/ObjectParameters.h"
 
+#include "AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -209,6 +211,42 @@ TEST_F(SalmonRules, StagesChangeOnceAtTheirStepOfTheYear)
         rule.doRule(one, world.running.get());
     }
     EXPECT_EQ(one->getDiscreteTraitValue(stage), jovString("Juvenile"));
+}
+
+TEST_F(SalmonRules, RealisedTraitsAndCalendarsAllocateNothingPerIndividualOnceWarm)
+{
+#ifdef VORNIK_TEST_SANITIZED
+    GTEST_SKIP() << "allocations are not counted under a sanitizer";
+#else
+    give(salmonSet(
+        salmonTrait("Size", "0", "1", "0.5", salmonPlasticity("A", "Temp", "0", "1", "0.5", "Truncated_Linear", "10", "20")) +
+        salmonTrait("Mass", "0", "1", "0.5")));
+    CalcRealizedTraitValsBehRule calc("Calc Realized Trait Vals", "calc", &clock, fish);
+    ChangeStageAtTimeRule change("Change Stage At Time", "stage", &clock, fish);
+    setSpeciesTrait(&change, "Stage trait", fish, stage);
+    setText(&change, "From stage", "Egg");
+    setText(&change, "To stage", "Juvenile");
+    MigrateAtTimeRule migrate("Migrate At Time", "migrate", &clock, fish);
+    setSpeciesTrait(&migrate, "Realized Trait", fish, fish->getTrait("Size_Z"));
+    setSite(&migrate, "Migrate from");
+    setSite(&migrate, "Migrate to");
+    clock.clock.step = 7;
+    const std::vector<Individual *> fish = make(20);
+    const auto runAll = [&] {
+        for (Individual *one : fish) {
+            calc.doRule(one, world.running.get());
+            change.doRule(one, world.running.get());
+            migrate.doRule(one, world.running.get());
+        }
+    };
+    runAll();
+    allocationcount::allocations = 0;
+    allocationcount::counting = true;
+    for (int round = 0; round < 3; ++round)
+        runAll();
+    allocationcount::counting = false;
+    EXPECT_EQ(allocationcount::allocations.load(), 0);
+#endif
 }
 
 TEST_F(SalmonRules, ImmigrantsArriveAtTheRoundedStepWithStageRiverAndDrawnValues)
