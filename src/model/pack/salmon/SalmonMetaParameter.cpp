@@ -120,6 +120,8 @@ SalmonMetaParameter::SalmonMetaParameter(const jovString &name, VisibleModel *mo
 
 SalmonMetaParameter::~SalmonMetaParameter()
 {
+    // The model forgets the set and the ids of its parameters first.
+    unregsiterFromModel();
     deleteTraitParams();
     delete mSpecies;
     delete mCorrelationA;

@@ -228,6 +228,10 @@ TEST(SalmonModelFile, ASalmonRiverLoadsWritesBackAndRunsTwoHundredSteps)
         return list ? list->size() : size_t(0);
     };
     EXPECT_GT(count(river) + count(sea), 0u);
+
+    // Removing the species takes its parameter set out of the model.
+    EXPECT_TRUE(model.removeSpecies("Fish"));
+    EXPECT_EQ(model.getValueForId("runName"), nullptr);
 }
 
 } // namespace
