@@ -26,7 +26,7 @@ namespace {
 
 // The global timestep within a year of the given length, on unsigned 32-bit
 // numbers; false without a run or for a year shorter than one step.
-bool salmonStepOfYear(VisibleModel *model, int timestepsPerYear, unsigned int &step)
+bool calendarStepOfYear(VisibleModel *model, int timestepsPerYear, unsigned int &step)
 {
     if (timestepsPerYear < 1 || !model)
         return false;
@@ -37,7 +37,7 @@ bool salmonStepOfYear(VisibleModel *model, int timestepsPerYear, unsigned int &s
     return true;
 }
 
-void salmonReportShortYear(IntParameter *timestepsPerYear, const jovString &ruleName,
+void calendarReportShortYear(IntParameter *timestepsPerYear, const jovString &ruleName,
                            std::vector<jovString> *errors)
 {
     if (errors && timestepsPerYear->getInt() < 1)
@@ -116,7 +116,7 @@ MigrateAtTimeRule::~MigrateAtTimeRule()
 
 void MigrateAtTimeRule::checkBindings(std::vector<jovString> *errors)
 {
-    salmonReportShortYear(mTimestepsPerYear, getRuleName(), errors);
+    calendarReportShortYear(mTimestepsPerYear, getRuleName(), errors);
 }
 
 bool MigrateAtTimeRule::doRule(Individual *individual, SimulationSite *site)
@@ -129,7 +129,7 @@ bool MigrateAtTimeRule::doRule(Individual *individual, SimulationSite *site)
         if (!individual || !site || !from || from->getSimulationSite() != site || !destination || !realized)
             return true;
         unsigned int step = 0;
-        if (!salmonStepOfYear(getModel(), mTimestepsPerYear->getInt(), step))
+        if (!calendarStepOfYear(getModel(), mTimestepsPerYear->getInt(), step))
             return true;
         const float value = individual->getQuantTraitValue(realized);
         if (!(value > -2147483648.0f && value < 2147483647.0f) || jovRound(value) != long(step))
@@ -176,7 +176,7 @@ ChangeStageAtTimeRule::~ChangeStageAtTimeRule()
 
 void ChangeStageAtTimeRule::checkBindings(std::vector<jovString> *errors)
 {
-    salmonReportShortYear(mTimestepsPerYear, getRuleName(), errors);
+    calendarReportShortYear(mTimestepsPerYear, getRuleName(), errors);
 }
 
 bool ChangeStageAtTimeRule::doRule(Individual *individual, SimulationSite *)
@@ -189,7 +189,7 @@ bool ChangeStageAtTimeRule::doRule(Individual *individual, SimulationSite *)
         if (self->getDiscreteTraitValue(stage) != mFromStage->getString())
             return true;
         unsigned int step = 0;
-        if (!salmonStepOfYear(getModel(), mTimestepsPerYear->getInt(), step) ||
+        if (!calendarStepOfYear(getModel(), mTimestepsPerYear->getInt(), step) ||
             long(step) != long(mTimestep->getInt()))
             return true;
         self->setDiscreteTraitValue(stage, mToStage->getString());

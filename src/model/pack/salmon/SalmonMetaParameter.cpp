@@ -29,7 +29,7 @@ using jovTools::jovXMLElement;
 
 namespace {
 
-constexpr float kNoValue = 1e37f;
+constexpr float kSmpNoValue = 1e37f;
 
 void printSalmonReport(const jovString &message)
 {
@@ -42,18 +42,18 @@ SalmonMetaParameter::ReportHandler &salmonReportHandler()
     return handler;
 }
 
-jovString indexSuffix(int i)
+jovString smpIndexSuffix(int i)
 {
     return "_" + jovString::stringFromInt(i);
 }
 
-jovString indexSuffix(int i, int j)
+jovString smpIndexSuffix(int i, int j)
 {
-    return indexSuffix(i) + indexSuffix(j);
+    return smpIndexSuffix(i) + smpIndexSuffix(j);
 }
 
 // A child holding a value: the text and the parameter's id in "paramid".
-jovXMLElement *valueElement(const char *name, const jovString &text, jovTools::jovValue *parameter)
+jovXMLElement *smpValueElement(const char *name, const jovString &text, jovTools::jovValue *parameter)
 {
     auto *element = new jovXMLElement(name, text);
     element->setAttributeValue("paramid", parameter ? parameter->getId() : jovString());
@@ -65,7 +65,7 @@ jovXMLElement *valueElement(const char *name, const jovString &text, jovTools::j
 // variable without variance and gets a zero column; a negative pivot, or a
 // zero one with something below it, is a matrix that is not a covariance
 // matrix, and the answer is false.
-bool salmonCholesky(const std::vector<double> &a, std::vector<double> &lower, int n)
+bool smpCholesky(const std::vector<double> &a, std::vector<double> &lower, int n)
 {
     lower.assign(size_t(n) * size_t(n), 0.0);
     double largest = 0.0;
@@ -163,24 +163,24 @@ void SalmonMetaParameter::initParameters()
 
 void SalmonMetaParameter::initPhenotypicTraitParameters(PhenotypicTraitParams *record, int i)
 {
-    const jovString suffix = indexSuffix(i);
+    const jovString suffix = smpIndexSuffix(i);
     record->baseName = addStringParameter("Phenotypic trait base name" + suffix, jovString());
-    record->initialMeanA = addFloatParameter("Initial mean A" + suffix, false, 0.0f, 0.0f, kNoValue);
+    record->initialMeanA = addFloatParameter("Initial mean A" + suffix, false, 0.0f, 0.0f, kSmpNoValue);
     record->initialSiteMeanA = addSiteNumberMapParameter("Initial site mean A" + suffix, false, 0.0f, 0.0f, false, 0.0f);
     record->initialMeanR = addFloatParameter("Initial mean R" + suffix, false, 0.0f, 0.0f, 0.0f);
-    record->phenotypicVariance = addFloatParameter("Phenotypic variance" + suffix, true, 0.0f, kNoValue, 1.0f);
+    record->phenotypicVariance = addFloatParameter("Phenotypic variance" + suffix, true, 0.0f, kSmpNoValue, 1.0f);
     record->heritability = addFloatParameter("Heritability" + suffix, true, 0.0f, 1.0f, 0.5f);
 }
 
 void SalmonMetaParameter::initPlasticityParameters(PlasticityParams *record, int i, int j)
 {
     static const std::vector<jovString> functions = {"Linear", "Truncated_Linear"};
-    const jovString suffix = indexSuffix(i, j);
+    const jovString suffix = smpIndexSuffix(i, j);
     record->environmentalVariable = addSiteTraitParameter("Environmental variable" + suffix);
-    record->initialMeanA = addFloatParameter("Initial mean A" + suffix, false, 0.0f, 0.0f, kNoValue);
+    record->initialMeanA = addFloatParameter("Initial mean A" + suffix, false, 0.0f, 0.0f, kSmpNoValue);
     record->initialSiteMeanA = addSiteNumberMapParameter("Initial site mean A" + suffix, false, 0.0f, 0.0f, false, 0.0f);
     record->initialMeanR = addFloatParameter("Initial mean R" + suffix, false, 0.0f, 0.0f, 0.0f);
-    record->phenotypicVariance = addFloatParameter("Phenotypic variance" + suffix, true, 0.0f, kNoValue, 1.0f);
+    record->phenotypicVariance = addFloatParameter("Phenotypic variance" + suffix, true, 0.0f, kSmpNoValue, 1.0f);
     record->heritability = addFloatParameter("Heritability" + suffix, true, 0.0f, 1.0f, 0.5f);
     record->function = addStringParameter("Function" + suffix, true, &functions, "Linear");
     record->parameter1 = addFloatParameter("Parameter1" + suffix, false, 0.0f, 0.0f, 0.0f);
@@ -226,7 +226,7 @@ void SalmonMetaParameter::setParamID(jovXMLElement *element, jovTools::jovValue 
 
 namespace {
 
-struct SalmonReader
+struct SmpElementReader
 {
     SpeciesImp *species;
     std::vector<jovString> *errors;
@@ -293,7 +293,7 @@ bool SalmonMetaParameter::loadParamValuesFromXML(jovXMLElement *element, Species
     mColumnCount = 0;
     deleteTraitParams();
     mNames.clear();
-    SalmonReader reader{species, errors};
+    SmpElementReader reader{species, errors};
     VisibleModel *model = getModel();
     if (element) {
         int i = 0;
@@ -380,8 +380,8 @@ jovXMLElement *SalmonMetaParameter::makeXMLRepresentation()
     auto *root = new jovXMLElement("SalmonTraitParameters");
     auto writeMean = [](jovXMLElement *parent, float mean, FloatParameter *meanParameter,
                         SiteNumberMapParameter *siteMean) {
-        if (mean != kNoValue) {
-            parent->addElement(valueElement("InitialMean_A", jovString::stringFromFloat(mean), meanParameter));
+        if (mean != kSmpNoValue) {
+            parent->addElement(smpValueElement("InitialMean_A", jovString::stringFromFloat(mean), meanParameter));
             return;
         }
         auto *element = new jovXMLElement("InitialSiteMean_A");
@@ -392,12 +392,12 @@ jovXMLElement *SalmonMetaParameter::makeXMLRepresentation()
     for (int i = 0; i < int(mTraits.size()); ++i) {
         PhenotypicTraitParams *trait = mTraits[size_t(i)];
         auto *traitElement = new jovXMLElement("Trait");
-        traitElement->addElement(valueElement("Name", trait->baseName->getString(), trait->baseName));
+        traitElement->addElement(smpValueElement("Name", trait->baseName->getString(), trait->baseName));
         writeMean(traitElement, trait->initialMeanA->getFloat(), trait->initialMeanA, trait->initialSiteMeanA);
-        traitElement->addElement(valueElement("PhenotypicVariance",
+        traitElement->addElement(smpValueElement("PhenotypicVariance",
                                               jovString::stringFromFloat(trait->phenotypicVariance->getFloat()),
                                               trait->phenotypicVariance));
-        traitElement->addElement(valueElement(
+        traitElement->addElement(smpValueElement(
             "Heritability", jovString::stringFromFloat(trait->heritability->getFloat()), trait->heritability));
         for (PlasticityParams *plastic : trait->plasticities) {
             auto *plasticElement = new jovXMLElement("Plasticity");
@@ -413,29 +413,29 @@ jovXMLElement *SalmonMetaParameter::makeXMLRepresentation()
                 traitName = variable->getTempTraitValueString();
             }
             plasticElement->addElement(new jovXMLElement("Site", siteName));
-            plasticElement->addElement(valueElement("Variable", traitName, variable));
+            plasticElement->addElement(smpValueElement("Variable", traitName, variable));
             writeMean(plasticElement, plastic->initialMeanA->getFloat(), plastic->initialMeanA,
                       plastic->initialSiteMeanA);
-            plasticElement->addElement(valueElement("PhenotypicVariance",
+            plasticElement->addElement(smpValueElement("PhenotypicVariance",
                                                     jovString::stringFromFloat(plastic->phenotypicVariance->getFloat()),
                                                     plastic->phenotypicVariance));
-            plasticElement->addElement(valueElement(
+            plasticElement->addElement(smpValueElement(
                 "Heritability", jovString::stringFromFloat(plastic->heritability->getFloat()), plastic->heritability));
-            plasticElement->addElement(valueElement(
+            plasticElement->addElement(smpValueElement(
                 "Parameter1", jovString::stringFromFloat(plastic->parameter1->getFloat()), plastic->parameter1));
-            plasticElement->addElement(valueElement(
+            plasticElement->addElement(smpValueElement(
                 "Parameter2", jovString::stringFromFloat(plastic->parameter2->getFloat()), plastic->parameter2));
-            plasticElement->addElement(valueElement("Function", plastic->function->getString(), plastic->function));
+            plasticElement->addElement(smpValueElement("Function", plastic->function->getString(), plastic->function));
             traitElement->addElement(plasticElement);
         }
         root->addElement(traitElement);
     }
-    root->addElement(valueElement("PhenotypicTraitCorrelation", jovString::stringFromFloat(mCorrelationA->getFloat()),
+    root->addElement(smpValueElement("PhenotypicTraitCorrelation", jovString::stringFromFloat(mCorrelationA->getFloat()),
                                   mCorrelationA));
-    root->addElement(valueElement("GenotypicTraitCorrelation", jovString::stringFromFloat(mCorrelationR->getFloat()),
+    root->addElement(smpValueElement("GenotypicTraitCorrelation", jovString::stringFromFloat(mCorrelationR->getFloat()),
                                   mCorrelationR));
-    root->addElement(valueElement("CorrelationType", mCorrelationType->getString(), mCorrelationType));
-    root->addElement(valueElement("CorrelationFilename", mCorrelationFilename->getString(), mCorrelationFilename));
+    root->addElement(smpValueElement("CorrelationType", mCorrelationType->getString(), mCorrelationType));
+    root->addElement(smpValueElement("CorrelationFilename", mCorrelationFilename->getString(), mCorrelationFilename));
     return root;
 }
 
@@ -450,7 +450,7 @@ jovString SalmonMetaParameter::getPhenotypicTraitBaseName(int i) const
 
 namespace {
 
-float salmonMean(FloatParameter *mean, SiteNumberMapParameter *siteMean, SimulationSite *site)
+float smpMean(FloatParameter *mean, SiteNumberMapParameter *siteMean, SimulationSite *site)
 {
     if (!site)
         return mean->getFloat();
@@ -462,21 +462,21 @@ float salmonMean(FloatParameter *mean, SiteNumberMapParameter *siteMean, Simulat
 float SalmonMetaParameter::getInitialMeanA(int i, SimulationSite *site) const
 {
     if (i < 0 || i >= int(mTraits.size()))
-        return kNoValue;
-    return salmonMean(mTraits[size_t(i)]->initialMeanA, mTraits[size_t(i)]->initialSiteMeanA, site);
+        return kSmpNoValue;
+    return smpMean(mTraits[size_t(i)]->initialMeanA, mTraits[size_t(i)]->initialSiteMeanA, site);
 }
 
 float SalmonMetaParameter::getPhenotypicVariance(int i) const
 {
     if (i < 0 || i >= int(mTraits.size()))
-        return kNoValue;
+        return kSmpNoValue;
     return mTraits[size_t(i)]->phenotypicVariance->getFloat();
 }
 
 float SalmonMetaParameter::getHeritability(int i) const
 {
     if (i < 0 || i >= int(mTraits.size()))
-        return kNoValue;
+        return kSmpNoValue;
     return mTraits[size_t(i)]->heritability->getFloat();
 }
 
@@ -501,31 +501,31 @@ const PlasticityParams *SalmonMetaParameter::plasticity(int i, int j) const
 float SalmonMetaParameter::getPlasticityInitialMeanA(int i, int j, SimulationSite *site) const
 {
     const PlasticityParams *p = plasticity(i, j);
-    return p ? salmonMean(p->initialMeanA, p->initialSiteMeanA, site) : kNoValue;
+    return p ? smpMean(p->initialMeanA, p->initialSiteMeanA, site) : kSmpNoValue;
 }
 
 float SalmonMetaParameter::getPlasticityPhenotypicVariance(int i, int j) const
 {
     const PlasticityParams *p = plasticity(i, j);
-    return p ? p->phenotypicVariance->getFloat() : kNoValue;
+    return p ? p->phenotypicVariance->getFloat() : kSmpNoValue;
 }
 
 float SalmonMetaParameter::getPlasticityHeritability(int i, int j) const
 {
     const PlasticityParams *p = plasticity(i, j);
-    return p ? p->heritability->getFloat() : kNoValue;
+    return p ? p->heritability->getFloat() : kSmpNoValue;
 }
 
 float SalmonMetaParameter::getPlasticityParameter1(int i, int j) const
 {
     const PlasticityParams *p = plasticity(i, j);
-    return p ? p->parameter1->getFloat() : kNoValue;
+    return p ? p->parameter1->getFloat() : kSmpNoValue;
 }
 
 float SalmonMetaParameter::getPlasticityParameter2(int i, int j) const
 {
     const PlasticityParams *p = plasticity(i, j);
-    return p ? p->parameter2->getFloat() : kNoValue;
+    return p ? p->parameter2->getFloat() : kSmpNoValue;
 }
 
 jovString SalmonMetaParameter::getPlasticityFunction(int i, int j) const
@@ -538,12 +538,12 @@ float SalmonMetaParameter::getEnvInfluencerValue(int i, int j) const
 {
     const PlasticityParams *p = plasticity(i, j);
     if (!p)
-        return kNoValue;
+        return kSmpNoValue;
     ModelSite *site = p->environmentalVariable->getSite();
     Trait *trait = p->environmentalVariable->getTrait();
     SimulationSite *running = site ? site->getSimulationSite() : nullptr;
     if (!running || !trait)
-        return kNoValue;
+        return kSmpNoValue;
     return running->getQuantTraitValue(trait);
 }
 
@@ -644,7 +644,7 @@ IndividualImp *SalmonMetaParameter::engineIndividual(Individual *individual)
 float SalmonMetaParameter::readValue(Individual *individual, const jovString &name)
 {
     if (!individual || name.IsEmpty())
-        return kNoValue;
+        return kSmpNoValue;
     return individual->getQuantTraitValue(name);
 }
 
@@ -659,13 +659,13 @@ void SalmonMetaParameter::writeValue(Individual *individual, const jovString &na
 float SalmonMetaParameter::getPhenoTraitAValue(Individual *individual, int i)
 {
     const TraitNames *names = namesOf(i);
-    return names ? readValue(individual, names->a) : kNoValue;
+    return names ? readValue(individual, names->a) : kSmpNoValue;
 }
 
 float SalmonMetaParameter::getPhenoTraitRValue(Individual *individual, int i)
 {
     const TraitNames *names = namesOf(i);
-    return names ? readValue(individual, names->r) : kNoValue;
+    return names ? readValue(individual, names->r) : kSmpNoValue;
 }
 
 void SalmonMetaParameter::setPhenoTraitAValue(Individual *individual, int i, float value)
@@ -690,7 +690,7 @@ float SalmonMetaParameter::getPlasticityTraitAValue(Individual *individual, int 
 {
     const TraitNames *names = namesOf(i);
     if (!names || j < 0 || j >= int(names->plasticities.size()))
-        return kNoValue;
+        return kSmpNoValue;
     return readValue(individual, names->plasticities[size_t(j)].slopeA);
 }
 
@@ -698,7 +698,7 @@ float SalmonMetaParameter::getPlasticityTraitRValue(Individual *individual, int 
 {
     const TraitNames *names = namesOf(i);
     if (!names || j < 0 || j >= int(names->plasticities.size()))
-        return kNoValue;
+        return kSmpNoValue;
     return readValue(individual, names->plasticities[size_t(j)].slopeR);
 }
 
@@ -853,7 +853,7 @@ void SalmonMetaParameter::salmonSelectMultivariateNormalValues(const std::vector
         }
     }
 
-    if (!salmonCholesky(mG, mLowerG, n) || !salmonCholesky(mE, mLowerE, n)) {
+    if (!smpCholesky(mG, mLowerG, n) || !smpCholesky(mE, mLowerE, n)) {
         report(mReportedFactor, "the genetic or residual covariance matrix is not a covariance matrix (check the "
                                 "variances, heritabilities and correlations); no trait values are drawn");
         return;

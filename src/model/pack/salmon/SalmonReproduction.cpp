@@ -25,15 +25,15 @@ using jovTools::jovString;
 
 namespace {
 
-constexpr float kSalmonNoValue = 1e37f;
+constexpr float kSpawnNoValue = 1e37f;
 // At most this many pairing attempts per firing and offspring per pair, so a
 // huge parameter value cannot stall the step.
-constexpr double kSalmonMaxAttempts = 10000000.0;
-constexpr float kSalmonMaxOffspring = 1000000.0f;
+constexpr double kSpawnMaxAttempts = 10000000.0;
+constexpr float kSpawnMaxOffspring = 1000000.0f;
 
 // Nearest whole number, halves away from zero, never below 0 and at most the
 // cap; 0 for not-a-number.
-long salmonRoundCount(double value, double cap)
+long spawnRoundCount(double value, double cap)
 {
     if (!(value > 0.0))
         return 0;
@@ -44,7 +44,7 @@ long salmonRoundCount(double value, double cap)
 
 // The quantitative trait of a species trait parameter when it belongs to the
 // species.
-Trait *salmonSpeciesTrait(SpeciesTraitParameter *parameter, SpeciesImp *species, int type)
+Trait *spawnSpeciesTrait(SpeciesTraitParameter *parameter, SpeciesImp *species, int type)
 {
     Trait *trait = parameter->getTrait();
     if (!trait || !species || parameter->getSpecies() != static_cast<Species *>(species) ||
@@ -55,7 +55,7 @@ Trait *salmonSpeciesTrait(SpeciesTraitParameter *parameter, SpeciesImp *species,
 
 // Adds to a site sum held by the parameter's trait, or, when that is unset,
 // by the named trait; nothing when neither is given.
-void salmonAccumulate(SimulationSiteImp *site, SiteTraitParameter *parameter, StringParameter *name,
+void spawnAccumulate(SimulationSiteImp *site, SiteTraitParameter *parameter, StringParameter *name,
                       float first, float second)
 {
     if (Trait *trait = parameter->getTrait()) {
@@ -177,9 +177,9 @@ int SalmonReproductionPopRule::getNumOffspring(const jovString &type, float mean
                                                Individual *mate)
 {
     if (type == "fixed")
-        return int(salmonRoundCount(mean, kSalmonMaxOffspring));
+        return int(spawnRoundCount(mean, kSpawnMaxOffspring));
     if (type == "normal")
-        return int(salmonRoundCount(jovRandom::randomNormal(mean, spread), kSalmonMaxOffspring));
+        return int(spawnRoundCount(jovRandom::randomNormal(mean, spread), kSpawnMaxOffspring));
     if (type == "size_dependent") {
         if (!mOffspringFunction)
             return -1;
@@ -188,7 +188,7 @@ int SalmonReproductionPopRule::getNumOffspring(const jovString &type, float mean
             x->setValue(&size, "float");
         mOffspringFunction->evaluate();
         const float m = mOffspringFunction->currentFloat();
-        return int(salmonRoundCount(jovRandom::randomNormal(m, spread), kSalmonMaxOffspring));
+        return int(spawnRoundCount(jovRandom::randomNormal(m, spread), kSpawnMaxOffspring));
     }
     return 0;
 }
@@ -234,10 +234,10 @@ void SalmonReproductionPopRule::doPopRule(std::vector<Individual *> &individuals
         const float mean = mOffspringMean->getFloat();
         const float spread = mOffspringSpread->getFloat();
         const jovString timing = mTiming->getString();
-        Trait *eggsTrait = salmonSpeciesTrait(mEggsProduced, species, QuantTraitType);
-        Trait *riverTrait = salmonSpeciesTrait(mBirthRiver, species, DiscreteTraitType);
-        Trait *developmentTrait = salmonSpeciesTrait(mDevelopmentTime, species, QuantTraitType);
-        Trait *totalAgeTrait = salmonSpeciesTrait(mTotalAge, species, QuantTraitType);
+        Trait *eggsTrait = spawnSpeciesTrait(mEggsProduced, species, QuantTraitType);
+        Trait *riverTrait = spawnSpeciesTrait(mBirthRiver, species, DiscreteTraitType);
+        Trait *developmentTrait = spawnSpeciesTrait(mDevelopmentTime, species, QuantTraitType);
+        Trait *totalAgeTrait = spawnSpeciesTrait(mTotalAge, species, QuantTraitType);
         Trait *ageTrait = species->getAgeTrait();
         const float degreeDays = mDegreeDays->getFloat();
 
@@ -246,7 +246,7 @@ void SalmonReproductionPopRule::doPopRule(std::vector<Individual *> &individuals
             scaler = site->getQuantTraitValue(trait);
         else if (!mVarianceScalerName->getString().IsEmpty())
             scaler = site->getQuantTraitValue(mVarianceScalerName->getString());
-        if (!(scaler < kSalmonNoValue && scaler > -kSalmonNoValue))
+        if (!(scaler < kSpawnNoValue && scaler > -kSpawnNoValue))
             scaler = 1.0f; // a scaler the site holds no value for scales nothing
 
         mTemperatures.clear();
@@ -259,7 +259,7 @@ void SalmonReproductionPopRule::doPopRule(std::vector<Individual *> &individuals
         const jovString riverName = modelSite ? modelSite->getName() : jovString();
 
         const long families =
-            salmonRoundCount(double(individuals.size()) * double(mFamiliesPerFish->getFloat()), kSalmonMaxAttempts);
+            spawnRoundCount(double(individuals.size()) * double(mFamiliesPerFish->getFloat()), kSpawnMaxAttempts);
         for (long attempt = 0; attempt < families && individuals.size() >= 2; ++attempt) {
             const int a = pickFirstParent(timing, individuals);
             const int b = getMate(a, hermaphrodites, sexualSelection, individuals);
@@ -279,7 +279,7 @@ void SalmonReproductionPopRule::doPopRule(std::vector<Individual *> &individuals
             const jovTools::jovPosition centre = first->getPosition();
             for (int k = 0; k < count; ++k) {
                 const jovTools::jovPosition p = site->getRandomPositionAround(centre, 1.0f);
-                if (p.x < kSalmonNoValue && p.y < kSalmonNoValue) // an absorbing edge takes the egg
+                if (p.x < kSpawnNoValue && p.y < kSpawnNoValue) // an absorbing edge takes the egg
                     mPositions.push_back(p);
             }
             const std::vector<IndividualImp *> made =
@@ -312,10 +312,10 @@ void SalmonReproductionPopRule::doPopRule(std::vector<Individual *> &individuals
             if (eggsTrait) {
                 const long long e1 = RuleSupport::clampToInt(first->getQuantTraitValue(eggsTrait));
                 const long long e2 = RuleSupport::clampToInt(mate->getQuantTraitValue(eggsTrait));
-                salmonAccumulate(site, mEggSum, mEggSumName, float(e1), float(e2));
-                salmonAccumulate(site, mEggSquares, mEggSquaresName, float(e1 * e1), float(e2 * e2));
+                spawnAccumulate(site, mEggSum, mEggSumName, float(e1), float(e2));
+                spawnAccumulate(site, mEggSquares, mEggSquaresName, float(e1 * e1), float(e2 * e2));
                 if (totalAgeTrait && (mAgeSum->getTrait() || !mAgeSumName->getString().IsEmpty()))
-                    salmonAccumulate(site, mAgeSum, mAgeSumName,
+                    spawnAccumulate(site, mAgeSum, mAgeSumName,
                                      float(e1) * first->getQuantTraitValue(totalAgeTrait),
                                      float(e2) * mate->getQuantTraitValue(totalAgeTrait));
             }
