@@ -132,7 +132,8 @@ SalmonMetaParameter::~SalmonMetaParameter()
 
 SalmonMetaParameter *SalmonMetaParameter::of(Species *species)
 {
-    auto *imp = dynamic_cast<SpeciesImp *>(species);
+    SpeciesImp *imp = species && typeid(*species) == typeid(SpeciesImp) ? static_cast<SpeciesImp *>(species)
+                                                                        : dynamic_cast<SpeciesImp *>(species);
     ParameterOwnerImp *owner = imp ? imp->getSMP() : nullptr;
     if (!owner)
         return nullptr;
