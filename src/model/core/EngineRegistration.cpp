@@ -12,6 +12,7 @@
 #include "model/siterule/SiteRuleRegistration.h"
 #include "model/organism/AlleleToDiscTraitMap.h"
 #include "model/pack/salmon/SalmonLifeCycleRules.h"
+#include "model/pack/salmon/SalmonPack.h"
 #include "model/param/ParameterKinds.h"
 #include "model/rule/BehaviorRule.h"
 #include "model/stat/StatRegistration.h"
@@ -68,6 +69,7 @@ void registerEngine()
     registerGeneticsPopulationRules();
     registerSiteRules();
     registerSalmonLifeCycleRules();
+    registerSalmonPack();
 }
 
 bool engineRegistered()

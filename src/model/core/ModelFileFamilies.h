@@ -54,8 +54,9 @@ struct ModelFileFamilies
     BehaviorRule *(*loadBehaviorRule)(Element, SpeciesImp *, VisibleModel *, Links &, Errors) = nullptr;
     // The species' behaviour model function, its focal values connected.
     BehaviorRuleMF *(*loadBehaviorRuleMF)(Element, VisibleModel *) = nullptr;
-    // The salmon parameter set of a species ("SalmonTraitParameters").
-    ParameterOwnerImp *(*makeSalmonParameters)(Element, SpeciesImp *, VisibleModel *) = nullptr;
+    // The salmon parameter set of a species ("SalmonTraitParameters"); the
+    // problems of the element go to the errors.
+    ParameterOwnerImp *(*makeSalmonParameters)(Element, SpeciesImp *, VisibleModel *, Errors) = nullptr;
 
     // Event rules and functions.
     SiteRule *(*loadSiteRule)(Element, VisibleModel *, ModelSite *, Links &, Errors) = nullptr;

@@ -617,7 +617,7 @@ void sfRegister(VisibleModel *model, ParameterOwnerImp *owner)
 bool SpeciesImp::loadSMP(jovXMLElement *element, VisibleModel *model, std::vector<jovString> *errors)
 {
     auto make = modelFileFamilies().makeSalmonParameters;
-    ParameterOwnerImp *parameters = make ? make(element, this, model) : nullptr;
+    ParameterOwnerImp *parameters = make ? make(element, this, model, errors) : nullptr;
     if (!parameters) {
         sfMessage(errors, "Salmon trait parameters not known for species " + mName);
         return true;

@@ -263,6 +263,10 @@ void SimulationData::clearMovingIndividuals()
 bool SimulationData::moveOne(IndividualImp *individual, SimulationSiteImp *from, SimulationSiteImp *to,
                              const jovPosition &position)
 {
+    // An individual that died after its move was queued (its site keeps it
+    // in the dead pool until its next step) goes nowhere.
+    if (!individual->isAlive())
+        return false;
     // The position is known before the individual leaves its site; should
     // the destination refuse it, it goes back where it was.
     const jovPosition home = individual->getPosition();
@@ -314,6 +318,8 @@ bool SimulationData::transplantIndividuals(VisibleModel *model, SimulationSite *
             auto *individual = dynamic_cast<IndividualImp *>(one);
             if (!individual)
                 return false;
+            if (!individual->isAlive())
+                continue;
             std::vector<jovPosition> positions;
             if (!individual->getSpeciesImp()->getPositionsForTransplants(positions, 1, sites.destination) ||
                 positions.empty())
