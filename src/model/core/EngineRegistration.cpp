@@ -11,6 +11,7 @@
 #include "model/population/TraitFilter.h"
 #include "model/siterule/SiteRuleRegistration.h"
 #include "model/organism/AlleleToDiscTraitMap.h"
+#include "model/pack/collective/CollectivePack.h"
 #include "model/param/ParameterKinds.h"
 #include "model/rule/BehaviorRule.h"
 #include "model/stat/StatRegistration.h"
@@ -66,6 +67,7 @@ void registerEngine()
     registerSiteRuleFamilies();
     registerGeneticsPopulationRules();
     registerSiteRules();
+    registerCollectivePack();
 }
 
 bool engineRegistered()
