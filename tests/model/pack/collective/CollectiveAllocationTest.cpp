@@ -53,6 +53,9 @@ TEST(CollectiveAllocation, StepsAllocateNothingPerIndividual)
         {rule("Firefly Scatter", fireflyTraits + param("Scatter Interval", "12") + param("Scatter Time", "10")), true},
         {rule("Blink With Neighbors", blinkTraits() + param("Excitation Threshold", "4")), true},
     };
+    // Every draw 0, so that where movers land, and so which of the site's
+    // cells grow, is the same in every run.
+    scripteddraws::ScriptedUniformDraws<false> zeros({});
     for (const Case &c : cases) {
         World world;
         ZylModel::SpeciesImp &species = c.fireflies ? world.firefly : world.bird;
@@ -70,9 +73,9 @@ TEST(CollectiveAllocation, StepsAllocateNothingPerIndividual)
             world.site->incrementTimestep();
             ++world.runData.timestep;
         };
-        // Warm through a whole scatter cycle; the counted steps are the next
+        // Warm through three scatter cycles; the counted steps are the next
         // flight's start, its flying step and its landing.
-        for (int i = 0; i < 32; ++i)
+        for (int i = 0; i < 56; ++i)
             step();
         allocationcount::allocations = 0;
         allocationcount::counting = true;
