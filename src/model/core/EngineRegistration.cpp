@@ -13,6 +13,7 @@
 #include "model/organism/AlleleToDiscTraitMap.h"
 #include "model/pack/salmon/SalmonLifeCycleRules.h"
 #include "model/pack/salmon/SalmonPack.h"
+#include "model/pack/collective/CollectivePack.h"
 #include "model/param/ParameterKinds.h"
 #include "model/rule/BehaviorRule.h"
 #include "model/stat/StatRegistration.h"
@@ -70,6 +71,7 @@ void registerEngine()
     registerSiteRules();
     registerSalmonLifeCycleRules();
     registerSalmonPack();
+    registerCollectivePack();
 }
 
 bool engineRegistered()

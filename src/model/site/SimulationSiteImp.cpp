@@ -12,6 +12,7 @@
 #include "model/site/ModelSiteImp.h"
 #include "model/site/ObjectEnvLayer.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace ZylModel {
@@ -396,10 +397,21 @@ void SimulationSiteImp::deleteIndividualsInRect(const jovTools::jovRect &rect, S
         deleteIndividual(individual);
 }
 
+namespace {
+std::atomic<uint64_t> sIndividualsFreedMark{0};
+} // namespace
+
+uint64_t SimulationSiteImp::individualsFreedMark()
+{
+    return sIndividualsFreedMark.load(std::memory_order_relaxed);
+}
+
 void SimulationSiteImp::clearDeadPool()
 {
     std::vector<IndividualImp *> dead;
     dead.swap(mDeadPool);
+    if (!dead.empty())
+        sIndividualsFreedMark.fetch_add(1, std::memory_order_relaxed);
     for (IndividualImp *individual : dead)
         delete individual;
 }

@@ -168,6 +168,10 @@ public:
     // Destroys the individuals removed since the last call.
     void clearDeadPool();
     size_t deadPoolSize() const { return mDeadPool.size(); }
+    // Changes (process-wide) whenever a site frees individuals: a rule that
+    // keeps pointers to individuals between calls trusts them only while this
+    // is what it was when it took them.
+    static uint64_t individualsFreedMark();
 
     // No edge rule is applied here.
     void moveIndividual(IndividualImp *individual, const jovTools::jovPosition &position);
