@@ -206,3 +206,21 @@ TEST(PondModel, ARunReseededAndResetRepeatsItsCounts)
     });
 }
 
+
+// A species removed from a loaded model leaves nothing behind that a reset
+// would still reach.
+TEST(PondModel, RemovingASpeciesThenResettingRunsTheOtherSpecies)
+{
+    ZylModel::registerEngine();
+    ZylModel::Model model;
+    std::vector<jovString> errors;
+    ASSERT_TRUE(model.loadModel(loadingtest::sourceBaseDir() + "/labs/duckweed_pond/model.xml", &errors));
+    ASSERT_TRUE(model.removeSpecies("Snail"));
+    model.reset();
+    EXPECT_EQ(pondPopulation(&model, "Duckweed"), 40);
+    EXPECT_EQ(pondPopulation(&model, "Snail"), -1);
+    model.setIsProcessingStep(true);
+    model.doStep();
+    model.setIsProcessingStep(false);
+    EXPECT_GT(pondPopulation(&model, "Duckweed"), 0);
+}

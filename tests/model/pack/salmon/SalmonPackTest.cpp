@@ -231,6 +231,7 @@ TEST(SalmonModelFile, ASalmonRiverLoadsWritesBackAndRunsTwoHundredSteps)
 
     // Removing the species takes its parameter set out of the model.
     EXPECT_TRUE(model.removeSpecies("Fish"));
+    model.reset();
     EXPECT_EQ(model.getValueForId("runName"), nullptr);
 }
 
