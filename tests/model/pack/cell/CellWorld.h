@@ -54,10 +54,10 @@ inline std::string traitPair(const char *name, const std::string &species, const
            species + "</SpeciesName><TraitName>" + trait + "</TraitName></SpeciesTraitParameterValue></Parameter>";
 }
 
-inline std::string siteTrait(const char *name, const std::string &trait)
+inline std::string siteTrait(const char *name, const std::string &trait, const std::string &site = "A")
 {
-    return std::string("<Parameter><ParameterName>") + name +
-           "</ParameterName><SiteTraitParameterValue><SiteName>A</SiteName><TraitName>" + trait +
+    return std::string("<Parameter><ParameterName>") + name + "</ParameterName><SiteTraitParameterValue><SiteName>" +
+           site + "</SiteName><TraitName>" + trait +
            "</TraitName></SiteTraitParameterValue></Parameter>";
 }
 
