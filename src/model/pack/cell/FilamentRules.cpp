@@ -413,7 +413,10 @@ bool BreakFilamentBehRule::doRule(Individual *individual, SimulationSite *simula
         Trait *branch = cell::usableTrait(mBranchTrait, getSpecies(), IndividualTraitType);
         if (!plus || !minus || !branch)
             return true;
-        if (mBreakageRate->getFloat() / mTimestepFactor->getFloat() <= Draws::random01())
+        // Breaks only on a chance above the draw: a rate of 0 over a factor
+        // of 0 (no number) breaks nothing.
+        const float chance = mBreakageRate->getFloat() / mTimestepFactor->getFloat();
+        if (!(chance > Draws::random01()))
             return true;
         if (IndividualImp *next = cell::linked(s, plus))
             cell::setLink(next, minus, nullptr);
