@@ -100,8 +100,8 @@ struct CellImmigration : testing::Test
 
 TEST_F(CellImmigration, StraightStrandsHaveRoundedCountsOfLinkedSubunits)
 {
-    ImmigrationRule *rule = strand(parameterXml("Minus end X", "0") + parameterXml("Minus end Y", "5") +
-                                   parameterXml("Plus end X", "10") + parameterXml("Plus end Y", "5"));
+    ImmigrationRule *rule = strand(parameterXml("Minus end X", "0") + parameterXml("Minus end Y", "0") +
+                                   parameterXml("Plus end X", "10") + parameterXml("Plus end Y", "0"));
     ASSERT_TRUE(rule);
     EXPECT_TRUE(rules.errors.empty());
     runOnce(rule);
@@ -109,7 +109,7 @@ TEST_F(CellImmigration, StraightStrandsHaveRoundedCountsOfLinkedSubunits)
     ASSERT_EQ(order.size(), 10u);
     for (size_t j = 0; j < order.size(); ++j) {
         EXPECT_NEAR(order[j]->getPosition().x, 0.5f + float(j), 1e-5);
-        EXPECT_FLOAT_EQ(order[j]->getPosition().y, 5.0f);
+        EXPECT_FLOAT_EQ(order[j]->getPosition().y, 0.0f);
         EXPECT_FLOAT_EQ(order[j]->getQuantTraitValue(actin->getOrientationTrait()), 0.0f);
     }
     EXPECT_EQ(firstOf(order.front(), minus), nullptr);
@@ -270,24 +270,48 @@ TEST_F(CellImmigration, NucleationUsesPairedPointsWhereNobodyIsNear)
 
 TEST_F(CellImmigration, LooselyPeriodicTimersLetEveryRuleRun)
 {
-    // The base asks the timer; the rules themselves do not ask again.
+    // The base asks the timer; the rules themselves do not ask again, so
+    // each of them makes something when the timer fires.
     const std::string timer = "<Timer><TimerName>Loosely Periodic</TimerName>" + parameterXml("Minimum timestep lag", "3") +
                               parameterXml("Maximum timestep lag", "0") + "</Timer>";
-    ImmigrationRule *nucleation = rules.immigration(
-        actin, "Repeated Nucleation",
-        numberList("X positions", {"1"}) + numberList("Y positions", {"1"}) + parameterXml("Nucleation probability", "1") + timer);
-    ASSERT_TRUE(nucleation && nucleation->getTimer());
-    FixedFinder finder(&world.model);
-    nucleation->setInfoGetter("Neighbor getter", &finder, nullptr);
+    FixedFinder nobody(&world.model);
+    FixedFinder anchors(&world.model);
+    anchors.answer = {world.add(actin, 30.0f, 30.0f)};
+    struct Case
+    {
+        SpeciesImp *species;
+        const char *name;
+        std::string parameters;
+        FixedFinder *finder;
+        const char *use;
+    };
+    const Case cases[] = {
+        {actin, "Repeated Nucleation",
+         numberList("X positions", {"1"}) + numberList("Y positions", {"1"}) + parameterXml("Nucleation probability", "1"),
+         &nobody, "Neighbor getter"},
+        {actin, "Spawn Nearby", parameterXml("Distance offset", "1"), &anchors, "Location getter"},
+        {dimer, "Create Motor Dimer",
+         traitPair("Motor A trait", "Dimer", "A") + traitPair("Motor B trait", "Dimer", "B") +
+             traitPair("Head trait", "Motor", "Head") + traitPair("Motor trait (head)", "Head", "Motor") +
+             traitPair("Motor trait (neck)", "Neck", "Motor") + traitPair("Motor trait (tail)", "Tail", "Motor") +
+             parameterXml("Head A x position", "50") + parameterXml("Head B x position", "60"),
+         nullptr, ""},
+    };
     ScriptedDraws draws({});
-    int fired = 0;
-    for (unsigned t = 0; t < 7; ++t) {
-        const int before = world.count(actin);
-        nucleation->doRule(world.site.get(), t);
-        nucleation->resetGetters();
-        fired += world.count(actin) - before;
+    for (const Case &c : cases) {
+        ImmigrationRule *rule = rules.immigration(c.species, c.name, c.parameters + timer);
+        ASSERT_TRUE(rule && rule->getTimer()) << c.name;
+        if (c.finder)
+            rule->setInfoGetter(c.use, c.finder, nullptr);
+        int made = 0;
+        for (unsigned t = 0; t < 7; ++t) {
+            const int before = world.count(c.species);
+            rule->doRule(world.site.get(), t);
+            rule->resetGetters();
+            made += world.count(c.species) - before;
+        }
+        EXPECT_GT(made, 0) << c.name;
     }
-    EXPECT_GT(fired, 0);
 }
 
 } // namespace

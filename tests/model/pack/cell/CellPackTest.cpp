@@ -164,12 +164,15 @@ TEST_F(CellPack, ForceRulesAllocateNothingOnceWarm)
         settings() + parameterXml("Translational constant", "1") + parameterXml("Subtract segment threshold", "1"));
     PopulationRule *brownian = rules.population(cells, "Apply Brownian Forces", settings());
     BehaviorRule *move = rules.behavior(cells, "Velocity Move from Force and Torque", settings());
+    BehaviorRule *grow = rules.behavior(cells, "Grow Filament", settings());
     std::vector<Individual *> list(chain.begin(), chain.end());
     auto step = [&] {
         membrane->doPopRule(list, world.running.get());
         brownian->doPopRule(list, world.running.get());
-        for (IndividualImp *one : chain)
+        for (IndividualImp *one : chain) {
+            grow->doRules(one, world.running.get());
             move->doRules(one, world.running.get());
+        }
     };
     step();
     allocationcount::allocations = 0;
