@@ -4,7 +4,7 @@
 
 #include "CellWorld.h"
 
-#include "model/core/ZylModelGlobals.h"
+#include "model/rule/InfoGetter.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,19 @@
 namespace {
 
 using namespace cellworld;
+
+// Finds a fixed list of individuals.
+class FilamentFinder : public IndividualGetter
+{
+public:
+    explicit FilamentFinder(VisibleModel *model) : IndividualGetter("Fixed", "Fixed", model) {}
+    void getAllIndividuals(SimulationSiteImp *, std::vector<Individual *> &found, const ReferencePositions &,
+                           Individual *) override
+    {
+        found.insert(found.end(), answer.begin(), answer.end());
+    }
+    std::vector<Individual *> answer;
+};
 
 struct FilamentRules : testing::Test
 {
@@ -25,6 +38,8 @@ struct FilamentRules : testing::Test
         branch = addTraitOfKind(*actin, "Branch", IndividualTraitType);
         offset = addQuantTrait(*actin, "Offset", 0.0f);
         cap = addDiscreteTrait(*actin, "Cap", {"Free", "Capped"}, "Free");
+        formin = world.addSpecies("Formin");
+        held = addDiscreteTrait(*formin, "Held", {"Loose", "Captured"}, "Loose");
         deco = addDiscreteTrait(*actin, "Deco", {"Stable", "Shrinking"}, "Stable");
         TraitCreationInfo info;
         info.name = "Monomers";
@@ -73,6 +88,8 @@ struct FilamentRules : testing::Test
     Trait *offset = nullptr;
     Trait *cap = nullptr;
     Trait *deco = nullptr;
+    SpeciesImp *formin = nullptr;
+    Trait *held = nullptr;
 };
 
 TEST_F(FilamentRules, WithoutRatesNothingGrowsAndWithoutLinkTraitsNothingRuns)
@@ -212,6 +229,24 @@ TEST_F(FilamentRules, CappedAndCapturedSubunitsNeitherGrowNorBranch)
         EXPECT_TRUE(run(rule, strand[1]));
     }
     EXPECT_EQ(world.count(actin), 2);
+}
+
+TEST_F(FilamentRules, CapturedSubunitsMarkTheirTargetAndStop)
+{
+    BehaviorRule *rule = grow(traitPair("Capture trait", "Formin", "Held") +
+                              siteTrait("Concentration site trait", "Monomers") + parameterXml("Plus on rate", "5") +
+                              parameterXml("Branching rate", "1"));
+    world.running->setQuantTraitValue(world.site->getTrait("Monomers"), 1.0f);
+    FilamentFinder targets(&world.model);
+    rule->setInfoGetter("Plus-end capture target getter", &targets, nullptr);
+    std::vector<IndividualImp *> strand = chain(2);
+    IndividualImp *target = world.add(formin, 12.5f, 5.0f);
+    targets.answer = {target};
+    ScriptedDraws draws({});
+    EXPECT_TRUE(run(rule, strand[1]));
+    EXPECT_EQ(target->getDiscreteTraitValue(held), jovString("Captured"));
+    EXPECT_EQ(world.count(actin), 2);
+    EXPECT_EQ(firstOf(strand[1], branch), nullptr);
 }
 
 TEST_F(FilamentRules, BranchesNeedAFreeBufferAndGrowAtSeventyDegrees)
