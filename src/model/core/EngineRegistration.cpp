@@ -4,6 +4,7 @@
 #include "model/core/StepContext.h"
 #include "model/core/ZylModelException.h"
 #include "model/immigration/ImmRuleParts.h"
+#include "model/pack/cell/CellPack.h"
 #include "model/population/PopulationRule.h"
 #include "model/population/GeneticsPopulationRules.h"
 #include "model/population/ReproductionRules.h"
@@ -72,6 +73,7 @@ void registerEngine()
     registerSalmonLifeCycleRules();
     registerSalmonPack();
     registerCollectivePack();
+    registerCellPack();
 }
 
 bool engineRegistered()

@@ -123,6 +123,12 @@ std::list<Individual *> TraitValueOwnerImp::getIndividualTraitValue(Trait *trait
     return value ? value->getValue() : std::list<Individual *>();
 }
 
+Individual *TraitValueOwnerImp::getFirstIndividualTraitValue(Trait *trait) const
+{
+    IndividualTraitValue *value = slot<IndividualTraitValue>(trait, IndividualTraitType);
+    return value && !value->value().empty() ? value->value().front() : nullptr;
+}
+
 std::list<Individual *> TraitValueOwnerImp::getIndividualTraitValue(const jovString &traitName)
 {
     return getIndividualTraitValue(traitNamed(traitName));

@@ -97,6 +97,9 @@ public:
     // Stops listening to every listed individual.
     void removeAsListener();
     bool hasTraitValue(Trait *trait) const { return find(trait) != nullptr; }
+    // The first individual an individual-list value holds, read in place (no
+    // copy of the list); null without a slot or for an empty list.
+    Individual *getFirstIndividualTraitValue(Trait *trait) const;
 
 protected:
     TraitValue *find(Trait *trait) const;
