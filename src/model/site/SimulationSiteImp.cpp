@@ -626,6 +626,16 @@ ObjectEnvLayer *SimulationSiteImp::getObjEnvLayer(Environment *environment)
     return it == mObjectLayers.end() ? nullptr : it->second;
 }
 
+ObjectEnvLayer *SimulationSiteImp::getObjEnvLayerHolding(const SpatialObject *object) const
+{
+    if (!object)
+        return nullptr;
+    for (const auto &entry : mObjectLayers)
+        if (entry.second && entry.second->holdsObject(object))
+            return entry.second;
+    return nullptr;
+}
+
 DiscreteGridEnvLayer *SimulationSiteImp::discreteLayer(Environment *environment) const
 {
     const auto it = mGridLayers.find(environment);

@@ -213,6 +213,8 @@ public:
     // Throws "Error implementing environment" when there is none.
     GridEnvLayer *getGridEnvLayer(Environment *environment);
     ObjectEnvLayer *getObjEnvLayer(Environment *environment);
+    // The object layer holding this very object (by address), or null.
+    ObjectEnvLayer *getObjEnvLayerHolding(const SpatialObject *object) const;
     GridSpatialInfo getEnvironmentGridSpatialInfo(Environment *environment) override;
     jovTools::jovString getDiscreteEnvironmentValueAtPoint(DiscreteEnvironment *environment, float x,
                                                            float y) override;
