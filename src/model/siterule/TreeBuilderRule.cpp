@@ -377,14 +377,18 @@ private:
             sum += float(k);
         const float u = RuleSupport::random01();
         float running = 0.0f;
+        nextSplit = b;
         for (unsigned int k = 1; k <= n; ++k) {
             running += float(k) * (1.0f / sum);
             if (running > u) {
                 nextSplit = c + k - 1;
-                return;
+                break;
             }
         }
-        nextSplit = b;
+        // A split drawn for the current step would never happen (and at
+        // timestep 0 would read as "no split"): it goes to the next step.
+        if (nextSplit <= t)
+            nextSplit = t + 1;
     }
 
     bool makeSplit()
