@@ -784,11 +784,12 @@ void SimulationSiteImp::setInitialFromCurrentEnv(QuantEnvironment *environment)
 
 void SimulationSiteImp::addEnvWall(DiscreteEnvironment *environment, const jovTools::jovString &id,
                                    const jovTools::jovString &state, const jovTools::jovPosition &end1,
-                                   const jovTools::jovPosition &end2, float mass, bool moving, bool further,
+                                   const jovTools::jovPosition &end2, float mass, bool moving, bool rotating,
                                    const jovTools::jovRect &bounds)
 {
     auto *layer = dynamic_cast<DiscreteObjectEnvLayer *>(getObjEnvLayer(environment));
-    if (layer && layer->addMovingLine(id, state, end1, end2, mass, moving, further, bounds))
+    // The layer takes the rotating flag first.
+    if (layer && layer->addMovingLine(id, state, end1, end2, mass, rotating, moving, bounds))
         recordChange(environment);
 }
 

@@ -239,7 +239,7 @@ public:
     void setInitialFromCurrentEnv(QuantEnvironment *environment);
     void addEnvWall(DiscreteEnvironment *environment, const jovTools::jovString &id,
                     const jovTools::jovString &state, const jovTools::jovPosition &end1,
-                    const jovTools::jovPosition &end2, float mass, bool moving, bool further,
+                    const jovTools::jovPosition &end2, float mass, bool moving, bool rotating,
                     const jovTools::jovRect &bounds);
 
     bool environmentHasChangedSinceLastStep(Environment *environment) override;
