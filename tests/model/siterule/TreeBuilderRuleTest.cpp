@@ -321,3 +321,22 @@ TEST_F(TreeBuilder, TheScheduleSurvivesAStoredRun)
     huge.rewind();
     EXPECT_FALSE(copy->loadRuleData(&huge));
 }
+
+TEST_F(TreeBuilder, UniqueFinalPopulationsReserveAChangeAfterTheLastSplit)
+{
+    startRun({"A", "B", "C", "D"}, 4);
+    std::unique_ptr<ModelRule> rule = load(ruleworld::parameterXml("Total timesteps for tree", "200") +
+                                               ruleworld::parameterXml("Timestep buffer for trait change", "5") +
+                                               ruleworld::parameterXml("No-split fraction", "1") +
+                                               ruleworld::parameterXml("Unique final populations", "true"),
+                                           {beak, color, crest, wing});
+    ASSERT_TRUE(rule);
+    sitetest::ScriptedDraws draws({});
+    stepTo(rule.get(), 0, 200);
+    // Splits at 65, 130 and 195; a change planned after each of the first
+    // two, one random change kept clear of the planned one, and the change
+    // reserved for the branch at the end.
+    EXPECT_EQ(model.edits, (std::vector<std::string>{"70 A Beak", "135 A Color", "140 A Crest", "200 A Wing"}));
+    for (const char *site : {"A", "B", "C", "D"})
+        EXPECT_EQ(count(site), 1) << site;
+}
