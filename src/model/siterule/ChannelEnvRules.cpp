@@ -78,7 +78,9 @@ public:
 
     void listen(ListenerEvent event, void *) override
     {
-        if (!event.isEvent("paramvaluechanged") || !getModel())
+        // Never while the model steps on its worker: a change made meanwhile
+        // (by another model, say) must not rebuild the walls of a running step.
+        if (!event.isEvent("paramvaluechanged") || !getModel() || getModel()->isProcessingStep())
             return;
         // A listener must not throw into the broadcaster that calls it.
         try {

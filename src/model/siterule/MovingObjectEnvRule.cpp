@@ -133,7 +133,8 @@ public:
 
     void listen(ListenerEvent event, void *) override
     {
-        if (!event.isEvent("spatialobjectmoved") || !getModel())
+        // A wall is never moved under a running step.
+        if (!event.isEvent("spatialobjectmoved") || !getModel() || getModel()->isProcessingStep())
             return;
         if (!event.hasArgument("Id") || !event.hasArgument("X") || !event.hasArgument("Y") ||
             !event.hasArgument("Site"))

@@ -167,7 +167,13 @@ TEST_F(ChannelRules, ListenersRebuildOnParameterChangesOnly)
     setMap(rule.get(), "Channel widths", {{na, 2.0f}});
     rule->doRule(running.get(), 0u);
     EXPECT_TRUE(channelList().empty());
-    // The change rebuilds every site of the model at once.
+    // Not while the model steps; once idle, the change rebuilds every site
+    // of the model at once.
+    model.setIsProcessingStep(true);
+    setMap(rule.get(), "Permeabilities", {{na, 0.5f}});
+    EXPECT_TRUE(channelList().empty());
+    model.setIsProcessingStep(false);
+    setMap(rule.get(), "Permeabilities", {{na, 0.25f}});
     setMap(rule.get(), "Permeabilities", {{na, 0.5f}});
     EXPECT_EQ(channelList().size(), 5u);
     rule->doRule(running.get(), 1u);

@@ -234,6 +234,10 @@ TEST_F(MovingWalls, ADraggedWallPushesIndividualsAndTakesItsChannels)
     EXPECT_FLOAT_EQ(pushed->getPosition().x, 98.0f);
     // Unknown sites, ids and numbers change nothing.
     drag("w", "abc", "10", "A");
+    // Not while the model steps.
+    model.setIsProcessingStep(true);
+    drag("w", "60", "10", "A");
+    model.setIsProcessingStep(false);
     drag("w", "60", "10", "Nowhere");
     drag("nothing", "60", "10", "A");
     EXPECT_FLOAT_EQ(line->getLocation().x, 40.0f);
