@@ -260,3 +260,33 @@ TEST_F(ChannelRules, EveryWallRuleIsMadeLoadedAndWrittenBack)
     EXPECT_EQ(EnvironmentRule::makeEnvironmentRule("move colliding object", "n", &model, &walls), nullptr);
     EXPECT_EQ(alerts.lines().size(), 1u);
 }
+
+TEST_F(ChannelRules, AnEnvironmentOfTheModelFileMakesOneRuleOfEachKindPerSite)
+{
+    registerSiteRules();
+    DiscreteEnvironmentImp membranes("Membranes", ObjectLayer, 1.0f);
+    membranes.addState("Membrane");
+    std::unique_ptr<jovXMLElement> element = parse(
+        "<Environment><DefaultState>Membrane</DefaultState>"
+        "<InitializationRule><RuleName>Calculate Channel Positions</RuleName><SiteName>A</SiteName>"
+        "<SiteName>Nowhere</SiteName>" + parameterXml("Listener only?", "true") + "</InitializationRule>"
+        "<SimulationRule><RuleName>Specify Channel Positions</RuleName><SiteName>A</SiteName></SimulationRule>"
+        "<SimulationRule><RuleName>Move Colliding Object</RuleName><Nickname>Piston</Nickname><SiteName>A</SiteName>" +
+        parameterXml("Radius buffer", "2") + "</SimulationRule></Environment>");
+    std::vector<TempLinkedParamValue> links;
+    std::vector<jovString> errors;
+    membranes.loadDiscreteEnvironment(element.get(), &model, links, &errors);
+    EXPECT_EQ(errors, std::vector<jovString>{"Site name not recognized: Nowhere"});
+    ASSERT_TRUE(membranes.initRulesFor(site.get()) && membranes.simRulesFor(site.get()));
+    ASSERT_EQ(membranes.initRulesFor(site.get())->size(), 1u);
+    ASSERT_EQ(membranes.simRulesFor(site.get())->size(), 2u);
+    EnvironmentRule *piston = membranes.simRulesFor(site.get())->back();
+    EXPECT_EQ(piston->getNickname(), jovString("Piston"));
+    EXPECT_FLOAT_EQ(static_cast<FloatParameter *>(piston->getParameter("Radius buffer"))->getFloat(), 2.0f);
+    // Without an object layer of their own environment on the site the rules
+    // change nothing.
+    for (EnvironmentRule *rule : *membranes.simRulesFor(site.get()))
+        EXPECT_TRUE(rule->doRule(running.get(), 0u));
+    membranes.initRulesFor(site.get())->front()->doRule(running.get());
+    EXPECT_TRUE(channelList().empty());
+}
