@@ -39,6 +39,9 @@ public:
     // object destroyed; otherwise the caller owns it again.
     virtual bool removeSpatialObject(SpatialObject *object, bool deleteAndAnnounce, VisibleModel *model) = 0;
     virtual void removeAllObjects() = 0;
+    // Whether this very object is held here (compared by address only, so a
+    // pointer to an object already deleted may be asked about).
+    virtual bool holdsObject(const SpatialObject *object) const = 0;
     // The smallest free number from 1 to 32766 as text; empty when all are taken.
     virtual jovTools::jovString getUniqueObjectId();
     virtual std::vector<jovTools::jovProjectile *> getProjectiles() = 0;
@@ -95,6 +98,13 @@ public:
             delete held;
         }
         return true;
+    }
+    bool holdsObject(const SpatialObject *object) const override
+    {
+        for (const auto &entry : mObjects)
+            if (entry.second == object)
+                return true;
+        return false;
     }
     void removeAllObjects() override
     {

@@ -638,6 +638,16 @@ ObjectEnvLayer *SimulationSiteImp::getObjEnvLayer(Environment *environment)
     return it == mObjectLayers.end() ? nullptr : it->second;
 }
 
+ObjectEnvLayer *SimulationSiteImp::getObjEnvLayerHolding(const SpatialObject *object) const
+{
+    if (!object)
+        return nullptr;
+    for (const auto &entry : mObjectLayers)
+        if (entry.second && entry.second->holdsObject(object))
+            return entry.second;
+    return nullptr;
+}
+
 DiscreteGridEnvLayer *SimulationSiteImp::discreteLayer(Environment *environment) const
 {
     const auto it = mGridLayers.find(environment);
@@ -786,11 +796,12 @@ void SimulationSiteImp::setInitialFromCurrentEnv(QuantEnvironment *environment)
 
 void SimulationSiteImp::addEnvWall(DiscreteEnvironment *environment, const jovTools::jovString &id,
                                    const jovTools::jovString &state, const jovTools::jovPosition &end1,
-                                   const jovTools::jovPosition &end2, float mass, bool moving, bool further,
+                                   const jovTools::jovPosition &end2, float mass, bool moving, bool rotating,
                                    const jovTools::jovRect &bounds)
 {
     auto *layer = dynamic_cast<DiscreteObjectEnvLayer *>(getObjEnvLayer(environment));
-    if (layer && layer->addMovingLine(id, state, end1, end2, mass, moving, further, bounds))
+    // The layer takes the rotating flag first.
+    if (layer && layer->addMovingLine(id, state, end1, end2, mass, rotating, moving, bounds))
         recordChange(environment);
 }
 

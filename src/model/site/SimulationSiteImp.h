@@ -217,6 +217,8 @@ public:
     // Throws "Error implementing environment" when there is none.
     GridEnvLayer *getGridEnvLayer(Environment *environment);
     ObjectEnvLayer *getObjEnvLayer(Environment *environment);
+    // The object layer holding this very object (by address), or null.
+    ObjectEnvLayer *getObjEnvLayerHolding(const SpatialObject *object) const;
     GridSpatialInfo getEnvironmentGridSpatialInfo(Environment *environment) override;
     jovTools::jovString getDiscreteEnvironmentValueAtPoint(DiscreteEnvironment *environment, float x,
                                                            float y) override;
@@ -241,7 +243,7 @@ public:
     void setInitialFromCurrentEnv(QuantEnvironment *environment);
     void addEnvWall(DiscreteEnvironment *environment, const jovTools::jovString &id,
                     const jovTools::jovString &state, const jovTools::jovPosition &end1,
-                    const jovTools::jovPosition &end2, float mass, bool moving, bool further,
+                    const jovTools::jovPosition &end2, float mass, bool moving, bool rotating,
                     const jovTools::jovRect &bounds);
 
     bool environmentHasChangedSinceLastStep(Environment *environment) override;

@@ -15,6 +15,9 @@ void registerSiteRules()
     registerGridPatchEnvRules();
     registerTransferModelRules();
     registerHIVTransmissionRules();
+    registerTreeBuilderRule();
+    registerChannelEnvRules();
+    registerMovingObjectEnvRule();
     registerTraitSettingImmRules();
 }
 

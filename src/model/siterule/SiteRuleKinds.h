@@ -19,5 +19,9 @@ void registerGridPatchEnvRules();
 // Model rule kinds that move individuals between sites, into ModelRule::kinds().
 void registerTransferModelRules();
 void registerHIVTransmissionRules();
+void registerTreeBuilderRule();
+// Channel and moving-wall environment rule kinds, into EnvironmentRule::kinds().
+void registerChannelEnvRules();
+void registerMovingObjectEnvRule();
 
 } // namespace ZylModel
