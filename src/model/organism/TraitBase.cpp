@@ -131,7 +131,13 @@ DiscreteTraitImp::DiscreteTraitImp(const jovString &name, VisibleModel *model, b
     }
 }
 
-DiscreteTraitImp::~DiscreteTraitImp() = default;
+// The model lists the initializer as a parameter owner; a trait that goes
+// (with its species) takes it off that list before freeing it.
+DiscreteTraitImp::~DiscreteTraitImp()
+{
+    if (mInitializer)
+        mInitializer->unregsiterFromModel();
+}
 
 std::vector<Locus *> DiscreteTraitImp::getLoci()
 {
@@ -240,7 +246,11 @@ QuantTraitImp::QuantTraitImp(const jovString &name, VisibleModel *model, bool co
     }
 }
 
-QuantTraitImp::~QuantTraitImp() = default;
+QuantTraitImp::~QuantTraitImp()
+{
+    if (mInitializer)
+        mInitializer->unregsiterFromModel();
+}
 
 std::vector<Locus *> QuantTraitImp::getLoci()
 {

@@ -82,8 +82,9 @@ TEST_F(TraitSettingRules, TradeoffCloneFollowsItsScheduleAndTheMaturityLine)
     // 2 * 3 + 1 = 7 clones of the mature one at 5, 8 and 11; the clones are young.
     EXPECT_EQ(counts, (std::vector<int>{2, 2, 2, 2, 2, 9, 9, 9, 16, 16, 16, 23}));
     for (Individual *one : *world.running->getIndividuals(fish))
-        if (one != mature && one->getQuantTraitValue(age) == 0.0f)
+        if (one != mature && one->getQuantTraitValue(age) == 0.0f) {
             EXPECT_NEAR(one->getPosition().getDistanceTo(mature->getPosition()), 2.0f, 1e-4);
+        }
 
     // A period of 0 clones at the first timestep only.
     static_cast<IntParameter *>(rule->getParameter("Clone period (timesteps)"))->setInt(0);
@@ -183,8 +184,9 @@ TEST_F(TraitSettingRules, ProportionMarksTheFirstOrRandomIndividuals)
         for (Individual *one : *world.running->getIndividuals(fish)) {
             const bool blue = one->getDiscreteTraitValue(colour) == jovString("Blue");
             marked += blue;
-            if (c.firstOnes)
+            if (c.firstOnes) {
                 EXPECT_EQ(blue, index < c.marked) << index;
+            }
             ++index;
         }
         EXPECT_EQ(marked, c.marked) << c.mean;

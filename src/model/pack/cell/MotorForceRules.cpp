@@ -5,6 +5,7 @@
 #include "model/core/ZylModelGlobals.h"
 #include "model/organism/Draws.h"
 #include "model/organism/IndividualImp.h"
+#include "model/organism/SpeciesImp.h"
 #include "model/organism/Trait.h"
 #include "model/pack/cell/CellSupport.h"
 #include "model/param/ScalarParameters.h"

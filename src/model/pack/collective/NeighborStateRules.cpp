@@ -3,6 +3,7 @@
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/ZylModelException.h"
 #include "model/organism/Draws.h"
+#include "model/organism/SpeciesImp.h"
 #include "model/organism/Trait.h"
 #include "model/param/ScalarParameters.h"
 #include "model/param/TraitParameters.h"
