@@ -9,6 +9,7 @@
 // small sorted array, no allocation for the scalar kinds, no type words.
 
 #include "model/core/IndividualListener.h"
+#include "model/core/Prefetch.h"
 #include "model/core/TraitValueOwner.h"
 
 #include <utility>
@@ -97,6 +98,16 @@ public:
     // Stops listening to every listed individual.
     void removeAsListener();
     bool hasTraitValue(Trait *trait) const { return find(trait) != nullptr; }
+    // A hint to the processor that the values are about to be read (the site
+    // step gives it for the next individual to act); it changes nothing.
+    void prefetchTraitValues() const
+    {
+        if (mValues.empty())
+            return;
+        prefetchLine(mValues.data());
+        for (size_t i = 0; i < mValues.size() && i < 4; ++i)
+            prefetchLine(mValues[i].second);
+    }
 
 protected:
     TraitValue *find(Trait *trait) const;
