@@ -98,13 +98,17 @@ public:
     // Stops listening to every listed individual.
     void removeAsListener();
     bool hasTraitValue(Trait *trait) const { return find(trait) != nullptr; }
-    // A hint to the processor that the values are about to be read (the site
-    // step gives it for the next individual to act); it changes nothing.
+    // Hints to the processor that the values are about to be read (the site
+    // step gives them for the next individuals to act): first the list,
+    // then, once the list is at hand, the values it points to. They change
+    // nothing.
+    void prefetchTraitList() const
+    {
+        if (!mValues.empty())
+            prefetchLine(mValues.data());
+    }
     void prefetchTraitValues() const
     {
-        if (mValues.empty())
-            return;
-        prefetchLine(mValues.data());
         for (size_t i = 0; i < mValues.size() && i < 4; ++i)
             prefetchLine(mValues[i].second);
     }

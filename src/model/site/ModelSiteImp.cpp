@@ -335,10 +335,15 @@ namespace {
 // cache when their turn comes. Only a hint; nothing is read or changed.
 inline void prefetchAhead(SimulationSiteImp *site, uint64_t i, uint64_t count)
 {
-    if (i + 2 < count)
-        if (IndividualImp *later = site->getIndividualAtArrayIndex(i + 2))
+    // Three turns ahead the individual itself, two ahead its list of trait
+    // values (the individual is in the cache by then), one ahead the values.
+    if (i + 3 < count)
+        if (IndividualImp *later = site->getIndividualAtArrayIndex(i + 3))
             for (int line = 0; line < 5; ++line)
                 prefetchLine(reinterpret_cast<const char *>(later) + 64 * line);
+    if (i + 2 < count)
+        if (IndividualImp *soon = site->getIndividualAtArrayIndex(i + 2))
+            soon->prefetchTraitList();
     if (i + 1 < count)
         if (IndividualImp *next = site->getIndividualAtArrayIndex(i + 1))
             next->prefetchTraitValues();
