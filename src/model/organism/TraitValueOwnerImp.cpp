@@ -43,6 +43,14 @@ TraitValueOwnerImp::~TraitValueOwnerImp()
 
 TraitValue *TraitValueOwnerImp::find(Trait *trait) const
 {
+    // Most individuals carry a handful of traits: a plain scan beats the
+    // binary search there (each trait has one entry, so both find the same).
+    if (mValues.size() <= 8) {
+        for (const auto &entry : mValues)
+            if (entry.first == trait)
+                return entry.second;
+        return nullptr;
+    }
     const auto it = std::lower_bound(mValues.begin(), mValues.end(), trait, byTrait);
     return it != mValues.end() && it->first == trait ? it->second : nullptr;
 }

@@ -9,6 +9,7 @@
 // small sorted array, no allocation for the scalar kinds, no type words.
 
 #include "model/core/IndividualListener.h"
+#include "model/core/Prefetch.h"
 #include "model/core/TraitValueOwner.h"
 
 #include <utility>
@@ -100,6 +101,20 @@ public:
     // The first individual an individual-list value holds, read in place (no
     // copy of the list); null without a slot or for an empty list.
     Individual *getFirstIndividualTraitValue(Trait *trait) const;
+    // Hints to the processor that the values are about to be read (the site
+    // step gives them for the next individuals to act): first the list,
+    // then, once the list is at hand, the values it points to. They change
+    // nothing.
+    void prefetchTraitList() const
+    {
+        if (!mValues.empty())
+            prefetchLine(mValues.data());
+    }
+    void prefetchTraitValues() const
+    {
+        for (size_t i = 0; i < mValues.size() && i < 4; ++i)
+            prefetchLine(mValues[i].second);
+    }
 
 protected:
     TraitValue *find(Trait *trait) const;

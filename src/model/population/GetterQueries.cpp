@@ -3,6 +3,7 @@
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/Individual.h"
 #include "model/rule/InfoGetter.h"
+#include "model/rule/TypedGetter.h"
 
 #include <atomic>
 
@@ -23,7 +24,7 @@ const ReferencePositions &referenceAt(const jovTools::jovPosition &position)
 void getterAll(InfoGetter *getter, SimulationSiteImp *site, const jovTools::jovPosition &position,
                Individual *focal, std::vector<Individual *> &found)
 {
-    if (auto *individuals = dynamic_cast<IndividualGetter *>(getter)) {
+    if (auto *individuals = typedGetter<IndividualGetter>(getter)) {
         const std::vector<Individual *> &answer = individuals->foundIndividuals(site, referenceAt(position), focal);
         found.insert(found.end(), answer.begin(), answer.end());
     }
@@ -32,14 +33,14 @@ void getterAll(InfoGetter *getter, SimulationSiteImp *site, const jovTools::jovP
 Individual *getterOne(InfoGetter *getter, SimulationSiteImp *site, const jovTools::jovPosition &position,
                       Individual *focal)
 {
-    auto *individuals = dynamic_cast<IndividualGetter *>(getter);
+    auto *individuals = typedGetter<IndividualGetter>(getter);
     return individuals ? individuals->retrieveOneIndividual(site, referenceAt(position), focal) : nullptr;
 }
 
 bool getterPosition(InfoGetter *getter, SimulationSiteImp *site, const jovTools::jovPosition &position,
                     jovTools::jovPosition &out)
 {
-    auto *positions = dynamic_cast<PositionGetter *>(getter);
+    auto *positions = typedGetter<PositionGetter>(getter);
     if (!positions)
         return false;
     jovTools::jovPosition reference = position;

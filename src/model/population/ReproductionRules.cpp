@@ -1,5 +1,6 @@
 #include "model/population/ReproductionRules.h"
 
+#include "model/behavior/BehaviorSupport.h"
 #include "model/core/ModelSite.h"
 #include "model/core/ZylModelGlobals.h"
 #include "model/organism/GeneticInterfaces.h"
@@ -85,8 +86,8 @@ ReproductionBehRule::~ReproductionBehRule()
 bool ReproductionBehRule::engineObjects(Individual *individual, SimulationSite *site, IndividualImp *&focal,
                                         SimulationSiteImp *&running)
 {
-    focal = dynamic_cast<IndividualImp *>(individual);
-    running = dynamic_cast<SimulationSiteImp *>(site);
+    focal = behaviorIndividual(individual);
+    running = behaviorSite(site);
     return focal && running;
 }
 

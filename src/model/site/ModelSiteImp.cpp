@@ -328,6 +328,29 @@ jovTools::jovValue *ModelSiteImp::focalIndividualRole(Species *species)
     return role;
 }
 
+namespace {
+
+// The acting order visits individuals scattered over the heap: while one
+// acts, the processor is told which ones come next, so their data is in the
+// cache when their turn comes. Only a hint; nothing is read or changed.
+inline void prefetchAhead(SimulationSiteImp *site, uint64_t i, uint64_t count)
+{
+    // Three turns ahead the individual itself, two ahead its list of trait
+    // values (the individual is in the cache by then), one ahead the values.
+    if (i + 3 < count)
+        if (IndividualImp *later = site->getIndividualAtArrayIndex(i + 3))
+            for (int line = 0; line < 5; ++line)
+                prefetchLine(reinterpret_cast<const char *>(later) + 64 * line);
+    if (i + 2 < count)
+        if (IndividualImp *soon = site->getIndividualAtArrayIndex(i + 2))
+            soon->prefetchTraitList();
+    if (i + 1 < count)
+        if (IndividualImp *next = site->getIndividualAtArrayIndex(i + 1))
+            next->prefetchTraitValues();
+}
+
+} // namespace
+
 void ModelSiteImp::doStep(const std::vector<Species *> &species, const std::vector<Environment *> &environments,
                           Succession *succession)
 {
@@ -368,6 +391,7 @@ void ModelSiteImp::doStep(const std::vector<Species *> &species, const std::vect
     mFocalRoles.clear();
     for (uint64_t i = 0; i < count; ++i) {
         IndividualImp *individual = site->getIndividualAtArrayIndex(i);
+        prefetchAhead(site, i, count);
         if (!individual)
             continue;
         if (!individual->isAlive()) {
@@ -400,7 +424,12 @@ void ModelSiteImp::doStep(const std::vector<Species *> &species, const std::vect
                 static_cast<PopulationRule *>(owner)->doRule(this);
     }
 
-    for (uint64_t i = 0; i < count; ++i) {
+    // Without an age trait in any species there is nothing to age (and no
+    // need to visit every individual again).
+    const bool anyAge = std::any_of(species.begin(), species.end(), [](Species *one) {
+        return one && static_cast<SpeciesImp *>(one)->getAgeTrait();
+    });
+    for (uint64_t i = 0; anyAge && i < count; ++i) {
         IndividualImp *individual = site->getIndividualAtArrayIndex(i);
         if (!individual)
             continue;

@@ -1,6 +1,7 @@
 #include "model/behavior/condition/GetterAnswers.h"
 
 #include "model/behavior/BehaviorSupport.h"
+#include "model/rule/TypedGetter.h"
 
 namespace ZylModel {
 
@@ -11,27 +12,27 @@ namespace {
 
 bool baseTruth(InfoGetter *getter, Individual *individual, SimulationSite *site)
 {
-    auto *typed = dynamic_cast<BooleanGetter *>(getter);
+    auto *typed = typedGetter<BooleanGetter>(getter);
     return typed ? typed->getValue(behaviorIndividual(individual), behaviorSite(site)) : true;
 }
 float baseNumber(InfoGetter *getter, Individual *individual, SimulationSite *site)
 {
-    auto *typed = dynamic_cast<NumericalGetter *>(getter);
+    auto *typed = typedGetter<NumericalGetter>(getter);
     return typed ? typed->getValue(behaviorIndividual(individual), behaviorSite(site)) : 0.0f;
 }
 Species *baseSpecies(InfoGetter *getter, Individual *individual, SimulationSite *site)
 {
-    auto *typed = dynamic_cast<SpeciesGetter *>(getter);
+    auto *typed = typedGetter<SpeciesGetter>(getter);
     return typed ? typed->getValue(behaviorIndividual(individual), behaviorSite(site)) : nullptr;
 }
 ModelSite *baseSite(InfoGetter *getter, Individual *individual, SimulationSite *site)
 {
-    auto *typed = dynamic_cast<SiteGetter *>(getter);
+    auto *typed = typedGetter<SiteGetter>(getter);
     return typed ? typed->getValue(behaviorIndividual(individual), behaviorSite(site)) : nullptr;
 }
 jovTools::jovString baseText(InfoGetter *getter, Individual *individual, SimulationSite *site)
 {
-    auto *typed = dynamic_cast<StringGetter *>(getter);
+    auto *typed = typedGetter<StringGetter>(getter);
     return typed ? typed->getValue(behaviorIndividual(individual), behaviorSite(site)) : jovTools::jovString();
 }
 
@@ -47,7 +48,7 @@ const ReferencePositions *aroundFocal(Individual *individual)
 }
 int baseCount(InfoGetter *getter, Individual *individual, SimulationSite *site)
 {
-    auto *typed = dynamic_cast<IndividualGetter *>(getter);
+    auto *typed = typedGetter<IndividualGetter>(getter);
     const ReferencePositions *positions = aroundFocal(individual);
     if (!typed || !positions)
         return 0;
@@ -55,7 +56,7 @@ int baseCount(InfoGetter *getter, Individual *individual, SimulationSite *site)
 }
 bool baseHasIndividual(InfoGetter *getter, Individual *individual, SimulationSite *site)
 {
-    auto *typed = dynamic_cast<IndividualGetter *>(getter);
+    auto *typed = typedGetter<IndividualGetter>(getter);
     const ReferencePositions *positions = aroundFocal(individual);
     if (!typed || !positions)
         return false;
@@ -63,7 +64,7 @@ bool baseHasIndividual(InfoGetter *getter, Individual *individual, SimulationSit
 }
 bool baseHasPosition(InfoGetter *getter, Individual *individual, SimulationSite *site)
 {
-    auto *typed = dynamic_cast<PositionGetter *>(getter);
+    auto *typed = typedGetter<PositionGetter>(getter);
     if (!typed || !individual)
         return false;
     jovTools::jovPosition position = individual->getPosition();

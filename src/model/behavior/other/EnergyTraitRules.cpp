@@ -1,6 +1,7 @@
 #include "model/behavior/other/EnergyTraitRules.h"
 
 #include "model/behavior/BehaviorKind.h"
+#include "model/behavior/BehaviorSupport.h"
 #include "model/core/SimulationSite.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
@@ -24,7 +25,7 @@ namespace {
 // The engine's own individual behind the interface; null for anything else.
 IndividualImp *engineIndividual(Individual *individual)
 {
-    return dynamic_cast<IndividualImp *>(individual);
+    return behaviorIndividual(individual);
 }
 
 // The species' energy trait, or null.
