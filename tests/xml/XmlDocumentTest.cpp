@@ -2,6 +2,7 @@
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/files/jovTextFile.h"
+#include "jovTools/values/jovDataHolder.h"
 
 #include "TestSupport.h"
 
@@ -49,7 +50,8 @@ std::string rootsText(const jovXMLDocument &document)
     return out;
 }
 
-// Collects what reaches the load-error sink while alive.
+// Collects what reaches the load-error sink while alive; the data holders'
+// sink is back in place afterwards, as other tests of the program expect.
 struct ErrorLog
 {
     std::vector<std::string> messages;
@@ -57,7 +59,7 @@ struct ErrorLog
     {
         jovXMLDocument::setLoadErrorSink([this](const jovString &m) { messages.push_back(s(m)); });
     }
-    ~ErrorLog() { jovXMLDocument::setLoadErrorSink(nullptr); }
+    ~ErrorLog() { jovTools::jovDataHolder::installXmlHooks(); }
 };
 
 // A stream that hands out one to a few bytes per read, so that tags, comments
@@ -492,7 +494,7 @@ TEST(XmlRegistry, WorkerThreadLoadsStayOutOfTheRegistry)
     QCoreApplication::processEvents();
     EXPECT_EQ(sinkThreads.size(), 400u);
     EXPECT_EQ(std::count(sinkThreads.begin(), sinkThreads.end(), QThread::currentThreadId()), 400);
-    jovXMLDocument::setLoadErrorSink(nullptr);
+    jovTools::jovDataHolder::installXmlHooks();
     EXPECT_EQ(results, std::vector<int>(4, 100));
     EXPECT_EQ(jovXMLDocument::registeredDocumentCount(), 0);
 }
