@@ -27,6 +27,13 @@ Locus *geneticTwoAlleleLocus(SpeciesImp *species, const jovString &name)
     return locus && locus->getAlleleCount() == 2 ? locus : nullptr;
 }
 
+// The same for a diploid species only, as the genotype counts need.
+LocusImp *geneticDiploidLocus(SpeciesImp *species, const jovString &name)
+{
+    auto *locus = dynamic_cast<LocusImp *>(geneticTwoAlleleLocus(species, name));
+    return locus && species->getGeneticMultiplicity() == 2 ? locus : nullptr;
+}
+
 // The first character of an allele text; '\0' for the empty text.
 char geneticAlleleOf(const jovString &text)
 {
@@ -290,8 +297,8 @@ void LifeStageGenotypeFreqImmRule::doImmRule(ModelSite *site, unsigned int times
         SimulationSiteImp *here = runningSite(site);
         if (!here || timestep != unsigned(mTimestep->getInt()))
             return;
-        auto *locus = dynamic_cast<LocusImp *>(geneticTwoAlleleLocus(getSpecies(), mLocus->getString()));
-        if (!locus || getSpecies()->getGeneticMultiplicity() != 2)
+        LocusImp *locus = geneticDiploidLocus(getSpecies(), mLocus->getString());
+        if (!locus)
             return;
         const char low = locus->getMinimumAlleleValue();
         const char high = locus->getMaximumAlleleValue();
@@ -352,8 +359,8 @@ void Kuru7ImmRule::doImmRule(ModelSite *site, unsigned int timestep)
         SimulationSiteImp *here = runningSite(site);
         if (!here || timestep != unsigned(mTimestep->getInt()))
             return;
-        auto *locus = dynamic_cast<LocusImp *>(geneticTwoAlleleLocus(getSpecies(), mLocus->getString()));
-        if (!locus || getSpecies()->getGeneticMultiplicity() != 2)
+        LocusImp *locus = geneticDiploidLocus(getSpecies(), mLocus->getString());
+        if (!locus)
             return;
         const char low = locus->getMinimumAlleleValue();
         const char high = locus->getMaximumAlleleValue();

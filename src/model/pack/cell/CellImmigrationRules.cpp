@@ -396,10 +396,7 @@ void RepeatedNucleationImmRule::setInfoGetter(const jovString &useName, InfoGett
                                               std::vector<jovString> *errors)
 {
     if (useName == "Neighbor getter") {
-        auto *individuals = dynamic_cast<IndividualGetter *>(getter);
-        if (individuals && getter->getInfoType() == IndividualInfo)
-            mNeighborGetter = individuals;
-        else if (errors)
+        if (!cell::bindIndividualGetter(getter, mNeighborGetter) && errors)
             errors->push_back("Neighbor getter for Repeated Nucleation rule was not the right kind of info getter");
         return;
     }

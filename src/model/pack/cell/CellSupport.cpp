@@ -8,6 +8,7 @@
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/Trait.h"
 #include "model/param/TraitParameters.h"
+#include "model/rule/InfoGetter.h"
 #include "model/site/SimulationSiteImp.h"
 
 #include <cmath>
@@ -178,6 +179,15 @@ bool moveWithin(SimulationSiteImp *site, IndividualImp *individual, const jovPos
     if (!site || !individual || !site->grid().hasCell(position))
         return false;
     site->moveIndividual(individual, position);
+    return true;
+}
+
+bool bindIndividualGetter(InfoGetter *getter, IndividualGetter *&slot)
+{
+    auto *individuals = dynamic_cast<IndividualGetter *>(getter);
+    if (!individuals || getter->getInfoType() != IndividualInfo)
+        return false;
+    slot = individuals;
     return true;
 }
 

@@ -14,7 +14,9 @@
 namespace ZylModel {
 
 class Individual;
+class IndividualGetter;
 class IndividualImp;
+class InfoGetter;
 class SimulationSiteImp;
 class SiteTraitParameter;
 class Species;
@@ -76,6 +78,10 @@ IndividualImp *createAt(SimulationSiteImp *site, Species *species, jovTools::jov
 // Moves the individual when the site's grid has a cell for the position;
 // false (and no move) otherwise.
 bool moveWithin(SimulationSiteImp *site, IndividualImp *individual, const jovTools::jovPosition &position);
+
+// Binds the getter to the slot when it answers individuals; false (the slot
+// left alone) otherwise.
+bool bindIndividualGetter(InfoGetter *getter, IndividualGetter *&slot);
 
 // The cross product r x f of the plane.
 inline float crossOf(float rx, float ry, float fx, float fy)

@@ -183,10 +183,7 @@ void CalculateCollisionsBehRule::setInfoGetter(const jovString &useName, InfoGet
                                                std::vector<jovString> *errors)
 {
     if (useName == "Neighbor getter") {
-        auto *individuals = dynamic_cast<IndividualGetter *>(getter);
-        if (individuals && getter->getInfoType() == IndividualInfo)
-            mNeighborGetter = individuals;
-        else if (errors)
+        if (!cell::bindIndividualGetter(getter, mNeighborGetter) && errors)
             errors->push_back("Neighbor getter for Calculate Collisions rule was not the right kind of info getter");
         return;
     }

@@ -122,21 +122,63 @@ void flockStoreHeadingAndSpeed(IndividualImp *self, Trait *headingTrait, Trait *
     self->setQuantTraitValue(speedTrait, s);
 }
 
+// The velocity of the individual's heading and speed to start from; false
+// when either is not a number.
+bool flockStartVelocity(IndividualImp *self, Trait *headingTrait, Trait *speedTrait, float &h, float &s, float &vx,
+                        float &vy)
+{
+    h = self->getQuantTraitValue(headingTrait);
+    s = self->getQuantTraitValue(speedTrait);
+    if (!steering::finite(h) || !steering::finite(s))
+        return false;
+    vx = 0.0f;
+    vy = 0.0f;
+    steering::velocityOf(h, s, vx, vy);
+    return true;
+}
+
 } // namespace
+
+// ---- the bird rules' common part ----
+
+BirdSteeringRule::BirdSteeringRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
+                                   SpeciesImp *species)
+    : NeighborGetterRule(ruleName, nickname, model, species)
+{
+    mHeadingTrait = addSpeciesTraitParameter("Heading trait");
+    mSpeedTrait = addSpeciesTraitParameter("Speed trait");
+}
+
+BirdSteeringRule::~BirdSteeringRule()
+{
+    delete mHeadingTrait;
+    delete mSpeedTrait;
+}
+
+bool BirdSteeringRule::doRule(Individual *individual, SimulationSite *site)
+{
+    return guardRule([&] {
+        IndividualImp *self = behaviorIndividual(individual);
+        SimulationSiteImp *here = behaviorSite(site);
+        Trait *headingTrait = flockQuantTrait(mHeadingTrait);
+        Trait *speedTrait = flockQuantTrait(mSpeedTrait);
+        if (self && here && headingTrait && speedTrait && mNeighborGetter)
+            steer(self, here, headingTrait, speedTrait);
+        return true;
+    });
+}
 
 // ---- "Bird Movement" ----
 
 BirdMoveBehRule::BirdMoveBehRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
                                  SpeciesImp *species)
-    : NeighborGetterRule(ruleName, nickname, model, species)
+    : BirdSteeringRule(ruleName, nickname, model, species)
 {
     initParameters();
 }
 
 void BirdMoveBehRule::initParameters()
 {
-    mHeadingTrait = addSpeciesTraitParameter("Heading trait");
-    mSpeedTrait = addSpeciesTraitParameter("Speed trait");
     mAvoid = addBoolParameter("Avoid closest neighbors", false);
     mAvoidCount = addIntParameter("Number of neighbors to avoid", true, 0, 32767, 1);
     mAvoidStrength = addFloatParameter("Avoid closest neighbors strength", false, 0.0f, 0.0f, 0.0f);
@@ -164,8 +206,6 @@ void BirdMoveBehRule::initParameters()
 
 BirdMoveBehRule::~BirdMoveBehRule()
 {
-    delete mHeadingTrait;
-    delete mSpeedTrait;
     delete mAvoid;
     delete mAvoidCount;
     delete mAvoidStrength;
@@ -191,29 +231,12 @@ BirdMoveBehRule::~BirdMoveBehRule()
     delete mViewAngle;
 }
 
-bool BirdMoveBehRule::doRule(Individual *individual, SimulationSite *site)
-{
-    return guardRule([&] {
-        IndividualImp *self = behaviorIndividual(individual);
-        SimulationSiteImp *here = behaviorSite(site);
-        Trait *headingTrait = flockQuantTrait(mHeadingTrait);
-        Trait *speedTrait = flockQuantTrait(mSpeedTrait);
-        if (self && here && headingTrait && speedTrait && mNeighborGetter)
-            steer(self, here, headingTrait, speedTrait);
-        return true;
-    });
-}
-
 void BirdMoveBehRule::steer(IndividualImp *self, SimulationSiteImp *site, Trait *headingTrait, Trait *speedTrait)
 {
     const jovPosition p = self->positionRef();
-    float h = self->getQuantTraitValue(headingTrait);
-    float s = self->getQuantTraitValue(speedTrait);
-    if (!steering::finite(h) || !steering::finite(s))
+    float h, s, vx, vy;
+    if (!flockStartVelocity(self, headingTrait, speedTrait, h, s, vx, vy))
         return;
-    float vx = 0.0f;
-    float vy = 0.0f;
-    steering::velocityOf(h, s, vx, vy);
     const float ux = vx;
     const float uy = vy;
 
@@ -336,15 +359,13 @@ bool BirdMoveBehRule::formLineThing(float &vx, float &vy, IndividualImp *self, S
 
 BirdFlockBehRule::BirdFlockBehRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
                                    SpeciesImp *species)
-    : NeighborGetterRule(ruleName, nickname, model, species)
+    : BirdSteeringRule(ruleName, nickname, model, species)
 {
     initParameters();
 }
 
 void BirdFlockBehRule::initParameters()
 {
-    mHeadingTrait = addSpeciesTraitParameter("Heading trait");
-    mSpeedTrait = addSpeciesTraitParameter("Speed trait");
     mPersonalSpace = addBoolParameter("Personal space", false);
     mPersonalDistance = addFloatParameter("Personal space distance", false, 0.0f, 0.0f, 0.0f);
     mPersonalStrength = addFloatParameter("Personal space strength", false, 0.0f, 0.0f, 0.0f);
@@ -359,8 +380,6 @@ void BirdFlockBehRule::initParameters()
 
 BirdFlockBehRule::~BirdFlockBehRule()
 {
-    delete mHeadingTrait;
-    delete mSpeedTrait;
     delete mPersonalSpace;
     delete mPersonalDistance;
     delete mPersonalStrength;
@@ -373,29 +392,12 @@ BirdFlockBehRule::~BirdFlockBehRule()
     delete mAlignStrength;
 }
 
-bool BirdFlockBehRule::doRule(Individual *individual, SimulationSite *site)
-{
-    return guardRule([&] {
-        IndividualImp *self = behaviorIndividual(individual);
-        SimulationSiteImp *here = behaviorSite(site);
-        Trait *headingTrait = flockQuantTrait(mHeadingTrait);
-        Trait *speedTrait = flockQuantTrait(mSpeedTrait);
-        if (self && here && headingTrait && speedTrait && mNeighborGetter)
-            steer(self, here, headingTrait, speedTrait);
-        return true;
-    });
-}
-
 void BirdFlockBehRule::steer(IndividualImp *self, SimulationSiteImp *site, Trait *headingTrait, Trait *speedTrait)
 {
     const jovPosition p = self->positionRef();
-    float h = self->getQuantTraitValue(headingTrait);
-    float s = self->getQuantTraitValue(speedTrait);
-    if (!steering::finite(h) || !steering::finite(s))
+    float h, s, vx, vy;
+    if (!flockStartVelocity(self, headingTrait, speedTrait, h, s, vx, vy))
         return;
-    float vx = 0.0f;
-    float vy = 0.0f;
-    steering::velocityOf(h, s, vx, vy);
     const float ux = vx;
     const float uy = vy;
 

@@ -31,23 +31,37 @@ class SimulationSiteImp;
 class SpeciesTraitParameter;
 class Trait;
 
-class BirdMoveBehRule : public NeighborGetterRule
+// The two bird rules: their heading and speed traits (the first parameters
+// after the getter) and the step that steers an individual holding both.
+class BirdSteeringRule : public NeighborGetterRule
+{
+public:
+    BirdSteeringRule(const jovTools::jovString &ruleName, const jovTools::jovString &nickname, VisibleModel *model,
+                     SpeciesImp *species);
+    ~BirdSteeringRule() override;
+    bool doRule(Individual *individual, SimulationSite *site) override;
+
+protected:
+    virtual void steer(IndividualImp *self, SimulationSiteImp *site, Trait *headingTrait, Trait *speedTrait) = 0;
+
+    SpeciesTraitParameter *mHeadingTrait = nullptr;
+    SpeciesTraitParameter *mSpeedTrait = nullptr;
+};
+
+class BirdMoveBehRule : public BirdSteeringRule
 {
 public:
     BirdMoveBehRule(const jovTools::jovString &ruleName, const jovTools::jovString &nickname, VisibleModel *model,
                     SpeciesImp *species);
     ~BirdMoveBehRule() override;
-    bool doRule(Individual *individual, SimulationSite *site) override;
 
 private:
     void initParameters();
-    void steer(IndividualImp *self, SimulationSiteImp *site, Trait *headingTrait, Trait *speedTrait);
+    void steer(IndividualImp *self, SimulationSiteImp *site, Trait *headingTrait, Trait *speedTrait) override;
     // Term 5: may pick the leader; answers whether the bird should turn to it.
     bool formLineThing(float &vx, float &vy, IndividualImp *self, SimulationSiteImp *site, Trait *headingTrait,
                        Individual *&leader);
 
-    SpeciesTraitParameter *mHeadingTrait = nullptr;
-    SpeciesTraitParameter *mSpeedTrait = nullptr;
     BoolParameter *mAvoid = nullptr;
     IntParameter *mAvoidCount = nullptr;
     FloatParameter *mAvoidStrength = nullptr;
@@ -76,20 +90,17 @@ private:
     std::vector<Individual *> mVisible;
 };
 
-class BirdFlockBehRule : public NeighborGetterRule
+class BirdFlockBehRule : public BirdSteeringRule
 {
 public:
     BirdFlockBehRule(const jovTools::jovString &ruleName, const jovTools::jovString &nickname, VisibleModel *model,
                      SpeciesImp *species);
     ~BirdFlockBehRule() override;
-    bool doRule(Individual *individual, SimulationSite *site) override;
 
 private:
     void initParameters();
-    void steer(IndividualImp *self, SimulationSiteImp *site, Trait *headingTrait, Trait *speedTrait);
+    void steer(IndividualImp *self, SimulationSiteImp *site, Trait *headingTrait, Trait *speedTrait) override;
 
-    SpeciesTraitParameter *mHeadingTrait = nullptr;
-    SpeciesTraitParameter *mSpeedTrait = nullptr;
     BoolParameter *mPersonalSpace = nullptr;
     FloatParameter *mPersonalDistance = nullptr;
     FloatParameter *mPersonalStrength = nullptr;

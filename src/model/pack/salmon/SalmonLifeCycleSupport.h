@@ -31,6 +31,14 @@ inline bool stepOfYear(unsigned int t, int yearLength, unsigned int &step)
     return true;
 }
 
+// Whether timestep t is the given step of the year (never with a year
+// shorter than one step).
+inline bool isStepOfYear(unsigned int t, int yearLength, unsigned int wanted)
+{
+    unsigned int step = 0;
+    return stepOfYear(t, yearLength, step) && step == wanted;
+}
+
 // At load: a rule whose "Timesteps per year" is below 1 never acts; says so
 // once in the load messages.
 void noteYearLength(const RuleBaseOld &rule, int yearLength, std::vector<jovTools::jovString> *errors);
