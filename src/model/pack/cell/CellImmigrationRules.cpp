@@ -396,7 +396,7 @@ void RepeatedNucleationImmRule::setInfoGetter(const jovString &useName, InfoGett
                                               std::vector<jovString> *errors)
 {
     if (useName == "Neighbor getter") {
-        if (!cell::bindIndividualGetter(getter, mNeighborGetter) && errors)
+        if (!bindIndividualGetter(getter, mNeighborGetter) && errors)
             errors->push_back("Neighbor getter for Repeated Nucleation rule was not the right kind of info getter");
         return;
     }

@@ -8,7 +8,6 @@
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/Trait.h"
 #include "model/param/TraitParameters.h"
-#include "model/rule/InfoGetter.h"
 #include "model/site/SimulationSiteImp.h"
 
 #include <cmath>
@@ -182,13 +181,22 @@ bool moveWithin(SimulationSiteImp *site, IndividualImp *individual, const jovPos
     return true;
 }
 
-bool bindIndividualGetter(InfoGetter *getter, IndividualGetter *&slot)
+const jovTools::jovString &atpState()
 {
-    auto *individuals = dynamic_cast<IndividualGetter *>(getter);
-    if (!individuals || getter->getInfoType() != IndividualInfo)
-        return false;
-    slot = individuals;
-    return true;
+    static const jovTools::jovString word("ATP");
+    return word;
+}
+
+const jovTools::jovString &adpPiState()
+{
+    static const jovTools::jovString word("ADP-Pi");
+    return word;
+}
+
+const jovTools::jovString &adpState()
+{
+    static const jovTools::jovString word("ADP");
+    return word;
 }
 
 } // namespace cell

@@ -10,13 +10,12 @@
 // link list is written, no lookup of traits by name, no type words.
 
 #include "jovTools/spatial/jovPosition.h"
+#include "jovTools/text/jovString.h"
 
 namespace ZylModel {
 
 class Individual;
-class IndividualGetter;
 class IndividualImp;
-class InfoGetter;
 class SimulationSiteImp;
 class SiteTraitParameter;
 class Species;
@@ -79,9 +78,10 @@ IndividualImp *createAt(SimulationSiteImp *site, Species *species, jovTools::jov
 // false (and no move) otherwise.
 bool moveWithin(SimulationSiteImp *site, IndividualImp *individual, const jovTools::jovPosition &position);
 
-// Binds the getter to the slot when it answers individuals; false (the slot
-// left alone) otherwise.
-bool bindIndividualGetter(InfoGetter *getter, IndividualGetter *&slot);
+// The nucleotide states of a motor head's hydrolysis trait.
+const jovTools::jovString &atpState();
+const jovTools::jovString &adpPiState();
+const jovTools::jovString &adpState();
 
 // The cross product r x f of the plane.
 inline float crossOf(float rx, float ry, float fx, float fy)

@@ -123,7 +123,7 @@ void GrowFilamentBehRule::setInfoGetter(const jovString &useName, InfoGetter *ge
             errors->push_back("Unrecognized name '" + useName + "' for the info getter in Grow Filament rule");
         return;
     }
-    if (!cell::bindIndividualGetter(getter, *slot) && errors)
+    if (!bindIndividualGetter(getter, *slot) && errors)
         errors->push_back("Getter for Grow Filament rule was not the right kind of info getter");
 }
 

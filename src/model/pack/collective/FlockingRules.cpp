@@ -27,12 +27,6 @@ constexpr float kFlockHalfTurnF = 3.14159265358979f;
 constexpr float kFlockLineTurnLow = 1.8f;
 constexpr double kFlockLineTurnHigh = 4.483185355283716;
 
-Trait *flockQuantTrait(SpeciesTraitParameter *parameter)
-{
-    Trait *trait = parameter->getTrait();
-    return trait && trait->getTraitType() == QuantTraitType ? trait : nullptr;
-}
-
 bool flockSamePlace(const jovPosition &a, const jovPosition &b)
 {
     return a.x == b.x && a.y == b.y;
@@ -160,8 +154,8 @@ bool BirdSteeringRule::doRule(Individual *individual, SimulationSite *site)
     return guardRule([&] {
         IndividualImp *self = behaviorIndividual(individual);
         SimulationSiteImp *here = behaviorSite(site);
-        Trait *headingTrait = flockQuantTrait(mHeadingTrait);
-        Trait *speedTrait = flockQuantTrait(mSpeedTrait);
+        Trait *headingTrait = behaviorTraitOfType(mHeadingTrait, QuantTraitType);
+        Trait *speedTrait = behaviorTraitOfType(mSpeedTrait, QuantTraitType);
         if (self && here && headingTrait && speedTrait && mNeighborGetter)
             steer(self, here, headingTrait, speedTrait);
         return true;
@@ -456,7 +450,7 @@ bool QiXFlockBehRule::doRule(Individual *individual, SimulationSite *site)
     return guardRule([&] {
         IndividualImp *self = behaviorIndividual(individual);
         SimulationSiteImp *here = behaviorSite(site);
-        Trait *headingTrait = flockQuantTrait(mHeadingTrait);
+        Trait *headingTrait = behaviorTraitOfType(mHeadingTrait, QuantTraitType);
         if (!self || !here || !headingTrait || !mNeighborGetter)
             return true;
         const jovPosition p = self->positionRef();
