@@ -147,6 +147,30 @@ BirdSteeringRule::~BirdSteeringRule()
 {
     delete mHeadingTrait;
     delete mSpeedTrait;
+    delete mPersonalSpace;
+    delete mPersonalDistance;
+    delete mPersonalStrength;
+    delete mTowardNeighbors;
+    delete mTowardStrength;
+    delete mLimitTurn;
+    delete mMaxTurn;
+    delete mAlign;
+    delete mAlignCount;
+    delete mAlignStrength;
+}
+
+void BirdSteeringRule::addFlockTerms()
+{
+    mPersonalSpace = addBoolParameter("Personal space", false);
+    mPersonalDistance = addFloatParameter("Personal space distance", false, 0.0f, 0.0f, 0.0f);
+    mPersonalStrength = addFloatParameter("Personal space strength", false, 0.0f, 0.0f, 0.0f);
+    mTowardNeighbors = addBoolParameter("Move toward neighbors", false);
+    mTowardStrength = addFloatParameter("Move toward neighbors strength", false, 0.0f, 0.0f, 0.0f);
+    mLimitTurn = addBoolParameter("Limit heading change", false);
+    mMaxTurn = addFloatParameter("Maximum heading change", true, 0.0f, kFlockHalfTurnF, kFlockHalfTurnF);
+    mAlign = addBoolParameter("Align with neighbors", false);
+    mAlignCount = addIntParameter("Number of neighbors to align with", true, 0, 32767, 1);
+    mAlignStrength = addFloatParameter("Align with neighbors strength", false, 0.0f, 0.0f, 0.0f);
 }
 
 bool BirdSteeringRule::doRule(Individual *individual, SimulationSite *site)
@@ -176,16 +200,7 @@ void BirdMoveBehRule::initParameters()
     mAvoid = addBoolParameter("Avoid closest neighbors", false);
     mAvoidCount = addIntParameter("Number of neighbors to avoid", true, 0, 32767, 1);
     mAvoidStrength = addFloatParameter("Avoid closest neighbors strength", false, 0.0f, 0.0f, 0.0f);
-    mPersonalSpace = addBoolParameter("Personal space", false);
-    mPersonalDistance = addFloatParameter("Personal space distance", false, 0.0f, 0.0f, 0.0f);
-    mPersonalStrength = addFloatParameter("Personal space strength", false, 0.0f, 0.0f, 0.0f);
-    mTowardNeighbors = addBoolParameter("Move toward neighbors", false);
-    mTowardStrength = addFloatParameter("Move toward neighbors strength", false, 0.0f, 0.0f, 0.0f);
-    mLimitTurn = addBoolParameter("Limit heading change", false);
-    mMaxTurn = addFloatParameter("Maximum heading change", true, 0.0f, kFlockHalfTurnF, kFlockHalfTurnF);
-    mAlign = addBoolParameter("Align with neighbors", false);
-    mAlignCount = addIntParameter("Number of neighbors to align with", true, 0, 32767, 1);
-    mAlignStrength = addFloatParameter("Align with neighbors strength", false, 0.0f, 0.0f, 0.0f);
+    addFlockTerms();
     mFormLine = addBoolParameter("Form line", false);
     mLineStrength = addFloatParameter("Form line strength", false, 0.0f, 0.0f, 0.0f);
     mBehindDistance = addFloatParameter("Target distance behind neighbor", false, 0.0f, 0.0f, 0.0f);
@@ -203,16 +218,6 @@ BirdMoveBehRule::~BirdMoveBehRule()
     delete mAvoid;
     delete mAvoidCount;
     delete mAvoidStrength;
-    delete mPersonalSpace;
-    delete mPersonalDistance;
-    delete mPersonalStrength;
-    delete mTowardNeighbors;
-    delete mTowardStrength;
-    delete mLimitTurn;
-    delete mMaxTurn;
-    delete mAlign;
-    delete mAlignCount;
-    delete mAlignStrength;
     delete mFormLine;
     delete mLineStrength;
     delete mBehindDistance;
@@ -355,35 +360,7 @@ BirdFlockBehRule::BirdFlockBehRule(const jovString &ruleName, const jovString &n
                                    SpeciesImp *species)
     : BirdSteeringRule(ruleName, nickname, model, species)
 {
-    initParameters();
-}
-
-void BirdFlockBehRule::initParameters()
-{
-    mPersonalSpace = addBoolParameter("Personal space", false);
-    mPersonalDistance = addFloatParameter("Personal space distance", false, 0.0f, 0.0f, 0.0f);
-    mPersonalStrength = addFloatParameter("Personal space strength", false, 0.0f, 0.0f, 0.0f);
-    mTowardNeighbors = addBoolParameter("Move toward neighbors", false);
-    mTowardStrength = addFloatParameter("Move toward neighbors strength", false, 0.0f, 0.0f, 0.0f);
-    mLimitTurn = addBoolParameter("Limit heading change", false);
-    mMaxTurn = addFloatParameter("Maximum heading change", true, 0.0f, kFlockHalfTurnF, kFlockHalfTurnF);
-    mAlign = addBoolParameter("Align with neighbors", false);
-    mAlignCount = addIntParameter("Number of neighbors to align with", true, 0, 32767, 1);
-    mAlignStrength = addFloatParameter("Align with neighbors strength", false, 0.0f, 0.0f, 0.0f);
-}
-
-BirdFlockBehRule::~BirdFlockBehRule()
-{
-    delete mPersonalSpace;
-    delete mPersonalDistance;
-    delete mPersonalStrength;
-    delete mTowardNeighbors;
-    delete mTowardStrength;
-    delete mLimitTurn;
-    delete mMaxTurn;
-    delete mAlign;
-    delete mAlignCount;
-    delete mAlignStrength;
+    addFlockTerms();
 }
 
 void BirdFlockBehRule::steer(IndividualImp *self, SimulationSiteImp *site, Trait *headingTrait, Trait *speedTrait)

@@ -32,7 +32,8 @@ class SpeciesTraitParameter;
 class Trait;
 
 // The two bird rules: their heading and speed traits (the first parameters
-// after the getter) and the step that steers an individual holding both.
+// after the getter), the terms both steer by and the step that steers an
+// individual holding both traits.
 class BirdSteeringRule : public NeighborGetterRule
 {
 public:
@@ -43,9 +44,22 @@ public:
 
 protected:
     virtual void steer(IndividualImp *self, SimulationSiteImp *site, Trait *headingTrait, Trait *speedTrait) = 0;
+    // The personal space, cohesion, turn limit and alignment terms, in this
+    // order; each rule adds them where they stand among its parameters.
+    void addFlockTerms();
 
     SpeciesTraitParameter *mHeadingTrait = nullptr;
     SpeciesTraitParameter *mSpeedTrait = nullptr;
+    BoolParameter *mPersonalSpace = nullptr;
+    FloatParameter *mPersonalDistance = nullptr;
+    FloatParameter *mPersonalStrength = nullptr;
+    BoolParameter *mTowardNeighbors = nullptr;
+    FloatParameter *mTowardStrength = nullptr;
+    BoolParameter *mLimitTurn = nullptr;
+    FloatParameter *mMaxTurn = nullptr;
+    BoolParameter *mAlign = nullptr;
+    IntParameter *mAlignCount = nullptr;
+    FloatParameter *mAlignStrength = nullptr;
 };
 
 class BirdMoveBehRule : public BirdSteeringRule
@@ -65,16 +79,6 @@ private:
     BoolParameter *mAvoid = nullptr;
     IntParameter *mAvoidCount = nullptr;
     FloatParameter *mAvoidStrength = nullptr;
-    BoolParameter *mPersonalSpace = nullptr;
-    FloatParameter *mPersonalDistance = nullptr;
-    FloatParameter *mPersonalStrength = nullptr;
-    BoolParameter *mTowardNeighbors = nullptr;
-    FloatParameter *mTowardStrength = nullptr;
-    BoolParameter *mLimitTurn = nullptr;
-    FloatParameter *mMaxTurn = nullptr;
-    BoolParameter *mAlign = nullptr;
-    IntParameter *mAlignCount = nullptr;
-    FloatParameter *mAlignStrength = nullptr;
     BoolParameter *mFormLine = nullptr;
     FloatParameter *mLineStrength = nullptr;
     FloatParameter *mBehindDistance = nullptr;
@@ -95,22 +99,9 @@ class BirdFlockBehRule : public BirdSteeringRule
 public:
     BirdFlockBehRule(const jovTools::jovString &ruleName, const jovTools::jovString &nickname, VisibleModel *model,
                      SpeciesImp *species);
-    ~BirdFlockBehRule() override;
 
 private:
-    void initParameters();
     void steer(IndividualImp *self, SimulationSiteImp *site, Trait *headingTrait, Trait *speedTrait) override;
-
-    BoolParameter *mPersonalSpace = nullptr;
-    FloatParameter *mPersonalDistance = nullptr;
-    FloatParameter *mPersonalStrength = nullptr;
-    BoolParameter *mTowardNeighbors = nullptr;
-    FloatParameter *mTowardStrength = nullptr;
-    BoolParameter *mLimitTurn = nullptr;
-    FloatParameter *mMaxTurn = nullptr;
-    BoolParameter *mAlign = nullptr;
-    IntParameter *mAlignCount = nullptr;
-    FloatParameter *mAlignStrength = nullptr;
 };
 
 class QiXFlockBehRule : public NeighborGetterRule

@@ -197,35 +197,47 @@ private:
     SiteTraitParameter *mSiteTrait;
 };
 
+// p = exp(z b), b the exponent (a site trait when chosen); the inverse form
+// has a base value B and p = 1 - B exp(z b).
 class ExponentialSurvivalFilterRule : public SalmonFilterRule
 {
 public:
     ExponentialSurvivalFilterRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
                                   SpeciesImp *species)
-        : SalmonFilterRule(ruleName, nickname, model, species)
+        : ExponentialSurvivalFilterRule(ruleName, nickname, model, species, false)
     {
-        mExponentTrait = addSiteTraitParameter("Exponent trait");
-        mExponent = addFloatParameter("Exponent", false, -kFilterOpen, kFilterOpen, -0.02f);
-        mTrait = addSpeciesTraitParameter("Trait");
     }
     ~ExponentialSurvivalFilterRule() override
     {
         delete mExponentTrait;
         delete mExponent;
+        delete mBaseValue;
         delete mTrait;
     }
 
 protected:
+    ExponentialSurvivalFilterRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
+                                  SpeciesImp *species, bool inverse)
+        : SalmonFilterRule(ruleName, nickname, model, species)
+    {
+        mExponentTrait = addSiteTraitParameter("Exponent trait");
+        mExponent = addFloatParameter("Exponent", false, -kFilterOpen, kFilterOpen, -0.02f);
+        if (inverse)
+            mBaseValue = addFloatParameter("Base value", false, -kFilterOpen, kFilterOpen, -0.02f);
+        mTrait = addSpeciesTraitParameter("Trait");
+    }
     bool survivalChance(IndividualImp *self, SimulationSiteImp *site, float &p) override
     {
         const float b = mExponentTrait->getTrait() ? filterSiteValue(site, mExponentTrait) : mExponent->getFloat();
-        p = filterExp(filterIndividualValue(self, mTrait) * b);
+        const float e = filterExp(filterIndividualValue(self, mTrait) * b);
+        p = mBaseValue ? float(1.0 - double(mBaseValue->getFloat()) * double(e)) : e;
         return true;
     }
 
 private:
     SiteTraitParameter *mExponentTrait;
     FloatParameter *mExponent;
+    FloatParameter *mBaseValue = nullptr;
     SpeciesTraitParameter *mTrait;
 };
 
@@ -258,40 +270,14 @@ private:
     SpeciesTraitParameter *mTrait;
 };
 
-class InverseExponentialSurvivalFilterRule : public SalmonFilterRule
+class InverseExponentialSurvivalFilterRule : public ExponentialSurvivalFilterRule
 {
 public:
     InverseExponentialSurvivalFilterRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
                                          SpeciesImp *species)
-        : SalmonFilterRule(ruleName, nickname, model, species)
+        : ExponentialSurvivalFilterRule(ruleName, nickname, model, species, true)
     {
-        mExponentTrait = addSiteTraitParameter("Exponent trait");
-        mExponent = addFloatParameter("Exponent", false, -kFilterOpen, kFilterOpen, -0.02f);
-        mBaseValue = addFloatParameter("Base value", false, -kFilterOpen, kFilterOpen, -0.02f);
-        mTrait = addSpeciesTraitParameter("Trait");
     }
-    ~InverseExponentialSurvivalFilterRule() override
-    {
-        delete mExponentTrait;
-        delete mExponent;
-        delete mBaseValue;
-        delete mTrait;
-    }
-
-protected:
-    bool survivalChance(IndividualImp *self, SimulationSiteImp *site, float &p) override
-    {
-        const float b = mExponentTrait->getTrait() ? filterSiteValue(site, mExponentTrait) : mExponent->getFloat();
-        const float e = filterExp(filterIndividualValue(self, mTrait) * b);
-        p = float(1.0 - double(mBaseValue->getFloat()) * double(e));
-        return true;
-    }
-
-private:
-    SiteTraitParameter *mExponentTrait;
-    FloatParameter *mExponent;
-    FloatParameter *mBaseValue;
-    SpeciesTraitParameter *mTrait;
 };
 
 class QuadraticSurvivalFilterRule : public SalmonFilterRule
