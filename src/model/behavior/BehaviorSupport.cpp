@@ -1,5 +1,8 @@
 #include "model/behavior/BehaviorSupport.h"
 
+#include "model/organism/Trait.h"
+#include "model/param/TraitParameters.h"
+
 namespace ZylModel {
 
 using jovTools::jovString;
@@ -20,14 +23,26 @@ void reportUnknownGetterUse(std::vector<jovString> *errors, const jovString &use
                           " rule. The getter with ID '" + id + "' was not used.");
 }
 
+bool bindIndividualGetter(InfoGetter *getter, IndividualGetter *&slot)
+{
+    auto *individuals = dynamic_cast<IndividualGetter *>(getter);
+    if (!individuals || getter->getInfoType() != IndividualInfo)
+        return false;
+    slot = individuals;
+    return true;
+}
+
+Trait *behaviorTraitOfType(SpeciesTraitParameter *parameter, int type)
+{
+    Trait *trait = parameter->getTrait();
+    return trait && trait->getTraitType() == type ? trait : nullptr;
+}
+
 void bindOneIndividualGetter(const jovString &useName, InfoGetter *getter, const char *expectedUse,
                              IndividualGetter *&slot, const char *wrongKindMessage, std::vector<jovString> *errors)
 {
     if (useName == expectedUse) {
-        auto *individuals = dynamic_cast<IndividualGetter *>(getter);
-        if (individuals && getter->getInfoType() == IndividualInfo)
-            slot = individuals;
-        else if (errors)
+        if (!bindIndividualGetter(getter, slot) && errors)
             errors->push_back(wrongKindMessage);
         return;
     }

@@ -14,6 +14,8 @@
 namespace ZylModel {
 
 class IndividualGetter;
+class SpeciesTraitParameter;
+class Trait;
 
 // The messages a rule writes when a getter handed to it is of the wrong
 // kind, and when its use name is not one the rule knows. No message without
@@ -23,12 +25,20 @@ void reportWrongGetterKind(std::vector<jovTools::jovString> *errors, const jovTo
 void reportUnknownGetterUse(std::vector<jovTools::jovString> *errors, const jovTools::jovString &useName,
                             const jovTools::jovString &id, const char *ruleLabel);
 
+// Binds the getter to the slot when it finds individuals; false (the slot
+// left alone) otherwise.
+bool bindIndividualGetter(InfoGetter *getter, IndividualGetter *&slot);
+
 // For a rule with one individual getter: binds the getter to the slot when
 // the use name is the expected one and the getter finds individuals, and
 // otherwise writes the wrong-kind message or the unknown-name one.
 void bindOneIndividualGetter(const jovTools::jovString &useName, InfoGetter *getter, const char *expectedUse,
                              IndividualGetter *&slot, const char *wrongKindMessage,
                              std::vector<jovTools::jovString> *errors);
+
+// The parameter's trait when it is of the given type (QuantTraitType,
+// DiscreteTraitType, ...), else null.
+Trait *behaviorTraitOfType(SpeciesTraitParameter *parameter, int type);
 
 // Null for anything but the engine's own individual. The exact class is
 // recognised by its type alone; only other classes pay for the full cast.

@@ -27,6 +27,13 @@ Locus *geneticTwoAlleleLocus(SpeciesImp *species, const jovString &name)
     return locus && locus->getAlleleCount() == 2 ? locus : nullptr;
 }
 
+// The same for a diploid species only, as the genotype counts need.
+LocusImp *geneticDiploidLocus(SpeciesImp *species, const jovString &name)
+{
+    auto *locus = dynamic_cast<LocusImp *>(geneticTwoAlleleLocus(species, name));
+    return locus && species->getGeneticMultiplicity() == 2 ? locus : nullptr;
+}
+
 // The first character of an allele text; '\0' for the empty text.
 char geneticAlleleOf(const jovString &text)
 {
@@ -76,6 +83,19 @@ void geneticGenotypeGroup(ImmigrationRule *rule, SimulationSiteImp *site, std::v
         if (stageTrait)
             made->setDiscreteTraitValue(stageTrait->getName(), stage);
     });
+}
+
+// The three genotype groups of a two-allele locus, placed homozygous low,
+// homozygous high, then heterozygous.
+void geneticGenotypeGroups(ImmigrationRule *rule, SimulationSiteImp *site, std::vector<jovPosition> &positions,
+                           LocusImp *locus, int nLow, int nHet, int nHigh, Trait *stageTrait = nullptr,
+                           const jovString &stage = jovString())
+{
+    const char low = locus->getMinimumAlleleValue();
+    const char high = locus->getMaximumAlleleValue();
+    geneticGenotypeGroup(rule, site, positions, locus, nLow, low, low, false, stageTrait, stage);
+    geneticGenotypeGroup(rule, site, positions, locus, nHigh, high, high, false, stageTrait, stage);
+    geneticGenotypeGroup(rule, site, positions, locus, nHet, low, high, true, stageTrait, stage);
 }
 
 } // namespace
@@ -290,11 +310,9 @@ void LifeStageGenotypeFreqImmRule::doImmRule(ModelSite *site, unsigned int times
         SimulationSiteImp *here = runningSite(site);
         if (!here || timestep != unsigned(mTimestep->getInt()))
             return;
-        auto *locus = dynamic_cast<LocusImp *>(geneticTwoAlleleLocus(getSpecies(), mLocus->getString()));
-        if (!locus || getSpecies()->getGeneticMultiplicity() != 2)
+        LocusImp *locus = geneticDiploidLocus(getSpecies(), mLocus->getString());
+        if (!locus)
             return;
-        const char low = locus->getMinimumAlleleValue();
-        const char high = locus->getMaximumAlleleValue();
         const int nLow = mLow->getInt();
         const int nHet = mHet->getInt();
         const int nHigh = mHigh->getInt();
@@ -302,9 +320,7 @@ void LifeStageGenotypeFreqImmRule::doImmRule(ModelSite *site, unsigned int times
         // parameter names.
         Trait *stageTrait = mStageTrait->getTrait();
         const jovString stage = stageTrait ? mStage->getString() : jovString();
-        geneticGenotypeGroup(this, here, mPositions, locus, nLow, low, low, false, stageTrait, stage);
-        geneticGenotypeGroup(this, here, mPositions, locus, nHigh, high, high, false, stageTrait, stage);
-        geneticGenotypeGroup(this, here, mPositions, locus, nHet, low, high, true, stageTrait, stage);
+        geneticGenotypeGroups(this, here, mPositions, locus, nLow, nHet, nHigh, stageTrait, stage);
     });
 }
 
@@ -352,11 +368,9 @@ void Kuru7ImmRule::doImmRule(ModelSite *site, unsigned int timestep)
         SimulationSiteImp *here = runningSite(site);
         if (!here || timestep != unsigned(mTimestep->getInt()))
             return;
-        auto *locus = dynamic_cast<LocusImp *>(geneticTwoAlleleLocus(getSpecies(), mLocus->getString()));
-        if (!locus || getSpecies()->getGeneticMultiplicity() != 2)
+        LocusImp *locus = geneticDiploidLocus(getSpecies(), mLocus->getString());
+        if (!locus)
             return;
-        const char low = locus->getMinimumAlleleValue();
-        const char high = locus->getMaximumAlleleValue();
         const float sLow = mLowSurvival->getFloat();
         const float sHet = mHetSurvival->getFloat();
         const float sHigh = mHighSurvival->getFloat();
@@ -370,9 +384,7 @@ void Kuru7ImmRule::doImmRule(ModelSite *site, unsigned int timestep)
         const int nLow = ZylModelGlobals::roundNumber(float(n) * sLow * p * p / w);
         const int nHet = ZylModelGlobals::roundNumber(float(2 * n) * sHet * p * q / w);
         const int nHigh = n - nLow - nHet;
-        geneticGenotypeGroup(this, here, mPositions, locus, nLow, low, low, false);
-        geneticGenotypeGroup(this, here, mPositions, locus, nHigh, high, high, false);
-        geneticGenotypeGroup(this, here, mPositions, locus, nHet, low, high, true);
+        geneticGenotypeGroups(this, here, mPositions, locus, nLow, nHet, nHigh);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/ModelSite.h"
 #include "model/core/ZylModelException.h"
+#include "model/immigration/ImmigrantMaking.h"
 #include "model/organism/Draws.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
@@ -27,11 +28,6 @@ using jovTools::jovPosition;
 using jovTools::jovString;
 
 namespace {
-
-SimulationSiteImp *cellImmigrationSite(ModelSite *site)
-{
-    return site ? dynamic_cast<SimulationSiteImp *>(site->getSimulationSite()) : nullptr;
-}
 
 template <class Work>
 void cellImmigrationGuarded(Work work)
@@ -103,7 +99,7 @@ CreateLinkedStrandImmRule::~CreateLinkedStrandImmRule()
 void CreateLinkedStrandImmRule::doImmRule(ModelSite *site, unsigned int)
 {
     cellImmigrationGuarded([&] {
-        if (SimulationSiteImp *here = cellImmigrationSite(site))
+        if (SimulationSiteImp *here = ImmigrantMaking::runningSite(site))
             createStrand(here);
     });
 }
@@ -235,7 +231,7 @@ CreateMotorDimerImmRule::~CreateMotorDimerImmRule()
 void CreateMotorDimerImmRule::doImmRule(ModelSite *site, unsigned int)
 {
     cellImmigrationGuarded([&] {
-        if (SimulationSiteImp *here = cellImmigrationSite(site))
+        if (SimulationSiteImp *here = ImmigrantMaking::runningSite(site))
             createDimer(here);
     });
 }
@@ -350,7 +346,7 @@ InfoGetterUseNameVecHolder *SpawnNearbyImmRule::getInfoGetters()
 void SpawnNearbyImmRule::doImmRule(ModelSite *site, unsigned int)
 {
     cellImmigrationGuarded([&] {
-        SimulationSiteImp *here = cellImmigrationSite(site);
+        SimulationSiteImp *here = ImmigrantMaking::runningSite(site);
         auto *getter = dynamic_cast<IndividualGetter *>(mLocationGetter);
         if (!here || !getter || mLocationGetter->getInfoType() != IndividualInfo)
             return;
@@ -396,10 +392,7 @@ void RepeatedNucleationImmRule::setInfoGetter(const jovString &useName, InfoGett
                                               std::vector<jovString> *errors)
 {
     if (useName == "Neighbor getter") {
-        auto *individuals = dynamic_cast<IndividualGetter *>(getter);
-        if (individuals && getter->getInfoType() == IndividualInfo)
-            mNeighborGetter = individuals;
-        else if (errors)
+        if (!bindIndividualGetter(getter, mNeighborGetter) && errors)
             errors->push_back("Neighbor getter for Repeated Nucleation rule was not the right kind of info getter");
         return;
     }
@@ -417,7 +410,7 @@ InfoGetterUseNameVecHolder *RepeatedNucleationImmRule::getInfoGetters()
 void RepeatedNucleationImmRule::doImmRule(ModelSite *site, unsigned int)
 {
     cellImmigrationGuarded([&] {
-        SimulationSiteImp *here = cellImmigrationSite(site);
+        SimulationSiteImp *here = ImmigrantMaking::runningSite(site);
         if (!here || !mNeighborGetter)
             return;
         const std::vector<double> &xs = mXs->getNumbers();

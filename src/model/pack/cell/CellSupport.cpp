@@ -181,5 +181,23 @@ bool moveWithin(SimulationSiteImp *site, IndividualImp *individual, const jovPos
     return true;
 }
 
+const jovTools::jovString &atpState()
+{
+    static const jovTools::jovString word("ATP");
+    return word;
+}
+
+const jovTools::jovString &adpPiState()
+{
+    static const jovTools::jovString word("ADP-Pi");
+    return word;
+}
+
+const jovTools::jovString &adpState()
+{
+    static const jovTools::jovString word("ADP");
+    return word;
+}
+
 } // namespace cell
 } // namespace ZylModel

@@ -10,6 +10,7 @@
 // link list is written, no lookup of traits by name, no type words.
 
 #include "jovTools/spatial/jovPosition.h"
+#include "jovTools/text/jovString.h"
 
 namespace ZylModel {
 
@@ -76,6 +77,11 @@ IndividualImp *createAt(SimulationSiteImp *site, Species *species, jovTools::jov
 // Moves the individual when the site's grid has a cell for the position;
 // false (and no move) otherwise.
 bool moveWithin(SimulationSiteImp *site, IndividualImp *individual, const jovTools::jovPosition &position);
+
+// The nucleotide states of a motor head's hydrolysis trait.
+const jovTools::jovString &atpState();
+const jovTools::jovString &adpPiState();
+const jovTools::jovString &adpState();
 
 // The cross product r x f of the plane.
 inline float crossOf(float rx, float ry, float fx, float fy)

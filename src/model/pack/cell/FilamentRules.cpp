@@ -123,10 +123,7 @@ void GrowFilamentBehRule::setInfoGetter(const jovString &useName, InfoGetter *ge
             errors->push_back("Unrecognized name '" + useName + "' for the info getter in Grow Filament rule");
         return;
     }
-    auto *individuals = dynamic_cast<IndividualGetter *>(getter);
-    if (individuals && getter->getInfoType() == IndividualInfo)
-        *slot = individuals;
-    else if (errors)
+    if (!bindIndividualGetter(getter, *slot) && errors)
         errors->push_back("Getter for Grow Filament rule was not the right kind of info getter");
 }
 

@@ -23,24 +23,6 @@ using jovTools::jovString;
 
 namespace {
 
-const jovString &headAtp()
-{
-    static const jovString word("ATP");
-    return word;
-}
-
-const jovString &headAdpPi()
-{
-    static const jovString word("ADP-Pi");
-    return word;
-}
-
-const jovString &headAdp()
-{
-    static const jovString word("ADP");
-    return word;
-}
-
 constexpr float kHeadStep = 8e-9f;
 constexpr float kHeadRebindChance = 0.01f;
 constexpr double kCollisionQuarterTurn = 1.5707963269;
@@ -122,7 +104,7 @@ bool HydrolyzeHeadsBehRule::doRule(Individual *individual, SimulationSite *)
             bound[i] = heads[i]->getQuantTraitValue(steps);
         }
 
-        if (state[1] == headAtp() && bind[1].x > 0.0f && state[0] == headAtp() && bind[0].x > 0.0f) {
+        if (state[1] == cell::atpState() && bind[1].x > 0.0f && state[0] == cell::atpState() && bind[0].x > 0.0f) {
             const float s = bind[0].x > bind[1].x ? -kHeadStep : kHeadStep;
             if (bound[0] > bound[1])
                 heads[1]->setPositionTraitValue(binding, jovPosition(bind[0].x + s, bind[0].y));
@@ -135,20 +117,20 @@ bool HydrolyzeHeadsBehRule::doRule(Individual *individual, SimulationSite *)
             IndividualImp *h = heads[i];
             if (bind[i].x < 0.0f) {
                 if (Draws::random01() < kHeadRebindChance)
-                    h->setDiscreteTraitValue(hydrolysis, headAdp());
+                    h->setDiscreteTraitValue(hydrolysis, cell::adpState());
                 h->setQuantTraitValue(steps, 0.0f);
                 continue;
             }
             h->setQuantTraitValue(steps, bound[i] + 1.0f);
             const bool leading = i == 0 ? lead : !lead;
             if (leading) {
-                if (state[i] == headAdp() && Draws::random01() < mAdpToAtp->getFloat())
-                    h->setDiscreteTraitValue(hydrolysis, headAtp());
+                if (state[i] == cell::adpState() && Draws::random01() < mAdpToAtp->getFloat())
+                    h->setDiscreteTraitValue(hydrolysis, cell::atpState());
             } else {
-                if (state[i] == headAtp() && Draws::random01() < mAtpToAdpPi->getFloat())
-                    h->setDiscreteTraitValue(hydrolysis, headAdpPi());
-                if (state[i] == headAdpPi() && Draws::random01() < mAdpPiToAdp->getFloat())
-                    h->setDiscreteTraitValue(hydrolysis, headAdp());
+                if (state[i] == cell::atpState() && Draws::random01() < mAtpToAdpPi->getFloat())
+                    h->setDiscreteTraitValue(hydrolysis, cell::adpPiState());
+                if (state[i] == cell::adpPiState() && Draws::random01() < mAdpPiToAdp->getFloat())
+                    h->setDiscreteTraitValue(hydrolysis, cell::adpState());
             }
         }
         return true;
@@ -183,10 +165,7 @@ void CalculateCollisionsBehRule::setInfoGetter(const jovString &useName, InfoGet
                                                std::vector<jovString> *errors)
 {
     if (useName == "Neighbor getter") {
-        auto *individuals = dynamic_cast<IndividualGetter *>(getter);
-        if (individuals && getter->getInfoType() == IndividualInfo)
-            mNeighborGetter = individuals;
-        else if (errors)
+        if (!bindIndividualGetter(getter, mNeighborGetter) && errors)
             errors->push_back("Neighbor getter for Calculate Collisions rule was not the right kind of info getter");
         return;
     }

@@ -23,18 +23,6 @@ using jovTools::jovString;
 
 namespace {
 
-const jovString &motorAtp()
-{
-    static const jovString word("ATP");
-    return word;
-}
-
-const jovString &motorAdp()
-{
-    static const jovString word("ADP");
-    return word;
-}
-
 constexpr float kMotorCollapsedNeck = 2e-9f;
 constexpr float kMotorBindingReach = 1e-9f;
 constexpr float kMotorHeadAngle = -1.5708f;
@@ -208,8 +196,8 @@ void CalculateMotorProteinElasticForcesPopRule::doPopRule(std::vector<Individual
             const jovPosition &base = headPart.minus;
             const jovString state = h->getDiscreteTraitValue(hydrolysis);
             const jovPosition bind = h->getPositionTraitValue(binding);
-            const bool atp = state == motorAtp();
-            const bool adp = state == motorAdp();
+            const bool atp = state == cell::atpState();
+            const bool adp = state == cell::adpState();
             const MotorPart neckPart(n, atp ? kMotorCollapsedNeck : cell::lengthOf(n));
             const MotorPart tailPart(t);
 

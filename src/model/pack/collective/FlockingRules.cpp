@@ -27,12 +27,6 @@ constexpr float kFlockHalfTurnF = 3.14159265358979f;
 constexpr float kFlockLineTurnLow = 1.8f;
 constexpr double kFlockLineTurnHigh = 4.483185355283716;
 
-Trait *flockQuantTrait(SpeciesTraitParameter *parameter)
-{
-    Trait *trait = parameter->getTrait();
-    return trait && trait->getTraitType() == QuantTraitType ? trait : nullptr;
-}
-
 bool flockSamePlace(const jovPosition &a, const jovPosition &b)
 {
     return a.x == b.x && a.y == b.y;
@@ -122,24 +116,51 @@ void flockStoreHeadingAndSpeed(IndividualImp *self, Trait *headingTrait, Trait *
     self->setQuantTraitValue(speedTrait, s);
 }
 
-} // namespace
-
-// ---- "Bird Movement" ----
-
-BirdMoveBehRule::BirdMoveBehRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
-                                 SpeciesImp *species)
-    : NeighborGetterRule(ruleName, nickname, model, species)
+// The velocity of the individual's heading and speed to start from; false
+// when either is not a number.
+bool flockStartVelocity(IndividualImp *self, Trait *headingTrait, Trait *speedTrait, float &h, float &s, float &vx,
+                        float &vy)
 {
-    initParameters();
+    h = self->getQuantTraitValue(headingTrait);
+    s = self->getQuantTraitValue(speedTrait);
+    if (!steering::finite(h) || !steering::finite(s))
+        return false;
+    vx = 0.0f;
+    vy = 0.0f;
+    steering::velocityOf(h, s, vx, vy);
+    return true;
 }
 
-void BirdMoveBehRule::initParameters()
+} // namespace
+
+// ---- the bird rules' common part ----
+
+BirdSteeringRule::BirdSteeringRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
+                                   SpeciesImp *species)
+    : NeighborGetterRule(ruleName, nickname, model, species)
 {
     mHeadingTrait = addSpeciesTraitParameter("Heading trait");
     mSpeedTrait = addSpeciesTraitParameter("Speed trait");
-    mAvoid = addBoolParameter("Avoid closest neighbors", false);
-    mAvoidCount = addIntParameter("Number of neighbors to avoid", true, 0, 32767, 1);
-    mAvoidStrength = addFloatParameter("Avoid closest neighbors strength", false, 0.0f, 0.0f, 0.0f);
+}
+
+BirdSteeringRule::~BirdSteeringRule()
+{
+    delete mHeadingTrait;
+    delete mSpeedTrait;
+    delete mPersonalSpace;
+    delete mPersonalDistance;
+    delete mPersonalStrength;
+    delete mTowardNeighbors;
+    delete mTowardStrength;
+    delete mLimitTurn;
+    delete mMaxTurn;
+    delete mAlign;
+    delete mAlignCount;
+    delete mAlignStrength;
+}
+
+void BirdSteeringRule::addFlockTerms()
+{
     mPersonalSpace = addBoolParameter("Personal space", false);
     mPersonalDistance = addFloatParameter("Personal space distance", false, 0.0f, 0.0f, 0.0f);
     mPersonalStrength = addFloatParameter("Personal space strength", false, 0.0f, 0.0f, 0.0f);
@@ -150,6 +171,36 @@ void BirdMoveBehRule::initParameters()
     mAlign = addBoolParameter("Align with neighbors", false);
     mAlignCount = addIntParameter("Number of neighbors to align with", true, 0, 32767, 1);
     mAlignStrength = addFloatParameter("Align with neighbors strength", false, 0.0f, 0.0f, 0.0f);
+}
+
+bool BirdSteeringRule::doRule(Individual *individual, SimulationSite *site)
+{
+    return guardRule([&] {
+        IndividualImp *self = behaviorIndividual(individual);
+        SimulationSiteImp *here = behaviorSite(site);
+        Trait *headingTrait = behaviorTraitOfType(mHeadingTrait, QuantTraitType);
+        Trait *speedTrait = behaviorTraitOfType(mSpeedTrait, QuantTraitType);
+        if (self && here && headingTrait && speedTrait && mNeighborGetter)
+            steer(self, here, headingTrait, speedTrait);
+        return true;
+    });
+}
+
+// ---- "Bird Movement" ----
+
+BirdMoveBehRule::BirdMoveBehRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
+                                 SpeciesImp *species)
+    : BirdSteeringRule(ruleName, nickname, model, species)
+{
+    initParameters();
+}
+
+void BirdMoveBehRule::initParameters()
+{
+    mAvoid = addBoolParameter("Avoid closest neighbors", false);
+    mAvoidCount = addIntParameter("Number of neighbors to avoid", true, 0, 32767, 1);
+    mAvoidStrength = addFloatParameter("Avoid closest neighbors strength", false, 0.0f, 0.0f, 0.0f);
+    addFlockTerms();
     mFormLine = addBoolParameter("Form line", false);
     mLineStrength = addFloatParameter("Form line strength", false, 0.0f, 0.0f, 0.0f);
     mBehindDistance = addFloatParameter("Target distance behind neighbor", false, 0.0f, 0.0f, 0.0f);
@@ -164,21 +215,9 @@ void BirdMoveBehRule::initParameters()
 
 BirdMoveBehRule::~BirdMoveBehRule()
 {
-    delete mHeadingTrait;
-    delete mSpeedTrait;
     delete mAvoid;
     delete mAvoidCount;
     delete mAvoidStrength;
-    delete mPersonalSpace;
-    delete mPersonalDistance;
-    delete mPersonalStrength;
-    delete mTowardNeighbors;
-    delete mTowardStrength;
-    delete mLimitTurn;
-    delete mMaxTurn;
-    delete mAlign;
-    delete mAlignCount;
-    delete mAlignStrength;
     delete mFormLine;
     delete mLineStrength;
     delete mBehindDistance;
@@ -191,29 +230,12 @@ BirdMoveBehRule::~BirdMoveBehRule()
     delete mViewAngle;
 }
 
-bool BirdMoveBehRule::doRule(Individual *individual, SimulationSite *site)
-{
-    return guardRule([&] {
-        IndividualImp *self = behaviorIndividual(individual);
-        SimulationSiteImp *here = behaviorSite(site);
-        Trait *headingTrait = flockQuantTrait(mHeadingTrait);
-        Trait *speedTrait = flockQuantTrait(mSpeedTrait);
-        if (self && here && headingTrait && speedTrait && mNeighborGetter)
-            steer(self, here, headingTrait, speedTrait);
-        return true;
-    });
-}
-
 void BirdMoveBehRule::steer(IndividualImp *self, SimulationSiteImp *site, Trait *headingTrait, Trait *speedTrait)
 {
     const jovPosition p = self->positionRef();
-    float h = self->getQuantTraitValue(headingTrait);
-    float s = self->getQuantTraitValue(speedTrait);
-    if (!steering::finite(h) || !steering::finite(s))
+    float h, s, vx, vy;
+    if (!flockStartVelocity(self, headingTrait, speedTrait, h, s, vx, vy))
         return;
-    float vx = 0.0f;
-    float vy = 0.0f;
-    steering::velocityOf(h, s, vx, vy);
     const float ux = vx;
     const float uy = vy;
 
@@ -336,66 +358,17 @@ bool BirdMoveBehRule::formLineThing(float &vx, float &vy, IndividualImp *self, S
 
 BirdFlockBehRule::BirdFlockBehRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
                                    SpeciesImp *species)
-    : NeighborGetterRule(ruleName, nickname, model, species)
+    : BirdSteeringRule(ruleName, nickname, model, species)
 {
-    initParameters();
-}
-
-void BirdFlockBehRule::initParameters()
-{
-    mHeadingTrait = addSpeciesTraitParameter("Heading trait");
-    mSpeedTrait = addSpeciesTraitParameter("Speed trait");
-    mPersonalSpace = addBoolParameter("Personal space", false);
-    mPersonalDistance = addFloatParameter("Personal space distance", false, 0.0f, 0.0f, 0.0f);
-    mPersonalStrength = addFloatParameter("Personal space strength", false, 0.0f, 0.0f, 0.0f);
-    mTowardNeighbors = addBoolParameter("Move toward neighbors", false);
-    mTowardStrength = addFloatParameter("Move toward neighbors strength", false, 0.0f, 0.0f, 0.0f);
-    mLimitTurn = addBoolParameter("Limit heading change", false);
-    mMaxTurn = addFloatParameter("Maximum heading change", true, 0.0f, kFlockHalfTurnF, kFlockHalfTurnF);
-    mAlign = addBoolParameter("Align with neighbors", false);
-    mAlignCount = addIntParameter("Number of neighbors to align with", true, 0, 32767, 1);
-    mAlignStrength = addFloatParameter("Align with neighbors strength", false, 0.0f, 0.0f, 0.0f);
-}
-
-BirdFlockBehRule::~BirdFlockBehRule()
-{
-    delete mHeadingTrait;
-    delete mSpeedTrait;
-    delete mPersonalSpace;
-    delete mPersonalDistance;
-    delete mPersonalStrength;
-    delete mTowardNeighbors;
-    delete mTowardStrength;
-    delete mLimitTurn;
-    delete mMaxTurn;
-    delete mAlign;
-    delete mAlignCount;
-    delete mAlignStrength;
-}
-
-bool BirdFlockBehRule::doRule(Individual *individual, SimulationSite *site)
-{
-    return guardRule([&] {
-        IndividualImp *self = behaviorIndividual(individual);
-        SimulationSiteImp *here = behaviorSite(site);
-        Trait *headingTrait = flockQuantTrait(mHeadingTrait);
-        Trait *speedTrait = flockQuantTrait(mSpeedTrait);
-        if (self && here && headingTrait && speedTrait && mNeighborGetter)
-            steer(self, here, headingTrait, speedTrait);
-        return true;
-    });
+    addFlockTerms();
 }
 
 void BirdFlockBehRule::steer(IndividualImp *self, SimulationSiteImp *site, Trait *headingTrait, Trait *speedTrait)
 {
     const jovPosition p = self->positionRef();
-    float h = self->getQuantTraitValue(headingTrait);
-    float s = self->getQuantTraitValue(speedTrait);
-    if (!steering::finite(h) || !steering::finite(s))
+    float h, s, vx, vy;
+    if (!flockStartVelocity(self, headingTrait, speedTrait, h, s, vx, vy))
         return;
-    float vx = 0.0f;
-    float vy = 0.0f;
-    steering::velocityOf(h, s, vx, vy);
     const float ux = vx;
     const float uy = vy;
 
@@ -454,7 +427,7 @@ bool QiXFlockBehRule::doRule(Individual *individual, SimulationSite *site)
     return guardRule([&] {
         IndividualImp *self = behaviorIndividual(individual);
         SimulationSiteImp *here = behaviorSite(site);
-        Trait *headingTrait = flockQuantTrait(mHeadingTrait);
+        Trait *headingTrait = behaviorTraitOfType(mHeadingTrait, QuantTraitType);
         if (!self || !here || !headingTrait || !mNeighborGetter)
             return true;
         const jovPosition p = self->positionRef();

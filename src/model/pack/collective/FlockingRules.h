@@ -31,26 +31,25 @@ class SimulationSiteImp;
 class SpeciesTraitParameter;
 class Trait;
 
-class BirdMoveBehRule : public NeighborGetterRule
+// The two bird rules: their heading and speed traits (the first parameters
+// after the getter), the terms both steer by and the step that steers an
+// individual holding both traits.
+class BirdSteeringRule : public NeighborGetterRule
 {
 public:
-    BirdMoveBehRule(const jovTools::jovString &ruleName, const jovTools::jovString &nickname, VisibleModel *model,
-                    SpeciesImp *species);
-    ~BirdMoveBehRule() override;
+    BirdSteeringRule(const jovTools::jovString &ruleName, const jovTools::jovString &nickname, VisibleModel *model,
+                     SpeciesImp *species);
+    ~BirdSteeringRule() override;
     bool doRule(Individual *individual, SimulationSite *site) override;
 
-private:
-    void initParameters();
-    void steer(IndividualImp *self, SimulationSiteImp *site, Trait *headingTrait, Trait *speedTrait);
-    // Term 5: may pick the leader; answers whether the bird should turn to it.
-    bool formLineThing(float &vx, float &vy, IndividualImp *self, SimulationSiteImp *site, Trait *headingTrait,
-                       Individual *&leader);
+protected:
+    virtual void steer(IndividualImp *self, SimulationSiteImp *site, Trait *headingTrait, Trait *speedTrait) = 0;
+    // The personal space, cohesion, turn limit and alignment terms, in this
+    // order; each rule adds them where they stand among its parameters.
+    void addFlockTerms();
 
     SpeciesTraitParameter *mHeadingTrait = nullptr;
     SpeciesTraitParameter *mSpeedTrait = nullptr;
-    BoolParameter *mAvoid = nullptr;
-    IntParameter *mAvoidCount = nullptr;
-    FloatParameter *mAvoidStrength = nullptr;
     BoolParameter *mPersonalSpace = nullptr;
     FloatParameter *mPersonalDistance = nullptr;
     FloatParameter *mPersonalStrength = nullptr;
@@ -61,6 +60,25 @@ private:
     BoolParameter *mAlign = nullptr;
     IntParameter *mAlignCount = nullptr;
     FloatParameter *mAlignStrength = nullptr;
+};
+
+class BirdMoveBehRule : public BirdSteeringRule
+{
+public:
+    BirdMoveBehRule(const jovTools::jovString &ruleName, const jovTools::jovString &nickname, VisibleModel *model,
+                    SpeciesImp *species);
+    ~BirdMoveBehRule() override;
+
+private:
+    void initParameters();
+    void steer(IndividualImp *self, SimulationSiteImp *site, Trait *headingTrait, Trait *speedTrait) override;
+    // Term 5: may pick the leader; answers whether the bird should turn to it.
+    bool formLineThing(float &vx, float &vy, IndividualImp *self, SimulationSiteImp *site, Trait *headingTrait,
+                       Individual *&leader);
+
+    BoolParameter *mAvoid = nullptr;
+    IntParameter *mAvoidCount = nullptr;
+    FloatParameter *mAvoidStrength = nullptr;
     BoolParameter *mFormLine = nullptr;
     FloatParameter *mLineStrength = nullptr;
     FloatParameter *mBehindDistance = nullptr;
@@ -76,30 +94,14 @@ private:
     std::vector<Individual *> mVisible;
 };
 
-class BirdFlockBehRule : public NeighborGetterRule
+class BirdFlockBehRule : public BirdSteeringRule
 {
 public:
     BirdFlockBehRule(const jovTools::jovString &ruleName, const jovTools::jovString &nickname, VisibleModel *model,
                      SpeciesImp *species);
-    ~BirdFlockBehRule() override;
-    bool doRule(Individual *individual, SimulationSite *site) override;
 
 private:
-    void initParameters();
-    void steer(IndividualImp *self, SimulationSiteImp *site, Trait *headingTrait, Trait *speedTrait);
-
-    SpeciesTraitParameter *mHeadingTrait = nullptr;
-    SpeciesTraitParameter *mSpeedTrait = nullptr;
-    BoolParameter *mPersonalSpace = nullptr;
-    FloatParameter *mPersonalDistance = nullptr;
-    FloatParameter *mPersonalStrength = nullptr;
-    BoolParameter *mTowardNeighbors = nullptr;
-    FloatParameter *mTowardStrength = nullptr;
-    BoolParameter *mLimitTurn = nullptr;
-    FloatParameter *mMaxTurn = nullptr;
-    BoolParameter *mAlign = nullptr;
-    IntParameter *mAlignCount = nullptr;
-    FloatParameter *mAlignStrength = nullptr;
+    void steer(IndividualImp *self, SimulationSiteImp *site, Trait *headingTrait, Trait *speedTrait) override;
 };
 
 class QiXFlockBehRule : public NeighborGetterRule

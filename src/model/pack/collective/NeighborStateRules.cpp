@@ -30,12 +30,6 @@ const jovString &blinkNoState()
     return no;
 }
 
-Trait *blinkTraitOfType(SpeciesTraitParameter *parameter, int type)
-{
-    Trait *trait = parameter->getTrait();
-    return trait && trait->getTraitType() == type ? trait : nullptr;
-}
-
 // Truncation toward zero, held within the int range (0 for not a number).
 int blinkTruncatedInt(double x)
 {
@@ -94,14 +88,14 @@ bool MatchNeighborStateBehRule::doRule(Individual *individual, SimulationSite *s
     return guardRule([&] {
         IndividualImp *self = behaviorIndividual(individual);
         SimulationSiteImp *here = behaviorSite(site);
-        Trait *stateTrait = blinkTraitOfType(mStateTrait, DiscreteTraitType);
+        Trait *stateTrait = behaviorTraitOfType(mStateTrait, DiscreteTraitType);
         if (!self || !here || !stateTrait || !mNeighborGetter)
             return true;
         if (here->getTimestep() % 2 == 0)
             return true;
 
         jovString state = self->getDiscreteTraitValue(stateTrait);
-        Trait *coolTrait = blinkTraitOfType(mCoolTrait, DiscreteTraitType);
+        Trait *coolTrait = behaviorTraitOfType(mCoolTrait, DiscreteTraitType);
         const bool cool = coolTrait && self->getDiscreteTraitValue(coolTrait) == blinkYesState();
 
         // The states of the first three neighbours; a missing one agrees
@@ -232,7 +226,7 @@ BlinkWithNeighborsBehRule::~BlinkWithNeighborsBehRule()
 
 Trait *BlinkWithNeighborsBehRule::lastFiringTrait() const
 {
-    return blinkTraitOfType(mLastFiringTrait, QuantTraitType);
+    return behaviorTraitOfType(mLastFiringTrait, QuantTraitType);
 }
 
 bool BlinkWithNeighborsBehRule::doRule(Individual *individual, SimulationSite *site)
@@ -252,9 +246,9 @@ bool BlinkWithNeighborsBehRule::doRule(Individual *individual, SimulationSite *s
 
 bool BlinkWithNeighborsBehRule::respondToLight(IndividualImp *self, SimulationSiteImp *site, float light)
 {
-    Trait *excitationTrait = blinkTraitOfType(mExcitationTrait, QuantTraitType);
-    Trait *countdownTrait = blinkTraitOfType(mCountdownTrait, QuantTraitType);
-    Trait *firingTrait = blinkTraitOfType(mFiringTrait, DiscreteTraitType);
+    Trait *excitationTrait = behaviorTraitOfType(mExcitationTrait, QuantTraitType);
+    Trait *countdownTrait = behaviorTraitOfType(mCountdownTrait, QuantTraitType);
+    Trait *firingTrait = behaviorTraitOfType(mFiringTrait, DiscreteTraitType);
     Trait *lastFiring = lastFiringTrait();
     if (!excitationTrait || !countdownTrait || !firingTrait || !lastFiring)
         return false;

@@ -29,12 +29,6 @@ constexpr double kScatterFullTurn = ZylModelGlobals::FULL_TURN;
 // Where the site answers that a point fell off an absorbing edge.
 constexpr float kScatterNoPlace = 1e37f;
 
-Trait *scatterQuantTrait(SpeciesTraitParameter *parameter)
-{
-    Trait *trait = parameter->getTrait();
-    return trait && trait->getTraitType() == QuantTraitType ? trait : nullptr;
-}
-
 // Truncation toward zero, held within the int range.
 long long scatterTruncated(double x)
 {
@@ -92,8 +86,8 @@ bool ScatterFirefliesBehRule::doRule(Individual *individual, SimulationSite *sit
     return guardRule([&] {
         IndividualImp *self = behaviorIndividual(individual);
         SimulationSiteImp *here = behaviorSite(site);
-        Trait *headingTrait = scatterQuantTrait(mHeadingTrait);
-        Trait *speedTrait = scatterQuantTrait(mSpeedTrait);
+        Trait *headingTrait = behaviorTraitOfType(mHeadingTrait, QuantTraitType);
+        Trait *speedTrait = behaviorTraitOfType(mSpeedTrait, QuantTraitType);
         if (!self || !here || !headingTrait || !speedTrait)
             return true;
         float h = self->getQuantTraitValue(headingTrait);
@@ -103,7 +97,7 @@ bool ScatterFirefliesBehRule::doRule(Individual *individual, SimulationSite *sit
         // An interval below 1 has no cycle: only the drawing code is kept.
         if (interval >= 1 && t >= unsigned(interval))
             cycleStep(self, here, t, h, v);
-        if (Trait *codeTrait = scatterQuantTrait(mDrawingCodeTrait))
+        if (Trait *codeTrait = behaviorTraitOfType(mDrawingCodeTrait, QuantTraitType))
             self->setQuantTraitValue(codeTrait, float(drawingCode(h, v)));
         return true;
     });
@@ -114,7 +108,7 @@ void ScatterFirefliesBehRule::cycleStep(IndividualImp *self, SimulationSiteImp *
 {
     Trait *headingTrait = mHeadingTrait->getTrait();
     Trait *speedTrait = mSpeedTrait->getTrait();
-    Trait *excitationTrait = scatterQuantTrait(mExcitationTrait);
+    Trait *excitationTrait = behaviorTraitOfType(mExcitationTrait, QuantTraitType);
     const jovPosition p = self->positionRef();
     const long long r = (long long)(t % unsigned(mInterval->getInt()));
     const long long scatterTime = mScatterTime->getInt();
@@ -207,7 +201,7 @@ void ScatterFirefliesBehRule::land(IndividualImp *self, SimulationSiteImp *site)
             site->moveIndividual(self, away);
     }
     mNear.clear();
-    if (Trait *excitationTrait = scatterQuantTrait(mExcitationTrait)) {
+    if (Trait *excitationTrait = behaviorTraitOfType(mExcitationTrait, QuantTraitType)) {
         const long long bound = scatterTruncated(double(mThreshold->getFloat()));
         const unsigned int n = bound > 0 ? (bound > INT_MAX ? unsigned(INT_MAX) : unsigned(bound)) : 0u;
         self->setQuantTraitValue(excitationTrait, float(Draws::randomInt(n)));
@@ -239,7 +233,7 @@ bool ScatterFishBehRule::doRule(Individual *individual, SimulationSite *site)
     return guardRule([&] {
         IndividualImp *self = behaviorIndividual(individual);
         SimulationSiteImp *here = behaviorSite(site);
-        Trait *headingTrait = scatterQuantTrait(mHeadingTrait);
+        Trait *headingTrait = behaviorTraitOfType(mHeadingTrait, QuantTraitType);
         VisibleModel *model = getModel();
         TweakableSimulationData *run = model ? model->getTweakableSimulationData() : nullptr;
         const int interval = mInterval->getInt();

@@ -120,8 +120,7 @@ public:
     bool doSiteRule(unsigned int t) override
     {
         return salmonlife::guarded([&] {
-            unsigned int step = 0;
-            if (!salmonlife::stepOfYear(t, mYear->getInt(), step) || step != 0)
+            if (!salmonlife::isStepOfYear(t, mYear->getInt(), 0))
                 return true;
             Trait *climate = mTrait->getTrait();
             SimulationSiteImp *climateSite = salmonlife::runningSite(mTrait->getSite());

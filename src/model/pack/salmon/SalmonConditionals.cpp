@@ -65,12 +65,33 @@ bool salmonYearPlace(VisibleModel *model, IndividualImp *self, int yearLength, i
 
 } // namespace
 
-class SalmonMigrateTimeConditional : public BehaviorRule
+// A conditional: does nothing itself and runs its sub-rules when the kind
+// says so (which may first set traits); its getters are reset either way.
+class SalmonConditional : public BehaviorRule
+{
+public:
+    using BehaviorRule::BehaviorRule;
+    bool doRule(Individual *, SimulationSite *) override { return true; }
+    bool doRules(Individual *individual, SimulationSite *site) override
+    {
+        bool result = true;
+        if (runsSubRules(behaviorIndividual(individual)))
+            result = BehaviorRule::doRules(individual, site);
+        RuleBaseOld::resetGetters();
+        return result;
+    }
+
+protected:
+    // Whether the sub-rules run for the individual (null when not a running one).
+    virtual bool runsSubRules(IndividualImp *self) = 0;
+};
+
+class SalmonMigrateTimeConditional : public SalmonConditional
 {
 public:
     SalmonMigrateTimeConditional(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
                                  SpeciesImp *species)
-        : BehaviorRule(ruleName, nickname, model, species)
+        : SalmonConditional(ruleName, nickname, model, species)
     {
         mBase = addIntParameter("Migration base time", true, 0, 32767, 17);
         mTimeTrait = addSpeciesTraitParameter("Migration time trait");
@@ -90,30 +111,27 @@ public:
     {
         salmonlife::noteYearLength(*this, mYear->getInt(), errors);
     }
-    bool doRule(Individual *, SimulationSite *) override { return true; }
-    bool doRules(Individual *individual, SimulationSite *site) override
+
+protected:
+    bool runsSubRules(IndividualImp *self) override
     {
-        bool result = true;
-        IndividualImp *self = behaviorIndividual(individual);
         SalmonYearPlace place;
-        if (salmonYearPlace(getModel(), self, mYear->getInt(), mBase->getInt(), mTimeTrait->getTrait(), place) &&
-            place.yearsLived >= place.firstYear) {
-            const float s = float(place.step);
-            if (s <= place.moment && place.moment < s + 1.0f) {
-                const float part = s - place.moment + 1.0f;
-                SpeciesImp *species = self->getSpeciesImp();
-                Trait *age = species ? species->getAgeTrait() : nullptr;
-                if (mResetAge->getBool()) {
-                    if (age)
-                        self->setQuantTraitValue(age, part);
-                } else if (Trait *store = mStoreAge->getTrait()) {
-                    self->setQuantTraitValue(store, part);
-                }
-                result = BehaviorRule::doRules(individual, site);
-            }
+        if (!salmonYearPlace(getModel(), self, mYear->getInt(), mBase->getInt(), mTimeTrait->getTrait(), place) ||
+            !(place.yearsLived >= place.firstYear))
+            return false;
+        const float s = float(place.step);
+        if (!(s <= place.moment && place.moment < s + 1.0f))
+            return false;
+        const float part = s - place.moment + 1.0f;
+        SpeciesImp *species = self->getSpeciesImp();
+        Trait *age = species ? species->getAgeTrait() : nullptr;
+        if (mResetAge->getBool()) {
+            if (age)
+                self->setQuantTraitValue(age, part);
+        } else if (Trait *store = mStoreAge->getTrait()) {
+            self->setQuantTraitValue(store, part);
         }
-        RuleBaseOld::resetGetters();
-        return result;
+        return true;
     }
 
 private:
@@ -124,12 +142,12 @@ private:
     SpeciesTraitParameter *mStoreAge;
 };
 
-class DoesJuvenileGrowConditional : public BehaviorRule
+class DoesJuvenileGrowConditional : public SalmonConditional
 {
 public:
     DoesJuvenileGrowConditional(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
                                 SpeciesImp *species)
-        : BehaviorRule(ruleName, nickname, model, species)
+        : SalmonConditional(ruleName, nickname, model, species)
     {
         mRestart = addIntParameter("Restart growth time", true, 0, 32767, 17);
         mBase = addIntParameter("Migration base time", true, 0, 32767, 17);
@@ -147,28 +165,22 @@ public:
     {
         salmonlife::noteYearLength(*this, mYear->getInt(), errors);
     }
-    bool doRule(Individual *, SimulationSite *) override { return true; }
-    bool doRules(Individual *individual, SimulationSite *site) override
+
+protected:
+    bool runsSubRules(IndividualImp *self) override
     {
-        bool result = true;
-        IndividualImp *self = behaviorIndividual(individual);
         SalmonYearPlace place;
-        if (salmonYearPlace(getModel(), self, mYear->getInt(), mBase->getInt(), mTimeTrait->getTrait(), place)) {
-            const int restart = mRestart->getInt();
-            const float m = place.moment;
-            const float s = float(place.step);
-            const float r = float(restart);
-            const bool atOrAfterRestart = place.step >= unsigned(restart);
-            bool grows = place.yearsLived < place.firstYear;
-            if (!grows) {
-                grows = (place.yearsLived == place.firstYear && m >= s) || (m >= s && atOrAfterRestart) ||
-                        (s < m && m < r) || (m < r && atOrAfterRestart);
-            }
-            if (grows)
-                result = BehaviorRule::doRules(individual, site);
-        }
-        RuleBaseOld::resetGetters();
-        return result;
+        if (!salmonYearPlace(getModel(), self, mYear->getInt(), mBase->getInt(), mTimeTrait->getTrait(), place))
+            return false;
+        const int restart = mRestart->getInt();
+        const float m = place.moment;
+        const float s = float(place.step);
+        const float r = float(restart);
+        const bool atOrAfterRestart = place.step >= unsigned(restart);
+        if (place.yearsLived < place.firstYear)
+            return true;
+        return (place.yearsLived == place.firstYear && m >= s) || (m >= s && atOrAfterRestart) || (s < m && m < r) ||
+               (m < r && atOrAfterRestart);
     }
 
 private:
@@ -178,12 +190,12 @@ private:
     IntParameter *mYear;
 };
 
-class DecideToMigrateConditional : public BehaviorRule
+class DecideToMigrateConditional : public SalmonConditional
 {
 public:
     DecideToMigrateConditional(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
                                SpeciesImp *species)
-        : BehaviorRule(ruleName, nickname, model, species)
+        : SalmonConditional(ruleName, nickname, model, species)
     {
         mThreshold = addSpeciesTraitParameter("Migration threshold trait");
         mSize = addSpeciesTraitParameter("Size trait");
@@ -199,28 +211,26 @@ public:
         delete mResetAge;
         delete mStoreAge;
     }
-    bool doRule(Individual *, SimulationSite *) override { return true; }
-    bool doRules(Individual *individual, SimulationSite *site) override
+
+protected:
+    bool runsSubRules(IndividualImp *self) override
     {
-        bool result = true;
-        if (IndividualImp *self = behaviorIndividual(individual)) {
-            Trait *threshold = mThreshold->getTrait();
-            Trait *size = mSize->getTrait();
-            const float h = threshold ? self->getQuantTraitValue(threshold) : 1e37f;
-            const float z = size ? self->getQuantTraitValue(size) : 1e37f;
-            const float exponent = -((z - h) * mSlope->getFloat());
-            const float p = float(1.0 / (1.0 + std::exp(double(exponent))));
-            if (Draws::random01() < p) {
-                if (Trait *store = mStoreAge->getTrait()) {
-                    SpeciesImp *species = self->getSpeciesImp();
-                    if (Trait *age = species ? species->getAgeTrait() : nullptr)
-                        self->setQuantTraitValue(age, self->getQuantTraitValue(store));
-                }
-                result = BehaviorRule::doRules(individual, site);
-            }
+        if (!self)
+            return false;
+        Trait *threshold = mThreshold->getTrait();
+        Trait *size = mSize->getTrait();
+        const float h = threshold ? self->getQuantTraitValue(threshold) : 1e37f;
+        const float z = size ? self->getQuantTraitValue(size) : 1e37f;
+        const float exponent = -((z - h) * mSlope->getFloat());
+        const float p = float(1.0 / (1.0 + std::exp(double(exponent))));
+        if (!(Draws::random01() < p))
+            return false;
+        if (Trait *store = mStoreAge->getTrait()) {
+            SpeciesImp *species = self->getSpeciesImp();
+            if (Trait *age = species ? species->getAgeTrait() : nullptr)
+                self->setQuantTraitValue(age, self->getQuantTraitValue(store));
         }
-        RuleBaseOld::resetGetters();
-        return result;
+        return true;
     }
 
 private:

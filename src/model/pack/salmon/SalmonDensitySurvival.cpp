@@ -58,9 +58,7 @@ public:
     void doPopRule(std::vector<Individual *> &individuals, SimulationSiteImp *site) override
     {
         guardPopRule([&] {
-            unsigned int step = 0;
-            if (!site || !salmonlife::stepOfYear(site->getTimestep(), mYear->getInt(), step) ||
-                step != unsigned(mTimestep->getInt()))
+            if (!site || !salmonlife::isStepOfYear(site->getTimestep(), mYear->getInt(), unsigned(mTimestep->getInt())))
                 return;
             Trait *stage = mStageTrait->getTrait();
             if (!stage || stage->getTraitType() != DiscreteTraitType)

@@ -6,6 +6,7 @@
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/Trait.h"
+#include "model/pack/salmon/SalmonLifeCycleSupport.h"
 #include "model/pack/salmon/SalmonMetaParameter.h"
 #include "model/param/NumberMapParameters.h"
 #include "model/param/ScalarParameters.h"
@@ -31,16 +32,6 @@ bool salmonImmTargetStep(float target, long &step)
         return false;
     step = jovRound(target);
     return true;
-}
-
-// The trait of the parameter when it is a discrete trait of the species.
-Trait *salmonImmDiscreteTrait(SpeciesTraitParameter *parameter, SpeciesImp *species)
-{
-    Trait *trait = parameter->getTrait();
-    if (!trait || parameter->getSpecies() != static_cast<Species *>(species) ||
-        trait->getTraitType() != DiscreteTraitType)
-        return nullptr;
-    return trait;
 }
 
 } // namespace
@@ -79,7 +70,7 @@ void SalmonImmRule::doImmRule(ModelSite *site, unsigned int timestep)
     try {
         SpeciesImp *species = getSpecies();
         SalmonMetaParameter *smp = SalmonMetaParameter::of(species);
-        auto *here = site ? dynamic_cast<SimulationSiteImp *>(site->getSimulationSite()) : nullptr;
+        SimulationSiteImp *here = salmonlife::runningSite(site);
         if (!smp || !here)
             return;
         const bool multiple = mMultipleRivers->getBool();
@@ -92,8 +83,8 @@ void SalmonImmRule::doImmRule(ModelSite *site, unsigned int timestep)
         mImmigrants.clear();
         if (n > 0)
             here->getRandomPositions(mPositions, n);
-        Trait *stageTrait = salmonImmDiscreteTrait(mStageTrait, species);
-        Trait *riverTrait = salmonImmDiscreteTrait(mBirthRiverTrait, species);
+        Trait *stageTrait = salmonlife::speciesTraitOfType(mStageTrait, species, DiscreteTraitType);
+        Trait *riverTrait = salmonlife::speciesTraitOfType(mBirthRiverTrait, species, DiscreteTraitType);
         const jovString siteName = site->getName();
         for (jovTools::jovPosition &position : mPositions) {
             const GenderType gender = Draws::random01() < 0.5f ? Female : Male;

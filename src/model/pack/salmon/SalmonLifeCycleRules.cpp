@@ -2,6 +2,9 @@
 #include "model/pack/salmon/SalmonLifeCycleSupport.h"
 
 #include "model/core/ModelSite.h"
+#include "model/organism/SpeciesImp.h"
+#include "model/organism/Trait.h"
+#include "model/param/TraitParameters.h"
 #include "model/rule/RuleBase.h"
 #include "model/site/SimulationSiteImp.h"
 
@@ -14,6 +17,15 @@ namespace salmonlife {
 SimulationSiteImp *runningSite(ModelSite *site)
 {
     return site ? dynamic_cast<SimulationSiteImp *>(site->getSimulationSite()) : nullptr;
+}
+
+Trait *speciesTraitOfType(SpeciesTraitParameter *parameter, SpeciesImp *species, int type)
+{
+    Trait *trait = parameter->getTrait();
+    if (!trait || !species || parameter->getSpecies() != static_cast<Species *>(species) ||
+        trait->getTraitType() != type)
+        return nullptr;
+    return trait;
 }
 
 void noteYearLength(const RuleBaseOld &rule, int yearLength, std::vector<jovTools::jovString> *errors)

@@ -5,6 +5,7 @@
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/Trait.h"
+#include "model/pack/salmon/SalmonLifeCycleSupport.h"
 #include "model/pack/salmon/SalmonMetaParameter.h"
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
@@ -40,17 +41,6 @@ long spawnRoundCount(double value, double cap)
     if (value >= cap)
         return long(cap);
     return std::max(0L, jovRound(float(value)));
-}
-
-// The quantitative trait of a species trait parameter when it belongs to the
-// species.
-Trait *spawnSpeciesTrait(SpeciesTraitParameter *parameter, SpeciesImp *species, int type)
-{
-    Trait *trait = parameter->getTrait();
-    if (!trait || !species || parameter->getSpecies() != static_cast<Species *>(species) ||
-        trait->getTraitType() != type)
-        return nullptr;
-    return trait;
 }
 
 // Adds to a site sum held by the parameter's trait, or, when that is unset,
@@ -234,10 +224,10 @@ void SalmonReproductionPopRule::doPopRule(std::vector<Individual *> &individuals
         const float mean = mOffspringMean->getFloat();
         const float spread = mOffspringSpread->getFloat();
         const jovString timing = mTiming->getString();
-        Trait *eggsTrait = spawnSpeciesTrait(mEggsProduced, species, QuantTraitType);
-        Trait *riverTrait = spawnSpeciesTrait(mBirthRiver, species, DiscreteTraitType);
-        Trait *developmentTrait = spawnSpeciesTrait(mDevelopmentTime, species, QuantTraitType);
-        Trait *totalAgeTrait = spawnSpeciesTrait(mTotalAge, species, QuantTraitType);
+        Trait *eggsTrait = salmonlife::speciesTraitOfType(mEggsProduced, species, QuantTraitType);
+        Trait *riverTrait = salmonlife::speciesTraitOfType(mBirthRiver, species, DiscreteTraitType);
+        Trait *developmentTrait = salmonlife::speciesTraitOfType(mDevelopmentTime, species, QuantTraitType);
+        Trait *totalAgeTrait = salmonlife::speciesTraitOfType(mTotalAge, species, QuantTraitType);
         Trait *ageTrait = species->getAgeTrait();
         const float degreeDays = mDegreeDays->getFloat();
 

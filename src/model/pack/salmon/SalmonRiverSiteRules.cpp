@@ -294,8 +294,7 @@ public:
     bool doSiteRule(unsigned int t) override
     {
         return salmonlife::guarded([&] {
-            unsigned int step = 0;
-            if (!salmonlife::stepOfYear(t, mYear->getInt(), step) || step != unsigned(mTimestep->getInt()))
+            if (!salmonlife::isStepOfYear(t, mYear->getInt(), unsigned(mTimestep->getInt())))
                 return true;
             const float duration = float(mMigration->getInt()) - mEmergence->getFloat();
             SimulationSiteImp *own = salmonlife::runningSite(getSite());
@@ -412,8 +411,7 @@ public:
     bool doSiteRule(unsigned int t) override
     {
         return salmonlife::guarded([&] {
-            unsigned int step = 0;
-            if (!salmonlife::stepOfYear(t, mYear->getInt(), step) || step != unsigned(mTimestep->getInt()))
+            if (!salmonlife::isStepOfYear(t, mYear->getInt(), unsigned(mTimestep->getInt())))
                 return true;
             float spawners = 0.0f;
             float eggs = 0.0f;

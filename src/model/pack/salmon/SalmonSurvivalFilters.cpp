@@ -50,9 +50,35 @@ float filterSiteValue(SimulationSiteImp *site, SiteTraitParameter *parameter)
     return trait ? site->getQuantTraitValue(trait) : 1e37f;
 }
 
+// The individual's trait when one is chosen, else the site trait.
+float filterTraitOrSiteValue(IndividualImp *self, SimulationSiteImp *site, SpeciesTraitParameter *trait,
+                             SiteTraitParameter *siteTrait)
+{
+    return trait->getTrait() ? filterIndividualValue(self, trait) : filterSiteValue(site, siteTrait);
+}
+
 float filterExp(float exponent)
 {
     return float(std::exp(double(exponent)));
+}
+
+// Gaussian survival around an optimum: base * exp(-(v - optimum)^2 / 2 width^2).
+float filterGaussian(float v, float optimum, float base, float width)
+{
+    const float d = v - optimum;
+    const float exponent = d * d / (width * width * -2.0f);
+    return base * filterExp(exponent);
+}
+
+// What the environmental modifier (a site trait, else a site trait by name)
+// adds to the optimum; 0 without either.
+float filterOptimumShift(SimulationSiteImp *site, SiteTraitParameter *modifier, StringParameter *modifierName)
+{
+    if (Trait *trait = modifier->getTrait())
+        return site->getQuantTraitValue(trait);
+    if (!modifierName->getString().IsEmpty())
+        return site->getQuantTraitValue(modifierName->getString());
+    return 0.0f;
 }
 
 // One draw: survives when u < p; otherwise the site kills the individual.
@@ -123,7 +149,7 @@ public:
 protected:
     bool survivalChance(IndividualImp *self, SimulationSiteImp *site, float &p) override
     {
-        const float x = mTrait->getTrait() ? filterIndividualValue(self, mTrait) : filterSiteValue(site, mSiteTrait);
+        const float x = filterTraitOrSiteValue(self, site, mTrait, mSiteTrait);
         p = mBase->getFloat() + mSlope->getFloat() * x;
         return true;
     }
@@ -158,7 +184,7 @@ public:
 protected:
     bool survivalChance(IndividualImp *self, SimulationSiteImp *site, float &p) override
     {
-        const float x = mTrait->getTrait() ? filterIndividualValue(self, mTrait) : filterSiteValue(site, mSiteTrait);
+        const float x = filterTraitOrSiteValue(self, site, mTrait, mSiteTrait);
         ModelSite *modelSite = site->getModelSite();
         p = mBase->getNumber(modelSite, 1.0f) + mSlope->getNumber(modelSite, 1.0f) * x;
         return true;
@@ -171,35 +197,47 @@ private:
     SiteTraitParameter *mSiteTrait;
 };
 
+// p = exp(z b), b the exponent (a site trait when chosen); the inverse form
+// has a base value B and p = 1 - B exp(z b).
 class ExponentialSurvivalFilterRule : public SalmonFilterRule
 {
 public:
     ExponentialSurvivalFilterRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
                                   SpeciesImp *species)
-        : SalmonFilterRule(ruleName, nickname, model, species)
+        : ExponentialSurvivalFilterRule(ruleName, nickname, model, species, false)
     {
-        mExponentTrait = addSiteTraitParameter("Exponent trait");
-        mExponent = addFloatParameter("Exponent", false, -kFilterOpen, kFilterOpen, -0.02f);
-        mTrait = addSpeciesTraitParameter("Trait");
     }
     ~ExponentialSurvivalFilterRule() override
     {
         delete mExponentTrait;
         delete mExponent;
+        delete mBaseValue;
         delete mTrait;
     }
 
 protected:
+    ExponentialSurvivalFilterRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
+                                  SpeciesImp *species, bool inverse)
+        : SalmonFilterRule(ruleName, nickname, model, species)
+    {
+        mExponentTrait = addSiteTraitParameter("Exponent trait");
+        mExponent = addFloatParameter("Exponent", false, -kFilterOpen, kFilterOpen, -0.02f);
+        if (inverse)
+            mBaseValue = addFloatParameter("Base value", false, -kFilterOpen, kFilterOpen, -0.02f);
+        mTrait = addSpeciesTraitParameter("Trait");
+    }
     bool survivalChance(IndividualImp *self, SimulationSiteImp *site, float &p) override
     {
         const float b = mExponentTrait->getTrait() ? filterSiteValue(site, mExponentTrait) : mExponent->getFloat();
-        p = filterExp(filterIndividualValue(self, mTrait) * b);
+        const float e = filterExp(filterIndividualValue(self, mTrait) * b);
+        p = mBaseValue ? float(1.0 - double(mBaseValue->getFloat()) * double(e)) : e;
         return true;
     }
 
 private:
     SiteTraitParameter *mExponentTrait;
     FloatParameter *mExponent;
+    FloatParameter *mBaseValue = nullptr;
     SpeciesTraitParameter *mTrait;
 };
 
@@ -232,40 +270,14 @@ private:
     SpeciesTraitParameter *mTrait;
 };
 
-class InverseExponentialSurvivalFilterRule : public SalmonFilterRule
+class InverseExponentialSurvivalFilterRule : public ExponentialSurvivalFilterRule
 {
 public:
     InverseExponentialSurvivalFilterRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
                                          SpeciesImp *species)
-        : SalmonFilterRule(ruleName, nickname, model, species)
+        : ExponentialSurvivalFilterRule(ruleName, nickname, model, species, true)
     {
-        mExponentTrait = addSiteTraitParameter("Exponent trait");
-        mExponent = addFloatParameter("Exponent", false, -kFilterOpen, kFilterOpen, -0.02f);
-        mBaseValue = addFloatParameter("Base value", false, -kFilterOpen, kFilterOpen, -0.02f);
-        mTrait = addSpeciesTraitParameter("Trait");
     }
-    ~InverseExponentialSurvivalFilterRule() override
-    {
-        delete mExponentTrait;
-        delete mExponent;
-        delete mBaseValue;
-        delete mTrait;
-    }
-
-protected:
-    bool survivalChance(IndividualImp *self, SimulationSiteImp *site, float &p) override
-    {
-        const float b = mExponentTrait->getTrait() ? filterSiteValue(site, mExponentTrait) : mExponent->getFloat();
-        const float e = filterExp(filterIndividualValue(self, mTrait) * b);
-        p = float(1.0 - double(mBaseValue->getFloat()) * double(e));
-        return true;
-    }
-
-private:
-    SiteTraitParameter *mExponentTrait;
-    FloatParameter *mExponent;
-    FloatParameter *mBaseValue;
-    SpeciesTraitParameter *mTrait;
 };
 
 class QuadraticSurvivalFilterRule : public SalmonFilterRule
@@ -293,7 +305,7 @@ public:
 protected:
     bool survivalChance(IndividualImp *self, SimulationSiteImp *site, float &p) override
     {
-        const float x = mTrait->getTrait() ? filterIndividualValue(self, mTrait) : filterSiteValue(site, mSiteTrait);
+        const float x = filterTraitOrSiteValue(self, site, mTrait, mSiteTrait);
         p = mC->getFloat() * x * x + (mA->getFloat() - mB->getFloat() * x);
         return true;
     }
@@ -334,9 +346,9 @@ public:
     // The chance for the given base, optimum and width.
     bool doFilter(IndividualImp *self, SimulationSiteImp *site, float base, float optimum, float width, float &p)
     {
-        const float shifted = optimum + optimumShift(site);
+        const float shifted = optimum + filterOptimumShift(site, mModifier, mModifierName);
         const float z = filterIndividualValue(self, mTrait);
-        p = gaussian(z, shifted, base, width);
+        p = filterGaussian(z, shifted, base, width);
         return true;
     }
 
@@ -344,21 +356,6 @@ protected:
     bool survivalChance(IndividualImp *self, SimulationSiteImp *site, float &p) override
     {
         return doFilter(self, site, mBase->getFloat(), mOptimum->getFloat(), mWidth->getFloat(), p);
-    }
-
-    float optimumShift(SimulationSiteImp *site) const
-    {
-        if (Trait *modifier = mModifier->getTrait())
-            return site->getQuantTraitValue(modifier);
-        if (!mModifierName->getString().IsEmpty())
-            return site->getQuantTraitValue(mModifierName->getString());
-        return 0.0f;
-    }
-    static float gaussian(float v, float optimum, float base, float width)
-    {
-        const float d = v - optimum;
-        const float exponent = d * d / (width * width * -2.0f);
-        return base * filterExp(exponent);
     }
 
 private:
@@ -370,18 +367,23 @@ private:
     SpeciesTraitParameter *mTrait;
 };
 
-class SiteStabilizingSelectionFilterRule : public StabilizingSelectionFilterRule
+// A stabilizing filter whose base, optimum and width come from per-site
+// number maps (the plain ones stay, unused, before them).
+template <class Plain>
+class SiteStabilizingFilterRule : public Plain
 {
 public:
-    SiteStabilizingSelectionFilterRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
-                                       SpeciesImp *species)
-        : StabilizingSelectionFilterRule(ruleName, nickname, model, species)
+    SiteStabilizingFilterRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
+                              SpeciesImp *species)
+        : Plain(ruleName, nickname, model, species)
     {
-        mSiteBase = addSiteNumberMapParameter("Site base probability of survival", true, 0.0f, 1.0f, false, 0.0f);
-        mSiteOptimum = addSiteNumberMapParameter("Site optimal value", false, 0.0f, 0.0f, false, 0.0f);
-        mSiteWidth = addSiteNumberMapParameter("Site width of fitness function", false, 0.0f, 0.0f, false, 0.0f);
+        mSiteBase =
+            this->addSiteNumberMapParameter("Site base probability of survival", true, 0.0f, 1.0f, false, 0.0f);
+        mSiteOptimum = this->addSiteNumberMapParameter("Site optimal value", false, 0.0f, 0.0f, false, 0.0f);
+        mSiteWidth =
+            this->addSiteNumberMapParameter("Site width of fitness function", false, 0.0f, 0.0f, false, 0.0f);
     }
-    ~SiteStabilizingSelectionFilterRule() override
+    ~SiteStabilizingFilterRule() override
     {
         delete mSiteBase;
         delete mSiteOptimum;
@@ -392,8 +394,8 @@ protected:
     bool survivalChance(IndividualImp *self, SimulationSiteImp *site, float &p) override
     {
         ModelSite *modelSite = site->getModelSite();
-        return doFilter(self, site, mSiteBase->getNumber(modelSite, 1.0f), mSiteOptimum->getNumber(modelSite, 0.0f),
-                        mSiteWidth->getNumber(modelSite, 1.0f), p);
+        return this->doFilter(self, site, mSiteBase->getNumber(modelSite, 1.0f),
+                              mSiteOptimum->getNumber(modelSite, 0.0f), mSiteWidth->getNumber(modelSite, 1.0f), p);
     }
 
 private:
@@ -445,11 +447,7 @@ public:
         const int t = getModel() ? getModel()->getGlobalTimestep() : -1;
         if (year < 1 || t < 0)
             return false;
-        float shifted = optimum;
-        if (Trait *modifier = mModifier->getTrait())
-            shifted += site->getQuantTraitValue(modifier);
-        else if (!mModifierName->getString().IsEmpty())
-            shifted += site->getQuantTraitValue(mModifierName->getString());
+        const float shifted = optimum + filterOptimumShift(site, mModifier, mModifierName);
         const float d = mDevelopment->getTrait() ? filterSiteValue(site, mDevelopment)
                                                  : filterIndividualValue(self, mDevelopmentOwn);
         const float s = float(unsigned(t) % unsigned(year));
@@ -460,8 +458,7 @@ public:
             const double turns = std::ceil((double(c) - double(length)) / double(length));
             c = float(double(c) - turns * double(length));
         }
-        const float diff = c - shifted;
-        p = base * filterExp(diff * diff / (width * width * -2.0f));
+        p = filterGaussian(c, shifted, base, width);
         return true;
     }
 
@@ -483,37 +480,8 @@ private:
     IntParameter *mYear;
 };
 
-class SiteStabilizingSelectionJuvenileFilterRule : public StabilizingSelectionJuvenileFilterRule
-{
-public:
-    SiteStabilizingSelectionJuvenileFilterRule(const jovString &ruleName, const jovString &nickname,
-                                               VisibleModel *model, SpeciesImp *species)
-        : StabilizingSelectionJuvenileFilterRule(ruleName, nickname, model, species)
-    {
-        mSiteBase = addSiteNumberMapParameter("Site base probability of survival", true, 0.0f, 1.0f, false, 0.0f);
-        mSiteOptimum = addSiteNumberMapParameter("Site optimal value", false, 0.0f, 0.0f, false, 0.0f);
-        mSiteWidth = addSiteNumberMapParameter("Site width of fitness function", false, 0.0f, 0.0f, false, 0.0f);
-    }
-    ~SiteStabilizingSelectionJuvenileFilterRule() override
-    {
-        delete mSiteBase;
-        delete mSiteOptimum;
-        delete mSiteWidth;
-    }
-
-protected:
-    bool survivalChance(IndividualImp *self, SimulationSiteImp *site, float &p) override
-    {
-        ModelSite *modelSite = site->getModelSite();
-        return doFilter(self, site, mSiteBase->getNumber(modelSite, 1.0f), mSiteOptimum->getNumber(modelSite, 0.0f),
-                        mSiteWidth->getNumber(modelSite, 1.0f), p);
-    }
-
-private:
-    SiteNumberMapParameter *mSiteBase;
-    SiteNumberMapParameter *mSiteOptimum;
-    SiteNumberMapParameter *mSiteWidth;
-};
+using SiteStabilizingSelectionFilterRule = SiteStabilizingFilterRule<StabilizingSelectionFilterRule>;
+using SiteStabilizingSelectionJuvenileFilterRule = SiteStabilizingFilterRule<StabilizingSelectionJuvenileFilterRule>;
 
 // Survival from one of two curve functions of x (and y).
 class SalmonSurvivalFilterRule : public SalmonFilterRule
@@ -572,7 +540,7 @@ protected:
     {
         if (!mFirst.function)
             return false;
-        const float x = mTrait->getTrait() ? filterIndividualValue(self, mTrait) : filterSiteValue(site, mSiteTrait);
+        const float x = filterTraitOrSiteValue(self, site, mTrait, mSiteTrait);
         const Bound &use =
             (mSecond.function && mSite->getSite() && site->getModelSite() == mSite->getSite()) ? mSecond : mFirst;
         filterSetRole(use.x, x);

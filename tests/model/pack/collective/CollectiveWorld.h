@@ -6,6 +6,7 @@
 
 #include "../../ScriptedUniformDraws.h"
 #include "../../behavior/BehaviorRuleHarness.h"
+#include "../../behavior/BehaviorWorld.h"
 
 #include "model/core/SimulationDataInterfaces.h"
 #include "model/core/VisibleModel.h"
@@ -86,13 +87,7 @@ public:
     static ZylModel::Trait *addDiscrete(ZylModel::SpeciesImp &species, const jovString &name,
                                         std::vector<jovString> states, const jovString &initial)
     {
-        ZylModel::TraitCreationInfo info;
-        info.name = name;
-        info.traitType = ZylModel::DiscreteTraitType;
-        info.initType = ZylModel::DefaultValueInit;
-        info.states = std::move(states);
-        info.defaultState = initial;
-        return species.addTrait(&info, -1);
+        return behtest::World::addDiscreteTrait(species, name, std::move(states), initial);
     }
 
     ZylModel::IndividualImp *add(ZylModel::SpeciesImp &species, float x, float y)
@@ -142,22 +137,10 @@ public:
     std::vector<jovString> errors;
 };
 
-inline std::string param(const std::string &name, const std::string &value)
-{
-    return "<Parameter><ParameterName>" + name + "</ParameterName><ParameterValue>" + value +
-           "</ParameterValue></Parameter>";
-}
-
-inline std::string traitParam(const std::string &name, const std::string &species, const std::string &trait)
-{
-    return "<Parameter><ParameterName>" + name + "</ParameterName><SpeciesTraitParameterValue><SpeciesName>" + species +
-           "</SpeciesName><TraitName>" + trait + "</TraitName></SpeciesTraitParameterValue></Parameter>";
-}
-
-inline std::string rule(const std::string &name, const std::string &inside = std::string())
-{
-    return "<BehaviorRule><RuleName>" + name + "</RuleName>" + inside + "</BehaviorRule>";
-}
+// The rule elements are written as in the behaviour rule tests.
+using behtest::param;
+using behtest::rule;
+using behtest::traitParam;
 
 // A getter of every other bird within the distance, nearest first, and its
 // binding as the "Neighbor getter".

@@ -121,10 +121,11 @@ TEST(BirdRules, SteeringIsCutToTheSpeedTraitsMaximumAndTheTurnLimit)
 
 TEST(BirdRules, PersonalSpacePushesOnlyFromStrictlyCloserNeighbours)
 {
-    World world;
-    ZylModel::BehaviorRule *flock = world.load(
+    const std::string personalSpace =
         rule("Bird Flock", birdTraits() + param("Personal space", "true") + param("Personal space distance", "2") +
-                               param("Personal space strength", "1") + neighbors("20")));
+                               param("Personal space strength", "1") + neighbors("20"));
+    World world;
+    ZylModel::BehaviorRule *flock = world.load(personalSpace);
     // A neighbour exactly at the distance does not push.
     ZylModel::IndividualImp *one = world.addBird(50.0f, 50.0f, 0.0f, 1.0f);
     world.addBird(52.0f, 50.0f, 0.0f, 1.0f);
@@ -134,9 +135,7 @@ TEST(BirdRules, PersonalSpacePushesOnlyFromStrictlyCloserNeighbours)
 
     // A closer one behind pushes forward.
     World closer;
-    ZylModel::BehaviorRule *again = closer.load(
-        rule("Bird Flock", birdTraits() + param("Personal space", "true") + param("Personal space distance", "2") +
-                               param("Personal space strength", "1") + neighbors("20")));
+    ZylModel::BehaviorRule *again = closer.load(personalSpace);
     ZylModel::IndividualImp *two = closer.addBird(50.0f, 50.0f, 0.0f, 1.0f);
     closer.addBird(49.0f, 50.0f, 0.0f, 1.0f);
     closer.run(again, two);
