@@ -39,6 +39,15 @@ void AreaSingleSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::
     if (!species || !site)
         return;
     mOneSpecies[0] = species;
+    if (getNumTraitFilters() == 0 && !(mEnvironment && mEnvironment->getEnvironment())) {
+        // Nothing to filter: the area's individuals go straight to found.
+        const size_t start = found.size();
+        if (!queryArea(site, positions, mOneSpecies, found))
+            return;
+        if (focal)
+            found.erase(std::remove(found.begin() + std::ptrdiff_t(start), found.end(), focal), found.end());
+        return;
+    }
     mCandidates.clear();
     if (!queryArea(site, positions, mOneSpecies, mCandidates))
         return;
