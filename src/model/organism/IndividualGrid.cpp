@@ -40,7 +40,7 @@ void IndividualGrid::refreshHead(size_t index)
 {
     const std::vector<IndividualImp *> &list = mCells[index];
     CellHead &head = mHeads[index];
-    head.count = unsigned(list.size());
+    mCounts[index] = (unsigned char)(std::min<size_t>(list.size(), 255));
     const size_t shown = std::min<size_t>(list.size(), kHeadEntries);
     for (size_t i = 0; i < shown; ++i) {
         head.members[i] = list[i];
@@ -108,8 +108,7 @@ bool IndividualGrid::clearAll()
 {
     for (auto &list : mCells)
         list.clear();
-    for (CellHead &head : mHeads)
-        head.count = 0;
+    std::fill(mCounts.begin(), mCounts.end(), (unsigned char)0);
     return true;
 }
 
@@ -121,6 +120,8 @@ void IndividualGrid::resetGrid(float originY, float originX, int rows, int colum
         mCells.shrink_to_fit();
         mHeads.clear();
         mHeads.shrink_to_fit();
+        mCounts.clear();
+        mCounts.shrink_to_fit();
         mOriginY = originY;
         mOriginX = originX;
         mCellSize = cellSize;
@@ -133,17 +134,20 @@ void IndividualGrid::resetGrid(float originY, float originX, int rows, int colum
         mColumns = columns;
         mCells.resize(size_t(rows) * size_t(columns));
         mHeads.resize(mCells.size());
+        mCounts.resize(mCells.size());
     } catch (const ZylModelException &) {
         throw;
     } catch (const std::bad_alloc &) {
         mRows = mColumns = 0;
         mCells.clear();
         mHeads.clear();
+        mCounts.clear();
         throw ZylModelException("Error allocating memory");
     } catch (...) {
         mRows = mColumns = 0;
         mCells.clear();
         mHeads.clear();
+        mCounts.clear();
         throw ZylModelException("Error resetting model");
     }
 }
@@ -157,12 +161,12 @@ bool IndividualGrid::addIndividual(IndividualImp *individual, const jovPosition 
     const size_t index = size_t(row) * size_t(mColumns) + size_t(column);
     std::vector<IndividualImp *> &list = mCells[index];
     list.push_back(individual);
-    CellHead &head = mHeads[index];
-    if (head.count < kHeadEntries) {
-        head.members[head.count] = individual;
-        head.kinds[head.count] = individual->getSpeciesImp();
+    const size_t before = list.size() - 1;
+    if (before < kHeadEntries) {
+        mHeads[index].members[before] = individual;
+        mHeads[index].kinds[before] = individual->getSpeciesImp();
     }
-    head.count = unsigned(list.size());
+    mCounts[index] = (unsigned char)(std::min<size_t>(list.size(), 255));
     individual->setPosition(position);
     return true;
 }
@@ -216,11 +220,14 @@ void IndividualGrid::getIndividualsInGridRect(int firstRow, int lastRow, int fir
     for (int row = firstRow; row <= lastRow; ++row) {
         const size_t base = size_t(row) * size_t(mColumns) + size_t(firstColumn);
         const CellHead *heads = mHeads.data() + base;
+        const unsigned char *counts = mCounts.data() + base;
         for (int c = 0; c < width; ++c) {
-            const CellHead &head = heads[c];
-            const unsigned count = head.count;
+            unsigned count = counts[c];
             if (count == 0)
                 continue;
+            const CellHead &head = heads[c];
+            if (count > kHeadEntries)
+                count = unsigned(mCells[base + size_t(c)].size());
             if (mBlockScratch.size() < used + count)
                 mBlockScratch.resize(std::max<size_t>(used + count, 2 * mBlockScratch.size()));
             Individual **out = mBlockScratch.data() + used;

@@ -104,14 +104,13 @@ private:
         return mCells[size_t(row) * size_t(mColumns) + size_t(column)];
     }
 
-    // The first few individuals of a cell with their species, and the size
-    // of the cell, in one flat array beside the cells: a block search over
-    // sparsely filled cells reads these neighbouring heads instead of one
-    // list per cell and one individual per entry.
+    // The size of each cell (capped at 255) and its first individuals with
+    // their species, in flat arrays beside the cells: a block search over
+    // sparsely filled cells reads these small neighbouring entries instead
+    // of one list per cell and one individual per entry.
     static constexpr unsigned kHeadEntries = 2;
     struct CellHead
     {
-        unsigned count = 0;
         Species *kinds[kHeadEntries] = {};
         IndividualImp *members[kHeadEntries] = {};
     };
@@ -119,6 +118,7 @@ private:
     void refreshHead(size_t index);
 
     std::vector<std::vector<IndividualImp *>> mCells; // rows x columns, row-major
+    std::vector<unsigned char> mCounts;               // one per cell, same order
     std::vector<CellHead> mHeads;                     // one per cell, same order
     std::vector<Individual *> mBlockScratch;          // entries of a block search
     float mOriginY = 0.0f;
