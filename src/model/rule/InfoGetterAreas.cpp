@@ -30,6 +30,7 @@ AreaSingleSpecIndivGetter::AreaSingleSpecIndivGetter(const jovString &name, cons
                                                      VisibleModel *model)
     : SingleSpecIndividualGetter(name, nickname, model), mOneSpecies(1, nullptr)
 {
+    trackAnswerHolding();
 }
 
 void AreaSingleSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
@@ -58,6 +59,7 @@ AreaMultiSpecIndivGetter::AreaMultiSpecIndivGetter(const jovString &name, const 
                                                    VisibleModel *model, bool applyEnvironment)
     : MultiSpecIndividualGetter(name, nickname, model), mApplyEnvironment(applyEnvironment)
 {
+    trackAnswerHolding();
 }
 
 void AreaMultiSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
