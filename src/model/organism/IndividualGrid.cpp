@@ -18,9 +18,8 @@ using jovTools::jovRect;
 
 namespace {
 
-bool matches(IndividualImp *individual, const std::vector<Species *> &species)
+bool matchesSpecies(Species *own, const std::vector<Species *> &species)
 {
-    Species *own = individual->getSpeciesImp();
     for (Species *entry : species) {
         if (entry == own)
             return true;
@@ -28,9 +27,26 @@ bool matches(IndividualImp *individual, const std::vector<Species *> &species)
     return false;
 }
 
+bool matches(IndividualImp *individual, const std::vector<Species *> &species)
+{
+    return matchesSpecies(individual->getSpeciesImp(), species);
+}
+
 } // namespace
 
 IndividualGrid::~IndividualGrid() = default;
+
+void IndividualGrid::refreshHead(size_t index)
+{
+    const std::vector<IndividualImp *> &list = mCells[index];
+    CellHead &head = mHeads[index];
+    mCounts[index] = (unsigned char)(std::min<size_t>(list.size(), 255));
+    const size_t shown = std::min<size_t>(list.size(), kHeadEntries);
+    for (size_t i = 0; i < shown; ++i) {
+        head.members[i] = list[i];
+        head.kinds[i] = list[i]->getSpeciesImp();
+    }
+}
 
 int IndividualGrid::axisIndex(float value, float origin, float cellSize, int count)
 {
@@ -92,6 +108,7 @@ bool IndividualGrid::clearAll()
 {
     for (auto &list : mCells)
         list.clear();
+    std::fill(mCounts.begin(), mCounts.end(), (unsigned char)0);
     return true;
 }
 
@@ -101,6 +118,10 @@ void IndividualGrid::resetGrid(float originY, float originX, int rows, int colum
         clearAll();
         mCells.clear();
         mCells.shrink_to_fit();
+        mHeads.clear();
+        mHeads.shrink_to_fit();
+        mCounts.clear();
+        mCounts.shrink_to_fit();
         mOriginY = originY;
         mOriginX = originX;
         mCellSize = cellSize;
@@ -112,15 +133,21 @@ void IndividualGrid::resetGrid(float originY, float originX, int rows, int colum
         mRows = rows;
         mColumns = columns;
         mCells.resize(size_t(rows) * size_t(columns));
+        mHeads.resize(mCells.size());
+        mCounts.resize(mCells.size());
     } catch (const ZylModelException &) {
         throw;
     } catch (const std::bad_alloc &) {
         mRows = mColumns = 0;
         mCells.clear();
+        mHeads.clear();
+        mCounts.clear();
         throw ZylModelException("Error allocating memory");
     } catch (...) {
         mRows = mColumns = 0;
         mCells.clear();
+        mHeads.clear();
+        mCounts.clear();
         throw ZylModelException("Error resetting model");
     }
 }
@@ -131,7 +158,15 @@ bool IndividualGrid::addIndividual(IndividualImp *individual, const jovPosition 
     int column = 0;
     if (!individual || !cellOf(position, row, column))
         return false;
-    cellAt(row, column).push_back(individual);
+    const size_t index = size_t(row) * size_t(mColumns) + size_t(column);
+    std::vector<IndividualImp *> &list = mCells[index];
+    list.push_back(individual);
+    const size_t before = list.size() - 1;
+    if (before < kHeadEntries) {
+        mHeads[index].members[before] = individual;
+        mHeads[index].kinds[before] = individual->getSpeciesImp();
+    }
+    mCounts[index] = (unsigned char)(std::min<size_t>(list.size(), 255));
     individual->setPosition(position);
     return true;
 }
@@ -143,8 +178,10 @@ void IndividualGrid::removeIndividual(IndividualImp *individual)
     int row = 0;
     int column = 0;
     if (cellOf(individual->positionRef(), row, column)) {
-        auto &list = cellAt(row, column);
+        const size_t index = size_t(row) * size_t(mColumns) + size_t(column);
+        auto &list = mCells[index];
         list.erase(std::remove(list.begin(), list.end(), individual), list.end());
+        refreshHead(index);
     }
     individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
 }
@@ -173,14 +210,47 @@ void IndividualGrid::getIndividualsInGridRect(int firstRow, int lastRow, int fir
 {
     if (species.empty() || !clipRange(firstRow, lastRow, firstColumn, lastColumn))
         return;
+    // Each entry is written to the scratch list and the end moves on only
+    // over a match, so cells of mixed species cost no mispredicted branches.
+    // Cells holding more than their head read the list and the individuals.
+    const bool single = species.size() == 1;
+    Species *const only = species.front();
+    const int width = lastColumn - firstColumn + 1;
+    size_t used = 0;
     for (int row = firstRow; row <= lastRow; ++row) {
-        for (int column = firstColumn; column <= lastColumn; ++column) {
-            for (IndividualImp *individual : cellAt(row, column)) {
-                if (matches(individual, species))
-                    found.push_back(individual);
+        const size_t base = size_t(row) * size_t(mColumns) + size_t(firstColumn);
+        const CellHead *heads = mHeads.data() + base;
+        const unsigned char *counts = mCounts.data() + base;
+        for (int c = 0; c < width; ++c) {
+            unsigned count = counts[c];
+            if (count == 0)
+                continue;
+            const CellHead &head = heads[c];
+            if (count > kHeadEntries)
+                count = unsigned(mCells[base + size_t(c)].size());
+            if (mBlockScratch.size() < used + count)
+                mBlockScratch.resize(std::max<size_t>(used + count, 2 * mBlockScratch.size()));
+            Individual **out = mBlockScratch.data() + used;
+            if (count > kHeadEntries) {
+                for (IndividualImp *individual : mCells[base + size_t(c)]) {
+                    *out = individual;
+                    out += matches(individual, species) ? 1 : 0;
+                }
+            } else if (single) {
+                for (unsigned i = 0; i < count; ++i) {
+                    *out = head.members[i];
+                    out += head.kinds[i] == only ? 1 : 0;
+                }
+            } else {
+                for (unsigned i = 0; i < count; ++i) {
+                    *out = head.members[i];
+                    out += matchesSpecies(head.kinds[i], species) ? 1 : 0;
+                }
             }
+            used = size_t(out - mBlockScratch.data());
         }
     }
+    found.insert(found.end(), mBlockScratch.begin(), mBlockScratch.begin() + std::ptrdiff_t(used));
 }
 
 void IndividualGrid::getIndividualsInRect(const jovRect &rect, std::vector<Individual *> &found,

@@ -104,7 +104,23 @@ private:
         return mCells[size_t(row) * size_t(mColumns) + size_t(column)];
     }
 
+    // The size of each cell (capped at 255) and its first individuals with
+    // their species, in flat arrays beside the cells: a block search over
+    // sparsely filled cells reads these small neighbouring entries instead
+    // of one list per cell and one individual per entry.
+    static constexpr unsigned kHeadEntries = 2;
+    struct CellHead
+    {
+        Species *kinds[kHeadEntries] = {};
+        IndividualImp *members[kHeadEntries] = {};
+    };
+    // Copies the start of the cell's list into its head.
+    void refreshHead(size_t index);
+
     std::vector<std::vector<IndividualImp *>> mCells; // rows x columns, row-major
+    std::vector<unsigned char> mCounts;               // one per cell, same order
+    std::vector<CellHead> mHeads;                     // one per cell, same order
+    std::vector<Individual *> mBlockScratch;          // entries of a block search
     float mOriginY = 0.0f;
     float mOriginX = 0.0f;
     int mRows = 0;

@@ -160,6 +160,7 @@ void IndividualGetter::ensureSearched(SimulationSiteImp *site, const ReferencePo
 {
     if (mCached)
         return;
+    mHoldsNothing = false;
     mFound.clear();
     mChosen = nullptr;
     getAllIndividuals(site, mFound, positions, focal);
@@ -247,6 +248,7 @@ std::vector<jovPosition> PositionGetter::retrieveOnePosition(SimulationSiteImp *
 const std::vector<jovPosition> &PositionGetter::chosenPositions(SimulationSiteImp *site, jovPosition *position)
 {
     if (!mCached) {
+        mHoldsNothing = false;
         mAllPositions.clear();
         mChosenPositions.clear();
         getAllPositions(site, mAllPositions, position);

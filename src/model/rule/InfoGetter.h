@@ -64,6 +64,15 @@ public:
 
     // Forgets the cached answer.
     virtual void resetGetter() { mCached = false; }
+    // The same, skipped for a getter known to hold no answer since its last
+    // reset (see trackAnswerHolding).
+    void resetIfHolding()
+    {
+        if (!mHoldsNothing) {
+            resetGetter();
+            mHoldsNothing = mTracksHolding;
+        }
+    }
     bool isCached() const { return mCached; }
     // The kind of answer (InfoType); the base has none and throws.
     virtual int getInfoType();
@@ -93,8 +102,17 @@ public:
 protected:
     // Children written between the id and the parameters; nothing here.
     virtual void addOwnXMLElements(jovTools::jovXMLElement *element);
+    // For kinds whose whole answer lives in the caches of the individual
+    // and position bases (filled only through ensureSearched or
+    // chosenPositions, cleared by the base reset) and that do not override
+    // resetGetter: called from their constructor, it lets resetIfHolding
+    // skip the reset of one that has answered nothing since the last.
+    void trackAnswerHolding() { mTracksHolding = true; }
 
     bool mCached = false;
+    // Set when an answer may be held; only kept false for tracked kinds.
+    bool mHoldsNothing = false;
+    bool mTracksHolding = false;
 
 private:
     jovTools::jovString mGetterName;

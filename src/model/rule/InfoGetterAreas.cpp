@@ -30,6 +30,7 @@ AreaSingleSpecIndivGetter::AreaSingleSpecIndivGetter(const jovString &name, cons
                                                      VisibleModel *model)
     : SingleSpecIndividualGetter(name, nickname, model), mOneSpecies(1, nullptr)
 {
+    trackAnswerHolding();
 }
 
 void AreaSingleSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
@@ -39,6 +40,15 @@ void AreaSingleSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::
     if (!species || !site)
         return;
     mOneSpecies[0] = species;
+    if (getNumTraitFilters() == 0 && !(mEnvironment && mEnvironment->getEnvironment())) {
+        // Nothing to filter: the area's individuals go straight to found.
+        const size_t start = found.size();
+        if (!queryArea(site, positions, mOneSpecies, found))
+            return;
+        if (focal)
+            found.erase(std::remove(found.begin() + std::ptrdiff_t(start), found.end(), focal), found.end());
+        return;
+    }
     mCandidates.clear();
     if (!queryArea(site, positions, mOneSpecies, mCandidates))
         return;
@@ -49,6 +59,7 @@ AreaMultiSpecIndivGetter::AreaMultiSpecIndivGetter(const jovString &name, const 
                                                    VisibleModel *model, bool applyEnvironment)
     : MultiSpecIndividualGetter(name, nickname, model), mApplyEnvironment(applyEnvironment)
 {
+    trackAnswerHolding();
 }
 
 void AreaMultiSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,

@@ -177,6 +177,7 @@ void ClosestDiscreteEnvPosGetter::getAllPositions(SimulationSiteImp *site, std::
 RandomInRectPosGetter::RandomInRectPosGetter(const jovString &name, const jovString &nickname, VisibleModel *model)
     : PositionGetter(name, nickname, model)
 {
+    trackAnswerHolding();
     mNumber = addIntParameter("Number of positions to find", true, 0, 32767, 1);
     mMinX = addFloatParameter("Min X", false, 0.0f, 0.0f, 0.0f);
     mMaxX = addFloatParameter("Max X", false, 0.0f, 0.0f, 0.0f);

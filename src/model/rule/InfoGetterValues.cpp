@@ -106,6 +106,7 @@ jovString StringConstantGetter::getValue(IndividualImp *, SimulationSiteImp *)
 NumberConstantGetter::NumberConstantGetter(const jovString &name, const jovString &nickname, VisibleModel *model)
     : NumericalGetter(name, nickname, model)
 {
+    trackAnswerHolding();
     mConstant = addFloatParameter("Constant", false, 0.0f, 0.0f, 0.0f);
 }
 

@@ -82,7 +82,7 @@ InfoGetterUseNameVecHolder *RuleBaseOld::getInfoGetters()
 void RuleBaseOld::resetGetters()
 {
     for (InfoGetter *getter : mInfoGetters)
-        getter->resetGetter();
+        getter->resetIfHolding();
 }
 
 void RuleBaseOld::checkBindings(std::vector<jovString> *) {}

@@ -182,6 +182,64 @@ TEST_F(GridTest, QueriesAgreeWithAPlainScan)
     }
 }
 
+// Cell blocks list the individuals of the asked species row by row, each
+// cell in filing order, whether a cell holds none, one, a few or many, and
+// stay right as individuals move away and are removed.
+TEST_F(GridTest, CellBlocksAgreeWithTheCellListsAsCellsFillAndEmpty)
+{
+    jovRandom::initRandSeed(23);
+    grid.resetGrid(0.0f, 0.0f, 6, 5, 1.0f);
+    SpeciesImp *kinds[] = {&fox, &owl, &owl};
+    std::vector<IndividualImp *> everyone;
+    for (int i = 0; i < 90; ++i) {
+        // Crowd the first rows so some cells hold many.
+        const float y = i < 40 ? jovRandom::randomFloat(0.0f, 2.0f) : jovRandom::randomFloat(0.0f, 6.0f);
+        everyone.push_back(place(*kinds[i % 3], jovRandom::randomFloat(0.0f, 5.0f), y));
+    }
+    const std::vector<std::vector<Species *>> asked = {{&fox}, {&owl}, {&owl, &fox}};
+    auto expected = [&](int r0, int r1, int c0, int c1, const std::vector<Species *> &species) {
+        std::vector<Individual *> list;
+        for (int row = std::max(r0, 0); row <= std::min(r1, 5); ++row)
+            for (int column = std::max(c0, 0); column <= std::min(c1, 4); ++column)
+                for (IndividualImp *individual : *grid.cell(row, column))
+                    if (std::find(species.begin(), species.end(), individual->getSpecies()) != species.end())
+                        list.push_back(individual);
+        return list;
+    };
+    for (int round = 0; round < 120; ++round) {
+        const int r0 = int(jovRandom::randomInt(8)) - 1;
+        const int c0 = int(jovRandom::randomInt(7)) - 1;
+        const int r1 = r0 + int(jovRandom::randomInt(5));
+        const int c1 = c0 + int(jovRandom::randomInt(5));
+        for (const std::vector<Species *> &species : asked) {
+            std::vector<Individual *> found = {nullptr}; // appended after what is there
+            grid.getIndividualsInGridRect(r0, r1, c0, c1, found, species);
+            std::vector<Individual *> want = {nullptr};
+            const std::vector<Individual *> inBlock = expected(r0, r1, c0, c1, species);
+            want.insert(want.end(), inBlock.begin(), inBlock.end());
+            ASSERT_EQ(found, want) << "round " << round << " block " << r0 << ".." << r1 << " x " << c0 << ".."
+                                   << c1;
+        }
+        for (int c = 0; c < 3; ++c) {
+            int row = 0;
+            int column = 0;
+            ASSERT_TRUE(grid.cellOf(jovPosition(float(c), float(c)), row, column));
+            std::vector<Individual *> square;
+            grid.getIndividualsInGridSquare(row, column, square, asked[2]);
+            EXPECT_EQ(square, expected(row, row, column, column, asked[2]));
+        }
+        IndividualImp *one = everyone[jovRandom::randomInt(unsigned(everyone.size()))];
+        if (round % 3 == 2)
+            grid.removeIndividual(one);
+        else
+            grid.moveIndividual(one, jovPosition(jovRandom::randomFloat(0.0f, 5.0f), jovRandom::randomFloat(0.0f, 6.0f)));
+    }
+    grid.clearAll();
+    std::vector<Individual *> none;
+    grid.getIndividualsInGridRect(0, 5, 0, 4, none, asked[2]);
+    EXPECT_TRUE(none.empty());
+}
+
 // Many steps of births (new, crossed, fused), deaths with listeners and
 // moves, with a dead pool emptied at the start of each step, as a running
 // site does. Every live individual stays in the cell of its position and no
