@@ -19,6 +19,7 @@
 #include "jovTools/spatial/jovPosition.h"
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -73,6 +74,18 @@ public:
     virtual void setAlive(bool alive);
     virtual uint64_t getIndivArrayIndex() { return mArrayIndex; }
     virtual void setIndivArrayIndex(uint64_t index) { mArrayIndex = index; }
+    // Where the individual sits in its species' list on the site that filed
+    // it: the site's own record, kept here so filing and removing need no
+    // lookup. Null owner: listed nowhere.
+    using SpeciesListPlace = std::list<Individual *>::iterator;
+    const void *speciesListOwner() const { return mListOwner; }
+    SpeciesListPlace speciesListPlace() const { return mListPlace; }
+    void setSpeciesListPlace(const void *owner, SpeciesListPlace place)
+    {
+        mListOwner = owner;
+        mListPlace = place;
+    }
+    void clearSpeciesListPlace() { mListOwner = nullptr; }
     // Always false.
     virtual bool inArray(const std::vector<IndividualImp *> &) { return false; }
     // From the species' "Sex" trait: "Male" gives 0, any other state 1;
@@ -176,6 +189,8 @@ protected:
     std::map<Chromosome *, std::unique_ptr<IndivChromosome>> mChromosomes;
     bool mAlive = true;
     std::vector<IndividualListener *> mListeners;
+    const void *mListOwner = nullptr;
+    SpeciesListPlace mListPlace;
 };
 
 // A haploid individual made by meiosis and fused in sexual reproduction: one
