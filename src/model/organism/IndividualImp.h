@@ -184,9 +184,18 @@ protected:
     SpeciesImp *mSpecies;
     jovTools::jovPosition mPosition;
     uint64_t mArrayIndex = NoArrayIndex;
-    std::map<Sequence *, std::unique_ptr<IndivSeq>> mSequences;
-    std::map<Locus *, std::unique_ptr<IndivLocus>> mLoci;
-    std::map<Chromosome *, std::unique_ptr<IndivChromosome>> mChromosomes;
+    // The genotype's parts. Made with the first part added: individuals of
+    // a species without genetics carry no empty tables.
+    struct Genes
+    {
+        std::map<Sequence *, std::unique_ptr<IndivSeq>> sequences;
+        std::map<Locus *, std::unique_ptr<IndivLocus>> loci;
+        std::map<Chromosome *, std::unique_ptr<IndivChromosome>> chromosomes;
+    };
+    // Empty tables while nothing was added.
+    const Genes &genes() const;
+    Genes &ownGenes();
+    std::unique_ptr<Genes> mGenes;
     bool mAlive = true;
     std::vector<IndividualListener *> mListeners;
     const void *mListOwner = nullptr;

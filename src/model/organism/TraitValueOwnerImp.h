@@ -98,6 +98,8 @@ public:
     // Stops listening to every listed individual.
     void removeAsListener();
     bool hasTraitValue(Trait *trait) const { return find(trait) != nullptr; }
+    // Room for this many values, so filling them in grows nothing.
+    void reserveTraitValues(size_t count) { mValues.reserve(count); }
     // The first individual an individual-list value holds, read in place (no
     // copy of the list); null without a slot or for an empty list.
     Individual *getFirstIndividualTraitValue(Trait *trait) const;
@@ -124,9 +126,23 @@ protected:
     Trait *traitNamed(const jovTools::jovString &name) const;
 
 private:
+    // A fresh value of the class: in the holder's own block while it has
+    // room, otherwise on the heap.
+    template <class ValueClass>
+    TraitValue *makeValue();
+    // Destroys a value made by makeValue.
+    void releaseValue(TraitValue *value);
+
     TraitOwnerImp *mTraits;
     // Sorted by trait address.
     std::vector<std::pair<Trait *, TraitValue *>> mValues;
+    // The first values made live here, next to their holder: an individual
+    // with a few scalar traits needs no allocation per value, and reading
+    // them touches memory the holder's own fields share. A replaced value's
+    // room is not reused.
+    static constexpr size_t kInlineValueBytes = 48;
+    alignas(8) unsigned char mInlineValues[kInlineValueBytes];
+    unsigned char mInlineUsed = 0;
 };
 
 } // namespace ZylModel
