@@ -33,6 +33,36 @@ bool listHas(const std::list<Individual *> &list, Individual *individual)
 
 } // namespace
 
+TraitValueTable::~TraitValueTable()
+{
+    if (mData != mInline)
+        delete[] mData;
+}
+
+void TraitValueTable::reserve(size_t count)
+{
+    if (count <= mCapacity)
+        return;
+    if (count > 0xffffffffu)
+        throw std::bad_alloc();
+    Entry *grown = new Entry[count];
+    std::copy(begin(), end(), grown);
+    if (mData != mInline)
+        delete[] mData;
+    mData = grown;
+    mCapacity = unsigned(count);
+}
+
+void TraitValueTable::insert(Entry *position, const Entry &entry)
+{
+    const size_t at = size_t(position - mData);
+    if (mSize == mCapacity)
+        reserve(size_t(mCapacity) * 2);
+    std::copy_backward(mData + at, mData + mSize, mData + mSize + 1);
+    mData[at] = entry;
+    ++mSize;
+}
+
 TraitValueOwnerImp::TraitValueOwnerImp(TraitOwnerImp *traits) : mTraits(traits) {}
 
 TraitValueOwnerImp::~TraitValueOwnerImp()
@@ -119,7 +149,12 @@ TraitValue *TraitValueOwnerImp::addTraitValue(Trait *trait)
         releaseValue(it->second);
         it->second = made;
     } else {
-        mValues.insert(it, {trait, made});
+        try {
+            mValues.insert(it, {trait, made});
+        } catch (...) {
+            releaseValue(made);
+            throw;
+        }
     }
     return made;
 }

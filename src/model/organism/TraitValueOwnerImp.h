@@ -12,6 +12,7 @@
 #include "model/core/Prefetch.h"
 #include "model/core/TraitValueOwner.h"
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,40 @@ namespace ZylModel {
 class Individual;
 class SimulationSite;
 class TraitValue;
+
+// The (trait, value) pairs of a holder, in order. The first few live in the
+// table itself (so in the holder): most individuals carry one or two traits,
+// and reading them then touches no memory of its own.
+class TraitValueTable
+{
+public:
+    using Entry = std::pair<Trait *, TraitValue *>;
+
+    TraitValueTable() = default;
+    ~TraitValueTable();
+    TraitValueTable(const TraitValueTable &) = delete;
+    TraitValueTable &operator=(const TraitValueTable &) = delete;
+
+    Entry *begin() { return mData; }
+    Entry *end() { return mData + mSize; }
+    const Entry *begin() const { return mData; }
+    const Entry *end() const { return mData + mSize; }
+    const Entry *data() const { return mData; }
+    size_t size() const { return mSize; }
+    bool empty() const { return mSize == 0; }
+    const Entry &operator[](size_t i) const { return mData[i]; }
+    // Room for at least this many entries.
+    void reserve(size_t count);
+    // The entry put before position (a pointer into this table).
+    void insert(Entry *position, const Entry &entry);
+
+private:
+    static constexpr unsigned kInlineEntries = 2;
+    Entry *mData = mInline;
+    unsigned mSize = 0;
+    unsigned mCapacity = kInlineEntries;
+    Entry mInline[kInlineEntries];
+};
 
 class TraitValueOwnerImp : public TraitValueOwner, public IndividualListener
 {
@@ -135,7 +170,7 @@ private:
 
     TraitOwnerImp *mTraits;
     // Sorted by trait address.
-    std::vector<std::pair<Trait *, TraitValue *>> mValues;
+    TraitValueTable mValues;
     // The first values made live here, next to their holder: an individual
     // with a few scalar traits needs no allocation per value, and reading
     // them touches memory the holder's own fields share. A replaced value's
