@@ -9,6 +9,12 @@ import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
+# The length of an animal's step. The declared step goes to one of the 8
+# neighbouring cells: 4 at distance 1 and 4 at sqrt(2), a mean squared
+# displacement of 1.5 cells^2 (mean distance 1.21). A continuous step of
+# length L spreads by L^2, so L = sqrt(1.5) makes the walk spread as fast.
+STEP_LENGTH = 1.2247
+
 
 def param(name, value, pid=None):
     extra = "<ParameterID>%s</ParameterID>" % pid if pid else ""
@@ -104,7 +110,7 @@ def animal(name, count, gain, probability, food, death):
              trait_param("Trait", name, "Energy") + param("Distribution type", "uniform") + param("Value 1", 1) +
              param("Value 2", 2 * gain), "Starting energy"),
         chain(name + " life",
-              rule("Random Movement", param("Speed", 1), "Step"),
+              rule("Random Movement", param("Speed", STEP_LENGTH), "Step"),
               rule("Cost of Living", param("Cost of living per timestep", 1), "Live"),
               food, death,
               rule("Probabilistic Clone",

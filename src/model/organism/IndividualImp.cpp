@@ -57,6 +57,19 @@ IndividualImp *IndividualImp::fromListener(IndividualListener *listener)
     return static_cast<IndividualImp *>(static_cast<TraitValueOwnerImp *>(listener));
 }
 
+const IndividualImp::Genes &IndividualImp::genes() const
+{
+    static const Genes none;
+    return mGenes ? *mGenes : none;
+}
+
+IndividualImp::Genes &IndividualImp::ownGenes()
+{
+    if (!mGenes)
+        mGenes = std::make_unique<Genes>();
+    return *mGenes;
+}
+
 Species *IndividualImp::getSpecies()
 {
     return mSpecies;
@@ -190,21 +203,21 @@ std::vector<char> IndividualImp::getSequence1(const jovString &sequenceName)
     Sequence *sequence = nullptr;
     if (!sequenceName.IsEmpty() && mSpecies)
         sequence = mSpecies->getSequence(sequenceName);
-    if (sequence && mSequences.count(sequence))
+    if (sequence && genes().sequences.count(sequence))
         return getSequence1(sequence);
-    return mSequences.empty() ? std::vector<char>() : mSequences.begin()->second->getSequence1();
+    return genes().sequences.empty() ? std::vector<char>() : genes().sequences.begin()->second->getSequence1();
 }
 
 std::vector<char> IndividualImp::getSequence1(Sequence *sequence)
 {
-    const auto it = mSequences.find(sequence);
-    return it == mSequences.end() ? std::vector<char>() : it->second->getSequence1();
+    const auto it = genes().sequences.find(sequence);
+    return it == genes().sequences.end() ? std::vector<char>() : it->second->getSequence1();
 }
 
 std::vector<char> *IndividualImp::getSequence1Ptr(Sequence *sequence)
 {
-    const auto it = mSequences.find(sequence);
-    return it == mSequences.end() ? nullptr : &it->second->bases();
+    const auto it = genes().sequences.find(sequence);
+    return it == genes().sequences.end() ? nullptr : &it->second->bases();
 }
 
 bool IndividualImp::setSequence1(Sequence *sequence, const std::vector<char> &bases)
@@ -218,8 +231,8 @@ bool IndividualImp::setSequence1(Sequence *sequence, const std::vector<char> &ba
 
 IndivLocus *IndividualImp::getIndivLocus(Locus *locus)
 {
-    const auto it = mLoci.find(locus);
-    return it == mLoci.end() ? nullptr : it->second.get();
+    const auto it = genes().loci.find(locus);
+    return it == genes().loci.end() ? nullptr : it->second.get();
 }
 
 DiploidIndivLocus *IndividualImp::getDiploidLocus(Locus *locus)
@@ -230,8 +243,8 @@ DiploidIndivLocus *IndividualImp::getDiploidLocus(Locus *locus)
 
 IndivChromosome *IndividualImp::getIndivChromosome(Chromosome *chromosome)
 {
-    const auto it = mChromosomes.find(chromosome);
-    return it == mChromosomes.end() ? nullptr : it->second.get();
+    const auto it = genes().chromosomes.find(chromosome);
+    return it == genes().chromosomes.end() ? nullptr : it->second.get();
 }
 
 DiploidIndivChromosome *IndividualImp::getDiploidChromosome(Chromosome *chromosome)
@@ -391,7 +404,7 @@ std::vector<std::vector<char>> IndividualImp::getDNAFromAlleles()
     const int copies = multiplicity();
     if (copies != 1 && copies != 2)
         return dna;
-    for (auto &entry : mLoci) {
+    for (auto &entry : genes().loci) {
         std::vector<char> first = entry.first->getAlleleDNA(entry.second->getAllele1());
         if (!first.empty())
             dna.push_back(std::move(first));
@@ -410,14 +423,14 @@ void IndividualImp::addHaploidSequence(Sequence *sequence, const std::vector<cha
 {
     if (!sequence)
         geneticError();
-    mSequences[sequence] = std::make_unique<IndivSeq>(bases);
+    ownGenes().sequences[sequence] = std::make_unique<IndivSeq>(bases);
 }
 
 void IndividualImp::addHaploidLocus(Locus *locus, char allele)
 {
     if (!locus)
         geneticError();
-    mLoci[locus] = std::make_unique<IndivLocus>(allele);
+    ownGenes().loci[locus] = std::make_unique<IndivLocus>(allele);
     if (Chromosome *chromosome = locus->getChromosome()) {
         if (IndivChromosome *copies = getIndivChromosome(chromosome))
             copies->setCopy1Allele(locus, allele);
@@ -428,7 +441,7 @@ void IndividualImp::addDiploidLocus(Locus *locus, char allele1, char allele2)
 {
     if (!locus)
         geneticError();
-    mLoci[locus] = std::make_unique<DiploidIndivLocus>(allele1, allele2);
+    ownGenes().loci[locus] = std::make_unique<DiploidIndivLocus>(allele1, allele2);
     if (Chromosome *chromosome = locus->getChromosome()) {
         if (IndivChromosome *copies = getIndivChromosome(chromosome)) {
             copies->setCopy1Allele(locus, allele1);
@@ -442,14 +455,14 @@ void IndividualImp::addHaploidChromosome(Chromosome *chromosome)
 {
     if (!chromosome)
         geneticError();
-    mChromosomes[chromosome] = std::make_unique<IndivChromosome>();
+    ownGenes().chromosomes[chromosome] = std::make_unique<IndivChromosome>();
 }
 
 void IndividualImp::addDiploidChromosome(Chromosome *chromosome)
 {
     if (!chromosome)
         geneticError();
-    mChromosomes[chromosome] = std::make_unique<DiploidIndivChromosome>();
+    ownGenes().chromosomes[chromosome] = std::make_unique<DiploidIndivChromosome>();
 }
 
 // ---- comparison ----
@@ -624,7 +637,7 @@ bool Gamete::getCopy2isX(const jovString &)
 std::vector<std::vector<char>> Gamete::getDNAFromAlleles()
 {
     std::vector<std::vector<char>> dna;
-    for (auto &entry : mLoci) {
+    for (auto &entry : genes().loci) {
         std::vector<char> first = entry.first->getAlleleDNA(entry.second->getAllele1());
         if (!first.empty())
             dna.push_back(std::move(first));

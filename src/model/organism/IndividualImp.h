@@ -19,6 +19,7 @@
 #include "jovTools/spatial/jovPosition.h"
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -73,6 +74,18 @@ public:
     virtual void setAlive(bool alive);
     virtual uint64_t getIndivArrayIndex() { return mArrayIndex; }
     virtual void setIndivArrayIndex(uint64_t index) { mArrayIndex = index; }
+    // Where the individual sits in its species' list on the site that filed
+    // it: the site's own record, kept here so filing and removing need no
+    // lookup. Null owner: listed nowhere.
+    using SpeciesListPlace = std::list<Individual *>::iterator;
+    const void *speciesListOwner() const { return mListOwner; }
+    SpeciesListPlace speciesListPlace() const { return mListPlace; }
+    void setSpeciesListPlace(const void *owner, SpeciesListPlace place)
+    {
+        mListOwner = owner;
+        mListPlace = place;
+    }
+    void clearSpeciesListPlace() { mListOwner = nullptr; }
     // Always false.
     virtual bool inArray(const std::vector<IndividualImp *> &) { return false; }
     // From the species' "Sex" trait: "Male" gives 0, any other state 1;
@@ -171,11 +184,22 @@ protected:
     SpeciesImp *mSpecies;
     jovTools::jovPosition mPosition;
     uint64_t mArrayIndex = NoArrayIndex;
-    std::map<Sequence *, std::unique_ptr<IndivSeq>> mSequences;
-    std::map<Locus *, std::unique_ptr<IndivLocus>> mLoci;
-    std::map<Chromosome *, std::unique_ptr<IndivChromosome>> mChromosomes;
+    // The genotype's parts. Made with the first part added: individuals of
+    // a species without genetics carry no empty tables.
+    struct Genes
+    {
+        std::map<Sequence *, std::unique_ptr<IndivSeq>> sequences;
+        std::map<Locus *, std::unique_ptr<IndivLocus>> loci;
+        std::map<Chromosome *, std::unique_ptr<IndivChromosome>> chromosomes;
+    };
+    // Empty tables while nothing was added.
+    const Genes &genes() const;
+    Genes &ownGenes();
+    std::unique_ptr<Genes> mGenes;
     bool mAlive = true;
     std::vector<IndividualListener *> mListeners;
+    const void *mListOwner = nullptr;
+    SpeciesListPlace mListPlace;
 };
 
 // A haploid individual made by meiosis and fused in sexual reproduction: one

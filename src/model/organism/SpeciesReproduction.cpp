@@ -126,6 +126,7 @@ void SpeciesImp::setupNewIndividual(IndividualImp *&individual, GenderType gende
                     individual->addHaploidLocus(place.locus, locusImp(place.locus)->getRandomInitialAllele());
             }
         }
+        individual->reserveTraitValues(mTraits.size());
         for (Trait *trait : mTraits) {
             if (trait != mGenderTrait)
                 individual->addTraitValue(trait);
@@ -225,6 +226,7 @@ void SpeciesImp::copyIndividual(IndividualImp *source, IndividualImp *target, bo
             }
         }
     }
+    target->reserveTraitValues(mTraits.size());
     for (Trait *trait : mTraits) {
         target->addTraitValue(trait);
         if (copyTraitValues && trait->getCopyParentValue())

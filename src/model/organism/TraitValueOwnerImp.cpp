@@ -33,12 +33,65 @@ bool listHas(const std::list<Individual *> &list, Individual *individual)
 
 } // namespace
 
+TraitValueTable::~TraitValueTable()
+{
+    if (mData != mInline)
+        delete[] mData;
+}
+
+void TraitValueTable::reserve(size_t count)
+{
+    if (count <= mCapacity)
+        return;
+    if (count > 0xffffffffu)
+        throw std::bad_alloc();
+    Entry *grown = new Entry[count];
+    std::copy(begin(), end(), grown);
+    if (mData != mInline)
+        delete[] mData;
+    mData = grown;
+    mCapacity = unsigned(count);
+}
+
+void TraitValueTable::insert(Entry *position, const Entry &entry)
+{
+    const size_t at = size_t(position - mData);
+    if (mSize == mCapacity)
+        reserve(size_t(mCapacity) * 2);
+    std::copy_backward(mData + at, mData + mSize, mData + mSize + 1);
+    mData[at] = entry;
+    ++mSize;
+}
+
 TraitValueOwnerImp::TraitValueOwnerImp(TraitOwnerImp *traits) : mTraits(traits) {}
 
 TraitValueOwnerImp::~TraitValueOwnerImp()
 {
     for (auto &entry : mValues)
-        delete entry.second;
+        releaseValue(entry.second);
+}
+
+template <class ValueClass>
+TraitValue *TraitValueOwnerImp::makeValue()
+{
+    static_assert(alignof(ValueClass) <= 8, "a value in the holder's block needs at most 8-byte alignment");
+    constexpr size_t size = (sizeof(ValueClass) + 7) & ~size_t(7);
+    if (size_t(mInlineUsed) + size <= kInlineValueBytes) {
+        void *where = mInlineValues + mInlineUsed;
+        mInlineUsed = static_cast<unsigned char>(mInlineUsed + size);
+        return new (where) ValueClass();
+    }
+    return new ValueClass();
+}
+
+void TraitValueOwnerImp::releaseValue(TraitValue *value)
+{
+    const auto *at = reinterpret_cast<const unsigned char *>(value);
+    const std::less<const unsigned char *> before;
+    if (!before(at, mInlineValues) && before(at, mInlineValues + kInlineValueBytes))
+        value->~TraitValue();
+    else
+        delete value;
 }
 
 TraitValue *TraitValueOwnerImp::find(Trait *trait) const
@@ -74,29 +127,34 @@ TraitValue *TraitValueOwnerImp::addTraitValue(Trait *trait)
     TraitValue *made = nullptr;
     switch (trait->getTraitType()) {
     case DiscreteTraitType:
-        made = new DiscreteTraitValue();
+        made = makeValue<DiscreteTraitValue>();
         break;
     case QuantTraitType:
-        made = new QuantTraitValue();
+        made = makeValue<QuantTraitValue>();
         break;
     case PositionTraitType:
-        made = new PositionTraitValue();
+        made = makeValue<PositionTraitValue>();
         break;
     case IndividualTraitType:
-        made = new IndividualTraitValue();
+        made = makeValue<IndividualTraitValue>();
         break;
     case QuantListTraitType:
-        made = new QuantListTraitValue();
+        made = makeValue<QuantListTraitValue>();
         break;
     default:
         return nullptr;
     }
     const auto it = std::lower_bound(mValues.begin(), mValues.end(), trait, byTrait);
     if (it != mValues.end() && it->first == trait) {
-        delete it->second;
+        releaseValue(it->second);
         it->second = made;
     } else {
-        mValues.insert(it, {trait, made});
+        try {
+            mValues.insert(it, {trait, made});
+        } catch (...) {
+            releaseValue(made);
+            throw;
+        }
     }
     return made;
 }

@@ -12,6 +12,7 @@
 #include "model/core/Prefetch.h"
 #include "model/core/TraitValueOwner.h"
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,40 @@ namespace ZylModel {
 class Individual;
 class SimulationSite;
 class TraitValue;
+
+// The (trait, value) pairs of a holder, in order. The first few live in the
+// table itself (so in the holder): most individuals carry one or two traits,
+// and reading them then touches no memory of its own.
+class TraitValueTable
+{
+public:
+    using Entry = std::pair<Trait *, TraitValue *>;
+
+    TraitValueTable() = default;
+    ~TraitValueTable();
+    TraitValueTable(const TraitValueTable &) = delete;
+    TraitValueTable &operator=(const TraitValueTable &) = delete;
+
+    Entry *begin() { return mData; }
+    Entry *end() { return mData + mSize; }
+    const Entry *begin() const { return mData; }
+    const Entry *end() const { return mData + mSize; }
+    const Entry *data() const { return mData; }
+    size_t size() const { return mSize; }
+    bool empty() const { return mSize == 0; }
+    const Entry &operator[](size_t i) const { return mData[i]; }
+    // Room for at least this many entries.
+    void reserve(size_t count);
+    // The entry put before position (a pointer into this table).
+    void insert(Entry *position, const Entry &entry);
+
+private:
+    static constexpr unsigned kInlineEntries = 2;
+    Entry *mData = mInline;
+    unsigned mSize = 0;
+    unsigned mCapacity = kInlineEntries;
+    Entry mInline[kInlineEntries];
+};
 
 class TraitValueOwnerImp : public TraitValueOwner, public IndividualListener
 {
@@ -98,6 +133,8 @@ public:
     // Stops listening to every listed individual.
     void removeAsListener();
     bool hasTraitValue(Trait *trait) const { return find(trait) != nullptr; }
+    // Room for this many values, so filling them in grows nothing.
+    void reserveTraitValues(size_t count) { mValues.reserve(count); }
     // The first individual an individual-list value holds, read in place (no
     // copy of the list); null without a slot or for an empty list.
     Individual *getFirstIndividualTraitValue(Trait *trait) const;
@@ -124,9 +161,23 @@ protected:
     Trait *traitNamed(const jovTools::jovString &name) const;
 
 private:
+    // A fresh value of the class: in the holder's own block while it has
+    // room, otherwise on the heap.
+    template <class ValueClass>
+    TraitValue *makeValue();
+    // Destroys a value made by makeValue.
+    void releaseValue(TraitValue *value);
+
     TraitOwnerImp *mTraits;
     // Sorted by trait address.
-    std::vector<std::pair<Trait *, TraitValue *>> mValues;
+    TraitValueTable mValues;
+    // The first values made live here, next to their holder: an individual
+    // with a few scalar traits needs no allocation per value, and reading
+    // them touches memory the holder's own fields share. A replaced value's
+    // room is not reused.
+    static constexpr size_t kInlineValueBytes = 48;
+    alignas(8) unsigned char mInlineValues[kInlineValueBytes];
+    unsigned char mInlineUsed = 0;
 };
 
 } // namespace ZylModel

@@ -9,6 +9,7 @@
 // The element type carries its own index (getIndivArrayIndex and
 // setIndivArrayIndex; kNeverPlaced when it never was in an array).
 
+#include "model/core/Prefetch.h"
 #include "model/core/ZylModelException.h"
 #include "model/organism/Draws.h"
 
@@ -106,10 +107,20 @@ public:
             }
             const uint64_t r = Draws::randomInt(unsigned(j - k));
             std::swap(mEntries[size_t(k)], mEntries[size_t(k + r)]);
-            if (mEntries[size_t(k)]) {
-                mEntries[size_t(k)]->setIndivArrayIndex(uint32_t(k));
+            if (mEntries[size_t(k)])
                 ++k;
+        }
+        // The shuffle moves pointers only; each individual learns its index
+        // afterwards in array order, where the next ones can be fetched
+        // ahead (the same indexes the shuffle would have given one by one).
+        constexpr uint64_t ahead = 8;
+        for (uint64_t i = 0; i < j; ++i) {
+            if (i + ahead < j) {
+                const char *later = reinterpret_cast<const char *>(mEntries[size_t(i + ahead)]);
+                for (size_t line = 0; line < sizeof(Individual) && line < 256; line += 64)
+                    prefetchLine(later + line);
             }
+            mEntries[size_t(i)]->setIndivArrayIndex(uint32_t(i));
         }
         mCleanAndRandom = true;
         mCount = j;

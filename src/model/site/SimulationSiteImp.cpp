@@ -47,7 +47,6 @@ SimulationSiteImp::~SimulationSiteImp()
 {
     deleteAllIndividuals();
     mSpeciesLists.clear();
-    mListPlace.clear();
     for (auto &entry : mGridLayers)
         delete entry.second;
     for (auto &entry : mObjectLayers)
@@ -171,8 +170,16 @@ void SimulationSiteImp::registerIndividual(IndividualImp *individual, const jovT
         listIt = mSpeciesLists.emplace(species, std::list<Individual *>()).first;
     grid.addIndividual(individual, position);
     mActionArray.addIndividual(individual);
-    listIt->second.push_back(individual);
-    mListPlace[individual] = std::prev(listIt->second.end());
+    std::list<Individual *> &members = listIt->second;
+    // A node left by an earlier removal is reused, so a birth after a death
+    // allocates no list node.
+    if (mSpareNodes.empty()) {
+        members.push_back(individual);
+    } else {
+        members.splice(members.end(), mSpareNodes, mSpareNodes.begin());
+        members.back() = individual;
+    }
+    individual->setSpeciesListPlace(this, std::prev(members.end()));
 }
 
 std::vector<IndividualImp *> SimulationSiteImp::createClones(IndividualImp *parent, int count,
@@ -295,13 +302,12 @@ bool SimulationSiteImp::recalculateIndivGeneticTrait(Individual *individual, Tra
 
 void SimulationSiteImp::eraseFromSpeciesList(IndividualImp *individual)
 {
-    const auto place = mListPlace.find(individual);
-    if (place == mListPlace.end())
+    if (individual->speciesListOwner() != this)
         return;
     const auto listIt = mSpeciesLists.find(individual->getSpecies());
     if (listIt != mSpeciesLists.end())
-        listIt->second.erase(place->second);
-    mListPlace.erase(place);
+        mSpareNodes.splice(mSpareNodes.end(), listIt->second, individual->speciesListPlace());
+    individual->clearSpeciesListPlace();
 }
 
 void SimulationSiteImp::pool(IndividualImp *individual)
@@ -355,7 +361,8 @@ void SimulationSiteImp::deleteAllIndividuals(Species *species)
     members.swap(listIt->second);
     for (Individual *member : members) {
         IndividualImp *individual = asImp(member);
-        mListPlace.erase(individual);
+        if (individual->speciesListOwner() == this)
+            individual->clearSpeciesListPlace();
         mGrid->removeIndividual(individual);
         mActionArray.removeIndividual(individual);
         pool(individual);
@@ -366,9 +373,15 @@ void SimulationSiteImp::deleteAllIndividuals(Species *species)
 void SimulationSiteImp::deleteAllIndividuals()
 {
     mGrid->clearAll();
-    for (auto &entry : mSpeciesLists)
+    for (auto &entry : mSpeciesLists) {
+        for (Individual *member : entry.second) {
+            IndividualImp *individual = asImp(member);
+            if (individual->speciesListOwner() == this)
+                individual->clearSpeciesListPlace();
+        }
         entry.second.clear();
-    mListPlace.clear();
+    }
+    mSpareNodes.clear();
     const size_t entries = mActionArray.getEntryCount();
     std::vector<IndividualImp *> members;
     members.reserve(entries);

@@ -284,8 +284,9 @@ private:
     SiteEdges mEdges;
     ActionArray mActionArray;
     std::map<Species *, std::list<Individual *>> mSpeciesLists;
-    // Where each live individual sits in its species' list.
-    std::unordered_map<IndividualImp *, std::list<Individual *>::iterator> mListPlace;
+    // Nodes of species lists whose individuals left the site, kept for the
+    // next ones filed (each individual records its own place in its list).
+    std::list<Individual *> mSpareNodes;
     std::map<Environment *, GridEnvLayer *> mGridLayers;
     std::map<Environment *, ObjectEnvLayer *> mObjectLayers;
     std::map<Environment *, unsigned int> mLastChange;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace ZylModel;
 using namespace OrganismTest;
@@ -249,4 +250,42 @@ TEST_F(Holder, StoredRecordsReadBackAndRefuseValuesOutsideTheTrait)
     }
     EXPECT_EQ(restored.getQuantTraitValue(size), 7.5f);
     EXPECT_EQ(restored.getDiscreteTraitValue(colour), jovString("Male"));
+}
+
+// The first values and entries live inside the holder, later ones on the
+// heap: in any order of adding, and after slots are replaced (a replaced
+// slot starts again from its creation content), every value stays its own.
+TEST_F(Holder, ValuesStayApartWhenSlotsAreAddedAndReplacedInAnyOrder)
+{
+    const std::vector<std::vector<Trait *>> orders = {
+        {colour, size, home, friends, samples},
+        {samples, friends, home, size, colour},
+        {size, home, colour, samples, friends},
+    };
+    for (size_t k = 0; k < orders.size(); ++k) {
+        SCOPED_TRACE(k);
+        TraitValueOwnerImp held(&traits);
+        if (k == 2)
+            held.reserveTraitValues(5);
+        for (Trait *trait : orders[k])
+            ASSERT_NE(held.addTraitValue(trait), nullptr);
+        std::list<float> numbers{1, 2, 3};
+        ASSERT_TRUE(held.setDiscreteTraitValue(colour, "Male"));
+        ASSERT_TRUE(held.setQuantTraitValue(size, 7));
+        ASSERT_TRUE(held.setPositionTraitValue(home, {4, 5}));
+        ASSERT_TRUE(held.setQuantListTraitValue(samples, numbers));
+        for (Trait *replaced : {size, colour, samples}) {
+            ASSERT_NE(held.addTraitValue(replaced), nullptr);
+        }
+        EXPECT_EQ(held.getQuantTraitValue(size), 1e37f);
+        EXPECT_EQ(held.getDiscreteTraitValue(colour), jovString("MODEL ERROR"));
+        EXPECT_TRUE(held.getQuantListTraitValue(samples).empty());
+        EXPECT_EQ(held.getPositionTraitValue(home), jovPosition(4, 5));
+        ASSERT_TRUE(held.setQuantTraitValue(size, 2));
+        ASSERT_TRUE(held.setDiscreteTraitValue(colour, "Female"));
+        EXPECT_EQ(held.getQuantTraitValue(size), 2.0f);
+        EXPECT_EQ(held.getDiscreteTraitValue(colour), jovString("Female"));
+        EXPECT_EQ(held.getPositionTraitValue(home), jovPosition(4, 5));
+        EXPECT_TRUE(held.hasTraitValue(friends));
+    }
 }
