@@ -55,6 +55,12 @@ float TraitValueOwner::getQuantTraitValue(Trait *) ILLEGAL
 float TraitValueOwner::getQuantTraitValue(const jovString &) ILLEGAL
 jovString TraitValueOwner::getDiscreteTraitValue(Trait *) ILLEGAL
 jovString TraitValueOwner::getDiscreteTraitValue(const jovString &) ILLEGAL
+const jovString &TraitValueOwner::getDiscreteTraitValueRef(Trait *trait)
+{
+    thread_local jovString held;
+    held = getDiscreteTraitValue(trait);
+    return held;
+}
 std::list<Individual *> TraitValueOwner::getIndividualTraitValue(Trait *) ILLEGAL
 std::list<Individual *> TraitValueOwner::getIndividualTraitValue(const jovString &) ILLEGAL
 jovPosition TraitValueOwner::getPositionTraitValue(Trait *) ILLEGAL

@@ -30,6 +30,10 @@ public:
     virtual float getQuantTraitValue(const jovTools::jovString &traitName);
     virtual jovTools::jovString getDiscreteTraitValue(Trait *trait);
     virtual jovTools::jovString getDiscreteTraitValue(const jovTools::jovString &traitName);
+    // The same state read in place, for per-step reads: valid until the value
+    // changes or the next read. This default keeps a copy (per thread) of
+    // getDiscreteTraitValue; holders that store the state answer it directly.
+    virtual const jovTools::jovString &getDiscreteTraitValueRef(Trait *trait);
     virtual std::list<Individual *> getIndividualTraitValue(Trait *trait);
     virtual std::list<Individual *> getIndividualTraitValue(const jovTools::jovString &traitName);
     virtual jovTools::jovPosition getPositionTraitValue(Trait *trait);

@@ -55,6 +55,10 @@ public:
     float getQuantTraitValue(const jovTools::jovString &traitName) override;
     jovTools::jovString getDiscreteTraitValue(Trait *trait) override;
     jovTools::jovString getDiscreteTraitValue(const jovTools::jovString &traitName) override;
+    const jovTools::jovString &getDiscreteTraitValueRef(Trait *trait) override
+    {
+        return TraitValueOwnerImp::getDiscreteTraitValueRef(trait);
+    }
     std::list<Individual *> getIndividualTraitValue(Trait *trait) override;
     std::list<Individual *> getIndividualTraitValue(const jovTools::jovString &traitName) override;
     jovTools::jovPosition getPositionTraitValue(Trait *trait) override;

@@ -174,8 +174,14 @@ float TraitValueOwnerImp::getQuantTraitValue(const jovString &traitName)
 
 jovString TraitValueOwnerImp::getDiscreteTraitValue(Trait *trait)
 {
+    return getDiscreteTraitValueRef(trait);
+}
+
+const jovString &TraitValueOwnerImp::getDiscreteTraitValueRef(Trait *trait)
+{
+    static const jovString noState(noStateText());
     DiscreteTraitValue *value = slot<DiscreteTraitValue>(trait, DiscreteTraitType);
-    return value ? value->value() : jovString(noStateText());
+    return value ? value->value() : noState;
 }
 
 jovString TraitValueOwnerImp::getDiscreteTraitValue(const jovString &traitName)

@@ -79,6 +79,8 @@ public:
     float getQuantTraitValue(const jovTools::jovString &traitName) override;
     jovTools::jovString getDiscreteTraitValue(Trait *trait) override;
     jovTools::jovString getDiscreteTraitValue(const jovTools::jovString &traitName) override;
+    // The stored state itself (no copy); "MODEL ERROR" without a slot.
+    const jovTools::jovString &getDiscreteTraitValueRef(Trait *trait) override;
     std::list<Individual *> getIndividualTraitValue(Trait *trait) override;
     std::list<Individual *> getIndividualTraitValue(const jovTools::jovString &traitName) override;
     jovTools::jovPosition getPositionTraitValue(Trait *trait) override;

@@ -131,7 +131,7 @@ void DiscreteTraitFilter::filterIndividuals(const std::vector<Individual *> &in,
         return;
     }
     for (Individual *individual : in)
-        if (individual && individual->getSpecies() == species && allowed(individual->getDiscreteTraitValue(trait)))
+        if (individual && individual->getSpecies() == species && allowed(individual->getDiscreteTraitValueRef(trait)))
             out.push_back(individual);
 }
 

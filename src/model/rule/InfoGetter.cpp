@@ -288,4 +288,10 @@ jovString StringGetter::getValue(IndividualImp *, SimulationSiteImp *)
     return jovString();
 }
 
+const jovString &StringGetter::getValueRef(IndividualImp *individual, SimulationSiteImp *site)
+{
+    mHeldAnswer = getValue(individual, site);
+    return mHeldAnswer;
+}
+
 } // namespace ZylModel

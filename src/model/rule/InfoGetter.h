@@ -231,9 +231,16 @@ public:
     using InfoGetter::InfoGetter;
     int getInfoType() override { return StringInfo; }
     virtual jovTools::jovString getValue(IndividualImp *individual, SimulationSiteImp *site);
+    // The same answer read in place: valid until the next read of this
+    // getter or a change of what it reads. This default keeps a copy of
+    // getValue's answer; getters that hold their answer give it directly.
+    virtual const jovTools::jovString &getValueRef(IndividualImp *individual, SimulationSiteImp *site);
 
 protected:
     jovTools::jovString mValue;
+
+private:
+    jovTools::jovString mHeldAnswer;
 };
 
 // A text from a model file made safe to show in an alert: data-holder tags

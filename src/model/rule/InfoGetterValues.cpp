@@ -103,6 +103,11 @@ jovString StringConstantGetter::getValue(IndividualImp *, SimulationSiteImp *)
     return mConstant->getString();
 }
 
+const jovString &StringConstantGetter::getValueRef(IndividualImp *, SimulationSiteImp *)
+{
+    return mConstant->getString();
+}
+
 NumberConstantGetter::NumberConstantGetter(const jovString &name, const jovString &nickname, VisibleModel *model)
     : NumericalGetter(name, nickname, model)
 {
@@ -185,6 +190,15 @@ jovString SpeciesDiscreteTraitValueGetter::getValue(IndividualImp *individual, S
     else
         mValue = jovString();
     return mValue;
+}
+
+const jovString &SpeciesDiscreteTraitValueGetter::getValueRef(IndividualImp *individual, SimulationSiteImp *)
+{
+    static const jovString none;
+    Trait *trait = mTrait->getTrait();
+    if (mTrait->getSpecies() && trait && individual)
+        return individual->getDiscreteTraitValueRef(trait);
+    return none;
 }
 
 // ---- environment ----

@@ -66,6 +66,7 @@ public:
     StringConstantGetter(const jovTools::jovString &name, const jovTools::jovString &nickname, VisibleModel *model);
     ~StringConstantGetter() override;
     jovTools::jovString getValue(IndividualImp *individual, SimulationSiteImp *site) override;
+    const jovTools::jovString &getValueRef(IndividualImp *individual, SimulationSiteImp *site) override;
 
 private:
     StringParameter *mConstant = nullptr;
@@ -127,6 +128,8 @@ public:
                                     VisibleModel *model);
     ~SpeciesDiscreteTraitValueGetter() override;
     jovTools::jovString getValue(IndividualImp *individual, SimulationSiteImp *site) override;
+    // The individual's stored state (no copy); empty as getValue.
+    const jovTools::jovString &getValueRef(IndividualImp *individual, SimulationSiteImp *site) override;
 
 private:
     SpeciesTraitParameter *mTrait = nullptr;

@@ -232,8 +232,15 @@ bool Comparison::equal(const Compared &a, const Compared &b, Individual *individ
         return answers.species(a.getter, individual, site) == answers.species(b.getter, individual, site);
     case SiteKind:
         return answers.site(a.getter, individual, site) == answers.site(b.getter, individual, site);
-    case TextKind:
+    case TextKind: {
+        // Both answers are read in place; the same getter on both sides
+        // keeps its first answer aside before it is read again.
+        if (a.getter == b.getter) {
+            const jovString first = answers.text(a.getter, individual, site);
+            return first == answers.text(b.getter, individual, site);
+        }
         return answers.text(a.getter, individual, site) == answers.text(b.getter, individual, site);
+    }
     default:
         // Individuals and positions are never equal to anything.
         return false;

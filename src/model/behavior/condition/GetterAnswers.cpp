@@ -30,10 +30,11 @@ ModelSite *baseSite(InfoGetter *getter, Individual *individual, SimulationSite *
     auto *typed = typedGetter<SiteGetter>(getter);
     return typed ? typed->getValue(behaviorIndividual(individual), behaviorSite(site)) : nullptr;
 }
-jovTools::jovString baseText(InfoGetter *getter, Individual *individual, SimulationSite *site)
+const jovTools::jovString &baseText(InfoGetter *getter, Individual *individual, SimulationSite *site)
 {
+    static const jovTools::jovString none;
     auto *typed = typedGetter<StringGetter>(getter);
-    return typed ? typed->getValue(behaviorIndividual(individual), behaviorSite(site)) : jovTools::jovString();
+    return typed ? typed->getValueRef(behaviorIndividual(individual), behaviorSite(site)) : none;
 }
 
 // The searches look around the focal individual's position; the list of

@@ -26,7 +26,8 @@ struct GetterAnswers
     float (*number)(InfoGetter *getter, Individual *individual, SimulationSite *site) = nullptr;
     Species *(*species)(InfoGetter *getter, Individual *individual, SimulationSite *site) = nullptr;
     ModelSite *(*site)(InfoGetter *getter, Individual *individual, SimulationSite *site) = nullptr;
-    jovTools::jovString (*text)(InfoGetter *getter, Individual *individual, SimulationSite *site) = nullptr;
+    // Read in place: the text stays valid until the getter is read again.
+    const jovTools::jovString &(*text)(InfoGetter *getter, Individual *individual, SimulationSite *site) = nullptr;
     // How many individuals an individual getter finds.
     int (*individualCount)(InfoGetter *getter, Individual *individual, SimulationSite *site) = nullptr;
     // Whether an individual getter chooses somebody.

@@ -74,7 +74,9 @@ inline ZylModel::GetterAnswers fixedAnswers()
     answers.number = [](InfoGetter *g, Individual *, SimulationSite *) { return fixed(g)->number; };
     answers.species = [](InfoGetter *g, Individual *, SimulationSite *) { return fixed(g)->species; };
     answers.site = [](InfoGetter *g, Individual *, SimulationSite *) { return fixed(g)->site; };
-    answers.text = [](InfoGetter *g, Individual *, SimulationSite *) { return fixed(g)->text; };
+    answers.text = [](InfoGetter *g, Individual *, SimulationSite *) -> const jovTools::jovString & {
+        return fixed(g)->text;
+    };
     answers.individualCount = [](InfoGetter *g, Individual *, SimulationSite *) { return fixed(g)->found; };
     answers.hasIndividual = [](InfoGetter *g, Individual *, SimulationSite *) { return fixed(g)->found > 0; };
     answers.hasPosition = [](InfoGetter *g, Individual *, SimulationSite *) { return fixed(g)->position; };
