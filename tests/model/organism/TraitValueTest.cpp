@@ -141,6 +141,23 @@ TEST_F(Holder, SetRulesByKind)
     EXPECT_EQ(holder->getQuantListTraitValue(jovString("Samples")), numbers);
 }
 
+TEST_F(Holder, DiscreteStateReadInPlaceFollowsTheStoredState)
+{
+    TraitValueOwnerImp empty(&traits);
+    EXPECT_EQ(empty.getDiscreteTraitValueRef(colour), jovString("MODEL ERROR"));
+    EXPECT_EQ(holder->getDiscreteTraitValueRef(size), jovString("MODEL ERROR"));
+    EXPECT_EQ(holder->getDiscreteTraitValueRef(nullptr), jovString("MODEL ERROR"));
+
+    // Through the interface as the per-step readers use it: the stored
+    // state itself, the same one each read, changed by a set.
+    TraitValueOwner *asInterface = holder.get();
+    const jovString &state = asInterface->getDiscreteTraitValueRef(colour);
+    EXPECT_EQ(&state, &asInterface->getDiscreteTraitValueRef(colour));
+    ASSERT_TRUE(holder->setDiscreteTraitValue(colour, "Female"));
+    EXPECT_EQ(asInterface->getDiscreteTraitValueRef(colour), jovString("Female"));
+    EXPECT_EQ(asInterface->getDiscreteTraitValueRef(colour), holder->getDiscreteTraitValue(colour));
+}
+
 TEST_F(Holder, TextForms)
 {
     holder->setDiscreteTraitValue(colour, "Male");
