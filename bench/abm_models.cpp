@@ -7,7 +7,11 @@
 // check; then the ratios engine / reference and, for the large sizes, the peak
 // resident memory of one run of each (bytes per individual alive at the peak).
 //
-//   bench_abm_models [--seeds=N] [--only=TEXT] [--no-memory] [--models=DIR]
+//   bench_abm_models [--seeds=N] [--only=TEXT] [--no-memory] [--each-seed] [--models=DIR]
+//
+// --each-seed also prints the final counts of every engine run, one line per
+// seed: a change meant to leave the engine's runs as they were must leave
+// these lines as they were.
 //
 // A plain program rather than a Google Benchmark one: a run is seconds long and
 // the medians are over seeds, not iterations.
@@ -15,6 +19,7 @@
 #include "AbmReference.h"
 
 #include "jovTools/calc/jovRandom.h"
+#include "jovTools/spatial/jovPosition.h"
 #include "jovTools/text/jovString.h"
 #include "model/core/EngineRegistration.h"
 #include "model/core/Individual.h"
@@ -24,6 +29,7 @@
 #include "model/core/Species.h"
 #include "model/organism/Trait.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +91,7 @@ struct RunResult
     double cpuSeconds = 0.0;
     Counts counts;
     long mostAlive = 0; // the most individuals of the declared model alive after any step
+    double positionSum = 0.0;
     bool loaded = true;
 };
 
@@ -127,6 +134,25 @@ long engineHappy(ZylModel::Model &model, const char *speciesName)
     return n;
 }
 
+// A sum over the positions of the declared model's individuals: runs that
+// took the same course give the same sum.
+double enginePositionSum(ZylModel::Model &model, const ModelCase &c)
+{
+    ZylModel::VisibleSimulationData *data = model.getVisibleSimulationData();
+    ZylModel::SimulationSite *site = data ? data->getSimulationSite("Field") : nullptr;
+    double sum = 0.0;
+    for (const char *name : c.wolfSheep ? std::vector<const char *>{"Sheep", "Wolf"}
+                                        : std::vector<const char *>{"Red", "Blue"}) {
+        ZylModel::Species *species = model.getSpecies(name);
+        std::list<ZylModel::Individual *> *individuals = site && species ? site->getIndividuals(species) : nullptr;
+        if (!individuals)
+            continue;
+        for (ZylModel::Individual *individual : *individuals)
+            sum += double(individual->getPosition().x) + 7.0 * double(individual->getPosition().y);
+    }
+    return sum;
+}
+
 Counts engineCounts(ZylModel::Model &model, const ModelCase &c)
 {
     Counts counts;
@@ -167,6 +193,7 @@ RunResult runEngine(const ModelCase &c, const std::string &folder, long seed)
         result.setupSeconds = wall1 - wall0;
         result.stepSeconds = wall2 - wall1;
         result.counts = engineCounts(model, c);
+        result.positionSum = enginePositionSum(model, c);
     }
     result.cpuSeconds = cpuNow() - cpu0;
     return result;
@@ -174,7 +201,7 @@ RunResult runEngine(const ModelCase &c, const std::string &folder, long seed)
 
 // The same run, counting the individuals of the declared model after every
 // step (for the memory measurement).
-long engineMostAlive(const ModelCase &c, const std::string &folder, long seed)
+long engineMostAlive(const ModelCase &c, const std::string &folder, long seed, int steps = -1)
 {
     ZylModel::Model model;
     jovRandom::initRandSeed(seed);
@@ -186,7 +213,7 @@ long engineMostAlive(const ModelCase &c, const std::string &folder, long seed)
         return c.wolfSheep ? counts.first + counts.second : counts.second;
     };
     long most = alive();
-    for (int step = 0; step < c.steps(); ++step) {
+    for (int step = 0; step < (steps < 0 ? c.steps() : steps); ++step) {
         model.setIsProcessingStep(true);
         model.doStep();
         model.setIsProcessingStep(false);
@@ -197,8 +224,9 @@ long engineMostAlive(const ModelCase &c, const std::string &folder, long seed)
 
 // ---- the reference ----------------------------------------------------------------
 
-RunResult runReference(const ModelCase &c, long seed, bool countEveryStep = false)
+RunResult runReference(const ModelCase &c, long seed, bool countEveryStep = false, int steps = -1)
 {
+    const int stepCount = steps < 0 ? c.steps() : steps;
     RunResult result;
     const double wall0 = wallNow();
     const double cpu0 = cpuNow();
@@ -206,7 +234,7 @@ RunResult runReference(const ModelCase &c, long seed, bool countEveryStep = fals
         abmreference::WolfSheep world(c.wolfSheepParameters, uint64_t(seed));
         const double wall1 = wallNow();
         result.mostAlive = long(world.sheepCount() + world.wolfCount());
-        for (int step = 0; step < c.steps(); ++step) {
+        for (int step = 0; step < stepCount; ++step) {
             world.step();
             if (countEveryStep)
                 result.mostAlive = std::max(result.mostAlive, long(world.sheepCount() + world.wolfCount()));
@@ -218,7 +246,7 @@ RunResult runReference(const ModelCase &c, long seed, bool countEveryStep = fals
     } else {
         abmreference::Schelling world(c.schellingParameters, uint64_t(seed));
         const double wall1 = wallNow();
-        for (int step = 0; step < c.steps(); ++step)
+        for (int step = 0; step < stepCount; ++step)
             world.step();
         result.setupSeconds = wall1 - wall0;
         result.stepSeconds = wallNow() - wall1;
@@ -332,8 +360,11 @@ struct MemoryResult
 };
 
 // Runs the work in a child process, so earlier runs leave nothing behind,
-// and answers how far its resident set grew.
-MemoryResult measureInChild(const std::function<long()> &work)
+// and answers how far its resident set grew. The warm-up runs first (a short
+// run of the small size): it brings in the code and the one-time tables a
+// run needs, which are the program's and not the run's; the freed heap then
+// goes back to the system, so what is measured is the data of the run.
+MemoryResult measureInChild(const std::function<void()> &warmUp, const std::function<long()> &work)
 {
     MemoryResult result;
     int fds[2];
@@ -342,6 +373,8 @@ MemoryResult measureInChild(const std::function<long()> &work)
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
+        warmUp();
+        malloc_trim(0);
         // Resets the peak to the present resident set (Linux).
         if (FILE *clear = std::fopen("/proc/self/clear_refs", "w")) {
             std::fputs("5", clear);
@@ -367,10 +400,12 @@ MemoryResult measureInChild(const std::function<long()> &work)
     return result;
 }
 
-void measureMemory(const ModelCase &c, const std::string &folder, long seed)
+void measureMemory(const ModelCase &c, const ModelCase &small, const std::string &folder, long seed)
 {
-    const MemoryResult engine = measureInChild([&] { return engineMostAlive(c, folder, seed); });
-    const MemoryResult reference = measureInChild([&] { return runReference(c, seed, true).mostAlive; });
+    const MemoryResult engine = measureInChild([&] { engineMostAlive(small, folder, seed, 2); },
+                                               [&] { return engineMostAlive(c, folder, seed); });
+    const MemoryResult reference = measureInChild([&] { runReference(small, seed, true, 2); },
+                                                  [&] { return runReference(c, seed, true).mostAlive; });
     const double enginePer = engine.mostAlive > 0 ? double(engine.grownBytes) / double(engine.mostAlive) : 0.0;
     const double referencePer =
         reference.mostAlive > 0 ? double(reference.grownBytes) / double(reference.mostAlive) : 0.0;
@@ -396,6 +431,7 @@ int main(int argc, char **argv)
     std::string only;
     std::string folder = defaultModelFolder();
     bool memory = true;
+    bool eachSeed = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.compare(0, 8, "--seeds=") == 0)
@@ -406,8 +442,10 @@ int main(int argc, char **argv)
             folder = arg.substr(9);
         else if (arg == "--no-memory")
             memory = false;
+        else if (arg == "--each-seed")
+            eachSeed = true;
         else {
-            std::fprintf(stderr, "usage: %s [--seeds=N] [--only=TEXT] [--no-memory] [--models=DIR]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seeds=N] [--only=TEXT] [--no-memory] [--each-seed] [--models=DIR]\n", argv[0]);
             return 2;
         }
     }
@@ -419,7 +457,7 @@ int main(int argc, char **argv)
     if (memory)
         for (const ModelCase &c : kCases)
             if (c.large && (only.empty() || std::string(c.name).find(only) != std::string::npos))
-                measureMemory(c, folder, 1);
+                measureMemory(c, *(&c - 1), folder, 1); // the small size is listed just before
 
     bool failed = false;
     for (const ModelCase &c : kCases) {
@@ -429,6 +467,9 @@ int main(int argc, char **argv)
         std::vector<RunResult> reference;
         for (int seed = 1; seed <= seeds; ++seed) {
             engine.push_back(runEngine(c, folder, seed));
+            if (eachSeed)
+                std::printf("%-16s seed %-4d %ld %ld positions %.4f\n", c.name, seed, engine.back().counts.first,
+                            engine.back().counts.second, engine.back().positionSum);
             reference.push_back(runReference(c, seed));
         }
         const Summary e = summarise("engine", c, engine);
