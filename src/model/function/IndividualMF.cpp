@@ -144,10 +144,9 @@ bool FindClosestIndividualsMF::evaluate()
         const int lastCol = cellIndex((p.x + d - ox) / size, -1, cols - 1);
 
         auto addCell = [&](int row, int col) {
-            if (const std::vector<IndividualImp *> *cell = grid.cell(row, col))
-                for (IndividualImp *individual : *cell)
-                    if (ofSpecies(individual, species))
-                        mRing.push_back(individual);
+            for (IndividualImp *individual : grid.cell(row, col))
+                if (ofSpecies(individual, species))
+                    mRing.push_back(individual);
         };
         for (int layer = 0;; ++layer) {
             mRing.clear();

@@ -36,16 +36,125 @@ bool matches(IndividualImp *individual, const std::vector<Species *> &species)
 
 IndividualGrid::~IndividualGrid() = default;
 
-void IndividualGrid::refreshHead(size_t index)
+CellMembers IndividualGrid::membersAt(size_t index) const
 {
-    const std::vector<IndividualImp *> &list = mCells[index];
-    CellHead &head = mHeads[index];
-    mCounts[index] = (unsigned char)(std::min<size_t>(list.size(), 255));
-    const size_t shown = std::min<size_t>(list.size(), kHeadEntries);
-    for (size_t i = 0; i < shown; ++i) {
-        head.members[i] = list[i];
-        head.kinds[i] = list[i]->getSpeciesImp();
+    const Cell &cell = mCells[index];
+    if (cell.count != kSpilled)
+        return CellMembers(cell.members, cell.count);
+    const Spill &spill = mSpills[cell.spill];
+    return CellMembers(spill.members.data(), spill.members.size());
+}
+
+uint16_t IndividualGrid::listedKind(Species *species) const
+{
+    const size_t count = mKinds.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (mKinds[i] == species)
+            return uint16_t(i);
     }
+    return kNoKind;
+}
+
+uint16_t IndividualGrid::kindOf(Species *species)
+{
+    const uint16_t listed = listedKind(species);
+    if (listed != kNoKind)
+        return listed;
+    if (mKinds.size() >= kNoKind) {
+        mUnlistedKinds = true;
+        return kUnlistedKind;
+    }
+    mKinds.push_back(species);
+    return uint16_t(mKinds.size() - 1);
+}
+
+void IndividualGrid::append(size_t index, IndividualImp *individual, uint16_t kind)
+{
+    Cell &cell = mCells[index];
+    if (cell.count < kInline) {
+        cell.members[cell.count] = individual;
+        cell.kinds[cell.count] = kind;
+        ++cell.count;
+        return;
+    }
+    if (cell.count == kSpilled) {
+        Spill &spill = mSpills[cell.spill];
+        spill.members.push_back(individual);
+        spill.kinds.push_back(kind);
+        return;
+    }
+    // A full cell moves to the spill store.
+    uint32_t slot;
+    if (!mFreeSpills.empty()) {
+        slot = mFreeSpills.back();
+        mFreeSpills.pop_back();
+    } else {
+        slot = uint32_t(mSpills.size());
+        mSpills.emplace_back();
+    }
+    Spill &spill = mSpills[slot];
+    spill.members.assign(cell.members, cell.members + kInline);
+    spill.kinds.assign(cell.kinds, cell.kinds + kInline);
+    spill.members.push_back(individual);
+    spill.kinds.push_back(kind);
+    cell.spill = slot;
+    cell.count = kSpilled;
+}
+
+uint16_t IndividualGrid::takeOut(size_t index, IndividualImp *individual)
+{
+    Cell &cell = mCells[index];
+    uint16_t taken = kNoKind;
+    if (cell.count != kSpilled) {
+        unsigned kept = 0;
+        for (unsigned i = 0; i < cell.count; ++i) {
+            if (cell.members[i] == individual) {
+                taken = cell.kinds[i];
+                continue;
+            }
+            cell.members[kept] = cell.members[i];
+            cell.kinds[kept] = cell.kinds[i];
+            ++kept;
+        }
+        cell.count = uint16_t(kept);
+        return taken;
+    }
+    const uint32_t slot = cell.spill;
+    Spill &spill = mSpills[slot];
+    const size_t count = spill.members.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (spill.members[i] == individual) {
+            taken = spill.kinds[i];
+            continue;
+        }
+        spill.members[kept] = spill.members[i];
+        spill.kinds[kept] = spill.kinds[i];
+        ++kept;
+    }
+    if (kept > kInline) {
+        spill.members.resize(kept);
+        spill.kinds.resize(kept);
+        return taken;
+    }
+    // Few enough to live in the cell again.
+    for (size_t i = 0; i < kept; ++i) {
+        cell.members[i] = spill.members[i];
+        cell.kinds[i] = spill.kinds[i];
+    }
+    cell.count = uint16_t(kept);
+    spill.members.clear();
+    spill.kinds.clear();
+    mFreeSpills.push_back(slot);
+    return taken;
+}
+
+void IndividualGrid::releaseSpills()
+{
+    mSpills.clear();
+    mSpills.shrink_to_fit();
+    mFreeSpills.clear();
+    mFreeSpills.shrink_to_fit();
 }
 
 int IndividualGrid::axisIndex(float value, float origin, float cellSize, int count)
@@ -76,11 +185,11 @@ bool IndividualGrid::hasCell(const jovPosition &position) const
     return cellOf(position, row, column);
 }
 
-const std::vector<IndividualImp *> *IndividualGrid::cell(int row, int column) const
+CellMembers IndividualGrid::cell(int row, int column) const
 {
     if (row < 0 || column < 0 || row >= mRows || column >= mColumns || mCells.empty())
-        return nullptr;
-    return &mCells[size_t(row) * size_t(mColumns) + size_t(column)];
+        return CellMembers();
+    return membersAt(indexOf(row, column));
 }
 
 bool IndividualGrid::clipRange(int &firstRow, int &lastRow, int &firstColumn, int &lastColumn) const
@@ -106,48 +215,40 @@ bool IndividualGrid::boxRange(float minX, float minY, float maxX, float maxY, in
 
 bool IndividualGrid::clearAll()
 {
-    for (auto &list : mCells)
-        list.clear();
-    std::fill(mCounts.begin(), mCounts.end(), (unsigned char)0);
+    for (Cell &cell : mCells)
+        cell.count = 0;
+    releaseSpills();
     return true;
 }
 
 void IndividualGrid::resetGrid(float originY, float originX, int rows, int columns, float cellSize)
 {
-    try {
-        clearAll();
+    auto freeAll = [this] {
+        mRows = mColumns = 0;
         mCells.clear();
         mCells.shrink_to_fit();
-        mHeads.clear();
-        mHeads.shrink_to_fit();
-        mCounts.clear();
-        mCounts.shrink_to_fit();
+        releaseSpills();
+        mKinds.clear();
+        mUnlistedKinds = false;
+    };
+    try {
+        freeAll();
         mOriginY = originY;
         mOriginX = originX;
         mCellSize = cellSize;
-        if (rows < 1 || columns < 1) {
-            mRows = 0;
-            mColumns = 0;
+        if (rows < 1 || columns < 1)
             return;
-        }
+        Cell empty = {};
+        mCells.assign(size_t(rows) * size_t(columns), empty);
         mRows = rows;
         mColumns = columns;
-        mCells.resize(size_t(rows) * size_t(columns));
-        mHeads.resize(mCells.size());
-        mCounts.resize(mCells.size());
     } catch (const ZylModelException &) {
         throw;
     } catch (const std::bad_alloc &) {
-        mRows = mColumns = 0;
-        mCells.clear();
-        mHeads.clear();
-        mCounts.clear();
+        freeAll();
         throw ZylModelException("Error allocating memory");
     } catch (...) {
-        mRows = mColumns = 0;
-        mCells.clear();
-        mHeads.clear();
-        mCounts.clear();
+        freeAll();
         throw ZylModelException("Error resetting model");
     }
 }
@@ -158,15 +259,7 @@ bool IndividualGrid::addIndividual(IndividualImp *individual, const jovPosition 
     int column = 0;
     if (!individual || !cellOf(position, row, column))
         return false;
-    const size_t index = size_t(row) * size_t(mColumns) + size_t(column);
-    std::vector<IndividualImp *> &list = mCells[index];
-    list.push_back(individual);
-    const size_t before = list.size() - 1;
-    if (before < kHeadEntries) {
-        mHeads[index].members[before] = individual;
-        mHeads[index].kinds[before] = individual->getSpeciesImp();
-    }
-    mCounts[index] = (unsigned char)(std::min<size_t>(list.size(), 255));
+    append(indexOf(row, column), individual, kindOf(individual->getSpeciesImp()));
     individual->setPosition(position);
     return true;
 }
@@ -177,31 +270,38 @@ void IndividualGrid::removeIndividual(IndividualImp *individual)
         return;
     int row = 0;
     int column = 0;
-    if (cellOf(individual->positionRef(), row, column)) {
-        const size_t index = size_t(row) * size_t(mColumns) + size_t(column);
-        auto &list = mCells[index];
-        list.erase(std::remove(list.begin(), list.end(), individual), list.end());
-        refreshHead(index);
-    }
+    if (cellOf(individual->positionRef(), row, column))
+        takeOut(indexOf(row, column), individual);
     individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
 }
 
 bool IndividualGrid::moveIndividual(IndividualImp *individual, const jovPosition &position)
 {
-    removeIndividual(individual);
-    return addIndividual(individual, position);
+    // A removal followed by filing, with the kind of the removed entry kept.
+    if (!individual)
+        return false;
+    int row = 0;
+    int column = 0;
+    uint16_t kind = kNoKind;
+    if (cellOf(individual->positionRef(), row, column))
+        kind = takeOut(indexOf(row, column), individual);
+    if (!cellOf(position, row, column)) {
+        individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
+        return false;
+    }
+    if (kind == kNoKind)
+        kind = kindOf(individual->getSpeciesImp());
+    append(indexOf(row, column), individual, kind);
+    individual->setPosition(position);
+    return true;
 }
 
 void IndividualGrid::getIndividualsInGridSquare(int row, int column, std::vector<Individual *> &found,
                                                 const std::vector<Species *> &species)
 {
-    const std::vector<IndividualImp *> *list = cell(row, column);
-    if (!list || species.empty())
+    if (row < 0 || column < 0 || row >= mRows || column >= mColumns)
         return;
-    for (IndividualImp *individual : *list) {
-        if (matches(individual, species))
-            found.push_back(individual);
-    }
+    getIndividualsInGridRect(row, row, column, column, found, species);
 }
 
 void IndividualGrid::getIndividualsInGridRect(int firstRow, int lastRow, int firstColumn, int lastColumn,
@@ -210,42 +310,60 @@ void IndividualGrid::getIndividualsInGridRect(int firstRow, int lastRow, int fir
 {
     if (species.empty() || !clipRange(firstRow, lastRow, firstColumn, lastColumn))
         return;
-    // Each entry is written to the scratch list and the end moves on only
-    // over a match, so cells of mixed species cost no mispredicted branches.
-    // Cells holding more than their head read the list and the individuals.
+    // Matches are told by the kinds stored in the cells, so no individual is
+    // read (unless its species is beyond the kind table). Each entry is
+    // written to the scratch list and the end moves on only over a match, so
+    // cells of mixed species cost no mispredicted branches.
     const bool single = species.size() == 1;
     Species *const only = species.front();
+    const uint16_t onlyKind = single ? listedKind(only) : kNoKind;
+    if (!single) {
+        mKindMatch.resize(mKinds.size());
+        for (size_t k = 0; k < mKinds.size(); ++k)
+            mKindMatch[k] = matchesSpecies(mKinds[k], species) ? 1 : 0;
+    }
+    const unsigned char *kindMatch = mKindMatch.data();
+    const bool unlisted = mUnlistedKinds;
+    auto takes = [&](IndividualImp *member, uint16_t kind) -> bool {
+        if (unlisted && kind == kUnlistedKind)
+            return matches(member, species);
+        return single ? kind == onlyKind : kindMatch[kind] != 0;
+    };
     const int width = lastColumn - firstColumn + 1;
     size_t used = 0;
     for (int row = firstRow; row <= lastRow; ++row) {
-        const size_t base = size_t(row) * size_t(mColumns) + size_t(firstColumn);
-        const CellHead *heads = mHeads.data() + base;
-        const unsigned char *counts = mCounts.data() + base;
+        const Cell *cells = mCells.data() + indexOf(row, firstColumn);
         for (int c = 0; c < width; ++c) {
-            unsigned count = counts[c];
+            const Cell &cell = cells[c];
+            const unsigned count = cell.count;
             if (count == 0)
                 continue;
-            const CellHead &head = heads[c];
-            if (count > kHeadEntries)
-                count = unsigned(mCells[base + size_t(c)].size());
-            if (mBlockScratch.size() < used + count)
-                mBlockScratch.resize(std::max<size_t>(used + count, 2 * mBlockScratch.size()));
+            if (count != kSpilled) {
+                if (mBlockScratch.size() < used + kInline)
+                    mBlockScratch.resize(std::max<size_t>(used + kInline, 2 * mBlockScratch.size()));
+                Individual **out = mBlockScratch.data() + used;
+                if (single && !unlisted) {
+                    for (unsigned i = 0; i < count; ++i) {
+                        *out = cell.members[i];
+                        out += cell.kinds[i] == onlyKind ? 1 : 0;
+                    }
+                } else {
+                    for (unsigned i = 0; i < count; ++i) {
+                        *out = cell.members[i];
+                        out += takes(cell.members[i], cell.kinds[i]) ? 1 : 0;
+                    }
+                }
+                used = size_t(out - mBlockScratch.data());
+                continue;
+            }
+            const Spill &spill = mSpills[cell.spill];
+            const size_t many = spill.members.size();
+            if (mBlockScratch.size() < used + many)
+                mBlockScratch.resize(std::max<size_t>(used + many, 2 * mBlockScratch.size()));
             Individual **out = mBlockScratch.data() + used;
-            if (count > kHeadEntries) {
-                for (IndividualImp *individual : mCells[base + size_t(c)]) {
-                    *out = individual;
-                    out += matches(individual, species) ? 1 : 0;
-                }
-            } else if (single) {
-                for (unsigned i = 0; i < count; ++i) {
-                    *out = head.members[i];
-                    out += head.kinds[i] == only ? 1 : 0;
-                }
-            } else {
-                for (unsigned i = 0; i < count; ++i) {
-                    *out = head.members[i];
-                    out += matchesSpecies(head.kinds[i], species) ? 1 : 0;
-                }
+            for (size_t i = 0; i < many; ++i) {
+                *out = spill.members[i];
+                out += takes(spill.members[i], spill.kinds[i]) ? 1 : 0;
             }
             used = size_t(out - mBlockScratch.data());
         }
@@ -268,7 +386,7 @@ void IndividualGrid::getIndividualsInRect(const jovRect &rect, std::vector<Indiv
     if (lastRow - firstRow >= 2 && lastColumn - firstColumn >= 2)
         getIndividualsInGridRect(firstRow + 1, lastRow - 1, firstColumn + 1, lastColumn - 1, found, species);
     auto border = [&](int row, int column) {
-        for (IndividualImp *individual : cellAt(row, column)) {
+        for (IndividualImp *individual : membersAt(indexOf(row, column))) {
             if (matches(individual, species) && rect.contains(individual->positionRef()))
                 found.push_back(individual);
         }
@@ -298,7 +416,7 @@ void IndividualGrid::getIndividualsInCircle(const jovPosition &center, float rad
     const float squareRadius = radius * radius;
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = firstColumn; column <= lastColumn; ++column) {
-            for (IndividualImp *individual : cellAt(row, column)) {
+            for (IndividualImp *individual : membersAt(indexOf(row, column))) {
                 if (matches(individual, species) &&
                     individual->positionRef().getSquareDistanceTo(center) < squareRadius)
                     found.push_back(individual);
@@ -322,7 +440,7 @@ void IndividualGrid::getIndividualsAlongTrajectory(const jovPosition &from, cons
     const float squareWidth = width * width;
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = firstColumn; column <= lastColumn; ++column) {
-            for (IndividualImp *individual : cellAt(row, column)) {
+            for (IndividualImp *individual : membersAt(indexOf(row, column))) {
                 if (matches(individual, species) &&
                     individual->positionRef().getSquareDistanceToLineSegment(from, to) < squareWidth)
                     found.push_back(individual);

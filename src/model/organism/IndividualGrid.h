@@ -14,6 +14,7 @@
 // every row and column range is clipped to the grid before a cell is read.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace jovTools {
@@ -27,6 +28,23 @@ class Individual;
 class IndividualImp;
 class Species;
 
+// The individuals filed in one cell, in filing order: a view valid until the
+// grid next changes.
+class CellMembers
+{
+public:
+    CellMembers() = default;
+    CellMembers(IndividualImp *const *first, size_t count) : mFirst(first), mCount(count) {}
+    IndividualImp *const *begin() const { return mFirst; }
+    IndividualImp *const *end() const { return mFirst + mCount; }
+    size_t size() const { return mCount; }
+    bool empty() const { return mCount == 0; }
+    IndividualImp *operator[](size_t i) const { return mFirst[i]; }
+
+private:
+    IndividualImp *const *mFirst = nullptr;
+    size_t mCount = 0;
+};
 class IndividualGrid
 {
 public:
@@ -84,8 +102,8 @@ public:
     bool hasCell(const jovTools::jovPosition &position) const;
     // The cell of a position; false when it has none.
     bool cellOf(const jovTools::jovPosition &position, int &row, int &column) const;
-    // The individuals filed in one cell (null outside the grid).
-    const std::vector<IndividualImp *> *cell(int row, int column) const;
+    // The individuals filed in one cell (none outside the grid).
+    CellMembers cell(int row, int column) const;
 
 private:
     // The index along one axis before clipping: -1 for a point one cell or
@@ -99,27 +117,52 @@ private:
     // Cell range of a box given by its corners.
     bool boxRange(float minX, float minY, float maxX, float maxY, int &firstRow, int &lastRow, int &firstColumn,
                   int &lastColumn) const;
-    std::vector<IndividualImp *> &cellAt(int row, int column)
-    {
-        return mCells[size_t(row) * size_t(mColumns) + size_t(column)];
-    }
 
-    // The size of each cell (capped at 255) and its first individuals with
-    // their species, in flat arrays beside the cells: a block search over
-    // sparsely filled cells reads these small neighbouring entries instead
-    // of one list per cell and one individual per entry.
-    static constexpr unsigned kHeadEntries = 2;
-    struct CellHead
+    // Each cell is one small record of a flat row-major array: up to
+    // kInline members in filing order with the kind (a small number standing
+    // for the species) of each, or, once it holds more, the number of its
+    // entry in the spill store, which keeps all its members and kinds. Half a
+    // cache line per cell; filing, removal and block searches read no other
+    // individual.
+    static constexpr unsigned kInline = 3;
+    static constexpr uint16_t kSpilled = 0xFFFF;   // count of a cell kept in the spill store
+    static constexpr uint16_t kUnlistedKind = 0xFFFF; // species beyond the kind table: read the individual
+    static constexpr uint16_t kNoKind = 0xFFFE;    // matches no stored kind
+    struct Cell
     {
-        Species *kinds[kHeadEntries] = {};
-        IndividualImp *members[kHeadEntries] = {};
+        union {
+            IndividualImp *members[kInline];
+            uint32_t spill;
+        };
+        uint16_t kinds[kInline];
+        uint16_t count; // members held inline, or kSpilled
     };
-    // Copies the start of the cell's list into its head.
-    void refreshHead(size_t index);
+    static_assert(sizeof(void *) != 8 || sizeof(Cell) == 32, "a cell is half a cache line");
+    struct Spill
+    {
+        std::vector<IndividualImp *> members;
+        std::vector<uint16_t> kinds;
+    };
 
-    std::vector<std::vector<IndividualImp *>> mCells; // rows x columns, row-major
-    std::vector<unsigned char> mCounts;               // one per cell, same order
-    std::vector<CellHead> mHeads;                     // one per cell, same order
+    size_t indexOf(int row, int column) const { return size_t(row) * size_t(mColumns) + size_t(column); }
+    CellMembers membersAt(size_t index) const;
+    // The kind of a species, listing it when new.
+    uint16_t kindOf(Species *species);
+    // The kind of a species already listed, kNoKind when not.
+    uint16_t listedKind(Species *species) const;
+    // Appends one entry to the cell.
+    void append(size_t index, IndividualImp *individual, uint16_t kind);
+    // Takes every entry of the individual out of the cell; the kind of the
+    // last taken, or kNoKind when it was not there.
+    uint16_t takeOut(size_t index, IndividualImp *individual);
+    void releaseSpills();
+
+    std::vector<Cell> mCells;                  // rows x columns, row-major
+    std::vector<Spill> mSpills;                // entries of crowded cells
+    std::vector<uint32_t> mFreeSpills;         // spill entries not in use
+    std::vector<Species *> mKinds;             // the species of each kind
+    bool mUnlistedKinds = false;               // some entry holds kUnlistedKind
+    std::vector<unsigned char> mKindMatch;     // per kind, scratch of a multi-species search
     std::vector<Individual *> mBlockScratch;          // entries of a block search
     float mOriginY = 0.0f;
     float mOriginX = 0.0f;

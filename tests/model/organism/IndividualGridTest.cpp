@@ -70,7 +70,7 @@ TEST_F(GridTest, FilingRefusesPositionsWithoutACell)
     IndividualImp *inside = place(fox, 15.0f, 25.0f);
     EXPECT_EQ(inside->getPosition().x, 15.0f);
     EXPECT_FALSE(grid.moveIndividual(inside, jovPosition(-20.0f, -20.0f)));
-    EXPECT_EQ(grid.cell(2, 1)->size(), 0u) << "taken out of its old cell";
+    EXPECT_EQ(grid.cell(2, 1).size(), 0u) << "taken out of its old cell";
     EXPECT_EQ(inside->getPosition().x, 1e37f);
 
     // Out-of-range indexes read nothing.
@@ -122,12 +122,12 @@ TEST_F(GridTest, RemovalAndResetLeaveIndividualsAlone)
     IndividualImp stray(&fox);
     stray.setPosition(jovPosition(5.0f, 5.0f));
     grid.removeIndividual(&stray);
-    EXPECT_EQ(grid.cell(0, 0)->size(), 1u);
+    EXPECT_EQ(grid.cell(0, 0).size(), 1u);
     EXPECT_EQ(stray.getPosition().x, 1e37f);
 
     grid.resetGrid(0.0f, 0.0f, 2, 2, 50.0f);
     EXPECT_EQ(grid.getGridRowCount(), 2);
-    EXPECT_EQ(grid.cell(0, 0)->size(), 0u);
+    EXPECT_EQ(grid.cell(0, 0).size(), 0u);
     EXPECT_EQ(a->getPosition().x, 5.0f) << "positions are kept";
     grid.removeIndividual(a);
     EXPECT_EQ(a->getPosition().x, 1e37f);
@@ -201,7 +201,7 @@ TEST_F(GridTest, CellBlocksAgreeWithTheCellListsAsCellsFillAndEmpty)
         std::vector<Individual *> list;
         for (int row = std::max(r0, 0); row <= std::min(r1, 5); ++row)
             for (int column = std::max(c0, 0); column <= std::min(c1, 4); ++column)
-                for (IndividualImp *individual : *grid.cell(row, column))
+                for (IndividualImp *individual : grid.cell(row, column))
                     if (std::find(species.begin(), species.end(), individual->getSpecies()) != species.end())
                         list.push_back(individual);
         return list;
@@ -309,8 +309,8 @@ TEST(PopulationChurn, BirthsDeathsAndMovesOverManySteps)
             int row = 0;
             int column = 0;
             ASSERT_TRUE(grid.cellOf(individual->getPosition(), row, column));
-            const auto *cell = grid.cell(row, column);
-            ASSERT_EQ(std::count(cell->begin(), cell->end(), individual), 1);
+            const CellMembers cell = grid.cell(row, column);
+            ASSERT_EQ(std::count(cell.begin(), cell.end(), individual), 1);
             for (Individual *pal : individual->getIndividualTraitValue(friends))
                 ASSERT_TRUE(pal->isAlive()) << "step " << step;
         }
