@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <sstream>
+#include <string>
 
 using namespace poptest;
 
@@ -238,6 +241,169 @@ TEST_F(GridTest, CellBlocksAgreeWithTheCellListsAsCellsFillAndEmpty)
     std::vector<Individual *> none;
     grid.getIndividualsInGridRect(0, 5, 0, 4, none, asked[2]);
     EXPECT_TRUE(none.empty());
+}
+
+// Scripted filings, removals and moves in two cells: each cell lists its
+// individuals in filing order (a move is a removal then an append) while it
+// fills beyond the few held in the cell itself and thins back again.
+TEST_F(GridTest, CellsKeepFilingOrderAsTheyCrowdAndThin)
+{
+    struct Case
+    {
+        const char *name;
+        const char *steps; // +xC files x in cell C, -x removes x, >xC moves x to cell C
+        const char *cellA;
+        const char *cellB;
+    } cases[] = {
+        {"a few", "+aA +bA +cA", "abc", ""},
+        {"crowded, middle removed", "+aA +bA +cA +dA +eA +fA -c", "abdef", ""},
+        {"first and last removed", "+aA +bA +cA +dA +eA -a -e", "bcd", ""},
+        {"thinned back and filled again", "+aA +bA +cA +dA -a -b +eA +fA +gA", "cdefg", ""},
+        {"down to none and up again", "+aA +bA +cA +dA -d -c -b -a +eA +aA", "ea", ""},
+        {"a move within the cell goes last", "+aA +bA +cA >aA", "bca", ""},
+        {"the same in a crowded cell", "+aA +bA +cA +dA +eA >bA", "acdeb", ""},
+        {"moves between cells", "+aA +bA +cA +dA +eA >aB >cB +fB >dB", "be", "acfd"},
+        {"a crowded cell moves out", "+aA +bA +cA +dA +eA +fA >fB >eB >dB >cB", "ab", "fedc"},
+        {"filed twice, removed once", "+aA +bA +aA +cA +dA -a", "bcd", ""},
+        {"filed twice in a few", "+aA +aA +bA -a", "b", ""},
+    };
+    const jovPosition places[] = {jovPosition(15.0f, 25.0f), jovPosition(35.0f, 5.0f)}; // cells (2,1), (0,3)
+    const int rows[] = {2, 0};
+    const int columns[] = {1, 3};
+    for (const Case &c : cases) {
+        grid.resetGrid(0.0f, 0.0f, 5, 4, 10.0f);
+        std::map<char, IndividualImp *> who;
+        auto named = [&](char name) {
+            IndividualImp *&individual = who[name];
+            if (!individual) {
+                individual = new IndividualImp(name % 2 ? &fox : &owl);
+                keeper.keep(individual);
+            }
+            return individual;
+        };
+        std::istringstream steps(c.steps);
+        std::string step;
+        while (steps >> step) {
+            IndividualImp *individual = named(step[1]);
+            if (step[0] == '-')
+                grid.removeIndividual(individual);
+            else if (step[0] == '+')
+                ASSERT_TRUE(grid.addIndividual(individual, places[step[2] - 'A'])) << c.name;
+            else
+                ASSERT_TRUE(grid.moveIndividual(individual, places[step[2] - 'A'])) << c.name;
+        }
+        const char *wanted[] = {c.cellA, c.cellB};
+        for (int k = 0; k < 2; ++k) {
+            std::vector<Individual *> want;
+            for (const char *name = wanted[k]; *name; ++name)
+                want.push_back(who.at(*name));
+            const CellMembers members = grid.cell(rows[k], columns[k]);
+            EXPECT_EQ(std::vector<Individual *>(members.begin(), members.end()), want) << c.name << " cell " << k;
+            std::vector<Individual *> found;
+            grid.getIndividualsInGridSquare(rows[k], columns[k], found, {&fox, &owl});
+            EXPECT_EQ(found, want) << c.name << " cell " << k;
+            std::vector<Individual *> owls;
+            for (Individual *individual : want)
+                if (individual->getSpecies() == &owl)
+                    owls.push_back(individual);
+            found.clear();
+            grid.getIndividualsInGridRect(rows[k], rows[k], columns[k], columns[k], found, {&owl});
+            EXPECT_EQ(found, owls) << c.name << " cell " << k;
+        }
+    }
+}
+
+// A long random run of filings, removals and moves over a small grid with
+// crowded cells, checked after every change against plain lists per cell:
+// every cell's members in order, and blocks of cells for every choice of
+// species, so each cell passes many times between few and many members.
+TEST(GridCellStore, AgreesWithPlainListsThroughALongRandomRun)
+{
+    jovRandom::initRandSeed(99);
+    SpeciesImp kinds[] = {SpeciesImp("Ant"), SpeciesImp("Bee"), SpeciesImp("Cod")};
+    const std::vector<std::vector<Species *>> asked = {
+        {&kinds[0]}, {&kinds[1]}, {&kinds[2]}, {&kinds[0], &kinds[2]}, {&kinds[2], &kinds[1], &kinds[0]}};
+    const int rows = 3;
+    const int columns = 4;
+    IndividualGrid grid;
+    grid.resetGrid(0.0f, 0.0f, rows, columns, 1.0f);
+    std::vector<std::vector<IndividualImp *>> plain(size_t(rows * columns));
+    std::vector<std::unique_ptr<IndividualImp>> owned;
+    std::vector<IndividualImp *> filed;
+    auto somewhere = [&] {
+        // Mostly the first two cells, so they hold up to a few dozen.
+        if (jovRandom::random01() < 0.5f)
+            return jovPosition(jovRandom::randomFloat(0.0f, 2.0f), jovRandom::randomFloat(0.0f, 1.0f));
+        return jovPosition(jovRandom::randomFloat(-1.5f, 4.5f), jovRandom::randomFloat(-0.5f, 3.5f));
+    };
+    auto plainCell = [&](const jovPosition &p) -> std::vector<IndividualImp *> * {
+        int row = 0;
+        int column = 0;
+        return grid.cellOf(p, row, column) ? &plain[size_t(row * columns + column)] : nullptr;
+    };
+    auto takeOut = [&](IndividualImp *individual) {
+        if (std::vector<IndividualImp *> *list = plainCell(individual->getPosition()))
+            list->erase(std::remove(list->begin(), list->end(), individual), list->end());
+    };
+    for (int change = 0; change < 4000; ++change) {
+        const float what = jovRandom::random01();
+        const jovPosition p = somewhere();
+        if (filed.size() < 10 || what < 0.25f) {
+            owned.emplace_back(new IndividualImp(&kinds[jovRandom::randomInt(3)]));
+            IndividualImp *individual = owned.back().get();
+            std::vector<IndividualImp *> *list = plainCell(p);
+            ASSERT_EQ(grid.addIndividual(individual, p), list != nullptr);
+            if (list) {
+                list->push_back(individual);
+                filed.push_back(individual);
+            }
+        } else {
+            const size_t at = jovRandom::randomInt(unsigned(filed.size()));
+            IndividualImp *individual = filed[at];
+            takeOut(individual);
+            std::vector<IndividualImp *> *list = what < 0.45f ? nullptr : plainCell(p);
+            if (what < 0.45f || filed.size() > 60) {
+                grid.removeIndividual(individual);
+            } else {
+                ASSERT_EQ(grid.moveIndividual(individual, p), list != nullptr);
+                if (list)
+                    list->push_back(individual);
+            }
+            if (!list)
+                filed.erase(filed.begin() + long(at));
+        }
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                const CellMembers members = grid.cell(row, column);
+                ASSERT_EQ(std::vector<IndividualImp *>(members.begin(), members.end()),
+                          plain[size_t(row * columns + column)])
+                    << "change " << change << " cell " << row << "," << column;
+            }
+        }
+        const int r0 = int(jovRandom::randomInt(rows + 1)) - 1;
+        const int c0 = int(jovRandom::randomInt(columns + 1)) - 1;
+        const int r1 = r0 + int(jovRandom::randomInt(rows));
+        const int c1 = c0 + int(jovRandom::randomInt(columns));
+        for (const std::vector<Species *> &species : asked) {
+            std::vector<Individual *> want = {nullptr};
+            for (int row = std::max(r0, 0); row <= std::min(r1, rows - 1); ++row)
+                for (int column = std::max(c0, 0); column <= std::min(c1, columns - 1); ++column)
+                    for (IndividualImp *individual : plain[size_t(row * columns + column)])
+                        if (std::count(species.begin(), species.end(), individual->getSpecies()))
+                            want.push_back(individual);
+            std::vector<Individual *> found = {nullptr};
+            grid.getIndividualsInGridRect(r0, r1, c0, c1, found, species);
+            ASSERT_EQ(found, want) << "change " << change;
+        }
+    }
+    size_t most = 0;
+    for (const auto &list : plain)
+        most = std::max(most, list.size());
+    EXPECT_GT(most, 8u) << "some cell was crowded";
+    grid.clearAll();
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+            EXPECT_TRUE(grid.cell(row, column).empty());
 }
 
 // Many steps of births (new, crossed, fused), deaths with listeners and
