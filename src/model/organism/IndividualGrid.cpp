@@ -9,6 +9,7 @@
 #include "jovTools/spatial/jovRect.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace ZylModel {
@@ -30,6 +31,19 @@ bool matchesSpecies(Species *own, const std::vector<Species *> &species)
 bool matches(IndividualImp *individual, const std::vector<Species *> &species)
 {
     return matchesSpecies(individual->getSpeciesImp(), species);
+}
+
+// The inverse of a power of two whose inverse is a power of two too (both
+// exact), else 0.
+float exactInverse(float size)
+{
+    if (!(size > 0.0f) || !std::isfinite(size))
+        return 0.0f;
+    const float inverse = 1.0f / size;
+    int exponent = 0;
+    if (!std::isfinite(inverse) || std::frexp(size, &exponent) != 0.5f || std::frexp(inverse, &exponent) != 0.5f)
+        return 0.0f;
+    return inverse;
 }
 
 } // namespace
@@ -157,9 +171,9 @@ void IndividualGrid::releaseSpills()
     mFreeSpills.shrink_to_fit();
 }
 
-int IndividualGrid::axisIndex(float value, float origin, float cellSize, int count)
+int IndividualGrid::axisIndex(float value, float origin, float cellSize, float inverseSize, int count)
 {
-    const float cells = (value - origin) / cellSize;
+    const float cells = inverseSize != 0.0f ? (value - origin) * inverseSize : (value - origin) / cellSize;
     const float last = float(count - 1);
     // A NaN compares false and lands in the last cell, as a far point does.
     if (!(cells < last))
@@ -236,6 +250,7 @@ void IndividualGrid::resetGrid(float originY, float originX, int rows, int colum
         mOriginY = originY;
         mOriginX = originX;
         mCellSize = cellSize;
+        mInverseSize = exactInverse(cellSize);
         if (rows < 1 || columns < 1)
             return;
         Cell empty = {};

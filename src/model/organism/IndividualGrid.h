@@ -108,9 +108,11 @@ public:
 private:
     // The index along one axis before clipping: -1 for a point one cell or
     // more before the origin (also for values that do not fit an int).
-    static int axisIndex(float value, float origin, float cellSize, int count);
-    int columnOf(float x) const { return axisIndex(x, mOriginX, mCellSize, mColumns); }
-    int rowOf(float y) const { return axisIndex(y, mOriginY, mCellSize, mRows); }
+    // A cell size that is a power of two has an exact inverse (held in
+    // mInverseSize, else 0): multiplying by it gives the quotient bit for bit.
+    static int axisIndex(float value, float origin, float cellSize, float inverseSize, int count);
+    int columnOf(float x) const { return axisIndex(x, mOriginX, mCellSize, mInverseSize, mColumns); }
+    int rowOf(float y) const { return axisIndex(y, mOriginY, mCellSize, mInverseSize, mRows); }
     // First row and column raised to 0, last capped at the last one; false
     // when the range holds no cell.
     bool clipRange(int &firstRow, int &lastRow, int &firstColumn, int &lastColumn) const;
@@ -169,6 +171,7 @@ private:
     int mRows = 0;
     int mColumns = 0;
     float mCellSize = 0.0f;
+    float mInverseSize = 0.0f;
 };
 
 } // namespace ZylModel

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <sstream>
@@ -59,6 +60,47 @@ TEST_F(GridTest, PositionsMapToCells)
         if (c.hasCell) {
             EXPECT_EQ(row, c.row) << c.x << "," << c.y;
             EXPECT_EQ(column, c.column) << c.x << "," << c.y;
+        }
+    }
+}
+
+// Whatever the cell size (powers of two are worked out by multiplying), a
+// position lands in the cell its plain quotient names.
+TEST(GridCellSizes, EveryCellSizeMapsLikeThePlainQuotient)
+{
+    jovRandom::initRandSeed(5);
+    const float sizes[] = {1.0f, 0.5f, 4.0f, 0.125f, 1024.0f, 9.5367431640625e-7f, 3.0f, 0.1f, 7.3f};
+    const float origins[] = {0.0f, -3.25f, 0.1f};
+    for (float size : sizes) {
+        for (float origin : origins) {
+            IndividualGrid grid;
+            grid.resetGrid(origin, origin, 40, 30, size);
+            auto plain = [&](float value, int count) {
+                const float cells = (value - origin) / size;
+                if (!(cells < float(count - 1)))
+                    return count - 1;
+                return cells <= -1.0f ? -1 : int(cells);
+            };
+            for (int i = 0; i < 3000; ++i) {
+                // Exact multiples of the size and their neighbours, and random points.
+                const float k = float(int(jovRandom::randomInt(50)) - 5);
+                float x = origin + k * size;
+                if (i % 3 == 1)
+                    x = std::nextafter(x, -1e30f);
+                else if (i % 3 == 2)
+                    x = origin + jovRandom::randomFloat(-2.0f, 45.0f) * size;
+                const float y = origin + jovRandom::randomFloat(-2.0f, 45.0f) * size;
+                int row = -7;
+                int column = -7;
+                const bool has = grid.cellOf(jovPosition(x, y), row, column);
+                const int wantColumn = plain(x, 30);
+                const int wantRow = plain(y, 40);
+                ASSERT_EQ(has, wantColumn >= 0 && wantRow >= 0) << size << " " << x << "," << y;
+                if (has) {
+                    ASSERT_EQ(column, wantColumn) << size << " " << x;
+                    ASSERT_EQ(row, wantRow) << size << " " << y;
+                }
+            }
         }
     }
 }
