@@ -297,16 +297,20 @@ bool IndividualGrid::moveIndividual(IndividualImp *individual, const jovPosition
         return false;
     int row = 0;
     int column = 0;
+    const bool placed = cellOf(position, row, column);
+    const size_t to = placed ? indexOf(row, column) : 0;
+    if (placed)
+        __builtin_prefetch(&mCells[to], 1); // read alongside the old cell
     uint16_t kind = kNoKind;
     if (cellOf(individual->positionRef(), row, column))
         kind = takeOut(indexOf(row, column), individual);
-    if (!cellOf(position, row, column)) {
+    if (!placed) {
         individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
         return false;
     }
     if (kind == kNoKind)
         kind = kindOf(individual->getSpeciesImp());
-    append(indexOf(row, column), individual, kind);
+    append(to, individual, kind);
     individual->setPosition(position);
     return true;
 }
