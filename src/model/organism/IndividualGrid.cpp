@@ -337,7 +337,8 @@ void IndividualGrid::getIndividualsInGridRect(int firstRow, int lastRow, int fir
     Species *const only = species.front();
     const uint16_t onlyKind = single ? listedKind(only) : kNoKind;
     if (!single) {
-        mKindMatch.resize(mKinds.size());
+        // At least one entry: an empty slot of a cell holds kind 0.
+        mKindMatch.assign(std::max<size_t>(mKinds.size(), 1), 0);
         for (size_t k = 0; k < mKinds.size(); ++k)
             mKindMatch[k] = matchesSpecies(mKinds[k], species) ? 1 : 0;
     }
@@ -349,22 +350,28 @@ void IndividualGrid::getIndividualsInGridRect(int firstRow, int lastRow, int fir
         return single ? kind == onlyKind : kindMatch[kind] != 0;
     };
     const int width = lastColumn - firstColumn + 1;
+    const size_t rowRoom = size_t(width) * kInline;
     size_t used = 0;
     for (int row = firstRow; row <= lastRow; ++row) {
+        if (mBlockScratch.size() < used + rowRoom)
+            mBlockScratch.resize(std::max(used + rowRoom, 2 * mBlockScratch.size()));
         const Cell *cells = mCells.data() + indexOf(row, firstColumn);
         for (int c = 0; c < width; ++c) {
             const Cell &cell = cells[c];
             const unsigned count = cell.count;
-            if (count == 0)
-                continue;
             if (count != kSpilled) {
-                if (mBlockScratch.size() < used + kInline)
-                    mBlockScratch.resize(std::max<size_t>(used + kInline, 2 * mBlockScratch.size()));
+                // Every slot of the cell is read, those past its count (left
+                // from earlier members, or empty) never taken.
                 Individual **out = mBlockScratch.data() + used;
                 if (single && !unlisted) {
-                    for (unsigned i = 0; i < count; ++i) {
+                    for (unsigned i = 0; i < kInline; ++i) {
                         *out = cell.members[i];
-                        out += cell.kinds[i] == onlyKind ? 1 : 0;
+                        out += unsigned(i < count) & unsigned(cell.kinds[i] == onlyKind);
+                    }
+                } else if (!unlisted) {
+                    for (unsigned i = 0; i < kInline; ++i) {
+                        *out = cell.members[i];
+                        out += unsigned(i < count) & unsigned(kindMatch[cell.kinds[i]]);
                     }
                 } else {
                     for (unsigned i = 0; i < count; ++i) {
@@ -377,8 +384,10 @@ void IndividualGrid::getIndividualsInGridRect(int firstRow, int lastRow, int fir
             }
             const Spill &spill = mSpills[cell.spill];
             const size_t many = spill.members.size();
-            if (mBlockScratch.size() < used + many)
-                mBlockScratch.resize(std::max<size_t>(used + many, 2 * mBlockScratch.size()));
+            // Room for this cell and the inline ones left in the row.
+            const size_t room = used + many + rowRoom;
+            if (mBlockScratch.size() < room)
+                mBlockScratch.resize(std::max(room, 2 * mBlockScratch.size()));
             Individual **out = mBlockScratch.data() + used;
             for (size_t i = 0; i < many; ++i) {
                 *out = spill.members[i];
