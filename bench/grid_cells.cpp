@@ -93,10 +93,16 @@ struct Pasture
             grid.addIndividual(owned.back().get(), p);
         return owned.back().get();
     }
+    // Across an edge onto the opposite one, as on a torus.
+    static float wrap(float v)
+    {
+        if (v < 0.0f)
+            v += float(kSide);
+        return v >= float(kSide) ? v - float(kSide) : v;
+    }
     static jovPosition nearby(const jovPosition &from, float dx, float dy)
     {
-        const float top = float(kSide) - 0.001f;
-        return jovPosition(std::min(top, std::max(0.0f, from.x + dx)), std::min(top, std::max(0.0f, from.y + dy)));
+        return jovPosition(wrap(from.x + dx), wrap(from.y + dy));
     }
     struct Step
     {

@@ -48,15 +48,53 @@ float exactInverse(float size)
 
 } // namespace
 
-IndividualGrid::~IndividualGrid() = default;
+IndividualGrid::~IndividualGrid()
+{
+    releaseSpills();
+}
 
 CellMembers IndividualGrid::membersAt(size_t index) const
 {
     const Cell &cell = mCells[index];
     if (cell.count != kSpilled)
         return CellMembers(cell.members, cell.count);
-    const Spill &spill = mSpills[cell.spill];
-    return CellMembers(spill.members.data(), spill.members.size());
+    return CellMembers(cell.spill.data, cell.spill.size);
+}
+
+namespace {
+
+size_t capacityClass(uint32_t capacity)
+{
+    size_t index = 0;
+    for (uint32_t c = capacity / 8; c > 1; c /= 2)
+        ++index;
+    return index;
+}
+
+} // namespace
+
+IndividualImp **IndividualGrid::takeBuffer(uint32_t capacity)
+{
+    const size_t index = capacityClass(capacity);
+    if (index < mBuffers.size() && !mBuffers[index].free.empty()) {
+        IndividualImp **data = mBuffers[index].free.back();
+        mBuffers[index].free.pop_back();
+        return data;
+    }
+    // Room to keep the buffer is made first, so giving it back never fails.
+    if (mBuffers.size() <= index)
+        mBuffers.resize(index + 1);
+    BufferPool &pool = mBuffers[index];
+    pool.free.reserve(pool.made + 1);
+    auto *data = static_cast<IndividualImp **>(
+        ::operator new(size_t(capacity) * (sizeof(IndividualImp *) + sizeof(uint16_t))));
+    ++pool.made;
+    return data;
+}
+
+void IndividualGrid::giveBuffer(IndividualImp **data, uint32_t capacity)
+{
+    mBuffers[capacityClass(capacity)].free.push_back(data);
 }
 
 uint16_t IndividualGrid::listedKind(Species *species) const
@@ -92,26 +130,26 @@ void IndividualGrid::append(size_t index, IndividualImp *individual, uint16_t ki
         return;
     }
     if (cell.count == kSpilled) {
-        Spill &spill = mSpills[cell.spill];
-        spill.members.push_back(individual);
-        spill.kinds.push_back(kind);
+        SpillBuffer &spill = cell.spill;
+        if (spill.size == spill.capacity) {
+            SpillBuffer wider = {takeBuffer(2 * spill.capacity), spill.size, 2 * spill.capacity};
+            std::copy(spill.data, spill.data + spill.size, wider.data);
+            std::copy(spillKinds(spill), spillKinds(spill) + spill.size, spillKinds(wider));
+            giveBuffer(spill.data, spill.capacity);
+            spill = wider;
+        }
+        spill.data[spill.size] = individual;
+        spillKinds(spill)[spill.size] = kind;
+        ++spill.size;
         return;
     }
-    // A full cell moves to the spill store.
-    uint32_t slot;
-    if (!mFreeSpills.empty()) {
-        slot = mFreeSpills.back();
-        mFreeSpills.pop_back();
-    } else {
-        slot = uint32_t(mSpills.size());
-        mSpills.emplace_back();
-    }
-    Spill &spill = mSpills[slot];
-    spill.members.assign(cell.members, cell.members + kInline);
-    spill.kinds.assign(cell.kinds, cell.kinds + kInline);
-    spill.members.push_back(individual);
-    spill.kinds.push_back(kind);
-    cell.spill = slot;
+    // A full cell moves to a spill buffer.
+    SpillBuffer spill = {takeBuffer(kFirstCapacity), kInline + 1, kFirstCapacity};
+    std::copy(cell.members, cell.members + kInline, spill.data);
+    std::copy(cell.kinds, cell.kinds + kInline, spillKinds(spill));
+    spill.data[kInline] = individual;
+    spillKinds(spill)[kInline] = kind;
+    cell.spill = spill;
     cell.count = kSpilled;
 }
 
@@ -133,42 +171,53 @@ uint16_t IndividualGrid::takeOut(size_t index, IndividualImp *individual)
         cell.count = uint16_t(kept);
         return taken;
     }
-    const uint32_t slot = cell.spill;
-    Spill &spill = mSpills[slot];
-    const size_t count = spill.members.size();
-    size_t kept = 0;
-    for (size_t i = 0; i < count; ++i) {
-        if (spill.members[i] == individual) {
-            taken = spill.kinds[i];
+    SpillBuffer &spill = cell.spill;
+    IndividualImp **members = spill.data;
+    const size_t count = spill.size;
+    // The kinds are read only from the first entry of the individual on.
+    const size_t first = size_t(std::find(members, members + count, individual) - members);
+    if (first == count)
+        return taken;
+    uint16_t *kinds = spillKinds(spill);
+    size_t kept = first;
+    for (size_t i = first; i < count; ++i) {
+        if (members[i] == individual) {
+            taken = kinds[i];
             continue;
         }
-        spill.members[kept] = spill.members[i];
-        spill.kinds[kept] = spill.kinds[i];
+        members[kept] = members[i];
+        kinds[kept] = kinds[i];
         ++kept;
     }
     if (kept > kInline) {
-        spill.members.resize(kept);
-        spill.kinds.resize(kept);
+        spill.size = uint32_t(kept);
         return taken;
     }
     // Few enough to live in the cell again.
+    const SpillBuffer old = spill;
     for (size_t i = 0; i < kept; ++i) {
-        cell.members[i] = spill.members[i];
-        cell.kinds[i] = spill.kinds[i];
+        cell.members[i] = members[i];
+        cell.kinds[i] = kinds[i];
     }
     cell.count = uint16_t(kept);
-    spill.members.clear();
-    spill.kinds.clear();
-    mFreeSpills.push_back(slot);
+    giveBuffer(old.data, old.capacity);
     return taken;
 }
 
 void IndividualGrid::releaseSpills()
 {
-    mSpills.clear();
-    mSpills.shrink_to_fit();
-    mFreeSpills.clear();
-    mFreeSpills.shrink_to_fit();
+    for (Cell &cell : mCells) {
+        if (cell.count == kSpilled) {
+            ::operator delete(cell.spill.data);
+            cell.count = 0;
+        }
+    }
+    for (BufferPool &pool : mBuffers) {
+        for (IndividualImp **data : pool.free)
+            ::operator delete(data);
+    }
+    mBuffers.clear();
+    mBuffers.shrink_to_fit();
 }
 
 int IndividualGrid::axisIndex(float value, float origin, float cellSize, float inverseSize, int count)
@@ -229,19 +278,19 @@ bool IndividualGrid::boxRange(float minX, float minY, float maxX, float maxY, in
 
 bool IndividualGrid::clearAll()
 {
+    releaseSpills();
     for (Cell &cell : mCells)
         cell.count = 0;
-    releaseSpills();
     return true;
 }
 
 void IndividualGrid::resetGrid(float originY, float originX, int rows, int columns, float cellSize)
 {
     auto freeAll = [this] {
+        releaseSpills();
         mRows = mColumns = 0;
         mCells.clear();
         mCells.shrink_to_fit();
-        releaseSpills();
         mKinds.clear();
         mUnlistedKinds = false;
     };
@@ -382,16 +431,17 @@ void IndividualGrid::getIndividualsInGridRect(int firstRow, int lastRow, int fir
                 used = size_t(out - mBlockScratch.data());
                 continue;
             }
-            const Spill &spill = mSpills[cell.spill];
-            const size_t many = spill.members.size();
+            const SpillBuffer &spill = cell.spill;
+            const size_t many = spill.size;
+            const uint16_t *kinds = spillKinds(spill);
             // Room for this cell and the inline ones left in the row.
             const size_t room = used + many + rowRoom;
             if (mBlockScratch.size() < room)
                 mBlockScratch.resize(std::max(room, 2 * mBlockScratch.size()));
             Individual **out = mBlockScratch.data() + used;
             for (size_t i = 0; i < many; ++i) {
-                *out = spill.members[i];
-                out += takes(spill.members[i], spill.kinds[i]) ? 1 : 0;
+                *out = spill.data[i];
+                out += takes(spill.data[i], kinds[i]) ? 1 : 0;
             }
             used = size_t(out - mBlockScratch.data());
         }

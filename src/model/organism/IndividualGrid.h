@@ -122,29 +122,39 @@ private:
 
     // Each cell is one small record of a flat row-major array: up to
     // kInline members in filing order with the kind (a small number standing
-    // for the species) of each, or, once it holds more, the number of its
-    // entry in the spill store, which keeps all its members and kinds. Half a
-    // cache line per cell; filing, removal and block searches read no other
-    // individual.
+    // for the species) of each or, once it holds more, its spill buffer: one
+    // block of capacity members followed by capacity kinds. Half a cache line
+    // per cell; filing, removal and block searches read no other individual.
+    // Buffers of cells that thin out are kept for reuse, by capacity (a power
+    // of two from kFirstCapacity).
     static constexpr unsigned kInline = 3;
-    static constexpr uint16_t kSpilled = 0xFFFF;   // count of a cell kept in the spill store
+    static constexpr uint16_t kSpilled = 0xFFFF;      // count of a cell kept in a spill buffer
     static constexpr uint16_t kUnlistedKind = 0xFFFF; // species beyond the kind table: read the individual
-    static constexpr uint16_t kNoKind = 0xFFFE;    // matches no stored kind
+    static constexpr uint16_t kNoKind = 0xFFFE;       // matches no stored kind
+    static constexpr uint32_t kFirstCapacity = 8;
+    struct SpillBuffer
+    {
+        IndividualImp **data;
+        uint32_t size;
+        uint32_t capacity;
+    };
     struct Cell
     {
         union {
             IndividualImp *members[kInline];
-            uint32_t spill;
+            SpillBuffer spill;
         };
         uint16_t kinds[kInline];
         uint16_t count; // members held inline, or kSpilled
     };
     static_assert(sizeof(void *) != 8 || sizeof(Cell) == 32, "a cell is half a cache line");
-    struct Spill
+    static uint16_t *spillKinds(const SpillBuffer &spill)
     {
-        std::vector<IndividualImp *> members;
-        std::vector<uint16_t> kinds;
-    };
+        return reinterpret_cast<uint16_t *>(spill.data + spill.capacity);
+    }
+    // A buffer of the capacity, reused when one is free.
+    IndividualImp **takeBuffer(uint32_t capacity);
+    void giveBuffer(IndividualImp **data, uint32_t capacity);
 
     size_t indexOf(int row, int column) const { return size_t(row) * size_t(mColumns) + size_t(column); }
     CellMembers membersAt(size_t index) const;
@@ -157,11 +167,16 @@ private:
     // Takes every entry of the individual out of the cell; the kind of the
     // last taken, or kNoKind when it was not there.
     uint16_t takeOut(size_t index, IndividualImp *individual);
+    // Frees every spill buffer (of cells, which are left empty, and kept).
     void releaseSpills();
 
     std::vector<Cell> mCells;                  // rows x columns, row-major
-    std::vector<Spill> mSpills;                // entries of crowded cells
-    std::vector<uint32_t> mFreeSpills;         // spill entries not in use
+    struct BufferPool
+    {
+        std::vector<IndividualImp **> free; // room for every buffer made
+        size_t made = 0;
+    };
+    std::vector<BufferPool> mBuffers; // by capacity: 8, 16, 32...
     std::vector<Species *> mKinds;             // the species of each kind
     bool mUnlistedKinds = false;               // some entry holds kUnlistedKind
     std::vector<unsigned char> mKindMatch;     // per kind, scratch of a multi-species search
