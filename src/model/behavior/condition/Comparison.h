@@ -15,8 +15,13 @@
 
 namespace ZylModel {
 
+class BooleanGetter;
 class Individual;
+class IndividualImp;
+class NumericalGetter;
 class SimulationSite;
+class SimulationSiteImp;
+class StringGetter;
 
 class Comparison : public InfoGetter
 {
@@ -72,13 +77,26 @@ private:
         int kind = -1;
         // Set when the getter is itself a comparison.
         Comparison *comparison = nullptr;
+        // The getter as the typed base its kind reads, found once at load
+        // (null when it is not one): asked directly while the engine's own
+        // readers are installed, with the same answers.
+        BooleanGetter *truthGetter = nullptr;
+        NumericalGetter *numberGetter = nullptr;
+        StringGetter *textGetter = nullptr;
         bool owned = false;
     };
 
-    bool truthOf(const Compared &entry, Individual *individual, SimulationSite *site);
-    float orderValue(const Compared &entry, Individual *individual, SimulationSite *site);
-    bool equal(const Compared &a, const Compared &b, Individual *individual, SimulationSite *site);
-    bool isEmptyValue(const Compared &entry, Individual *individual, SimulationSite *site);
+    // What one question is about: the focal individual and its site, as
+    // given and as the engine's own classes, and the readers in use.
+    struct Subject;
+
+    bool holds(const Subject &subject);
+    bool truthOf(const Compared &entry, const Subject &subject);
+    float numberOf(const Compared &entry, const Subject &subject);
+    const jovTools::jovString &textOf(const Compared &entry, const Subject &subject);
+    float orderValue(const Compared &entry, const Subject &subject);
+    bool equal(const Compared &a, const Compared &b, const Subject &subject);
+    bool isEmptyValue(const Compared &entry, const Subject &subject);
 
     Type mType = Equal;
     std::vector<InfoGetter *> mOwned;
