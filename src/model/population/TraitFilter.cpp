@@ -14,7 +14,6 @@
 
 #include "jovTools/xml/jovXMLElement.h"
 
-#include <cstring>
 
 namespace ZylModel {
 
@@ -43,7 +42,16 @@ bool isOneOf(const std::vector<jovString> &states, const jovString &state)
     const char *text = wanted.constData();
     for (const jovString &one : states) {
         const QByteArray &bytes = one.toByteArray();
-        if (bytes.size() == n && (bytes.constData() == text || std::memcmp(bytes.constData(), text, size_t(n)) == 0))
+        if (bytes.size() != n)
+            continue;
+        const char *other = bytes.constData();
+        if (other == text)
+            return true;
+        // States are short: a plain loop beats a library call.
+        int i = 0;
+        while (i < n && other[i] == text[i])
+            ++i;
+        if (i == n)
             return true;
     }
     return false;

@@ -7,7 +7,6 @@
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/xml/jovXMLElement.h"
 
-#include <cstring>
 
 namespace ZylModel {
 
@@ -232,7 +231,13 @@ inline bool sameText(const jovString &x, const jovString &y)
         return false;
     const char *p = a.constData();
     const char *q = b.constData();
-    return p == q || std::memcmp(p, q, size_t(n)) == 0;
+    if (p == q)
+        return true;
+    // States and constants are short: a plain loop beats a library call.
+    for (int i = 0; i < n; ++i)
+        if (p[i] != q[i])
+            return false;
+    return true;
 }
 
 } // namespace
