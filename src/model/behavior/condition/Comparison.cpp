@@ -3,6 +3,7 @@
 #include "model/behavior/BehaviorSupport.h"
 #include "model/behavior/condition/GetterAnswers.h"
 #include "model/core/ZylModelException.h"
+#include "model/rule/InfoGetterValues.h"
 
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -201,6 +202,7 @@ Comparison *Comparison::loadComparison(jovXMLElement *element, VisibleModel *mod
         delete comparison;
         return nullptr;
     }
+    comparison->findStatePair();
     return comparison;
 }
 
@@ -337,10 +339,34 @@ bool Comparison::isEmptyValue(const Compared &entry, const Subject &subject)
     }
 }
 
+void Comparison::findStatePair()
+{
+    mStateGetter = nullptr;
+    mStateConstant = nullptr;
+    if ((mType != Equal && mType != NotEqual) || mCompared.size() != 2)
+        return;
+    for (int first = 0; first < 2; ++first) {
+        auto *state = dynamic_cast<SpeciesDiscreteTraitValueGetter *>(mCompared[size_t(first)].getter);
+        auto *constant = dynamic_cast<StringConstantGetter *>(mCompared[size_t(1 - first)].getter);
+        if (state && constant && mCompared[0].kind == TextKind && mCompared[1].kind == TextKind) {
+            mStateGetter = state;
+            mStateConstant = constant;
+            return;
+        }
+    }
+}
+
 bool Comparison::getValue(Individual *individual, SimulationSite *site)
 {
     const GetterAnswers &answers = getterAnswers();
     const GetterAnswers &base = baseGetterAnswers();
+    if (mStateGetter && answers.text == base.text) {
+        // What equal() answers through the typed getters, without their
+        // virtual calls.
+        const bool same =
+            sameText(mStateGetter->stateOf(behaviorIndividual(individual)), mStateConstant->constantText());
+        return mType == Equal ? same : !same;
+    }
     const Subject subject{individual,
                           site,
                           behaviorIndividual(individual),

@@ -21,6 +21,8 @@ class IndividualImp;
 class NumericalGetter;
 class SimulationSite;
 class SimulationSiteImp;
+class SpeciesDiscreteTraitValueGetter;
+class StringConstantGetter;
 class StringGetter;
 
 class Comparison : public InfoGetter
@@ -90,6 +92,8 @@ private:
     // given and as the engine's own classes, and the readers in use.
     struct Subject;
 
+    // Sets the state pair when the comparison is one.
+    void findStatePair();
     bool holds(const Subject &subject);
     bool truthOf(const Compared &entry, const Subject &subject);
     float numberOf(const Compared &entry, const Subject &subject);
@@ -101,6 +105,11 @@ private:
     Type mType = Equal;
     std::vector<InfoGetter *> mOwned;
     std::vector<Compared> mCompared;
+    // Set when the comparison is "=" or "!=" between the state of a species
+    // trait and a text constant (in either order): the most common
+    // condition, answered by reading the two texts directly.
+    SpeciesDiscreteTraitValueGetter *mStateGetter = nullptr;
+    StringConstantGetter *mStateConstant = nullptr;
 };
 
 } // namespace ZylModel
