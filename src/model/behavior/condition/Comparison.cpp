@@ -93,7 +93,9 @@ int kindOf(InfoGetter *getter)
 
 } // namespace
 
-Comparison::Comparison(VisibleModel *model) : InfoGetter("Comparison", jovString(), model) {}
+Comparison::Comparison(VisibleModel *model) : InfoGetter("Comparison", jovString(), model), mAround(1, &mAroundPoint)
+{
+}
 
 Comparison::~Comparison()
 {
@@ -171,6 +173,7 @@ Comparison *Comparison::loadComparison(jovXMLElement *element, VisibleModel *mod
         entry.truthGetter = dynamic_cast<BooleanGetter *>(entry.getter);
         entry.numberGetter = dynamic_cast<NumericalGetter *>(entry.getter);
         entry.textGetter = dynamic_cast<StringGetter *>(entry.getter);
+        entry.individualGetter = dynamic_cast<IndividualGetter *>(entry.getter);
         comparison->mCompared.push_back(entry);
     }
 
@@ -218,6 +221,7 @@ struct Comparison::Subject
     bool directTruth;
     bool directNumber;
     bool directText;
+    bool directCount;
 };
 
 namespace {
@@ -273,8 +277,18 @@ float Comparison::orderValue(const Compared &entry, const Subject &subject)
 {
     if (entry.kind == NumberKind)
         return numberOf(entry, subject);
-    if (entry.kind == IndividualKind)
+    if (entry.kind == IndividualKind) {
+        if (subject.directCount) {
+            // As the engine's reader: the search around the focal
+            // individual, which it leaves out; nothing without one.
+            if (!entry.individualGetter || !subject.individual)
+                return 0.0f;
+            mAroundPoint = subject.individual->getPosition();
+            return float(
+                entry.individualGetter->foundIndividuals(subject.siteImp, mAround, subject.individual).size());
+        }
         return float(subject.answers.individualCount(entry.getter, subject.individual, subject.site));
+    }
     return 0.0f;
 }
 
@@ -374,7 +388,8 @@ bool Comparison::getValue(Individual *individual, SimulationSite *site)
                           answers,
                           answers.truth == base.truth,
                           answers.number == base.number,
-                          answers.text == base.text};
+                          answers.text == base.text,
+                          answers.individualCount == base.individualCount};
     return holds(subject);
 }
 

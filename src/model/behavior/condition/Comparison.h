@@ -17,6 +17,7 @@ namespace ZylModel {
 
 class BooleanGetter;
 class Individual;
+class IndividualGetter;
 class IndividualImp;
 class NumericalGetter;
 class SimulationSite;
@@ -44,6 +45,8 @@ public:
 
     explicit Comparison(VisibleModel *model);
     ~Comparison() override;
+    Comparison(const Comparison &) = delete;
+    Comparison &operator=(const Comparison &) = delete;
 
     // A truth.
     int getInfoType() override { return 2; }
@@ -85,6 +88,7 @@ private:
         BooleanGetter *truthGetter = nullptr;
         NumericalGetter *numberGetter = nullptr;
         StringGetter *textGetter = nullptr;
+        IndividualGetter *individualGetter = nullptr;
         bool owned = false;
     };
 
@@ -110,6 +114,10 @@ private:
     // condition, answered by reading the two texts directly.
     SpeciesDiscreteTraitValueGetter *mStateGetter = nullptr;
     StringConstantGetter *mStateConstant = nullptr;
+    // The focal individual's position as the one reference position of the
+    // searches counted here (the list points at the position).
+    jovTools::jovPosition mAroundPoint;
+    ReferencePositions mAround;
 };
 
 } // namespace ZylModel

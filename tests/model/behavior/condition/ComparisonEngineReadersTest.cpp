@@ -31,6 +31,9 @@ GetterAnswers passedOnAnswers()
     answers.number = [](ZylModel::InfoGetter *g, ZylModel::Individual *i, ZylModel::SimulationSite *s) {
         return ZylModel::baseGetterAnswers().number(g, i, s);
     };
+    answers.individualCount = [](ZylModel::InfoGetter *g, ZylModel::Individual *i, ZylModel::SimulationSite *s) {
+        return ZylModel::baseGetterAnswers().individualCount(g, i, s);
+    };
     answers.text = [](ZylModel::InfoGetter *g, ZylModel::Individual *i,
                       ZylModel::SimulationSite *s) -> const jovString & {
         return ZylModel::baseGetterAnswers().text(g, i, s);
@@ -65,6 +68,14 @@ std::string numberConstant(const std::string &number)
     return getter("Number Constant", "", param("Constant", number));
 }
 
+std::string miceAround()
+{
+    return getter("Floating Rectangular Individual Search 2 (Single Species)", "",
+                  "<Parameter><ParameterName>Species to search for</ParameterName><ParameterValue>Mouse"
+                  "</ParameterValue></Parameter>" +
+                      param("Grid search distance", "1"));
+}
+
 std::unique_ptr<Comparison> loadComparison(World &world, const std::string &type, const std::string &getters)
 {
     const std::string text = "<Comparison><ComparisonType>" + type + "</ComparisonType>" + getters + "</Comparison>";
@@ -83,7 +94,10 @@ TEST(ComparisonEngineReaders, AStateComparedWithATextAnswersAsTheReadersDo)
     ZylModel::IndividualImp *yes = world.add(world.mouse, 5.0f, 5.0f);
     yes->setDiscreteTraitValue(world.mouse.getTrait("Browsed"), "Yes");
     ZylModel::IndividualImp *no = world.add(world.mouse, 15.0f, 5.0f);
-    ZylModel::IndividualImp *vole = world.add(world.vole, 25.0f, 5.0f);
+    ZylModel::IndividualImp *vole = world.add(world.vole, 5.0f, 5.0f);
+    world.add(world.vole, 15.0f, 5.0f);
+    world.add(world.mouse, 7.0f, 5.0f);
+    world.add(world.mouse, 17.0f, 5.0f);
 
     struct Case
     {
@@ -123,11 +137,19 @@ TEST(ComparisonEngineReaders, AStateComparedWithATextAnswersAsTheReadersDo)
         {"more", sizeGetter() + numberConstant("-1"), no, true},
         {"=", sizeGetter() + numberConstant("0.5"), no, false},
         {"=I", sizeGetter() + numberConstant("0.4"), no, true},
+        // Counts of a search around the individual, which leaves it out.
+        {"=I", numberConstant("1") + miceAround(), yes, true},
+        {"more", miceAround() + numberConstant("1"), yes, false},
+        {"more", miceAround() + numberConstant("1"), vole, true},
+        {"=I", numberConstant("0") + miceAround(), nullptr, true},
+        {"less", miceAround() + numberConstant("1"), no, false},
     };
     for (const Case &c : cases) {
         std::unique_ptr<Comparison> comparison = loadComparison(world, c.type, c.getters);
         ASSERT_TRUE(comparison) << c.type << " " << c.getters;
         const bool direct = comparison->getValue(c.individual, world.site.get());
+        // Searches answer from their cache until reset, as between steps.
+        comparison->resetGetter();
         bool passedOn = false;
         {
             PassedOnReaders readers;
