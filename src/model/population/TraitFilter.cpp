@@ -14,6 +14,7 @@
 
 #include "jovTools/xml/jovXMLElement.h"
 
+
 namespace ZylModel {
 
 using jovTools::jovString;
@@ -30,6 +31,30 @@ const std::vector<jovString> &filterTestWords()
                                                  "highest value",          "lowest value", "always false",
                                                  "always true"};
     return words;
+}
+
+// Whether the state is one of the states, as == answers for each: texts
+// that share their data are equal at once.
+bool isOneOf(const std::vector<jovString> &states, const jovString &state)
+{
+    const QByteArray &wanted = state.toByteArray();
+    const int n = wanted.size();
+    const char *text = wanted.constData();
+    for (const jovString &one : states) {
+        const QByteArray &bytes = one.toByteArray();
+        if (bytes.size() != n)
+            continue;
+        const char *other = bytes.constData();
+        if (other == text)
+            return true;
+        // States are short: a plain loop beats a library call.
+        int i = 0;
+        while (i < n && other[i] == text[i])
+            ++i;
+        if (i == n)
+            return true;
+    }
+    return false;
 }
 
 // The running site of the chosen site trait, or null.
@@ -68,6 +93,12 @@ void TraitFilter::filterIndividuals(const std::vector<Individual *> &, std::vect
 bool TraitFilter::checkSite()
 {
     throw ZylModelException("Illegal call of base class method");
+}
+
+void TraitFilter::filterIndividualsOfSpecies(const std::vector<Individual *> &in, Species *,
+                                             std::vector<Individual *> &out)
+{
+    filterIndividuals(in, out);
 }
 
 jovXMLElement *TraitFilter::makeXMLRepresentation()
@@ -116,13 +147,22 @@ DiscreteTraitFilter::~DiscreteTraitFilter()
 
 bool DiscreteTraitFilter::allowed(const jovString &state) const
 {
-    for (const jovString &one : mStates->getStrings())
-        if (one == state)
-            return true;
-    return false;
+    return isOneOf(mStates->getStrings(), state);
 }
 
 void DiscreteTraitFilter::filterIndividuals(const std::vector<Individual *> &in, std::vector<Individual *> &out)
+{
+    filterStates(in, out, nullptr);
+}
+
+void DiscreteTraitFilter::filterIndividualsOfSpecies(const std::vector<Individual *> &in, Species *species,
+                                                     std::vector<Individual *> &out)
+{
+    filterStates(in, out, species);
+}
+
+void DiscreteTraitFilter::filterStates(const std::vector<Individual *> &in, std::vector<Individual *> &out,
+                                       Species *ofSpecies)
 {
     Species *species = mTrait->getSpecies();
     Trait *trait = mTrait->getTrait();
@@ -130,8 +170,20 @@ void DiscreteTraitFilter::filterIndividuals(const std::vector<Individual *> &in,
         out.insert(out.end(), in.begin(), in.end());
         return;
     }
+    const std::vector<jovString> &states = mStates->getStrings();
+    if (ofSpecies) {
+        // Of another species nobody has the trait; of the trait's species
+        // everybody does, and only the state is asked.
+        if (ofSpecies != species)
+            return;
+        for (Individual *individual : in)
+            if (individual && isOneOf(states, individual->getDiscreteTraitValueRef(trait)))
+                out.push_back(individual);
+        return;
+    }
     for (Individual *individual : in)
-        if (individual && individual->getSpecies() == species && allowed(individual->getDiscreteTraitValueRef(trait)))
+        if (individual && individual->getSpecies() == species &&
+            isOneOf(states, individual->getDiscreteTraitValueRef(trait)))
             out.push_back(individual);
 }
 
@@ -172,7 +224,19 @@ QuantTraitFilter::~QuantTraitFilter()
 
 QuantTraitFilter::Test QuantTraitFilter::test() const
 {
+    // The word is read again only when the parameter's text changed.
     const jovString &word = mType->getString();
+    if (mTestKnown && word.toByteArray().constData() == mTestWord.toByteArray().constData() &&
+        word.Length() == mTestWord.Length())
+        return mTest;
+    mTest = testOf(word);
+    mTestWord = word;
+    mTestKnown = true;
+    return mTest;
+}
+
+QuantTraitFilter::Test QuantTraitFilter::testOf(const jovString &word)
+{
     const std::vector<jovString> &words = filterTestWords();
     for (size_t i = 0; i < words.size(); ++i) {
         if (word != words[i])
@@ -197,6 +261,18 @@ QuantTraitFilter::Test QuantTraitFilter::test() const
 
 void QuantTraitFilter::filterIndividuals(const std::vector<Individual *> &in, std::vector<Individual *> &out)
 {
+    filterValues(in, out, nullptr);
+}
+
+void QuantTraitFilter::filterIndividualsOfSpecies(const std::vector<Individual *> &in, Species *species,
+                                                  std::vector<Individual *> &out)
+{
+    filterValues(in, out, species);
+}
+
+void QuantTraitFilter::filterValues(const std::vector<Individual *> &in, std::vector<Individual *> &out,
+                                    Species *ofSpecies)
+{
     if (in.empty())
         return;
     Trait *trait = mTrait->getTrait();
@@ -208,32 +284,38 @@ void QuantTraitFilter::filterIndividuals(const std::vector<Individual *> &in, st
     const float threshold = mThreshold->getFloat();
     // Individuals of another species carry no value of the trait: they
     // never pass a comparison and are never the highest or lowest.
-    auto ofSpecies = [species](Individual *individual) {
-        return individual && individual->getSpecies() == species;
+    // A list known to be of one species answers without asking each.
+    const bool allOfSpecies = ofSpecies == species;
+    const bool noneOfSpecies = ofSpecies && ofSpecies != species;
+    auto isOfSpecies = [species, allOfSpecies, noneOfSpecies](Individual *individual) {
+        if (!individual || noneOfSpecies)
+            return false;
+        return allOfSpecies || individual->getSpecies() == species;
     };
     auto valueOf = [trait](Individual *individual) { return individual->getQuantTraitValue(trait); };
-    switch (test()) {
+    const Test kind = test();
+    switch (kind) {
     case Test::AlwaysTrue:
         out.insert(out.end(), in.begin(), in.end());
         return;
     case Test::Greater:
         for (Individual *individual : in)
-            if (ofSpecies(individual) && valueOf(individual) > threshold)
+            if (isOfSpecies(individual) && valueOf(individual) > threshold)
                 out.push_back(individual);
         return;
     case Test::Less:
         for (Individual *individual : in)
-            if (ofSpecies(individual) && valueOf(individual) < threshold)
+            if (isOfSpecies(individual) && valueOf(individual) < threshold)
                 out.push_back(individual);
         return;
     case Test::Highest:
     case Test::Lowest: {
-        const bool highest = test() == Test::Highest;
+        const bool highest = kind == Test::Highest;
         try {
             Individual *best = nullptr;
             float bestValue = 0.0f;
             for (Individual *individual : in) {
-                if (!ofSpecies(individual))
+                if (!isOfSpecies(individual))
                     continue;
                 const float value = valueOf(individual);
                 if (!best || (highest ? value > bestValue : value < bestValue)) {
@@ -301,6 +383,11 @@ public:
     void filterIndividuals(const std::vector<Individual *> &in, std::vector<Individual *> &out) override
     {
         mFilter->filterIndividuals(in, out);
+    }
+    void filterIndividualsOfSpecies(const std::vector<Individual *> &in, Species *species,
+                                    std::vector<Individual *> &out) override
+    {
+        mFilter->filterIndividualsOfSpecies(in, species, out);
     }
     ParameterOwnerImp *parameterOwner() override { return mFilter; }
 

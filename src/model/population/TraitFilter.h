@@ -17,6 +17,7 @@ namespace ZylModel {
 
 class Individual;
 class SiteTraitParameter;
+class Species;
 class SpeciesTraitParameter;
 class StringParameter;
 class StringVectorParameter;
@@ -34,6 +35,10 @@ public:
     // apply (no trait, wrong kind) copies in instead. Never allocates beyond
     // the growth of out.
     virtual void filterIndividuals(const std::vector<Individual *> &in, std::vector<Individual *> &out);
+    // The same answer for a list whose members are all of the given species
+    // (not null): the filter need not ask each one its species.
+    virtual void filterIndividualsOfSpecies(const std::vector<Individual *> &in, Species *species,
+                                            std::vector<Individual *> &out);
     // Whether the chosen site trait lets the owner act now (true when none is
     // chosen or the site is not running).
     virtual bool checkSite();
@@ -62,11 +67,15 @@ public:
     ~DiscreteTraitFilter() override;
     int getTraitType() override { return 0; }
     void filterIndividuals(const std::vector<Individual *> &in, std::vector<Individual *> &out) override;
+    void filterIndividualsOfSpecies(const std::vector<Individual *> &in, Species *species,
+                                    std::vector<Individual *> &out) override;
     bool checkSite() override;
     jovTools::jovString getSuggestedLabelPostfix() override;
 
 private:
     bool allowed(const jovTools::jovString &state) const;
+    // ofSpecies: null, or the species of every member of in.
+    void filterStates(const std::vector<Individual *> &in, std::vector<Individual *> &out, Species *ofSpecies);
     StringVectorParameter *mStates;
 };
 
@@ -77,13 +86,22 @@ public:
     ~QuantTraitFilter() override;
     int getTraitType() override { return 1; }
     void filterIndividuals(const std::vector<Individual *> &in, std::vector<Individual *> &out) override;
+    void filterIndividualsOfSpecies(const std::vector<Individual *> &in, Species *species,
+                                    std::vector<Individual *> &out) override;
     bool checkSite() override;
 
 private:
+    // ofSpecies: null, or the species of every member of in.
+    void filterValues(const std::vector<Individual *> &in, std::vector<Individual *> &out, Species *ofSpecies);
     enum class Test { Greater, Less, Highest, Lowest, AlwaysFalse, AlwaysTrue, Unknown };
     Test test() const;
+    static Test testOf(const jovTools::jovString &word);
     FloatParameter *mThreshold;
     StringParameter *mType;
+    // The test of the word last read (the word kept shares its text).
+    mutable jovTools::jovString mTestWord;
+    mutable Test mTest = Test::Unknown;
+    mutable bool mTestKnown = false;
 };
 
 // Installs the filters where single-species getters and statistics make

@@ -14,6 +14,7 @@
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace ZylModel {
 
@@ -219,9 +220,23 @@ void IndividualGetter::filterByEnvironment(const std::vector<Individual *> &in, 
     if (!layer)
         throw ZylModelException("Error implementing environment");
     const std::vector<jovString> &allowed = mAllowedStates->getStrings();
+    // A cell's state text depends on its code alone: each code met is
+    // looked up among the allowed states once per call.
+    signed char knownCodes[64];
+    std::fill(std::begin(knownCodes), std::end(knownCodes), static_cast<signed char>(-1));
     for (Individual *individual : in) {
         const jovPosition p = individual->getPosition();
-        if (ZylModelGlobals::stringInVector(layer->getStringValueAtPoint(p.x, p.y), allowed))
+        const short code = layer->getValueAtPoint(p.x, p.y);
+        bool passes;
+        if (code < 0 || code >= 64) {
+            passes = ZylModelGlobals::stringInVector(layer->getStringValueAtPoint(p.x, p.y), allowed);
+        } else {
+            signed char &known = knownCodes[code];
+            if (known < 0)
+                known = ZylModelGlobals::stringInVector(layer->getStringValueAtPoint(p.x, p.y), allowed) ? 1 : 0;
+            passes = known == 1;
+        }
+        if (passes)
             out.push_back(individual);
     }
 }

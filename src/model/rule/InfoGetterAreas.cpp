@@ -52,7 +52,8 @@ void AreaSingleSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::
     mCandidates.clear();
     if (!queryArea(site, positions, mOneSpecies, mCandidates))
         return;
-    standardFilterChain(mCandidates, found, site, focal);
+    // The area query keeps only individuals of the species.
+    standardFilterChain(mCandidates, found, site, focal, species);
 }
 
 AreaMultiSpecIndivGetter::AreaMultiSpecIndivGetter(const jovString &name, const jovString &nickname,

@@ -78,29 +78,51 @@ void SingleSpecIndividualGetter::setTraitFilterMaker(TraitFilterMaker maker)
     sTraitFilterMaker = maker;
 }
 
-void SingleSpecIndividualGetter::filterByTraits(const std::vector<Individual *> &in, std::vector<Individual *> &out)
+void SingleSpecIndividualGetter::filterByTraits(const std::vector<Individual *> &in, std::vector<Individual *> &out,
+                                                Species *ofSpecies)
 {
-    if (mFilters.empty()) {
+    const size_t count = mFilters.size();
+    if (count == 0) {
         out.insert(out.end(), in.begin(), in.end());
         return;
     }
-    mFilterScratch.assign(in.begin(), in.end());
-    for (size_t i = 0; i < mFilters.size(); ++i) {
+    // The first filter reads in, the last writes to out; scratch lists
+    // carry the survivors between them. Every survivor is of the species
+    // its input was.
+    const auto run = [ofSpecies](IndividualFilter *filter, const std::vector<Individual *> &from,
+                                 std::vector<Individual *> &to) {
+        if (ofSpecies)
+            filter->filterIndividualsOfSpecies(from, ofSpecies, to);
+        else
+            filter->filterIndividuals(from, to);
+    };
+    if (count == 1) {
+        run(mFilters[0].filter, in, out);
+        return;
+    }
+    mFilterScratch.clear();
+    run(mFilters[0].filter, in, mFilterScratch);
+    for (size_t i = 1; i + 1 < count; ++i) {
         mChained.clear();
-        mFilters[i].filter->filterIndividuals(mFilterScratch, mChained);
+        run(mFilters[i].filter, mFilterScratch, mChained);
         mFilterScratch.swap(mChained);
     }
-    out.insert(out.end(), mFilterScratch.begin(), mFilterScratch.end());
+    run(mFilters[count - 1].filter, mFilterScratch, out);
 }
 
 void SingleSpecIndividualGetter::standardFilterChain(const std::vector<Individual *> &in,
                                                      std::vector<Individual *> &out, SimulationSiteImp *site,
-                                                     Individual *focal)
+                                                     Individual *focal, Species *ofSpecies)
 {
-    mEnvPassed.clear();
-    filterByEnvironment(in, mEnvPassed, site);
     const size_t start = out.size();
-    filterByTraits(mEnvPassed, out);
+    if (mEnvironment && mEnvironment->getEnvironment()) {
+        mEnvPassed.clear();
+        filterByEnvironment(in, mEnvPassed, site);
+        filterByTraits(mEnvPassed, out, ofSpecies);
+    } else {
+        // Without an environment every individual passes it.
+        filterByTraits(in, out, ofSpecies);
+    }
     if (focal)
         out.erase(std::remove(out.begin() + std::ptrdiff_t(start), out.end(), focal), out.end());
 }
@@ -510,7 +532,8 @@ void ClosestSingleSpecIndivGetter::gather(SimulationSiteImp *site, Species *spec
         mRing.clear();
         if (!searchLayer(k, site, mSpeciesFilter, mRing))
             break;
-        standardFilterChain(mRing, mGathered, site, nullptr);
+        // The ring holds individuals of the species only.
+        standardFilterChain(mRing, mGathered, site, nullptr, species);
         IndividualGetter::filterExcludedIndiv(mGathered, focal);
         if (int(mGathered.size()) >= n)
             break;
@@ -579,7 +602,7 @@ void SingleSpecSimilarTraitIndivGetter::getAllIndividuals(SimulationSiteImp *sit
         mRing.clear();
         if (!searchLayer(k, site, mSpeciesFilter, mRing))
             break;
-        standardFilterChain(mRing, mGathered, site, nullptr);
+        standardFilterChain(mRing, mGathered, site, nullptr, species);
         IndividualGetter::filterExcludedIndiv(mGathered, focal);
         if (int(mGathered.size()) >= n)
             break;

@@ -35,6 +35,15 @@ public:
     virtual ~IndividualFilter() = default;
     // Appends to out, in order, the individuals of in that pass.
     virtual void filterIndividuals(const std::vector<Individual *> &in, std::vector<Individual *> &out) = 0;
+    // The same for a list whose members are all of the given species (not
+    // null), so a filter need not ask each one; the answer is that of
+    // filterIndividuals.
+    virtual void filterIndividualsOfSpecies(const std::vector<Individual *> &in, Species *species,
+                                            std::vector<Individual *> &out)
+    {
+        (void)species;
+        filterIndividuals(in, out);
+    }
     // The filter's settings, which join the getter's parameters.
     virtual ParameterOwnerImp *parameterOwner() = 0;
 };
@@ -54,8 +63,9 @@ public:
     int getNumTraitFilters() const { return int(mFilters.size()); }
 
     // Runs in through the filters in order into out (appended); a copy of in
-    // without filters.
-    void filterByTraits(const std::vector<Individual *> &in, std::vector<Individual *> &out);
+    // without filters. ofSpecies as for standardFilterChain.
+    void filterByTraits(const std::vector<Individual *> &in, std::vector<Individual *> &out,
+                        Species *ofSpecies = nullptr);
     // "TraitFilter" children, then a filter of the element's own
     // "TraitFilterType" when "HasTraitFilter" is true.
     void configureTraitFiltersWithXML(jovTools::jovXMLElement *element, VisibleModel *model,
@@ -66,9 +76,11 @@ public:
 
 protected:
     // Environment, trait filters, then the focal individual left out;
-    // appends the survivors of in to out.
+    // appends the survivors of in to out. ofSpecies, when given, is the
+    // species every member of in belongs to. Lists are copied only between
+    // filters that run.
     void standardFilterChain(const std::vector<Individual *> &in, std::vector<Individual *> &out, SimulationSiteImp *site,
-                             Individual *focal);
+                             Individual *focal, Species *ofSpecies = nullptr);
     void addOwnXMLElements(jovTools::jovXMLElement *element) override;
 
     SpeciesParameter *mSpecies = nullptr;

@@ -14,6 +14,7 @@
 #include "jovTools/spatial/jovRect.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace ZylModel {
 
@@ -73,7 +74,21 @@ void ClosestDiscreteEnvPosGetter::getAllPositions(SimulationSiteImp *site, std::
     if (!layer->currentGrid().inside(mRefRow, mRefCol))
         throw ZylModelException("Error implementing environment");
 
-    if (ZylModelGlobals::stringInVector(layer->getStringValueAtRowCol(mRefRow, mRefCol), states)) {
+    // A cell's state text depends on its code alone: each code met is
+    // looked up among the states once per search.
+    signed char knownCodes[64];
+    std::fill(std::begin(knownCodes), std::end(knownCodes), static_cast<signed char>(-1));
+    const auto allowedAt = [&](int row, int col) {
+        const short code = layer->getValueAtRowCol(row, col);
+        if (code < 0 || code >= 64)
+            return ZylModelGlobals::stringInVector(layer->getStringValueAtRowCol(row, col), states);
+        signed char &known = knownCodes[code];
+        if (known < 0)
+            known = ZylModelGlobals::stringInVector(layer->getStringValueAtRowCol(row, col), states) ? 1 : 0;
+        return known == 1;
+    };
+
+    if (allowedAt(mRefRow, mRefCol)) {
         found.push_back(p);
         if (n == 1)
             return;
@@ -88,7 +103,7 @@ void ClosestDiscreteEnvPosGetter::getAllPositions(SimulationSiteImp *site, std::
 
     mMatches.clear();
     const auto test = [&](int row, int col) {
-        if (ZylModelGlobals::stringInVector(layer->getStringValueAtRowCol(row, col), states))
+        if (allowedAt(row, col))
             mMatches.emplace_back(row, col);
     };
     // The rings end once they lie wholly outside the extent; the bound only

@@ -108,6 +108,11 @@ const jovString &StringConstantGetter::getValueRef(IndividualImp *, SimulationSi
     return mConstant->getString();
 }
 
+const jovString &StringConstantGetter::constantText() const
+{
+    return mConstant->getString();
+}
+
 NumberConstantGetter::NumberConstantGetter(const jovString &name, const jovString &nickname, VisibleModel *model)
     : NumericalGetter(name, nickname, model)
 {
@@ -194,11 +199,19 @@ jovString SpeciesDiscreteTraitValueGetter::getValue(IndividualImp *individual, S
 
 const jovString &SpeciesDiscreteTraitValueGetter::getValueRef(IndividualImp *individual, SimulationSiteImp *)
 {
-    static const jovString none;
+    return stateOf(individual);
+}
+
+namespace {
+const jovString sNoState;
+} // namespace
+
+const jovString &SpeciesDiscreteTraitValueGetter::stateOf(IndividualImp *individual) const
+{
     Trait *trait = mTrait->getTrait();
     if (mTrait->getSpecies() && trait && individual)
         return individual->getDiscreteTraitValueRef(trait);
-    return none;
+    return sNoState;
 }
 
 // ---- environment ----

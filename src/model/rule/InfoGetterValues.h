@@ -67,6 +67,8 @@ public:
     ~StringConstantGetter() override;
     jovTools::jovString getValue(IndividualImp *individual, SimulationSiteImp *site) override;
     const jovTools::jovString &getValueRef(IndividualImp *individual, SimulationSiteImp *site) override;
+    // The text, as getValueRef answers it (no virtual call).
+    const jovTools::jovString &constantText() const;
 
 private:
     StringParameter *mConstant = nullptr;
@@ -130,6 +132,8 @@ public:
     jovTools::jovString getValue(IndividualImp *individual, SimulationSiteImp *site) override;
     // The individual's stored state (no copy); empty as getValue.
     const jovTools::jovString &getValueRef(IndividualImp *individual, SimulationSiteImp *site) override;
+    // The state as getValueRef answers it (no virtual call).
+    const jovTools::jovString &stateOf(IndividualImp *individual) const;
 
 private:
     SpeciesTraitParameter *mTrait = nullptr;

@@ -507,6 +507,11 @@ void SimulationSiteImp::getIndividualsInGridRect(const jovTools::jovPosition &po
     const int col = int(std::min(float(cols - 1), (position.x - mBounds.minPoint.x) / cell));
     if (row < 0 || col < 0)
         return;
+    if (n == 1) {
+        // The reference cell alone, which every edge rule keeps as it is.
+        mGrid->getIndividualsInGridRect(row, row, col, col, found, species);
+        return;
+    }
     IndexRange rowRanges[2];
     IndexRange colRanges[2];
     const int rowCount = mEdges.blockRanges(row - n + 1, row + n - 1, rows, rowRanges);

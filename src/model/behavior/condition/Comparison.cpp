@@ -1,10 +1,13 @@
 #include "model/behavior/condition/Comparison.h"
 
+#include "model/behavior/BehaviorSupport.h"
 #include "model/behavior/condition/GetterAnswers.h"
 #include "model/core/ZylModelException.h"
+#include "model/rule/InfoGetterValues.h"
 
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/xml/jovXMLElement.h"
+
 
 namespace ZylModel {
 
@@ -90,7 +93,9 @@ int kindOf(InfoGetter *getter)
 
 } // namespace
 
-Comparison::Comparison(VisibleModel *model) : InfoGetter("Comparison", jovString(), model) {}
+Comparison::Comparison(VisibleModel *model) : InfoGetter("Comparison", jovString(), model), mAround(1, &mAroundPoint)
+{
+}
 
 Comparison::~Comparison()
 {
@@ -165,6 +170,10 @@ Comparison *Comparison::loadComparison(jovXMLElement *element, VisibleModel *mod
         }
         entry.kind = kindOf(entry.getter);
         entry.comparison = dynamic_cast<Comparison *>(entry.getter);
+        entry.truthGetter = dynamic_cast<BooleanGetter *>(entry.getter);
+        entry.numberGetter = dynamic_cast<NumericalGetter *>(entry.getter);
+        entry.textGetter = dynamic_cast<StringGetter *>(entry.getter);
+        entry.individualGetter = dynamic_cast<IndividualGetter *>(entry.getter);
         comparison->mCompared.push_back(entry);
     }
 
@@ -196,50 +205,125 @@ Comparison *Comparison::loadComparison(jovXMLElement *element, VisibleModel *mod
         delete comparison;
         return nullptr;
     }
+    comparison->findStatePair();
     return comparison;
 }
 
-bool Comparison::truthOf(const Compared &entry, Individual *individual, SimulationSite *site)
+struct Comparison::Subject
 {
-    if (entry.comparison)
-        return entry.comparison->getValue(individual, site);
-    return getterAnswers().truth(entry.getter, individual, site);
+    Individual *individual;
+    SimulationSite *site;
+    IndividualImp *imp;
+    SimulationSiteImp *siteImp;
+    const GetterAnswers &answers;
+    // Whether the reader of the kind is the engine's own, which asks the
+    // typed getter; the typed getter is then asked here directly.
+    bool directTruth;
+    bool directNumber;
+    bool directText;
+    bool directCount;
+};
+
+namespace {
+
+// Whether two texts are equal, as their == answers: the same shared data
+// answers at once.
+inline bool sameText(const jovString &x, const jovString &y)
+{
+    const QByteArray &a = x.toByteArray();
+    const QByteArray &b = y.toByteArray();
+    const int n = a.size();
+    if (n != b.size())
+        return false;
+    const char *p = a.constData();
+    const char *q = b.constData();
+    if (p == q)
+        return true;
+    // States and constants are short: a plain loop beats a library call.
+    for (int i = 0; i < n; ++i)
+        if (p[i] != q[i])
+            return false;
+    return true;
 }
 
-float Comparison::orderValue(const Compared &entry, Individual *individual, SimulationSite *site)
+} // namespace
+
+bool Comparison::truthOf(const Compared &entry, const Subject &subject)
+{
+    if (entry.comparison)
+        return entry.comparison->holds(subject);
+    if (subject.directTruth)
+        return entry.truthGetter ? entry.truthGetter->getValue(subject.imp, subject.siteImp) : true;
+    return subject.answers.truth(entry.getter, subject.individual, subject.site);
+}
+
+float Comparison::numberOf(const Compared &entry, const Subject &subject)
+{
+    if (subject.directNumber)
+        return entry.numberGetter ? entry.numberGetter->getValue(subject.imp, subject.siteImp) : 0.0f;
+    return subject.answers.number(entry.getter, subject.individual, subject.site);
+}
+
+const jovString &Comparison::textOf(const Compared &entry, const Subject &subject)
+{
+    if (subject.directText) {
+        static const jovString none;
+        return entry.textGetter ? entry.textGetter->getValueRef(subject.imp, subject.siteImp) : none;
+    }
+    return subject.answers.text(entry.getter, subject.individual, subject.site);
+}
+
+float Comparison::orderValue(const Compared &entry, const Subject &subject)
 {
     if (entry.kind == NumberKind)
-        return getterAnswers().number(entry.getter, individual, site);
-    if (entry.kind == IndividualKind)
-        return float(getterAnswers().individualCount(entry.getter, individual, site));
+        return numberOf(entry, subject);
+    if (entry.kind == IndividualKind) {
+        if (subject.directCount) {
+            // As the engine's reader: the search around the focal
+            // individual, which it leaves out; nothing without one.
+            if (!entry.individualGetter || !subject.individual)
+                return 0.0f;
+            mAroundPoint = subject.individual->getPosition();
+            return float(
+                entry.individualGetter->foundIndividuals(subject.siteImp, mAround, subject.individual).size());
+        }
+        return float(subject.answers.individualCount(entry.getter, subject.individual, subject.site));
+    }
     return 0.0f;
 }
 
-bool Comparison::equal(const Compared &a, const Compared &b, Individual *individual, SimulationSite *site)
+bool Comparison::equal(const Compared &a, const Compared &b, const Subject &subject)
 {
-    const GetterAnswers &answers = getterAnswers();
+    const GetterAnswers &answers = subject.answers;
     switch (a.kind) {
-    case TruthKind:
-        return truthOf(a, individual, site) == truthOf(b, individual, site);
+    case TruthKind: {
+        const bool x = truthOf(a, subject);
+        return x == truthOf(b, subject);
+    }
     case NumberKind: {
-        const float x = answers.number(a.getter, individual, site);
-        const float y = orderValue(b, individual, site);
+        const float x = numberOf(a, subject);
+        const float y = orderValue(b, subject);
         if (mType == EqualWhole)
             return jovRound(x) == jovRound(y);
         return x == y;
     }
-    case SpeciesKind:
-        return answers.species(a.getter, individual, site) == answers.species(b.getter, individual, site);
-    case SiteKind:
-        return answers.site(a.getter, individual, site) == answers.site(b.getter, individual, site);
+    case SpeciesKind: {
+        Species *x = answers.species(a.getter, subject.individual, subject.site);
+        return x == answers.species(b.getter, subject.individual, subject.site);
+    }
+    case SiteKind: {
+        ModelSite *x = answers.site(a.getter, subject.individual, subject.site);
+        return x == answers.site(b.getter, subject.individual, subject.site);
+    }
     case TextKind: {
         // Both answers are read in place; the same getter on both sides
         // keeps its first answer aside before it is read again.
         if (a.getter == b.getter) {
-            const jovString first = answers.text(a.getter, individual, site);
-            return first == answers.text(b.getter, individual, site);
+            const jovString first = textOf(a, subject);
+            return sameText(first, textOf(b, subject));
         }
-        return answers.text(a.getter, individual, site) == answers.text(b.getter, individual, site);
+        const jovString &x = textOf(a, subject);
+        return sameText(x, textOf(b, subject));
     }
     default:
         // Individuals and positions are never equal to anything.
@@ -247,9 +331,11 @@ bool Comparison::equal(const Compared &a, const Compared &b, Individual *individ
     }
 }
 
-bool Comparison::isEmptyValue(const Compared &entry, Individual *individual, SimulationSite *site)
+bool Comparison::isEmptyValue(const Compared &entry, const Subject &subject)
 {
-    const GetterAnswers &answers = getterAnswers();
+    const GetterAnswers &answers = subject.answers;
+    Individual *individual = subject.individual;
+    SimulationSite *site = subject.site;
     switch (entry.kind) {
     case IndividualKind:
         return !answers.hasIndividual(entry.getter, individual, site);
@@ -260,14 +346,54 @@ bool Comparison::isEmptyValue(const Compared &entry, Individual *individual, Sim
     case SiteKind:
         return answers.site(entry.getter, individual, site) == nullptr;
     case TextKind:
-        return answers.text(entry.getter, individual, site).IsEmpty();
+        return textOf(entry, subject).IsEmpty();
     default:
         // Truths and numbers have no value to be missing.
         return true;
     }
 }
 
+void Comparison::findStatePair()
+{
+    mStateGetter = nullptr;
+    mStateConstant = nullptr;
+    if ((mType != Equal && mType != NotEqual) || mCompared.size() != 2)
+        return;
+    for (int first = 0; first < 2; ++first) {
+        auto *state = dynamic_cast<SpeciesDiscreteTraitValueGetter *>(mCompared[size_t(first)].getter);
+        auto *constant = dynamic_cast<StringConstantGetter *>(mCompared[size_t(1 - first)].getter);
+        if (state && constant && mCompared[0].kind == TextKind && mCompared[1].kind == TextKind) {
+            mStateGetter = state;
+            mStateConstant = constant;
+            return;
+        }
+    }
+}
+
 bool Comparison::getValue(Individual *individual, SimulationSite *site)
+{
+    const GetterAnswers &answers = getterAnswers();
+    const GetterAnswers &base = baseGetterAnswers();
+    if (mStateGetter && answers.text == base.text) {
+        // What equal() answers through the typed getters, without their
+        // virtual calls.
+        const bool same =
+            sameText(mStateGetter->stateOf(behaviorIndividual(individual)), mStateConstant->constantText());
+        return mType == Equal ? same : !same;
+    }
+    const Subject subject{individual,
+                          site,
+                          behaviorIndividual(individual),
+                          behaviorSite(site),
+                          answers,
+                          answers.truth == base.truth,
+                          answers.number == base.number,
+                          answers.text == base.text,
+                          answers.individualCount == base.individualCount};
+    return holds(subject);
+}
+
+bool Comparison::holds(const Subject &subject)
 {
     const size_t count = mCompared.size();
     if (count == 0)
@@ -275,7 +401,7 @@ bool Comparison::getValue(Individual *individual, SimulationSite *site)
     if (mType == Empty || mType == NotEmpty) {
         const bool wantEmpty = mType == Empty;
         for (const Compared &entry : mCompared)
-            if (isEmptyValue(entry, individual, site) != wantEmpty)
+            if (isEmptyValue(entry, subject) != wantEmpty)
                 return false;
         return true;
     }
@@ -285,35 +411,35 @@ bool Comparison::getValue(Individual *individual, SimulationSite *site)
     for (size_t i = 0; i + 1 < count; ++i) {
         const Compared &a = mCompared[i];
         const Compared &b = mCompared[i + 1];
-        bool holds = false;
+        bool pairHolds = false;
         if (isOrdering(mType)) {
-            const float x = orderValue(a, individual, site);
-            const float y = orderValue(b, individual, site);
+            const float x = orderValue(a, subject);
+            const float y = orderValue(b, subject);
             switch (mType) {
             case More:
-                holds = x > y;
+                pairHolds = x > y;
                 break;
             case Less:
-                holds = x < y;
+                pairHolds = x < y;
                 break;
             case MoreOrEqual:
-                holds = x >= y;
+                pairHolds = x >= y;
                 break;
             default:
-                holds = x <= y;
+                pairHolds = x <= y;
                 break;
             }
         } else if (mType == Equal || mType == EqualWhole) {
-            holds = equal(a, b, individual, site);
+            pairHolds = equal(a, b, subject);
         } else if (mType == NotEqual) {
-            holds = !equal(a, b, individual, site);
+            pairHolds = !equal(a, b, subject);
         } else {
             // Both are asked, whatever the first answers.
-            const bool x = truthOf(a, individual, site);
-            const bool y = truthOf(b, individual, site);
-            holds = mType == And ? (x && y) : (x || y);
+            const bool x = truthOf(a, subject);
+            const bool y = truthOf(b, subject);
+            pairHolds = mType == And ? (x && y) : (x || y);
         }
-        if (!holds)
+        if (!pairHolds)
             return false;
     }
     return true;

@@ -15,8 +15,16 @@
 
 namespace ZylModel {
 
+class BooleanGetter;
 class Individual;
+class IndividualGetter;
+class IndividualImp;
+class NumericalGetter;
 class SimulationSite;
+class SimulationSiteImp;
+class SpeciesDiscreteTraitValueGetter;
+class StringConstantGetter;
+class StringGetter;
 
 class Comparison : public InfoGetter
 {
@@ -37,6 +45,8 @@ public:
 
     explicit Comparison(VisibleModel *model);
     ~Comparison() override;
+    Comparison(const Comparison &) = delete;
+    Comparison &operator=(const Comparison &) = delete;
 
     // A truth.
     int getInfoType() override { return 2; }
@@ -72,17 +82,42 @@ private:
         int kind = -1;
         // Set when the getter is itself a comparison.
         Comparison *comparison = nullptr;
+        // The getter as the typed base its kind reads, found once at load
+        // (null when it is not one): asked directly while the engine's own
+        // readers are installed, with the same answers.
+        BooleanGetter *truthGetter = nullptr;
+        NumericalGetter *numberGetter = nullptr;
+        StringGetter *textGetter = nullptr;
+        IndividualGetter *individualGetter = nullptr;
         bool owned = false;
     };
 
-    bool truthOf(const Compared &entry, Individual *individual, SimulationSite *site);
-    float orderValue(const Compared &entry, Individual *individual, SimulationSite *site);
-    bool equal(const Compared &a, const Compared &b, Individual *individual, SimulationSite *site);
-    bool isEmptyValue(const Compared &entry, Individual *individual, SimulationSite *site);
+    // What one question is about: the focal individual and its site, as
+    // given and as the engine's own classes, and the readers in use.
+    struct Subject;
+
+    // Sets the state pair when the comparison is one.
+    void findStatePair();
+    bool holds(const Subject &subject);
+    bool truthOf(const Compared &entry, const Subject &subject);
+    float numberOf(const Compared &entry, const Subject &subject);
+    const jovTools::jovString &textOf(const Compared &entry, const Subject &subject);
+    float orderValue(const Compared &entry, const Subject &subject);
+    bool equal(const Compared &a, const Compared &b, const Subject &subject);
+    bool isEmptyValue(const Compared &entry, const Subject &subject);
 
     Type mType = Equal;
     std::vector<InfoGetter *> mOwned;
     std::vector<Compared> mCompared;
+    // Set when the comparison is "=" or "!=" between the state of a species
+    // trait and a text constant (in either order): the most common
+    // condition, answered by reading the two texts directly.
+    SpeciesDiscreteTraitValueGetter *mStateGetter = nullptr;
+    StringConstantGetter *mStateConstant = nullptr;
+    // The focal individual's position as the one reference position of the
+    // searches counted here (the list points at the position).
+    jovTools::jovPosition mAroundPoint;
+    ReferencePositions mAround;
 };
 
 } // namespace ZylModel

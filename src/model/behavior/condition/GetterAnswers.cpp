@@ -92,6 +92,12 @@ GetterAnswers &current()
     return answers;
 }
 
+const GetterAnswers &base()
+{
+    static const GetterAnswers answers = baseAnswers();
+    return answers;
+}
+
 template <class Reader>
 void take(Reader &slot, Reader given, Reader fallback)
 {
@@ -105,18 +111,23 @@ const GetterAnswers &getterAnswers()
     return current();
 }
 
+const GetterAnswers &baseGetterAnswers()
+{
+    return base();
+}
+
 void installGetterAnswers(const GetterAnswers &answers)
 {
-    const GetterAnswers base = baseAnswers();
+    const GetterAnswers &fallback = base();
     GetterAnswers &in = current();
-    take(in.truth, answers.truth, base.truth);
-    take(in.number, answers.number, base.number);
-    take(in.species, answers.species, base.species);
-    take(in.site, answers.site, base.site);
-    take(in.text, answers.text, base.text);
-    take(in.individualCount, answers.individualCount, base.individualCount);
-    take(in.hasIndividual, answers.hasIndividual, base.hasIndividual);
-    take(in.hasPosition, answers.hasPosition, base.hasPosition);
+    take(in.truth, answers.truth, fallback.truth);
+    take(in.number, answers.number, fallback.number);
+    take(in.species, answers.species, fallback.species);
+    take(in.site, answers.site, fallback.site);
+    take(in.text, answers.text, fallback.text);
+    take(in.individualCount, answers.individualCount, fallback.individualCount);
+    take(in.hasIndividual, answers.hasIndividual, fallback.hasIndividual);
+    take(in.hasPosition, answers.hasPosition, fallback.hasPosition);
 }
 
 } // namespace ZylModel

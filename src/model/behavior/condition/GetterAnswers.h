@@ -40,5 +40,8 @@ struct GetterAnswers
 const GetterAnswers &getterAnswers();
 // Installs the readers; an entry left null keeps the base answer.
 void installGetterAnswers(const GetterAnswers &answers);
+// The engine's own readers (those in use until others are installed): a
+// reader may ask the typed getter itself while its entry is still this one.
+const GetterAnswers &baseGetterAnswers();
 
 } // namespace ZylModel

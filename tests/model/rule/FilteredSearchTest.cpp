@@ -1,0 +1,230 @@
+// Trait filters on lists known to be of one species, and single-species
+// area searches running their trait filters: a list of one species is
+// filtered without asking each member its species, and a search copies its
+// list only between filters. The answers, and their order, must be those of
+// the plain filters.
+
+#include "../behavior/BehaviorWorld.h"
+
+#include "model/param/StringParameters.h"
+#include "model/param/TraitParameters.h"
+#include "model/population/TraitFilter.h"
+#include "model/rule/InfoGetter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace behtest;
+using ZylModel::Individual;
+using ZylModel::IndividualImp;
+
+namespace {
+
+std::string statesParam(const std::vector<std::string> &states)
+{
+    std::string text = "<Parameter><ParameterName>Filter trait states</ParameterName>";
+    for (const std::string &state : states)
+        text += "<ParameterValue>" + state + "</ParameterValue>";
+    return text + "</Parameter>";
+}
+
+std::string discreteFilter(const std::string &species, const std::string &trait, const std::vector<std::string> &states)
+{
+    return "<TraitFilter><TraitFilterType>discrete</TraitFilterType>" + traitParam("Trait to filter", species, trait) +
+           statesParam(states) + "</TraitFilter>";
+}
+
+std::string quantFilter(const std::string &species, const std::string &trait, const std::string &test,
+                        const std::string &threshold)
+{
+    return "<TraitFilter><TraitFilterType>quantitative</TraitFilterType>" +
+           traitParam("Trait to filter", species, trait) + param("Trait filter type", test) +
+           param("Filter trait threshold", threshold) + "</TraitFilter>";
+}
+
+std::unique_ptr<ZylModel::TraitFilter> loadFilter(World &world, const std::string &text)
+{
+    std::unique_ptr<jovXMLElement> element(jovXMLElement::createFromString(text.c_str()));
+    bool loaded = false;
+    std::unique_ptr<ZylModel::TraitFilter> filter(
+        ZylModel::TraitFilter::fromXML(element.get(), &world, world.links, &world.errors, loaded));
+    if (filter)
+        filter->setPtrParameterValues(&world.errors);
+    return filter;
+}
+
+// Mice and voles in one cell; Browsed and Size set per mouse, Coat per vole.
+struct Herd
+{
+    explicit Herd(World &world)
+    {
+        World::addDiscreteTrait(world.vole, "Coat", {"Grey", "Yes"}, "Yes");
+        ZylModel::Trait *browsed = world.mouse.getTrait("Browsed");
+        ZylModel::Trait *size = world.mouse.getTrait("Size");
+        const struct
+        {
+            const char *state;
+            float size;
+        } mice[] = {{"Yes", 3.0f}, {"No", 5.0f}, {"Yes", 1.0f}, {"Yes", 7.0f}, {"No", 2.0f}};
+        for (const auto &one : mice) {
+            IndividualImp *mouse = world.add(world.mouse, 15.0f, 15.0f);
+            mouse->setDiscreteTraitValue(browsed, one.state);
+            mouse->setQuantTraitValue(size, one.size);
+            this->mice.push_back(mouse);
+            voles.push_back(world.add(world.vole, 15.0f, 15.0f));
+        }
+        for (size_t i = 0; i < this->mice.size(); ++i) {
+            mixed.push_back(this->mice[i]);
+            mixed.push_back(voles[i]);
+        }
+    }
+    std::vector<Individual *> mice;
+    std::vector<Individual *> voles;
+    std::vector<Individual *> mixed;
+};
+
+TEST(FilteredSearch, AFilterAnswersAListOfOneSpeciesAsItsPlainRun)
+{
+    World world;
+    Herd herd(world);
+    const std::vector<std::string> filters = {
+        discreteFilter("Mouse", "Browsed", {"Yes"}),
+        discreteFilter("Mouse", "Browsed", {"No", "Yes"}),
+        discreteFilter("Mouse", "Browsed", {"Maybe", "Ye", "yes", ""}),
+        discreteFilter("Vole", "Coat", {"Yes"}),
+        quantFilter("Mouse", "Size", "greater than", "2.5"),
+        quantFilter("Mouse", "Size", "less than threshold", "3"),
+        quantFilter("Mouse", "Size", "highest value", "0"),
+        quantFilter("Mouse", "Size", "lowest value", "0"),
+        quantFilter("Mouse", "Size", "always true", "0"),
+        quantFilter("Mouse", "Size", "always false", "0"),
+        quantFilter("Vole", "Age", "always true", "0"),
+        quantFilter("Vole", "Age", "greater than", "-1"),
+    };
+    const std::vector<std::pair<std::vector<Individual *>, ZylModel::Species *>> lists = {
+        {{}, &world.mouse},
+        {herd.mice, &world.mouse},
+        {herd.voles, &world.vole},
+        {{herd.mice[1]}, &world.mouse},
+    };
+    for (const std::string &text : filters) {
+        std::unique_ptr<ZylModel::TraitFilter> filter = loadFilter(world, text);
+        ASSERT_TRUE(filter) << text;
+        for (const auto &list : lists) {
+            std::vector<Individual *> plain = {herd.voles[0]};
+            std::vector<Individual *> known = {herd.voles[0]};
+            filter->filterIndividuals(list.first, plain);
+            filter->filterIndividualsOfSpecies(list.first, list.second, known);
+            EXPECT_EQ(known, plain) << text << " over " << list.first.size() << " individuals";
+        }
+    }
+    EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
+}
+
+TEST(FilteredSearch, DiscreteAndQuantitativeFiltersKeepTheirMembersInOrder)
+{
+    World world;
+    Herd herd(world);
+    const std::vector<Individual *> &m = herd.mice;
+    struct Case
+    {
+        std::string filter;
+        std::vector<Individual *> mixedPasses;
+    };
+    const std::vector<Case> cases = {
+        {discreteFilter("Mouse", "Browsed", {"Yes"}), {m[0], m[2], m[3]}},
+        {discreteFilter("Mouse", "Browsed", {"No", "Maybe"}), {m[1], m[4]}},
+        {discreteFilter("Mouse", "Browsed", {"Maybe"}), {}},
+        {discreteFilter("Vole", "Coat", {"Yes"}), herd.voles},
+        {quantFilter("Mouse", "Size", "greater than threshold", "2.5"), {m[0], m[1], m[3]}},
+        {quantFilter("Mouse", "Size", "lowest value", "0"), {m[2]}},
+        {quantFilter("Mouse", "Size", "always true", "0"), herd.mixed},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<ZylModel::TraitFilter> filter = loadFilter(world, c.filter);
+        ASSERT_TRUE(filter) << c.filter;
+        std::vector<Individual *> passed;
+        filter->filterIndividuals(herd.mixed, passed);
+        EXPECT_EQ(passed, c.mixedPasses) << c.filter;
+    }
+}
+
+TEST(FilteredSearch, AChangedTestWordIsReadAtTheNextRun)
+{
+    World world;
+    Herd herd(world);
+    std::unique_ptr<ZylModel::TraitFilter> filter =
+        loadFilter(world, quantFilter("Mouse", "Size", "greater than", "2.5"));
+    ASSERT_TRUE(filter);
+    auto *word = dynamic_cast<ZylModel::StringParameter *>(filter->getParameter("Trait filter type"));
+    ASSERT_TRUE(word);
+    std::vector<Individual *> passed;
+    filter->filterIndividuals(herd.mice, passed);
+    EXPECT_EQ(passed, (std::vector<Individual *>{herd.mice[0], herd.mice[1], herd.mice[3]}));
+    word->setString("less than");
+    passed.clear();
+    filter->filterIndividuals(herd.mice, passed);
+    EXPECT_EQ(passed, (std::vector<Individual *>{herd.mice[2], herd.mice[4]}));
+    word->setString("highest value");
+    passed.clear();
+    filter->filterIndividuals(herd.mice, passed);
+    EXPECT_EQ(passed, (std::vector<Individual *>{herd.mice[3]}));
+}
+
+TEST(FilteredSearch, AnAreaSearchRunsItsFiltersInOrderAndLeavesTheFocalOut)
+{
+    ZylModel::registerTraitFilters();
+    World world;
+    Herd herd(world);
+    const std::vector<Individual *> &m = herd.mice;
+    const std::string mice =
+        "<Parameter><ParameterName>Species to search for</ParameterName><ParameterValue>Mouse</ParameterValue>"
+        "</Parameter>" +
+        param("Grid search distance", "1");
+    struct Case
+    {
+        std::string filters;
+        Individual *focal;
+        std::vector<Individual *> found;
+    };
+    const std::vector<Case> cases = {
+        {"", nullptr, m},
+        {"", m[2], {m[0], m[1], m[3], m[4]}},
+        {discreteFilter("Mouse", "Browsed", {"Yes"}), m[3], {m[0], m[2]}},
+        {discreteFilter("Mouse", "Browsed", {"Maybe"}), nullptr, {}},
+        {discreteFilter("Vole", "Coat", {"Yes"}), nullptr, {}},
+        {quantFilter("Vole", "Age", "always true", "0"), m[0], {m[1], m[2], m[3], m[4]}},
+        // Two and three filters run one after the other; the focal individual
+        // is left out after them.
+        {discreteFilter("Mouse", "Browsed", {"Yes"}) + quantFilter("Mouse", "Size", "greater than", "2"), nullptr,
+         {m[0], m[3]}},
+        {quantFilter("Mouse", "Size", "greater than", "1.5") + discreteFilter("Mouse", "Browsed", {"No", "Yes"}) +
+             quantFilter("Mouse", "Size", "lowest value", "0"),
+         nullptr,
+         {m[4]}},
+        {quantFilter("Mouse", "Size", "greater than", "1.5") + discreteFilter("Mouse", "Browsed", {"Yes"}) +
+             quantFilter("Mouse", "Size", "lowest value", "0"),
+         m[0],
+         {}},
+    };
+    for (const Case &c : cases) {
+        const std::string text = getter("Floating Rectangular Individual Search 2 (Single Species)", "g",
+                                        mice + c.filters);
+        std::unique_ptr<jovXMLElement> element(jovXMLElement::createFromString(text.c_str()));
+        std::unique_ptr<ZylModel::InfoGetter> made(
+            ZylModel::InfoGetter::loadGetter(element.get(), &world, world.links, &world.errors));
+        ASSERT_TRUE(made) << text;
+        made->setPtrParameterValues(&world.errors);
+        auto *search = dynamic_cast<ZylModel::IndividualGetter *>(made.get());
+        ASSERT_TRUE(search);
+        jovPosition centre(15.0f, 15.0f);
+        ZylModel::ReferencePositions references = {&centre};
+        EXPECT_EQ(search->retrieveAllIndividuals(world.site.get(), references, c.focal), c.found) << text;
+    }
+    EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
+}
+
+} // namespace
