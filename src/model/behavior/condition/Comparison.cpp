@@ -8,7 +8,6 @@
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/xml/jovXMLElement.h"
 
-
 namespace ZylModel {
 
 using jovTools::jovString;
@@ -374,13 +373,6 @@ bool Comparison::getValue(Individual *individual, SimulationSite *site)
 {
     const GetterAnswers &answers = getterAnswers();
     const GetterAnswers &base = baseGetterAnswers();
-    if (mStateGetter && answers.text == base.text) {
-        // What equal() answers through the typed getters, without their
-        // virtual calls.
-        const bool same =
-            sameText(mStateGetter->stateOf(behaviorIndividual(individual)), mStateConstant->constantText());
-        return mType == Equal ? same : !same;
-    }
     const Subject subject{individual,
                           site,
                           behaviorIndividual(individual),
@@ -395,6 +387,12 @@ bool Comparison::getValue(Individual *individual, SimulationSite *site)
 
 bool Comparison::holds(const Subject &subject)
 {
+    if (mStateGetter && subject.directText) {
+        // What equal() answers through the typed getters, without their
+        // virtual calls.
+        const bool same = sameText(mStateGetter->stateOf(subject.imp), mStateConstant->constantText());
+        return mType == Equal ? same : !same;
+    }
     const size_t count = mCompared.size();
     if (count == 0)
         return true;
