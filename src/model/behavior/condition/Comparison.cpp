@@ -8,7 +8,6 @@
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/xml/jovXMLElement.h"
 
-
 namespace ZylModel {
 
 using jovTools::jovString;
@@ -251,7 +250,7 @@ inline bool sameText(const jovString &x, const jovString &y)
 bool Comparison::truthOf(const Compared &entry, const Subject &subject)
 {
     if (entry.comparison)
-        return entry.comparison->holds(subject);
+        return entry.comparison->getValue(subject.individual, subject.site);
     if (subject.directTruth)
         return entry.truthGetter ? entry.truthGetter->getValue(subject.imp, subject.siteImp) : true;
     return subject.answers.truth(entry.getter, subject.individual, subject.site);
@@ -277,19 +276,21 @@ float Comparison::orderValue(const Compared &entry, const Subject &subject)
 {
     if (entry.kind == NumberKind)
         return numberOf(entry, subject);
-    if (entry.kind == IndividualKind) {
-        if (subject.directCount) {
-            // As the engine's reader: the search around the focal
-            // individual, which it leaves out; nothing without one.
-            if (!entry.individualGetter || !subject.individual)
-                return 0.0f;
-            mAroundPoint = subject.individual->getPosition();
-            return float(
-                entry.individualGetter->foundIndividuals(subject.siteImp, mAround, subject.individual).size());
-        }
-        return float(subject.answers.individualCount(entry.getter, subject.individual, subject.site));
-    }
+    if (entry.kind == IndividualKind)
+        return float(countOf(entry, subject));
     return 0.0f;
+}
+
+int Comparison::countOf(const Compared &entry, const Subject &subject)
+{
+    if (!subject.directCount)
+        return subject.answers.individualCount(entry.getter, subject.individual, subject.site);
+    // As the engine's reader: the search around the focal individual,
+    // which it leaves out; nothing without one.
+    if (!entry.individualGetter || !subject.individual)
+        return 0;
+    mAroundPoint = subject.individual->getPosition();
+    return int(entry.individualGetter->foundIndividuals(subject.siteImp, mAround, subject.individual).size());
 }
 
 bool Comparison::equal(const Compared &a, const Compared &b, const Subject &subject)

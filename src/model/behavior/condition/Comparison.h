@@ -103,6 +103,8 @@ private:
     float numberOf(const Compared &entry, const Subject &subject);
     const jovTools::jovString &textOf(const Compared &entry, const Subject &subject);
     float orderValue(const Compared &entry, const Subject &subject);
+    // How many individuals an individual getter finds.
+    int countOf(const Compared &entry, const Subject &subject);
     bool equal(const Compared &a, const Compared &b, const Subject &subject);
     bool isEmptyValue(const Compared &entry, const Subject &subject);
 
