@@ -57,15 +57,30 @@ inline SimulationSiteImp *behaviorSite(SimulationSite *site)
     return dynamic_cast<SimulationSiteImp *>(site);
 }
 
-// The focal individual's position as the one reference position.
+// The squared distance from the point to the other individual. The engine's
+// own individual is read in place; any other answers a copy of its position.
+inline float behaviorSquareDistance(const jovTools::jovPosition &from, Individual *other)
+{
+    if (typeid(*other) == typeid(IndividualImp))
+        return from.getSquareDistanceTo(static_cast<IndividualImp *>(other)->positionRef());
+    return from.getSquareDistanceTo(other->getPosition());
+}
+
+// One position as the one reference position a rule hands its getters. The
+// list points at the held position from the start, so setting it writes two
+// numbers and nothing else. Not copyable: a copy's list would point at the
+// original's position.
 class ReferencePoint
 {
 public:
-    ReferencePoint() { mList.reserve(1); }
+    ReferencePoint() : mList(1, &mPosition) {}
+    ReferencePoint(const ReferencePoint &) = delete;
+    ReferencePoint &operator=(const ReferencePoint &) = delete;
+
     const ReferencePositions &at(const jovTools::jovPosition &position)
     {
-        mPosition = position;
-        mList.assign(1, &mPosition);
+        mPosition.x = position.x;
+        mPosition.y = position.y;
         return mList;
     }
 

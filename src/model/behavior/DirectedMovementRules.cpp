@@ -212,7 +212,7 @@ bool DirMoveTowardTraitBehRule::doRule(Individual *individual, SimulationSite *s
         Trait *trait = mTargetTrait->getTrait();
         if (!self || !here || !trait)
             return true;
-        const jovPosition p = self->getPosition();
+        const jovPosition &p = self->positionRef();
         jovPosition target(kDirectedNoPlace, kDirectedNoPlace);
         bool found = false;
         if (mPositionTrait) {
