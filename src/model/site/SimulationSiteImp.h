@@ -144,6 +144,10 @@ public:
     void registerIndividual(IndividualImp *individual, const jovTools::jovPosition &position);
     std::vector<IndividualImp *> createClones(IndividualImp *parent, int count,
                                               const std::vector<jovTools::jovPosition> &positions, bool flag);
+    // The same clones into made (cleared first), so a caller that keeps its
+    // list makes no list per call.
+    void createClones(IndividualImp *parent, int count, const std::vector<jovTools::jovPosition> &positions,
+                      bool flag, std::vector<IndividualImp *> &made);
     std::vector<IndividualImp *> createOffspring(IndividualImp *first, IndividualImp *second, int count,
                                                  const std::vector<jovTools::jovPosition> &positions);
     std::vector<Individual *> crossIndividuals(Individual *first, Individual *second) override;
