@@ -118,6 +118,8 @@ public:
     void setTimestep(unsigned int timestep) { mTimestep = timestep; }
     void incrementTimestep() { ++mTimestep; }
     jovTools::jovRect getLandscapeBounds() override { return mBounds; }
+    // The same bounds in place, for callers on the step's path.
+    const jovTools::jovRect &landscapeBounds() const { return mBounds; }
     float getLanscapeArea() const { return mBounds.getArea(); }
     ModelSite *getModelSite() override;
     ModelSiteImp *getModelSiteImp() const { return mModelSite; }
