@@ -40,11 +40,19 @@ void bindOneIndividualGetter(const jovTools::jovString &useName, InfoGetter *get
 // DiscreteTraitType, ...), else null.
 Trait *behaviorTraitOfType(SpeciesTraitParameter *parameter, int type);
 
+// Whether the dynamic type is exactly the wanted class: one address
+// comparison in the usual case (one program, one type record per class),
+// the full comparison of the records otherwise.
+inline bool behaviorExactType(const std::type_info &dynamic, const std::type_info &wanted)
+{
+    return &dynamic == &wanted || dynamic == wanted;
+}
+
 // Null for anything but the engine's own individual. The exact class is
 // recognised by its type alone; only other classes pay for the full cast.
 inline IndividualImp *behaviorIndividual(Individual *individual)
 {
-    if (individual && typeid(*individual) == typeid(IndividualImp))
+    if (individual && behaviorExactType(typeid(*individual), typeid(IndividualImp)))
         return static_cast<IndividualImp *>(individual);
     return dynamic_cast<IndividualImp *>(individual);
 }
@@ -52,7 +60,7 @@ inline IndividualImp *behaviorIndividual(Individual *individual)
 // Null for anything but the engine's own running site.
 inline SimulationSiteImp *behaviorSite(SimulationSite *site)
 {
-    if (site && typeid(*site) == typeid(SimulationSiteImp))
+    if (site && behaviorExactType(typeid(*site), typeid(SimulationSiteImp)))
         return static_cast<SimulationSiteImp *>(site);
     return dynamic_cast<SimulationSiteImp *>(site);
 }
@@ -61,7 +69,7 @@ inline SimulationSiteImp *behaviorSite(SimulationSite *site)
 // own individual is read in place; any other answers a copy of its position.
 inline float behaviorSquareDistance(const jovTools::jovPosition &from, Individual *other)
 {
-    if (typeid(*other) == typeid(IndividualImp))
+    if (behaviorExactType(typeid(*other), typeid(IndividualImp)))
         return from.getSquareDistanceTo(static_cast<IndividualImp *>(other)->positionRef());
     return from.getSquareDistanceTo(other->getPosition());
 }
