@@ -40,11 +40,19 @@ void bindOneIndividualGetter(const jovTools::jovString &useName, InfoGetter *get
 // DiscreteTraitType, ...), else null.
 Trait *behaviorTraitOfType(SpeciesTraitParameter *parameter, int type);
 
+// Whether the dynamic type is exactly the wanted class: one address
+// comparison in the usual case (one program, one type record per class),
+// the full comparison of the records otherwise.
+inline bool behaviorExactType(const std::type_info &dynamic, const std::type_info &wanted)
+{
+    return &dynamic == &wanted || dynamic == wanted;
+}
+
 // Null for anything but the engine's own individual. The exact class is
 // recognised by its type alone; only other classes pay for the full cast.
 inline IndividualImp *behaviorIndividual(Individual *individual)
 {
-    if (individual && typeid(*individual) == typeid(IndividualImp))
+    if (individual && behaviorExactType(typeid(*individual), typeid(IndividualImp)))
         return static_cast<IndividualImp *>(individual);
     return dynamic_cast<IndividualImp *>(individual);
 }
@@ -52,20 +60,35 @@ inline IndividualImp *behaviorIndividual(Individual *individual)
 // Null for anything but the engine's own running site.
 inline SimulationSiteImp *behaviorSite(SimulationSite *site)
 {
-    if (site && typeid(*site) == typeid(SimulationSiteImp))
+    if (site && behaviorExactType(typeid(*site), typeid(SimulationSiteImp)))
         return static_cast<SimulationSiteImp *>(site);
     return dynamic_cast<SimulationSiteImp *>(site);
 }
 
-// The focal individual's position as the one reference position.
+// The squared distance from the point to the other individual. The engine's
+// own individual is read in place; any other answers a copy of its position.
+inline float behaviorSquareDistance(const jovTools::jovPosition &from, Individual *other)
+{
+    if (behaviorExactType(typeid(*other), typeid(IndividualImp)))
+        return from.getSquareDistanceTo(static_cast<IndividualImp *>(other)->positionRef());
+    return from.getSquareDistanceTo(other->getPosition());
+}
+
+// One position as the one reference position a rule hands its getters. The
+// list points at the held position from the start, so setting it writes two
+// numbers and nothing else. Not copyable: a copy's list would point at the
+// original's position.
 class ReferencePoint
 {
 public:
-    ReferencePoint() { mList.reserve(1); }
+    ReferencePoint() : mList(1, &mPosition) {}
+    ReferencePoint(const ReferencePoint &) = delete;
+    ReferencePoint &operator=(const ReferencePoint &) = delete;
+
     const ReferencePositions &at(const jovTools::jovPosition &position)
     {
-        mPosition = position;
-        mList.assign(1, &mPosition);
+        mPosition.x = position.x;
+        mPosition.y = position.y;
         return mList;
     }
 

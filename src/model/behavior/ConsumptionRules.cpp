@@ -82,7 +82,7 @@ void EatPreyBehRule::checkBindings(std::vector<jovString> *errors)
 bool EatPreyBehRule::withinReach(IndividualImp *eater, Individual *prey) const
 {
     const float d = mDistance->getFloat();
-    return d * d >= eater->positionRef().getSquareDistanceTo(prey->getPosition());
+    return d * d >= behaviorSquareDistance(eater->positionRef(), prey);
 }
 
 void EatPreyBehRule::gainEnergy(IndividualImp *eater, float amount)

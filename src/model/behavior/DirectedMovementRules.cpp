@@ -38,7 +38,7 @@ thread_local ReferencePoint tDirectedPoint;
 // asks for a negative row or column.
 void directedMoveClamped(IndividualImp *individual, SimulationSiteImp *site, jovPosition target)
 {
-    const jovTools::jovRect bounds = site->getLandscapeBounds();
+    const jovTools::jovRect &bounds = site->landscapeBounds();
     if (!(target.x >= bounds.minPoint.x))
         target.x = bounds.minPoint.x;
     if (!(target.y >= bounds.minPoint.y))
@@ -212,7 +212,7 @@ bool DirMoveTowardTraitBehRule::doRule(Individual *individual, SimulationSite *s
         Trait *trait = mTargetTrait->getTrait();
         if (!self || !here || !trait)
             return true;
-        const jovPosition p = self->getPosition();
+        const jovPosition &p = self->positionRef();
         jovPosition target(kDirectedNoPlace, kDirectedNoPlace);
         bool found = false;
         if (mPositionTrait) {
@@ -641,7 +641,7 @@ bool SinkBehRule::doRule(Individual *individual, SimulationSite *site)
         if (mStopAt->getBool()) {
             stop = mStopY->getFloat();
         } else {
-            const jovTools::jovRect bounds = here->getLandscapeBounds();
+            const jovTools::jovRect &bounds = here->landscapeBounds();
             stop = s < 0.0f ? bounds.maxPoint.y : bounds.minPoint.y;
         }
         if (s == 0.0f || (s > 0.0f && stop >= p.y) || (s < 0.0f && p.y >= stop))

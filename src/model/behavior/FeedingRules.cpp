@@ -50,7 +50,7 @@ QuantTraitImp *feedingQuantTrait(Trait *trait)
 
 bool feedingInReach(float distance, const jovPosition &eater, Individual *prey)
 {
-    return distance * distance >= eater.getSquareDistanceTo(prey->getPosition());
+    return distance * distance >= behaviorSquareDistance(eater, prey);
 }
 
 // The owned closest-individual search and its two parameters; null parts

@@ -56,7 +56,7 @@ thread_local HomePathPoints tCollisionPath;
 
 void homeMoveClamped(IndividualImp *individual, SimulationSiteImp *site, jovPosition target)
 {
-    const jovTools::jovRect bounds = site->getLandscapeBounds();
+    const jovTools::jovRect &bounds = site->landscapeBounds();
     if (!(target.x >= bounds.minPoint.x))
         target.x = bounds.minPoint.x;
     if (!(target.y >= bounds.minPoint.y))

@@ -85,7 +85,7 @@ bool MoveBehRule::checkPos(const jovPosition &current, const jovPosition &target
 
 void MoveBehRule::moveTo(IndividualImp *individual, SimulationSiteImp *site, jovPosition target)
 {
-    const jovTools::jovRect bounds = site->getLandscapeBounds();
+    const jovTools::jovRect &bounds = site->landscapeBounds();
     if (!(target.x >= bounds.minPoint.x))
         target.x = bounds.minPoint.x;
     if (!(target.y >= bounds.minPoint.y))

@@ -194,9 +194,9 @@ bool ReproductionBehRule::clone(IndividualImp *parent, SimulationSiteImp *site, 
     if (!parent || !site)
         return parent && parent->isAlive();
     count = std::max(0, std::min(count, kMaxOffspring));
-    positionsAround(site, parent->getPosition(), distance ? distance->getFloat() : 1.0f, count);
+    positionsAround(site, parent->positionRef(), distance ? distance->getFloat() : 1.0f, count);
     if (count > 0)
-        offspring = site->createClones(parent, count, mPositions, copyTraits && copyTraits->getBool());
+        site->createClones(parent, count, mPositions, copyTraits && copyTraits->getBool(), offspring);
     processBirths(offspring, site);
 
     SpeciesImp *species = reproSpeciesOf(parent);
@@ -259,9 +259,14 @@ void ReproductionBehRule::processBirths(std::vector<IndividualImp *> &offspring,
     Trait *counted = reproQuantTrait(mBirthCount->getTrait());
     ModelSite *countSite = mBirthCount->getSite();
     if (counted && countSite) {
-        if (SimulationSite *running = countSite->getSimulationSite())
-            running->setQuantTraitValue(counted->getName(),
-                                        running->getQuantTraitValue(counted) + float(offspring.size()));
+        if (SimulationSite *running = countSite->getSimulationSite()) {
+            const float births = running->getQuantTraitValue(counted) + float(offspring.size());
+            // The engine's own site takes the trait itself; another goes by its name.
+            if (SimulationSiteImp *own = behaviorSite(running))
+                own->setQuantTraitValue(counted, births);
+            else
+                running->setQuantTraitValue(counted->getName(), births);
+        }
     }
     if (!mMortality->getBool() || !site)
         return;

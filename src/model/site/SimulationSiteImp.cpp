@@ -187,9 +187,18 @@ std::vector<IndividualImp *> SimulationSiteImp::createClones(IndividualImp *pare
                                                              bool flag)
 {
     std::vector<IndividualImp *> made;
+    createClones(parent, count, positions, flag, made);
+    return made;
+}
+
+void SimulationSiteImp::createClones(IndividualImp *parent, int count,
+                                     const std::vector<jovTools::jovPosition> &positions, bool flag,
+                                     std::vector<IndividualImp *> &made)
+{
+    made.clear();
     if (count <= 0 || !parent || parent->isGamete())
-        return made;
-    return guarded([&] {
+        return;
+    guarded([&] {
         auto *species = static_cast<SpeciesImp *>(parent->getSpecies());
         for (int j = 0; j < count && size_t(j) < positions.size(); ++j) {
             std::unique_ptr<IndividualImp> child(new IndividualImp(species));
@@ -197,7 +206,6 @@ std::vector<IndividualImp *> SimulationSiteImp::createClones(IndividualImp *pare
             registerIndividual(child.get(), positions[size_t(j)]);
             made.push_back(child.release());
         }
-        return made;
     });
 }
 

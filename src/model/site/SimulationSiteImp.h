@@ -118,6 +118,8 @@ public:
     void setTimestep(unsigned int timestep) { mTimestep = timestep; }
     void incrementTimestep() { ++mTimestep; }
     jovTools::jovRect getLandscapeBounds() override { return mBounds; }
+    // The same bounds in place, for callers on the step's path.
+    const jovTools::jovRect &landscapeBounds() const { return mBounds; }
     float getLanscapeArea() const { return mBounds.getArea(); }
     ModelSite *getModelSite() override;
     ModelSiteImp *getModelSiteImp() const { return mModelSite; }
@@ -144,6 +146,10 @@ public:
     void registerIndividual(IndividualImp *individual, const jovTools::jovPosition &position);
     std::vector<IndividualImp *> createClones(IndividualImp *parent, int count,
                                               const std::vector<jovTools::jovPosition> &positions, bool flag);
+    // The same clones into made (cleared first), so a caller that keeps its
+    // list makes no list per call.
+    void createClones(IndividualImp *parent, int count, const std::vector<jovTools::jovPosition> &positions,
+                      bool flag, std::vector<IndividualImp *> &made);
     std::vector<IndividualImp *> createOffspring(IndividualImp *first, IndividualImp *second, int count,
                                                  const std::vector<jovTools::jovPosition> &positions);
     std::vector<Individual *> crossIndividuals(Individual *first, Individual *second) override;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace ruleworld;
@@ -88,6 +90,38 @@ TEST_F(ReproductionRules, SimpleCloneSharesTheParentsEnergy)
     for (Individual *one : young)
         EXPECT_FLOAT_EQ(one->getQuantTraitValue(energy), 2.5f);
     EXPECT_FLOAT_EQ(parent->getQuantTraitValue(energy), 5.0f);
+}
+
+TEST_F(ReproductionRules, EachCloningSharesOnlyWithTheOffspringItMade)
+{
+    // One rule clones again and again (its offspring list is kept between
+    // runs): each run divides the parent's energy among its own young only.
+    std::unique_ptr<BehaviorRule> rule = make("Simple Clone");
+    struct Run
+    {
+        float number;
+        float parentAfter;
+        float eachYoung;
+    };
+    std::vector<Individual *> seen;
+    for (const Run &r : {Run{1.0f, 5.0f, 5.0f}, Run{2.0f, 2.5f, 1.25f}, Run{1.0f, 1.25f, 1.25f}}) {
+        setFloat(rule.get(), "Number of offspring", r.number);
+        ScriptedDraws draws({0.1f, 0.6f});
+        EXPECT_TRUE(run(rule.get(), parent));
+        EXPECT_FLOAT_EQ(parent->getQuantTraitValue(energy), r.parentAfter) << r.number;
+        std::vector<Individual *> young;
+        for (Individual *one : offspring())
+            if (std::find(seen.begin(), seen.end(), one) == seen.end())
+                young.push_back(one);
+        ASSERT_EQ(young.size(), size_t(r.number));
+        for (Individual *one : young)
+            EXPECT_FLOAT_EQ(one->getQuantTraitValue(energy), r.eachYoung) << r.number;
+        seen.insert(seen.end(), young.begin(), young.end());
+    }
+    // The young of earlier runs kept what they were given.
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_FLOAT_EQ(seen[0]->getQuantTraitValue(energy), 5.0f);
+    EXPECT_FLOAT_EQ(seen[1]->getQuantTraitValue(energy), 1.25f);
 }
 
 TEST_F(ReproductionRules, TheCountIsRoundedWithOneDrawForAFraction)

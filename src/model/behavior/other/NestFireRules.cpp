@@ -41,7 +41,9 @@ FindUnoccupiedNestBehRule::FindUnoccupiedNestBehRule(const jovString &ruleName, 
     : BehaviorRule(ruleName, nickname, model, species)
 {
     initParameters();
-    mReferenceList.reserve(1);
+    // The one reference position, set in place before each search (a rule
+    // is never copied, so the list keeps pointing at this rule's position).
+    mReferenceList.assign(1, &mReference);
 }
 
 FindUnoccupiedNestBehRule::~FindUnoccupiedNestBehRule()
@@ -93,15 +95,20 @@ InfoGetterUseNameVecHolder *FindUnoccupiedNestBehRule::getInfoGetters()
     return holder;
 }
 
+const ReferencePositions &FindUnoccupiedNestBehRule::referenceAt(const jovPosition &position)
+{
+    mReference.x = position.x;
+    mReference.y = position.y;
+    return mReferenceList;
+}
+
 bool FindUnoccupiedNestBehRule::nestIsFree(SimulationSiteImp *site, const jovPosition &nest, Individual *searcher)
 {
     if (!mCheckOccupancy->getBool() || !mOccupantGetter)
         return true;
     const float reach = mConspecificDistance->getFloat();
-    mReference = nest;
-    mReferenceList.assign(1, &mReference);
-    for (Individual *other : mOccupantGetter->foundIndividuals(site, mReferenceList, searcher))
-        if (other && other->getPosition().getSquareDistanceTo(nest) < reach * reach)
+    for (Individual *other : mOccupantGetter->foundIndividuals(site, referenceAt(nest), searcher))
+        if (other && behaviorSquareDistance(nest, other) < reach * reach)
             return false;
     return true;
 }
@@ -118,8 +125,8 @@ bool FindUnoccupiedNestBehRule::doRule(Individual *individual, SimulationSite *s
         return true;
     if (kind == IndividualTraitType && !self->getIndividualTraitValue(nestTrait).empty())
         return true;
-    jovPosition at = self->getPosition();
     if (mNestGetter->getInfoType() == PositionInfo) {
+        jovPosition at = self->positionRef();
         const std::vector<jovPosition> &found =
             static_cast<PositionGetter *>(mNestGetter)->chosenPositions(running, &at);
         if (found.empty())
@@ -129,10 +136,8 @@ bool FindUnoccupiedNestBehRule::doRule(Individual *individual, SimulationSite *s
             self->setPositionTraitValue(nestTrait, nest);
         return true;
     }
-    mReference = at;
-    mReferenceList.assign(1, &mReference);
-    Individual *nest =
-        static_cast<IndividualGetter *>(mNestGetter)->retrieveOneIndividual(running, mReferenceList, individual);
+    Individual *nest = static_cast<IndividualGetter *>(mNestGetter)
+                           ->retrieveOneIndividual(running, referenceAt(self->positionRef()), individual);
     if (!nest)
         return true;
     const jovPosition place = nest->getPosition();

@@ -41,6 +41,8 @@ public:
 private:
     void initParameters();
     bool nestIsFree(SimulationSiteImp *site, const jovTools::jovPosition &nest, Individual *searcher);
+    // The position as the one reference position of a search.
+    const std::vector<jovTools::jovPosition *> &referenceAt(const jovTools::jovPosition &position);
     FloatParameter *mNestDistance = nullptr;
     SpeciesTraitParameter *mNestTrait = nullptr;
     BoolParameter *mCheckOccupancy = nullptr;
