@@ -16,19 +16,6 @@ const double kPi = 3.1415926538;
 const double kHalfPi = 1.5707963269;
 } // namespace
 
-jovPosition::jovPosition() : jovPosition(-1.0f, -1.0f)
-{
-}
-
-jovPosition::jovPosition(float x, float y) : x(x), y(y)
-{
-    cloneFunction = &jovPosition::cloneJovPosition;
-}
-
-jovPosition::jovPosition(const jovPosition &other) : jovPosition(other.x, other.y)
-{
-}
-
 jovPosition::jovPosition(jovXMLElement *element) : jovPosition()
 {
     if (!element)
@@ -48,7 +35,6 @@ jovPosition::jovPosition(const QPoint &point) : jovPosition(float(point.x()), fl
 {
 }
 
-jovPosition::~jovPosition() = default;
 
 jovCloneableObject *jovPosition::cloneJovPosition(jovCloneableObject *object)
 {
@@ -73,13 +59,6 @@ double jovPosition::getPreciseSquareDistanceTo(double px, double py) const
     const double dx = double(x) - px;
     const double dy = double(y) - py;
     return dx * dx + dy * dy;
-}
-
-jovPosition &jovPosition::operator=(const jovPosition &other)
-{
-    x = other.x;
-    y = other.y;
-    return *this;
 }
 
 jovPosition jovPosition::operator*(float k) const

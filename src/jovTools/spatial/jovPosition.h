@@ -16,16 +16,18 @@ class jovXMLElement;
 class jovPosition : public jovXMLSaver, public jovSpatialObject, public jovCloneableObject
 {
 public:
-    jovPosition();
-    jovPosition(float x, float y);
-    jovPosition(const jovPosition &other);
+    // The small members are defined here: positions are made, copied and
+    // dropped on every step of every individual.
+    jovPosition() : jovPosition(-1.0f, -1.0f) {}
+    jovPosition(float x, float y) : x(x), y(y) { cloneFunction = &jovPosition::cloneJovPosition; }
+    jovPosition(const jovPosition &other) : jovPosition(other.x, other.y) {}
     // x from the first child "X", y from the first child "Y"; a missing child
     // leaves that coordinate at -1.
     explicit jovPosition(jovXMLElement *element);
     // "x,y"; parts that are not numbers read as 0.
     explicit jovPosition(const jovString &text);
     explicit jovPosition(const QPoint &point);
-    ~jovPosition() override;
+    ~jovPosition() override = default;
 
     static jovCloneableObject *cloneJovPosition(jovCloneableObject *object);
 
@@ -35,7 +37,12 @@ public:
     float getSquareDistanceTo(const jovPosition &p) const;
     double getPreciseSquareDistanceTo(double px, double py) const;
 
-    jovPosition &operator=(const jovPosition &other);
+    jovPosition &operator=(const jovPosition &other)
+    {
+        x = other.x;
+        y = other.y;
+        return *this;
+    }
     bool operator==(const jovPosition &other) const { return x == other.x && y == other.y; }
     bool operator!=(const jovPosition &other) const { return !(*this == other); }
     jovPosition operator*(float k) const;
