@@ -7,6 +7,8 @@
 #include "jovTools/calc/jovFunction.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <atomic>
+
 namespace ZylModel {
 
 using jovTools::jovFunction;
@@ -23,6 +25,10 @@ jovString ruleBaseChildText(jovXMLElement *element, const char *name, bool &pres
     present = present && child;
     return child ? child->getValue(false) : jovString();
 }
+
+// Bumped whenever a rule's getters, sub-rules or comparisons change; rules
+// rebuild their reset plans when it differs from the one they were built at.
+std::atomic<unsigned> gResetPlanGeneration{1};
 
 } // namespace
 
@@ -65,6 +71,7 @@ void RuleBaseOld::addInfoGetter(InfoGetter *getter)
         return;
     mInfoGetters.push_back(getter);
     addSubParameterOwner(getter);
+    resetPlansChanged();
 }
 
 void RuleBaseOld::setInfoGetter(const jovString &, InfoGetter *, std::vector<jovString> *) {}
@@ -83,6 +90,24 @@ void RuleBaseOld::resetGetters()
 {
     for (InfoGetter *getter : mInfoGetters)
         getter->resetIfHolding();
+}
+
+void RuleBaseOld::resetPlansChanged()
+{
+    // 0 stands for a plan never built: skipped when the count wraps.
+    if (gResetPlanGeneration.fetch_add(1, std::memory_order_relaxed) + 1 == 0)
+        gResetPlanGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+unsigned RuleBaseOld::resetPlanGeneration()
+{
+    return gResetPlanGeneration.load(std::memory_order_relaxed);
+}
+
+void RuleBaseOld::addOwnGettersToResetPlan(GetterResetPlan &plan) const
+{
+    for (InfoGetter *getter : mInfoGetters)
+        getter->addToResetPlan(plan, false);
 }
 
 void RuleBaseOld::checkBindings(std::vector<jovString> *) {}
@@ -211,6 +236,7 @@ void RuleBaseOld::deleteOwnInfoGetters()
     for (InfoGetter *getter : mInfoGetters)
         delete getter;
     mInfoGetters.clear();
+    resetPlansChanged();
 }
 
 void RuleBaseOld::replaceTimer(ModelTimer *&slot, ModelTimer *timer)
