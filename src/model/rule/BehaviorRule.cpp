@@ -44,11 +44,9 @@ bool BehaviorRule::doRules(Individual *individual, SimulationSite *site)
     return result;
 }
 
-void BehaviorRule::refreshResetPlan()
+void BehaviorRule::rebuildResetPlan()
 {
     const unsigned generation = resetPlanGeneration();
-    if (mResetPlanGeneration == generation)
-        return;
     // Rebuilt in place: once the list has room, a rebuild allocates nothing.
     mResetPlan.clear();
     addToResetPlan(mResetPlan);
@@ -57,7 +55,8 @@ void BehaviorRule::refreshResetPlan()
 
 void BehaviorRule::resetGetters()
 {
-    refreshResetPlan();
+    if (mResetPlanGeneration != resetPlanGeneration())
+        rebuildResetPlan();
     for (const GetterReset &reset : mResetPlan) {
         if (reset.always)
             reset.getter->resetGetter();
@@ -159,7 +158,7 @@ BehaviorRule *BehaviorRule::loadBehaviorRule(jovXMLElement *element, std::vector
     rule->loadElementValues(element, &getters, &functions, pendingLinks, errors);
     // The plan's room is taken now, so the first reset of a run allocates
     // nothing.
-    rule->refreshResetPlan();
+    rule->rebuildResetPlan();
     return rule;
 }
 

@@ -107,8 +107,8 @@ protected:
     }
 
 private:
-    // Rebuilds the reset plan when rules have changed since it was built.
-    void refreshResetPlan();
+    // Builds the reset plan afresh, at the current generation.
+    void rebuildResetPlan();
 
     SpeciesImp *mSpecies = nullptr;
     std::vector<BehaviorRule *> mSubrules;

@@ -7,7 +7,6 @@
 #include "jovTools/calc/jovFunction.h"
 #include "jovTools/xml/jovXMLElement.h"
 
-#include <atomic>
 
 namespace ZylModel {
 
@@ -25,10 +24,6 @@ jovString ruleBaseChildText(jovXMLElement *element, const char *name, bool &pres
     present = present && child;
     return child ? child->getValue(false) : jovString();
 }
-
-// Bumped whenever a rule's getters, sub-rules or comparisons change; rules
-// rebuild their reset plans when it differs from the one they were built at.
-std::atomic<unsigned> gResetPlanGeneration{1};
 
 } // namespace
 
@@ -92,16 +87,15 @@ void RuleBaseOld::resetGetters()
         getter->resetIfHolding();
 }
 
+// Rules rebuild their reset plans when it differs from the one they were
+// built at.
+std::atomic<unsigned> RuleBaseOld::sResetPlanGeneration{1};
+
 void RuleBaseOld::resetPlansChanged()
 {
     // 0 stands for a plan never built: skipped when the count wraps.
-    if (gResetPlanGeneration.fetch_add(1, std::memory_order_relaxed) + 1 == 0)
-        gResetPlanGeneration.fetch_add(1, std::memory_order_relaxed);
-}
-
-unsigned RuleBaseOld::resetPlanGeneration()
-{
-    return gResetPlanGeneration.load(std::memory_order_relaxed);
+    if (sResetPlanGeneration.fetch_add(1, std::memory_order_relaxed) + 1 == 0)
+        sResetPlanGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 void RuleBaseOld::addOwnGettersToResetPlan(GetterResetPlan &plan) const

@@ -16,6 +16,7 @@
 
 #include "jovTools/spatial/jovXMLSaver.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -86,7 +87,7 @@ public:
     // whenever a rule gains or drops getters, sub-rules or comparisons.
     static void resetPlansChanged();
     // Changes each time resetPlansChanged is called; never 0.
-    static unsigned resetPlanGeneration();
+    static unsigned resetPlanGeneration() { return sResetPlanGeneration.load(std::memory_order_relaxed); }
     // Called once the bindings are read: a rule reports each role it needs
     // that is still unbound (reportUnboundRole); nothing here. A rule with an
     // unbound role does nothing when it runs.
@@ -139,6 +140,9 @@ protected:
     void replaceTimer(ModelTimer *&slot, ModelTimer *timer);
 
 private:
+    // Bumped whenever a rule's getters, sub-rules or comparisons change.
+    static std::atomic<unsigned> sResetPlanGeneration;
+
     struct FunctionBinding
     {
         jovTools::jovString useName;
