@@ -53,7 +53,7 @@ void BehaviorRule::rebuildResetPlan()
     mResetPlanGeneration = generation;
 }
 
-void BehaviorRule::resetGetters()
+void BehaviorRule::runResetPlan()
 {
     if (mResetPlanGeneration != resetPlanGeneration())
         rebuildResetPlan();

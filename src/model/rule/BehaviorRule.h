@@ -49,7 +49,12 @@ public:
     // kinds) are left out. A kind changes what its reset reaches through
     // addToResetPlan, never here, so a rule resets the same getters whether
     // it is reset itself or as part of an enclosing rule.
-    void resetGetters() final;
+    void resetGetters() final
+    {
+        // Most rules of a step reach no getter that can hold an answer.
+        if (mResetPlanGeneration != resetPlanGeneration() || !mResetPlan.empty())
+            runResetPlan();
+    }
 
     // Appends the sub-rule (owned from then on) and files it as a sub-owner.
     void addSubrule(BehaviorRule *rule);
@@ -109,6 +114,8 @@ protected:
 private:
     // Builds the reset plan afresh, at the current generation.
     void rebuildResetPlan();
+    // Rebuilds the plan when out of date, then resets what it lists.
+    void runResetPlan();
 
     SpeciesImp *mSpecies = nullptr;
     std::vector<BehaviorRule *> mSubrules;
