@@ -208,7 +208,9 @@ TEST(Condition, ANestedConditionResetsWhatItHoldsAloneAndWithinItsEnclosingRule)
     BehaviorRule *cond = rule->getSubrule(0);
     ASSERT_TRUE(dynamic_cast<Condition *>(cond));
     auto *outer = static_cast<FixedGetter *>(rule->getOwnInfoGetters().at(0));
-    auto *inlined = static_cast<FixedGetter *>(static_cast<Condition *>(cond)->getComparison(0)->getSubParameterOwner(0));
+    ZylModel::Comparison *comparison = static_cast<Condition *>(cond)->getComparison(0);
+    ASSERT_TRUE(comparison);
+    auto *inlined = static_cast<FixedGetter *>(comparison->getSubParameterOwner(0));
     auto *inner = static_cast<FixedGetter *>(cond->getSubrule(0)->getOwnInfoGetters().at(0));
 
     struct Step
