@@ -44,11 +44,32 @@ bool BehaviorRule::doRules(Individual *individual, SimulationSite *site)
     return result;
 }
 
-void BehaviorRule::resetGetters()
+void BehaviorRule::rebuildResetPlan()
 {
-    RuleBaseOld::resetGetters();
+    const unsigned generation = resetPlanGeneration();
+    // Rebuilt in place: once the list has room, a rebuild allocates nothing.
+    mResetPlan.clear();
+    addToResetPlan(mResetPlan);
+    mResetPlanGeneration = generation;
+}
+
+void BehaviorRule::runResetPlan()
+{
+    if (mResetPlanGeneration != resetPlanGeneration())
+        rebuildResetPlan();
+    for (const GetterReset &reset : mResetPlan) {
+        if (reset.always)
+            reset.getter->resetGetter();
+        else
+            reset.getter->resetIfHolding();
+    }
+}
+
+void BehaviorRule::addToResetPlan(GetterResetPlan &plan)
+{
+    addOwnGettersToResetPlan(plan);
     for (BehaviorRule *rule : mSubrules)
-        rule->resetGetters();
+        rule->addToResetPlan(plan);
 }
 
 void BehaviorRule::addSubrule(BehaviorRule *rule)
@@ -57,6 +78,7 @@ void BehaviorRule::addSubrule(BehaviorRule *rule)
         return;
     mSubrules.push_back(rule);
     addSubParameterOwner(rule);
+    resetPlansChanged();
 }
 
 BehaviorRule *BehaviorRule::getSubrule(int index) const
@@ -134,6 +156,9 @@ BehaviorRule *BehaviorRule::loadBehaviorRule(jovXMLElement *element, std::vector
     }
     rule->loadRuleParts(element, getters, scopeFunctions, pendingLinks, errors);
     rule->loadElementValues(element, &getters, &functions, pendingLinks, errors);
+    // The plan's room is taken now, so the first reset of a run allocates
+    // nothing.
+    rule->rebuildResetPlan();
     return rule;
 }
 

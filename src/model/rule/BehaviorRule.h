@@ -42,8 +42,19 @@ public:
     virtual bool doRule(Individual *individual, SimulationSite *site);
     // The rule and then its sub-rules while each answers true.
     virtual bool doRules(Individual *individual, SimulationSite *site);
-    // Own getters, then each sub-rule's, depth first.
-    void resetGetters() override;
+    // Own getters, then each sub-rule's, depth first (a condition's
+    // comparisons before its own). The walk is done once into a flat plan of
+    // the getters it reaches, rebuilt when any rule's getters, sub-rules or
+    // comparisons have changed since; getters that keep no answer (the value
+    // kinds) are left out. A kind changes what its reset reaches through
+    // addToResetPlan, never here, so a rule resets the same getters whether
+    // it is reset itself or as part of an enclosing rule.
+    void resetGetters() final
+    {
+        // Most rules of a step reach no getter that can hold an answer.
+        if (mResetPlanGeneration != resetPlanGeneration() || !mResetPlan.empty())
+            runResetPlan();
+    }
 
     // Appends the sub-rule (owned from then on) and files it as a sub-owner.
     void addSubrule(BehaviorRule *rule);
@@ -72,6 +83,10 @@ public:
                                           std::vector<jovTools::jovString> *errors);
 
 protected:
+    // Adds what a reset of this rule reaches to the plan, in order: the own
+    // getters, then each sub-rule's.
+    virtual void addToResetPlan(GetterResetPlan &plan);
+
     // Called by the loader after the nested rules, before the parameters:
     // a rule that reads further children of its own (the cases of a
     // condition) does it here, in the scope of getters of this rule and the
@@ -97,8 +112,16 @@ protected:
     }
 
 private:
+    // Builds the reset plan afresh, at the current generation.
+    void rebuildResetPlan();
+    // Rebuilds the plan when out of date, then resets what it lists.
+    void runResetPlan();
+
     SpeciesImp *mSpecies = nullptr;
     std::vector<BehaviorRule *> mSubrules;
+    GetterResetPlan mResetPlan;
+    // The generation the plan was built at (resetPlanGeneration); 0: never.
+    unsigned mResetPlanGeneration = 0;
 };
 
 // Fills BehaviorRule::factory(); called once from registerEngine().

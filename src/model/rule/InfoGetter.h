@@ -16,6 +16,7 @@
 
 #include "model/core/Factory.h"
 #include "model/param/ParameterOwnerImp.h"
+#include "model/rule/GetterReset.h"
 
 #include "jovTools/spatial/jovPosition.h"
 #include "jovTools/spatial/jovXMLSaver.h"
@@ -74,6 +75,11 @@ public:
         }
     }
     bool isCached() const { return mCached; }
+    // Adds to the plan what a reset of this getter reaches (through
+    // resetGetter when always is set, else through resetIfHolding): the
+    // getter itself. Kinds whose reset reaches other getters, or that hold
+    // nothing a reset clears, say so here.
+    virtual void addToResetPlan(GetterResetPlan &plan, bool always) { plan.push_back({this, always}); }
     // The kind of answer (InfoType); the base has none and throws.
     virtual int getInfoType();
     // "InfoGetter": "InfoGetterName", "Nickname", "InfoGetterID", the
@@ -109,6 +115,8 @@ protected:
     // skip the reset of one that has answered nothing since the last.
     void trackAnswerHolding() { mTracksHolding = true; }
 
+    // Whether the answer of a caching kind (individuals, positions) is
+    // current; the value kinds never set it.
     bool mCached = false;
     // Set when an answer may be held; only kept false for tracked kinds.
     bool mHoldsNothing = false;
@@ -192,43 +200,57 @@ protected:
     std::vector<jovTools::jovPosition> mChosenPositions;
 };
 
-// The value getters compute their answer at every call.
-class BooleanGetter : public InfoGetter
+// The value getters compute their answer at every call and keep no answer
+// between calls: their reset clears nothing (a kind cannot make it clear
+// anything), so rules leave them out of their resets. A kind that must cache
+// an answer until the reset derives from InfoGetter or a caching base.
+class ValueGetter : public InfoGetter
 {
 public:
-    using InfoGetter::InfoGetter;
+    ValueGetter(const jovTools::jovString &name, const jovTools::jovString &nickname, VisibleModel *model)
+        : InfoGetter(name, nickname, model)
+    {
+    }
+    void resetGetter() final {}
+    void addToResetPlan(GetterResetPlan &, bool) override {}
+};
+
+class BooleanGetter : public ValueGetter
+{
+public:
+    using ValueGetter::ValueGetter;
     int getInfoType() override { return BooleanInfo; }
     virtual bool getValue(IndividualImp *individual, SimulationSiteImp *site);
 };
 
-class NumericalGetter : public InfoGetter
+class NumericalGetter : public ValueGetter
 {
 public:
-    using InfoGetter::InfoGetter;
+    using ValueGetter::ValueGetter;
     int getInfoType() override { return NumericalInfo; }
     virtual float getValue(IndividualImp *individual, SimulationSiteImp *site);
 };
 
-class SpeciesGetter : public InfoGetter
+class SpeciesGetter : public ValueGetter
 {
 public:
-    using InfoGetter::InfoGetter;
+    using ValueGetter::ValueGetter;
     int getInfoType() override { return SpeciesInfo; }
     virtual Species *getValue(IndividualImp *individual, SimulationSiteImp *site);
 };
 
-class SiteGetter : public InfoGetter
+class SiteGetter : public ValueGetter
 {
 public:
-    using InfoGetter::InfoGetter;
+    using ValueGetter::ValueGetter;
     int getInfoType() override { return SiteInfo; }
     virtual ModelSite *getValue(IndividualImp *individual, SimulationSiteImp *site);
 };
 
-class StringGetter : public InfoGetter
+class StringGetter : public ValueGetter
 {
 public:
-    using InfoGetter::InfoGetter;
+    using ValueGetter::ValueGetter;
     int getInfoType() override { return StringInfo; }
     virtual jovTools::jovString getValue(IndividualImp *individual, SimulationSiteImp *site);
     // The same answer read in place: valid until the next read of this

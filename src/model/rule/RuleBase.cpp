@@ -7,6 +7,7 @@
 #include "jovTools/calc/jovFunction.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+
 namespace ZylModel {
 
 using jovTools::jovFunction;
@@ -65,6 +66,7 @@ void RuleBaseOld::addInfoGetter(InfoGetter *getter)
         return;
     mInfoGetters.push_back(getter);
     addSubParameterOwner(getter);
+    resetPlansChanged();
 }
 
 void RuleBaseOld::setInfoGetter(const jovString &, InfoGetter *, std::vector<jovString> *) {}
@@ -83,6 +85,23 @@ void RuleBaseOld::resetGetters()
 {
     for (InfoGetter *getter : mInfoGetters)
         getter->resetIfHolding();
+}
+
+// Rules rebuild their reset plans when it differs from the one they were
+// built at.
+std::atomic<unsigned> RuleBaseOld::sResetPlanGeneration{1};
+
+void RuleBaseOld::resetPlansChanged()
+{
+    // 0 stands for a plan never built: skipped when the count wraps.
+    if (sResetPlanGeneration.fetch_add(1, std::memory_order_relaxed) + 1 == 0)
+        sResetPlanGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+void RuleBaseOld::addOwnGettersToResetPlan(GetterResetPlan &plan) const
+{
+    for (InfoGetter *getter : mInfoGetters)
+        getter->addToResetPlan(plan, false);
 }
 
 void RuleBaseOld::checkBindings(std::vector<jovString> *) {}
@@ -211,6 +230,7 @@ void RuleBaseOld::deleteOwnInfoGetters()
     for (InfoGetter *getter : mInfoGetters)
         delete getter;
     mInfoGetters.clear();
+    resetPlansChanged();
 }
 
 void RuleBaseOld::replaceTimer(ModelTimer *&slot, ModelTimer *timer)

@@ -12,9 +12,11 @@
 // The name and the nickname are read by the maker of the kind.
 
 #include "model/param/ParameterOwnerImp.h"
+#include "model/rule/GetterReset.h"
 
 #include "jovTools/spatial/jovXMLSaver.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -81,6 +83,11 @@ public:
     virtual InfoGetterUseNameVecHolder *getInfoGetters();
     // Forgets the cached answers of the rule's own getters, in order.
     virtual void resetGetters();
+    // Marks every rule's reset plan out of date (see BehaviorRule): called
+    // whenever a rule gains or drops getters, sub-rules or comparisons.
+    static void resetPlansChanged();
+    // Changes each time resetPlansChanged is called; never 0.
+    static unsigned resetPlanGeneration() { return sResetPlanGeneration.load(std::memory_order_relaxed); }
     // Called once the bindings are read: a rule reports each role it needs
     // that is still unbound (reportUnboundRole); nothing here. A rule with an
     // unbound role does nothing when it runs.
@@ -116,7 +123,14 @@ protected:
     // Adds "No info getter or function bound to <role> for rule <name>".
     void reportUnboundRole(const jovTools::jovString &role, std::vector<jovTools::jovString> *errors) const;
     // Drops the getter list without deleting the getters (their owner does).
-    void clearInfoGetterList() { mInfoGetters.clear(); }
+    void clearInfoGetterList()
+    {
+        mInfoGetters.clear();
+        resetPlansChanged();
+    }
+    // Adds the rule's own getters to the plan, reached as resetGetters
+    // reaches them.
+    void addOwnGettersToResetPlan(GetterResetPlan &plan) const;
     // Deletes the rule's own getters and drops the list; for the rule kinds
     // that own the getters they load.
     void deleteOwnInfoGetters();
@@ -126,6 +140,9 @@ protected:
     void replaceTimer(ModelTimer *&slot, ModelTimer *timer);
 
 private:
+    // Bumped whenever a rule's getters, sub-rules or comparisons change.
+    static std::atomic<unsigned> sResetPlanGeneration;
+
     struct FunctionBinding
     {
         jovTools::jovString useName;

@@ -17,6 +17,7 @@
 #include "model/organism/TraitBase.h"
 #include "model/population/PopulationRule.h"
 #include "model/rule/BehaviorRule.h"
+#include "model/rule/InfoGetter.h"
 
 #include "jovTools/spatial/jovRect.h"
 
@@ -191,15 +192,28 @@ private:
 class CountingRule : public BehaviorRule
 {
 public:
+    // Its resets are counted by a getter of its own, which every reset of
+    // the rule reaches.
+    CountingRule() { addInfoGetter(new ResetCounter(resets)); }
     bool doRule(Individual *, SimulationSite *) override
     {
         ++runs;
         return answer;
     }
-    void resetGetters() override { ++resets; }
     int runs = 0;
     int resets = 0;
     bool answer = true;
+
+private:
+    class ResetCounter : public InfoGetter
+    {
+    public:
+        explicit ResetCounter(int &count) : InfoGetter("Reset counter", "Reset counter", nullptr), mCount(count) {}
+        void resetGetter() override { ++mCount; }
+
+    private:
+        int &mCount;
+    };
 };
 
 // A population rule kind that counts its deletions.

@@ -109,6 +109,14 @@ void Comparison::resetGetter()
         getter->resetGetter();
 }
 
+void Comparison::addToResetPlan(GetterResetPlan &plan, bool)
+{
+    // The comparison's own answer is computed at every call; its reset
+    // reaches the getters defined here, each through resetGetter.
+    for (InfoGetter *getter : mOwned)
+        getter->addToResetPlan(plan, true);
+}
+
 const char *Comparison::typeWord(Type type)
 {
     for (const TypeName &name : kTypeNames)

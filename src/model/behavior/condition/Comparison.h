@@ -51,8 +51,10 @@ public:
     // A truth.
     int getInfoType() override { return 2; }
     // Forgets the answers of the getters defined here; referenced getters
-    // belong to their rules, which reset them.
-    void resetGetter() override;
+    // belong to their rules, which reset them. addToResetPlan adds the same
+    // getters, so a kind cannot change what it reaches.
+    void resetGetter() final;
+    void addToResetPlan(GetterResetPlan &plan, bool always) final;
     // "Comparison": the type's word, then each compared getter (its whole
     // element when defined here, else an element holding its id).
     jovTools::jovXMLElement *makeXMLRepresentation() override;

@@ -50,6 +50,7 @@ void Condition::loadRuleParts(jovXMLElement *element, const std::vector<InfoGett
                                                             getSpecies(), pendingLinks, errors);
         if (comparison && rule) {
             mComparisons.push_back(comparison);
+            resetPlansChanged();
             // Names in the comparison's own getters resolve and let go with ours.
             addSubParameterOwner(comparison);
             addSubrule(rule);
@@ -75,11 +76,11 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
     return true;
 }
 
-void Condition::resetGetters()
+void Condition::addToResetPlan(GetterResetPlan &plan)
 {
     for (Comparison *comparison : mComparisons)
-        comparison->resetGetter();
-    BehaviorRule::resetGetters();
+        comparison->addToResetPlan(plan, true);
+    BehaviorRule::addToResetPlan(plan);
 }
 
 void Condition::completeXMLRepresentation(jovXMLElement *element)

@@ -26,8 +26,6 @@ public:
     ~Condition() override;
 
     bool doRules(Individual *individual, SimulationSite *site) override;
-    // The comparisons' own getters, then the rule's and the case rules'.
-    void resetGetters() override;
     // "RuleName", "Nickname", the own getters, then one "Case" per comparison.
     void completeXMLRepresentation(jovTools::jovXMLElement *element) override;
 
@@ -35,6 +33,9 @@ public:
     Comparison *getComparison(int index) const;
 
 protected:
+    // A reset reaches the comparisons' own getters, then the rule's and the
+    // case rules'.
+    void addToResetPlan(GetterResetPlan &plan) override;
     // Reads the "Case" children.
     void loadRuleParts(jovTools::jovXMLElement *element, const std::vector<InfoGetter *> &scopeGetters,
                        const RuleFunctionMap &receivedFunctions, std::vector<TempLinkedParamValue> &pendingLinks,

@@ -187,6 +187,50 @@ TEST(Condition, ComparesItsOwnGettersAndResetsEveryGetterItHolds)
     EXPECT_EQ(element->getChildren(jovString("InfoGetter")).size(), 1u);
 }
 
+TEST(Condition, ANestedConditionResetsWhatItHoldsAloneAndWithinItsEnclosingRule)
+{
+    ConditionWorld world;
+    std::unique_ptr<NumberGetterElements> elements(new NumberGetterElements);
+    auto getter = [](const char *id) {
+        return std::string("<InfoGetter><InfoGetterName>Fixed</InfoGetterName><InfoGetterID>") + id +
+               "</InfoGetterID><Number>1</Number></InfoGetter>";
+    };
+    // The enclosing rule owns "outer", which the comparison reads by id; the
+    // comparison defines "inline", the case rule owns "inner".
+    std::unique_ptr<BehaviorRule> rule = world.rule(
+        "<BehaviorRule>" + getter("outer") +
+        condition(caseOf("<Comparison><ComparisonType>=</ComparisonType><InfoGetter>outer</InfoGetter>" +
+                             getter("inline") + "</Comparison>",
+                         "<BehaviorRule>" + getter("inner") + logRule("same") + "</BehaviorRule>")) +
+        "</BehaviorRule>");
+    ASSERT_TRUE(rule);
+    EXPECT_TRUE(world.errors.empty());
+    BehaviorRule *cond = rule->getSubrule(0);
+    ASSERT_TRUE(dynamic_cast<Condition *>(cond));
+    auto *outer = static_cast<FixedGetter *>(rule->getOwnInfoGetters().at(0));
+    ZylModel::Comparison *comparison = static_cast<Condition *>(cond)->getComparison(0);
+    ASSERT_TRUE(comparison);
+    auto *inlined = static_cast<FixedGetter *>(comparison->getSubParameterOwner(0));
+    auto *inner = static_cast<FixedGetter *>(cond->getSubrule(0)->getOwnInfoGetters().at(0));
+
+    struct Step
+    {
+        BehaviorRule *reset;
+        int outer, inlined, inner;
+    };
+    // The condition alone leaves the enclosing rule's getter to its owner.
+    const std::vector<Step> steps = {
+        {cond, 0, 1, 1}, {rule.get(), 1, 2, 2}, {cond, 1, 3, 3}, {rule.get(), 2, 4, 4}};
+    for (const Step &step : steps) {
+        EXPECT_TRUE(rule->doRules(nullptr, nullptr));
+        step.reset->resetGetters();
+        EXPECT_EQ(outer->resets, step.outer);
+        EXPECT_EQ(inlined->resets, step.inlined);
+        EXPECT_EQ(inner->resets, step.inner);
+    }
+    EXPECT_EQ(LoggingRule::runs().size(), 4u);
+}
+
 TEST(Condition, ACaseRuleNamedInLowerCaseIsNotACondition)
 {
     ConditionWorld world;
