@@ -112,7 +112,7 @@ uint16_t IndividualGrid::kindOf(Species *species)
     const uint16_t listed = listedKind(species);
     if (listed != kNoKind)
         return listed;
-    if (mKinds.size() >= kNoKind) {
+    if (mKinds.size() >= kMostKinds) {
         mUnlistedKinds = true;
         return kUnlistedKind;
     }

@@ -131,6 +131,7 @@ private:
     static constexpr uint16_t kSpilled = 0xFFFF;      // count of a cell kept in a spill buffer
     static constexpr uint16_t kUnlistedKind = 0xFFFF; // species beyond the kind table: read the individual
     static constexpr uint16_t kNoKind = 0xFFFE;       // matches no stored kind
+    static constexpr size_t kMostKinds = 1024;        // species given a kind
     static constexpr uint32_t kFirstCapacity = 8;
     struct SpillBuffer
     {
@@ -167,20 +168,21 @@ private:
     // Takes every entry of the individual out of the cell; the kind of the
     // last taken, or kNoKind when it was not there.
     uint16_t takeOut(size_t index, IndividualImp *individual);
-    // Frees every spill buffer (of cells, which are left empty, and kept).
+    // Frees every spill buffer, those of cells (which are left empty) and
+    // those kept for reuse.
     void releaseSpills();
 
-    std::vector<Cell> mCells;                  // rows x columns, row-major
     struct BufferPool
     {
         std::vector<IndividualImp **> free; // room for every buffer made
         size_t made = 0;
     };
-    std::vector<BufferPool> mBuffers; // by capacity: 8, 16, 32...
-    std::vector<Species *> mKinds;             // the species of each kind
-    bool mUnlistedKinds = false;               // some entry holds kUnlistedKind
-    std::vector<unsigned char> mKindMatch;     // per kind, scratch of a multi-species search
-    std::vector<Individual *> mBlockScratch;          // entries of a block search
+    std::vector<Cell> mCells;              // rows x columns, row-major
+    std::vector<BufferPool> mBuffers;      // by capacity: 8, 16, 32...
+    std::vector<Species *> mKinds;         // the species of each kind
+    bool mUnlistedKinds = false;           // some entry holds kUnlistedKind
+    std::vector<unsigned char> mKindMatch; // per kind, scratch of a multi-species search
+    std::vector<Individual *> mBlockScratch; // entries of a block search
     float mOriginY = 0.0f;
     float mOriginX = 0.0f;
     int mRows = 0;
