@@ -157,6 +157,22 @@ private:
     IndividualImp **takeBuffer(uint32_t capacity);
     void giveBuffer(IndividualImp **data, uint32_t capacity);
 
+    // Whether an entry is of the species of a search, told by its kind.
+    struct KindTest
+    {
+        const std::vector<Species *> *species;
+        const unsigned char *match; // per kind, for several species
+        uint16_t onlyKind;          // for one species
+        bool single;
+        bool unlisted; // some entries hold kUnlistedKind
+        bool takes(IndividualImp *member, uint16_t kind) const;
+    };
+    KindTest kindTest(const std::vector<Species *> &species);
+    // Calls visit(member) for each member of the cell that the test takes,
+    // in filing order.
+    template <class Visit>
+    void visitMatching(size_t index, const KindTest &test, Visit &&visit) const;
+
     size_t indexOf(int row, int column) const { return size_t(row) * size_t(mColumns) + size_t(column); }
     CellMembers membersAt(size_t index) const;
     // The kind of a species, listing it when new.
