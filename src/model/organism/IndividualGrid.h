@@ -139,7 +139,7 @@ private:
         uint32_t size;
         uint32_t capacity;
     };
-    struct Cell
+    struct alignas(32) Cell
     {
         union {
             IndividualImp *members[kInline];
@@ -148,7 +148,7 @@ private:
         uint16_t kinds[kInline];
         uint16_t count; // members held inline, or kSpilled
     };
-    static_assert(sizeof(void *) != 8 || sizeof(Cell) == 32, "a cell is half a cache line");
+    static_assert(sizeof(void *) != 8 || sizeof(Cell) == 32, "a cell is half a cache line, never across two");
     static uint16_t *spillKinds(const SpillBuffer &spill)
     {
         return reinterpret_cast<uint16_t *>(spill.data + spill.capacity);
