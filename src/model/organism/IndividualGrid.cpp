@@ -112,7 +112,7 @@ uint16_t IndividualGrid::kindOf(Species *species)
     const uint16_t listed = listedKind(species);
     if (listed != kNoKind)
         return listed;
-    if (mKinds.size() >= kNoKind) {
+    if (mKinds.size() >= kMostKinds) {
         mUnlistedKinds = true;
         return kUnlistedKind;
     }
@@ -364,6 +364,44 @@ bool IndividualGrid::moveIndividual(IndividualImp *individual, const jovPosition
     return true;
 }
 
+IndividualGrid::KindTest IndividualGrid::kindTest(const std::vector<Species *> &species)
+{
+    KindTest test;
+    test.species = &species;
+    test.single = species.size() == 1;
+    test.onlyKind = test.single ? listedKind(species.front()) : kNoKind;
+    test.unlisted = mUnlistedKinds;
+    if (!test.single) {
+        // At least one entry: an empty slot of a cell holds kind 0.
+        mKindMatch.assign(std::max<size_t>(mKinds.size(), 1), 0);
+        for (size_t k = 0; k < mKinds.size(); ++k)
+            mKindMatch[k] = matchesSpecies(mKinds[k], species) ? 1 : 0;
+    }
+    test.match = mKindMatch.data();
+    return test;
+}
+
+inline bool IndividualGrid::KindTest::takes(IndividualImp *member, uint16_t kind) const
+{
+    if (unlisted && kind == kUnlistedKind)
+        return matches(member, *species);
+    return single ? kind == onlyKind : match[kind] != 0;
+}
+
+template <class Visit>
+void IndividualGrid::visitMatching(size_t index, const KindTest &test, Visit &&visit) const
+{
+    const Cell &cell = mCells[index];
+    const bool spilled = cell.count == kSpilled;
+    IndividualImp *const *members = spilled ? cell.spill.data : cell.members;
+    const uint16_t *kinds = spilled ? spillKinds(cell.spill) : cell.kinds;
+    const size_t count = spilled ? cell.spill.size : cell.count;
+    for (size_t i = 0; i < count; ++i) {
+        if (test.takes(members[i], kinds[i]))
+            visit(members[i]);
+    }
+}
+
 void IndividualGrid::getIndividualsInGridSquare(int row, int column, std::vector<Individual *> &found,
                                                 const std::vector<Species *> &species)
 {
@@ -382,22 +420,12 @@ void IndividualGrid::getIndividualsInGridRect(int firstRow, int lastRow, int fir
     // read (unless its species is beyond the kind table). Each entry is
     // written to the scratch list and the end moves on only over a match, so
     // cells of mixed species cost no mispredicted branches.
-    const bool single = species.size() == 1;
-    Species *const only = species.front();
-    const uint16_t onlyKind = single ? listedKind(only) : kNoKind;
-    if (!single) {
-        // At least one entry: an empty slot of a cell holds kind 0.
-        mKindMatch.assign(std::max<size_t>(mKinds.size(), 1), 0);
-        for (size_t k = 0; k < mKinds.size(); ++k)
-            mKindMatch[k] = matchesSpecies(mKinds[k], species) ? 1 : 0;
-    }
-    const unsigned char *kindMatch = mKindMatch.data();
-    const bool unlisted = mUnlistedKinds;
-    auto takes = [&](IndividualImp *member, uint16_t kind) -> bool {
-        if (unlisted && kind == kUnlistedKind)
-            return matches(member, species);
-        return single ? kind == onlyKind : kindMatch[kind] != 0;
-    };
+    const KindTest test = kindTest(species);
+    const bool single = test.single;
+    const uint16_t onlyKind = test.onlyKind;
+    const unsigned char *kindMatch = test.match;
+    const bool unlisted = test.unlisted;
+    auto takes = [&test](IndividualImp *member, uint16_t kind) { return test.takes(member, kind); };
     const int width = lastColumn - firstColumn + 1;
     const size_t rowRoom = size_t(width) * kInline;
     size_t used = 0;
@@ -463,11 +491,12 @@ void IndividualGrid::getIndividualsInRect(const jovRect &rect, std::vector<Indiv
     // Inner cells lie wholly inside the rectangle.
     if (lastRow - firstRow >= 2 && lastColumn - firstColumn >= 2)
         getIndividualsInGridRect(firstRow + 1, lastRow - 1, firstColumn + 1, lastColumn - 1, found, species);
+    const KindTest test = kindTest(species);
     auto border = [&](int row, int column) {
-        for (IndividualImp *individual : membersAt(indexOf(row, column))) {
-            if (matches(individual, species) && rect.contains(individual->positionRef()))
+        visitMatching(indexOf(row, column), test, [&](IndividualImp *individual) {
+            if (rect.contains(individual->positionRef()))
                 found.push_back(individual);
-        }
+        });
     };
     for (int column = firstColumn; column <= lastColumn; ++column) {
         border(firstRow, column);
@@ -492,13 +521,13 @@ void IndividualGrid::getIndividualsInCircle(const jovPosition &center, float rad
                                      firstRow, lastRow, firstColumn, lastColumn))
         return;
     const float squareRadius = radius * radius;
+    const KindTest test = kindTest(species);
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = firstColumn; column <= lastColumn; ++column) {
-            for (IndividualImp *individual : membersAt(indexOf(row, column))) {
-                if (matches(individual, species) &&
-                    individual->positionRef().getSquareDistanceTo(center) < squareRadius)
+            visitMatching(indexOf(row, column), test, [&](IndividualImp *individual) {
+                if (individual->positionRef().getSquareDistanceTo(center) < squareRadius)
                     found.push_back(individual);
-            }
+            });
         }
     }
 }
@@ -516,13 +545,13 @@ void IndividualGrid::getIndividualsAlongTrajectory(const jovPosition &from, cons
                   std::max(from.y, to.y) + width, firstRow, lastRow, firstColumn, lastColumn))
         return;
     const float squareWidth = width * width;
+    const KindTest test = kindTest(species);
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = firstColumn; column <= lastColumn; ++column) {
-            for (IndividualImp *individual : membersAt(indexOf(row, column))) {
-                if (matches(individual, species) &&
-                    individual->positionRef().getSquareDistanceToLineSegment(from, to) < squareWidth)
+            visitMatching(indexOf(row, column), test, [&](IndividualImp *individual) {
+                if (individual->positionRef().getSquareDistanceToLineSegment(from, to) < squareWidth)
                     found.push_back(individual);
-            }
+            });
         }
     }
 }

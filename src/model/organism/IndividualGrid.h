@@ -131,6 +131,7 @@ private:
     static constexpr uint16_t kSpilled = 0xFFFF;      // count of a cell kept in a spill buffer
     static constexpr uint16_t kUnlistedKind = 0xFFFF; // species beyond the kind table: read the individual
     static constexpr uint16_t kNoKind = 0xFFFE;       // matches no stored kind
+    static constexpr size_t kMostKinds = 1024;        // species given a kind
     static constexpr uint32_t kFirstCapacity = 8;
     struct SpillBuffer
     {
@@ -138,7 +139,7 @@ private:
         uint32_t size;
         uint32_t capacity;
     };
-    struct Cell
+    struct alignas(32) Cell
     {
         union {
             IndividualImp *members[kInline];
@@ -147,7 +148,7 @@ private:
         uint16_t kinds[kInline];
         uint16_t count; // members held inline, or kSpilled
     };
-    static_assert(sizeof(void *) != 8 || sizeof(Cell) == 32, "a cell is half a cache line");
+    static_assert(sizeof(void *) != 8 || sizeof(Cell) == 32, "a cell is half a cache line, never across two");
     static uint16_t *spillKinds(const SpillBuffer &spill)
     {
         return reinterpret_cast<uint16_t *>(spill.data + spill.capacity);
@@ -155,6 +156,22 @@ private:
     // A buffer of the capacity, reused when one is free.
     IndividualImp **takeBuffer(uint32_t capacity);
     void giveBuffer(IndividualImp **data, uint32_t capacity);
+
+    // Whether an entry is of the species of a search, told by its kind.
+    struct KindTest
+    {
+        const std::vector<Species *> *species;
+        const unsigned char *match; // per kind, for several species
+        uint16_t onlyKind;          // for one species
+        bool single;
+        bool unlisted; // some entries hold kUnlistedKind
+        bool takes(IndividualImp *member, uint16_t kind) const;
+    };
+    KindTest kindTest(const std::vector<Species *> &species);
+    // Calls visit(member) for each member of the cell that the test takes,
+    // in filing order.
+    template <class Visit>
+    void visitMatching(size_t index, const KindTest &test, Visit &&visit) const;
 
     size_t indexOf(int row, int column) const { return size_t(row) * size_t(mColumns) + size_t(column); }
     CellMembers membersAt(size_t index) const;
@@ -167,20 +184,21 @@ private:
     // Takes every entry of the individual out of the cell; the kind of the
     // last taken, or kNoKind when it was not there.
     uint16_t takeOut(size_t index, IndividualImp *individual);
-    // Frees every spill buffer (of cells, which are left empty, and kept).
+    // Frees every spill buffer, those of cells (which are left empty) and
+    // those kept for reuse.
     void releaseSpills();
 
-    std::vector<Cell> mCells;                  // rows x columns, row-major
     struct BufferPool
     {
         std::vector<IndividualImp **> free; // room for every buffer made
         size_t made = 0;
     };
-    std::vector<BufferPool> mBuffers; // by capacity: 8, 16, 32...
-    std::vector<Species *> mKinds;             // the species of each kind
-    bool mUnlistedKinds = false;               // some entry holds kUnlistedKind
-    std::vector<unsigned char> mKindMatch;     // per kind, scratch of a multi-species search
-    std::vector<Individual *> mBlockScratch;          // entries of a block search
+    std::vector<Cell> mCells;              // rows x columns, row-major
+    std::vector<BufferPool> mBuffers;      // by capacity: 8, 16, 32...
+    std::vector<Species *> mKinds;         // the species of each kind
+    bool mUnlistedKinds = false;           // some entry holds kUnlistedKind
+    std::vector<unsigned char> mKindMatch; // per kind, scratch of a multi-species search
+    std::vector<Individual *> mBlockScratch; // entries of a block search
     float mOriginY = 0.0f;
     float mOriginX = 0.0f;
     int mRows = 0;

@@ -448,6 +448,62 @@ TEST(GridCellStore, AgreesWithPlainListsThroughALongRandomRun)
             EXPECT_TRUE(grid.cell(row, column).empty());
 }
 
+// A grid holding individuals of more species than it numbers (over a
+// thousand) finds each species as well as the first ones, in every kind of
+// search, in crowded cells and in cells of a few.
+TEST(GridCellStore, FindsIndividualsOfVeryManySpecies)
+{
+    const int speciesCount = 1100;
+    std::vector<std::unique_ptr<SpeciesImp>> kinds;
+    for (int i = 0; i < speciesCount; ++i)
+        kinds.emplace_back(new SpeciesImp(jovString(("S" + std::to_string(i)).c_str())));
+    IndividualGrid grid;
+    grid.resetGrid(0.0f, 0.0f, 4, 4, 1.0f);
+    std::vector<std::unique_ptr<IndividualImp>> owned;
+    std::vector<std::vector<IndividualImp *>> plain(16);
+    for (int i = 0; i < speciesCount; ++i) {
+        // Cell 0 gets a crowd, the others a few each.
+        const int cell = i % 3 == 0 ? 0 : 1 + i % 15;
+        owned.emplace_back(new IndividualImp(kinds[size_t(i)].get()));
+        ASSERT_TRUE(grid.addIndividual(owned.back().get(), jovPosition(float(cell % 4) + 0.5f, float(cell / 4) + 0.5f)));
+        plain[size_t(cell)].push_back(owned.back().get());
+    }
+    // Moves keep each entry's species, listed or not.
+    for (int i = 0; i < speciesCount; i += 7) {
+        IndividualImp *individual = owned[size_t(i)].get();
+        int row = 0;
+        int column = 0;
+        ASSERT_TRUE(grid.cellOf(individual->getPosition(), row, column));
+        auto &from = plain[size_t(row * 4 + column)];
+        from.erase(std::remove(from.begin(), from.end(), individual), from.end());
+        ASSERT_TRUE(grid.moveIndividual(individual, jovPosition(2.5f, 3.5f)));
+        plain[size_t(3 * 4 + 2)].push_back(individual);
+    }
+    const std::vector<std::vector<int>> asked = {{0}, {5}, {1023}, {1024}, {1099}, {3, 1050}, {1090, 2, 1060, 1}};
+    for (const std::vector<int> &numbers : asked) {
+        std::vector<Species *> species;
+        for (int n : numbers)
+            species.push_back(kinds[size_t(n)].get());
+        std::vector<Individual *> want;
+        for (const auto &list : plain)
+            for (IndividualImp *individual : list)
+                if (std::count(species.begin(), species.end(), individual->getSpecies()))
+                    want.push_back(individual);
+        std::vector<Individual *> found;
+        grid.getIndividualsInGridRect(0, 3, 0, 3, found, species);
+        EXPECT_EQ(found, want) << numbers.front();
+        found.clear();
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                grid.getIndividualsInGridSquare(row, column, found, species);
+        EXPECT_EQ(found, want) << numbers.front();
+        found.clear();
+        grid.getIndividualsInRect(jovTools::jovRect(0, 4, 0, 4), found, species);
+        EXPECT_EQ(std::set<Individual *>(found.begin(), found.end()), std::set<Individual *>(want.begin(), want.end()))
+            << numbers.front();
+    }
+}
+
 // Many steps of births (new, crossed, fused), deaths with listeners and
 // moves, with a dead pool emptied at the start of each step, as a running
 // site does. Every live individual stays in the cell of its position and no
