@@ -341,12 +341,26 @@ void IndividualGrid::removeIndividual(IndividualImp *individual)
 
 bool IndividualGrid::moveIndividual(IndividualImp *individual, const jovPosition &position)
 {
-    // A removal followed by filing, with the kind of the removed entry kept.
     if (!individual)
         return false;
+    return moveTo(individual, position, false);
+}
+
+bool IndividualGrid::moveIndividualIfPlaced(IndividualImp *individual, const jovPosition &position)
+{
+    if (!individual)
+        return false;
+    return moveTo(individual, position, true);
+}
+
+bool IndividualGrid::moveTo(IndividualImp *individual, const jovPosition &position, bool onlyIfPlaced)
+{
+    // A removal followed by filing, with the kind of the removed entry kept.
     int row = 0;
     int column = 0;
     const bool placed = cellOf(position, row, column);
+    if (!placed && onlyIfPlaced)
+        return false;
     const size_t to = placed ? indexOf(row, column) : 0;
     if (placed)
         __builtin_prefetch(&mCells[to], 1); // read alongside the old cell

@@ -97,6 +97,9 @@ public:
     // position has no cell (the individual is then filed nowhere and
     // unplaced).
     virtual bool moveIndividual(IndividualImp *individual, const jovTools::jovPosition &position);
+    // The same move when the new position has a cell; false, and nothing
+    // changes, when it has none.
+    bool moveIndividualIfPlaced(IndividualImp *individual, const jovTools::jovPosition &position);
 
     // Whether the position has a cell in this grid.
     bool hasCell(const jovTools::jovPosition &position) const;
@@ -106,6 +109,8 @@ public:
     CellMembers cell(int row, int column) const;
 
 private:
+    // Both moves; with onlyIfPlaced a position without a cell changes nothing.
+    bool moveTo(IndividualImp *individual, const jovTools::jovPosition &position, bool onlyIfPlaced);
     // The index along one axis before clipping: -1 for a point one cell or
     // more before the origin (also for values that do not fit an int).
     // A cell size that is a power of two has an exact inverse (held in

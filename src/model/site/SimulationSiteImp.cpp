@@ -442,9 +442,10 @@ void SimulationSiteImp::clearDeadPool()
 void SimulationSiteImp::moveIndividual(IndividualImp *individual, const jovTools::jovPosition &position)
 {
     // Refused before the individual leaves its cell, so it stays filed.
-    if (!individual || !mGrid->hasCell(position))
+    if (!individual)
         throw ZylModelException("Simulation error");
-    guarded([&] { mGrid->moveIndividual(individual, position); });
+    if (!guarded([&] { return mGrid->moveIndividualIfPlaced(individual, position); }))
+        throw ZylModelException("Simulation error");
 }
 
 bool SimulationSiteImp::relocateIndividual(Individual *individual, jovTools::jovPosition &position)

@@ -118,6 +118,22 @@ TEST_F(GridTest, FilingRefusesPositionsWithoutACell)
     EXPECT_EQ(grid.cell(2, 1).size(), 0u) << "taken out of its old cell";
     EXPECT_EQ(inside->getPosition().x, 1e37f);
 
+    // The guarded move refuses such a position and leaves the individual
+    // filed where it was; to a position with a cell it moves as the plain one.
+    IndividualImp *kept = place(fox, 15.0f, 25.0f);
+    IndividualImp *behind = place(owl, 16.0f, 26.0f);
+    EXPECT_FALSE(grid.moveIndividualIfPlaced(kept, jovPosition(-20.0f, -20.0f)));
+    ASSERT_EQ(grid.cell(2, 1).size(), 2u);
+    EXPECT_EQ(grid.cell(2, 1)[0], kept) << "filing order kept";
+    EXPECT_EQ(kept->getPosition().x, 15.0f);
+    EXPECT_TRUE(grid.moveIndividualIfPlaced(kept, jovPosition(17.0f, 27.0f)));
+    ASSERT_EQ(grid.cell(2, 1).size(), 2u);
+    EXPECT_EQ(grid.cell(2, 1)[0], behind) << "a move files the individual last";
+    EXPECT_EQ(grid.cell(2, 1)[1], kept);
+    EXPECT_EQ(kept->getPosition().x, 17.0f);
+    grid.removeIndividual(kept);
+    grid.removeIndividual(behind);
+
     // Out-of-range indexes read nothing.
     std::vector<Individual *> found;
     const std::vector<Species *> all = {&fox, &owl};
