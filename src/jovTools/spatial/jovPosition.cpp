@@ -20,15 +20,6 @@ jovPosition::jovPosition() : jovPosition(-1.0f, -1.0f)
 {
 }
 
-jovPosition::jovPosition(float x, float y) : x(x), y(y)
-{
-    cloneFunction = &jovPosition::cloneJovPosition;
-}
-
-jovPosition::jovPosition(const jovPosition &other) : jovPosition(other.x, other.y)
-{
-}
-
 jovPosition::jovPosition(jovXMLElement *element) : jovPosition()
 {
     if (!element)
@@ -47,8 +38,6 @@ jovPosition::jovPosition(const jovString &text)
 jovPosition::jovPosition(const QPoint &point) : jovPosition(float(point.x()), float(point.y()))
 {
 }
-
-jovPosition::~jovPosition() = default;
 
 jovCloneableObject *jovPosition::cloneJovPosition(jovCloneableObject *object)
 {

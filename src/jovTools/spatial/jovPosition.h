@@ -17,15 +17,15 @@ class jovPosition : public jovXMLSaver, public jovSpatialObject, public jovClone
 {
 public:
     jovPosition();
-    jovPosition(float x, float y);
-    jovPosition(const jovPosition &other);
+    jovPosition(float x, float y) : x(x), y(y) { cloneFunction = &jovPosition::cloneJovPosition; }
+    jovPosition(const jovPosition &other) : jovPosition(other.x, other.y) {}
     // x from the first child "X", y from the first child "Y"; a missing child
     // leaves that coordinate at -1.
     explicit jovPosition(jovXMLElement *element);
     // "x,y"; parts that are not numbers read as 0.
     explicit jovPosition(const jovString &text);
     explicit jovPosition(const QPoint &point);
-    ~jovPosition() override;
+    ~jovPosition() override = default;
 
     static jovCloneableObject *cloneJovPosition(jovCloneableObject *object);
 

@@ -33,7 +33,7 @@ bool sameElementsSomewhere(const List &a, const List &b)
 } // namespace
 
 IndividualImp::IndividualImp(SpeciesImp *species)
-    : TraitValueOwnerImp(species), mPosition(NoTraitValue, NoTraitValue)
+    : TraitValueOwnerImp(species)
 {
     cloneFunction = &IndividualImp::cloneIndividualImp;
 }
@@ -153,8 +153,8 @@ std::list<float> IndividualImp::getQuantListTraitValue(const jovString &traitNam
 
 void IndividualImp::setPosition(const jovPosition &position)
 {
-    mPosition.x = position.x;
-    mPosition.y = position.y;
+    mX = position.x;
+    mY = position.y;
 }
 
 void IndividualImp::unlink()

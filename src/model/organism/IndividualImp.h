@@ -70,8 +70,11 @@ public:
     std::list<float> getQuantListTraitValue(const jovTools::jovString &traitName) override;
 
     // ---- identity and place ----
-    jovTools::jovPosition getPosition() override { return mPosition; }
-    const jovTools::jovPosition &positionRef() const { return mPosition; }
+    jovTools::jovPosition getPosition() override { return jovTools::jovPosition(mX, mY); }
+    // The position as a value (the individual keeps only its coordinates).
+    jovTools::jovPosition positionRef() const { return jovTools::jovPosition(mX, mY); }
+    float positionX() const { return mX; }
+    float positionY() const { return mY; }
     virtual void setPosition(const jovTools::jovPosition &position);
     Species *getSpecies() override;
     SpeciesImp *getSpeciesImp() const { return static_cast<SpeciesImp *>(traitOwner()); }
@@ -192,7 +195,8 @@ protected:
     // First, right behind the trait value holder's fields.
     bool mAlive = true;
     uint32_t mArrayIndex = uint32_t(NoArrayIndex);
-    jovTools::jovPosition mPosition;
+    float mX = NoTraitValue;
+    float mY = NoTraitValue;
     // The genotype's parts. Made with the first part added: individuals of
     // a species without genetics carry no empty tables.
     struct Genes
