@@ -1,6 +1,7 @@
 #include "model/organism/IndividualImp.h"
 
 #include "model/organism/GeneticSupport.h"
+#include "model/organism/IndividualPool.h"
 #include "model/core/ModelSite.h"
 #include "model/core/ZylModelException.h"
 #include "model/organism/SpeciesImp.h"
@@ -36,6 +37,21 @@ IndividualImp::IndividualImp(SpeciesImp *species)
     : TraitValueOwnerImp(species)
 {
     cloneFunction = &IndividualImp::cloneIndividualImp;
+}
+
+void *IndividualImp::operator new(size_t size)
+{
+    if (size != sizeof(IndividualImp))
+        return ::operator new(size);
+    return IndividualPool::individuals().take();
+}
+
+void IndividualImp::operator delete(void *block, size_t size)
+{
+    if (size != sizeof(IndividualImp))
+        ::operator delete(block);
+    else
+        IndividualPool::individuals().give(block);
 }
 
 IndividualImp::~IndividualImp()

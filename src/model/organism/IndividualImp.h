@@ -51,6 +51,12 @@ public:
     IndividualImp(const IndividualImp &) = delete;
     IndividualImp &operator=(const IndividualImp &) = delete;
 
+    // Individuals (and gametes, of the same size) live in the shared pool of
+    // individual-sized blocks; a class derived with more fields of its own
+    // goes to the general heap.
+    static void *operator new(size_t size);
+    static void operator delete(void *block, size_t size);
+
     // ---- trait values (the holder's) ----
     TraitOwnerImp *getTraitOwner() override { return TraitValueOwnerImp::getTraitOwner(); }
     jovTools::jovString getTraitValueAsString(const jovTools::jovString &traitName, int significantFigures) override;
