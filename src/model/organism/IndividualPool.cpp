@@ -7,62 +7,52 @@
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>
-#define ZYL_POOL_MAPS_SLABS 1
+#define ZYL_POOL_MAPS_CHUNKS 1
 #endif
 
 namespace ZylModel {
 
 namespace {
 
-constexpr size_t kSlabBytes = 64 * 1024;
+// The first chunk holds about 1900 individuals; each further one is twice
+// the one before, up to 4 MB. Pages of a chunk are touched only as its
+// blocks are cut.
+constexpr size_t kFirstChunkBytes = 256 * 1024;
+constexpr size_t kLargestChunkBytes = 4 * 1024 * 1024;
 
-// Slabs are mapped straight from the system where it can: aligned to their
-// size without a heap chunk around them, so a slab costs exactly its own
-// pages.
-void *newSlabMemory()
+// Chunks are mapped straight from the system where it can, so they never
+// sit in (and split) the general heap.
+void *newChunkMemory(size_t bytes)
 {
-#ifdef ZYL_POOL_MAPS_SLABS
-    void *mapped = mmap(nullptr, 2 * kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+#ifdef ZYL_POOL_MAPS_CHUNKS
+    void *mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
-    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
-    const uintptr_t aligned = (start + kSlabBytes - 1) & ~uintptr_t(kSlabBytes - 1);
-    if (aligned > start)
-        munmap(mapped, aligned - start);
-    const uintptr_t after = aligned + kSlabBytes;
-    const uintptr_t end = start + 2 * kSlabBytes;
-    if (end > after)
-        munmap(reinterpret_cast<void *>(after), end - after);
-    return reinterpret_cast<void *>(aligned);
+    return mapped;
 #else
-    return ::operator new(kSlabBytes, std::align_val_t(kSlabBytes));
+    return ::operator new(bytes);
 #endif
 }
 
-void freeSlabMemory(void *slab)
+void freeChunkMemory(void *chunk, size_t bytes)
 {
-#ifdef ZYL_POOL_MAPS_SLABS
-    munmap(slab, kSlabBytes);
+#ifdef ZYL_POOL_MAPS_CHUNKS
+    munmap(chunk, bytes);
 #else
-    ::operator delete(slab, std::align_val_t(kSlabBytes));
+    (void)bytes;
+    ::operator delete(chunk);
 #endif
 }
 
 } // namespace
 
-// A slab starts with this header; its blocks follow. Slabs are aligned to
-// their size, so a block finds its slab by clearing the low bits.
-struct IndividualPool::Slab
+struct IndividualPool::Chunk
 {
-    Slab *prev = nullptr;
-    Slab *next = nullptr;
-    FreeBlock *free = nullptr;
-    uint32_t live = 0;
-    // Blocks handed out at least once (the rest were never touched).
-    uint32_t cut = 0;
-
-    unsigned char *blocks() { return reinterpret_cast<unsigned char *>(this) + kHeaderBytes; }
-    static constexpr size_t kHeaderBytes = 32;
+    Chunk *next;
+    size_t bytes;
+    static constexpr size_t kHeaderBytes = 16;
+    unsigned char *begin() { return reinterpret_cast<unsigned char *>(this) + kHeaderBytes; }
+    unsigned char *end() { return reinterpret_cast<unsigned char *>(this) + bytes; }
 };
 
 class IndividualPool::Guard
@@ -84,84 +74,63 @@ private:
 };
 
 IndividualPool::IndividualPool(size_t blockSize)
-    : mBlockSize(blockSize < sizeof(FreeBlock) ? sizeof(FreeBlock) : (blockSize + 7) & ~size_t(7)),
-      mBlocksPerSlab(0)
+    : mBlockSize(blockSize < sizeof(FreeBlock) ? sizeof(FreeBlock) : (blockSize + 7) & ~size_t(7))
 {
-    static_assert(sizeof(Slab) <= Slab::kHeaderBytes, "the slab header fits before the blocks");
-    if (mBlockSize <= kSlabBytes - Slab::kHeaderBytes)
-        mBlocksPerSlab = (kSlabBytes - Slab::kHeaderBytes) / mBlockSize;
+    static_assert(sizeof(Chunk) <= Chunk::kHeaderBytes, "the chunk header fits before the blocks");
 }
 
 IndividualPool::~IndividualPool()
 {
-    for (Slab *list : {mOpen, mFull}) {
-        while (list) {
-            Slab *next = list->next;
-            list->~Slab();
-            freeSlabMemory(list);
-            list = next;
-        }
-    }
-    if (mSpare) {
-        mSpare->~Slab();
-        freeSlabMemory(mSpare);
+    while (mChunks) {
+        Chunk *next = mChunks->next;
+        freeChunkMemory(mChunks, mChunks->bytes);
+        mChunks = next;
     }
 }
 
-void IndividualPool::unlink(Slab *&list, Slab *slab)
+void IndividualPool::addChunk()
 {
-    if (slab->prev)
-        slab->prev->next = slab->next;
-    else
-        list = slab->next;
-    if (slab->next)
-        slab->next->prev = slab->prev;
-    slab->prev = slab->next = nullptr;
+    size_t bytes = kFirstChunkBytes;
+    for (size_t i = 0; i < mChunkCount && bytes < kLargestChunkBytes; ++i)
+        bytes *= 2;
+    while (bytes < Chunk::kHeaderBytes + mBlockSize)
+        bytes *= 2;
+    auto *chunk = static_cast<Chunk *>(newChunkMemory(bytes));
+    chunk->next = mChunks;
+    chunk->bytes = bytes;
+    mChunks = chunk;
+    ++mChunkCount;
+    mCut = chunk->begin();
+    mCutEnd = chunk->end();
 }
 
-void IndividualPool::link(Slab *&list, Slab *slab)
+void IndividualPool::shrink()
 {
-    slab->prev = nullptr;
-    slab->next = list;
-    if (list)
-        list->prev = slab;
-    list = slab;
-}
-
-IndividualPool::Slab *IndividualPool::openSlab()
-{
-    if (mOpen)
-        return mOpen;
-    Slab *slab = mSpare;
-    mSpare = nullptr;
-    if (!slab) {
-        if (mBlocksPerSlab == 0)
-            throw std::bad_alloc();
-        slab = new (newSlabMemory()) Slab();
-        ++mSlabs;
+    mFree = nullptr;
+    while (mChunks && mChunks->next) {
+        Chunk *next = mChunks->next;
+        freeChunkMemory(mChunks, mChunks->bytes);
+        mChunks = next;
+        --mChunkCount;
     }
-    link(mOpen, slab);
-    return slab;
+    mCut = mChunks ? mChunks->begin() : nullptr;
+    mCutEnd = mChunks ? mChunks->end() : nullptr;
 }
 
 void *IndividualPool::take()
 {
     Guard guard(*this);
-    Slab *slab = openSlab();
     void *block;
-    if (slab->free) {
-        block = slab->free;
-        slab->free = slab->free->next;
+    if (mFree) {
+        block = mFree;
+        mFree = mFree->next;
     } else {
-        block = slab->blocks() + size_t(slab->cut) * mBlockSize;
-        ++slab->cut;
+        if (size_t(mCutEnd - mCut) < mBlockSize)
+            addChunk();
+        block = mCut;
+        mCut += mBlockSize;
     }
-    ++slab->live;
     ++mInUse;
-    if (slab->live == mBlocksPerSlab) {
-        unlink(mOpen, slab);
-        link(mFull, slab);
-    }
     return block;
 }
 
@@ -170,29 +139,11 @@ void IndividualPool::give(void *block)
     if (!block)
         return;
     Guard guard(*this);
-    auto *slab = reinterpret_cast<Slab *>(reinterpret_cast<uintptr_t>(block) & ~uintptr_t(kSlabBytes - 1));
-    if (slab->live == mBlocksPerSlab) {
-        unlink(mFull, slab);
-        link(mOpen, slab);
-    }
     auto *freed = static_cast<FreeBlock *>(block);
-    freed->next = slab->free;
-    slab->free = freed;
-    --slab->live;
-    --mInUse;
-    if (slab->live > 0)
-        return;
-    unlink(mOpen, slab);
-    if (!mSpare) {
-        // Kept as new: its blocks are cut again from the start.
-        slab->free = nullptr;
-        slab->cut = 0;
-        mSpare = slab;
-        return;
-    }
-    --mSlabs;
-    slab->~Slab();
-    freeSlabMemory(slab);
+    freed->next = mFree;
+    mFree = freed;
+    if (--mInUse == 0)
+        shrink();
 }
 
 size_t IndividualPool::blocksInUse() const
@@ -201,10 +152,10 @@ size_t IndividualPool::blocksInUse() const
     return mInUse;
 }
 
-size_t IndividualPool::slabsHeld() const
+size_t IndividualPool::chunksHeld() const
 {
     Guard guard(*this);
-    return mSlabs;
+    return mChunkCount;
 }
 
 IndividualPool &IndividualPool::individuals()

@@ -1,6 +1,6 @@
 // The pool of individual-sized blocks: distinct aligned blocks, reuse of
-// freed ones, slabs given back once empty, and individuals and gametes made
-// through it (a larger derived class goes to the heap).
+// freed ones, chunks given back once every block is free, and individuals
+// and gametes made through it (a larger derived class goes to the heap).
 
 #include "PopulationWorld.h"
 
@@ -44,7 +44,7 @@ bool stillFilled(const IndividualPool &pool, const std::vector<void *> &blocks)
 
 } // namespace
 
-// Over several slabs and block sizes: every block its own, aligned, none
+// Over several chunks and block sizes: every block its own, aligned, none
 // overwritten by another; freed blocks are taken again before new room.
 TEST(IndividualPool, BlocksAreDistinctAlignedAndReused)
 {
@@ -66,12 +66,12 @@ TEST(IndividualPool, BlocksAreDistinctAlignedAndReused)
             freed.insert(blocks[i]);
             pool.give(blocks[i]);
         }
-        const size_t slabs = pool.slabsHeld();
+        const size_t chunks = pool.chunksHeld();
         std::set<void *> again;
         for (size_t i = 0; i < freed.size(); ++i)
             again.insert(pool.take());
         EXPECT_EQ(again, freed);
-        EXPECT_EQ(pool.slabsHeld(), slabs);
+        EXPECT_EQ(pool.chunksHeld(), chunks);
         for (void *block : blocks)
             pool.give(block);
         EXPECT_EQ(pool.blocksInUse(), 0u);
@@ -79,14 +79,16 @@ TEST(IndividualPool, BlocksAreDistinctAlignedAndReused)
     }
 }
 
-// Emptied slabs go back to the system but one, in any order of giving.
-TEST(IndividualPool, EmptySlabsAreGivenBackButOne)
+// Once every block is free, in any order of giving, the chunks go back but
+// the first, which is cut again from its start.
+TEST(IndividualPool, ChunksAreGivenBackButOneWhenEveryBlockIsFree)
 {
     for (int order = 0; order < 3; ++order) {
         SCOPED_TRACE(order);
         IndividualPool pool(136);
-        std::vector<void *> blocks = takeFilled(pool, 3000);
-        EXPECT_GE(pool.slabsHeld(), 6u);
+        std::vector<void *> blocks = takeFilled(pool, 6000);
+        EXPECT_GE(pool.chunksHeld(), 2u);
+        void *const first = blocks.front();
         if (order == 1)
             std::reverse(blocks.begin(), blocks.end());
         if (order == 2) {
@@ -96,12 +98,16 @@ TEST(IndividualPool, EmptySlabsAreGivenBackButOne)
                     mixed.push_back(blocks[i]);
             blocks.swap(mixed);
         }
-        for (void *block : blocks)
-            pool.give(block);
+        for (size_t i = 0; i + 1 < blocks.size(); ++i)
+            pool.give(blocks[i]);
+        EXPECT_GE(pool.chunksHeld(), 2u);
+        pool.give(blocks.back());
         EXPECT_EQ(pool.blocksInUse(), 0u);
-        EXPECT_EQ(pool.slabsHeld(), 1u);
-        std::vector<void *> more = takeFilled(pool, 700);
+        EXPECT_EQ(pool.chunksHeld(), 1u);
+        std::vector<void *> more = takeFilled(pool, 3000);
+        EXPECT_EQ(more.front(), first);
         EXPECT_TRUE(stillFilled(pool, more));
+        EXPECT_EQ(pool.chunksHeld(), 2u);
         for (void *block : more)
             pool.give(block);
     }
