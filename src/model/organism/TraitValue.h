@@ -19,6 +19,14 @@ namespace ZylModel {
 
 class Individual;
 
+// "MODEL ERROR" made once: a new discrete slot shares its text instead of
+// allocating its own.
+inline const jovTools::jovString &noStateValue()
+{
+    static const jovTools::jovString text(noStateText());
+    return text;
+}
+
 class TraitValue
 {
 public:
@@ -68,7 +76,7 @@ private:
     {
         switch (kind()) {
         case DiscreteTraitType:
-            new (&mValue.state) jovTools::jovString(noStateText());
+            new (&mValue.state) jovTools::jovString(noStateValue());
             break;
         case QuantTraitType:
             mValue.quant = NoTraitValue;

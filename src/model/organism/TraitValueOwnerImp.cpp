@@ -138,9 +138,8 @@ jovString TraitValueOwnerImp::getDiscreteTraitValue(Trait *trait)
 
 const jovString &TraitValueOwnerImp::getDiscreteTraitValueRef(Trait *trait)
 {
-    static const jovString noState(noStateText());
     const TraitValue *value = slot(trait, DiscreteTraitType);
-    return value ? value->state() : noState;
+    return value ? value->state() : noStateValue();
 }
 
 jovString TraitValueOwnerImp::getDiscreteTraitValue(const jovString &traitName)

@@ -4,6 +4,8 @@
 
 #include "PopulationWorld.h"
 
+#include "AllocationCounter.h"
+
 #include "model/organism/IndividualPool.h"
 
 #include <gtest/gtest.h>
@@ -141,4 +143,58 @@ TEST(IndividualPool, IndividualsAndGametesLiveInThePoolLargerKindsOnTheHeap)
         EXPECT_EQ(one->getSpecies(), static_cast<Species *>(&species));
     }
     EXPECT_EQ(pool.blocksInUse(), before);
+}
+
+// An individual with a state, a number and a position keeps them all in its
+// own block: once the pool has room, making it, filling its values and
+// freeing it allocate nothing.
+TEST(IndividualPool, AnIndividualWithThreeScalarTraitsNeedsNothingBeyondItsBlock)
+{
+    EXPECT_LE(sizeof(IndividualImp), 136u);
+    if (!allocationcount::active)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+    SpeciesImp species("Vole");
+    TraitCreationInfo d;
+    d.name = "Colour";
+    d.traitType = DiscreteTraitType;
+    d.initType = DefaultValueInit;
+    d.states = {"Male", "Female"};
+    d.defaultState = "Female";
+    TraitCreationInfo q;
+    q.name = "Size";
+    q.traitType = QuantTraitType;
+    q.initType = DefaultValueInit;
+    q.defaultValue = 3;
+    TraitCreationInfo p;
+    p.name = "Home";
+    p.traitType = PositionTraitType;
+    p.initType = DefaultValueInit;
+    p.range = jovTools::jovRect(0, 10, 0, 10);
+    std::vector<Trait *> traits = {species.addTrait(&d, -1), species.addTrait(&q, -1), species.addTrait(&p, -1)};
+    for (Trait *trait : traits)
+        ASSERT_NE(trait, nullptr);
+    const jovString male("Male");
+    // The first one makes the pool's room and the shared texts.
+    std::unique_ptr<IndividualImp> first(new IndividualImp(&species));
+    for (Trait *trait : traits)
+        first->addTraitValue(trait);
+    allocationcount::allocations = 0;
+    allocationcount::counting = true;
+    {
+        std::unique_ptr<IndividualImp> one(new IndividualImp(&species));
+        for (Trait *trait : traits)
+            one->addTraitValue(trait);
+        one->setDiscreteTraitValue(traits[0], male);
+        one->setQuantTraitValue(traits[1], 7.0f);
+        one->setPositionTraitValue(traits[2], jovPosition(4, 5));
+        one->setPosition(jovPosition(2, 3));
+        allocationcount::counting = false;
+        EXPECT_EQ(one->getDiscreteTraitValueRef(traits[0]), male);
+        EXPECT_EQ(one->getQuantTraitValue(traits[1]), 7.0f);
+        EXPECT_EQ(one->getPositionTraitValue(traits[2]), jovPosition(4, 5));
+        EXPECT_EQ(one->positionRef(), jovPosition(2, 3));
+        allocationcount::counting = true;
+    }
+    allocationcount::counting = false;
+    EXPECT_EQ(allocationcount::allocations.load(), 0);
 }
