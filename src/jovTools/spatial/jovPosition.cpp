@@ -35,7 +35,6 @@ jovPosition::jovPosition(const QPoint &point) : jovPosition(float(point.x()), fl
 {
 }
 
-
 jovCloneableObject *jovPosition::cloneJovPosition(jovCloneableObject *object)
 {
     const jovPosition *position = static_cast<jovPosition *>(object);

@@ -1,6 +1,7 @@
 #include "model/organism/IndividualImp.h"
 
 #include "model/organism/GeneticSupport.h"
+#include "model/organism/IndividualPool.h"
 #include "model/core/ModelSite.h"
 #include "model/core/ZylModelException.h"
 #include "model/organism/SpeciesImp.h"
@@ -33,9 +34,24 @@ bool sameElementsSomewhere(const List &a, const List &b)
 } // namespace
 
 IndividualImp::IndividualImp(SpeciesImp *species)
-    : TraitValueOwnerImp(species), mSpecies(species), mPosition(NoTraitValue, NoTraitValue)
+    : TraitValueOwnerImp(species)
 {
     cloneFunction = &IndividualImp::cloneIndividualImp;
+}
+
+void *IndividualImp::operator new(size_t size)
+{
+    if (size != sizeof(IndividualImp))
+        return ::operator new(size);
+    return IndividualPool::individuals().take();
+}
+
+void IndividualImp::operator delete(void *block, size_t size)
+{
+    if (size != sizeof(IndividualImp))
+        ::operator delete(block);
+    else
+        IndividualPool::individuals().give(block);
 }
 
 IndividualImp::~IndividualImp()
@@ -46,8 +62,10 @@ IndividualImp::~IndividualImp()
     }
     // Dead: its own lists were let go at death (their individuals may be
     // gone by now); only holders that listed it since then are told.
+    if (!mRare)
+        return;
     std::vector<IndividualListener *> listeners;
-    listeners.swap(mListeners);
+    listeners.swap(mRare->listeners);
     for (IndividualListener *listener : listeners)
         listener->IndividualHasDied(this);
 }
@@ -60,34 +78,39 @@ IndividualImp *IndividualImp::fromListener(IndividualListener *listener)
 const IndividualImp::Genes &IndividualImp::genes() const
 {
     static const Genes none;
-    return mGenes ? *mGenes : none;
+    return mRare ? mRare->genes : none;
+}
+
+IndividualImp::Rare &IndividualImp::ownRare()
+{
+    if (!mRare)
+        mRare = std::make_unique<Rare>();
+    return *mRare;
 }
 
 IndividualImp::Genes &IndividualImp::ownGenes()
 {
-    if (!mGenes)
-        mGenes = std::make_unique<Genes>();
-    return *mGenes;
+    return ownRare().genes;
 }
 
 Species *IndividualImp::getSpecies()
 {
-    return mSpecies;
+    return getSpeciesImp();
 }
 
 int IndividualImp::multiplicity() const
 {
-    return mSpecies ? mSpecies->getGeneticMultiplicity() : 2;
+    return getSpeciesImp() ? getSpeciesImp()->getGeneticMultiplicity() : 2;
 }
 
 Locus *IndividualImp::locusNamed(const jovString &name) const
 {
-    return mSpecies ? mSpecies->getLocus(name) : nullptr;
+    return getSpeciesImp() ? getSpeciesImp()->getLocus(name) : nullptr;
 }
 
 Chromosome *IndividualImp::chromosomeNamed(const jovString &name) const
 {
-    return mSpecies ? mSpecies->getChromosome(name) : nullptr;
+    return getSpeciesImp() ? getSpeciesImp()->getChromosome(name) : nullptr;
 }
 
 // ---- trait values ----
@@ -146,18 +169,20 @@ std::list<float> IndividualImp::getQuantListTraitValue(const jovString &traitNam
 
 void IndividualImp::setPosition(const jovPosition &position)
 {
-    mPosition.x = position.x;
-    mPosition.y = position.y;
+    mX = position.x;
+    mY = position.y;
 }
 
 void IndividualImp::unlink()
 {
     // The list is taken first: a listener may add or remove listeners while
     // it is told, and no allocation is needed.
-    std::vector<IndividualListener *> listeners;
-    listeners.swap(mListeners);
-    for (IndividualListener *listener : listeners)
-        listener->IndividualHasDied(this);
+    if (mRare && !mRare->listeners.empty()) {
+        std::vector<IndividualListener *> listeners;
+        listeners.swap(mRare->listeners);
+        for (IndividualListener *listener : listeners)
+            listener->IndividualHasDied(this);
+    }
     removeAsListener();
 }
 
@@ -172,18 +197,18 @@ void IndividualImp::setAlive(bool alive)
 
 GenderType IndividualImp::getGender()
 {
-    Trait *gender = mSpecies ? mSpecies->getGenderTrait() : nullptr;
+    Trait *gender = getSpeciesImp() ? getSpeciesImp()->getGenderTrait() : nullptr;
     if (!gender)
         return EitherGender;
     const TraitValue *value = find(gender);
-    if (value && value->kind() == DiscreteTraitType && static_cast<const DiscreteTraitValue *>(value)->value() == "Male")
+    if (value && value->kind() == DiscreteTraitType && value->state() == "Male")
         return Male;
     return Female;
 }
 
 int IndividualImp::getTag()
 {
-    Trait *tag = mSpecies ? mSpecies->getTagTrait() : nullptr;
+    Trait *tag = getSpeciesImp() ? getSpeciesImp()->getTagTrait() : nullptr;
     const float value = tag ? TraitValueOwnerImp::getQuantTraitValue(tag) : NoTraitValue;
     if (value == NoTraitValue || !std::isfinite(value) || std::fabs(value) > 2.0e9f)
         return 0;
@@ -192,7 +217,7 @@ int IndividualImp::getTag()
 
 bool IndividualImp::setTag(int tag)
 {
-    Trait *trait = mSpecies ? mSpecies->getTagTrait() : nullptr;
+    Trait *trait = getSpeciesImp() ? getSpeciesImp()->getTagTrait() : nullptr;
     return trait ? setQuantTraitValue(trait, float(tag)) : false;
 }
 
@@ -201,8 +226,8 @@ bool IndividualImp::setTag(int tag)
 std::vector<char> IndividualImp::getSequence1(const jovString &sequenceName)
 {
     Sequence *sequence = nullptr;
-    if (!sequenceName.IsEmpty() && mSpecies)
-        sequence = mSpecies->getSequence(sequenceName);
+    if (!sequenceName.IsEmpty() && getSpeciesImp())
+        sequence = getSpeciesImp()->getSequence(sequenceName);
     if (sequence && genes().sequences.count(sequence))
         return getSequence1(sequence);
     return genes().sequences.empty() ? std::vector<char>() : genes().sequences.begin()->second->getSequence1();
@@ -493,9 +518,9 @@ bool IndividualImp::sameValue(Trait *trait, Individual *other)
 
 bool IndividualImp::hasSameTraitValues(Individual *other)
 {
-    if (!other || other->getTraitOwner() != getTraitOwner() || !mSpecies)
+    if (!other || other->getTraitOwner() != getTraitOwner() || !getSpeciesImp())
         return false;
-    for (Trait *trait : mSpecies->getAllTraits()) {
+    for (Trait *trait : getSpeciesImp()->getAllTraits()) {
         if (hasTraitValue(trait) && !sameValue(trait, other))
             return false;
     }
@@ -515,10 +540,10 @@ bool IndividualImp::hasSameTraitValues(Individual *other, std::vector<Trait *> &
 
 bool IndividualImp::hasSameTraitValues(Individual *other, std::vector<jovString> &traitNames)
 {
-    if (!other || other->getTraitOwner() != getTraitOwner() || !mSpecies)
+    if (!other || other->getTraitOwner() != getTraitOwner() || !getSpeciesImp())
         return false;
     for (const jovString &name : traitNames) {
-        Trait *trait = mSpecies->getTrait(name);
+        Trait *trait = getSpeciesImp()->getTrait(name);
         if (!trait || !sameValue(trait, other))
             return false;
     }
@@ -529,7 +554,7 @@ bool IndividualImp::hasSameTraitValues(Individual *other, std::vector<jovString>
 
 bool IndividualImp::hasListener(IndividualListener *listener) const
 {
-    return std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end();
+    return mRare && std::find(mRare->listeners.begin(), mRare->listeners.end(), listener) != mRare->listeners.end();
 }
 
 void IndividualImp::addListener(IndividualListener *listener)
@@ -542,14 +567,17 @@ void IndividualImp::addListener(IndividualListener *listener)
             return;
     }
     if (!hasListener(listener))
-        mListeners.push_back(listener);
+        ownRare().listeners.push_back(listener);
 }
 
 void IndividualImp::removeListener(IndividualListener *listener)
 {
-    const auto it = std::find(mListeners.begin(), mListeners.end(), listener);
-    if (it != mListeners.end())
-        mListeners.erase(it);
+    if (!mRare)
+        return;
+    std::vector<IndividualListener *> &listeners = mRare->listeners;
+    const auto it = std::find(listeners.begin(), listeners.end(), listener);
+    if (it != listeners.end())
+        listeners.erase(it);
 }
 
 void IndividualImp::IndividualHasDied(Individual *individual)
@@ -561,9 +589,9 @@ void IndividualImp::IndividualHasDied(Individual *individual)
 
 bool IndividualImp::behave(ModelSite *site, bool init)
 {
-    if (!mSpecies)
+    if (!getSpeciesImp())
         return true;
-    BehaviorRule *rule = init ? mSpecies->getInitBehaviorRule() : mSpecies->getSimBehaviorRule();
+    BehaviorRule *rule = init ? getSpeciesImp()->getInitBehaviorRule() : getSpeciesImp()->getSimBehaviorRule();
     if (!rule)
         return true;
     const bool result = rule->doRules(this, site ? site->getSimulationSite() : nullptr);
@@ -575,9 +603,9 @@ bool IndividualImp::behave(ModelSite *site, bool init)
 jovTools::jovCloneableObject *IndividualImp::cloneIndividualImp(jovTools::jovCloneableObject *object)
 {
     auto *source = static_cast<IndividualImp *>(object);
-    if (!source || !source->mSpecies)
+    if (!source || !source->getSpeciesImp())
         return nullptr;
-    auto *copy = static_cast<IndividualImp *>(source->mSpecies->copyIndividual(source, false, true,
+    auto *copy = static_cast<IndividualImp *>(source->getSpeciesImp()->copyIndividual(source, false, true,
                                                                               static_cast<SimulationSite *>(nullptr)));
     return copy;
 }

@@ -13,6 +13,7 @@
 
 #include "model/core/Individual.h"
 #include "model/organism/IndivLocus.h"
+#include "model/organism/SpeciesImp.h"
 #include "model/organism/TraitValueOwnerImp.h"
 
 #include "jovTools/spatial/jovCloneableObject.h"
@@ -32,7 +33,9 @@ class ModelSite;
 class SequenceImp;
 class SpeciesImp;
 
-class IndividualImp : public Individual, public TraitValueOwnerImp, public jovTools::jovCloneableObject
+// Its trait values come last among its parts, so its own small fields fill
+// the room the value holder leaves behind its slots.
+class IndividualImp : public Individual, public jovTools::jovCloneableObject, public TraitValueOwnerImp
 {
 public:
     // The array index of an individual no site has placed.
@@ -47,6 +50,12 @@ public:
 
     IndividualImp(const IndividualImp &) = delete;
     IndividualImp &operator=(const IndividualImp &) = delete;
+
+    // Individuals (and gametes, of the same size) live in the shared pool of
+    // individual-sized blocks; a class derived with more fields of its own
+    // goes to the general heap.
+    static void *operator new(size_t size);
+    static void operator delete(void *block, size_t size);
 
     // ---- trait values (the holder's) ----
     TraitOwnerImp *getTraitOwner() override { return TraitValueOwnerImp::getTraitOwner(); }
@@ -67,17 +76,21 @@ public:
     std::list<float> getQuantListTraitValue(const jovTools::jovString &traitName) override;
 
     // ---- identity and place ----
-    jovTools::jovPosition getPosition() override { return mPosition; }
-    const jovTools::jovPosition &positionRef() const { return mPosition; }
+    jovTools::jovPosition getPosition() override { return jovTools::jovPosition(mX, mY); }
+    // The position as a value (the individual keeps only its coordinates).
+    jovTools::jovPosition positionRef() const { return jovTools::jovPosition(mX, mY); }
+    float positionX() const { return mX; }
+    float positionY() const { return mY; }
     virtual void setPosition(const jovTools::jovPosition &position);
     Species *getSpecies() override;
-    SpeciesImp *getSpeciesImp() const { return mSpecies; }
+    SpeciesImp *getSpeciesImp() const { return static_cast<SpeciesImp *>(traitOwner()); }
     bool isAlive() override { return mAlive; }
     // False: notifies every listener in order, forgets them and stops
     // listening to the individuals this one lists. True only stores it.
     virtual void setAlive(bool alive);
-    virtual uint64_t getIndivArrayIndex() { return mArrayIndex; }
-    virtual void setIndivArrayIndex(uint64_t index) { mArrayIndex = index; }
+    // Indexes are below NoArrayIndex (the action array counts in 32 bits).
+    uint64_t getIndivArrayIndex() const { return mArrayIndex; }
+    void setIndivArrayIndex(uint64_t index) { mArrayIndex = uint32_t(index); }
     // Where the individual sits in its species' list on the site that filed
     // it: the site's own record, kept here so filing and removing need no
     // lookup. Null owner: listed nowhere.
@@ -159,7 +172,7 @@ public:
     void removeListener(IndividualListener *listener) override;
     void IndividualHasDied(Individual *individual) override;
     bool ListenerIsIndividual() override { return true; }
-    size_t listenerCount() const { return mListeners.size(); }
+    size_t listenerCount() const { return mRare ? mRare->listeners.size() : 0; }
     bool hasListener(IndividualListener *listener) const;
 
     // ---- behaviour ----
@@ -185,9 +198,11 @@ protected:
     bool setAllele(Locus *locus, char allele, bool second);
     void unlink();
 
-    SpeciesImp *mSpecies;
-    jovTools::jovPosition mPosition;
-    uint64_t mArrayIndex = NoArrayIndex;
+    // First, right behind the trait value holder's fields.
+    bool mAlive = true;
+    uint32_t mArrayIndex = uint32_t(NoArrayIndex);
+    float mX = NoTraitValue;
+    float mY = NoTraitValue;
     // The genotype's parts. Made with the first part added: individuals of
     // a species without genetics carry no empty tables.
     struct Genes
@@ -196,12 +211,18 @@ protected:
         std::map<Locus *, std::unique_ptr<IndivLocus>> loci;
         std::map<Chromosome *, std::unique_ptr<IndivChromosome>> chromosomes;
     };
+    // What few individuals have: a genotype and listeners, made with the
+    // first part or listener added.
+    struct Rare
+    {
+        Genes genes;
+        std::vector<IndividualListener *> listeners;
+    };
     // Empty tables while nothing was added.
     const Genes &genes() const;
     Genes &ownGenes();
-    std::unique_ptr<Genes> mGenes;
-    bool mAlive = true;
-    std::vector<IndividualListener *> mListeners;
+    Rare &ownRare();
+    std::unique_ptr<Rare> mRare;
     const void *mListOwner = nullptr;
     SpeciesListPlace mListPlace;
 };

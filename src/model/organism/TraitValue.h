@@ -1,95 +1,146 @@
 #pragma once
-// The value a holder keeps for one trait, one class per trait kind. A value
-// knows its kind (the trait's kind when the slot was made), so a holder can
-// check it with one integer compare.
+// One slot of a trait-value holder: the trait, the kind the slot was made
+// for (the trait's kind then, so a holder checks it with one compare) and the
+// value, sized to its kind. A state, a number or a position lives in the slot
+// itself (16 bytes in all); the two list kinds keep their list behind a
+// pointer. Slots live in the holder's table and move when it grows: a
+// pointer or reference into one holds until the next slot is added.
 
 #include "model/organism/Trait.h"
 
 #include "jovTools/spatial/jovPosition.h"
+#include "jovTools/text/jovString.h"
 
+#include <cstdint>
 #include <list>
+#include <new>
 
 namespace ZylModel {
 
 class Individual;
 
+// "MODEL ERROR" made once: a new discrete slot shares its text instead of
+// allocating its own.
+inline const jovTools::jovString &noStateValue()
+{
+    static const jovTools::jovString text(noStateText());
+    return text;
+}
+
 class TraitValue
 {
 public:
-    explicit TraitValue(int kind) : mKind(kind) {}
-    virtual ~TraitValue() = default;
-
+    // The creation content of the kind: "MODEL ERROR", 1e37, (1e37, 1e37)
+    // or an empty list. The kind must be one of the five.
+    TraitValue(Trait *trait, int kind) : mTraitAndKind(reinterpret_cast<uintptr_t>(trait) | uintptr_t(kind))
+    {
+        static_assert(alignof(Trait) >= 8, "the kind is kept in the low bits of the trait's address");
+        construct();
+    }
+    ~TraitValue() { destroy(); }
+    // Moves the value (the table relocates slots with this); the source is
+    // left empty of anything it owned.
+    TraitValue(TraitValue &&other) noexcept : mTraitAndKind(other.mTraitAndKind) { takeFrom(other); }
     TraitValue(const TraitValue &) = delete;
     TraitValue &operator=(const TraitValue &) = delete;
+    TraitValue &operator=(TraitValue &&) = delete;
 
-    int kind() const { return mKind; }
+    Trait *trait() const { return reinterpret_cast<Trait *>(mTraitAndKind & ~uintptr_t(7)); }
+    int kind() const { return int(mTraitAndKind & 7); }
+    // The slot made again for the trait's present kind, with its creation content.
+    void reset(int kind)
+    {
+        destroy();
+        mTraitAndKind = (mTraitAndKind & ~uintptr_t(7)) | uintptr_t(kind);
+        construct();
+    }
 
-private:
-    int mKind;
-};
-
-// Holds one state; "MODEL ERROR" until set.
-class DiscreteTraitValue : public TraitValue
-{
-public:
-    DiscreteTraitValue() : TraitValue(DiscreteTraitType), mValue(noStateText()) {}
-    jovTools::jovString getValue() const { return mValue; }
-    const jovTools::jovString &value() const { return mValue; }
-    void setValue(const jovTools::jovString &value) { mValue = value; }
-
-private:
-    jovTools::jovString mValue;
-};
-
-// Holds one float; 1e37 until set.
-class QuantTraitValue : public TraitValue
-{
-public:
-    QuantTraitValue() : TraitValue(QuantTraitType) {}
-    float getValue() const { return mValue; }
-    void setValue(float value) { mValue = value; }
-
-private:
-    float mValue = NoTraitValue;
-};
-
-// Holds one position; (1e37, 1e37) until set.
-class PositionTraitValue : public TraitValue
-{
-public:
-    PositionTraitValue() : TraitValue(PositionTraitType), mValue(NoTraitValue, NoTraitValue) {}
-    jovTools::jovPosition getValue() const { return mValue; }
-    void setValue(const jovTools::jovPosition &value) { mValue = value; }
+    // Each read or write below is for the slot's own kind only.
+    float quant() const { return mValue.quant; }
+    void setQuant(float value) { mValue.quant = value; }
+    jovTools::jovPosition position() const { return jovTools::jovPosition(mValue.xy[0], mValue.xy[1]); }
+    void setPosition(const jovTools::jovPosition &value)
+    {
+        mValue.xy[0] = value.x;
+        mValue.xy[1] = value.y;
+    }
+    const jovTools::jovString &state() const { return mValue.state; }
+    void setState(const jovTools::jovString &value) { mValue.state = value; }
+    const std::list<Individual *> &individuals() const { return *mValue.individuals; }
+    std::list<Individual *> &individuals() { return *mValue.individuals; }
+    const std::list<float> &numbers() const { return *mValue.numbers; }
+    std::list<float> &numbers() { return *mValue.numbers; }
 
 private:
-    jovTools::jovPosition mValue;
-};
+    void construct()
+    {
+        switch (kind()) {
+        case DiscreteTraitType:
+            new (&mValue.state) jovTools::jovString(noStateValue());
+            break;
+        case QuantTraitType:
+            mValue.quant = NoTraitValue;
+            break;
+        case PositionTraitType:
+            mValue.xy[0] = NoTraitValue;
+            mValue.xy[1] = NoTraitValue;
+            break;
+        case IndividualTraitType:
+            mValue.individuals = new std::list<Individual *>();
+            break;
+        default:
+            mValue.numbers = new std::list<float>();
+            break;
+        }
+    }
+    void destroy()
+    {
+        switch (kind()) {
+        case DiscreteTraitType:
+            mValue.state.~jovString();
+            break;
+        case IndividualTraitType:
+            delete mValue.individuals;
+            break;
+        case QuantListTraitType:
+            delete mValue.numbers;
+            break;
+        default:
+            break;
+        }
+    }
+    void takeFrom(TraitValue &other) noexcept
+    {
+        switch (kind()) {
+        case DiscreteTraitType:
+            new (&mValue.state) jovTools::jovString(std::move(other.mValue.state));
+            break;
+        case IndividualTraitType:
+        case QuantListTraitType:
+            mValue.pointer = other.mValue.pointer;
+            other.mValue.pointer = nullptr;
+            break;
+        default:
+            mValue.xy[0] = other.mValue.xy[0];
+            mValue.xy[1] = other.mValue.xy[1];
+            break;
+        }
+    }
 
-// Holds a list of individuals (not owned); empty until set.
-class IndividualTraitValue : public TraitValue
-{
-public:
-    IndividualTraitValue() : TraitValue(IndividualTraitType) {}
-    std::list<Individual *> getValue() const { return mValue; }
-    const std::list<Individual *> &value() const { return mValue; }
-    std::list<Individual *> &value() { return mValue; }
-    void setValue(const std::list<Individual *> &value) { mValue = value; }
+    union Payload
+    {
+        Payload() : pointer(nullptr) {}
+        ~Payload() {}
+        float quant;
+        float xy[2];
+        jovTools::jovString state;
+        std::list<Individual *> *individuals;
+        std::list<float> *numbers;
+        void *pointer;
+    };
 
-private:
-    std::list<Individual *> mValue;
-};
-
-// Holds a list of floats; empty until set.
-class QuantListTraitValue : public TraitValue
-{
-public:
-    QuantListTraitValue() : TraitValue(QuantListTraitType) {}
-    std::list<float> getValue() const { return mValue; }
-    const std::list<float> &value() const { return mValue; }
-    void setValue(const std::list<float> &value) { mValue = value; }
-
-private:
-    std::list<float> mValue;
+    uintptr_t mTraitAndKind;
+    Payload mValue;
 };
 
 } // namespace ZylModel

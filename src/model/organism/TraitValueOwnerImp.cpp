@@ -21,11 +21,6 @@ using jovTools::jovString;
 
 namespace {
 
-bool byTrait(const std::pair<Trait *, TraitValue *> &entry, Trait *trait)
-{
-    return std::less<Trait *>()(entry.first, trait);
-}
-
 bool listHas(const std::list<Individual *> &list, Individual *individual)
 {
     return std::find(list.begin(), list.end(), individual) != list.end();
@@ -33,86 +28,62 @@ bool listHas(const std::list<Individual *> &list, Individual *individual)
 
 } // namespace
 
-TraitValueTable::~TraitValueTable()
-{
-    if (mData != mInline)
-        delete[] mData;
-}
-
-void TraitValueTable::reserve(size_t count)
-{
-    if (count <= mCapacity)
-        return;
-    if (count > 0xffffffffu)
-        throw std::bad_alloc();
-    Entry *grown = new Entry[count];
-    std::copy(begin(), end(), grown);
-    if (mData != mInline)
-        delete[] mData;
-    mData = grown;
-    mCapacity = unsigned(count);
-}
-
-void TraitValueTable::insert(Entry *position, const Entry &entry)
-{
-    const size_t at = size_t(position - mData);
-    if (mSize == mCapacity)
-        reserve(size_t(mCapacity) * 2);
-    std::copy_backward(mData + at, mData + mSize, mData + mSize + 1);
-    mData[at] = entry;
-    ++mSize;
-}
-
 TraitValueOwnerImp::TraitValueOwnerImp(TraitOwnerImp *traits) : mTraits(traits) {}
 
 TraitValueOwnerImp::~TraitValueOwnerImp()
 {
-    for (auto &entry : mValues)
-        releaseValue(entry.second);
-}
-
-template <class ValueClass>
-TraitValue *TraitValueOwnerImp::makeValue()
-{
-    static_assert(alignof(ValueClass) <= 8, "a value in the holder's block needs at most 8-byte alignment");
-    constexpr size_t size = (sizeof(ValueClass) + 7) & ~size_t(7);
-    if (size_t(mInlineUsed) + size <= kInlineValueBytes) {
-        void *where = mInlineValues + mInlineUsed;
-        mInlineUsed = static_cast<unsigned char>(mInlineUsed + size);
-        return new (where) ValueClass();
-    }
-    return new ValueClass();
-}
-
-void TraitValueOwnerImp::releaseValue(TraitValue *value)
-{
-    const auto *at = reinterpret_cast<const unsigned char *>(value);
-    const std::less<const unsigned char *> before;
-    if (!before(at, mInlineValues) && before(at, mInlineValues + kInlineValueBytes))
+    for (TraitValue *value = slots(), *last = slotsEnd(); value != last; ++value)
         value->~TraitValue();
-    else
-        delete value;
+    if (mSpilled)
+        ::operator delete(mHeap.slots);
+}
+
+void TraitValueOwnerImp::reserveSlots(size_t count)
+{
+    static_assert(sizeof(TraitValue) == 16 && alignof(TraitValue) <= 8, "three slots fill the holder's own room");
+    if (count <= slotCapacity())
+        return;
+    if (count > kMostSlots)
+        throw std::bad_alloc();
+    auto *grown = static_cast<TraitValue *>(::operator new(count * sizeof(TraitValue)));
+    TraitValue *from = slots();
+    for (size_t i = 0; i < mSlotCount; ++i) {
+        new (grown + i) TraitValue(std::move(from[i]));
+        from[i].~TraitValue();
+    }
+    if (mSpilled)
+        ::operator delete(mHeap.slots);
+    mHeap.slots = grown;
+    mHeap.capacity = count;
+    mSpilled = true;
+}
+
+TraitValue *TraitValueOwnerImp::lowerBound(Trait *trait)
+{
+    TraitValue *value = slots();
+    TraitValue *last = slotsEnd();
+    const std::less<Trait *> below;
+    while (value != last && below(value->trait(), trait))
+        ++value;
+    return value;
 }
 
 TraitValue *TraitValueOwnerImp::find(Trait *trait) const
 {
     // Most individuals carry a handful of traits: a plain scan beats the
-    // binary search there (each trait has one entry, so both find the same).
-    if (mValues.size() <= 8) {
-        for (const auto &entry : mValues)
-            if (entry.first == trait)
-                return entry.second;
+    // binary search there (each trait has one slot, so both find the same).
+    const TraitValue *first = slots();
+    const TraitValue *last = first + mSlotCount;
+    if (mSlotCount <= 8) {
+        for (; first != last; ++first)
+            if (first->trait() == trait)
+                return const_cast<TraitValue *>(first);
         return nullptr;
     }
-    const auto it = std::lower_bound(mValues.begin(), mValues.end(), trait, byTrait);
-    return it != mValues.end() && it->first == trait ? it->second : nullptr;
-}
-
-template <class ValueClass>
-ValueClass *TraitValueOwnerImp::slot(Trait *trait, int kind) const
-{
-    TraitValue *value = find(trait);
-    return value && value->kind() == kind ? static_cast<ValueClass *>(value) : nullptr;
+    const std::less<Trait *> below;
+    const TraitValue *it =
+        std::lower_bound(first, last, trait, [&](const TraitValue &v, Trait *t) { return below(v.trait(), t); });
+    return it != last && it->trait() == trait ? const_cast<TraitValue *>(it) : nullptr;
 }
 
 Trait *TraitValueOwnerImp::traitNamed(const jovString &name) const
@@ -124,47 +95,35 @@ TraitValue *TraitValueOwnerImp::addTraitValue(Trait *trait)
 {
     if (!trait)
         return nullptr;
-    TraitValue *made = nullptr;
-    switch (trait->getTraitType()) {
-    case DiscreteTraitType:
-        made = makeValue<DiscreteTraitValue>();
-        break;
-    case QuantTraitType:
-        made = makeValue<QuantTraitValue>();
-        break;
-    case PositionTraitType:
-        made = makeValue<PositionTraitValue>();
-        break;
-    case IndividualTraitType:
-        made = makeValue<IndividualTraitValue>();
-        break;
-    case QuantListTraitType:
-        made = makeValue<QuantListTraitValue>();
-        break;
-    default:
+    const int kind = trait->getTraitType();
+    if (kind < DiscreteTraitType || kind > QuantListTraitType)
         return nullptr;
+    TraitValue *at = lowerBound(trait);
+    if (at != slotsEnd() && at->trait() == trait) {
+        at->reset(kind);
+        return at;
     }
-    const auto it = std::lower_bound(mValues.begin(), mValues.end(), trait, byTrait);
-    if (it != mValues.end() && it->first == trait) {
-        releaseValue(it->second);
-        it->second = made;
-    } else {
-        try {
-            mValues.insert(it, {trait, made});
-        } catch (...) {
-            releaseValue(made);
-            throw;
-        }
+    // Made first, so a failure leaves the slots as they were.
+    TraitValue made(trait, kind);
+    const size_t index = size_t(at - slots());
+    if (mSlotCount == slotCapacity())
+        reserveSlots(std::max<size_t>(size_t(mSlotCount) * 2, 4));
+    TraitValue *first = slots();
+    for (size_t i = mSlotCount; i > index; --i) {
+        new (first + i) TraitValue(std::move(first[i - 1]));
+        first[i - 1].~TraitValue();
     }
-    return made;
+    TraitValue *placed = new (first + index) TraitValue(std::move(made));
+    ++mSlotCount;
+    return placed;
 }
 
 // ---- getters ----
 
 float TraitValueOwnerImp::getQuantTraitValue(Trait *trait)
 {
-    QuantTraitValue *value = slot<QuantTraitValue>(trait, QuantTraitType);
-    return value ? value->getValue() : NoTraitValue;
+    const TraitValue *value = slot(trait, QuantTraitType);
+    return value ? value->quant() : NoTraitValue;
 }
 
 float TraitValueOwnerImp::getQuantTraitValue(const jovString &traitName)
@@ -179,9 +138,8 @@ jovString TraitValueOwnerImp::getDiscreteTraitValue(Trait *trait)
 
 const jovString &TraitValueOwnerImp::getDiscreteTraitValueRef(Trait *trait)
 {
-    static const jovString noState(noStateText());
-    DiscreteTraitValue *value = slot<DiscreteTraitValue>(trait, DiscreteTraitType);
-    return value ? value->value() : noState;
+    const TraitValue *value = slot(trait, DiscreteTraitType);
+    return value ? value->state() : noStateValue();
 }
 
 jovString TraitValueOwnerImp::getDiscreteTraitValue(const jovString &traitName)
@@ -191,14 +149,14 @@ jovString TraitValueOwnerImp::getDiscreteTraitValue(const jovString &traitName)
 
 std::list<Individual *> TraitValueOwnerImp::getIndividualTraitValue(Trait *trait)
 {
-    IndividualTraitValue *value = slot<IndividualTraitValue>(trait, IndividualTraitType);
-    return value ? value->getValue() : std::list<Individual *>();
+    const TraitValue *value = slot(trait, IndividualTraitType);
+    return value ? value->individuals() : std::list<Individual *>();
 }
 
 Individual *TraitValueOwnerImp::getFirstIndividualTraitValue(Trait *trait) const
 {
-    IndividualTraitValue *value = slot<IndividualTraitValue>(trait, IndividualTraitType);
-    return value && !value->value().empty() ? value->value().front() : nullptr;
+    const TraitValue *value = slot(trait, IndividualTraitType);
+    return value && !value->individuals().empty() ? value->individuals().front() : nullptr;
 }
 
 std::list<Individual *> TraitValueOwnerImp::getIndividualTraitValue(const jovString &traitName)
@@ -208,8 +166,8 @@ std::list<Individual *> TraitValueOwnerImp::getIndividualTraitValue(const jovStr
 
 jovPosition TraitValueOwnerImp::getPositionTraitValue(Trait *trait)
 {
-    PositionTraitValue *value = slot<PositionTraitValue>(trait, PositionTraitType);
-    return value ? value->getValue() : jovPosition(NoTraitValue, NoTraitValue);
+    const TraitValue *value = slot(trait, PositionTraitType);
+    return value ? value->position() : jovPosition(NoTraitValue, NoTraitValue);
 }
 
 jovPosition TraitValueOwnerImp::getPositionTraitValue(const jovString &traitName)
@@ -219,11 +177,11 @@ jovPosition TraitValueOwnerImp::getPositionTraitValue(const jovString &traitName
 
 std::list<float> TraitValueOwnerImp::getQuantListTraitValue(Trait *trait)
 {
-    QuantListTraitValue *value = slot<QuantListTraitValue>(trait, QuantListTraitType);
+    const TraitValue *value = slot(trait, QuantListTraitType);
     if (!value)
         return std::list<float>();
     try {
-        return value->getValue();
+        return value->numbers();
     } catch (const std::bad_alloc &) {
         engineAlert("Trait not found: " + (trait ? trait->getName() : jovString("NULL")), jovString());
         throw ZylModelException("Error accessing or setting a trait value");
@@ -271,32 +229,32 @@ jovString TraitValueOwnerImp::getTraitValueAsString(const jovString &traitName, 
 
 bool TraitValueOwnerImp::setQuantTraitValue(Trait *trait, float value)
 {
-    QuantTraitValue *held = slot<QuantTraitValue>(trait, QuantTraitType);
+    TraitValue *held = slot(trait, QuantTraitType);
     if (!held)
         return false;
     auto *quant = static_cast<QuantTraitImp *>(trait);
-    held->setValue(quant->getAllowedValue(value));
+    held->setQuant(quant->getAllowedValue(value));
     return quant->valueAllowed(value);
 }
 
 bool TraitValueOwnerImp::setDiscreteTraitValue(Trait *trait, const jovString &state)
 {
-    DiscreteTraitValue *held = slot<DiscreteTraitValue>(trait, DiscreteTraitType);
+    TraitValue *held = slot(trait, DiscreteTraitType);
     if (!held || !static_cast<DiscreteTraitImp *>(trait)->valueAllowed(state))
         return false;
-    held->setValue(state);
+    held->setState(state);
     return true;
 }
 
 bool TraitValueOwnerImp::setIndividualTraitValue(Trait *trait, std::list<Individual *> &individuals)
 {
-    IndividualTraitValue *held = slot<IndividualTraitValue>(trait, IndividualTraitType);
+    TraitValue *held = slot(trait, IndividualTraitType);
     if (!held)
         return false;
     std::list<Individual *> old;
     try {
-        old = held->value();
-        held->setValue(individuals);
+        old = held->individuals();
+        held->individuals() = individuals;
     } catch (const std::bad_alloc &) {
         throw ZylModelException("Error accessing or setting a trait value");
     }
@@ -313,20 +271,20 @@ bool TraitValueOwnerImp::setIndividualTraitValue(Trait *trait, std::list<Individ
 
 bool TraitValueOwnerImp::setPositionTraitValue(Trait *trait, jovPosition position)
 {
-    PositionTraitValue *held = slot<PositionTraitValue>(trait, PositionTraitType);
+    TraitValue *held = slot(trait, PositionTraitType);
     if (!held || !static_cast<PositionTraitImp *>(trait)->valueAllowed(position))
         return false;
-    held->setValue(position);
+    held->setPosition(position);
     return true;
 }
 
 bool TraitValueOwnerImp::setQuantListTraitValue(Trait *trait, std::list<float> &values)
 {
-    QuantListTraitValue *held = slot<QuantListTraitValue>(trait, QuantListTraitType);
+    TraitValue *held = slot(trait, QuantListTraitType);
     if (!held)
         return false;
     try {
-        held->setValue(values);
+        held->numbers() = values;
     } catch (const std::bad_alloc &) {
         throw ZylModelException("Error accessing or setting a trait value");
     }
@@ -478,9 +436,8 @@ void TraitValueOwnerImp::copyTraitValue(Trait *trait, TraitValueOwnerImp *source
 
 bool TraitValueOwnerImp::isTraitValue(Individual *individual) const
 {
-    for (const auto &entry : mValues) {
-        if (entry.second->kind() == IndividualTraitType &&
-            listHas(static_cast<IndividualTraitValue *>(entry.second)->value(), individual))
+    for (const TraitValue *value = slots(), *last = slotsEnd(); value != last; ++value) {
+        if (value->kind() == IndividualTraitType && listHas(value->individuals(), individual))
             return true;
     }
     return false;
@@ -488,18 +445,18 @@ bool TraitValueOwnerImp::isTraitValue(Individual *individual) const
 
 void TraitValueOwnerImp::IndividualHasDied(Individual *individual)
 {
-    for (auto &entry : mValues) {
-        if (entry.second->kind() == IndividualTraitType)
-            static_cast<IndividualTraitValue *>(entry.second)->value().remove(individual);
+    for (TraitValue *value = slots(), *last = slotsEnd(); value != last; ++value) {
+        if (value->kind() == IndividualTraitType)
+            value->individuals().remove(individual);
     }
 }
 
 void TraitValueOwnerImp::removeAsListener()
 {
-    for (auto &entry : mValues) {
-        if (entry.second->kind() != IndividualTraitType)
+    for (TraitValue *value = slots(), *last = slotsEnd(); value != last; ++value) {
+        if (value->kind() != IndividualTraitType)
             continue;
-        for (Individual *individual : static_cast<IndividualTraitValue *>(entry.second)->value()) {
+        for (Individual *individual : value->individuals()) {
             if (individual)
                 individual->removeListener(this);
         }
@@ -512,27 +469,26 @@ void TraitValueOwnerImp::saveTraitValues(jovTools::jovStreamable *stream)
 {
     if (!stream)
         return;
-    for (const auto &entry : mValues) {
-        TraitValue *value = entry.second;
+    for (const TraitValue *value = slots(), *last = slotsEnd(); value != last; ++value) {
         stream->write('t');
-        stream->write(entry.first->getName());
+        stream->write(value->trait()->getName());
         switch (value->kind()) {
         case DiscreteTraitType:
-            stream->write(static_cast<DiscreteTraitValue *>(value)->value());
+            stream->write(value->state());
             break;
         case QuantTraitType: {
-            const float number = static_cast<QuantTraitValue *>(value)->getValue();
+            const float number = value->quant();
             stream->write(&number, 1);
             break;
         }
         case PositionTraitType: {
-            const jovPosition p = static_cast<PositionTraitValue *>(value)->getValue();
+            const jovPosition p = value->position();
             const float xy[2] = {p.x, p.y};
             stream->write(xy, 2);
             break;
         }
         case QuantListTraitType: {
-            const std::list<float> &list = static_cast<QuantListTraitValue *>(value)->value();
+            const std::list<float> &list = value->numbers();
             const int count = int(list.size());
             stream->write(&count, 1);
             for (float number : list)
@@ -587,9 +543,5 @@ bool TraitValueOwnerImp::loadTraitValue(jovTools::jovStreamable *stream)
         return false;
     }
 }
-
-// Derived holders (individuals) reach their slots through this template too.
-template DiscreteTraitValue *TraitValueOwnerImp::slot<DiscreteTraitValue>(Trait *, int) const;
-template QuantTraitValue *TraitValueOwnerImp::slot<QuantTraitValue>(Trait *, int) const;
 
 } // namespace ZylModel

@@ -5,14 +5,19 @@
 // initialising rule, copied between holders, and individual-list values never
 // keep a dead individual (the holder listens to every individual it lists).
 //
-// Reads and writes by Trait* are the per-step path: one binary search over a
-// small sorted array, no allocation for the scalar kinds, no type words.
+// Reads and writes by Trait* are the per-step path: a scan (or a binary
+// search) over a small sorted array of slots, no allocation for the scalar
+// kinds, no type words. The first three slots live in the holder itself (an
+// individual rarely carries more traits), so reading them touches no memory
+// of its own; more go to one array on the heap.
 
 #include "model/core/IndividualListener.h"
 #include "model/core/Prefetch.h"
 #include "model/core/TraitValueOwner.h"
+#include "model/organism/TraitValue.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -24,41 +29,6 @@ namespace ZylModel {
 
 class Individual;
 class SimulationSite;
-class TraitValue;
-
-// The (trait, value) pairs of a holder, in order. The first few live in the
-// table itself (so in the holder): most individuals carry one or two traits,
-// and reading them then touches no memory of its own.
-class TraitValueTable
-{
-public:
-    using Entry = std::pair<Trait *, TraitValue *>;
-
-    TraitValueTable() = default;
-    ~TraitValueTable();
-    TraitValueTable(const TraitValueTable &) = delete;
-    TraitValueTable &operator=(const TraitValueTable &) = delete;
-
-    Entry *begin() { return mData; }
-    Entry *end() { return mData + mSize; }
-    const Entry *begin() const { return mData; }
-    const Entry *end() const { return mData + mSize; }
-    const Entry *data() const { return mData; }
-    size_t size() const { return mSize; }
-    bool empty() const { return mSize == 0; }
-    const Entry &operator[](size_t i) const { return mData[i]; }
-    // Room for at least this many entries.
-    void reserve(size_t count);
-    // The entry put before position (a pointer into this table).
-    void insert(Entry *position, const Entry &entry);
-
-private:
-    static constexpr unsigned kInlineEntries = 2;
-    Entry *mData = mInline;
-    unsigned mSize = 0;
-    unsigned mCapacity = kInlineEntries;
-    Entry mInline[kInlineEntries];
-};
 
 class TraitValueOwnerImp : public TraitValueOwner, public IndividualListener
 {
@@ -79,7 +49,8 @@ public:
     float getQuantTraitValue(const jovTools::jovString &traitName) override;
     jovTools::jovString getDiscreteTraitValue(Trait *trait) override;
     jovTools::jovString getDiscreteTraitValue(const jovTools::jovString &traitName) override;
-    // The stored state itself (no copy); "MODEL ERROR" without a slot.
+    // The stored state itself (no copy; it holds until the next slot is
+    // added); "MODEL ERROR" without a slot.
     const jovTools::jovString &getDiscreteTraitValueRef(Trait *trait) override;
     std::list<Individual *> getIndividualTraitValue(Trait *trait) override;
     std::list<Individual *> getIndividualTraitValue(const jovTools::jovString &traitName) override;
@@ -120,7 +91,8 @@ public:
     // Drops the dead individual from every individual-list value.
     void IndividualHasDied(Individual *individual) override;
     // A slot for the trait with its creation content (replacing any); null
-    // for a kind outside 0-4.
+    // for a kind outside 0-4. The slot answered holds until the next one is
+    // added.
     virtual TraitValue *addTraitValue(Trait *trait);
     // One 't' record per held value (trait name, then the value by kind;
     // individual lists carry no members), in the order of the values.
@@ -135,51 +107,65 @@ public:
     // Stops listening to every listed individual.
     void removeAsListener();
     bool hasTraitValue(Trait *trait) const { return find(trait) != nullptr; }
+    // The trait list, read without a virtual call.
+    TraitOwnerImp *traitOwner() const { return mTraits; }
     // Room for this many values, so filling them in grows nothing.
-    void reserveTraitValues(size_t count) { mValues.reserve(count); }
+    void reserveTraitValues(size_t count) { reserveSlots(count); }
     // The first individual an individual-list value holds, read in place (no
     // copy of the list); null without a slot or for an empty list.
     Individual *getFirstIndividualTraitValue(Trait *trait) const;
     // Hints to the processor that the values are about to be read (the site
-    // step gives them for the next individuals to act): first the list,
-    // then, once the list is at hand, the values it points to. They change
-    // nothing.
+    // step gives them for the next individuals to act): first the slots,
+    // then, once they are at hand, what they point to. They change nothing.
     void prefetchTraitList() const
     {
-        if (!mValues.empty())
-            prefetchLine(mValues.data());
+        if (mSpilled)
+            prefetchLine(mHeap.slots);
     }
-    void prefetchTraitValues() const
-    {
-        for (size_t i = 0; i < mValues.size() && i < 4; ++i)
-            prefetchLine(mValues[i].second);
-    }
+    void prefetchTraitValues() const {}
 
 protected:
     TraitValue *find(Trait *trait) const;
     // The slot of a trait when it holds the kind asked for.
-    template <class ValueClass>
-    ValueClass *slot(Trait *trait, int kind) const;
+    TraitValue *slot(Trait *trait, int kind) const
+    {
+        TraitValue *value = find(trait);
+        return value && value->kind() == kind ? value : nullptr;
+    }
     Trait *traitNamed(const jovTools::jovString &name) const;
 
 private:
-    // A fresh value of the class: in the holder's own block while it has
-    // room, otherwise on the heap.
-    template <class ValueClass>
-    TraitValue *makeValue();
-    // Destroys a value made by makeValue.
-    void releaseValue(TraitValue *value);
+    static constexpr unsigned kInlineSlots = 3;
+    static constexpr size_t kMostSlots = 65535;
+
+    TraitValue *slots() { return mSpilled ? mHeap.slots : reinterpret_cast<TraitValue *>(mInline); }
+    const TraitValue *slots() const
+    {
+        return mSpilled ? mHeap.slots : reinterpret_cast<const TraitValue *>(mInline);
+    }
+    TraitValue *slotsEnd() { return slots() + mSlotCount; }
+    const TraitValue *slotsEnd() const { return slots() + mSlotCount; }
+    size_t slotCapacity() const { return mSpilled ? mHeap.capacity : kInlineSlots; }
+    // Room for at least this many slots (std::bad_alloc beyond kMostSlots).
+    void reserveSlots(size_t count);
+    // The first slot whose trait is not below the trait's address.
+    TraitValue *lowerBound(Trait *trait);
 
     TraitOwnerImp *mTraits;
-    // Sorted by trait address.
-    TraitValueTable mValues;
-    // The first values made live here, next to their holder: an individual
-    // with a few scalar traits needs no allocation per value, and reading
-    // them touches memory the holder's own fields share. A replaced value's
-    // room is not reused.
-    static constexpr size_t kInlineValueBytes = 48;
-    alignas(8) unsigned char mInlineValues[kInlineValueBytes];
-    unsigned char mInlineUsed = 0;
+    // The slots, sorted by trait address: in the holder while three are
+    // enough, then in one heap array.
+    union {
+        alignas(8) unsigned char mInline[kInlineSlots * 16];
+        struct
+        {
+            TraitValue *slots;
+            size_t capacity;
+        } mHeap;
+    };
+    uint16_t mSlotCount = 0;
+    bool mSpilled = false;
+    // Kept last: a derived holder may put small fields of its own right
+    // behind these.
 };
 
 } // namespace ZylModel

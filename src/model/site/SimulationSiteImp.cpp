@@ -172,11 +172,11 @@ void SimulationSiteImp::registerIndividual(IndividualImp *individual, const jovT
     mActionArray.addIndividual(individual);
     std::list<Individual *> &members = listIt->second;
     // A node left by an earlier removal is reused, so a birth after a death
-    // allocates no list node.
+    // allocates no list node: the last one left, still warm in the cache.
     if (mSpareNodes.empty()) {
         members.push_back(individual);
     } else {
-        members.splice(members.end(), mSpareNodes, mSpareNodes.begin());
+        members.splice(members.end(), mSpareNodes, std::prev(mSpareNodes.end()));
         members.back() = individual;
     }
     individual->setSpeciesListPlace(this, std::prev(members.end()));

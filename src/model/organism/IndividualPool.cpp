@@ -1,0 +1,169 @@
+#include "model/organism/IndividualPool.h"
+
+#include "model/organism/IndividualImp.h"
+
+#include <new>
+#include <thread>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
+#define ZYL_POOL_MAPS_CHUNKS 1
+#endif
+
+namespace ZylModel {
+
+namespace {
+
+// The first chunk holds about 1900 individuals; each further one is twice
+// the one before, up to 4 MB. Pages of a chunk are touched only as its
+// blocks are cut.
+constexpr size_t kFirstChunkBytes = 256 * 1024;
+constexpr size_t kLargestChunkBytes = 4 * 1024 * 1024;
+
+// Chunks are mapped straight from the system where it can, so they never
+// sit in (and split) the general heap.
+void *newChunkMemory(size_t bytes)
+{
+#ifdef ZYL_POOL_MAPS_CHUNKS
+    void *mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    return mapped;
+#else
+    return ::operator new(bytes);
+#endif
+}
+
+void freeChunkMemory(void *chunk, size_t bytes)
+{
+#ifdef ZYL_POOL_MAPS_CHUNKS
+    munmap(chunk, bytes);
+#else
+    (void)bytes;
+    ::operator delete(chunk);
+#endif
+}
+
+} // namespace
+
+struct IndividualPool::Chunk
+{
+    Chunk *next;
+    size_t bytes;
+    static constexpr size_t kHeaderBytes = 16;
+    unsigned char *begin() { return reinterpret_cast<unsigned char *>(this) + kHeaderBytes; }
+    unsigned char *end() { return reinterpret_cast<unsigned char *>(this) + bytes; }
+};
+
+class IndividualPool::Guard
+{
+public:
+    explicit Guard(const IndividualPool &pool) : mFlag(pool.mLock)
+    {
+        for (int spins = 0; mFlag.test_and_set(std::memory_order_acquire); ++spins) {
+            if (spins > 64)
+                std::this_thread::yield();
+        }
+    }
+    ~Guard() { mFlag.clear(std::memory_order_release); }
+    Guard(const Guard &) = delete;
+    Guard &operator=(const Guard &) = delete;
+
+private:
+    std::atomic_flag &mFlag;
+};
+
+IndividualPool::IndividualPool(size_t blockSize)
+    : mBlockSize(blockSize < sizeof(FreeBlock) ? sizeof(FreeBlock) : (blockSize + 7) & ~size_t(7))
+{
+    static_assert(sizeof(Chunk) <= Chunk::kHeaderBytes, "the chunk header fits before the blocks");
+}
+
+IndividualPool::~IndividualPool()
+{
+    while (mChunks) {
+        Chunk *next = mChunks->next;
+        freeChunkMemory(mChunks, mChunks->bytes);
+        mChunks = next;
+    }
+}
+
+void IndividualPool::addChunk()
+{
+    size_t bytes = kFirstChunkBytes;
+    for (size_t i = 0; i < mChunkCount && bytes < kLargestChunkBytes; ++i)
+        bytes *= 2;
+    while (bytes < Chunk::kHeaderBytes + mBlockSize)
+        bytes *= 2;
+    auto *chunk = static_cast<Chunk *>(newChunkMemory(bytes));
+    chunk->next = mChunks;
+    chunk->bytes = bytes;
+    mChunks = chunk;
+    ++mChunkCount;
+    mCut = chunk->begin();
+    mCutEnd = chunk->end();
+}
+
+void IndividualPool::shrink()
+{
+    mFree = nullptr;
+    while (mChunks && mChunks->next) {
+        Chunk *next = mChunks->next;
+        freeChunkMemory(mChunks, mChunks->bytes);
+        mChunks = next;
+        --mChunkCount;
+    }
+    mCut = mChunks ? mChunks->begin() : nullptr;
+    mCutEnd = mChunks ? mChunks->end() : nullptr;
+}
+
+void *IndividualPool::take()
+{
+    Guard guard(*this);
+    void *block;
+    if (mFree) {
+        block = mFree;
+        mFree = mFree->next;
+    } else {
+        if (size_t(mCutEnd - mCut) < mBlockSize)
+            addChunk();
+        block = mCut;
+        mCut += mBlockSize;
+    }
+    ++mInUse;
+    return block;
+}
+
+void IndividualPool::give(void *block)
+{
+    if (!block)
+        return;
+    Guard guard(*this);
+    auto *freed = static_cast<FreeBlock *>(block);
+    freed->next = mFree;
+    mFree = freed;
+    if (--mInUse == 0)
+        shrink();
+}
+
+size_t IndividualPool::blocksInUse() const
+{
+    Guard guard(*this);
+    return mInUse;
+}
+
+size_t IndividualPool::chunksHeld() const
+{
+    Guard guard(*this);
+    return mChunkCount;
+}
+
+IndividualPool &IndividualPool::individuals()
+{
+    // Never destroyed: individuals may still be freed while the program
+    // ends.
+    static IndividualPool *pool = new IndividualPool(sizeof(IndividualImp));
+    return *pool;
+}
+
+} // namespace ZylModel

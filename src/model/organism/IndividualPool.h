@@ -1,0 +1,65 @@
+#pragma once
+// Storage for objects of one fixed size (the individuals of every running
+// site): blocks cut in turn from large chunks, so a block costs no allocator
+// header, a birth after a death reuses the freed block (the last freed
+// first) without a call into the general allocator, and individuals made
+// together lie together. Freed blocks stay with the pool for the next
+// births; once every block is free again (every run's individuals are
+// gone) the chunks go back to the heap, all but the first. Safe to use from
+// several threads: one short lock around each take and give.
+
+#include <atomic>
+#include <cstddef>
+
+namespace ZylModel {
+
+class IndividualPool
+{
+public:
+    // Blocks of blockSize bytes (rounded up to 8), aligned to 8.
+    explicit IndividualPool(size_t blockSize);
+    // Gives every chunk back; blocks still taken must not be used afterwards.
+    ~IndividualPool();
+
+    IndividualPool(const IndividualPool &) = delete;
+    IndividualPool &operator=(const IndividualPool &) = delete;
+
+    size_t blockSize() const { return mBlockSize; }
+    // A block of blockSize bytes; std::bad_alloc when the heap has none.
+    void *take();
+    // A block from take() of this pool; null is ignored.
+    void give(void *block);
+
+    // Blocks taken and not given back, and chunks held (for tests).
+    size_t blocksInUse() const;
+    size_t chunksHeld() const;
+
+    // The pool the individuals use (blocks of sizeof(IndividualImp)).
+    static IndividualPool &individuals();
+
+private:
+    struct Chunk;
+    struct FreeBlock
+    {
+        FreeBlock *next;
+    };
+    class Guard;
+
+    void addChunk();
+    // Every chunk but the first back to the heap; the first is cut again
+    // from its start.
+    void shrink();
+
+    size_t mBlockSize;
+    FreeBlock *mFree = nullptr;
+    // The uncut rest of the newest chunk.
+    unsigned char *mCut = nullptr;
+    unsigned char *mCutEnd = nullptr;
+    // Newest first.
+    Chunk *mChunks = nullptr;
+    size_t mChunkCount = 0;
+    size_t mInUse = 0;
+    mutable std::atomic_flag mLock = ATOMIC_FLAG_INIT;
+};
+
+} // namespace ZylModel

@@ -1,0 +1,200 @@
+// The pool of individual-sized blocks: distinct aligned blocks, reuse of
+// freed ones, chunks given back once every block is free, and individuals
+// and gametes made through it (a larger derived class goes to the heap).
+
+#include "PopulationWorld.h"
+
+#include "AllocationCounter.h"
+
+#include "model/organism/IndividualPool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <vector>
+
+using namespace poptest;
+using ZylModel::IndividualPool;
+
+namespace {
+
+// Takes count blocks, each filled with its own number, and checks them.
+std::vector<void *> takeFilled(IndividualPool &pool, size_t count)
+{
+    std::vector<void *> blocks;
+    for (size_t i = 0; i < count; ++i) {
+        void *block = pool.take();
+        std::memset(block, int(i & 0xff), pool.blockSize());
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+bool stillFilled(const IndividualPool &pool, const std::vector<void *> &blocks)
+{
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const auto *bytes = static_cast<const unsigned char *>(blocks[i]);
+        for (size_t b = 0; b < pool.blockSize(); ++b)
+            if (bytes[b] != (i & 0xff))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Over several chunks and block sizes: every block its own, aligned, none
+// overwritten by another; freed blocks are taken again before new room.
+TEST(IndividualPool, BlocksAreDistinctAlignedAndReused)
+{
+    for (size_t size : {size_t(1), size_t(136), size_t(200), size_t(4096)}) {
+        SCOPED_TRACE(size);
+        IndividualPool pool(size);
+        EXPECT_GE(pool.blockSize(), size);
+        EXPECT_EQ(pool.blockSize() % 8, 0u);
+        std::vector<void *> blocks = takeFilled(pool, 1500);
+        EXPECT_EQ(pool.blocksInUse(), 1500u);
+        EXPECT_EQ(std::set<void *>(blocks.begin(), blocks.end()).size(), blocks.size());
+        for (void *block : blocks)
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 8, 0u);
+        EXPECT_TRUE(stillFilled(pool, blocks));
+
+        // Every third block back, then as many taken: the same blocks.
+        std::set<void *> freed;
+        for (size_t i = 0; i < blocks.size(); i += 3) {
+            freed.insert(blocks[i]);
+            pool.give(blocks[i]);
+        }
+        const size_t chunks = pool.chunksHeld();
+        std::set<void *> again;
+        for (size_t i = 0; i < freed.size(); ++i)
+            again.insert(pool.take());
+        EXPECT_EQ(again, freed);
+        EXPECT_EQ(pool.chunksHeld(), chunks);
+        for (void *block : blocks)
+            pool.give(block);
+        EXPECT_EQ(pool.blocksInUse(), 0u);
+        pool.give(nullptr);
+    }
+}
+
+// Once every block is free, in any order of giving, the chunks go back but
+// the first, which is cut again from its start.
+TEST(IndividualPool, ChunksAreGivenBackButOneWhenEveryBlockIsFree)
+{
+    for (int order = 0; order < 3; ++order) {
+        SCOPED_TRACE(order);
+        IndividualPool pool(136);
+        std::vector<void *> blocks = takeFilled(pool, 6000);
+        EXPECT_GE(pool.chunksHeld(), 2u);
+        void *const first = blocks.front();
+        if (order == 1)
+            std::reverse(blocks.begin(), blocks.end());
+        if (order == 2) {
+            std::vector<void *> mixed;
+            for (size_t start : {size_t(0), size_t(1)})
+                for (size_t i = start; i < blocks.size(); i += 2)
+                    mixed.push_back(blocks[i]);
+            blocks.swap(mixed);
+        }
+        for (size_t i = 0; i + 1 < blocks.size(); ++i)
+            pool.give(blocks[i]);
+        EXPECT_GE(pool.chunksHeld(), 2u);
+        pool.give(blocks.back());
+        EXPECT_EQ(pool.blocksInUse(), 0u);
+        EXPECT_EQ(pool.chunksHeld(), 1u);
+        std::vector<void *> more = takeFilled(pool, 3000);
+        EXPECT_EQ(more.front(), first);
+        EXPECT_TRUE(stillFilled(pool, more));
+        EXPECT_EQ(pool.chunksHeld(), 2u);
+        for (void *block : more)
+            pool.give(block);
+    }
+}
+
+namespace {
+
+// An individual with a field of its own: too large for the pool.
+class LargerIndividual : public IndividualImp
+{
+public:
+    explicit LargerIndividual(SpeciesImp *species) : IndividualImp(species) {}
+    double extra[4] = {1, 2, 3, 4};
+};
+
+} // namespace
+
+TEST(IndividualPool, IndividualsAndGametesLiveInThePoolLargerKindsOnTheHeap)
+{
+    SpeciesImp species("Vole");
+    IndividualPool &pool = IndividualPool::individuals();
+    const size_t before = pool.blocksInUse();
+    {
+        std::unique_ptr<IndividualImp> one(new IndividualImp(&species));
+        std::unique_ptr<IndividualImp> gamete(new Gamete(&species));
+        EXPECT_EQ(pool.blocksInUse(), before + 2);
+        std::unique_ptr<IndividualImp> larger(new LargerIndividual(&species));
+        EXPECT_EQ(pool.blocksInUse(), before + 2);
+        EXPECT_EQ(static_cast<LargerIndividual *>(larger.get())->extra[3], 4.0);
+        EXPECT_TRUE(gamete->isGamete());
+        EXPECT_EQ(one->getSpecies(), static_cast<Species *>(&species));
+    }
+    EXPECT_EQ(pool.blocksInUse(), before);
+}
+
+// An individual with a state, a number and a position keeps them all in its
+// own block: once the pool has room, making it, filling its values and
+// freeing it allocate nothing.
+TEST(IndividualPool, AnIndividualWithThreeScalarTraitsNeedsNothingBeyondItsBlock)
+{
+    EXPECT_LE(sizeof(IndividualImp), 136u);
+    if (!allocationcount::active)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+    SpeciesImp species("Vole");
+    TraitCreationInfo d;
+    d.name = "Colour";
+    d.traitType = DiscreteTraitType;
+    d.initType = DefaultValueInit;
+    d.states = {"Male", "Female"};
+    d.defaultState = "Female";
+    TraitCreationInfo q;
+    q.name = "Size";
+    q.traitType = QuantTraitType;
+    q.initType = DefaultValueInit;
+    q.defaultValue = 3;
+    TraitCreationInfo p;
+    p.name = "Home";
+    p.traitType = PositionTraitType;
+    p.initType = DefaultValueInit;
+    p.range = jovTools::jovRect(0, 10, 0, 10);
+    std::vector<Trait *> traits = {species.addTrait(&d, -1), species.addTrait(&q, -1), species.addTrait(&p, -1)};
+    for (Trait *trait : traits)
+        ASSERT_NE(trait, nullptr);
+    const jovString male("Male");
+    // The first one makes the pool's room and the shared texts.
+    std::unique_ptr<IndividualImp> first(new IndividualImp(&species));
+    for (Trait *trait : traits)
+        first->addTraitValue(trait);
+    allocationcount::allocations = 0;
+    allocationcount::counting = true;
+    {
+        std::unique_ptr<IndividualImp> one(new IndividualImp(&species));
+        for (Trait *trait : traits)
+            one->addTraitValue(trait);
+        one->setDiscreteTraitValue(traits[0], male);
+        one->setQuantTraitValue(traits[1], 7.0f);
+        one->setPositionTraitValue(traits[2], jovPosition(4, 5));
+        one->setPosition(jovPosition(2, 3));
+        allocationcount::counting = false;
+        EXPECT_EQ(one->getDiscreteTraitValueRef(traits[0]), male);
+        EXPECT_EQ(one->getQuantTraitValue(traits[1]), 7.0f);
+        EXPECT_EQ(one->getPositionTraitValue(traits[2]), jovPosition(4, 5));
+        EXPECT_EQ(one->positionRef(), jovPosition(2, 3));
+        allocationcount::counting = true;
+    }
+    allocationcount::counting = false;
+    EXPECT_EQ(allocationcount::allocations.load(), 0);
+}
