@@ -163,6 +163,10 @@ TEST(PondModel, TheLabsModelStepsWithinBoundsAndItsControlsReachItsValues)
     pondRunLab([](ZylModel::VisibleModel *model) {
         ASSERT_EQ(pondPopulation(model, "Duckweed"), 40);
         ASSERT_EQ(pondPopulation(model, "Snail"), 6);
+        // A seeded run, so the bounds below are checked on the same run
+        // every time rather than on whatever the clock gave.
+        jovRandom::initRandSeed(31);
+        EXPECT_EQ(pondPerform("action=runsimulation*model=pond*mode=reset"), 0);
         const PondCounts counts = pondRunHundredSteps(model);
         ASSERT_EQ(model->getGlobalTimestep(), 100);
         for (const auto &count : counts) {
