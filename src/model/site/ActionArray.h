@@ -95,20 +95,26 @@ public:
             mCount = j;
             return j;
         }
-        uint64_t k = 0;
-        while (k < j) {
-            if (!mEntries[size_t(k)]) {
-                mEntries[size_t(k)] = mEntries[size_t(j - 1)];
-                mEntries[size_t(j - 1)] = nullptr;
-                while (j > 0 && !mEntries[size_t(j - 1)])
-                    --j;
-                if (k >= j)
-                    break;
+        {
+            // One hold of the generator for the whole shuffle: nothing but
+            // pointer moves happens between the draws.
+            Draws::DrawRun draws;
+            Individual **entries = mEntries.data();
+            uint64_t k = 0;
+            while (k < j) {
+                if (!entries[k]) {
+                    entries[k] = entries[j - 1];
+                    entries[j - 1] = nullptr;
+                    while (j > 0 && !entries[j - 1])
+                        --j;
+                    if (k >= j)
+                        break;
+                }
+                const uint64_t r = draws.randomInt(unsigned(j - k));
+                std::swap(entries[k], entries[k + r]);
+                if (entries[k])
+                    ++k;
             }
-            const uint64_t r = Draws::randomInt(unsigned(j - k));
-            std::swap(mEntries[size_t(k)], mEntries[size_t(k + r)]);
-            if (mEntries[size_t(k)])
-                ++k;
         }
         // The shuffle moves pointers only; each individual learns its index
         // afterwards in array order, where the next ones can be fetched
