@@ -76,8 +76,9 @@ public:
     // False: notifies every listener in order, forgets them and stops
     // listening to the individuals this one lists. True only stores it.
     virtual void setAlive(bool alive);
-    virtual uint64_t getIndivArrayIndex() { return mArrayIndex; }
-    virtual void setIndivArrayIndex(uint64_t index) { mArrayIndex = index; }
+    // Final: the site's shuffle sets every index each step without a call.
+    virtual uint64_t getIndivArrayIndex() final { return mArrayIndex; }
+    virtual void setIndivArrayIndex(uint64_t index) final { mArrayIndex = index; }
     // Where the individual sits in its species' list on the site that filed
     // it: the site's own record, kept here so filing and removing need no
     // lookup. Null owner: listed nowhere.

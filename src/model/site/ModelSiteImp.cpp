@@ -311,21 +311,22 @@ void ModelSiteImp::initializeEnvironments(const std::vector<Environment *> &envi
     doEnvironmentRules(environments, true);
 }
 
-jovTools::jovValue *ModelSiteImp::focalIndividualRole(Species *species)
+const ModelSiteImp::FocalRole &ModelSiteImp::focalRoleOf(Species *species)
 {
     for (const FocalRole &known : mFocalRoles)
         if (known.species == species)
-            return known.role;
+            return known;
+    BehaviorRuleMF *function = species->getBehaviorRuleMF();
     jovTools::jovValue *role = nullptr;
-    if (BehaviorRuleMF *function = species->getBehaviorRuleMF()) {
+    if (function) {
         role = function->getRoleValue(kFocalIndividual);
         if (jovTools::jovValue *siteRole = function->getRoleValue(kFocalSite)) {
             ModelSite *self = this;
             siteRole->setValue(&self, kSiteType);
         }
     }
-    mFocalRoles.push_back(FocalRole{species, role});
-    return role;
+    mFocalRoles.push_back(FocalRole{species, function, role});
+    return mFocalRoles.back();
 }
 
 namespace {
@@ -404,13 +405,16 @@ void ModelSiteImp::doStep(const std::vector<Species *> &species, const std::vect
             continue;
         if (!individual->behave(this, false))
             continue;
-        Species *one = individual->getSpecies();
-        if (one && one->getBehaviorRuleMF()) {
-            if (jovTools::jovValue *role = focalIndividualRole(one)) {
+        Species *one = individual->getSpeciesImp();
+        if (!one)
+            continue;
+        const FocalRole known = focalRoleOf(one);
+        if (known.function) {
+            if (known.role) {
                 Individual *focal = individual;
-                role->setValue(&focal, kIndividualType);
+                known.role->setValue(&focal, kIndividualType);
             }
-            one->getBehaviorRuleMF()->evaluate();
+            known.function->evaluate();
         }
     }
     mFocalRoles.clear();
