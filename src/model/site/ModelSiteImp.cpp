@@ -334,20 +334,22 @@ namespace {
 // The acting order visits individuals scattered over the heap: while one
 // acts, the processor is told which ones come next, so their data is in the
 // cache when their turn comes. Only a hint; nothing is read or changed.
+// Six turns ahead the individual itself (its first trait values live in it),
+// three ahead its table of values when that lies elsewhere (the individual
+// is in the cache by then). Fetching the values one by one as well only
+// queues more misses than the memory keeps in flight.
+constexpr uint64_t kFetchIndividualAhead = 6;
+constexpr uint64_t kFetchTraitListAhead = 3;
+
 inline void prefetchAhead(SimulationSiteImp *site, uint64_t i, uint64_t count)
 {
-    // Three turns ahead the individual itself, two ahead its list of trait
-    // values (the individual is in the cache by then), one ahead the values.
-    if (i + 3 < count)
-        if (IndividualImp *later = site->getIndividualAtArrayIndex(i + 3))
-            for (int line = 0; line < 5; ++line)
-                prefetchLine(reinterpret_cast<const char *>(later) + 64 * line);
-    if (i + 2 < count)
-        if (IndividualImp *soon = site->getIndividualAtArrayIndex(i + 2))
+    if (i + kFetchIndividualAhead < count)
+        if (IndividualImp *later = site->getIndividualAtArrayIndex(i + kFetchIndividualAhead))
+            for (size_t line = 0; line < sizeof(IndividualImp); line += 64)
+                prefetchLine(reinterpret_cast<const char *>(later) + line);
+    if (i + kFetchTraitListAhead < count)
+        if (IndividualImp *soon = site->getIndividualAtArrayIndex(i + kFetchTraitListAhead))
             soon->prefetchTraitList();
-    if (i + 1 < count)
-        if (IndividualImp *next = site->getIndividualAtArrayIndex(i + 1))
-            next->prefetchTraitValues();
 }
 
 } // namespace
