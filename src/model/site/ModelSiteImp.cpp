@@ -435,16 +435,26 @@ void ModelSiteImp::doStep(const std::vector<Species *> &species, const std::vect
     const bool anyAge = std::any_of(species.begin(), species.end(), [](Species *one) {
         return one && static_cast<SpeciesImp *>(one)->getAgeTrait();
     });
+    // The pass visits the acting order again, so the next individuals are
+    // hinted into the cache as in the acting loop; the age trait and step
+    // of a species are read again only when the species changes.
+    SpeciesImp *lastSpecies = nullptr;
+    Trait *age = nullptr;
+    double ageStep = 0.0;
     for (uint64_t i = 0; anyAge && i < count; ++i) {
         IndividualImp *individual = site->getIndividualAtArrayIndex(i);
+        prefetchAhead(site, i, count);
         if (!individual)
             continue;
-        auto *one = static_cast<SpeciesImp *>(individual->getSpecies());
-        Trait *age = one ? one->getAgeTrait() : nullptr;
+        SpeciesImp *one = individual->getSpeciesImp();
+        if (one != lastSpecies) {
+            lastSpecies = one;
+            age = one ? one->getAgeTrait() : nullptr;
+            ageStep = age ? 1.0 / double(one->getTimestepsPerAgeUnit()) : 0.0;
+        }
         if (!age)
             continue;
-        const double next =
-            double(individual->getQuantTraitValue(age)) + 1.0 / double(one->getTimestepsPerAgeUnit());
+        const double next = double(individual->getQuantTraitValue(age)) + ageStep;
         individual->setQuantTraitValue(age, float(next));
     }
 
