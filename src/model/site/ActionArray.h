@@ -19,6 +19,15 @@
 
 namespace ZylModel {
 
+// Keeps the compiler from turning the branch it sits in into a computed
+// value; it emits nothing.
+inline void keepBranch()
+{
+#if defined(__GNUC__)
+    asm volatile("" ::: "memory");
+#endif
+}
+
 template <class Individual>
 class ActionArrayOf
 {
@@ -112,8 +121,14 @@ public:
                 }
                 const uint64_t r = draws.randomInt(unsigned(j - k));
                 std::swap(entries[k], entries[k + r]);
-                if (entries[k])
-                    ++k;
+                // Almost always a live entry comes to k. As a branch the
+                // processor predicts, the next draw need not wait for the
+                // load of the entry swapped in (as a computed step it would).
+                if (!entries[k]) {
+                    keepBranch();
+                    continue;
+                }
+                ++k;
             }
         }
         // The shuffle moves pointers only; each individual learns its index
