@@ -371,3 +371,53 @@ TEST(Random, ConcurrentDrawsShareOneIntactSequence)
 }
 
 } // namespace
+
+// A run of uniform draws continues the one sequence exactly, and while it is
+// held no other thread's draw comes between its values.
+TEST(Random, UniformRunsContinueTheSequenceAndAreNeverInterleaved)
+{
+    jovRandom::initRandSeed(77);
+    const std::vector<float> single = uniforms(60);
+    jovRandom::initRandSeed(77);
+    std::vector<float> mixed = uniforms(10);
+    jovRandom::beginUniformRun();
+    for (int i = 0; i < 40; ++i)
+        mixed.push_back(jovRandom::uniformInRun());
+    jovRandom::endUniformRun();
+    const std::vector<float> after = uniforms(10);
+    mixed.insert(mixed.end(), after.begin(), after.end());
+    EXPECT_EQ(mixed, single);
+
+    const int runs = 200;
+    const int runLength = 50;
+    const int singles = 20000;
+    jovRandom::initRandSeed(9001);
+    const std::vector<float> reference = uniforms(runs * runLength + singles);
+    jovRandom::initRandSeed(9001);
+    std::vector<std::vector<float>> runValues(runs);
+    std::vector<float> singleValues;
+    std::thread runner([&runValues, runs, runLength] {
+        for (int r = 0; r < runs; ++r) {
+            jovRandom::beginUniformRun();
+            for (int i = 0; i < runLength; ++i)
+                runValues[size_t(r)].push_back(jovRandom::uniformInRun());
+            jovRandom::endUniformRun();
+        }
+    });
+    std::thread drawer([&singleValues, singles] {
+        for (int i = 0; i < singles; ++i)
+            singleValues.push_back(jovRandom::random01());
+    });
+    runner.join();
+    drawer.join();
+    std::vector<float> all = singleValues;
+    for (const std::vector<float> &run : runValues) {
+        // Each run is one unbroken stretch of the sequence.
+        EXPECT_NE(std::search(reference.begin(), reference.end(), run.begin(), run.end()), reference.end());
+        all.insert(all.end(), run.begin(), run.end());
+    }
+    std::vector<float> sortedReference = reference;
+    std::sort(sortedReference.begin(), sortedReference.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, sortedReference);
+}

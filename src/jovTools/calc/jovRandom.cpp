@@ -55,25 +55,40 @@ RandomState gState;
 // so waiting threads spin briefly and then give up their time slice.
 std::atomic<bool> gLocked{false};
 
+// Spins (then yields) until the lock is free and takes it. Only reached when
+// the first attempt found the lock taken.
+[[gnu::noinline]] void acquireContended()
+{
+    int spins = 0;
+    do {
+        while (gLocked.load(std::memory_order_relaxed)) {
+            if (++spins < 64) {
+#if defined(__x86_64__) || defined(__i386__)
+                __builtin_ia32_pause();
+#endif
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    } while (gLocked.exchange(true, std::memory_order_acquire));
+}
+
+inline void acquire()
+{
+    if (gLocked.exchange(true, std::memory_order_acquire))
+        acquireContended();
+}
+
+inline void release()
+{
+    gLocked.store(false, std::memory_order_release);
+}
+
 class StateGuard
 {
 public:
-    StateGuard()
-    {
-        int spins = 0;
-        while (gLocked.exchange(true, std::memory_order_acquire)) {
-            while (gLocked.load(std::memory_order_relaxed)) {
-                if (++spins < 64) {
-#if defined(__x86_64__) || defined(__i386__)
-                    __builtin_ia32_pause();
-#endif
-                } else {
-                    std::this_thread::yield();
-                }
-            }
-        }
-    }
-    ~StateGuard() { gLocked.store(false, std::memory_order_release); }
+    StateGuard() { acquire(); }
+    ~StateGuard() { release(); }
     StateGuard(const StateGuard &) = delete;
     StateGuard &operator=(const StateGuard &) = delete;
 };
@@ -88,7 +103,7 @@ inline void advance(int64_t &seed)
         seed += kModulus;
 }
 
-float uniform()
+inline float uniform()
 {
     RandomState &s = gState;
     if (s.seed <= 0 || s.last == 0) {
@@ -332,4 +347,19 @@ void jovRandom::draw(jovTools::jovMatrix &m)
 double jovRandom::inverseNormalDensity(double p)
 {
     return quantile(p);
+}
+
+void jovRandom::beginUniformRun()
+{
+    acquire();
+}
+
+float jovRandom::uniformInRun()
+{
+    return uniform();
+}
+
+void jovRandom::endUniformRun()
+{
+    release();
 }

@@ -7,7 +7,8 @@
 // Each operation holds a lock on the shared state for its whole duration, so
 // draws from the model's worker threads and from the main thread never see the
 // state half-changed, and one operation's draws are never interleaved with
-// another's.
+// another's. A long run of uniform draws on one thread (a shuffle) can take the
+// lock once for the whole run instead (beginUniformRun).
 
 namespace jovTools {
 class jovMatrix;
@@ -48,4 +49,15 @@ public:
     static void draw(jovTools::jovMatrix &m);
     // Approximate standard normal quantile of p.
     static double inverseNormalDensity(double p);
+
+    // A run of uniform draws under one hold of the lock: between
+    // beginUniformRun() and endUniformRun() each uniformInRun() gives what
+    // random01() would have given at that point of the sequence, without taking
+    // the lock again. Other threads wait until the run ends. During a run its
+    // thread must draw through uniformInRun() only (any other operation would
+    // wait for ever), so a run holds plain arithmetic and no calls out; keep it
+    // short and end it on every path.
+    static void beginUniformRun();
+    static float uniformInRun();
+    static void endUniformRun();
 };

@@ -29,6 +29,18 @@ void setUniformSource(UniformSource source)
     sSource.store(source, std::memory_order_relaxed);
 }
 
+DrawRun::DrawRun() : mSource(sSource.load(std::memory_order_relaxed))
+{
+    if (!mSource)
+        jovRandom::beginUniformRun();
+}
+
+DrawRun::~DrawRun()
+{
+    if (!mSource)
+        jovRandom::endUniformRun();
+}
+
 int roundingFallback(float sum, float r, int lastNonZero)
 {
     // A table normalised to 1 may fall short of it by rounding alone.

@@ -3,6 +3,8 @@
 // random generator; a test may put a scripted source in its place so that the
 // outcome of each draw is known.
 
+#include "jovTools/calc/jovRandom.h"
+
 namespace ZylModel {
 namespace Draws {
 
@@ -15,6 +17,31 @@ unsigned int randomInt(unsigned int n);
 
 // Null restores the program's generator.
 void setUniformSource(UniformSource source);
+
+// A run of draws taken one after the other on one thread (a shuffle): the
+// program's generator is held once for the whole run instead of once per
+// draw; a scripted source is asked draw by draw as usual. Each draw gives
+// what random01() or randomInt() would have given in its place. While a run
+// is alive its thread draws through the run only (any other draw would wait
+// for ever), so the run covers plain arithmetic and no calls out.
+class DrawRun
+{
+public:
+    DrawRun();
+    ~DrawRun();
+    DrawRun(const DrawRun &) = delete;
+    DrawRun &operator=(const DrawRun &) = delete;
+
+    float random01() { return mSource ? mSource() : jovRandom::uniformInRun(); }
+    unsigned int randomInt(unsigned int n)
+    {
+        const unsigned int value = (unsigned int)(random01() * float(n));
+        return value >= n ? 0 : value;
+    }
+
+private:
+    UniformSource mSource;
+};
 
 // The entry a draw that ran past the running sum falls back to: lastNonZero
 // when the miss comes from rounding only, else -1.

@@ -19,6 +19,15 @@
 
 namespace ZylModel {
 
+// Keeps the compiler from turning the branch it sits in into a computed
+// value; it emits nothing.
+inline void keepBranch()
+{
+#if defined(__GNUC__)
+    asm volatile("" ::: "memory");
+#endif
+}
+
 template <class Individual>
 class ActionArrayOf
 {
@@ -95,20 +104,32 @@ public:
             mCount = j;
             return j;
         }
-        uint64_t k = 0;
-        while (k < j) {
-            if (!mEntries[size_t(k)]) {
-                mEntries[size_t(k)] = mEntries[size_t(j - 1)];
-                mEntries[size_t(j - 1)] = nullptr;
-                while (j > 0 && !mEntries[size_t(j - 1)])
-                    --j;
-                if (k >= j)
-                    break;
-            }
-            const uint64_t r = Draws::randomInt(unsigned(j - k));
-            std::swap(mEntries[size_t(k)], mEntries[size_t(k + r)]);
-            if (mEntries[size_t(k)])
+        {
+            // One hold of the generator for the whole shuffle: nothing but
+            // pointer moves happens between the draws.
+            Draws::DrawRun draws;
+            Individual **entries = mEntries.data();
+            uint64_t k = 0;
+            while (k < j) {
+                if (!entries[k]) {
+                    entries[k] = entries[j - 1];
+                    entries[j - 1] = nullptr;
+                    while (j > 0 && !entries[j - 1])
+                        --j;
+                    if (k >= j)
+                        break;
+                }
+                const uint64_t r = draws.randomInt(unsigned(j - k));
+                std::swap(entries[k], entries[k + r]);
+                // Almost always a live entry comes to k. As a branch the
+                // processor predicts, the next draw need not wait for the
+                // load of the entry swapped in (as a computed step it would).
+                if (!entries[k]) {
+                    keepBranch();
+                    continue;
+                }
                 ++k;
+            }
         }
         // The shuffle moves pointers only; each individual learns its index
         // afterwards in array order, where the next ones can be fetched

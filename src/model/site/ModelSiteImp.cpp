@@ -311,21 +311,22 @@ void ModelSiteImp::initializeEnvironments(const std::vector<Environment *> &envi
     doEnvironmentRules(environments, true);
 }
 
-jovTools::jovValue *ModelSiteImp::focalIndividualRole(Species *species)
+const ModelSiteImp::FocalRole &ModelSiteImp::focalRoleOf(Species *species)
 {
     for (const FocalRole &known : mFocalRoles)
         if (known.species == species)
-            return known.role;
+            return known;
+    BehaviorRuleMF *function = species->getBehaviorRuleMF();
     jovTools::jovValue *role = nullptr;
-    if (BehaviorRuleMF *function = species->getBehaviorRuleMF()) {
+    if (function) {
         role = function->getRoleValue(kFocalIndividual);
         if (jovTools::jovValue *siteRole = function->getRoleValue(kFocalSite)) {
             ModelSite *self = this;
             siteRole->setValue(&self, kSiteType);
         }
     }
-    mFocalRoles.push_back(FocalRole{species, role});
-    return role;
+    mFocalRoles.push_back(FocalRole{species, function, role});
+    return mFocalRoles.back();
 }
 
 namespace {
@@ -333,20 +334,22 @@ namespace {
 // The acting order visits individuals scattered over the heap: while one
 // acts, the processor is told which ones come next, so their data is in the
 // cache when their turn comes. Only a hint; nothing is read or changed.
+// Six turns ahead the individual itself (its first trait values live in it),
+// three ahead its table of values when that lies elsewhere (the individual
+// is in the cache by then). Fetching the values one by one as well only
+// queues more misses than the memory keeps in flight.
+constexpr uint64_t kFetchIndividualAhead = 6;
+constexpr uint64_t kFetchTraitListAhead = 3;
+
 inline void prefetchAhead(SimulationSiteImp *site, uint64_t i, uint64_t count)
 {
-    // Three turns ahead the individual itself, two ahead its list of trait
-    // values (the individual is in the cache by then), one ahead the values.
-    if (i + 3 < count)
-        if (IndividualImp *later = site->getIndividualAtArrayIndex(i + 3))
-            for (int line = 0; line < 5; ++line)
-                prefetchLine(reinterpret_cast<const char *>(later) + 64 * line);
-    if (i + 2 < count)
-        if (IndividualImp *soon = site->getIndividualAtArrayIndex(i + 2))
+    if (i + kFetchIndividualAhead < count)
+        if (IndividualImp *later = site->getIndividualAtArrayIndex(i + kFetchIndividualAhead))
+            for (size_t line = 0; line < sizeof(IndividualImp); line += 64)
+                prefetchLine(reinterpret_cast<const char *>(later) + line);
+    if (i + kFetchTraitListAhead < count)
+        if (IndividualImp *soon = site->getIndividualAtArrayIndex(i + kFetchTraitListAhead))
             soon->prefetchTraitList();
-    if (i + 1 < count)
-        if (IndividualImp *next = site->getIndividualAtArrayIndex(i + 1))
-            next->prefetchTraitValues();
 }
 
 } // namespace
@@ -404,13 +407,16 @@ void ModelSiteImp::doStep(const std::vector<Species *> &species, const std::vect
             continue;
         if (!individual->behave(this, false))
             continue;
-        Species *one = individual->getSpecies();
-        if (one && one->getBehaviorRuleMF()) {
-            if (jovTools::jovValue *role = focalIndividualRole(one)) {
+        Species *one = individual->getSpeciesImp();
+        if (!one)
+            continue;
+        const FocalRole known = focalRoleOf(one);
+        if (known.function) {
+            if (known.role) {
                 Individual *focal = individual;
-                role->setValue(&focal, kIndividualType);
+                known.role->setValue(&focal, kIndividualType);
             }
-            one->getBehaviorRuleMF()->evaluate();
+            known.function->evaluate();
         }
     }
     mFocalRoles.clear();
@@ -429,16 +435,26 @@ void ModelSiteImp::doStep(const std::vector<Species *> &species, const std::vect
     const bool anyAge = std::any_of(species.begin(), species.end(), [](Species *one) {
         return one && static_cast<SpeciesImp *>(one)->getAgeTrait();
     });
+    // The pass visits the acting order again, so the next individuals are
+    // hinted into the cache as in the acting loop; the age trait and step
+    // of a species are read again only when the species changes.
+    SpeciesImp *lastSpecies = nullptr;
+    Trait *age = nullptr;
+    double ageStep = 0.0;
     for (uint64_t i = 0; anyAge && i < count; ++i) {
         IndividualImp *individual = site->getIndividualAtArrayIndex(i);
+        prefetchAhead(site, i, count);
         if (!individual)
             continue;
-        auto *one = static_cast<SpeciesImp *>(individual->getSpecies());
-        Trait *age = one ? one->getAgeTrait() : nullptr;
+        SpeciesImp *one = individual->getSpeciesImp();
+        if (one != lastSpecies) {
+            lastSpecies = one;
+            age = one ? one->getAgeTrait() : nullptr;
+            ageStep = age ? 1.0 / double(one->getTimestepsPerAgeUnit()) : 0.0;
+        }
         if (!age)
             continue;
-        const double next =
-            double(individual->getQuantTraitValue(age)) + 1.0 / double(one->getTimestepsPerAgeUnit());
+        const double next = double(individual->getQuantTraitValue(age)) + ageStep;
         individual->setQuantTraitValue(age, float(next));
     }
 

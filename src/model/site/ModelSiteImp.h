@@ -25,6 +25,7 @@ class jovValue;
 
 namespace ZylModel {
 
+class BehaviorRuleMF;
 class Environment;
 class SimulationSiteImp;
 class SiteFunction;
@@ -132,14 +133,16 @@ protected:
     void integrateFunctions();
 
 private:
-    // Per species met in a step: the "focal individual" role of its
-    // behaviour-rule function (null when it has none).
+    // Per species met in a step: its behaviour-rule function and that
+    // function's "focal individual" role (null when it has none), looked up
+    // once per step instead of once per individual.
     struct FocalRole
     {
         Species *species;
+        BehaviorRuleMF *function;
         jovTools::jovValue *role;
     };
-    jovTools::jovValue *focalIndividualRole(Species *species);
+    const FocalRole &focalRoleOf(Species *species);
     static void shuffleIndices(std::vector<unsigned long> &order, size_t count);
 
     jovTools::jovString mName;

@@ -1,5 +1,6 @@
 #include "model/site/SimulationSiteImp.h"
 
+#include "model/core/Prefetch.h"
 #include "model/core/VisibleModel.h"
 #include "model/core/ZylModelException.h"
 #include "model/organism/Draws.h"
@@ -308,13 +309,22 @@ bool SimulationSiteImp::recalculateIndivGeneticTrait(Individual *individual, Tra
 
 // ---- removing ------------------------------------------------------------------
 
-void SimulationSiteImp::eraseFromSpeciesList(IndividualImp *individual)
+std::list<Individual *> *SimulationSiteImp::listHolding(IndividualImp *individual)
+{
+    if (individual->speciesListOwner() != this)
+        return nullptr;
+    const auto listIt = mSpeciesLists.find(individual->getSpeciesImp());
+    return listIt == mSpeciesLists.end() ? nullptr : &listIt->second;
+}
+
+void SimulationSiteImp::eraseFromSpeciesList(IndividualImp *individual, std::list<Individual *> *members)
 {
     if (individual->speciesListOwner() != this)
         return;
-    const auto listIt = mSpeciesLists.find(individual->getSpecies());
-    if (listIt != mSpeciesLists.end())
-        mSpareNodes.splice(mSpareNodes.end(), listIt->second, individual->speciesListPlace());
+    // The node goes to the front of the spares, so the next individual filed
+    // takes the one just left, still in the cache.
+    if (members)
+        mSpareNodes.splice(mSpareNodes.begin(), *members, individual->speciesListPlace());
     individual->clearSpeciesListPlace();
 }
 
@@ -351,10 +361,20 @@ void SimulationSiteImp::removeIndividualFromSite(IndividualImp *individual)
 {
     if (!individual)
         return;
+    // The node of the species list and the next one lie anywhere on the
+    // heap: they are fetched while the grid and the acting order let go.
+    std::list<Individual *> *members = listHolding(individual);
+    if (members)
+        prefetchLine(&*individual->speciesListPlace());
     guarded([&] {
         mGrid->removeIndividual(individual);
+        if (members) {
+            const auto next = std::next(individual->speciesListPlace());
+            if (next != members->end())
+                prefetchLine(&*next);
+        }
         mActionArray.removeIndividual(individual);
-        eraseFromSpeciesList(individual);
+        eraseFromSpeciesList(individual, members);
     });
 }
 
@@ -429,12 +449,20 @@ uint64_t SimulationSiteImp::individualsFreedMark()
 
 void SimulationSiteImp::clearDeadPool()
 {
+    if (mDeadPool.empty())
+        return;
+    // Taken out first: an individual told of a death while destroyed may
+    // pool another one, which then waits for the next call.
     std::vector<IndividualImp *> dead;
     dead.swap(mDeadPool);
-    if (!dead.empty())
-        sIndividualsFreedMark.fetch_add(1, std::memory_order_relaxed);
+    sIndividualsFreedMark.fetch_add(1, std::memory_order_relaxed);
     for (IndividualImp *individual : dead)
         delete individual;
+    // The emptied pool keeps its room for the next step's dead.
+    if (mDeadPool.empty()) {
+        dead.clear();
+        mDeadPool.swap(dead);
+    }
 }
 
 // ---- moving ------------------------------------------------------------------

@@ -278,7 +278,9 @@ private:
     IndividualImp *asImp(Individual *individual) const;
     DiscreteGridEnvLayer *discreteLayer(Environment *environment) const;
     void recordChange(Environment *environment) { mLastChange[environment] = mTimestep; }
-    void eraseFromSpeciesList(IndividualImp *individual);
+    // The species list of this site that holds the individual, or null.
+    std::list<Individual *> *listHolding(IndividualImp *individual);
+    void eraseFromSpeciesList(IndividualImp *individual, std::list<Individual *> *members);
     void pool(IndividualImp *individual);
     IndividualImp *newIndividual(SpeciesImp *species, bool asGamete);
 

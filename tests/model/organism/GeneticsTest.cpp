@@ -6,6 +6,8 @@
 #include "model/organism/ChromosomeImp.h"
 #include "model/organism/SequenceImp.h"
 
+#include "jovTools/calc/jovRandom.h"
+
 #include <gtest/gtest.h>
 
 using namespace ZylModel;
@@ -234,6 +236,41 @@ TEST(Allele, DnaKeepsBaseLettersOnlyAndChromosomeKeepsItsValues)
     EXPECT_EQ(chromosome.getLoci().size(), 1u);
     EXPECT_TRUE(chromosome.isSexChromosome());
     EXPECT_EQ(chromosome.getYLength(), 6);
+}
+
+// A run of draws gives what single draws would have given: from the
+// program's generator (held once for the run) and from a scripted source.
+TEST(Draws, ARunDrawsAsSingleDrawsWould)
+{
+    jovRandom::initRandSeed(31);
+    std::vector<float> single;
+    std::vector<unsigned int> singleInts;
+    for (int i = 0; i < 20; ++i)
+        single.push_back(Draws::random01());
+    for (unsigned int n : {1u, 2u, 7u, 1000u, 0u})
+        singleInts.push_back(Draws::randomInt(n));
+    const float next = Draws::random01();
+
+    jovRandom::initRandSeed(31);
+    std::vector<float> inRun;
+    std::vector<unsigned int> runInts;
+    {
+        Draws::DrawRun run;
+        for (int i = 0; i < 20; ++i)
+            inRun.push_back(run.random01());
+        for (unsigned int n : {1u, 2u, 7u, 1000u, 0u})
+            runInts.push_back(run.randomInt(n));
+    }
+    EXPECT_EQ(inRun, single);
+    EXPECT_EQ(runInts, singleInts);
+    EXPECT_EQ(Draws::random01(), next);
+
+    ScriptedDraws draws{0.5f, 0.99999994f, 0.25f};
+    Draws::DrawRun run;
+    EXPECT_EQ(run.random01(), 0.5f);
+    EXPECT_EQ(run.randomInt(3), 2u);
+    EXPECT_EQ(run.randomInt(4), 1u);
+    EXPECT_EQ(ScriptedDraws::left(), 0u);
 }
 
 TEST(Draws, CumulativePickFallsBackOnlyForRoundingMisses)

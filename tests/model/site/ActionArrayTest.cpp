@@ -4,6 +4,8 @@
 
 #include "model/site/ActionArray.h"
 
+#include "jovTools/calc/jovRandom.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,4 +93,75 @@ TEST(ActionArray, AllHolesGiveNothingToVisit)
     array.reset();
     EXPECT_EQ(array.getCount(), 0u);
     EXPECT_EQ(array.getIndividual(0), nullptr);
+}
+
+namespace {
+
+// The shuffle as it was written first, one draw of the program's generator
+// at a time: the order and the number of draws the array must keep.
+std::vector<FakeIndividual *> referenceShuffle(std::vector<FakeIndividual *> entries)
+{
+    uint64_t j = entries.size();
+    while (j > 0 && !entries[j - 1])
+        --j;
+    uint64_t k = 0;
+    while (k < j) {
+        if (!entries[k]) {
+            entries[k] = entries[j - 1];
+            entries[j - 1] = nullptr;
+            while (j > 0 && !entries[j - 1])
+                --j;
+            if (k >= j)
+                break;
+        }
+        const uint64_t r = ZylModel::Draws::randomInt(unsigned(j - k));
+        std::swap(entries[k], entries[k + r]);
+        if (entries[k])
+            ++k;
+    }
+    entries.resize(j);
+    return entries;
+}
+
+} // namespace
+
+// With the program's generator the shuffle holds it once for the whole run:
+// for every pattern of holes the order, the indexes and the draws taken are
+// those of drawing one value at a time.
+TEST(ActionArray, ShuffleWithTheProgramsGeneratorDrawsAsOneAtATime)
+{
+    struct Case
+    {
+        int size;
+        std::vector<int> removed;
+    } cases[] = {
+        {1, {}},           {2, {0}},          {7, {}},          {40, {0, 1, 2, 39}},
+        {40, {5, 6, 7, 8, 9, 20, 38}},        {300, {}},        {300, {0, 17, 150, 151, 298, 299}},
+        {64, {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31, 33, 35, 37, 39, 41, 63}},
+        {5, {0, 1, 2, 3, 4}},
+    };
+    long seed = 11;
+    for (const Case &c : cases) {
+        std::vector<FakeIndividual> people(size_t(c.size));
+        Array array;
+        for (auto &p : people)
+            array.addIndividual(&p);
+        for (int i : c.removed)
+            array.removeIndividual(&people[size_t(i)]);
+        std::vector<FakeIndividual *> before;
+        for (uint64_t i = 0; i < array.getEntryCount(); ++i)
+            before.push_back(array.getIndividual(i));
+
+        jovRandom::initRandSeed(seed);
+        const std::vector<FakeIndividual *> expected = referenceShuffle(before);
+        const float nextExpected = jovRandom::random01();
+
+        jovRandom::initRandSeed(seed);
+        const uint64_t n = array.randomize();
+        EXPECT_EQ(order(array, n), expected) << c.size;
+        EXPECT_EQ(jovRandom::random01(), nextExpected) << c.size;
+        for (uint64_t i = 0; i < n; ++i)
+            EXPECT_EQ(array.getIndividual(i)->index, uint32_t(i));
+        ++seed;
+    }
 }

@@ -420,6 +420,54 @@ TEST(SiteStepAgeing, EveryoneVisitedAgesAndNewcomersDoNot)
     modelSite->setSimulationSite(nullptr);
 }
 
+// Individuals of several species in one acting order: each ages by the
+// step of its own species, whichever species came before it; a species
+// without an age trait is left alone.
+TEST(SiteStepAgeing, EachSpeciesAgesByItsOwnStep)
+{
+    SiteModel model;
+    ModelSiteImp *modelSite = model.addSite("A");
+    ZylModel::SpeciesImp fish("Fish");
+    ZylModel::SpeciesImp frog("Frog");
+    ZylModel::SpeciesImp newt("Newt");
+    auto addAge = [](ZylModel::SpeciesImp &species, const char *name) {
+        ZylModel::TraitCreationInfo info;
+        info.name = name;
+        info.traitType = ZylModel::QuantTraitType;
+        info.initType = ZylModel::DefaultValueInit;
+        info.defaultValue = 1.0f;
+        return species.addTrait(&info, -1);
+    };
+    ZylModel::Trait *fishAge = addAge(fish, "Age");
+    ZylModel::Trait *frogAge = addAge(frog, "Age");
+    ZylModel::Trait *newtSize = addAge(newt, "Size");
+    ASSERT_EQ(fish.getAgeTrait(), fishAge);
+    ASSERT_EQ(frog.getAgeTrait(), frogAge);
+    ASSERT_EQ(newt.getAgeTrait(), nullptr);
+    fish.setTimestepsPerAgeUnit(4.0f);
+    frog.setTimestepsPerAgeUnit(3.0f);
+    std::unique_ptr<ZylModel::SimulationSiteImp> running(
+        modelSite->makeSimulationSite({&fish, &frog, &newt}, {}, ZylModel::ReflectingEdge));
+    struct Member
+    {
+        Individual *individual;
+        ZylModel::Trait *trait;
+        float expected;
+    };
+    std::vector<Member> members;
+    for (int i = 0; i < 30; ++i) {
+        jovPosition p(float(i * 3 % 100), float(i % 5) * 10.0f);
+        ZylModel::SpeciesImp &species = i % 3 == 0 ? fish : i % 3 == 1 ? frog : newt;
+        ZylModel::Trait *trait = i % 3 == 0 ? fishAge : i % 3 == 1 ? frogAge : newtSize;
+        const float expected = i % 3 == 0 ? float(1.0 + 1.0 / 4.0) : i % 3 == 1 ? float(1.0 + 1.0 / 3.0) : 1.0f;
+        members.push_back(Member{running->createIndividual(&species, p, false), trait, expected});
+    }
+    modelSite->doStep({&fish, &frog, &newt}, {}, nullptr);
+    for (const Member &m : members)
+        EXPECT_EQ(m.individual->getQuantTraitValue(m.trait), m.expected);
+    modelSite->setSimulationSite(nullptr);
+}
+
 namespace {
 
 // A role value that keeps the last pointer set into it and its type word.

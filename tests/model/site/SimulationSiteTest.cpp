@@ -87,6 +87,55 @@ TEST_F(RunningSite, IndividualsAreFiledInEveryIndexAndPooledOnceWhenDeleted)
     EXPECT_TRUE(c->isAlive());
 }
 
+// Nodes of the species lists are reused across species as individuals come
+// and go: every list keeps the order in which its members were filed, and
+// the dead pool empties and fills again step after step.
+TEST_F(RunningSite, SpeciesListsKeepTheirFilingOrderThroughDeathsAndBirths)
+{
+    struct Op
+    {
+        char what;  // 'a' add, 'd' delete, 'm' take off the site and file again
+        bool isFish;
+        int which;  // for 'd' and 'm': the position in the expected list
+    } ops[] = {
+        {'a', true, 0},  {'a', true, 0},  {'a', false, 0}, {'a', true, 0},  {'a', false, 0}, {'d', true, 1},
+        {'a', false, 0}, {'d', false, 0}, {'a', true, 0},  {'m', true, 0},  {'d', true, 2},  {'d', false, 1},
+        {'a', false, 0}, {'a', false, 0}, {'m', false, 0}, {'d', true, 0},  {'a', true, 0},  {'d', true, 0},
+        {'d', true, 0},  {'a', true, 0},
+    };
+    std::vector<Individual *> fishes;
+    std::vector<Individual *> frogs;
+    float x = 1.0f;
+    int step = 0;
+    for (const Op &op : ops) {
+        std::vector<Individual *> &expected = op.isFish ? fishes : frogs;
+        ZylModel::SpeciesImp &species = op.isFish ? fish : frog;
+        if (op.what == 'a') {
+            expected.push_back(add(species, x, 5.0f));
+            x += 4.0f;
+        } else if (op.what == 'd') {
+            site->deleteIndividual(expected[size_t(op.which)]);
+            expected.erase(expected.begin() + op.which);
+        } else {
+            auto *moved = static_cast<ZylModel::IndividualImp *>(expected[size_t(op.which)]);
+            site->removeIndividualFromSite(moved);
+            EXPECT_TRUE(moved->isAlive());
+            site->registerIndividual(moved, jovPosition(50.0f, 25.0f));
+            expected.erase(expected.begin() + op.which);
+            expected.push_back(moved);
+        }
+        const std::list<Individual *> &fishList = *site->getIndividuals(&fish);
+        const std::list<Individual *> &frogList = *site->getIndividuals(&frog);
+        EXPECT_EQ(std::vector<Individual *>(fishList.begin(), fishList.end()), fishes) << "after op " << step;
+        EXPECT_EQ(std::vector<Individual *>(frogList.begin(), frogList.end()), frogs) << "after op " << step;
+        if (++step % 5 == 0)
+            site->clearDeadPool();
+    }
+    EXPECT_EQ(site->randomizeArray(), uint64_t(fishes.size() + frogs.size()));
+    site->clearDeadPool();
+    EXPECT_EQ(site->deadPoolSize(), 0u);
+}
+
 TEST_F(RunningSite, APositionTheGridCannotFileIsRefusedWithNothingFiled)
 {
     jovPosition far(-50, 5);
