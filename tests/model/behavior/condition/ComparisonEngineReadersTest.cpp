@@ -239,7 +239,8 @@ TEST(ComparisonEngineReaders, ATraitNumberComparedWithAConstantAnswersAsTheReade
     int asked = 0;
     for (const Type &type : types) {
         for (const bool traitFirst : {true, false}) {
-            const std::string getters = traitFirst ? sizeGetter() + numberConstant("0") : numberConstant("0") + sizeGetter();
+            const std::string getters =
+                traitFirst ? sizeGetter() + numberConstant("0") : numberConstant("0") + sizeGetter();
             std::unique_ptr<Comparison> comparison = loadComparison(world, type.word, getters);
             ASSERT_TRUE(comparison) << type.word;
             auto *constant = dynamic_cast<ZylModel::FloatParameter *>(comparison->getParameter("Constant"));
@@ -257,9 +258,9 @@ TEST(ComparisonEngineReaders, ATraitNumberComparedWithAConstantAnswersAsTheReade
                     }
                     const bool expected = traitFirst ? type.holds(subject.value, number)
                                                      : type.holds(number, subject.value);
-                    const std::string where = std::string(type.word) + (traitFirst ? " trait first" : " constant first") +
-                                              " value " + std::to_string(subject.value) + " constant " +
-                                              std::to_string(number);
+                    const std::string where = std::string(type.word) +
+                                              (traitFirst ? " trait first" : " constant first") + " value " +
+                                              std::to_string(subject.value) + " constant " + std::to_string(number);
                     EXPECT_EQ(direct, expected) << where;
                     EXPECT_EQ(passedOn, expected) << where;
                     ++asked;
