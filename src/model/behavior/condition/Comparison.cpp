@@ -8,6 +8,8 @@
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <typeinfo>
+
 namespace ZylModel {
 
 using jovTools::jovString;
@@ -213,6 +215,7 @@ Comparison *Comparison::loadComparison(jovXMLElement *element, VisibleModel *mod
         return nullptr;
     }
     comparison->findStatePair();
+    comparison->findTraitNumberPair();
     return comparison;
 }
 
@@ -379,10 +382,67 @@ void Comparison::findStatePair()
     }
 }
 
+void Comparison::findTraitNumberPair()
+{
+    mTraitNumberGetter = nullptr;
+    mNumberConstant = nullptr;
+    mTraitNumberFirst = true;
+    if (!isOrdering(mType) && mType != Equal && mType != EqualWhole && mType != NotEqual)
+        return;
+    if (mCompared.size() != 2 || mCompared[0].kind != NumberKind || mCompared[1].kind != NumberKind)
+        return;
+    // Only the two kinds themselves: their answers are known exactly.
+    for (int first = 0; first < 2; ++first) {
+        InfoGetter *trait = mCompared[size_t(first)].getter;
+        InfoGetter *constant = mCompared[size_t(1 - first)].getter;
+        if (typeid(*trait) == typeid(SpeciesQuantTraitValueGetter) &&
+            typeid(*constant) == typeid(NumberConstantGetter)) {
+            mTraitNumberGetter = static_cast<SpeciesQuantTraitValueGetter *>(trait);
+            mNumberConstant = static_cast<NumberConstantGetter *>(constant);
+            mTraitNumberFirst = first == 0;
+            return;
+        }
+    }
+}
+
+bool Comparison::traitNumberHolds(Individual *individual)
+{
+    // The typed getters' own answers without their virtual calls (the
+    // trait's getter keeps its last value as when asked through them);
+    // neither reads the site. Asked in the order holds() asks them.
+    float x = 0.0f;
+    float y = 0.0f;
+    if (mTraitNumberFirst) {
+        x = mTraitNumberGetter->SpeciesQuantTraitValueGetter::getValue(behaviorIndividual(individual), nullptr);
+        y = mNumberConstant->NumberConstantGetter::getValue(nullptr, nullptr);
+    } else {
+        x = mNumberConstant->NumberConstantGetter::getValue(nullptr, nullptr);
+        y = mTraitNumberGetter->SpeciesQuantTraitValueGetter::getValue(behaviorIndividual(individual), nullptr);
+    }
+    switch (mType) {
+    case More:
+        return x > y;
+    case Less:
+        return x < y;
+    case MoreOrEqual:
+        return x >= y;
+    case LessOrEqual:
+        return x <= y;
+    case EqualWhole:
+        return jovRound(x) == jovRound(y);
+    case NotEqual:
+        return !(x == y);
+    default:
+        return x == y;
+    }
+}
+
 bool Comparison::getValue(Individual *individual, SimulationSite *site)
 {
     const GetterAnswers &answers = getterAnswers();
     const GetterAnswers &base = baseGetterAnswers();
+    if (mTraitNumberGetter && answers.number == base.number)
+        return traitNumberHolds(individual);
     if (mStateGetter && answers.text == base.text) {
         // What equal() answers through the typed getters, without their
         // virtual calls.

@@ -19,10 +19,12 @@ class BooleanGetter;
 class Individual;
 class IndividualGetter;
 class IndividualImp;
+class NumberConstantGetter;
 class NumericalGetter;
 class SimulationSite;
 class SimulationSiteImp;
 class SpeciesDiscreteTraitValueGetter;
+class SpeciesQuantTraitValueGetter;
 class StringConstantGetter;
 class StringGetter;
 
@@ -100,6 +102,10 @@ private:
 
     // Sets the state pair when the comparison is one.
     void findStatePair();
+    // Sets the trait number pair when the comparison is one.
+    void findTraitNumberPair();
+    // The answer for the trait number pair, as holds() gives it.
+    bool traitNumberHolds(Individual *individual);
     bool holds(const Subject &subject);
     bool truthOf(const Compared &entry, const Subject &subject);
     float numberOf(const Compared &entry, const Subject &subject);
@@ -118,6 +124,13 @@ private:
     // condition, answered by reading the two texts directly.
     SpeciesDiscreteTraitValueGetter *mStateGetter = nullptr;
     StringConstantGetter *mStateConstant = nullptr;
+    // Set when the comparison is an ordering, "=", "=I" or "!=" between a
+    // species trait's number and a number constant (in either order):
+    // answered by reading the two numbers directly. mTraitNumberFirst tells
+    // which one is compared first.
+    SpeciesQuantTraitValueGetter *mTraitNumberGetter = nullptr;
+    NumberConstantGetter *mNumberConstant = nullptr;
+    bool mTraitNumberFirst = true;
     // The focal individual's position as the one reference position of the
     // searches counted here (the list points at the position).
     jovTools::jovPosition mAroundPoint;

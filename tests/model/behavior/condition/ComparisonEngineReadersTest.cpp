@@ -7,10 +7,16 @@
 
 #include "model/behavior/condition/Comparison.h"
 #include "model/behavior/condition/GetterAnswers.h"
+#include "model/organism/Trait.h"
+#include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
+
+#include "jovTools/text/jovNumerics.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -180,6 +186,90 @@ TEST(ComparisonEngineReaders, AChangedStateOrConstantIsSeenAtTheNextQuestion)
     EXPECT_FALSE(comparison->getValue(mouse, world.site.get()));
     mouse->setDiscreteTraitValue(browsed, "No");
     EXPECT_TRUE(comparison->getValue(mouse, world.site.get()));
+}
+
+// A trait's number against a number constant, in either order, for every
+// type that reads two numbers: the answer with the engine's readers must be
+// the one the passed-on readers give, and the plain float comparison of the
+// two numbers. Individuals without the trait read the no-value number,
+// nobody reads 0, and a NaN constant compares as NaN does.
+TEST(ComparisonEngineReaders, ATraitNumberComparedWithAConstantAnswersAsTheReadersDo)
+{
+    World world;
+    ZylModel::Trait *size = world.mouse.getTrait("Size");
+    ZylModel::IndividualImp *small = world.add(world.mouse, 5.0f, 5.0f);
+    ZylModel::IndividualImp *middle = world.add(world.mouse, 6.0f, 5.0f);
+    ZylModel::IndividualImp *large = world.add(world.mouse, 7.0f, 5.0f);
+    small->setQuantTraitValue(size, -0.5f);
+    middle->setQuantTraitValue(size, 0.25f);
+    large->setQuantTraitValue(size, 3.0f);
+    ZylModel::IndividualImp *vole = world.add(world.vole, 8.0f, 5.0f);
+    ASSERT_EQ(middle->getQuantTraitValue(size), 0.25f);
+
+    struct Type
+    {
+        // As written in the element.
+        const char *word;
+        bool (*holds)(float, float);
+    };
+    const std::vector<Type> types = {
+        {"less than or equal to", [](float x, float y) { return x <= y; }},
+        {"&lt;=", [](float x, float y) { return x <= y; }},
+        {"less", [](float x, float y) { return x < y; }},
+        {"&lt;", [](float x, float y) { return x < y; }},
+        {"more", [](float x, float y) { return x > y; }},
+        {"&gt;", [](float x, float y) { return x > y; }},
+        {"more than or equal to", [](float x, float y) { return x >= y; }},
+        {"&gt;=", [](float x, float y) { return x >= y; }},
+        {"=", [](float x, float y) { return x == y; }},
+        {"!=", [](float x, float y) { return !(x == y); }},
+        {"=I", [](float x, float y) { return jovRound(x) == jovRound(y); }},
+    };
+    struct Subject
+    {
+        ZylModel::IndividualImp *individual;
+        float value;
+    };
+    const std::vector<Subject> subjects = {
+        {small, -0.5f}, {middle, 0.25f}, {large, 3.0f}, {vole, ZylModel::NoTraitValue}, {nullptr, 0.0f}};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Below, equal to and above each value, the no-value number and NaN.
+    const std::vector<float> constants = {-1.0f, -0.5f, 0.0f, 0.25f, 0.3f, 3.0f, ZylModel::NoTraitValue, 1e38f, nan};
+
+    int asked = 0;
+    for (const Type &type : types) {
+        for (const bool traitFirst : {true, false}) {
+            const std::string getters =
+                traitFirst ? sizeGetter() + numberConstant("0") : numberConstant("0") + sizeGetter();
+            std::unique_ptr<Comparison> comparison = loadComparison(world, type.word, getters);
+            ASSERT_TRUE(comparison) << type.word;
+            auto *constant = dynamic_cast<ZylModel::FloatParameter *>(comparison->getParameter("Constant"));
+            ASSERT_TRUE(constant);
+            for (const float number : constants) {
+                constant->setFloat(number);
+                const float held = constant->getFloat();
+                ASSERT_TRUE(held == number || (std::isnan(number) && std::isnan(held))) << number;
+                for (const Subject &subject : subjects) {
+                    const bool direct = comparison->getValue(subject.individual, world.site.get());
+                    bool passedOn = false;
+                    {
+                        PassedOnReaders readers;
+                        passedOn = comparison->getValue(subject.individual, world.site.get());
+                    }
+                    const bool expected = traitFirst ? type.holds(subject.value, number)
+                                                     : type.holds(number, subject.value);
+                    const std::string where = std::string(type.word) +
+                                              (traitFirst ? " trait first" : " constant first") + " value " +
+                                              std::to_string(subject.value) + " constant " + std::to_string(number);
+                    EXPECT_EQ(direct, expected) << where;
+                    EXPECT_EQ(passedOn, expected) << where;
+                    ++asked;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(asked, int(types.size()) * 2 * int(constants.size()) * int(subjects.size()));
+    EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
 }
 
 } // namespace
