@@ -292,6 +292,7 @@ void IndividualGrid::resetGrid(float originY, float originX, int rows, int colum
         mCells.clear();
         mCells.shrink_to_fit();
         mKinds.clear();
+        mSearchSpecies = nullptr;
         mUnlistedKinds = false;
     };
     try {
@@ -427,6 +428,38 @@ void IndividualGrid::getIndividualsInGridSquare(int row, int column, std::vector
 void IndividualGrid::getIndividualsInGridRect(int firstRow, int lastRow, int firstColumn, int lastColumn,
                                               std::vector<Individual *> &found,
                                               const std::vector<Species *> &species)
+{
+    if (firstRow == lastRow && firstColumn == lastColumn && species.size() == 1 && !mUnlistedKinds) {
+        // One cell, one species: the common search of an individual's own
+        // cell, told by kind alone without the block scratch.
+        if (firstRow < 0 || firstColumn < 0 || firstRow >= mRows || firstColumn >= mColumns)
+            return;
+        const Cell &cell = mCells[indexOf(firstRow, firstColumn)];
+        Species *const wanted = species.front();
+        if (wanted != mSearchSpecies) {
+            // A listed kind keeps its number until the kinds are cleared.
+            const uint16_t kind = listedKind(wanted);
+            if (kind == kNoKind)
+                return;
+            mSearchSpecies = wanted;
+            mSearchKind = kind;
+        }
+        const uint16_t onlyKind = mSearchKind;
+        const bool spilled = cell.count == kSpilled;
+        IndividualImp *const *members = spilled ? cell.spill.data : cell.members;
+        const uint16_t *kinds = spilled ? spillKinds(cell.spill) : cell.kinds;
+        const size_t count = spilled ? cell.spill.size : cell.count;
+        for (size_t i = 0; i < count; ++i) {
+            if (kinds[i] == onlyKind)
+                found.push_back(members[i]);
+        }
+        return;
+    }
+    collectBlock(firstRow, lastRow, firstColumn, lastColumn, found, species);
+}
+
+void IndividualGrid::collectBlock(int firstRow, int lastRow, int firstColumn, int lastColumn,
+                                  std::vector<Individual *> &found, const std::vector<Species *> &species)
 {
     if (species.empty() || !clipRange(firstRow, lastRow, firstColumn, lastColumn))
         return;
