@@ -292,7 +292,7 @@ void IndividualGrid::resetGrid(float originY, float originX, int rows, int colum
         mCells.clear();
         mCells.shrink_to_fit();
         mKinds.clear();
-        mSearchSpecies = nullptr;
+        mSearchSpecies[0] = mSearchSpecies[1] = nullptr;
         mUnlistedKinds = false;
     };
     try {
@@ -435,16 +435,24 @@ void IndividualGrid::getIndividualsInGridRect(int firstRow, int lastRow, int fir
         if (firstRow < 0 || firstColumn < 0 || firstRow >= mRows || firstColumn >= mColumns)
             return;
         const Cell &cell = mCells[indexOf(firstRow, firstColumn)];
+        // The kinds of the two species last asked are kept (searches of
+        // two species often take turns); a listed kind keeps its number
+        // until the kinds are cleared.
         Species *const wanted = species.front();
-        if (wanted != mSearchSpecies) {
-            // A listed kind keeps its number until the kinds are cleared.
-            const uint16_t kind = listedKind(wanted);
-            if (kind == kNoKind)
+        uint16_t onlyKind;
+        if (wanted == mSearchSpecies[0]) {
+            onlyKind = mSearchKind[0];
+        } else if (wanted == mSearchSpecies[1]) {
+            onlyKind = mSearchKind[1];
+        } else {
+            onlyKind = listedKind(wanted);
+            if (onlyKind == kNoKind)
                 return;
-            mSearchSpecies = wanted;
-            mSearchKind = kind;
+            mSearchSpecies[1] = mSearchSpecies[0];
+            mSearchKind[1] = mSearchKind[0];
+            mSearchSpecies[0] = wanted;
+            mSearchKind[0] = onlyKind;
         }
-        const uint16_t onlyKind = mSearchKind;
         const bool spilled = cell.count == kSpilled;
         IndividualImp *const *members = spilled ? cell.spill.data : cell.members;
         const uint16_t *kinds = spilled ? spillKinds(cell.spill) : cell.kinds;

@@ -207,8 +207,8 @@ private:
     bool mUnlistedKinds = false;           // some entry holds kUnlistedKind
     std::vector<unsigned char> mKindMatch; // per kind, scratch of a multi-species search
     std::vector<Individual *> mBlockScratch; // entries of a block search
-    Species *mSearchSpecies = nullptr;       // the last species searched alone in one cell...
-    uint16_t mSearchKind = 0;                // ...and its kind
+    Species *mSearchSpecies[2] = {nullptr, nullptr}; // the last species searched alone in one cell...
+    uint16_t mSearchKind[2] = {0, 0};                // ...and their kinds
     float mOriginY = 0.0f;
     float mOriginX = 0.0f;
     int mRows = 0;
