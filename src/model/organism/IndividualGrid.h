@@ -60,6 +60,10 @@ public:
     float getOriginY() const { return mOriginY; }
     virtual int getGridRowCount() { return mRows; }
     virtual int getGridColCount() { return mColumns; }
+    // The same three, read without a virtual call.
+    int rowCount() const { return mRows; }
+    int columnCount() const { return mColumns; }
+    float cellSize() const { return mCellSize; }
 
     // Individuals found are appended to found; nothing in it is removed. An
     // empty species vector finds nobody.
