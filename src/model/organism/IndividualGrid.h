@@ -60,6 +60,10 @@ public:
     float getOriginY() const { return mOriginY; }
     virtual int getGridRowCount() { return mRows; }
     virtual int getGridColCount() { return mColumns; }
+    // The same three, read without a virtual call.
+    int rowCount() const { return mRows; }
+    int columnCount() const { return mColumns; }
+    float cellSize() const { return mCellSize; }
 
     // Individuals found are appended to found; nothing in it is removed. An
     // empty species vector finds nobody.
@@ -173,6 +177,9 @@ private:
         bool takes(IndividualImp *member, uint16_t kind) const;
     };
     KindTest kindTest(const std::vector<Species *> &species);
+    // The block search beyond one cell of one species.
+    void collectBlock(int firstRow, int lastRow, int firstColumn, int lastColumn, std::vector<Individual *> &found,
+                      const std::vector<Species *> &species);
     // Calls visit(member) for each member of the cell that the test takes,
     // in filing order.
     template <class Visit>
@@ -204,6 +211,8 @@ private:
     bool mUnlistedKinds = false;           // some entry holds kUnlistedKind
     std::vector<unsigned char> mKindMatch; // per kind, scratch of a multi-species search
     std::vector<Individual *> mBlockScratch; // entries of a block search
+    Species *mSearchSpecies[2] = {nullptr, nullptr}; // the last species searched alone in one cell...
+    uint16_t mSearchKind[2] = {0, 0};                // ...and their kinds
     float mOriginY = 0.0f;
     float mOriginX = 0.0f;
     int mRows = 0;

@@ -537,9 +537,9 @@ void SimulationSiteImp::getIndividualsInGridRect(const jovTools::jovPosition &po
 {
     if (n < 1)
         return;
-    const int rows = mGrid->getGridRowCount();
-    const int cols = mGrid->getGridColCount();
-    const float cell = mGrid->getGridCellSize();
+    const int rows = mGrid->rowCount();
+    const int cols = mGrid->columnCount();
+    const float cell = mGrid->cellSize();
     const int row = int(std::min(float(rows - 1), (position.y - mBounds.minPoint.y) / cell));
     const int col = int(std::min(float(cols - 1), (position.x - mBounds.minPoint.x) / cell));
     if (row < 0 || col < 0)

@@ -371,6 +371,49 @@ TEST_F(GridTest, CellsKeepFilingOrderAsTheyCrowdAndThin)
     }
 }
 
+// A search of one cell for one species answers as the search for that
+// species listed twice (the general block path), for every cell and for
+// species asked in turn, before they are filed, in crowded cells, off the
+// grid, and after a reset numbers the species afresh.
+TEST_F(GridTest, OneCellOneSpeciesAgreesWithTheGeneralBlockSearch)
+{
+    jovRandom::initRandSeed(41);
+    SpeciesImp hare("Hare");
+    auto compareAll = [&](const char *stage) {
+        for (SpeciesImp *asked : {&fox, &owl, &hare, &owl, &owl, &fox}) {
+            const std::vector<Species *> one = {asked};
+            const std::vector<Species *> twice = {asked, asked};
+            for (int row = -1; row <= 5; ++row) {
+                for (int column = -1; column <= 4; ++column) {
+                    std::vector<Individual *> found = {nullptr};
+                    grid.getIndividualsInGridRect(row, row, column, column, found, one);
+                    std::vector<Individual *> want = {nullptr};
+                    grid.getIndividualsInGridRect(row, row, column, column, want, twice);
+                    const char *name = asked == &hare ? "hare" : asked == &fox ? "fox" : "owl";
+                    ASSERT_EQ(found, want) << stage << " " << name << " cell " << row << "," << column;
+                }
+            }
+        }
+    };
+    compareAll("empty");
+    for (int i = 0; i < 40; ++i) // the first column crowded
+        place(i % 2 ? fox : owl, jovRandom::randomFloat(0.0f, 9.9f), jovRandom::randomFloat(0.0f, 50.0f));
+    compareAll("foxes and owls");
+    place(hare, 5.0f, 5.0f);
+    place(hare, 15.0f, 5.0f);
+    compareAll("hares too");
+    // After a reset the species are numbered in a new order; the fox was
+    // the last asked.
+    grid.resetGrid(0.0f, 0.0f, 5, 4, 10.0f);
+    place(hare, 5.0f, 5.0f);
+    place(owl, 5.0f, 5.0f);
+    IndividualImp *onlyFox = place(fox, 5.0f, 5.0f);
+    std::vector<Individual *> found;
+    grid.getIndividualsInGridRect(0, 0, 0, 0, found, {&fox});
+    EXPECT_EQ(found, std::vector<Individual *>{onlyFox});
+    compareAll("after reset");
+}
+
 // A long random run of filings, removals and moves over a small grid with
 // crowded cells, checked after every change against plain lists per cell:
 // every cell's members in order, and blocks of cells for every choice of
