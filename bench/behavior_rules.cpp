@@ -101,7 +101,7 @@ void BM_PlainLoopStep(benchmark::State &state)
             if (!individual->isAlive())
                 continue;
             auto *imp = static_cast<IndividualImp *>(individual);
-            const jovPosition target = w.site->getRandomPositionAround(imp->positionRef(), speed);
+            const jovPosition target = w.site->getRandomPositionAround(imp->position(), speed);
             w.site->moveIndividual(imp, target);
             const bool dies = Draws::random01() <= chanceOfDeath;
             if (dies)

@@ -45,7 +45,7 @@ struct PlainGrid
     }
     void move(IndividualImp *individual, const jovPosition &p)
     {
-        std::vector<IndividualImp *> &from = cells[indexOf(individual->positionRef())];
+        std::vector<IndividualImp *> &from = cells[indexOf(individual->position())];
         from.erase(std::remove(from.begin(), from.end(), individual), from.end());
         add(individual, p);
     }
@@ -132,7 +132,7 @@ void BM_PlainMoveNearby(benchmark::State &state)
     for (auto _ : state) {
         const Pasture::Step &step = w.steps[i++ & 0xFFFF];
         IndividualImp *animal = w.plainAnimals[step.animal];
-        w.plain.move(animal, Pasture::nearby(animal->positionRef(), step.dx, step.dy));
+        w.plain.move(animal, Pasture::nearby(animal->position(), step.dx, step.dy));
     }
 }
 
@@ -143,7 +143,7 @@ void BM_GridMoveNearby(benchmark::State &state)
     for (auto _ : state) {
         const Pasture::Step &step = w.steps[i++ & 0xFFFF];
         IndividualImp *animal = w.animals[step.animal];
-        w.grid.moveIndividual(animal, Pasture::nearby(animal->positionRef(), step.dx, step.dy));
+        w.grid.moveIndividual(animal, Pasture::nearby(animal->position(), step.dx, step.dy));
     }
 }
 

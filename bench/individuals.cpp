@@ -78,7 +78,7 @@ void BM_ScanAllForCircle(benchmark::State &state)
         found.clear();
         for (auto &individual : w.individuals) {
             if (ZylModelGlobals::individualIsOfSpecies(individual.get(), species) &&
-                individual->positionRef().getSquareDistanceTo(centre) < 225.0f)
+                individual->position().getSquareDistanceTo(centre) < 225.0f)
                 found.push_back(individual.get());
         }
         benchmark::DoNotOptimize(found.data());

@@ -70,7 +70,7 @@ inline SimulationSiteImp *behaviorSite(SimulationSite *site)
 inline float behaviorSquareDistance(const jovTools::jovPosition &from, Individual *other)
 {
     if (behaviorExactType(typeid(*other), typeid(IndividualImp)))
-        return from.getSquareDistanceTo(static_cast<IndividualImp *>(other)->positionRef());
+        return from.getSquareDistanceTo(static_cast<IndividualImp *>(other)->position());
     return from.getSquareDistanceTo(other->getPosition());
 }
 

@@ -82,7 +82,7 @@ void EatPreyBehRule::checkBindings(std::vector<jovString> *errors)
 bool EatPreyBehRule::withinReach(IndividualImp *eater, Individual *prey) const
 {
     const float d = mDistance->getFloat();
-    return d * d >= behaviorSquareDistance(eater->positionRef(), prey);
+    return d * d >= behaviorSquareDistance(eater->position(), prey);
 }
 
 void EatPreyBehRule::gainEnergy(IndividualImp *eater, float amount)
@@ -150,7 +150,7 @@ bool EatPreyBehRule::doRule(Individual *individual, SimulationSite *site)
         SimulationSiteImp *here = behaviorSite(site);
         if (!eater || !here || !mFoodGetter)
             return true;
-        const ReferencePositions &positions = tEaterPoint.at(eater->positionRef());
+        const ReferencePositions &positions = tEaterPoint.at(eater->position());
         if (!mEatMultiple->getBool()) {
             if (Individual *prey = mFoodGetter->retrieveOneIndividual(here, positions, eater))
                 processPrey(here, eater, prey, true);
@@ -192,7 +192,7 @@ bool ProbEatPreyBehRule::doRule(Individual *individual, SimulationSite *site)
         SimulationSiteImp *here = behaviorSite(site);
         if (!eater || !here || !mFoodGetter)
             return true;
-        const ReferencePositions &positions = tEaterPoint.at(eater->positionRef());
+        const ReferencePositions &positions = tEaterPoint.at(eater->position());
         Individual *prey = mFoodGetter->retrieveOneIndividual(here, positions, nullptr);
         // The search leaves nobody out, but an eater never eats itself.
         if (!prey || prey == eater || !prey->isAlive() || !withinReach(eater, prey))

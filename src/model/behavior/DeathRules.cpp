@@ -253,7 +253,7 @@ bool ChanceDeathInRectBehRule::doRule(Individual *individual, SimulationSite *si
     const float x2 = std::max(mMinX->getFloat(), mMaxX->getFloat());
     const float y1 = std::min(mMinY->getFloat(), mMaxY->getFloat());
     const float y2 = std::max(mMinY->getFloat(), mMaxY->getFloat());
-    const jovPosition &p = self->positionRef();
+    const jovPosition &p = self->position();
     if (p.x < x1 || p.x > x2 || p.y < y1 || p.y > y2)
         return true;
     if (Draws::random01() <= mProbability->getFloat())

@@ -212,7 +212,7 @@ bool DirMoveTowardTraitBehRule::doRule(Individual *individual, SimulationSite *s
         Trait *trait = mTargetTrait->getTrait();
         if (!self || !here || !trait)
             return true;
-        const jovPosition &p = self->positionRef();
+        const jovPosition &p = self->position();
         jovPosition target(kDirectedNoPlace, kDirectedNoPlace);
         bool found = false;
         if (mPositionTrait) {

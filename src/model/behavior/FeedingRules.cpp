@@ -110,7 +110,7 @@ bool ProbEatByTraitBehRule1::doRule(Individual *individual, SimulationSite *site
         if (!eater || !here || !mFoodGetter)
             return true;
         Individual *prey =
-            mFoodGetter->retrieveOneIndividual(here, tFeedingPoint.at(eater->positionRef()), nullptr);
+            mFoodGetter->retrieveOneIndividual(here, tFeedingPoint.at(eater->position()), nullptr);
         if (!prey || prey == eater || !prey->isAlive() || !withinReach(eater, prey))
             return true;
         // Without a quantitative trait there is no range to scale by.
@@ -155,7 +155,7 @@ bool ProbEatByTraitBehRule2::doRule(Individual *individual, SimulationSite *site
         if (!eater || !here || !mFoodGetter || !traitSpecies || !trait)
             return true;
         Individual *prey =
-            mFoodGetter->retrieveOneIndividual(here, tFeedingPoint.at(eater->positionRef()), nullptr);
+            mFoodGetter->retrieveOneIndividual(here, tFeedingPoint.at(eater->position()), nullptr);
         if (!prey || prey == eater || !prey->isAlive() || !withinReach(eater, prey))
             return true;
         float value = 0.0f;
@@ -203,7 +203,7 @@ bool EatPreyNoIGBehRule::doRule(Individual *individual, SimulationSite *site)
             IndividualGetter *getter;
             ~ResetAfter() { getter->resetGetter(); }
         } reset{mOwnGetter};
-        Individual *prey = mOwnGetter->retrieveOneIndividual(here, tFeedingPoint.at(eater->positionRef()), nullptr);
+        Individual *prey = mOwnGetter->retrieveOneIndividual(here, tFeedingPoint.at(eater->position()), nullptr);
         if (!prey || prey == eater || !prey->isAlive() || !withinReach(eater, prey))
             return true;
         gainEnergy(eater, mEnergyValue->getFloat());
@@ -243,7 +243,7 @@ bool EatPreyStoreFatBehRule::doRule(Individual *individual, SimulationSite *site
     float intake = 0.0f;
     if (mFoodGetter) {
         Individual *prey =
-            mFoodGetter->retrieveOneIndividual(here, tFeedingPoint.at(eater->positionRef()), nullptr);
+            mFoodGetter->retrieveOneIndividual(here, tFeedingPoint.at(eater->position()), nullptr);
         if (prey && prey != eater && prey->isAlive() && withinReach(eater, prey)) {
             intake = mEnergyValue->getFloat();
             gainEnergy(eater, intake);
@@ -362,9 +362,9 @@ bool EatMultiNutrientPreyBehRule::doRule(Individual *individual, SimulationSite 
     SimulationSiteImp *here = behaviorSite(site);
     if (!eater || !here || !mFoodGetter)
         return true;
-    Individual *found = mFoodGetter->retrieveOneIndividual(here, tFeedingPoint.at(eater->positionRef()), nullptr);
+    Individual *found = mFoodGetter->retrieveOneIndividual(here, tFeedingPoint.at(eater->position()), nullptr);
     IndividualImp *prey = behaviorIndividual(found);
-    if (!prey || prey == eater || !prey->isAlive() || !feedingInReach(mDistance->getFloat(), eater->positionRef(), prey))
+    if (!prey || prey == eater || !prey->isAlive() || !feedingInReach(mDistance->getFloat(), eater->position(), prey))
         return true;
     const jovString &carbonName = mCarbonName->getString();
     bool present[3];
@@ -430,7 +430,7 @@ float PartiallyEatPreyBehRule::takeNutrient(IndividualImp *eater, SimulationSite
 {
     if (!mFoodGetter)
         return -1.0f;
-    found = mFoodGetter->retrieveOneIndividual(site, tFeedingPoint.at(eater->positionRef()), nullptr);
+    found = mFoodGetter->retrieveOneIndividual(site, tFeedingPoint.at(eater->position()), nullptr);
     IndividualImp *prey = behaviorIndividual(found);
     if (!prey || prey == eater || !prey->isAlive() || !withinReach(eater, prey))
         return -1.0f;
@@ -535,7 +535,7 @@ bool BrowsePreyBehRule::doRule(Individual *individual, SimulationSite *site)
     SimulationSiteImp *here = behaviorSite(site);
     if (!eater || !here || !mFoodGetter)
         return true;
-    Individual *prey = mFoodGetter->retrieveOneIndividual(here, tFeedingPoint.at(eater->positionRef()), nullptr);
+    Individual *prey = mFoodGetter->retrieveOneIndividual(here, tFeedingPoint.at(eater->position()), nullptr);
     if (!prey || prey == eater || !prey->isAlive() || !withinReach(eater, prey))
         return true;
     const float uptake = mUptake->getFloat();
@@ -578,8 +578,8 @@ bool BrowsePreyNoIGBehRule::doRule(Individual *individual, SimulationSite *site)
         IndividualGetter *getter;
         ~ResetAfter() { getter->resetGetter(); }
     } reset{mOwnGetter};
-    Individual *prey = mOwnGetter->retrieveOneIndividual(here, tFeedingPoint.at(eater->positionRef()), nullptr);
-    if (!prey || prey == eater || !prey->isAlive() || !feedingInReach(reach, eater->positionRef(), prey))
+    Individual *prey = mOwnGetter->retrieveOneIndividual(here, tFeedingPoint.at(eater->position()), nullptr);
+    if (!prey || prey == eater || !prey->isAlive() || !feedingInReach(reach, eater->position(), prey))
         return true;
     if (Trait *trait = mEaterNutrientTrait->getTrait())
         eater->setQuantTraitValue(trait, eater->getQuantTraitValue(trait) + mUptake->getFloat());

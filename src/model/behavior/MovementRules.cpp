@@ -98,7 +98,7 @@ void MoveBehRule::moveTo(IndividualImp *individual, SimulationSiteImp *site, jov
 void RandomMoveBehRule::randomStep(IndividualImp *individual, SimulationSiteImp *site)
 {
     const float speed = getSpeed(individual);
-    const jovPosition &p = individual->positionRef();
+    const jovPosition &p = individual->position();
     const jovPosition target = site->getRandomPositionAround(p, speed);
     if (checkPos(p, target, site))
         moveTo(individual, site, target);
@@ -140,7 +140,7 @@ bool RandomMoveNoOverlapBehRule::doRule(Individual *individual, SimulationSite *
         const float radius = mRadius->getFloat();
         mOwnSpecies[0] = self->getSpecies();
         for (int attempt = 0; attempt < 5; ++attempt) {
-            const jovPosition candidate = here->getRandomPositionAround(self->positionRef(), speed);
+            const jovPosition candidate = here->getRandomPositionAround(self->position(), speed);
             mNear.clear();
             here->getIndividualsInCircle(candidate, radius, mNear, mOwnSpecies);
             IndividualGetter::filterExcludedIndiv(mNear, self);

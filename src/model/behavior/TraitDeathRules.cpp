@@ -39,7 +39,7 @@ DiscreteEnvironment *traitDeathDiscreteEnvironment(EnvironmentParameter *paramet
 bool traitDeathStateUnder(SimulationSiteImp *site, DiscreteEnvironment *environment, IndividualImp *individual,
                           const std::vector<jovString> &states)
 {
-    const jovPosition &p = individual->positionRef();
+    const jovPosition &p = individual->position();
     return ZylModelGlobals::stringInVector(site->getDiscreteEnvironmentValueAtPoint(environment, p.x, p.y), states);
 }
 
@@ -240,7 +240,7 @@ bool SiteTraitDepDeathBehRule::doRule(Individual *individual, SimulationSite *si
         if (!(Draws::random01() < p))
             return true;
         if (Species *replacement = mReplacement->getSpecies()) {
-            jovPosition place = self->positionRef();
+            jovPosition place = self->position();
             here->createIndividual(replacement, place, EitherGender, false);
         }
         return dies(self, here);
@@ -363,7 +363,7 @@ bool EnvDependTraitDeathBehRule::doRule(Individual *individual, SimulationSite *
     if (optima.empty() || s < 1e-7f)
         return true;
 
-    mReference = self->positionRef();
+    mReference = self->position();
     const std::vector<Individual *> &neighbors = mNeighbors->foundIndividuals(here, mReferences, self);
 
     double optimum = 0.0;
@@ -443,11 +443,11 @@ bool ProximityToIndivDeathBehRule::doRule(Individual *individual, SimulationSite
     SimulationSiteImp *here = behaviorSite(site);
     if (!self || !here || !mKiller)
         return true;
-    mReference = self->positionRef();
+    mReference = self->position();
     Individual *killer = mKiller->retrieveOneIndividual(here, mReferences, self);
     if (!killer)
         return true;
-    const float dist = killer->getPosition().getDistanceTo(self->positionRef());
+    const float dist = killer->getPosition().getDistanceTo(self->position());
     float radius = mRadius->getFloat();
     Trait *trait = mTrait->getTrait();
     if (mTrait->getSpecies() && mTrait->getSpecies() == killer->getSpecies() && trait &&

@@ -335,7 +335,7 @@ void IndividualGrid::removeIndividual(IndividualImp *individual)
         return;
     int row = 0;
     int column = 0;
-    if (cellOf(individual->positionRef(), row, column))
+    if (cellOf(individual->position(), row, column))
         takeOut(indexOf(row, column), individual);
     individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
 }
@@ -366,7 +366,7 @@ bool IndividualGrid::moveTo(IndividualImp *individual, const jovPosition &positi
     if (placed)
         __builtin_prefetch(&mCells[to], 1); // read alongside the old cell
     uint16_t kind = kNoKind;
-    if (cellOf(individual->positionRef(), row, column))
+    if (cellOf(individual->position(), row, column))
         kind = takeOut(indexOf(row, column), individual);
     if (!placed) {
         individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
@@ -549,7 +549,7 @@ void IndividualGrid::getIndividualsInRect(const jovRect &rect, std::vector<Indiv
     const KindTest test = kindTest(species);
     auto border = [&](int row, int column) {
         visitMatching(indexOf(row, column), test, [&](IndividualImp *individual) {
-            if (rect.contains(individual->positionRef()))
+            if (rect.contains(individual->position()))
                 found.push_back(individual);
         });
     };
@@ -580,7 +580,7 @@ void IndividualGrid::getIndividualsInCircle(const jovPosition &center, float rad
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = firstColumn; column <= lastColumn; ++column) {
             visitMatching(indexOf(row, column), test, [&](IndividualImp *individual) {
-                if (individual->positionRef().getSquareDistanceTo(center) < squareRadius)
+                if (individual->position().getSquareDistanceTo(center) < squareRadius)
                     found.push_back(individual);
             });
         }
@@ -604,7 +604,7 @@ void IndividualGrid::getIndividualsAlongTrajectory(const jovPosition &from, cons
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = firstColumn; column <= lastColumn; ++column) {
             visitMatching(indexOf(row, column), test, [&](IndividualImp *individual) {
-                if (individual->positionRef().getSquareDistanceToLineSegment(from, to) < squareWidth)
+                if (individual->position().getSquareDistanceToLineSegment(from, to) < squareWidth)
                     found.push_back(individual);
             });
         }

@@ -77,8 +77,9 @@ public:
 
     // ---- identity and place ----
     jovTools::jovPosition getPosition() override { return jovTools::jovPosition(mX, mY); }
-    // The position as a value (the individual keeps only its coordinates).
-    jovTools::jovPosition positionRef() const { return jovTools::jovPosition(mX, mY); }
+    // The position as a value (the individual keeps only its coordinates);
+    // getPosition without the virtual call.
+    jovTools::jovPosition position() const { return jovTools::jovPosition(mX, mY); }
     float positionX() const { return mX; }
     float positionY() const { return mY; }
     virtual void setPosition(const jovTools::jovPosition &position);

@@ -183,7 +183,7 @@ void SpeciesImp::copyIndividual(IndividualImp *source, IndividualImp *target, bo
 {
     if (!source || !target)
         return;
-    target->setPosition(source->positionRef());
+    target->setPosition(source->position());
     for (auto &entry : mSequences) {
         std::vector<char> bases = source->getSequence1(entry.second);
         if (mutate)

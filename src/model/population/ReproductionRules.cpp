@@ -194,7 +194,7 @@ bool ReproductionBehRule::clone(IndividualImp *parent, SimulationSiteImp *site, 
     if (!parent || !site)
         return parent && parent->isAlive();
     count = std::max(0, std::min(count, kMaxOffspring));
-    positionsAround(site, parent->positionRef(), distance ? distance->getFloat() : 1.0f, count);
+    positionsAround(site, parent->position(), distance ? distance->getFloat() : 1.0f, count);
     if (count > 0)
         site->createClones(parent, count, mPositions, copyTraits && copyTraits->getBool(), offspring);
     processBirths(offspring, site);

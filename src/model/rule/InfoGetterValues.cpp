@@ -40,7 +40,7 @@ Species *SpeciesAheadGetter::getValue(IndividualImp *individual, SimulationSiteI
         return nullptr;
     const float h = individual->getQuantTraitValue(heading);
     const float v = mSpeed->getFloat();
-    const jovPosition &p = individual->positionRef();
+    const jovPosition &p = individual->position();
     mAhead = jovPosition(p.x + v * std::cos(h), p.y + v * std::sin(h));
     site->handleEdge(mAhead);
     return nullptr;
@@ -235,7 +235,7 @@ jovString DiscreteEnvironmentStateGetter::getValue(IndividualImp *individual, Si
     if (environment && environment->getEnvVariableType() == DiscreteVariable)
         discrete = dynamic_cast<DiscreteEnvironment *>(environment);
     if (discrete && individual && site) {
-        const jovPosition &p = individual->positionRef();
+        const jovPosition &p = individual->position();
         mValue = site->getDiscreteEnvironmentValueAtPoint(discrete, p.x, p.y);
     } else {
         mValue = jovString();

@@ -192,7 +192,7 @@ TEST(IndividualPool, AnIndividualWithThreeScalarTraitsNeedsNothingBeyondItsBlock
         EXPECT_EQ(one->getDiscreteTraitValueRef(traits[0]), male);
         EXPECT_EQ(one->getQuantTraitValue(traits[1]), 7.0f);
         EXPECT_EQ(one->getPositionTraitValue(traits[2]), jovPosition(4, 5));
-        EXPECT_EQ(one->positionRef(), jovPosition(2, 3));
+        EXPECT_EQ(one->position(), jovPosition(2, 3));
         allocationcount::counting = true;
     }
     allocationcount::counting = false;

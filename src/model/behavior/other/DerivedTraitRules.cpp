@@ -322,7 +322,7 @@ bool CalculateIndivDistanceBehRule::doRule(Individual *individual, SimulationSit
     default:
         return true;
     }
-    setDerivedTrait(self, distance, target.getDistanceTo(self->positionRef()));
+    setDerivedTrait(self, distance, target.getDistanceTo(self->position()));
     return true;
 }
 

@@ -126,7 +126,7 @@ bool DiseaseSpreadBehRule::doRule(Individual *individual, SimulationSite *site)
     if (state == infected) {
         SimulationSiteImp *running = behaviorSite(site);
         if (mNeighbors && running) {
-            mReference = self->positionRef();
+            mReference = self->position();
             mReferenceList.assign(1, &mReference);
             const std::vector<Individual *> &neighbors =
                 mNeighbors->foundIndividuals(running, mReferenceList, individual);

@@ -126,7 +126,7 @@ bool FindUnoccupiedNestBehRule::doRule(Individual *individual, SimulationSite *s
     if (kind == IndividualTraitType && !self->getIndividualTraitValue(nestTrait).empty())
         return true;
     if (mNestGetter->getInfoType() == PositionInfo) {
-        jovPosition at = self->positionRef();
+        jovPosition at = self->position();
         const std::vector<jovPosition> &found =
             static_cast<PositionGetter *>(mNestGetter)->chosenPositions(running, &at);
         if (found.empty())
@@ -137,7 +137,7 @@ bool FindUnoccupiedNestBehRule::doRule(Individual *individual, SimulationSite *s
         return true;
     }
     Individual *nest = static_cast<IndividualGetter *>(mNestGetter)
-                           ->retrieveOneIndividual(running, referenceAt(self->positionRef()), individual);
+                           ->retrieveOneIndividual(running, referenceAt(self->position()), individual);
     if (!nest)
         return true;
     const jovPosition place = nest->getPosition();

@@ -70,7 +70,7 @@ float lightLimitedCarbonGain(IndividualImp *self, SimulationSiteImp *site, SiteT
     const float w = surface->getFloat();
     const float r = rate->getFloat();
     const float gmax = maximum->getFloat();
-    const float y = float(int(self->positionRef().y));
+    const float y = float(int(self->position().y));
     const float gain = float(double(light) * std::exp(double(-k * (w - y)))) * r;
     const float limited = std::min(gmax, gain);
     return std::isfinite(limited) ? limited : 0.0f;

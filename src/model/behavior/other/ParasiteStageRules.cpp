@@ -271,7 +271,7 @@ bool SetEncounterRateBehRule::doRule(Individual *individual, SimulationSite *sit
         mRate->getSpecies() != static_cast<Species *>(own) || encounters->getTraitType() != QuantListTraitType ||
         rate->getTraitType() != QuantTraitType)
         return true;
-    mReference = self->positionRef();
+    mReference = self->position();
     mReferenceList.assign(1, &mReference);
     const size_t met = mGetter->foundIndividuals(running, mReferenceList, individual).size();
     std::list<float> window = self->getQuantListTraitValue(encounters);

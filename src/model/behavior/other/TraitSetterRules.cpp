@@ -207,7 +207,7 @@ bool SetPositionTraitBehRule::doRule(Individual *individual, SimulationSite *)
     IndividualImp *self = behaviorIndividual(individual);
     if (!self)
         return true;
-    const jovTools::jovPosition &at = self->positionRef();
+    const jovTools::jovPosition &at = self->position();
     setFiniteTrait(self, ownTraitOfKind(mX, getSpecies(), QuantTraitType), at.x);
     setFiniteTrait(self, ownTraitOfKind(mY, getSpecies(), QuantTraitType), at.y);
     return true;
@@ -398,7 +398,7 @@ bool SetBoundaryLayerVelocityBehRule::doRule(Individual *individual, SimulationS
     IndividualImp *self = behaviorIndividual(individual);
     if (!self)
         return true;
-    const jovTools::jovPosition &at = self->positionRef();
+    const jovTools::jovPosition &at = self->position();
     const float normal = mNormalSpeed->getFloat();
     float speed = normal;
     if (!(at.x < mMinX->getFloat() || at.x > mMaxX->getFloat())) {

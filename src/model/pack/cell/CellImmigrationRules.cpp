@@ -145,7 +145,7 @@ void CreateLinkedStrandImmRule::createStrand(SimulationSiteImp *site)
         cell::moveWithin(site, first, jovPosition(m.x + sx / 2.0f, m.y + sy / 2.0f));
         const long n = strandCount(double(d) / double(length));
         for (long j = 1; j < n; ++j) {
-            const jovPosition &from = previous->positionRef();
+            const jovPosition &from = previous->position();
             IndividualImp *made = append(jovPosition(from.x + sx, from.y + sy));
             if (!made)
                 break;
@@ -171,8 +171,8 @@ void CreateLinkedStrandImmRule::createStrand(SimulationSiteImp *site)
                     IndividualImp *made = append(at);
                     if (!made)
                         break;
-                    const jovPosition &from = before->positionRef();
-                    const jovPosition &to = made->positionRef();
+                    const jovPosition &from = before->position();
+                    const jovPosition &to = made->position();
                     if (orientation)
                         before->setQuantTraitValue(
                             orientation, float(std::atan2(double(to.y - from.y), double(to.x - from.x))));
@@ -360,7 +360,7 @@ void SpawnNearbyImmRule::doImmRule(ModelSite *site, unsigned int)
             if (!from)
                 continue;
             const float beta = cell::orientationOf(from) + mAngle->getFloat();
-            const jovPosition &at = from->positionRef();
+            const jovPosition &at = from->position();
             const jovPosition spot(float(at.x - distance * std::cos(double(beta))),
                                    float(at.y - distance * std::sin(double(beta))));
             IndividualImp *made = cell::createAt(here, getSpecies(), spot);

@@ -158,7 +158,7 @@ bool GrowFilamentBehRule::isCapped(IndividualImp *subunit, SimulationSiteImp *si
     if (cell::siteTraitValue(mCappingConcentration, site, concentration))
         p *= concentration;
     if (mCapSuppressor) {
-        const jovPosition &at = subunit->positionRef();
+        const jovPosition &at = subunit->position();
         if (Individual *near = mCapSuppressor->retrieveOneIndividual(site, tFilamentPoint.at(at), subunit)) {
             const float d = filamentDistance(near->getPosition(), at);
             p = float((1.0 - std::exp(-double(d) * double(mCapDecay->getFloat()))) * double(p));
@@ -182,7 +182,7 @@ bool GrowFilamentBehRule::getCapturedTarget(IndividualImp *subunit, SimulationSi
     if (!mCaptureTarget)
         return false;
     IndividualImp *target =
-        behaviorIndividual(mCaptureTarget->retrieveOneIndividual(site, tFilamentPoint.at(subunit->positionRef()), subunit));
+        behaviorIndividual(mCaptureTarget->retrieveOneIndividual(site, tFilamentPoint.at(subunit->position()), subunit));
     if (!target)
         return false;
     Trait *capture = cell::usableTrait(mCaptureTrait, target->getSpecies(), DiscreteTraitType);
@@ -201,7 +201,7 @@ float GrowFilamentBehRule::getBranchProbability(IndividualImp *subunit, Simulati
 {
     const float rate = mBranchingRate->getFloat();
     if (mBranchActivator) {
-        const jovPosition &at = subunit->positionRef();
+        const jovPosition &at = subunit->position();
         Individual *near = mBranchActivator->retrieveOneIndividual(site, tFilamentPoint.at(at), subunit);
         if (!near)
             return 0.0f;

@@ -340,7 +340,7 @@ bool VelocityMoveFromForceTorqueBehRule::doRule(Individual *individual, Simulati
             const float across = (c * force.y - s * force.x) / drag.y;
             const float vx = c * along - s * across;
             const float vy = s * along + c * across;
-            const jovPosition &at = self->positionRef();
+            const jovPosition &at = self->position();
             const jovPosition to(at.x + vx / f, at.y + vy / f);
             if (finite2(to.x, to.y) && to.x < cell::NoValue && to.y < cell::NoValue)
                 moveTo(self, site, to);

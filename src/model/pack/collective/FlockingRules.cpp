@@ -39,7 +39,7 @@ void flockPersonalSpace(float &vx, float &vy, const jovPosition &p, const std::v
 {
     const float limit = distance * distance;
     for (Individual *neighbor : neighbors) {
-        const jovPosition &n = static_cast<IndividualImp *>(neighbor)->positionRef();
+        const jovPosition &n = static_cast<IndividualImp *>(neighbor)->position();
         if (!(n.getSquareDistanceTo(p) < limit))
             break;
         if (!flockSamePlace(n, p))
@@ -57,7 +57,7 @@ void flockTowardNeighbors(float &vx, float &vy, const jovPosition &p, const std:
     float sumX = 0.0f;
     float sumY = 0.0f;
     for (Individual *neighbor : neighbors) {
-        const jovPosition &n = static_cast<IndividualImp *>(neighbor)->positionRef();
+        const jovPosition &n = static_cast<IndividualImp *>(neighbor)->position();
         sumX += n.x;
         sumY += n.y;
     }
@@ -232,7 +232,7 @@ BirdMoveBehRule::~BirdMoveBehRule()
 
 void BirdMoveBehRule::steer(IndividualImp *self, SimulationSiteImp *site, Trait *headingTrait, Trait *speedTrait)
 {
-    const jovPosition p = self->positionRef();
+    const jovPosition p = self->position();
     float h, s, vx, vy;
     if (!flockStartVelocity(self, headingTrait, speedTrait, h, s, vx, vy))
         return;
@@ -243,7 +243,7 @@ void BirdMoveBehRule::steer(IndividualImp *self, SimulationSiteImp *site, Trait 
     const float viewAngle = mViewAngle->getFloat();
     mVisible.clear();
     for (Individual *neighbor : all) {
-        const jovPosition &n = static_cast<IndividualImp *>(neighbor)->positionRef();
+        const jovPosition &n = static_cast<IndividualImp *>(neighbor)->position();
         if (steering::inFieldOfView(h, steering::angleOf(n.x - p.x, n.y - p.y), viewAngle))
             mVisible.push_back(neighbor);
     }
@@ -254,7 +254,7 @@ void BirdMoveBehRule::steer(IndividualImp *self, SimulationSiteImp *site, Trait 
             const int m = std::min(int(mVisible.size()), mAvoidCount->getInt());
             const double k = mAvoidStrength->getFloat();
             for (int i = 0; i < m; ++i) {
-                const jovPosition &n = static_cast<IndividualImp *>(mVisible[size_t(i)])->positionRef();
+                const jovPosition &n = static_cast<IndividualImp *>(mVisible[size_t(i)])->position();
                 if (!flockSamePlace(n, p))
                     steering::push(vx, vy, k, steering::angleOf(p.x - n.x, p.y - n.y));
             }
@@ -302,8 +302,8 @@ void BirdMoveBehRule::steer(IndividualImp *self, SimulationSiteImp *site, Trait 
     const jovPosition unbounced = q;
     const bool edged = steering::moveWithEdges(self, site, q);
     if (turnToLeader && leader) {
-        const jovPosition &now = self->positionRef();
-        const jovPosition &l = static_cast<IndividualImp *>(leader)->positionRef();
+        const jovPosition &now = self->position();
+        const jovPosition &l = static_cast<IndividualImp *>(leader)->position();
         h = steering::angleOf(l.x - now.x, l.y - now.y);
         s = s / 3.0f;
     }
@@ -315,13 +315,13 @@ void BirdMoveBehRule::steer(IndividualImp *self, SimulationSiteImp *site, Trait 
 bool BirdMoveBehRule::formLineThing(float &vx, float &vy, IndividualImp *self, SimulationSiteImp *site,
                                     Trait *headingTrait, Individual *&leader)
 {
-    const jovPosition p = self->positionRef();
+    const jovPosition p = self->position();
     const double delta = steering::angleOf(vx, vy);
     const double w = double(mLineViewAngle->getFloat()) * 0.5;
     leader = nullptr;
     float lambda = 0.0f;
     for (Individual *neighbor : mVisible) {
-        const jovPosition &n = static_cast<IndividualImp *>(neighbor)->positionRef();
+        const jovPosition &n = static_cast<IndividualImp *>(neighbor)->position();
         const float a = steering::angleOf(n.x - p.x, n.y - p.y);
         const double d = std::fabs(delta - double(a));
         if (d <= w || d >= kFlockFullTurn - w) {
@@ -338,7 +338,7 @@ bool BirdMoveBehRule::formLineThing(float &vx, float &vy, IndividualImp *self, S
     const double hl = leading->getQuantTraitValue(headingTrait);
     const double behind = hl > 0.0 ? hl - kFlockHalfTurn : hl + kFlockHalfTurn;
     const double distance = mBehindDistance->getFloat();
-    const jovPosition &l = leading->positionRef();
+    const jovPosition &l = leading->position();
     jovPosition target(float(double(l.x) + distance * std::cos(behind)),
                        float(double(l.y) + distance * std::sin(behind)));
     if (steering::finite(target.x) && steering::finite(target.y))
@@ -365,7 +365,7 @@ BirdFlockBehRule::BirdFlockBehRule(const jovString &ruleName, const jovString &n
 
 void BirdFlockBehRule::steer(IndividualImp *self, SimulationSiteImp *site, Trait *headingTrait, Trait *speedTrait)
 {
-    const jovPosition p = self->positionRef();
+    const jovPosition p = self->position();
     float h, s, vx, vy;
     if (!flockStartVelocity(self, headingTrait, speedTrait, h, s, vx, vy))
         return;
@@ -430,7 +430,7 @@ bool QiXFlockBehRule::doRule(Individual *individual, SimulationSite *site)
         Trait *headingTrait = behaviorTraitOfType(mHeadingTrait, QuantTraitType);
         if (!self || !here || !headingTrait || !mNeighborGetter)
             return true;
-        const jovPosition p = self->positionRef();
+        const jovPosition p = self->position();
         float h = self->getQuantTraitValue(headingTrait);
         if (!steering::finite(h))
             return true;
@@ -447,7 +447,7 @@ bool QiXFlockBehRule::doRule(Individual *individual, SimulationSite *site)
         float speedUp = 0.0f;
         for (Individual *neighbor : neighborsOf(self, here)) {
             auto *other = static_cast<IndividualImp *>(neighbor);
-            const jovPosition &n = other->positionRef();
+            const jovPosition &n = other->position();
             const float d = std::sqrt(n.getSquareDistanceTo(p));
             // On the individual's own spot a neighbour has no direction and
             // an unbounded weight: it is left out.

@@ -32,7 +32,7 @@ const std::vector<Individual *> &NeighborGetterRule::neighborsOf(IndividualImp *
 {
     if (!mNeighborGetter)
         return kCollectiveNoNeighbors;
-    return mNeighborGetter->foundIndividuals(site, tNeighborPoint.at(individual->positionRef()), individual);
+    return mNeighborGetter->foundIndividuals(site, tNeighborPoint.at(individual->position()), individual);
 }
 
 float NeighborGetterRule::maximumOf(Trait *trait)

@@ -167,13 +167,13 @@ float FlasherList::lightSeen(SimulationSiteImp *site, Species *species, Individu
         mLastMember = members->empty() ? nullptr : members->back();
         mValid = true;
     }
-    const jovPosition &at = static_cast<IndividualImp *>(focal)->positionRef();
+    const jovPosition &at = static_cast<IndividualImp *>(focal)->position();
     float light = 0.0f;
     for (IndividualImp *other : mFlashers) {
         if (other == focal || !other->isAlive() || other->getSpeciesImp() != species ||
             blinkLastFiringOf(other, lastFiringTrait) != previous)
             continue;
-        light += blinkLightAt(other->positionRef().getSquareDistanceTo(at));
+        light += blinkLightAt(other->position().getSquareDistanceTo(at));
     }
     return light;
 }
@@ -185,13 +185,13 @@ float FlasherList::lightSeenByScan(SimulationSiteImp *site, Species *species, In
     if (!members || timestep == 0)
         return 0.0f;
     const float previous = float(timestep - 1u);
-    const jovPosition &at = static_cast<IndividualImp *>(focal)->positionRef();
+    const jovPosition &at = static_cast<IndividualImp *>(focal)->position();
     float light = 0.0f;
     for (Individual *member : *members) {
         auto *other = static_cast<IndividualImp *>(member);
         if (other == focal || blinkLastFiringOf(other, lastFiringTrait) != previous)
             continue;
-        light += blinkLightAt(other->positionRef().getSquareDistanceTo(at));
+        light += blinkLightAt(other->position().getSquareDistanceTo(at));
     }
     return light;
 }

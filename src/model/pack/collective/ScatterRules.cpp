@@ -109,7 +109,7 @@ void ScatterFirefliesBehRule::cycleStep(IndividualImp *self, SimulationSiteImp *
     Trait *headingTrait = mHeadingTrait->getTrait();
     Trait *speedTrait = mSpeedTrait->getTrait();
     Trait *excitationTrait = behaviorTraitOfType(mExcitationTrait, QuantTraitType);
-    const jovPosition p = self->positionRef();
+    const jovPosition p = self->position();
     const long long r = (long long)(t % unsigned(mInterval->getInt()));
     const long long scatterTime = mScatterTime->getInt();
     const long long half = scatterTime / 2;
@@ -191,7 +191,7 @@ void ScatterFirefliesBehRule::cycleStep(IndividualImp *self, SimulationSiteImp *
 void ScatterFirefliesBehRule::land(IndividualImp *self, SimulationSiteImp *site)
 {
     self->setQuantTraitValue(mSpeedTrait->getTrait(), 0.0f);
-    const jovPosition p = self->positionRef();
+    const jovPosition p = self->position();
     mOwnSpecies[0] = self->getSpecies();
     mNear.clear();
     site->getIndividualsInCircle(p, 1.0f, mNear, mOwnSpecies);
@@ -247,7 +247,7 @@ bool ScatterFishBehRule::doRule(Individual *individual, SimulationSite *site)
 
         const float speed = mSpeed->getFloat();
         float h = self->getQuantTraitValue(headingTrait);
-        const jovPosition p = self->positionRef();
+        const jovPosition p = self->position();
         if (r == 0) {
             const float u = Draws::random01();
             h = float(double(u + u) * kScatterHalfTurn);
