@@ -20,8 +20,7 @@ float random01()
 
 unsigned int randomInt(unsigned int n)
 {
-    const unsigned int value = (unsigned int)(random01() * float(n));
-    return value >= n ? 0 : value;
+    return indexFrom(random01(), n);
 }
 
 void setUniformSource(UniformSource source)

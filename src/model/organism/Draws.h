@@ -14,6 +14,12 @@ using UniformSource = float (*)();
 float random01();
 // random01() x n truncated, 0 when that reaches n (so 0 for n = 0).
 unsigned int randomInt(unsigned int n);
+// The same index from a given uniform value.
+inline unsigned int indexFrom(float uniform, unsigned int n)
+{
+    const unsigned int value = (unsigned int)(uniform * float(n));
+    return value >= n ? 0 : value;
+}
 
 // Null restores the program's generator.
 void setUniformSource(UniformSource source);
@@ -33,11 +39,7 @@ public:
     DrawRun &operator=(const DrawRun &) = delete;
 
     float random01() { return mSource ? mSource() : jovRandom::uniformInRun(); }
-    unsigned int randomInt(unsigned int n)
-    {
-        const unsigned int value = (unsigned int)(random01() * float(n));
-        return value >= n ? 0 : value;
-    }
+    unsigned int randomInt(unsigned int n) { return indexFrom(random01(), n); }
 
 private:
     UniformSource mSource;
