@@ -1,5 +1,6 @@
 #include "model/immigration/ImmRuleParts.h"
 #include "model/immigration/GeneticImmRules.h"
+#include "model/immigration/PlacerNeighborSearch.h"
 #include "model/immigration/SpatialImmRules.h"
 
 #include "model/core/Environment.h"
@@ -23,6 +24,7 @@
 #include "jovTools/spatial/jovRect.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -93,6 +95,14 @@ ImmRulePlacer::~ImmRulePlacer() = default;
 bool ImmRulePlacer::getValidPosition(jovPosition &, SimulationSiteImp *)
 {
     throw ZylModelException("Illegal call of base class method");
+}
+
+void ImmRulePlacer::beginTries(SimulationSiteImp *, const std::vector<InfoGetter *> &)
+{
+}
+
+void ImmRulePlacer::endTries()
+{
 }
 
 jovXMLElement *ImmRulePlacer::makeXMLRepresentation()
@@ -463,11 +473,53 @@ public:
         return holder;
     }
 
+    // During a run, a getter searching a plain block of cells is answered
+    // straight from the site, as it would answer itself: only when the
+    // engine's getters answer the queries, the getter is bound once and the
+    // rule resets it after every try (so each try starts from a fresh
+    // search).
+    void beginTries(SimulationSiteImp *site, const std::vector<InfoGetter *> &resetEachTry) override
+    {
+        endTries();
+        if (!site || !GetterQueries::allIndividualsByGetters())
+            return;
+        for (InfoGetter *getter : mGetters) {
+            if (std::count(mGetters.begin(), mGetters.end(), getter) != 1 ||
+                std::find(resetEachTry.begin(), resetEachTry.end(), getter) == resetEachTry.end())
+                continue;
+            PlacerNeighborSearch search;
+            if (search.prepare(getter))
+                mDirect.push_back(search);
+        }
+        if (!mDirect.empty())
+            mTriesSite = site;
+    }
+    void endTries() override
+    {
+        mDirect.clear();
+        mTriesSite = nullptr;
+    }
+
 protected:
     InfoGetter *single() const { return mGetters.empty() ? nullptr : mGetters.front(); }
-    // True when the getter finds nobody at the position.
+    // True when the getter finds nobody at the position; mFound holds
+    // those found.
     bool nobodyNear(InfoGetter *getter, const jovPosition &position, SimulationSiteImp *site)
     {
+        if (PlacerNeighborSearch *direct = directFor(getter, site))
+            if (direct->find(position, site, mFound))
+                return mFound.empty();
+        findNeighbors(getter, position, site, mFound);
+        return mFound.empty();
+    }
+    // The same when those found are not needed (mFound is then left as it
+    // is after a direct answer).
+    bool nobodyAt(InfoGetter *getter, const jovPosition &position, SimulationSiteImp *site)
+    {
+        bool nobody = false;
+        if (PlacerNeighborSearch *direct = directFor(getter, site))
+            if (direct->findAnybody(position, site, nobody))
+                return nobody;
         findNeighbors(getter, position, site, mFound);
         return mFound.empty();
     }
@@ -475,7 +527,19 @@ protected:
     std::vector<Individual *> mFound;
 
 private:
+    PlacerNeighborSearch *directFor(InfoGetter *getter, SimulationSiteImp *site)
+    {
+        if (site != mTriesSite)
+            return nullptr;
+        for (PlacerNeighborSearch &direct : mDirect)
+            if (direct.getter() == getter)
+                return &direct;
+        return nullptr;
+    }
+
     bool mKeepsList;
+    std::vector<PlacerNeighborSearch> mDirect;
+    SimulationSiteImp *mTriesSite = nullptr;
 };
 
 class RandomPlacer : public ImmRulePlacer
@@ -528,7 +592,7 @@ public:
         site->getRandomPosition(position);
         if (mRect.strictlyInside(position) || !single())
             return false;
-        return nobodyNear(single(), position, site);
+        return nobodyAt(single(), position, site);
     }
 
 private:
@@ -546,7 +610,7 @@ public:
     {
         site->getRandomPosition(position);
         for (InfoGetter *getter : mGetters)
-            if (!nobodyNear(getter, position, site))
+            if (!nobodyAt(getter, position, site))
                 return false;
         return true;
     }
@@ -566,7 +630,7 @@ public:
         site->getRandomPosition(position);
         if (!mRect.insideOrOn(position) || !single())
             return false;
-        return nobodyNear(single(), position, site);
+        return nobodyAt(single(), position, site);
     }
 
 private:
@@ -605,7 +669,7 @@ public:
             return false;
         site->getRandomPosition(position);
         const jovString state = site->getDiscreteEnvironmentValueAtPoint(discrete, position.x, position.y);
-        if (mAsksGetter && (!single() || !nobodyNear(single(), position, site)))
+        if (mAsksGetter && (!single() || !nobodyAt(single(), position, site)))
             return false;
         return placerStateListed(mStates->getStrings(), state);
     }
@@ -886,6 +950,13 @@ void MixMatchImmigrationRule::doImmRule(ModelSite *site, unsigned int timestep)
     if (n > kMaxImmigrantsPerRun)
         n = kMaxImmigrantsPerRun;
     const std::vector<InfoGetter *> &getters = getOwnInfoGetters();
+    // The placer's run ends however the tries end.
+    struct Tries
+    {
+        ImmRulePlacer *placer;
+        ~Tries() { placer->endTries(); }
+    } tries{mPlacer};
+    mPlacer->beginTries(running, getters);
     for (int pass = 0; pass < passes && n > 0; ++pass) {
         int remaining = n;
         for (int i = 0; i < n; ++i) {

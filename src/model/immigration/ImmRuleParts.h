@@ -54,6 +54,11 @@ public:
     // Writes a candidate into position and answers whether it is acceptable.
     // Throws on the base.
     virtual bool getValidPosition(jovTools::jovPosition &position, SimulationSiteImp *site);
+    // Bracket the tries of one run of a rule on the site (nothing on the
+    // base): in between, the placer may keep what cannot change during the
+    // run. resetEachTry lists the getters the rule resets after every try.
+    virtual void beginTries(SimulationSiteImp *site, const std::vector<InfoGetter *> &resetEachTry);
+    virtual void endTries();
     // "Placer" with "PlacerName", "Nickname", the parameters and the bindings.
     jovTools::jovXMLElement *makeXMLRepresentation() override;
 

@@ -87,6 +87,11 @@ bool onePosition(InfoGetter *getter, SimulationSiteImp *site, const jovTools::jo
     return getter && query && query(getter, site, position, out);
 }
 
+bool allIndividualsByGetters()
+{
+    return sAll.load() == &getterAll;
+}
+
 int infoTypeOf(InfoGetter *getter)
 {
     if (!getter)

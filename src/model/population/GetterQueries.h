@@ -42,6 +42,10 @@ Individual *oneIndividual(InfoGetter *getter, SimulationSiteImp *site, const jov
 bool onePosition(InfoGetter *getter, SimulationSiteImp *site, const jovTools::jovPosition &position,
                  jovTools::jovPosition &out);
 
+// True while the engine's getters answer allIndividuals (no stand-in
+// installed for it).
+bool allIndividualsByGetters();
+
 // The getter's information type, or -1 when it has none (or no getter).
 int infoTypeOf(InfoGetter *getter);
 

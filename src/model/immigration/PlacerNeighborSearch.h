@@ -1,0 +1,62 @@
+#pragma once
+// The neighbour question of a placer ("who stands near this candidate?")
+// answered straight from the site for the commonest getter: a block of grid
+// cells around the candidate searching one species, without trait filters or
+// an environment. The answer is the one the getter gives through
+// GetterQueries::allIndividuals right after a reset, including the draw it
+// makes to choose among several found; the getter itself is left untouched.
+// Any other kind, and a getter whose settings no longer fit, is answered by
+// the general path.
+
+#include "jovTools/spatial/jovPosition.h"
+
+#include <vector>
+
+namespace ZylModel {
+
+class EnvironmentParameter;
+class Individual;
+class InfoGetter;
+class IntParameter;
+class SimulationSiteImp;
+class SingleSpecIndividualGetter;
+class Species;
+class SpeciesParameter;
+
+class PlacerNeighborSearch
+{
+public:
+    // Keeps the getter when it is of the kind answered here; false (and
+    // nothing kept) otherwise.
+    bool prepare(InfoGetter *getter);
+    void clear() { mGetter = nullptr; }
+    InfoGetter *getter() const;
+
+    // found cleared and filled as the getter would fill it, and the getter's
+    // draw made; true. False, with nothing read, drawn or changed, when the
+    // getter is cached, has gained a filter or an environment, or searches
+    // no species: the general path answers then.
+    bool find(const jovTools::jovPosition &position, SimulationSiteImp *site, std::vector<Individual *> &found);
+    // The same question when only whether anybody is found matters: nobody
+    // tells it, and the draw is made as above; the list is not kept.
+    bool findAnybody(const jovTools::jovPosition &position, SimulationSiteImp *site, bool &nobody);
+
+private:
+    // Whether the direct answer applies now; species is the one searched.
+    bool answersNow(SimulationSiteImp *site, Species *&species) const;
+    // The members of the species in the reference cell, each passed to
+    // take, when the block is that one cell of a plain grid; false when
+    // the site's block query must answer.
+    template <class Take>
+    static bool visitOneCell(const jovTools::jovPosition &position, SimulationSiteImp *site, int cells,
+                             Species *species, Take &&take);
+
+    SingleSpecIndividualGetter *mGetter = nullptr;
+    IntParameter *mCells = nullptr;
+    EnvironmentParameter *mEnvironment = nullptr;
+    SpeciesParameter *mSpecies = nullptr;
+    std::vector<Species *> mOneSpecies = std::vector<Species *>(1, nullptr);
+    std::vector<Individual *> mScratch;
+};
+
+} // namespace ZylModel

@@ -1,0 +1,281 @@
+// The placers' direct neighbour search must answer exactly as the getter
+// does through the general query: the same individuals in the same order and
+// the same draws, at every edge rule, distance and position (borders and
+// points off the grid included); and it must leave every other case to the
+// general path.
+
+#include "../population/RuleWorld.h"
+
+#include "model/site/EnvironmentImp.h"
+#include "model/immigration/ImmRuleParts.h"
+#include "model/immigration/ImmigrationRule.h"
+#include "model/immigration/PlacerNeighborSearch.h"
+#include "model/param/ObjectParameters.h"
+#include "model/population/GetterQueries.h"
+#include "model/rule/InfoGetter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace ruleworld;
+
+// A site of 5 x 3 cells of 10 from the origin given, with fish and crabs,
+// several fish sharing cells, under the edge rule given.
+struct EdgeWorld
+{
+    explicit EdgeWorld(EdgeType edge, float originX = 0.0f, float originY = 0.0f)
+        : site(new ModelSiteImp("A", true, jovTools::jovRect(originX, originX + 50.0f, originY, originY + 30.0f), true,
+                                10.0f, edge, jovTools::RungaKutta, 1.0f))
+    {
+        registerEngine();
+        model.sites.push_back(site.get());
+        owned.emplace_back(new SpeciesImp("Fish"));
+        owned.emplace_back(new SpeciesImp("Crab"));
+        fish = owned[0].get();
+        crab = owned[1].get();
+        addDiscreteTrait(*fish, "Colour", {"Red", "Blue"}, "Red");
+        model.species = {fish, crab};
+        std::list<SpeciesImp *> all(model.species.begin(), model.species.end());
+        running.reset(site->makeSimulationSite(all, {}, edge));
+        const float spots[][2] = {{5, 5},   {5, 5},   {15, 5},  {45, 25}, {45, 25}, {45, 25}, {25, 15},
+                                  {0, 0},   {49, 0},  {0, 29},  {49, 29}, {35, 15}, {15, 25}, {25, 15}};
+        int i = 0;
+        for (const auto &spot : spots) {
+            jovPosition p(originX + spot[0], originY + spot[1]);
+            running->createIndividual(i++ % 3 == 2 ? crab : fish, p, false);
+        }
+    }
+    ~EdgeWorld() { site->setSimulationSite(nullptr); }
+    InfoGetter *load(const std::string &kind, const std::string &species, const std::string &more)
+    {
+        const std::string xml = "<InfoGetter><InfoGetterName>" + kind + "</InfoGetterName>" +
+                                (species.empty() ? std::string() : parameterXml("Species to search for", species.c_str())) +
+                                more + "</InfoGetter>";
+        std::unique_ptr<jovXMLElement> element = parse(xml);
+        getters.emplace_back(InfoGetter::loadGetter(element.get(), &model, links, &errors));
+        return getters.back().get();
+    }
+
+    WorldModel model;
+    std::unique_ptr<ModelSiteImp> site;
+    std::vector<std::unique_ptr<SpeciesImp>> owned;
+    SpeciesImp *fish = nullptr;
+    SpeciesImp *crab = nullptr;
+    std::unique_ptr<SimulationSiteImp> running;
+    std::vector<std::unique_ptr<InfoGetter>> getters;
+    std::vector<TempLinkedParamValue> links;
+    std::vector<jovString> errors;
+};
+
+const char *const kBlock = "Floating Rectangular Individual Search 2 (Single Species)";
+
+std::string distance(int cells)
+{
+    return parameterXml("Grid search distance", std::to_string(cells).c_str());
+}
+
+} // namespace
+
+TEST(PlacerNeighborSearch, AnswersAsTheGetterAtEveryEdgeDistanceAndPosition)
+{
+    const EdgeType edges[] = {ReflectingEdge, AbsorbingEdge, WraparoundEdge, StickyEdge};
+    const float points[][2] = {{0, 0},    {5, 5},     {10, 10},  {49.9f, 29.9f}, {50, 30}, {75, 45},
+                               {-5, -5},  {-10.5f, 3}, {3, -12},  {25, 15},       {45, 0},  {0, 25},
+                               {19.99f, 20}, {35, 29.5f}};
+    const float origins[][2] = {{0, 0}, {-20, 7.5f}};
+    for (int run = 0; run < 8; ++run) {
+        const EdgeType edge = edges[run % 4];
+        const float ox = origins[run / 4][0];
+        const float oy = origins[run / 4][1];
+        EdgeWorld world(edge, ox, oy);
+        for (int cells : {0, 1, 2, 3, 7}) {
+            for (const char *species : {"Fish", "Crab"}) {
+                InfoGetter *getter = world.load(kBlock, species, distance(cells));
+                ASSERT_NE(getter, nullptr);
+                PlacerNeighborSearch direct;
+                ASSERT_TRUE(direct.prepare(getter));
+                for (const auto &point : points) {
+                    const jovPosition p(ox + point[0], oy + point[1]);
+                    const std::string where = "edge " + std::to_string(int(edge)) + " distance " +
+                                              std::to_string(cells) + " " + species + " at " +
+                                              std::to_string(p.x) + "," + std::to_string(p.y);
+                    std::vector<Individual *> general = {nullptr};
+                    std::vector<Individual *> fast = {nullptr};
+                    int generalDraws = 0;
+                    int fastDraws = 0;
+                    {
+                        ScriptedDraws draws({});
+                        ScriptedDraws::taken() = 0;
+                        getter->resetGetter();
+                        GetterQueries::allIndividuals(getter, world.running.get(), p, nullptr, general);
+                        generalDraws = ScriptedDraws::taken();
+                        getter->resetGetter();
+                        ScriptedDraws::taken() = 0;
+                        ASSERT_TRUE(direct.find(p, world.running.get(), fast)) << where;
+                        fastDraws = ScriptedDraws::taken();
+                        ScriptedDraws::taken() = 0;
+                        bool nobody = false;
+                        ASSERT_TRUE(direct.findAnybody(p, world.running.get(), nobody)) << where;
+                        EXPECT_EQ(nobody, general.empty()) << where;
+                        EXPECT_EQ(ScriptedDraws::taken(), generalDraws) << where;
+                    }
+                    EXPECT_EQ(fast, general) << where;
+                    EXPECT_EQ(fastDraws, generalDraws) << where;
+                    EXPECT_FALSE(getter->isCached()) << where;
+                }
+            }
+        }
+    }
+}
+
+TEST(PlacerNeighborSearch, LeavesEveryOtherCaseToTheGeneralPath)
+{
+    EdgeWorld world(ReflectingEdge);
+    const jovPosition p(5, 5);
+    std::vector<Individual *> found = {nullptr};
+    PlacerNeighborSearch direct;
+
+    // Other kinds, even of the same family, are not answered here.
+    EXPECT_FALSE(direct.prepare(nullptr));
+    EXPECT_FALSE(direct.prepare(world.load("Floating Rectangular Individual Search 1 (Single Species)", "Fish",
+                                           parameterXml("Search distance", "5"))));
+    EXPECT_FALSE(direct.prepare(world.load("Circular Individual Search (Single Species)", "Fish",
+                                           parameterXml("Search distance", "5"))));
+    EXPECT_EQ(direct.getter(), nullptr);
+    EXPECT_FALSE(direct.find(p, world.running.get(), found));
+
+    ScriptedDraws draws({});
+    ScriptedDraws::taken() = 0;
+    // A getter with a trait filter.
+    InfoGetter *filtered = world.load(
+        kBlock, "Fish",
+        distance(1) + "<TraitFilter><TraitFilterType>discrete</TraitFilterType><Parameter><ParameterName>Trait to "
+                      "filter</ParameterName><SpeciesTraitParameterValue><SpeciesName>Fish</SpeciesName><TraitName>"
+                      "Colour</TraitName></SpeciesTraitParameterValue></Parameter>" +
+            parameterXml("Filter trait states", "Red") + "</TraitFilter>");
+    ASSERT_TRUE(world.errors.empty()) << world.errors.front().toCString();
+    ASSERT_TRUE(direct.prepare(filtered));
+    EXPECT_FALSE(direct.find(p, world.running.get(), found));
+
+    // A getter asked to keep to an environment.
+    InfoGetter *placed = world.load(kBlock, "Fish", distance(1));
+    ASSERT_TRUE(direct.prepare(placed));
+    ASSERT_TRUE(direct.find(p, world.running.get(), found));
+    DiscreteEnvironmentImp terrain("Terrain", GridLayer, 1.0f);
+    auto *environment = dynamic_cast<EnvironmentParameter *>(placed->getParameter("Environment"));
+    ASSERT_NE(environment, nullptr);
+    environment->setObject(&terrain);
+    EXPECT_FALSE(direct.find(p, world.running.get(), found));
+    environment->setObject(nullptr);
+
+    // A getter whose answer is cached answers from its cache.
+    InfoGetter *cached = world.load(kBlock, "Fish", distance(1));
+    ASSERT_TRUE(direct.prepare(cached));
+    std::vector<Individual *> first;
+    GetterQueries::allIndividuals(cached, world.running.get(), jovPosition(45, 25), nullptr, first);
+    ASSERT_TRUE(cached->isCached());
+    EXPECT_FALSE(direct.find(p, world.running.get(), found));
+
+    // A getter searching no species.
+    ASSERT_TRUE(direct.prepare(world.load(kBlock, "", distance(1))));
+    found = {nullptr};
+    const int before = ScriptedDraws::taken();
+    EXPECT_FALSE(direct.find(p, world.running.get(), found));
+    bool nobody = true;
+    EXPECT_FALSE(direct.findAnybody(p, world.running.get(), nobody));
+    EXPECT_EQ(ScriptedDraws::taken(), before);
+    EXPECT_EQ(found, std::vector<Individual *>({nullptr})) << "nothing written when the general path answers";
+}
+
+namespace {
+
+// Answers as the engine's getters do, but installed as a stand-in: the
+// placers then take the general path.
+void generalAll(InfoGetter *getter, SimulationSiteImp *site, const jovPosition &position, Individual *focal,
+                std::vector<Individual *> &found)
+{
+    jovPosition reference = position;
+    const ReferencePositions positions = {&reference};
+    const std::vector<Individual *> &answer =
+        static_cast<IndividualGetter *>(getter)->foundIndividuals(site, positions, focal);
+    found.insert(found.end(), answer.begin(), answer.end());
+}
+
+struct PlacedRun
+{
+    std::vector<std::pair<float, float>> fish;
+    int draws = 0;
+};
+
+PlacedRun placeFish(const std::string &placer, const std::string &placerParts, const std::string &getterCells,
+                    bool general)
+{
+    EdgeWorld world(WraparoundEdge);
+    if (general)
+        GetterQueries::install(&generalAll, nullptr, nullptr);
+    const std::string xml =
+        "<ImmigrationRule><MixMatch>true</MixMatch><RuleName>Shoal</RuleName><InfoGetter><InfoGetterName>" +
+        std::string(kBlock) + "</InfoGetterName><InfoGetterID>taken</InfoGetterID>" +
+        parameterXml("Species to search for", "Fish") + getterCells + "</InfoGetter>" +
+        parameterXml("Placement attempts", "40") + "<Number><NumberName>Fixed Number</NumberName>" +
+        parameterXml("Number of immigrants", "12") + "</Number><Placer><PlacerName>" + placer +
+        "</PlacerName>" + placerParts + "<UseInfoGetter><UseName>Neighbor getter</UseName><InfoGetterID>taken</InfoGetterID>"
+        "</UseInfoGetter></Placer></ImmigrationRule>";
+    std::unique_ptr<jovXMLElement> element = parse(xml);
+    std::vector<TempLinkedParamValue> links;
+    std::vector<jovString> errors;
+    std::unique_ptr<ImmigrationRule> rule(
+        ImmigrationRule::loadImmigrationRule(element.get(), world.fish, &world.model, links, &errors));
+    PlacedRun run;
+    if (!rule) {
+        ADD_FAILURE() << "no rule";
+        GetterQueries::install(nullptr, nullptr, nullptr);
+        return run;
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front().toCString();
+    // A fixed stream of draws spread over the site.
+    std::vector<float> script;
+    for (int i = 0; i < 2000; ++i)
+        script.push_back(float((i * 7919) % 1000) / 1000.0f);
+    {
+        ScriptedDraws draws(script);
+        ScriptedDraws::taken() = 0;
+        rule->doRule(world.site.get(), 0);
+        run.draws = ScriptedDraws::taken();
+    }
+    GetterQueries::install(nullptr, nullptr, nullptr);
+    for (Individual *one : *world.running->getIndividuals(world.fish))
+        run.fish.emplace_back(one->getPosition().x, one->getPosition().y);
+    return run;
+}
+
+} // namespace
+
+TEST(PlacerNeighborSearch, APlacerRunPlacesAsTheGeneralPathDoes)
+{
+    const std::string rect = parameterXml("Min X", "0") + parameterXml("Max X", "50") + parameterXml("Min Y", "0") +
+                             parameterXml("Max Y", "30");
+    const std::string inner = parameterXml("Min X", "10") + parameterXml("Max X", "20") +
+                              parameterXml("Min Y", "0") + parameterXml("Max Y", "30");
+    const std::vector<std::pair<const char *, std::string>> placers = {
+        {"Random Not Near Neighbors Placement", ""},
+        {"Random Not Near Neighbors Placement", inner},
+        {"Random Not Near Mulitple Species Placement", ""},
+        {"Random Not Near Neighbors In Rect Placement", rect},
+        {"Displacement Placement", rect},
+        {"Clumped Placement", parameterXml("Maximum distance between individuals", "20")},
+    };
+    for (const auto &placer : placers) {
+        for (int cells : {1, 2}) {
+            const PlacedRun general = placeFish(placer.first, placer.second, distance(cells), true);
+            const PlacedRun fast = placeFish(placer.first, placer.second, distance(cells), false);
+            EXPECT_EQ(fast.fish, general.fish) << placer.first << " distance " << cells;
+            EXPECT_EQ(fast.draws, general.draws) << placer.first << " distance " << cells;
+            EXPECT_GT(general.draws, 24) << placer.first;
+        }
+    }
+}
