@@ -18,7 +18,7 @@ namespace ZylModel {
 
 bool PlacerNeighborSearch::prepare(InfoGetter *getter)
 {
-    mGetter = nullptr;
+    clear();
     // Exactly the engine's grid-block kind: a kind derived from it may
     // search differently.
     if (!getter || typeid(*getter) != typeid(FloatRectSingleSpecIndivGetter2))
@@ -31,18 +31,14 @@ bool PlacerNeighborSearch::prepare(InfoGetter *getter)
     if (!cells || !environment || !species || species->getSpecies() != block->getSearchedSpecies())
         return false;
     mGetter = block;
+    mPrepared = getter;
     mCells = cells;
     mEnvironment = environment;
     mSpecies = species;
     return true;
 }
 
-InfoGetter *PlacerNeighborSearch::getter() const
-{
-    return mGetter;
-}
-
-bool PlacerNeighborSearch::answersNow(SimulationSiteImp *site, Species *&species) const
+inline bool PlacerNeighborSearch::answersNow(SimulationSiteImp *site, Species *&species) const
 {
     if (!mGetter || !site || mGetter->isCached() || mGetter->getNumTraitFilters() != 0 ||
         mEnvironment->getEnvironment())

@@ -29,8 +29,13 @@ public:
     // Keeps the getter when it is of the kind answered here; false (and
     // nothing kept) otherwise.
     bool prepare(InfoGetter *getter);
-    void clear() { mGetter = nullptr; }
-    InfoGetter *getter() const;
+    void clear()
+    {
+        mGetter = nullptr;
+        mPrepared = nullptr;
+    }
+    // The getter prepared, or null.
+    InfoGetter *getter() const { return mPrepared; }
 
     // found cleared and filled as the getter would fill it, and the getter's
     // draw made; true. False, with nothing read, drawn or changed, when the
@@ -52,6 +57,7 @@ private:
                              Species *species, Take &&take);
 
     SingleSpecIndividualGetter *mGetter = nullptr;
+    InfoGetter *mPrepared = nullptr; // the same getter
     IntParameter *mCells = nullptr;
     EnvironmentParameter *mEnvironment = nullptr;
     SpeciesParameter *mSpecies = nullptr;
