@@ -3,6 +3,9 @@
 #include "model/behavior/BehaviorSupport.h"
 #include "model/behavior/condition/GetterAnswers.h"
 #include "model/core/ZylModelException.h"
+#include "model/param/ScalarParameters.h"
+#include "model/param/StringParameters.h"
+#include "model/param/TraitParameters.h"
 #include "model/rule/InfoGetterValues.h"
 
 #include "jovTools/text/jovNumerics.h"
@@ -369,14 +372,22 @@ void Comparison::findStatePair()
 {
     mStateGetter = nullptr;
     mStateConstant = nullptr;
+    mStateTrait = nullptr;
+    mStateText = nullptr;
     if ((mType != Equal && mType != NotEqual) || mCompared.size() != 2)
         return;
+    if (mCompared[0].kind != TextKind || mCompared[1].kind != TextKind)
+        return;
+    // Only the two kinds themselves: their answers are known exactly.
     for (int first = 0; first < 2; ++first) {
-        auto *state = dynamic_cast<SpeciesDiscreteTraitValueGetter *>(mCompared[size_t(first)].getter);
-        auto *constant = dynamic_cast<StringConstantGetter *>(mCompared[size_t(1 - first)].getter);
-        if (state && constant && mCompared[0].kind == TextKind && mCompared[1].kind == TextKind) {
-            mStateGetter = state;
-            mStateConstant = constant;
+        InfoGetter *state = mCompared[size_t(first)].getter;
+        InfoGetter *constant = mCompared[size_t(1 - first)].getter;
+        if (typeid(*state) == typeid(SpeciesDiscreteTraitValueGetter) &&
+            typeid(*constant) == typeid(StringConstantGetter)) {
+            mStateGetter = static_cast<SpeciesDiscreteTraitValueGetter *>(state);
+            mStateConstant = static_cast<StringConstantGetter *>(constant);
+            mStateTrait = mStateGetter->traitParameter();
+            mStateText = mStateConstant->constantParameter();
             return;
         }
     }
@@ -386,6 +397,8 @@ void Comparison::findTraitNumberPair()
 {
     mTraitNumberGetter = nullptr;
     mNumberConstant = nullptr;
+    mNumberTrait = nullptr;
+    mNumberValue = nullptr;
     mTraitNumberFirst = true;
     if (!isOrdering(mType) && mType != Equal && mType != EqualWhole && mType != NotEqual)
         return;
@@ -399,26 +412,64 @@ void Comparison::findTraitNumberPair()
             typeid(*constant) == typeid(NumberConstantGetter)) {
             mTraitNumberGetter = static_cast<SpeciesQuantTraitValueGetter *>(trait);
             mNumberConstant = static_cast<NumberConstantGetter *>(constant);
+            mNumberTrait = mTraitNumberGetter->traitParameter();
+            mNumberValue = mNumberConstant->constantParameter();
             mTraitNumberFirst = first == 0;
             return;
         }
     }
 }
 
+namespace {
+
+const jovString kNoState;
+
+// The engine's own individual when it is exactly of that class: its trait
+// reads are then called without a virtual call.
+inline IndividualImp *exactIndividual(Individual *individual)
+{
+    return individual && &typeid(*individual) == &typeid(IndividualImp) ? static_cast<IndividualImp *>(individual)
+                                                                         : nullptr;
+}
+
+// The state SpeciesDiscreteTraitValueGetter::stateOf answers for the
+// individual (through behaviorIndividual), read here.
+inline const jovString &stateRead(const SpeciesTraitParameter *parameter, Individual *individual)
+{
+    Trait *trait = parameter->getTrait();
+    if (!parameter->getSpecies() || !trait)
+        return kNoState;
+    if (IndividualImp *exact = exactIndividual(individual))
+        return exact->IndividualImp::getDiscreteTraitValueRef(trait);
+    IndividualImp *other = behaviorIndividualCast(individual);
+    return other ? other->getDiscreteTraitValueRef(trait) : kNoState;
+}
+
+// The number SpeciesQuantTraitValueGetter::getValue answers for the
+// individual (through behaviorIndividual), read here.
+inline float traitNumberRead(const SpeciesTraitParameter *parameter, Individual *individual)
+{
+    Trait *trait = parameter->getTrait();
+    if (!parameter->getSpecies() || !trait)
+        return 0.0f;
+    if (IndividualImp *exact = exactIndividual(individual))
+        return exact->IndividualImp::getQuantTraitValue(trait);
+    IndividualImp *other = behaviorIndividualCast(individual);
+    return other ? other->getQuantTraitValue(trait) : 0.0f;
+}
+
+} // namespace
+
 bool Comparison::traitNumberHolds(Individual *individual)
 {
-    // The typed getters' own answers without their virtual calls (the
-    // trait's getter keeps its last value as when asked through them);
-    // neither reads the site. Asked in the order holds() asks them.
-    float x = 0.0f;
-    float y = 0.0f;
-    if (mTraitNumberFirst) {
-        x = mTraitNumberGetter->SpeciesQuantTraitValueGetter::getValue(behaviorIndividual(individual), nullptr);
-        y = mNumberConstant->NumberConstantGetter::getValue(nullptr, nullptr);
-    } else {
-        x = mNumberConstant->NumberConstantGetter::getValue(nullptr, nullptr);
-        y = mTraitNumberGetter->SpeciesQuantTraitValueGetter::getValue(behaviorIndividual(individual), nullptr);
-    }
+    // The typed getters' own answers without their calls (the trait's
+    // getter keeps its last value as when asked through them); neither
+    // reads the site.
+    const float traitValue = traitNumberRead(mNumberTrait, individual);
+    mTraitNumberGetter->keepLastValue(traitValue);
+    const float constant = mNumberValue->getFloat();
+    const float x = mTraitNumberFirst ? traitValue : constant;
+    const float y = mTraitNumberFirst ? constant : traitValue;
     switch (mType) {
     case More:
         return x > y;
@@ -439,26 +490,28 @@ bool Comparison::traitNumberHolds(Individual *individual)
 
 bool Comparison::getValue(Individual *individual, SimulationSite *site)
 {
-    const GetterAnswers &answers = getterAnswers();
-    const GetterAnswers &base = baseGetterAnswers();
-    if (mTraitNumberGetter && answers.number == base.number)
-        return traitNumberHolds(individual);
-    if (mStateGetter && answers.text == base.text) {
-        // What equal() answers through the typed getters, without their
-        // virtual calls.
-        const bool same =
-            sameText(mStateGetter->stateOf(behaviorIndividual(individual)), mStateConstant->constantText());
-        return mType == Equal ? same : !same;
+    if (mStateGetter && engineReadersInUse(TextReader)) {
+        // What equal() answers through the typed getters, read directly.
+        const bool same = sameText(stateRead(mStateTrait, individual), mStateText->getString());
+        return same == (mType == Equal);
     }
+    if (mTraitNumberGetter && engineReadersInUse(NumberReader))
+        return traitNumberHolds(individual);
+    return readersValue(individual, site);
+}
+
+[[gnu::noinline]] bool Comparison::readersValue(Individual *individual, SimulationSite *site)
+{
+    const GetterAnswers &answers = getterAnswers();
     const Subject subject{individual,
                           site,
                           behaviorIndividual(individual),
                           behaviorSite(site),
                           answers,
-                          answers.truth == base.truth,
-                          answers.number == base.number,
-                          answers.text == base.text,
-                          answers.individualCount == base.individualCount};
+                          engineReadersInUse(TruthReader),
+                          engineReadersInUse(NumberReader),
+                          engineReadersInUse(TextReader),
+                          engineReadersInUse(CountReader)};
     return holds(subject);
 }
 

@@ -54,6 +54,7 @@ void Condition::loadRuleParts(jovXMLElement *element, const std::vector<InfoGett
             // Names in the comparison's own getters resolve and let go with ours.
             addSubParameterOwner(comparison);
             addSubrule(rule);
+            mCaseRules.push_back(getSubrule(int(mCaseRules.size())));
         } else {
             delete comparison;
             delete rule;
@@ -69,7 +70,7 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
     const size_t count = mComparisons.size();
     for (size_t i = 0; i < count; ++i) {
         if (mComparisons[i]->getValue(individual, site)) {
-            BehaviorRule *rule = getSubrule(int(i));
+            BehaviorRule *rule = mCaseRules[i];
             return rule ? rule->doRules(individual, site) : true;
         }
     }

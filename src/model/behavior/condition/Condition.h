@@ -43,6 +43,9 @@ protected:
 
 private:
     std::vector<Comparison *> mComparisons;
+    // The sub-rule each comparison runs (getSubrule of its index, fixed once
+    // the case is loaded: sub-rules are only ever appended).
+    std::vector<BehaviorRule *> mCaseRules;
 };
 
 // Adds "Condition" to BehaviorRule::factory(); called from
