@@ -11,6 +11,8 @@
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <cstdint>
+#include <cstring>
 #include <typeinfo>
 
 namespace ZylModel {
@@ -239,6 +241,15 @@ struct Comparison::Subject
 
 namespace {
 
+// The bytes at the place as one word (any alignment).
+template <class Word>
+inline Word wordAt(const char *place)
+{
+    Word word;
+    std::memcpy(&word, place, sizeof(Word));
+    return word;
+}
+
 // Whether two texts are equal, as their == answers: the same shared data
 // answers at once.
 inline bool sameText(const jovString &x, const jovString &y)
@@ -252,7 +263,16 @@ inline bool sameText(const jovString &x, const jovString &y)
     const char *q = b.constData();
     if (p == q)
         return true;
-    // States and constants are short: a plain loop beats a library call.
+    // States and constants are short: a few word compares beat a library
+    // call (the words may overlap; nothing past the texts is read).
+    if (n >= 8) {
+        for (int i = 0; i + 8 <= n; i += 8)
+            if (wordAt<uint64_t>(p + i) != wordAt<uint64_t>(q + i))
+                return false;
+        return wordAt<uint64_t>(p + n - 8) == wordAt<uint64_t>(q + n - 8);
+    }
+    if (n >= 4)
+        return wordAt<uint32_t>(p) == wordAt<uint32_t>(q) && wordAt<uint32_t>(p + n - 4) == wordAt<uint32_t>(q + n - 4);
     for (int i = 0; i < n; ++i)
         if (p[i] != q[i])
             return false;

@@ -68,6 +68,13 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
     // Extra sub-rules, if any, come first in the list: the i-th comparison
     // runs the i-th sub-rule, as the load warning says.
     const size_t count = mComparisons.size();
+    if (count == 1) {
+        // The usual condition of one case, with less to keep across calls.
+        if (!mComparisons.front()->getValue(individual, site))
+            return true;
+        BehaviorRule *rule = mCaseRules.front();
+        return rule ? rule->doRules(individual, site) : true;
+    }
     for (size_t i = 0; i < count; ++i) {
         if (mComparisons[i]->getValue(individual, site)) {
             BehaviorRule *rule = mCaseRules[i];
