@@ -1,4 +1,5 @@
 #include "model/behavior/condition/Comparison.h"
+#include "model/behavior/condition/ComparisonValue.h"
 
 #include "model/behavior/BehaviorSupport.h"
 #include "model/behavior/condition/GetterAnswers.h"
@@ -11,8 +12,6 @@
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/xml/jovXMLElement.h"
 
-#include <cstdint>
-#include <cstring>
 #include <typeinfo>
 
 namespace ZylModel {
@@ -239,47 +238,6 @@ struct Comparison::Subject
     bool directCount;
 };
 
-namespace {
-
-// The bytes at the place as one word (any alignment).
-template <class Word>
-inline Word wordAt(const char *place)
-{
-    Word word;
-    std::memcpy(&word, place, sizeof(Word));
-    return word;
-}
-
-// Whether two texts are equal, as their == answers: the same shared data
-// answers at once.
-inline bool sameText(const jovString &x, const jovString &y)
-{
-    const QByteArray &a = x.toByteArray();
-    const QByteArray &b = y.toByteArray();
-    const int n = a.size();
-    if (n != b.size())
-        return false;
-    const char *p = a.constData();
-    const char *q = b.constData();
-    if (p == q)
-        return true;
-    // States and constants are short: a few word compares beat a library
-    // call (the words may overlap; nothing past the texts is read).
-    if (n >= 8) {
-        for (int i = 0; i + 8 <= n; i += 8)
-            if (wordAt<uint64_t>(p + i) != wordAt<uint64_t>(q + i))
-                return false;
-        return wordAt<uint64_t>(p + n - 8) == wordAt<uint64_t>(q + n - 8);
-    }
-    if (n >= 4)
-        return wordAt<uint32_t>(p) == wordAt<uint32_t>(q) && wordAt<uint32_t>(p + n - 4) == wordAt<uint32_t>(q + n - 4);
-    for (int i = 0; i < n; ++i)
-        if (p[i] != q[i])
-            return false;
-    return true;
-}
-
-} // namespace
 
 bool Comparison::truthOf(const Compared &entry, const Subject &subject)
 {
@@ -355,10 +313,10 @@ bool Comparison::equal(const Compared &a, const Compared &b, const Subject &subj
         // keeps its first answer aside before it is read again.
         if (a.getter == b.getter) {
             const jovString first = textOf(a, subject);
-            return sameText(first, textOf(b, subject));
+            return comparisonvalue::sameText(first, textOf(b, subject));
         }
         const jovString &x = textOf(a, subject);
-        return sameText(x, textOf(b, subject));
+        return comparisonvalue::sameText(x, textOf(b, subject));
     }
     default:
         // Individuals and positions are never equal to anything.
@@ -440,87 +398,12 @@ void Comparison::findTraitNumberPair()
     }
 }
 
-namespace {
-
-const jovString kNoState;
-
-// The engine's own individual when it is exactly of that class: its trait
-// reads are then called without a virtual call.
-inline IndividualImp *exactIndividual(Individual *individual)
-{
-    return individual && &typeid(*individual) == &typeid(IndividualImp) ? static_cast<IndividualImp *>(individual)
-                                                                         : nullptr;
-}
-
-// The state SpeciesDiscreteTraitValueGetter::stateOf answers for the
-// individual (through behaviorIndividual), read here.
-inline const jovString &stateRead(const SpeciesTraitParameter *parameter, Individual *individual)
-{
-    Trait *trait = parameter->getTrait();
-    if (!parameter->getSpecies() || !trait)
-        return kNoState;
-    if (IndividualImp *exact = exactIndividual(individual))
-        return exact->IndividualImp::getDiscreteTraitValueRef(trait);
-    IndividualImp *other = behaviorIndividualCast(individual);
-    return other ? other->getDiscreteTraitValueRef(trait) : kNoState;
-}
-
-// The number SpeciesQuantTraitValueGetter::getValue answers for the
-// individual (through behaviorIndividual), read here.
-inline float traitNumberRead(const SpeciesTraitParameter *parameter, Individual *individual)
-{
-    Trait *trait = parameter->getTrait();
-    if (!parameter->getSpecies() || !trait)
-        return 0.0f;
-    if (IndividualImp *exact = exactIndividual(individual))
-        return exact->IndividualImp::getQuantTraitValue(trait);
-    IndividualImp *other = behaviorIndividualCast(individual);
-    return other ? other->getQuantTraitValue(trait) : 0.0f;
-}
-
-} // namespace
-
-bool Comparison::traitNumberHolds(Individual *individual)
-{
-    // The typed getters' own answers without their calls (the trait's
-    // getter keeps its last value as when asked through them); neither
-    // reads the site.
-    const float traitValue = traitNumberRead(mNumberTrait, individual);
-    mTraitNumberGetter->keepLastValue(traitValue);
-    const float constant = mNumberValue->getFloat();
-    const float x = mTraitNumberFirst ? traitValue : constant;
-    const float y = mTraitNumberFirst ? constant : traitValue;
-    switch (mType) {
-    case More:
-        return x > y;
-    case Less:
-        return x < y;
-    case MoreOrEqual:
-        return x >= y;
-    case LessOrEqual:
-        return x <= y;
-    case EqualWhole:
-        return jovRound(x) == jovRound(y);
-    case NotEqual:
-        return !(x == y);
-    default:
-        return x == y;
-    }
-}
-
 bool Comparison::getValue(Individual *individual, SimulationSite *site)
 {
-    if (mStateGetter && engineReadersInUse(TextReader)) {
-        // What equal() answers through the typed getters, read directly.
-        const bool same = sameText(stateRead(mStateTrait, individual), mStateText->getString());
-        return same == (mType == Equal);
-    }
-    if (mTraitNumberGetter && engineReadersInUse(NumberReader))
-        return traitNumberHolds(individual);
-    return readersValue(individual, site);
+    return valueFor(individual, site);
 }
 
-[[gnu::noinline]] bool Comparison::readersValue(Individual *individual, SimulationSite *site)
+bool Comparison::readersValue(Individual *individual, SimulationSite *site)
 {
     const GetterAnswers &answers = getterAnswers();
     const Subject subject{individual,

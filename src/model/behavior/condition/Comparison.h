@@ -68,6 +68,9 @@ public:
     // number constant) are answered directly while the engine's own readers
     // are in use; everything else goes through the readers.
     bool getValue(Individual *individual, SimulationSite *site);
+    // getValue's answer made in the caller, for the engine's own callers on
+    // the per-step path (defined in ComparisonValue.h).
+    inline bool valueFor(Individual *individual, SimulationSite *site);
 
     Type getType() const { return mType; }
     int getNumComparedGetters() const { return int(mCompared.size()); }
@@ -112,7 +115,7 @@ private:
     // Sets the trait number pair when the comparison is one.
     void findTraitNumberPair();
     // The answer for the trait number pair, as holds() gives it.
-    bool traitNumberHolds(Individual *individual);
+    inline bool traitNumberHolds(Individual *individual);
     bool holds(const Subject &subject);
     bool truthOf(const Compared &entry, const Subject &subject);
     float numberOf(const Compared &entry, const Subject &subject);

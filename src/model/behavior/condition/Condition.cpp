@@ -1,6 +1,7 @@
 #include "model/behavior/condition/Condition.h"
 
 #include "model/behavior/condition/Comparison.h"
+#include "model/behavior/condition/ComparisonValue.h"
 #include "model/rule/InfoGetter.h"
 
 #include "jovTools/xml/jovXMLElement.h"
@@ -70,13 +71,13 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
     const size_t count = mComparisons.size();
     if (count == 1) {
         // The usual condition of one case, with less to keep across calls.
-        if (!mComparisons.front()->getValue(individual, site))
+        if (!mComparisons.front()->valueFor(individual, site))
             return true;
         BehaviorRule *rule = mCaseRules.front();
         return rule ? rule->doRules(individual, site) : true;
     }
     for (size_t i = 0; i < count; ++i) {
-        if (mComparisons[i]->getValue(individual, site)) {
+        if (mComparisons[i]->valueFor(individual, site)) {
             BehaviorRule *rule = mCaseRules[i];
             return rule ? rule->doRules(individual, site) : true;
         }
