@@ -76,6 +76,12 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
         BehaviorRule *rule = mCaseRules.front();
         return rule ? rule->doRules(individual, site) : true;
     }
+    return runFirstHoldingCase(individual, site);
+}
+
+[[gnu::noinline]] bool Condition::runFirstHoldingCase(Individual *individual, SimulationSite *site)
+{
+    const size_t count = mComparisons.size();
     for (size_t i = 0; i < count; ++i) {
         if (mComparisons[i]->valueFor(individual, site)) {
             BehaviorRule *rule = mCaseRules[i];
