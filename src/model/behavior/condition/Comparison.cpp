@@ -62,6 +62,24 @@ bool isOrdering(Comparison::Type type)
            type == Comparison::LessOrEqual;
 }
 
+// The type that holds for (y, x) exactly when the type holds for (x, y),
+// NaN included.
+Comparison::Type turnedRound(Comparison::Type type)
+{
+    switch (type) {
+    case Comparison::More:
+        return Comparison::Less;
+    case Comparison::Less:
+        return Comparison::More;
+    case Comparison::MoreOrEqual:
+        return Comparison::LessOrEqual;
+    case Comparison::LessOrEqual:
+        return Comparison::MoreOrEqual;
+    default:
+        return type;
+    }
+}
+
 // Whether a getter of the kind may take part in a comparison of the type
 // whose first getter is of the kind first.
 bool kindFits(Comparison::Type type, int kind, int first)
@@ -377,7 +395,7 @@ void Comparison::findTraitNumberPair()
     mNumberConstant = nullptr;
     mNumberTrait = nullptr;
     mNumberValue = nullptr;
-    mTraitNumberFirst = true;
+    mTraitNumberType = Equal;
     if (!isOrdering(mType) && mType != Equal && mType != EqualWhole && mType != NotEqual)
         return;
     if (mCompared.size() != 2 || mCompared[0].kind != NumberKind || mCompared[1].kind != NumberKind)
@@ -392,7 +410,7 @@ void Comparison::findTraitNumberPair()
             mNumberConstant = static_cast<NumberConstantGetter *>(constant);
             mNumberTrait = mTraitNumberGetter->traitParameter();
             mNumberValue = mNumberConstant->constantParameter();
-            mTraitNumberFirst = first == 0;
+            mTraitNumberType = first == 0 ? mType : turnedRound(mType);
             return;
         }
     }

@@ -139,13 +139,14 @@ private:
     StringParameter *mStateText = nullptr;
     // Set when the comparison is an ordering, "=", "=I" or "!=" between a
     // species trait's number and a number constant (in either order):
-    // answered by reading the two numbers directly. mTraitNumberFirst tells
-    // which one is compared first.
+    // answered by reading the two numbers directly.
     SpeciesQuantTraitValueGetter *mTraitNumberGetter = nullptr;
     NumberConstantGetter *mNumberConstant = nullptr;
     SpeciesTraitParameter *mNumberTrait = nullptr;
     FloatParameter *mNumberValue = nullptr;
-    bool mTraitNumberFirst = true;
+    // The type as it applies with the trait's number on the left (an
+    // ordering turned round when the constant is written first).
+    Type mTraitNumberType = Equal;
     // The focal individual's position as the one reference position of the
     // searches counted here (the list points at the position).
     jovTools::jovPosition mAroundPoint;

@@ -109,12 +109,10 @@ inline bool Comparison::traitNumberHolds(Individual *individual)
     // The typed getters' own answers without their calls (the trait's
     // getter keeps its last value as when asked through them); neither
     // reads the site.
-    const float traitValue = comparisonvalue::traitNumberRead(mNumberTrait, individual);
-    mTraitNumberGetter->keepLastValue(traitValue);
-    const float constant = mNumberValue->getFloat();
-    const float x = mTraitNumberFirst ? traitValue : constant;
-    const float y = mTraitNumberFirst ? constant : traitValue;
-    switch (mType) {
+    const float x = comparisonvalue::traitNumberRead(mNumberTrait, individual);
+    mTraitNumberGetter->keepLastValue(x);
+    const float y = mNumberValue->getFloat();
+    switch (mTraitNumberType) {
     case More:
         return x > y;
     case Less:
