@@ -300,7 +300,8 @@ TEST(ComparisonEngineReaders, TheTraitAsSetNowAndEveryIndividualClassAreReadAsTh
     ASSERT_TRUE(gamete->setQuantTraitValue(size, 0.25f));
 
     std::unique_ptr<Comparison> state = loadComparison(world, "=", stateGetter() + textConstant("Yes"));
-    std::unique_ptr<Comparison> number = loadComparison(world, "less than or equal to", sizeGetter() + numberConstant("1"));
+    std::unique_ptr<Comparison> number =
+        loadComparison(world, "less than or equal to", sizeGetter() + numberConstant("1"));
     ASSERT_TRUE(state && number);
     auto *stateTrait = dynamic_cast<ZylModel::SpeciesTraitParameter *>(state->getParameter("Trait"));
     auto *numberTrait = dynamic_cast<ZylModel::SpeciesTraitParameter *>(number->getParameter("Trait"));
