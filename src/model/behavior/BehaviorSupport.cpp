@@ -32,6 +32,20 @@ bool bindIndividualGetter(InfoGetter *getter, IndividualGetter *&slot)
     return true;
 }
 
+IndividualImp *behaviorIndividualCast(Individual *individual)
+{
+    if (individual && behaviorExactType(typeid(*individual), typeid(IndividualImp)))
+        return static_cast<IndividualImp *>(individual);
+    return dynamic_cast<IndividualImp *>(individual);
+}
+
+SimulationSiteImp *behaviorSiteCast(SimulationSite *site)
+{
+    if (site && behaviorExactType(typeid(*site), typeid(SimulationSiteImp)))
+        return static_cast<SimulationSiteImp *>(site);
+    return dynamic_cast<SimulationSiteImp *>(site);
+}
+
 Trait *behaviorTraitOfType(SpeciesTraitParameter *parameter, int type)
 {
     Trait *trait = parameter->getTrait();

@@ -48,21 +48,26 @@ inline bool behaviorExactType(const std::type_info &dynamic, const std::type_inf
     return &dynamic == &wanted || dynamic == wanted;
 }
 
+// The casts below for what is not exactly the engine's own class (kept out
+// of line: the common case is the one address comparison).
+IndividualImp *behaviorIndividualCast(Individual *individual);
+SimulationSiteImp *behaviorSiteCast(SimulationSite *site);
+
 // Null for anything but the engine's own individual. The exact class is
 // recognised by its type alone; only other classes pay for the full cast.
 inline IndividualImp *behaviorIndividual(Individual *individual)
 {
-    if (individual && behaviorExactType(typeid(*individual), typeid(IndividualImp)))
+    if (individual && &typeid(*individual) == &typeid(IndividualImp))
         return static_cast<IndividualImp *>(individual);
-    return dynamic_cast<IndividualImp *>(individual);
+    return behaviorIndividualCast(individual);
 }
 
 // Null for anything but the engine's own running site.
 inline SimulationSiteImp *behaviorSite(SimulationSite *site)
 {
-    if (site && behaviorExactType(typeid(*site), typeid(SimulationSiteImp)))
+    if (site && &typeid(*site) == &typeid(SimulationSiteImp))
         return static_cast<SimulationSiteImp *>(site);
-    return dynamic_cast<SimulationSiteImp *>(site);
+    return behaviorSiteCast(site);
 }
 
 // The squared distance from the point to the other individual. The engine's

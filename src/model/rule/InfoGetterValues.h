@@ -69,6 +69,8 @@ public:
     const jovTools::jovString &getValueRef(IndividualImp *individual, SimulationSiteImp *site) override;
     // The text, as getValueRef answers it (no virtual call).
     const jovTools::jovString &constantText() const;
+    // Where the text is kept, for callers that read it themselves.
+    StringParameter *constantParameter() const { return mConstant; }
 
 private:
     StringParameter *mConstant = nullptr;
@@ -81,6 +83,8 @@ public:
     NumberConstantGetter(const jovTools::jovString &name, const jovTools::jovString &nickname, VisibleModel *model);
     ~NumberConstantGetter() override;
     float getValue(IndividualImp *individual, SimulationSiteImp *site) override;
+    // Where the number is kept, for callers that read it themselves.
+    FloatParameter *constantParameter() const { return mConstant; }
 
 private:
     FloatParameter *mConstant = nullptr;
@@ -116,6 +120,10 @@ public:
     ~SpeciesQuantTraitValueGetter() override;
     float getValue(IndividualImp *individual, SimulationSiteImp *site) override;
     float getLastValue() const { return mLastValue; }
+    // What getValue reads, for callers that read the value themselves
+    // (they keep the last value through keepLastValue, as getValue does).
+    SpeciesTraitParameter *traitParameter() const { return mTrait; }
+    void keepLastValue(float value) { mLastValue = value; }
 
 private:
     SpeciesTraitParameter *mTrait = nullptr;
@@ -134,6 +142,8 @@ public:
     const jovTools::jovString &getValueRef(IndividualImp *individual, SimulationSiteImp *site) override;
     // The state as getValueRef answers it (no virtual call).
     const jovTools::jovString &stateOf(IndividualImp *individual) const;
+    // What stateOf reads, for callers that read the state themselves.
+    SpeciesTraitParameter *traitParameter() const { return mTrait; }
 
 private:
     SpeciesTraitParameter *mTrait = nullptr;

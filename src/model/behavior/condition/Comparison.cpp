@@ -1,8 +1,12 @@
 #include "model/behavior/condition/Comparison.h"
+#include "model/behavior/condition/ComparisonValue.h"
 
 #include "model/behavior/BehaviorSupport.h"
 #include "model/behavior/condition/GetterAnswers.h"
 #include "model/core/ZylModelException.h"
+#include "model/param/ScalarParameters.h"
+#include "model/param/StringParameters.h"
+#include "model/param/TraitParameters.h"
 #include "model/rule/InfoGetterValues.h"
 
 #include "jovTools/text/jovNumerics.h"
@@ -56,6 +60,24 @@ bool isOrdering(Comparison::Type type)
 {
     return type == Comparison::More || type == Comparison::Less || type == Comparison::MoreOrEqual ||
            type == Comparison::LessOrEqual;
+}
+
+// The type that holds for (y, x) exactly when the type holds for (x, y),
+// NaN included.
+Comparison::Type turnedRound(Comparison::Type type)
+{
+    switch (type) {
+    case Comparison::More:
+        return Comparison::Less;
+    case Comparison::Less:
+        return Comparison::More;
+    case Comparison::MoreOrEqual:
+        return Comparison::LessOrEqual;
+    case Comparison::LessOrEqual:
+        return Comparison::MoreOrEqual;
+    default:
+        return type;
+    }
 }
 
 // Whether a getter of the kind may take part in a comparison of the type
@@ -234,29 +256,6 @@ struct Comparison::Subject
     bool directCount;
 };
 
-namespace {
-
-// Whether two texts are equal, as their == answers: the same shared data
-// answers at once.
-inline bool sameText(const jovString &x, const jovString &y)
-{
-    const QByteArray &a = x.toByteArray();
-    const QByteArray &b = y.toByteArray();
-    const int n = a.size();
-    if (n != b.size())
-        return false;
-    const char *p = a.constData();
-    const char *q = b.constData();
-    if (p == q)
-        return true;
-    // States and constants are short: a plain loop beats a library call.
-    for (int i = 0; i < n; ++i)
-        if (p[i] != q[i])
-            return false;
-    return true;
-}
-
-} // namespace
 
 bool Comparison::truthOf(const Compared &entry, const Subject &subject)
 {
@@ -332,10 +331,10 @@ bool Comparison::equal(const Compared &a, const Compared &b, const Subject &subj
         // keeps its first answer aside before it is read again.
         if (a.getter == b.getter) {
             const jovString first = textOf(a, subject);
-            return sameText(first, textOf(b, subject));
+            return comparisonvalue::sameText(first, textOf(b, subject));
         }
         const jovString &x = textOf(a, subject);
-        return sameText(x, textOf(b, subject));
+        return comparisonvalue::sameText(x, textOf(b, subject));
     }
     default:
         // Individuals and positions are never equal to anything.
@@ -369,14 +368,22 @@ void Comparison::findStatePair()
 {
     mStateGetter = nullptr;
     mStateConstant = nullptr;
+    mStateTrait = nullptr;
+    mStateText = nullptr;
     if ((mType != Equal && mType != NotEqual) || mCompared.size() != 2)
         return;
+    if (mCompared[0].kind != TextKind || mCompared[1].kind != TextKind)
+        return;
+    // Only the two kinds themselves: their answers are known exactly.
     for (int first = 0; first < 2; ++first) {
-        auto *state = dynamic_cast<SpeciesDiscreteTraitValueGetter *>(mCompared[size_t(first)].getter);
-        auto *constant = dynamic_cast<StringConstantGetter *>(mCompared[size_t(1 - first)].getter);
-        if (state && constant && mCompared[0].kind == TextKind && mCompared[1].kind == TextKind) {
-            mStateGetter = state;
-            mStateConstant = constant;
+        InfoGetter *state = mCompared[size_t(first)].getter;
+        InfoGetter *constant = mCompared[size_t(1 - first)].getter;
+        if (typeid(*state) == typeid(SpeciesDiscreteTraitValueGetter) &&
+            typeid(*constant) == typeid(StringConstantGetter)) {
+            mStateGetter = static_cast<SpeciesDiscreteTraitValueGetter *>(state);
+            mStateConstant = static_cast<StringConstantGetter *>(constant);
+            mStateTrait = mStateGetter->traitParameter();
+            mStateText = mStateConstant->constantParameter();
             return;
         }
     }
@@ -386,7 +393,9 @@ void Comparison::findTraitNumberPair()
 {
     mTraitNumberGetter = nullptr;
     mNumberConstant = nullptr;
-    mTraitNumberFirst = true;
+    mNumberTrait = nullptr;
+    mNumberValue = nullptr;
+    mTraitNumberType = Equal;
     if (!isOrdering(mType) && mType != Equal && mType != EqualWhole && mType != NotEqual)
         return;
     if (mCompared.size() != 2 || mCompared[0].kind != NumberKind || mCompared[1].kind != NumberKind)
@@ -399,66 +408,31 @@ void Comparison::findTraitNumberPair()
             typeid(*constant) == typeid(NumberConstantGetter)) {
             mTraitNumberGetter = static_cast<SpeciesQuantTraitValueGetter *>(trait);
             mNumberConstant = static_cast<NumberConstantGetter *>(constant);
-            mTraitNumberFirst = first == 0;
+            mNumberTrait = mTraitNumberGetter->traitParameter();
+            mNumberValue = mNumberConstant->constantParameter();
+            mTraitNumberType = first == 0 ? mType : turnedRound(mType);
             return;
         }
     }
 }
 
-bool Comparison::traitNumberHolds(Individual *individual)
-{
-    // The typed getters' own answers without their virtual calls (the
-    // trait's getter keeps its last value as when asked through them);
-    // neither reads the site. Asked in the order holds() asks them.
-    float x = 0.0f;
-    float y = 0.0f;
-    if (mTraitNumberFirst) {
-        x = mTraitNumberGetter->SpeciesQuantTraitValueGetter::getValue(behaviorIndividual(individual), nullptr);
-        y = mNumberConstant->NumberConstantGetter::getValue(nullptr, nullptr);
-    } else {
-        x = mNumberConstant->NumberConstantGetter::getValue(nullptr, nullptr);
-        y = mTraitNumberGetter->SpeciesQuantTraitValueGetter::getValue(behaviorIndividual(individual), nullptr);
-    }
-    switch (mType) {
-    case More:
-        return x > y;
-    case Less:
-        return x < y;
-    case MoreOrEqual:
-        return x >= y;
-    case LessOrEqual:
-        return x <= y;
-    case EqualWhole:
-        return jovRound(x) == jovRound(y);
-    case NotEqual:
-        return !(x == y);
-    default:
-        return x == y;
-    }
-}
-
 bool Comparison::getValue(Individual *individual, SimulationSite *site)
 {
+    return valueFor(individual, site);
+}
+
+bool Comparison::readersValue(Individual *individual, SimulationSite *site)
+{
     const GetterAnswers &answers = getterAnswers();
-    const GetterAnswers &base = baseGetterAnswers();
-    if (mTraitNumberGetter && answers.number == base.number)
-        return traitNumberHolds(individual);
-    if (mStateGetter && answers.text == base.text) {
-        // What equal() answers through the typed getters, without their
-        // virtual calls.
-        const bool same =
-            sameText(mStateGetter->stateOf(behaviorIndividual(individual)), mStateConstant->constantText());
-        return mType == Equal ? same : !same;
-    }
     const Subject subject{individual,
                           site,
                           behaviorIndividual(individual),
                           behaviorSite(site),
                           answers,
-                          answers.truth == base.truth,
-                          answers.number == base.number,
-                          answers.text == base.text,
-                          answers.individualCount == base.individualCount};
+                          engineReadersInUse(TruthReader),
+                          engineReadersInUse(NumberReader),
+                          engineReadersInUse(TextReader),
+                          engineReadersInUse(CountReader)};
     return holds(subject);
 }
 

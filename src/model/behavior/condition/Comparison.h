@@ -16,6 +16,7 @@
 namespace ZylModel {
 
 class BooleanGetter;
+class FloatParameter;
 class Individual;
 class IndividualGetter;
 class IndividualImp;
@@ -25,6 +26,7 @@ class SimulationSite;
 class SimulationSiteImp;
 class SpeciesDiscreteTraitValueGetter;
 class SpeciesQuantTraitValueGetter;
+class SpeciesTraitParameter;
 class StringConstantGetter;
 class StringGetter;
 
@@ -61,8 +63,14 @@ public:
     // element when defined here, else an element holding its id).
     jovTools::jovXMLElement *makeXMLRepresentation() override;
 
-    // Whether the comparison holds for the individual at its site.
+    // Whether the comparison holds for the individual at its site. The two
+    // common pairs (a state with a text constant, a trait number with a
+    // number constant) are answered directly while the engine's own readers
+    // are in use; everything else goes through the readers.
     bool getValue(Individual *individual, SimulationSite *site);
+    // getValue's answer made in the caller, for the engine's own callers on
+    // the per-step path (defined in ComparisonValue.h).
+    inline bool valueFor(Individual *individual, SimulationSite *site);
 
     Type getType() const { return mType; }
     int getNumComparedGetters() const { return int(mCompared.size()); }
@@ -100,12 +108,14 @@ private:
     // given and as the engine's own classes, and the readers in use.
     struct Subject;
 
+    // What getValue answers through the readers.
+    bool readersValue(Individual *individual, SimulationSite *site);
     // Sets the state pair when the comparison is one.
     void findStatePair();
     // Sets the trait number pair when the comparison is one.
     void findTraitNumberPair();
     // The answer for the trait number pair, as holds() gives it.
-    bool traitNumberHolds(Individual *individual);
+    inline bool traitNumberHolds(Individual *individual);
     bool holds(const Subject &subject);
     bool truthOf(const Compared &entry, const Subject &subject);
     float numberOf(const Compared &entry, const Subject &subject);
@@ -124,13 +134,19 @@ private:
     // condition, answered by reading the two texts directly.
     SpeciesDiscreteTraitValueGetter *mStateGetter = nullptr;
     StringConstantGetter *mStateConstant = nullptr;
+    // Their parameters (each getter's own for its lifetime), read in place.
+    SpeciesTraitParameter *mStateTrait = nullptr;
+    StringParameter *mStateText = nullptr;
     // Set when the comparison is an ordering, "=", "=I" or "!=" between a
     // species trait's number and a number constant (in either order):
-    // answered by reading the two numbers directly. mTraitNumberFirst tells
-    // which one is compared first.
+    // answered by reading the two numbers directly.
     SpeciesQuantTraitValueGetter *mTraitNumberGetter = nullptr;
     NumberConstantGetter *mNumberConstant = nullptr;
-    bool mTraitNumberFirst = true;
+    SpeciesTraitParameter *mNumberTrait = nullptr;
+    FloatParameter *mNumberValue = nullptr;
+    // The type as it applies with the trait's number on the left (an
+    // ordering turned round when the constant is written first).
+    Type mTraitNumberType = Equal;
     // The focal individual's position as the one reference position of the
     // searches counted here (the list points at the position).
     jovTools::jovPosition mAroundPoint;

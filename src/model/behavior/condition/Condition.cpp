@@ -1,6 +1,7 @@
 #include "model/behavior/condition/Condition.h"
 
 #include "model/behavior/condition/Comparison.h"
+#include "model/behavior/condition/ComparisonValue.h"
 #include "model/rule/InfoGetter.h"
 
 #include "jovTools/xml/jovXMLElement.h"
@@ -54,6 +55,7 @@ void Condition::loadRuleParts(jovXMLElement *element, const std::vector<InfoGett
             // Names in the comparison's own getters resolve and let go with ours.
             addSubParameterOwner(comparison);
             addSubrule(rule);
+            mCaseRules.push_back(getSubrule(int(mCaseRules.size())));
         } else {
             delete comparison;
             delete rule;
@@ -67,9 +69,22 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
     // Extra sub-rules, if any, come first in the list: the i-th comparison
     // runs the i-th sub-rule, as the load warning says.
     const size_t count = mComparisons.size();
+    if (count == 1) {
+        // The usual condition of one case, with less to keep across calls.
+        if (!mComparisons.front()->valueFor(individual, site))
+            return true;
+        BehaviorRule *rule = mCaseRules.front();
+        return rule ? rule->doRules(individual, site) : true;
+    }
+    return runFirstHoldingCase(individual, site);
+}
+
+[[gnu::noinline]] bool Condition::runFirstHoldingCase(Individual *individual, SimulationSite *site)
+{
+    const size_t count = mComparisons.size();
     for (size_t i = 0; i < count; ++i) {
-        if (mComparisons[i]->getValue(individual, site)) {
-            BehaviorRule *rule = getSubrule(int(i));
+        if (mComparisons[i]->valueFor(individual, site)) {
+            BehaviorRule *rule = mCaseRules[i];
             return rule ? rule->doRules(individual, site) : true;
         }
     }

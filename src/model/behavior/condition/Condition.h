@@ -42,7 +42,14 @@ protected:
                        std::vector<jovTools::jovString> *errors) override;
 
 private:
+    // Runs the rule of the first case whose comparison holds (any number of
+    // cases); true when none holds.
+    bool runFirstHoldingCase(Individual *individual, SimulationSite *site);
+
     std::vector<Comparison *> mComparisons;
+    // The sub-rule each comparison runs (getSubrule of its index, fixed once
+    // the case is loaded: sub-rules are only ever appended).
+    std::vector<BehaviorRule *> mCaseRules;
 };
 
 // Adds "Condition" to BehaviorRule::factory(); called from

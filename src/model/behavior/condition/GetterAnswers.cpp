@@ -72,62 +72,56 @@ bool baseHasPosition(InfoGetter *getter, Individual *individual, SimulationSite 
     return !typed->chosenPositions(behaviorSite(site), &position).empty();
 }
 
-GetterAnswers baseAnswers()
-{
-    GetterAnswers answers;
-    answers.truth = &baseTruth;
-    answers.number = &baseNumber;
-    answers.species = &baseSpecies;
-    answers.site = &baseSite;
-    answers.text = &baseText;
-    answers.individualCount = &baseCount;
-    answers.hasIndividual = &baseHasIndividual;
-    answers.hasPosition = &baseHasPosition;
-    return answers;
-}
+// Both tables are filled before any code runs (constant initialisation),
+// so asking for them needs no first-use check.
+constexpr GetterAnswers kBaseAnswers{&baseTruth, &baseNumber,        &baseSpecies,       &baseSite,
+                                     &baseText,  &baseCount,         &baseHasIndividual, &baseHasPosition};
+GetterAnswers gCurrentAnswers{&baseTruth, &baseNumber,        &baseSpecies,       &baseSite,
+                              &baseText,  &baseCount,         &baseHasIndividual, &baseHasPosition};
 
-GetterAnswers &current()
-{
-    static GetterAnswers answers = baseAnswers();
-    return answers;
-}
+constexpr unsigned kAllReaders = TruthReader | NumberReader | SpeciesReader | SiteReader | TextReader | CountReader |
+                                 HasIndividualReader | HasPositionReader;
 
-const GetterAnswers &base()
-{
-    static const GetterAnswers answers = baseAnswers();
-    return answers;
-}
-
+// Fills the slot with the given reader, or the base one for none; the
+// reader's bit tells whether the slot then holds the engine's own.
 template <class Reader>
-void take(Reader &slot, Reader given, Reader fallback)
+void take(Reader &slot, Reader given, Reader fallback, unsigned bit, unsigned &engineBits)
 {
     slot = given ? given : fallback;
+    if (slot == fallback)
+        engineBits |= bit;
 }
 
 } // namespace
 
+namespace getterreaders {
+unsigned engineReaderBits = kAllReaders;
+} // namespace getterreaders
+
 const GetterAnswers &getterAnswers()
 {
-    return current();
+    return gCurrentAnswers;
 }
 
 const GetterAnswers &baseGetterAnswers()
 {
-    return base();
+    return kBaseAnswers;
 }
 
 void installGetterAnswers(const GetterAnswers &answers)
 {
-    const GetterAnswers &fallback = base();
-    GetterAnswers &in = current();
-    take(in.truth, answers.truth, fallback.truth);
-    take(in.number, answers.number, fallback.number);
-    take(in.species, answers.species, fallback.species);
-    take(in.site, answers.site, fallback.site);
-    take(in.text, answers.text, fallback.text);
-    take(in.individualCount, answers.individualCount, fallback.individualCount);
-    take(in.hasIndividual, answers.hasIndividual, fallback.hasIndividual);
-    take(in.hasPosition, answers.hasPosition, fallback.hasPosition);
+    const GetterAnswers &fallback = kBaseAnswers;
+    GetterAnswers &in = gCurrentAnswers;
+    unsigned bits = 0;
+    take(in.truth, answers.truth, fallback.truth, TruthReader, bits);
+    take(in.number, answers.number, fallback.number, NumberReader, bits);
+    take(in.species, answers.species, fallback.species, SpeciesReader, bits);
+    take(in.site, answers.site, fallback.site, SiteReader, bits);
+    take(in.text, answers.text, fallback.text, TextReader, bits);
+    take(in.individualCount, answers.individualCount, fallback.individualCount, CountReader, bits);
+    take(in.hasIndividual, answers.hasIndividual, fallback.hasIndividual, HasIndividualReader, bits);
+    take(in.hasPosition, answers.hasPosition, fallback.hasPosition, HasPositionReader, bits);
+    getterreaders::engineReaderBits = bits;
 }
 
 } // namespace ZylModel

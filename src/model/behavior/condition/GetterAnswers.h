@@ -44,4 +44,30 @@ void installGetterAnswers(const GetterAnswers &answers);
 // reader may ask the typed getter itself while its entry is still this one.
 const GetterAnswers &baseGetterAnswers();
 
+// One bit per reader of GetterAnswers, for engineReadersInUse.
+enum GetterReader : unsigned {
+    TruthReader = 1u << 0,
+    NumberReader = 1u << 1,
+    SpeciesReader = 1u << 2,
+    SiteReader = 1u << 3,
+    TextReader = 1u << 4,
+    CountReader = 1u << 5,
+    HasIndividualReader = 1u << 6,
+    HasPositionReader = 1u << 7,
+};
+
+namespace getterreaders {
+// The bits of the readers in use that are the engine's own; kept by
+// installGetterAnswers.
+extern unsigned engineReaderBits;
+} // namespace getterreaders
+
+// Whether every reader named (GetterReader bits) is the engine's own at
+// present: what comparing getterAnswers() with baseGetterAnswers() entry
+// by entry answers, as one load on the per-step path.
+inline bool engineReadersInUse(unsigned readers)
+{
+    return (getterreaders::engineReaderBits & readers) == readers;
+}
+
 } // namespace ZylModel

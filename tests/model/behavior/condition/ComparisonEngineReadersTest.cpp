@@ -10,6 +10,7 @@
 #include "model/organism/Trait.h"
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
+#include "model/param/TraitParameters.h"
 
 #include "jovTools/text/jovNumerics.h"
 
@@ -19,6 +20,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 using namespace behtest;
 using ZylModel::Comparison;
@@ -269,6 +271,76 @@ TEST(ComparisonEngineReaders, ATraitNumberComparedWithAConstantAnswersAsTheReade
         }
     }
     EXPECT_EQ(asked, int(types.size()) * 2 * int(constants.size()) * int(subjects.size()));
+    EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
+}
+
+// The direct reads must follow whatever the trait parameter holds when
+// asked (another trait of the species, a trait of the wrong kind, a trait of
+// another species, no species, no trait: as the model editor may leave it
+// between runs) and must fall back to the individual's own functions for a
+// class derived from the engine's individual.
+TEST(ComparisonEngineReaders, TheTraitAsSetNowAndEveryIndividualClassAreReadAsTheReadersDo)
+{
+    World world;
+    ZylModel::Trait *browsed = world.mouse.getTrait("Browsed");
+    ZylModel::Trait *size = world.mouse.getTrait("Size");
+    ZylModel::Trait *energy = world.vole.getTrait("Energy");
+    ZylModel::IndividualImp *yes = world.add(world.mouse, 5.0f, 5.0f);
+    yes->setDiscreteTraitValue(browsed, "Yes");
+    yes->setQuantTraitValue(size, 0.5f);
+    ZylModel::IndividualImp *no = world.add(world.mouse, 6.0f, 5.0f);
+    no->setQuantTraitValue(size, 2.0f);
+    ZylModel::IndividualImp *vole = world.add(world.vole, 7.0f, 5.0f);
+    vole->setQuantTraitValue(energy, 0.75f);
+    jovTools::jovPosition where(8.0f, 5.0f);
+    auto *gamete = dynamic_cast<ZylModel::IndividualImp *>(world.site->createIndividual(&world.mouse, where, true));
+    ASSERT_TRUE(gamete);
+    ASSERT_NE(&typeid(*gamete), &typeid(ZylModel::IndividualImp));
+    ASSERT_TRUE(gamete->setDiscreteTraitValue(browsed, "Yes"));
+    ASSERT_TRUE(gamete->setQuantTraitValue(size, 0.25f));
+
+    std::unique_ptr<Comparison> state = loadComparison(world, "=", stateGetter() + textConstant("Yes"));
+    std::unique_ptr<Comparison> number =
+        loadComparison(world, "less than or equal to", sizeGetter() + numberConstant("1"));
+    ASSERT_TRUE(state && number);
+    auto *stateTrait = dynamic_cast<ZylModel::SpeciesTraitParameter *>(state->getParameter("Trait"));
+    auto *numberTrait = dynamic_cast<ZylModel::SpeciesTraitParameter *>(number->getParameter("Trait"));
+    ASSERT_TRUE(stateTrait && numberTrait);
+
+    // The gamete is read through its own functions, with the same answers.
+    EXPECT_TRUE(state->getValue(gamete, world.site.get()));
+    EXPECT_TRUE(number->getValue(gamete, world.site.get()));
+
+    const std::vector<ZylModel::SpeciesTrait> settings = {
+        {&world.mouse, browsed}, {&world.mouse, size}, {&world.vole, energy},
+        {nullptr, browsed},      {&world.mouse, nullptr}, {nullptr, size},
+    };
+    const std::vector<ZylModel::IndividualImp *> individuals = {yes, no, vole, gamete, nullptr};
+    int asked = 0;
+    for (const ZylModel::SpeciesTrait &setting : settings) {
+        stateTrait->setPair(setting);
+        numberTrait->setPair(setting);
+        for (Comparison *comparison : {state.get(), number.get()}) {
+            for (ZylModel::IndividualImp *individual : individuals) {
+                const bool direct = comparison->getValue(individual, world.site.get());
+                bool passedOn = false;
+                {
+                    PassedOnReaders readers;
+                    passedOn = comparison->getValue(individual, world.site.get());
+                }
+                EXPECT_EQ(direct, passedOn) << asked;
+                ++asked;
+            }
+        }
+    }
+    // Back to the loaded traits, the answers are the first ones again.
+    stateTrait->setPair({&world.mouse, browsed});
+    numberTrait->setPair({&world.mouse, size});
+    EXPECT_TRUE(state->getValue(yes, world.site.get()));
+    EXPECT_FALSE(state->getValue(no, world.site.get()));
+    EXPECT_TRUE(number->getValue(yes, world.site.get()));
+    EXPECT_FALSE(number->getValue(no, world.site.get()));
+    EXPECT_EQ(asked, int(settings.size()) * 2 * int(individuals.size()));
     EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
 }
 

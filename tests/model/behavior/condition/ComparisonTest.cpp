@@ -117,6 +117,45 @@ TEST(Comparison, OperatorsHoldForEveryConsecutivePair)
     }
 }
 
+// Texts are compared word by word: every length up to a few words, with
+// one differing byte at each place (first, inside each word, last), a
+// shorter text with the same start, and the same text in its own buffer.
+TEST(Comparison, TextsAreEqualExactlyWhenEveryByteIs)
+{
+    ConditionWorld world;
+    FixedGetter *left = world.add("left", 6);
+    FixedGetter *right = world.add("right", 6);
+    std::unique_ptr<Comparison> equal = world.comparison(compare("=", {"left", "right"}));
+    std::unique_ptr<Comparison> unequal = world.comparison(compare("!=", {"left", "right"}));
+    ASSERT_TRUE(equal && unequal);
+    int asked = 0;
+    for (int length = 0; length <= 19; ++length) {
+        std::string base;
+        for (int i = 0; i < length; ++i)
+            base += char('a' + (i * 7) % 26);
+        std::vector<std::string> others = {base, base + "x"};
+        if (length > 0)
+            others.push_back(base.substr(0, size_t(length - 1)));
+        for (int at = 0; at < length; ++at) {
+            std::string changed = base;
+            changed[size_t(at)] = char(changed[size_t(at)] ^ 0x20);
+            others.push_back(changed);
+        }
+        left->text = jovString(base.c_str());
+        for (const std::string &other : others) {
+            right->text = jovString(other.c_str());
+            const bool same = base == other;
+            EXPECT_EQ(equal->getValue(nullptr, nullptr), same) << "'" << base << "' '" << other << "'";
+            EXPECT_EQ(unequal->getValue(nullptr, nullptr), !same) << "'" << base << "' '" << other << "'";
+            ++asked;
+        }
+        // The same shared text on both sides.
+        right->text = left->text;
+        EXPECT_TRUE(equal->getValue(nullptr, nullptr)) << base;
+    }
+    EXPECT_GT(asked, 200);
+}
+
 TEST(Comparison, SpeciesAndSitesAreEqualWhenTheyAreTheSameObject)
 {
     ConditionWorld world;

@@ -1,0 +1,146 @@
+#pragma once
+// Comparison::valueFor: the answer of a comparison, made in its caller. The
+// two common pairs (a state with a text constant, a trait number with a
+// number constant) are read here directly while the engine's own readers
+// are in use; everything else goes through Comparison::readersValue. Only
+// the condition rule and the comparison itself include this.
+
+#include "model/behavior/BehaviorSupport.h"
+#include "model/behavior/condition/Comparison.h"
+#include "model/behavior/condition/GetterAnswers.h"
+#include "model/param/ScalarParameters.h"
+#include "model/param/StringParameters.h"
+#include "model/param/TraitParameters.h"
+#include "model/rule/InfoGetterValues.h"
+
+#include "jovTools/text/jovNumerics.h"
+
+#include <cstdint>
+#include <cstring>
+#include <typeinfo>
+
+namespace ZylModel {
+
+namespace comparisonvalue {
+
+// The bytes at the place as one word (any alignment).
+template <class Word>
+inline Word wordAt(const char *place)
+{
+    Word word;
+    std::memcpy(&word, place, sizeof(Word));
+    return word;
+}
+
+// Whether two texts are equal, as their == answers: the same shared data
+// answers at once.
+inline bool sameText(const jovTools::jovString &x, const jovTools::jovString &y)
+{
+    const QByteArray &a = x.toByteArray();
+    const QByteArray &b = y.toByteArray();
+    const int n = a.size();
+    if (n != b.size())
+        return false;
+    const char *p = a.constData();
+    const char *q = b.constData();
+    if (p == q)
+        return true;
+    // States and constants are short: a few word compares beat a library
+    // call (the words may overlap; nothing past the texts is read).
+    if (n >= 8) {
+        for (int i = 0; i + 8 <= n; i += 8)
+            if (wordAt<uint64_t>(p + i) != wordAt<uint64_t>(q + i))
+                return false;
+        return wordAt<uint64_t>(p + n - 8) == wordAt<uint64_t>(q + n - 8);
+    }
+    if (n >= 4)
+        return wordAt<uint32_t>(p) == wordAt<uint32_t>(q) && wordAt<uint32_t>(p + n - 4) == wordAt<uint32_t>(q + n - 4);
+    for (int i = 0; i < n; ++i)
+        if (p[i] != q[i])
+            return false;
+    return true;
+}
+
+// The empty text a state getter answers without a trait or an individual.
+inline const jovTools::jovString &noState()
+{
+    static const jovTools::jovString none;
+    return none;
+}
+
+// The engine's own individual when it is exactly of that class: its trait
+// reads are then called without a virtual call.
+inline IndividualImp *exactIndividual(Individual *individual)
+{
+    return individual && &typeid(*individual) == &typeid(IndividualImp) ? static_cast<IndividualImp *>(individual)
+                                                                         : nullptr;
+}
+
+// The state SpeciesDiscreteTraitValueGetter::stateOf answers for the
+// individual (through behaviorIndividual), read here.
+inline const jovTools::jovString &stateRead(const SpeciesTraitParameter *parameter, Individual *individual)
+{
+    Trait *trait = parameter->getTrait();
+    if (!parameter->getSpecies() || !trait)
+        return noState();
+    if (IndividualImp *exact = exactIndividual(individual))
+        return exact->IndividualImp::getDiscreteTraitValueRef(trait);
+    IndividualImp *other = behaviorIndividualCast(individual);
+    return other ? other->getDiscreteTraitValueRef(trait) : noState();
+}
+
+// The number SpeciesQuantTraitValueGetter::getValue answers for the
+// individual (through behaviorIndividual), read here.
+inline float traitNumberRead(const SpeciesTraitParameter *parameter, Individual *individual)
+{
+    Trait *trait = parameter->getTrait();
+    if (!parameter->getSpecies() || !trait)
+        return 0.0f;
+    if (IndividualImp *exact = exactIndividual(individual))
+        return exact->IndividualImp::getQuantTraitValue(trait);
+    IndividualImp *other = behaviorIndividualCast(individual);
+    return other ? other->getQuantTraitValue(trait) : 0.0f;
+}
+
+} // namespace comparisonvalue
+
+inline bool Comparison::traitNumberHolds(Individual *individual)
+{
+    // The typed getters' own answers without their calls (the trait's
+    // getter keeps its last value as when asked through them); neither
+    // reads the site.
+    const float x = comparisonvalue::traitNumberRead(mNumberTrait, individual);
+    mTraitNumberGetter->keepLastValue(x);
+    const float y = mNumberValue->getFloat();
+    switch (mTraitNumberType) {
+    case More:
+        return x > y;
+    case Less:
+        return x < y;
+    case MoreOrEqual:
+        return x >= y;
+    case LessOrEqual:
+        return x <= y;
+    case EqualWhole:
+        return jovRound(x) == jovRound(y);
+    case NotEqual:
+        return !(x == y);
+    default:
+        return x == y;
+    }
+}
+
+[[gnu::always_inline]] inline bool Comparison::valueFor(Individual *individual, SimulationSite *site)
+{
+    if (mStateGetter && engineReadersInUse(TextReader)) {
+        // What equal() answers through the typed getters, read directly.
+        const bool same =
+            comparisonvalue::sameText(comparisonvalue::stateRead(mStateTrait, individual), mStateText->getString());
+        return same == (mType == Equal);
+    }
+    if (mTraitNumberGetter && engineReadersInUse(NumberReader))
+        return traitNumberHolds(individual);
+    return readersValue(individual, site);
+}
+
+} // namespace ZylModel
