@@ -3,6 +3,7 @@
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/ModelSite.h"
 #include "model/core/ZylModelGlobals.h"
+#include "model/organism/Draws.h"
 #include "model/organism/GeneticInterfaces.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
@@ -121,16 +122,31 @@ bool ReproductionBehRule::checkEnergy(IndividualImp *individual)
 
 bool ReproductionBehRule::checkAge(IndividualImp *individual)
 {
-    SpeciesImp *species = reproSpeciesOf(individual);
+    return ageAllows(individual, reproSpeciesOf(individual));
+}
+
+bool ReproductionBehRule::ageAllows(IndividualImp *individual, SpeciesImp *species)
+{
     Trait *age = species ? species->getAgeTrait() : nullptr;
     if (!age)
         return true;
     float minimum = mMinAge->getFloat();
     Trait *maturity = reproQuantTrait(mMaturityTrait->getTrait());
-    if (maturity && mMaturityTrait->getSpecies() == individual->getSpecies())
+    if (maturity && mMaturityTrait->getSpecies() == species)
         minimum = individual->getQuantTraitValue(maturity);
     const float value = individual->getQuantTraitValue(age);
     return minimum <= value && value <= mMaxAge->getFloat();
+}
+
+bool ReproductionBehRule::energyAllows(IndividualImp *individual, SpeciesImp *species, Trait *&energyTrait,
+                                       float &energy)
+{
+    energyTrait = species ? species->getEnergyTrait() : nullptr;
+    energy = 0.0f;
+    if (!energyTrait)
+        return true;
+    energy = individual->getQuantTraitValue(energyTrait);
+    return mMinEnergy->getFloat() <= energy;
 }
 
 bool ReproductionBehRule::divideTraitAmongOffspring(float total, std::vector<IndividualImp *> &offspring,
@@ -183,6 +199,18 @@ bool ReproductionBehRule::clone(IndividualImp *parent, SimulationSiteImp *site, 
 void ReproductionBehRule::positionsAround(SimulationSiteImp *site, const jovPosition &centre, float distance, int n)
 {
     mPositions.clear();
+    // At distance 0 the drawn angle moves nothing: the centre plus a zero
+    // offset is the centre itself, so the draw is taken and the sine and
+    // cosine skipped. A zero coordinate keeps the general path, where the
+    // sign of the zero offset decides the sign of the sum.
+    if (distance == 0.0f && centre.x != 0.0f && centre.y != 0.0f) {
+        for (int i = 0; i < n; ++i) {
+            Draws::random01();
+            jovPosition candidate(centre.x, centre.y);
+            mPositions.push_back(site->handleEdge(candidate) ? candidate : jovPosition(1e37f, 1e37f));
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i)
         mPositions.push_back(site->getRandomPositionAround(centre, distance));
 }
@@ -303,26 +331,29 @@ public:
     }
     bool doRule(Individual *individual, SimulationSite *site) override
     {
-        IndividualImp *focal = nullptr;
-        SimulationSiteImp *running = nullptr;
-        if (!engineObjects(individual, site, focal, running))
+        IndividualImp *focal = behaviorIndividual(individual);
+        SimulationSiteImp *running = behaviorSite(site);
+        if (!focal || !running)
             return true;
         return guardRule([&] {
-            if (!checkAge(focal) || !checkEnergy(focal))
+            // The species, the energy trait and the energy are read once: the
+            // checks and the coin toss change none of them.
+            SpeciesImp *species = reproSpeciesOf(focal);
+            Trait *energy = nullptr;
+            float value = 0.0f;
+            if (!ageAllows(focal, species) || !energyAllows(focal, species, energy, value))
                 return true;
             if (!mayReproduce())
                 return true;
-            return reproduce(focal, running);
+            return reproduce(focal, running, energy, value);
         });
     }
 
 protected:
     // "Probabilistic Clone" adds its coin toss here.
     virtual bool mayReproduce() { return true; }
-    bool reproduce(IndividualImp *focal, SimulationSiteImp *running)
+    bool reproduce(IndividualImp *focal, SimulationSiteImp *running, Trait *energy, float value)
     {
-        Trait *energy = nullptr;
-        const float value = energyOf(focal, energy);
         const bool alive = clone(focal, running, mNumber, mDistance, mCopy, mOffspring, nullptr);
         if (energy)
             divideTraitAmongOffspring(value, mOffspring, energy, running, alive ? focal : nullptr);
@@ -346,7 +377,7 @@ public:
     ~ChanceCloneBehRule() override { delete mProbability; }
 
 protected:
-    bool mayReproduce() override { return !(mProbability->getFloat() < RuleSupport::random01()); }
+    bool mayReproduce() override { return !(mProbability->getFloat() < Draws::random01()); }
 
 private:
     FloatParameter *mProbability;
