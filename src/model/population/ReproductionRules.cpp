@@ -138,6 +138,28 @@ bool ReproductionBehRule::ageAllows(IndividualImp *individual, SpeciesImp *speci
     return minimum <= value && value <= mMaxAge->getFloat();
 }
 
+bool ReproductionBehRule::readyToReproduce(IndividualImp *individual, Trait *&energyTrait, float &energy)
+{
+    energyTrait = nullptr;
+    energy = 0.0f;
+    // Another kind of individual answers through its own overrides.
+    if (!behaviorExactType(typeid(*individual), typeid(IndividualImp))) {
+        SpeciesImp *species = reproSpeciesOf(individual);
+        return ageAllows(individual, species) && energyAllows(individual, species, energyTrait, energy);
+    }
+    // The engine's own individual and species are read without virtual calls.
+    SpeciesImp *species = individual->getSpeciesImp();
+    if (!species)
+        return true;
+    if (species->SpeciesImp::getAgeTrait() && !ageAllows(individual, species))
+        return false;
+    energyTrait = species->SpeciesImp::getEnergyTrait();
+    if (!energyTrait)
+        return true;
+    energy = individual->IndividualImp::getQuantTraitValue(energyTrait);
+    return mMinEnergy->getFloat() <= energy;
+}
+
 bool ReproductionBehRule::energyAllows(IndividualImp *individual, SpeciesImp *species, Trait *&energyTrait,
                                        float &energy)
 {
@@ -338,10 +360,9 @@ public:
         return guardRule([&] {
             // The species, the energy trait and the energy are read once: the
             // checks and the coin toss change none of them.
-            SpeciesImp *species = reproSpeciesOf(focal);
             Trait *energy = nullptr;
             float value = 0.0f;
-            if (!ageAllows(focal, species) || !energyAllows(focal, species, energy, value))
+            if (!readyToReproduce(focal, energy, value))
                 return true;
             if (!mayReproduce())
                 return true;
