@@ -138,7 +138,8 @@ bool ReproductionBehRule::ageAllows(IndividualImp *individual, SpeciesImp *speci
     return minimum <= value && value <= mMaxAge->getFloat();
 }
 
-bool ReproductionBehRule::readyToReproduce(IndividualImp *individual, Trait *&energyTrait, float &energy)
+// Used in this file only, so it may be inlined into the rule bodies.
+inline bool ReproductionBehRule::readyToReproduce(IndividualImp *individual, Trait *&energyTrait, float &energy)
 {
     energyTrait = nullptr;
     energy = 0.0f;
