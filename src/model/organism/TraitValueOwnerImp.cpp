@@ -548,6 +548,14 @@ bool TraitValueOwnerImp::loadTraitValue(jovTools::jovStreamable *stream)
 
 TraitValue *TraitValueOwnerImp::insertNewQuantSlot(Trait *trait)
 {
+    // Traits usually come in the order of their addresses: the slot then
+    // goes behind the others.
+    const std::less<Trait *> below;
+    if (mSlotCount < slotCapacity() && (mSlotCount == 0 || below(slotsEnd()[-1].trait(), trait))) {
+        TraitValue *placed = new (slotsEnd()) TraitValue(trait, QuantTraitType);
+        ++mSlotCount;
+        return placed;
+    }
     TraitValue *at = lowerBound(trait);
     if (at != slotsEnd() && at->trait() == trait)
         return nullptr;
@@ -568,7 +576,8 @@ TraitValue *TraitValueOwnerImp::insertNewQuantSlot(Trait *trait)
 void TraitValueOwnerImp::fillNewTraitValues(const std::vector<Trait *> &traits, TraitValueOwnerImp *source,
                                             bool copyValues, Individual *individual, SimulationSite *site)
 {
-    reserveSlots(traits.size());
+    if (traits.size() > slotCapacity())
+        reserveSlots(traits.size());
     for (Trait *trait : traits) {
         TraitValue *held = trait && trait->getTraitType() == QuantTraitType ? insertNewQuantSlot(trait) : nullptr;
         if (!held) {
@@ -582,8 +591,9 @@ void TraitValueOwnerImp::fillNewTraitValues(const std::vector<Trait *> &traits, 
         auto *quant = static_cast<QuantTraitImp *>(trait);
         const size_t index = size_t(held - slots());
         const uint16_t count = mSlotCount;
+        const bool copied = copyValues && trait->getCopyParentValue();
         float value;
-        if (copyValues && trait->getCopyParentValue()) {
+        if (copied) {
             if (!source)
                 continue;
             value = source->getQuantTraitValue(trait);
@@ -594,7 +604,7 @@ void TraitValueOwnerImp::fillNewTraitValues(const std::vector<Trait *> &traits, 
         held = mSlotCount == count ? slots() + index : slot(trait, QuantTraitType);
         if (held)
             held->setQuant(quant->getAllowedValue(value));
-        if (!(copyValues && trait->getCopyParentValue()) && individual && site)
+        if (!copied && individual && site)
             static_cast<TraitCommon *>(quant)->doInitializingRule(individual, site);
     }
 }

@@ -221,19 +221,26 @@ bool ReproductionBehRule::clone(IndividualImp *parent, SimulationSiteImp *site, 
 
 void ReproductionBehRule::positionsAround(SimulationSiteImp *site, const jovPosition &centre, float distance, int n)
 {
-    mPositions.clear();
     // At distance 0 the drawn angle moves nothing: the centre plus a zero
     // offset is the centre itself, so the draw is taken and the sine and
     // cosine skipped. A zero coordinate keeps the general path, where the
     // sign of the zero offset decides the sign of the sum.
-    if (distance == 0.0f && centre.x != 0.0f && centre.y != 0.0f) {
-        for (int i = 0; i < n; ++i) {
+    if (distance == 0.0f && centre.x != 0.0f && centre.y != 0.0f && n > 0) {
+        // The list keeps its elements between runs: their coordinates are
+        // written in place.
+        mPositions.resize(size_t(n));
+        for (jovPosition &candidate : mPositions) {
             Draws::random01();
-            jovPosition candidate(centre.x, centre.y);
-            mPositions.push_back(site->handleEdge(candidate) ? candidate : jovPosition(1e37f, 1e37f));
+            candidate.x = centre.x;
+            candidate.y = centre.y;
+            if (!site->handleEdge(candidate)) {
+                candidate.x = 1e37f;
+                candidate.y = 1e37f;
+            }
         }
         return;
     }
+    mPositions.clear();
     for (int i = 0; i < n; ++i)
         mPositions.push_back(site->getRandomPositionAround(centre, distance));
 }
