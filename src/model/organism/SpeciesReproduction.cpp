@@ -226,14 +226,7 @@ void SpeciesImp::copyIndividual(IndividualImp *source, IndividualImp *target, bo
             }
         }
     }
-    target->reserveTraitValues(mTraits.size());
-    for (Trait *trait : mTraits) {
-        target->addTraitValue(trait);
-        if (copyTraitValues && trait->getCopyParentValue())
-            target->copyTraitValue(trait, source);
-        else
-            target->initializeTraitValue(trait, target, site);
-    }
+    target->fillNewTraitValues(mTraits, source, copyTraitValues, target, site);
 }
 
 Individual *SpeciesImp::copyIndividual(Individual *source, bool mutate, bool copyTraitValues, SimulationSite *site)

@@ -544,4 +544,69 @@ bool TraitValueOwnerImp::loadTraitValue(jovTools::jovStreamable *stream)
     }
 }
 
+// ---- a new individual's values ----
+
+TraitValue *TraitValueOwnerImp::insertNewQuantSlot(Trait *trait)
+{
+    // Traits usually come in the order of their addresses: the slot then
+    // goes behind the others.
+    const std::less<Trait *> below;
+    if (mSlotCount < slotCapacity() && (mSlotCount == 0 || below(slotsEnd()[-1].trait(), trait))) {
+        TraitValue *placed = new (slotsEnd()) TraitValue(trait, QuantTraitType);
+        ++mSlotCount;
+        return placed;
+    }
+    TraitValue *at = lowerBound(trait);
+    if (at != slotsEnd() && at->trait() == trait)
+        return nullptr;
+    const size_t index = size_t(at - slots());
+    if (mSlotCount == slotCapacity())
+        reserveSlots(std::max<size_t>(size_t(mSlotCount) * 2, 4));
+    TraitValue *first = slots();
+    for (size_t i = mSlotCount; i > index; --i) {
+        new (first + i) TraitValue(std::move(first[i - 1]));
+        first[i - 1].~TraitValue();
+    }
+    // A quantitative slot owns nothing, so making it cannot fail.
+    TraitValue *placed = new (first + index) TraitValue(trait, QuantTraitType);
+    ++mSlotCount;
+    return placed;
+}
+
+void TraitValueOwnerImp::fillNewTraitValues(const std::vector<Trait *> &traits, TraitValueOwnerImp *source,
+                                            bool copyValues, Individual *individual, SimulationSite *site)
+{
+    if (traits.size() > slotCapacity())
+        reserveSlots(traits.size());
+    for (Trait *trait : traits) {
+        TraitValue *held = trait && trait->getTraitType() == QuantTraitType ? insertNewQuantSlot(trait) : nullptr;
+        if (!held) {
+            addTraitValue(trait);
+            if (copyValues && trait->getCopyParentValue())
+                copyTraitValue(trait, source);
+            else
+                initializeTraitValue(trait, individual, site);
+            continue;
+        }
+        auto *quant = static_cast<QuantTraitImp *>(trait);
+        const size_t index = size_t(held - slots());
+        const uint16_t count = mSlotCount;
+        const bool copied = copyValues && trait->getCopyParentValue();
+        float value;
+        if (copied) {
+            if (!source)
+                continue;
+            value = source->getQuantTraitValue(trait);
+        } else {
+            value = quant->getInitialTraitValue(individual, site);
+        }
+        // The slot is found again only if reading the value added one.
+        held = mSlotCount == count ? slots() + index : slot(trait, QuantTraitType);
+        if (held)
+            held->setQuant(quant->getAllowedValue(value));
+        if (!copied && individual && site)
+            static_cast<TraitCommon *>(quant)->doInitializingRule(individual, site);
+    }
+}
+
 } // namespace ZylModel

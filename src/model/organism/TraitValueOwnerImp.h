@@ -166,6 +166,22 @@ private:
     bool mSpilled = false;
     // Kept last: a derived holder may put small fields of its own right
     // behind these.
+
+public:
+    // A new individual's values, trait by trait in the order given: the
+    // trait's slot, then the source's value when copyValues is set and the
+    // trait takes its parent's value, else its initial value and
+    // initialising rule (for the individual at the site). The same as
+    // addTraitValue followed by copyTraitValue or initializeTraitValue for
+    // each trait; a quantitative trait the holder has no slot for yet gets
+    // its slot built in place and its value written without a lookup.
+    void fillNewTraitValues(const std::vector<Trait *> &traits, TraitValueOwnerImp *source, bool copyValues,
+                            Individual *individual, SimulationSite *site);
+
+private:
+    // A quantitative slot for a trait the holder has none for, built in
+    // place at its sorted position; null (nothing changed) when it has one.
+    TraitValue *insertNewQuantSlot(Trait *trait);
 };
 
 } // namespace ZylModel

@@ -3,6 +3,7 @@
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/ModelSite.h"
 #include "model/core/ZylModelGlobals.h"
+#include "model/organism/Draws.h"
 #include "model/organism/GeneticInterfaces.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
@@ -121,16 +122,54 @@ bool ReproductionBehRule::checkEnergy(IndividualImp *individual)
 
 bool ReproductionBehRule::checkAge(IndividualImp *individual)
 {
-    SpeciesImp *species = reproSpeciesOf(individual);
+    return ageAllows(individual, reproSpeciesOf(individual));
+}
+
+bool ReproductionBehRule::ageAllows(IndividualImp *individual, SpeciesImp *species)
+{
     Trait *age = species ? species->getAgeTrait() : nullptr;
     if (!age)
         return true;
     float minimum = mMinAge->getFloat();
     Trait *maturity = reproQuantTrait(mMaturityTrait->getTrait());
-    if (maturity && mMaturityTrait->getSpecies() == individual->getSpecies())
+    if (maturity && mMaturityTrait->getSpecies() == species)
         minimum = individual->getQuantTraitValue(maturity);
     const float value = individual->getQuantTraitValue(age);
     return minimum <= value && value <= mMaxAge->getFloat();
+}
+
+// Used in this file only, so it may be inlined into the rule bodies.
+inline bool ReproductionBehRule::readyToReproduce(IndividualImp *individual, Trait *&energyTrait, float &energy)
+{
+    energyTrait = nullptr;
+    energy = 0.0f;
+    // Another kind of individual answers through its own overrides.
+    if (!behaviorExactType(typeid(*individual), typeid(IndividualImp))) {
+        SpeciesImp *species = reproSpeciesOf(individual);
+        return ageAllows(individual, species) && energyAllows(individual, species, energyTrait, energy);
+    }
+    // The engine's own individual and species are read without virtual calls.
+    SpeciesImp *species = individual->getSpeciesImp();
+    if (!species)
+        return true;
+    if (species->SpeciesImp::getAgeTrait() && !ageAllows(individual, species))
+        return false;
+    energyTrait = species->SpeciesImp::getEnergyTrait();
+    if (!energyTrait)
+        return true;
+    energy = individual->IndividualImp::getQuantTraitValue(energyTrait);
+    return mMinEnergy->getFloat() <= energy;
+}
+
+bool ReproductionBehRule::energyAllows(IndividualImp *individual, SpeciesImp *species, Trait *&energyTrait,
+                                       float &energy)
+{
+    energyTrait = species ? species->getEnergyTrait() : nullptr;
+    energy = 0.0f;
+    if (!energyTrait)
+        return true;
+    energy = individual->getQuantTraitValue(energyTrait);
+    return mMinEnergy->getFloat() <= energy;
 }
 
 bool ReproductionBehRule::divideTraitAmongOffspring(float total, std::vector<IndividualImp *> &offspring,
@@ -182,6 +221,25 @@ bool ReproductionBehRule::clone(IndividualImp *parent, SimulationSiteImp *site, 
 
 void ReproductionBehRule::positionsAround(SimulationSiteImp *site, const jovPosition &centre, float distance, int n)
 {
+    // At distance 0 the drawn angle moves nothing: the centre plus a zero
+    // offset is the centre itself, so the draw is taken and the sine and
+    // cosine skipped. A zero coordinate keeps the general path, where the
+    // sign of the zero offset decides the sign of the sum.
+    if (distance == 0.0f && centre.x != 0.0f && centre.y != 0.0f && n > 0) {
+        // The list keeps its elements between runs: their coordinates are
+        // written in place.
+        mPositions.resize(size_t(n));
+        for (jovPosition &candidate : mPositions) {
+            Draws::random01();
+            candidate.x = centre.x;
+            candidate.y = centre.y;
+            if (!site->handleEdge(candidate)) {
+                candidate.x = 1e37f;
+                candidate.y = 1e37f;
+            }
+        }
+        return;
+    }
     mPositions.clear();
     for (int i = 0; i < n; ++i)
         mPositions.push_back(site->getRandomPositionAround(centre, distance));
@@ -303,26 +361,28 @@ public:
     }
     bool doRule(Individual *individual, SimulationSite *site) override
     {
-        IndividualImp *focal = nullptr;
-        SimulationSiteImp *running = nullptr;
-        if (!engineObjects(individual, site, focal, running))
+        IndividualImp *focal = behaviorIndividual(individual);
+        SimulationSiteImp *running = behaviorSite(site);
+        if (!focal || !running)
             return true;
         return guardRule([&] {
-            if (!checkAge(focal) || !checkEnergy(focal))
+            // The species, the energy trait and the energy are read once: the
+            // checks and the coin toss change none of them.
+            Trait *energy = nullptr;
+            float value = 0.0f;
+            if (!readyToReproduce(focal, energy, value))
                 return true;
             if (!mayReproduce())
                 return true;
-            return reproduce(focal, running);
+            return reproduce(focal, running, energy, value);
         });
     }
 
 protected:
     // "Probabilistic Clone" adds its coin toss here.
     virtual bool mayReproduce() { return true; }
-    bool reproduce(IndividualImp *focal, SimulationSiteImp *running)
+    bool reproduce(IndividualImp *focal, SimulationSiteImp *running, Trait *energy, float value)
     {
-        Trait *energy = nullptr;
-        const float value = energyOf(focal, energy);
         const bool alive = clone(focal, running, mNumber, mDistance, mCopy, mOffspring, nullptr);
         if (energy)
             divideTraitAmongOffspring(value, mOffspring, energy, running, alive ? focal : nullptr);
@@ -346,7 +406,7 @@ public:
     ~ChanceCloneBehRule() override { delete mProbability; }
 
 protected:
-    bool mayReproduce() override { return !(mProbability->getFloat() < RuleSupport::random01()); }
+    bool mayReproduce() override { return !(mProbability->getFloat() < Draws::random01()); }
 
 private:
     FloatParameter *mProbability;

@@ -73,6 +73,14 @@ protected:
     static float energyOf(IndividualImp *individual, Trait *&energyTrait);
     // Rounds probabilistically; counts are held to a sane maximum.
     static int offspringCount(double n);
+    // What checkAge and checkEnergy answer, for the individual's species
+    // read once by the caller; energyAllows also gives the energy trait (null
+    // without one) and the energy (0 then).
+    bool ageAllows(IndividualImp *individual, SpeciesImp *species);
+    bool energyAllows(IndividualImp *individual, SpeciesImp *species, Trait *&energyTrait, float &energy);
+    // Both checks at once for the individual's own species, with the energy
+    // trait and energy as energyAllows gives them.
+    bool readyToReproduce(IndividualImp *individual, Trait *&energyTrait, float &energy);
     // n positions at the distance around the centre, into mPositions.
     void positionsAround(SimulationSiteImp *site, const jovTools::jovPosition &centre, float distance, int n);
 

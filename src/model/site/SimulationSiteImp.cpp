@@ -163,13 +163,19 @@ void SimulationSiteImp::registerIndividual(IndividualImp *individual, const jovT
     // origin) is refused before anything is filed, so no index holds an
     // individual the others lack.
     IndividualGrid &grid = *mGrid;
-    if (!individual || !grid.hasCell(position))
+    if (!individual)
         throw ZylModelException("Simulation error");
     Species *species = individual->getSpecies();
     auto listIt = mSpeciesLists.find(species);
-    if (listIt == mSpeciesLists.end())
+    if (listIt == mSpeciesLists.end()) {
+        if (!grid.hasCell(position))
+            throw ZylModelException("Simulation error");
         listIt = mSpeciesLists.emplace(species, std::list<Individual *>()).first;
-    grid.addIndividual(individual, position);
+    }
+    // Filing in the grid finds the cell once; a position without one
+    // changes nothing there and is refused here.
+    if (!grid.addIndividual(individual, position))
+        throw ZylModelException("Simulation error");
     mActionArray.addIndividual(individual);
     std::list<Individual *> &members = listIt->second;
     // A node left by an earlier removal is reused, so a birth after a death

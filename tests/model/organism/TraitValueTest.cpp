@@ -5,11 +5,13 @@
 #include "model/organism/TraitBase.h"
 #include "model/organism/TraitValueOwnerImp.h"
 
+#include "jovTools/calc/jovRandom.h"
 #include "jovTools/files/jovBinaryObject.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace ZylModel;
@@ -305,4 +307,176 @@ TEST_F(Holder, ValuesStayApartWhenSlotsAreAddedAndReplacedInAnyOrder)
         EXPECT_EQ(held.getPositionTraitValue(home), jovPosition(4, 5));
         EXPECT_TRUE(held.hasTraitValue(friends));
     }
+}
+
+namespace {
+
+// An initialising rule that looks at and writes to another trait of the
+// holder being filled, recording what it saw.
+class ProbingRule : public BehaviorRule
+{
+public:
+    TraitValueOwnerImp *holder = nullptr;
+    Trait *other = nullptr;
+    std::vector<std::string> *seen = nullptr;
+
+    bool doRule(Individual *, SimulationSite *) override
+    {
+        const bool had = holder->hasTraitValue(other);
+        const float before = holder->getQuantTraitValue(other);
+        const bool stored = holder->setQuantTraitValue(other, 1.0f);
+        seen->push_back(std::to_string(had) + "/" + std::to_string(before) + "/" + std::to_string(stored));
+        return true;
+    }
+};
+
+Trait *addQuant(TraitOwnerImp &traits, const char *name, bool copy, bool bounded, float low, float high,
+                float initial)
+{
+    TraitCreationInfo q;
+    q.name = name;
+    q.traitType = QuantTraitType;
+    q.initType = DefaultValueInit;
+    q.copyParentValue = copy;
+    q.bounded = bounded;
+    q.minValue = low;
+    q.maxValue = high;
+    q.defaultValue = initial;
+    return traits.addTrait(&q, -1);
+}
+
+} // namespace
+
+TEST(NewTraitValues, OnePassFillGivesWhatTheTraitByTraitPathGives)
+{
+    // Traits of every kind, copied or not, drawn, clamped, and one whose
+    // initialising rule reads and writes a trait later in the list.
+    TraitOwnerImp traits;
+    TraitCreationInfo d;
+    d.name = "Colour";
+    d.traitType = DiscreteTraitType;
+    d.initType = DefaultValueInit;
+    d.copyParentValue = true;
+    d.states = {"Male", "Female"};
+    d.defaultState = "Female";
+    Trait *colour = traits.addTrait(&d, -1);
+    Trait *size = addQuant(traits, "Size", true, true, 0, 10, 3);
+    TraitCreationInfo u;
+    u.name = "Drawn";
+    u.traitType = QuantTraitType;
+    u.initType = DistributionInit;
+    u.distributionType = UniformDistribution;
+    u.distributionMin = 2;
+    u.distributionMax = 8;
+    Trait *drawn = traits.addTrait(&u, -1);
+    Trait *wide = addQuant(traits, "Wide", false, false, 0, 0, 12);
+    TraitCreationInfo p;
+    p.name = "Home";
+    p.traitType = PositionTraitType;
+    p.initType = DefaultValueInit;
+    p.copyParentValue = true;
+    p.bounded = true;
+    p.range = jovTools::jovRect(0, 10, 0, 10);
+    p.defaultPosition = jovPosition(1, 2);
+    Trait *home = traits.addTrait(&p, -1);
+    TraitCreationInfo i;
+    i.name = "Friends";
+    i.traitType = IndividualTraitType;
+    i.initType = DefaultValueInit;
+    i.copyParentValue = true;
+    Trait *friends = traits.addTrait(&i, -1);
+    TraitCreationInfo l;
+    l.name = "Samples";
+    l.traitType = QuantListTraitType;
+    l.initType = DefaultValueInit;
+    l.copyParentValue = true;
+    Trait *samples = traits.addTrait(&l, -1);
+    Trait *later = addQuant(traits, "Later", true, true, 0, 5, 20);
+    const std::vector<Trait *> all = traits.getAllTraits();
+    ASSERT_EQ(all.size(), 8u);
+    for (Trait *trait : all)
+        ASSERT_NE(trait, nullptr);
+    auto *probe = new ProbingRule;
+    probe->other = later;
+    static_cast<QuantTraitImp *>(wide)->setInitializingRule(probe);
+
+    FakeIndividual member;
+    TraitValueOwnerImp source(&traits);
+    for (Trait *trait : all)
+        source.addTraitValue(trait);
+    source.setDiscreteTraitValue(colour, "Male");
+    source.setQuantTraitValue(size, 7);
+    source.setQuantTraitValue(drawn, 4);
+    source.setQuantTraitValue(wide, 11);
+    source.setPositionTraitValue(home, jovPosition(3, 4));
+    std::list<Individual *> members{&member};
+    source.setIndividualTraitValue(friends, members);
+    std::list<float> numbers{1, 2};
+    source.setQuantListTraitValue(samples, numbers);
+    source.setQuantTraitValue(later, 2);
+
+    struct Case
+    {
+        bool copy;
+        bool withSource;
+        Trait *held; // a slot the holder has before the fill (null: none)
+    };
+    const Case cases[] = {{false, true, nullptr}, {true, true, nullptr}, {true, false, nullptr},
+                          {false, true, size},    {true, true, size},    {false, true, later},
+                          {true, true, home},     {false, false, later}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("copy ") + (c.copy ? "yes" : "no") + ", source " + (c.withSource ? "yes" : "no") +
+                     ", held " + (c.held ? c.held->getName().toCString() : "none"));
+        TraitValueOwnerImp *from = c.withSource ? &source : nullptr;
+        FakeIndividual individual;
+        auto *site = reinterpret_cast<SimulationSite *>(&individual); // only passed on
+        struct Outcome
+        {
+            std::vector<std::string> seen;
+            std::vector<std::string> values;
+            float nextDraw = 0.0f;
+        };
+        auto fill = [&](bool onePass) {
+            Outcome outcome;
+            TraitValueOwnerImp holder(&traits);
+            if (c.held) {
+                holder.addTraitValue(c.held);
+                if (c.held->getTraitType() == QuantTraitType)
+                    holder.setQuantTraitValue(c.held, 1.5f);
+            }
+            probe->holder = &holder;
+            probe->seen = &outcome.seen;
+            jovRandom::initRandSeed(17);
+            if (onePass) {
+                holder.fillNewTraitValues(all, from, c.copy, &individual, site);
+            } else {
+                holder.reserveTraitValues(all.size());
+                for (Trait *trait : all) {
+                    holder.addTraitValue(trait);
+                    if (c.copy && trait->getCopyParentValue())
+                        holder.copyTraitValue(trait, from);
+                    else
+                        holder.initializeTraitValue(trait, &individual, site);
+                }
+            }
+            outcome.nextDraw = jovRandom::random01();
+            for (Trait *trait : all) {
+                std::string text = holder.hasTraitValue(trait) ? "held " : "none ";
+                text += holder.getTraitValueAsString(trait->getName(), 6).toCString();
+                for (Individual *one : holder.getIndividualTraitValue(trait))
+                    text += one == &member ? " member" : " other";
+                outcome.values.push_back(text);
+            }
+            holder.removeAsListener();
+            return outcome;
+        };
+        const Outcome general = fill(false);
+        const Outcome onePass = fill(true);
+        EXPECT_EQ(onePass.values, general.values);
+        EXPECT_EQ(onePass.seen, general.seen);
+        EXPECT_EQ(onePass.nextDraw, general.nextDraw);
+        // "Wide" is never copied: its rule ran once either way.
+        EXPECT_EQ(general.seen.size(), 1u);
+    }
+    source.removeAsListener();
 }

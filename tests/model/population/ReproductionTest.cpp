@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace {
 
@@ -122,6 +124,47 @@ TEST_F(ReproductionRules, EachCloningSharesOnlyWithTheOffspringItMade)
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_FLOAT_EQ(seen[0]->getQuantTraitValue(energy), 5.0f);
     EXPECT_FLOAT_EQ(seen[1]->getQuantTraitValue(energy), 1.25f);
+}
+
+TEST_F(ReproductionRules, OffspringAtDistanceZeroStandWhereTheGeneralPlacementPutsThem)
+{
+    // Every edge kind, a parent inside, one on the far corner (moved by some
+    // edges) and one on a zero coordinate: the offspring stands where the
+    // site's own placement around the parent puts it, with the same one draw.
+    std::unique_ptr<BehaviorRule> rule = make("Simple Clone");
+    setFloat(rule.get(), "Number of offspring", 1.0f);
+    setFloat(rule.get(), "Offspring distance", 0.0f);
+    const EdgeType edges[] = {ReflectingEdge, AbsorbingEdge, WraparoundEdge, StickyEdge};
+    const jovPosition places[] = {jovPosition(50.0f, 25.0f), jovPosition(100.0f, 50.0f), jovPosition(0.0f, 25.0f),
+                                  jovPosition(37.5f, 0.0f)};
+    for (EdgeType edge : edges) {
+        world.running->setEdgeType(edge);
+        for (const jovPosition &place : places) {
+            SCOPED_TRACE(std::to_string(int(edge)) + " at " + std::to_string(place.x) + ", " +
+                         std::to_string(place.y));
+            IndividualImp *mother = world.add(fish, place.x, place.y);
+            jovPosition expected;
+            {
+                ScriptedDraws draws({0.3f});
+                expected = world.running->getRandomPositionAround(mother->position(), 0.0f);
+            }
+            const std::list<Individual *> before = *world.running->getIndividuals(fish);
+            ScriptedDraws draws({0.3f});
+            ScriptedDraws::taken() = 0;
+            EXPECT_TRUE(run(rule.get(), mother));
+            EXPECT_EQ(ScriptedDraws::taken(), 1);
+            std::vector<Individual *> young;
+            for (Individual *one : *world.running->getIndividuals(fish))
+                if (std::find(before.begin(), before.end(), one) == before.end())
+                    young.push_back(one);
+            ASSERT_EQ(young.size(), 1u);
+            const jovPosition at = young[0]->getPosition();
+            EXPECT_EQ(at.x, expected.x);
+            EXPECT_EQ(at.y, expected.y);
+            EXPECT_EQ(std::signbit(at.x), std::signbit(expected.x));
+            EXPECT_EQ(std::signbit(at.y), std::signbit(expected.y));
+        }
+    }
 }
 
 TEST_F(ReproductionRules, TheCountIsRoundedWithOneDrawForAFraction)
