@@ -16,6 +16,7 @@
 #include "model/organism/TraitBase.h"
 
 #include <memory>
+#include <typeinfo>
 
 namespace ZylModel {
 
@@ -127,13 +128,26 @@ void SpeciesImp::setupNewIndividual(IndividualImp *&individual, GenderType gende
             }
         }
         individual->reserveTraitValues(mTraits.size());
-        for (Trait *trait : mTraits) {
-            if (trait != mGenderTrait)
-                individual->addTraitValue(trait);
+        // The engine's own individual of this species takes its slots and
+        // initial values straight from the trait list; any other class through
+        // its own overrides.
+        if (typeid(*individual) == typeid(IndividualImp) && individual->traitOwner() == this) {
+            for (Trait *trait : mTraits) {
+                if (trait != mGenderTrait)
+                    individual->addNewTraitValue(trait);
+            }
+            if (mGenderTrait)
+                individual->addNewTraitValue(mGenderTrait);
+            individual->initializeNewTraitValues(mTraits, individual, site);
+        } else {
+            for (Trait *trait : mTraits) {
+                if (trait != mGenderTrait)
+                    individual->addTraitValue(trait);
+            }
+            if (mGenderTrait)
+                individual->addTraitValue(mGenderTrait);
+            individual->initializeTraitValues(individual, site);
         }
-        if (mGenderTrait)
-            individual->addTraitValue(mGenderTrait);
-        individual->initializeTraitValues(individual, site);
         if (mGenderTrait && gender != EitherGender && mGenderTrait->getInitType() != GeneticInit)
             setGenderValue(individual, gender == Female);
     });

@@ -609,4 +609,38 @@ void TraitValueOwnerImp::fillNewTraitValues(const std::vector<Trait *> &traits, 
     }
 }
 
+TraitValue *TraitValueOwnerImp::addNewTraitValue(Trait *trait)
+{
+    if (trait && trait->getTraitType() == QuantTraitType)
+        if (TraitValue *made = insertNewQuantSlot(trait))
+            return made;
+    return addTraitValue(trait);
+}
+
+void TraitValueOwnerImp::initializeNewTraitValues(const std::vector<Trait *> &traits, Individual *individual,
+                                                  SimulationSite *site)
+{
+    // By index, the count taken once: the list is not copied, and a rule
+    // that changed it could not make the walk leave it.
+    const size_t count = traits.size();
+    for (size_t i = 0; i < count && i < traits.size(); ++i) {
+        Trait *trait = traits[i];
+        if (trait && trait->getTraitType() == QuantTraitType) {
+            // initializeTraitValue for a quantitative trait, its setter and
+            // initialising rule read in place.
+            auto *quant = static_cast<QuantTraitImp *>(trait);
+            const float value = quant->getInitialTraitValue(individual, site);
+            if (TraitValue *held = slot(trait, QuantTraitType))
+                held->setQuant(quant->getAllowedValue(value));
+            auto *common = static_cast<TraitCommon *>(quant);
+            if (individual && site && common->getInitializingRule())
+                common->doInitializingRule(individual, site);
+        } else {
+            initializeTraitValue(trait, individual, site);
+        }
+        if (individual && !individual->isAlive())
+            return;
+    }
+}
+
 } // namespace ZylModel

@@ -182,6 +182,17 @@ private:
     // A quantitative slot for a trait the holder has none for, built in
     // place at its sorted position; null (nothing changed) when it has one.
     TraitValue *insertNewQuantSlot(Trait *trait);
+
+public:
+    // addTraitValue for a new holder: a quantitative trait it has no slot for
+    // yet gets its slot built in place.
+    TraitValue *addNewTraitValue(Trait *trait);
+    // initializeTraitValues over the given list (the holder's own trait list,
+    // read in place), for a holder whose setters and initialisation are this
+    // class's own: quantitative values written without the setter's call,
+    // initialising rules called only where a trait has one.
+    void initializeNewTraitValues(const std::vector<Trait *> &traits, Individual *individual,
+                                  SimulationSite *site);
 };
 
 } // namespace ZylModel

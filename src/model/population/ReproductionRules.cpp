@@ -34,6 +34,18 @@ const float kReproNoLimit = 1e37f;
 // many offspring.
 const int kMaxOffspring = 1000000;
 
+// What guardRule makes of a failure, for a rule body that catches it itself.
+[[noreturn]] void rethrowAsEngineFailure()
+{
+    try {
+        throw;
+    } catch (const ZylModelException &failure) {
+        throw ZylModelException(failure.message);
+    } catch (...) {
+        throw ZylModelException("Simulation error");
+    }
+}
+
 Trait *reproQuantTrait(Trait *trait)
 {
     return trait && trait->getTraitType() == 1 ? trait : nullptr;
@@ -361,27 +373,37 @@ public:
     }
     bool doRule(Individual *individual, SimulationSite *site) override
     {
+        return runClone(individual, site, [] { return true; });
+    }
+
+protected:
+    // The rule body with the coin toss a kind adds ("Probabilistic Clone"):
+    // the checks, the toss, then the births. Everything runs under the rule
+    // guard, written out here so the common call (no birth) makes no extra
+    // call frame; a failure leaves as the engine's exception as from
+    // guardRule.
+    template <class Toss>
+    bool runClone(Individual *individual, SimulationSite *site, Toss toss)
+    {
         IndividualImp *focal = behaviorIndividual(individual);
         SimulationSiteImp *running = behaviorSite(site);
         if (!focal || !running)
             return true;
-        return guardRule([&] {
+        try {
             // The species, the energy trait and the energy are read once: the
             // checks and the coin toss change none of them.
             Trait *energy = nullptr;
             float value = 0.0f;
             if (!readyToReproduce(focal, energy, value))
                 return true;
-            if (!mayReproduce())
+            if (!toss())
                 return true;
             return reproduce(focal, running, energy, value);
-        });
+        } catch (...) {
+            rethrowAsEngineFailure();
+        }
     }
-
-protected:
-    // "Probabilistic Clone" adds its coin toss here.
-    virtual bool mayReproduce() { return true; }
-    bool reproduce(IndividualImp *focal, SimulationSiteImp *running, Trait *energy, float value)
+    [[gnu::noinline]] bool reproduce(IndividualImp *focal, SimulationSiteImp *running, Trait *energy, float value)
     {
         const bool alive = clone(focal, running, mNumber, mDistance, mCopy, mOffspring, nullptr);
         if (energy)
@@ -405,8 +427,10 @@ public:
     }
     ~ChanceCloneBehRule() override { delete mProbability; }
 
-protected:
-    bool mayReproduce() override { return !(mProbability->getFloat() < Draws::random01()); }
+    bool doRule(Individual *individual, SimulationSite *site) override
+    {
+        return runClone(individual, site, [this] { return !(mProbability->getFloat() < Draws::random01()); });
+    }
 
 private:
     FloatParameter *mProbability;
