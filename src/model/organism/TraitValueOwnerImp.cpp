@@ -578,8 +578,18 @@ void TraitValueOwnerImp::fillNewTraitValues(const std::vector<Trait *> &traits, 
 {
     if (traits.size() > slotCapacity())
         reserveSlots(traits.size());
+    const std::less<Trait *> below;
     for (Trait *trait : traits) {
-        TraitValue *held = trait && trait->getTraitType() == QuantTraitType ? insertNewQuantSlot(trait) : nullptr;
+        TraitValue *held = nullptr;
+        if (trait && trait->getTraitType() == QuantTraitType) {
+            // Traits in address order go behind the others without a call.
+            if (mSlotCount < slotCapacity() && (mSlotCount == 0 || below(slotsEnd()[-1].trait(), trait))) {
+                held = new (slotsEnd()) TraitValue(trait, QuantTraitType);
+                ++mSlotCount;
+            } else {
+                held = insertNewQuantSlot(trait);
+            }
+        }
         if (!held) {
             addTraitValue(trait);
             if (copyValues && trait->getCopyParentValue())
@@ -604,8 +614,9 @@ void TraitValueOwnerImp::fillNewTraitValues(const std::vector<Trait *> &traits, 
         held = mSlotCount == count ? slots() + index : slot(trait, QuantTraitType);
         if (held)
             held->setQuant(quant->getAllowedValue(value));
-        if (!copied && individual && site)
-            static_cast<TraitCommon *>(quant)->doInitializingRule(individual, site);
+        auto *common = static_cast<TraitCommon *>(quant);
+        if (!copied && individual && site && common->getInitializingRule())
+            common->doInitializingRule(individual, site);
     }
 }
 
