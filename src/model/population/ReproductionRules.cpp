@@ -275,8 +275,11 @@ bool ReproductionBehRule::clone(IndividualImp *parent, SimulationSiteImp *site, 
         for (IndividualImp *child : offspring)
             child->setQuantTraitValue(age, 0.0f);
 
-    for (IndividualImp *child : offspring)
-        mutate(child, site);
+    // Without a mutation probability above 0 no child mutates: the children
+    // are not visited.
+    if (mMutation->getFloat() > 0.0f)
+        for (IndividualImp *child : offspring)
+            mutate(child, site);
 
     if (mParentDies->getBool()) {
         site->deleteIndividual(parent);
