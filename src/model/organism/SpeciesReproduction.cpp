@@ -198,6 +198,11 @@ void SpeciesImp::copyIndividual(IndividualImp *source, IndividualImp *target, bo
     if (!source || !target)
         return;
     target->setPosition(source->position());
+    // A species without genetics copies the trait values only.
+    if (mSequences.empty() && mUnlinkedLoci.empty() && mChromosomes.empty()) {
+        target->fillNewTraitValues(mTraits, source, copyTraitValues, target, site);
+        return;
+    }
     for (auto &entry : mSequences) {
         std::vector<char> bases = source->getSequence1(entry.second);
         if (mutate)

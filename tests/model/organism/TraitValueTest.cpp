@@ -480,3 +480,138 @@ TEST(NewTraitValues, OnePassFillGivesWhatTheTraitByTraitPathGives)
     }
     source.removeAsListener();
 }
+
+namespace {
+
+// An initialising rule that notes what it sees of another trait, then may
+// end the individual's life.
+class NoteAndKillRule : public BehaviorRule
+{
+public:
+    TraitValueOwnerImp *holder = nullptr;
+    Trait *other = nullptr;
+    FakeIndividual *victim = nullptr;
+    std::vector<std::string> *seen = nullptr;
+
+    bool doRule(Individual *, SimulationSite *) override
+    {
+        seen->push_back(std::to_string(holder->hasTraitValue(other)) + "/" +
+                        std::to_string(holder->getQuantTraitValue(other)));
+        holder->setQuantTraitValue(other, 2.5f);
+        if (victim)
+            victim->alive = false;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(NewTraitValues, FreshSlotsAndInitialValuesGiveWhatTheGeneralPathGives)
+{
+    // A new individual's slots made with addNewTraitValue and filled with
+    // initializeNewTraitValues, against addTraitValue and
+    // initializeTraitValues: drawn, clamped and default values of every
+    // kind, a slot held before, and an initialising rule that reads and
+    // writes another trait and may kill the individual (the walk stops).
+    TraitOwnerImp traits;
+    TraitCreationInfo d;
+    d.name = "Colour";
+    d.traitType = DiscreteTraitType;
+    d.initType = DefaultValueInit;
+    d.states = {"Male", "Female"};
+    d.defaultState = "Female";
+    Trait *colour = traits.addTrait(&d, -1);
+    Trait *size = addQuant(traits, "Size", false, true, 0, 10, 30);
+    TraitCreationInfo u;
+    u.name = "Drawn";
+    u.traitType = QuantTraitType;
+    u.initType = DistributionInit;
+    u.distributionType = UniformDistribution;
+    u.distributionMin = 2;
+    u.distributionMax = 8;
+    Trait *drawn = traits.addTrait(&u, -1);
+    Trait *wide = addQuant(traits, "Wide", false, false, 0, 0, -12);
+    TraitCreationInfo p;
+    p.name = "Home";
+    p.traitType = PositionTraitType;
+    p.initType = DefaultValueInit;
+    p.bounded = true;
+    p.range = jovTools::jovRect(0, 10, 0, 10);
+    p.defaultPosition = jovPosition(1, 2);
+    traits.addTrait(&p, -1);
+    TraitCreationInfo l;
+    l.name = "Samples";
+    l.traitType = QuantListTraitType;
+    l.initType = DefaultValueInit;
+    traits.addTrait(&l, -1);
+    Trait *later = addQuant(traits, "Later", false, true, 0, 5, 4);
+    const std::vector<Trait *> all = traits.getAllTraits();
+    ASSERT_EQ(all.size(), 7u);
+    for (Trait *trait : all)
+        ASSERT_NE(trait, nullptr);
+    auto *rule = new NoteAndKillRule;
+    rule->other = later;
+    static_cast<QuantTraitImp *>(wide)->setInitializingRule(rule);
+
+    struct Case
+    {
+        bool kills;
+        bool withSite;
+        Trait *held; // a slot the holder has before (null: none)
+    };
+    const Case cases[] = {{false, true, nullptr}, {true, true, nullptr}, {false, false, nullptr},
+                          {false, true, size},    {false, true, colour}, {true, true, later},
+                          {false, true, drawn}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("kills ") + (c.kills ? "yes" : "no") + ", site " + (c.withSite ? "yes" : "no") +
+                     ", held " + (c.held ? c.held->getName().toCString() : "none"));
+        struct Outcome
+        {
+            std::vector<std::string> seen;
+            std::vector<std::string> values;
+            float nextDraw = 0.0f;
+        };
+        auto fill = [&](bool fresh) {
+            Outcome outcome;
+            FakeIndividual individual;
+            SimulationSite *site = c.withSite ? reinterpret_cast<SimulationSite *>(&individual) : nullptr;
+            TraitValueOwnerImp holder(&traits);
+            if (c.held) {
+                holder.addTraitValue(c.held);
+                if (c.held->getTraitType() == QuantTraitType)
+                    holder.setQuantTraitValue(c.held, 1.5f);
+                else
+                    holder.setDiscreteTraitValue(c.held, "Male");
+            }
+            rule->holder = &holder;
+            rule->seen = &outcome.seen;
+            rule->victim = c.kills ? &individual : nullptr;
+            jovRandom::initRandSeed(23);
+            holder.reserveTraitValues(all.size());
+            // In reverse, so slots go in front of others as well as behind.
+            for (auto it = all.rbegin(); it != all.rend(); ++it) {
+                if (fresh)
+                    holder.addNewTraitValue(*it);
+                else
+                    holder.addTraitValue(*it);
+            }
+            if (fresh)
+                holder.initializeNewTraitValues(all, &individual, site);
+            else
+                holder.initializeTraitValues(&individual, site);
+            outcome.nextDraw = jovRandom::random01();
+            for (Trait *trait : all) {
+                std::string text = holder.hasTraitValue(trait) ? "held " : "none ";
+                text += holder.getTraitValueAsString(trait->getName(), 6).toCString();
+                outcome.values.push_back(text);
+            }
+            return outcome;
+        };
+        const Outcome general = fill(false);
+        const Outcome fresh = fill(true);
+        EXPECT_EQ(fresh.values, general.values);
+        EXPECT_EQ(fresh.seen, general.seen);
+        EXPECT_EQ(fresh.nextDraw, general.nextDraw);
+        EXPECT_EQ(general.seen.size(), c.withSite ? 1u : 0u);
+    }
+}
