@@ -646,6 +646,16 @@ void TraitValueOwnerImp::initializeNewTraitValues(const std::vector<Trait *> &tr
             auto *common = static_cast<TraitCommon *>(quant);
             if (individual && site && common->getInitializingRule())
                 common->doInitializingRule(individual, site);
+        } else if (trait && trait->getTraitType() == DiscreteTraitType) {
+            // The same for a discrete trait: a state the trait allows.
+            auto *discrete = static_cast<DiscreteTraitImp *>(trait);
+            const jovString state = discrete->getInitialTraitValue(individual, site);
+            TraitValue *held = slot(trait, DiscreteTraitType);
+            if (held && discrete->valueAllowed(state))
+                held->setState(state);
+            auto *common = static_cast<TraitCommon *>(discrete);
+            if (individual && site && common->getInitializingRule())
+                common->doInitializingRule(individual, site);
         } else {
             initializeTraitValue(trait, individual, site);
         }

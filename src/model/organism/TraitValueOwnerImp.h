@@ -189,7 +189,8 @@ public:
     TraitValue *addNewTraitValue(Trait *trait);
     // initializeTraitValues over the given list (the holder's own trait list,
     // read in place), for a holder whose setters and initialisation are this
-    // class's own: quantitative values written without the setter's call,
+    // class's own: quantitative and discrete values written without the
+    // setter's call,
     // initialising rules called only where a trait has one.
     void initializeNewTraitValues(const std::vector<Trait *> &traits, Individual *individual,
                                   SimulationSite *site);
