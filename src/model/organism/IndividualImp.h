@@ -60,13 +60,20 @@ public:
     // ---- trait values (the holder's) ----
     TraitOwnerImp *getTraitOwner() override { return TraitValueOwnerImp::getTraitOwner(); }
     jovTools::jovString getTraitValueAsString(const jovTools::jovString &traitName, int significantFigures) override;
-    float getQuantTraitValue(Trait *trait) override { return TraitValueOwnerImp::getQuantTraitValue(trait); }
+    // The per-step reads and the store of a number (the energy among them):
+    // final, so a call on an individual takes the holder's inline path.
+    ZYL_TRAIT_INLINE float getQuantTraitValue(Trait *trait) final { return TraitValueOwnerImp::getQuantTraitValue(trait); }
     float getQuantTraitValue(const jovTools::jovString &traitName) override;
     jovTools::jovString getDiscreteTraitValue(Trait *trait) override;
     jovTools::jovString getDiscreteTraitValue(const jovTools::jovString &traitName) override;
-    const jovTools::jovString &getDiscreteTraitValueRef(Trait *trait) override
+    ZYL_TRAIT_INLINE const jovTools::jovString &getDiscreteTraitValueRef(Trait *trait) final
     {
         return TraitValueOwnerImp::getDiscreteTraitValueRef(trait);
+    }
+    using TraitValueOwnerImp::setQuantTraitValue;
+    ZYL_TRAIT_INLINE bool setQuantTraitValue(Trait *trait, float value) final
+    {
+        return TraitValueOwnerImp::setQuantTraitValue(trait, value);
     }
     std::list<Individual *> getIndividualTraitValue(Trait *trait) override;
     std::list<Individual *> getIndividualTraitValue(const jovTools::jovString &traitName) override;
