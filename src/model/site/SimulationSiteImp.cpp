@@ -309,7 +309,7 @@ bool SimulationSiteImp::recalculateIndivGeneticTrait(Individual *individual, Tra
 
 // ---- removing ------------------------------------------------------------------
 
-std::list<Individual *> *SimulationSiteImp::listHolding(IndividualImp *individual)
+inline std::list<Individual *> *SimulationSiteImp::listHolding(IndividualImp *individual)
 {
     if (individual->speciesListOwner() != this)
         return nullptr;
