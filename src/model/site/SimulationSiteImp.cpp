@@ -315,23 +315,48 @@ bool SimulationSiteImp::recalculateIndivGeneticTrait(Individual *individual, Tra
 
 // ---- removing ------------------------------------------------------------------
 
-std::list<Individual *> *SimulationSiteImp::listHolding(IndividualImp *individual)
+inline std::list<Individual *> *SimulationSiteImp::listHolding(IndividualImp *individual)
 {
     if (individual->speciesListOwner() != this)
         return nullptr;
-    const auto listIt = mSpeciesLists.find(individual->getSpeciesImp());
-    return listIt == mSpeciesLists.end() ? nullptr : &listIt->second;
+    // The few species that die on a site are found among the shortcuts; a
+    // list, once made, stays in its table entry while the site lives.
+    Species *species = individual->getSpeciesImp();
+    for (unsigned i = 0; i < mListShortcutCount; ++i) {
+        if (mListShortcuts[i].species == species)
+            return mListShortcuts[i].list;
+    }
+    const auto listIt = mSpeciesLists.find(species);
+    if (listIt == mSpeciesLists.end())
+        return nullptr;
+    if (mListShortcutCount < kListShortcuts)
+        mListShortcuts[mListShortcutCount++] = {species, &listIt->second};
+    return &listIt->second;
 }
 
-void SimulationSiteImp::eraseFromSpeciesList(IndividualImp *individual, std::list<Individual *> *members)
+inline void SimulationSiteImp::takeOffSite(IndividualImp *individual)
 {
-    if (individual->speciesListOwner() != this)
+    // The node of the species list and the next one lie anywhere on the
+    // heap: they are fetched while the grid and the acting order let go.
+    std::list<Individual *> *members = listHolding(individual);
+    if (members) {
+        const auto place = individual->speciesListPlace();
+        prefetchLine(&*place);
+        mGrid->removeIndividual(individual);
+        const auto next = std::next(place);
+        if (next != members->end())
+            prefetchLine(&*next);
+        mActionArray.removeIndividual(individual);
+        // The node goes to the front of the spares, so the next individual
+        // filed takes the one just left, still in the cache.
+        mSpareNodes.splice(mSpareNodes.begin(), *members, place);
+        individual->clearSpeciesListPlace();
         return;
-    // The node goes to the front of the spares, so the next individual filed
-    // takes the one just left, still in the cache.
-    if (members)
-        mSpareNodes.splice(mSpareNodes.begin(), *members, individual->speciesListPlace());
-    individual->clearSpeciesListPlace();
+    }
+    mGrid->removeIndividual(individual);
+    mActionArray.removeIndividual(individual);
+    if (individual->speciesListOwner() == this)
+        individual->clearSpeciesListPlace();
 }
 
 void SimulationSiteImp::pool(IndividualImp *individual)
@@ -349,9 +374,9 @@ void SimulationSiteImp::deleteIndividual(IndividualImp *individual)
     if (!individual || !individual->isAlive())
         return;
     guarded([&] {
-        removeIndividualFromSite(individual);
+        takeOffSite(individual);
         individual->setAlive(false);
-        pool(individual);
+        mDeadPool.push_back(individual);
     });
 }
 
@@ -367,21 +392,7 @@ void SimulationSiteImp::removeIndividualFromSite(IndividualImp *individual)
 {
     if (!individual)
         return;
-    // The node of the species list and the next one lie anywhere on the
-    // heap: they are fetched while the grid and the acting order let go.
-    std::list<Individual *> *members = listHolding(individual);
-    if (members)
-        prefetchLine(&*individual->speciesListPlace());
-    guarded([&] {
-        mGrid->removeIndividual(individual);
-        if (members) {
-            const auto next = std::next(individual->speciesListPlace());
-            if (next != members->end())
-                prefetchLine(&*next);
-        }
-        mActionArray.removeIndividual(individual);
-        eraseFromSpeciesList(individual, members);
-    });
+    guarded([&] { takeOffSite(individual); });
 }
 
 void SimulationSiteImp::deleteAllIndividuals(Species *species)

@@ -280,7 +280,8 @@ private:
     void recordChange(Environment *environment) { mLastChange[environment] = mTimestep; }
     // The species list of this site that holds the individual, or null.
     std::list<Individual *> *listHolding(IndividualImp *individual);
-    void eraseFromSpeciesList(IndividualImp *individual, std::list<Individual *> *members);
+    // removeIndividualFromSite without the checks around it.
+    void takeOffSite(IndividualImp *individual);
     void pool(IndividualImp *individual);
     IndividualImp *newIndividual(SpeciesImp *species, bool asGamete);
 
@@ -291,7 +292,19 @@ private:
     std::unique_ptr<IndividualGrid> mGrid;
     SiteEdges mEdges;
     ActionArray mActionArray;
+    // Entries are never erased while the site lives: the shortcuts below
+    // keep pointers to their lists.
     std::map<Species *, std::list<Individual *>> mSpeciesLists;
+    // The lists of the first few species taken off the site, found without
+    // the table.
+    struct ListShortcut
+    {
+        Species *species;
+        std::list<Individual *> *list;
+    };
+    static constexpr unsigned kListShortcuts = 4;
+    ListShortcut mListShortcuts[kListShortcuts] = {};
+    unsigned mListShortcutCount = 0;
     // Nodes of species lists whose individuals left the site, kept for the
     // next ones filed (each individual records its own place in its list).
     std::list<Individual *> mSpareNodes;
