@@ -35,6 +35,14 @@ DiscreteGridEnvLayer *movementLayer(SimulationSiteImp *site, Environment *enviro
     return dynamic_cast<DiscreteGridEnvLayer *>(site->getGridEnvLayer(environment));
 }
 
+// The speed of a movement rule (see getSpeed).
+inline float speedOf(const SpeciesTraitParameter *speedTrait, const FloatParameter *speed, IndividualImp *individual)
+{
+    if (Trait *trait = speedTrait->getTrait())
+        return individual->getQuantTraitValue(trait);
+    return speed->getFloat();
+}
+
 } // namespace
 
 // ---- base ----
@@ -64,9 +72,7 @@ bool MoveBehRule::doRule(Individual *, SimulationSite *)
 
 float MoveBehRule::getSpeed(IndividualImp *individual) const
 {
-    if (Trait *trait = mSpeedTrait->getTrait())
-        return individual->getQuantTraitValue(trait);
-    return mSpeed->getFloat();
+    return speedOf(mSpeedTrait, mSpeed, individual);
 }
 
 bool MoveBehRule::checkPos(const jovPosition &current, const jovPosition &target, SimulationSiteImp *site) const
@@ -83,24 +89,30 @@ bool MoveBehRule::checkPos(const jovPosition &current, const jovPosition &target
     return ZylModelGlobals::stringInVector(layer->getStringValueAtPoint(target.x, target.y), allowed);
 }
 
-void MoveBehRule::moveTo(IndividualImp *individual, SimulationSiteImp *site, jovPosition target)
+void MoveBehRule::moveTo(IndividualImp *individual, SimulationSiteImp *site, const jovPosition &target)
 {
     const jovTools::jovRect &bounds = site->landscapeBounds();
-    if (!(target.x >= bounds.minPoint.x))
-        target.x = bounds.minPoint.x;
-    if (!(target.y >= bounds.minPoint.y))
-        target.y = bounds.minPoint.y;
-    site->moveIndividual(individual, target);
+    if (target.x >= bounds.minPoint.x && target.y >= bounds.minPoint.y) {
+        site->moveIndividual(individual, target);
+        return;
+    }
+    jovPosition inside(target);
+    if (!(inside.x >= bounds.minPoint.x))
+        inside.x = bounds.minPoint.x;
+    if (!(inside.y >= bounds.minPoint.y))
+        inside.y = bounds.minPoint.y;
+    site->moveIndividual(individual, inside);
 }
 
 // ---- random step ----
 
 void RandomMoveBehRule::randomStep(IndividualImp *individual, SimulationSiteImp *site)
 {
-    const float speed = getSpeed(individual);
-    const jovPosition &p = individual->position();
+    const float speed = speedOf(mSpeedTrait, mSpeed, individual);
+    const jovPosition p = individual->position();
     const jovPosition target = site->getRandomPositionAround(p, speed);
-    if (checkPos(p, target, site))
+    // Without an environment every step is allowed.
+    if (!mEnvironment->getEnvironment() || checkPos(p, target, site))
         moveTo(individual, site, target);
 }
 

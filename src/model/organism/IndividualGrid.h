@@ -119,9 +119,28 @@ private:
     // more before the origin (also for values that do not fit an int).
     // A cell size that is a power of two has an exact inverse (held in
     // mInverseSize, else 0): multiplying by it gives the quotient bit for bit.
-    static int axisIndex(float value, float origin, float cellSize, float inverseSize, int count);
-    int columnOf(float x) const { return axisIndex(x, mOriginX, mCellSize, mInverseSize, mColumns); }
-    int rowOf(float y) const { return axisIndex(y, mOriginY, mCellSize, mInverseSize, mRows); }
+    // last is float(count - 1).
+    static int axisIndex(float value, float origin, float cellSize, float inverseSize, float last, int count)
+    {
+        const float cells = inverseSize != 0.0f ? (value - origin) * inverseSize : (value - origin) / cellSize;
+        // A NaN compares false and lands in the last cell, as a far point does.
+        if (!(cells < last))
+            return count - 1;
+        if (cells <= -1.0f)
+            return -1;
+        return int(cells); // truncation toward zero: (-1, 0) gives 0
+    }
+    int columnOf(float x) const { return axisIndex(x, mOriginX, mCellSize, mInverseSize, mLastColumn, mColumns); }
+    int rowOf(float y) const { return axisIndex(y, mOriginY, mCellSize, mInverseSize, mLastRow, mRows); }
+    // cellOf for a point given by its coordinates.
+    bool cellAt(float x, float y, int &row, int &column) const
+    {
+        if (mCells.empty())
+            return false;
+        row = rowOf(y);
+        column = columnOf(x);
+        return (row | column) >= 0;
+    }
     // First row and column raised to 0, last capped at the last one; false
     // when the range holds no cell.
     bool clipRange(int &firstRow, int &lastRow, int &firstColumn, int &lastColumn) const;
@@ -193,9 +212,13 @@ private:
     uint16_t listedKind(Species *species) const;
     // Appends one entry to the cell.
     void append(size_t index, IndividualImp *individual, uint16_t kind);
+    // append to a cell that holds kInline entries or more.
+    void appendBeyondInline(Cell &cell, IndividualImp *individual, uint16_t kind);
     // Takes every entry of the individual out of the cell; the kind of the
     // last taken, or kNoKind when it was not there.
     uint16_t takeOut(size_t index, IndividualImp *individual);
+    // takeOut from a cell kept in a spill buffer.
+    uint16_t takeOutSpilled(Cell &cell, IndividualImp *individual);
     // Frees every spill buffer, those of cells (which are left empty) and
     // those kept for reuse.
     void releaseSpills();
@@ -219,6 +242,8 @@ private:
     int mColumns = 0;
     float mCellSize = 0.0f;
     float mInverseSize = 0.0f;
+    float mLastRow = -1.0f;    // float(mRows - 1)
+    float mLastColumn = -1.0f; // float(mColumns - 1)
 };
 
 } // namespace ZylModel
