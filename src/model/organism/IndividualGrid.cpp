@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <typeinfo>
 
 namespace ZylModel {
 
@@ -343,21 +344,35 @@ void IndividualGrid::removeIndividual(IndividualImp *individual)
     individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
 }
 
-inline bool IndividualGrid::moveTo(IndividualImp *individual, const jovPosition &position, bool onlyIfPlaced)
+template <bool Exact, bool General>
+inline bool IndividualGrid::moveAs(IndividualImp *individual, float x, float y, bool onlyIfPlaced)
 {
     // A removal followed by filing, with the kind of the removed entry kept.
-    int row = 0;
-    int column = 0;
-    const bool placed = cellAt(position.x, position.y, row, column);
+    // Both cells are worked out before any cell changes; a negative row or
+    // column means no cell.
+    const float originX = mOriginX;
+    const float originY = mOriginY;
+    const float size = mCellSize;
+    const float inverse = mInverseSize;
+    const float lastRow = mLastRow;
+    const float lastColumn = mLastColumn;
+    auto index = [&](float value, float origin, float last, int count) {
+        if (General)
+            return axisIndex(value, origin, size, inverse, last, count);
+        return axisIndexInRange<Exact>(value, origin, size, inverse, last);
+    };
+    const int row = index(y, originY, lastRow, mRows);
+    const int column = index(x, originX, lastColumn, mColumns);
+    const bool placed = (row | column) >= 0;
     if (!placed && onlyIfPlaced)
         return false;
+    const int fromRow = index(individual->positionY(), originY, lastRow, mRows);
+    const int fromColumn = index(individual->positionX(), originX, lastColumn, mColumns);
     const size_t to = placed ? indexOf(row, column) : 0;
     if (placed)
         __builtin_prefetch(&mCells[to], 1); // read alongside the old cell
     uint16_t kind = kNoKind;
-    int fromRow = 0;
-    int fromColumn = 0;
-    if (cellAt(individual->positionX(), individual->positionY(), fromRow, fromColumn))
+    if ((fromRow | fromColumn) >= 0)
         kind = takeOut(indexOf(fromRow, fromColumn), individual);
     if (!placed) {
         individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
@@ -366,8 +381,33 @@ inline bool IndividualGrid::moveTo(IndividualImp *individual, const jovPosition 
     if (kind == kNoKind)
         kind = kindOf(individual->getSpeciesImp());
     append(to, individual, kind);
-    individual->setPosition(position);
+    // The engine's own individual (told by its type record) is set without
+    // a virtual call and without making a position value.
+    if (&typeid(*individual) == &typeid(IndividualImp))
+        individual->placeAt(x, y);
+    else
+        individual->setPosition(jovPosition(x, y));
     return true;
+}
+
+inline bool IndividualGrid::moveTo(IndividualImp *individual, const jovPosition &position, bool onlyIfPlaced)
+{
+    return moveToPoint(individual, position.x, position.y, onlyIfPlaced);
+}
+
+inline bool IndividualGrid::moveToPoint(IndividualImp *individual, float x, float y, bool onlyIfPlaced)
+{
+    if (mCells.empty()) {
+        // No position has a cell: the individual is filed nowhere.
+        if (onlyIfPlaced)
+            return false;
+        individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
+        return false;
+    }
+    if (mRows > kExactCount || mColumns > kExactCount)
+        return moveAs<false, true>(individual, x, y, onlyIfPlaced);
+    return mInverseSize != 0.0f ? moveAs<true, false>(individual, x, y, onlyIfPlaced)
+                                : moveAs<false, false>(individual, x, y, onlyIfPlaced);
 }
 
 bool IndividualGrid::moveIndividual(IndividualImp *individual, const jovPosition &position)
@@ -382,6 +422,13 @@ bool IndividualGrid::moveIndividualIfPlaced(IndividualImp *individual, const jov
     if (!individual)
         return false;
     return moveTo(individual, position, true);
+}
+
+bool IndividualGrid::moveIndividualIfPlaced(IndividualImp *individual, float x, float y)
+{
+    if (!individual)
+        return false;
+    return moveToPoint(individual, x, y, true);
 }
 
 IndividualGrid::KindTest IndividualGrid::kindTest(const std::vector<Species *> &species)

@@ -104,6 +104,8 @@ public:
     // The same move when the new position has a cell; false, and nothing
     // changes, when it has none.
     bool moveIndividualIfPlaced(IndividualImp *individual, const jovTools::jovPosition &position);
+    // The same for a position given by its coordinates.
+    bool moveIndividualIfPlaced(IndividualImp *individual, float x, float y);
 
     // Whether the position has a cell in this grid.
     bool hasCell(const jovTools::jovPosition &position) const;
@@ -115,6 +117,12 @@ public:
 private:
     // Both moves; with onlyIfPlaced a position without a cell changes nothing.
     bool moveTo(IndividualImp *individual, const jovTools::jovPosition &position, bool onlyIfPlaced);
+    // moveTo on a grid with cells, its cells found by axisIndexInRange
+    // (told whether the cell size has an exact inverse) or, with General, by
+    // axisIndex.
+    template <bool Exact, bool General>
+    bool moveAs(IndividualImp *individual, float x, float y, bool onlyIfPlaced);
+    bool moveToPoint(IndividualImp *individual, float x, float y, bool onlyIfPlaced);
     // The index along one axis before clipping: -1 for a point one cell or
     // more before the origin (also for values that do not fit an int).
     // A cell size that is a power of two has an exact inverse (held in
@@ -122,13 +130,30 @@ private:
     // last is float(count - 1).
     static int axisIndex(float value, float origin, float cellSize, float inverseSize, float last, int count)
     {
-        const float cells = inverseSize != 0.0f ? (value - origin) * inverseSize : (value - origin) / cellSize;
+        return inverseSize != 0.0f ? axisIndexAs<true>(value, origin, cellSize, inverseSize, last, count)
+                                   : axisIndexAs<false>(value, origin, cellSize, inverseSize, last, count);
+    }
+    // The same, told whether the inverse is exact (then nonzero).
+    template <bool Exact>
+    static int axisIndexAs(float value, float origin, float cellSize, float inverseSize, float last, int count)
+    {
+        const float cells = Exact ? (value - origin) * inverseSize : (value - origin) / cellSize;
         // A NaN compares false and lands in the last cell, as a far point does.
         if (!(cells < last))
             return count - 1;
-        if (cells <= -1.0f)
-            return -1;
-        return int(cells); // truncation toward zero: (-1, 0) gives 0
+        // Truncation toward zero: (-1, 0) gives 0, -1 and below give -1.
+        return int(cells < -1.0f ? -1.0f : cells);
+    }
+    // axisIndex on an axis of at most kExactCount cells, where float(count
+    // - 1) is exact: negative (though not always -1) exactly when axisIndex
+    // gives -1, else the same, worked out without branches.
+    static constexpr int kExactCount = 1 << 24;
+    template <bool Exact>
+    static int axisIndexInRange(float value, float origin, float cellSize, float inverseSize, float last)
+    {
+        const float cells = Exact ? (value - origin) * inverseSize : (value - origin) / cellSize;
+        const float below = cells < last ? cells : last; // a NaN gives last
+        return int(below > -1.0f ? below : -1.0f);
     }
     int columnOf(float x) const { return axisIndex(x, mOriginX, mCellSize, mInverseSize, mLastColumn, mColumns); }
     int rowOf(float y) const { return axisIndex(y, mOriginY, mCellSize, mInverseSize, mLastRow, mRows); }
