@@ -344,6 +344,16 @@ void IndividualGrid::removeIndividual(IndividualImp *individual)
     individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
 }
 
+namespace {
+
+// Kept out of the move so that the move itself makes no position value.
+__attribute__((noinline)) void setThroughSetter(IndividualImp *individual, float x, float y)
+{
+    individual->setPosition(jovPosition(x, y));
+}
+
+} // namespace
+
 template <bool Exact, bool General>
 inline bool IndividualGrid::moveAs(IndividualImp *individual, float x, float y, bool onlyIfPlaced)
 {
@@ -375,7 +385,7 @@ inline bool IndividualGrid::moveAs(IndividualImp *individual, float x, float y, 
     if ((fromRow | fromColumn) >= 0)
         kind = takeOut(indexOf(fromRow, fromColumn), individual);
     if (!placed) {
-        individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
+        setThroughSetter(individual, NoTraitValue, NoTraitValue);
         return false;
     }
     if (kind == kNoKind)
@@ -386,7 +396,7 @@ inline bool IndividualGrid::moveAs(IndividualImp *individual, float x, float y, 
     if (&typeid(*individual) == &typeid(IndividualImp))
         individual->placeAt(x, y);
     else
-        individual->setPosition(jovPosition(x, y));
+        setThroughSetter(individual, x, y);
     return true;
 }
 
