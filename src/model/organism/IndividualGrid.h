@@ -104,6 +104,8 @@ public:
     // The same move when the new position has a cell; false, and nothing
     // changes, when it has none.
     bool moveIndividualIfPlaced(IndividualImp *individual, const jovTools::jovPosition &position);
+    // The same for a position given by its coordinates.
+    bool moveIndividualIfPlaced(IndividualImp *individual, float x, float y);
 
     // Whether the position has a cell in this grid.
     bool hasCell(const jovTools::jovPosition &position) const;
@@ -115,13 +117,55 @@ public:
 private:
     // Both moves; with onlyIfPlaced a position without a cell changes nothing.
     bool moveTo(IndividualImp *individual, const jovTools::jovPosition &position, bool onlyIfPlaced);
+    // moveTo on a grid with cells, its cells found by axisIndexInRange
+    // (told whether the cell size has an exact inverse) or, with General, by
+    // axisIndex.
+    template <bool Exact, bool General>
+    bool moveAs(IndividualImp *individual, float x, float y, bool onlyIfPlaced);
+    bool moveToPoint(IndividualImp *individual, float x, float y, bool onlyIfPlaced);
     // The index along one axis before clipping: -1 for a point one cell or
     // more before the origin (also for values that do not fit an int).
     // A cell size that is a power of two has an exact inverse (held in
     // mInverseSize, else 0): multiplying by it gives the quotient bit for bit.
-    static int axisIndex(float value, float origin, float cellSize, float inverseSize, int count);
-    int columnOf(float x) const { return axisIndex(x, mOriginX, mCellSize, mInverseSize, mColumns); }
-    int rowOf(float y) const { return axisIndex(y, mOriginY, mCellSize, mInverseSize, mRows); }
+    // last is float(count - 1).
+    static int axisIndex(float value, float origin, float cellSize, float inverseSize, float last, int count)
+    {
+        return inverseSize != 0.0f ? axisIndexAs<true>(value, origin, cellSize, inverseSize, last, count)
+                                   : axisIndexAs<false>(value, origin, cellSize, inverseSize, last, count);
+    }
+    // The same, told whether the inverse is exact (then nonzero).
+    template <bool Exact>
+    static int axisIndexAs(float value, float origin, float cellSize, float inverseSize, float last, int count)
+    {
+        const float cells = Exact ? (value - origin) * inverseSize : (value - origin) / cellSize;
+        // A NaN compares false and lands in the last cell, as a far point does.
+        if (!(cells < last))
+            return count - 1;
+        // Truncation toward zero: (-1, 0) gives 0, -1 and below give -1.
+        return int(cells < -1.0f ? -1.0f : cells);
+    }
+    // axisIndex on an axis of at most kExactCount cells, where float(count
+    // - 1) is exact: negative (though not always -1) exactly when axisIndex
+    // gives -1, else the same, worked out without branches.
+    static constexpr int kExactCount = 1 << 24;
+    template <bool Exact>
+    static int axisIndexInRange(float value, float origin, float cellSize, float inverseSize, float last)
+    {
+        const float cells = Exact ? (value - origin) * inverseSize : (value - origin) / cellSize;
+        const float below = cells < last ? cells : last; // a NaN gives last
+        return int(below > -1.0f ? below : -1.0f);
+    }
+    int columnOf(float x) const { return axisIndex(x, mOriginX, mCellSize, mInverseSize, mLastColumn, mColumns); }
+    int rowOf(float y) const { return axisIndex(y, mOriginY, mCellSize, mInverseSize, mLastRow, mRows); }
+    // cellOf for a point given by its coordinates.
+    bool cellAt(float x, float y, int &row, int &column) const
+    {
+        if (mCells.empty())
+            return false;
+        row = rowOf(y);
+        column = columnOf(x);
+        return (row | column) >= 0;
+    }
     // First row and column raised to 0, last capped at the last one; false
     // when the range holds no cell.
     bool clipRange(int &firstRow, int &lastRow, int &firstColumn, int &lastColumn) const;
@@ -193,9 +237,13 @@ private:
     uint16_t listedKind(Species *species) const;
     // Appends one entry to the cell.
     void append(size_t index, IndividualImp *individual, uint16_t kind);
+    // append to a cell that holds kInline entries or more.
+    void appendBeyondInline(Cell &cell, IndividualImp *individual, uint16_t kind);
     // Takes every entry of the individual out of the cell; the kind of the
     // last taken, or kNoKind when it was not there.
     uint16_t takeOut(size_t index, IndividualImp *individual);
+    // takeOut from a cell kept in a spill buffer.
+    uint16_t takeOutSpilled(Cell &cell, IndividualImp *individual);
     // Frees every spill buffer, those of cells (which are left empty) and
     // those kept for reuse.
     void releaseSpills();
@@ -219,6 +267,8 @@ private:
     int mColumns = 0;
     float mCellSize = 0.0f;
     float mInverseSize = 0.0f;
+    float mLastRow = -1.0f;    // float(mRows - 1)
+    float mLastColumn = -1.0f; // float(mColumns - 1)
 };
 
 } // namespace ZylModel

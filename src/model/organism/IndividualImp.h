@@ -90,6 +90,13 @@ public:
     float positionX() const { return mX; }
     float positionY() const { return mY; }
     virtual void setPosition(const jovTools::jovPosition &position);
+    // What setPosition does here, without the virtual call: for callers
+    // that know the individual is of this class itself.
+    void placeAt(float x, float y)
+    {
+        mX = x;
+        mY = y;
+    }
     Species *getSpecies() override;
     SpeciesImp *getSpeciesImp() const { return static_cast<SpeciesImp *>(traitOwner()); }
     bool isAlive() override { return mAlive; }

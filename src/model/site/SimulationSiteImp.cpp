@@ -607,12 +607,25 @@ void SimulationSiteImp::getRandomPositions(std::vector<jovTools::jovPosition> &p
     }
 }
 
+bool SimulationSiteImp::randomPointAround(float &x, float &y, float distance) const
+{
+    const float angle = float(Draws::random01() * 2.0 * 3.1415926538);
+    x = x + std::cos(angle) * distance;
+    y = y + std::sin(angle) * distance;
+    if (mEdges.handlePoint(x, y))
+        return true;
+    x = kNoPosition.x;
+    y = kNoPosition.y;
+    return false;
+}
+
 jovTools::jovPosition SimulationSiteImp::getRandomPositionAround(const jovTools::jovPosition &center,
                                                                  float distance) const
 {
-    const float angle = float(Draws::random01() * 2.0 * 3.1415926538);
-    jovTools::jovPosition candidate(center.x + std::cos(angle) * distance, center.y + std::sin(angle) * distance);
-    return handleEdge(candidate) ? candidate : kNoPosition;
+    float x = center.x;
+    float y = center.y;
+    randomPointAround(x, y, distance);
+    return jovTools::jovPosition(x, y);
 }
 
 jovTools::jovPosition SimulationSiteImp::getRandomPositionAround(const jovTools::jovPosition &center, float first,
@@ -625,8 +638,11 @@ jovTools::jovPosition SimulationSiteImp::getRandomPositionAround(const jovTools:
         const float high = std::max(first, second);
         distance = low + Draws::random01() * (high - low);
     }
-    jovTools::jovPosition candidate(center.x + std::cos(angle) * distance, center.y + std::sin(angle) * distance);
-    return handleEdge(candidate) ? candidate : kNoPosition;
+    float x = center.x + std::cos(angle) * distance;
+    float y = center.y + std::sin(angle) * distance;
+    if (!mEdges.handlePoint(x, y))
+        return kNoPosition;
+    return jovTools::jovPosition(x, y);
 }
 
 jovTools::jovPosition SimulationSiteImp::getDirectionalPositionToward(const jovTools::jovPosition &from,
