@@ -1,9 +1,13 @@
 #include "model/rule/InfoGetterAreas.h"
 
+#include "model/rule/IndividualTest.h"
 #include "model/rule/InfoGetterKind.h"
+#include "model/organism/IndividualGrid.h"
+#include "model/organism/IndividualImp.h"
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
 #include "model/site/SimulationSiteImp.h"
+#include "model/site/SiteCellSearch.h"
 
 #include "jovTools/spatial/jovRect.h"
 
@@ -39,6 +43,13 @@ void AreaSingleSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::
     Species *species = mSpecies->getSpecies();
     if (!species || !site)
         return;
+    if (mBlockCells && mBlockCells->getInt() == 1) {
+        const jovPosition *p = firstAreaReference(positions);
+        if (!p)
+            return;
+        if (searchOneCell(site, *p, species, found, focal))
+            return;
+    }
     mOneSpecies[0] = species;
     if (getNumTraitFilters() == 0 && !(mEnvironment && mEnvironment->getEnvironment())) {
         // Nothing to filter: the area's individuals go straight to found.
@@ -54,6 +65,41 @@ void AreaSingleSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::
         return;
     // The area query keeps only individuals of the species.
     standardFilterChain(mCandidates, found, site, focal, species);
+}
+
+bool AreaSingleSpecIndivGetter::searchOneCell(SimulationSiteImp *site, const jovPosition &position,
+                                              Species *species, std::vector<Individual *> &found,
+                                              Individual *focal)
+{
+    // Without trait filters and environment mEachTests stays empty.
+    int filtering = 1;
+    if (getNumTraitFilters() != 0 || (mEnvironment && mEnvironment->getEnvironment())) {
+        filtering = prepareEachTests(species);
+        if (filtering < 0)
+            return false;
+    }
+    GridCellEntries cell;
+    if (!site->gridCellOfSpecies(position, species, cell))
+        return false;
+    if (filtering == 0)
+        return true;
+    // What the grid query, the filter chain and leaving out the focal
+    // individual give, in the same order.
+    const uint16_t kind = cell.kind;
+    if (mEachTests.empty()) {
+        for (size_t i = 0; i < cell.count; ++i) {
+            IndividualImp *member = cell.members[i];
+            if (cell.kinds[i] == kind && member != focal)
+                found.push_back(member);
+        }
+        return true;
+    }
+    for (size_t i = 0; i < cell.count; ++i) {
+        IndividualImp *member = cell.members[i];
+        if (cell.kinds[i] == kind && member != focal && passesTests(mEachTests, member))
+            found.push_back(member);
+    }
+    return true;
 }
 
 AreaMultiSpecIndivGetter::AreaMultiSpecIndivGetter(const jovString &name, const jovString &nickname,
@@ -277,6 +323,7 @@ FloatRectSingleSpecIndivGetter2::FloatRectSingleSpecIndivGetter2(const jovString
     : AreaSingleSpecIndivGetter(name, nickname, model)
 {
     mGridDistance = addIntParameter("Grid search distance", true, 0, 32767, 0);
+    mBlockCells = mGridDistance;
 }
 
 FloatRectSingleSpecIndivGetter2::~FloatRectSingleSpecIndivGetter2()

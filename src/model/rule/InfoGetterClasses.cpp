@@ -127,6 +127,29 @@ void SingleSpecIndividualGetter::standardFilterChain(const std::vector<Individua
         out.erase(std::remove(out.begin() + std::ptrdiff_t(start), out.end(), focal), out.end());
 }
 
+int SingleSpecIndividualGetter::prepareEachTests(Species *species)
+{
+    mEachTests.clear();
+    if (mEnvironment && mEnvironment->getEnvironment())
+        return -1;
+    int answer = 1;
+    for (const OwnedFilter &owned : mFilters) {
+        const IndividualTest test = owned.filter->testOfEach(species);
+        switch (test.kind) {
+        case IndividualTest::NotAlone:
+            return -1;
+        case IndividualTest::NonePass:
+            answer = 0;
+            break;
+        case IndividualTest::AllPass:
+            break;
+        default:
+            mEachTests.push_back(test);
+        }
+    }
+    return answer;
+}
+
 void SingleSpecIndividualGetter::configureTraitFiltersWithXML(jovXMLElement *element, VisibleModel *model,
                                                               std::vector<TempLinkedParamValue> &pendingLinks,
                                                               std::vector<jovString> *errors)

@@ -12,6 +12,7 @@
 #include "model/site/EnvironmentLayer.h"
 #include "model/site/ModelSiteImp.h"
 #include "model/site/ObjectEnvLayer.h"
+#include "model/site/SiteCellSearch.h"
 
 #include <atomic>
 #include <cmath>
@@ -537,13 +538,12 @@ void SimulationSiteImp::getIndividualsInGridRect(const jovTools::jovPosition &po
 {
     if (n < 1)
         return;
+    int row = 0;
+    int col = 0;
+    if (!gridSearchCell(position, row, col))
+        return;
     const int rows = mGrid->rowCount();
     const int cols = mGrid->columnCount();
-    const float cell = mGrid->cellSize();
-    const int row = int(std::min(float(rows - 1), (position.y - mBounds.minPoint.y) / cell));
-    const int col = int(std::min(float(cols - 1), (position.x - mBounds.minPoint.x) / cell));
-    if (row < 0 || col < 0)
-        return;
     if (n == 1) {
         // The reference cell alone, which every edge rule keeps as it is.
         mGrid->getIndividualsInGridRect(row, row, col, col, found, species);

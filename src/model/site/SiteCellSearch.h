@@ -1,0 +1,34 @@
+#pragma once
+// The one-cell searches of a running site, inline for the searches that
+// walk a cell themselves.
+
+#include "model/organism/IndividualGrid.h"
+#include "model/site/SimulationSiteImp.h"
+
+#include "jovTools/spatial/jovPosition.h"
+
+#include <algorithm>
+
+namespace ZylModel {
+
+inline bool SimulationSiteImp::gridSearchCell(const jovTools::jovPosition &position, int &row, int &col) const
+{
+    const float cell = mGrid->cellSize();
+    row = int(std::min(float(mGrid->rowCount() - 1), (position.y - mBounds.minPoint.y) / cell));
+    col = int(std::min(float(mGrid->columnCount() - 1), (position.x - mBounds.minPoint.x) / cell));
+    return row >= 0 && col >= 0;
+}
+
+inline bool SimulationSiteImp::gridCellOfSpecies(const jovTools::jovPosition &position, Species *species,
+                                                 GridCellEntries &entries)
+{
+    int row = 0;
+    int col = 0;
+    if (!gridSearchCell(position, row, col)) {
+        entries.count = 0;
+        return true;
+    }
+    return mGrid->cellOfSpecies(row, col, species, entries);
+}
+
+} // namespace ZylModel
