@@ -425,6 +425,18 @@ void IndividualGrid::getIndividualsInGridSquare(int row, int column, std::vector
     getIndividualsInGridRect(row, row, column, column, found, species);
 }
 
+uint16_t IndividualGrid::rememberSearchKind(Species *species)
+{
+    const uint16_t kind = listedKind(species);
+    if (kind == kNoKind)
+        return kNoKind;
+    mSearchSpecies[1] = mSearchSpecies[0];
+    mSearchKind[1] = mSearchKind[0];
+    mSearchSpecies[0] = species;
+    mSearchKind[0] = kind;
+    return kind;
+}
+
 void IndividualGrid::getIndividualsInGridRect(int firstRow, int lastRow, int firstColumn, int lastColumn,
                                               std::vector<Individual *> &found,
                                               const std::vector<Species *> &species)

@@ -207,6 +207,9 @@ private:
     uint16_t kindOf(Species *species);
     // The kind of a species already listed, kNoKind when not.
     uint16_t listedKind(Species *species) const;
+    // The listed kind of a species searched alone in one cell, kept as the
+    // last asked; kNoKind (and nothing kept) when not listed.
+    uint16_t rememberSearchKind(Species *species);
     // Appends one entry to the cell.
     void append(size_t index, IndividualImp *individual, uint16_t kind);
     // Takes every entry of the individual out of the cell; the kind of the
@@ -237,7 +240,7 @@ private:
     float mInverseSize = 0.0f;
 };
 
-inline bool IndividualGrid::cellOfSpecies(int row, int column, Species *species, GridCellEntries &entries)
+[[gnu::always_inline]] inline bool IndividualGrid::cellOfSpecies(int row, int column, Species *species, GridCellEntries &entries)
 {
     if (mUnlistedKinds)
         return false;
@@ -253,13 +256,9 @@ inline bool IndividualGrid::cellOfSpecies(int row, int column, Species *species,
     } else if (species == mSearchSpecies[1]) {
         onlyKind = mSearchKind[1];
     } else {
-        onlyKind = listedKind(species);
+        onlyKind = rememberSearchKind(species);
         if (onlyKind == kNoKind)
             return true;
-        mSearchSpecies[1] = mSearchSpecies[0];
-        mSearchKind[1] = mSearchKind[0];
-        mSearchSpecies[0] = species;
-        mSearchKind[0] = onlyKind;
     }
     const Cell &cell = mCells[indexOf(row, column)];
     const bool spilled = cell.count == kSpilled;

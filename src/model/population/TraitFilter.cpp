@@ -14,6 +14,8 @@
 
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <typeinfo>
+
 
 namespace ZylModel {
 
@@ -410,7 +412,12 @@ TraitFilter *makeTraitFilterOfKind(const jovString &kind, VisibleModel *model)
 class GetterTraitFilter : public IndividualFilter
 {
 public:
-    explicit GetterTraitFilter(TraitFilter *filter) : mFilter(filter) {}
+    explicit GetterTraitFilter(TraitFilter *filter)
+        : mFilter(filter),
+          mDiscrete(typeid(*filter) == typeid(DiscreteTraitFilter) ? static_cast<DiscreteTraitFilter *>(filter)
+                                                                  : nullptr)
+    {
+    }
     ~GetterTraitFilter() override { delete mFilter; }
     GetterTraitFilter(const GetterTraitFilter &) = delete;
     GetterTraitFilter &operator=(const GetterTraitFilter &) = delete;
@@ -424,11 +431,16 @@ public:
     {
         mFilter->filterIndividualsOfSpecies(in, species, out);
     }
-    IndividualTest testOfEach(Species *species) override { return mFilter->testOfEach(species); }
+    IndividualTest testOfEach(Species *species) override
+    {
+        // The kind made here is known: no second dispatch.
+        return mDiscrete ? mDiscrete->DiscreteTraitFilter::testOfEach(species) : mFilter->testOfEach(species);
+    }
     ParameterOwnerImp *parameterOwner() override { return mFilter; }
 
 private:
     TraitFilter *mFilter;
+    DiscreteTraitFilter *mDiscrete; // mFilter when it is exactly that kind
 };
 
 IndividualFilter *makeGetterTraitFilter(const jovString &kind, VisibleModel *model)

@@ -51,11 +51,11 @@ inline bool passesTest(const IndividualTest &test, Individual *individual)
     }
 }
 
-// Whether the individual passes every test, in order.
-inline bool passesTests(const std::vector<IndividualTest> &tests, Individual *individual)
+// Whether the individual passes the count tests, in order.
+inline bool passesTests(const IndividualTest *tests, int count, Individual *individual)
 {
-    for (const IndividualTest &test : tests)
-        if (!passesTest(test, individual))
+    for (int i = 0; i < count; ++i)
+        if (!passesTest(tests[i], individual))
             return false;
     return true;
 }

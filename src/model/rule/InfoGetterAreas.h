@@ -33,10 +33,9 @@ protected:
     IntParameter *mBlockCells = nullptr;
 
 private:
-    // The one-cell search in one pass; false when it cannot answer (the
-    // general search answers then).
-    bool searchOneCell(SimulationSiteImp *site, const jovTools::jovPosition &position, Species *species,
-                       std::vector<Individual *> &found, Individual *focal);
+    // The search through queryArea and the filter chain.
+    void searchArea(SimulationSiteImp *site, std::vector<Individual *> &found, const ReferencePositions &positions,
+                    Individual *focal, Species *species);
 
     std::vector<Species *> mOneSpecies;
 };

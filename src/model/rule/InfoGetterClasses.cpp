@@ -129,7 +129,7 @@ void SingleSpecIndividualGetter::standardFilterChain(const std::vector<Individua
 
 int SingleSpecIndividualGetter::prepareEachTests(Species *species)
 {
-    mEachTests.clear();
+    mEachCount = 0;
     if (mEnvironment && mEnvironment->getEnvironment())
         return -1;
     int answer = 1;
@@ -137,6 +137,7 @@ int SingleSpecIndividualGetter::prepareEachTests(Species *species)
         const IndividualTest test = owned.filter->testOfEach(species);
         switch (test.kind) {
         case IndividualTest::NotAlone:
+            mEachCount = 0;
             return -1;
         case IndividualTest::NonePass:
             answer = 0;
@@ -144,7 +145,11 @@ int SingleSpecIndividualGetter::prepareEachTests(Species *species)
         case IndividualTest::AllPass:
             break;
         default:
-            mEachTests.push_back(test);
+            if (mEachCount == kMostEachTests) {
+                mEachCount = 0;
+                return -1;
+            }
+            mEachTests[mEachCount++] = test;
         }
     }
     return answer;

@@ -108,14 +108,17 @@ protected:
     void addOwnXMLElements(jovTools::jovXMLElement *element) override;
     // For a search that filters individuals of the species while gathering
     // them: the tests of the trait filters in order into mEachTests (only
-    // those that can fail), when no environment filter runs and every trait
-    // filter judges each individual alone. -1 when that is not so
-    // (standardFilterChain answers then), 0 when nobody can pass, else 1;
-    // passing them all is then what standardFilterChain keeps.
+    // those that can fail; mEachCount of them), when no environment filter
+    // runs, every trait filter judges each individual alone and at most
+    // kMostEachTests can fail. -1 when that is not so (standardFilterChain
+    // answers then), 0 when nobody can pass, else 1; passing them all is
+    // then what standardFilterChain keeps.
     int prepareEachTests(Species *species);
 
+    static constexpr int kMostEachTests = 4;
     SpeciesParameter *mSpecies = nullptr;
-    std::vector<IndividualTest> mEachTests;
+    IndividualTest mEachTests[kMostEachTests];
+    int mEachCount = 0;
     // Scratch lists of the searches.
     std::vector<Individual *> mSiteList;
     std::vector<Individual *> mCandidates;

@@ -11,7 +11,7 @@
 
 namespace ZylModel {
 
-inline bool SimulationSiteImp::gridSearchCell(const jovTools::jovPosition &position, int &row, int &col) const
+[[gnu::always_inline]] inline bool SimulationSiteImp::gridSearchCell(const jovTools::jovPosition &position, int &row, int &col) const
 {
     const float cell = mGrid->cellSize();
     row = int(std::min(float(mGrid->rowCount() - 1), (position.y - mBounds.minPoint.y) / cell));
@@ -19,7 +19,7 @@ inline bool SimulationSiteImp::gridSearchCell(const jovTools::jovPosition &posit
     return row >= 0 && col >= 0;
 }
 
-inline bool SimulationSiteImp::gridCellOfSpecies(const jovTools::jovPosition &position, Species *species,
+[[gnu::always_inline]] inline bool SimulationSiteImp::gridCellOfSpecies(const jovTools::jovPosition &position, Species *species,
                                                  GridCellEntries &entries)
 {
     int row = 0;
