@@ -441,16 +441,17 @@ void IndividualGrid::getIndividualsInGridRect(int firstRow, int lastRow, int fir
                                               std::vector<Individual *> &found,
                                               const std::vector<Species *> &species)
 {
-    GridCellEntries entries;
-    if (firstRow == lastRow && firstColumn == lastColumn && species.size() == 1 &&
-        cellOfSpecies(firstRow, firstColumn, species.front(), entries)) {
+    if (firstRow == lastRow && firstColumn == lastColumn && species.size() == 1) {
         // One cell, one species: the common search of an individual's own
         // cell, told by kind alone without the block scratch.
-        for (size_t i = 0; i < entries.count; ++i) {
-            if (entries.kinds[i] == entries.kind)
-                found.push_back(entries.members[i]);
+        GridCellEntries entries;
+        if (cellOfSpecies(firstRow, firstColumn, species.front(), entries)) {
+            for (size_t i = 0; i < entries.count; ++i) {
+                if (entries.kinds[i] == entries.kind)
+                    found.push_back(entries.members[i]);
+            }
+            return;
         }
-        return;
     }
     collectBlock(firstRow, lastRow, firstColumn, lastColumn, found, species);
 }

@@ -37,37 +37,25 @@ AreaSingleSpecIndivGetter::AreaSingleSpecIndivGetter(const jovString &name, cons
     trackAnswerHolding();
 }
 
-void AreaSingleSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
-                                                  const ReferencePositions &positions, Individual *focal)
+[[gnu::always_inline]] inline bool AreaSingleSpecIndivGetter::searchOneCell(SimulationSiteImp *site,
+                                                                           const jovPosition &position,
+                                                                           Species *species,
+                                                                           std::vector<Individual *> &found,
+                                                                           Individual *focal)
 {
-    Species *species = mSpecies->getSpecies();
-    if (!species || !site)
-        return;
-    if (!mBlockCells || mBlockCells->getInt() != 1) {
-        searchArea(site, found, positions, focal, species);
-        return;
-    }
-    // A block of one cell: the cell is walked here and filtered in the same
-    // pass, giving what the grid query, the filter chain and leaving out the
-    // focal individual give, in the same order.
-    const jovPosition *p = firstAreaReference(positions);
-    if (!p)
-        return;
     int filtering = 1;
     if (getNumTraitFilters() != 0 || (mEnvironment && mEnvironment->getEnvironment())) {
         filtering = prepareEachTests(species);
-        if (filtering < 0) {
-            searchArea(site, found, positions, focal, species);
-            return;
-        }
+        if (filtering < 0)
+            return false;
     }
     GridCellEntries cell;
-    if (!site->gridCellOfSpecies(*p, species, cell)) {
-        searchArea(site, found, positions, focal, species);
-        return;
-    }
+    if (!site->gridCellOfSpecies(position, species, cell))
+        return false;
     if (filtering == 0)
-        return;
+        return true;
+    // What the grid query, the filter chain and leaving out the focal
+    // individual give, in the same order.
     const uint16_t kind = cell.kind;
     const int tests = mEachCount;
     if (tests == 0) {
@@ -77,18 +65,30 @@ void AreaSingleSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::
             if (cell.kinds[i] == kind && member != focal)
                 found.push_back(member);
         }
-        return;
+        return true;
     }
     for (size_t i = 0; i < cell.count; ++i) {
         IndividualImp *member = cell.members[i];
         if (cell.kinds[i] == kind && member != focal && passesTests(mEachTests, tests, member))
             found.push_back(member);
     }
+    return true;
 }
 
-void AreaSingleSpecIndivGetter::searchArea(SimulationSiteImp *site, std::vector<Individual *> &found,
-                                           const ReferencePositions &positions, Individual *focal, Species *species)
+void AreaSingleSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
+                                                  const ReferencePositions &positions, Individual *focal)
 {
+    Species *species = mSpecies->getSpecies();
+    if (!species || !site)
+        return;
+    if (mBlockCells && mBlockCells->getInt() == 1) {
+        // A block of one cell: walked here, filtered in the same pass.
+        const jovPosition *p = firstAreaReference(positions);
+        if (!p)
+            return;
+        if (searchOneCell(site, *p, species, found, focal))
+            return;
+    }
     mOneSpecies[0] = species;
     if (getNumTraitFilters() == 0 && !(mEnvironment && mEnvironment->getEnvironment())) {
         // Nothing to filter: the area's individuals go straight to found.

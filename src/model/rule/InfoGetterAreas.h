@@ -33,9 +33,10 @@ protected:
     IntParameter *mBlockCells = nullptr;
 
 private:
-    // The search through queryArea and the filter chain.
-    void searchArea(SimulationSiteImp *site, std::vector<Individual *> &found, const ReferencePositions &positions,
-                    Individual *focal, Species *species);
+    // The one-cell search in one pass; false when it cannot answer (the
+    // search through queryArea and the filter chain answers then).
+    inline bool searchOneCell(SimulationSiteImp *site, const jovTools::jovPosition &position, Species *species,
+                              std::vector<Individual *> &found, Individual *focal);
 
     std::vector<Species *> mOneSpecies;
 };

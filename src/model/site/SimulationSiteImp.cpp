@@ -538,12 +538,12 @@ void SimulationSiteImp::getIndividualsInGridRect(const jovTools::jovPosition &po
 {
     if (n < 1)
         return;
-    int row = 0;
-    int col = 0;
-    if (!gridSearchCell(position, row, col))
-        return;
     const int rows = mGrid->rowCount();
     const int cols = mGrid->columnCount();
+    int row = 0;
+    int col = 0;
+    if (!gridSearchCell(position, rows, cols, row, col))
+        return;
     if (n == 1) {
         // The reference cell alone, which every edge rule keeps as it is.
         mGrid->getIndividualsInGridRect(row, row, col, col, found, species);

@@ -284,9 +284,9 @@ public:
 
 private:
     IndividualImp *asImp(Individual *individual) const;
-    // The cell a block search centres on; false for a position a cell or
-    // more before the lower corner.
-    inline bool gridSearchCell(const jovTools::jovPosition &position, int &row, int &col) const;
+    // The cell a block search centres on (the grid's rows and columns
+    // given); false for a position a cell or more before the lower corner.
+    inline bool gridSearchCell(const jovTools::jovPosition &position, int rows, int cols, int &row, int &col) const;
     DiscreteGridEnvLayer *discreteLayer(Environment *environment) const;
     void recordChange(Environment *environment) { mLastChange[environment] = mTimestep; }
     // The species list of this site that holds the individual, or null.

@@ -11,11 +11,12 @@
 
 namespace ZylModel {
 
-[[gnu::always_inline]] inline bool SimulationSiteImp::gridSearchCell(const jovTools::jovPosition &position, int &row, int &col) const
+[[gnu::always_inline]] inline bool SimulationSiteImp::gridSearchCell(const jovTools::jovPosition &position, int rows,
+                                                                    int cols, int &row, int &col) const
 {
     const float cell = mGrid->cellSize();
-    row = int(std::min(float(mGrid->rowCount() - 1), (position.y - mBounds.minPoint.y) / cell));
-    col = int(std::min(float(mGrid->columnCount() - 1), (position.x - mBounds.minPoint.x) / cell));
+    row = int(std::min(float(rows - 1), (position.y - mBounds.minPoint.y) / cell));
+    col = int(std::min(float(cols - 1), (position.x - mBounds.minPoint.x) / cell));
     return row >= 0 && col >= 0;
 }
 
@@ -24,7 +25,7 @@ namespace ZylModel {
 {
     int row = 0;
     int col = 0;
-    if (!gridSearchCell(position, row, col)) {
+    if (!gridSearchCell(position, mGrid->rowCount(), mGrid->columnCount(), row, col)) {
         entries.count = 0;
         return true;
     }
