@@ -487,43 +487,33 @@ void IndividualGrid::getIndividualsInGridSquare(int row, int column, std::vector
     getIndividualsInGridRect(row, row, column, column, found, species);
 }
 
+uint16_t IndividualGrid::rememberSearchKind(Species *species)
+{
+    const uint16_t kind = listedKind(species);
+    if (kind == kNoKind)
+        return kNoKind;
+    mSearchSpecies[1] = mSearchSpecies[0];
+    mSearchKind[1] = mSearchKind[0];
+    mSearchSpecies[0] = species;
+    mSearchKind[0] = kind;
+    return kind;
+}
+
 void IndividualGrid::getIndividualsInGridRect(int firstRow, int lastRow, int firstColumn, int lastColumn,
                                               std::vector<Individual *> &found,
                                               const std::vector<Species *> &species)
 {
-    if (firstRow == lastRow && firstColumn == lastColumn && species.size() == 1 && !mUnlistedKinds) {
+    if (firstRow == lastRow && firstColumn == lastColumn && species.size() == 1) {
         // One cell, one species: the common search of an individual's own
         // cell, told by kind alone without the block scratch.
-        if (firstRow < 0 || firstColumn < 0 || firstRow >= mRows || firstColumn >= mColumns)
+        GridCellEntries entries;
+        if (cellOfSpecies(firstRow, firstColumn, species.front(), entries)) {
+            for (size_t i = 0; i < entries.count; ++i) {
+                if (entries.kinds[i] == entries.kind)
+                    found.push_back(entries.members[i]);
+            }
             return;
-        const Cell &cell = mCells[indexOf(firstRow, firstColumn)];
-        // The kinds of the two species last asked are kept (searches of
-        // two species often take turns); a listed kind keeps its number
-        // until the kinds are cleared.
-        Species *const wanted = species.front();
-        uint16_t onlyKind;
-        if (wanted == mSearchSpecies[0]) {
-            onlyKind = mSearchKind[0];
-        } else if (wanted == mSearchSpecies[1]) {
-            onlyKind = mSearchKind[1];
-        } else {
-            onlyKind = listedKind(wanted);
-            if (onlyKind == kNoKind)
-                return;
-            mSearchSpecies[1] = mSearchSpecies[0];
-            mSearchKind[1] = mSearchKind[0];
-            mSearchSpecies[0] = wanted;
-            mSearchKind[0] = onlyKind;
         }
-        const bool spilled = cell.count == kSpilled;
-        IndividualImp *const *members = spilled ? cell.spill.data : cell.members;
-        const uint16_t *kinds = spilled ? spillKinds(cell.spill) : cell.kinds;
-        const size_t count = spilled ? cell.spill.size : cell.count;
-        for (size_t i = 0; i < count; ++i) {
-            if (kinds[i] == onlyKind)
-                found.push_back(members[i]);
-        }
-        return;
     }
     collectBlock(firstRow, lastRow, firstColumn, lastColumn, found, species);
 }

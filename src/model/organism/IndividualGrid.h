@@ -45,6 +45,17 @@ private:
     IndividualImp *const *mFirst = nullptr;
     size_t mCount = 0;
 };
+// One cell's entries for a search of one species that walks them itself:
+// members[i] is of the species exactly when kinds[i] == kind; filing order.
+// A view valid until the grid next changes.
+struct GridCellEntries
+{
+    IndividualImp *const *members = nullptr;
+    const uint16_t *kinds = nullptr;
+    size_t count = 0;
+    uint16_t kind = 0;
+};
+
 class IndividualGrid
 {
 public:
@@ -76,6 +87,11 @@ public:
                                           std::vector<Individual *> &found, const std::vector<Species *> &species);
     virtual void getIndividualsInGridSquare(int row, int column, std::vector<Individual *> &found,
                                             const std::vector<Species *> &species);
+    // The entries of one cell for a search of the species (see
+    // GridCellEntries): none outside the grid or for a species never filed.
+    // False when kinds cannot tell the species (some entries are of species
+    // beyond the kind table); getIndividualsInGridRect answers then.
+    inline bool cellOfSpecies(int row, int column, Species *species, GridCellEntries &entries);
     // Strictly closer than the radius.
     virtual void getIndividualsInCircle(const jovTools::jovPosition &center, float radius,
                                         std::vector<Individual *> &found, const std::vector<Species *> &species);
@@ -235,6 +251,9 @@ private:
     uint16_t kindOf(Species *species);
     // The kind of a species already listed, kNoKind when not.
     uint16_t listedKind(Species *species) const;
+    // The listed kind of a species searched alone in one cell, kept as the
+    // last asked; kNoKind (and nothing kept) when not listed.
+    uint16_t rememberSearchKind(Species *species);
     // Appends one entry to the cell.
     void append(size_t index, IndividualImp *individual, uint16_t kind);
     // append to a cell that holds kInline entries or more.
@@ -270,5 +289,34 @@ private:
     float mLastRow = -1.0f;    // float(mRows - 1)
     float mLastColumn = -1.0f; // float(mColumns - 1)
 };
+
+[[gnu::always_inline]] inline bool IndividualGrid::cellOfSpecies(int row, int column, Species *species, GridCellEntries &entries)
+{
+    if (mUnlistedKinds)
+        return false;
+    entries.count = 0;
+    if (row < 0 || column < 0 || row >= mRows || column >= mColumns)
+        return true;
+    // The kinds of the two species last asked are kept (searches of two
+    // species often take turns); a listed kind keeps its number until the
+    // kinds are cleared.
+    uint16_t onlyKind;
+    if (species == mSearchSpecies[0]) {
+        onlyKind = mSearchKind[0];
+    } else if (species == mSearchSpecies[1]) {
+        onlyKind = mSearchKind[1];
+    } else {
+        onlyKind = rememberSearchKind(species);
+        if (onlyKind == kNoKind)
+            return true;
+    }
+    const Cell &cell = mCells[indexOf(row, column)];
+    const bool spilled = cell.count == kSpilled;
+    entries.members = spilled ? cell.spill.data : cell.members;
+    entries.kinds = spilled ? spillKinds(cell.spill) : cell.kinds;
+    entries.count = spilled ? cell.spill.size : cell.count;
+    entries.kind = onlyKind;
+    return true;
+}
 
 } // namespace ZylModel

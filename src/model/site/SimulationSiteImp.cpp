@@ -12,6 +12,7 @@
 #include "model/site/EnvironmentLayer.h"
 #include "model/site/ModelSiteImp.h"
 #include "model/site/ObjectEnvLayer.h"
+#include "model/site/SiteCellSearch.h"
 
 #include <atomic>
 #include <cmath>
@@ -556,10 +557,9 @@ void SimulationSiteImp::getIndividualsInGridRect(const jovTools::jovPosition &po
         return;
     const int rows = mGrid->rowCount();
     const int cols = mGrid->columnCount();
-    const float cell = mGrid->cellSize();
-    const int row = int(std::min(float(rows - 1), (position.y - mBounds.minPoint.y) / cell));
-    const int col = int(std::min(float(cols - 1), (position.x - mBounds.minPoint.x) / cell));
-    if (row < 0 || col < 0)
+    int row = 0;
+    int col = 0;
+    if (!gridSearchCell(position, rows, cols, row, col))
         return;
     if (n == 1) {
         // The reference cell alone, which every edge rule keeps as it is.

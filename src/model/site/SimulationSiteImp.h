@@ -28,6 +28,7 @@ namespace ZylModel {
 
 class DiscreteEnvironmentImp;
 class DiscreteGridEnvLayer;
+struct GridCellEntries;
 class DiscreteObjectEnvLayer;
 class GridEnvLayer;
 class IndividualGrid;
@@ -199,6 +200,13 @@ public:
     // across a wrapping edge is gathered from both sides, each cell once.
     void getIndividualsInGridRect(const jovTools::jovPosition &position, int n, std::vector<Individual *> &found,
                                   const std::vector<Species *> &species);
+    // The entries of the position's cell for a search of one species, as
+    // IndividualGrid::cellOfSpecies gives them (none for a position a cell
+    // or more before the lower corner): the cell getIndividualsInGridRect
+    // searches for n = 1. False when the grid cannot answer so. Defined in
+    // site/SiteCellSearch.h.
+    inline bool gridCellOfSpecies(const jovTools::jovPosition &position, Species *species,
+                                  GridCellEntries &entries);
 
     // ---- edges and positions ----
     void setEdgeType(EdgeType type) { mEdges.setEdgeType(type); }
@@ -279,6 +287,9 @@ public:
 
 private:
     IndividualImp *asImp(Individual *individual) const;
+    // The cell a block search centres on (the grid's rows and columns
+    // given); false for a position a cell or more before the lower corner.
+    inline bool gridSearchCell(const jovTools::jovPosition &position, int rows, int cols, int &row, int &col) const;
     DiscreteGridEnvLayer *discreteLayer(Environment *environment) const;
     void recordChange(Environment *environment) { mLastChange[environment] = mTimestep; }
     // The species list of this site that holds the individual, or null.
