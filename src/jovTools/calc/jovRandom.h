@@ -8,7 +8,8 @@
 // draws from the model's worker threads and from the main thread never see the
 // state half-changed, and one operation's draws are never interleaved with
 // another's. A long run of uniform draws on one thread (a shuffle) can take the
-// lock once for the whole run instead (beginUniformRun).
+// lock once for the whole run instead (beginUniformRun, or jovUniformRun with
+// the arithmetic inline in the caller).
 
 #include <cstdint>
 
