@@ -192,8 +192,10 @@ public:
 
     // ---- behaviour ----
     // Runs the species' init or step behaviour rule chain here; true
-    // without a rule.
-    virtual bool behave(ModelSite *site, bool init);
+    // without a rule. A site's step does the same with the rule and the
+    // running site looked up once per species (BehaviorRule::behaveFor), so
+    // this is no place to change what an individual does.
+    bool behave(ModelSite *site, bool init);
 
     // The clone function: a copy by the species (same genotype, values of
     // traits that copy their parent's), or null.
