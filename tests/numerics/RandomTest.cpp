@@ -421,3 +421,134 @@ TEST(Random, UniformRunsContinueTheSequenceAndAreNeverInterleaved)
     std::sort(all.begin(), all.end());
     EXPECT_EQ(all, sortedReference);
 }
+
+namespace {
+
+// The generator as first written: Schrage's method for the recurrence, a
+// division for the table slot and the cap checked on the rounded value in
+// double. The generator's arithmetic was rewritten for speed; this keeps it
+// honest draw for draw.
+class PlainGenerator
+{
+public:
+    explicit PlainGenerator(long seed)
+    {
+        int64_t magnitude = static_cast<int64_t>(seed % 2147483647L);
+        if (magnitude < 0)
+            magnitude = -magnitude;
+        mSeed = magnitude == 0 ? 1 : magnitude;
+        for (int j = 39; j >= 0; --j) {
+            advance();
+            if (j < 32)
+                mTable[j] = mSeed;
+        }
+        mLast = mTable[0];
+    }
+
+    float next()
+    {
+        advance();
+        const int64_t j = mLast / 67108864;
+        mLast = mTable[j];
+        mTable[j] = mSeed;
+        return scaled(mLast);
+    }
+
+    static float scaled(int64_t value)
+    {
+        const float r = static_cast<float>(static_cast<double>(value) * 4.656612875245797e-10);
+        return static_cast<double>(r) > 0.99999988 ? 0.99999988079071044921875f : r;
+    }
+
+private:
+    void advance()
+    {
+        const int64_t k = mSeed / 127773;
+        mSeed = 16807 * (mSeed - k * 127773) - 2836 * k;
+        if (mSeed < 0)
+            mSeed += 2147483647;
+    }
+
+    int64_t mSeed = 0;
+    int64_t mLast = 0;
+    int64_t mTable[32] = {};
+};
+
+} // namespace
+
+// Millions of draws, single ones and runs taken turn about, bit for bit those
+// of the plain generator, for ordinary seeds and seeds at the ends of the range.
+TEST(Random, DrawsAreThoseOfThePlainGeneratorBitForBit)
+{
+    for (long seed : {1L, 42L, 12345L, 1700000000L, 2147483646L, -977L, 4102444800L}) {
+        PlainGenerator plain(seed);
+        jovRandom::initRandSeed(seed);
+        int mismatches = 0;
+        for (int round = 0; round < 400; ++round) {
+            for (int i = 0; i < 1000; ++i)
+                mismatches += jovRandom::random01() != plain.next();
+            jovUniformRun run;
+            for (int i = 0; i < 1500; ++i)
+                mismatches += run.next() != plain.next();
+        }
+        EXPECT_EQ(mismatches, 0) << "seed " << seed;
+    }
+    // A run right after seeding starts the sequence, as a single draw would.
+    jovRandom::initRandSeed(5);
+    PlainGenerator plain(5);
+    {
+        jovUniformRun run;
+        EXPECT_EQ(run.next(), plain.next());
+    }
+    EXPECT_EQ(jovRandom::random01(), plain.next());
+}
+
+// The scaling of a drawn value agrees with the plain one everywhere: every
+// value around the cap and a dense stride over the whole range.
+TEST(Random, ScalingAgreesWithThePlainGeneratorAroundTheCap)
+{
+    int mismatches = 0;
+    for (int64_t v = jovUniformRun::kCapFrom - 100000; v < 2147483647; ++v)
+        mismatches += jovUniformRun::scaled(v) != PlainGenerator::scaled(v);
+    for (int64_t v = 1; v < 2147483647; v += 997)
+        mismatches += jovUniformRun::scaled(v) != PlainGenerator::scaled(v);
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_LT(jovUniformRun::scaled(jovUniformRun::kCapFrom - 1), 0.99999988079071044921875f);
+    EXPECT_EQ(jovUniformRun::scaled(jovUniformRun::kCapFrom), 0.99999988079071044921875f);
+}
+
+// A run object holds the generator like the begin/end pair: another thread's
+// single draws never come between the values of one run.
+TEST(Random, UniformRunObjectsAreNeverInterleaved)
+{
+    const int runs = 200;
+    const int runLength = 50;
+    const int singles = 20000;
+    jovRandom::initRandSeed(4242);
+    const std::vector<float> reference = uniforms(runs * runLength + singles);
+    jovRandom::initRandSeed(4242);
+    std::vector<std::vector<float>> runValues(runs);
+    std::vector<float> singleValues;
+    std::thread runner([&runValues, runs, runLength] {
+        for (int r = 0; r < runs; ++r) {
+            jovUniformRun run;
+            for (int i = 0; i < runLength; ++i)
+                runValues[size_t(r)].push_back(run.next());
+        }
+    });
+    std::thread drawer([&singleValues, singles] {
+        for (int i = 0; i < singles; ++i)
+            singleValues.push_back(jovRandom::random01());
+    });
+    runner.join();
+    drawer.join();
+    std::vector<float> all = singleValues;
+    for (const std::vector<float> &run : runValues) {
+        EXPECT_NE(std::search(reference.begin(), reference.end(), run.begin(), run.end()), reference.end());
+        all.insert(all.end(), run.begin(), run.end());
+    }
+    std::sort(all.begin(), all.end());
+    std::vector<float> sortedReference = reference;
+    std::sort(sortedReference.begin(), sortedReference.end());
+    EXPECT_EQ(all, sortedReference);
+}

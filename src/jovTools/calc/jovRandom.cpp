@@ -14,14 +14,9 @@ namespace {
 // Minimal-standard recurrence (Schrage's method) and shuffle table.
 constexpr int64_t kMultiplier = 16807;
 constexpr int64_t kModulus = 2147483647;
-constexpr int64_t kQuotient = 127773;
-constexpr int64_t kRemainder = 2836;
 constexpr int kTableSize = 32;
 constexpr int kWarmUp = 8;
-constexpr int64_t kTableDivisor = 67108864; // 2^26: 31 bits into 32 slots
-constexpr double kScale = 4.656612875245797e-10; // 1 / 2147483647
-constexpr double kCap = 0.99999988;
-constexpr float kLargestUniform = 0.99999988079071044921875f; // 1 - 2^-23
+constexpr int kTableShift = 26; // 31 bits into 32 slots
 // A seed of 0 would leave the recurrence at 0 for ever.
 constexpr int64_t kFallbackSeed = 1;
 
@@ -95,36 +90,44 @@ public:
 
 // ---- everything below runs with the lock held -------------------------------
 
-inline void advance(int64_t &seed)
+// seed x 16807 modulo 2^31 - 1 for a seed in 1 .. 2^31 - 2: the product has at
+// most 46 bits, and 2^31 = 1 modulo the modulus, so the high part folds onto
+// the low part (the same value Schrage's method gives).
+inline int64_t advanced(int64_t seed)
 {
-    const int64_t k = seed / kQuotient;
-    seed = kMultiplier * (seed - k * kQuotient) - kRemainder * k;
-    if (seed < 0)
-        seed += kModulus;
+    const int64_t product = seed * kMultiplier;
+    const int64_t folded = (product & kModulus) + (product >> 31);
+    return folded >= kModulus ? folded - kModulus : folded;
+}
+
+// Starts the recurrence from the stored seed (negative after initRandSeed) and
+// fills the shuffle table. Reached on the first draw after a (re)seed only.
+[[gnu::noinline]] void prepare(RandomState &s)
+{
+    s.seed = s.seed < 0 ? -s.seed : s.seed;
+    if (s.seed == 0)
+        s.seed = kFallbackSeed;
+    for (int j = kTableSize + kWarmUp - 1; j >= 0; --j) {
+        s.seed = advanced(s.seed);
+        if (j < kTableSize)
+            s.table[j] = s.seed;
+    }
+    s.last = s.table[0];
 }
 
 inline float uniform()
 {
     RandomState &s = gState;
-    if (s.seed <= 0 || s.last == 0) {
-        s.seed = s.seed < 0 ? -s.seed : s.seed;
-        if (s.seed == 0)
-            s.seed = kFallbackSeed;
-        for (int j = kTableSize + kWarmUp - 1; j >= 0; --j) {
-            advance(s.seed);
-            if (j < kTableSize)
-                s.table[j] = s.seed;
-        }
-        s.last = s.table[0];
-    }
-    advance(s.seed);
-    const int64_t j = s.last / kTableDivisor;
+    // The stored draw is 0 exactly while the table waits to be filled (from
+    // the start and after each initRandSeed): every value of the recurrence is
+    // positive.
+    if (s.last == 0)
+        prepare(s);
+    s.seed = advanced(s.seed);
+    const int64_t j = s.last >> kTableShift;
     s.last = s.table[j];
     s.table[j] = s.seed;
-    const float r = static_cast<float>(static_cast<double>(s.last) * kScale);
-    if (static_cast<double>(r) > kCap)
-        return kLargestUniform;
-    return r;
+    return jovUniformRun::scaled(s.last);
 }
 
 template <typename Unsigned> Unsigned uniformInteger(Unsigned n)
@@ -255,6 +258,7 @@ void jovRandom::initRandSeed(long seed)
         magnitude = kFallbackSeed;
     StateGuard guard;
     gState.seed = -magnitude;
+    gState.last = 0; // the table is filled afresh at the next draw
     // A new seed starts a new sequence: nothing drawn under the old one (the
     // spare normal deviate, the binomial deviate's cached terms) carries over.
     gState.haveSpare = false;
@@ -352,6 +356,26 @@ double jovRandom::inverseNormalDensity(double p)
 void jovRandom::beginUniformRun()
 {
     acquire();
+}
+
+jovUniformRun::jovUniformRun()
+{
+    acquire();
+    RandomState &s = gState;
+    if (s.last == 0)
+        prepare(s);
+    mSeed = s.seed;
+    mLast = s.last;
+    std::copy(s.table, s.table + kTableSize, mTable);
+}
+
+jovUniformRun::~jovUniformRun()
+{
+    RandomState &s = gState;
+    s.seed = mSeed;
+    s.last = mLast;
+    std::copy(mTable, mTable + kTableSize, s.table);
+    release();
 }
 
 float jovRandom::uniformInRun()

@@ -8,7 +8,10 @@
 // draws from the model's worker threads and from the main thread never see the
 // state half-changed, and one operation's draws are never interleaved with
 // another's. A long run of uniform draws on one thread (a shuffle) can take the
-// lock once for the whole run instead (beginUniformRun).
+// lock once for the whole run instead (beginUniformRun, or jovUniformRun with
+// the arithmetic inline in the caller).
+
+#include <cstdint>
 
 namespace jovTools {
 class jovMatrix;
@@ -60,4 +63,66 @@ public:
     static void beginUniformRun();
     static float uniformInRun();
     static void endUniformRun();
+};
+
+// A run of uniform draws taken one after the other on one thread (a shuffle),
+// with the recurrence inline in the caller: the generator is held from
+// construction to destruction and its state is worked on in a copy meanwhile,
+// so next() is plain arithmetic. Each next() gives what jovRandom::random01()
+// would have given at that point of the sequence. Other threads wait until the
+// run ends; the run's own thread must not draw by any other way meanwhile (it
+// would wait for ever), so a run holds plain arithmetic and no calls out.
+class jovUniformRun
+{
+public:
+    jovUniformRun();
+    ~jovUniformRun();
+    jovUniformRun(const jovUniformRun &) = delete;
+    jovUniformRun &operator=(const jovUniformRun &) = delete;
+
+    float next() { return draw(mSeed, mLast, mTable); }
+
+    // The run's state for a loop that keeps it in local variables (which the
+    // compiler can hold in registers) and gives it back by restore() before
+    // the run ends; draw() steps it.
+    int64_t seed() const { return mSeed; }
+    int64_t last() const { return mLast; }
+    int64_t *table() { return mTable; }
+    void restore(int64_t seed, int64_t last)
+    {
+        mSeed = seed;
+        mLast = last;
+    }
+
+    // One draw: the recurrence's next value (seed x 16807 modulo 2^31 - 1,
+    // the high part of the product folded onto the low one since 2^31 = 1
+    // modulo the modulus) goes into the slot the last drawn value picks, and
+    // the value that was there is drawn.
+    static float draw(int64_t &seed, int64_t &last, int64_t *table)
+    {
+        const int64_t product = seed * 16807;
+        const int64_t folded = (product & 2147483647) + (product >> 31);
+        seed = folded >= 2147483647 ? folded - 2147483647 : folded;
+        const int64_t j = last >> 26;
+        last = table[j];
+        table[j] = seed;
+        return scaled(last);
+    }
+
+    // The uniform value of a drawn value of the recurrence (1 .. 2^31 - 2):
+    // value / (2^31 - 1) rounded to float, held below 1. The values from
+    // kCapFrom on are exactly those whose rounded float lies above
+    // 0.99999988; they give the largest float below 1 instead.
+    static float scaled(int64_t value)
+    {
+        if (value >= kCapFrom)
+            return 0.99999988079071044921875f;
+        return static_cast<float>(static_cast<double>(value) * 4.656612875245797e-10);
+    }
+    static constexpr int64_t kCapFrom = 2147483328;
+
+private:
+    int64_t mSeed;
+    int64_t mLast;
+    int64_t mTable[32];
 };

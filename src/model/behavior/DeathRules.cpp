@@ -57,7 +57,10 @@ void DeathRule::processDeath(IndividualImp *individual, SimulationSiteImp *site)
 
 bool DeathRule::dies(IndividualImp *individual, SimulationSiteImp *site)
 {
-    processDeath(individual, site);
+    // Most deaths are counted nowhere and carry no parasites: the bookkeeping
+    // is entered only when one of its two parameters is set.
+    if (!mDeathCountTrait->getString().IsEmpty() || mParasiteTraits->getSpecies())
+        processDeath(individual, site);
     site->deleteIndividual(individual);
     return false;
 }

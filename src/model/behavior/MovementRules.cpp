@@ -3,6 +3,7 @@
 #include "model/behavior/BehaviorKind.h"
 #include "model/behavior/BehaviorSupport.h"
 #include "model/core/Environment.h"
+#include "model/core/ZylModelException.h"
 #include "model/core/ZylModelGlobals.h"
 #include "model/organism/Draws.h"
 #include "model/organism/IndividualGrid.h"
@@ -35,6 +36,14 @@ DiscreteGridEnvLayer *movementLayer(SimulationSiteImp *site, Environment *enviro
     return dynamic_cast<DiscreteGridEnvLayer *>(site->getGridEnvLayer(environment));
 }
 
+// The speed of a movement rule (see getSpeed).
+inline float speedOf(const SpeciesTraitParameter *speedTrait, const FloatParameter *speed, IndividualImp *individual)
+{
+    if (Trait *trait = speedTrait->getTrait())
+        return individual->getQuantTraitValue(trait);
+    return speed->getFloat();
+}
+
 } // namespace
 
 // ---- base ----
@@ -64,9 +73,7 @@ bool MoveBehRule::doRule(Individual *, SimulationSite *)
 
 float MoveBehRule::getSpeed(IndividualImp *individual) const
 {
-    if (Trait *trait = mSpeedTrait->getTrait())
-        return individual->getQuantTraitValue(trait);
-    return mSpeed->getFloat();
+    return speedOf(mSpeedTrait, mSpeed, individual);
 }
 
 bool MoveBehRule::checkPos(const jovPosition &current, const jovPosition &target, SimulationSiteImp *site) const
@@ -83,25 +90,41 @@ bool MoveBehRule::checkPos(const jovPosition &current, const jovPosition &target
     return ZylModelGlobals::stringInVector(layer->getStringValueAtPoint(target.x, target.y), allowed);
 }
 
-void MoveBehRule::moveTo(IndividualImp *individual, SimulationSiteImp *site, jovPosition target)
+namespace {
+
+// MoveBehRule::moveTo, for the rules of this file to take in place.
+inline void moveOnSite(IndividualImp *individual, SimulationSiteImp *site, const jovPosition &target)
 {
     const jovTools::jovRect &bounds = site->landscapeBounds();
-    if (!(target.x >= bounds.minPoint.x))
-        target.x = bounds.minPoint.x;
-    if (!(target.y >= bounds.minPoint.y))
-        target.y = bounds.minPoint.y;
-    site->moveIndividual(individual, target);
+    if (target.x >= bounds.minPoint.x && target.y >= bounds.minPoint.y) {
+        site->moveIndividual(individual, target);
+        return;
+    }
+    jovPosition inside(target);
+    if (!(inside.x >= bounds.minPoint.x))
+        inside.x = bounds.minPoint.x;
+    if (!(inside.y >= bounds.minPoint.y))
+        inside.y = bounds.minPoint.y;
+    site->moveIndividual(individual, inside);
+}
+
+} // namespace
+
+void MoveBehRule::moveTo(IndividualImp *individual, SimulationSiteImp *site, const jovPosition &target)
+{
+    moveOnSite(individual, site, target);
 }
 
 // ---- random step ----
 
-void RandomMoveBehRule::randomStep(IndividualImp *individual, SimulationSiteImp *site)
+inline void RandomMoveBehRule::randomStep(IndividualImp *individual, SimulationSiteImp *site)
 {
-    const float speed = getSpeed(individual);
-    const jovPosition &p = individual->position();
+    const float speed = speedOf(mSpeedTrait, mSpeed, individual);
+    const jovPosition p = individual->position();
     const jovPosition target = site->getRandomPositionAround(p, speed);
-    if (checkPos(p, target, site))
-        moveTo(individual, site, target);
+    // Without an environment every step is allowed.
+    if (!mEnvironment->getEnvironment() || checkPos(p, target, site))
+        moveOnSite(individual, site, target);
 }
 
 bool RandomMoveBehRule::doRule(Individual *individual, SimulationSite *site)
@@ -109,8 +132,26 @@ bool RandomMoveBehRule::doRule(Individual *individual, SimulationSite *site)
     return guardRule([&] {
         IndividualImp *self = behaviorIndividual(individual);
         SimulationSiteImp *here = behaviorSite(site);
-        if (self && here)
+        if (!self || !here)
+            return true;
+        if (mEnvironment->getEnvironment()) {
             randomStep(self, here);
+            return true;
+        }
+        // Every step is allowed: randomStep on plain coordinates, filed
+        // straight in the site's grid (a refused move is the site's
+        // "Simulation error").
+        const float speed = speedOf(mSpeedTrait, mSpeed, self);
+        float x = self->positionX();
+        float y = self->positionY();
+        here->randomPointAround(x, y, speed);
+        const jovTools::jovRect &bounds = here->landscapeBounds();
+        if (!(x >= bounds.minPoint.x))
+            x = bounds.minPoint.x;
+        if (!(y >= bounds.minPoint.y))
+            y = bounds.minPoint.y;
+        if (!here->grid().moveIndividualIfPlaced(self, x, y))
+            throw ZylModelException("Simulation error");
         return true;
     });
 }

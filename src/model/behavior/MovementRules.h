@@ -46,7 +46,7 @@ protected:
     // Moves the individual to the target. A target before the site's origin
     // is brought onto the site's low edge first, so no move ever asks for a
     // negative row or column.
-    static void moveTo(IndividualImp *individual, SimulationSiteImp *site, jovTools::jovPosition target);
+    static void moveTo(IndividualImp *individual, SimulationSiteImp *site, const jovTools::jovPosition &target);
 
     FloatParameter *mSpeed = nullptr;
     SpeciesTraitParameter *mSpeedTrait = nullptr;

@@ -142,7 +142,8 @@ TraitThresholdDeathBehRule::~TraitThresholdDeathBehRule()
     delete mAbove;
 }
 
-bool TraitThresholdDeathBehRule::pastThreshold(IndividualImp *individual) const
+// Inline: both threshold rules below run it for every individual.
+inline bool TraitThresholdDeathBehRule::pastThreshold(IndividualImp *individual) const
 {
     // Without a quantitative trait there is no value to compare: an unset
     // trait would read as 1e37 and kill every individual.

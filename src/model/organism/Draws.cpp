@@ -8,36 +8,13 @@
 namespace ZylModel {
 namespace Draws {
 
-namespace {
+namespace detail {
 std::atomic<UniformSource> sSource{nullptr};
-}
-
-float random01()
-{
-    UniformSource source = sSource.load(std::memory_order_relaxed);
-    return source ? source() : jovRandom::random01();
-}
-
-unsigned int randomInt(unsigned int n)
-{
-    return indexFrom(random01(), n);
-}
+} // namespace detail
 
 void setUniformSource(UniformSource source)
 {
-    sSource.store(source, std::memory_order_relaxed);
-}
-
-DrawRun::DrawRun() : mSource(sSource.load(std::memory_order_relaxed))
-{
-    if (!mSource)
-        jovRandom::beginUniformRun();
-}
-
-DrawRun::~DrawRun()
-{
-    if (!mSource)
-        jovRandom::endUniformRun();
+    detail::sSource.store(source, std::memory_order_relaxed);
 }
 
 int roundingFallback(float sum, float r, int lastNonZero)

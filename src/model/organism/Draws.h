@@ -5,20 +5,35 @@
 
 #include "jovTools/calc/jovRandom.h"
 
+#include <atomic>
+#include <new>
+
 namespace ZylModel {
 namespace Draws {
 
 using UniformSource = float (*)();
 
+namespace detail {
+// The scripted source in place of the program's generator; null for none.
+extern std::atomic<UniformSource> sSource;
+} // namespace detail
+
 // The next uniform value in [0, 1).
-float random01();
-// random01() x n truncated, 0 when that reaches n (so 0 for n = 0).
-unsigned int randomInt(unsigned int n);
+inline float random01()
+{
+    const UniformSource source = detail::sSource.load(std::memory_order_relaxed);
+    return source ? source() : jovRandom::random01();
+}
 // The same index from a given uniform value.
 inline unsigned int indexFrom(float uniform, unsigned int n)
 {
     const unsigned int value = (unsigned int)(uniform * float(n));
     return value >= n ? 0 : value;
+}
+// random01() x n truncated, 0 when that reaches n (so 0 for n = 0).
+inline unsigned int randomInt(unsigned int n)
+{
+    return indexFrom(random01(), n);
 }
 
 // Null restores the program's generator.
@@ -33,17 +48,54 @@ void setUniformSource(UniformSource source);
 class DrawRun
 {
 public:
-    DrawRun();
-    ~DrawRun();
+    DrawRun() : mSource(detail::sSource.load(std::memory_order_relaxed))
+    {
+        if (!mSource)
+            new (mRunSpace) jovUniformRun();
+    }
+    ~DrawRun()
+    {
+        if (!mSource)
+            run().~jovUniformRun();
+    }
     DrawRun(const DrawRun &) = delete;
     DrawRun &operator=(const DrawRun &) = delete;
 
-    float random01() { return mSource ? mSource() : jovRandom::uniformInRun(); }
+    float random01() { return mSource ? mSource() : run().next(); }
     unsigned int randomInt(unsigned int n) { return indexFrom(random01(), n); }
 
 private:
+    jovUniformRun &run() { return *std::launder(reinterpret_cast<jovUniformRun *>(mRunSpace)); }
+
     UniformSource mSource;
+    // The generator's run, made only when no scripted source is in place.
+    alignas(jovUniformRun) unsigned char mRunSpace[sizeof(jovUniformRun)];
 };
+
+// Calls body(uniform) once, where uniform() gives the next uniform value as
+// random01() would: a call of the scripted source when one is in place, else
+// a draw of a run of the program's generator held for the whole call (the
+// rules of DrawRun apply). The body is made once for each case, so the
+// generator's arithmetic is inline in the body's loop.
+template <class Body>
+decltype(auto) withUniformRun(Body &&body)
+{
+    if (const UniformSource source = detail::sSource.load(std::memory_order_relaxed))
+        return body([source]() { return source(); });
+    jovUniformRun run;
+    int64_t seed = run.seed();
+    int64_t last = run.last();
+    int64_t *const table = run.table();
+    // Given back on every way out, so the run ends with the state it reached.
+    struct Restore
+    {
+        jovUniformRun &run;
+        int64_t &seed;
+        int64_t &last;
+        ~Restore() { run.restore(seed, last); }
+    } restore{run, seed, last};
+    return body([&seed, &last, table]() { return jovUniformRun::draw(seed, last, table); });
+}
 
 // The entry a draw that ran past the running sum falls back to: lastNonZero
 // when the miss comes from rounding only, else -1.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <typeinfo>
 
 namespace ZylModel {
 
@@ -120,15 +121,21 @@ uint16_t IndividualGrid::kindOf(Species *species)
     return uint16_t(mKinds.size() - 1);
 }
 
-void IndividualGrid::append(size_t index, IndividualImp *individual, uint16_t kind)
+inline void IndividualGrid::append(size_t index, IndividualImp *individual, uint16_t kind)
 {
     Cell &cell = mCells[index];
-    if (cell.count < kInline) {
-        cell.members[cell.count] = individual;
-        cell.kinds[cell.count] = kind;
-        ++cell.count;
+    const unsigned count = cell.count;
+    if (count < kInline) {
+        cell.members[count] = individual;
+        cell.kinds[count] = kind;
+        cell.count = uint16_t(count + 1);
         return;
     }
+    appendBeyondInline(cell, individual, kind);
+}
+
+void IndividualGrid::appendBeyondInline(Cell &cell, IndividualImp *individual, uint16_t kind)
+{
     if (cell.count == kSpilled) {
         SpillBuffer &spill = cell.spill;
         if (spill.size == spill.capacity) {
@@ -153,24 +160,34 @@ void IndividualGrid::append(size_t index, IndividualImp *individual, uint16_t ki
     cell.count = kSpilled;
 }
 
-uint16_t IndividualGrid::takeOut(size_t index, IndividualImp *individual)
+inline uint16_t IndividualGrid::takeOut(size_t index, IndividualImp *individual)
 {
     Cell &cell = mCells[index];
+    const unsigned count = cell.count;
+    if (count == kSpilled)
+        return takeOutSpilled(cell, individual);
+    // The count is read once: the kinds share its type, so a store to them
+    // would otherwise make the loop read it again.
     uint16_t taken = kNoKind;
-    if (cell.count != kSpilled) {
-        unsigned kept = 0;
-        for (unsigned i = 0; i < cell.count; ++i) {
-            if (cell.members[i] == individual) {
-                taken = cell.kinds[i];
-                continue;
-            }
-            cell.members[kept] = cell.members[i];
-            cell.kinds[kept] = cell.kinds[i];
-            ++kept;
+    unsigned kept = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        IndividualImp *const member = cell.members[i];
+        const uint16_t kind = cell.kinds[i];
+        if (member == individual) {
+            taken = kind;
+            continue;
         }
-        cell.count = uint16_t(kept);
-        return taken;
+        cell.members[kept] = member;
+        cell.kinds[kept] = kind;
+        ++kept;
     }
+    cell.count = uint16_t(kept);
+    return taken;
+}
+
+uint16_t IndividualGrid::takeOutSpilled(Cell &cell, IndividualImp *individual)
+{
+    uint16_t taken = kNoKind;
     SpillBuffer &spill = cell.spill;
     IndividualImp **members = spill.data;
     const size_t count = spill.size;
@@ -220,25 +237,9 @@ void IndividualGrid::releaseSpills()
     mBuffers.shrink_to_fit();
 }
 
-int IndividualGrid::axisIndex(float value, float origin, float cellSize, float inverseSize, int count)
-{
-    const float cells = inverseSize != 0.0f ? (value - origin) * inverseSize : (value - origin) / cellSize;
-    const float last = float(count - 1);
-    // A NaN compares false and lands in the last cell, as a far point does.
-    if (!(cells < last))
-        return count - 1;
-    if (cells <= -1.0f)
-        return -1;
-    return int(cells); // truncation toward zero: (-1, 0) gives 0
-}
-
 bool IndividualGrid::cellOf(const jovPosition &position, int &row, int &column) const
 {
-    if (mCells.empty())
-        return false;
-    row = rowOf(position.y);
-    column = columnOf(position.x);
-    return row >= 0 && column >= 0;
+    return cellAt(position.x, position.y, row, column);
 }
 
 bool IndividualGrid::hasCell(const jovPosition &position) const
@@ -289,6 +290,7 @@ void IndividualGrid::resetGrid(float originY, float originX, int rows, int colum
     auto freeAll = [this] {
         releaseSpills();
         mRows = mColumns = 0;
+        mLastRow = mLastColumn = -1.0f;
         mCells.clear();
         mCells.shrink_to_fit();
         mKinds.clear();
@@ -307,6 +309,8 @@ void IndividualGrid::resetGrid(float originY, float originX, int rows, int colum
         mCells.assign(size_t(rows) * size_t(columns), empty);
         mRows = rows;
         mColumns = columns;
+        mLastRow = float(rows - 1);
+        mLastColumn = float(columns - 1);
     } catch (const ZylModelException &) {
         throw;
     } catch (const std::bad_alloc &) {
@@ -335,9 +339,85 @@ void IndividualGrid::removeIndividual(IndividualImp *individual)
         return;
     int row = 0;
     int column = 0;
-    if (cellOf(individual->position(), row, column))
+    if (cellAt(individual->positionX(), individual->positionY(), row, column))
         takeOut(indexOf(row, column), individual);
     individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
+}
+
+namespace {
+
+// Kept out of the move so that the move itself makes no position value.
+__attribute__((noinline)) void setThroughSetter(IndividualImp *individual, float x, float y)
+{
+    individual->setPosition(jovPosition(x, y));
+}
+
+} // namespace
+
+template <bool Exact, bool General>
+inline bool IndividualGrid::moveAs(IndividualImp *individual, float x, float y, bool onlyIfPlaced)
+{
+    // A removal followed by filing, with the kind of the removed entry kept.
+    // Both cells are worked out before any cell changes; a negative row or
+    // column means no cell.
+    const float originX = mOriginX;
+    const float originY = mOriginY;
+    const float size = mCellSize;
+    const float inverse = mInverseSize;
+    const float lastRow = mLastRow;
+    const float lastColumn = mLastColumn;
+    auto index = [&](float value, float origin, float last, int count) {
+        if (General)
+            return axisIndex(value, origin, size, inverse, last, count);
+        return axisIndexInRange<Exact>(value, origin, size, inverse, last);
+    };
+    const int row = index(y, originY, lastRow, mRows);
+    const int column = index(x, originX, lastColumn, mColumns);
+    const bool placed = (row | column) >= 0;
+    if (!placed && onlyIfPlaced)
+        return false;
+    const int fromRow = index(individual->positionY(), originY, lastRow, mRows);
+    const int fromColumn = index(individual->positionX(), originX, lastColumn, mColumns);
+    const size_t to = placed ? indexOf(row, column) : 0;
+    if (placed)
+        __builtin_prefetch(&mCells[to], 1); // read alongside the old cell
+    uint16_t kind = kNoKind;
+    if ((fromRow | fromColumn) >= 0)
+        kind = takeOut(indexOf(fromRow, fromColumn), individual);
+    if (!placed) {
+        setThroughSetter(individual, NoTraitValue, NoTraitValue);
+        return false;
+    }
+    if (kind == kNoKind)
+        kind = kindOf(individual->getSpeciesImp());
+    append(to, individual, kind);
+    // The engine's own individual (told by its type record) is set without
+    // a virtual call and without making a position value.
+    if (&typeid(*individual) == &typeid(IndividualImp))
+        individual->placeAt(x, y);
+    else
+        setThroughSetter(individual, x, y);
+    return true;
+}
+
+inline bool IndividualGrid::moveTo(IndividualImp *individual, const jovPosition &position, bool onlyIfPlaced)
+{
+    return moveToPoint(individual, position.x, position.y, onlyIfPlaced);
+}
+
+inline bool IndividualGrid::moveToPoint(IndividualImp *individual, float x, float y, bool onlyIfPlaced)
+{
+    if (mCells.empty()) {
+        // No position has a cell: the individual is filed nowhere.
+        if (onlyIfPlaced)
+            return false;
+        individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
+        return false;
+    }
+    if (mRows > kExactCount || mColumns > kExactCount)
+        return moveAs<false, true>(individual, x, y, onlyIfPlaced);
+    return mInverseSize != 0.0f ? moveAs<true, false>(individual, x, y, onlyIfPlaced)
+                                : moveAs<false, false>(individual, x, y, onlyIfPlaced);
 }
 
 bool IndividualGrid::moveIndividual(IndividualImp *individual, const jovPosition &position)
@@ -354,29 +434,11 @@ bool IndividualGrid::moveIndividualIfPlaced(IndividualImp *individual, const jov
     return moveTo(individual, position, true);
 }
 
-bool IndividualGrid::moveTo(IndividualImp *individual, const jovPosition &position, bool onlyIfPlaced)
+bool IndividualGrid::moveIndividualIfPlaced(IndividualImp *individual, float x, float y)
 {
-    // A removal followed by filing, with the kind of the removed entry kept.
-    int row = 0;
-    int column = 0;
-    const bool placed = cellOf(position, row, column);
-    if (!placed && onlyIfPlaced)
+    if (!individual)
         return false;
-    const size_t to = placed ? indexOf(row, column) : 0;
-    if (placed)
-        __builtin_prefetch(&mCells[to], 1); // read alongside the old cell
-    uint16_t kind = kNoKind;
-    if (cellOf(individual->position(), row, column))
-        kind = takeOut(indexOf(row, column), individual);
-    if (!placed) {
-        individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
-        return false;
-    }
-    if (kind == kNoKind)
-        kind = kindOf(individual->getSpeciesImp());
-    append(to, individual, kind);
-    individual->setPosition(position);
-    return true;
+    return moveToPoint(individual, x, y, true);
 }
 
 IndividualGrid::KindTest IndividualGrid::kindTest(const std::vector<Species *> &species)
@@ -425,43 +487,33 @@ void IndividualGrid::getIndividualsInGridSquare(int row, int column, std::vector
     getIndividualsInGridRect(row, row, column, column, found, species);
 }
 
+uint16_t IndividualGrid::rememberSearchKind(Species *species)
+{
+    const uint16_t kind = listedKind(species);
+    if (kind == kNoKind)
+        return kNoKind;
+    mSearchSpecies[1] = mSearchSpecies[0];
+    mSearchKind[1] = mSearchKind[0];
+    mSearchSpecies[0] = species;
+    mSearchKind[0] = kind;
+    return kind;
+}
+
 void IndividualGrid::getIndividualsInGridRect(int firstRow, int lastRow, int firstColumn, int lastColumn,
                                               std::vector<Individual *> &found,
                                               const std::vector<Species *> &species)
 {
-    if (firstRow == lastRow && firstColumn == lastColumn && species.size() == 1 && !mUnlistedKinds) {
+    if (firstRow == lastRow && firstColumn == lastColumn && species.size() == 1) {
         // One cell, one species: the common search of an individual's own
         // cell, told by kind alone without the block scratch.
-        if (firstRow < 0 || firstColumn < 0 || firstRow >= mRows || firstColumn >= mColumns)
+        GridCellEntries entries;
+        if (cellOfSpecies(firstRow, firstColumn, species.front(), entries)) {
+            for (size_t i = 0; i < entries.count; ++i) {
+                if (entries.kinds[i] == entries.kind)
+                    found.push_back(entries.members[i]);
+            }
             return;
-        const Cell &cell = mCells[indexOf(firstRow, firstColumn)];
-        // The kinds of the two species last asked are kept (searches of
-        // two species often take turns); a listed kind keeps its number
-        // until the kinds are cleared.
-        Species *const wanted = species.front();
-        uint16_t onlyKind;
-        if (wanted == mSearchSpecies[0]) {
-            onlyKind = mSearchKind[0];
-        } else if (wanted == mSearchSpecies[1]) {
-            onlyKind = mSearchKind[1];
-        } else {
-            onlyKind = listedKind(wanted);
-            if (onlyKind == kNoKind)
-                return;
-            mSearchSpecies[1] = mSearchSpecies[0];
-            mSearchKind[1] = mSearchKind[0];
-            mSearchSpecies[0] = wanted;
-            mSearchKind[0] = onlyKind;
         }
-        const bool spilled = cell.count == kSpilled;
-        IndividualImp *const *members = spilled ? cell.spill.data : cell.members;
-        const uint16_t *kinds = spilled ? spillKinds(cell.spill) : cell.kinds;
-        const size_t count = spilled ? cell.spill.size : cell.count;
-        for (size_t i = 0; i < count; ++i) {
-            if (kinds[i] == onlyKind)
-                found.push_back(members[i]);
-        }
-        return;
     }
     collectBlock(firstRow, lastRow, firstColumn, lastColumn, found, species);
 }

@@ -45,6 +45,17 @@ private:
     IndividualImp *const *mFirst = nullptr;
     size_t mCount = 0;
 };
+// One cell's entries for a search of one species that walks them itself:
+// members[i] is of the species exactly when kinds[i] == kind; filing order.
+// A view valid until the grid next changes.
+struct GridCellEntries
+{
+    IndividualImp *const *members = nullptr;
+    const uint16_t *kinds = nullptr;
+    size_t count = 0;
+    uint16_t kind = 0;
+};
+
 class IndividualGrid
 {
 public:
@@ -76,6 +87,11 @@ public:
                                           std::vector<Individual *> &found, const std::vector<Species *> &species);
     virtual void getIndividualsInGridSquare(int row, int column, std::vector<Individual *> &found,
                                             const std::vector<Species *> &species);
+    // The entries of one cell for a search of the species (see
+    // GridCellEntries): none outside the grid or for a species never filed.
+    // False when kinds cannot tell the species (some entries are of species
+    // beyond the kind table); getIndividualsInGridRect answers then.
+    inline bool cellOfSpecies(int row, int column, Species *species, GridCellEntries &entries);
     // Strictly closer than the radius.
     virtual void getIndividualsInCircle(const jovTools::jovPosition &center, float radius,
                                         std::vector<Individual *> &found, const std::vector<Species *> &species);
@@ -104,6 +120,8 @@ public:
     // The same move when the new position has a cell; false, and nothing
     // changes, when it has none.
     bool moveIndividualIfPlaced(IndividualImp *individual, const jovTools::jovPosition &position);
+    // The same for a position given by its coordinates.
+    bool moveIndividualIfPlaced(IndividualImp *individual, float x, float y);
 
     // Whether the position has a cell in this grid.
     bool hasCell(const jovTools::jovPosition &position) const;
@@ -115,13 +133,55 @@ public:
 private:
     // Both moves; with onlyIfPlaced a position without a cell changes nothing.
     bool moveTo(IndividualImp *individual, const jovTools::jovPosition &position, bool onlyIfPlaced);
+    // moveTo on a grid with cells, its cells found by axisIndexInRange
+    // (told whether the cell size has an exact inverse) or, with General, by
+    // axisIndex.
+    template <bool Exact, bool General>
+    bool moveAs(IndividualImp *individual, float x, float y, bool onlyIfPlaced);
+    bool moveToPoint(IndividualImp *individual, float x, float y, bool onlyIfPlaced);
     // The index along one axis before clipping: -1 for a point one cell or
     // more before the origin (also for values that do not fit an int).
     // A cell size that is a power of two has an exact inverse (held in
     // mInverseSize, else 0): multiplying by it gives the quotient bit for bit.
-    static int axisIndex(float value, float origin, float cellSize, float inverseSize, int count);
-    int columnOf(float x) const { return axisIndex(x, mOriginX, mCellSize, mInverseSize, mColumns); }
-    int rowOf(float y) const { return axisIndex(y, mOriginY, mCellSize, mInverseSize, mRows); }
+    // last is float(count - 1).
+    static int axisIndex(float value, float origin, float cellSize, float inverseSize, float last, int count)
+    {
+        return inverseSize != 0.0f ? axisIndexAs<true>(value, origin, cellSize, inverseSize, last, count)
+                                   : axisIndexAs<false>(value, origin, cellSize, inverseSize, last, count);
+    }
+    // The same, told whether the inverse is exact (then nonzero).
+    template <bool Exact>
+    static int axisIndexAs(float value, float origin, float cellSize, float inverseSize, float last, int count)
+    {
+        const float cells = Exact ? (value - origin) * inverseSize : (value - origin) / cellSize;
+        // A NaN compares false and lands in the last cell, as a far point does.
+        if (!(cells < last))
+            return count - 1;
+        // Truncation toward zero: (-1, 0) gives 0, -1 and below give -1.
+        return int(cells < -1.0f ? -1.0f : cells);
+    }
+    // axisIndex on an axis of at most kExactCount cells, where float(count
+    // - 1) is exact: negative (though not always -1) exactly when axisIndex
+    // gives -1, else the same, worked out without branches.
+    static constexpr int kExactCount = 1 << 24;
+    template <bool Exact>
+    static int axisIndexInRange(float value, float origin, float cellSize, float inverseSize, float last)
+    {
+        const float cells = Exact ? (value - origin) * inverseSize : (value - origin) / cellSize;
+        const float below = cells < last ? cells : last; // a NaN gives last
+        return int(below > -1.0f ? below : -1.0f);
+    }
+    int columnOf(float x) const { return axisIndex(x, mOriginX, mCellSize, mInverseSize, mLastColumn, mColumns); }
+    int rowOf(float y) const { return axisIndex(y, mOriginY, mCellSize, mInverseSize, mLastRow, mRows); }
+    // cellOf for a point given by its coordinates.
+    bool cellAt(float x, float y, int &row, int &column) const
+    {
+        if (mCells.empty())
+            return false;
+        row = rowOf(y);
+        column = columnOf(x);
+        return (row | column) >= 0;
+    }
     // First row and column raised to 0, last capped at the last one; false
     // when the range holds no cell.
     bool clipRange(int &firstRow, int &lastRow, int &firstColumn, int &lastColumn) const;
@@ -191,11 +251,18 @@ private:
     uint16_t kindOf(Species *species);
     // The kind of a species already listed, kNoKind when not.
     uint16_t listedKind(Species *species) const;
+    // The listed kind of a species searched alone in one cell, kept as the
+    // last asked; kNoKind (and nothing kept) when not listed.
+    uint16_t rememberSearchKind(Species *species);
     // Appends one entry to the cell.
     void append(size_t index, IndividualImp *individual, uint16_t kind);
+    // append to a cell that holds kInline entries or more.
+    void appendBeyondInline(Cell &cell, IndividualImp *individual, uint16_t kind);
     // Takes every entry of the individual out of the cell; the kind of the
     // last taken, or kNoKind when it was not there.
     uint16_t takeOut(size_t index, IndividualImp *individual);
+    // takeOut from a cell kept in a spill buffer.
+    uint16_t takeOutSpilled(Cell &cell, IndividualImp *individual);
     // Frees every spill buffer, those of cells (which are left empty) and
     // those kept for reuse.
     void releaseSpills();
@@ -219,6 +286,37 @@ private:
     int mColumns = 0;
     float mCellSize = 0.0f;
     float mInverseSize = 0.0f;
+    float mLastRow = -1.0f;    // float(mRows - 1)
+    float mLastColumn = -1.0f; // float(mColumns - 1)
 };
+
+[[gnu::always_inline]] inline bool IndividualGrid::cellOfSpecies(int row, int column, Species *species, GridCellEntries &entries)
+{
+    if (mUnlistedKinds)
+        return false;
+    entries.count = 0;
+    if (row < 0 || column < 0 || row >= mRows || column >= mColumns)
+        return true;
+    // The kinds of the two species last asked are kept (searches of two
+    // species often take turns); a listed kind keeps its number until the
+    // kinds are cleared.
+    uint16_t onlyKind;
+    if (species == mSearchSpecies[0]) {
+        onlyKind = mSearchKind[0];
+    } else if (species == mSearchSpecies[1]) {
+        onlyKind = mSearchKind[1];
+    } else {
+        onlyKind = rememberSearchKind(species);
+        if (onlyKind == kNoKind)
+            return true;
+    }
+    const Cell &cell = mCells[indexOf(row, column)];
+    const bool spilled = cell.count == kSpilled;
+    entries.members = spilled ? cell.spill.data : cell.members;
+    entries.kinds = spilled ? spillKinds(cell.spill) : cell.kinds;
+    entries.count = spilled ? cell.spill.size : cell.count;
+    entries.kind = onlyKind;
+    return true;
+}
 
 } // namespace ZylModel

@@ -594,10 +594,7 @@ bool IndividualImp::behave(ModelSite *site, bool init)
     BehaviorRule *rule = init ? getSpeciesImp()->getInitBehaviorRule() : getSpeciesImp()->getSimBehaviorRule();
     if (!rule)
         return true;
-    const bool result = rule->doRules(this, site ? site->getSimulationSite() : nullptr);
-    if (!init)
-        rule->resetGetters();
-    return result;
+    return rule->behaveFor(this, site ? site->getSimulationSite() : nullptr, init);
 }
 
 jovTools::jovCloneableObject *IndividualImp::cloneIndividualImp(jovTools::jovCloneableObject *object)

@@ -60,13 +60,20 @@ public:
     // ---- trait values (the holder's) ----
     TraitOwnerImp *getTraitOwner() override { return TraitValueOwnerImp::getTraitOwner(); }
     jovTools::jovString getTraitValueAsString(const jovTools::jovString &traitName, int significantFigures) override;
-    float getQuantTraitValue(Trait *trait) override { return TraitValueOwnerImp::getQuantTraitValue(trait); }
+    // The per-step reads and the store of a number (the energy among them):
+    // final, so a call on an individual takes the holder's inline path.
+    ZYL_TRAIT_INLINE float getQuantTraitValue(Trait *trait) final { return TraitValueOwnerImp::getQuantTraitValue(trait); }
     float getQuantTraitValue(const jovTools::jovString &traitName) override;
     jovTools::jovString getDiscreteTraitValue(Trait *trait) override;
     jovTools::jovString getDiscreteTraitValue(const jovTools::jovString &traitName) override;
-    const jovTools::jovString &getDiscreteTraitValueRef(Trait *trait) override
+    ZYL_TRAIT_INLINE const jovTools::jovString &getDiscreteTraitValueRef(Trait *trait) final
     {
         return TraitValueOwnerImp::getDiscreteTraitValueRef(trait);
+    }
+    using TraitValueOwnerImp::setQuantTraitValue;
+    ZYL_TRAIT_INLINE bool setQuantTraitValue(Trait *trait, float value) final
+    {
+        return TraitValueOwnerImp::setQuantTraitValue(trait, value);
     }
     std::list<Individual *> getIndividualTraitValue(Trait *trait) override;
     std::list<Individual *> getIndividualTraitValue(const jovTools::jovString &traitName) override;
@@ -83,6 +90,13 @@ public:
     float positionX() const { return mX; }
     float positionY() const { return mY; }
     virtual void setPosition(const jovTools::jovPosition &position);
+    // What setPosition does here, without the virtual call: for callers
+    // that know the individual is of this class itself.
+    void placeAt(float x, float y)
+    {
+        mX = x;
+        mY = y;
+    }
     Species *getSpecies() override;
     SpeciesImp *getSpeciesImp() const { return static_cast<SpeciesImp *>(traitOwner()); }
     bool isAlive() override { return mAlive; }
@@ -178,8 +192,10 @@ public:
 
     // ---- behaviour ----
     // Runs the species' init or step behaviour rule chain here; true
-    // without a rule.
-    virtual bool behave(ModelSite *site, bool init);
+    // without a rule. A site's step does the same with the rule and the
+    // running site looked up once per species (BehaviorRule::behaveFor), so
+    // this is no place to change what an individual does.
+    bool behave(ModelSite *site, bool init);
 
     // The clone function: a copy by the species (same genotype, values of
     // traits that copy their parent's), or null.

@@ -9,6 +9,8 @@
 
 #include "jovTools/text/jovString.h"
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace jovTools {
@@ -52,8 +54,20 @@ public:
     // The loci a genetic trait's map reads; empty otherwise.
     virtual std::vector<Locus *> getLoci() = 0;
 
+    // Where the last value holder that looked this trait up kept its value:
+    // the index of the slot it found. Holders of one trait list carry the
+    // same slots in the same order, so the next holder most often has it at
+    // the same place; a holder takes it only as a guess it checks against the
+    // slot itself (any number is safe). Relaxed: a guess needs no ordering.
+    uint32_t slotHint() const { return mSlotHint.load(std::memory_order_relaxed); }
+    void setSlotHint(uint32_t index) const { mSlotHint.store(index, std::memory_order_relaxed); }
+
 protected:
+    Trait() = default;
     ~Trait() = default;
+
+private:
+    mutable std::atomic<uint32_t> mSlotHint{0};
 };
 
 class DiscreteTrait : public Trait

@@ -15,6 +15,14 @@
 #include <list>
 #include <new>
 
+// The few lines of the per-step trait reads are put into their callers even
+// where the compiler would rather call them.
+#if defined(__GNUC__)
+#define ZYL_TRAIT_INLINE inline __attribute__((always_inline))
+#else
+#define ZYL_TRAIT_INLINE inline
+#endif
+
 namespace ZylModel {
 
 class Individual;
@@ -47,6 +55,11 @@ public:
 
     Trait *trait() const { return reinterpret_cast<Trait *>(mTraitAndKind & ~uintptr_t(7)); }
     int kind() const { return int(mTraitAndKind & 7); }
+    // Whether this is the trait's slot made for that kind: one compare.
+    bool holds(const Trait *trait, int kind) const
+    {
+        return mTraitAndKind == (reinterpret_cast<uintptr_t>(trait) | uintptr_t(kind));
+    }
     // The slot made again for the trait's present kind, with its creation content.
     void reset(int kind)
     {

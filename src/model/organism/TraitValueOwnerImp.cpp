@@ -68,22 +68,38 @@ TraitValue *TraitValueOwnerImp::lowerBound(Trait *trait)
     return value;
 }
 
-TraitValue *TraitValueOwnerImp::find(Trait *trait) const
+TraitValue *TraitValueOwnerImp::searchSlot(Trait *trait) const
 {
     // Most individuals carry a handful of traits: a plain scan beats the
     // binary search there (each trait has one slot, so both find the same).
+    // No slot holds a null trait, so a null one is never found.
     const TraitValue *first = slots();
     const TraitValue *last = first + mSlotCount;
+    const TraitValue *found = nullptr;
     if (mSlotCount <= 8) {
-        for (; first != last; ++first)
-            if (first->trait() == trait)
-                return const_cast<TraitValue *>(first);
-        return nullptr;
+        for (const TraitValue *at = first; at != last; ++at) {
+            if (at->trait() == trait) {
+                found = at;
+                break;
+            }
+        }
+    } else {
+        const std::less<Trait *> below;
+        const TraitValue *it =
+            std::lower_bound(first, last, trait, [&](const TraitValue &v, Trait *t) { return below(v.trait(), t); });
+        if (it != last && it->trait() == trait)
+            found = it;
     }
-    const std::less<Trait *> below;
-    const TraitValue *it =
-        std::lower_bound(first, last, trait, [&](const TraitValue &v, Trait *t) { return below(v.trait(), t); });
-    return it != last && it->trait() == trait ? const_cast<TraitValue *>(it) : nullptr;
+    if (!found)
+        return nullptr;
+    trait->setSlotHint(uint32_t(found - first));
+    return const_cast<TraitValue *>(found);
+}
+
+TraitValue *TraitValueOwnerImp::searchedSlot(Trait *trait, int kind) const
+{
+    TraitValue *value = searchSlot(trait);
+    return value && value->kind() == kind ? value : nullptr;
 }
 
 Trait *TraitValueOwnerImp::traitNamed(const jovString &name) const
@@ -120,9 +136,9 @@ TraitValue *TraitValueOwnerImp::addTraitValue(Trait *trait)
 
 // ---- getters ----
 
-float TraitValueOwnerImp::getQuantTraitValue(Trait *trait)
+float TraitValueOwnerImp::searchedQuantValue(Trait *trait) const
 {
-    const TraitValue *value = slot(trait, QuantTraitType);
+    const TraitValue *value = searchedSlot(trait, QuantTraitType);
     return value ? value->quant() : NoTraitValue;
 }
 
@@ -136,9 +152,9 @@ jovString TraitValueOwnerImp::getDiscreteTraitValue(Trait *trait)
     return getDiscreteTraitValueRef(trait);
 }
 
-const jovString &TraitValueOwnerImp::getDiscreteTraitValueRef(Trait *trait)
+const jovString &TraitValueOwnerImp::searchedStateRef(Trait *trait) const
 {
-    const TraitValue *value = slot(trait, DiscreteTraitType);
+    const TraitValue *value = searchedSlot(trait, DiscreteTraitType);
     return value ? value->state() : noStateValue();
 }
 
@@ -227,14 +243,10 @@ jovString TraitValueOwnerImp::getTraitValueAsString(const jovString &traitName, 
 
 // ---- setters ----
 
-bool TraitValueOwnerImp::setQuantTraitValue(Trait *trait, float value)
+bool TraitValueOwnerImp::setSearchedQuant(Trait *trait, float value)
 {
-    TraitValue *held = slot(trait, QuantTraitType);
-    if (!held)
-        return false;
-    auto *quant = static_cast<QuantTraitImp *>(trait);
-    held->setQuant(quant->getAllowedValue(value));
-    return quant->valueAllowed(value);
+    TraitValue *held = searchedSlot(trait, QuantTraitType);
+    return held ? storeQuant(held, trait, value) : false;
 }
 
 bool TraitValueOwnerImp::setDiscreteTraitValue(Trait *trait, const jovString &state)

@@ -5,15 +5,21 @@
 // initialising rule, copied between holders, and individual-list values never
 // keep a dead individual (the holder listens to every individual it lists).
 //
-// Reads and writes by Trait* are the per-step path: a scan (or a binary
-// search) over a small sorted array of slots, no allocation for the scalar
-// kinds, no type words. The first three slots live in the holder itself (an
+// Reads and writes by Trait* are the per-step path: no allocation for the
+// scalar kinds, no type words. Each trait remembers the slot index where a
+// holder last found it; holders of one trait list keep the same slots in the
+// same order, so a lookup is mostly one check of that slot (its trait and
+// kind in one compare). Only when that slot holds something else does the
+// holder scan (or binary-search) its small sorted array of slots. Reading a
+// number or a state and storing a number take that check inline; everything
+// else goes out of line. The first three slots live in the holder itself (an
 // individual rarely carries more traits), so reading them touches no memory
 // of its own; more go to one array on the heap.
 
 #include "model/core/IndividualListener.h"
 #include "model/core/Prefetch.h"
 #include "model/core/TraitValueOwner.h"
+#include "model/organism/TraitBase.h"
 #include "model/organism/TraitValue.h"
 
 #include <cstddef>
@@ -45,13 +51,23 @@ public:
     jovTools::jovString getTraitValueAsString(const jovTools::jovString &traitName, int significantFigures) override;
     // Without a slot (or for another kind): 1e37, "MODEL ERROR", an empty
     // list, (1e37, 1e37).
-    float getQuantTraitValue(Trait *trait) override;
+    ZYL_TRAIT_INLINE float getQuantTraitValue(Trait *trait) override
+    {
+        if (const TraitValue *value = hintedSlot(trait, QuantTraitType))
+            return value->quant();
+        return searchedQuantValue(trait);
+    }
     float getQuantTraitValue(const jovTools::jovString &traitName) override;
     jovTools::jovString getDiscreteTraitValue(Trait *trait) override;
     jovTools::jovString getDiscreteTraitValue(const jovTools::jovString &traitName) override;
     // The stored state itself (no copy; it holds until the next slot is
     // added); "MODEL ERROR" without a slot.
-    const jovTools::jovString &getDiscreteTraitValueRef(Trait *trait) override;
+    ZYL_TRAIT_INLINE const jovTools::jovString &getDiscreteTraitValueRef(Trait *trait) override
+    {
+        if (const TraitValue *value = hintedSlot(trait, DiscreteTraitType))
+            return value->state();
+        return searchedStateRef(trait);
+    }
     std::list<Individual *> getIndividualTraitValue(Trait *trait) override;
     std::list<Individual *> getIndividualTraitValue(const jovTools::jovString &traitName) override;
     jovTools::jovPosition getPositionTraitValue(Trait *trait) override;
@@ -62,7 +78,12 @@ public:
     // Setters answer false and change nothing without a slot. Discrete: only
     // one of the trait's states. Quantitative: clamped into the bounds, true
     // only when stored unchanged. Position: refused outside the bounds.
-    virtual bool setQuantTraitValue(Trait *trait, float value);
+    ZYL_TRAIT_INLINE virtual bool setQuantTraitValue(Trait *trait, float value)
+    {
+        if (TraitValue *held = hintedSlot(trait, QuantTraitType))
+            return storeQuant(held, trait, value);
+        return setSearchedQuant(trait, value);
+    }
     virtual bool setDiscreteTraitValue(Trait *trait, const jovTools::jovString &state);
     virtual bool setIndividualTraitValue(Trait *trait, std::list<Individual *> &individuals);
     virtual bool setPositionTraitValue(Trait *trait, jovTools::jovPosition position);
@@ -125,16 +146,59 @@ public:
     void prefetchTraitValues() const {}
 
 protected:
-    TraitValue *find(Trait *trait) const;
+    // The trait's slot, or null (also for a null trait).
+    TraitValue *find(Trait *trait) const
+    {
+        if (trait) {
+            const uint32_t hint = trait->slotHint();
+            if (hint < mSlotCount) {
+                TraitValue *at = slotAt(hint);
+                if (at->trait() == trait)
+                    return at;
+            }
+        }
+        return searchSlot(trait);
+    }
     // The slot of a trait when it holds the kind asked for.
     TraitValue *slot(Trait *trait, int kind) const
     {
-        TraitValue *value = find(trait);
-        return value && value->kind() == kind ? value : nullptr;
+        if (TraitValue *at = hintedSlot(trait, kind))
+            return at;
+        return searchedSlot(trait, kind);
     }
     Trait *traitNamed(const jovTools::jovString &name) const;
 
 private:
+    // The slot at the trait's hint when it is the trait's slot of that kind;
+    // null otherwise (the slot may still be elsewhere).
+    ZYL_TRAIT_INLINE TraitValue *hintedSlot(const Trait *trait, int kind) const
+    {
+        if (!trait)
+            return nullptr;
+        const uint32_t hint = trait->slotHint();
+        if (hint >= mSlotCount)
+            return nullptr;
+        TraitValue *at = slotAt(hint);
+        return at->holds(trait, kind) ? at : nullptr;
+    }
+    ZYL_TRAIT_INLINE TraitValue *slotAt(uint32_t index) const { return const_cast<TraitValue *>(slots()) + index; }
+    // The search behind the hint: finds the slot among all of them and
+    // leaves its index as the trait's hint.
+    TraitValue *searchSlot(Trait *trait) const;
+    TraitValue *searchedSlot(Trait *trait, int kind) const;
+    // The reads and the store when the hint missed.
+    float searchedQuantValue(Trait *trait) const;
+    const jovTools::jovString &searchedStateRef(Trait *trait) const;
+    bool setSearchedQuant(Trait *trait, float value);
+    // Stores the number brought within the trait's bounds; true only when it
+    // was stored unchanged.
+    ZYL_TRAIT_INLINE static bool storeQuant(TraitValue *held, Trait *trait, float value)
+    {
+        const auto *quant = static_cast<const QuantTraitImp *>(trait);
+        held->setQuant(quant->getAllowedValue(value));
+        return quant->valueAllowed(value);
+    }
+
     static constexpr unsigned kInlineSlots = 3;
     static constexpr size_t kMostSlots = 65535;
 

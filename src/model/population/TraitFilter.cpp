@@ -9,10 +9,12 @@
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
 #include "model/population/RuleSupport.h"
-#include "model/rule/InfoGetterClasses.h"
+#include "model/rule/IndividualTest.h"
 #include "model/stat/ModelStat.h"
 
 #include "jovTools/xml/jovXMLElement.h"
+
+#include <typeinfo>
 
 
 namespace ZylModel {
@@ -31,30 +33,6 @@ const std::vector<jovString> &filterTestWords()
                                                  "highest value",          "lowest value", "always false",
                                                  "always true"};
     return words;
-}
-
-// Whether the state is one of the states, as == answers for each: texts
-// that share their data are equal at once.
-bool isOneOf(const std::vector<jovString> &states, const jovString &state)
-{
-    const QByteArray &wanted = state.toByteArray();
-    const int n = wanted.size();
-    const char *text = wanted.constData();
-    for (const jovString &one : states) {
-        const QByteArray &bytes = one.toByteArray();
-        if (bytes.size() != n)
-            continue;
-        const char *other = bytes.constData();
-        if (other == text)
-            return true;
-        // States are short: a plain loop beats a library call.
-        int i = 0;
-        while (i < n && other[i] == text[i])
-            ++i;
-        if (i == n)
-            return true;
-    }
-    return false;
 }
 
 // The running site of the chosen site trait, or null.
@@ -88,6 +66,11 @@ int TraitFilter::getTraitType()
 void TraitFilter::filterIndividuals(const std::vector<Individual *> &, std::vector<Individual *> &)
 {
     throw ZylModelException("Illegal call of base class method");
+}
+
+IndividualTest TraitFilter::testOfEach(Species *)
+{
+    return IndividualTest();
 }
 
 bool TraitFilter::checkSite()
@@ -147,7 +130,7 @@ DiscreteTraitFilter::~DiscreteTraitFilter()
 
 bool DiscreteTraitFilter::allowed(const jovString &state) const
 {
-    return isOneOf(mStates->getStrings(), state);
+    return stateIsOneOf(mStates->getStrings(), state);
 }
 
 void DiscreteTraitFilter::filterIndividuals(const std::vector<Individual *> &in, std::vector<Individual *> &out)
@@ -177,14 +160,32 @@ void DiscreteTraitFilter::filterStates(const std::vector<Individual *> &in, std:
         if (ofSpecies != species)
             return;
         for (Individual *individual : in)
-            if (individual && isOneOf(states, individual->getDiscreteTraitValueRef(trait)))
+            if (individual && stateIsOneOf(states, individual->getDiscreteTraitValueRef(trait)))
                 out.push_back(individual);
         return;
     }
     for (Individual *individual : in)
         if (individual && individual->getSpecies() == species &&
-            isOneOf(states, individual->getDiscreteTraitValueRef(trait)))
+            stateIsOneOf(states, individual->getDiscreteTraitValueRef(trait)))
             out.push_back(individual);
+}
+
+IndividualTest DiscreteTraitFilter::testOfEach(Species *ofSpecies)
+{
+    // The decisions of filterStates for a list of that species.
+    IndividualTest each;
+    Species *species = mTrait->getSpecies();
+    Trait *trait = mTrait->getTrait();
+    if (!species || !trait || trait->getTraitType() != 0) {
+        each.kind = IndividualTest::AllPass;
+    } else if (ofSpecies != species) {
+        each.kind = IndividualTest::NonePass;
+    } else {
+        each.kind = IndividualTest::StateIn;
+        each.trait = trait;
+        each.states = &mStates->getStrings();
+    }
+    return each;
 }
 
 jovString DiscreteTraitFilter::getSuggestedLabelPostfix()
@@ -335,6 +336,42 @@ void QuantTraitFilter::filterValues(const std::vector<Individual *> &in, std::ve
     }
 }
 
+IndividualTest QuantTraitFilter::testOfEach(Species *ofSpecies)
+{
+    // The decisions of filterValues for a list of that species; the highest
+    // and the lowest compare individuals among themselves.
+    IndividualTest each;
+    Trait *trait = mTrait->getTrait();
+    if (!mTrait->getSpecies() || !trait || trait->getTraitType() != 1) {
+        each.kind = IndividualTest::AllPass;
+        return each;
+    }
+    const bool ofOtherSpecies = ofSpecies != mTrait->getSpecies();
+    const Test kind = test();
+    switch (kind) {
+    case Test::AlwaysTrue:
+        each.kind = IndividualTest::AllPass;
+        break;
+    case Test::Greater:
+    case Test::Less:
+        if (ofOtherSpecies) {
+            each.kind = IndividualTest::NonePass;
+            break;
+        }
+        each.kind = kind == Test::Greater ? IndividualTest::ValueAbove : IndividualTest::ValueBelow;
+        each.trait = trait;
+        each.threshold = mThreshold->getFloat();
+        break;
+    case Test::Highest:
+    case Test::Lowest:
+        each.kind = IndividualTest::NotAlone;
+        break;
+    default:
+        each.kind = IndividualTest::NonePass;
+    }
+    return each;
+}
+
 bool QuantTraitFilter::checkSite()
 {
     Trait *trait = mSiteTrait->getTrait();
@@ -375,7 +412,12 @@ TraitFilter *makeTraitFilterOfKind(const jovString &kind, VisibleModel *model)
 class GetterTraitFilter : public IndividualFilter
 {
 public:
-    explicit GetterTraitFilter(TraitFilter *filter) : mFilter(filter) {}
+    explicit GetterTraitFilter(TraitFilter *filter)
+        : mFilter(filter),
+          mDiscrete(typeid(*filter) == typeid(DiscreteTraitFilter) ? static_cast<DiscreteTraitFilter *>(filter)
+                                                                  : nullptr)
+    {
+    }
     ~GetterTraitFilter() override { delete mFilter; }
     GetterTraitFilter(const GetterTraitFilter &) = delete;
     GetterTraitFilter &operator=(const GetterTraitFilter &) = delete;
@@ -389,10 +431,16 @@ public:
     {
         mFilter->filterIndividualsOfSpecies(in, species, out);
     }
+    IndividualTest testOfEach(Species *species) override
+    {
+        // The kind made here is known: no second dispatch.
+        return mDiscrete ? mDiscrete->DiscreteTraitFilter::testOfEach(species) : mFilter->testOfEach(species);
+    }
     ParameterOwnerImp *parameterOwner() override { return mFilter; }
 
 private:
     TraitFilter *mFilter;
+    DiscreteTraitFilter *mDiscrete; // mFilter when it is exactly that kind
 };
 
 IndividualFilter *makeGetterTraitFilter(const jovString &kind, VisibleModel *model)

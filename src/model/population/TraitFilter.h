@@ -22,6 +22,7 @@ class SpeciesTraitParameter;
 class StringParameter;
 class StringVectorParameter;
 class FloatParameter;
+struct IndividualTest;
 
 class TraitFilter : public ParameterOwnerImp
 {
@@ -39,6 +40,9 @@ public:
     // (not null): the filter need not ask each one its species.
     virtual void filterIndividualsOfSpecies(const std::vector<Individual *> &in, Species *species,
                                             std::vector<Individual *> &out);
+    // How the filter decides each individual of the species (not null) when
+    // it judges each alone (see IndividualTest); NotAlone here.
+    virtual IndividualTest testOfEach(Species *species);
     // Whether the chosen site trait lets the owner act now (true when none is
     // chosen or the site is not running).
     virtual bool checkSite();
@@ -69,6 +73,7 @@ public:
     void filterIndividuals(const std::vector<Individual *> &in, std::vector<Individual *> &out) override;
     void filterIndividualsOfSpecies(const std::vector<Individual *> &in, Species *species,
                                     std::vector<Individual *> &out) override;
+    IndividualTest testOfEach(Species *species) override;
     bool checkSite() override;
     jovTools::jovString getSuggestedLabelPostfix() override;
 
@@ -88,6 +93,7 @@ public:
     void filterIndividuals(const std::vector<Individual *> &in, std::vector<Individual *> &out) override;
     void filterIndividualsOfSpecies(const std::vector<Individual *> &in, Species *species,
                                     std::vector<Individual *> &out) override;
+    IndividualTest testOfEach(Species *species) override;
     bool checkSite() override;
 
 private:

@@ -37,6 +37,15 @@ bool BehaviorRule::doRule(Individual *, SimulationSite *)
 
 bool BehaviorRule::doRules(Individual *individual, SimulationSite *site)
 {
+    // Most rules of a chain have no sub-rules: straight on to the rule's own
+    // action, without the chain's frame.
+    if (mSubrules.empty())
+        return doRule(individual, site);
+    return doRuleChain(individual, site);
+}
+
+bool BehaviorRule::doRuleChain(Individual *individual, SimulationSite *site)
+{
     bool result = doRule(individual, site);
     const size_t count = mSubrules.size();
     for (size_t i = 0; result && i < count; ++i)

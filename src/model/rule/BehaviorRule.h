@@ -42,6 +42,16 @@ public:
     virtual bool doRule(Individual *individual, SimulationSite *site);
     // The rule and then its sub-rules while each answers true.
     virtual bool doRules(Individual *individual, SimulationSite *site);
+
+    // A species' rule run for one individual in a step: the chain, then
+    // (outside initialisation) the reset of every getter it reaches.
+    bool behaveFor(Individual *individual, SimulationSite *site, bool init)
+    {
+        const bool result = doRules(individual, site);
+        if (!init)
+            resetGetters();
+        return result;
+    }
     // Own getters, then each sub-rule's, depth first (a condition's
     // comparisons before its own). The walk is done once into a flat plan of
     // the getters it reaches, rebuilt when any rule's getters, sub-rules or
@@ -112,6 +122,8 @@ protected:
     }
 
 private:
+    // doRules of a rule with sub-rules.
+    bool doRuleChain(Individual *individual, SimulationSite *site);
     // Builds the reset plan afresh, at the current generation.
     void rebuildResetPlan();
     // Rebuilds the plan when out of date, then resets what it lists.

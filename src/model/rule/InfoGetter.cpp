@@ -176,13 +176,6 @@ void IndividualGetter::ensureSearched(SimulationSiteImp *site, const ReferencePo
     mCached = true;
 }
 
-Individual *IndividualGetter::retrieveOneIndividual(SimulationSiteImp *site, const ReferencePositions &positions,
-                                                    Individual *focal)
-{
-    ensureSearched(site, positions, focal);
-    return mChosen;
-}
-
 std::vector<Individual *> IndividualGetter::retrieveAllIndividuals(SimulationSiteImp *site,
                                                                    const ReferencePositions &positions,
                                                                    Individual *focal)

@@ -146,7 +146,12 @@ public:
     // The chosen individual (one of those found, drawn when there are
     // several), or null.
     Individual *retrieveOneIndividual(SimulationSiteImp *site, const ReferencePositions &positions,
-                                      Individual *focal);
+                                      Individual *focal)
+    {
+        if (!mCached)
+            ensureSearched(site, positions, focal);
+        return mChosen;
+    }
     // A copy of the found list.
     std::vector<Individual *> retrieveAllIndividuals(SimulationSiteImp *site, const ReferencePositions &positions,
                                                      Individual *focal);

@@ -1,9 +1,13 @@
 #include "model/rule/InfoGetterAreas.h"
 
+#include "model/rule/IndividualTest.h"
 #include "model/rule/InfoGetterKind.h"
+#include "model/organism/IndividualGrid.h"
+#include "model/organism/IndividualImp.h"
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
 #include "model/site/SimulationSiteImp.h"
+#include "model/site/SiteCellSearch.h"
 
 #include "jovTools/spatial/jovRect.h"
 
@@ -33,12 +37,58 @@ AreaSingleSpecIndivGetter::AreaSingleSpecIndivGetter(const jovString &name, cons
     trackAnswerHolding();
 }
 
+[[gnu::always_inline]] inline bool AreaSingleSpecIndivGetter::searchOneCell(SimulationSiteImp *site,
+                                                                           const jovPosition &position,
+                                                                           Species *species,
+                                                                           std::vector<Individual *> &found,
+                                                                           Individual *focal)
+{
+    int filtering = 1;
+    if (getNumTraitFilters() != 0 || (mEnvironment && mEnvironment->getEnvironment())) {
+        filtering = prepareEachTests(species);
+        if (filtering < 0)
+            return false;
+    }
+    GridCellEntries cell;
+    if (!site->gridCellOfSpecies(position, species, cell))
+        return false;
+    if (filtering == 0)
+        return true;
+    // What the grid query, the filter chain and leaving out the focal
+    // individual give, in the same order.
+    const uint16_t kind = cell.kind;
+    const int tests = mEachCount;
+    if (tests == 0) {
+        // No trait filter (or none that can fail): mEachCount stays 0.
+        for (size_t i = 0; i < cell.count; ++i) {
+            IndividualImp *member = cell.members[i];
+            if (cell.kinds[i] == kind && member != focal)
+                found.push_back(member);
+        }
+        return true;
+    }
+    for (size_t i = 0; i < cell.count; ++i) {
+        IndividualImp *member = cell.members[i];
+        if (cell.kinds[i] == kind && member != focal && passesTests(mEachTests, tests, member))
+            found.push_back(member);
+    }
+    return true;
+}
+
 void AreaSingleSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
                                                   const ReferencePositions &positions, Individual *focal)
 {
     Species *species = mSpecies->getSpecies();
     if (!species || !site)
         return;
+    if (mBlockCells && mBlockCells->getInt() == 1) {
+        // A block of one cell: walked here, filtered in the same pass.
+        const jovPosition *p = firstAreaReference(positions);
+        if (!p)
+            return;
+        if (searchOneCell(site, *p, species, found, focal))
+            return;
+    }
     mOneSpecies[0] = species;
     if (getNumTraitFilters() == 0 && !(mEnvironment && mEnvironment->getEnvironment())) {
         // Nothing to filter: the area's individuals go straight to found.
@@ -277,6 +327,7 @@ FloatRectSingleSpecIndivGetter2::FloatRectSingleSpecIndivGetter2(const jovString
     : AreaSingleSpecIndivGetter(name, nickname, model)
 {
     mGridDistance = addIntParameter("Grid search distance", true, 0, 32767, 0);
+    mBlockCells = mGridDistance;
 }
 
 FloatRectSingleSpecIndivGetter2::~FloatRectSingleSpecIndivGetter2()

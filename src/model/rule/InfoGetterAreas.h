@@ -27,7 +27,17 @@ protected:
     virtual bool queryArea(SimulationSiteImp *site, const ReferencePositions &positions,
                            const std::vector<Species *> &species, std::vector<Individual *> &candidates) = 0;
 
+    // Set by a kind whose area is the block of grid cells this parameter
+    // sizes around the first reference position: a block of one cell is
+    // searched and filtered in one pass over the cell.
+    IntParameter *mBlockCells = nullptr;
+
 private:
+    // The one-cell search in one pass; false when it cannot answer (the
+    // search through queryArea and the filter chain answers then).
+    inline bool searchOneCell(SimulationSiteImp *site, const jovTools::jovPosition &position, Species *species,
+                              std::vector<Individual *> &found, Individual *focal);
+
     std::vector<Species *> mOneSpecies;
 };
 

@@ -127,6 +127,34 @@ void SingleSpecIndividualGetter::standardFilterChain(const std::vector<Individua
         out.erase(std::remove(out.begin() + std::ptrdiff_t(start), out.end(), focal), out.end());
 }
 
+int SingleSpecIndividualGetter::prepareEachTests(Species *species)
+{
+    mEachCount = 0;
+    if (mEnvironment && mEnvironment->getEnvironment())
+        return -1;
+    int answer = 1;
+    for (const OwnedFilter &owned : mFilters) {
+        const IndividualTest test = owned.filter->testOfEach(species);
+        switch (test.kind) {
+        case IndividualTest::NotAlone:
+            mEachCount = 0;
+            return -1;
+        case IndividualTest::NonePass:
+            answer = 0;
+            break;
+        case IndividualTest::AllPass:
+            break;
+        default:
+            if (mEachCount == kMostEachTests) {
+                mEachCount = 0;
+                return -1;
+            }
+            mEachTests[mEachCount++] = test;
+        }
+    }
+    return answer;
+}
+
 void SingleSpecIndividualGetter::configureTraitFiltersWithXML(jovXMLElement *element, VisibleModel *model,
                                                               std::vector<TempLinkedParamValue> &pendingLinks,
                                                               std::vector<jovString> *errors)

@@ -24,6 +24,22 @@ class SpeciesNumberMapParameter;
 class SpeciesParameter;
 class SpeciesTraitParameter;
 class SpeciesVectorParameter;
+class Trait;
+
+// How a trait filter that judges each individual alone (it compares none
+// with another, draws nothing and changes nothing) decides an individual of
+// one searched species: nobody passes, everybody does, the state of a
+// discrete trait is one of the states, or a quantitative trait is above or
+// below the threshold. NotAlone for a filter that cannot say so. The checks
+// themselves are in rule/IndividualTest.h.
+struct IndividualTest
+{
+    enum Kind : unsigned char { NotAlone = 0, NonePass, AllPass, StateIn, ValueAbove, ValueBelow };
+    Kind kind = NotAlone;
+    Trait *trait = nullptr;
+    const std::vector<jovTools::jovString> *states = nullptr;
+    float threshold = 0.0f;
+};
 
 // What a single-species getter knows of a trait filter: it narrows a list of
 // individuals. The trait filter family provides the kinds and installs
@@ -43,6 +59,14 @@ public:
     {
         (void)species;
         filterIndividuals(in, out);
+    }
+    // How the filter decides each individual of the species (not null) when
+    // it judges each alone: what filterIndividualsOfSpecies keeps of a list
+    // of them is then exactly those that pass, in order. NotAlone here.
+    virtual IndividualTest testOfEach(Species *species)
+    {
+        (void)species;
+        return IndividualTest();
     }
     // The filter's settings, which join the getter's parameters.
     virtual ParameterOwnerImp *parameterOwner() = 0;
@@ -82,8 +106,19 @@ protected:
     void standardFilterChain(const std::vector<Individual *> &in, std::vector<Individual *> &out, SimulationSiteImp *site,
                              Individual *focal, Species *ofSpecies = nullptr);
     void addOwnXMLElements(jovTools::jovXMLElement *element) override;
+    // For a search that filters individuals of the species while gathering
+    // them: the tests of the trait filters in order into mEachTests (only
+    // those that can fail; mEachCount of them), when no environment filter
+    // runs, every trait filter judges each individual alone and at most
+    // kMostEachTests can fail. -1 when that is not so (standardFilterChain
+    // answers then), 0 when nobody can pass, else 1; passing them all is
+    // then what standardFilterChain keeps.
+    int prepareEachTests(Species *species);
 
+    static constexpr int kMostEachTests = 4;
     SpeciesParameter *mSpecies = nullptr;
+    IndividualTest mEachTests[kMostEachTests];
+    int mEachCount = 0;
     // Scratch lists of the searches.
     std::vector<Individual *> mSiteList;
     std::vector<Individual *> mCandidates;

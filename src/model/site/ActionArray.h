@@ -104,33 +104,9 @@ public:
             mCount = j;
             return j;
         }
-        {
-            // One hold of the generator for the whole shuffle: nothing but
-            // pointer moves happens between the draws.
-            Draws::DrawRun draws;
-            Individual **entries = mEntries.data();
-            uint64_t k = 0;
-            while (k < j) {
-                if (!entries[k]) {
-                    entries[k] = entries[j - 1];
-                    entries[j - 1] = nullptr;
-                    while (j > 0 && !entries[j - 1])
-                        --j;
-                    if (k >= j)
-                        break;
-                }
-                const uint64_t r = draws.randomInt(unsigned(j - k));
-                std::swap(entries[k], entries[k + r]);
-                // Almost always a live entry comes to k. As a branch the
-                // processor predicts, the next draw need not wait for the
-                // load of the entry swapped in (as a computed step it would).
-                if (!entries[k]) {
-                    keepBranch();
-                    continue;
-                }
-                ++k;
-            }
-        }
+        // One hold of the generator for the whole shuffle: nothing but
+        // pointer moves happens between the draws.
+        j = Draws::withUniformRun([this, j](auto &&uniform) { return shuffle(mEntries.data(), j, uniform); });
         // The shuffle moves pointers only; each individual learns its index
         // afterwards in array order, where the next ones can be fetched
         // ahead (the same indexes the shuffle would have given one by one).
@@ -149,6 +125,35 @@ public:
     }
 
 private:
+    // Shuffles the first j entries, moving holes to the end; answers the
+    // number of entries left in front of them.
+    template <class Uniform>
+    static uint64_t shuffle(Individual **entries, uint64_t j, Uniform &uniform)
+    {
+        uint64_t k = 0;
+        while (k < j) {
+            if (!entries[k]) {
+                entries[k] = entries[j - 1];
+                entries[j - 1] = nullptr;
+                while (j > 0 && !entries[j - 1])
+                    --j;
+                if (k >= j)
+                    break;
+            }
+            const uint64_t r = Draws::indexFrom(uniform(), unsigned(j - k));
+            std::swap(entries[k], entries[k + r]);
+            // Almost always a live entry comes to k. As a branch the
+            // processor predicts, the next draw need not wait for the
+            // load of the entry swapped in (as a computed step it would).
+            if (!entries[k]) {
+                keepBranch();
+                continue;
+            }
+            ++k;
+        }
+        return j;
+    }
+
     std::vector<Individual *> mEntries;
     uint64_t mCount = 0;
     bool mCleanAndRandom = false;

@@ -12,6 +12,7 @@
 #include "model/organism/Trait.h"
 #include "model/param/TraitParameters.h"
 #include "model/population/PopulationRule.h"
+#include "model/rule/BehaviorRule.h"
 #include "model/site/EnvironmentImp.h"
 #include "model/site/SimulationSiteImp.h"
 #include "model/site/SiteFunction.h"
@@ -311,22 +312,21 @@ void ModelSiteImp::initializeEnvironments(const std::vector<Environment *> &envi
     doEnvironmentRules(environments, true);
 }
 
-const ModelSiteImp::FocalRole &ModelSiteImp::focalRoleOf(Species *species)
+ModelSiteImp::StepSpecies &ModelSiteImp::addStepSpecies(Species *species)
 {
-    for (const FocalRole &known : mFocalRoles)
-        if (known.species == species)
-            return known;
     BehaviorRuleMF *function = species->getBehaviorRuleMF();
-    jovTools::jovValue *role = nullptr;
-    if (function) {
-        role = function->getRoleValue(kFocalIndividual);
-        if (jovTools::jovValue *siteRole = function->getRoleValue(kFocalSite)) {
-            ModelSite *self = this;
-            siteRole->setValue(&self, kSiteType);
-        }
+    jovTools::jovValue *role = function ? function->getRoleValue(kFocalIndividual) : nullptr;
+    mStepSpecies.push_back(StepSpecies{species, species->getSimBehaviorRule(), function, role, false});
+    return mStepSpecies.back();
+}
+
+void ModelSiteImp::setFocalSiteRole(StepSpecies &known)
+{
+    known.siteRoleSet = true;
+    if (jovTools::jovValue *siteRole = known.function->getRoleValue(kFocalSite)) {
+        ModelSite *self = this;
+        siteRole->setValue(&self, kSiteType);
     }
-    mFocalRoles.push_back(FocalRole{species, function, role});
-    return mFocalRoles.back();
 }
 
 namespace {
@@ -391,7 +391,10 @@ void ModelSiteImp::doStep(const std::vector<Species *> &species, const std::vect
     // Individuals made from here on lie beyond count: they neither act nor
     // age in this step.
     const uint64_t count = site->randomizeArray();
-    mFocalRoles.clear();
+    // What each individual's behave() would look up: its species' rule and
+    // the running site, here once per species and once per step.
+    SimulationSite *running = getSimulationSite();
+    mStepSpecies.clear();
     for (uint64_t i = 0; i < count; ++i) {
         IndividualImp *individual = site->getIndividualAtArrayIndex(i);
         prefetchAhead(site, i, count);
@@ -405,13 +408,15 @@ void ModelSiteImp::doStep(const std::vector<Species *> &species, const std::vect
         }
         if (succession && !succession->doSuccessionForIndividual(individual, site))
             continue;
-        if (!individual->behave(this, false))
-            continue;
         Species *one = individual->getSpeciesImp();
         if (!one)
             continue;
-        const FocalRole known = focalRoleOf(one);
+        StepSpecies &known = stepSpeciesOf(one);
+        if (known.rule && !known.rule->behaveFor(individual, running, false))
+            continue;
         if (known.function) {
+            if (!known.siteRoleSet)
+                setFocalSiteRole(known);
             if (known.role) {
                 Individual *focal = individual;
                 known.role->setValue(&focal, kIndividualType);
@@ -419,7 +424,7 @@ void ModelSiteImp::doStep(const std::vector<Species *> &species, const std::vect
             known.function->evaluate();
         }
     }
-    mFocalRoles.clear();
+    mStepSpecies.clear();
 
     for (size_t k = 0; k < speciesCount && k < mOrder.size(); ++k) {
         Species *one = species[mOrder[k]];

@@ -25,6 +25,7 @@ class jovValue;
 
 namespace ZylModel {
 
+class BehaviorRule;
 class BehaviorRuleMF;
 class Environment;
 class SimulationSiteImp;
@@ -133,16 +134,27 @@ protected:
     void integrateFunctions();
 
 private:
-    // Per species met in a step: its behaviour-rule function and that
-    // function's "focal individual" role (null when it has none), looked up
-    // once per step instead of once per individual.
-    struct FocalRole
+    // Per species met in a step: its step behaviour rule, its behaviour-rule
+    // function and that function's "focal individual" role (null when it has
+    // none), looked up once per step instead of once per individual. The
+    // "focal site" role is set when the function is first needed.
+    struct StepSpecies
     {
         Species *species;
+        BehaviorRule *rule;
         BehaviorRuleMF *function;
         jovTools::jovValue *role;
+        bool siteRoleSet;
     };
-    const FocalRole &focalRoleOf(Species *species);
+    StepSpecies &stepSpeciesOf(Species *species)
+    {
+        for (StepSpecies &known : mStepSpecies)
+            if (known.species == species)
+                return known;
+        return addStepSpecies(species);
+    }
+    StepSpecies &addStepSpecies(Species *species);
+    void setFocalSiteRole(StepSpecies &known);
     static void shuffleIndices(std::vector<unsigned long> &order, size_t count);
 
     jovTools::jovString mName;
@@ -160,7 +172,7 @@ private:
     // once their sizes settle.
     std::vector<unsigned long> mOrder;
     std::vector<unsigned long> mEnvOrder;
-    std::vector<FocalRole> mFocalRoles;
+    std::vector<StepSpecies> mStepSpecies;
     std::vector<float> mStart;
     std::vector<float> mResult;
 };

@@ -12,6 +12,7 @@
 #include "model/site/EnvironmentLayer.h"
 #include "model/site/ModelSiteImp.h"
 #include "model/site/ObjectEnvLayer.h"
+#include "model/site/SiteCellSearch.h"
 
 #include <atomic>
 #include <cmath>
@@ -315,23 +316,48 @@ bool SimulationSiteImp::recalculateIndivGeneticTrait(Individual *individual, Tra
 
 // ---- removing ------------------------------------------------------------------
 
-std::list<Individual *> *SimulationSiteImp::listHolding(IndividualImp *individual)
+inline std::list<Individual *> *SimulationSiteImp::listHolding(IndividualImp *individual)
 {
     if (individual->speciesListOwner() != this)
         return nullptr;
-    const auto listIt = mSpeciesLists.find(individual->getSpeciesImp());
-    return listIt == mSpeciesLists.end() ? nullptr : &listIt->second;
+    // The few species that die on a site are found among the shortcuts; a
+    // list, once made, stays in its table entry while the site lives.
+    Species *species = individual->getSpeciesImp();
+    for (unsigned i = 0; i < mListShortcutCount; ++i) {
+        if (mListShortcuts[i].species == species)
+            return mListShortcuts[i].list;
+    }
+    const auto listIt = mSpeciesLists.find(species);
+    if (listIt == mSpeciesLists.end())
+        return nullptr;
+    if (mListShortcutCount < kListShortcuts)
+        mListShortcuts[mListShortcutCount++] = {species, &listIt->second};
+    return &listIt->second;
 }
 
-void SimulationSiteImp::eraseFromSpeciesList(IndividualImp *individual, std::list<Individual *> *members)
+inline void SimulationSiteImp::takeOffSite(IndividualImp *individual)
 {
-    if (individual->speciesListOwner() != this)
+    // The node of the species list and the next one lie anywhere on the
+    // heap: they are fetched while the grid and the acting order let go.
+    std::list<Individual *> *members = listHolding(individual);
+    if (members) {
+        const auto place = individual->speciesListPlace();
+        prefetchLine(&*place);
+        mGrid->removeIndividual(individual);
+        const auto next = std::next(place);
+        if (next != members->end())
+            prefetchLine(&*next);
+        mActionArray.removeIndividual(individual);
+        // The node goes to the front of the spares, so the next individual
+        // filed takes the one just left, still in the cache.
+        mSpareNodes.splice(mSpareNodes.begin(), *members, place);
+        individual->clearSpeciesListPlace();
         return;
-    // The node goes to the front of the spares, so the next individual filed
-    // takes the one just left, still in the cache.
-    if (members)
-        mSpareNodes.splice(mSpareNodes.begin(), *members, individual->speciesListPlace());
-    individual->clearSpeciesListPlace();
+    }
+    mGrid->removeIndividual(individual);
+    mActionArray.removeIndividual(individual);
+    if (individual->speciesListOwner() == this)
+        individual->clearSpeciesListPlace();
 }
 
 void SimulationSiteImp::pool(IndividualImp *individual)
@@ -349,9 +375,9 @@ void SimulationSiteImp::deleteIndividual(IndividualImp *individual)
     if (!individual || !individual->isAlive())
         return;
     guarded([&] {
-        removeIndividualFromSite(individual);
+        takeOffSite(individual);
         individual->setAlive(false);
-        pool(individual);
+        mDeadPool.push_back(individual);
     });
 }
 
@@ -367,21 +393,7 @@ void SimulationSiteImp::removeIndividualFromSite(IndividualImp *individual)
 {
     if (!individual)
         return;
-    // The node of the species list and the next one lie anywhere on the
-    // heap: they are fetched while the grid and the acting order let go.
-    std::list<Individual *> *members = listHolding(individual);
-    if (members)
-        prefetchLine(&*individual->speciesListPlace());
-    guarded([&] {
-        mGrid->removeIndividual(individual);
-        if (members) {
-            const auto next = std::next(individual->speciesListPlace());
-            if (next != members->end())
-                prefetchLine(&*next);
-        }
-        mActionArray.removeIndividual(individual);
-        eraseFromSpeciesList(individual, members);
-    });
+    guarded([&] { takeOffSite(individual); });
 }
 
 void SimulationSiteImp::deleteAllIndividuals(Species *species)
@@ -545,10 +557,9 @@ void SimulationSiteImp::getIndividualsInGridRect(const jovTools::jovPosition &po
         return;
     const int rows = mGrid->rowCount();
     const int cols = mGrid->columnCount();
-    const float cell = mGrid->cellSize();
-    const int row = int(std::min(float(rows - 1), (position.y - mBounds.minPoint.y) / cell));
-    const int col = int(std::min(float(cols - 1), (position.x - mBounds.minPoint.x) / cell));
-    if (row < 0 || col < 0)
+    int row = 0;
+    int col = 0;
+    if (!gridSearchCell(position, rows, cols, row, col))
         return;
     if (n == 1) {
         // The reference cell alone, which every edge rule keeps as it is.
@@ -596,12 +607,25 @@ void SimulationSiteImp::getRandomPositions(std::vector<jovTools::jovPosition> &p
     }
 }
 
+bool SimulationSiteImp::randomPointAround(float &x, float &y, float distance) const
+{
+    const float angle = float(Draws::random01() * 2.0 * 3.1415926538);
+    x = x + std::cos(angle) * distance;
+    y = y + std::sin(angle) * distance;
+    if (mEdges.handlePoint(x, y))
+        return true;
+    x = kNoPosition.x;
+    y = kNoPosition.y;
+    return false;
+}
+
 jovTools::jovPosition SimulationSiteImp::getRandomPositionAround(const jovTools::jovPosition &center,
                                                                  float distance) const
 {
-    const float angle = float(Draws::random01() * 2.0 * 3.1415926538);
-    jovTools::jovPosition candidate(center.x + std::cos(angle) * distance, center.y + std::sin(angle) * distance);
-    return handleEdge(candidate) ? candidate : kNoPosition;
+    float x = center.x;
+    float y = center.y;
+    randomPointAround(x, y, distance);
+    return jovTools::jovPosition(x, y);
 }
 
 jovTools::jovPosition SimulationSiteImp::getRandomPositionAround(const jovTools::jovPosition &center, float first,
@@ -614,8 +638,11 @@ jovTools::jovPosition SimulationSiteImp::getRandomPositionAround(const jovTools:
         const float high = std::max(first, second);
         distance = low + Draws::random01() * (high - low);
     }
-    jovTools::jovPosition candidate(center.x + std::cos(angle) * distance, center.y + std::sin(angle) * distance);
-    return handleEdge(candidate) ? candidate : kNoPosition;
+    float x = center.x + std::cos(angle) * distance;
+    float y = center.y + std::sin(angle) * distance;
+    if (!mEdges.handlePoint(x, y))
+        return kNoPosition;
+    return jovTools::jovPosition(x, y);
 }
 
 jovTools::jovPosition SimulationSiteImp::getDirectionalPositionToward(const jovTools::jovPosition &from,

@@ -28,6 +28,7 @@ namespace ZylModel {
 
 class DiscreteEnvironmentImp;
 class DiscreteGridEnvLayer;
+struct GridCellEntries;
 class DiscreteObjectEnvLayer;
 class GridEnvLayer;
 class IndividualGrid;
@@ -199,6 +200,13 @@ public:
     // across a wrapping edge is gathered from both sides, each cell once.
     void getIndividualsInGridRect(const jovTools::jovPosition &position, int n, std::vector<Individual *> &found,
                                   const std::vector<Species *> &species);
+    // The entries of the position's cell for a search of one species, as
+    // IndividualGrid::cellOfSpecies gives them (none for a position a cell
+    // or more before the lower corner): the cell getIndividualsInGridRect
+    // searches for n = 1. False when the grid cannot answer so. Defined in
+    // site/SiteCellSearch.h.
+    inline bool gridCellOfSpecies(const jovTools::jovPosition &position, Species *species,
+                                  GridCellEntries &entries);
 
     // ---- edges and positions ----
     void setEdgeType(EdgeType type) { mEdges.setEdgeType(type); }
@@ -212,6 +220,9 @@ public:
     jovTools::jovPosition getRandomPositionAround(const jovTools::jovPosition &center, float distance) const;
     jovTools::jovPosition getRandomPositionAround(const jovTools::jovPosition &center, float first,
                                                   float second) const;
+    // The first of these for a point given by its coordinates, which it
+    // replaces with the step's end; false when that is (1e37, 1e37).
+    bool randomPointAround(float &x, float &y, float distance) const;
     jovTools::jovPosition getDirectionalPositionToward(const jovTools::jovPosition &from,
                                                        const jovTools::jovPosition &target, float distance) const;
     jovTools::jovPosition getDirectionalPositionAway(const jovTools::jovPosition &from,
@@ -276,11 +287,15 @@ public:
 
 private:
     IndividualImp *asImp(Individual *individual) const;
+    // The cell a block search centres on (the grid's rows and columns
+    // given); false for a position a cell or more before the lower corner.
+    inline bool gridSearchCell(const jovTools::jovPosition &position, int rows, int cols, int &row, int &col) const;
     DiscreteGridEnvLayer *discreteLayer(Environment *environment) const;
     void recordChange(Environment *environment) { mLastChange[environment] = mTimestep; }
     // The species list of this site that holds the individual, or null.
     std::list<Individual *> *listHolding(IndividualImp *individual);
-    void eraseFromSpeciesList(IndividualImp *individual, std::list<Individual *> *members);
+    // removeIndividualFromSite without the checks around it.
+    void takeOffSite(IndividualImp *individual);
     void pool(IndividualImp *individual);
     IndividualImp *newIndividual(SpeciesImp *species, bool asGamete);
 
@@ -291,7 +306,19 @@ private:
     std::unique_ptr<IndividualGrid> mGrid;
     SiteEdges mEdges;
     ActionArray mActionArray;
+    // Entries are never erased while the site lives: the shortcuts below
+    // keep pointers to their lists.
     std::map<Species *, std::list<Individual *>> mSpeciesLists;
+    // The lists of the first few species taken off the site, found without
+    // the table.
+    struct ListShortcut
+    {
+        Species *species;
+        std::list<Individual *> *list;
+    };
+    static constexpr unsigned kListShortcuts = 4;
+    ListShortcut mListShortcuts[kListShortcuts] = {};
+    unsigned mListShortcutCount = 0;
     // Nodes of species lists whose individuals left the site, kept for the
     // next ones filed (each individual records its own place in its list).
     std::list<Individual *> mSpareNodes;

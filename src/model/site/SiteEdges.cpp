@@ -12,10 +12,7 @@ bool correct(float &v, float low, float high, EdgeType type)
     const float extent = high - low;
     switch (type) {
     case ReflectingEdge:
-        if (v < low)
-            v = 2.0f * low - v;
-        else if (v >= high)
-            v = 2.0f * high - v;
+        SiteEdges::reflect(v, low, high);
         return true;
     case AbsorbingEdge:
         if (v < low) {
@@ -45,12 +42,12 @@ bool correct(float &v, float low, float high, EdgeType type)
 
 } // namespace
 
-bool SiteEdges::handleEdge(jovTools::jovPosition &position) const
+bool SiteEdges::handlePointOtherEdge(float &x, float &y) const
 {
     if (int(mType) < 0 || int(mType) > 3)
         return true;
-    const bool xOk = correct(position.x, mBounds.minPoint.x, mBounds.maxPoint.x, mType);
-    const bool yOk = correct(position.y, mBounds.minPoint.y, mBounds.maxPoint.y, mType);
+    const bool xOk = correct(x, mBounds.minPoint.x, mBounds.maxPoint.x, mType);
+    const bool yOk = correct(y, mBounds.minPoint.y, mBounds.maxPoint.y, mType);
     return xOk && yOk;
 }
 

@@ -31,7 +31,25 @@ public:
 
     // Corrects x, then y, once each. False only when an absorbing edge
     // clamped a coordinate.
-    bool handleEdge(jovTools::jovPosition &position) const;
+    bool handleEdge(jovTools::jovPosition &position) const { return handlePoint(position.x, position.y); }
+    // The same for a point given by its coordinates. The reflecting edge,
+    // the usual one, is worked out in place.
+    bool handlePoint(float &x, float &y) const
+    {
+        if (mType != ReflectingEdge)
+            return handlePointOtherEdge(x, y);
+        reflect(x, mBounds.minPoint.x, mBounds.maxPoint.x);
+        reflect(y, mBounds.minPoint.y, mBounds.maxPoint.y);
+        return true;
+    }
+    // A coordinate against [low, high] at a reflecting edge.
+    static void reflect(float &v, float low, float high)
+    {
+        if (v < low)
+            v = 2.0f * low - v;
+        else if (v >= high)
+            v = 2.0f * high - v;
+    }
     // Wraparound: a negative index gets count added, then one of count or
     // more gets count subtracted. Other edges clamp into [0, count - 1].
     void handleEdgeIndex(int &index, int count) const;
@@ -43,6 +61,8 @@ public:
     int blockRanges(int first, int last, int count, IndexRange out[2]) const;
 
 private:
+    bool handlePointOtherEdge(float &x, float &y) const;
+
     jovTools::jovRect mBounds;
     EdgeType mType = ReflectingEdge;
 };

@@ -183,4 +183,63 @@ TEST(DeathRules, ParasitesDieWithTheirHost)
     EXPECT_TRUE(clean->isAlive());
 }
 
+// The bookkeeping of a death runs only for what is set: the count grows by
+// one when a count trait is named, and the carried individuals die only when
+// the parasite traits belong to the dying individual's species.
+TEST(DeathRules, ADeathCountsAndTakesParasitesOnlyAsSet)
+{
+    struct Case
+    {
+        const char *countTrait; // empty: none named
+        const char *carrier;    // species of "Parasite traits"; empty: unset
+        bool counted;
+        bool wormDies;
+    };
+    const Case cases[] = {
+        {"", "", false, false},
+        {"Deaths", "", true, false},
+        {"", "Vole", false, true},
+        {"Deaths", "Vole", true, true},
+        {"", "Mouse", false, false},
+    };
+    for (const Case &c : cases) {
+        const std::string label = std::string(c.countTrait) + "/" + c.carrier;
+        World world;
+        ZylModel::TraitCreationInfo info;
+        info.name = "Worms";
+        info.traitType = ZylModel::IndividualTraitType;
+        info.initType = ZylModel::DefaultValueInit;
+        ZylModel::Trait *worms = world.vole.addTrait(&info, -1);
+        ASSERT_TRUE(worms);
+        info.name = "Worms";
+        ASSERT_TRUE(world.mouse.addTrait(&info, -1));
+        std::string inside;
+        if (*c.countTrait)
+            inside += param("Death count site trait", c.countTrait);
+        if (*c.carrier)
+            inside += traitParam("Parasite traits", c.carrier, "Worms");
+        ZylModel::BehaviorRule *energyDeath = world.load(rule("Energy Death", inside));
+        ASSERT_TRUE(energyDeath) << label;
+        EXPECT_TRUE(world.errors.empty()) << label;
+        ZylModel::Trait *deaths = world.modelSite->getTrait("Deaths");
+        const float before = deaths ? world.site->getQuantTraitValue(deaths) : 0.0f;
+
+        ZylModel::IndividualImp *host = world.add(world.vole, 10, 10);
+        ZylModel::IndividualImp *worm = world.add(world.mouse, 10, 10);
+        std::list<ZylModel::Individual *> carried = {worm};
+        host->setIndividualTraitValue(worms, carried);
+        host->setQuantTraitValue(world.vole.getEnergyTrait(), 0.0f);
+        EXPECT_FALSE(world.run(energyDeath, host)) << label;
+        EXPECT_FALSE(host->isAlive()) << label;
+        EXPECT_EQ(worm->isAlive(), !c.wormDies) << label;
+        EXPECT_EQ(world.site->getPopSize(&world.mouse), c.wormDies ? 0 : 1) << label;
+        if (c.counted) {
+            ASSERT_TRUE(deaths) << label;
+            EXPECT_FLOAT_EQ(world.site->getQuantTraitValue(deaths), before + 1.0f) << label;
+        } else if (deaths) {
+            EXPECT_FLOAT_EQ(world.site->getQuantTraitValue(deaths), before) << label;
+        }
+    }
+}
+
 } // namespace

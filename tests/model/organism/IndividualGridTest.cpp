@@ -105,6 +105,91 @@ TEST(GridCellSizes, EveryCellSizeMapsLikeThePlainQuotient)
     }
 }
 
+// An individual of a class of its own: the grid sets its position through
+// the virtual setter.
+class CountedMover : public IndividualImp
+{
+public:
+    using IndividualImp::IndividualImp;
+    void setPosition(const jovPosition &position) override
+    {
+        ++sets;
+        IndividualImp::setPosition(position);
+    }
+    int sets = 0;
+};
+
+// Moves find both cells without the general cell lookup; wherever they go
+// (cell borders, the far edges, less than one cell before the origin, one
+// cell or more before it, far away, NaN) the individual must end in the
+// cell cellOf names, or stay filed where it was when that has none.
+TEST(GridMoves, LandInTheCellTheGeneralLookupNames)
+{
+    jovRandom::initRandSeed(17);
+    const float sizes[] = {1.0f, 0.5f, 4.0f, 3.0f, 0.1f, 7.3f};
+    const float origins[] = {0.0f, -3.25f};
+    SpeciesImp hare("Hare");
+    for (float size : sizes) {
+        for (float origin : origins) {
+            IndividualGrid grid;
+            grid.resetGrid(origin, origin, 40, 30, size);
+            IndividualImp plain(&hare);
+            CountedMover counted(&hare);
+            IndividualImp *movers[] = {&plain, &counted};
+            for (IndividualImp *mover : movers)
+                ASSERT_TRUE(grid.addIndividual(mover, jovPosition(origin + size, origin + size)));
+            auto at = [&](int i, float random) {
+                const float k = float(i % 50 - 5);
+                switch (i % 7) {
+                case 0: return origin + k * size;
+                case 1: return std::nextafter(origin + k * size, -1e30f);
+                case 2: return std::nextafter(origin + k * size, 1e30f);
+                case 3: return origin - size * 0.999f;
+                case 4: return origin - size;
+                case 5: return i % 2 ? 1e30f : -1e30f;
+                default: return i % 5 == 0 ? std::nanf("") : origin + random * size;
+                }
+            };
+            for (int i = 0; i < 2000; ++i) {
+                const jovPosition to(at(i, jovRandom::randomFloat(-2.0f, 45.0f)),
+                                     at(i / 7 + 3, jovRandom::randomFloat(-2.0f, 45.0f)));
+                IndividualImp *mover = movers[i % 2];
+                const float oldX = mover->positionX();
+                const float oldY = mover->positionY();
+                int row = -7;
+                int column = -7;
+                const bool has = grid.cellOf(to, row, column);
+                const bool moved = i % 3 == 0 ? grid.moveIndividualIfPlaced(mover, to)
+                                              : grid.moveIndividualIfPlaced(mover, to.x, to.y);
+                ASSERT_EQ(moved, has) << size << " " << to.x << "," << to.y;
+                auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+                ASSERT_TRUE(same(mover->positionX(), moved ? to.x : oldX)) << size << " " << to.x;
+                ASSERT_TRUE(same(mover->positionY(), moved ? to.y : oldY)) << size << " " << to.y;
+                // Filed once, last in the cell of its position.
+                int filedRow = -7;
+                int filedColumn = -7;
+                ASSERT_TRUE(grid.cellOf(mover->getPosition(), filedRow, filedColumn));
+                if (moved) {
+                    ASSERT_EQ(filedRow, row);
+                    ASSERT_EQ(filedColumn, column);
+                }
+                const CellMembers members = grid.cell(filedRow, filedColumn);
+                ASSERT_FALSE(members.empty());
+                if (moved) {
+                    ASSERT_EQ(members[members.size() - 1], mover) << size << " " << to.x << "," << to.y;
+                }
+                ASSERT_EQ(std::count(members.begin(), members.end(), mover), 1);
+            }
+            size_t filed = 0;
+            for (int row = 0; row < 40; ++row)
+                for (int column = 0; column < 30; ++column)
+                    filed += grid.cell(row, column).size();
+            EXPECT_EQ(filed, 2u);
+            EXPECT_GT(counted.sets, 500) << "the other class is set through its own setter";
+        }
+    }
+}
+
 TEST_F(GridTest, FilingRefusesPositionsWithoutACell)
 {
     IndividualImp outside(&fox);

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <string>
+#include <map>
 #include <vector>
 
 using namespace ZylModel;
@@ -479,6 +480,151 @@ TEST(NewTraitValues, OnePassFillGivesWhatTheTraitByTraitPathGives)
         EXPECT_EQ(general.seen.size(), 1u);
     }
     source.removeAsListener();
+}
+
+namespace {
+
+// Many numbers and one state, held by holders with different slot sets, so
+// a trait's remembered slot index is right for one holder and stale (another
+// trait's slot, another kind, past the end) for the next.
+struct RememberedSlots : ::testing::Test
+{
+    TraitOwnerImp traits;
+    std::vector<Trait *> numbers;
+    Trait *state = nullptr;
+    Trait *unheld = nullptr;
+
+    void SetUp() override
+    {
+        for (int i = 0; i < 10; ++i) {
+            TraitCreationInfo q;
+            q.name = jovString("N") + jovString::stringFromInt(i);
+            q.traitType = QuantTraitType;
+            q.initType = DefaultValueInit;
+            q.bounded = true;
+            q.minValue = 0;
+            q.maxValue = 100;
+            q.defaultValue = 0;
+            numbers.push_back(traits.addTrait(&q, -1));
+        }
+        TraitCreationInfo d;
+        d.name = "State";
+        d.traitType = DiscreteTraitType;
+        d.initType = DefaultValueInit;
+        d.states = {"A", "B"};
+        d.defaultState = "A";
+        state = traits.addTrait(&d, -1);
+        TraitCreationInfo u;
+        u.name = "Unheld";
+        u.traitType = QuantTraitType;
+        u.initType = DefaultValueInit;
+        unheld = traits.addTrait(&u, -1);
+    }
+};
+
+} // namespace
+
+TEST_F(RememberedSlots, EveryReadAndStoreAgreesWithTheHeldValuesWhateverTheTraitRemembers)
+{
+    // "many": eleven slots (searched by halves, on the heap); "few": three in
+    // the holder itself; "none": no slots.
+    TraitValueOwnerImp many(&traits), few(&traits), none(&traits);
+    std::map<std::pair<TraitValueOwnerImp *, Trait *>, float> held;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_NE(many.addTraitValue(numbers[size_t(i)]), nullptr);
+        ASSERT_TRUE(many.setQuantTraitValue(numbers[size_t(i)], float(i) + 0.5f));
+        held[{&many, numbers[size_t(i)]}] = float(i) + 0.5f;
+    }
+    many.addTraitValue(state);
+    ASSERT_TRUE(many.setDiscreteTraitValue(state, "B"));
+    for (int i : {7, 3}) {
+        few.addTraitValue(numbers[size_t(i)]);
+        ASSERT_TRUE(few.setQuantTraitValue(numbers[size_t(i)], float(i) * 10));
+        held[{&few, numbers[size_t(i)]}] = float(i) * 10;
+    }
+    few.addTraitValue(state);
+    ASSERT_TRUE(few.setDiscreteTraitValue(state, "A"));
+    TraitValueOwnerImp *holders[] = {&many, &few, &none};
+    const auto nameOf = [&](TraitValueOwnerImp *holder) {
+        return holder == &many ? "many" : holder == &few ? "few" : "none";
+    };
+    std::vector<Trait *> asked = numbers;
+    asked.push_back(state);
+    asked.push_back(unheld);
+    asked.push_back(nullptr);
+    const auto expectedNumber = [&](TraitValueOwnerImp *holder, Trait *trait) {
+        const auto it = held.find({holder, trait});
+        return it == held.end() ? NoTraitValue : it->second;
+    };
+    const auto expectedState = [&](TraitValueOwnerImp *holder, Trait *trait) {
+        if (trait != state || holder == &none)
+            return jovString("MODEL ERROR");
+        return jovString(holder == &many ? "B" : "A");
+    };
+
+    // Each trait made to remember every index from 0 to past the end of the
+    // biggest holder, then read from each holder in turn (the read itself
+    // may change what it remembers).
+    for (uint32_t hint = 0; hint < 14; ++hint) {
+        for (TraitValueOwnerImp *holder : holders) {
+            TraitValueOwner *asInterface = holder;
+            for (Trait *trait : asked) {
+                SCOPED_TRACE(testing::Message() << "hint " << hint << " holder " << nameOf(holder) << " trait "
+                                                << (trait ? trait->getName() : jovString("null")));
+                if (trait)
+                    trait->setSlotHint(hint);
+                EXPECT_EQ(holder->getQuantTraitValue(trait), expectedNumber(holder, trait));
+                EXPECT_EQ(asInterface->getQuantTraitValue(trait), expectedNumber(holder, trait));
+                if (trait)
+                    trait->setSlotHint(hint);
+                EXPECT_EQ(asInterface->getDiscreteTraitValueRef(trait), expectedState(holder, trait));
+                EXPECT_EQ(holder->hasTraitValue(trait), trait && (held.count({holder, trait}) ||
+                                                                  (trait == state && holder != &none)));
+            }
+        }
+    }
+
+    // Stores through a right, a stale and a missing remembered index: the
+    // number is clamped into the bounds and answered as stored unchanged or
+    // not; without a number slot nothing is stored.
+    struct Store
+    {
+        float value;
+        float stored;
+        bool result;
+    };
+    const Store stores[] = {{42, 42, true}, {150, 100, false}, {-3, 0, false}, {100, 100, true}};
+    for (uint32_t hint : {0u, 5u, 10u, 13u}) {
+        for (TraitValueOwnerImp *holder : holders) {
+            for (Trait *trait : asked) {
+                for (const Store &store : stores) {
+                    SCOPED_TRACE(testing::Message() << "hint " << hint << " holder " << nameOf(holder) << " value "
+                                                    << store.value);
+                    if (trait)
+                        trait->setSlotHint(hint);
+                    const bool hasNumber = held.count({holder, trait}) > 0;
+                    EXPECT_EQ(holder->setQuantTraitValue(trait, store.value), hasNumber && store.result);
+                    if (hasNumber)
+                        held[{holder, trait}] = store.stored;
+                    EXPECT_EQ(holder->getQuantTraitValue(trait), expectedNumber(holder, trait));
+                }
+            }
+        }
+    }
+    // The state slot is never touched by a store of a number.
+    EXPECT_EQ(many.getDiscreteTraitValueRef(state), jovString("B"));
+
+    // A slot added later moves the ones behind it: what the traits remember
+    // is then stale for this holder, and every read still finds its value.
+    for (Trait *trait : asked)
+        many.getQuantTraitValue(trait);
+    ASSERT_NE(many.addTraitValue(unheld), nullptr);
+    ASSERT_TRUE(many.setQuantTraitValue(unheld, 5));
+    held[{&many, unheld}] = 5;
+    for (Trait *trait : asked) {
+        EXPECT_EQ(many.getQuantTraitValue(trait), expectedNumber(&many, trait));
+        EXPECT_EQ(few.getQuantTraitValue(trait), expectedNumber(&few, trait));
+    }
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "model/param/TraitParameters.h"
 #include "model/population/TraitFilter.h"
 #include "model/rule/InfoGetter.h"
+#include "model/rule/InfoGetterAreas.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,95 @@ TEST(FilteredSearch, AnAreaSearchRunsItsFiltersInOrderAndLeavesTheFocalOut)
         jovPosition centre(15.0f, 15.0f);
         ZylModel::ReferencePositions references = {&centre};
         EXPECT_EQ(search->retrieveAllIndividuals(world.site.get(), references, c.focal), c.found) << text;
+    }
+    EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
+}
+
+// The one-cell search of one species through the area query and the filter
+// chain, as every other block size runs: the reference the one-pass walk of
+// the cell must agree with.
+class ChainedOneCellSearch : public ZylModel::FloatRectSingleSpecIndivGetter2
+{
+public:
+    explicit ChainedOneCellSearch(ZylModel::VisibleModel *model)
+        : FloatRectSingleSpecIndivGetter2("Floating Rectangular Individual Search 2 (Single Species)", "chained",
+                                          model)
+    {
+        mBlockCells = nullptr;
+    }
+};
+
+TEST(FilteredSearch, TheOnePassCellSearchFindsWhatTheChainedSearchFinds)
+{
+    ZylModel::registerTraitFilters();
+    World world;
+    Herd herd(world);
+    world.addTerrain({jovPosition(35.0f, 25.0f)});
+    // A thinner cell beside the crowded one, a cell on water, and a vole
+    // alone in its cell.
+    std::vector<Individual *> others;
+    const float spots[][2] = {{25.0f, 15.0f}, {22.0f, 18.0f}, {35.0f, 25.0f}, {31.0f, 22.0f}, {55.0f, 5.0f}};
+    for (const auto &spot : spots) {
+        IndividualImp *mouse = world.add(world.mouse, spot[0], spot[1]);
+        mouse->setDiscreteTraitValue(world.mouse.getTrait("Browsed"), others.size() % 2 ? "Yes" : "No");
+        mouse->setQuantTraitValue(world.mouse.getTrait("Size"), float(others.size()));
+        others.push_back(mouse);
+    }
+    others.push_back(world.add(world.vole, 75.0f, 45.0f));
+    const std::string mice = "<Parameter><ParameterName>Species to search for</ParameterName>"
+                             "<ParameterValue>Mouse</ParameterValue></Parameter>" +
+                             param("Grid search distance", "1");
+    const std::string onLand = param("Environment", "Terrain") + param("Allowed environment states", "Land");
+    const std::vector<std::string> setups = {
+        mice,
+        mice + discreteFilter("Mouse", "Browsed", {"Yes"}),
+        mice + discreteFilter("Mouse", "Browsed", {"No", "Yes"}),
+        mice + discreteFilter("Vole", "Coat", {"Yes"}),
+        mice + quantFilter("Mouse", "Size", "greater than", "2.5"),
+        mice + quantFilter("Mouse", "Size", "less than", "3") + discreteFilter("Mouse", "Browsed", {"Yes"}),
+        mice + quantFilter("Mouse", "Size", "always false", "0"),
+        mice + quantFilter("Vole", "Age", "greater than", "-1"),
+        // Kinds the one pass leaves to the chain: a filter comparing the
+        // individuals, more filters than it holds, an environment.
+        mice + quantFilter("Mouse", "Size", "highest value", "0"),
+        mice + quantFilter("Mouse", "Size", "greater than", "0") + quantFilter("Mouse", "Size", "greater than", "1") +
+            quantFilter("Mouse", "Size", "less than", "9") + quantFilter("Mouse", "Size", "less than", "8") +
+            discreteFilter("Mouse", "Browsed", {"Yes", "No"}),
+        mice + onLand,
+        mice + onLand + discreteFilter("Mouse", "Browsed", {"Yes"}),
+        "<Parameter><ParameterName>Species to search for</ParameterName><ParameterValue>Vole</ParameterValue>"
+        "</Parameter>" + param("Grid search distance", "1") + discreteFilter("Vole", "Coat", {"Yes"}),
+    };
+    const jovPosition places[] = {{15.0f, 15.0f}, {25.0f, 15.0f}, {35.0f, 25.0f}, {55.0f, 5.0f},
+                                  {75.0f, 45.0f}, {-5.0f, 15.0f}, {-15.0f, 15.0f}, {250.0f, 99.0f},
+                                  {45.0f, 45.0f}};
+    std::vector<Individual *> focals = {nullptr, herd.mice[0], herd.mice[3], others[1], herd.voles[2]};
+    for (const std::string &setup : setups) {
+        const std::string text = getter("Floating Rectangular Individual Search 2 (Single Species)", "g", setup);
+        std::unique_ptr<jovXMLElement> element(jovXMLElement::createFromString(text.c_str()));
+        std::unique_ptr<ZylModel::InfoGetter> made(
+            ZylModel::InfoGetter::loadGetter(element.get(), &world, world.links, &world.errors));
+        ASSERT_TRUE(made) << text;
+        made->setPtrParameterValues(&world.errors);
+        auto *onePass = dynamic_cast<ZylModel::IndividualGetter *>(made.get());
+        ASSERT_TRUE(onePass);
+        ChainedOneCellSearch chained(&world);
+        chained.configureTraitFiltersWithXML(element.get(), &world, world.links, &world.errors);
+        chained.loadParameters(element->getChildren(jovString("Parameter"), false, false), world.links,
+                               &world.errors);
+        chained.setPtrParameterValues(&world.errors);
+        for (const jovPosition &place : places) {
+            for (Individual *focal : focals) {
+                jovPosition at = place;
+                ZylModel::ReferencePositions references = {&at};
+                onePass->resetGetter();
+                chained.resetGetter();
+                const std::vector<Individual *> expected =
+                    chained.retrieveAllIndividuals(world.site.get(), references, focal);
+                EXPECT_EQ(onePass->retrieveAllIndividuals(world.site.get(), references, focal), expected)
+                    << text << " at " << place.x << ", " << place.y;
+            }
+        }
     }
     EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
 }

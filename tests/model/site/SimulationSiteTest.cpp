@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
 
 using namespace sitetest;
 using jovTools::jovPosition;
@@ -134,6 +136,52 @@ TEST_F(RunningSite, SpeciesListsKeepTheirFilingOrderThroughDeathsAndBirths)
     EXPECT_EQ(site->randomizeArray(), uint64_t(fishes.size() + frogs.size()));
     site->clearDeadPool();
     EXPECT_EQ(site->deadPoolSize(), 0u);
+}
+
+// More species than the site keeps quick ways to, dying in an interleaved
+// order: each list loses exactly its own member and keeps its order, whether
+// its species was among the first to die or not.
+TEST_F(RunningSite, DeathsAmongManySpeciesLeaveEveryOtherListInOrder)
+{
+    std::vector<std::unique_ptr<ZylModel::SpeciesImp>> kinds;
+    for (const char *name : {"Ant", "Bee", "Cod", "Doe", "Eel", "Fox", "Gnu"}) {
+        kinds.push_back(std::make_unique<ZylModel::SpeciesImp>(name));
+        EXPECT_TRUE(site->addSpecies(kinds.back().get()));
+    }
+    std::vector<std::vector<Individual *>> expected(kinds.size());
+    float x = 1.0f;
+    for (int round = 0; round < 4; ++round) {
+        for (size_t k = 0; k < kinds.size(); ++k) {
+            expected[k].push_back(add(*kinds[k], x, 15.0f));
+            x += 3.0f;
+        }
+    }
+    // {species, place in its expected list}: the later species die first,
+    // so the first ones are met only after the quick ways are taken.
+    const std::pair<size_t, size_t> deaths[] = {{6, 1}, {5, 0}, {4, 3}, {3, 2}, {2, 0}, {1, 1}, {0, 2},
+                                                {6, 0}, {0, 0}, {5, 2}, {1, 0}, {4, 0}, {2, 2}, {3, 0}};
+    int step = 0;
+    for (const auto &death : deaths) {
+        std::vector<Individual *> &list = expected[death.first];
+        Individual *dying = list[death.second];
+        site->deleteIndividual(dying);
+        EXPECT_FALSE(dying->isAlive());
+        list.erase(list.begin() + long(death.second));
+        for (size_t k = 0; k < kinds.size(); ++k) {
+            const std::list<Individual *> &members = *site->getIndividuals(kinds[k].get());
+            EXPECT_EQ(std::vector<Individual *>(members.begin(), members.end()), expected[k])
+                << "species " << k << " after death " << step;
+        }
+        ++step;
+    }
+    // A new member of a species met before is filed after the others.
+    expected[6].push_back(add(*kinds[6], 50.0f, 25.0f));
+    const std::list<Individual *> &last = *site->getIndividuals(kinds[6].get());
+    EXPECT_EQ(std::vector<Individual *>(last.begin(), last.end()), expected[6]);
+    EXPECT_EQ(site->deadPoolSize(), std::size(deaths));
+    // The individuals go before their species do.
+    modelSite->setSimulationSite(nullptr);
+    site.reset();
 }
 
 TEST_F(RunningSite, APositionTheGridCannotFileIsRefusedWithNothingFiled)

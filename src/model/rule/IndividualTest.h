@@ -1,0 +1,63 @@
+#pragma once
+// The checks of an IndividualTest on one individual, for searches that
+// filter while they gather; the trait filters decide with the same checks.
+
+#include "model/core/Individual.h"
+#include "model/rule/InfoGetterClasses.h"
+
+#include "jovTools/text/jovString.h"
+
+#include <vector>
+
+namespace ZylModel {
+
+// Whether the state is one of the states, as == answers for each: texts
+// that share their data are equal at once.
+inline bool stateIsOneOf(const std::vector<jovTools::jovString> &states, const jovTools::jovString &state)
+{
+    const QByteArray &wanted = state.toByteArray();
+    const int n = wanted.size();
+    const char *text = wanted.constData();
+    for (const jovTools::jovString &one : states) {
+        const QByteArray &bytes = one.toByteArray();
+        if (bytes.size() != n)
+            continue;
+        const char *other = bytes.constData();
+        if (other == text)
+            return true;
+        // States are short: a plain loop beats a library call.
+        int i = 0;
+        while (i < n && other[i] == text[i])
+            ++i;
+        if (i == n)
+            return true;
+    }
+    return false;
+}
+
+// Whether the individual passes a test of kind StateIn, ValueAbove or
+// ValueBelow (true for the other kinds).
+inline bool passesTest(const IndividualTest &test, Individual *individual)
+{
+    switch (test.kind) {
+    case IndividualTest::StateIn:
+        return stateIsOneOf(*test.states, individual->getDiscreteTraitValueRef(test.trait));
+    case IndividualTest::ValueAbove:
+        return individual->getQuantTraitValue(test.trait) > test.threshold;
+    case IndividualTest::ValueBelow:
+        return individual->getQuantTraitValue(test.trait) < test.threshold;
+    default:
+        return true;
+    }
+}
+
+// Whether the individual passes the count tests, in order.
+inline bool passesTests(const IndividualTest *tests, int count, Individual *individual)
+{
+    for (int i = 0; i < count; ++i)
+        if (!passesTest(tests[i], individual))
+            return false;
+    return true;
+}
+
+} // namespace ZylModel
