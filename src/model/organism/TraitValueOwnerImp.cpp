@@ -58,6 +58,21 @@ void TraitValueOwnerImp::reserveSlots(size_t count)
     mSpilled = true;
 }
 
+TraitValue *TraitValueOwnerImp::openSlotAt(size_t index)
+{
+    // Grows the room if needed, then moves the slots from index on one place
+    // up; the caller constructs the new slot at the address returned and
+    // counts it.
+    if (mSlotCount == slotCapacity())
+        reserveSlots(std::max<size_t>(size_t(mSlotCount) * 2, 4));
+    TraitValue *first = slots();
+    for (size_t i = mSlotCount; i > index; --i) {
+        new (first + i) TraitValue(std::move(first[i - 1]));
+        first[i - 1].~TraitValue();
+    }
+    return first + index;
+}
+
 TraitValue *TraitValueOwnerImp::lowerBound(Trait *trait)
 {
     TraitValue *value = slots();
@@ -121,15 +136,8 @@ TraitValue *TraitValueOwnerImp::addTraitValue(Trait *trait)
     }
     // Made first, so a failure leaves the slots as they were.
     TraitValue made(trait, kind);
-    const size_t index = size_t(at - slots());
-    if (mSlotCount == slotCapacity())
-        reserveSlots(std::max<size_t>(size_t(mSlotCount) * 2, 4));
-    TraitValue *first = slots();
-    for (size_t i = mSlotCount; i > index; --i) {
-        new (first + i) TraitValue(std::move(first[i - 1]));
-        first[i - 1].~TraitValue();
-    }
-    TraitValue *placed = new (first + index) TraitValue(std::move(made));
+    TraitValue *room = openSlotAt(size_t(at - slots()));
+    TraitValue *placed = new (room) TraitValue(std::move(made));
     ++mSlotCount;
     return placed;
 }
@@ -571,16 +579,8 @@ TraitValue *TraitValueOwnerImp::insertNewQuantSlot(Trait *trait)
     TraitValue *at = lowerBound(trait);
     if (at != slotsEnd() && at->trait() == trait)
         return nullptr;
-    const size_t index = size_t(at - slots());
-    if (mSlotCount == slotCapacity())
-        reserveSlots(std::max<size_t>(size_t(mSlotCount) * 2, 4));
-    TraitValue *first = slots();
-    for (size_t i = mSlotCount; i > index; --i) {
-        new (first + i) TraitValue(std::move(first[i - 1]));
-        first[i - 1].~TraitValue();
-    }
     // A quantitative slot owns nothing, so making it cannot fail.
-    TraitValue *placed = new (first + index) TraitValue(trait, QuantTraitType);
+    TraitValue *placed = new (openSlotAt(size_t(at - slots()))) TraitValue(trait, QuantTraitType);
     ++mSlotCount;
     return placed;
 }

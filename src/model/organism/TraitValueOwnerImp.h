@@ -212,6 +212,7 @@ private:
     size_t slotCapacity() const { return mSpilled ? mHeap.capacity : kInlineSlots; }
     // Room for at least this many slots (std::bad_alloc beyond kMostSlots).
     void reserveSlots(size_t count);
+    TraitValue *openSlotAt(size_t index);
     // The first slot whose trait is not below the trait's address.
     TraitValue *lowerBound(Trait *trait);
 
