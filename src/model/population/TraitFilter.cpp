@@ -437,6 +437,21 @@ public:
         return mDiscrete ? mDiscrete->DiscreteTraitFilter::testOfEach(species) : mFilter->testOfEach(species);
     }
     ParameterOwnerImp *parameterOwner() override { return mFilter; }
+    bool testInputs(TestInputs &inputs) override
+    {
+        // The discrete test is made of the chosen species and trait, the
+        // trait's kind and the filter's own list of states (read through
+        // its address, so its contents may change freely).
+        if (!mDiscrete)
+            return false;
+        const auto &pair = mDiscrete->traitParameter()->getPair();
+        inputs.speciesAt = &pair.species;
+        inputs.speciesSeen = pair.species;
+        inputs.traitAt = &pair.trait;
+        inputs.traitSeen = pair.trait;
+        inputs.traitType = pair.trait ? pair.trait->getTraitType() : 0;
+        return true;
+    }
 
 private:
     TraitFilter *mFilter;

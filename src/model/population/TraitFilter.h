@@ -52,6 +52,8 @@ public:
 
     // "TraitFilter": "TraitFilterType" and the parameters.
     jovTools::jovXMLElement *makeXMLRepresentation();
+    // "Trait to filter".
+    const SpeciesTraitParameter *traitParameter() const { return mTrait; }
 
     // The filter a "TraitFilter" element describes, its parameters loaded;
     // loaded tells whether they all loaded. Null for a missing or unknown type.

@@ -3,6 +3,7 @@
 // filter while they gather; the trait filters decide with the same checks.
 
 #include "model/core/Individual.h"
+#include "model/organism/Trait.h"
 #include "model/rule/InfoGetterClasses.h"
 
 #include "jovTools/text/jovString.h"
@@ -58,6 +59,23 @@ inline bool passesTests(const IndividualTest *tests, int count, Individual *indi
         if (!passesTest(tests[i], individual))
             return false;
     return true;
+}
+
+int SingleSpecIndividualGetter::keptEachTests(Species *species)
+{
+    if (mEachKept && species == mEachKeptSpecies && mEachInputs.size() == mFilters.size()) {
+        bool hold = true;
+        for (const IndividualFilter::TestInputs &inputs : mEachInputs) {
+            if (*inputs.speciesAt != inputs.speciesSeen || *inputs.traitAt != inputs.traitSeen ||
+                (inputs.traitSeen && inputs.traitSeen->getTraitType() != inputs.traitType)) {
+                hold = false;
+                break;
+            }
+        }
+        if (hold)
+            return mEachKeptAnswer;
+    }
+    return keepEachTests(species);
 }
 
 } // namespace ZylModel

@@ -43,9 +43,12 @@ AreaSingleSpecIndivGetter::AreaSingleSpecIndivGetter(const jovString &name, cons
                                                                            std::vector<Individual *> &found,
                                                                            Individual *focal)
 {
+    // With an environment filter the chained search answers.
+    if (mEnvironment && mEnvironment->getEnvironment())
+        return false;
     int filtering = 1;
-    if (getNumTraitFilters() != 0 || (mEnvironment && mEnvironment->getEnvironment())) {
-        filtering = prepareEachTests(species);
+    if (getNumTraitFilters() != 0) {
+        filtering = keptEachTests(species);
         if (filtering < 0)
             return false;
     }

@@ -155,6 +155,30 @@ int SingleSpecIndividualGetter::prepareEachTests(Species *species)
     return answer;
 }
 
+int SingleSpecIndividualGetter::keepEachTests(Species *species)
+{
+    // What the filters read is taken before their tests are made, so a
+    // change made in between shows as a change at the next search.
+    mEachKept = false;
+    const bool noEnvironment = !(mEnvironment && mEnvironment->getEnvironment());
+    bool keepable = noEnvironment;
+    if (keepable) {
+        if (mEachInputs.size() != mFilters.size())
+            mEachInputs.resize(mFilters.size());
+        for (size_t i = 0; i < mFilters.size() && keepable; ++i) {
+            mEachInputs[i] = IndividualFilter::TestInputs();
+            keepable = mFilters[i].filter->testInputs(mEachInputs[i]);
+        }
+    }
+    const int answer = prepareEachTests(species);
+    if (keepable) {
+        mEachKept = true;
+        mEachKeptSpecies = species;
+        mEachKeptAnswer = answer;
+    }
+    return answer;
+}
+
 void SingleSpecIndividualGetter::configureTraitFiltersWithXML(jovXMLElement *element, VisibleModel *model,
                                                               std::vector<TempLinkedParamValue> &pendingLinks,
                                                               std::vector<jovString> *errors)

@@ -70,6 +70,26 @@ public:
     }
     // The filter's settings, which join the getter's parameters.
     virtual ParameterOwnerImp *parameterOwner() = 0;
+
+    // What testOfEach reads of the filter's settings, so a getter can keep
+    // the test made while none of it changes: the species and the trait
+    // chosen, read in place (each still the one seen), and the kind of that
+    // trait. A test also made of anything else cannot be kept.
+    struct TestInputs
+    {
+        Species *const *speciesAt = nullptr;
+        Species *speciesSeen = nullptr;
+        Trait *const *traitAt = nullptr;
+        Trait *traitSeen = nullptr;
+        int traitType = 0;
+    };
+    // Fills inputs (empty when given) with what testOfEach reads; false
+    // when the test cannot be kept (the default).
+    virtual bool testInputs(TestInputs &inputs)
+    {
+        (void)inputs;
+        return false;
+    }
 };
 
 // Searches one species ("Species to search for"), narrowed by trait filters.
@@ -114,6 +134,10 @@ protected:
     // answers then), 0 when nobody can pass, else 1; passing them all is
     // then what standardFilterChain keeps.
     int prepareEachTests(Species *species);
+    // prepareEachTests' answer for a search without an environment filter,
+    // made again only when the species, the filters or what their tests
+    // read have changed since the last time (rule/IndividualTest.h).
+    inline int keptEachTests(Species *species);
 
     static constexpr int kMostEachTests = 4;
     SpeciesParameter *mSpecies = nullptr;
@@ -134,6 +158,13 @@ private:
     };
     std::vector<OwnedFilter> mFilters;
     std::vector<Individual *> mFilterScratch;
+
+    int keepEachTests(Species *species);
+    // What the kept tests were made of, one entry per filter.
+    std::vector<IndividualFilter::TestInputs> mEachInputs;
+    Species *mEachKeptSpecies = nullptr;
+    int mEachKeptAnswer = -1;
+    bool mEachKept = false;
 };
 
 // Searches a list of species ("Species to search for"); no trait filters.

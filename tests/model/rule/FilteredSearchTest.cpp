@@ -6,6 +6,7 @@
 
 #include "../behavior/BehaviorWorld.h"
 
+#include "model/param/ObjectParameters.h"
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
 #include "model/population/TraitFilter.h"
@@ -314,6 +315,64 @@ TEST(FilteredSearch, TheOnePassCellSearchFindsWhatTheChainedSearchFinds)
             }
         }
     }
+    EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
+}
+
+// The one-cell search keeps the tests of its filters between searches: a
+// filter's trait, its states or the searched species changed between two
+// searches must show in the next answer.
+TEST(FilteredSearch, TheOneCellSearchFollowsFilterSettingsChangedBetweenSearches)
+{
+    ZylModel::registerTraitFilters();
+    World world;
+    Herd herd(world);
+    const std::vector<Individual *> &m = herd.mice;
+    const std::string text = getter("Floating Rectangular Individual Search 2 (Single Species)", "g",
+                                    "<Parameter><ParameterName>Species to search for</ParameterName>"
+                                    "<ParameterValue>Mouse</ParameterValue></Parameter>" +
+                                        param("Grid search distance", "1") +
+                                        discreteFilter("Mouse", "Browsed", {"Yes"}));
+    std::unique_ptr<jovXMLElement> element(jovXMLElement::createFromString(text.c_str()));
+    std::unique_ptr<ZylModel::InfoGetter> made(
+        ZylModel::InfoGetter::loadGetter(element.get(), &world, world.links, &world.errors));
+    ASSERT_TRUE(made);
+    made->setPtrParameterValues(&world.errors);
+    auto *search = dynamic_cast<ZylModel::IndividualGetter *>(made.get());
+    auto *trait = dynamic_cast<ZylModel::SpeciesTraitParameter *>(made->getParameter("Trait to filter"));
+    auto *states = dynamic_cast<ZylModel::StringVectorParameter *>(made->getParameter("Filter trait states"));
+    auto *species = dynamic_cast<ZylModel::SpeciesParameter *>(made->getParameter("Species to search for"));
+    ASSERT_TRUE(search && trait && states && species);
+    const auto found = [&]() {
+        jovPosition centre(15.0f, 15.0f);
+        ZylModel::ReferencePositions references = {&centre};
+        search->resetGetter();
+        return search->retrieveAllIndividuals(world.site.get(), references, nullptr);
+    };
+    ZylModel::Trait *browsed = world.mouse.getTrait("Browsed");
+    using List = std::vector<Individual *>;
+    EXPECT_EQ(found(), (List{m[0], m[2], m[3]}));
+    EXPECT_EQ(found(), (List{m[0], m[2], m[3]}));
+    states->setStrings({"No"});
+    EXPECT_EQ(found(), (List{m[1], m[4]}));
+    trait->setPair({&world.vole, world.vole.getTrait("Coat")});
+    EXPECT_EQ(found(), List{});
+    // A quantitative trait makes the discrete filter let everybody pass.
+    trait->setPair({&world.mouse, world.mouse.getTrait("Size")});
+    EXPECT_EQ(found(), m);
+    trait->setPair({&world.mouse, browsed});
+    EXPECT_EQ(found(), (List{m[1], m[4]}));
+    trait->setPair({&world.mouse, nullptr});
+    EXPECT_EQ(found(), m);
+    trait->setPair({&world.mouse, browsed});
+    static_cast<IndividualImp *>(herd.mice[1])->setDiscreteTraitValue(browsed, "Yes");
+    EXPECT_EQ(found(), (List{m[4]}));
+    species->setObject(&world.vole);
+    EXPECT_EQ(found(), List{});
+    trait->setPair({&world.vole, world.vole.getTrait("Coat")});
+    states->setStrings({"Yes"});
+    EXPECT_EQ(found(), herd.voles);
+    species->setObject(&world.mouse);
+    EXPECT_EQ(found(), List{});
     EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
 }
 
