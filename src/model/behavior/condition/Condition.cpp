@@ -1,7 +1,5 @@
 #include "model/behavior/condition/Condition.h"
 
-#include "model/behavior/BehaviorSupport.h"
-
 #include "model/behavior/condition/Comparison.h"
 #include "model/behavior/condition/ComparisonValue.h"
 #include "model/rule/InfoGetter.h"
@@ -85,7 +83,9 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
 
 inline bool Condition::runFirstCaseRule(BehaviorRule *rule, Individual *individual, SimulationSite *site)
 {
-    if (!behaviorExactType(typeid(*rule), typeid(BehaviorRule)))
+    // One address comparison: any other rule (or this class known by
+    // another type record) runs through its doRules.
+    if (&typeid(*rule) != &typeid(BehaviorRule))
         return rule->doRules(individual, site);
     // The base rule's own action does nothing and lets the chain go on.
     const size_t count = size_t(rule->getNumSubrules());
