@@ -78,7 +78,7 @@ inline IndividualImp *exactIndividual(Individual *individual)
 
 // The state SpeciesDiscreteTraitValueGetter::stateOf answers for the
 // individual (through behaviorIndividual), read here.
-inline const jovTools::jovString &stateRead(const SpeciesTraitParameter *parameter, Individual *individual)
+[[gnu::always_inline]] inline const jovTools::jovString &stateRead(const SpeciesTraitParameter *parameter, Individual *individual)
 {
     Trait *trait = parameter->getTrait();
     if (!parameter->getSpecies() || !trait)
@@ -91,7 +91,7 @@ inline const jovTools::jovString &stateRead(const SpeciesTraitParameter *paramet
 
 // The number SpeciesQuantTraitValueGetter::getValue answers for the
 // individual (through behaviorIndividual), read here.
-inline float traitNumberRead(const SpeciesTraitParameter *parameter, Individual *individual)
+[[gnu::always_inline]] inline float traitNumberRead(const SpeciesTraitParameter *parameter, Individual *individual)
 {
     Trait *trait = parameter->getTrait();
     if (!parameter->getSpecies() || !trait)
@@ -104,7 +104,7 @@ inline float traitNumberRead(const SpeciesTraitParameter *parameter, Individual 
 
 } // namespace comparisonvalue
 
-inline bool Comparison::traitNumberHolds(Individual *individual)
+[[gnu::always_inline]] inline bool Comparison::traitNumberHolds(Individual *individual)
 {
     // The typed getters' own answers without their calls (the trait's
     // getter keeps its last value as when asked through them); neither

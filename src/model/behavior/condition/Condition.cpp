@@ -6,6 +6,8 @@
 
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <typeinfo>
+
 namespace ZylModel {
 
 using jovTools::jovString;
@@ -74,9 +76,36 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
         if (!mComparisons.front()->valueFor(individual, site))
             return true;
         BehaviorRule *rule = mCaseRules.front();
-        return rule ? rule->doRules(individual, site) : true;
+        return rule ? runFirstCaseRule(rule, individual, site) : true;
     }
     return runFirstHoldingCase(individual, site);
+}
+
+inline bool Condition::runFirstCaseRule(BehaviorRule *rule, Individual *individual, SimulationSite *site)
+{
+    // One address comparison: any other rule (or this class known by
+    // another type record) runs through its doRules.
+    if (&typeid(*rule) != &typeid(BehaviorRule))
+        return rule->doRules(individual, site);
+    // The base rule's own action does nothing and lets the chain go on.
+    const size_t count = size_t(rule->getNumSubrules());
+    if (rule != mPlainRule || count != mPlainSubrules.size())
+        refreshPlainSubrules(rule);
+    BehaviorRule *const *subrules = mPlainSubrules.data();
+    bool result = true;
+    for (size_t i = 0; result && i < count; ++i)
+        result = subrules[i]->doRules(individual, site);
+    return result;
+}
+
+[[gnu::noinline]] void Condition::refreshPlainSubrules(BehaviorRule *rule)
+{
+    const int count = rule->getNumSubrules();
+    mPlainSubrules.clear();
+    mPlainSubrules.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        mPlainSubrules.push_back(rule->getSubrule(i));
+    mPlainRule = rule;
 }
 
 [[gnu::noinline]] bool Condition::runFirstHoldingCase(Individual *individual, SimulationSite *site)

@@ -45,11 +45,23 @@ private:
     // Runs the rule of the first case whose comparison holds (any number of
     // cases); true when none holds.
     bool runFirstHoldingCase(Individual *individual, SimulationSite *site);
+    // Runs the first case's rule. When it is a plain container (exactly the
+    // base rule: no action of its own, the base chain), its sub-rules run
+    // here in order while each answers true, as its own doRules would;
+    // any other rule runs through its doRules.
+    bool runFirstCaseRule(BehaviorRule *rule, Individual *individual, SimulationSite *site);
+    // Fills mPlainSubrules from the container's sub-rules.
+    void refreshPlainSubrules(BehaviorRule *rule);
 
     std::vector<Comparison *> mComparisons;
     // The sub-rule each comparison runs (getSubrule of its index, fixed once
     // the case is loaded: sub-rules are only ever appended).
     std::vector<BehaviorRule *> mCaseRules;
+    // The sub-rules of the first case's rule when it is a plain container,
+    // as last read (sub-rules are only ever appended, so the same count
+    // means the same list), and the container they were read from.
+    std::vector<BehaviorRule *> mPlainSubrules;
+    BehaviorRule *mPlainRule = nullptr;
 };
 
 // Adds "Condition" to BehaviorRule::factory(); called from

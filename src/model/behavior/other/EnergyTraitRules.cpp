@@ -137,8 +137,11 @@ bool ConstantTraitChangeBehRule::doRule(Individual *individual, SimulationSite *
     return guardRule([&] {
         IndividualImp *self = engineIndividual(individual);
         Trait *trait = mTrait->getTrait();
-        if (!self || !trait || mTrait->getSpecies() != static_cast<Species *>(self->getSpeciesImp()) ||
-            trait->getTraitType() != QuantTraitType)
+        if (!self || !trait || mTrait->getSpecies() != static_cast<Species *>(self->getSpeciesImp()))
+            return true;
+        // The engine's own number trait class answers its type without the
+        // call; any other class is asked.
+        if (&typeid(*trait) != &typeid(QuantTraitImp) && trait->getTraitType() != QuantTraitType)
             return true;
         const float value = self->getQuantTraitValue(trait);
         const float constant = mConstant->getFloat();

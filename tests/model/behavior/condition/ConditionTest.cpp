@@ -52,6 +52,60 @@ TEST(Condition, RunsOnlyTheRuleOfTheFirstCaseThatHolds)
     }
 }
 
+TEST(Condition, ACaseRuleThatOnlyHoldsRulesRunsThemAsItsOwnChainWould)
+{
+    struct Case
+    {
+        std::string caseRule;
+        std::vector<jovString> ran;
+        bool result;
+    };
+    const std::vector<Case> cases = {
+        // A plain container: its rules in order, stopping at the first false.
+        {"<BehaviorRule>" + logRule("a") + logRule("b", false) + logRule("c") + "</BehaviorRule>", {"a", "b"}, false},
+        {"<BehaviorRule>" + logRule("a") + logRule("b") + "</BehaviorRule>", {"a", "b"}, true},
+        // An empty container lets the chain go on.
+        {"<BehaviorRule><Nickname>empty</Nickname></BehaviorRule>", {}, true},
+        // A rule with an action of its own runs it first, then its rules.
+        {"<BehaviorRule><RuleName>Condition Test Log</RuleName><Nickname>own</Nickname>" + logRule("sub") +
+             "</BehaviorRule>",
+         {"own", "sub"},
+         true},
+    };
+    for (const Case &c : cases) {
+        ConditionWorld world;
+        world.number("one", 1);
+        std::unique_ptr<BehaviorRule> alone = world.rule(c.caseRule);
+        ASSERT_TRUE(alone);
+        EXPECT_EQ(alone->doRules(nullptr, nullptr), c.result) << c.caseRule;
+        EXPECT_EQ(LoggingRule::runs(), c.ran) << c.caseRule;
+        LoggingRule::runs().clear();
+
+        std::unique_ptr<BehaviorRule> rule = world.rule(condition(caseOf(compare("=", {"one", "one"}), c.caseRule)));
+        ASSERT_TRUE(rule);
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(rule->doRules(nullptr, nullptr), c.result) << c.caseRule;
+            EXPECT_EQ(LoggingRule::runs(), c.ran) << c.caseRule;
+            LoggingRule::runs().clear();
+        }
+    }
+
+    // A rule added to the container between runs is run from then on.
+    ConditionWorld world;
+    world.number("one", 1);
+    std::unique_ptr<BehaviorRule> rule = world.rule(
+        condition(caseOf(compare("=", {"one", "one"}), "<BehaviorRule>" + logRule("first") + "</BehaviorRule>")));
+    ASSERT_TRUE(rule);
+    EXPECT_TRUE(rule->doRules(nullptr, nullptr));
+    EXPECT_EQ(LoggingRule::runs(), std::vector<jovString>{"first"});
+    LoggingRule::runs().clear();
+    std::unique_ptr<BehaviorRule> late = world.rule(logRule("late", false));
+    ASSERT_TRUE(late);
+    rule->getSubrule(0)->addSubrule(late.release());
+    EXPECT_FALSE(rule->doRules(nullptr, nullptr));
+    EXPECT_EQ(LoggingRule::runs(), (std::vector<jovString>{"first", "late"}));
+}
+
 TEST(Condition, LaterCasesAreNotAskedOnceOneHolds)
 {
     ConditionWorld world;
