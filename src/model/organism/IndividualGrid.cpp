@@ -13,6 +13,10 @@
 #include <new>
 #include <typeinfo>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ZylModel {
 
 using jovTools::jovPosition;
@@ -237,6 +241,52 @@ void IndividualGrid::releaseSpills()
     mBuffers.shrink_to_fit();
 }
 
+template <bool Exact>
+[[gnu::always_inline]] inline std::ptrdiff_t IndividualGrid::cellIndexInRange(float x, float y) const
+{
+    int row;
+    int column;
+#if defined(__SSE2__)
+    // axisIndexInRange on both axes in one register (column, row): the same
+    // operations on each lane, so the same values bit for bit; min and max
+    // take their second operand on a NaN as the scalar selections do.
+    const __m128 point = _mm_unpacklo_ps(_mm_set_ss(x), _mm_set_ss(y));
+    const __m128 offset = _mm_sub_ps(point, _mm_load_ps(mAxisOrigin));
+    const __m128 cells = Exact ? _mm_mul_ps(offset, _mm_load_ps(mAxisScale))
+                               : _mm_div_ps(offset, _mm_load_ps(mAxisScale));
+    const __m128 below = _mm_min_ps(cells, _mm_load_ps(mAxisLast));
+    const __m128i indices = _mm_cvttps_epi32(_mm_max_ps(below, _mm_set1_ps(-1.0f)));
+    column = _mm_cvtsi128_si32(indices);
+    row = _mm_cvtsi128_si32(_mm_srli_si128(indices, 4));
+#else
+    row = axisIndexInRange<Exact>(y, mOriginY, mCellSize, mInverseSize, mLastRow);
+    column = axisIndexInRange<Exact>(x, mOriginX, mCellSize, mInverseSize, mLastColumn);
+#endif
+    if ((row | column) < 0)
+        return -1;
+    return std::ptrdiff_t(indexOf(row, column));
+}
+
+[[gnu::always_inline]] inline std::ptrdiff_t IndividualGrid::cellIndexAt(float x, float y) const
+{
+    switch (mLookup) {
+    case Lookup::Exact:
+        return cellIndexInRange<true>(x, y);
+    case Lookup::Division:
+        return cellIndexInRange<false>(x, y);
+    case Lookup::General: {
+        const int row = rowOf(y);
+        const int column = columnOf(x);
+        if ((row | column) < 0)
+            return -1;
+        return std::ptrdiff_t(indexOf(row, column));
+    }
+    case Lookup::NoCells:
+        break;
+    }
+    return -1;
+}
+
 bool IndividualGrid::cellOf(const jovPosition &position, int &row, int &column) const
 {
     return cellAt(position.x, position.y, row, column);
@@ -295,7 +345,9 @@ void IndividualGrid::resetGrid(float originY, float originX, int rows, int colum
         mCells.shrink_to_fit();
         mKinds.clear();
         mSearchSpecies[0] = mSearchSpecies[1] = nullptr;
+        mAddedSpecies = nullptr;
         mUnlistedKinds = false;
+        mLookup = Lookup::NoCells;
     };
     try {
         freeAll();
@@ -311,6 +363,18 @@ void IndividualGrid::resetGrid(float originY, float originX, int rows, int colum
         mColumns = columns;
         mLastRow = float(rows - 1);
         mLastColumn = float(columns - 1);
+        const bool exact = mInverseSize != 0.0f;
+        const float scale = exact ? mInverseSize : mCellSize;
+        const float axes[3][4] = {{originX, originY, 0.0f, 0.0f},
+                                  {scale, scale, 1.0f, 1.0f},
+                                  {mLastColumn, mLastRow, 0.0f, 0.0f}};
+        std::copy(axes[0], axes[0] + 4, mAxisOrigin);
+        std::copy(axes[1], axes[1] + 4, mAxisScale);
+        std::copy(axes[2], axes[2] + 4, mAxisLast);
+        if (rows > kExactCount || columns > kExactCount)
+            mLookup = Lookup::General;
+        else
+            mLookup = exact ? Lookup::Exact : Lookup::Division;
     } catch (const ZylModelException &) {
         throw;
     } catch (const std::bad_alloc &) {
@@ -324,12 +388,28 @@ void IndividualGrid::resetGrid(float originY, float originX, int rows, int colum
 
 bool IndividualGrid::addIndividual(IndividualImp *individual, const jovPosition &position)
 {
-    int row = 0;
-    int column = 0;
-    if (!individual || !cellOf(position, row, column))
+    if (!individual)
         return false;
-    append(indexOf(row, column), individual, kindOf(individual->getSpeciesImp()));
-    individual->setPosition(position);
+    const float x = position.x;
+    const float y = position.y;
+    const std::ptrdiff_t index = cellIndexAt(x, y);
+    if (index < 0)
+        return false;
+    // Births come in runs of one species: its kind is kept.
+    Species *species = individual->getSpeciesImp();
+    uint16_t kind = mAddedKind;
+    if (species != mAddedSpecies || !species) {
+        kind = kindOf(species);
+        if (kind != kUnlistedKind) {
+            mAddedSpecies = species;
+            mAddedKind = kind;
+        }
+    }
+    append(size_t(index), individual, kind);
+    if (&typeid(*individual) == &typeid(IndividualImp))
+        individual->placeAt(x, y);
+    else
+        individual->setPosition(position);
     return true;
 }
 
@@ -337,11 +417,13 @@ void IndividualGrid::removeIndividual(IndividualImp *individual)
 {
     if (!individual)
         return;
-    int row = 0;
-    int column = 0;
-    if (cellAt(individual->positionX(), individual->positionY(), row, column))
-        takeOut(indexOf(row, column), individual);
-    individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
+    const std::ptrdiff_t index = cellIndexAt(individual->positionX(), individual->positionY());
+    if (index >= 0)
+        takeOut(size_t(index), individual);
+    if (&typeid(*individual) == &typeid(IndividualImp))
+        individual->placeAt(NoTraitValue, NoTraitValue);
+    else
+        individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
 }
 
 namespace {
@@ -355,42 +437,37 @@ __attribute__((noinline)) void setThroughSetter(IndividualImp *individual, float
 } // namespace
 
 template <bool Exact, bool General>
-inline bool IndividualGrid::moveAs(IndividualImp *individual, float x, float y, bool onlyIfPlaced)
+[[gnu::always_inline]] inline bool IndividualGrid::moveAs(IndividualImp *individual, float x, float y, bool onlyIfPlaced)
 {
     // A removal followed by filing, with the kind of the removed entry kept.
-    // Both cells are worked out before any cell changes; a negative row or
-    // column means no cell.
-    const float originX = mOriginX;
-    const float originY = mOriginY;
-    const float size = mCellSize;
-    const float inverse = mInverseSize;
-    const float lastRow = mLastRow;
-    const float lastColumn = mLastColumn;
-    auto index = [&](float value, float origin, float last, int count) {
-        if (General)
-            return axisIndex(value, origin, size, inverse, last, count);
-        return axisIndexInRange<Exact>(value, origin, size, inverse, last);
-    };
-    const int row = index(y, originY, lastRow, mRows);
-    const int column = index(x, originX, lastColumn, mColumns);
-    const bool placed = (row | column) >= 0;
-    if (!placed && onlyIfPlaced)
-        return false;
-    const int fromRow = index(individual->positionY(), originY, lastRow, mRows);
-    const int fromColumn = index(individual->positionX(), originX, lastColumn, mColumns);
-    const size_t to = placed ? indexOf(row, column) : 0;
+    // Both cells are worked out before any cell changes; a negative index
+    // means no cell.
+    std::ptrdiff_t to;
+    std::ptrdiff_t from;
+    if (General) {
+        to = cellIndexAt(x, y);
+        if (to < 0 && onlyIfPlaced)
+            return false;
+        from = cellIndexAt(individual->positionX(), individual->positionY());
+    } else {
+        to = cellIndexInRange<Exact>(x, y);
+        if (to < 0 && onlyIfPlaced)
+            return false;
+        from = cellIndexInRange<Exact>(individual->positionX(), individual->positionY());
+    }
+    const bool placed = to >= 0;
     if (placed)
-        __builtin_prefetch(&mCells[to], 1); // read alongside the old cell
+        __builtin_prefetch(&mCells[size_t(to)], 1); // read alongside the old cell
     uint16_t kind = kNoKind;
-    if ((fromRow | fromColumn) >= 0)
-        kind = takeOut(indexOf(fromRow, fromColumn), individual);
+    if (from >= 0)
+        kind = takeOut(size_t(from), individual);
     if (!placed) {
         setThroughSetter(individual, NoTraitValue, NoTraitValue);
         return false;
     }
     if (kind == kNoKind)
         kind = kindOf(individual->getSpeciesImp());
-    append(to, individual, kind);
+    append(size_t(to), individual, kind);
     // The engine's own individual (told by its type record) is set without
     // a virtual call and without making a position value.
     if (&typeid(*individual) == &typeid(IndividualImp))
@@ -405,19 +482,24 @@ inline bool IndividualGrid::moveTo(IndividualImp *individual, const jovPosition 
     return moveToPoint(individual, position.x, position.y, onlyIfPlaced);
 }
 
-inline bool IndividualGrid::moveToPoint(IndividualImp *individual, float x, float y, bool onlyIfPlaced)
+[[gnu::always_inline]] inline bool IndividualGrid::moveToPoint(IndividualImp *individual, float x, float y,
+                                                                bool onlyIfPlaced)
 {
-    if (mCells.empty()) {
-        // No position has a cell: the individual is filed nowhere.
-        if (onlyIfPlaced)
-            return false;
-        individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
-        return false;
-    }
-    if (mRows > kExactCount || mColumns > kExactCount)
+    switch (mLookup) {
+    case Lookup::Exact:
+        return moveAs<true, false>(individual, x, y, onlyIfPlaced);
+    case Lookup::Division:
+        return moveAs<false, false>(individual, x, y, onlyIfPlaced);
+    case Lookup::General:
         return moveAs<false, true>(individual, x, y, onlyIfPlaced);
-    return mInverseSize != 0.0f ? moveAs<true, false>(individual, x, y, onlyIfPlaced)
-                                : moveAs<false, false>(individual, x, y, onlyIfPlaced);
+    case Lookup::NoCells:
+        break;
+    }
+    // No position has a cell: the individual is filed nowhere.
+    if (onlyIfPlaced)
+        return false;
+    individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
+    return false;
 }
 
 bool IndividualGrid::moveIndividual(IndividualImp *individual, const jovPosition &position)

@@ -171,6 +171,15 @@ private:
         const float below = cells < last ? cells : last; // a NaN gives last
         return int(below > -1.0f ? below : -1.0f);
     }
+    // Both axes of a point at once on a grid whose axes take
+    // axisIndexInRange: the index of its cell, or -1 when it has none.
+    template <bool Exact>
+    std::ptrdiff_t cellIndexInRange(float x, float y) const;
+    // The index of the cell of a point, -1 when it has none (or the grid no
+    // cells); the lookup moves use.
+    std::ptrdiff_t cellIndexAt(float x, float y) const;
+    // How cellIndexAt finds cells, chosen when the grid is reset.
+    enum class Lookup : unsigned char { NoCells, Exact, Division, General };
     int columnOf(float x) const { return axisIndex(x, mOriginX, mCellSize, mInverseSize, mLastColumn, mColumns); }
     int rowOf(float y) const { return axisIndex(y, mOriginY, mCellSize, mInverseSize, mLastRow, mRows); }
     // cellOf for a point given by its coordinates.
@@ -288,6 +297,14 @@ private:
     float mInverseSize = 0.0f;
     float mLastRow = -1.0f;    // float(mRows - 1)
     float mLastColumn = -1.0f; // float(mColumns - 1)
+    Lookup mLookup = Lookup::NoCells;
+    // The same values by axis (column, row) for cellIndexInRange: origin,
+    // exact inverse or cell size, last index.
+    alignas(16) float mAxisOrigin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    alignas(16) float mAxisScale[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    alignas(16) float mAxisLast[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    Species *mAddedSpecies = nullptr; // the species last filed by addIndividual...
+    uint16_t mAddedKind = 0;          // ...and its kind
 };
 
 [[gnu::always_inline]] inline bool IndividualGrid::cellOfSpecies(int row, int column, Species *species, GridCellEntries &entries)
