@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <typeinfo>
 
@@ -78,7 +79,23 @@ size_t capacityClass(uint32_t capacity)
 
 } // namespace
 
-IndividualImp **IndividualGrid::takeBuffer(uint32_t capacity)
+inline IndividualImp **IndividualGrid::takeBuffer(uint32_t capacity)
+{
+    // Buffers of the first capacity (cells going between kInline and
+    // kInline + 1 members) wait in a chain threaded through their first slot.
+    if (capacity == kFirstCapacity) {
+        IndividualImp **data = mSpareFirst;
+        if (data) {
+            std::memcpy(&mSpareFirst, data, sizeof mSpareFirst);
+            return data;
+        }
+        return static_cast<IndividualImp **>(
+            ::operator new(size_t(capacity) * (sizeof(IndividualImp *) + sizeof(uint16_t))));
+    }
+    return takeWiderBuffer(capacity);
+}
+
+IndividualImp **IndividualGrid::takeWiderBuffer(uint32_t capacity)
 {
     const size_t index = capacityClass(capacity);
     if (index < mBuffers.size() && !mBuffers[index].free.empty()) {
@@ -97,8 +114,13 @@ IndividualImp **IndividualGrid::takeBuffer(uint32_t capacity)
     return data;
 }
 
-void IndividualGrid::giveBuffer(IndividualImp **data, uint32_t capacity)
+inline void IndividualGrid::giveBuffer(IndividualImp **data, uint32_t capacity)
 {
+    if (capacity == kFirstCapacity) {
+        std::memcpy(data, &mSpareFirst, sizeof mSpareFirst);
+        mSpareFirst = data;
+        return;
+    }
     mBuffers[capacityClass(capacity)].free.push_back(data);
 }
 
@@ -239,6 +261,10 @@ void IndividualGrid::releaseSpills()
     }
     mBuffers.clear();
     mBuffers.shrink_to_fit();
+    while (IndividualImp **data = mSpareFirst) {
+        std::memcpy(&mSpareFirst, data, sizeof mSpareFirst);
+        ::operator delete(data);
+    }
 }
 
 template <bool Exact>

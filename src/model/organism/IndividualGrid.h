@@ -234,6 +234,8 @@ private:
     // A buffer of the capacity, reused when one is free.
     IndividualImp **takeBuffer(uint32_t capacity);
     void giveBuffer(IndividualImp **data, uint32_t capacity);
+    // takeBuffer beyond the first capacity.
+    IndividualImp **takeWiderBuffer(uint32_t capacity);
 
     // Whether an entry is of the species of a search, told by its kind.
     struct KindTest
@@ -282,7 +284,8 @@ private:
         size_t made = 0;
     };
     std::vector<Cell> mCells;              // rows x columns, row-major
-    std::vector<BufferPool> mBuffers;      // by capacity: 8, 16, 32...
+    std::vector<BufferPool> mBuffers;      // by capacity: 16, 32... (index 0 unused)
+    IndividualImp **mSpareFirst = nullptr; // free buffers of kFirstCapacity, chained
     std::vector<Species *> mKinds;         // the species of each kind
     bool mUnlistedKinds = false;           // some entry holds kUnlistedKind
     std::vector<unsigned char> mKindMatch; // per kind, scratch of a multi-species search
