@@ -186,7 +186,7 @@ void IndividualGrid::appendBeyondInline(Cell &cell, IndividualImp *individual, u
     cell.count = kSpilled;
 }
 
-inline uint16_t IndividualGrid::takeOut(size_t index, IndividualImp *individual)
+[[gnu::always_inline]] inline uint16_t IndividualGrid::takeOut(size_t index, IndividualImp *individual)
 {
     Cell &cell = mCells[index];
     const unsigned count = cell.count;
@@ -371,7 +371,7 @@ void IndividualGrid::resetGrid(float originY, float originX, int rows, int colum
         mCells.shrink_to_fit();
         mKinds.clear();
         mSearchSpecies[0] = mSearchSpecies[1] = nullptr;
-        mAddedSpecies = nullptr;
+        mAddedSpecies[0] = mAddedSpecies[1] = nullptr;
         mUnlistedKinds = false;
         mLookup = Lookup::NoCells;
     };
@@ -421,14 +421,21 @@ bool IndividualGrid::addIndividual(IndividualImp *individual, const jovPosition 
     const std::ptrdiff_t index = cellIndexAt(x, y);
     if (index < 0)
         return false;
-    // Births come in runs of one species: its kind is kept.
+    // The kinds of the two species last filed are kept (births of two
+    // species often take turns).
     Species *species = individual->getSpeciesImp();
-    uint16_t kind = mAddedKind;
-    if (species != mAddedSpecies || !species) {
+    uint16_t kind;
+    if (species == mAddedSpecies[0] && species) {
+        kind = mAddedKind[0];
+    } else if (species == mAddedSpecies[1] && species) {
+        kind = mAddedKind[1];
+    } else {
         kind = kindOf(species);
-        if (kind != kUnlistedKind) {
-            mAddedSpecies = species;
-            mAddedKind = kind;
+        if (kind != kUnlistedKind && species) {
+            mAddedSpecies[1] = mAddedSpecies[0];
+            mAddedKind[1] = mAddedKind[0];
+            mAddedSpecies[0] = species;
+            mAddedKind[0] = kind;
         }
     }
     append(size_t(index), individual, kind);

@@ -306,8 +306,8 @@ private:
     alignas(16) float mAxisOrigin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     alignas(16) float mAxisScale[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     alignas(16) float mAxisLast[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    Species *mAddedSpecies = nullptr; // the species last filed by addIndividual...
-    uint16_t mAddedKind = 0;          // ...and its kind
+    Species *mAddedSpecies[2] = {nullptr, nullptr}; // the last two species filed by addIndividual...
+    uint16_t mAddedKind[2] = {0, 0};                // ...and their kinds
 };
 
 [[gnu::always_inline]] inline bool IndividualGrid::cellOfSpecies(int row, int column, Species *species, GridCellEntries &entries)
