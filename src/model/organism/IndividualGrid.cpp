@@ -295,20 +295,17 @@ template <bool Exact>
 
 [[gnu::always_inline]] inline std::ptrdiff_t IndividualGrid::cellIndexAt(float x, float y) const
 {
-    switch (mLookup) {
-    case Lookup::Exact:
+    // The usual cell size (a power of two) is tested first.
+    if (__builtin_expect(mLookup == Lookup::Exact, 1))
         return cellIndexInRange<true>(x, y);
-    case Lookup::Division:
+    if (mLookup == Lookup::Division)
         return cellIndexInRange<false>(x, y);
-    case Lookup::General: {
+    if (mLookup == Lookup::General) {
         const int row = rowOf(y);
         const int column = columnOf(x);
         if ((row | column) < 0)
             return -1;
         return std::ptrdiff_t(indexOf(row, column));
-    }
-    case Lookup::NoCells:
-        break;
     }
     return -1;
 }
@@ -518,16 +515,12 @@ inline bool IndividualGrid::moveTo(IndividualImp *individual, const jovPosition 
 [[gnu::always_inline]] inline bool IndividualGrid::moveToPoint(IndividualImp *individual, float x, float y,
                                                                 bool onlyIfPlaced)
 {
-    switch (mLookup) {
-    case Lookup::Exact:
+    if (__builtin_expect(mLookup == Lookup::Exact, 1))
         return moveAs<true, false>(individual, x, y, onlyIfPlaced);
-    case Lookup::Division:
+    if (mLookup == Lookup::Division)
         return moveAs<false, false>(individual, x, y, onlyIfPlaced);
-    case Lookup::General:
+    if (mLookup == Lookup::General)
         return moveAs<false, true>(individual, x, y, onlyIfPlaced);
-    case Lookup::NoCells:
-        break;
-    }
     // No position has a cell: the individual is filed nowhere.
     if (onlyIfPlaced)
         return false;
