@@ -10,8 +10,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <typeinfo>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ZylModel {
 
@@ -74,7 +79,23 @@ size_t capacityClass(uint32_t capacity)
 
 } // namespace
 
-IndividualImp **IndividualGrid::takeBuffer(uint32_t capacity)
+inline IndividualImp **IndividualGrid::takeBuffer(uint32_t capacity)
+{
+    // Buffers of the first capacity (cells going between kInline and
+    // kInline + 1 members) wait in a chain threaded through their first slot.
+    if (capacity == kFirstCapacity) {
+        IndividualImp **data = mSpareFirst;
+        if (data) {
+            std::memcpy(&mSpareFirst, data, sizeof mSpareFirst);
+            return data;
+        }
+        return static_cast<IndividualImp **>(
+            ::operator new(size_t(capacity) * (sizeof(IndividualImp *) + sizeof(uint16_t))));
+    }
+    return takeWiderBuffer(capacity);
+}
+
+IndividualImp **IndividualGrid::takeWiderBuffer(uint32_t capacity)
 {
     const size_t index = capacityClass(capacity);
     if (index < mBuffers.size() && !mBuffers[index].free.empty()) {
@@ -93,8 +114,13 @@ IndividualImp **IndividualGrid::takeBuffer(uint32_t capacity)
     return data;
 }
 
-void IndividualGrid::giveBuffer(IndividualImp **data, uint32_t capacity)
+inline void IndividualGrid::giveBuffer(IndividualImp **data, uint32_t capacity)
 {
+    if (capacity == kFirstCapacity) {
+        std::memcpy(data, &mSpareFirst, sizeof mSpareFirst);
+        mSpareFirst = data;
+        return;
+    }
     mBuffers[capacityClass(capacity)].free.push_back(data);
 }
 
@@ -160,7 +186,7 @@ void IndividualGrid::appendBeyondInline(Cell &cell, IndividualImp *individual, u
     cell.count = kSpilled;
 }
 
-inline uint16_t IndividualGrid::takeOut(size_t index, IndividualImp *individual)
+[[gnu::always_inline]] inline uint16_t IndividualGrid::takeOut(size_t index, IndividualImp *individual)
 {
     Cell &cell = mCells[index];
     const unsigned count = cell.count;
@@ -235,6 +261,53 @@ void IndividualGrid::releaseSpills()
     }
     mBuffers.clear();
     mBuffers.shrink_to_fit();
+    while (IndividualImp **data = mSpareFirst) {
+        std::memcpy(&mSpareFirst, data, sizeof mSpareFirst);
+        ::operator delete(data);
+    }
+}
+
+template <bool Exact>
+[[gnu::always_inline]] inline std::ptrdiff_t IndividualGrid::cellIndexInRange(float x, float y) const
+{
+    int row;
+    int column;
+#if defined(__SSE2__)
+    // axisIndexInRange on both axes in one register (column, row): the same
+    // operations on each lane, so the same values bit for bit; min and max
+    // take their second operand on a NaN as the scalar selections do.
+    const __m128 point = _mm_unpacklo_ps(_mm_set_ss(x), _mm_set_ss(y));
+    const __m128 offset = _mm_sub_ps(point, _mm_load_ps(mAxisOrigin));
+    const __m128 cells = Exact ? _mm_mul_ps(offset, _mm_load_ps(mAxisScale))
+                               : _mm_div_ps(offset, _mm_load_ps(mAxisScale));
+    const __m128 below = _mm_min_ps(cells, _mm_load_ps(mAxisLast));
+    const __m128i indices = _mm_cvttps_epi32(_mm_max_ps(below, _mm_set1_ps(-1.0f)));
+    column = _mm_cvtsi128_si32(indices);
+    row = _mm_cvtsi128_si32(_mm_srli_si128(indices, 4));
+#else
+    row = axisIndexInRange<Exact>(y, mOriginY, mCellSize, mInverseSize, mLastRow);
+    column = axisIndexInRange<Exact>(x, mOriginX, mCellSize, mInverseSize, mLastColumn);
+#endif
+    if ((row | column) < 0)
+        return -1;
+    return std::ptrdiff_t(indexOf(row, column));
+}
+
+[[gnu::always_inline]] inline std::ptrdiff_t IndividualGrid::cellIndexAt(float x, float y) const
+{
+    // The usual cell size (a power of two) is tested first.
+    if (__builtin_expect(mLookup == Lookup::Exact, 1))
+        return cellIndexInRange<true>(x, y);
+    if (mLookup == Lookup::Division)
+        return cellIndexInRange<false>(x, y);
+    if (mLookup == Lookup::General) {
+        const int row = rowOf(y);
+        const int column = columnOf(x);
+        if ((row | column) < 0)
+            return -1;
+        return std::ptrdiff_t(indexOf(row, column));
+    }
+    return -1;
 }
 
 bool IndividualGrid::cellOf(const jovPosition &position, int &row, int &column) const
@@ -295,7 +368,9 @@ void IndividualGrid::resetGrid(float originY, float originX, int rows, int colum
         mCells.shrink_to_fit();
         mKinds.clear();
         mSearchSpecies[0] = mSearchSpecies[1] = nullptr;
+        mAddedSpecies[0] = mAddedSpecies[1] = nullptr;
         mUnlistedKinds = false;
+        mLookup = Lookup::NoCells;
     };
     try {
         freeAll();
@@ -311,6 +386,18 @@ void IndividualGrid::resetGrid(float originY, float originX, int rows, int colum
         mColumns = columns;
         mLastRow = float(rows - 1);
         mLastColumn = float(columns - 1);
+        const bool exact = mInverseSize != 0.0f;
+        const float scale = exact ? mInverseSize : mCellSize;
+        const float axes[3][4] = {{originX, originY, 0.0f, 0.0f},
+                                  {scale, scale, 1.0f, 1.0f},
+                                  {mLastColumn, mLastRow, 0.0f, 0.0f}};
+        std::copy(axes[0], axes[0] + 4, mAxisOrigin);
+        std::copy(axes[1], axes[1] + 4, mAxisScale);
+        std::copy(axes[2], axes[2] + 4, mAxisLast);
+        if (rows > kExactCount || columns > kExactCount)
+            mLookup = Lookup::General;
+        else
+            mLookup = exact ? Lookup::Exact : Lookup::Division;
     } catch (const ZylModelException &) {
         throw;
     } catch (const std::bad_alloc &) {
@@ -324,12 +411,35 @@ void IndividualGrid::resetGrid(float originY, float originX, int rows, int colum
 
 bool IndividualGrid::addIndividual(IndividualImp *individual, const jovPosition &position)
 {
-    int row = 0;
-    int column = 0;
-    if (!individual || !cellOf(position, row, column))
+    if (!individual)
         return false;
-    append(indexOf(row, column), individual, kindOf(individual->getSpeciesImp()));
-    individual->setPosition(position);
+    const float x = position.x;
+    const float y = position.y;
+    const std::ptrdiff_t index = cellIndexAt(x, y);
+    if (index < 0)
+        return false;
+    // The kinds of the two species last filed are kept (births of two
+    // species often take turns).
+    Species *species = individual->getSpeciesImp();
+    uint16_t kind;
+    if (species == mAddedSpecies[0] && species) {
+        kind = mAddedKind[0];
+    } else if (species == mAddedSpecies[1] && species) {
+        kind = mAddedKind[1];
+    } else {
+        kind = kindOf(species);
+        if (kind != kUnlistedKind && species) {
+            mAddedSpecies[1] = mAddedSpecies[0];
+            mAddedKind[1] = mAddedKind[0];
+            mAddedSpecies[0] = species;
+            mAddedKind[0] = kind;
+        }
+    }
+    append(size_t(index), individual, kind);
+    if (&typeid(*individual) == &typeid(IndividualImp))
+        individual->placeAt(x, y);
+    else
+        individual->setPosition(position);
     return true;
 }
 
@@ -337,11 +447,13 @@ void IndividualGrid::removeIndividual(IndividualImp *individual)
 {
     if (!individual)
         return;
-    int row = 0;
-    int column = 0;
-    if (cellAt(individual->positionX(), individual->positionY(), row, column))
-        takeOut(indexOf(row, column), individual);
-    individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
+    const std::ptrdiff_t index = cellIndexAt(individual->positionX(), individual->positionY());
+    if (index >= 0)
+        takeOut(size_t(index), individual);
+    if (&typeid(*individual) == &typeid(IndividualImp))
+        individual->placeAt(NoTraitValue, NoTraitValue);
+    else
+        individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
 }
 
 namespace {
@@ -355,42 +467,37 @@ __attribute__((noinline)) void setThroughSetter(IndividualImp *individual, float
 } // namespace
 
 template <bool Exact, bool General>
-inline bool IndividualGrid::moveAs(IndividualImp *individual, float x, float y, bool onlyIfPlaced)
+[[gnu::always_inline]] inline bool IndividualGrid::moveAs(IndividualImp *individual, float x, float y, bool onlyIfPlaced)
 {
     // A removal followed by filing, with the kind of the removed entry kept.
-    // Both cells are worked out before any cell changes; a negative row or
-    // column means no cell.
-    const float originX = mOriginX;
-    const float originY = mOriginY;
-    const float size = mCellSize;
-    const float inverse = mInverseSize;
-    const float lastRow = mLastRow;
-    const float lastColumn = mLastColumn;
-    auto index = [&](float value, float origin, float last, int count) {
-        if (General)
-            return axisIndex(value, origin, size, inverse, last, count);
-        return axisIndexInRange<Exact>(value, origin, size, inverse, last);
-    };
-    const int row = index(y, originY, lastRow, mRows);
-    const int column = index(x, originX, lastColumn, mColumns);
-    const bool placed = (row | column) >= 0;
-    if (!placed && onlyIfPlaced)
-        return false;
-    const int fromRow = index(individual->positionY(), originY, lastRow, mRows);
-    const int fromColumn = index(individual->positionX(), originX, lastColumn, mColumns);
-    const size_t to = placed ? indexOf(row, column) : 0;
+    // Both cells are worked out before any cell changes; a negative index
+    // means no cell.
+    std::ptrdiff_t to;
+    std::ptrdiff_t from;
+    if (General) {
+        to = cellIndexAt(x, y);
+        if (to < 0 && onlyIfPlaced)
+            return false;
+        from = cellIndexAt(individual->positionX(), individual->positionY());
+    } else {
+        to = cellIndexInRange<Exact>(x, y);
+        if (to < 0 && onlyIfPlaced)
+            return false;
+        from = cellIndexInRange<Exact>(individual->positionX(), individual->positionY());
+    }
+    const bool placed = to >= 0;
     if (placed)
-        __builtin_prefetch(&mCells[to], 1); // read alongside the old cell
+        __builtin_prefetch(&mCells[size_t(to)], 1); // read alongside the old cell
     uint16_t kind = kNoKind;
-    if ((fromRow | fromColumn) >= 0)
-        kind = takeOut(indexOf(fromRow, fromColumn), individual);
+    if (from >= 0)
+        kind = takeOut(size_t(from), individual);
     if (!placed) {
         setThroughSetter(individual, NoTraitValue, NoTraitValue);
         return false;
     }
     if (kind == kNoKind)
         kind = kindOf(individual->getSpeciesImp());
-    append(to, individual, kind);
+    append(size_t(to), individual, kind);
     // The engine's own individual (told by its type record) is set without
     // a virtual call and without making a position value.
     if (&typeid(*individual) == &typeid(IndividualImp))
@@ -405,19 +512,20 @@ inline bool IndividualGrid::moveTo(IndividualImp *individual, const jovPosition 
     return moveToPoint(individual, position.x, position.y, onlyIfPlaced);
 }
 
-inline bool IndividualGrid::moveToPoint(IndividualImp *individual, float x, float y, bool onlyIfPlaced)
+[[gnu::always_inline]] inline bool IndividualGrid::moveToPoint(IndividualImp *individual, float x, float y,
+                                                                bool onlyIfPlaced)
 {
-    if (mCells.empty()) {
-        // No position has a cell: the individual is filed nowhere.
-        if (onlyIfPlaced)
-            return false;
-        individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
-        return false;
-    }
-    if (mRows > kExactCount || mColumns > kExactCount)
+    if (__builtin_expect(mLookup == Lookup::Exact, 1))
+        return moveAs<true, false>(individual, x, y, onlyIfPlaced);
+    if (mLookup == Lookup::Division)
+        return moveAs<false, false>(individual, x, y, onlyIfPlaced);
+    if (mLookup == Lookup::General)
         return moveAs<false, true>(individual, x, y, onlyIfPlaced);
-    return mInverseSize != 0.0f ? moveAs<true, false>(individual, x, y, onlyIfPlaced)
-                                : moveAs<false, false>(individual, x, y, onlyIfPlaced);
+    // No position has a cell: the individual is filed nowhere.
+    if (onlyIfPlaced)
+        return false;
+    individual->setPosition(jovPosition(NoTraitValue, NoTraitValue));
+    return false;
 }
 
 bool IndividualGrid::moveIndividual(IndividualImp *individual, const jovPosition &position)

@@ -171,6 +171,15 @@ private:
         const float below = cells < last ? cells : last; // a NaN gives last
         return int(below > -1.0f ? below : -1.0f);
     }
+    // Both axes of a point at once on a grid whose axes take
+    // axisIndexInRange: the index of its cell, or -1 when it has none.
+    template <bool Exact>
+    std::ptrdiff_t cellIndexInRange(float x, float y) const;
+    // The index of the cell of a point, -1 when it has none (or the grid no
+    // cells); the lookup moves use.
+    std::ptrdiff_t cellIndexAt(float x, float y) const;
+    // How cellIndexAt finds cells, chosen when the grid is reset.
+    enum class Lookup : unsigned char { NoCells, Exact, Division, General };
     int columnOf(float x) const { return axisIndex(x, mOriginX, mCellSize, mInverseSize, mLastColumn, mColumns); }
     int rowOf(float y) const { return axisIndex(y, mOriginY, mCellSize, mInverseSize, mLastRow, mRows); }
     // cellOf for a point given by its coordinates.
@@ -225,6 +234,8 @@ private:
     // A buffer of the capacity, reused when one is free.
     IndividualImp **takeBuffer(uint32_t capacity);
     void giveBuffer(IndividualImp **data, uint32_t capacity);
+    // takeBuffer beyond the first capacity.
+    IndividualImp **takeWiderBuffer(uint32_t capacity);
 
     // Whether an entry is of the species of a search, told by its kind.
     struct KindTest
@@ -273,7 +284,8 @@ private:
         size_t made = 0;
     };
     std::vector<Cell> mCells;              // rows x columns, row-major
-    std::vector<BufferPool> mBuffers;      // by capacity: 8, 16, 32...
+    std::vector<BufferPool> mBuffers;      // by capacity: 16, 32... (index 0 unused)
+    IndividualImp **mSpareFirst = nullptr; // free buffers of kFirstCapacity, chained
     std::vector<Species *> mKinds;         // the species of each kind
     bool mUnlistedKinds = false;           // some entry holds kUnlistedKind
     std::vector<unsigned char> mKindMatch; // per kind, scratch of a multi-species search
@@ -288,6 +300,14 @@ private:
     float mInverseSize = 0.0f;
     float mLastRow = -1.0f;    // float(mRows - 1)
     float mLastColumn = -1.0f; // float(mColumns - 1)
+    Lookup mLookup = Lookup::NoCells;
+    // The same values by axis (column, row) for cellIndexInRange: origin,
+    // exact inverse or cell size, last index.
+    alignas(16) float mAxisOrigin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    alignas(16) float mAxisScale[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    alignas(16) float mAxisLast[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    Species *mAddedSpecies[2] = {nullptr, nullptr}; // the last two species filed by addIndividual...
+    uint16_t mAddedKind[2] = {0, 0};                // ...and their kinds
 };
 
 [[gnu::always_inline]] inline bool IndividualGrid::cellOfSpecies(int row, int column, Species *species, GridCellEntries &entries)

@@ -179,6 +179,17 @@ TEST(GridMoves, LandInTheCellTheGeneralLookupNames)
                     ASSERT_EQ(members[members.size() - 1], mover) << size << " " << to.x << "," << to.y;
                 }
                 ASSERT_EQ(std::count(members.begin(), members.end(), mover), 1);
+                // Filing and removal find the same cell as the general lookup.
+                CountedMover filer(&hare);
+                ASSERT_EQ(grid.addIndividual(&filer, to), has) << size << " " << to.x << "," << to.y;
+                if (has) {
+                    const CellMembers there = grid.cell(row, column);
+                    ASSERT_EQ(there[there.size() - 1], &filer) << size << " " << to.x << "," << to.y;
+                    grid.removeIndividual(&filer);
+                    const CellMembers after = grid.cell(row, column);
+                    ASSERT_EQ(std::count(after.begin(), after.end(), &filer), 0);
+                    ASSERT_EQ(filer.positionX(), NoTraitValue);
+                }
             }
             size_t filed = 0;
             for (int row = 0; row < 40; ++row)
