@@ -340,14 +340,17 @@ namespace {
 // queues more misses than the memory keeps in flight.
 constexpr uint64_t kFetchIndividualAhead = 6;
 constexpr uint64_t kFetchTraitListAhead = 3;
+static_assert(kFetchTraitListAhead < kFetchIndividualAhead, "the nearer hint is given with the farther one");
 
 inline void prefetchAhead(IndividualImp *const *entries, uint64_t i, uint64_t held)
 {
-    if (i + kFetchIndividualAhead < held)
+    if (i + kFetchIndividualAhead < held) {
         if (IndividualImp *later = entries[i + kFetchIndividualAhead])
             for (size_t line = 0; line < sizeof(IndividualImp); line += 64)
                 prefetchLine(reinterpret_cast<const char *>(later) + line);
-    if (i + kFetchTraitListAhead < held)
+        if (IndividualImp *soon = entries[i + kFetchTraitListAhead])
+            soon->prefetchTraitList();
+    } else if (i + kFetchTraitListAhead < held)
         if (IndividualImp *soon = entries[i + kFetchTraitListAhead])
             soon->prefetchTraitList();
 }
