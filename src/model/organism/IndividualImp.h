@@ -99,7 +99,8 @@ public:
     }
     Species *getSpecies() override;
     SpeciesImp *getSpeciesImp() const { return static_cast<SpeciesImp *>(traitOwner()); }
-    bool isAlive() override { return mAlive; }
+    // Final: the step asks every individual, and needs no call for it.
+    bool isAlive() final { return mAlive; }
     // False: notifies every listener in order, forgets them and stops
     // listening to the individuals this one lists. True only stores it.
     virtual void setAlive(bool alive);

@@ -44,12 +44,78 @@ bool BehaviorRule::doRules(Individual *individual, SimulationSite *site)
     return doRuleChain(individual, site);
 }
 
+namespace {
+
+#if defined(__GNUC__) && !defined(__clang__)
+// The function a virtual call of the rule would reach, taken once so the
+// chain calls it without the lookup (a GNU C++ extension).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+using ChainWalkFunction = bool (*)(BehaviorRule *, Individual *, SimulationSite *);
+ChainWalkFunction boundDoRules(BehaviorRule *rule)
+{
+    return reinterpret_cast<ChainWalkFunction>(rule->*(&BehaviorRule::doRules));
+}
+ChainWalkFunction boundDoRule(BehaviorRule *rule)
+{
+    return reinterpret_cast<ChainWalkFunction>(rule->*(&BehaviorRule::doRule));
+}
+#pragma GCC diagnostic pop
+
+// A nameless container: what the base's doRules and doRule are.
+BehaviorRule *plainChainRule()
+{
+    static BehaviorRule *const rule = new BehaviorRule();
+    return rule;
+}
+#define ZYL_BOUND_RULE_CALLS 1
+#else
+bool chainCallDoRules(BehaviorRule *rule, Individual *individual, SimulationSite *site)
+{
+    return rule->doRules(individual, site);
+}
+#endif
+
+} // namespace
+
+void BehaviorRule::rebuildChain()
+{
+    const unsigned generation = resetPlanGeneration();
+    // Rebuilt in place: addSubrule keeps the room, so this allocates nothing.
+    mChain.clear();
+#ifdef ZYL_BOUND_RULE_CALLS
+    BehaviorRule *plain = plainChainRule();
+    const ChainWalkFunction plainDoRules = boundDoRules(plain);
+    mChainRunsOwnRule = boundDoRule(this) != boundDoRule(plain);
+    for (BehaviorRule *rule : mSubrules) {
+        const ChainWalkFunction walk = boundDoRules(rule);
+        // The base's doRules of a rule without sub-rules is its doRule.
+        if (walk == plainDoRules && rule->mSubrules.empty())
+            mChain.push_back({rule, boundDoRule(rule)});
+        else
+            mChain.push_back({rule, walk});
+    }
+#else
+    mChainRunsOwnRule = true;
+    for (BehaviorRule *rule : mSubrules)
+        mChain.push_back({rule, &chainCallDoRules});
+#endif
+    mChainGeneration = generation;
+}
+#undef ZYL_BOUND_RULE_CALLS
+
 bool BehaviorRule::doRuleChain(Individual *individual, SimulationSite *site)
 {
-    bool result = doRule(individual, site);
-    const size_t count = mSubrules.size();
-    for (size_t i = 0; result && i < count; ++i)
-        result = mSubrules[i]->doRules(individual, site);
+    if (mChainGeneration != resetPlanGeneration())
+        rebuildChain();
+    bool result = mChainRunsOwnRule ? doRule(individual, site) : true;
+    // The sub-rules there are when the walk starts; the steps are read by
+    // index, as a rule run on the way may have the chain rebuilt.
+    const size_t count = mChain.size();
+    for (size_t i = 0; result && i < count; ++i) {
+        const ChainStep step = mChain[i];
+        result = step.run(step.rule, individual, site);
+    }
     return result;
 }
 
@@ -86,6 +152,7 @@ void BehaviorRule::addSubrule(BehaviorRule *rule)
     if (!rule)
         return;
     mSubrules.push_back(rule);
+    mChain.reserve(mSubrules.size());
     addSubParameterOwner(rule);
     resetPlansChanged();
 }

@@ -122,8 +122,21 @@ protected:
     }
 
 private:
+    // How the chain runs one sub-rule: its doRules, or straight its doRule
+    // when that is all its doRules would do.
+    using WalkStep = bool (*)(BehaviorRule *, Individual *, SimulationSite *);
+    struct ChainStep
+    {
+        BehaviorRule *rule;
+        WalkStep run;
+    };
+
     // doRules of a rule with sub-rules.
     bool doRuleChain(Individual *individual, SimulationSite *site);
+    // Works out afresh how the chain runs each sub-rule, at the current
+    // generation (sub-rules are added only through addSubrule, which starts
+    // a new one).
+    void rebuildChain();
     // Builds the reset plan afresh, at the current generation.
     void rebuildResetPlan();
     // Rebuilds the plan when out of date, then resets what it lists.
@@ -134,6 +147,11 @@ private:
     GetterResetPlan mResetPlan;
     // The generation the plan was built at (resetPlanGeneration); 0: never.
     unsigned mResetPlanGeneration = 0;
+    // One step per sub-rule, in order; rebuilt when the generation changed.
+    std::vector<ChainStep> mChain;
+    unsigned mChainGeneration = 0;
+    // False for a rule whose own doRule is the base's (it does nothing).
+    bool mChainRunsOwnRule = true;
 };
 
 // Fills BehaviorRule::factory(); called once from registerEngine().

@@ -88,6 +88,11 @@ public:
         return index < mEntries.size() ? mEntries[size_t(index)] : nullptr;
     }
 
+    // The entries as they are now, getEntryCount() of them, for a walk that
+    // reads several per turn without checking each index. Good until the
+    // next add (which may move them); holes are null.
+    Individual *const *entries() const { return mEntries.data(); }
+
     void setCleanAndRandom(bool flag) { mCleanAndRandom = flag; }
     bool isCleanAndRandom() const { return mCleanAndRandom; }
     uint64_t getCount() const { return mCount; }

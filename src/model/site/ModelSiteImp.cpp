@@ -340,16 +340,29 @@ namespace {
 // queues more misses than the memory keeps in flight.
 constexpr uint64_t kFetchIndividualAhead = 6;
 constexpr uint64_t kFetchTraitListAhead = 3;
+static_assert(kFetchTraitListAhead < kFetchIndividualAhead, "the nearer hint is given with the farther one");
 
-inline void prefetchAhead(SimulationSiteImp *site, uint64_t i, uint64_t count)
+inline void prefetchAhead(IndividualImp *const *entries, uint64_t i, uint64_t held)
 {
-    if (i + kFetchIndividualAhead < count)
-        if (IndividualImp *later = site->getIndividualAtArrayIndex(i + kFetchIndividualAhead))
+    if (i + kFetchIndividualAhead < held) {
+        if (IndividualImp *later = entries[i + kFetchIndividualAhead])
             for (size_t line = 0; line < sizeof(IndividualImp); line += 64)
                 prefetchLine(reinterpret_cast<const char *>(later) + line);
-    if (i + kFetchTraitListAhead < count)
-        if (IndividualImp *soon = site->getIndividualAtArrayIndex(i + kFetchTraitListAhead))
+        if (IndividualImp *soon = entries[i + kFetchTraitListAhead])
             soon->prefetchTraitList();
+    } else if (i + kFetchTraitListAhead < held)
+        if (IndividualImp *soon = entries[i + kFetchTraitListAhead])
+            soon->prefetchTraitList();
+}
+
+// The entries of the acting order for turn i, and how many of the first
+// count are there: a rule may add individuals (which can move the entries)
+// or take some out (leaving holes), so they are read afresh each turn.
+inline IndividualImp *const *entriesForTurn(SimulationSiteImp *site, uint64_t count, uint64_t &held)
+{
+    const ActionArray &order = site->getActionArray();
+    held = std::min<uint64_t>(count, order.getEntryCount());
+    return order.entries();
 }
 
 } // namespace
@@ -396,8 +409,12 @@ void ModelSiteImp::doStep(const std::vector<Species *> &species, const std::vect
     SimulationSite *running = getSimulationSite();
     mStepSpecies.clear();
     for (uint64_t i = 0; i < count; ++i) {
-        IndividualImp *individual = site->getIndividualAtArrayIndex(i);
-        prefetchAhead(site, i, count);
+        uint64_t held;
+        IndividualImp *const *entries = entriesForTurn(site, count, held);
+        if (i >= held)
+            continue;
+        IndividualImp *individual = entries[i];
+        prefetchAhead(entries, i, held);
         if (!individual)
             continue;
         if (!individual->isAlive()) {
@@ -447,8 +464,12 @@ void ModelSiteImp::doStep(const std::vector<Species *> &species, const std::vect
     Trait *age = nullptr;
     double ageStep = 0.0;
     for (uint64_t i = 0; anyAge && i < count; ++i) {
-        IndividualImp *individual = site->getIndividualAtArrayIndex(i);
-        prefetchAhead(site, i, count);
+        uint64_t held;
+        IndividualImp *const *entries = entriesForTurn(site, count, held);
+        if (i >= held)
+            continue;
+        IndividualImp *individual = entries[i];
+        prefetchAhead(entries, i, held);
         if (!individual)
             continue;
         SpeciesImp *one = individual->getSpeciesImp();

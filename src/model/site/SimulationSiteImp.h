@@ -137,6 +137,8 @@ public:
     uint64_t randomizeArray();
     // Null for a hole or beyond the entries.
     IndividualImp *getIndividualAtArrayIndex(uint64_t index) const { return mActionArray.getIndividual(index); }
+    // The acting order itself, for the step's walk over it.
+    const ActionArray &getActionArray() const { return mActionArray; }
 
     Individual *createIndividual(Species *species, jovTools::jovPosition &position, bool asGamete) override;
     Individual *createIndividual(Species *species, jovTools::jovPosition &position, GenderType gender,

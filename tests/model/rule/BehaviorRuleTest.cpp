@@ -431,6 +431,62 @@ TEST(RuleGuard, OnlyTheEnginesExceptionLeavesARule)
     }
 }
 
+// The chain calls its sub-rules' own actions directly where their doRules
+// would do nothing more; rules that do more (their own doRules, sub-rules
+// added after a run, containers with an action) are still run in full.
+TEST(RuleChain, SubRulesRunAsTheirOwnWalkWouldEvenAfterChanges)
+{
+    struct Logged : BehaviorRule
+    {
+        Logged(const char *name, bool answer) : name(name), answer(answer) {}
+        bool doRule(ZylModel::Individual *, ZylModel::SimulationSite *) override
+        {
+            gRuleRuns.push_back(name);
+            return answer;
+        }
+        jovString name;
+        bool answer;
+    };
+    // Runs its sub-rules twice, after logging itself.
+    struct Twice : Logged
+    {
+        using Logged::Logged;
+        bool doRules(ZylModel::Individual *individual, ZylModel::SimulationSite *site) override
+        {
+            gRuleRuns.push_back(name + "*");
+            return BehaviorRule::doRules(individual, site) && BehaviorRule::doRules(individual, site);
+        }
+    };
+    auto runs = [](BehaviorRule &rule, bool expected) {
+        gRuleRuns.clear();
+        EXPECT_EQ(rule.doRules(nullptr, nullptr), expected);
+        jovString joined;
+        for (const jovString &name : gRuleRuns)
+            joined += name + " ";
+        return joined;
+    };
+
+    BehaviorRule root;
+    auto *leaf = new Logged("a", true);
+    auto *twice = new Twice("t", true);
+    auto *acting = new Logged("c", true); // a container with an action of its own
+    root.addSubrule(leaf);
+    root.addSubrule(twice);
+    root.addSubrule(acting);
+    twice->addSubrule(new Logged("u", true));
+    acting->addSubrule(new Logged("v", true));
+    EXPECT_EQ(runs(root, true), jovString("a t* t u t u c v "));
+
+    // The leaf becomes a container after a run: its new sub-rule runs too.
+    auto *late = new Logged("w", false);
+    leaf->addSubrule(late);
+    EXPECT_EQ(runs(root, false), jovString("a w "));
+    late->answer = true;
+    EXPECT_EQ(runs(root, true), jovString("a w t* t u t u c v "));
+    acting->answer = false;
+    EXPECT_EQ(runs(root, false), jovString("a w t* t u t u c "));
+}
+
 TEST(BehaviorKinds, AStepOfWalkingDyingAndSearchingAllocatesNothing)
 {
 #ifdef VORNIK_TEST_SANITIZED
