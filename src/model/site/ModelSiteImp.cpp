@@ -365,6 +365,20 @@ inline IndividualImp *const *entriesForTurn(SimulationSiteImp *site, uint64_t co
     return order.entries();
 }
 
+// The individual whose turn i is in the acting order (nullptr for a hole or
+// past the entries held), with the next ones hinted into the cache. The
+// entries are read afresh each turn: a birth may have moved them.
+[[gnu::always_inline]] inline IndividualImp *takeTurn(SimulationSiteImp *site, uint64_t count, uint64_t i)
+{
+    uint64_t held;
+    IndividualImp *const *entries = entriesForTurn(site, count, held);
+    if (i >= held)
+        return nullptr;
+    IndividualImp *individual = entries[i];
+    prefetchAhead(entries, i, held);
+    return individual;
+}
+
 } // namespace
 
 void ModelSiteImp::doStep(const std::vector<Species *> &species, const std::vector<Environment *> &environments,
@@ -409,12 +423,7 @@ void ModelSiteImp::doStep(const std::vector<Species *> &species, const std::vect
     SimulationSite *running = getSimulationSite();
     mStepSpecies.clear();
     for (uint64_t i = 0; i < count; ++i) {
-        uint64_t held;
-        IndividualImp *const *entries = entriesForTurn(site, count, held);
-        if (i >= held)
-            continue;
-        IndividualImp *individual = entries[i];
-        prefetchAhead(entries, i, held);
+        IndividualImp *individual = takeTurn(site, count, i);
         if (!individual)
             continue;
         if (!individual->isAlive()) {
@@ -464,12 +473,7 @@ void ModelSiteImp::doStep(const std::vector<Species *> &species, const std::vect
     Trait *age = nullptr;
     double ageStep = 0.0;
     for (uint64_t i = 0; anyAge && i < count; ++i) {
-        uint64_t held;
-        IndividualImp *const *entries = entriesForTurn(site, count, held);
-        if (i >= held)
-            continue;
-        IndividualImp *individual = entries[i];
-        prefetchAhead(entries, i, held);
+        IndividualImp *individual = takeTurn(site, count, i);
         if (!individual)
             continue;
         SpeciesImp *one = individual->getSpeciesImp();
