@@ -346,22 +346,21 @@ Trait *addQuant(TraitOwnerImp &traits, const char *name, bool copy, bool bounded
     return traits.addTrait(&q, -1);
 }
 
-} // namespace
-
-TEST(NewTraitValues, OnePassFillGivesWhatTheTraitByTraitPathGives)
+Trait *addColour(TraitOwnerImp &traits, bool copy)
 {
-    // Traits of every kind, copied or not, drawn, clamped, and one whose
-    // initialising rule reads and writes a trait later in the list.
-    TraitOwnerImp traits;
     TraitCreationInfo d;
     d.name = "Colour";
     d.traitType = DiscreteTraitType;
     d.initType = DefaultValueInit;
-    d.copyParentValue = true;
+    d.copyParentValue = copy;
     d.states = {"Male", "Female"};
     d.defaultState = "Female";
-    Trait *colour = traits.addTrait(&d, -1);
-    Trait *size = addQuant(traits, "Size", true, true, 0, 10, 3);
+    return traits.addTrait(&d, -1);
+}
+
+// A number drawn uniformly between 2 and 8.
+Trait *addDrawn(TraitOwnerImp &traits)
+{
     TraitCreationInfo u;
     u.name = "Drawn";
     u.traitType = QuantTraitType;
@@ -369,29 +368,46 @@ TEST(NewTraitValues, OnePassFillGivesWhatTheTraitByTraitPathGives)
     u.distributionType = UniformDistribution;
     u.distributionMin = 2;
     u.distributionMax = 8;
-    Trait *drawn = traits.addTrait(&u, -1);
-    Trait *wide = addQuant(traits, "Wide", false, false, 0, 0, 12);
+    return traits.addTrait(&u, -1);
+}
+
+Trait *addHome(TraitOwnerImp &traits, bool copy)
+{
     TraitCreationInfo p;
     p.name = "Home";
     p.traitType = PositionTraitType;
     p.initType = DefaultValueInit;
-    p.copyParentValue = true;
+    p.copyParentValue = copy;
     p.bounded = true;
     p.range = jovTools::jovRect(0, 10, 0, 10);
     p.defaultPosition = jovPosition(1, 2);
-    Trait *home = traits.addTrait(&p, -1);
-    TraitCreationInfo i;
-    i.name = "Friends";
-    i.traitType = IndividualTraitType;
-    i.initType = DefaultValueInit;
-    i.copyParentValue = true;
-    Trait *friends = traits.addTrait(&i, -1);
-    TraitCreationInfo l;
-    l.name = "Samples";
-    l.traitType = QuantListTraitType;
-    l.initType = DefaultValueInit;
-    l.copyParentValue = true;
-    Trait *samples = traits.addTrait(&l, -1);
+    return traits.addTrait(&p, -1);
+}
+
+Trait *addOfKind(TraitOwnerImp &traits, const char *name, TraitType kind, bool copy)
+{
+    TraitCreationInfo info;
+    info.name = name;
+    info.traitType = kind;
+    info.initType = DefaultValueInit;
+    info.copyParentValue = copy;
+    return traits.addTrait(&info, -1);
+}
+
+} // namespace
+
+TEST(NewTraitValues, OnePassFillGivesWhatTheTraitByTraitPathGives)
+{
+    // Traits of every kind, copied or not, drawn, clamped, and one whose
+    // initialising rule reads and writes a trait later in the list.
+    TraitOwnerImp traits;
+    Trait *colour = addColour(traits, true);
+    Trait *size = addQuant(traits, "Size", true, true, 0, 10, 3);
+    Trait *drawn = addDrawn(traits);
+    Trait *wide = addQuant(traits, "Wide", false, false, 0, 0, 12);
+    Trait *home = addHome(traits, true);
+    Trait *friends = addOfKind(traits, "Friends", IndividualTraitType, true);
+    Trait *samples = addOfKind(traits, "Samples", QuantListTraitType, true);
     Trait *later = addQuant(traits, "Later", true, true, 0, 5, 20);
     const std::vector<Trait *> all = traits.getAllTraits();
     ASSERT_EQ(all.size(), 8u);
@@ -660,36 +676,12 @@ TEST(NewTraitValues, FreshSlotsAndInitialValuesGiveWhatTheGeneralPathGives)
     // kind, a slot held before, and an initialising rule that reads and
     // writes another trait and may kill the individual (the walk stops).
     TraitOwnerImp traits;
-    TraitCreationInfo d;
-    d.name = "Colour";
-    d.traitType = DiscreteTraitType;
-    d.initType = DefaultValueInit;
-    d.states = {"Male", "Female"};
-    d.defaultState = "Female";
-    Trait *colour = traits.addTrait(&d, -1);
+    Trait *colour = addColour(traits, false);
     Trait *size = addQuant(traits, "Size", false, true, 0, 10, 30);
-    TraitCreationInfo u;
-    u.name = "Drawn";
-    u.traitType = QuantTraitType;
-    u.initType = DistributionInit;
-    u.distributionType = UniformDistribution;
-    u.distributionMin = 2;
-    u.distributionMax = 8;
-    Trait *drawn = traits.addTrait(&u, -1);
+    Trait *drawn = addDrawn(traits);
     Trait *wide = addQuant(traits, "Wide", false, false, 0, 0, -12);
-    TraitCreationInfo p;
-    p.name = "Home";
-    p.traitType = PositionTraitType;
-    p.initType = DefaultValueInit;
-    p.bounded = true;
-    p.range = jovTools::jovRect(0, 10, 0, 10);
-    p.defaultPosition = jovPosition(1, 2);
-    traits.addTrait(&p, -1);
-    TraitCreationInfo l;
-    l.name = "Samples";
-    l.traitType = QuantListTraitType;
-    l.initType = DefaultValueInit;
-    traits.addTrait(&l, -1);
+    addHome(traits, false);
+    addOfKind(traits, "Samples", QuantListTraitType, false);
     Trait *later = addQuant(traits, "Later", false, true, 0, 5, 4);
     const std::vector<Trait *> all = traits.getAllTraits();
     ASSERT_EQ(all.size(), 7u);
