@@ -372,6 +372,45 @@ TEST(Random, ConcurrentDrawsShareOneIntactSequence)
 
 } // namespace
 
+namespace {
+
+// One thread draws runs of uniforms (drawRun fills one run) while another
+// makes single draws: every run must be one unbroken stretch of the
+// sequence, and together they use each value once.
+template <typename DrawRun>
+void expectRunsNeverInterleaved(long seed, DrawRun drawRun)
+{
+    const int runs = 200;
+    const int runLength = 50;
+    const int singles = 20000;
+    jovRandom::initRandSeed(seed);
+    const std::vector<float> reference = uniforms(runs * runLength + singles);
+    jovRandom::initRandSeed(seed);
+    std::vector<std::vector<float>> runValues(runs);
+    std::vector<float> singleValues;
+    std::thread runner([&runValues, &drawRun, runs, runLength] {
+        for (int r = 0; r < runs; ++r)
+            drawRun(runValues[size_t(r)], runLength);
+    });
+    std::thread drawer([&singleValues, singles] {
+        for (int i = 0; i < singles; ++i)
+            singleValues.push_back(jovRandom::random01());
+    });
+    runner.join();
+    drawer.join();
+    std::vector<float> all = singleValues;
+    for (const std::vector<float> &run : runValues) {
+        EXPECT_NE(std::search(reference.begin(), reference.end(), run.begin(), run.end()), reference.end());
+        all.insert(all.end(), run.begin(), run.end());
+    }
+    std::vector<float> sortedReference = reference;
+    std::sort(sortedReference.begin(), sortedReference.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, sortedReference);
+}
+
+} // namespace
+
 // A run of uniform draws continues the one sequence exactly, and while it is
 // held no other thread's draw comes between its values.
 TEST(Random, UniformRunsContinueTheSequenceAndAreNeverInterleaved)
@@ -388,38 +427,12 @@ TEST(Random, UniformRunsContinueTheSequenceAndAreNeverInterleaved)
     mixed.insert(mixed.end(), after.begin(), after.end());
     EXPECT_EQ(mixed, single);
 
-    const int runs = 200;
-    const int runLength = 50;
-    const int singles = 20000;
-    jovRandom::initRandSeed(9001);
-    const std::vector<float> reference = uniforms(runs * runLength + singles);
-    jovRandom::initRandSeed(9001);
-    std::vector<std::vector<float>> runValues(runs);
-    std::vector<float> singleValues;
-    std::thread runner([&runValues, runs, runLength] {
-        for (int r = 0; r < runs; ++r) {
-            jovRandom::beginUniformRun();
-            for (int i = 0; i < runLength; ++i)
-                runValues[size_t(r)].push_back(jovRandom::uniformInRun());
-            jovRandom::endUniformRun();
-        }
+    expectRunsNeverInterleaved(9001, [](std::vector<float> &values, int length) {
+        jovRandom::beginUniformRun();
+        for (int i = 0; i < length; ++i)
+            values.push_back(jovRandom::uniformInRun());
+        jovRandom::endUniformRun();
     });
-    std::thread drawer([&singleValues, singles] {
-        for (int i = 0; i < singles; ++i)
-            singleValues.push_back(jovRandom::random01());
-    });
-    runner.join();
-    drawer.join();
-    std::vector<float> all = singleValues;
-    for (const std::vector<float> &run : runValues) {
-        // Each run is one unbroken stretch of the sequence.
-        EXPECT_NE(std::search(reference.begin(), reference.end(), run.begin(), run.end()), reference.end());
-        all.insert(all.end(), run.begin(), run.end());
-    }
-    std::vector<float> sortedReference = reference;
-    std::sort(sortedReference.begin(), sortedReference.end());
-    std::sort(all.begin(), all.end());
-    EXPECT_EQ(all, sortedReference);
 }
 
 namespace {
@@ -521,34 +534,9 @@ TEST(Random, ScalingAgreesWithThePlainGeneratorAroundTheCap)
 // single draws never come between the values of one run.
 TEST(Random, UniformRunObjectsAreNeverInterleaved)
 {
-    const int runs = 200;
-    const int runLength = 50;
-    const int singles = 20000;
-    jovRandom::initRandSeed(4242);
-    const std::vector<float> reference = uniforms(runs * runLength + singles);
-    jovRandom::initRandSeed(4242);
-    std::vector<std::vector<float>> runValues(runs);
-    std::vector<float> singleValues;
-    std::thread runner([&runValues, runs, runLength] {
-        for (int r = 0; r < runs; ++r) {
-            jovUniformRun run;
-            for (int i = 0; i < runLength; ++i)
-                runValues[size_t(r)].push_back(run.next());
-        }
+    expectRunsNeverInterleaved(4242, [](std::vector<float> &values, int length) {
+        jovUniformRun run;
+        for (int i = 0; i < length; ++i)
+            values.push_back(run.next());
     });
-    std::thread drawer([&singleValues, singles] {
-        for (int i = 0; i < singles; ++i)
-            singleValues.push_back(jovRandom::random01());
-    });
-    runner.join();
-    drawer.join();
-    std::vector<float> all = singleValues;
-    for (const std::vector<float> &run : runValues) {
-        EXPECT_NE(std::search(reference.begin(), reference.end(), run.begin(), run.end()), reference.end());
-        all.insert(all.end(), run.begin(), run.end());
-    }
-    std::sort(all.begin(), all.end());
-    std::vector<float> sortedReference = reference;
-    std::sort(sortedReference.begin(), sortedReference.end());
-    EXPECT_EQ(all, sortedReference);
 }
