@@ -154,14 +154,20 @@ TEST(DeathRules, RegenerationLeavesYoungClonesAtThePlace)
 
 namespace {
 
-TEST(DeathRules, ParasitesDieWithTheirHost)
+// The individual-list trait "Worms" carried by a species' individuals.
+ZylModel::Trait *addWorms(ZylModel::SpeciesImp &species)
 {
-    World world;
     ZylModel::TraitCreationInfo info;
     info.name = "Worms";
     info.traitType = ZylModel::IndividualTraitType;
     info.initType = ZylModel::DefaultValueInit;
-    ZylModel::Trait *worms = world.vole.addTrait(&info, -1);
+    return species.addTrait(&info, -1);
+}
+
+TEST(DeathRules, ParasitesDieWithTheirHost)
+{
+    World world;
+    ZylModel::Trait *worms = addWorms(world.vole);
     ASSERT_TRUE(worms);
     ZylModel::BehaviorRule *rule = world.load(behtest::rule(
         "Probabilistic Death by Parasite", traitParam("Parasite trait", "Vole", "Worms") +
@@ -205,14 +211,9 @@ TEST(DeathRules, ADeathCountsAndTakesParasitesOnlyAsSet)
     for (const Case &c : cases) {
         const std::string label = std::string(c.countTrait) + "/" + c.carrier;
         World world;
-        ZylModel::TraitCreationInfo info;
-        info.name = "Worms";
-        info.traitType = ZylModel::IndividualTraitType;
-        info.initType = ZylModel::DefaultValueInit;
-        ZylModel::Trait *worms = world.vole.addTrait(&info, -1);
+        ZylModel::Trait *worms = addWorms(world.vole);
         ASSERT_TRUE(worms);
-        info.name = "Worms";
-        ASSERT_TRUE(world.mouse.addTrait(&info, -1));
+        ASSERT_TRUE(addWorms(world.mouse));
         std::string inside;
         if (*c.countTrait)
             inside += param("Death count site trait", c.countTrait);
