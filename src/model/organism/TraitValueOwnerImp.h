@@ -85,6 +85,36 @@ public:
         return setSearchedQuant(trait, value);
     }
     virtual bool setDiscreteTraitValue(Trait *trait, const jovTools::jovString &state);
+    // The trait's slot when it is the one at the trait's hint and holds the
+    // kind; null otherwise (the reads above search for it then).
+    ZYL_TRAIT_INLINE const TraitValue *hintedValue(const Trait *trait, int kind) const
+    {
+        return hintedSlot(trait, kind);
+    }
+    // Stores the state, which the caller has found among the trait's
+    // states, when the trait's slot is the one at the trait's hint; false,
+    // with nothing changed, when the hint misses (setDiscreteTraitValue
+    // finds it then).
+    ZYL_TRAIT_INLINE bool setHintedAllowedState(Trait *trait, const jovTools::jovString &state)
+    {
+        TraitValue *held = hintedSlot(trait, DiscreteTraitType);
+        if (!held)
+            return false;
+        held->setState(state);
+        return true;
+    }
+    // For the engine's own number trait class: adds the amount to the
+    // trait's number when its slot is the one at the trait's hint, brought
+    // within the bounds as setQuantTraitValue brings it; false, with nothing
+    // changed, when the hint misses (the reads and setters find it then).
+    ZYL_TRAIT_INLINE bool addToHintedQuant(Trait *trait, float amount)
+    {
+        TraitValue *held = hintedSlot(trait, QuantTraitType);
+        if (!held)
+            return false;
+        storeQuant(held, trait, held->quant() + amount);
+        return true;
+    }
     virtual bool setIndividualTraitValue(Trait *trait, std::list<Individual *> &individuals);
     virtual bool setPositionTraitValue(Trait *trait, jovTools::jovPosition position);
     virtual bool setQuantListTraitValue(Trait *trait, std::list<float> &values);

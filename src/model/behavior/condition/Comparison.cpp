@@ -416,6 +416,28 @@ void Comparison::findTraitNumberPair()
     }
 }
 
+bool Comparison::compareAndRememberState(const jovString &state)
+{
+    const jovString &constant = mStateText->getString();
+    if (comparisonvalue::textKey(constant) != mRememberedConstantKey) {
+        // Another constant: what was remembered is about the old one.
+        mRememberedConstant = constant;
+        mRememberedConstantKey = comparisonvalue::textKey(mRememberedConstant);
+        for (unsigned i = 0; i < kRememberedStates; ++i) {
+            mRememberedKeys[i] = nullptr;
+            mRememberedTexts[i] = jovString();
+        }
+        mNextRemembered = 0;
+    }
+    const bool answer = comparisonvalue::sameText(state, constant) == (mType == Equal);
+    const unsigned at = mNextRemembered;
+    mNextRemembered = (at + 1) % kRememberedStates;
+    mRememberedTexts[at] = state;
+    mRememberedKeys[at] = comparisonvalue::textKey(mRememberedTexts[at]);
+    mRememberedAnswers[at] = answer;
+    return answer;
+}
+
 bool Comparison::getValue(Individual *individual, SimulationSite *site)
 {
     return valueFor(individual, site);

@@ -71,6 +71,11 @@ public:
     // getValue's answer made in the caller, for the engine's own callers on
     // the per-step path (defined in ComparisonValue.h).
     inline bool valueFor(Individual *individual, SimulationSite *site);
+    // valueFor's answer when it is at hand without a call (the engine's own
+    // individual and readers, a state already met or a trait number, each
+    // slot where its trait's hint says): 1 holds, 0 does not, -1 not known
+    // here (valueFor answers then). Defined in ComparisonValue.h.
+    inline int quickValue(Individual *individual);
 
     Type getType() const { return mType; }
     int getNumComparedGetters() const { return int(mCompared.size()); }
@@ -116,6 +121,11 @@ private:
     void findTraitNumberPair();
     // The answer for the trait number pair, as holds() gives it.
     inline bool traitNumberHolds(Individual *individual);
+    // The answer for the state pair given the state: from the texts met
+    // before when the state shares the data of one of them, else compared
+    // (and remembered).
+    inline bool stateAnswer(const jovTools::jovString &state);
+    bool compareAndRememberState(const jovTools::jovString &state);
     bool holds(const Subject &subject);
     bool truthOf(const Compared &entry, const Subject &subject);
     float numberOf(const Compared &entry, const Subject &subject);
@@ -137,6 +147,20 @@ private:
     // Their parameters (each getter's own for its lifetime), read in place.
     SpeciesTraitParameter *mStateTrait = nullptr;
     StringParameter *mStateText = nullptr;
+    // The last few state texts compared with the constant and the answers
+    // (whether the comparison holds for each):
+    // a copy of each is held, so its shared data stays alive and unchanged
+    // (anyone changing a text then gets data of its own) and a state with
+    // the same data is the same text. Each entry's key is the address of
+    // the data of the copy held. Forgotten when the constant's data is not
+    // the one remembered with them.
+    static constexpr unsigned kRememberedStates = 4;
+    const void *mRememberedKeys[kRememberedStates] = {};
+    bool mRememberedAnswers[kRememberedStates] = {};
+    jovTools::jovString mRememberedTexts[kRememberedStates];
+    const void *mRememberedConstantKey = nullptr;
+    jovTools::jovString mRememberedConstant;
+    unsigned mNextRemembered = 0;
     // Set when the comparison is an ordering, "=", "=I" or "!=" between a
     // species trait's number and a number constant (in either order):
     // answered by reading the two numbers directly.

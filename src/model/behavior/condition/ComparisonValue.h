@@ -61,6 +61,13 @@ inline bool sameText(const jovTools::jovString &x, const jovTools::jovString &y)
     return true;
 }
 
+// The address of the text's shared data: the same address, the same data.
+// Nothing is detached (the pointer is only read).
+inline const void *textKey(const jovTools::jovString &text)
+{
+    return const_cast<QByteArray &>(text.toByteArray()).data_ptr();
+}
+
 // The empty text a state getter answers without a trait or an individual.
 inline const jovTools::jovString &noState()
 {
@@ -130,17 +137,79 @@ inline IndividualImp *exactIndividual(Individual *individual)
     }
 }
 
+[[gnu::always_inline]] inline bool Comparison::stateAnswer(const jovTools::jovString &state)
+{
+    const void *key = comparisonvalue::textKey(state);
+    if (comparisonvalue::textKey(mStateText->getString()) == mRememberedConstantKey) {
+        for (unsigned i = 0; i < kRememberedStates; ++i)
+            if (mRememberedKeys[i] == key)
+                return mRememberedAnswers[i];
+    }
+    return compareAndRememberState(state);
+}
+
 [[gnu::always_inline]] inline bool Comparison::valueFor(Individual *individual, SimulationSite *site)
 {
     if (mStateGetter && engineReadersInUse(TextReader)) {
         // What equal() answers through the typed getters, read directly.
-        const bool same =
-            comparisonvalue::sameText(comparisonvalue::stateRead(mStateTrait, individual), mStateText->getString());
-        return same == (mType == Equal);
+        return stateAnswer(comparisonvalue::stateRead(mStateTrait, individual));
     }
     if (mTraitNumberGetter && engineReadersInUse(NumberReader))
         return traitNumberHolds(individual);
     return readersValue(individual, site);
+}
+
+[[gnu::always_inline]] inline int Comparison::quickValue(Individual *individual)
+{
+    // Only loads and compares: a caller that ends in calls alone needs no
+    // frame for this.
+    if (!individual || &typeid(*individual) != &typeid(IndividualImp))
+        return -1;
+    const auto *self = static_cast<const IndividualImp *>(individual);
+    if (mStateGetter) {
+        const SpeciesTraitParameter *parameter = mStateTrait;
+        const Trait *trait = parameter->getTrait();
+        if (!engineReadersInUse(TextReader) || !trait || !parameter->getSpecies())
+            return -1;
+        const TraitValue *held = self->hintedValue(trait, DiscreteTraitType);
+        if (!held || comparisonvalue::textKey(mStateText->getString()) != mRememberedConstantKey)
+            return -1;
+        const void *key = comparisonvalue::textKey(held->state());
+#pragma GCC unroll 4
+        for (unsigned i = 0; i < kRememberedStates; ++i)
+            if (mRememberedKeys[i] == key)
+                return mRememberedAnswers[i];
+        return -1;
+    }
+    if (mTraitNumberGetter) {
+        const SpeciesTraitParameter *parameter = mNumberTrait;
+        const Trait *trait = parameter->getTrait();
+        if (!engineReadersInUse(NumberReader) || !trait || !parameter->getSpecies())
+            return -1;
+        const TraitValue *held = self->hintedValue(trait, QuantTraitType);
+        if (!held)
+            return -1;
+        const float x = held->quant();
+        mTraitNumberGetter->keepLastValue(x);
+        const float y = mNumberValue->getFloat();
+        switch (mTraitNumberType) {
+        case More:
+            return x > y;
+        case Less:
+            return x < y;
+        case MoreOrEqual:
+            return x >= y;
+        case LessOrEqual:
+            return x <= y;
+        case Equal:
+            return x == y;
+        case NotEqual:
+            return !(x == y);
+        default:
+            return -1;
+        }
+    }
+    return -1;
 }
 
 } // namespace ZylModel

@@ -58,6 +58,7 @@ void Condition::loadRuleParts(jovXMLElement *element, const std::vector<InfoGett
             addSubParameterOwner(comparison);
             addSubrule(rule);
             mCaseRules.push_back(getSubrule(int(mCaseRules.size())));
+            mOnlyComparison = mComparisons.size() == 1 ? mComparisons.front() : nullptr;
         } else {
             delete comparison;
             delete rule;
@@ -70,43 +71,105 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
 {
     // Extra sub-rules, if any, come first in the list: the i-th comparison
     // runs the i-th sub-rule, as the load warning says.
-    const size_t count = mComparisons.size();
-    if (count == 1) {
-        // The usual condition of one case, with less to keep across calls.
-        if (!mComparisons.front()->valueFor(individual, site))
+    // The usual condition of one case, its answer at hand: nothing but loads
+    // and compares before the case runs, so no frame is needed here.
+    if (Comparison *only = mOnlyComparison) {
+        const int quick = only->quickValue(individual);
+        if (quick == 0)
             return true;
-        BehaviorRule *rule = mCaseRules.front();
-        return rule ? runFirstCaseRule(rule, individual, site) : true;
+        if (quick > 0)
+            return runOnlyCase(individual, site);
     }
-    return runFirstHoldingCase(individual, site);
+    return askAndRun(individual, site);
 }
 
-inline bool Condition::runFirstCaseRule(BehaviorRule *rule, Individual *individual, SimulationSite *site)
+[[gnu::noinline]] bool Condition::askAndRun(Individual *individual, SimulationSite *site)
 {
-    // One address comparison: any other rule (or this class known by
-    // another type record) runs through its doRules.
-    if (&typeid(*rule) != &typeid(BehaviorRule))
-        return rule->doRules(individual, site);
-    // The base rule's own action does nothing and lets the chain go on.
-    const size_t count = size_t(rule->getNumSubrules());
-    if (rule != mPlainRule || count != mPlainSubrules.size())
-        refreshPlainSubrules(rule);
-    BehaviorRule *const *subrules = mPlainSubrules.data();
-    bool result = true;
-    for (size_t i = 0; result && i < count; ++i)
-        result = subrules[i]->doRules(individual, site);
-    return result;
+    Comparison *only = mOnlyComparison;
+    if (!only)
+        return runFirstHoldingCase(individual, site);
+    if (!only->valueFor(individual, site))
+        return true;
+    return runOnlyCase(individual, site);
 }
 
-[[gnu::noinline]] void Condition::refreshPlainSubrules(BehaviorRule *rule)
+namespace {
+
+#if defined(__GNUC__) && !defined(__clang__)
+// The function a virtual call of the rule would reach, taken once so a step
+// calls it without the lookup (a GNU C++ extension).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+using BoundRun = bool (*)(BehaviorRule *, Individual *, SimulationSite *);
+BoundRun boundDoRules(BehaviorRule *rule)
 {
-    const int count = rule->getNumSubrules();
-    mPlainSubrules.clear();
-    mPlainSubrules.reserve(size_t(count));
-    for (int i = 0; i < count; ++i)
-        mPlainSubrules.push_back(rule->getSubrule(i));
-    mPlainRule = rule;
+    return reinterpret_cast<BoundRun>(rule->*(&BehaviorRule::doRules));
 }
+BoundRun boundDoRule(BehaviorRule *rule)
+{
+    return reinterpret_cast<BoundRun>(rule->*(&BehaviorRule::doRule));
+}
+#pragma GCC diagnostic pop
+#define ZYL_CONDITION_BOUND_CALLS 1
+#else
+bool stepDoRules(BehaviorRule *rule, Individual *individual, SimulationSite *site)
+{
+    return rule->doRules(individual, site);
+}
+#endif
+
+} // namespace
+
+[[gnu::noinline]] bool Condition::runOnlyCase(Individual *individual, SimulationSite *site)
+{
+    if (mCaseStepsGeneration != resetPlanGeneration())
+        rebuildCaseSteps();
+    // The steps there are when the case starts, read by index: a rule run on
+    // the way may have them rebuilt.
+    const size_t count = mCaseSteps.size();
+    if (count == 0)
+        return true;
+    for (size_t i = 0; i + 1 < count; ++i) {
+        const CaseStep step = mCaseSteps[i];
+        if (!step.run(step.rule, individual, site))
+            return false;
+    }
+    // The last step's answer is the case's.
+    const CaseStep last = mCaseSteps[count - 1];
+    return last.run(last.rule, individual, site);
+}
+
+[[gnu::noinline]] void Condition::rebuildCaseSteps()
+{
+    const unsigned generation = resetPlanGeneration();
+    mCaseSteps.clear();
+    BehaviorRule *rule = mCaseRules.empty() ? nullptr : mCaseRules.front();
+#ifdef ZYL_CONDITION_BOUND_CALLS
+    static BehaviorRule *const plain = new BehaviorRule();
+    const BoundRun plainDoRules = boundDoRules(plain);
+    auto add = [this, plainDoRules](BehaviorRule *step) {
+        const BoundRun walk = boundDoRules(step);
+        // The base's doRules of a rule without sub-rules is its doRule.
+        if (walk == plainDoRules && step->getNumSubrules() == 0)
+            mCaseSteps.push_back({step, boundDoRule(step)});
+        else
+            mCaseSteps.push_back({step, walk});
+    };
+#else
+    auto add = [this](BehaviorRule *step) { mCaseSteps.push_back({step, &stepDoRules}); };
+#endif
+    // One address comparison: any other rule (or this class known by another
+    // type record) is run through its doRules.
+    if (rule && &typeid(*rule) == &typeid(BehaviorRule)) {
+        const int count = rule->getNumSubrules();
+        for (int i = 0; i < count; ++i)
+            add(rule->getSubrule(i));
+    } else if (rule) {
+        add(rule);
+    }
+    mCaseStepsGeneration = generation;
+}
+#undef ZYL_CONDITION_BOUND_CALLS
 
 [[gnu::noinline]] bool Condition::runFirstHoldingCase(Individual *individual, SimulationSite *site)
 {

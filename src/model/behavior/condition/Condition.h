@@ -45,23 +45,36 @@ private:
     // Runs the rule of the first case whose comparison holds (any number of
     // cases); true when none holds.
     bool runFirstHoldingCase(Individual *individual, SimulationSite *site);
-    // Runs the first case's rule. When it is a plain container (exactly the
-    // base rule: no action of its own, the base chain), its sub-rules run
-    // here in order while each answers true, as its own doRules would;
-    // any other rule runs through its doRules.
-    bool runFirstCaseRule(BehaviorRule *rule, Individual *individual, SimulationSite *site);
-    // Fills mPlainSubrules from the container's sub-rules.
-    void refreshPlainSubrules(BehaviorRule *rule);
+    // doRules when the one comparison's answer is not at hand, or with
+    // other than one case.
+    bool askAndRun(Individual *individual, SimulationSite *site);
+    // Runs the rule of the one case. When it is a plain container (exactly
+    // the base rule: no action of its own, the base chain), its sub-rules
+    // run from mCaseSteps in order while each answers true, as its own
+    // doRules would; any other rule is the one step, its doRules.
+    bool runOnlyCase(Individual *individual, SimulationSite *site);
+    // Fills mCaseSteps afresh at the current generation of the rule trees
+    // (sub-rules are added only through addSubrule, which starts a new one).
+    void rebuildCaseSteps();
+
+    // How one step of the case runs its rule: the rule's doRules, or
+    // straight its doRule when that is all its doRules would do.
+    using CaseRun = bool (*)(BehaviorRule *, Individual *, SimulationSite *);
+    struct CaseStep
+    {
+        BehaviorRule *rule;
+        CaseRun run;
+    };
 
     std::vector<Comparison *> mComparisons;
     // The sub-rule each comparison runs (getSubrule of its index, fixed once
     // the case is loaded: sub-rules are only ever appended).
     std::vector<BehaviorRule *> mCaseRules;
-    // The sub-rules of the first case's rule when it is a plain container,
-    // as last read (sub-rules are only ever appended, so the same count
-    // means the same list), and the container they were read from.
-    std::vector<BehaviorRule *> mPlainSubrules;
-    BehaviorRule *mPlainRule = nullptr;
+    // The comparison when there is exactly one case, else null.
+    Comparison *mOnlyComparison = nullptr;
+    std::vector<CaseStep> mCaseSteps;
+    // The generation mCaseSteps was built at; 0: never.
+    unsigned mCaseStepsGeneration = 0;
 };
 
 // Adds "Condition" to BehaviorRule::factory(); called from

@@ -134,6 +134,22 @@ void ConstantTraitChangeBehRule::initParameters()
 
 bool ConstantTraitChangeBehRule::doRule(Individual *individual, SimulationSite *)
 {
+    // The usual case straight: the engine's own individual and number trait
+    // class, the trait's slot where its hint says and nothing to draw. The
+    // sum and the bounds are those of the general path below.
+    if (individual && &typeid(*individual) == &typeid(IndividualImp)) {
+        auto *self = static_cast<IndividualImp *>(individual);
+        Trait *trait = mTrait->getTrait();
+        if (trait && &typeid(*trait) == &typeid(QuantTraitImp) && !(double(mVariance->getFloat()) > 1e-7) &&
+            mTrait->getSpecies() == static_cast<Species *>(self->getSpeciesImp()) &&
+            self->addToHintedQuant(trait, mConstant->getFloat()))
+            return true;
+    }
+    return changeThroughSetter(individual);
+}
+
+[[gnu::noinline]] bool ConstantTraitChangeBehRule::changeThroughSetter(Individual *individual)
+{
     return guardRule([&] {
         IndividualImp *self = engineIndividual(individual);
         Trait *trait = mTrait->getTrait();

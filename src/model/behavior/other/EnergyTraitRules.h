@@ -68,6 +68,9 @@ public:
 
 private:
     void initParameters();
+    // The change through the general reads and setter (any individual,
+    // trait and spread).
+    bool changeThroughSetter(Individual *individual);
     SpeciesTraitParameter *mTrait = nullptr;
     FloatParameter *mConstant = nullptr;
     FloatParameter *mVariance = nullptr;

@@ -62,9 +62,34 @@ void SetDiscreteTraitToBehRule::initParameters()
 bool SetDiscreteTraitToBehRule::doRule(Individual *individual, SimulationSite *)
 {
     IndividualImp *self = behaviorIndividual(individual);
-    if (Trait *trait = self ? mTrait->getTrait() : nullptr)
-        self->setDiscreteTraitValue(trait, mValue->getString());
+    Trait *trait = self ? mTrait->getTrait() : nullptr;
+    if (!trait)
+        return true;
+    const jovString &value = mValue->getString();
+    // The engine's own individual and state trait class: the value checked
+    // here and stored where the trait's hint says, as the setter would.
+    if (&typeid(*self) == &typeid(IndividualImp) && &typeid(*trait) == &typeid(DiscreteTraitImp)) {
+        if (!isStateOf(static_cast<const DiscreteTraitImp *>(trait), value))
+            return true;
+        if (self->setHintedAllowedState(trait, value))
+            return true;
+    }
+    self->setDiscreteTraitValue(trait, value);
     return true;
+}
+
+bool SetDiscreteTraitToBehRule::isStateOf(const DiscreteTraitImp *trait, const jovString &value)
+{
+    const std::vector<jovString> &states = trait->states();
+    if (mStateIndex < states.size() && states[mStateIndex] == value)
+        return true;
+    for (size_t i = 0; i < states.size(); ++i) {
+        if (states[i] == value) {
+            mStateIndex = i;
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---- Set Quantitative Trait To ----

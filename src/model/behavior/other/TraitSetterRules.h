@@ -11,6 +11,7 @@
 
 namespace ZylModel {
 
+class DiscreteTraitImp;
 class FloatParameter;
 class SpeciesTraitParameter;
 class StringParameter;
@@ -26,8 +27,14 @@ public:
 
 private:
     void initParameters();
+    // Whether the value is one of the states of the engine's own state
+    // trait class, as its check answers; the index found last is tried
+    // first.
+    bool isStateOf(const DiscreteTraitImp *trait, const jovTools::jovString &value);
     SpeciesTraitParameter *mTrait = nullptr;
     StringParameter *mValue = nullptr;
+    // Where the value was last found among the trait's states.
+    size_t mStateIndex = 0;
 };
 
 // "Set Quantitative Trait To": the number "Value".
