@@ -67,10 +67,8 @@ void Condition::loadRuleParts(jovXMLElement *element, const std::vector<InfoGett
     }
 }
 
-bool Condition::doRules(Individual *individual, SimulationSite *site)
+[[gnu::always_inline]] inline bool Condition::runHere(Individual *individual, SimulationSite *site)
 {
-    // Extra sub-rules, if any, come first in the list: the i-th comparison
-    // runs the i-th sub-rule, as the load warning says.
     // The usual condition of one case, its answer at hand: nothing but loads
     // and compares before the case runs, so no frame is needed here.
     if (Comparison *only = mOnlyComparison) {
@@ -81,6 +79,19 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
             return runOnlyCase(individual, site);
     }
     return askAndRun(individual, site);
+}
+
+bool Condition::doRules(Individual *individual, SimulationSite *site)
+{
+    return runHere(individual, site);
+}
+
+[[gnu::always_inline]] inline bool Condition::runStep(const CaseStep &step, Individual *individual,
+                                                      SimulationSite *site)
+{
+    if (step.condition)
+        return step.condition->runHere(individual, site);
+    return step.run(step.rule, individual, site);
 }
 
 [[gnu::noinline]] bool Condition::askAndRun(Individual *individual, SimulationSite *site)
@@ -118,6 +129,12 @@ bool stepDoRules(BehaviorRule *rule, Individual *individual, SimulationSite *sit
 }
 #endif
 
+// The rule when it is exactly this class (one address comparison).
+Condition *exactCondition(BehaviorRule *rule)
+{
+    return &typeid(*rule) == &typeid(Condition) ? static_cast<Condition *>(rule) : nullptr;
+}
+
 } // namespace
 
 [[gnu::noinline]] bool Condition::runOnlyCase(Individual *individual, SimulationSite *site)
@@ -125,18 +142,25 @@ bool stepDoRules(BehaviorRule *rule, Individual *individual, SimulationSite *sit
     if (mCaseStepsGeneration != resetPlanGeneration())
         rebuildCaseSteps();
     // The steps there are when the case starts, read by index: a rule run on
-    // the way may have them rebuilt.
+    // the way may have them rebuilt. The last step's answer is the case's.
     const size_t count = mCaseSteps.size();
+    if (count == 2) {
+        if (!runStep(mCaseSteps[0], individual, site))
+            return false;
+        return runStep(mCaseSteps[1], individual, site);
+    }
+    return runCaseSteps(individual, site, count);
+}
+
+[[gnu::noinline]] bool Condition::runCaseSteps(Individual *individual, SimulationSite *site, size_t count)
+{
     if (count == 0)
         return true;
     for (size_t i = 0; i + 1 < count; ++i) {
-        const CaseStep step = mCaseSteps[i];
-        if (!step.run(step.rule, individual, site))
+        if (!runStep(mCaseSteps[i], individual, site))
             return false;
     }
-    // The last step's answer is the case's.
-    const CaseStep last = mCaseSteps[count - 1];
-    return last.run(last.rule, individual, site);
+    return runStep(mCaseSteps[count - 1], individual, site);
 }
 
 [[gnu::noinline]] void Condition::rebuildCaseSteps()
@@ -151,12 +175,12 @@ bool stepDoRules(BehaviorRule *rule, Individual *individual, SimulationSite *sit
         const BoundRun walk = boundDoRules(step);
         // The base's doRules of a rule without sub-rules is its doRule.
         if (walk == plainDoRules && step->getNumSubrules() == 0)
-            mCaseSteps.push_back({step, boundDoRule(step)});
+            mCaseSteps.push_back({step, boundDoRule(step), exactCondition(step)});
         else
-            mCaseSteps.push_back({step, walk});
+            mCaseSteps.push_back({step, walk, exactCondition(step)});
     };
 #else
-    auto add = [this](BehaviorRule *step) { mCaseSteps.push_back({step, &stepDoRules}); };
+    auto add = [this](BehaviorRule *step) { mCaseSteps.push_back({step, &stepDoRules, exactCondition(step)}); };
 #endif
     // One address comparison: any other rule (or this class known by another
     // type record) is run through its doRules.

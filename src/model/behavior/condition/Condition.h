@@ -53,6 +53,8 @@ private:
     // run from mCaseSteps in order while each answers true, as its own
     // doRules would; any other rule is the one step, its doRules.
     bool runOnlyCase(Individual *individual, SimulationSite *site);
+    // The general walk of runOnlyCase over the first count steps.
+    bool runCaseSteps(Individual *individual, SimulationSite *site, size_t count);
     // Fills mCaseSteps afresh at the current generation of the rule trees
     // (sub-rules are added only through addSubrule, which starts a new one).
     void rebuildCaseSteps();
@@ -64,7 +66,13 @@ private:
     {
         BehaviorRule *rule;
         CaseRun run;
+        // The rule when it is exactly a condition: its doRules is then
+        // made here.
+        Condition *condition;
     };
+    // What doRules does, made in the caller.
+    inline bool runHere(Individual *individual, SimulationSite *site);
+    static inline bool runStep(const CaseStep &step, Individual *individual, SimulationSite *site);
 
     std::vector<Comparison *> mComparisons;
     // The sub-rule each comparison runs (getSubrule of its index, fixed once
