@@ -274,8 +274,10 @@ TEST(GrowingCondition, RememberedStatesFollowNewTextsAndConstants)
         auto *constant = dynamic_cast<ZylModel::StringParameter *>(
             static_cast<ZylModel::Condition *>(bite)->getComparison(0)->getParameter("Constant"));
         ASSERT_TRUE(constant);
+        // Fewer mice than texts remembered, so a freed text's data, taken
+        // again by the next mouse's new text, may still be remembered.
         std::vector<ZylModel::IndividualImp *> herd;
-        for (int i = 0; i < 9; ++i)
+        for (int i = 0; i < 3; ++i)
             herd.push_back(world.add(world.mouse, 5.0f + float(i), 5.0f));
         const std::vector<std::string> constants = {"Yes", "No", "Yes", "", "Ye", "Yes ", "No", "Yes"};
         for (size_t round = 0; round < constants.size() * 3; ++round) {
@@ -284,16 +286,19 @@ TEST(GrowingCondition, RememberedStatesFollowNewTextsAndConstants)
                 constant->setString(wanted.c_str());
             else
                 constant->setString(freshText(wanted));
-            for (size_t i = 0; i < herd.size(); ++i) {
-                // Every mouse gets a text with data of its own each round.
-                const std::string state = (i + round) % 3 == 0 ? "No" : "Yes";
-                ASSERT_TRUE(herd[i]->setDiscreteTraitValue(mice.browsed, freshText(state)));
-                herd[i]->setQuantTraitValue(mice.bites, 0.0f);
-                world.run(bite, herd[i]);
-                const bool holds = (state == wanted) == variant.holdsWhenEqual;
-                EXPECT_EQ(herd[i]->getQuantTraitValue(mice.bites), holds ? 1.0f : 0.0f)
-                    << variant.type << " round " << round << " mouse " << i << " state " << state << " constant '"
-                    << wanted << "'";
+            for (int pass = 0; pass < 3; ++pass) {
+                for (size_t i = 0; i < herd.size(); ++i) {
+                    // Neighbours hold different texts; every mouse gets a
+                    // text with data of its own at every pass.
+                    const std::string state = (i + round) % 2 == 0 ? "No" : "Yes";
+                    ASSERT_TRUE(herd[i]->setDiscreteTraitValue(mice.browsed, freshText(state)));
+                    herd[i]->setQuantTraitValue(mice.bites, 0.0f);
+                    world.run(bite, herd[i]);
+                    const bool holds = (state == wanted) == variant.holdsWhenEqual;
+                    EXPECT_EQ(herd[i]->getQuantTraitValue(mice.bites), holds ? 1.0f : 0.0f)
+                        << variant.type << " round " << round << " pass " << pass << " mouse " << i << " state "
+                        << state << " constant '" << wanted << "'";
+                }
             }
         }
     }
@@ -310,8 +315,10 @@ TEST(GrowingCondition, SettersAndTraitChangeAnswerAsTheGeneralWayDoes)
     struct Case
     {
         std::string rule;
-        // Set after loading: the trait parameter's trait, when not null.
+        // Set after loading: the trait parameter's trait (of the mouse, or
+        // of the vole when so marked), when not null.
         const char *otherTrait;
+        bool ofVole = false;
     };
     const std::vector<Case> cases = {
         {setState("Yes"), nullptr},
@@ -327,6 +334,8 @@ TEST(GrowingCondition, SettersAndTraitChangeAnswerAsTheGeneralWayDoes)
         {traitChange("Growth", "-0.75"), nullptr},
         {traitChange("Size", "0.5"), nullptr},
         {traitChange("Size", "1"), "Browsed"},
+        {traitChange("Size", "1"), "Energy", true},
+        {setState("Yes"), "Energy", true},
     };
     for (const Case &c : cases) {
         ZylModel::BehaviorRule *rule = world.load(c.rule, &world.mouse);
@@ -334,7 +343,9 @@ TEST(GrowingCondition, SettersAndTraitChangeAnswerAsTheGeneralWayDoes)
         if (c.otherTrait) {
             auto *trait = dynamic_cast<ZylModel::SpeciesTraitParameter *>(rule->getParameter("Trait"));
             ASSERT_TRUE(trait);
-            trait->setPair({&world.mouse, world.mouse.getTrait(c.otherTrait)});
+            ZylModel::SpeciesImp &owner = c.ofVole ? world.vole : world.mouse;
+            ASSERT_TRUE(owner.getTrait(c.otherTrait));
+            trait->setPair({&owner, owner.getTrait(c.otherTrait)});
         }
         ZylModel::IndividualImp *straight = world.add(world.mouse, 10.0f, 10.0f);
         jovTools::jovPosition where(12.0f, 10.0f);
