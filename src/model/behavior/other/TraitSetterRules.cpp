@@ -78,14 +78,30 @@ bool SetDiscreteTraitToBehRule::doRule(Individual *individual, SimulationSite *)
     return true;
 }
 
+namespace {
+
+// Whether the two texts share their data (then they are the same text).
+bool sameData(const jovString &a, const jovString &b)
+{
+    return const_cast<QByteArray &>(a.toByteArray()).data_ptr() ==
+           const_cast<QByteArray &>(b.toByteArray()).data_ptr();
+}
+
+} // namespace
+
 bool SetDiscreteTraitToBehRule::isStateOf(const DiscreteTraitImp *trait, const jovString &value)
 {
     const std::vector<jovString> &states = trait->states();
-    if (mStateIndex < states.size() && states[mStateIndex] == value)
-        return true;
+    if (mStateIndex < states.size()) {
+        const jovString &state = states[mStateIndex];
+        if (sameData(state, mMatchedState) && sameData(value, mMatchedValue))
+            return true;
+    }
     for (size_t i = 0; i < states.size(); ++i) {
         if (states[i] == value) {
             mStateIndex = i;
+            mMatchedState = states[i];
+            mMatchedValue = value;
             return true;
         }
     }

@@ -33,8 +33,12 @@ private:
     bool isStateOf(const DiscreteTraitImp *trait, const jovTools::jovString &value);
     SpeciesTraitParameter *mTrait = nullptr;
     StringParameter *mValue = nullptr;
-    // Where the value was last found among the trait's states.
+    // Where the value was last found among the trait's states, and copies
+    // of the two texts then compared: held here, their shared data stays
+    // the same text, so the same data again needs no compare.
     size_t mStateIndex = 0;
+    jovTools::jovString mMatchedState;
+    jovTools::jovString mMatchedValue;
 };
 
 // "Set Quantitative Trait To": the number "Value".

@@ -363,6 +363,25 @@ TEST(GrowingCondition, SettersAndTraitChangeAnswerAsTheGeneralWayDoes)
             expectSame(mice.of(straight), mice.of(derived), c.rule + " round " + std::to_string(round));
         }
     }
+
+    // A state value changed between runs, to other states, to texts that are
+    // none, and back.
+    ZylModel::BehaviorRule *setter = world.load(setState("Yes"), &world.mouse);
+    ASSERT_TRUE(setter);
+    auto *value = dynamic_cast<ZylModel::StringParameter *>(setter->getParameter("Value"));
+    ASSERT_TRUE(value);
+    ZylModel::IndividualImp *straight = world.add(world.mouse, 10.0f, 10.0f);
+    jovTools::jovPosition where(12.0f, 10.0f);
+    auto *derived = dynamic_cast<ZylModel::IndividualImp *>(world.site->createIndividual(&world.mouse, where, true));
+    ASSERT_TRUE(derived);
+    for (const char *text : {"Yes", "No", "Maybe", "No", "yes", "Yes", "", "No"}) {
+        value->setString(text);
+        for (ZylModel::IndividualImp *mouse : {straight, derived})
+            EXPECT_TRUE(world.run(setter, mouse));
+        EXPECT_EQ(straight->getDiscreteTraitValue(mice.browsed), derived->getDiscreteTraitValue(mice.browsed)) << text;
+        if (jovString(text) == "Yes" || jovString(text) == "No")
+            EXPECT_EQ(straight->getDiscreteTraitValue(mice.browsed), jovString(text));
+    }
     EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
 }
 
