@@ -69,7 +69,13 @@ bool DeathRule::diesAtSite(IndividualImp *individual, SimulationSite *site)
 {
     return guardRule([&] {
         SimulationSiteImp *here = behaviorSite(site);
-        return here ? dies(individual, here) : true;
+        if (!here)
+            return true;
+        // dies, with its usual case (nothing counted, no parasites) in line.
+        if (!mDeathCountTrait->getString().IsEmpty() || mParasiteTraits->getSpecies())
+            processDeath(individual, here);
+        here->deleteIndividual(individual);
+        return false;
     });
 }
 

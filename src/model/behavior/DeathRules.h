@@ -38,7 +38,7 @@ protected:
     // Under the rule guard: dies when the site is the engine's running site
     // (false), else nothing (true). Out of line, so the short path of a rule
     // that decided a death needs no frame of its own.
-    [[gnu::cold, gnu::noinline]] bool diesAtSite(IndividualImp *individual, SimulationSite *site);
+    [[gnu::noinline]] bool diesAtSite(IndividualImp *individual, SimulationSite *site);
 
 private:
     StringParameter *mDeathCountTrait = nullptr;

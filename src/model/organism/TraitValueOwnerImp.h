@@ -199,6 +199,8 @@ private:
     // leaves its index as the trait's hint.
     TraitValue *searchSlot(Trait *trait) const;
     TraitValue *searchedSlot(Trait *trait, int kind) const;
+    // removeAsListener from the given slot on.
+    [[gnu::noinline]] void stopListeningFrom(TraitValue *value, TraitValue *last);
     // The reads and the store when the hint missed.
     float searchedQuantValue(Trait *trait) const;
     const jovTools::jovString &searchedStateRef(Trait *trait) const;
