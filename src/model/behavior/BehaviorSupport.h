@@ -70,6 +70,24 @@ inline SimulationSiteImp *behaviorSite(SimulationSite *site)
     return behaviorSiteCast(site);
 }
 
+// The slot of the energy number of the engine's own individual of the
+// engine's own species, where the energy trait's hint points; the trait is
+// written to the second argument. Null for anything else (another class of
+// individual or species, no energy trait, a hint that misses): the energy
+// rules then take their general path. Makes no call, so a rule's short path
+// around it needs no frame.
+inline TraitValue *behaviorEnergySlot(Individual *individual, Trait *&trait)
+{
+    if (!individual || &typeid(*individual) != &typeid(IndividualImp))
+        return nullptr;
+    auto *self = static_cast<IndividualImp *>(individual);
+    SpeciesImp *species = self->getSpeciesImp();
+    if (!species || &typeid(*species) != &typeid(SpeciesImp))
+        return nullptr;
+    trait = species->SpeciesImp::getEnergyTrait();
+    return trait ? self->hintedQuantSlot(trait) : nullptr;
+}
+
 // The squared distance from the point to the other individual. The engine's
 // own individual is read in place; any other answers a copy of its position.
 inline float behaviorSquareDistance(const jovTools::jovPosition &from, Individual *other)

@@ -65,6 +65,20 @@ bool DeathRule::dies(IndividualImp *individual, SimulationSiteImp *site)
     return false;
 }
 
+bool DeathRule::diesAtSite(IndividualImp *individual, SimulationSite *site)
+{
+    return guardRule([&] {
+        SimulationSiteImp *here = behaviorSite(site);
+        if (!here)
+            return true;
+        // dies, with its usual case (nothing counted, no parasites) in line.
+        if (!mDeathCountTrait->getString().IsEmpty() || mParasiteTraits->getSpecies())
+            processDeath(individual, here);
+        here->deleteIndividual(individual);
+        return false;
+    });
+}
+
 // ---- by chance ----
 
 ChanceDeathBehRule::ChanceDeathBehRule(const jovString &ruleName, const jovString &nickname, VisibleModel *model,
@@ -137,6 +151,20 @@ bool DeathRegenerationBehRule::doRule(Individual *individual, SimulationSite *si
 // ---- energy and age ----
 
 bool EnergyDeathBehRule::doRule(Individual *individual, SimulationSite *site)
+{
+    // The usual case: the engine's own individual whose energy slot the
+    // trait's hint finds is read in place; only a death needs the site and
+    // the guard.
+    Trait *trait;
+    if (const TraitValue *held = behaviorEnergySlot(individual, trait)) {
+        if (!(held->quant() <= 0.0f))
+            return true;
+        return diesAtSite(static_cast<IndividualImp *>(individual), site);
+    }
+    return doRuleInGeneral(individual, site);
+}
+
+bool EnergyDeathBehRule::doRuleInGeneral(Individual *individual, SimulationSite *site)
 {
     return guardRule([&] {
         IndividualImp *self = behaviorIndividual(individual);

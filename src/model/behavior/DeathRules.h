@@ -35,6 +35,10 @@ public:
 protected:
     // processDeath, then the individual leaves the site; false.
     bool dies(IndividualImp *individual, SimulationSiteImp *site);
+    // Under the rule guard: dies when the site is the engine's running site
+    // (false), else nothing (true). Out of line, so the short path of a rule
+    // that decided a death needs no frame of its own.
+    [[gnu::noinline]] bool diesAtSite(IndividualImp *individual, SimulationSite *site);
 
 private:
     StringParameter *mDeathCountTrait = nullptr;
@@ -76,6 +80,10 @@ class EnergyDeathBehRule : public DeathRule
 public:
     using DeathRule::DeathRule;
     bool doRule(Individual *individual, SimulationSite *site) override;
+
+private:
+    // Every case, through the individual's and the species' own calls.
+    [[gnu::cold, gnu::noinline]] bool doRuleInGeneral(Individual *individual, SimulationSite *site);
 };
 
 // "Age Death": dies when older than "Maximum age".

@@ -156,6 +156,24 @@ inline bool TraitThresholdDeathBehRule::pastThreshold(IndividualImp *individual)
 
 bool TraitThresholdDeathBehRule::doRule(Individual *individual, SimulationSite *site)
 {
+    // The usual case: the engine's own individual and number trait class,
+    // the value read in place where the trait's hint finds it; only a death
+    // needs the site and the guard.
+    Trait *trait = mTrait->getTrait();
+    if (individual && trait && &typeid(*individual) == &typeid(IndividualImp) &&
+        &typeid(*trait) == &typeid(QuantTraitImp)) {
+        if (const TraitValue *held = static_cast<IndividualImp *>(individual)->hintedQuantSlot(trait)) {
+            const float x = held->quant();
+            if (!(mAbove->getBool() ? x >= mValue->getFloat() : x <= mValue->getFloat()))
+                return true;
+            return diesAtSite(static_cast<IndividualImp *>(individual), site);
+        }
+    }
+    return doRuleInGeneral(individual, site);
+}
+
+bool TraitThresholdDeathBehRule::doRuleInGeneral(Individual *individual, SimulationSite *site)
+{
     return guardRule([&] {
         IndividualImp *self = behaviorIndividual(individual);
         SimulationSiteImp *here = behaviorSite(site);

@@ -75,6 +75,10 @@ protected:
     bool pastThreshold(IndividualImp *individual) const;
 
 private:
+    // Every case, through the individual's own read and the trait's type.
+    [[gnu::cold, gnu::noinline]] bool doRuleInGeneral(Individual *individual, SimulationSite *site);
+
+private:
     SpeciesTraitParameter *mTrait = nullptr;
     FloatParameter *mValue = nullptr;
     BoolParameter *mAbove = nullptr;

@@ -175,15 +175,19 @@ void IndividualImp::setPosition(const jovPosition &position)
 
 void IndividualImp::unlink()
 {
+    if (mRare && !mRare->listeners.empty())
+        tellListenersOfDeath();
+    removeAsListener();
+}
+
+void IndividualImp::tellListenersOfDeath()
+{
     // The list is taken first: a listener may add or remove listeners while
     // it is told, and no allocation is needed.
-    if (mRare && !mRare->listeners.empty()) {
-        std::vector<IndividualListener *> listeners;
-        listeners.swap(mRare->listeners);
-        for (IndividualListener *listener : listeners)
-            listener->IndividualHasDied(this);
-    }
-    removeAsListener();
+    std::vector<IndividualListener *> listeners;
+    listeners.swap(mRare->listeners);
+    for (IndividualListener *listener : listeners)
+        listener->IndividualHasDied(this);
 }
 
 void IndividualImp::setAlive(bool alive)

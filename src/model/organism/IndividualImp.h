@@ -215,6 +215,8 @@ protected:
     // genetic code".
     bool setAllele(Locus *locus, char allele, bool second);
     void unlink();
+    // The listeners' part of unlink, for the few individuals that have any.
+    [[gnu::noinline]] void tellListenersOfDeath();
 
     // First, right behind the trait value holder's fields.
     bool mAlive = true;

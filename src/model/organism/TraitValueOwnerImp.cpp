@@ -473,7 +473,19 @@ void TraitValueOwnerImp::IndividualHasDied(Individual *individual)
 
 void TraitValueOwnerImp::removeAsListener()
 {
+    // Most holders list nobody: one look at each slot's kind, and the walk
+    // over listed individuals only from the first list on.
     for (TraitValue *value = slots(), *last = slotsEnd(); value != last; ++value) {
+        if (value->kind() == IndividualTraitType) {
+            stopListeningFrom(value, last);
+            return;
+        }
+    }
+}
+
+void TraitValueOwnerImp::stopListeningFrom(TraitValue *value, TraitValue *last)
+{
+    for (; value != last; ++value) {
         if (value->kind() != IndividualTraitType)
             continue;
         for (Individual *individual : value->individuals()) {

@@ -118,6 +118,19 @@ public:
     virtual bool setIndividualTraitValue(Trait *trait, std::list<Individual *> &individuals);
     virtual bool setPositionTraitValue(Trait *trait, jovTools::jovPosition position);
     virtual bool setQuantListTraitValue(Trait *trait, std::list<float> &values);
+    // The slot of the trait's number where the trait's hint points, or null
+    // when the hint misses (the reads and the store above then search). A
+    // caller that knows the holder's class is this one's own reads the
+    // number in place and stores through storeQuantInPlace, which bounds it
+    // as setQuantTraitValue does: one lookup for a read and a store.
+    ZYL_TRAIT_INLINE TraitValue *hintedQuantSlot(const Trait *trait) const
+    {
+        return hintedSlot(trait, QuantTraitType);
+    }
+    ZYL_TRAIT_INLINE static bool storeQuantInPlace(TraitValue *held, Trait *trait, float value)
+    {
+        return storeQuant(held, trait, value);
+    }
     virtual bool setQuantTraitValue(const jovTools::jovString &traitName, float value);
     virtual bool setDiscreteTraitValue(const jovTools::jovString &traitName, const jovTools::jovString &state);
     virtual bool setIndividualTraitValue(const jovTools::jovString &traitName, std::list<Individual *> &individuals);
@@ -216,6 +229,8 @@ private:
     // leaves its index as the trait's hint.
     TraitValue *searchSlot(Trait *trait) const;
     TraitValue *searchedSlot(Trait *trait, int kind) const;
+    // removeAsListener from the given slot on.
+    [[gnu::noinline]] void stopListeningFrom(TraitValue *value, TraitValue *last);
     // The reads and the store when the hint missed.
     float searchedQuantValue(Trait *trait) const;
     const jovTools::jovString &searchedStateRef(Trait *trait) const;

@@ -60,6 +60,33 @@ void CostOfLivingBehRule::initParameters()
 
 bool CostOfLivingBehRule::doRule(Individual *individual, SimulationSite *site)
 {
+    // The usual case in place: the engine's own individual whose energy
+    // slot the trait's hint finds is read and written through that one slot,
+    // bounded as the setter bounds it. Nothing here can throw, so the guard
+    // is left to the rare death and to the general path.
+    Trait *trait;
+    if (TraitValue *held = behaviorEnergySlot(individual, trait)) {
+        const float energy = held->quant();
+        TraitValueOwnerImp::storeQuantInPlace(held, trait, energy - mCost->getFloat());
+        if (!(energy <= 0.0f))
+            return true;
+        return dieOfCost(individual, site);
+    }
+    return doRuleInGeneral(individual, site);
+}
+
+bool CostOfLivingBehRule::dieOfCost(Individual *individual, SimulationSite *site)
+{
+    if (!mDieAtZero->getBool() || !site)
+        return true;
+    return guardRule([&] {
+        site->deleteIndividual(individual);
+        return false;
+    });
+}
+
+bool CostOfLivingBehRule::doRuleInGeneral(Individual *individual, SimulationSite *site)
+{
     return guardRule([&] {
         IndividualImp *self = engineIndividual(individual);
         if (!self)

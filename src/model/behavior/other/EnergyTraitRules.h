@@ -37,6 +37,10 @@ public:
 
 private:
     void initParameters();
+    // The death once the energy before the cost was at most 0.
+    [[gnu::cold, gnu::noinline]] bool dieOfCost(Individual *individual, SimulationSite *site);
+    // Every case, through the individual's own reads and store.
+    [[gnu::cold, gnu::noinline]] bool doRuleInGeneral(Individual *individual, SimulationSite *site);
     FloatParameter *mCost = nullptr;
     BoolParameter *mDieAtZero = nullptr;
 };
