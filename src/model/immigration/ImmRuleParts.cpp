@@ -8,6 +8,7 @@
 #include "model/core/ModelFileFamilies.h"
 #include "model/core/ModelSite.h"
 #include "model/core/ZylModelException.h"
+#include "model/organism/Draws.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/param/NumberMapParameters.h"
@@ -25,6 +26,7 @@
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -95,6 +97,12 @@ ImmRulePlacer::~ImmRulePlacer() = default;
 bool ImmRulePlacer::getValidPosition(jovPosition &, SimulationSiteImp *)
 {
     throw ZylModelException("Illegal call of base class method");
+}
+
+int ImmRulePlacer::tryPositions(jovPosition &position, SimulationSiteImp *site, int, bool &accepted)
+{
+    accepted = getValidPosition(position, site);
+    return 1;
 }
 
 void ImmRulePlacer::beginTries(SimulationSiteImp *, const std::vector<InfoGetter *> &)
@@ -477,7 +485,9 @@ public:
     // straight from the site, as it would answer itself: only when the
     // engine's getters answer the queries, the getter is bound once and the
     // rule resets it after every try (so each try starts from a fresh
-    // search).
+    // search). When the rule resets no other getter, a reset after a try
+    // answered directly changes nothing, so several such tries may follow
+    // one another without them.
     void beginTries(SimulationSiteImp *site, const std::vector<InfoGetter *> &resetEachTry) override
     {
         endTries();
@@ -491,13 +501,19 @@ public:
             if (search.prepare(getter))
                 mDirect.push_back(search);
         }
-        if (!mDirect.empty())
-            mTriesSite = site;
+        if (mDirect.empty())
+            return;
+        mTriesSite = site;
+        mResetsOnlyDirect = true;
+        for (InfoGetter *getter : resetEachTry)
+            if (!directFor(getter, site))
+                mResetsOnlyDirect = false;
     }
     void endTries() override
     {
         mDirect.clear();
         mTriesSite = nullptr;
+        mResetsOnlyDirect = false;
     }
 
 protected:
@@ -523,6 +539,16 @@ protected:
         findNeighbors(getter, position, site, mFound);
         return mFound.empty();
     }
+    // The one-cell answer of the getter for a run of tries without the
+    // rule's resets in between (see beginTries); false when it does not
+    // apply now.
+    bool triesOnOneCell(InfoGetter *getter, SimulationSiteImp *site, OneCellCount &probe)
+    {
+        if (!mResetsOnlyDirect)
+            return false;
+        PlacerNeighborSearch *direct = directFor(getter, site);
+        return direct && direct->oneCell(site, probe);
+    }
     std::vector<InfoGetter *> mGetters;
     std::vector<Individual *> mFound;
 
@@ -538,6 +564,7 @@ private:
     }
 
     bool mKeepsList;
+    bool mResetsOnlyDirect = false;
     std::vector<PlacerNeighborSearch> mDirect;
     SimulationSiteImp *mTriesSite = nullptr;
 };
@@ -593,6 +620,46 @@ public:
         if (mRect.strictlyInside(position) || !single())
             return false;
         return nobodyAt(single(), position, site);
+    }
+    // The tries of getValidPosition in one run of draws when the getter is
+    // answered from one cell: the bounds, the rectangle and the cell
+    // mapping read once, no call per try.
+    int tryPositions(jovPosition &position, SimulationSiteImp *site, int tries, bool &accepted) override
+    {
+        OneCellCount probe;
+        if (tries <= 1 || !single() || !triesOnOneCell(single(), site, probe))
+            return ImmRulePlacer::tryPositions(position, site, tries, accepted);
+        const jovTools::jovRect &bounds = site->landscapeBounds();
+        const float originX = bounds.minPoint.x;
+        const float originY = bounds.minPoint.y;
+        const float spanX = bounds.maxPoint.x - bounds.minPoint.x;
+        const float spanY = bounds.maxPoint.y - bounds.minPoint.y;
+        const float minX = mRect.minX->getFloat();
+        const float maxX = mRect.maxX->getFloat();
+        const float minY = mRect.minY->getFloat();
+        const float maxY = mRect.maxY->getFloat();
+        accepted = false;
+        return Draws::withUniformRun([&](auto uniform) {
+            int made = 0;
+            while (made < tries) {
+                ++made;
+                const float x = originX + uniform() * spanX;
+                const float y = originY + uniform() * spanY;
+                if (minX < x && x < maxX && minY < y && y < maxY)
+                    continue;
+                const size_t found = probe.count(x, y);
+                // The draw the getter makes to choose among several.
+                if (found > 1)
+                    Draws::indexFrom(uniform(), unsigned(found));
+                if (found == 0) {
+                    position.x = x;
+                    position.y = y;
+                    accepted = true;
+                    break;
+                }
+            }
+            return made;
+        });
     }
 
 private:
@@ -957,23 +1024,48 @@ void MixMatchImmigrationRule::doImmRule(ModelSite *site, unsigned int timestep)
         ~Tries() { placer->endTries(); }
     } tries{mPlacer};
     mPlacer->beginTries(running, getters);
-    for (int pass = 0; pass < passes && n > 0; ++pass) {
-        int remaining = n;
-        for (int i = 0; i < n; ++i) {
-            jovPosition position;
-            if (mPlacer->getValidPosition(position, running)) {
-                // An accepted position counts as placed; one the site cannot
-                // file (before its origin) makes no individual.
-                if (running->grid().hasCell(position)) {
-                    Individual *made = running->createIndividual(species, position, EitherGender, false);
-                    setImmigrantAge(static_cast<IndividualImp *>(made));
-                }
-                --remaining;
+    // Each pass gives every immigrant still unplaced one try (i counts the
+    // tries of this pass, n the pass's immigrants). The placer may take
+    // several tries at once, up to the first accepted: as many as are left
+    // before one could be accepted, across the ends of passes.
+    int pass = 0;
+    int i = 0;
+    int remaining = n;
+    while (pass < passes && n > 0) {
+        const long long left = (long long)(n - i) + (long long)remaining * (long long)(passes - pass - 1);
+        const int tries = left > INT_MAX ? INT_MAX : int(left);
+        jovPosition position;
+        bool accepted = false;
+        int used = mPlacer->tryPositions(position, running, tries, accepted);
+        used = used < 1 ? 1 : (used > tries ? tries : used);
+        // The tries before the last were refused: they end passes as they go.
+        long long refused = used - 1;
+        while (refused > 0) {
+            const int inPass = int(std::min<long long>(refused, n - i));
+            i += inPass;
+            refused -= inPass;
+            if (i == n) {
+                ++pass;
+                n = remaining;
+                i = 0;
             }
-            for (InfoGetter *getter : getters)
-                getter->resetGetter();
         }
-        n = remaining;
+        if (accepted) {
+            // An accepted position counts as placed; one the site cannot
+            // file (before its origin) makes no individual.
+            if (running->grid().hasCell(position)) {
+                Individual *made = running->createIndividual(species, position, EitherGender, false);
+                setImmigrantAge(static_cast<IndividualImp *>(made));
+            }
+            --remaining;
+        }
+        for (InfoGetter *getter : getters)
+            getter->resetGetter();
+        if (++i == n) {
+            ++pass;
+            n = remaining;
+            i = 0;
+        }
     }
 }
 

@@ -68,6 +68,33 @@ bool PlacerNeighborSearch::visitOneCell(const jovTools::jovPosition &position, S
     return true;
 }
 
+bool PlacerNeighborSearch::oneCell(SimulationSiteImp *site, OneCellCount &probe) const
+{
+    Species *species = nullptr;
+    if (!answersNow(site, species) || mCells->getInt() != 1)
+        return false;
+    IndividualGrid &grid = site->grid();
+    if (typeid(grid) != typeid(IndividualGrid))
+        return false;
+    const jovTools::jovRect &bounds = site->landscapeBounds();
+    probe.grid = &grid;
+    probe.species = species;
+    probe.originX = bounds.minPoint.x;
+    probe.originY = bounds.minPoint.y;
+    probe.cellSize = grid.cellSize();
+    probe.lastRow = float(grid.rowCount() - 1);
+    probe.lastColumn = float(grid.columnCount() - 1);
+    return true;
+}
+
+size_t OneCellCount::countMembers(int row, int column) const
+{
+    size_t n = 0;
+    for (IndividualImp *member : grid->cell(row, column))
+        n += static_cast<Species *>(member->getSpeciesImp()) == species;
+    return n;
+}
+
 bool PlacerNeighborSearch::find(const jovTools::jovPosition &position, SimulationSiteImp *site,
                                 std::vector<Individual *> &found)
 {

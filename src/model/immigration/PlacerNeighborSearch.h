@@ -8,8 +8,12 @@
 // Any other kind, and a getter whose settings no longer fit, is answered by
 // the general path.
 
+#include "model/organism/IndividualGrid.h"
+
 #include "jovTools/spatial/jovPosition.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace ZylModel {
@@ -22,6 +26,39 @@ class SimulationSiteImp;
 class SingleSpecIndividualGetter;
 class Species;
 class SpeciesParameter;
+
+// The direct answer for a block of one cell of a plain grid, with what it
+// reads of the search, the grid and the site taken once: for a run of tries
+// during which nothing is filed, removed or changed. count() gives how many
+// of the species stand in the cell of a point, as find() would find them.
+struct OneCellCount
+{
+    IndividualGrid *grid = nullptr;
+    Species *species = nullptr;
+    float originX = 0.0f; // the site's bounds
+    float originY = 0.0f;
+    float cellSize = 1.0f;
+    float lastRow = 0.0f; // float(rows - 1)
+    float lastColumn = 0.0f;
+
+    size_t count(float x, float y) const
+    {
+        // The cell visitOneCell reads, mapped the same way.
+        const int row = int(std::min(lastRow, (y - originY) / cellSize));
+        const int column = int(std::min(lastColumn, (x - originX) / cellSize));
+        if (row < 0 || column < 0)
+            return 0;
+        GridCellEntries entries;
+        if (!grid->cellOfSpecies(row, column, species, entries))
+            return countMembers(row, column);
+        size_t n = 0;
+        for (size_t i = 0; i < entries.count; ++i)
+            n += entries.kinds[i] == entries.kind;
+        return n;
+    }
+    // The same read from the members themselves.
+    size_t countMembers(int row, int column) const;
+};
 
 class PlacerNeighborSearch
 {
@@ -45,6 +82,9 @@ public:
     // The same question when only whether anybody is found matters: nobody
     // tells it, and the draw is made as above; the list is not kept.
     bool findAnybody(const jovTools::jovPosition &position, SimulationSiteImp *site, bool &nobody);
+    // Fills probe when find() would answer now and its block is the one
+    // cell of a plain grid; false (probe untouched) otherwise.
+    bool oneCell(SimulationSiteImp *site, OneCellCount &probe) const;
 
 private:
     // Whether the direct answer applies now; species is the one searched.

@@ -14,6 +14,8 @@
 #include "model/population/GetterQueries.h"
 #include "model/rule/InfoGetter.h"
 
+#include "jovTools/calc/jovRandom.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -211,8 +213,19 @@ struct PlacedRun
     int draws = 0;
 };
 
+// How a run of the rule is set up beyond the placer: the attempts and the
+// number asked for, more getters declared on the rule, and whether the
+// program's generator (seeded) draws instead of a script.
+struct RunSetup
+{
+    int attempts = 40;
+    int immigrants = 12;
+    std::string moreGetters;
+    long seed = 0; // 0: scripted draws
+};
+
 PlacedRun placeFish(const std::string &placer, const std::string &placerParts, const std::string &getterCells,
-                    bool general)
+                    bool general, const RunSetup &setup = RunSetup())
 {
     EdgeWorld world(WraparoundEdge);
     if (general)
@@ -220,9 +233,11 @@ PlacedRun placeFish(const std::string &placer, const std::string &placerParts, c
     const std::string xml =
         "<ImmigrationRule><MixMatch>true</MixMatch><RuleName>Shoal</RuleName><InfoGetter><InfoGetterName>" +
         std::string(kBlock) + "</InfoGetterName><InfoGetterID>taken</InfoGetterID>" +
-        parameterXml("Species to search for", "Fish") + getterCells + "</InfoGetter>" +
-        parameterXml("Placement attempts", "40") + "<Number><NumberName>Fixed Number</NumberName>" +
-        parameterXml("Number of immigrants", "12") + "</Number><Placer><PlacerName>" + placer +
+        parameterXml("Species to search for", "Fish") + getterCells + "</InfoGetter>" + setup.moreGetters +
+        parameterXml("Placement attempts", std::to_string(setup.attempts).c_str()) +
+        "<Number><NumberName>Fixed Number</NumberName>" +
+        parameterXml("Number of immigrants", std::to_string(setup.immigrants).c_str()) +
+        "</Number><Placer><PlacerName>" + placer +
         "</PlacerName>" + placerParts + "<UseInfoGetter><UseName>Neighbor getter</UseName><InfoGetterID>taken</InfoGetterID>"
         "</UseInfoGetter></Placer></ImmigrationRule>";
     std::unique_ptr<jovXMLElement> element = parse(xml);
@@ -237,11 +252,17 @@ PlacedRun placeFish(const std::string &placer, const std::string &placerParts, c
         return run;
     }
     EXPECT_TRUE(errors.empty()) << errors.front().toCString();
-    // A fixed stream of draws spread over the site.
-    std::vector<float> script;
-    for (int i = 0; i < 2000; ++i)
-        script.push_back(float((i * 7919) % 1000) / 1000.0f);
-    {
+    if (setup.seed != 0) {
+        // The program's generator: the draws of the run are told by the
+        // value drawn after it.
+        jovRandom::initRandSeed(setup.seed);
+        rule->doRule(world.site.get(), 0);
+        run.draws = int(jovRandom::randomInt(1000000));
+    } else {
+        // A fixed stream of draws spread over the site.
+        std::vector<float> script;
+        for (int i = 0; i < 2000; ++i)
+            script.push_back(float((i * 7919) % 1000) / 1000.0f);
         ScriptedDraws draws(script);
         ScriptedDraws::taken() = 0;
         rule->doRule(world.site.get(), 0);
@@ -277,5 +298,43 @@ TEST(PlacerNeighborSearch, APlacerRunPlacesAsTheGeneralPathDoes)
             EXPECT_EQ(fast.draws, general.draws) << placer.first << " distance " << cells;
             EXPECT_GT(general.draws, 24) << placer.first;
         }
+    }
+}
+
+TEST(PlacerNeighborSearch, RunsOfTriesAcrossPassesPlaceAsTheGeneralPathDoes)
+{
+    // The site has 15 cells, 8 of them holding fish already: asking for more
+    // immigrants than free cells, or for few attempts, ends the rule with
+    // passes left unused or immigrants unplaced.
+    const std::string other = std::string("<InfoGetter><InfoGetterName>") + kBlock +
+                              "</InfoGetterName><InfoGetterID>unused</InfoGetterID>" +
+                              parameterXml("Species to search for", "Crab") + distance(1) + "</InfoGetter>";
+    const std::string inner = parameterXml("Min X", "10") + parameterXml("Max X", "20") +
+                              parameterXml("Min Y", "0") + parameterXml("Max Y", "30");
+    struct Case
+    {
+        const char *what;
+        std::string placerParts;
+        RunSetup setup;
+    };
+    const std::vector<Case> cases = {
+        {"seeded, enough attempts", "", {200, 6, "", 11}},
+        {"seeded, more immigrants than free cells", "", {300, 12, "", 12}},
+        {"seeded, one attempt", "", {1, 7, "", 13}},
+        {"seeded, three attempts", "", {3, 9, "", 14}},
+        {"seeded, excluded rectangle", inner, {60, 5, "", 15}},
+        {"scripted, one immigrant", "", {40, 1, "", 0}},
+        {"scripted, many immigrants", "", {25, 40, "", 0}},
+        {"seeded, the rule resets another getter", "", {200, 6, other, 16}},
+        {"scripted, the rule resets another getter", "", {40, 12, other, 0}},
+    };
+    for (const Case &one : cases) {
+        const PlacedRun general =
+            placeFish("Random Not Near Neighbors Placement", one.placerParts, distance(1), true, one.setup);
+        const PlacedRun fast =
+            placeFish("Random Not Near Neighbors Placement", one.placerParts, distance(1), false, one.setup);
+        EXPECT_EQ(fast.fish, general.fish) << one.what;
+        EXPECT_EQ(fast.draws, general.draws) << one.what;
+        EXPECT_GT(general.fish.size(), size_t(10)) << one.what << ": the site's 10 fish and some placed";
     }
 }
