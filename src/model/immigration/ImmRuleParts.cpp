@@ -11,6 +11,7 @@
 #include "model/organism/Draws.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
+#include "model/organism/TraitBase.h"
 #include "model/param/NumberMapParameters.h"
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
@@ -29,6 +30,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <typeinfo>
 
 namespace ZylModel {
 
@@ -105,7 +107,7 @@ int ImmRulePlacer::tryPositions(jovPosition &position, SimulationSiteImp *site, 
     return 1;
 }
 
-void ImmRulePlacer::beginTries(SimulationSiteImp *, const std::vector<InfoGetter *> &)
+void ImmRulePlacer::beginTries(SimulationSiteImp *, const std::vector<InfoGetter *> &, bool)
 {
 }
 
@@ -488,9 +490,11 @@ public:
     // search). When the rule resets no other getter, a reset after a try
     // answered directly changes nothing, so several such tries may follow
     // one another without them.
-    void beginTries(SimulationSiteImp *site, const std::vector<InfoGetter *> &resetEachTry) override
+    void beginTries(SimulationSiteImp *site, const std::vector<InfoGetter *> &resetEachTry,
+                    bool onlyImmigrantsFiled) override
     {
         endTries();
+        mOnlyImmigrantsFiled = onlyImmigrantsFiled;
         if (!site || !GetterQueries::allIndividualsByGetters())
             return;
         for (InfoGetter *getter : mGetters) {
@@ -514,6 +518,7 @@ public:
         mDirect.clear();
         mTriesSite = nullptr;
         mResetsOnlyDirect = false;
+        mOnlyImmigrantsFiled = false;
     }
 
 protected:
@@ -549,6 +554,8 @@ protected:
         PlacerNeighborSearch *direct = directFor(getter, site);
         return direct && direct->oneCell(site, probe);
     }
+    // Whether only the immigrants are filed during the run (see beginTries).
+    bool onlyImmigrantsFiled() const { return mOnlyImmigrantsFiled; }
     std::vector<InfoGetter *> mGetters;
     std::vector<Individual *> mFound;
 
@@ -565,6 +572,7 @@ private:
 
     bool mKeepsList;
     bool mResetsOnlyDirect = false;
+    bool mOnlyImmigrantsFiled = false;
     std::vector<PlacerNeighborSearch> mDirect;
     SimulationSiteImp *mTriesSite = nullptr;
 };
@@ -623,12 +631,51 @@ public:
     }
     // The tries of getValidPosition in one run of draws when the getter is
     // answered from one cell: the bounds, the rectangle and the cell
-    // mapping read once, no call per try.
+    // mapping read once, no call per try. When only the immigrants are
+    // filed during the rule's run, the cells' counts are kept from one call
+    // to the next, the cell of the position last accepted read again.
     int tryPositions(jovPosition &position, SimulationSiteImp *site, int tries, bool &accepted) override
+    {
+        if (mFiledAtAccepted) {
+            mCounts.forget(mAccepted);
+            mFiledAtAccepted = false;
+        }
+        const int made = tryPositionsOnce(position, site, tries, accepted);
+        if (accepted) {
+            mAccepted = position;
+            mFiledAtAccepted = true;
+        }
+        return made;
+    }
+    void beginTries(SimulationSiteImp *site, const std::vector<InfoGetter *> &resetEachTry,
+                    bool onlyImmigrantsFiled) override
+    {
+        NeighborPlacer::beginTries(site, resetEachTry, onlyImmigrantsFiled);
+        mCounts.clear();
+        mFiledAtAccepted = false;
+    }
+    void endTries() override
+    {
+        NeighborPlacer::endTries();
+        mCounts.clear();
+        mFiledAtAccepted = false;
+    }
+
+private:
+    int tryPositionsOnce(jovPosition &position, SimulationSiteImp *site, int tries, bool &accepted)
     {
         OneCellCount probe;
         if (tries <= 1 || !single() || !triesOnOneCell(single(), site, probe))
             return ImmRulePlacer::tryPositions(position, site, tries, accepted);
+        if (onlyImmigrantsFiled()) {
+            mCounts.use(probe);
+            return triesFrom(mCounts, position, site, tries, accepted);
+        }
+        return triesFrom(probe, position, site, tries, accepted);
+    }
+    template <class Counts>
+    int triesFrom(Counts &counts, jovPosition &position, SimulationSiteImp *site, int tries, bool &accepted)
+    {
         const jovTools::jovRect &bounds = site->landscapeBounds();
         const float originX = bounds.minPoint.x;
         const float originY = bounds.minPoint.y;
@@ -647,7 +694,7 @@ public:
                 const float y = originY + uniform() * spanY;
                 if (minX < x && x < maxX && minY < y && y < maxY)
                     continue;
-                const size_t found = probe.count(x, y);
+                const size_t found = counts.count(x, y);
                 // The draw the getter makes to choose among several.
                 if (found > 1)
                     Draws::indexFrom(uniform(), unsigned(found));
@@ -662,8 +709,10 @@ public:
         });
     }
 
-private:
     PlacerRectParameters mRect;
+    CellCountCache mCounts;
+    jovPosition mAccepted;
+    bool mFiledAtAccepted = false;
 };
 
 class RandomNotNearMultiSpeciesPlacer : public NeighborPlacer
@@ -1002,6 +1051,25 @@ MixMatchImmigrationRule::~MixMatchImmigrationRule()
     delete mPlacer;
 }
 
+namespace {
+
+// Whether making an immigrant of the species on the site files, moves or
+// removes nobody else: the engine's own site and species, and no trait
+// of the species with an initialising rule (the only rules that run then).
+bool makingFilesNothingElse(SimulationSiteImp *site, SpeciesImp *species)
+{
+    if (!site || !species || typeid(*site) != typeid(SimulationSiteImp) || typeid(*species) != typeid(SpeciesImp))
+        return false;
+    for (Trait *trait : species->getAllTraits()) {
+        auto *common = dynamic_cast<TraitCommon *>(trait);
+        if (!common || common->getInitializingRule())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void MixMatchImmigrationRule::doImmRule(ModelSite *site, unsigned int timestep)
 {
     if (!mNumber || !mPlacer || !site)
@@ -1023,7 +1091,7 @@ void MixMatchImmigrationRule::doImmRule(ModelSite *site, unsigned int timestep)
         ImmRulePlacer *placer;
         ~Tries() { placer->endTries(); }
     } tries{mPlacer};
-    mPlacer->beginTries(running, getters);
+    mPlacer->beginTries(running, getters, makingFilesNothingElse(running, species));
     // Each pass gives every immigrant still unplaced one try (i counts the
     // tries of this pass, n the pass's immigrants). The placer may take
     // several tries at once, up to the first accepted: as many as are left

@@ -63,8 +63,12 @@ public:
     virtual int tryPositions(jovTools::jovPosition &position, SimulationSiteImp *site, int tries, bool &accepted);
     // Bracket the tries of one run of a rule on the site (nothing on the
     // base): in between, the placer may keep what cannot change during the
-    // run. resetEachTry lists the getters the rule resets after every try.
-    virtual void beginTries(SimulationSiteImp *site, const std::vector<InfoGetter *> &resetEachTry);
+    // run. resetEachTry lists the getters the rule resets after every try;
+    // onlyImmigrantsFiled tells that nothing but the immigrants placed at
+    // the positions accepted is filed, moved or removed on the site
+    // meanwhile.
+    virtual void beginTries(SimulationSiteImp *site, const std::vector<InfoGetter *> &resetEachTry,
+                            bool onlyImmigrantsFiled);
     virtual void endTries();
     // "Placer" with "PlacerName", "Nickname", the parameters and the bindings.
     jovTools::jovXMLElement *makeXMLRepresentation() override;

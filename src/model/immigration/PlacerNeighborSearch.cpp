@@ -95,6 +95,30 @@ size_t OneCellCount::countMembers(int row, int column) const
     return n;
 }
 
+void CellCountCache::use(const OneCellCount &probe)
+{
+    if (!mCounts.empty() && probe.grid == mProbe.grid && probe.species == mProbe.species &&
+        probe.originX == mProbe.originX && probe.originY == mProbe.originY && probe.cellSize == mProbe.cellSize &&
+        probe.lastRow == mProbe.lastRow && probe.lastColumn == mProbe.lastColumn)
+        return;
+    mProbe = probe;
+    const int rows = probe.grid->rowCount();
+    const int columns = probe.grid->columnCount();
+    mColumns = columns > 0 ? size_t(columns) : 0;
+    mCounts.assign(rows > 0 && columns > 0 ? size_t(rows) * size_t(columns) : 0, 0);
+}
+
+void CellCountCache::forget(const jovTools::jovPosition &position)
+{
+    int row = 0;
+    int column = 0;
+    if (mCounts.empty() || !mProbe.grid->cellOf(position, row, column))
+        return;
+    const size_t index = size_t(row) * mColumns + size_t(column);
+    if (index < mCounts.size())
+        mCounts[index] = 0;
+}
+
 bool PlacerNeighborSearch::find(const jovTools::jovPosition &position, SimulationSiteImp *site,
                                 std::vector<Individual *> &found)
 {

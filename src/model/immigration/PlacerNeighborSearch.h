@@ -60,6 +60,48 @@ struct OneCellCount
     size_t countMembers(int row, int column) const;
 };
 
+// The counts of a OneCellCount kept cell by cell over the tries of one run
+// of a rule, for a run in which nothing but the immigrants is filed, moved
+// or removed on the site: each cell is read from the grid once, and again
+// after an immigrant was filed there.
+class CellCountCache
+{
+public:
+    void clear()
+    {
+        mCounts.clear();
+        mProbe = OneCellCount();
+    }
+    // Keeps what it holds when it is for the same probe; starts afresh
+    // otherwise.
+    void use(const OneCellCount &probe);
+    // The cell the grid files a point in is read again at its next count.
+    void forget(const jovTools::jovPosition &position);
+    // probe.count(x, y).
+    size_t count(float x, float y)
+    {
+        const int row = int(std::min(mProbe.lastRow, (y - mProbe.originY) / mProbe.cellSize));
+        const int column = int(std::min(mProbe.lastColumn, (x - mProbe.originX) / mProbe.cellSize));
+        if (row < 0 || column < 0)
+            return 0;
+        // Held as the count + 1; 0 for a cell not read yet, kMany for a
+        // count too large to hold.
+        unsigned char &held = mCounts[size_t(row) * size_t(mColumns) + size_t(column)];
+        if (held == 0) {
+            const size_t n = mProbe.count(x, y);
+            held = n + 1 < kMany ? (unsigned char)(n + 1) : kMany;
+            return n;
+        }
+        return held != kMany ? size_t(held - 1) : mProbe.count(x, y);
+    }
+
+private:
+    static constexpr unsigned char kMany = 255;
+    OneCellCount mProbe;
+    size_t mColumns = 0;
+    std::vector<unsigned char> mCounts;
+};
+
 class PlacerNeighborSearch
 {
 public:

@@ -10,6 +10,8 @@
 #include "model/immigration/ImmRuleParts.h"
 #include "model/immigration/ImmigrationRule.h"
 #include "model/immigration/PlacerNeighborSearch.h"
+#include "model/organism/TraitBase.h"
+#include "model/rule/BehaviorRule.h"
 #include "model/param/ObjectParameters.h"
 #include "model/population/GetterQueries.h"
 #include "model/rule/InfoGetter.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -222,6 +225,23 @@ struct RunSetup
     int immigrants = 12;
     std::string moreGetters;
     long seed = 0; // 0: scripted draws
+    bool shiftFirst = false; // an initialising rule moves the first fish one cell on at each fish made
+};
+
+// Moves the first individual of the species of the one it runs on one cell
+// (10) to the right, round the site of 50: while a rule places, a cell it
+// may have read before empties and another fills.
+class ShiftFirstRule : public BehaviorRule
+{
+public:
+    bool doRule(Individual *individual, SimulationSite *site) override
+    {
+        auto *running = static_cast<SimulationSiteImp *>(site);
+        auto *first = static_cast<IndividualImp *>(running->getIndividuals(individual->getSpecies())->front());
+        const jovPosition p = first->getPosition();
+        running->moveIndividual(first, jovPosition(std::fmod(p.x + 10.0f, 50.0f), p.y));
+        return true;
+    }
 };
 
 PlacedRun placeFish(const std::string &placer, const std::string &placerParts, const std::string &getterCells,
@@ -245,6 +265,8 @@ PlacedRun placeFish(const std::string &placer, const std::string &placerParts, c
     std::vector<jovString> errors;
     std::unique_ptr<ImmigrationRule> rule(
         ImmigrationRule::loadImmigrationRule(element.get(), world.fish, &world.model, links, &errors));
+    if (setup.shiftFirst)
+        dynamic_cast<TraitCommon &>(*world.fish->getTrait("Colour")).setInitializingRule(new ShiftFirstRule);
     PlacedRun run;
     if (!rule) {
         ADD_FAILURE() << "no rule";
@@ -327,6 +349,9 @@ TEST(PlacerNeighborSearch, RunsOfTriesAcrossPassesPlaceAsTheGeneralPathDoes)
         {"scripted, many immigrants", "", {25, 40, "", 0}},
         {"seeded, the rule resets another getter", "", {200, 6, other, 16}},
         {"scripted, the rule resets another getter", "", {40, 12, other, 0}},
+        {"seeded, each fish made moves another on", "", {200, 6, "", 17, true}},
+        {"seeded, each fish made moves another on, many asked", "", {300, 12, "", 18, true}},
+        {"scripted, each fish made moves another on", "", {40, 12, "", 0, true}},
     };
     for (const Case &one : cases) {
         const PlacedRun general =
