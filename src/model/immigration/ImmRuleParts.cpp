@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <typeinfo>
 
@@ -651,48 +652,73 @@ public:
                     bool onlyImmigrantsFiled) override
     {
         NeighborPlacer::beginTries(site, resetEachTry, onlyImmigrantsFiled);
-        mCounts.clear();
-        mFiledAtAccepted = false;
+        forgetRun();
     }
     void endTries() override
     {
         NeighborPlacer::endTries();
-        mCounts.clear();
-        mFiledAtAccepted = false;
+        forgetRun();
     }
 
 private:
+    // What the tries read of the site and the rectangle.
+    struct Frame
+    {
+        float originX, originY, spanX, spanY;
+        float minX, maxX, minY, maxY; // minX is infinite for an empty rectangle
+    };
+    Frame frameOf(SimulationSiteImp *site) const
+    {
+        const jovTools::jovRect &bounds = site->landscapeBounds();
+        Frame frame{bounds.minPoint.x,
+                    bounds.minPoint.y,
+                    bounds.maxPoint.x - bounds.minPoint.x,
+                    bounds.maxPoint.y - bounds.minPoint.y,
+                    mRect.minX->getFloat(),
+                    mRect.maxX->getFloat(),
+                    mRect.minY->getFloat(),
+                    mRect.maxY->getFloat()};
+        // No point lies strictly inside an empty rectangle: one comparison
+        // tells it then.
+        if (!(frame.minX < frame.maxX && frame.minY < frame.maxY))
+            frame.minX = std::numeric_limits<float>::infinity();
+        return frame;
+    }
+    void forgetRun()
+    {
+        mCounts.clear();
+        mFiledAtAccepted = false;
+        mKeptSite = nullptr;
+    }
     int tryPositionsOnce(jovPosition &position, SimulationSiteImp *site, int tries, bool &accepted)
     {
+        // While only the immigrants are filed, what the first run of tries
+        // read holds for the rule's whole run.
+        if (tries > 1 && site == mKeptSite)
+            return triesFrom(mCounts, mKept, position, tries, accepted);
         OneCellCount probe;
         if (tries <= 1 || !single() || !triesOnOneCell(single(), site, probe))
             return ImmRulePlacer::tryPositions(position, site, tries, accepted);
+        const Frame frame = frameOf(site);
         if (onlyImmigrantsFiled()) {
             mCounts.use(probe);
-            return triesFrom(mCounts, position, site, tries, accepted);
+            mKept = frame;
+            mKeptSite = site;
+            return triesFrom(mCounts, frame, position, tries, accepted);
         }
-        return triesFrom(probe, position, site, tries, accepted);
+        return triesFrom(probe, frame, position, tries, accepted);
     }
     template <class Counts>
-    int triesFrom(Counts &counts, jovPosition &position, SimulationSiteImp *site, int tries, bool &accepted)
+    static int triesFrom(Counts &counts, const Frame &frame, jovPosition &position, int tries, bool &accepted)
     {
-        const jovTools::jovRect &bounds = site->landscapeBounds();
-        const float originX = bounds.minPoint.x;
-        const float originY = bounds.minPoint.y;
-        const float spanX = bounds.maxPoint.x - bounds.minPoint.x;
-        const float spanY = bounds.maxPoint.y - bounds.minPoint.y;
-        const float minX = mRect.minX->getFloat();
-        const float maxX = mRect.maxX->getFloat();
-        const float minY = mRect.minY->getFloat();
-        const float maxY = mRect.maxY->getFloat();
         accepted = false;
         return Draws::withUniformRun([&](auto uniform) {
             int made = 0;
             while (made < tries) {
                 ++made;
-                const float x = originX + uniform() * spanX;
-                const float y = originY + uniform() * spanY;
-                if (minX < x && x < maxX && minY < y && y < maxY)
+                const float x = frame.originX + uniform() * frame.spanX;
+                const float y = frame.originY + uniform() * frame.spanY;
+                if (frame.minX < x && x < frame.maxX && frame.minY < y && y < frame.maxY)
                     continue;
                 const size_t found = counts.count(x, y);
                 // The draw the getter makes to choose among several.
@@ -713,6 +739,8 @@ private:
     CellCountCache mCounts;
     jovPosition mAccepted;
     bool mFiledAtAccepted = false;
+    Frame mKept{};
+    SimulationSiteImp *mKeptSite = nullptr; // the site of mKept, while it holds
 };
 
 class RandomNotNearMultiSpeciesPlacer : public NeighborPlacer

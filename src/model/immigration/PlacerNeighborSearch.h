@@ -1,12 +1,12 @@
 #pragma once
 // The neighbour question of a placer ("who stands near this candidate?")
-// answered straight from the site for the commonest getter: a block of grid
-// cells around the candidate searching one species, without trait filters or
-// an environment. The answer is the one the getter gives through
-// GetterQueries::allIndividuals right after a reset, including the draw it
-// makes to choose among several found; the getter itself is left untouched.
-// Any other kind, and a getter whose settings no longer fit, is answered by
-// the general path.
+// answered straight from the site for the commonest getters: a block of grid
+// cells around the candidate searching one species (without trait filters or
+// an environment) or a list of species. The answer is the one the getter
+// gives through GetterQueries::allIndividuals right after a reset, including
+// the draw it makes to choose among several found; the getter itself is left
+// untouched. Any other kind, and a getter whose settings no longer fit, is
+// answered by the general path.
 
 #include "model/organism/IndividualGrid.h"
 
@@ -20,12 +20,14 @@ namespace ZylModel {
 
 class EnvironmentParameter;
 class Individual;
+class IndividualGetter;
 class InfoGetter;
 class IntParameter;
 class SimulationSiteImp;
 class SingleSpecIndividualGetter;
 class Species;
 class SpeciesParameter;
+class SpeciesVectorParameter;
 
 // The direct answer for a block of one cell of a plain grid, with what it
 // reads of the search, the grid and the site taken once: for a run of tries
@@ -33,8 +35,10 @@ class SpeciesParameter;
 // of the species stand in the cell of a point, as find() would find them.
 struct OneCellCount
 {
+    static constexpr int kMostSpecies = 4;
     IndividualGrid *grid = nullptr;
-    Species *species = nullptr;
+    Species *species[kMostSpecies] = {}; // those searched, each once
+    int speciesCount = 0;
     float originX = 0.0f; // the site's bounds
     float originY = 0.0f;
     float cellSize = 1.0f;
@@ -48,13 +52,21 @@ struct OneCellCount
         const int column = int(std::min(lastColumn, (x - originX) / cellSize));
         if (row < 0 || column < 0)
             return 0;
-        GridCellEntries entries;
-        if (!grid->cellOfSpecies(row, column, species, entries))
-            return countMembers(row, column);
         size_t n = 0;
-        for (size_t i = 0; i < entries.count; ++i)
-            n += entries.kinds[i] == entries.kind;
+        for (int s = 0; s < speciesCount; ++s) {
+            GridCellEntries entries;
+            if (!grid->cellOfSpecies(row, column, species[s], entries))
+                return countMembers(row, column);
+            for (size_t i = 0; i < entries.count; ++i)
+                n += entries.kinds[i] == entries.kind;
+        }
         return n;
+    }
+    bool sameAs(const OneCellCount &other) const
+    {
+        return grid == other.grid && std::equal(species, species + kMostSpecies, other.species) &&
+               speciesCount == other.speciesCount && originX == other.originX && originY == other.originY &&
+               cellSize == other.cellSize && lastRow == other.lastRow && lastColumn == other.lastColumn;
     }
     // The same read from the members themselves.
     size_t countMembers(int row, int column) const;
@@ -112,6 +124,8 @@ public:
     {
         mGetter = nullptr;
         mPrepared = nullptr;
+        mSingle = nullptr;
+        mSpeciesList = nullptr;
     }
     // The getter prepared, or null.
     InfoGetter *getter() const { return mPrepared; }
@@ -119,7 +133,8 @@ public:
     // found cleared and filled as the getter would fill it, and the getter's
     // draw made; true. False, with nothing read, drawn or changed, when the
     // getter is cached, has gained a filter or an environment, or searches
-    // no species: the general path answers then.
+    // no species (a list: holds none, or an empty entry): the general path
+    // answers then.
     bool find(const jovTools::jovPosition &position, SimulationSiteImp *site, std::vector<Individual *> &found);
     // The same question when only whether anybody is found matters: nobody
     // tells it, and the draw is made as above; the list is not kept.
@@ -129,20 +144,27 @@ public:
     bool oneCell(SimulationSiteImp *site, OneCellCount &probe) const;
 
 private:
-    // Whether the direct answer applies now; species is the one searched.
-    bool answersNow(SimulationSiteImp *site, Species *&species) const;
-    // The members of the species in the reference cell, each passed to
-    // take, when the block is that one cell of a plain grid; false when
-    // the site's block query must answer.
+    // Whether the direct answer applies now.
+    bool answersNow(SimulationSiteImp *site) const;
+    // Whether an individual of the species is one searched for.
+    bool searches(Species *species) const;
+    // The members of the species searched in the reference cell, each
+    // passed to take, when the block is that one cell of a plain grid;
+    // false when the site's block query must answer.
     template <class Take>
-    static bool visitOneCell(const jovTools::jovPosition &position, SimulationSiteImp *site, int cells,
-                             Species *species, Take &&take);
+    bool visitOneCell(const jovTools::jovPosition &position, SimulationSiteImp *site, int cells, Take &&take) const;
+    // The species searched, as the site's block query takes them.
+    const std::vector<Species *> &searchedList();
 
-    SingleSpecIndividualGetter *mGetter = nullptr;
+    IndividualGetter *mGetter = nullptr;
     InfoGetter *mPrepared = nullptr; // the same getter
-    IntParameter *mCells = nullptr;
+    // Of a single-species search.
+    SingleSpecIndividualGetter *mSingle = nullptr;
     EnvironmentParameter *mEnvironment = nullptr;
     SpeciesParameter *mSpecies = nullptr;
+    // Of a search of a list of species.
+    SpeciesVectorParameter *mSpeciesList = nullptr;
+    IntParameter *mCells = nullptr;
     std::vector<Species *> mOneSpecies = std::vector<Species *>(1, nullptr);
     std::vector<Individual *> mScratch;
 };

@@ -77,6 +77,16 @@ struct EdgeWorld
 };
 
 const char *const kBlock = "Floating Rectangular Individual Search 2 (Single Species)";
+const char *const kBlockOfSeveral = "Floating Rectangular Individual Search 2 (Multiple Species)";
+
+// "Species to search for" listing the species named.
+std::string speciesList(const std::vector<const char *> &names)
+{
+    std::string xml = "<Parameter><ParameterName>Species to search for</ParameterName>";
+    for (const char *name : names)
+        xml += std::string("<ParameterValue>") + name + "</ParameterValue>";
+    return xml + "</Parameter>";
+}
 
 std::string distance(int cells)
 {
@@ -135,6 +145,57 @@ TEST(PlacerNeighborSearch, AnswersAsTheGetterAtEveryEdgeDistanceAndPosition)
             }
         }
     }
+}
+
+TEST(PlacerNeighborSearch, AnswersAsAGetterOfSeveralSpeciesAtEveryEdgeDistanceAndPosition)
+{
+    const EdgeType edges[] = {ReflectingEdge, WraparoundEdge};
+    const float points[][2] = {{0, 0},   {5, 5},       {10, 10}, {49.9f, 29.9f}, {50, 30}, {75, 45}, {-5, -5},
+                               {3, -12}, {25, 15},     {45, 25}, {15, 5},        {0, 25},  {35, 29.5f}};
+    const std::vector<std::vector<const char *>> lists = {
+        {"Fish", "Crab"}, {"Crab"}, {"Crab", "Fish", "Crab"}, {"Fish", "Fish"}};
+    for (const EdgeType edge : edges) {
+        EdgeWorld world(edge);
+        for (int cells : {0, 1, 2}) {
+            for (const auto &list : lists) {
+                InfoGetter *getter = world.load(kBlockOfSeveral, "", speciesList(list) + distance(cells));
+                ASSERT_NE(getter, nullptr);
+                PlacerNeighborSearch direct;
+                ASSERT_TRUE(direct.prepare(getter));
+                for (const auto &point : points) {
+                    const jovPosition p(point[0], point[1]);
+                    const std::string where = "edge " + std::to_string(int(edge)) + " distance " +
+                                              std::to_string(cells) + " " + std::to_string(list.size()) +
+                                              " listed, first " + list[0] + " at " + std::to_string(p.x) + "," +
+                                              std::to_string(p.y);
+                    std::vector<Individual *> general;
+                    std::vector<Individual *> fast = {nullptr};
+                    ScriptedDraws draws({});
+                    ScriptedDraws::taken() = 0;
+                    getter->resetGetter();
+                    GetterQueries::allIndividuals(getter, world.running.get(), p, nullptr, general);
+                    const int generalDraws = ScriptedDraws::taken();
+                    getter->resetGetter();
+                    ScriptedDraws::taken() = 0;
+                    ASSERT_TRUE(direct.find(p, world.running.get(), fast)) << where;
+                    EXPECT_EQ(ScriptedDraws::taken(), generalDraws) << where;
+                    EXPECT_EQ(fast, general) << where;
+                    ScriptedDraws::taken() = 0;
+                    bool nobody = false;
+                    ASSERT_TRUE(direct.findAnybody(p, world.running.get(), nobody)) << where;
+                    EXPECT_EQ(nobody, general.empty()) << where;
+                    EXPECT_EQ(ScriptedDraws::taken(), generalDraws) << where;
+                    EXPECT_FALSE(getter->isCached()) << where;
+                }
+            }
+        }
+    }
+    // A list with no species, or an empty entry, is left to the general path.
+    EdgeWorld world(ReflectingEdge);
+    PlacerNeighborSearch direct;
+    ASSERT_TRUE(direct.prepare(world.load(kBlockOfSeveral, "", distance(1))));
+    std::vector<Individual *> found;
+    EXPECT_FALSE(direct.find(jovPosition(5, 5), world.running.get(), found));
 }
 
 TEST(PlacerNeighborSearch, LeavesEveryOtherCaseToTheGeneralPath)
@@ -226,6 +287,8 @@ struct RunSetup
     std::string moreGetters;
     long seed = 0; // 0: scripted draws
     bool shiftFirst = false; // an initialising rule moves the first fish one cell on at each fish made
+    const char *getterKind = kBlock;
+    std::string searched = parameterXml("Species to search for", "Fish");
 };
 
 // Moves the first individual of the species of the one it runs on one cell
@@ -252,8 +315,8 @@ PlacedRun placeFish(const std::string &placer, const std::string &placerParts, c
         GetterQueries::install(&generalAll, nullptr, nullptr);
     const std::string xml =
         "<ImmigrationRule><MixMatch>true</MixMatch><RuleName>Shoal</RuleName><InfoGetter><InfoGetterName>" +
-        std::string(kBlock) + "</InfoGetterName><InfoGetterID>taken</InfoGetterID>" +
-        parameterXml("Species to search for", "Fish") + getterCells + "</InfoGetter>" + setup.moreGetters +
+        std::string(setup.getterKind) + "</InfoGetterName><InfoGetterID>taken</InfoGetterID>" + setup.searched +
+        getterCells + "</InfoGetter>" + setup.moreGetters +
         parameterXml("Placement attempts", std::to_string(setup.attempts).c_str()) +
         "<Number><NumberName>Fixed Number</NumberName>" +
         parameterXml("Number of immigrants", std::to_string(setup.immigrants).c_str()) +
@@ -352,6 +415,11 @@ TEST(PlacerNeighborSearch, RunsOfTriesAcrossPassesPlaceAsTheGeneralPathDoes)
         {"seeded, each fish made moves another on", "", {200, 6, "", 17, true}},
         {"seeded, each fish made moves another on, many asked", "", {300, 12, "", 18, true}},
         {"scripted, each fish made moves another on", "", {40, 12, "", 0, true}},
+        {"seeded, searching fish and crabs", "", {300, 12, "", 21, false, kBlockOfSeveral, speciesList({"Fish", "Crab"})}},
+        {"seeded, searching crabs and fish", "", {40, 12, "", 24, false, kBlockOfSeveral, speciesList({"Crab", "Fish"})}},
+        {"seeded, searching crabs only", "", {300, 12, "", 22, false, kBlockOfSeveral, speciesList({"Crab"})}},
+        {"seeded, searching fish and crabs, each fish made moves another on", "",
+         {300, 12, "", 23, true, kBlockOfSeveral, speciesList({"Fish", "Crab"})}},
     };
     for (const Case &one : cases) {
         const PlacedRun general =
