@@ -68,13 +68,13 @@ TEST(TraitSetters, DistributionFollowsItsTypeWhenSetBetweenRuns)
     PlanktonWorld world;
     BehaviorRule *rule = world.load(ruleOf("Set Trait From Distribution",
                                            speciesTrait("Trait", "Vole", "Size") + param("Distribution type", "uniform") +
-                                               param("Value 1", "-2") + param("Value 2", "6")));
+                                               param("Value 1", "-2") + param("Value 2", "0")));
     ASSERT_TRUE(rule);
     auto *type = dynamic_cast<ZylModel::StringParameter *>(rule->getParameter("Distribution type"));
     ASSERT_NE(type, nullptr);
     ZylModel::IndividualImp *vole = world.add(world.vole);
     const std::vector<std::pair<const char *, float>> runs = {
-        {"uniform", 0.0f}, {"normalpositive", 0.0f}, {"Uniform", -2.0f}, {"uniform", 0.0f}, {"uniform", 0.0f}};
+        {"uniform", -1.5f}, {"normalpositive", 0.0f}, {"Uniform", -2.0f}, {"uniform", -1.5f}, {"uniform", -1.5f}};
     ZylModel::Draws::setUniformSource(&scriptedSetterDraw);
     for (const auto &run : runs) {
         ASSERT_TRUE(type->setString(jovString(run.first)));
