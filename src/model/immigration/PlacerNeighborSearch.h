@@ -79,9 +79,10 @@ struct OneCellCount
 class CellCountCache
 {
 public:
+    // Forgets the counts and gives back their room.
     void clear()
     {
-        mCounts.clear();
+        std::vector<unsigned char>().swap(mCounts);
         mProbe = OneCellCount();
     }
     // Keeps what it holds when it is for the same probe; starts afresh
