@@ -116,6 +116,10 @@ void ImmRulePlacer::endTries()
 {
 }
 
+void ImmRulePlacer::immigrantFiled(int, int)
+{
+}
+
 jovXMLElement *ImmRulePlacer::makeXMLRepresentation()
 {
     auto *element = new jovXMLElement("Placer");
@@ -634,20 +638,26 @@ public:
     // answered from one cell: the bounds, the rectangle and the cell
     // mapping read once, no call per try. When only the immigrants are
     // filed during the rule's run, the cells' counts are kept from one call
-    // to the next, the cell of the position last accepted read again.
+    // to the next, the cell of each immigrant filed read again.
     int tryPositions(jovPosition &position, SimulationSiteImp *site, int tries, bool &accepted) override
     {
-        if (mFiledAtAccepted) {
-            mCounts.forget(mAccepted);
-            mFiledAtAccepted = false;
+        // While only the immigrants are filed, what the first run of tries
+        // read holds for the rule's whole run.
+        if (tries > 1 && site == mKeptSite)
+            return triesFrom(mCounts, mKept, position, tries, accepted);
+        OneCellCount probe;
+        if (tries <= 1 || !single() || !triesOnOneCell(single(), site, probe))
+            return ImmRulePlacer::tryPositions(position, site, tries, accepted);
+        const Frame frame = frameOf(site);
+        if (onlyImmigrantsFiled()) {
+            mCounts.use(probe);
+            mKept = frame;
+            mKeptSite = site;
+            return triesFrom(mCounts, frame, position, tries, accepted);
         }
-        const int made = tryPositionsOnce(position, site, tries, accepted);
-        if (accepted) {
-            mAccepted = position;
-            mFiledAtAccepted = true;
-        }
-        return made;
+        return triesFrom(probe, frame, position, tries, accepted);
     }
+    void immigrantFiled(int row, int column) override { mCounts.forget(row, column); }
     void beginTries(SimulationSiteImp *site, const std::vector<InfoGetter *> &resetEachTry,
                     bool onlyImmigrantsFiled) override
     {
@@ -687,26 +697,7 @@ private:
     void forgetRun()
     {
         mCounts.clear();
-        mFiledAtAccepted = false;
         mKeptSite = nullptr;
-    }
-    int tryPositionsOnce(jovPosition &position, SimulationSiteImp *site, int tries, bool &accepted)
-    {
-        // While only the immigrants are filed, what the first run of tries
-        // read holds for the rule's whole run.
-        if (tries > 1 && site == mKeptSite)
-            return triesFrom(mCounts, mKept, position, tries, accepted);
-        OneCellCount probe;
-        if (tries <= 1 || !single() || !triesOnOneCell(single(), site, probe))
-            return ImmRulePlacer::tryPositions(position, site, tries, accepted);
-        const Frame frame = frameOf(site);
-        if (onlyImmigrantsFiled()) {
-            mCounts.use(probe);
-            mKept = frame;
-            mKeptSite = site;
-            return triesFrom(mCounts, frame, position, tries, accepted);
-        }
-        return triesFrom(probe, frame, position, tries, accepted);
     }
     template <class Counts>
     static int triesFrom(Counts &counts, const Frame &frame, jovPosition &position, int tries, bool &accepted)
@@ -737,8 +728,6 @@ private:
 
     PlacerRectParameters mRect;
     CellCountCache mCounts;
-    jovPosition mAccepted;
-    bool mFiledAtAccepted = false;
     Frame mKept{};
     SimulationSiteImp *mKeptSite = nullptr; // the site of mKept, while it holds
 };
@@ -1149,9 +1138,12 @@ void MixMatchImmigrationRule::doImmRule(ModelSite *site, unsigned int timestep)
         if (accepted) {
             // An accepted position counts as placed; one the site cannot
             // file (before its origin) makes no individual.
-            if (running->grid().hasCell(position)) {
+            int row = 0;
+            int column = 0;
+            if (running->grid().cellOf(position, row, column)) {
                 Individual *made = running->createIndividual(species, position, EitherGender, false);
                 setImmigrantAge(static_cast<IndividualImp *>(made));
+                mPlacer->immigrantFiled(row, column);
             }
             --remaining;
         }

@@ -151,17 +151,6 @@ void CellCountCache::use(const OneCellCount &probe)
     mCounts.assign(rows > 0 && columns > 0 ? size_t(rows) * size_t(columns) : 0, 0);
 }
 
-void CellCountCache::forget(const jovTools::jovPosition &position)
-{
-    int row = 0;
-    int column = 0;
-    if (mCounts.empty() || !mProbe.grid->cellOf(position, row, column))
-        return;
-    const size_t index = size_t(row) * mColumns + size_t(column);
-    if (index < mCounts.size())
-        mCounts[index] = 0;
-}
-
 bool PlacerNeighborSearch::find(const jovTools::jovPosition &position, SimulationSiteImp *site,
                                 std::vector<Individual *> &found)
 {

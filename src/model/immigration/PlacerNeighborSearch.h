@@ -88,8 +88,15 @@ public:
     // Keeps what it holds when it is for the same probe; starts afresh
     // otherwise.
     void use(const OneCellCount &probe);
-    // The cell the grid files a point in is read again at its next count.
-    void forget(const jovTools::jovPosition &position);
+    // The grid cell (row, column) is read again at its next count.
+    void forget(int row, int column)
+    {
+        if (row >= 0 && column >= 0 && size_t(column) < mColumns) {
+            const size_t index = size_t(row) * mColumns + size_t(column);
+            if (index < mCounts.size())
+                mCounts[index] = 0;
+        }
+    }
     // probe.count(x, y).
     size_t count(float x, float y)
     {
