@@ -8,8 +8,10 @@
 #include "model/core/ModelFileFamilies.h"
 #include "model/core/ModelSite.h"
 #include "model/core/ZylModelException.h"
+#include "model/organism/Draws.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
+#include "model/organism/TraitBase.h"
 #include "model/param/NumberMapParameters.h"
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
@@ -25,8 +27,11 @@
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <typeinfo>
 
 namespace ZylModel {
 
@@ -97,11 +102,21 @@ bool ImmRulePlacer::getValidPosition(jovPosition &, SimulationSiteImp *)
     throw ZylModelException("Illegal call of base class method");
 }
 
-void ImmRulePlacer::beginTries(SimulationSiteImp *, const std::vector<InfoGetter *> &)
+int ImmRulePlacer::tryPositions(jovPosition &position, SimulationSiteImp *site, int, bool &accepted)
+{
+    accepted = getValidPosition(position, site);
+    return 1;
+}
+
+void ImmRulePlacer::beginTries(SimulationSiteImp *, const std::vector<InfoGetter *> &, bool)
 {
 }
 
 void ImmRulePlacer::endTries()
+{
+}
+
+void ImmRulePlacer::immigrantFiled(int, int)
 {
 }
 
@@ -477,10 +492,14 @@ public:
     // straight from the site, as it would answer itself: only when the
     // engine's getters answer the queries, the getter is bound once and the
     // rule resets it after every try (so each try starts from a fresh
-    // search).
-    void beginTries(SimulationSiteImp *site, const std::vector<InfoGetter *> &resetEachTry) override
+    // search). When the rule resets no other getter, a reset after a try
+    // answered directly changes nothing, so several such tries may follow
+    // one another without them.
+    void beginTries(SimulationSiteImp *site, const std::vector<InfoGetter *> &resetEachTry,
+                    bool onlyImmigrantsFiled) override
     {
         endTries();
+        mOnlyImmigrantsFiled = onlyImmigrantsFiled;
         if (!site || !GetterQueries::allIndividualsByGetters())
             return;
         for (InfoGetter *getter : mGetters) {
@@ -491,13 +510,20 @@ public:
             if (search.prepare(getter))
                 mDirect.push_back(search);
         }
-        if (!mDirect.empty())
-            mTriesSite = site;
+        if (mDirect.empty())
+            return;
+        mTriesSite = site;
+        mResetsOnlyDirect = true;
+        for (InfoGetter *getter : resetEachTry)
+            if (!directFor(getter, site))
+                mResetsOnlyDirect = false;
     }
     void endTries() override
     {
         mDirect.clear();
         mTriesSite = nullptr;
+        mResetsOnlyDirect = false;
+        mOnlyImmigrantsFiled = false;
     }
 
 protected:
@@ -523,6 +549,18 @@ protected:
         findNeighbors(getter, position, site, mFound);
         return mFound.empty();
     }
+    // The one-cell answer of the getter for a run of tries without the
+    // rule's resets in between (see beginTries); false when it does not
+    // apply now.
+    bool triesOnOneCell(InfoGetter *getter, SimulationSiteImp *site, OneCellCount &probe)
+    {
+        if (!mResetsOnlyDirect)
+            return false;
+        PlacerNeighborSearch *direct = directFor(getter, site);
+        return direct && direct->oneCell(site, probe);
+    }
+    // Whether only the immigrants are filed during the run (see beginTries).
+    bool onlyImmigrantsFiled() const { return mOnlyImmigrantsFiled; }
     std::vector<InfoGetter *> mGetters;
     std::vector<Individual *> mFound;
 
@@ -538,6 +576,8 @@ private:
     }
 
     bool mKeepsList;
+    bool mResetsOnlyDirect = false;
+    bool mOnlyImmigrantsFiled = false;
     std::vector<PlacerNeighborSearch> mDirect;
     SimulationSiteImp *mTriesSite = nullptr;
 };
@@ -594,9 +634,102 @@ public:
             return false;
         return nobodyAt(single(), position, site);
     }
+    // The tries of getValidPosition in one run of draws when the getter is
+    // answered from one cell: the bounds, the rectangle and the cell
+    // mapping read once, no call per try. When only the immigrants are
+    // filed during the rule's run, the cells' counts are kept from one call
+    // to the next, the cell of each immigrant filed read again.
+    int tryPositions(jovPosition &position, SimulationSiteImp *site, int tries, bool &accepted) override
+    {
+        // While only the immigrants are filed, what the first run of tries
+        // read holds for the rule's whole run.
+        if (tries > 1 && site == mKeptSite)
+            return triesFrom(mCounts, mKept, position, tries, accepted);
+        OneCellCount probe;
+        if (tries <= 1 || !single() || !triesOnOneCell(single(), site, probe))
+            return ImmRulePlacer::tryPositions(position, site, tries, accepted);
+        const Frame frame = frameOf(site);
+        if (onlyImmigrantsFiled()) {
+            mCounts.use(probe);
+            mKept = frame;
+            mKeptSite = site;
+            return triesFrom(mCounts, frame, position, tries, accepted);
+        }
+        return triesFrom(probe, frame, position, tries, accepted);
+    }
+    void immigrantFiled(int row, int column) override { mCounts.forget(row, column); }
+    void beginTries(SimulationSiteImp *site, const std::vector<InfoGetter *> &resetEachTry,
+                    bool onlyImmigrantsFiled) override
+    {
+        NeighborPlacer::beginTries(site, resetEachTry, onlyImmigrantsFiled);
+        forgetRun();
+    }
+    void endTries() override
+    {
+        NeighborPlacer::endTries();
+        forgetRun();
+    }
 
 private:
+    // What the tries read of the site and the rectangle.
+    struct Frame
+    {
+        float originX, originY, spanX, spanY;
+        float minX, maxX, minY, maxY; // minX is infinite for an empty rectangle
+    };
+    Frame frameOf(SimulationSiteImp *site) const
+    {
+        const jovTools::jovRect &bounds = site->landscapeBounds();
+        Frame frame{bounds.minPoint.x,
+                    bounds.minPoint.y,
+                    bounds.maxPoint.x - bounds.minPoint.x,
+                    bounds.maxPoint.y - bounds.minPoint.y,
+                    mRect.minX->getFloat(),
+                    mRect.maxX->getFloat(),
+                    mRect.minY->getFloat(),
+                    mRect.maxY->getFloat()};
+        // No point lies strictly inside an empty rectangle: one comparison
+        // tells it then.
+        if (!(frame.minX < frame.maxX && frame.minY < frame.maxY))
+            frame.minX = std::numeric_limits<float>::infinity();
+        return frame;
+    }
+    void forgetRun()
+    {
+        mCounts.clear();
+        mKeptSite = nullptr;
+    }
+    template <class Counts>
+    static int triesFrom(Counts &counts, const Frame &frame, jovPosition &position, int tries, bool &accepted)
+    {
+        accepted = false;
+        return Draws::withUniformRun([&](auto uniform) {
+            int made = 0;
+            while (made < tries) {
+                ++made;
+                const float x = frame.originX + uniform() * frame.spanX;
+                const float y = frame.originY + uniform() * frame.spanY;
+                if (frame.minX < x && x < frame.maxX && frame.minY < y && y < frame.maxY)
+                    continue;
+                const size_t found = counts.count(x, y);
+                // The draw the getter makes to choose among several.
+                if (found > 1)
+                    Draws::indexFrom(uniform(), unsigned(found));
+                if (found == 0) {
+                    position.x = x;
+                    position.y = y;
+                    accepted = true;
+                    break;
+                }
+            }
+            return made;
+        });
+    }
+
     PlacerRectParameters mRect;
+    CellCountCache mCounts;
+    Frame mKept{};
+    SimulationSiteImp *mKeptSite = nullptr; // the site of mKept, while it holds
 };
 
 class RandomNotNearMultiSpeciesPlacer : public NeighborPlacer
@@ -935,6 +1068,25 @@ MixMatchImmigrationRule::~MixMatchImmigrationRule()
     delete mPlacer;
 }
 
+namespace {
+
+// Whether making an immigrant of the species on the site files, moves or
+// removes nobody else: the engine's own site and species, and no trait
+// of the species with an initialising rule (the only rules that run then).
+bool makingFilesNothingElse(SimulationSiteImp *site, SpeciesImp *species)
+{
+    if (!site || !species || typeid(*site) != typeid(SimulationSiteImp) || typeid(*species) != typeid(SpeciesImp))
+        return false;
+    for (Trait *trait : species->getAllTraits()) {
+        auto *common = dynamic_cast<TraitCommon *>(trait);
+        if (!common || common->getInitializingRule())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void MixMatchImmigrationRule::doImmRule(ModelSite *site, unsigned int timestep)
 {
     if (!mNumber || !mPlacer || !site)
@@ -956,24 +1108,52 @@ void MixMatchImmigrationRule::doImmRule(ModelSite *site, unsigned int timestep)
         ImmRulePlacer *placer;
         ~Tries() { placer->endTries(); }
     } tries{mPlacer};
-    mPlacer->beginTries(running, getters);
-    for (int pass = 0; pass < passes && n > 0; ++pass) {
-        int remaining = n;
-        for (int i = 0; i < n; ++i) {
-            jovPosition position;
-            if (mPlacer->getValidPosition(position, running)) {
-                // An accepted position counts as placed; one the site cannot
-                // file (before its origin) makes no individual.
-                if (running->grid().hasCell(position)) {
-                    Individual *made = running->createIndividual(species, position, EitherGender, false);
-                    setImmigrantAge(static_cast<IndividualImp *>(made));
-                }
-                --remaining;
+    mPlacer->beginTries(running, getters, makingFilesNothingElse(running, species));
+    // Each pass gives every immigrant still unplaced one try (i counts the
+    // tries of this pass, n the pass's immigrants). The placer may take
+    // several tries at once, up to the first accepted: as many as are left
+    // before one could be accepted, across the ends of passes.
+    int pass = 0;
+    int i = 0;
+    int remaining = n;
+    while (pass < passes && n > 0) {
+        const long long left = (long long)(n - i) + (long long)remaining * (long long)(passes - pass - 1);
+        const int tries = left > INT_MAX ? INT_MAX : int(left);
+        jovPosition position;
+        bool accepted = false;
+        int used = mPlacer->tryPositions(position, running, tries, accepted);
+        used = used < 1 ? 1 : (used > tries ? tries : used);
+        // The tries before the last were refused: they end passes as they go.
+        long long refused = used - 1;
+        while (refused > 0) {
+            const int inPass = int(std::min<long long>(refused, n - i));
+            i += inPass;
+            refused -= inPass;
+            if (i == n) {
+                ++pass;
+                n = remaining;
+                i = 0;
             }
-            for (InfoGetter *getter : getters)
-                getter->resetGetter();
         }
-        n = remaining;
+        if (accepted) {
+            // An accepted position counts as placed; one the site cannot
+            // file (before its origin) makes no individual.
+            int row = 0;
+            int column = 0;
+            if (running->grid().cellOf(position, row, column)) {
+                Individual *made = running->createIndividual(species, position, EitherGender, false);
+                setImmigrantAge(static_cast<IndividualImp *>(made));
+                mPlacer->immigrantFiled(row, column);
+            }
+            --remaining;
+        }
+        for (InfoGetter *getter : getters)
+            getter->resetGetter();
+        if (++i == n) {
+            ++pass;
+            n = remaining;
+            i = 0;
+        }
     }
 }
 

@@ -54,11 +54,25 @@ public:
     // Writes a candidate into position and answers whether it is acceptable.
     // Throws on the base.
     virtual bool getValidPosition(jovTools::jovPosition &position, SimulationSiteImp *site);
+    // Up to tries (at least 1) tries of getValidPosition, ending at the first
+    // acceptable position: accepted tells whether the last try found one
+    // (then in position); answers the count of tries made. The base makes
+    // one. Between beginTries and endTries a placer may make several when
+    // the tries before the last change nothing that the rule's resets after
+    // every try would undo (see beginTries).
+    virtual int tryPositions(jovTools::jovPosition &position, SimulationSiteImp *site, int tries, bool &accepted);
     // Bracket the tries of one run of a rule on the site (nothing on the
     // base): in between, the placer may keep what cannot change during the
-    // run. resetEachTry lists the getters the rule resets after every try.
-    virtual void beginTries(SimulationSiteImp *site, const std::vector<InfoGetter *> &resetEachTry);
+    // run. resetEachTry lists the getters the rule resets after every try;
+    // onlyImmigrantsFiled tells that nothing but the immigrants placed at
+    // the positions accepted is filed, moved or removed on the site
+    // meanwhile.
+    virtual void beginTries(SimulationSiteImp *site, const std::vector<InfoGetter *> &resetEachTry,
+                            bool onlyImmigrantsFiled);
     virtual void endTries();
+    // Between them: an immigrant was filed in the grid cell (row, column)
+    // at a position accepted (nothing on the base).
+    virtual void immigrantFiled(int row, int column);
     // "Placer" with "PlacerName", "Nickname", the parameters and the bindings.
     jovTools::jovXMLElement *makeXMLRepresentation() override;
 

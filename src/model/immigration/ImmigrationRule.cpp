@@ -64,15 +64,13 @@ void ImmigrationRule::doImmRule(ModelSite *, unsigned int)
 
 void ImmigrationRule::setImmigrantAge(IndividualImp *individual)
 {
-    if (!individual)
+    // Asked first: most rules leave the age as it is.
+    if (!individual || !mAgeZero->getBool())
         return;
     // An individual of another species made alongside (a co-created one)
     // takes its own species' age trait.
     auto *species = static_cast<SpeciesImp *>(individual->getSpecies());
-    Trait *age = species ? species->getAgeTrait() : nullptr;
-    if (!age)
-        return;
-    if (mAgeZero->getBool())
+    if (Trait *age = species ? species->getAgeTrait() : nullptr)
         individual->setQuantTraitValue(age, 0.0f);
 }
 

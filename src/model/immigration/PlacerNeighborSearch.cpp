@@ -19,43 +19,75 @@ namespace ZylModel {
 bool PlacerNeighborSearch::prepare(InfoGetter *getter)
 {
     clear();
-    // Exactly the engine's grid-block kind: a kind derived from it may
+    // Exactly the engine's grid-block kinds: a kind derived from them may
     // search differently.
-    if (!getter || typeid(*getter) != typeid(FloatRectSingleSpecIndivGetter2))
+    if (!getter)
         return false;
-    auto *block = static_cast<FloatRectSingleSpecIndivGetter2 *>(getter);
     auto *cells = dynamic_cast<IntParameter *>(getter->getParameter("Grid search distance"));
-    auto *environment = dynamic_cast<EnvironmentParameter *>(getter->getParameter("Environment"));
-    auto *species = dynamic_cast<SpeciesParameter *>(getter->getParameter("Species to search for"));
-    // The species the search reads must be the one found by name.
-    if (!cells || !environment || !species || species->getSpecies() != block->getSearchedSpecies())
+    if (!cells)
         return false;
-    mGetter = block;
+    if (typeid(*getter) == typeid(FloatRectSingleSpecIndivGetter2)) {
+        auto *block = static_cast<FloatRectSingleSpecIndivGetter2 *>(getter);
+        auto *environment = dynamic_cast<EnvironmentParameter *>(getter->getParameter("Environment"));
+        auto *species = dynamic_cast<SpeciesParameter *>(getter->getParameter("Species to search for"));
+        // The species the search reads must be the one found by name.
+        if (!environment || !species || species->getSpecies() != block->getSearchedSpecies())
+            return false;
+        mGetter = block;
+        mSingle = block;
+        mEnvironment = environment;
+        mSpecies = species;
+    } else if (typeid(*getter) == typeid(FloatRectMultiSpecIndivGetter2)) {
+        // Its search keeps to no environment and has no trait filters.
+        auto *species = dynamic_cast<SpeciesVectorParameter *>(getter->getParameter("Species to search for"));
+        if (!species)
+            return false;
+        mGetter = static_cast<FloatRectMultiSpecIndivGetter2 *>(getter);
+        mSpeciesList = species;
+    } else {
+        return false;
+    }
     mPrepared = getter;
     mCells = cells;
-    mEnvironment = environment;
-    mSpecies = species;
     return true;
 }
 
-inline bool PlacerNeighborSearch::answersNow(SimulationSiteImp *site, Species *&species) const
+inline bool PlacerNeighborSearch::answersNow(SimulationSiteImp *site) const
 {
-    if (!mGetter || !site || mGetter->isCached() || mGetter->getNumTraitFilters() != 0 ||
-        mEnvironment->getEnvironment())
+    if (!mGetter || !site || mGetter->isCached())
         return false;
-    species = mSpecies->getSpecies();
-    return species != nullptr;
+    if (mSingle)
+        return mSingle->getNumTraitFilters() == 0 && !mEnvironment->getEnvironment() &&
+               mSpecies->getSpecies() != nullptr;
+    const std::vector<Species *> &list = mSpeciesList->getSpeciesList();
+    return !list.empty() && std::find(list.begin(), list.end(), nullptr) == list.end();
+}
+
+inline bool PlacerNeighborSearch::searches(Species *species) const
+{
+    if (mSingle)
+        return species == mSpecies->getSpecies();
+    const std::vector<Species *> &list = mSpeciesList->getSpeciesList();
+    return std::find(list.begin(), list.end(), species) != list.end();
+}
+
+const std::vector<Species *> &PlacerNeighborSearch::searchedList()
+{
+    if (!mSingle)
+        return mSpeciesList->getSpeciesList();
+    mOneSpecies[0] = mSpecies->getSpecies();
+    return mOneSpecies;
 }
 
 template <class Take>
 bool PlacerNeighborSearch::visitOneCell(const jovTools::jovPosition &position, SimulationSiteImp *site, int cells,
-                                        Species *species, Take &&take)
+                                        Take &&take) const
 {
     IndividualGrid &grid = site->grid();
     if (cells != 1 || typeid(grid) != typeid(IndividualGrid))
         return false;
     // The reference cell alone, mapped as the site's block query maps it;
-    // its members of the species in filing order.
+    // its members of the species searched in filing order.
     const jovTools::jovRect &bounds = site->landscapeBounds();
     const float cell = grid.cellSize();
     const int row = int(std::min(float(grid.rowCount() - 1), (position.y - bounds.minPoint.y) / cell));
@@ -63,25 +95,73 @@ bool PlacerNeighborSearch::visitOneCell(const jovTools::jovPosition &position, S
     if (row < 0 || column < 0)
         return true;
     for (IndividualImp *member : grid.cell(row, column))
-        if (static_cast<Species *>(member->getSpeciesImp()) == species)
+        if (searches(member->getSpeciesImp()))
             take(member);
     return true;
+}
+
+bool PlacerNeighborSearch::oneCell(SimulationSiteImp *site, OneCellCount &probe) const
+{
+    if (!answersNow(site) || mCells->getInt() != 1)
+        return false;
+    IndividualGrid &grid = site->grid();
+    if (typeid(grid) != typeid(IndividualGrid))
+        return false;
+    OneCellCount made;
+    if (mSingle) {
+        made.species[made.speciesCount++] = mSpecies->getSpecies();
+    } else {
+        // Each species once: the block query finds each member once.
+        for (Species *species : mSpeciesList->getSpeciesList()) {
+            if (std::find(made.species, made.species + made.speciesCount, species) != made.species + made.speciesCount)
+                continue;
+            if (made.speciesCount == OneCellCount::kMostSpecies)
+                return false;
+            made.species[made.speciesCount++] = species;
+        }
+    }
+    const jovTools::jovRect &bounds = site->landscapeBounds();
+    made.grid = &grid;
+    made.originX = bounds.minPoint.x;
+    made.originY = bounds.minPoint.y;
+    made.cellSize = grid.cellSize();
+    made.lastRow = float(grid.rowCount() - 1);
+    made.lastColumn = float(grid.columnCount() - 1);
+    probe = made;
+    return true;
+}
+
+size_t OneCellCount::countMembers(int row, int column) const
+{
+    size_t n = 0;
+    for (IndividualImp *member : grid->cell(row, column))
+        n += std::find(species, species + speciesCount, static_cast<Species *>(member->getSpeciesImp())) !=
+             species + speciesCount;
+    return n;
+}
+
+void CellCountCache::use(const OneCellCount &probe)
+{
+    if (!mCounts.empty() && probe.sameAs(mProbe))
+        return;
+    mProbe = probe;
+    const int rows = probe.grid->rowCount();
+    const int columns = probe.grid->columnCount();
+    mColumns = columns > 0 ? size_t(columns) : 0;
+    mCounts.assign(rows > 0 && columns > 0 ? size_t(rows) * size_t(columns) : 0, 0);
 }
 
 bool PlacerNeighborSearch::find(const jovTools::jovPosition &position, SimulationSiteImp *site,
                                 std::vector<Individual *> &found)
 {
-    Species *species = nullptr;
-    if (!answersNow(site, species))
+    if (!answersNow(site))
         return false;
-    // What the getter's search does: the site's block query for the one
+    // What the getter's search does: the site's block query for the
     // species, nobody excluded, then one draw to choose among several.
     found.clear();
     const int cells = mCells->getInt();
-    if (!visitOneCell(position, site, cells, species, [&](IndividualImp *member) { found.push_back(member); })) {
-        mOneSpecies[0] = species;
-        site->getIndividualsInGridRect(position, cells, found, mOneSpecies);
-    }
+    if (!visitOneCell(position, site, cells, [&](IndividualImp *member) { found.push_back(member); }))
+        site->getIndividualsInGridRect(position, cells, found, searchedList());
     if (found.size() > 1)
         Draws::randomInt(unsigned(found.size()));
     return true;
@@ -89,15 +169,13 @@ bool PlacerNeighborSearch::find(const jovTools::jovPosition &position, Simulatio
 
 bool PlacerNeighborSearch::findAnybody(const jovTools::jovPosition &position, SimulationSiteImp *site, bool &nobody)
 {
-    Species *species = nullptr;
-    if (!answersNow(site, species))
+    if (!answersNow(site))
         return false;
     const int cells = mCells->getInt();
     size_t count = 0;
-    if (!visitOneCell(position, site, cells, species, [&](IndividualImp *) { ++count; })) {
-        mOneSpecies[0] = species;
+    if (!visitOneCell(position, site, cells, [&](IndividualImp *) { ++count; })) {
         mScratch.clear();
-        site->getIndividualsInGridRect(position, cells, mScratch, mOneSpecies);
+        site->getIndividualsInGridRect(position, cells, mScratch, searchedList());
         count = mScratch.size();
     }
     if (count > 1)

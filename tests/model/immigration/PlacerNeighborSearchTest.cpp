@@ -10,12 +10,17 @@
 #include "model/immigration/ImmRuleParts.h"
 #include "model/immigration/ImmigrationRule.h"
 #include "model/immigration/PlacerNeighborSearch.h"
+#include "model/organism/TraitBase.h"
+#include "model/rule/BehaviorRule.h"
 #include "model/param/ObjectParameters.h"
 #include "model/population/GetterQueries.h"
 #include "model/rule/InfoGetter.h"
 
+#include "jovTools/calc/jovRandom.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -72,6 +77,16 @@ struct EdgeWorld
 };
 
 const char *const kBlock = "Floating Rectangular Individual Search 2 (Single Species)";
+const char *const kBlockOfSeveral = "Floating Rectangular Individual Search 2 (Multiple Species)";
+
+// "Species to search for" listing the species named.
+std::string speciesList(const std::vector<const char *> &names)
+{
+    std::string xml = "<Parameter><ParameterName>Species to search for</ParameterName>";
+    for (const char *name : names)
+        xml += std::string("<ParameterValue>") + name + "</ParameterValue>";
+    return xml + "</Parameter>";
+}
 
 std::string distance(int cells)
 {
@@ -130,6 +145,57 @@ TEST(PlacerNeighborSearch, AnswersAsTheGetterAtEveryEdgeDistanceAndPosition)
             }
         }
     }
+}
+
+TEST(PlacerNeighborSearch, AnswersAsAGetterOfSeveralSpeciesAtEveryEdgeDistanceAndPosition)
+{
+    const EdgeType edges[] = {ReflectingEdge, WraparoundEdge};
+    const float points[][2] = {{0, 0},   {5, 5},       {10, 10}, {49.9f, 29.9f}, {50, 30}, {75, 45}, {-5, -5},
+                               {3, -12}, {25, 15},     {45, 25}, {15, 5},        {0, 25},  {35, 29.5f}};
+    const std::vector<std::vector<const char *>> lists = {
+        {"Fish", "Crab"}, {"Crab"}, {"Crab", "Fish", "Crab"}, {"Fish", "Fish"}};
+    for (const EdgeType edge : edges) {
+        EdgeWorld world(edge);
+        for (int cells : {0, 1, 2}) {
+            for (const auto &list : lists) {
+                InfoGetter *getter = world.load(kBlockOfSeveral, "", speciesList(list) + distance(cells));
+                ASSERT_NE(getter, nullptr);
+                PlacerNeighborSearch direct;
+                ASSERT_TRUE(direct.prepare(getter));
+                for (const auto &point : points) {
+                    const jovPosition p(point[0], point[1]);
+                    const std::string where = "edge " + std::to_string(int(edge)) + " distance " +
+                                              std::to_string(cells) + " " + std::to_string(list.size()) +
+                                              " listed, first " + list[0] + " at " + std::to_string(p.x) + "," +
+                                              std::to_string(p.y);
+                    std::vector<Individual *> general;
+                    std::vector<Individual *> fast = {nullptr};
+                    ScriptedDraws draws({});
+                    ScriptedDraws::taken() = 0;
+                    getter->resetGetter();
+                    GetterQueries::allIndividuals(getter, world.running.get(), p, nullptr, general);
+                    const int generalDraws = ScriptedDraws::taken();
+                    getter->resetGetter();
+                    ScriptedDraws::taken() = 0;
+                    ASSERT_TRUE(direct.find(p, world.running.get(), fast)) << where;
+                    EXPECT_EQ(ScriptedDraws::taken(), generalDraws) << where;
+                    EXPECT_EQ(fast, general) << where;
+                    ScriptedDraws::taken() = 0;
+                    bool nobody = false;
+                    ASSERT_TRUE(direct.findAnybody(p, world.running.get(), nobody)) << where;
+                    EXPECT_EQ(nobody, general.empty()) << where;
+                    EXPECT_EQ(ScriptedDraws::taken(), generalDraws) << where;
+                    EXPECT_FALSE(getter->isCached()) << where;
+                }
+            }
+        }
+    }
+    // A list with no species, or an empty entry, is left to the general path.
+    EdgeWorld world(ReflectingEdge);
+    PlacerNeighborSearch direct;
+    ASSERT_TRUE(direct.prepare(world.load(kBlockOfSeveral, "", distance(1))));
+    std::vector<Individual *> found;
+    EXPECT_FALSE(direct.find(jovPosition(5, 5), world.running.get(), found));
 }
 
 TEST(PlacerNeighborSearch, LeavesEveryOtherCaseToTheGeneralPath)
@@ -211,18 +277,50 @@ struct PlacedRun
     int draws = 0;
 };
 
+// How a run of the rule is set up beyond the placer: the attempts and the
+// number asked for, more getters declared on the rule, and whether the
+// program's generator (seeded) draws instead of a script.
+struct RunSetup
+{
+    int attempts = 40;
+    int immigrants = 12;
+    std::string moreGetters;
+    long seed = 0; // 0: scripted draws
+    bool shiftFirst = false; // an initialising rule moves the first fish one cell on at each fish made
+    const char *getterKind = kBlock;
+    std::string searched = parameterXml("Species to search for", "Fish");
+};
+
+// Moves the first individual of the species of the one it runs on one cell
+// (10) to the right, round the site of 50: while a rule places, a cell it
+// may have read before empties and another fills.
+class ShiftFirstRule : public BehaviorRule
+{
+public:
+    bool doRule(Individual *individual, SimulationSite *site) override
+    {
+        auto *running = static_cast<SimulationSiteImp *>(site);
+        auto *first = static_cast<IndividualImp *>(running->getIndividuals(individual->getSpecies())->front());
+        const jovPosition p = first->getPosition();
+        running->moveIndividual(first, jovPosition(std::fmod(p.x + 10.0f, 50.0f), p.y));
+        return true;
+    }
+};
+
 PlacedRun placeFish(const std::string &placer, const std::string &placerParts, const std::string &getterCells,
-                    bool general)
+                    bool general, const RunSetup &setup = RunSetup())
 {
     EdgeWorld world(WraparoundEdge);
     if (general)
         GetterQueries::install(&generalAll, nullptr, nullptr);
     const std::string xml =
         "<ImmigrationRule><MixMatch>true</MixMatch><RuleName>Shoal</RuleName><InfoGetter><InfoGetterName>" +
-        std::string(kBlock) + "</InfoGetterName><InfoGetterID>taken</InfoGetterID>" +
-        parameterXml("Species to search for", "Fish") + getterCells + "</InfoGetter>" +
-        parameterXml("Placement attempts", "40") + "<Number><NumberName>Fixed Number</NumberName>" +
-        parameterXml("Number of immigrants", "12") + "</Number><Placer><PlacerName>" + placer +
+        std::string(setup.getterKind) + "</InfoGetterName><InfoGetterID>taken</InfoGetterID>" + setup.searched +
+        getterCells + "</InfoGetter>" + setup.moreGetters +
+        parameterXml("Placement attempts", std::to_string(setup.attempts).c_str()) +
+        "<Number><NumberName>Fixed Number</NumberName>" +
+        parameterXml("Number of immigrants", std::to_string(setup.immigrants).c_str()) +
+        "</Number><Placer><PlacerName>" + placer +
         "</PlacerName>" + placerParts + "<UseInfoGetter><UseName>Neighbor getter</UseName><InfoGetterID>taken</InfoGetterID>"
         "</UseInfoGetter></Placer></ImmigrationRule>";
     std::unique_ptr<jovXMLElement> element = parse(xml);
@@ -230,6 +328,8 @@ PlacedRun placeFish(const std::string &placer, const std::string &placerParts, c
     std::vector<jovString> errors;
     std::unique_ptr<ImmigrationRule> rule(
         ImmigrationRule::loadImmigrationRule(element.get(), world.fish, &world.model, links, &errors));
+    if (setup.shiftFirst)
+        dynamic_cast<TraitCommon &>(*world.fish->getTrait("Colour")).setInitializingRule(new ShiftFirstRule);
     PlacedRun run;
     if (!rule) {
         ADD_FAILURE() << "no rule";
@@ -237,11 +337,17 @@ PlacedRun placeFish(const std::string &placer, const std::string &placerParts, c
         return run;
     }
     EXPECT_TRUE(errors.empty()) << errors.front().toCString();
-    // A fixed stream of draws spread over the site.
-    std::vector<float> script;
-    for (int i = 0; i < 2000; ++i)
-        script.push_back(float((i * 7919) % 1000) / 1000.0f);
-    {
+    if (setup.seed != 0) {
+        // The program's generator: the draws of the run are told by the
+        // value drawn after it.
+        jovRandom::initRandSeed(setup.seed);
+        rule->doRule(world.site.get(), 0);
+        run.draws = int(jovRandom::randomInt(1000000));
+    } else {
+        // A fixed stream of draws spread over the site.
+        std::vector<float> script;
+        for (int i = 0; i < 2000; ++i)
+            script.push_back(float((i * 7919) % 1000) / 1000.0f);
         ScriptedDraws draws(script);
         ScriptedDraws::taken() = 0;
         rule->doRule(world.site.get(), 0);
@@ -277,5 +383,51 @@ TEST(PlacerNeighborSearch, APlacerRunPlacesAsTheGeneralPathDoes)
             EXPECT_EQ(fast.draws, general.draws) << placer.first << " distance " << cells;
             EXPECT_GT(general.draws, 24) << placer.first;
         }
+    }
+}
+
+TEST(PlacerNeighborSearch, RunsOfTriesAcrossPassesPlaceAsTheGeneralPathDoes)
+{
+    // The site has 15 cells, 8 of them holding fish already: asking for more
+    // immigrants than free cells, or for few attempts, ends the rule with
+    // passes left unused or immigrants unplaced.
+    const std::string other = std::string("<InfoGetter><InfoGetterName>") + kBlock +
+                              "</InfoGetterName><InfoGetterID>unused</InfoGetterID>" +
+                              parameterXml("Species to search for", "Crab") + distance(1) + "</InfoGetter>";
+    const std::string inner = parameterXml("Min X", "10") + parameterXml("Max X", "20") +
+                              parameterXml("Min Y", "0") + parameterXml("Max Y", "30");
+    struct Case
+    {
+        const char *what;
+        std::string placerParts;
+        RunSetup setup;
+    };
+    const std::vector<Case> cases = {
+        {"seeded, enough attempts", "", {200, 6, "", 11}},
+        {"seeded, more immigrants than free cells", "", {300, 12, "", 12}},
+        {"seeded, one attempt", "", {1, 7, "", 13}},
+        {"seeded, three attempts", "", {3, 9, "", 14}},
+        {"seeded, excluded rectangle", inner, {60, 5, "", 15}},
+        {"scripted, one immigrant", "", {40, 1, "", 0}},
+        {"scripted, many immigrants", "", {25, 40, "", 0}},
+        {"seeded, the rule resets another getter", "", {200, 6, other, 16}},
+        {"scripted, the rule resets another getter", "", {40, 12, other, 0}},
+        {"seeded, each fish made moves another on", "", {200, 6, "", 17, true}},
+        {"seeded, each fish made moves another on, many asked", "", {300, 12, "", 18, true}},
+        {"scripted, each fish made moves another on", "", {40, 12, "", 0, true}},
+        {"seeded, searching fish and crabs", "", {300, 12, "", 21, false, kBlockOfSeveral, speciesList({"Fish", "Crab"})}},
+        {"seeded, searching crabs and fish", "", {40, 12, "", 24, false, kBlockOfSeveral, speciesList({"Crab", "Fish"})}},
+        {"seeded, searching crabs only", "", {300, 12, "", 22, false, kBlockOfSeveral, speciesList({"Crab"})}},
+        {"seeded, searching fish and crabs, each fish made moves another on", "",
+         {300, 12, "", 23, true, kBlockOfSeveral, speciesList({"Fish", "Crab"})}},
+    };
+    for (const Case &one : cases) {
+        const PlacedRun general =
+            placeFish("Random Not Near Neighbors Placement", one.placerParts, distance(1), true, one.setup);
+        const PlacedRun fast =
+            placeFish("Random Not Near Neighbors Placement", one.placerParts, distance(1), false, one.setup);
+        EXPECT_EQ(fast.fish, general.fish) << one.what;
+        EXPECT_EQ(fast.draws, general.draws) << one.what;
+        EXPECT_GT(general.fish.size(), size_t(10)) << one.what << ": the site's 10 fish and some placed";
     }
 }

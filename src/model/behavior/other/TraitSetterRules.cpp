@@ -204,7 +204,9 @@ bool SetTraitFromDistributionBehRule::doRule(Individual *individual, SimulationS
     const float p1 = mValue1->getFloat();
     const float p2 = mValue2->getFloat();
     const jovString &type = mType->getString();
-    if (mTypeKind < 0 || !(type == mTypeWord)) {
+    // The word kept shares the parameter's text until that is set again:
+    // the same text answers at once, without comparing its letters.
+    if (mTypeKind < 0 || (type.toCString() != mTypeWord.toCString() && !(type == mTypeWord))) {
         mTypeWord = type;
         mTypeKind = type == "normal" ? 0 : type == "normalpositive" ? 1 : type == "uniform" ? 2 : 3;
     }

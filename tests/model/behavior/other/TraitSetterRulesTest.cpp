@@ -5,6 +5,7 @@
 #include "PlanktonWorld.h"
 
 #include "model/organism/Draws.h"
+#include "model/param/StringParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,29 @@ TEST(TraitSetters, FixedSliderAndDistributionValues)
         ZylModel::IndividualImp *vole = world.add(world.vole);
         EXPECT_TRUE(world.run(rule, vole));
         EXPECT_FLOAT_EQ(vole->getQuantTraitValue(world.size), c.expected) << c.rule;
+    }
+    ZylModel::Draws::setUniformSource(nullptr);
+}
+
+TEST(TraitSetters, DistributionFollowsItsTypeWhenSetBetweenRuns)
+{
+    // The kind of distribution is kept from one run to the next: a type set
+    // in between (to another word, an unknown one, or back) must be taken.
+    PlanktonWorld world;
+    BehaviorRule *rule = world.load(ruleOf("Set Trait From Distribution",
+                                           speciesTrait("Trait", "Vole", "Size") + param("Distribution type", "uniform") +
+                                               param("Value 1", "-2") + param("Value 2", "0")));
+    ASSERT_TRUE(rule);
+    auto *type = dynamic_cast<ZylModel::StringParameter *>(rule->getParameter("Distribution type"));
+    ASSERT_NE(type, nullptr);
+    ZylModel::IndividualImp *vole = world.add(world.vole);
+    const std::vector<std::pair<const char *, float>> runs = {
+        {"uniform", -1.5f}, {"normalpositive", 0.0f}, {"Uniform", -2.0f}, {"uniform", -1.5f}, {"uniform", -1.5f}};
+    ZylModel::Draws::setUniformSource(&scriptedSetterDraw);
+    for (const auto &run : runs) {
+        ASSERT_TRUE(type->setString(jovString(run.first)));
+        EXPECT_TRUE(world.run(rule, vole));
+        EXPECT_FLOAT_EQ(vole->getQuantTraitValue(world.size), run.second) << run.first;
     }
     ZylModel::Draws::setUniformSource(nullptr);
 }
