@@ -10,6 +10,7 @@
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
+#include "model/rule/AreaSearchAround.h"
 
 #include <algorithm>
 
@@ -56,9 +57,12 @@ void EatPreyBehRule::setInfoGetter(const jovString &useName, InfoGetter *getter,
 {
     if (useName == "Food getter") {
         auto *individuals = dynamic_cast<IndividualGetter *>(getter);
-        if (individuals && getter->getInfoType() == IndividualInfo)
+        if (individuals && getter->getInfoType() == IndividualInfo) {
             mFoodGetter = individuals;
-        else if (errors)
+            mBlockFood = typeid(*getter) == typeid(FloatRectSingleSpecIndivGetter2)
+                             ? static_cast<FloatRectSingleSpecIndivGetter2 *>(getter)
+                             : nullptr;
+        } else if (errors)
             errors->push_back("Food getter for an Eat Prey behavior rule was not the right kind of info getter");
         return;
     }
@@ -77,6 +81,13 @@ void EatPreyBehRule::checkBindings(std::vector<jovString> *errors)
 {
     if (!mFoodGetter)
         reportUnboundRole("Food getter", errors);
+}
+
+[[gnu::always_inline]] inline Individual *EatPreyBehRule::onePrey(SimulationSiteImp *site, IndividualImp *eater, Individual *focal)
+{
+    if (mBlockFood && mFoodGetter == mBlockFood)
+        return mBlockFood->retrieveOneAround(site, eater->position(), focal);
+    return mFoodGetter->retrieveOneIndividual(site, tEaterPoint.at(eater->position()), focal);
 }
 
 bool EatPreyBehRule::withinReach(IndividualImp *eater, Individual *prey) const
@@ -150,15 +161,15 @@ bool EatPreyBehRule::doRule(Individual *individual, SimulationSite *site)
         SimulationSiteImp *here = behaviorSite(site);
         if (!eater || !here || !mFoodGetter)
             return true;
-        const ReferencePositions &positions = tEaterPoint.at(eater->position());
         if (!mEatMultiple->getBool()) {
-            if (Individual *prey = mFoodGetter->retrieveOneIndividual(here, positions, eater))
+            if (Individual *prey = onePrey(here, eater, eater))
                 processPrey(here, eater, prey, true);
             return true;
         }
         // Searches may gather one individual more than once: each prey is
         // taken once, and none that has died meanwhile.
-        const std::vector<Individual *> &found = mFoodGetter->foundIndividuals(here, positions, eater);
+        const std::vector<Individual *> &found =
+            mFoodGetter->foundIndividuals(here, tEaterPoint.at(eater->position()), eater);
         mEaten.clear();
         for (size_t i = 0; i < found.size(); ++i) {
             Individual *prey = found[i];
@@ -192,8 +203,7 @@ bool ProbEatPreyBehRule::doRule(Individual *individual, SimulationSite *site)
         SimulationSiteImp *here = behaviorSite(site);
         if (!eater || !here || !mFoodGetter)
             return true;
-        const ReferencePositions &positions = tEaterPoint.at(eater->position());
-        Individual *prey = mFoodGetter->retrieveOneIndividual(here, positions, nullptr);
+        Individual *prey = onePrey(here, eater, nullptr);
         // The search leaves nobody out, but an eater never eats itself.
         if (!prey || prey == eater || !prey->isAlive() || !withinReach(eater, prey))
             return true;

@@ -12,6 +12,7 @@
 
 namespace ZylModel {
 
+class AreaSingleSpecIndivGetter;
 class BoolParameter;
 class FloatParameter;
 class IndividualGetter;
@@ -47,6 +48,9 @@ public:
     virtual void recordPreyEaten(SimulationSiteImp *site, float amount, IndividualImp *eater, Individual *prey);
 
 protected:
+    // The chosen individual of the food getter around the eater's position
+    // (focal left out of the search).
+    Individual *onePrey(SimulationSiteImp *site, IndividualImp *eater, Individual *focal);
     // "Maximum prey distance" squared is at least the squared distance.
     bool withinReach(IndividualImp *eater, Individual *prey) const;
     // Adds to the eater's energy, when its species has an energy trait.
@@ -69,6 +73,9 @@ protected:
 
 private:
     std::vector<Individual *> mEaten;
+    // The food getter again when it is exactly the one-cell block search,
+    // which answers for a position without a position list; else null.
+    AreaSingleSpecIndivGetter *mBlockFood = nullptr;
 };
 
 // "Probabilistic Eat Prey": the one prey found is eaten with chance "Eat
