@@ -85,6 +85,16 @@ public:
         return setSearchedQuant(trait, value);
     }
     virtual bool setDiscreteTraitValue(Trait *trait, const jovTools::jovString &state);
+    // What setDiscreteTraitValue does for a state the caller has found among
+    // the discrete trait's states: the same store, without the search.
+    bool setFoundDiscreteState(Trait *trait, const jovTools::jovString &state)
+    {
+        TraitValue *held = slot(trait, DiscreteTraitType);
+        if (!held)
+            return false;
+        held->setState(state);
+        return true;
+    }
     virtual bool setIndividualTraitValue(Trait *trait, std::list<Individual *> &individuals);
     virtual bool setPositionTraitValue(Trait *trait, jovTools::jovPosition position);
     virtual bool setQuantListTraitValue(Trait *trait, std::list<float> &values);

@@ -11,9 +11,8 @@
 
 namespace ZylModel {
 
-[[gnu::always_inline]] inline bool AreaSingleSpecIndivGetter::searchOneCell(SimulationSiteImp *site,
-                                                                           const jovTools::jovPosition &position,
-                                                                           Species *species,
+[[gnu::always_inline]] inline bool AreaSingleSpecIndivGetter::searchOneCell(SimulationSiteImp *site, float x,
+                                                                           float y, Species *species,
                                                                            std::vector<Individual *> &found,
                                                                            Individual *focal)
 {
@@ -27,7 +26,7 @@ namespace ZylModel {
             return false;
     }
     GridCellEntries cell;
-    if (!site->gridCellOfSpecies(position, species, cell))
+    if (!gridCellOfSpeciesAt(*site, x, y, species, cell))
         return false;
     if (filtering == 0)
         return true;
@@ -52,7 +51,7 @@ namespace ZylModel {
     return true;
 }
 
-inline Individual *AreaSingleSpecIndivGetter::retrieveOneAround(SimulationSiteImp *site, const jovTools::jovPosition &position,
+[[gnu::always_inline]] inline Individual *AreaSingleSpecIndivGetter::retrieveOneAround(SimulationSiteImp *site, float x, float y,
                                                                 Individual *focal)
 {
     if (mCached)
@@ -64,7 +63,7 @@ inline Individual *AreaSingleSpecIndivGetter::retrieveOneAround(SimulationSiteIm
             mHoldsNothing = false;
             mFound.clear();
             mChosen = nullptr;
-            if (searchOneCell(site, position, species, mFound, focal)) {
+            if (searchOneCell(site, x, y, species, mFound, focal)) {
                 chooseAmongFound();
                 return mChosen;
             }
@@ -72,7 +71,7 @@ inline Individual *AreaSingleSpecIndivGetter::retrieveOneAround(SimulationSiteIm
             // general search starts afresh and meets the same.
         }
     }
-    return retrieveAroundByList(site, position, focal);
+    return retrieveAroundByList(site, x, y, focal);
 }
 
 } // namespace ZylModel

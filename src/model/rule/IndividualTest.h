@@ -14,7 +14,7 @@ namespace ZylModel {
 
 // Whether the state is one of the states, as == answers for each: texts
 // that share their data are equal at once.
-inline bool stateIsOneOf(const std::vector<jovTools::jovString> &states, const jovTools::jovString &state)
+[[gnu::always_inline]] inline bool stateIsOneOf(const std::vector<jovTools::jovString> &states, const jovTools::jovString &state)
 {
     const QByteArray &wanted = state.toByteArray();
     const int n = wanted.size();
@@ -41,7 +41,7 @@ inline bool stateIsOneOf(const std::vector<jovTools::jovString> &states, const j
 // derived from it (the engine's own individual reads its values without a
 // virtual call).
 template <class Holder>
-inline bool passesTest(const IndividualTest &test, Holder *individual)
+[[gnu::always_inline]] inline bool passesTest(const IndividualTest &test, Holder *individual)
 {
     switch (test.kind) {
     case IndividualTest::StateIn:

@@ -49,7 +49,7 @@ void AreaSingleSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::
         const jovPosition *p = firstAreaReference(positions);
         if (!p)
             return;
-        if (searchOneCell(site, *p, species, found, focal))
+        if (searchOneCell(site, p->x, p->y, species, found, focal))
             return;
     }
     mOneSpecies[0] = species;
@@ -69,11 +69,11 @@ void AreaSingleSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::
     standardFilterChain(mCandidates, found, site, focal, species);
 }
 
-Individual *AreaSingleSpecIndivGetter::retrieveAroundByList(SimulationSiteImp *site, const jovPosition &position,
+Individual *AreaSingleSpecIndivGetter::retrieveAroundByList(SimulationSiteImp *site, float x, float y,
                                                             Individual *focal)
 {
-    mAroundPoint.x = position.x;
-    mAroundPoint.y = position.y;
+    mAroundPoint.x = x;
+    mAroundPoint.y = y;
     return retrieveOneIndividual(site, mAroundList, focal);
 }
 

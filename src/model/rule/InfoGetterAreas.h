@@ -23,14 +23,13 @@ public:
     void getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
                            const ReferencePositions &positions, Individual *focal) override;
 
-    // retrieveOneIndividual with the position as the one reference position:
+    // retrieveOneIndividual with the point (x, y) as the one reference position:
     // the same answer, found list, cache and draws. A kind searching a block
     // of one grid cell (and not overriding getAllIndividuals) walks the cell
     // here without a position list; otherwise, and whenever the one-pass walk
     // cannot answer, the search goes through getAllIndividuals.
     // Defined in rule/AreaSearchAround.h.
-    inline Individual *retrieveOneAround(SimulationSiteImp *site, const jovTools::jovPosition &position,
-                                         Individual *focal);
+    inline Individual *retrieveOneAround(SimulationSiteImp *site, float x, float y, Individual *focal);
 
 protected:
     virtual bool queryArea(SimulationSiteImp *site, const ReferencePositions &positions,
@@ -45,9 +44,8 @@ private:
     // The one-cell search in one pass; false when it cannot answer (the
     // search through queryArea and the filter chain answers then).
     // retrieveOneAround through getAllIndividuals.
-    Individual *retrieveAroundByList(SimulationSiteImp *site, const jovTools::jovPosition &position,
-                                     Individual *focal);
-    inline bool searchOneCell(SimulationSiteImp *site, const jovTools::jovPosition &position, Species *species,
+    Individual *retrieveAroundByList(SimulationSiteImp *site, float x, float y, Individual *focal);
+    inline bool searchOneCell(SimulationSiteImp *site, float x, float y, Species *species,
                               std::vector<Individual *> &found, Individual *focal);
 
     std::vector<Species *> mOneSpecies;
