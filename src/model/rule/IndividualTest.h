@@ -57,7 +57,7 @@ template <class Holder>
 
 // Whether the individual passes the count tests, in order.
 template <class Holder>
-inline bool passesTests(const IndividualTest *tests, int count, Holder *individual)
+[[gnu::always_inline]] inline bool passesTests(const IndividualTest *tests, int count, Holder *individual)
 {
     for (int i = 0; i < count; ++i)
         if (!passesTest(tests[i], individual))
