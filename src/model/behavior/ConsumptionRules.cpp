@@ -6,10 +6,12 @@
 #include "model/organism/Draws.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/Trait.h"
+#include "model/organism/TraitBase.h"
 #include "model/param/NumberMapParameters.h"
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
+#include "model/rule/AreaSearchAround.h"
 
 #include <algorithm>
 
@@ -56,9 +58,12 @@ void EatPreyBehRule::setInfoGetter(const jovString &useName, InfoGetter *getter,
 {
     if (useName == "Food getter") {
         auto *individuals = dynamic_cast<IndividualGetter *>(getter);
-        if (individuals && getter->getInfoType() == IndividualInfo)
+        if (individuals && getter->getInfoType() == IndividualInfo) {
             mFoodGetter = individuals;
-        else if (errors)
+            mBlockFood = typeid(*getter) == typeid(FloatRectSingleSpecIndivGetter2)
+                             ? static_cast<FloatRectSingleSpecIndivGetter2 *>(getter)
+                             : nullptr;
+        } else if (errors)
             errors->push_back("Food getter for an Eat Prey behavior rule was not the right kind of info getter");
         return;
     }
@@ -79,17 +84,54 @@ void EatPreyBehRule::checkBindings(std::vector<jovString> *errors)
         reportUnboundRole("Food getter", errors);
 }
 
-bool EatPreyBehRule::withinReach(IndividualImp *eater, Individual *prey) const
+[[gnu::always_inline]] inline Individual *EatPreyBehRule::onePrey(SimulationSiteImp *site, IndividualImp *eater, Individual *focal)
 {
-    const float d = mDistance->getFloat();
-    return d * d >= behaviorSquareDistance(eater->position(), prey);
+    if (mBlockFood && mFoodGetter == mBlockFood)
+        return mBlockFood->retrieveOneAround(site, eater->positionX(), eater->positionY(), focal);
+    return mFoodGetter->retrieveOneIndividual(site, tEaterPoint.at(eater->position()), focal);
 }
 
-void EatPreyBehRule::gainEnergy(IndividualImp *eater, float amount)
+namespace {
+
+// Whether the prey lies within the distance of the eater.
+[[gnu::always_inline]] inline bool preyInReach(float distance, IndividualImp *eater, Individual *prey)
+{
+    if (behaviorExactType(typeid(*prey), typeid(IndividualImp))) {
+        // The squared distance as the position computes it.
+        const IndividualImp *other = static_cast<IndividualImp *>(prey);
+        const float dx = eater->positionX() - other->positionX();
+        const float dy = eater->positionY() - other->positionY();
+        return distance * distance >= dx * dx + dy * dy;
+    }
+    return distance * distance >= behaviorSquareDistance(eater->position(), prey);
+}
+
+// Adds to the eater's energy, when its species has an energy trait.
+[[gnu::always_inline]] inline void addEnergy(IndividualImp *eater, float amount)
 {
     SpeciesImp *species = eater->getSpeciesImp();
     if (Trait *energy = species ? species->getEnergyTrait() : nullptr)
         eater->setQuantTraitValue(energy, eater->getQuantTraitValue(energy) + amount);
+}
+
+// Whether two texts share their data (and so are equal).
+inline bool sameTextData(const jovString &a, const jovString &b)
+{
+    const QByteArray &x = a.toByteArray();
+    const QByteArray &y = b.toByteArray();
+    return x.constData() == y.constData() && x.size() == y.size();
+}
+
+} // namespace
+
+bool EatPreyBehRule::withinReach(IndividualImp *eater, Individual *prey) const
+{
+    return preyInReach(mDistance->getFloat(), eater, prey);
+}
+
+void EatPreyBehRule::gainEnergy(IndividualImp *eater, float amount)
+{
+    addEnergy(eater, amount);
 }
 
 void EatPreyBehRule::removePrey(SimulationSiteImp *site, Individual *prey)
@@ -111,11 +153,16 @@ int EatPreyBehRule::finishPrey(SimulationSiteImp *site, Individual *prey)
 
 int EatPreyBehRule::processPrey(SimulationSiteImp *site, IndividualImp *eater, Individual *prey, bool checkDistance)
 {
-    if (checkDistance && !withinReach(eater, prey))
+    if (checkDistance && !preyInReach(mDistance->getFloat(), eater, prey))
         return PreyTooFar;
-    gainEnergy(eater, mEnergyValue->getFloat());
+    addEnergy(eater, mEnergyValue->getFloat());
     recordPreyEaten(site, 1.0f, eater, prey);
-    return finishPrey(site, prey);
+    if (mBrowseOnly->getBool()) {
+        browsePrey(prey);
+        return PreyBrowsed;
+    }
+    removePrey(site, prey);
+    return PreyEaten;
 }
 
 void EatPreyBehRule::browsePrey(Individual *prey)
@@ -130,7 +177,35 @@ void EatPreyBehRule::browsePrey(Individual *prey)
     Trait *state = mBrowsedStateTrait->getTrait();
     if (state && mBrowsedStateTrait->getSpecies() == browsed->getSpecies() &&
         state->getTraitType() == DiscreteTraitType)
-        browsed->setDiscreteTraitValue(state, mBrowsedState->getString());
+        setBrowsedState(browsed, state);
+}
+
+void EatPreyBehRule::setBrowsedState(IndividualImp *browsed, Trait *trait)
+{
+    const jovString &wanted = mBrowsedState->getString();
+    // The engine's own individual and discrete trait: the state found
+    // before is still one of the trait's while both texts share the data
+    // held; otherwise it is looked for once more.
+    if (behaviorExactType(typeid(*browsed), typeid(IndividualImp)) &&
+        behaviorExactType(typeid(*trait), typeid(DiscreteTraitImp))) {
+        const std::vector<jovString> &states = static_cast<DiscreteTraitImp *>(trait)->states();
+        bool found = trait == mFoundStateTrait && mFoundStateIndex < states.size() &&
+                     sameTextData(wanted, mFoundWanted) && sameTextData(states[mFoundStateIndex], mFoundState);
+        for (size_t i = 0; !found && i < states.size(); ++i) {
+            if (states[i] == wanted) {
+                mFoundStateTrait = trait;
+                mFoundStateIndex = i;
+                mFoundState = states[i];
+                mFoundWanted = wanted;
+                found = true;
+            }
+        }
+        if (found) {
+            browsed->setFoundDiscreteState(trait, wanted);
+            return;
+        }
+    }
+    browsed->setDiscreteTraitValue(trait, wanted);
 }
 
 void EatPreyBehRule::recordPreyEaten(SimulationSiteImp *site, float amount, IndividualImp *eater, Individual *prey)
@@ -150,15 +225,15 @@ bool EatPreyBehRule::doRule(Individual *individual, SimulationSite *site)
         SimulationSiteImp *here = behaviorSite(site);
         if (!eater || !here || !mFoodGetter)
             return true;
-        const ReferencePositions &positions = tEaterPoint.at(eater->position());
         if (!mEatMultiple->getBool()) {
-            if (Individual *prey = mFoodGetter->retrieveOneIndividual(here, positions, eater))
+            if (Individual *prey = onePrey(here, eater, eater))
                 processPrey(here, eater, prey, true);
             return true;
         }
         // Searches may gather one individual more than once: each prey is
         // taken once, and none that has died meanwhile.
-        const std::vector<Individual *> &found = mFoodGetter->foundIndividuals(here, positions, eater);
+        const std::vector<Individual *> &found =
+            mFoodGetter->foundIndividuals(here, tEaterPoint.at(eater->position()), eater);
         mEaten.clear();
         for (size_t i = 0; i < found.size(); ++i) {
             Individual *prey = found[i];
@@ -192,8 +267,7 @@ bool ProbEatPreyBehRule::doRule(Individual *individual, SimulationSite *site)
         SimulationSiteImp *here = behaviorSite(site);
         if (!eater || !here || !mFoodGetter)
             return true;
-        const ReferencePositions &positions = tEaterPoint.at(eater->position());
-        Individual *prey = mFoodGetter->retrieveOneIndividual(here, positions, nullptr);
+        Individual *prey = onePrey(here, eater, nullptr);
         // The search leaves nobody out, but an eater never eats itself.
         if (!prey || prey == eater || !prey->isAlive() || !withinReach(eater, prey))
             return true;

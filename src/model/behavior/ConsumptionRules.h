@@ -12,6 +12,7 @@
 
 namespace ZylModel {
 
+class AreaSingleSpecIndivGetter;
 class BoolParameter;
 class FloatParameter;
 class IndividualGetter;
@@ -47,6 +48,9 @@ public:
     virtual void recordPreyEaten(SimulationSiteImp *site, float amount, IndividualImp *eater, Individual *prey);
 
 protected:
+    // The chosen individual of the food getter around the eater's position
+    // (focal left out of the search).
+    Individual *onePrey(SimulationSiteImp *site, IndividualImp *eater, Individual *focal);
     // "Maximum prey distance" squared is at least the squared distance.
     bool withinReach(IndividualImp *eater, Individual *prey) const;
     // Adds to the eater's energy, when its species has an energy trait.
@@ -68,7 +72,22 @@ protected:
     StringParameter *mBrowsedState = nullptr;
 
 private:
+    // The browsed state set on the engine's own individual: the trait's own
+    // check, or the state found among the trait's states before.
+    void setBrowsedState(IndividualImp *browsed, Trait *trait);
+
     std::vector<Individual *> mEaten;
+    // The "Browsed state" last found among the states of a discrete trait:
+    // the trait, where, and the two texts held (so their data stays theirs).
+    // While the trait's state there and the parameter's text still share
+    // the held texts' data, the state is known to be one of the trait's.
+    Trait *mFoundStateTrait = nullptr;
+    size_t mFoundStateIndex = 0;
+    jovTools::jovString mFoundState;
+    jovTools::jovString mFoundWanted;
+    // The food getter again when it is exactly the one-cell block search,
+    // which answers for a position without a position list; else null.
+    AreaSingleSpecIndivGetter *mBlockFood = nullptr;
 };
 
 // "Probabilistic Eat Prey": the one prey found is eaten with chance "Eat

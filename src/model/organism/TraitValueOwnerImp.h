@@ -103,6 +103,16 @@ public:
         held->setState(state);
         return true;
     }
+    // What setDiscreteTraitValue does for a state the caller has found among
+    // the discrete trait's states: the same store, without the search.
+    bool setFoundDiscreteState(Trait *trait, const jovTools::jovString &state)
+    {
+        TraitValue *held = slot(trait, DiscreteTraitType);
+        if (!held)
+            return false;
+        held->setState(state);
+        return true;
+    }
     // For the engine's own number trait class: adds the amount to the
     // trait's number when its slot is the one at the trait's hint, brought
     // within the bounds as setQuantTraitValue brings it; false, with nothing

@@ -14,7 +14,7 @@ namespace ZylModel {
 
 // Whether the state is one of the states, as == answers for each: texts
 // that share their data are equal at once.
-inline bool stateIsOneOf(const std::vector<jovTools::jovString> &states, const jovTools::jovString &state)
+[[gnu::always_inline]] inline bool stateIsOneOf(const std::vector<jovTools::jovString> &states, const jovTools::jovString &state)
 {
     const QByteArray &wanted = state.toByteArray();
     const int n = wanted.size();
@@ -37,8 +37,11 @@ inline bool stateIsOneOf(const std::vector<jovTools::jovString> &states, const j
 }
 
 // Whether the individual passes a test of kind StateIn, ValueAbove or
-// ValueBelow (true for the other kinds).
-inline bool passesTest(const IndividualTest &test, Individual *individual)
+// ValueBelow (true for the other kinds). Holder is Individual or a class
+// derived from it (the engine's own individual reads its values without a
+// virtual call).
+template <class Holder>
+[[gnu::always_inline]] inline bool passesTest(const IndividualTest &test, Holder *individual)
 {
     switch (test.kind) {
     case IndividualTest::StateIn:
@@ -53,7 +56,8 @@ inline bool passesTest(const IndividualTest &test, Individual *individual)
 }
 
 // Whether the individual passes the count tests, in order.
-inline bool passesTests(const IndividualTest *tests, int count, Individual *individual)
+template <class Holder>
+[[gnu::always_inline]] inline bool passesTests(const IndividualTest *tests, int count, Holder *individual)
 {
     for (int i = 0; i < count; ++i)
         if (!passesTest(tests[i], individual))
@@ -61,7 +65,7 @@ inline bool passesTests(const IndividualTest *tests, int count, Individual *indi
     return true;
 }
 
-int SingleSpecIndividualGetter::keptEachTests(Species *species)
+[[gnu::always_inline]] inline int SingleSpecIndividualGetter::keptEachTests(Species *species)
 {
     if (mEachKept && species == mEachKeptSpecies && mEachInputs.size() == mFilters.size()) {
         bool hold = true;

@@ -167,13 +167,14 @@ void IndividualGetter::ensureSearched(SimulationSiteImp *site, const ReferencePo
     getAllIndividuals(site, mFound, positions, focal);
     // A kind that chose while searching (and marked itself cached) keeps
     // its choice.
-    if (!mCached) {
-        if (mFound.size() == 1)
-            mChosen = mFound.front();
-        else if (mFound.size() > 1)
-            mChosen = mFound[Draws::randomInt(unsigned(mFound.size()))];
-    }
+    if (!mCached)
+        chooseAmongFound();
     mCached = true;
+}
+
+Individual *IndividualGetter::drawAmongFound() const
+{
+    return mFound[Draws::randomInt(unsigned(mFound.size()))];
 }
 
 std::vector<Individual *> IndividualGetter::retrieveAllIndividuals(SimulationSiteImp *site,

@@ -176,6 +176,19 @@ protected:
     void initParameters();
     // Makes the answer current.
     void ensureSearched(SimulationSiteImp *site, const ReferencePositions &positions, Individual *focal);
+    // The step of ensureSearched after the search: the one found, or one
+    // drawn among several, is chosen and the answer is current. Searches that
+    // fill mFound themselves end with it.
+    void chooseAmongFound()
+    {
+        if (mFound.size() == 1)
+            mChosen = mFound.front();
+        else if (mFound.size() > 1)
+            mChosen = drawAmongFound();
+        mCached = true;
+    }
+    // One of several found, by one draw.
+    Individual *drawAmongFound() const;
 
     Individual *mChosen = nullptr;
     std::vector<Individual *> mFound;

@@ -1,5 +1,6 @@
 #include "model/rule/InfoGetterAreas.h"
 
+#include "model/rule/AreaSearchAround.h"
 #include "model/rule/IndividualTest.h"
 #include "model/rule/InfoGetterKind.h"
 #include "model/organism/IndividualGrid.h"
@@ -32,50 +33,9 @@ const jovPosition *firstAreaReference(const ReferencePositions &positions)
 
 AreaSingleSpecIndivGetter::AreaSingleSpecIndivGetter(const jovString &name, const jovString &nickname,
                                                      VisibleModel *model)
-    : SingleSpecIndividualGetter(name, nickname, model), mOneSpecies(1, nullptr)
+    : SingleSpecIndividualGetter(name, nickname, model), mOneSpecies(1, nullptr), mAroundList(1, &mAroundPoint)
 {
     trackAnswerHolding();
-}
-
-[[gnu::always_inline]] inline bool AreaSingleSpecIndivGetter::searchOneCell(SimulationSiteImp *site,
-                                                                           const jovPosition &position,
-                                                                           Species *species,
-                                                                           std::vector<Individual *> &found,
-                                                                           Individual *focal)
-{
-    // With an environment filter the chained search answers.
-    if (mEnvironment && mEnvironment->getEnvironment())
-        return false;
-    int filtering = 1;
-    if (getNumTraitFilters() != 0) {
-        filtering = keptEachTests(species);
-        if (filtering < 0)
-            return false;
-    }
-    GridCellEntries cell;
-    if (!site->gridCellOfSpecies(position, species, cell))
-        return false;
-    if (filtering == 0)
-        return true;
-    // What the grid query, the filter chain and leaving out the focal
-    // individual give, in the same order.
-    const uint16_t kind = cell.kind;
-    const int tests = mEachCount;
-    if (tests == 0) {
-        // No trait filter (or none that can fail): mEachCount stays 0.
-        for (size_t i = 0; i < cell.count; ++i) {
-            IndividualImp *member = cell.members[i];
-            if (cell.kinds[i] == kind && member != focal)
-                found.push_back(member);
-        }
-        return true;
-    }
-    for (size_t i = 0; i < cell.count; ++i) {
-        IndividualImp *member = cell.members[i];
-        if (cell.kinds[i] == kind && member != focal && passesTests(mEachTests, tests, member))
-            found.push_back(member);
-    }
-    return true;
 }
 
 void AreaSingleSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
@@ -89,7 +49,7 @@ void AreaSingleSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::
         const jovPosition *p = firstAreaReference(positions);
         if (!p)
             return;
-        if (searchOneCell(site, *p, species, found, focal))
+        if (searchOneCell(site, p->x, p->y, species, found, focal))
             return;
     }
     mOneSpecies[0] = species;
@@ -107,6 +67,14 @@ void AreaSingleSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::
         return;
     // The area query keeps only individuals of the species.
     standardFilterChain(mCandidates, found, site, focal, species);
+}
+
+Individual *AreaSingleSpecIndivGetter::retrieveAroundByList(SimulationSiteImp *site, float x, float y,
+                                                            Individual *focal)
+{
+    mAroundPoint.x = x;
+    mAroundPoint.y = y;
+    return retrieveOneIndividual(site, mAroundList, focal);
 }
 
 AreaMultiSpecIndivGetter::AreaMultiSpecIndivGetter(const jovString &name, const jovString &nickname,

@@ -23,6 +23,14 @@ public:
     void getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
                            const ReferencePositions &positions, Individual *focal) override;
 
+    // retrieveOneIndividual with the point (x, y) as the one reference position:
+    // the same answer, found list, cache and draws. A kind searching a block
+    // of one grid cell (and not overriding getAllIndividuals) walks the cell
+    // here without a position list; otherwise, and whenever the one-pass walk
+    // cannot answer, the search goes through getAllIndividuals.
+    // Defined in rule/AreaSearchAround.h.
+    inline Individual *retrieveOneAround(SimulationSiteImp *site, float x, float y, Individual *focal);
+
 protected:
     virtual bool queryArea(SimulationSiteImp *site, const ReferencePositions &positions,
                            const std::vector<Species *> &species, std::vector<Individual *> &candidates) = 0;
@@ -35,10 +43,16 @@ protected:
 private:
     // The one-cell search in one pass; false when it cannot answer (the
     // search through queryArea and the filter chain answers then).
-    inline bool searchOneCell(SimulationSiteImp *site, const jovTools::jovPosition &position, Species *species,
+    // retrieveOneAround through getAllIndividuals.
+    Individual *retrieveAroundByList(SimulationSiteImp *site, float x, float y, Individual *focal);
+    inline bool searchOneCell(SimulationSiteImp *site, float x, float y, Species *species,
                               std::vector<Individual *> &found, Individual *focal);
 
     std::vector<Species *> mOneSpecies;
+    // The reference position of retrieveOneAround when it asks the general
+    // search, and the list pointing at it.
+    jovTools::jovPosition mAroundPoint;
+    ReferencePositions mAroundList;
 };
 
 // The same for a list of species; applyEnvironment says whether the

@@ -6,6 +6,7 @@
 #include "model/site/SimulationSiteImp.h"
 
 #include "jovTools/spatial/jovPosition.h"
+#include "jovTools/spatial/jovRect.h"
 
 #include <algorithm>
 
@@ -30,6 +31,23 @@ namespace ZylModel {
         return true;
     }
     return mGrid->cellOfSpecies(row, col, species, entries);
+}
+
+// gridCellOfSpecies for a position given by its coordinates, the same
+// cell found the same way.
+[[gnu::always_inline]] inline bool gridCellOfSpeciesAt(SimulationSiteImp &site, float x, float y, Species *species,
+                                                      GridCellEntries &entries)
+{
+    IndividualGrid &grid = site.grid();
+    const jovTools::jovPosition &origin = site.landscapeBounds().minPoint;
+    const float cell = grid.cellSize();
+    const int row = int(std::min(float(grid.rowCount() - 1), (y - origin.y) / cell));
+    const int col = int(std::min(float(grid.columnCount() - 1), (x - origin.x) / cell));
+    if (!(row >= 0 && col >= 0)) {
+        entries.count = 0;
+        return true;
+    }
+    return grid.cellOfSpecies(row, col, species, entries);
 }
 
 } // namespace ZylModel

@@ -5,7 +5,11 @@
 #include "BehaviorWorld.h"
 
 #include "model/behavior/ConsumptionRules.h"
+#include "model/param/StringParameters.h"
+#include "model/param/TraitParameters.h"
+#include "model/population/TraitFilter.h"
 #include "model/rule/InfoGetter.h"
+#include "model/rule/InfoGetterAreas.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +136,161 @@ TEST(ConsumptionRules, ChanceAndPreySpeciesDecideTheMeal)
     EXPECT_EQ(world.site->getPopSize(&world.mouse), 0);
     EXPECT_TRUE(world.errors.empty());
     EXPECT_FLOAT_EQ(vole->getQuantTraitValue(world.vole.getEnergyTrait()), 10.0f);
+}
+
+// The one-cell block search of one species as a kind of its own: the rule
+// asks it through its position list, as it asks any getter.
+class ListedCellSearch : public ZylModel::FloatRectSingleSpecIndivGetter2
+{
+public:
+    using FloatRectSingleSpecIndivGetter2::FloatRectSingleSpecIndivGetter2;
+};
+
+// What a meal left behind: who is alive, the mice's states, the eater's
+// energy and the draws not taken.
+struct Meal
+{
+    std::vector<bool> alive;
+    std::vector<std::string> states;
+    float energy = 0.0f;
+    size_t drawsLeft = 0;
+    bool operator==(const Meal &other) const
+    {
+        return alive == other.alive && states == other.states && energy == other.energy &&
+               drawsLeft == other.drawsLeft;
+    }
+};
+
+std::ostream &operator<<(std::ostream &out, const Meal &meal)
+{
+    out << "alive";
+    for (bool one : meal.alive)
+        out << ' ' << one;
+    out << " states";
+    for (const std::string &one : meal.states)
+        out << ' ' << one;
+    return out << " energy " << meal.energy << " draws left " << meal.drawsLeft;
+}
+
+// An eater walking the cells of one-cell searches finds, draws and eats as
+// the same search asked through its position list.
+TEST(ConsumptionRules, EatingFromTheEatersCellAnswersAsTheListedSearch)
+{
+    ZylModel::registerTraitFilters();
+    ZylModel::InfoGetter::factory().add("Listed Cell Search", [](const jovString &name, const jovString &nickname,
+                                                                ZylModel::VisibleModel *model) {
+        return new ListedCellSearch(name, nickname, model);
+    });
+    const std::string mice = param("Species to search for", "Mouse");
+    const std::string browseYes = param("Browse only?", "true") +
+                                  traitParam("Browsed state trait", "Mouse", "Browsed") + param("Browsed state", "Yes");
+    const std::string notBrowsed =
+        "<TraitFilter><TraitFilterType>discrete</TraitFilterType>" + traitParam("Trait to filter", "Mouse", "Browsed") +
+        "<Parameter><ParameterName>Filter trait states</ParameterName><ParameterValue>No</ParameterValue>"
+        "</Parameter></TraitFilter>";
+    struct Case
+    {
+        std::string search;   // the getter's settings
+        std::string eating;   // the rule's own
+        float x, y;           // the eater's place
+        std::vector<float> draws;
+    };
+    const std::vector<Case> cases = {
+        {mice + param("Grid search distance", "1"), param("Maximum prey distance", "20"), 15, 15, {0.6f, 0.1f, 0.9f}},
+        {mice + param("Grid search distance", "1"), param("Maximum prey distance", "1"), 15, 15, {0.0f, 0.99f, 0.5f}},
+        {mice + param("Grid search distance", "1"), param("Maximum prey distance", "20"), 45, 35, {0.3f, 0.3f, 0.3f}},
+        {mice + param("Grid search distance", "1"), param("Maximum prey distance", "20"), -5, 15, {0.3f, 0.3f, 0.3f}},
+        {mice + param("Grid search distance", "1") + notBrowsed, param("Maximum prey distance", "20") + browseYes, 15,
+         15, {0.7f, 0.2f, 0.4f}},
+        {mice + param("Grid search distance", "1") + notBrowsed, param("Maximum prey distance", "20") + browseYes, 25,
+         5, {0.7f, 0.2f, 0.4f}},
+        // Left to the general search by the one-cell walk.
+        {mice + param("Grid search distance", "1") + param("Environment", "Terrain") +
+             param("Allowed environment states", "Land"),
+         param("Maximum prey distance", "20"), 15, 15, {0.6f, 0.1f, 0.9f}},
+        {mice + param("Grid search distance", "2"), param("Maximum prey distance", "20"), 15, 15, {0.6f, 0.1f, 0.9f}},
+    };
+    const auto meal = [](const std::string &kind, const Case &c) {
+        World world;
+        world.addTerrain({jovPosition(35.0f, 25.0f)});
+        ZylModel::BehaviorRule *eat = world.load(
+            rule("Eat Prey", getter(kind, "food", c.search) + param("Prey energy value", "2") + c.eating +
+                                 use("Food getter", "food")));
+        EXPECT_TRUE(eat && world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
+        Meal result;
+        if (!eat)
+            return result;
+        // Mice in the eater's cell and the cells around, one of them browsed
+        // already; a second vole shares the cell.
+        const float spots[][2] = {{12, 12}, {18, 11}, {15, 19}, {25, 5}, {21, 8}, {45, 35}, {11, 17}};
+        std::vector<ZylModel::IndividualImp *> mice;
+        for (const auto &spot : spots)
+            mice.push_back(world.add(world.mouse, spot[0], spot[1]));
+        mice[2]->setDiscreteTraitValue(world.mouse.getTrait("Browsed"), "Yes");
+        world.add(world.vole, 14, 16);
+        ZylModel::IndividualImp *vole = world.add(world.vole, c.x < 0 ? 0.0f : c.x, c.y);
+        if (c.x < 0)
+            vole->placeAt(c.x, c.y);
+        Draws draws(c.draws);
+        for (int turn = 0; turn < 3; ++turn)
+            world.run(eat, vole);
+        for (ZylModel::IndividualImp *mouse : mice) {
+            result.alive.push_back(mouse->isAlive());
+            result.states.push_back(mouse->getDiscreteTraitValue(world.mouse.getTrait("Browsed")).toCString());
+        }
+        result.energy = vole->getQuantTraitValue(world.vole.getEnergyTrait());
+        result.drawsLeft = Draws::left();
+        return result;
+    };
+    for (const Case &c : cases) {
+        const Meal listed = meal("Listed Cell Search", c);
+        EXPECT_EQ(meal("Floating Rectangular Individual Search 2 (Single Species)", c), listed)
+            << c.search << c.eating << " at " << c.x << ", " << c.y;
+    }
+    // The first case eats in its cell: three draws among the mice there.
+    const Meal first = meal("Listed Cell Search", cases.front());
+    EXPECT_EQ(first.alive, (std::vector<bool>{false, true, false, true, true, true, false}));
+    EXPECT_FLOAT_EQ(first.energy, 11.0f);
+}
+
+// Browsing sets the state the rule names now, whatever it named before; a
+// state the trait does not have changes nothing.
+TEST(ConsumptionRules, BrowsingFollowsTheBrowsedStateAsItChanges)
+{
+    World world;
+    World::addDiscreteTrait(world.mouse, "Coat", {"Grey", "Brown"}, "Grey");
+    ZylModel::BehaviorRule *browse = world.load(rule(
+        "Eat Prey", closestMice("food", "3") + param("Maximum prey distance", "3") + param("Browse only?", "true") +
+                        traitParam("Browsed state trait", "Mouse", "Browsed") + param("Browsed state", "Yes") +
+                        use("Food getter", "food")));
+    ASSERT_TRUE(browse);
+    auto *state = dynamic_cast<ZylModel::StringParameter *>(browse->getParameter("Browsed state"));
+    auto *trait = dynamic_cast<ZylModel::SpeciesTraitParameter *>(browse->getParameter("Browsed state trait"));
+    ASSERT_TRUE(state && trait);
+    ZylModel::IndividualImp *vole = world.add(world.vole, 20, 20);
+    ZylModel::IndividualImp *mouse = world.add(world.mouse, 21, 20);
+    struct Step
+    {
+        const char *trait;
+        const char *state;
+        const char *browsed; // the mouse's "Browsed" after the step
+        const char *coat;    // and its "Coat"
+    };
+    const Step steps[] = {
+        {"Browsed", "Yes", "Yes", "Grey"}, {"Browsed", "No", "No", "Grey"},     {"Browsed", "yes", "No", "Grey"},
+        {"Browsed", "Yes", "Yes", "Grey"}, {"Browsed", "Yes", "Yes", "Grey"},   {"Coat", "Yes", "Yes", "Grey"},
+        {"Coat", "Brown", "Yes", "Brown"}, {"Browsed", "Brown", "Yes", "Brown"}, {"Browsed", "No", "No", "Brown"},
+        {"Coat", "Grey", "No", "Grey"},
+    };
+    for (const Step &step : steps) {
+        trait->setPair({&world.mouse, world.mouse.getTrait(step.trait)});
+        state->setString(step.state);
+        EXPECT_TRUE(world.run(browse, vole));
+        EXPECT_EQ(mouse->getDiscreteTraitValue(world.mouse.getTrait("Browsed")), jovString(step.browsed))
+            << step.trait << " " << step.state;
+        EXPECT_EQ(mouse->getDiscreteTraitValue(world.mouse.getTrait("Coat")), jovString(step.coat))
+            << step.trait << " " << step.state;
+    }
 }
 
 TEST(ConsumptionRules, FoodGetterBindingsAreCheckedWhenLoading)

@@ -11,6 +11,7 @@
 #include "model/param/TraitParameters.h"
 #include "model/population/TraitFilter.h"
 #include "model/rule/InfoGetter.h"
+#include "model/rule/AreaSearchAround.h"
 #include "model/rule/InfoGetterAreas.h"
 
 #include <gtest/gtest.h>
@@ -312,6 +313,86 @@ TEST(FilteredSearch, TheOnePassCellSearchFindsWhatTheChainedSearchFinds)
                     chained.retrieveAllIndividuals(world.site.get(), references, focal);
                 EXPECT_EQ(onePass->retrieveAllIndividuals(world.site.get(), references, focal), expected)
                     << text << " at " << place.x << ", " << place.y;
+            }
+        }
+    }
+    EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
+}
+
+// A search around a point (the eater's position, without a position list)
+// must choose what the general search chooses from the same cell: the same
+// individual, found list and draws, for every setup the one-pass walk takes
+// and every one it hands back to the general search.
+TEST(FilteredSearch, TheSearchAroundAPointChoosesAsTheGeneralSearch)
+{
+    ZylModel::registerTraitFilters();
+    World world;
+    Herd herd(world);
+    world.addTerrain({jovPosition(35.0f, 25.0f)});
+    for (const float spot : {25.0f, 21.0f, 29.0f})
+        world.add(world.mouse, spot, 15.0f);
+    world.add(world.mouse, 35.0f, 25.0f);
+    const std::string mice = "<Parameter><ParameterName>Species to search for</ParameterName>"
+                             "<ParameterValue>Mouse</ParameterValue></Parameter>";
+    const std::vector<std::string> setups = {
+        mice + param("Grid search distance", "1"),
+        mice + param("Grid search distance", "1") + discreteFilter("Mouse", "Browsed", {"Yes"}),
+        mice + param("Grid search distance", "1") + quantFilter("Mouse", "Size", "always false", "0"),
+        // Handed to the general search: a filter comparing the individuals,
+        // an environment, a block of more than one cell.
+        mice + param("Grid search distance", "1") + quantFilter("Mouse", "Size", "highest value", "0"),
+        mice + param("Grid search distance", "1") + param("Environment", "Terrain") +
+            param("Allowed environment states", "Land"),
+        mice + param("Grid search distance", "2"),
+        mice + param("Grid search distance", "0"),
+    };
+    const jovPosition places[] = {{15.0f, 15.0f}, {25.0f, 15.0f}, {35.0f, 25.0f}, {-5.0f, 15.0f},
+                                  {-15.0f, 15.0f}, {250.0f, 99.0f}, {45.0f, 45.0f}};
+    const std::vector<Individual *> focals = {nullptr, herd.mice[0], herd.mice[3], herd.voles[1]};
+    const auto load = [&](const std::string &text) {
+        std::unique_ptr<jovXMLElement> element(jovXMLElement::createFromString(text.c_str()));
+        std::unique_ptr<ZylModel::InfoGetter> made(
+            ZylModel::InfoGetter::loadGetter(element.get(), &world, world.links, &world.errors));
+        if (made)
+            made->setPtrParameterValues(&world.errors);
+        return made;
+    };
+    for (const std::string &setup : setups) {
+        const std::string text = getter("Floating Rectangular Individual Search 2 (Single Species)", "g", setup);
+        std::unique_ptr<ZylModel::InfoGetter> fast = load(text);
+        std::unique_ptr<ZylModel::InfoGetter> general = load(text);
+        ASSERT_TRUE(fast && general) << text;
+        auto *around = dynamic_cast<ZylModel::AreaSingleSpecIndivGetter *>(fast.get());
+        auto *listed = dynamic_cast<ZylModel::IndividualGetter *>(general.get());
+        ASSERT_TRUE(around && listed);
+        for (const jovPosition &place : places) {
+            for (Individual *focal : focals) {
+                for (const float draw : {0.0f, 0.5f, 0.99f}) {
+                    jovPosition at = place;
+                    ZylModel::ReferencePositions references = {&at};
+                    around->resetGetter();
+                    listed->resetGetter();
+                    Individual *expected = nullptr;
+                    size_t expectedLeft = 0;
+                    {
+                        Draws draws({draw, 0.25f});
+                        expected = listed->retrieveOneIndividual(world.site.get(), references, focal);
+                        expectedLeft = Draws::left();
+                    }
+                    Draws draws({draw, 0.25f});
+                    const std::string where = text + " at " + std::to_string(place.x) + ", " +
+                                              std::to_string(place.y) + " draw " + std::to_string(draw);
+                    EXPECT_EQ(around->retrieveOneAround(world.site.get(), place.x, place.y, focal), expected)
+                        << where;
+                    EXPECT_EQ(Draws::left(), expectedLeft) << where;
+                    EXPECT_EQ(around->foundIndividuals(world.site.get(), references, focal),
+                              listed->foundIndividuals(world.site.get(), references, focal))
+                        << where;
+                    // Asked again, the answer comes from the cache: no draw,
+                    // the same choice wherever it is asked.
+                    EXPECT_EQ(around->retrieveOneAround(world.site.get(), 75.0f, 45.0f, nullptr), expected) << where;
+                    EXPECT_EQ(Draws::left(), expectedLeft) << where;
+                }
             }
         }
     }
