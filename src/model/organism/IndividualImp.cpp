@@ -33,12 +33,6 @@ bool sameElementsSomewhere(const List &a, const List &b)
 
 } // namespace
 
-IndividualImp::IndividualImp(SpeciesImp *species)
-    : TraitValueOwnerImp(species)
-{
-    cloneFunction = &IndividualImp::cloneIndividualImp;
-}
-
 void *IndividualImp::operator new(size_t size)
 {
     if (size != sizeof(IndividualImp))
