@@ -37,7 +37,8 @@ void *IndividualImp::operator new(size_t size)
 {
     if (size != sizeof(IndividualImp))
         return ::operator new(size);
-    return IndividualPool::individuals().take();
+    static IndividualPool &pool = IndividualPool::individuals();
+    return pool.takeQuick();
 }
 
 void IndividualImp::operator delete(void *block, size_t size)

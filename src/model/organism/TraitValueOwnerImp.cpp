@@ -614,24 +614,9 @@ inline bool TraitValueOwnerImp::fillDefaultQuant(Trait *trait, bool copyValues)
     return true;
 }
 
-void TraitValueOwnerImp::fillNewTraitValues(const std::vector<Trait *> &traits, TraitValueOwnerImp *source,
-                                            bool copyValues, Individual *individual, SimulationSite *site)
-{
-    const size_t count = traits.size();
-    if (count > slotCapacity())
-        reserveSlots(count);
-    // The leading traits filled with nothing called out, then the rest one
-    // by one.
-    size_t i = 0;
-    while (i < count && fillDefaultQuant(traits[i], copyValues))
-        ++i;
-    if (i < count)
-        fillNewTraitValuesFrom(traits, i, source, copyValues, individual, site);
-}
-
-void TraitValueOwnerImp::fillNewTraitValuesFrom(const std::vector<Trait *> &traits, size_t first,
-                                                TraitValueOwnerImp *source, bool copyValues, Individual *individual,
-                                                SimulationSite *site)
+[[gnu::noinline]] void TraitValueOwnerImp::fillNewTraitValuesFrom(const std::vector<Trait *> &traits, size_t first,
+                                                                 TraitValueOwnerImp *source, bool copyValues,
+                                                                 Individual *individual, SimulationSite *site)
 {
     const std::less<Trait *> below;
     for (size_t i = first; i < traits.size(); ++i) {
@@ -699,6 +684,23 @@ void TraitValueOwnerImp::fillNewTraitValuesFrom(const std::vector<Trait *> &trai
         if (!copied && individual && site && common->getInitializingRule())
             common->doInitializingRule(individual, site);
     }
+}
+
+// Flattened: the slots of the leading traits are built in place.
+[[gnu::flatten]] void TraitValueOwnerImp::fillNewTraitValues(const std::vector<Trait *> &traits,
+                                                             TraitValueOwnerImp *source, bool copyValues,
+                                                             Individual *individual, SimulationSite *site)
+{
+    const size_t count = traits.size();
+    if (count > slotCapacity())
+        reserveSlots(count);
+    // The leading traits filled with nothing called out, then the rest one
+    // by one.
+    size_t i = 0;
+    while (i < count && fillDefaultQuant(traits[i], copyValues))
+        ++i;
+    if (i < count)
+        fillNewTraitValuesFrom(traits, i, source, copyValues, individual, site);
 }
 
 TraitValue *TraitValueOwnerImp::addNewTraitValue(Trait *trait)
