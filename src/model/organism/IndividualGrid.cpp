@@ -413,8 +413,11 @@ bool IndividualGrid::addIndividual(IndividualImp *individual, const jovPosition 
 {
     if (!individual)
         return false;
-    const float x = position.x;
-    const float y = position.y;
+    return addIndividualAt(individual, position.x, position.y);
+}
+
+bool IndividualGrid::addIndividualAt(IndividualImp *individual, float x, float y)
+{
     const std::ptrdiff_t index = cellIndexAt(x, y);
     if (index < 0)
         return false;
@@ -439,7 +442,7 @@ bool IndividualGrid::addIndividual(IndividualImp *individual, const jovPosition 
     if (&typeid(*individual) == &typeid(IndividualImp))
         individual->placeAt(x, y);
     else
-        individual->setPosition(position);
+        individual->setPosition(jovPosition(x, y));
     return true;
 }
 

@@ -110,6 +110,9 @@ public:
     // Files the individual in the cell of the position and sets its
     // position. False, and nothing changes, when the position has no cell.
     virtual bool addIndividual(IndividualImp *individual, const jovTools::jovPosition &position);
+    // The same for a position given by its coordinates (the individual not
+    // null), without the virtual call.
+    bool addIndividualAt(IndividualImp *individual, float x, float y);
     // Removes the individual from the cell of its current position (when it
     // has one) and sets its position to (1e37, 1e37).
     virtual void removeIndividual(IndividualImp *individual);

@@ -33,17 +33,12 @@ bool sameElementsSomewhere(const List &a, const List &b)
 
 } // namespace
 
-IndividualImp::IndividualImp(SpeciesImp *species)
-    : TraitValueOwnerImp(species)
-{
-    cloneFunction = &IndividualImp::cloneIndividualImp;
-}
-
 void *IndividualImp::operator new(size_t size)
 {
     if (size != sizeof(IndividualImp))
         return ::operator new(size);
-    return IndividualPool::individuals().take();
+    static IndividualPool &pool = IndividualPool::individuals();
+    return pool.takeQuick();
 }
 
 void IndividualImp::operator delete(void *block, size_t size)

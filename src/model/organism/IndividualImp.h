@@ -41,8 +41,12 @@ public:
     // The array index of an individual no site has placed.
     static constexpr uint64_t NoArrayIndex = 4294967295u;
 
-    // Empty, unplaced and alive, with no values and no genotype yet.
-    explicit IndividualImp(SpeciesImp *species);
+    // Empty, unplaced and alive, with no values and no genotype yet. Made
+    // in its callers: a birth sets a handful of fields.
+    explicit IndividualImp(SpeciesImp *species) : TraitValueOwnerImp(species)
+    {
+        cloneFunction = &IndividualImp::cloneIndividualImp;
+    }
     // Deletes the genotype and the values. Every holder still listing the
     // individual drops it first (an individual destroyed while alive also
     // lets go of the individuals it lists), so no list keeps a destroyed one.

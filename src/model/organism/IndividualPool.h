@@ -27,6 +27,21 @@ public:
     size_t blockSize() const { return mBlockSize; }
     // A block of blockSize bytes; std::bad_alloc when the heap has none.
     void *take();
+    // take() with its usual case (a freed block at hand, the lock free)
+    // worked out in the caller.
+    void *takeQuick()
+    {
+        if (!mLock.test_and_set(std::memory_order_acquire)) {
+            if (FreeBlock *block = mFree) {
+                mFree = block->next;
+                ++mInUse;
+                mLock.clear(std::memory_order_release);
+                return block;
+            }
+            mLock.clear(std::memory_order_release);
+        }
+        return take();
+    }
     // A block from take() of this pool; null is ignored.
     void give(void *block);
 

@@ -197,7 +197,11 @@ void SpeciesImp::copyIndividual(IndividualImp *source, IndividualImp *target, bo
 {
     if (!source || !target)
         return;
-    target->setPosition(source->position());
+    // The engine's own individual takes the position without a call.
+    if (&typeid(*target) == &typeid(IndividualImp))
+        target->placeAt(source->positionX(), source->positionY());
+    else
+        target->setPosition(source->position());
     // A species without genetics copies the trait values only.
     if (mSequences.empty() && mUnlinkedLoci.empty() && mChromosomes.empty()) {
         target->fillNewTraitValues(mTraits, source, copyTraitValues, target, site);

@@ -3,9 +3,11 @@
 #include "model/core/EngineAlert.h"
 #include "model/core/Individual.h"
 #include "model/core/ZylModelException.h"
+#include "model/organism/QuantInitializer.h"
 #include "model/organism/TraitBase.h"
 #include "model/organism/TraitOwnerImp.h"
 #include "model/organism/TraitValue.h"
+#include "model/param/ScalarParameters.h"
 
 #include "jovTools/files/jovStreamable.h"
 #include "jovTools/base/jovException.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <new>
+#include <typeinfo>
 
 namespace ZylModel {
 
@@ -27,8 +30,6 @@ bool listHas(const std::list<Individual *> &list, Individual *individual)
 }
 
 } // namespace
-
-TraitValueOwnerImp::TraitValueOwnerImp(TraitOwnerImp *traits) : mTraits(traits) {}
 
 TraitValueOwnerImp::~TraitValueOwnerImp()
 {
@@ -597,13 +598,66 @@ TraitValue *TraitValueOwnerImp::insertNewQuantSlot(Trait *trait)
     return placed;
 }
 
-void TraitValueOwnerImp::fillNewTraitValues(const std::vector<Trait *> &traits, TraitValueOwnerImp *source,
-                                            bool copyValues, Individual *individual, SimulationSite *site)
+inline bool TraitValueOwnerImp::fillDefaultQuant(Trait *trait, bool copyValues)
 {
-    if (traits.size() > slotCapacity())
-        reserveSlots(traits.size());
+    // The engine's own number trait (told by its type record) that takes
+    // neither its parent's value nor an initialising rule, for either gender,
+    // with a plain default value: the initializer's answer is the default
+    // parameter's and has no other effect, so it is read in place.
+    if (!trait || &typeid(*trait) != &typeid(QuantTraitImp))
+        return false;
+    auto *quant = static_cast<QuantTraitImp *>(trait);
+    if ((copyValues && quant->QuantTraitImp::getCopyParentValue()) || quant->getInitializingRule() ||
+        quant->QuantTraitImp::getGenderExpression() != EitherGender)
+        return false;
+    const QuantInitializer *initializer = quant->getInitializer();
+    if (!initializer || &typeid(*initializer) != &typeid(DefaultValQuantInitializer))
+        return false;
+    const FloatParameter *given = static_cast<const DefaultValQuantInitializer *>(initializer)->getDefaultParameter();
+    // Its slot goes behind the others when the trait comes after them in
+    // address order and there is room.
+    if (!given || mSlotCount >= slotCapacity() ||
+        (mSlotCount != 0 && !std::less<Trait *>()(slotsEnd()[-1].trait(), trait)))
+        return false;
+    TraitValue *made = new (slotsEnd()) TraitValue(trait, QuantTraitType);
+    ++mSlotCount;
+    // The initial value within the bounds, stored within the bounds.
+    made->setQuant(quant->getAllowedValue(quant->getAllowedValue(given->getFloat())));
+    return true;
+}
+
+[[gnu::noinline]] void TraitValueOwnerImp::fillNewTraitValuesFrom(const std::vector<Trait *> &traits, size_t first,
+                                                                 TraitValueOwnerImp *source, bool copyValues,
+                                                                 Individual *individual, SimulationSite *site)
+{
     const std::less<Trait *> below;
-    for (Trait *trait : traits) {
+    for (size_t i = first; i < traits.size(); ++i) {
+        Trait *trait = traits[i];
+        // The engine's own number trait (told by its type record) in address
+        // order behind the slots held, with room for it: the same steps as
+        // below with its kind and copy flag read without calls.
+        if (trait && &typeid(*trait) == &typeid(QuantTraitImp) && mSlotCount < slotCapacity() &&
+            (mSlotCount == 0 || below(slotsEnd()[-1].trait(), trait))) {
+            auto *quant = static_cast<QuantTraitImp *>(trait);
+            const uint16_t index = mSlotCount;
+            new (slotsEnd()) TraitValue(trait, QuantTraitType);
+            mSlotCount = uint16_t(index + 1);
+            const bool copied = copyValues && quant->QuantTraitImp::getCopyParentValue();
+            float value;
+            if (copied) {
+                if (!source)
+                    continue;
+                value = source->getQuantTraitValue(trait);
+            } else {
+                value = quant->getInitialTraitValue(individual, site);
+            }
+            TraitValue *held = mSlotCount == index + 1 ? slots() + index : slot(trait, QuantTraitType);
+            if (held)
+                held->setQuant(quant->getAllowedValue(value));
+            if (!copied && individual && site && quant->getInitializingRule())
+                quant->doInitializingRule(individual, site);
+            continue;
+        }
         TraitValue *held = nullptr;
         if (trait && trait->getTraitType() == QuantTraitType) {
             // Traits in address order go behind the others without a call.
@@ -642,6 +696,23 @@ void TraitValueOwnerImp::fillNewTraitValues(const std::vector<Trait *> &traits, 
         if (!copied && individual && site && common->getInitializingRule())
             common->doInitializingRule(individual, site);
     }
+}
+
+// Flattened: the slots of the leading traits are built in place.
+[[gnu::flatten]] void TraitValueOwnerImp::fillNewTraitValues(const std::vector<Trait *> &traits,
+                                                             TraitValueOwnerImp *source, bool copyValues,
+                                                             Individual *individual, SimulationSite *site)
+{
+    const size_t count = traits.size();
+    if (count > slotCapacity())
+        reserveSlots(count);
+    // The leading traits filled with nothing called out, then the rest one
+    // by one.
+    size_t i = 0;
+    while (i < count && fillDefaultQuant(traits[i], copyValues))
+        ++i;
+    if (i < count)
+        fillNewTraitValuesFrom(traits, i, source, copyValues, individual, site);
 }
 
 TraitValue *TraitValueOwnerImp::addNewTraitValue(Trait *trait)

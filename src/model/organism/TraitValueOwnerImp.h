@@ -39,7 +39,7 @@ class SimulationSite;
 class TraitValueOwnerImp : public TraitValueOwner, public IndividualListener
 {
 public:
-    explicit TraitValueOwnerImp(TraitOwnerImp *traits);
+    explicit TraitValueOwnerImp(TraitOwnerImp *traits) : mTraits(traits) {}
     // Deletes the values; does not unregister from listed individuals.
     ~TraitValueOwnerImp() override;
 
@@ -302,6 +302,13 @@ private:
     // A quantitative slot for a trait the holder has none for, built in
     // place at its sorted position; null (nothing changed) when it has one.
     TraitValue *insertNewQuantSlot(Trait *trait);
+    // fillNewTraitValues for one trait whose new value is a plain default
+    // number it can take behind the slots held: true when done, false (and
+    // nothing changed) otherwise.
+    bool fillDefaultQuant(Trait *trait, bool copyValues);
+    // fillNewTraitValues from the trait at first on.
+    void fillNewTraitValuesFrom(const std::vector<Trait *> &traits, size_t first, TraitValueOwnerImp *source,
+                                bool copyValues, Individual *individual, SimulationSite *site);
 
 public:
     // addTraitValue for a new holder: a quantitative trait it has no slot for

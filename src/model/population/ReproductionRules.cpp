@@ -388,6 +388,38 @@ protected:
     template <class Toss>
     bool runClone(Individual *individual, SimulationSite *site, Toss toss)
     {
+        // The engine's own individual (told by its type record) on the
+        // engine's own site, the usual case: the checks of readyToReproduce
+        // read its species and energy in place, in this frame.
+        if (individual && &typeid(*individual) == &typeid(IndividualImp) && site &&
+            &typeid(*site) == &typeid(SimulationSiteImp)) {
+            auto *focal = static_cast<IndividualImp *>(individual);
+            try {
+                Trait *energy = nullptr;
+                float value = 0.0f;
+                if (SpeciesImp *species = focal->getSpeciesImp()) {
+                    if (species->SpeciesImp::getAgeTrait() && !ageAllows(focal, species))
+                        return true;
+                    energy = species->SpeciesImp::getEnergyTrait();
+                    if (energy) {
+                        value = focal->IndividualImp::getQuantTraitValue(energy);
+                        if (!(mMinEnergy->getFloat() <= value))
+                            return true;
+                    }
+                }
+                if (!toss())
+                    return true;
+                return reproduce(focal, static_cast<SimulationSiteImp *>(site), energy, value);
+            } catch (...) {
+                rethrowAsEngineFailure();
+            }
+        }
+        return runCloneOther(individual, site, toss);
+    }
+    // runClone for any other individual or site.
+    template <class Toss>
+    [[gnu::noinline]] bool runCloneOther(Individual *individual, SimulationSite *site, Toss toss)
+    {
         IndividualImp *focal = behaviorIndividual(individual);
         SimulationSiteImp *running = behaviorSite(site);
         if (!focal || !running)
@@ -408,9 +440,57 @@ protected:
     }
     [[gnu::noinline]] bool reproduce(IndividualImp *focal, SimulationSiteImp *running, Trait *energy, float value)
     {
+        if (__builtin_expect(makesOneCloneInPlace(focal), 1))
+            return reproduceOne(focal, running, energy, value);
         const bool alive = clone(focal, running, mNumber, mDistance, mCopy, mOffspring, nullptr);
         if (energy)
             divideTraitAmongOffspring(value, mOffspring, energy, running, alive ? focal : nullptr);
+        return alive;
+    }
+
+    // Whether this run makes exactly one offspring where the parent stands
+    // with nothing else to do for it: one offspring (so no rounding draw),
+    // distance 0 from a parent on no zero coordinate, no birth counter, no
+    // death at birth, no mutation, no spread of the energy, and the parent
+    // stays. Reads parameters only: no draw.
+    bool makesOneCloneInPlace(IndividualImp *focal) const
+    {
+        return mNumber->getFloat() == 1.0f && mDistance->getFloat() == 0.0f && focal->positionX() != 0.0f &&
+               focal->positionY() != 0.0f && !mMortality->getBool() && !mBirthCount->getTrait() &&
+               !(mMutation->getFloat() > 0.0f) && !mParentDies->getBool() && !(mVariance->getFloat() > 0.0f) &&
+               behaviorExactType(typeid(*focal), typeid(IndividualImp));
+    }
+    // What clone and divideTraitAmongOffspring do in that case, in the same
+    // order and with the same one draw, without their lists.
+    [[gnu::always_inline]] bool reproduceOne(IndividualImp *focal, SimulationSiteImp *running, Trait *energy,
+                                             float value)
+    {
+        // The drawn direction moves nothing at distance 0.
+        Draws::random01();
+        float x = focal->positionX();
+        float y = focal->positionY();
+        if (!running->handleEdgePoint(x, y)) {
+            x = 1e37f;
+            y = 1e37f;
+        }
+        IndividualImp *child = running->createClone(focal, x, y, mCopy->getBool());
+        if (!child)
+            return focal->isAlive();
+        SpeciesImp *species = focal->getSpeciesImp();
+        if (Trait *age = species ? species->SpeciesImp::getAgeTrait() : nullptr)
+            if (mAgeZero->getBool())
+                child->setQuantTraitValue(age, 0.0f);
+        const bool alive = focal->isAlive();
+        if (energy) {
+            const float fraction = mFraction->getFloat();
+            if (fraction != 0.0f) {
+                // The one offspring's share is the whole given part.
+                const float given = fraction * value;
+                child->setQuantTraitValue(energy, given);
+                if (alive && fraction <= 1.0f)
+                    focal->setQuantTraitValue(energy, value - given);
+            }
+        }
         return alive;
     }
 

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <typeinfo>
 
 namespace ZylModel {
 
@@ -160,25 +161,45 @@ Individual *SimulationSiteImp::createIndividual(Species *species, jovTools::jovP
 
 void SimulationSiteImp::registerIndividual(IndividualImp *individual, const jovTools::jovPosition &position)
 {
+    if (!individual)
+        throw ZylModelException("Simulation error");
+    registerAt(individual, position.x, position.y);
+}
+
+inline void SimulationSiteImp::registerAt(IndividualImp *individual, float x, float y)
+{
     // A position the grid has no cell for (one cell or more before its
     // origin) is refused before anything is filed, so no index holds an
     // individual the others lack.
     IndividualGrid &grid = *mGrid;
-    if (!individual)
-        throw ZylModelException("Simulation error");
-    Species *species = individual->getSpecies();
-    auto listIt = mSpeciesLists.find(species);
-    if (listIt == mSpeciesLists.end()) {
-        if (!grid.hasCell(position))
-            throw ZylModelException("Simulation error");
-        listIt = mSpeciesLists.emplace(species, std::list<Individual *>()).first;
+    // The engine's own individual answers its species without a call.
+    Species *species = &typeid(*individual) == &typeid(IndividualImp) ? individual->getSpeciesImp()
+                                                                       : individual->getSpecies();
+    std::list<Individual *> *list;
+    if (species == mFiledSpecies[0] && species) {
+        list = mFiledList[0];
+    } else if (species == mFiledSpecies[1] && species) {
+        list = mFiledList[1];
+    } else {
+        auto listIt = mSpeciesLists.find(species);
+        if (listIt == mSpeciesLists.end()) {
+            if (!grid.hasCell(jovTools::jovPosition(x, y)))
+                throw ZylModelException("Simulation error");
+            listIt = mSpeciesLists.emplace(species, std::list<Individual *>()).first;
+        }
+        // Table entries stay while the site lives, so their lists can be kept.
+        list = &listIt->second;
+        mFiledSpecies[1] = mFiledSpecies[0];
+        mFiledList[1] = mFiledList[0];
+        mFiledSpecies[0] = species;
+        mFiledList[0] = list;
     }
     // Filing in the grid finds the cell once; a position without one
     // changes nothing there and is refused here.
-    if (!grid.addIndividual(individual, position))
+    if (!grid.addIndividualAt(individual, x, y))
         throw ZylModelException("Simulation error");
     mActionArray.addIndividual(individual);
-    std::list<Individual *> &members = listIt->second;
+    std::list<Individual *> &members = *list;
     // A node left by an earlier removal is reused, so a birth after a death
     // allocates no list node: the last one left, still warm in the cache.
     if (mSpareNodes.empty()) {
@@ -208,13 +229,31 @@ void SimulationSiteImp::createClones(IndividualImp *parent, int count,
         return;
     guarded([&] {
         auto *species = static_cast<SpeciesImp *>(parent->getSpecies());
-        for (int j = 0; j < count && size_t(j) < positions.size(); ++j) {
-            std::unique_ptr<IndividualImp> child(new IndividualImp(species));
-            species->copyIndividual(parent, child.get(), true, flag, this);
-            registerIndividual(child.get(), positions[size_t(j)]);
-            made.push_back(child.release());
-        }
+        for (int j = 0; j < count && size_t(j) < positions.size(); ++j)
+            made.push_back(cloneOf(parent, species, positions[size_t(j)].x, positions[size_t(j)].y, flag));
     });
+}
+
+IndividualImp *SimulationSiteImp::createClone(IndividualImp *parent, float x, float y, bool flag)
+{
+    if (!parent)
+        return nullptr;
+    // The engine's own individual is no gamete and answers its species
+    // without a call.
+    if (&typeid(*parent) == &typeid(IndividualImp))
+        return cloneOf(parent, parent->getSpeciesImp(), x, y, flag);
+    if (parent->isGamete())
+        return nullptr;
+    return cloneOf(parent, static_cast<SpeciesImp *>(parent->getSpecies()), x, y, flag);
+}
+
+inline IndividualImp *SimulationSiteImp::cloneOf(IndividualImp *parent, SpeciesImp *species, float x, float y,
+                                                 bool flag)
+{
+    std::unique_ptr<IndividualImp> child(new IndividualImp(species));
+    species->copyIndividual(parent, child.get(), true, flag, this);
+    registerAt(child.get(), x, y);
+    return child.release();
 }
 
 std::vector<IndividualImp *> SimulationSiteImp::createOffspring(IndividualImp *first, IndividualImp *second,

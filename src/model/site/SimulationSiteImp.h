@@ -153,6 +153,10 @@ public:
     // list makes no list per call.
     void createClones(IndividualImp *parent, int count, const std::vector<jovTools::jovPosition> &positions,
                       bool flag, std::vector<IndividualImp *> &made);
+    // One clone of the parent filed at the position (x, y), as createClones
+    // makes each (null for a null parent or a gamete); a failure leaves as
+    // thrown, with nothing filed and the clone gone.
+    IndividualImp *createClone(IndividualImp *parent, float x, float y, bool flag);
     std::vector<IndividualImp *> createOffspring(IndividualImp *first, IndividualImp *second, int count,
                                                  const std::vector<jovTools::jovPosition> &positions);
     std::vector<Individual *> crossIndividuals(Individual *first, Individual *second) override;
@@ -214,6 +218,8 @@ public:
     void setEdgeType(EdgeType type) { mEdges.setEdgeType(type); }
     EdgeType getEdgeType() const { return mEdges.getEdgeType(); }
     bool handleEdge(jovTools::jovPosition &position) const { return mEdges.handleEdge(position); }
+    // The same for a point given by its coordinates.
+    bool handleEdgePoint(float &x, float &y) const { return mEdges.handlePoint(x, y); }
     void handleEdgeRow(int &row) const;
     void handleEdgeCol(int &col) const;
     void getRandomPosition(jovTools::jovPosition &position) const;
@@ -300,6 +306,10 @@ private:
     void takeOffSite(IndividualImp *individual);
     void pool(IndividualImp *individual);
     IndividualImp *newIndividual(SpeciesImp *species, bool asGamete);
+    // createClone for a parent known to be no gamete, of that species.
+    IndividualImp *cloneOf(IndividualImp *parent, SpeciesImp *species, float x, float y, bool flag);
+    // registerIndividual for a position given by its coordinates.
+    void registerAt(IndividualImp *individual, float x, float y);
 
     ModelSiteImp *mModelSite;
     jovTools::jovString mName;
@@ -321,6 +331,10 @@ private:
     static constexpr unsigned kListShortcuts = 4;
     ListShortcut mListShortcuts[kListShortcuts] = {};
     unsigned mListShortcutCount = 0;
+    // The lists of the two species last filed (births of two species often
+    // take turns), found without the table.
+    Species *mFiledSpecies[2] = {nullptr, nullptr};
+    std::list<Individual *> *mFiledList[2] = {nullptr, nullptr};
     // Nodes of species lists whose individuals left the site, kept for the
     // next ones filed (each individual records its own place in its list).
     std::list<Individual *> mSpareNodes;

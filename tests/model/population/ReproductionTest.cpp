@@ -167,6 +167,138 @@ TEST_F(ReproductionRules, OffspringAtDistanceZeroStandWhereTheGeneralPlacementPu
     }
 }
 
+// One clone run in a world of its own: a fish before the parent, the parent
+// (age 7, mark 9, which offspring copy when told to) and the rule's offspring. With counted, births are counted
+// on a site trait, which only adds that count to what the rule does.
+struct BirthCase
+{
+    const char *kind;
+    float number;
+    float fraction;
+    float variance;
+    bool ageZero;
+    bool copy;
+    float x;
+    float y;
+    float minimumEnergy;
+};
+
+struct BirthOutcome
+{
+    bool alive = false;
+    int draws = 0;
+    float parentEnergy = 0.0f;
+    // Per offspring in species-list order: x, y, acting-order index and the
+    // four trait values.
+    std::vector<std::vector<float>> young;
+};
+
+BirthOutcome runBirth(const BirthCase &c, bool counted)
+{
+    World world;
+    SpeciesImp *fish = world.addSpecies("Fish");
+    Trait *energy = addQuantTrait(*fish, "Energy", 10.0f);
+    Trait *age = addQuantTrait(*fish, "Age", 0.0f);
+    TraitCreationInfo sized;
+    sized.name = "Size";
+    sized.traitType = QuantTraitType;
+    sized.initType = DefaultValueInit;
+    sized.defaultValue = 50.0f;
+    sized.bounded = true;
+    sized.minValue = 0.0f;
+    sized.maxValue = 20.0f;
+    Trait *size = fish->addTrait(&sized, -1);
+    TraitCreationInfo marked;
+    marked.name = "Mark";
+    marked.traitType = QuantTraitType;
+    marked.initType = DefaultValueInit;
+    marked.defaultValue = 3.0f;
+    marked.copyParentValue = true;
+    Trait *mark = fish->addTrait(&marked, -1);
+    TraitCreationInfo births;
+    births.name = "Births";
+    births.traitType = QuantTraitType;
+    births.initType = DefaultValueInit;
+    births.defaultValue = 0.0f;
+    Trait *birthCount = world.site->addTrait(&births, -1);
+    world.start();
+    IndividualImp *other = world.add(fish, 10.0f, 10.0f);
+    IndividualImp *parent = world.add(fish, c.x, c.y);
+    parent->setQuantTraitValue(age, 7.0f);
+    parent->setQuantTraitValue(mark, 9.0f);
+
+    std::vector<jovString> errors;
+    std::unique_ptr<BehaviorRule> rule(BehaviorRule::makeBehaviorRule(c.kind, "r", &world.model, fish, &errors));
+    setFloat(rule.get(), "Number of offspring", c.number);
+    setFloat(rule.get(), "Offspring distance", 0.0f);
+    setFloat(rule.get(), "Fraction parental energy to offspring", c.fraction);
+    setFloat(rule.get(), "Variance in offspring energy", c.variance);
+    setFloat(rule.get(), "Minimum energy for reproduction", c.minimumEnergy);
+    setBool(rule.get(), "Make offspring have age zero", c.ageZero);
+    setBool(rule.get(), "Copy parent trait values", c.copy);
+    if (jovString(c.kind) == jovString("Probabilistic Clone"))
+        setFloat(rule.get(), "Probability of reproducing", 0.5f);
+    if (counted) {
+        SiteTrait counter;
+        counter.site = world.site.get();
+        counter.trait = birthCount;
+        static_cast<SiteTraitParameter *>(rule->getParameter("Birth count site trait"))->setPair(counter);
+    }
+    BirthOutcome out;
+    ScriptedDraws draws({0.3f, 0.6f, 0.2f, 0.9f, 0.4f, 0.7f});
+    ScriptedDraws::taken() = 0;
+    out.alive = rule->doRule(parent, world.running.get());
+    out.draws = ScriptedDraws::taken();
+    out.parentEnergy = parent->getQuantTraitValue(energy);
+    for (Individual *one : *world.running->getIndividuals(fish)) {
+        if (one == parent || one == other)
+            continue;
+        auto *child = static_cast<IndividualImp *>(one);
+        out.young.push_back({child->positionX(), child->positionY(), float(child->getIndivArrayIndex()),
+                             child->getQuantTraitValue(energy), child->getQuantTraitValue(age),
+                             child->getQuantTraitValue(size), child->getQuantTraitValue(mark)});
+    }
+    if (counted) {
+        EXPECT_EQ(world.running->getQuantTraitValue(birthCount), float(out.young.size())) << c.kind;
+    }
+    return out;
+}
+
+TEST_F(ReproductionRules, OneCloneInPlaceComesOutAsTheGeneralCloningMakesIt)
+{
+    // Counting births makes a rule take its general path; without a counter
+    // a run making one offspring at distance 0 takes the direct one. Both
+    // must give the same offspring, values, places, acting order, parent's
+    // energy and draws, also where the direct path does not apply.
+    const BirthCase cases[] = {
+        {"Simple Clone", 1.0f, 0.5f, 0.0f, false, false, 50.0f, 25.0f, 0.0f},
+        {"Simple Clone", 1.0f, 0.0f, 0.0f, false, false, 50.0f, 25.0f, 0.0f},
+        {"Simple Clone", 1.0f, 1.0f, 0.0f, true, false, 50.0f, 25.0f, 0.0f},
+        {"Simple Clone", 1.0f, 0.25f, 0.0f, true, true, 50.0f, 25.0f, 0.0f},
+        {"Simple Clone", 1.0f, 0.5f, 0.0f, false, true, 100.0f, 50.0f, 0.0f},
+        {"Simple Clone", 1.0f, 0.5f, 0.0f, false, false, 0.0f, 25.0f, 0.0f},
+        {"Simple Clone", 2.0f, 0.5f, 0.0f, false, false, 50.0f, 25.0f, 0.0f},
+        {"Simple Clone", 1.0f, 0.5f, 0.0f, false, false, 50.0f, 25.0f, 11.0f},
+        {"Probabilistic Clone", 1.0f, 0.5f, 0.0f, false, false, 50.0f, 25.0f, 0.0f},
+    };
+    for (const BirthCase &c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " number " + std::to_string(c.number) + " fraction " +
+                     std::to_string(c.fraction) + " at " + std::to_string(c.x) + ", " + std::to_string(c.y));
+        const BirthOutcome direct = runBirth(c, false);
+        const BirthOutcome general = runBirth(c, true);
+        EXPECT_EQ(direct.alive, general.alive);
+        EXPECT_EQ(direct.draws, general.draws);
+        EXPECT_EQ(direct.parentEnergy, general.parentEnergy);
+        EXPECT_EQ(direct.young, general.young);
+    }
+    // What the direct path makes of the first case, worked out by hand.
+    const BirthOutcome first = runBirth(cases[0], false);
+    ASSERT_EQ(first.young.size(), 1u);
+    EXPECT_EQ(first.draws, 1);
+    EXPECT_EQ(first.parentEnergy, 5.0f);
+    EXPECT_EQ(first.young[0], (std::vector<float>{50.0f, 25.0f, 2.0f, 5.0f, 0.0f, 20.0f, 3.0f}));
+}
+
 TEST_F(ReproductionRules, TheCountIsRoundedWithOneDrawForAFraction)
 {
     struct Case
