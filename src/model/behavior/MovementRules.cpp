@@ -6,13 +6,14 @@
 #include "model/core/ZylModelException.h"
 #include "model/core/ZylModelGlobals.h"
 #include "model/organism/Draws.h"
-#include "model/organism/IndividualGrid.h"
+#include "model/organism/IndividualGridSteps.h"
 #include "model/organism/Trait.h"
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
 #include "model/site/EnvironmentLayer.h"
+#include "model/site/SiteSteps.h"
 
 #include "jovTools/spatial/jovRect.h"
 
@@ -130,7 +131,11 @@ inline void RandomMoveBehRule::randomStep(IndividualImp *individual, SimulationS
 bool RandomMoveBehRule::doRule(Individual *individual, SimulationSite *site)
 {
     return guardRule([&] {
-        IndividualImp *self = behaviorIndividual(individual);
+        if (!individual)
+            return true;
+        // The engine's own class itself takes the grid's inline step.
+        const bool own = &typeid(*individual) == &typeid(IndividualImp);
+        IndividualImp *self = own ? static_cast<IndividualImp *>(individual) : behaviorIndividualCast(individual);
         SimulationSiteImp *here = behaviorSite(site);
         if (!self || !here)
             return true;
@@ -150,7 +155,8 @@ bool RandomMoveBehRule::doRule(Individual *individual, SimulationSite *site)
             x = bounds.minPoint.x;
         if (!(y >= bounds.minPoint.y))
             y = bounds.minPoint.y;
-        if (!here->grid().moveIndividualIfPlaced(self, x, y))
+        IndividualGrid &grid = here->grid();
+        if (!(own ? grid.stepIndividual(self, x, y) : grid.moveIndividualIfPlaced(self, x, y)))
             throw ZylModelException("Simulation error");
         return true;
     });

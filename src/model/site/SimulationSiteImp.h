@@ -224,7 +224,8 @@ public:
                                                   float second) const;
     // The first of these for a point given by its coordinates, which it
     // replaces with the step's end; false when that is (1e37, 1e37).
-    bool randomPointAround(float &x, float &y, float distance) const;
+    // Defined in site/SiteSteps.h.
+    inline bool randomPointAround(float &x, float &y, float distance) const;
     jovTools::jovPosition getDirectionalPositionToward(const jovTools::jovPosition &from,
                                                        const jovTools::jovPosition &target, float distance) const;
     jovTools::jovPosition getDirectionalPositionAway(const jovTools::jovPosition &from,
