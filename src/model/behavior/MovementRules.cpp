@@ -147,6 +147,28 @@ bool RandomMoveBehRule::doRule(Individual *individual, SimulationSite *site)
         // straight in the site's grid (a refused move is the site's
         // "Simulation error").
         const float speed = speedOf(mSpeedTrait, mSpeed, self);
+        // The usual case, the engine's own individual on a site with the
+        // reflecting edge: the step as randomPointAround makes it, the
+        // position read after the draw (which moves nobody).
+        const SiteEdges &edges = here->edges();
+        if (own && edges.getEdgeType() == ReflectingEdge) {
+            float dx;
+            float dy;
+            here->randomStepOffset(speed, dx, dy);
+            float x = self->positionX() + dx;
+            float y = self->positionY() + dy;
+            const jovTools::jovRect &edge = edges.getBounds();
+            SiteEdges::reflect(x, edge.minPoint.x, edge.maxPoint.x);
+            SiteEdges::reflect(y, edge.minPoint.y, edge.maxPoint.y);
+            const jovTools::jovRect &bounds = here->landscapeBounds();
+            if (!(x >= bounds.minPoint.x))
+                x = bounds.minPoint.x;
+            if (!(y >= bounds.minPoint.y))
+                y = bounds.minPoint.y;
+            if (!here->grid().stepIndividual(self, x, y))
+                throw ZylModelException("Simulation error");
+            return true;
+        }
         float x = self->positionX();
         float y = self->positionY();
         here->randomPointAround(x, y, speed);
