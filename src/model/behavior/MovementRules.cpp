@@ -93,6 +93,17 @@ bool MoveBehRule::checkPos(const jovPosition &current, const jovPosition &target
 
 namespace {
 
+// A coordinate of a step at a reflecting edge of [low, high], then raised
+// onto the low edge when it is not at or past it (as moveTo does).
+[[gnu::always_inline]] inline void reflectOntoSite(float &v, float low, float high)
+{
+    if (__builtin_expect(v >= low && v < high, 1))
+        return;
+    SiteEdges::reflect(v, low, high);
+    if (!(v >= low))
+        v = low;
+}
+
 // MoveBehRule::moveTo, for the rules of this file to take in place.
 inline void moveOnSite(IndividualImp *individual, SimulationSiteImp *site, const jovPosition &target)
 {
@@ -157,14 +168,11 @@ bool RandomMoveBehRule::doRule(Individual *individual, SimulationSite *site)
             here->randomStepOffset(speed, dx, dy);
             float x = self->positionX() + dx;
             float y = self->positionY() + dy;
-            const jovTools::jovRect &edge = edges.getBounds();
-            SiteEdges::reflect(x, edge.minPoint.x, edge.maxPoint.x);
-            SiteEdges::reflect(y, edge.minPoint.y, edge.maxPoint.y);
-            const jovTools::jovRect &bounds = here->landscapeBounds();
-            if (!(x >= bounds.minPoint.x))
-                x = bounds.minPoint.x;
-            if (!(y >= bounds.minPoint.y))
-                y = bounds.minPoint.y;
+            // The edges hold the site's bounds: a coordinate inside them is
+            // neither reflected nor raised onto the low edge.
+            const jovTools::jovRect &bounds = edges.getBounds();
+            reflectOntoSite(x, bounds.minPoint.x, bounds.maxPoint.x);
+            reflectOntoSite(y, bounds.minPoint.y, bounds.maxPoint.y);
             if (!here->grid().stepIndividual(self, x, y))
                 throw ZylModelException("Simulation error");
             return true;

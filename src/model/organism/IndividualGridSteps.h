@@ -19,9 +19,8 @@ namespace ZylModel {
         // The cells of both points at once, lanes (new column, new row, old
         // column, old row): the lookup of cellIndexInRange on each point,
         // the same operations in the same order.
-        const __m128 next = _mm_unpacklo_ps(_mm_set_ss(x), _mm_set_ss(y));
-        const __m128 now = _mm_unpacklo_ps(_mm_set_ss(individual->positionX()), _mm_set_ss(individual->positionY()));
-        const __m128 offset = _mm_sub_ps(_mm_movelh_ps(next, now), _mm_load_ps(mAxisOrigin));
+        const __m128 points = _mm_setr_ps(x, y, individual->positionX(), individual->positionY());
+        const __m128 offset = _mm_sub_ps(points, _mm_load_ps(mAxisOrigin));
         const __m128 cells = _mm_mul_ps(offset, _mm_load_ps(mAxisScale));
         const __m128 below = _mm_min_ps(cells, _mm_load_ps(mAxisLast));
         const __m128i indices = _mm_cvttps_epi32(_mm_max_ps(below, _mm_set1_ps(-1.0f)));
