@@ -6,13 +6,14 @@
 #include "model/core/ZylModelException.h"
 #include "model/core/ZylModelGlobals.h"
 #include "model/organism/Draws.h"
-#include "model/organism/IndividualGrid.h"
+#include "model/organism/IndividualGridSteps.h"
 #include "model/organism/Trait.h"
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
 #include "model/site/EnvironmentLayer.h"
+#include "model/site/SiteSteps.h"
 
 #include "jovTools/spatial/jovRect.h"
 
@@ -92,6 +93,17 @@ bool MoveBehRule::checkPos(const jovPosition &current, const jovPosition &target
 
 namespace {
 
+// A coordinate of a step at a reflecting edge of [low, high], then raised
+// onto the low edge when it is not at or past it (as moveTo does).
+[[gnu::always_inline]] inline void reflectOntoSite(float &v, float low, float high)
+{
+    if (__builtin_expect(v >= low && v < high, 1))
+        return;
+    SiteEdges::reflect(v, low, high);
+    if (!(v >= low))
+        v = low;
+}
+
 // MoveBehRule::moveTo, for the rules of this file to take in place.
 inline void moveOnSite(IndividualImp *individual, SimulationSiteImp *site, const jovPosition &target)
 {
@@ -130,7 +142,11 @@ inline void RandomMoveBehRule::randomStep(IndividualImp *individual, SimulationS
 bool RandomMoveBehRule::doRule(Individual *individual, SimulationSite *site)
 {
     return guardRule([&] {
-        IndividualImp *self = behaviorIndividual(individual);
+        if (!individual)
+            return true;
+        // The engine's own class itself takes the grid's inline step.
+        const bool own = &typeid(*individual) == &typeid(IndividualImp);
+        IndividualImp *self = own ? static_cast<IndividualImp *>(individual) : behaviorIndividualCast(individual);
         SimulationSiteImp *here = behaviorSite(site);
         if (!self || !here)
             return true;
@@ -142,6 +158,25 @@ bool RandomMoveBehRule::doRule(Individual *individual, SimulationSite *site)
         // straight in the site's grid (a refused move is the site's
         // "Simulation error").
         const float speed = speedOf(mSpeedTrait, mSpeed, self);
+        // The usual case, the engine's own individual on a site with the
+        // reflecting edge: the step as randomPointAround makes it, the
+        // position read after the draw (which moves nobody).
+        const SiteEdges &edges = here->edges();
+        if (own && edges.getEdgeType() == ReflectingEdge) {
+            float dx;
+            float dy;
+            here->randomStepOffset(speed, dx, dy);
+            float x = self->positionX() + dx;
+            float y = self->positionY() + dy;
+            // The edges hold the site's bounds: a coordinate inside them is
+            // neither reflected nor raised onto the low edge.
+            const jovTools::jovRect &bounds = edges.getBounds();
+            reflectOntoSite(x, bounds.minPoint.x, bounds.maxPoint.x);
+            reflectOntoSite(y, bounds.minPoint.y, bounds.maxPoint.y);
+            if (!here->grid().stepIndividual(self, x, y))
+                throw ZylModelException("Simulation error");
+            return true;
+        }
         float x = self->positionX();
         float y = self->positionY();
         here->randomPointAround(x, y, speed);
@@ -150,7 +185,8 @@ bool RandomMoveBehRule::doRule(Individual *individual, SimulationSite *site)
             x = bounds.minPoint.x;
         if (!(y >= bounds.minPoint.y))
             y = bounds.minPoint.y;
-        if (!here->grid().moveIndividualIfPlaced(self, x, y))
+        IndividualGrid &grid = here->grid();
+        if (!(own ? grid.stepIndividual(self, x, y) : grid.moveIndividualIfPlaced(self, x, y)))
             throw ZylModelException("Simulation error");
         return true;
     });

@@ -388,9 +388,10 @@ void IndividualGrid::resetGrid(float originY, float originX, int rows, int colum
         mLastColumn = float(columns - 1);
         const bool exact = mInverseSize != 0.0f;
         const float scale = exact ? mInverseSize : mCellSize;
-        const float axes[3][4] = {{originX, originY, 0.0f, 0.0f},
-                                  {scale, scale, 1.0f, 1.0f},
-                                  {mLastColumn, mLastRow, 0.0f, 0.0f}};
+        // Twice over: a step looks up its old and its new point together.
+        const float axes[3][4] = {{originX, originY, originX, originY},
+                                  {scale, scale, scale, scale},
+                                  {mLastColumn, mLastRow, mLastColumn, mLastRow}};
         std::copy(axes[0], axes[0] + 4, mAxisOrigin);
         std::copy(axes[1], axes[1] + 4, mAxisScale);
         std::copy(axes[2], axes[2] + 4, mAxisLast);

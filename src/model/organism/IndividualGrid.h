@@ -125,6 +125,11 @@ public:
     bool moveIndividualIfPlaced(IndividualImp *individual, const jovTools::jovPosition &position);
     // The same for a position given by its coordinates.
     bool moveIndividualIfPlaced(IndividualImp *individual, float x, float y);
+    // moveIndividualIfPlaced(individual, x, y) for an individual that is
+    // exactly of the engine's own class (never null): a step between two
+    // cells of a few entries each is made in place, anything else by the
+    // general move. Defined in organism/IndividualGridSteps.h.
+    inline bool stepIndividual(IndividualImp *individual, float x, float y);
 
     // Whether the position has a cell in this grid.
     bool hasCell(const jovTools::jovPosition &position) const;
@@ -304,8 +309,9 @@ private:
     float mLastRow = -1.0f;    // float(mRows - 1)
     float mLastColumn = -1.0f; // float(mColumns - 1)
     Lookup mLookup = Lookup::NoCells;
-    // The same values by axis (column, row) for cellIndexInRange: origin,
-    // exact inverse or cell size, last index.
+    // The same values by axis (column, row, and again column, row) for
+    // cellIndexInRange and stepIndividual: origin, exact inverse or cell
+    // size, last index.
     alignas(16) float mAxisOrigin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     alignas(16) float mAxisScale[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     alignas(16) float mAxisLast[4] = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -13,6 +13,7 @@
 #include "model/site/ModelSiteImp.h"
 #include "model/site/ObjectEnvLayer.h"
 #include "model/site/SiteCellSearch.h"
+#include "model/site/SiteSteps.h"
 
 #include <atomic>
 #include <cmath>
@@ -644,18 +645,6 @@ void SimulationSiteImp::getRandomPositions(std::vector<jovTools::jovPosition> &p
         getRandomPosition(p);
         positions.push_back(p);
     }
-}
-
-bool SimulationSiteImp::randomPointAround(float &x, float &y, float distance) const
-{
-    const float angle = float(Draws::random01() * 2.0 * 3.1415926538);
-    x = x + std::cos(angle) * distance;
-    y = y + std::sin(angle) * distance;
-    if (mEdges.handlePoint(x, y))
-        return true;
-    x = kNoPosition.x;
-    y = kNoPosition.y;
-    return false;
 }
 
 jovTools::jovPosition SimulationSiteImp::getRandomPositionAround(const jovTools::jovPosition &center,

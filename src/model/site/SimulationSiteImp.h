@@ -220,6 +220,8 @@ public:
     bool handleEdge(jovTools::jovPosition &position) const { return mEdges.handleEdge(position); }
     // The same for a point given by its coordinates.
     bool handleEdgePoint(float &x, float &y) const { return mEdges.handlePoint(x, y); }
+    // The edge rule, which holds the site's bounds.
+    const SiteEdges &edges() const { return mEdges; }
     void handleEdgeRow(int &row) const;
     void handleEdgeCol(int &col) const;
     void getRandomPosition(jovTools::jovPosition &position) const;
@@ -230,7 +232,11 @@ public:
                                                   float second) const;
     // The first of these for a point given by its coordinates, which it
     // replaces with the step's end; false when that is (1e37, 1e37).
-    bool randomPointAround(float &x, float &y, float distance) const;
+    // Defined in site/SiteSteps.h.
+    inline bool randomPointAround(float &x, float &y, float distance) const;
+    // The offset of such a step (one draw), the edge not yet applied:
+    // randomPointAround adds it to the point. Defined in site/SiteSteps.h.
+    inline void randomStepOffset(float distance, float &dx, float &dy) const;
     jovTools::jovPosition getDirectionalPositionToward(const jovTools::jovPosition &from,
                                                        const jovTools::jovPosition &target, float distance) const;
     jovTools::jovPosition getDirectionalPositionAway(const jovTools::jovPosition &from,

@@ -1,0 +1,126 @@
+#pragma once
+// The step of one of the engine's own individuals through the grid, inline
+// for the movement rules that make one step per individual and turn.
+
+#include "model/organism/IndividualGrid.h"
+#include "model/organism/IndividualImp.h"
+#include "model/organism/SpeciesImp.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace ZylModel {
+
+[[gnu::always_inline]] inline bool IndividualGrid::stepIndividual(IndividualImp *individual, float x, float y)
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    if (__builtin_expect(mLookup == Lookup::Exact, 1)) {
+        // The cells of both points at once, lanes (new column, new row, old
+        // column, old row): the lookup of cellIndexInRange on each point,
+        // the same operations in the same order.
+        const __m128 points = _mm_setr_ps(x, y, individual->positionX(), individual->positionY());
+        const __m128 offset = _mm_sub_ps(points, _mm_load_ps(mAxisOrigin));
+        const __m128 cells = _mm_mul_ps(offset, _mm_load_ps(mAxisScale));
+        const __m128 below = _mm_min_ps(cells, _mm_load_ps(mAxisLast));
+        const __m128i indices = _mm_cvttps_epi32(_mm_max_ps(below, _mm_set1_ps(-1.0f)));
+        // No index negative: both points have a cell.
+        if (__builtin_expect(_mm_movemask_ps(_mm_castsi128_ps(indices)) == 0, 1)) {
+            // row x columns + column for both, as two 64-bit lanes (new, old).
+            const __m128i byRow = _mm_mul_epu32(_mm_srli_epi64(indices, 32), _mm_set1_epi32(mColumns));
+            const __m128i cellIndices = _mm_add_epi64(byRow, _mm_srli_epi64(_mm_slli_epi64(indices, 32), 32));
+            const size_t to = size_t(_mm_cvtsi128_si64(cellIndices));
+            const size_t from = size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(cellIndices, cellIndices)));
+            Cell &source = mCells[from];
+            const unsigned count = source.count;
+            uint16_t kind;
+            if (count <= kInline) {
+                // The individual held once among the entries: it is taken
+                // out here; anything else is left to the general move.
+                IndividualImp **members = source.members;
+                static_assert(kInline == 3, "the entries are tested one by one");
+                unsigned at = count - 1;
+                // Mostly the last, having come last.
+                if (count == 0 || members[at] != individual || (at >= 1 && members[0] == individual) ||
+                    (at >= 2 && members[1] == individual)) {
+                    const unsigned hits = unsigned(members[0] == individual) |
+                                          unsigned(members[1] == individual) << 1 |
+                                          unsigned(members[2] == individual) << 2;
+                    const unsigned mine = hits & ((1u << count) - 1u);
+                    if (mine == 0 || (mine & (mine - 1u)) != 0)
+                        return moveIndividualIfPlaced(individual, x, y);
+                    at = unsigned(__builtin_ctz(mine));
+                }
+                // Still the last of its cell: only the position changes.
+                if (from == to && at + 1 == count) {
+                    individual->placeAt(x, y);
+                    return true;
+                }
+                kind = source.kinds[at];
+                // The later entries move up one place (what lies past the
+                // count is never read).
+                if (at == 0) {
+                    members[0] = members[1];
+                    source.kinds[0] = source.kinds[1];
+                }
+                if (at <= 1) {
+                    members[1] = members[2];
+                    source.kinds[1] = source.kinds[2];
+                }
+                source.count = uint16_t(count - 1);
+            } else if (source.spill.size > kInline) {
+                // A spilled cell, taken out as takeOutSpilled does it (every
+                // entry of the individual, the kind of the last), except
+                // that a cell left with kInline entries keeps its buffer:
+                // cells that often hold one more or one fewer than that do
+                // not move between buffer and cell on every step.
+                SpillBuffer &spill = source.spill;
+                IndividualImp **members = spill.data;
+                uint16_t *kinds = spillKinds(spill);
+                const uint32_t size = spill.size;
+                uint32_t at = 0;
+                while (at < size && members[at] != individual)
+                    ++at;
+                if (at == size)
+                    return moveIndividualIfPlaced(individual, x, y);
+                kind = kinds[at];
+                uint32_t kept = at;
+                for (uint32_t i = at + 1; i < size; ++i) {
+                    if (members[i] == individual) {
+                        kind = kinds[i];
+                        continue;
+                    }
+                    members[kept] = members[i];
+                    kinds[kept] = kinds[i];
+                    ++kept;
+                }
+                spill.size = kept;
+            } else {
+                kind = takeOutSpilled(source, individual);
+                if (kind == kNoKind)
+                    kind = kindOf(individual->getSpeciesImp());
+            }
+            // Filed last in the new cell.
+            Cell &target = mCells[to];
+            const unsigned room = target.count;
+            if (room < kInline) {
+                target.members[room] = individual;
+                target.kinds[room] = kind;
+                target.count = uint16_t(room + 1);
+            } else if (room == kSpilled && target.spill.size < target.spill.capacity) {
+                SpillBuffer &spill = target.spill;
+                spill.data[spill.size] = individual;
+                spillKinds(spill)[spill.size] = kind;
+                ++spill.size;
+            } else {
+                appendBeyondInline(target, individual, kind);
+            }
+            individual->placeAt(x, y);
+            return true;
+        }
+    }
+#endif
+    return moveIndividualIfPlaced(individual, x, y);
+}
+
+} // namespace ZylModel
