@@ -115,9 +115,10 @@ public:
     // 0.99999988; they give the largest float below 1 instead.
     static float scaled(int64_t value)
     {
-        if (value >= kCapFrom)
-            return 0.99999988079071044921875f;
-        return static_cast<float>(static_cast<double>(value) * 4.656612875245797e-10);
+        // The values from kCapFrom on round to 1; every other value rounds
+        // to at most the cap, so taking the smaller caps exactly those.
+        const float rounded = static_cast<float>(static_cast<double>(value) * 4.656612875245797e-10);
+        return rounded < 0.99999988079071044921875f ? rounded : 0.99999988079071044921875f;
     }
     static constexpr int64_t kCapFrom = 2147483328;
 

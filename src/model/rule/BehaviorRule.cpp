@@ -4,6 +4,7 @@
 #include "model/behavior/condition/Condition.h"
 #include "model/behavior/other/OtherRules.h"
 #include "model/rule/InfoGetter.h"
+#include "model/rule/RuleStepCall.h"
 
 #include "jovTools/xml/jovXMLElement.h"
 
@@ -102,22 +103,83 @@ void BehaviorRule::rebuildChain()
 #endif
     mChainGeneration = generation;
 }
-#undef ZYL_BOUND_RULE_CALLS
 
 bool BehaviorRule::doRuleChain(Individual *individual, SimulationSite *site)
 {
-    if (mChainGeneration != resetPlanGeneration())
-        rebuildChain();
-    bool result = mChainRunsOwnRule ? doRule(individual, site) : true;
-    // The sub-rules there are when the walk starts; the steps are read by
-    // index, as a rule run on the way may have the chain rebuilt.
-    const size_t count = mChain.size();
-    for (size_t i = 0; result && i < count; ++i) {
-        const ChainStep step = mChain[i];
-        result = step.run(step.rule, individual, site);
-    }
-    return result;
+    return walkChain(this, individual, site);
 }
+
+bool BehaviorRule::walkChain(BehaviorRule *rule, Individual *individual, SimulationSite *site)
+{
+    if (rule->mChainGeneration != resetPlanGeneration())
+        rule->rebuildChain();
+    if (rule->mChainRunsOwnRule && !rule->doRule(individual, site))
+        return false;
+    // The sub-rules there are when the walk starts; each step is read from
+    // the chain as it is then, as a rule run on the way may have the chain
+    // rebuilt (never shorter).
+    const size_t count = rule->mChain.size();
+    for (size_t i = 0; i < count; ++i) {
+        const ChainStep &step = rule->mChain.data()[i];
+        if (!step.run(step.rule, individual, site))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool noStepRule(BehaviorRule *, Individual *, SimulationSite *)
+{
+    return true;
+}
+
+} // namespace
+
+RuleStepCall::RuleStepCall(BehaviorRule *rule) : mRule(rule)
+{
+    if (!rule) {
+        mEntry = &noStepRule;
+        mQuietGeneration = BehaviorRule::resetPlanGeneration();
+        return;
+    }
+#ifdef ZYL_BOUND_RULE_CALLS
+    // The base's doRules of a rule with sub-rules is the chain's walk (a rule
+    // never loses sub-rules); without, it is called, as sub-rules may come.
+    const ChainWalkFunction walk = boundDoRules(rule);
+    if (walk == boundDoRules(plainChainRule()) && !rule->mSubrules.empty())
+        mEntry = &BehaviorRule::walkChain;
+    else
+        mEntry = walk;
+#else
+    mEntry = &chainCallDoRules;
+#endif
+    // Nothing is reset here: only whether a reset would reach any getter.
+    const unsigned generation = BehaviorRule::resetPlanGeneration();
+    if (rule->mResetPlanGeneration != generation)
+        rule->rebuildResetPlan();
+    takePlan();
+}
+
+void RuleStepCall::takePlan()
+{
+    const unsigned generation = mRule->mResetPlanGeneration;
+    mQuietGeneration = mRule->mResetPlan.empty() ? generation : 0;
+    mResets = mRule->mResetPlan.data();
+    mResetsEnd = mResets + mRule->mResetPlan.size();
+    mResetsGeneration = generation;
+}
+
+void RuleStepCall::reset()
+{
+    if (!mRule) {
+        mQuietGeneration = BehaviorRule::resetPlanGeneration();
+        return;
+    }
+    mRule->runResetPlan();
+    takePlan();
+}
+#undef ZYL_BOUND_RULE_CALLS
 
 void BehaviorRule::rebuildResetPlan()
 {

@@ -122,6 +122,8 @@ protected:
     }
 
 private:
+    friend class RuleStepCall;
+
     // How the chain runs one sub-rule: its doRules, or straight its doRule
     // when that is all its doRules would do.
     using WalkStep = bool (*)(BehaviorRule *, Individual *, SimulationSite *);
@@ -133,6 +135,8 @@ private:
 
     // doRules of a rule with sub-rules.
     bool doRuleChain(Individual *individual, SimulationSite *site);
+    // The same as a plain function, for a direct call.
+    static bool walkChain(BehaviorRule *rule, Individual *individual, SimulationSite *site);
     // Works out afresh how the chain runs each sub-rule, at the current
     // generation (sub-rules are added only through addSubrule, which starts
     // a new one).

@@ -51,6 +51,7 @@ public:
             throw ZylModelException("Error allocating memory");
         }
         mCount = 0;
+        ++mLayout;
     }
 
     // The index the individual now has.
@@ -60,6 +61,7 @@ public:
         if (mCount == mEntries.size()) {
             mEntries.push_back(individual);
             index = mEntries.size() - 1;
+            ++mLayout;
         } else {
             index = mCount;
             mEntries[size_t(index)] = individual;
@@ -93,6 +95,11 @@ public:
     // next add (which may move them); holes are null.
     Individual *const *entries() const { return mEntries.data(); }
 
+    // Changes whenever the entries may have moved or their number changed
+    // (never when an entry is only set, emptied or shuffled in place), so a
+    // walk holding entries() and getEntryCount() knows when to read them again.
+    uint64_t layoutVersion() const { return mLayout; }
+
     void setCleanAndRandom(bool flag) { mCleanAndRandom = flag; }
     bool isCleanAndRandom() const { return mCleanAndRandom; }
     uint64_t getCount() const { return mCount; }
@@ -110,57 +117,74 @@ public:
             return j;
         }
         // One hold of the generator for the whole shuffle: nothing but
-        // pointer moves happens between the draws.
+        // pointer moves and index updates happen between the draws. Each
+        // entry learns its index when the shuffle puts it in its final place.
         j = Draws::withUniformRun([this, j](auto &&uniform) { return shuffle(mEntries.data(), j, uniform); });
-        // The shuffle moves pointers only; each individual learns its index
-        // afterwards in array order, where the next ones can be fetched
-        // ahead (the same indexes the shuffle would have given one by one).
-        constexpr uint64_t ahead = 8;
-        for (uint64_t i = 0; i < j; ++i) {
-            if (i + ahead < j) {
-                const char *later = reinterpret_cast<const char *>(mEntries[size_t(i + ahead)]);
-                for (size_t line = 0; line < sizeof(Individual) && line < 256; line += 64)
-                    prefetchLine(later + line);
-            }
-            mEntries[size_t(i)]->setIndivArrayIndex(uint32_t(i));
-        }
         mCleanAndRandom = true;
         mCount = j;
         return j;
     }
 
 private:
-    // Shuffles the first j entries, moving holes to the end; answers the
-    // number of entries left in front of them.
+    // Shuffles the first j entries, moving holes to the end, and gives each
+    // entry its index; answers the number of entries left in front of the
+    // holes.
     template <class Uniform>
     static uint64_t shuffle(Individual **entries, uint64_t j, Uniform &uniform)
     {
+        // Below 2^24 the count of entries left is exact as a float, so it is
+        // kept as one instead of being converted for every draw.
+        if (j < (uint64_t(1) << 24))
+            return shuffleOf<true>(entries, j, uniform);
+        return shuffleOf<false>(entries, j, uniform);
+    }
+
+    template <bool FloatCount, class Uniform>
+    static uint64_t shuffleOf(Individual **entries, uint64_t j, Uniform &uniform)
+    {
         uint64_t k = 0;
+        float left = float(j);
         while (k < j) {
-            if (!entries[k]) {
+            Individual *at = entries[k];
+            if (!at) {
                 entries[k] = entries[j - 1];
                 entries[j - 1] = nullptr;
                 while (j > 0 && !entries[j - 1])
                     --j;
                 if (k >= j)
                     break;
+                at = entries[k];
+                left = float(j - k);
             }
-            const uint64_t r = Draws::indexFrom(uniform(), unsigned(j - k));
-            std::swap(entries[k], entries[k + r]);
+            // Draws::indexFrom(uniform(), j - k): the product truncated, 0
+            // when it reaches the count (floor(x) >= n exactly when x >= n).
+            uint64_t r;
+            if (FloatCount) {
+                const float product = uniform() * left;
+                r = product >= left ? 0 : uint64_t(unsigned(product));
+            } else {
+                r = Draws::indexFrom(uniform(), unsigned(j - k));
+            }
+            Individual *chosen = entries[k + r];
+            entries[k + r] = at;
+            entries[k] = chosen;
             // Almost always a live entry comes to k. As a branch the
             // processor predicts, the next draw need not wait for the
             // load of the entry swapped in (as a computed step it would).
-            if (!entries[k]) {
+            if (!chosen) {
                 keepBranch();
                 continue;
             }
+            chosen->setIndivArrayIndex(uint32_t(k));
             ++k;
+            left -= 1.0f;
         }
         return j;
     }
 
     std::vector<Individual *> mEntries;
     uint64_t mCount = 0;
+    uint64_t mLayout = 0;
     bool mCleanAndRandom = false;
 };
 

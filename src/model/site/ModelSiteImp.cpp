@@ -13,6 +13,7 @@
 #include "model/param/TraitParameters.h"
 #include "model/population/PopulationRule.h"
 #include "model/rule/BehaviorRule.h"
+#include "model/rule/RuleStepCall.h"
 #include "model/site/EnvironmentImp.h"
 #include "model/site/SimulationSiteImp.h"
 #include "model/site/SiteFunction.h"
@@ -312,11 +313,27 @@ void ModelSiteImp::initializeEnvironments(const std::vector<Environment *> &envi
     doEnvironmentRules(environments, true);
 }
 
-ModelSiteImp::StepSpecies &ModelSiteImp::addStepSpecies(Species *species)
+struct ModelSiteImp::StepSpecies
 {
+    // The species as its individuals name it (their trait list).
+    TraitOwnerImp *owner;
+    RuleStepCall call;
+    BehaviorRuleMF *function;
+    // Null when the function has no such role.
+    jovTools::jovValue *role;
+    // The "focal site" role is set when the function is first needed.
+    bool siteRoleSet;
+    // Turns taken in this step while not first in the table.
+    uint64_t turns;
+};
+
+ModelSiteImp::StepSpecies &ModelSiteImp::addStepSpecies(TraitOwnerImp *owner)
+{
+    auto *species = static_cast<SpeciesImp *>(owner);
     BehaviorRuleMF *function = species->getBehaviorRuleMF();
     jovTools::jovValue *role = function ? function->getRoleValue(kFocalIndividual) : nullptr;
-    mStepSpecies.push_back(StepSpecies{species, species->getSimBehaviorRule(), function, role, false});
+    mStepSpecies.push_back(
+        StepSpecies{owner, RuleStepCall(species->getSimBehaviorRule()), function, role, false, 0});
     return mStepSpecies.back();
 }
 
@@ -345,9 +362,10 @@ static_assert(kFetchTraitListAhead < kFetchIndividualAhead, "the nearer hint is 
 inline void prefetchAhead(IndividualImp *const *entries, uint64_t i, uint64_t held)
 {
     if (i + kFetchIndividualAhead < held) {
-        if (IndividualImp *later = entries[i + kFetchIndividualAhead])
-            for (size_t line = 0; line < sizeof(IndividualImp); line += 64)
-                prefetchLine(reinterpret_cast<const char *>(later) + line);
+        // A hole's hint names no memory and is dropped.
+        const uintptr_t later = reinterpret_cast<uintptr_t>(entries[i + kFetchIndividualAhead]);
+        for (size_t line = 0; line < sizeof(IndividualImp); line += 64)
+            prefetchLine(reinterpret_cast<const void *>(later + line));
         if (IndividualImp *soon = entries[i + kFetchTraitListAhead])
             soon->prefetchTraitList();
     } else if (i + kFetchTraitListAhead < held)
@@ -418,39 +436,7 @@ void ModelSiteImp::doStep(const std::vector<Species *> &species, const std::vect
     // Individuals made from here on lie beyond count: they neither act nor
     // age in this step.
     const uint64_t count = site->randomizeArray();
-    // What each individual's behave() would look up: its species' rule and
-    // the running site, here once per species and once per step.
-    SimulationSite *running = getSimulationSite();
-    mStepSpecies.clear();
-    for (uint64_t i = 0; i < count; ++i) {
-        IndividualImp *individual = takeTurn(site, count, i);
-        if (!individual)
-            continue;
-        if (!individual->isAlive()) {
-            // Deleting a dead individual does nothing, so one marked dead in
-            // place would stay on the site for ever: it is taken off and pooled.
-            site->discardDead(individual);
-            continue;
-        }
-        if (succession && !succession->doSuccessionForIndividual(individual, site))
-            continue;
-        Species *one = individual->getSpeciesImp();
-        if (!one)
-            continue;
-        StepSpecies &known = stepSpeciesOf(one);
-        if (known.rule && !known.rule->behaveFor(individual, running, false))
-            continue;
-        if (known.function) {
-            if (!known.siteRoleSet)
-                setFocalSiteRole(known);
-            if (known.role) {
-                Individual *focal = individual;
-                known.role->setValue(&focal, kIndividualType);
-            }
-            known.function->evaluate();
-        }
-    }
-    mStepSpecies.clear();
+    takeTurns(site, count, succession);
 
     for (size_t k = 0; k < speciesCount && k < mOrder.size(); ++k) {
         Species *one = species[mOrder[k]];
@@ -489,6 +475,84 @@ void ModelSiteImp::doStep(const std::vector<Species *> &species, const std::vect
     }
 
     site->incrementTimestep();
+}
+
+void ModelSiteImp::takeTurns(SimulationSiteImp *site, uint64_t count, Succession *succession)
+{
+    mStepSpecies.clear();
+    if (succession)
+        takeTurnsWith<true>(site, count, succession);
+    else
+        takeTurnsWith<false>(site, count, nullptr);
+    mStepSpecies.clear();
+}
+
+template <bool WithSuccession>
+void ModelSiteImp::takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succession *succession)
+{
+    // What each individual's behave() would look up, its species' rule and
+    // function and the running site, here once per species and once per step.
+    SimulationSite *running = getSimulationSite();
+    // The table of species met, the busiest first once it has had more than
+    // half of the turns so far, read here without a call; at first an
+    // entry of no species (which takes the turns of individuals of none).
+    StepSpecies none{nullptr, RuleStepCall(nullptr), nullptr, nullptr, false, 0};
+    StepSpecies *first = &none;
+    StepSpecies *last = first + 1;
+    // The entries are read again only when a rule has moved them or changed
+    // their number (a birth past the room, a reset): holes left by deaths
+    // and entries set in place are seen as they are read each turn.
+    const ActionArray &order = site->getActionArray();
+    uint64_t layout = order.layoutVersion();
+    IndividualImp *const *entries = order.entries();
+    uint64_t held = std::min<uint64_t>(count, order.getEntryCount());
+    // Once the entries held are done no rule runs any more, so the turns up
+    // to count would find nothing.
+    for (uint64_t i = 0; i < held; ++i) {
+        IndividualImp *individual = entries[i];
+        prefetchAhead(entries, i, held);
+        if (individual) {
+            if (!individual->isAlive()) {
+                // Deleting a dead individual does nothing, so one marked dead in
+                // place would stay on the site for ever: it is taken off and pooled.
+                site->discardDead(individual);
+            } else if (!WithSuccession || succession->doSuccessionForIndividual(individual, site)) {
+                TraitOwnerImp *owner = individual->traitOwner();
+                StepSpecies *known = first;
+                if (known->owner != owner) {
+                    if (!owner)
+                        goto nextTurn;
+                    do
+                        ++known;
+                    while (known != last && known->owner != owner);
+                    if (known == last) {
+                        known = &addStepSpecies(owner);
+                        first = mStepSpecies.data();
+                        last = first + mStepSpecies.size();
+                    } else if (++known->turns * 2 > i + 1) {
+                        std::swap(*known, *first);
+                        known = first;
+                    }
+                }
+                const bool goOn = known->call.run(individual, running);
+                if (known->function && goOn) {
+                    if (!known->siteRoleSet)
+                        setFocalSiteRole(*known);
+                    if (known->role) {
+                        Individual *focal = individual;
+                        known->role->setValue(&focal, kIndividualType);
+                    }
+                    known->function->evaluate();
+                }
+            }
+        }
+    nextTurn:
+        if (order.layoutVersion() != layout) {
+            layout = order.layoutVersion();
+            entries = order.entries();
+            held = std::min<uint64_t>(count, order.getEntryCount());
+        }
+    }
 }
 
 void ModelSiteImp::doEnvironmentRules(const std::vector<Environment *> &environments, bool init)

@@ -134,26 +134,16 @@ protected:
     void integrateFunctions();
 
 private:
-    // Per species met in a step: its step behaviour rule, its behaviour-rule
-    // function and that function's "focal individual" role (null when it has
-    // none), looked up once per step instead of once per individual. The
-    // "focal site" role is set when the function is first needed.
-    struct StepSpecies
-    {
-        Species *species;
-        BehaviorRule *rule;
-        BehaviorRuleMF *function;
-        jovTools::jovValue *role;
-        bool siteRoleSet;
-    };
-    StepSpecies &stepSpeciesOf(Species *species)
-    {
-        for (StepSpecies &known : mStepSpecies)
-            if (known.species == species)
-                return known;
-        return addStepSpecies(species);
-    }
-    StepSpecies &addStepSpecies(Species *species);
+    // Per species met in a step (defined with the step): how its step
+    // behaviour rule runs, its behaviour-rule function and that function's
+    // "focal individual" role, looked up once per step instead of once per
+    // individual.
+    struct StepSpecies;
+    StepSpecies &addStepSpecies(TraitOwnerImp *owner);
+    // Every individual's turn in the acting order, the first count entries.
+    void takeTurns(SimulationSiteImp *site, uint64_t count, Succession *succession);
+    template <bool WithSuccession>
+    void takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succession *succession);
     void setFocalSiteRole(StepSpecies &known);
     static void shuffleIndices(std::vector<unsigned long> &order, size_t count);
 

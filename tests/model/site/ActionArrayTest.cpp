@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct FakeIndividual
@@ -163,5 +165,38 @@ TEST(ActionArray, ShuffleWithTheProgramsGeneratorDrawsAsOneAtATime)
         for (uint64_t i = 0; i < n; ++i)
             EXPECT_EQ(array.getIndividual(i)->index, uint32_t(i));
         ++seed;
+    }
+}
+
+TEST(ActionArray, LayoutVersionChangesOnlyWhenTheEntriesMayMoveOrChangeInNumber)
+{
+    std::vector<FakeIndividual> people(4);
+    Array array;
+    array.addIndividual(&people[0]);
+    array.addIndividual(&people[1]);
+    sitetest::ScriptedDraws draws({0.5f, 0.5f, 0.5f, 0.5f});
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change;
+        bool moves;
+    };
+    const std::vector<Case> cases = {
+        {"a removal leaves a hole in place", [&] { array.removeIndividual(&people[1]); }, false},
+        {"the shuffle works in place", [&] { array.randomize(); }, false},
+        {"an addition into a slot left behind the visited ones", [&] { array.addIndividual(&people[1]); }, false},
+        {"an addition past the entries", [&] { array.addIndividual(&people[2]); }, true},
+        {"a reset", [&] { array.reset(); }, true},
+    };
+    for (const Case &c : cases) {
+        const uint64_t before = array.layoutVersion();
+        const size_t entriesBefore = array.getEntryCount();
+        c.change();
+        EXPECT_EQ(array.layoutVersion() != before, c.moves) << c.what;
+        // Whenever the number of entries changes, so does the version.
+        if (array.getEntryCount() != entriesBefore) {
+            EXPECT_NE(array.layoutVersion(), before) << c.what;
+        }
     }
 }

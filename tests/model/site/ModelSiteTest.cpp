@@ -608,3 +608,81 @@ TEST(SiteFunctions, SharedVariablesAreIntegratedOnceAndOtherSitesAreWritten)
     a.setSimulationSite(nullptr);
     b.setSimulationSite(nullptr);
 }
+
+namespace {
+
+// Logs the individual and the species it was made for.
+class SpeciesLogRule : public ZylModel::BehaviorRule
+{
+public:
+    explicit SpeciesLogRule(ZylModel::Species *species) : mSpecies(species) {}
+    bool doRule(Individual *individual, ZylModel::SimulationSite *) override
+    {
+        log().push_back({individual, mSpecies});
+        return true;
+    }
+    static std::vector<std::pair<Individual *, ZylModel::Species *>> &log()
+    {
+        static std::vector<std::pair<Individual *, ZylModel::Species *>> entries;
+        return entries;
+    }
+
+private:
+    ZylModel::Species *mSpecies;
+};
+
+} // namespace
+
+// Several species in one acting order, in different mixes (the one met first
+// a minority or the majority, one species without a rule): every individual
+// runs its own species' rule at its turn, step after step.
+TEST(SiteStepSpecies, EachIndividualRunsItsOwnSpeciesRuleInActingOrder)
+{
+    struct Case
+    {
+        const char *mix;
+        // Acting in the order of making (every draw 0) instead of shuffled.
+        bool madeOrder;
+        std::vector<int> kinds; // 0 fish, 1 frog, 2 newt (no rule), in order of making
+    };
+    std::vector<Case> cases = {{"a few frogs first, then many fish", true, {}},
+                               {"the same, shuffled", false, {}},
+                               {"even thirds", false, {}},
+                               {"fish only", false, {}}};
+    for (int i = 0; i < 40; ++i) {
+        cases[0].kinds.push_back(i < 3 ? 1 : i % 13 == 0 ? 2 : 0);
+        cases[1].kinds.push_back(i < 3 ? 1 : i % 13 == 0 ? 2 : 0);
+        cases[2].kinds.push_back(i % 3);
+        cases[3].kinds.push_back(0);
+    }
+    for (const Case &c : cases) {
+        std::unique_ptr<ScriptedDraws> zeros(c.madeOrder ? new ScriptedDraws(std::vector<float>{}) : nullptr);
+        SiteModel model;
+        ModelSiteImp *modelSite = model.addSite("A");
+        ZylModel::SpeciesImp fish("Fish");
+        ZylModel::SpeciesImp frog("Frog");
+        ZylModel::SpeciesImp newt("Newt");
+        fish.setBehaviorRules(new SpeciesLogRule(&fish), nullptr);
+        frog.setBehaviorRules(new SpeciesLogRule(&frog), nullptr);
+        std::unique_ptr<ZylModel::SimulationSiteImp> running(
+            modelSite->makeSimulationSite({&fish, &frog, &newt}, {}, ZylModel::ReflectingEdge));
+        for (size_t i = 0; i < c.kinds.size(); ++i) {
+            jovPosition p(float(i * 7 % 100), float(i % 5) * 10.0f);
+            ZylModel::SpeciesImp &species = c.kinds[i] == 0 ? fish : c.kinds[i] == 1 ? frog : newt;
+            running->createIndividual(&species, p, false);
+        }
+        for (int stepIndex = 0; stepIndex < 3; ++stepIndex) {
+            SpeciesLogRule::log().clear();
+            modelSite->doStep({&fish, &frog, &newt}, {}, nullptr);
+            std::vector<std::pair<Individual *, ZylModel::Species *>> expected;
+            const ZylModel::ActionArray &order = running->getActionArray();
+            for (uint64_t i = 0; i < order.getCount(); ++i) {
+                Individual *individual = order.getIndividual(i);
+                if (individual && individual->getSpecies() != &newt)
+                    expected.push_back({individual, individual->getSpecies()});
+            }
+            EXPECT_EQ(SpeciesLogRule::log(), expected) << c.mix << ", step " << stepIndex;
+        }
+        modelSite->setSimulationSite(nullptr);
+    }
+}
