@@ -43,10 +43,12 @@ void *IndividualImp::operator new(size_t size)
 
 void IndividualImp::operator delete(void *block, size_t size)
 {
-    if (size != sizeof(IndividualImp))
+    if (size != sizeof(IndividualImp)) {
         ::operator delete(block);
-    else
-        IndividualPool::individuals().give(block);
+        return;
+    }
+    static IndividualPool &pool = IndividualPool::individuals();
+    pool.giveQuick(block);
 }
 
 IndividualImp::~IndividualImp()

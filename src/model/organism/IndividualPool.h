@@ -44,6 +44,24 @@ public:
     }
     // A block from take() of this pool; null is ignored.
     void give(void *block);
+    // give() with its usual case (the lock free, other blocks still taken)
+    // worked out in the caller; the last block goes through give(), which
+    // gives the chunks back.
+    void giveQuick(void *block)
+    {
+        if (block && !mLock.test_and_set(std::memory_order_acquire)) {
+            if (mInUse > 1) {
+                auto *freed = static_cast<FreeBlock *>(block);
+                freed->next = mFree;
+                mFree = freed;
+                --mInUse;
+                mLock.clear(std::memory_order_release);
+                return;
+            }
+            mLock.clear(std::memory_order_release);
+        }
+        give(block);
+    }
 
     // Blocks taken and not given back, and chunks held (for tests).
     size_t blocksInUse() const;

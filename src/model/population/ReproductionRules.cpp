@@ -512,10 +512,67 @@ public:
 
     bool doRule(Individual *individual, SimulationSite *site) override
     {
-        return runClone(individual, site, [this] { return !(mProbability->getFloat() < Draws::random01()); });
+        // The usual case answered with the fewest steps: the engine's own
+        // individual on the engine's own site, of a species without an age
+        // trait whose energy sits at its trait's hint. The checks read in
+        // place and the toss draws; only a won toss or another case leaves
+        // this frame (each by a call of its own), so a call without a birth
+        // keeps little in registers. The other cases take runClone, which
+        // makes the same checks in the same order: nothing is drawn before
+        // the short path is chosen.
+        if (individual && site && &typeid(*individual) == &typeid(IndividualImp) &&
+            &typeid(*site) == &typeid(SimulationSiteImp)) {
+            auto *focal = static_cast<IndividualImp *>(individual);
+            SpeciesImp *species = focal->getSpeciesImp();
+            Trait *energy = species ? species->SpeciesImp::getEnergyTrait() : nullptr;
+            if (energy && !species->SpeciesImp::getAgeTrait()) {
+                if (const TraitValue *held = focal->hintedQuantSlot(energy)) {
+                    if (!(mMinEnergy->getFloat() <= held->quant()))
+                        return true;
+                    const float probability = mProbability->getFloat();
+                    if (probability < drawGuarded())
+                        return true;
+                    return tossWon(focal, static_cast<SimulationSiteImp *>(site));
+                }
+            }
+        }
+        return runCloneAnyCase(individual, site);
     }
 
 private:
+    // The toss's draw, a failure of a stand-in source leaving as from the
+    // rule guard.
+    [[gnu::always_inline]] static float drawGuarded()
+    {
+        try {
+            // Draws::random01 spelt out, so it stays in the rule's frame.
+            const Draws::UniformSource source = Draws::detail::sSource.load(std::memory_order_relaxed);
+            return source ? source() : jovRandom::random01();
+        } catch (...) {
+            rethrowAsEngineFailure();
+        }
+    }
+    // The births of a won toss on the short path: the energy trait and the
+    // energy are read again (the draw changed neither) and reproduce runs
+    // under the rule guard.
+    [[gnu::noinline]] bool tossWon(IndividualImp *focal, SimulationSiteImp *running)
+    {
+        try {
+            Trait *energy = focal->getSpeciesImp()->SpeciesImp::getEnergyTrait();
+            const float value = focal->IndividualImp::getQuantTraitValue(energy);
+            // reproduce's usual case in this frame.
+            if (__builtin_expect(makesOneCloneInPlace(focal), 1))
+                return reproduceOne(focal, running, energy, value);
+            return reproduce(focal, running, energy, value);
+        } catch (...) {
+            rethrowAsEngineFailure();
+        }
+    }
+    [[gnu::noinline]] bool runCloneAnyCase(Individual *individual, SimulationSite *site)
+    {
+        return runClone(individual, site, [this] { return !(mProbability->getFloat() < Draws::random01()); });
+    }
+
     FloatParameter *mProbability;
 };
 

@@ -115,6 +115,36 @@ TEST(IndividualPool, ChunksAreGivenBackButOneWhenEveryBlockIsFree)
     }
 }
 
+// The quick give keeps what give does: freed blocks taken again first, the
+// chunks given back (but the first) with the last block, whichever is given
+// last, and nothing for null.
+TEST(IndividualPool, GivingQuicklyReusesBlocksAndGivesChunksBackWithTheLast)
+{
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        IndividualPool pool(136);
+        std::vector<void *> blocks = takeFilled(pool, 6000);
+        void *const first = blocks.front();
+        pool.giveQuick(blocks[10]);
+        pool.giveQuick(nullptr);
+        EXPECT_EQ(pool.blocksInUse(), 5999u);
+        EXPECT_EQ(pool.take(), blocks[10]);
+        if (reversed)
+            std::reverse(blocks.begin(), blocks.end());
+        for (size_t i = 0; i + 1 < blocks.size(); ++i)
+            pool.giveQuick(blocks[i]);
+        EXPECT_EQ(pool.blocksInUse(), 1u);
+        EXPECT_GE(pool.chunksHeld(), 2u);
+        pool.giveQuick(blocks.back());
+        EXPECT_EQ(pool.blocksInUse(), 0u);
+        EXPECT_EQ(pool.chunksHeld(), 1u);
+        std::vector<void *> more = takeFilled(pool, 10);
+        EXPECT_EQ(more.front(), first);
+        for (void *block : more)
+            pool.giveQuick(block);
+    }
+}
+
 namespace {
 
 // An individual with a field of its own: too large for the pool.

@@ -299,6 +299,96 @@ TEST_F(ReproductionRules, OneCloneInPlaceComesOutAsTheGeneralCloningMakesIt)
     EXPECT_EQ(first.young[0], (std::vector<float>{50.0f, 25.0f, 2.0f, 5.0f, 0.0f, 20.0f, 3.0f}));
 }
 
+// One "Probabilistic Clone" run on a parent of a species with an energy
+// trait: the short path (no age trait, the energy at its trait's hint), the
+// same with the hint pointing elsewhere, and the general path (an age trait
+// the parent's age passes) must draw and decide alike.
+enum class TossRoute { Short, HintMissed, General };
+
+struct TossOutcome
+{
+    bool alive = false;
+    int draws = 0;
+    size_t born = 0;
+    float parentEnergy = 0.0f;
+    float youngEnergy = -1.0f;
+    bool operator==(const TossOutcome &o) const
+    {
+        return alive == o.alive && draws == o.draws && born == o.born && parentEnergy == o.parentEnergy &&
+               youngEnergy == o.youngEnergy;
+    }
+};
+
+TossOutcome runToss(TossRoute route, float energyValue, float minimum, float probability,
+                    std::vector<float> script)
+{
+    World world;
+    SpeciesImp *deer = world.addSpecies("Deer");
+    Trait *energy = addQuantTrait(*deer, "Energy", 10.0f);
+    if (route == TossRoute::General)
+        addQuantTrait(*deer, "Age", 3.0f);
+    world.start();
+    IndividualImp *parent = world.add(deer, 40.0f, 30.0f);
+    parent->setQuantTraitValue(energy, energyValue);
+    std::vector<jovString> errors;
+    std::unique_ptr<BehaviorRule> rule(
+        BehaviorRule::makeBehaviorRule("Probabilistic Clone", "r", &world.model, deer, &errors));
+    setFloat(rule.get(), "Number of offspring", 1.0f);
+    setFloat(rule.get(), "Offspring distance", 0.0f);
+    setFloat(rule.get(), "Minimum energy for reproduction", minimum);
+    setFloat(rule.get(), "Probability of reproducing", probability);
+    if (route == TossRoute::HintMissed)
+        energy->setSlotHint(7);
+    TossOutcome out;
+    ScriptedDraws draws(std::move(script));
+    ScriptedDraws::taken() = 0;
+    out.alive = rule->doRule(parent, world.running.get());
+    out.draws = ScriptedDraws::taken();
+    out.parentEnergy = parent->getQuantTraitValue(energy);
+    for (Individual *one : *world.running->getIndividuals(deer))
+        if (one != parent) {
+            ++out.born;
+            out.youngEnergy = one->getQuantTraitValue(energy);
+        }
+    return out;
+}
+
+TEST(ProbabilisticCloneToss, TheShortPathDrawsAndDecidesAsTheGeneralOne)
+{
+    struct Case
+    {
+        float energy;
+        float minimum;
+        float probability;
+        std::vector<float> script;
+        TossOutcome expected;
+    };
+    const Case cases[] = {
+        // Won toss: the toss and the offspring's direction are drawn.
+        {10.0f, 5.0f, 0.5f, {0.3f, 0.6f}, {true, 2, 1, 5.0f, 5.0f}},
+        // A draw equal to the probability still wins.
+        {10.0f, 5.0f, 0.5f, {0.5f, 0.6f}, {true, 2, 1, 5.0f, 5.0f}},
+        // Lost toss: one draw, nobody born.
+        {10.0f, 5.0f, 0.5f, {0.7f}, {true, 1, 0, 10.0f, -1.0f}},
+        // Too little energy: no draw at all.
+        {4.0f, 5.0f, 0.5f, {0.1f}, {true, 0, 0, 4.0f, -1.0f}},
+        // Exactly the minimum is enough.
+        {5.0f, 5.0f, 1.0f, {0.9f, 0.2f}, {true, 2, 1, 2.5f, 2.5f}},
+        // A probability of 0 never wins a draw above 0.
+        {10.0f, 0.0f, 0.0f, {0.01f}, {true, 1, 0, 10.0f, -1.0f}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("energy " + std::to_string(c.energy) + " minimum " + std::to_string(c.minimum) +
+                     " probability " + std::to_string(c.probability));
+        for (TossRoute route : {TossRoute::Short, TossRoute::HintMissed, TossRoute::General}) {
+            const TossOutcome out = runToss(route, c.energy, c.minimum, c.probability, c.script);
+            EXPECT_TRUE(out == c.expected) << "route " << int(route) << ": alive " << out.alive << " draws "
+                                           << out.draws << " born " << out.born << " parent "
+                                           << out.parentEnergy << " young " << out.youngEnergy;
+        }
+    }
+}
+
 TEST_F(ReproductionRules, TheCountIsRoundedWithOneDrawForAFraction)
 {
     struct Case
