@@ -133,8 +133,10 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
     if (step.slot.kind != SlotStep::None) {
         if (slotStepDone(step.slot, individual))
             return true;
-        // Resolved again next time (the slot may be found elsewhere now).
-        mCaseStepsGeneration = 0;
+        // The engine's own individual keeps the trait's slot elsewhere:
+        // resolved again next time (the rule's call finds it now).
+        if (individual && &typeid(*individual) == &typeid(IndividualImp))
+            mCaseStepsGeneration = 0;
     }
     return step.run(step.rule, individual, site);
 }
