@@ -89,7 +89,8 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
     return runHere(individual, site);
 }
 
-[[gnu::always_inline]] inline bool Condition::slotStepDone(const SlotStep &step, Individual *individual)
+[[gnu::always_inline]] inline bool Condition::slotStepDone(const SlotStep &step, Individual *individual,
+                                                          bool numbersOnly)
 {
     if (!individual || &typeid(*individual) != &typeid(IndividualImp))
         return false;
@@ -114,6 +115,8 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
         return true;
     }
     case SlotStep::SetState: {
+        if (numbersOnly)
+            return false;
         TraitValue *held = self->slotAtIndex(step.slot, step.trait, DiscreteTraitType);
         if (!held)
             return false;
@@ -131,7 +134,7 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
     if (step.condition)
         return step.condition->runHere(individual, site);
     if (step.slot.kind != SlotStep::None) {
-        if (slotStepDone(step.slot, individual))
+        if (slotStepDone(step.slot, individual, false))
             return true;
         // The engine's own individual keeps the trait's slot elsewhere:
         // resolved again next time (the rule's call finds it now).
@@ -202,16 +205,17 @@ SlotStep slotStepOf(BehaviorRule *rule)
 
 [[gnu::noinline]] bool Condition::runOnlyCase(Individual *individual, SimulationSite *site)
 {
-    // Only loads, compares and calls in tail position: no frame.
+    // Only loads, compares and calls in tail position: no frame (a state
+    // is stored through a call, so it is left to the walk).
     if (mCaseStepsGeneration != modelChangeGeneration() || mCaseSteps.size() != 2)
         return runOnlyCaseWalk(individual, site);
     const CaseStep *steps = mCaseSteps.data();
-    if (steps[0].slot.kind == SlotStep::None || !slotStepDone(steps[0].slot, individual))
+    if (steps[0].slot.kind == SlotStep::None || !slotStepDone(steps[0].slot, individual, true))
         return runOnlyCaseWalk(individual, site);
     const CaseStep &next = steps[1];
     if (Condition *condition = next.condition)
         return condition->runHere(individual, site);
-    if (next.slot.kind != SlotStep::None && slotStepDone(next.slot, individual))
+    if (next.slot.kind != SlotStep::None && slotStepDone(next.slot, individual, true))
         return true;
     return runCaseStepsFrom(individual, site, 1);
 }

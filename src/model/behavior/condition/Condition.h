@@ -86,8 +86,9 @@ private:
     inline bool runHere(Individual *individual, SimulationSite *site);
     inline bool runStep(const CaseStep &step, Individual *individual, SimulationSite *site);
     // The step's slot step made for the individual: false, with nothing
-    // changed, when it does not apply to it (the rule is called then).
-    static inline bool slotStepDone(const SlotStep &step, Individual *individual);
+    // changed, when it does not apply to it (the rule is called then), or
+    // when it stores a state and numbersOnly is set.
+    static inline bool slotStepDone(const SlotStep &step, Individual *individual, bool numbersOnly);
 
     std::vector<Comparison *> mComparisons;
     // The sub-rule each comparison runs (getSubrule of its index, fixed once
