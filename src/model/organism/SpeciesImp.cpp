@@ -10,6 +10,7 @@
 #include "model/organism/LocusImp.h"
 #include "model/organism/SequenceImp.h"
 #include "model/organism/Trait.h"
+#include "model/param/ChangeGeneration.h"
 #include "model/population/PopulationRule.h"
 #include "model/rule/BehaviorRule.h"
 
@@ -87,7 +88,10 @@ void releaseAll(std::vector<Rule *> &rules, const std::vector<Rule *> &releasedL
 
 } // namespace
 
-SpeciesImp::SpeciesImp(const jovString &name) : mName(name) {}
+SpeciesImp::SpeciesImp(const jovString &name) : mName(name)
+{
+    modelChanged();
+}
 
 void SpeciesImp::setBehaviorRuleMF(BehaviorRuleMF *function)
 {
@@ -99,6 +103,7 @@ void SpeciesImp::setBehaviorRuleMF(BehaviorRuleMF *function)
 
 SpeciesImp::~SpeciesImp()
 {
+    modelChanged();
     delete mBehaviorRuleMF;
     mBehaviorRuleMF = nullptr;
     for (auto &entry : mSequences)

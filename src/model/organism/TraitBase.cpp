@@ -1,5 +1,7 @@
 #include "model/organism/TraitBase.h"
 
+#include "model/param/ChangeGeneration.h"
+
 #include "model/core/Individual.h"
 #include "model/core/VisibleModel.h"
 #include "model/core/ZylModelException.h"
@@ -74,14 +76,21 @@ bool registerInitializer(ParameterOwnerImp *initializer, VisibleModel *model,
 
 // ---- TraitCommon ----
 
+// A trait made or destroyed (another may later take its address) is a
+// change rules resolve again after.
 TraitCommon::TraitCommon(const jovString &name, bool copyParentValue) : mName(name), mCopyParentValue(copyParentValue)
 {
+    modelChanged();
 }
 
-TraitCommon::~TraitCommon() = default;
+TraitCommon::~TraitCommon()
+{
+    modelChanged();
+}
 
 void TraitCommon::setInitializingRule(BehaviorRule *rule)
 {
+    modelChanged();
     if (rule != mInitializingRule.get())
         mInitializingRule.reset(rule);
 }

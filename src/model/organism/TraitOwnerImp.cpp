@@ -1,5 +1,7 @@
 #include "model/organism/TraitOwnerImp.h"
 
+#include "model/param/ChangeGeneration.h"
+
 #include "model/core/EngineAlert.h"
 #include "model/core/VisibleModel.h"
 #include "model/core/ZylModelException.h"
@@ -92,6 +94,7 @@ bool TraitOwnerImp::changeTraitIndex(int from, int to)
     const int count = int(mTraits.size());
     if (from == to || from < 0 || to < 0 || from >= count || to >= count)
         return false;
+    modelChanged();
     Trait *moving = mTraits[size_t(from)];
     mTraits.erase(mTraits.begin() + from);
     mTraits.insert(mTraits.begin() + to, moving);
@@ -135,6 +138,7 @@ void TraitOwnerImp::removeTrait(int index)
     if (index < 0 || index >= int(mTraits.size()))
         return;
     Trait *trait = mTraits[size_t(index)];
+    modelChanged();
     cleanUpRemoveTrait(trait);
     // The hook may have changed the list; remove the trait wherever it is.
     mTraits.erase(std::remove(mTraits.begin(), mTraits.end(), trait), mTraits.end());
@@ -165,12 +169,14 @@ void TraitOwnerImp::addTraitXMLElements(jovXMLElement *parent)
 
 void TraitOwnerImp::traitChanged(Trait *trait)
 {
+    modelChanged();
     if (mRestrictTraitChanges && trait)
         mChangedTraits.push_back(trait);
 }
 
 void TraitOwnerImp::traitChanged(const jovString &name)
 {
+    modelChanged();
     if (!mRestrictTraitChanges)
         return;
     if (Trait *trait = getTrait(name))
@@ -208,12 +214,14 @@ Trait *TraitOwnerImp::addTrait(TraitCreationInfo *info, int index)
     Trait *trait = createTrait(info);
     if (!trait)
         return nullptr;
+    modelChanged();
     if (info->initializingRule)
         traitCommon(trait)->setInitializingRule(info->initializingRule);
     if (index >= 0 && index < int(mTraits.size()))
         mTraits.insert(mTraits.begin() + index, trait);
     else
         mTraits.push_back(trait);
+    modelChanged();
     return trait;
 }
 

@@ -91,6 +91,16 @@ public:
     {
         return hintedSlot(trait, kind);
     }
+    // The slot at the index when it holds the trait (not null) with the
+    // kind; null otherwise. For a caller that kept the index of an earlier
+    // lookup.
+    ZYL_TRAIT_INLINE TraitValue *slotAtIndex(uint32_t index, const Trait *trait, int kind) const
+    {
+        if (index >= mSlotCount)
+            return nullptr;
+        TraitValue *at = slotAt(index);
+        return at->holds(trait, kind) ? at : nullptr;
+    }
     // Stores the state, which the caller has found among the trait's
     // states, when the trait's slot is the one at the trait's hint; false,
     // with nothing changed, when the hint misses (setDiscreteTraitValue

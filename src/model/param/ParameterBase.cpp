@@ -1,5 +1,7 @@
 #include "model/param/ParameterBase.h"
 
+#include "model/param/ChangeGeneration.h"
+
 #include "jovTools/values/jovValue.h"
 
 namespace ZylModel {
@@ -21,6 +23,9 @@ ParameterBase::~ParameterBase()
 
 void ParameterBase::announceChange()
 {
+    // Every set of a value comes here: what rules resolved from values is
+    // made again.
+    modelChanged();
     // Nobody can hear it: skip building the event (the usual case for a
     // parameter that no control or rule watches).
     if (getSubscribers().empty() && !collector)

@@ -1,5 +1,7 @@
 #include "model/param/ScalarParameters.h"
 
+#include "model/param/ChangeGeneration.h"
+
 #include "model/param/ParameterSupport.h"
 #include "model/param/TypeWords.h"
 
@@ -30,6 +32,7 @@ int IntParameter::clamp(int value) const
 
 void IntParameter::setBounds(bool bounded, const int *min, const int *max)
 {
+    modelChanged();
     if (takeBounds(mHasBounds, bounded, min, max, mMin, mMax))
         mValue = clamp(mValue);
 }
@@ -122,6 +125,7 @@ float FloatParameter::clamp(float value) const
 
 void FloatParameter::setBounds(bool bounded, const float *min, const float *max)
 {
+    modelChanged();
     if (!takeBounds(mHasBounds, bounded, min, max, mMin, mMax))
         return;
     mValue = clamp(mValue);

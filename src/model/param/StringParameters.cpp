@@ -1,5 +1,7 @@
 #include "model/param/StringParameters.h"
 
+#include "model/param/ChangeGeneration.h"
+
 #include "model/param/ParameterSupport.h"
 
 #include "jovTools/values/jovValueHelpers.h"
@@ -51,6 +53,7 @@ bool StringParameter::setDefault(const jovString &text)
 
 void StringParameter::setBounds(bool restricted, const std::vector<jovString> *possible)
 {
+    modelChanged();
     mHasBounds = restricted;
     mPossible.clear();
     if (!restricted)
@@ -172,6 +175,7 @@ bool StringVectorParameter::setDefault(const std::vector<jovString> &texts)
 
 void StringVectorParameter::setBounds(bool restricted, const std::vector<jovString> *possible)
 {
+    modelChanged();
     mHasBounds = restricted;
     mPossible.clear();
     if (!restricted)

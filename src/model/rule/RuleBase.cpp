@@ -1,5 +1,7 @@
 #include "model/rule/RuleBase.h"
 
+#include "model/param/ChangeGeneration.h"
+
 #include "model/core/ModelTimer.h"
 #include "model/core/VisibleModel.h"
 #include "model/rule/InfoGetter.h"
@@ -93,6 +95,7 @@ std::atomic<unsigned> RuleBaseOld::sResetPlanGeneration{1};
 
 void RuleBaseOld::resetPlansChanged()
 {
+    modelChanged();
     // 0 stands for a plan never built: skipped when the count wraps.
     if (sResetPlanGeneration.fetch_add(1, std::memory_order_relaxed) + 1 == 0)
         sResetPlanGeneration.fetch_add(1, std::memory_order_relaxed);

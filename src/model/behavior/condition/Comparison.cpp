@@ -428,6 +428,8 @@ bool Comparison::compareAndRememberState(const jovString &state)
             mRememberedTexts[i] = jovString();
         }
         mNextRemembered = 0;
+        // quickValue resolves with the new constant.
+        mPlanGeneration = 0;
     }
     const bool answer = comparisonvalue::sameText(state, constant) == (mType == Equal);
     const unsigned at = mNextRemembered;
@@ -436,6 +438,37 @@ bool Comparison::compareAndRememberState(const jovString &state)
     mRememberedKeys[at] = comparisonvalue::textKey(mRememberedTexts[at]);
     mRememberedAnswers[at] = answer;
     return answer;
+}
+
+void Comparison::resolveQuickIfStale()
+{
+    if (mPlanGeneration != modelChangeGeneration())
+        resolvePlan();
+}
+
+[[gnu::noinline]] bool Comparison::resolvePlan()
+{
+    mPlanKind = 0;
+    mPlanTrait = nullptr;
+    if (mStateGetter) {
+        const Trait *trait = mStateTrait->getTrait();
+        // The constant's texts must be the ones remembered: a state met
+        // before is then answered from them.
+        if (engineReadersInUse(TextReader) && trait && mStateTrait->getSpecies() && mRememberedConstantKey &&
+            comparisonvalue::textKey(mStateText->getString()) == mRememberedConstantKey) {
+            mPlanKind = 1;
+            mPlanTrait = trait;
+        }
+    } else if (mTraitNumberGetter) {
+        const Trait *trait = mNumberTrait->getTrait();
+        if (engineReadersInUse(NumberReader) && trait && mNumberTrait->getSpecies()) {
+            mPlanKind = 2;
+            mPlanTrait = trait;
+        }
+    }
+    mPlanSlot = mPlanTrait ? mPlanTrait->slotHint() : 0;
+    mPlanGeneration = modelChangeGeneration();
+    return mPlanKind != 0;
 }
 
 bool Comparison::getValue(Individual *individual, SimulationSite *site)

@@ -11,6 +11,7 @@
 
 #include "model/rule/InfoGetter.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace ZylModel {
@@ -29,6 +30,7 @@ class SpeciesQuantTraitValueGetter;
 class SpeciesTraitParameter;
 class StringConstantGetter;
 class StringGetter;
+class Trait;
 
 class Comparison : public InfoGetter
 {
@@ -76,6 +78,9 @@ public:
     // slot where its trait's hint says): 1 holds, 0 does not, -1 not known
     // here (valueFor answers then). Defined in ComparisonValue.h.
     inline int quickValue(Individual *individual);
+    // Resolves what quickValue reads when the engine's change count moved
+    // since it was resolved (quickValue answers -1 until then).
+    void resolveQuickIfStale();
 
     Type getType() const { return mType; }
     int getNumComparedGetters() const { return int(mCompared.size()); }
@@ -171,6 +176,17 @@ private:
     // The type as it applies with the trait's number on the left (an
     // ordering turned round when the constant is written first).
     Type mTraitNumberType = Equal;
+    // What quickValue resolved for one of the two pairs, good while the
+    // engine's change count is mPlanGeneration (0: never resolved): the
+    // trait and the index of its slot when resolved (checked per individual,
+    // which may keep its slots elsewhere). Kind 0: quickValue does not
+    // answer; 1: the state pair; 2: the trait number pair. Resolved again
+    // after a changed count, a remembered constant replaced, or a slot missed.
+    bool resolvePlan();
+    unsigned mPlanGeneration = 0;
+    unsigned char mPlanKind = 0;
+    uint32_t mPlanSlot = 0;
+    const Trait *mPlanTrait = nullptr;
     // The focal individual's position as the one reference position of the
     // searches counted here (the list points at the position).
     jovTools::jovPosition mAroundPoint;

@@ -8,6 +8,7 @@
 #include "model/behavior/BehaviorSupport.h"
 #include "model/behavior/condition/Comparison.h"
 #include "model/behavior/condition/GetterAnswers.h"
+#include "model/param/ChangeGeneration.h"
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
@@ -162,18 +163,20 @@ inline IndividualImp *exactIndividual(Individual *individual)
 [[gnu::always_inline]] inline int Comparison::quickValue(Individual *individual)
 {
     // Only loads and compares: a caller that ends in calls alone needs no
-    // frame for this.
+    // frame for this. What the pair's parameters, the readers and the trait
+    // say was resolved at the engine's present change count; the individual
+    // is checked here.
+    if (mPlanGeneration != modelChangeGeneration())
+        return -1;
     if (!individual || &typeid(*individual) != &typeid(IndividualImp))
         return -1;
     const auto *self = static_cast<const IndividualImp *>(individual);
-    if (mStateGetter) {
-        const SpeciesTraitParameter *parameter = mStateTrait;
-        const Trait *trait = parameter->getTrait();
-        if (!engineReadersInUse(TextReader) || !trait || !parameter->getSpecies())
+    if (mPlanKind == 1) {
+        const TraitValue *held = self->slotAtIndex(mPlanSlot, mPlanTrait, DiscreteTraitType);
+        if (!held) {
+            mPlanGeneration = 0;
             return -1;
-        const TraitValue *held = self->hintedValue(trait, DiscreteTraitType);
-        if (!held || comparisonvalue::textKey(mStateText->getString()) != mRememberedConstantKey)
-            return -1;
+        }
         const void *key = comparisonvalue::textKey(held->state());
 #pragma GCC unroll 4
         for (unsigned i = 0; i < kRememberedStates; ++i)
@@ -181,14 +184,12 @@ inline IndividualImp *exactIndividual(Individual *individual)
                 return mRememberedAnswers[i];
         return -1;
     }
-    if (mTraitNumberGetter) {
-        const SpeciesTraitParameter *parameter = mNumberTrait;
-        const Trait *trait = parameter->getTrait();
-        if (!engineReadersInUse(NumberReader) || !trait || !parameter->getSpecies())
+    if (mPlanKind == 2) {
+        const TraitValue *held = self->slotAtIndex(mPlanSlot, mPlanTrait, QuantTraitType);
+        if (!held) {
+            mPlanGeneration = 0;
             return -1;
-        const TraitValue *held = self->hintedValue(trait, QuantTraitType);
-        if (!held)
-            return -1;
+        }
         const float x = held->quant();
         mTraitNumberGetter->keepLastValue(x);
         const float y = mNumberValue->getFloat();

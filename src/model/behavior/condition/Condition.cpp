@@ -2,6 +2,9 @@
 
 #include "model/behavior/condition/Comparison.h"
 #include "model/behavior/condition/ComparisonValue.h"
+#include "model/behavior/other/EnergyTraitRules.h"
+#include "model/behavior/other/TraitSetterRules.h"
+#include "model/param/ChangeGeneration.h"
 #include "model/rule/InfoGetter.h"
 
 #include "jovTools/xml/jovXMLElement.h"
@@ -86,11 +89,58 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
     return runHere(individual, site);
 }
 
+[[gnu::always_inline]] inline bool Condition::slotStepDone(const SlotStep &step, Individual *individual,
+                                                          bool numbersOnly)
+{
+    if (!individual || &typeid(*individual) != &typeid(IndividualImp))
+        return false;
+    auto *self = static_cast<IndividualImp *>(individual);
+    switch (step.kind) {
+    case SlotStep::Nothing:
+        return true;
+    case SlotStep::AddNumber: {
+        if (step.species != static_cast<const Species *>(self->getSpeciesImp()))
+            return false;
+        TraitValue *held = self->slotAtIndex(step.slot, step.trait, QuantTraitType);
+        if (!held)
+            return false;
+        IndividualImp::storeQuantInPlace(held, step.trait, held->quant() + step.number);
+        return true;
+    }
+    case SlotStep::SetNumber: {
+        TraitValue *held = self->slotAtIndex(step.slot, step.trait, QuantTraitType);
+        if (!held)
+            return false;
+        IndividualImp::storeQuantInPlace(held, step.trait, step.number);
+        return true;
+    }
+    case SlotStep::SetState: {
+        if (numbersOnly)
+            return false;
+        TraitValue *held = self->slotAtIndex(step.slot, step.trait, DiscreteTraitType);
+        if (!held)
+            return false;
+        held->setState(*step.state);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 [[gnu::always_inline]] inline bool Condition::runStep(const CaseStep &step, Individual *individual,
                                                       SimulationSite *site)
 {
     if (step.condition)
         return step.condition->runHere(individual, site);
+    if (step.slot.kind != SlotStep::None) {
+        if (slotStepDone(step.slot, individual, false))
+            return true;
+        // The engine's own individual keeps the trait's slot elsewhere:
+        // resolved again next time (the rule's call finds it now).
+        if (individual && &typeid(*individual) == &typeid(IndividualImp))
+            mCaseStepsGeneration = 0;
+    }
     return step.run(step.rule, individual, site);
 }
 
@@ -99,6 +149,7 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
     Comparison *only = mOnlyComparison;
     if (!only)
         return runFirstHoldingCase(individual, site);
+    only->resolveQuickIfStale();
     if (!only->valueFor(individual, site))
         return true;
     return runOnlyCase(individual, site);
@@ -135,11 +186,55 @@ Condition *exactCondition(BehaviorRule *rule)
     return &typeid(*rule) == &typeid(Condition) ? static_cast<Condition *>(rule) : nullptr;
 }
 
+// What the rule does to the engine's own individual when it is exactly one
+// of the trait-writing kinds that describe it; None otherwise.
+SlotStep slotStepOf(BehaviorRule *rule)
+{
+    SlotStep step;
+    const std::type_info &kind = typeid(*rule);
+    if (&kind == &typeid(ConstantTraitChangeBehRule))
+        static_cast<ConstantTraitChangeBehRule *>(rule)->planSlotStep(step);
+    else if (&kind == &typeid(SetDiscreteTraitToBehRule))
+        static_cast<SetDiscreteTraitToBehRule *>(rule)->planSlotStep(step);
+    else if (&kind == &typeid(SetQuantitativeTraitToBehRule))
+        static_cast<SetQuantitativeTraitToBehRule *>(rule)->planSlotStep(step);
+    return step;
+}
+
 } // namespace
 
 [[gnu::noinline]] bool Condition::runOnlyCase(Individual *individual, SimulationSite *site)
 {
-    if (mCaseStepsGeneration != resetPlanGeneration())
+    // Only loads, compares and calls in tail position: no frame (a state
+    // is stored through a call, so it is left to the walk).
+    if (mCaseStepsGeneration != modelChangeGeneration() || mCaseSteps.size() != 2)
+        return runOnlyCaseWalk(individual, site);
+    const CaseStep *steps = mCaseSteps.data();
+    if (steps[0].slot.kind == SlotStep::None || !slotStepDone(steps[0].slot, individual, true))
+        return runOnlyCaseWalk(individual, site);
+    const CaseStep &next = steps[1];
+    if (Condition *condition = next.condition)
+        return condition->runHere(individual, site);
+    if (next.slot.kind != SlotStep::None && slotStepDone(next.slot, individual, true))
+        return true;
+    return runCaseStepsFrom(individual, site, 1);
+}
+
+[[gnu::noinline]] bool Condition::runCaseStepsFrom(Individual *individual, SimulationSite *site, size_t first)
+{
+    const size_t count = mCaseSteps.size();
+    if (first >= count)
+        return true;
+    for (size_t i = first; i + 1 < count; ++i) {
+        if (!runStep(mCaseSteps[i], individual, site))
+            return false;
+    }
+    return runStep(mCaseSteps[count - 1], individual, site);
+}
+
+[[gnu::noinline]] bool Condition::runOnlyCaseWalk(Individual *individual, SimulationSite *site)
+{
+    if (mCaseStepsGeneration != modelChangeGeneration())
         rebuildCaseSteps();
     // The steps there are when the case starts, read by index: a rule run on
     // the way may have them rebuilt. The last step's answer is the case's.
@@ -165,7 +260,7 @@ Condition *exactCondition(BehaviorRule *rule)
 
 [[gnu::noinline]] void Condition::rebuildCaseSteps()
 {
-    const unsigned generation = resetPlanGeneration();
+    const unsigned generation = modelChangeGeneration();
     mCaseSteps.clear();
     BehaviorRule *rule = mCaseRules.empty() ? nullptr : mCaseRules.front();
 #ifdef ZYL_CONDITION_BOUND_CALLS
@@ -174,13 +269,17 @@ Condition *exactCondition(BehaviorRule *rule)
     auto add = [this, plainDoRules](BehaviorRule *step) {
         const BoundRun walk = boundDoRules(step);
         // The base's doRules of a rule without sub-rules is its doRule.
+        // The base's doRules of a rule without sub-rules is its doRule: the
+        // step is then made in place where the rule describes it.
         if (walk == plainDoRules && step->getNumSubrules() == 0)
-            mCaseSteps.push_back({step, boundDoRule(step), exactCondition(step)});
+            mCaseSteps.push_back({step, boundDoRule(step), exactCondition(step), slotStepOf(step)});
         else
-            mCaseSteps.push_back({step, walk, exactCondition(step)});
+            mCaseSteps.push_back({step, walk, exactCondition(step), SlotStep()});
     };
 #else
-    auto add = [this](BehaviorRule *step) { mCaseSteps.push_back({step, &stepDoRules, exactCondition(step)}); };
+    auto add = [this](BehaviorRule *step) {
+        mCaseSteps.push_back({step, &stepDoRules, exactCondition(step), SlotStep()});
+    };
 #endif
     // One address comparison: any other rule (or this class known by another
     // type record) is run through its doRules.

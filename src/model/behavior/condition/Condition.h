@@ -10,6 +10,7 @@
 // the enclosing rules and of the condition itself, and the functions the
 // condition received from its enclosing rule.
 
+#include "model/behavior/SlotStep.h"
 #include "model/rule/BehaviorRule.h"
 
 #include <vector>
@@ -52,11 +53,19 @@ private:
     // the base rule: no action of its own, the base chain), its sub-rules
     // run from mCaseSteps in order while each answers true, as its own
     // doRules would; any other rule is the one step, its doRules.
+    // The usual case is made without a frame: two steps, the first a slot
+    // step that applies, the second a slot step or a condition; anything
+    // else goes to runOnlyCaseWalk (before any step ran) or to
+    // runCaseStepsFrom (after the first).
     bool runOnlyCase(Individual *individual, SimulationSite *site);
+    bool runOnlyCaseWalk(Individual *individual, SimulationSite *site);
     // The general walk of runOnlyCase over the first count steps.
     bool runCaseSteps(Individual *individual, SimulationSite *site, size_t count);
-    // Fills mCaseSteps afresh at the current generation of the rule trees
-    // (sub-rules are added only through addSubrule, which starts a new one).
+    // The walk of the steps from first on, with the count there is now.
+    bool runCaseStepsFrom(Individual *individual, SimulationSite *site, size_t first);
+    // Fills mCaseSteps afresh at the engine's present change count, which
+    // moves with the rule trees (sub-rules are added only through
+    // addSubrule), the parameters and the traits.
     void rebuildCaseSteps();
 
     // How one step of the case runs its rule: the rule's doRules, or
@@ -69,10 +78,17 @@ private:
         // The rule when it is exactly a condition: its doRules is then
         // made here.
         Condition *condition;
+        // What the rule does to the engine's own individual when it is one
+        // of the trait-writing kinds that say so (made here then).
+        SlotStep slot;
     };
     // What doRules does, made in the caller.
     inline bool runHere(Individual *individual, SimulationSite *site);
-    static inline bool runStep(const CaseStep &step, Individual *individual, SimulationSite *site);
+    inline bool runStep(const CaseStep &step, Individual *individual, SimulationSite *site);
+    // The step's slot step made for the individual: false, with nothing
+    // changed, when it does not apply to it (the rule is called then), or
+    // when it stores a state and numbersOnly is set.
+    static inline bool slotStepDone(const SlotStep &step, Individual *individual, bool numbersOnly);
 
     std::vector<Comparison *> mComparisons;
     // The sub-rule each comparison runs (getSubrule of its index, fixed once

@@ -1,5 +1,7 @@
 #include "model/behavior/condition/GetterAnswers.h"
 
+#include "model/param/ChangeGeneration.h"
+
 #include "model/behavior/BehaviorSupport.h"
 #include "model/rule/TypedGetter.h"
 
@@ -122,6 +124,7 @@ void installGetterAnswers(const GetterAnswers &answers)
     take(in.hasIndividual, answers.hasIndividual, fallback.hasIndividual, HasIndividualReader, bits);
     take(in.hasPosition, answers.hasPosition, fallback.hasPosition, HasPositionReader, bits);
     getterreaders::engineReaderBits = bits;
+    modelChanged();
 }
 
 } // namespace ZylModel

@@ -2,10 +2,12 @@
 
 #include "model/behavior/BehaviorKind.h"
 #include "model/behavior/BehaviorSupport.h"
+#include "model/behavior/SlotStep.h"
 #include "model/core/SimulationSite.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/Trait.h"
+#include "model/param/ChangeGeneration.h"
 #include "model/param/NumberMapParameters.h"
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
@@ -159,18 +161,49 @@ void ConstantTraitChangeBehRule::initParameters()
     mVariance = addFloatParameter("Variance", false, 0.0f, 0.0f, 0.0f);
 }
 
+[[gnu::noinline]] void ConstantTraitChangeBehRule::resolvePlan()
+{
+    Trait *trait = mTrait->getTrait();
+    const bool plain = trait && &typeid(*trait) == &typeid(QuantTraitImp) && !(double(mVariance->getFloat()) > 1e-7);
+    mPlanTrait = plain ? trait : nullptr;
+    mPlanSpecies = mTrait->getSpecies();
+    mPlanSlot = plain ? trait->slotHint() : 0;
+    mPlanConstant = mConstant->getFloat();
+    mPlanGeneration = modelChangeGeneration();
+}
+
+void ConstantTraitChangeBehRule::planSlotStep(SlotStep &step)
+{
+    step = SlotStep();
+    Trait *trait = mTrait->getTrait();
+    const Species *species = mTrait->getSpecies();
+    // A missing species or trait, another trait class or a draw: the rule's call.
+    if (!species || !trait || &typeid(*trait) != &typeid(QuantTraitImp) || double(mVariance->getFloat()) > 1e-7)
+        return;
+    step.kind = SlotStep::AddNumber;
+    step.trait = trait;
+    step.species = species;
+    step.slot = trait->slotHint();
+    step.number = mConstant->getFloat();
+}
+
 bool ConstantTraitChangeBehRule::doRule(Individual *individual, SimulationSite *)
 {
     // The usual case straight: the engine's own individual and number trait
-    // class, the trait's slot where its hint says and nothing to draw. The
+    // class, the trait's slot where it was found and nothing to draw. The
     // sum and the bounds are those of the general path below.
-    if (individual && &typeid(*individual) == &typeid(IndividualImp)) {
+    if (mPlanGeneration != modelChangeGeneration())
+        resolvePlan();
+    if (mPlanTrait && individual && &typeid(*individual) == &typeid(IndividualImp)) {
         auto *self = static_cast<IndividualImp *>(individual);
-        Trait *trait = mTrait->getTrait();
-        if (trait && &typeid(*trait) == &typeid(QuantTraitImp) && !(double(mVariance->getFloat()) > 1e-7) &&
-            mTrait->getSpecies() == static_cast<Species *>(self->getSpeciesImp()) &&
-            self->addToHintedQuant(trait, mConstant->getFloat()))
-            return true;
+        if (mPlanSpecies == static_cast<Species *>(self->getSpeciesImp())) {
+            if (TraitValue *held = self->slotAtIndex(mPlanSlot, mPlanTrait, QuantTraitType)) {
+                IndividualImp::storeQuantInPlace(held, mPlanTrait, held->quant() + mPlanConstant);
+                return true;
+            }
+            // Found elsewhere by the general path: resolved again next time.
+            mPlanGeneration = 0;
+        }
     }
     return changeThroughSetter(individual);
 }

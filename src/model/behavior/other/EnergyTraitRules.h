@@ -13,7 +13,11 @@
 
 #include "model/rule/BehaviorRule.h"
 
+#include <cstdint>
+
 namespace ZylModel {
+
+struct SlotStep;
 
 class BoolParameter;
 class FloatParameter;
@@ -69,15 +73,29 @@ public:
                                VisibleModel *model, SpeciesImp *species);
     ~ConstantTraitChangeBehRule() override;
     bool doRule(Individual *individual, SimulationSite *site) override;
+    // What doRule does for the engine's own individual, from the present
+    // parameters (SlotStep.h).
+    void planSlotStep(SlotStep &step);
 
 private:
     void initParameters();
     // The change through the general reads and setter (any individual,
     // trait and spread).
     bool changeThroughSetter(Individual *individual);
+    // Resolves the short path's plan at the engine's present change count.
+    void resolvePlan();
     SpeciesTraitParameter *mTrait = nullptr;
     FloatParameter *mConstant = nullptr;
     FloatParameter *mVariance = nullptr;
+    // The short path's plan, good while the engine's change count is
+    // mPlanGeneration (0: never resolved): the trait when it is the
+    // engine's own number trait and nothing is drawn (else null), its
+    // species, the index of its slot when resolved and the constant.
+    unsigned mPlanGeneration = 0;
+    uint32_t mPlanSlot = 0;
+    Trait *mPlanTrait = nullptr;
+    const Species *mPlanSpecies = nullptr;
+    float mPlanConstant = 0.0f;
 };
 
 // "Change Site Trait Value": adds "Constant" to the current site's "Trait"

@@ -2,6 +2,7 @@
 
 #include "model/behavior/BehaviorKind.h"
 #include "model/behavior/BehaviorSupport.h"
+#include "model/behavior/SlotStep.h"
 #include "model/organism/Draws.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/Trait.h"
@@ -57,6 +58,27 @@ void SetDiscreteTraitToBehRule::initParameters()
 {
     mTrait = addSpeciesTraitParameter("Trait");
     mValue = addStringParameter("Value", "0");
+}
+
+void SetDiscreteTraitToBehRule::planSlotStep(SlotStep &step)
+{
+    step = SlotStep();
+    Trait *trait = mTrait->getTrait();
+    if (!trait) {
+        step.kind = SlotStep::Nothing;
+        return;
+    }
+    if (&typeid(*trait) != &typeid(DiscreteTraitImp))
+        return;
+    const jovString &value = mValue->getString();
+    if (!isStateOf(static_cast<const DiscreteTraitImp *>(trait), value)) {
+        step.kind = SlotStep::Nothing;
+        return;
+    }
+    step.kind = SlotStep::SetState;
+    step.trait = trait;
+    step.slot = trait->slotHint();
+    step.state = &value;
 }
 
 bool SetDiscreteTraitToBehRule::doRule(Individual *individual, SimulationSite *)
@@ -127,6 +149,23 @@ void SetQuantitativeTraitToBehRule::initParameters()
 {
     mTrait = addSpeciesTraitParameter("Trait");
     mValue = addFloatParameter("Value", false, 0.0f, 0.0f, 0.0f);
+}
+
+void SetQuantitativeTraitToBehRule::planSlotStep(SlotStep &step)
+{
+    step = SlotStep();
+    Trait *trait = mTrait->getTrait();
+    const float value = mValue->getFloat();
+    if (!trait || !std::isfinite(value)) {
+        step.kind = SlotStep::Nothing;
+        return;
+    }
+    if (&typeid(*trait) != &typeid(QuantTraitImp))
+        return;
+    step.kind = SlotStep::SetNumber;
+    step.trait = trait;
+    step.slot = trait->slotHint();
+    step.number = value;
 }
 
 bool SetQuantitativeTraitToBehRule::doRule(Individual *individual, SimulationSite *)

@@ -15,6 +15,7 @@ class DiscreteTraitImp;
 class FloatParameter;
 class SpeciesTraitParameter;
 class StringParameter;
+struct SlotStep;
 
 // "Set Discrete Trait To": the state "Value".
 class SetDiscreteTraitToBehRule : public BehaviorRule
@@ -24,6 +25,9 @@ public:
                               VisibleModel *model, SpeciesImp *species);
     ~SetDiscreteTraitToBehRule() override;
     bool doRule(Individual *individual, SimulationSite *site) override;
+    // What doRule does for the engine's own individual, from the present
+    // parameters (SlotStep.h).
+    void planSlotStep(SlotStep &step);
 
 private:
     void initParameters();
@@ -49,6 +53,9 @@ public:
                                   VisibleModel *model, SpeciesImp *species);
     ~SetQuantitativeTraitToBehRule() override;
     bool doRule(Individual *individual, SimulationSite *site) override;
+    // What doRule does for the engine's own individual, from the present
+    // parameters (SlotStep.h).
+    void planSlotStep(SlotStep &step);
 
 private:
     void initParameters();

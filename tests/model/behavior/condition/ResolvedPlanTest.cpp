@@ -1,0 +1,263 @@
+// A condition resolves once what its comparison reads and what the
+// trait-writing rules of its case do, and keeps that until anything it
+// rests on changes: parameter values, traits, readers, the rule trees. Each
+// case here changes one of them, between two steps or halfway through a
+// step, and the engine's own individuals (which take the resolved way) must
+// still end as individuals of a derived class (which take the general way).
+
+#include "../BehaviorWorld.h"
+
+#include "model/behavior/condition/Comparison.h"
+#include "model/behavior/condition/Condition.h"
+#include "model/behavior/condition/GetterAnswers.h"
+#include "model/organism/Trait.h"
+#include "model/param/ScalarParameters.h"
+#include "model/param/StringParameters.h"
+#include "model/param/TraitParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace behtest;
+
+namespace {
+
+std::string planStateIs(const std::string &state)
+{
+    return "<Comparison><ComparisonType>=</ComparisonType>" +
+           getter("Species Discrete Trait Value", "", traitParam("Trait", "Mouse", "Browsed")) +
+           getter("String Constant", "", param("Constant", state)) + "</Comparison>";
+}
+
+std::string planSizeAtMost(const std::string &number)
+{
+    return "<Comparison><ComparisonType>less than or equal to</ComparisonType>" +
+           getter("Species Quant Trait Value", "", traitParam("Trait", "Mouse", "Size")) +
+           getter("Number Constant", "", param("Constant", number)) + "</Comparison>";
+}
+
+std::string planCondition(const std::string &comparison, const std::string &caseRule)
+{
+    return "<BehaviorRule><RuleName>Condition</RuleName><Case>" + comparison + caseRule + "</Case></BehaviorRule>";
+}
+
+// A browsed mouse shrinks by one each step; at 0 or below it is no longer
+// browsed and is back at size 3: two steps in each case, the shape the
+// condition makes without a call.
+std::string regrowth()
+{
+    const std::string back =
+        "<BehaviorRule>" +
+        rule("Set Discrete Trait To", traitParam("Trait", "Mouse", "Browsed") + param("Value", "No")) +
+        rule("Set Quantitative Trait To", traitParam("Trait", "Mouse", "Size") + param("Value", "3")) +
+        "</BehaviorRule>";
+    return planCondition(planStateIs("Yes"),
+                         "<BehaviorRule>" +
+                             rule("Constant Trait Change", traitParam("Trait", "Mouse", "Size") + param("Constant", "-1")) +
+                             planCondition(planSizeAtMost("0"), back) + "</BehaviorRule>");
+}
+
+// Readers passing every question on to the engine's own: the same answers,
+// but no longer known to be the engine's.
+ZylModel::GetterAnswers passingAnswers()
+{
+    using ZylModel::Individual;
+    using ZylModel::InfoGetter;
+    using ZylModel::SimulationSite;
+    ZylModel::GetterAnswers answers;
+    answers.number = [](InfoGetter *g, Individual *i, SimulationSite *s) {
+        return ZylModel::baseGetterAnswers().number(g, i, s);
+    };
+    answers.text = [](InfoGetter *g, Individual *i, SimulationSite *s) -> const jovString & {
+        return ZylModel::baseGetterAnswers().text(g, i, s);
+    };
+    return answers;
+}
+
+struct Herd
+{
+    World world;
+    ZylModel::BehaviorRule *top = nullptr;
+    std::vector<ZylModel::IndividualImp *> straight;
+    std::vector<ZylModel::IndividualImp *> derived;
+    ZylModel::GetterAnswers previousAnswers;
+    bool answersReplaced = false;
+
+    ~Herd()
+    {
+        if (answersReplaced)
+            ZylModel::installGetterAnswers(previousAnswers);
+    }
+    ZylModel::BehaviorRule *grow() const { return top->getSubrule(0); }
+    ZylModel::Condition *inner() const { return static_cast<ZylModel::Condition *>(grow()->getSubrule(1)); }
+    ZylModel::BehaviorRule *back() const { return inner()->getSubrule(0); }
+    template <class Kind>
+    Kind *parameterOf(ZylModel::ParameterOwnerImp *owner, const char *name) const
+    {
+        auto *parameter = dynamic_cast<Kind *>(owner->getParameter(name));
+        EXPECT_TRUE(parameter) << name;
+        return parameter;
+    }
+    ZylModel::Trait *trait(const char *name) { return world.mouse.getTrait(name); }
+};
+
+struct Change
+{
+    const char *what;
+    std::function<void(Herd &)> apply;
+};
+
+TEST(ResolvedCondition, ChangesBetweenAndDuringStepsReachTheResolvedWay)
+{
+    const std::vector<Change> changes = {
+        {"change constant",
+         [](Herd &h) { h.parameterOf<ZylModel::FloatParameter>(h.grow()->getSubrule(0), "Constant")->setFloat(-2.0f); }},
+        {"number compared",
+         [](Herd &h) {
+             h.parameterOf<ZylModel::FloatParameter>(h.inner()->getComparison(0), "Constant")->setFloat(1.0f);
+         }},
+        {"state compared",
+         [](Herd &h) {
+             h.parameterOf<ZylModel::StringParameter>(static_cast<ZylModel::Condition *>(h.top)->getComparison(0),
+                                                      "Constant")
+                 ->setString("No");
+         }},
+        {"state set to one of the states",
+         [](Herd &h) { h.parameterOf<ZylModel::StringParameter>(h.back()->getSubrule(0), "Value")->setString("Yes"); }},
+        {"state set to no state",
+         [](Herd &h) { h.parameterOf<ZylModel::StringParameter>(h.back()->getSubrule(0), "Value")->setString("Maybe"); }},
+        {"number set",
+         [](Herd &h) { h.parameterOf<ZylModel::FloatParameter>(h.back()->getSubrule(1), "Value")->setFloat(5.0f); }},
+        {"changed trait another",
+         [](Herd &h) {
+             h.parameterOf<ZylModel::SpeciesTraitParameter>(h.grow()->getSubrule(0), "Trait")
+                 ->setPair({&h.world.mouse, h.trait("Bites")});
+         }},
+        {"changed trait of another species",
+         [](Herd &h) {
+             h.parameterOf<ZylModel::SpeciesTraitParameter>(h.grow()->getSubrule(0), "Trait")
+                 ->setPair({&h.world.vole, h.world.vole.getTrait("Energy")});
+         }},
+        {"trait added, slots moved",
+         [](Herd &h) {
+             ZylModel::TraitCreationInfo info;
+             info.name = "Weight";
+             info.traitType = ZylModel::QuantTraitType;
+             info.initType = ZylModel::DefaultValueInit;
+             info.defaultValue = 1.0f;
+             ASSERT_TRUE(h.world.mouse.addTrait(&info, 0));
+             // Every other individual of each kind carries slots of other
+             // traits too, so a slot may sit at another index there.
+             for (size_t i = 0; i < h.straight.size(); i += 2)
+                 for (ZylModel::IndividualImp *mouse : {h.straight[i], h.derived[i]})
+                     mouse->addTraitValue(h.trait("Weight"));
+             for (size_t i = 1; i < h.straight.size(); i += 2)
+                 for (ZylModel::IndividualImp *mouse : {h.straight[i], h.derived[i]})
+                     for (const char *name : {"Age", "Energy", "Heading"})
+                         mouse->addTraitValue(h.world.vole.getTrait(name));
+         }},
+        {"trait removed", [](Herd &h) { h.world.mouse.removeTrait(jovString("Bites")); }},
+        {"readers installed",
+         [](Herd &h) {
+             h.previousAnswers = ZylModel::getterAnswers();
+             h.answersReplaced = true;
+             ZylModel::installGetterAnswers(passingAnswers());
+         }},
+        {"rule added to the case",
+         [](Herd &h) {
+             ZylModel::BehaviorRule *extra = h.world.load(
+                 rule("Set Quantitative Trait To", traitParam("Trait", "Mouse", "Bites") + param("Value", "7")),
+                 &h.world.mouse);
+             ASSERT_TRUE(extra);
+             h.back()->addSubrule(h.world.rules.back().release());
+             h.world.rules.pop_back();
+         }},
+    };
+    struct Start
+    {
+        const char *state;
+        float size;
+    };
+    const std::vector<Start> starts = {{"Yes", 2.0f}, {"No", 1.0f}, {"Yes", 0.5f}, {"Yes", 5.0f}, {"No", -1.0f},
+                                       {"Yes", 1.0f}};
+    for (const Change &change : changes) {
+        for (const bool halfway : {false, true}) {
+            Herd h;
+            h.top = h.world.load(regrowth(), &h.world.mouse);
+            ASSERT_TRUE(h.top) << change.what;
+            ASSERT_TRUE(h.world.errors.empty()) << h.world.errors.front().toCString();
+            for (const Start &start : starts) {
+                jovTools::jovPosition where(30.0f, 20.0f);
+                auto *derived =
+                    dynamic_cast<ZylModel::IndividualImp *>(h.world.site->createIndividual(&h.world.mouse, where, true));
+                ASSERT_TRUE(derived);
+                ASSERT_NE(&typeid(*derived), &typeid(ZylModel::IndividualImp));
+                h.straight.push_back(h.world.add(h.world.mouse, 10.0f, 10.0f));
+                h.derived.push_back(derived);
+                for (ZylModel::IndividualImp *mouse : {h.straight.back(), derived}) {
+                    ASSERT_TRUE(mouse->setDiscreteTraitValue(h.trait("Browsed"), start.state));
+                    mouse->setQuantTraitValue(h.trait("Size"), start.size);
+                }
+            }
+            for (int step = 0; step < 8; ++step) {
+                for (size_t i = 0; i < h.straight.size(); ++i) {
+                    // Halfway through the third step, or before it.
+                    if (step == 3 && i == (halfway ? h.straight.size() / 2 : 0))
+                        change.apply(h);
+                    h.world.run(h.top, h.straight[i]);
+                    h.world.run(h.top, h.derived[i]);
+                }
+                for (size_t i = 0; i < h.straight.size(); ++i) {
+                    const std::string where = std::string(change.what) + (halfway ? " halfway" : " between") +
+                                              ", step " + std::to_string(step) + ", individual " + std::to_string(i);
+                    for (ZylModel::Trait *trait : h.world.mouse.getAllTraits()) {
+                        if (trait->getTraitType() == ZylModel::DiscreteTraitType)
+                            EXPECT_EQ(h.straight[i]->getDiscreteTraitValue(trait),
+                                      h.derived[i]->getDiscreteTraitValue(trait))
+                                << where;
+                        else
+                            EXPECT_EQ(h.straight[i]->getQuantTraitValue(trait), h.derived[i]->getQuantTraitValue(trait))
+                                << where << " " << trait->getName().toCString();
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The resolved way must also have done the rules' work: the sizes and
+// states the regrowth gives, step by step, with a change of the shrinking
+// constant between steps.
+TEST(ResolvedCondition, RegrowthCountsDownAndGrowsBack)
+{
+    Herd h;
+    h.top = h.world.load(regrowth(), &h.world.mouse);
+    ASSERT_TRUE(h.top);
+    ZylModel::IndividualImp *mouse = h.world.add(h.world.mouse, 10.0f, 10.0f);
+    ASSERT_TRUE(mouse->setDiscreteTraitValue(h.trait("Browsed"), "Yes"));
+    mouse->setQuantTraitValue(h.trait("Size"), 2.0f);
+    struct Expected
+    {
+        const char *state;
+        float size;
+    };
+    // Size 2 -> 1 -> 0 (grown back: 3, "No"), then left alone; browsed
+    // again: 3 -> 2, then by 2 from the fifth step: 0, grown back.
+    const std::vector<Expected> expected = {{"Yes", 1.0f}, {"No", 3.0f}, {"No", 3.0f},
+                                            {"Yes", 2.0f}, {"No", 3.0f}, {"No", 3.0f}};
+    for (size_t step = 0; step < expected.size(); ++step) {
+        if (step == 3)
+            ASSERT_TRUE(mouse->setDiscreteTraitValue(h.trait("Browsed"), "Yes"));
+        if (step == 4)
+            h.parameterOf<ZylModel::FloatParameter>(h.grow()->getSubrule(0), "Constant")->setFloat(-2.0f);
+        EXPECT_TRUE(h.world.run(h.top, mouse));
+        EXPECT_EQ(mouse->getDiscreteTraitValue(h.trait("Browsed")), jovString(expected[step].state)) << step;
+        EXPECT_EQ(mouse->getQuantTraitValue(h.trait("Size")), expected[step].size) << step;
+    }
+}
+
+} // namespace
