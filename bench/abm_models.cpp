@@ -400,12 +400,27 @@ MemoryResult measureInChild(const std::function<void()> &warmUp, const std::func
     return result;
 }
 
+// The growth is counted in whole pages and moves by some tens of pages from
+// one child to the next (allocator and kernel bookkeeping), which for the
+// reference's small growth is a tenth of it: the median of a few children
+// is what is printed.
+MemoryResult medianInChildren(const std::function<void()> &warmUp, const std::function<long()> &work)
+{
+    constexpr int kChildren = 5;
+    std::vector<MemoryResult> results;
+    for (int i = 0; i < kChildren; ++i)
+        results.push_back(measureInChild(warmUp, work));
+    std::sort(results.begin(), results.end(),
+              [](const MemoryResult &a, const MemoryResult &b) { return a.grownBytes < b.grownBytes; });
+    return results[results.size() / 2];
+}
+
 void measureMemory(const ModelCase &c, const ModelCase &small, const std::string &folder, long seed)
 {
-    const MemoryResult engine = measureInChild([&] { engineMostAlive(small, folder, seed, 2); },
-                                               [&] { return engineMostAlive(c, folder, seed); });
-    const MemoryResult reference = measureInChild([&] { runReference(small, seed, true, 2); },
-                                                  [&] { return runReference(c, seed, true).mostAlive; });
+    const MemoryResult engine = medianInChildren([&] { engineMostAlive(small, folder, seed, 2); },
+                                                 [&] { return engineMostAlive(c, folder, seed); });
+    const MemoryResult reference = medianInChildren([&] { runReference(small, seed, true, 2); },
+                                                    [&] { return runReference(c, seed, true).mostAlive; });
     const double enginePer = engine.mostAlive > 0 ? double(engine.grownBytes) / double(engine.mostAlive) : 0.0;
     const double referencePer =
         reference.mostAlive > 0 ? double(reference.grownBytes) / double(reference.mostAlive) : 0.0;
