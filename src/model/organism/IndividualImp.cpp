@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace ZylModel {
 
@@ -65,6 +66,36 @@ IndividualImp::~IndividualImp()
     listeners.swap(mRare->listeners);
     for (IndividualListener *listener : listeners)
         listener->IndividualHasDied(this);
+}
+
+void IndividualImp::deleteDead(IndividualImp *const *dead, size_t count)
+{
+    // Blocks of quiet ones wait here and go back before any other is
+    // deleted, so the pool's free blocks end in the same order.
+    constexpr size_t kHeld = 64;
+    void *quiet[kHeld];
+    size_t held = 0;
+    IndividualPool &pool = IndividualPool::individuals();
+    for (size_t i = 0; i < count; ++i) {
+        IndividualImp *individual = dead[i];
+        if (!individual)
+            continue;
+        const std::type_info &type = typeid(*individual);
+        if (!individual->mAlive && !individual->mRare &&
+            (&type == &typeid(IndividualImp) || type == typeid(IndividualImp)) &&
+            individual->valuesNeedNoDestruction()) {
+            quiet[held++] = static_cast<void *>(individual);
+            if (held == kHeld) {
+                pool.giveAll(quiet, held);
+                held = 0;
+            }
+            continue;
+        }
+        pool.giveAll(quiet, held);
+        held = 0;
+        delete individual;
+    }
+    pool.giveAll(quiet, held);
 }
 
 IndividualImp *IndividualImp::fromListener(IndividualListener *listener)

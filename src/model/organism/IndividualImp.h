@@ -51,6 +51,12 @@ public:
     // individual drops it first (an individual destroyed while alive also
     // lets go of the individuals it lists), so no list keeps a destroyed one.
     ~IndividualImp() override;
+    // Deletes the individuals listed, in order. One whose destruction would
+    // do nothing but free its block (dead, of this class exactly, no
+    // genotype or listeners, only numbers and positions held in place) has
+    // its block given straight back to the pool; the blocks go back in the
+    // order the deletes would have given them.
+    static void deleteDead(IndividualImp *const *dead, size_t count);
 
     IndividualImp(const IndividualImp &) = delete;
     IndividualImp &operator=(const IndividualImp &) = delete;

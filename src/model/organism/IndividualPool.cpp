@@ -146,6 +146,25 @@ void IndividualPool::give(void *block)
         shrink();
 }
 
+void IndividualPool::giveAll(void *const *blocks, size_t count)
+{
+    if (count == 0)
+        return;
+    Guard guard(*this);
+    FreeBlock *free = mFree;
+    for (size_t i = 0; i < count; ++i) {
+        auto *freed = static_cast<FreeBlock *>(blocks[i]);
+        freed->next = free;
+        free = freed;
+    }
+    mFree = free;
+    // Only the last can bring the count to nought: the others were in use
+    // until then.
+    mInUse -= count;
+    if (mInUse == 0)
+        shrink();
+}
+
 size_t IndividualPool::blocksInUse() const
 {
     Guard guard(*this);

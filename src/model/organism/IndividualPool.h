@@ -62,6 +62,8 @@ public:
         }
         give(block);
     }
+    // give() of each block in turn (none null), under one lock.
+    void giveAll(void *const *blocks, size_t count);
 
     // Blocks taken and not given back, and chunks held (for tests).
     size_t blocksInUse() const;

@@ -308,6 +308,21 @@ public:
     void fillNewTraitValues(const std::vector<Trait *> &traits, TraitValueOwnerImp *source, bool copyValues,
                             Individual *individual, SimulationSite *site);
 
+    // Whether destroying the holder's values would free nothing: every value
+    // is a number or a position kept in the holder's own room.
+    bool valuesNeedNoDestruction() const
+    {
+        if (mSpilled)
+            return false;
+        const TraitValue *value = reinterpret_cast<const TraitValue *>(mInline);
+        for (const TraitValue *last = value + mSlotCount; value != last; ++value) {
+            const int kind = value->kind();
+            if (kind != QuantTraitType && kind != PositionTraitType)
+                return false;
+        }
+        return true;
+    }
+
 private:
     // A quantitative slot for a trait the holder has none for, built in
     // place at its sorted position; null (nothing changed) when it has one.

@@ -8,6 +8,8 @@
 
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <algorithm>
+
 namespace ZylModel {
 
 using jovTools::jovString;
@@ -115,16 +117,8 @@ bool BehaviorRule::walkChain(BehaviorRule *rule, Individual *individual, Simulat
         rule->rebuildChain();
     if (rule->mChainRunsOwnRule && !rule->doRule(individual, site))
         return false;
-    // The sub-rules there are when the walk starts; each step is read from
-    // the chain as it is then, as a rule run on the way may have the chain
-    // rebuilt (never shorter).
-    const size_t count = rule->mChain.size();
-    for (size_t i = 0; i < count; ++i) {
-        const ChainStep &step = rule->mChain.data()[i];
-        if (!step.run(step.rule, individual, site))
-            return false;
-    }
-    return true;
+    // The sub-rules there are when the walk starts.
+    return walkSteps(rule->mChain.data(), rule->mChain.size(), individual, site);
 }
 
 namespace {
@@ -147,10 +141,12 @@ RuleStepCall::RuleStepCall(BehaviorRule *rule) : mRule(rule)
     // The base's doRules of a rule with sub-rules is the chain's walk (a rule
     // never loses sub-rules); without, it is called, as sub-rules may come.
     const ChainWalkFunction walk = boundDoRules(rule);
-    if (walk == boundDoRules(plainChainRule()) && !rule->mSubrules.empty())
+    if (walk == boundDoRules(plainChainRule()) && !rule->mSubrules.empty()) {
         mEntry = &BehaviorRule::walkChain;
-    else
+        mChainRoot = true;
+    } else {
         mEntry = walk;
+    }
 #else
     mEntry = &chainCallDoRules;
 #endif
@@ -159,15 +155,42 @@ RuleStepCall::RuleStepCall(BehaviorRule *rule) : mRule(rule)
     if (rule->mResetPlanGeneration != generation)
         rule->rebuildResetPlan();
     takePlan();
+    if (mChainRoot) {
+        if (rule->mChainGeneration != generation)
+            rule->rebuildChain();
+        takeSteps();
+    }
 }
 
 void RuleStepCall::takePlan()
 {
     const unsigned generation = mRule->mResetPlanGeneration;
-    mQuietGeneration = mRule->mResetPlan.empty() ? generation : 0;
-    mResets = mRule->mResetPlan.data();
-    mResetsEnd = mResets + mRule->mResetPlan.size();
+    const GetterResetPlan &plan = mRule->mResetPlan;
+    mQuietGeneration = plan.empty() ? generation : 0;
+    mResets = plan.data();
+    mResetsEnd = mResets + plan.size();
     mResetsGeneration = generation;
+    mPlainGeneration = 0;
+    if (plan.empty() || plan.size() > 2)
+        return;
+    IndividualGetter *plain[2] = {nullptr, nullptr};
+    for (size_t i = 0; i < plan.size(); ++i) {
+        if (plan[i].always || !(plain[i] = IndividualGetter::resetsAsBase(plan[i].getter)))
+            return;
+    }
+    mPlainResets[0] = plain[0];
+    mPlainResets[1] = plain[1];
+    mPlainGeneration = generation;
+}
+
+void RuleStepCall::takeSteps()
+{
+    const unsigned generation = BehaviorRule::resetPlanGeneration();
+    if (mRule->mChainGeneration != generation || mRule->mChainRunsOwnRule)
+        return;
+    mSteps = mRule->mChain.data();
+    mStepCount = mRule->mChain.size();
+    mStepsGeneration = generation;
 }
 
 void RuleStepCall::reset()
@@ -214,7 +237,14 @@ void BehaviorRule::addSubrule(BehaviorRule *rule)
     if (!rule)
         return;
     mSubrules.push_back(rule);
-    mChain.reserve(mSubrules.size());
+    if (mChain.capacity() < mSubrules.size()) {
+        std::vector<ChainStep> grown;
+        grown.reserve(std::max<size_t>(mSubrules.size(), 2 * mChain.capacity()));
+        grown.assign(mChain.begin(), mChain.end());
+        if (mChain.capacity() > 0)
+            mRetiredChains.push_back(std::move(mChain));
+        mChain = std::move(grown);
+    }
     addSubParameterOwner(rule);
     resetPlansChanged();
 }

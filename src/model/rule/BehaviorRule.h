@@ -133,6 +133,46 @@ private:
         WalkStep run;
     };
 
+    // Runs the steps in order while each answers true; the count is fixed
+    // when the walk starts. Short chains are walked unrolled.
+#if defined(__GNUC__)
+    [[gnu::always_inline]]
+#endif
+    static bool walkSteps(const ChainStep *steps, size_t count, Individual *individual, SimulationSite *site)
+    {
+        const ChainStep *end = steps + count;
+        switch (count) {
+        default:
+            for (; steps != end - 6; ++steps)
+                if (!steps->run(steps->rule, individual, site))
+                    return false;
+            [[fallthrough]];
+        case 6:
+            if (!end[-6].run(end[-6].rule, individual, site))
+                return false;
+            [[fallthrough]];
+        case 5:
+            if (!end[-5].run(end[-5].rule, individual, site))
+                return false;
+            [[fallthrough]];
+        case 4:
+            if (!end[-4].run(end[-4].rule, individual, site))
+                return false;
+            [[fallthrough]];
+        case 3:
+            if (!end[-3].run(end[-3].rule, individual, site))
+                return false;
+            [[fallthrough]];
+        case 2:
+            if (!end[-2].run(end[-2].rule, individual, site))
+                return false;
+            [[fallthrough]];
+        case 1:
+            return end[-1].run(end[-1].rule, individual, site);
+        case 0:
+            return true;
+        }
+    }
     // doRules of a rule with sub-rules.
     bool doRuleChain(Individual *individual, SimulationSite *site);
     // The same as a plain function, for a direct call.
@@ -151,8 +191,12 @@ private:
     GetterResetPlan mResetPlan;
     // The generation the plan was built at (resetPlanGeneration); 0: never.
     unsigned mResetPlanGeneration = 0;
-    // One step per sub-rule, in order; rebuilt when the generation changed.
+    // One step per sub-rule, in order; rebuilt in place when the generation
+    // changed. A walk reads the steps from where they were when it began:
+    // when more sub-rules need more room, the old steps are kept here until
+    // the rule goes, so a walk under way never reads freed memory.
     std::vector<ChainStep> mChain;
+    std::vector<std::vector<ChainStep>> mRetiredChains;
     unsigned mChainGeneration = 0;
     // False for a rule whose own doRule is the base's (it does nothing).
     bool mChainRunsOwnRule = true;

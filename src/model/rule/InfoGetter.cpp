@@ -150,6 +150,28 @@ void IndividualGetter::resetGetter()
     mFound.clear();
 }
 
+IndividualGetter *IndividualGetter::resetsAsBase(InfoGetter *getter)
+{
+#if defined(__GNUC__) && !defined(__clang__)
+    auto *individuals = dynamic_cast<IndividualGetter *>(getter);
+    if (!individuals)
+        return nullptr;
+    // The function a virtual call of resetGetter reaches, compared with the
+    // one of this base (a GNU C++ extension).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+    using ResetFunction = void (*)(InfoGetter *);
+    static IndividualGetter *const plain = new IndividualGetter(jovString(), jovString(), nullptr);
+    static const ResetFunction plainReset = reinterpret_cast<ResetFunction>(plain->*(&InfoGetter::resetGetter));
+    const ResetFunction reset = reinterpret_cast<ResetFunction>(getter->*(&InfoGetter::resetGetter));
+#pragma GCC diagnostic pop
+    return reset == plainReset ? individuals : nullptr;
+#else
+    (void)getter;
+    return nullptr;
+#endif
+}
+
 void IndividualGetter::getAllIndividuals(SimulationSiteImp *, std::vector<Individual *> &, const ReferencePositions &,
                                          Individual *)
 {

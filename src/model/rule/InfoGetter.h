@@ -158,6 +158,22 @@ public:
     // The found list itself, valid until the next reset.
     const std::vector<Individual *> &foundIndividuals(SimulationSiteImp *site, const ReferencePositions &positions,
                                                       Individual *focal);
+    // resetIfHolding of a getter that resetsAsBase answers for, without the
+    // virtual call.
+    void resetIfHoldingAsBase()
+    {
+        if (!mHoldsNothing) {
+            mCached = false;
+            mChosen = nullptr;
+            mFound.clear();
+            mHoldsNothing = mTracksHolding;
+        }
+    }
+    // The getter as an individual getter when its resetIfHolding does just
+    // what resetIfHoldingAsBase does (its kind keeps this base's reset);
+    // null otherwise.
+    static IndividualGetter *resetsAsBase(InfoGetter *getter);
+
     // Forgets the chosen individual (it was eaten); the found list and the
     // cache stay.
     void killIndividual() { mChosen = nullptr; }

@@ -6,8 +6,10 @@
 // doRules with sub-rules, the chain's walk); the reset is skipped while it is
 // known to reach no getter, and otherwise runs over the rule's reset plan
 // as last taken, both for as long as no rule's getters, sub-rules or
-// comparisons change (RuleBaseOld::resetPlanGeneration). Without a rule it
-// runs nothing and answers true.
+// comparisons change (RuleBaseOld::resetPlanGeneration). The chain of a
+// plain container is walked here, and a plan of one or two individual
+// getters with the base's reset is run without virtual calls. Without a
+// rule it runs nothing and answers true.
 
 #include "model/rule/BehaviorRule.h"
 #include "model/rule/InfoGetter.h"
@@ -26,10 +28,19 @@ public:
 #endif
     bool run(Individual *individual, SimulationSite *site)
     {
-        const bool result = mEntry(mRule, individual, site);
+        bool result;
+        if (mStepsGeneration == BehaviorRule::resetPlanGeneration()) {
+            result = BehaviorRule::walkSteps(mSteps, mStepCount, individual, site);
+        } else {
+            result = mEntry(mRule, individual, site);
+        }
         const unsigned generation = BehaviorRule::resetPlanGeneration();
         if (mQuietGeneration != generation) {
-            if (mResetsGeneration == generation) {
+            if (mPlainGeneration == generation) {
+                mPlainResets[0]->resetIfHoldingAsBase();
+                if (mPlainResets[1])
+                    mPlainResets[1]->resetIfHoldingAsBase();
+            } else if (mResetsGeneration == generation) {
                 for (const GetterReset *reset = mResets; reset != mResetsEnd; ++reset) {
                     if (reset->always)
                         reset->getter->resetGetter();
@@ -48,6 +59,10 @@ private:
     void reset();
     // Takes the rule's plan as built now.
     void takePlan();
+    // Takes the rule's chain of sub-rules to walk in place, when the rule is
+    // a plain container whose chain is current (the walk goes through the
+    // rule's entry once any rule has changed since).
+    void takeSteps();
 
     BehaviorRule *mRule;
     // What the rule's doRules reaches.
@@ -59,6 +74,16 @@ private:
     unsigned mResetsGeneration = 0;
     const GetterReset *mResets = nullptr;
     const GetterReset *mResetsEnd = nullptr;
+    // The plan as one or two individual getters reset in place, valid at
+    // this generation (0: never).
+    unsigned mPlainGeneration = 0;
+    IndividualGetter *mPlainResets[2] = {nullptr, nullptr};
+    // The chain of a plain container, walked here at the generation it was
+    // taken at (0: never); mChainRoot when the rule is such a container.
+    bool mChainRoot = false;
+    unsigned mStepsGeneration = 0;
+    size_t mStepCount = 0;
+    const BehaviorRule::ChainStep *mSteps = nullptr;
 };
 
 } // namespace ZylModel

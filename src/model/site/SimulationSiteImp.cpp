@@ -514,8 +514,7 @@ void SimulationSiteImp::clearDeadPool()
     std::vector<IndividualImp *> dead;
     dead.swap(mDeadPool);
     sIndividualsFreedMark.fetch_add(1, std::memory_order_relaxed);
-    for (IndividualImp *individual : dead)
-        delete individual;
+    IndividualImp::deleteDead(dead.data(), dead.size());
     // The emptied pool keeps its room for the next step's dead.
     if (mDeadPool.empty()) {
         dead.clear();

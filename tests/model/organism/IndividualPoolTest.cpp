@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace poptest;
@@ -227,4 +228,104 @@ TEST(IndividualPool, AnIndividualWithThreeScalarTraitsNeedsNothingBeyondItsBlock
     }
     allocationcount::counting = false;
     EXPECT_EQ(allocationcount::allocations.load(), 0);
+}
+
+namespace {
+
+class DeathNoter : public ZylModel::IndividualListener
+{
+public:
+    void IndividualHasDied(ZylModel::Individual *individual) override { told.push_back(individual); }
+    std::vector<ZylModel::Individual *> told;
+};
+
+TraitCreationInfo poolTraitInfo(const char *name, int type)
+{
+    TraitCreationInfo info;
+    info.name = name;
+    info.traitType = type;
+    info.initType = DefaultValueInit;
+    info.defaultValue = 2;
+    info.states = {"On", "Off"};
+    info.defaultState = "On";
+    info.range = jovTools::jovRect(0, 10, 0, 10);
+    return info;
+}
+
+} // namespace
+
+// Dead individuals deleted together, quiet ones (numbers and positions in
+// place) mixed with ones whose destruction has work to do (a state text, a
+// list, values moved to the heap, a listener, a gamete, one still alive):
+// every one's block goes back, the pool hands them out again last first as
+// deletes one by one would, and every listener is told.
+TEST(IndividualPool, DeletingDeadIndividualsTogetherFreesThemInOrder)
+{
+    SpeciesImp plain("Vole");
+    SpeciesImp texted("Wren");
+    SpeciesImp listed("Newt");
+    SpeciesImp many("Carp");
+    std::vector<Trait *> plainTraits, textedTraits, listedTraits, manyTraits;
+    for (auto [name, type] : {std::pair<const char *, int>{"Size", QuantTraitType}, {"Home", PositionTraitType}}) {
+        TraitCreationInfo info = poolTraitInfo(name, type);
+        plainTraits.push_back(plain.addTrait(&info, -1));
+        info = poolTraitInfo(name, type);
+        textedTraits.push_back(texted.addTrait(&info, -1));
+        info = poolTraitInfo(name, type);
+        listedTraits.push_back(listed.addTrait(&info, -1));
+    }
+    TraitCreationInfo colour = poolTraitInfo("Colour", DiscreteTraitType);
+    textedTraits.push_back(texted.addTrait(&colour, -1));
+    TraitCreationInfo sizes = poolTraitInfo("Sizes", QuantListTraitType);
+    listedTraits.push_back(listed.addTrait(&sizes, -1));
+    for (const char *name : {"A", "B", "C", "D", "E"}) {
+        TraitCreationInfo info = poolTraitInfo(name, QuantTraitType);
+        manyTraits.push_back(many.addTrait(&info, -1));
+    }
+    for (const auto *traits : {&plainTraits, &textedTraits, &listedTraits, &manyTraits})
+        for (Trait *trait : *traits)
+            ASSERT_NE(trait, nullptr);
+
+    // p plain, t state text, l list, m values on the heap, n plain with a
+    // listener added after its death, g gamete, a plain and alive.
+    const std::vector<std::string> cases = {"",      "p",      "ppp", "tpp", "ppt", "plpmp", "pnp", "gpp", "pap",
+                                            "tlmnga", std::string(150, 'p'), std::string(70, 'p') + "t" + std::string(70, 'p')};
+    IndividualPool &pool = IndividualPool::individuals();
+    // Held throughout, so the pool never empties and starts afresh.
+    std::unique_ptr<IndividualImp> keeper(new IndividualImp(&plain));
+    for (const std::string &kinds : cases) {
+        SCOPED_TRACE(kinds);
+        DeathNoter noter;
+        std::vector<IndividualImp *> dead;
+        std::vector<ZylModel::Individual *> listenedTo;
+        for (char kind : kinds) {
+            SpeciesImp *species = kind == 't' ? &texted : kind == 'l' ? &listed : kind == 'm' ? &many : &plain;
+            const std::vector<Trait *> &traits = kind == 't'   ? textedTraits
+                                                 : kind == 'l' ? listedTraits
+                                                 : kind == 'm' ? manyTraits
+                                                               : plainTraits;
+            IndividualImp *individual = kind == 'g' ? new Gamete(species) : new IndividualImp(species);
+            for (Trait *trait : traits)
+                individual->addTraitValue(trait);
+            if (kind != 'a')
+                individual->setAlive(false);
+            if (kind == 'n') {
+                individual->addListener(&noter);
+                listenedTo.push_back(individual);
+            }
+            dead.push_back(individual);
+        }
+        const size_t inUse = pool.blocksInUse();
+        IndividualImp::deleteDead(dead.data(), dead.size());
+        EXPECT_EQ(pool.blocksInUse(), inUse - dead.size());
+        EXPECT_EQ(noter.told, listenedTo);
+        // Taken again: the last deleted first.
+        std::vector<void *> again;
+        for (size_t i = 0; i < dead.size(); ++i)
+            again.push_back(pool.take());
+        std::vector<void *> expected(dead.rbegin(), dead.rend());
+        EXPECT_EQ(again, expected);
+        for (auto it = again.rbegin(); it != again.rend(); ++it)
+            pool.give(*it);
+    }
 }

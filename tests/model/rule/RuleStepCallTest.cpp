@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -189,5 +190,143 @@ TEST(RuleStepCall, SeesRulesAndGettersAddedBetweenTurns)
             plainRoot ? std::vector<std::string>{"added", "added", "later"}
                       : std::vector<std::string>{"root", "root", "added", "root", "added", "later"};
         EXPECT_EQ(gRuns, expected) << plainRoot;
+    }
+}
+
+namespace {
+
+// Finds one made-up individual per search and counts its searches; reset by
+// the base's reset unless it counts its resets too.
+class SearchCountingGetter : public ZylModel::IndividualGetter
+{
+public:
+    explicit SearchCountingGetter(bool tracked) : IndividualGetter("Searching", "Searching", nullptr)
+    {
+        if (tracked)
+            trackAnswerHolding();
+    }
+    void getAllIndividuals(ZylModel::SimulationSiteImp *, std::vector<ZylModel::Individual *> &found,
+                           const ZylModel::ReferencePositions &, ZylModel::Individual *) override
+    {
+        ++searches;
+        found.push_back(reinterpret_cast<ZylModel::Individual *>(&searches));
+    }
+    int searches = 0;
+};
+
+class ResetCountingSearchGetter : public SearchCountingGetter
+{
+public:
+    ResetCountingSearchGetter() : SearchCountingGetter(false) {}
+    void resetGetter() override
+    {
+        ++resets;
+        IndividualGetter::resetGetter();
+    }
+    int resets = 0;
+};
+
+// Asks each of its getters twice, when the turn number says so.
+class AskingRule : public BehaviorRule
+{
+public:
+    AskingRule(std::vector<ZylModel::IndividualGetter *> getters, int askEvery)
+        : BehaviorRule("Asking", "Asking", nullptr, nullptr), mGetters(std::move(getters)), mAskEvery(askEvery)
+    {
+        for (ZylModel::IndividualGetter *getter : mGetters)
+            addInfoGetter(getter);
+    }
+    bool doRule(ZylModel::Individual *, ZylModel::SimulationSite *) override
+    {
+        if (mTurn++ % mAskEvery == 0)
+            for (ZylModel::IndividualGetter *getter : mGetters)
+                for (int twice = 0; twice < 2; ++twice)
+                    getter->retrieveOneIndividual(nullptr, ZylModel::ReferencePositions(), nullptr);
+        return true;
+    }
+
+private:
+    std::vector<ZylModel::IndividualGetter *> mGetters;
+    int mAskEvery;
+    int mTurn = 0;
+};
+
+} // namespace
+
+// Chains of every length up to beyond the unrolled ones, stopping at each
+// place or nowhere, directly and inside a nested container: the same rules
+// run and the same answer as behaveFor gives.
+TEST(RuleStepCall, ChainsOfEveryLengthStopWhereBehaveForStops)
+{
+    for (int length = 0; length <= 9; ++length) {
+        for (int falseAt = -1; falseAt < length; ++falseAt) {
+            for (bool nested : {false, true}) {
+                auto make = [&](CountingGetter *&) {
+                    std::vector<BehaviorRule *> subs;
+                    for (int i = 0; i < length; ++i)
+                        subs.push_back(new LoggedRule(std::to_string(i).c_str(), i != falseAt));
+                    BehaviorRule *chain = container(subs);
+                    return nested ? container({new LoggedRule("before", true), chain, new LoggedRule("after", true)})
+                                  : chain;
+                };
+                const Outcome general = outcomeOf(make, false);
+                const Outcome direct = outcomeOf(make, true);
+                const std::string name = std::to_string(length) + "/" + std::to_string(falseAt) + "/" +
+                                         (nested ? "nested" : "flat");
+                EXPECT_EQ(direct.answer, falseAt < 0) << name;
+                EXPECT_EQ(direct.answer, general.answer) << name;
+                EXPECT_EQ(direct.runs, general.runs) << name;
+                EXPECT_EQ(size_t(std::count(general.runs.begin(), general.runs.end(), "0")),
+                          length > 0 ? 2u : 0u)
+                    << name;
+            }
+        }
+    }
+}
+
+// Individual getters reset after each turn, by the base's reset or their
+// own, one, two or three of them: a getter asked twice in a turn searches
+// once, a getter asked in a later turn searches again, and every reset a
+// kind counts happens as under behaveFor.
+TEST(RuleStepCall, IndividualGettersSearchOncePerTurnAsUnderBehaveFor)
+{
+    struct Case
+    {
+        const char *name;
+        const char *getters;  // t tracked, u untracked, r counting its resets
+        int askEvery;
+    };
+    const Case cases[] = {
+        {"one tracked", "t", 1},       {"one tracked asked every other turn", "t", 2},
+        {"one untracked", "u", 1},     {"two tracked", "tt", 1},
+        {"tracked and counting", "tr", 3}, {"three", "tur", 1},
+        {"counting alone", "r", 2},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::vector<int>> searches(2), resets(2);
+        for (int way = 0; way < 2; ++way) {
+            std::vector<ZylModel::IndividualGetter *> getters;
+            for (const char *g = c.getters; *g; ++g)
+                getters.push_back(*g == 'r' ? new ResetCountingSearchGetter : new SearchCountingGetter(*g == 't'));
+            auto *asking = new AskingRule(getters, c.askEvery);
+            std::unique_ptr<BehaviorRule> rule(container({new LoggedRule("first", true), asking}));
+            RuleStepCall call(rule.get());
+            for (int turn = 0; turn < 6; ++turn) {
+                if (way == 0)
+                    rule->behaveFor(nullptr, nullptr, false);
+                else
+                    call.run(nullptr, nullptr);
+                for (ZylModel::IndividualGetter *getter : getters)
+                    EXPECT_FALSE(getter->isCached()) << c.name << " turn " << turn;
+            }
+            for (ZylModel::IndividualGetter *getter : getters) {
+                searches[size_t(way)].push_back(static_cast<SearchCountingGetter *>(getter)->searches);
+                auto *counting = dynamic_cast<ResetCountingSearchGetter *>(getter);
+                resets[size_t(way)].push_back(counting ? counting->resets : -1);
+            }
+        }
+        EXPECT_EQ(searches[1], searches[0]) << c.name;
+        EXPECT_EQ(resets[1], resets[0]) << c.name;
+        EXPECT_EQ(searches[0].front(), (6 + c.askEvery - 1) / c.askEvery) << c.name;
     }
 }
