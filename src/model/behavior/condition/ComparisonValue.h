@@ -110,6 +110,28 @@ inline IndividualImp *exactIndividual(Individual *individual)
     return other ? other->getQuantTraitValue(trait) : 0.0f;
 }
 
+// Whether x stands to y as a number comparison of the type says (only the
+// number types reach here; the rest count as equality).
+[[gnu::always_inline]] inline bool numberHolds(Comparison::Type type, float x, float y)
+{
+    switch (type) {
+    case Comparison::More:
+        return x > y;
+    case Comparison::Less:
+        return x < y;
+    case Comparison::MoreOrEqual:
+        return x >= y;
+    case Comparison::LessOrEqual:
+        return x <= y;
+    case Comparison::EqualWhole:
+        return jovRound(x) == jovRound(y);
+    case Comparison::NotEqual:
+        return !(x == y);
+    default:
+        return x == y;
+    }
+}
+
 } // namespace comparisonvalue
 
 [[gnu::always_inline]] inline bool Comparison::traitNumberHolds(Individual *individual)
@@ -119,23 +141,7 @@ inline IndividualImp *exactIndividual(Individual *individual)
     // reads the site.
     const float x = comparisonvalue::traitNumberRead(mNumberTrait, individual);
     mTraitNumberGetter->keepLastValue(x);
-    const float y = mNumberValue->getFloat();
-    switch (mTraitNumberType) {
-    case More:
-        return x > y;
-    case Less:
-        return x < y;
-    case MoreOrEqual:
-        return x >= y;
-    case LessOrEqual:
-        return x <= y;
-    case EqualWhole:
-        return jovRound(x) == jovRound(y);
-    case NotEqual:
-        return !(x == y);
-    default:
-        return x == y;
-    }
+    return comparisonvalue::numberHolds(mTraitNumberType, x, mNumberValue->getFloat());
 }
 
 [[gnu::always_inline]] inline bool Comparison::stateAnswer(const jovTools::jovString &state)
@@ -192,23 +198,7 @@ inline IndividualImp *exactIndividual(Individual *individual)
         }
         const float x = held->quant();
         mTraitNumberGetter->keepLastValue(x);
-        const float y = mNumberValue->getFloat();
-        switch (mTraitNumberType) {
-        case More:
-            return x > y;
-        case Less:
-            return x < y;
-        case MoreOrEqual:
-            return x >= y;
-        case LessOrEqual:
-            return x <= y;
-        case Equal:
-            return x == y;
-        case NotEqual:
-            return !(x == y);
-        default:
-            return -1;
-        }
+        return comparisonvalue::numberHolds(mTraitNumberType, x, mNumberValue->getFloat());
     }
     return -1;
 }

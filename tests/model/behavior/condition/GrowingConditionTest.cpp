@@ -9,6 +9,7 @@
 // elsewhere) and compares them after every step.
 
 #include "../BehaviorWorld.h"
+#include "MouseConditionXml.h"
 
 #include "model/behavior/condition/Comparison.h"
 #include "model/behavior/condition/Condition.h"
@@ -57,40 +58,6 @@ public:
 private:
     ZylModel::GetterAnswers mPrevious;
 };
-
-std::string stateIs(const std::string &type, const std::string &state)
-{
-    return "<Comparison><ComparisonType>" + type + "</ComparisonType>" +
-           getter("Species Discrete Trait Value", "", traitParam("Trait", "Mouse", "Browsed")) +
-           getter("String Constant", "", param("Constant", state)) + "</Comparison>";
-}
-
-std::string sizeAtMost(const std::string &number)
-{
-    return "<Comparison><ComparisonType>less than or equal to</ComparisonType>" +
-           getter("Species Quant Trait Value", "", traitParam("Trait", "Mouse", "Size")) +
-           getter("Number Constant", "", param("Constant", number)) + "</Comparison>";
-}
-
-std::string traitChange(const std::string &trait, const std::string &constant)
-{
-    return rule("Constant Trait Change", traitParam("Trait", "Mouse", trait) + param("Constant", constant));
-}
-
-std::string setState(const std::string &state)
-{
-    return rule("Set Discrete Trait To", traitParam("Trait", "Mouse", "Browsed") + param("Value", state));
-}
-
-std::string setNumber(const std::string &trait, const std::string &number)
-{
-    return rule("Set Quantitative Trait To", traitParam("Trait", "Mouse", trait) + param("Value", number));
-}
-
-std::string conditionOf(const std::string &comparison, const std::string &caseRule)
-{
-    return "<BehaviorRule><RuleName>Condition</RuleName><Case>" + comparison + caseRule + "</Case></BehaviorRule>";
-}
 
 // A browsed mouse counts down its size and, once at 0 or below, is no longer
 // browsed and grows back; "Growth" (bounded to 0..5) shrinks on the way.

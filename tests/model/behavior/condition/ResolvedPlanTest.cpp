@@ -6,6 +6,7 @@
 // still end as individuals of a derived class (which take the general way).
 
 #include "../BehaviorWorld.h"
+#include "MouseConditionXml.h"
 
 #include "model/behavior/condition/Comparison.h"
 #include "model/behavior/condition/Condition.h"
@@ -26,39 +27,15 @@ using namespace behtest;
 
 namespace {
 
-std::string planStateIs(const std::string &state)
-{
-    return "<Comparison><ComparisonType>=</ComparisonType>" +
-           getter("Species Discrete Trait Value", "", traitParam("Trait", "Mouse", "Browsed")) +
-           getter("String Constant", "", param("Constant", state)) + "</Comparison>";
-}
-
-std::string planSizeAtMost(const std::string &number)
-{
-    return "<Comparison><ComparisonType>less than or equal to</ComparisonType>" +
-           getter("Species Quant Trait Value", "", traitParam("Trait", "Mouse", "Size")) +
-           getter("Number Constant", "", param("Constant", number)) + "</Comparison>";
-}
-
-std::string planCondition(const std::string &comparison, const std::string &caseRule)
-{
-    return "<BehaviorRule><RuleName>Condition</RuleName><Case>" + comparison + caseRule + "</Case></BehaviorRule>";
-}
-
 // A browsed mouse shrinks by one each step; at 0 or below it is no longer
 // browsed and is back at size 3: two steps in each case, the shape the
 // condition makes without a call.
 std::string regrowth()
 {
-    const std::string back =
-        "<BehaviorRule>" +
-        rule("Set Discrete Trait To", traitParam("Trait", "Mouse", "Browsed") + param("Value", "No")) +
-        rule("Set Quantitative Trait To", traitParam("Trait", "Mouse", "Size") + param("Value", "3")) +
-        "</BehaviorRule>";
-    return planCondition(planStateIs("Yes"),
-                         "<BehaviorRule>" +
-                             rule("Constant Trait Change", traitParam("Trait", "Mouse", "Size") + param("Constant", "-1")) +
-                             planCondition(planSizeAtMost("0"), back) + "</BehaviorRule>");
+    const std::string back = "<BehaviorRule>" + setState("No") + setNumber("Size", "3") + "</BehaviorRule>";
+    return conditionOf(stateIs("=", "Yes"),
+                       "<BehaviorRule>" + traitChange("Size", "-1") + conditionOf(sizeAtMost("0"), back) +
+                           "</BehaviorRule>");
 }
 
 // Readers passing every question on to the engine's own: the same answers,
