@@ -9,7 +9,7 @@
 // elsewhere) and compares them after every step.
 
 #include "../BehaviorWorld.h"
-#include "MouseConditionXml.h"
+#include "ConditionTestParts.h"
 
 #include "model/behavior/condition/Comparison.h"
 #include "model/behavior/condition/Condition.h"
@@ -28,36 +28,6 @@
 using namespace behtest;
 
 namespace {
-
-// Readers that pass every question on to the engine's own ones: the same
-// answers, but a comparison can no longer tell they are the engine's.
-ZylModel::GetterAnswers passOnAnswers()
-{
-    using ZylModel::Individual;
-    using ZylModel::InfoGetter;
-    using ZylModel::SimulationSite;
-    ZylModel::GetterAnswers answers;
-    answers.truth = [](InfoGetter *g, Individual *i, SimulationSite *s) {
-        return ZylModel::baseGetterAnswers().truth(g, i, s);
-    };
-    answers.number = [](InfoGetter *g, Individual *i, SimulationSite *s) {
-        return ZylModel::baseGetterAnswers().number(g, i, s);
-    };
-    answers.text = [](InfoGetter *g, Individual *i, SimulationSite *s) -> const jovString & {
-        return ZylModel::baseGetterAnswers().text(g, i, s);
-    };
-    return answers;
-}
-
-class PassOnReaders
-{
-public:
-    PassOnReaders() : mPrevious(ZylModel::getterAnswers()) { ZylModel::installGetterAnswers(passOnAnswers()); }
-    ~PassOnReaders() { ZylModel::installGetterAnswers(mPrevious); }
-
-private:
-    ZylModel::GetterAnswers mPrevious;
-};
 
 // A browsed mouse counts down its size and, once at 0 or below, is no longer
 // browsed and grows back; "Growth" (bounded to 0..5) shrinks on the way.

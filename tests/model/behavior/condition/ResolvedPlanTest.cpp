@@ -6,7 +6,7 @@
 // still end as individuals of a derived class (which take the general way).
 
 #include "../BehaviorWorld.h"
-#include "MouseConditionXml.h"
+#include "ConditionTestParts.h"
 
 #include "model/behavior/condition/Comparison.h"
 #include "model/behavior/condition/Condition.h"
@@ -36,23 +36,6 @@ std::string regrowth()
     return conditionOf(stateIs("=", "Yes"),
                        "<BehaviorRule>" + traitChange("Size", "-1") + conditionOf(sizeAtMost("0"), back) +
                            "</BehaviorRule>");
-}
-
-// Readers passing every question on to the engine's own: the same answers,
-// but no longer known to be the engine's.
-ZylModel::GetterAnswers passingAnswers()
-{
-    using ZylModel::Individual;
-    using ZylModel::InfoGetter;
-    using ZylModel::SimulationSite;
-    ZylModel::GetterAnswers answers;
-    answers.number = [](InfoGetter *g, Individual *i, SimulationSite *s) {
-        return ZylModel::baseGetterAnswers().number(g, i, s);
-    };
-    answers.text = [](InfoGetter *g, Individual *i, SimulationSite *s) -> const jovString & {
-        return ZylModel::baseGetterAnswers().text(g, i, s);
-    };
-    return answers;
 }
 
 struct Herd
@@ -142,7 +125,7 @@ TEST(ResolvedCondition, ChangesBetweenAndDuringStepsReachTheResolvedWay)
          [](Herd &h) {
              h.previousAnswers = ZylModel::getterAnswers();
              h.answersReplaced = true;
-             ZylModel::installGetterAnswers(passingAnswers());
+             ZylModel::installGetterAnswers(passOnAnswers());
          }},
         {"rule added to the case",
          [](Herd &h) {

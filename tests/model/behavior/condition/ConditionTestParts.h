@@ -1,9 +1,12 @@
 #pragma once
-// Model text of the conditions the condition tests give the mice of the
-// behaviour world: a comparison of the "Browsed" state or of a number trait,
-// the trait-writing rules, and a condition around a case.
+// What the condition tests share: model text of the conditions they give the
+// mice of the behaviour world (a comparison of the "Browsed" state or of a
+// number trait, the trait-writing rules, a condition around a case), and
+// readers that pass every question on to the engine's own.
 
 #include "../BehaviorWorld.h"
+
+#include "model/behavior/condition/GetterAnswers.h"
 
 #include <string>
 
@@ -42,5 +45,35 @@ inline std::string conditionOf(const std::string &comparison, const std::string 
 {
     return "<BehaviorRule><RuleName>Condition</RuleName><Case>" + comparison + caseRule + "</Case></BehaviorRule>";
 }
+
+// Readers that pass every question on to the engine's own ones: the same
+// answers, but a comparison can no longer tell they are the engine's.
+inline ZylModel::GetterAnswers passOnAnswers()
+{
+    using ZylModel::Individual;
+    using ZylModel::InfoGetter;
+    using ZylModel::SimulationSite;
+    ZylModel::GetterAnswers answers;
+    answers.truth = [](InfoGetter *g, Individual *i, SimulationSite *s) {
+        return ZylModel::baseGetterAnswers().truth(g, i, s);
+    };
+    answers.number = [](InfoGetter *g, Individual *i, SimulationSite *s) {
+        return ZylModel::baseGetterAnswers().number(g, i, s);
+    };
+    answers.text = [](InfoGetter *g, Individual *i, SimulationSite *s) -> const jovString & {
+        return ZylModel::baseGetterAnswers().text(g, i, s);
+    };
+    return answers;
+}
+
+class PassOnReaders
+{
+public:
+    PassOnReaders() : mPrevious(ZylModel::getterAnswers()) { ZylModel::installGetterAnswers(passOnAnswers()); }
+    ~PassOnReaders() { ZylModel::installGetterAnswers(mPrevious); }
+
+private:
+    ZylModel::GetterAnswers mPrevious;
+};
 
 } // namespace behtest
