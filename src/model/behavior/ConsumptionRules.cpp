@@ -7,6 +7,7 @@
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/Trait.h"
 #include "model/organism/TraitBase.h"
+#include "model/param/ChangeGeneration.h"
 #include "model/param/NumberMapParameters.h"
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
@@ -218,6 +219,60 @@ void EatPreyBehRule::recordPreyEaten(SimulationSiteImp *site, float amount, Indi
     }
 }
 
+[[gnu::noinline]] void EatPreyBehRule::planRuns()
+{
+    // The count is taken before the settings are read, so a change made in
+    // between shows at the next run.
+    mPlanGeneration = modelChangeGeneration();
+    mPlanned = false;
+    mPlanState = nullptr;
+    mPlanStateSpecies = nullptr;
+    if (typeid(*this) != typeid(EatPreyBehRule) || mEatMultiple->getBool() || mNumberEatenTrait->getTrait() ||
+        mRecordSpeciesTrait->getTrait())
+        return;
+    mPlanDistance = mDistance->getFloat();
+    mPlanEnergy = mEnergyValue->getFloat();
+    mPlanBrowse = mBrowseOnly->getBool();
+    if (mPlanBrowse) {
+        if (mBrowseIncrementTrait->getTrait())
+            return;
+        Trait *state = mBrowsedStateTrait->getTrait();
+        if (state) {
+            // Set as a found state only when it is one (a trait's states
+            // never change once it is made).
+            if (typeid(*state) != typeid(DiscreteTraitImp) || state->getTraitType() != DiscreteTraitType)
+                return;
+            const std::vector<jovString> &states = static_cast<DiscreteTraitImp *>(state)->states();
+            if (std::find(states.begin(), states.end(), mBrowsedState->getString()) == states.end())
+                return;
+            mPlanState = state;
+            mPlanStateSpecies = mBrowsedStateTrait->getSpecies();
+        }
+    }
+    mPlanned = true;
+}
+
+[[gnu::always_inline]] inline void EatPreyBehRule::eatPlanned(SimulationSiteImp *site, IndividualImp *eater,
+                                                              Individual *prey)
+{
+    if (!preyInReach(mPlanDistance, eater, prey))
+        return;
+    addEnergy(eater, mPlanEnergy);
+    if (!mPlanBrowse) {
+        removePrey(site, prey);
+        return;
+    }
+    if (!mPlanState)
+        return;
+    if (behaviorExactType(typeid(*prey), typeid(IndividualImp))) {
+        IndividualImp *browsed = static_cast<IndividualImp *>(prey);
+        if (browsed->getSpeciesImp() == mPlanStateSpecies)
+            browsed->setFoundDiscreteState(mPlanState, mBrowsedState->getString());
+        return;
+    }
+    browsePrey(prey);
+}
+
 bool EatPreyBehRule::doRule(Individual *individual, SimulationSite *site)
 {
     return guardRule([&] {
@@ -225,6 +280,13 @@ bool EatPreyBehRule::doRule(Individual *individual, SimulationSite *site)
         SimulationSiteImp *here = behaviorSite(site);
         if (!eater || !here || !mFoodGetter)
             return true;
+        if (mPlanGeneration != modelChangeGeneration())
+            planRuns();
+        if (mPlanned) {
+            if (Individual *prey = onePrey(here, eater, eater))
+                eatPlanned(here, eater, prey);
+            return true;
+        }
         if (!mEatMultiple->getBool()) {
             if (Individual *prey = onePrey(here, eater, eater))
                 processPrey(here, eater, prey, true);

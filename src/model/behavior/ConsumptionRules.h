@@ -76,6 +76,23 @@ private:
     // check, or the state found among the trait's states before.
     void setBrowsedState(IndividualImp *browsed, Trait *trait);
 
+    // The settings a run of one prey reads, read again whenever the
+    // engine's change count moved (model/param/ChangeGeneration.h).
+    void planRuns();
+    // One prey eaten as processPrey eats it under the plan.
+    inline void eatPlanned(SimulationSiteImp *site, IndividualImp *eater, Individual *prey);
+
+    unsigned mPlanGeneration = 0;
+    // Whether a run eats one prey by eatPlanned: the rule is exactly this
+    // kind, eats a single prey and records nothing; browsing adds nothing
+    // and sets the state below (if any) as a state known to be the trait's.
+    bool mPlanned = false;
+    bool mPlanBrowse = false;
+    float mPlanDistance = 0.0f;
+    float mPlanEnergy = 0.0f;
+    Trait *mPlanState = nullptr;
+    Species *mPlanStateSpecies = nullptr;
+
     std::vector<Individual *> mEaten;
     // The "Browsed state" last found among the states of a discrete trait:
     // the trait, where, and the two texts held (so their data stays theirs).

@@ -4,6 +4,7 @@
 
 #include "model/organism/IndividualImp.h"
 #include "model/param/ObjectParameters.h"
+#include "model/param/ChangeGeneration.h"
 #include "model/param/ScalarParameters.h"
 #include "model/rule/IndividualTest.h"
 #include "model/rule/InfoGetterAreas.h"
@@ -16,9 +17,8 @@ namespace ZylModel {
                                                                            std::vector<Individual *> &found,
                                                                            Individual *focal)
 {
-    // With an environment filter the chained search answers.
-    if (mEnvironment && mEnvironment->getEnvironment())
-        return false;
+    // With an environment filter the chained search answers (the plan of
+    // retrieveOneAround never holds a species then).
     int filtering = 1;
     if (getNumTraitFilters() != 0) {
         filtering = keptEachTests(species);
@@ -56,10 +56,12 @@ namespace ZylModel {
 {
     if (mCached)
         return mChosen;
-    if (mBlockCells && mBlockCells->getInt() == 1 && site) {
+    if (mAroundGeneration != modelChangeGeneration())
+        planAround();
+    if (site) {
         // What ensureSearched does, with the one-cell walk of
         // getAllIndividuals as the search.
-        if (Species *species = mSpecies->getSpecies()) {
+        if (Species *species = mAroundSpecies) {
             mHoldsNothing = false;
             mFound.clear();
             mChosen = nullptr;

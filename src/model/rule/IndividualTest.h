@@ -4,6 +4,7 @@
 
 #include "model/core/Individual.h"
 #include "model/organism/Trait.h"
+#include "model/param/ChangeGeneration.h"
 #include "model/rule/InfoGetterClasses.h"
 
 #include "jovTools/text/jovString.h"
@@ -68,6 +69,11 @@ template <class Holder>
 [[gnu::always_inline]] inline int SingleSpecIndividualGetter::keptEachTests(Species *species)
 {
     if (mEachKept && species == mEachKeptSpecies && mEachInputs.size() == mFilters.size()) {
+        // Whatever the tests read moves the engine's change count on: while
+        // it stands where the inputs were last found to hold, they still do.
+        const unsigned generation = modelChangeGeneration();
+        if (generation == mEachHeldGeneration)
+            return mEachKeptAnswer;
         bool hold = true;
         for (const IndividualFilter::TestInputs &inputs : mEachInputs) {
             if (*inputs.speciesAt != inputs.speciesSeen || *inputs.traitAt != inputs.traitSeen ||
@@ -76,8 +82,10 @@ template <class Holder>
                 break;
             }
         }
-        if (hold)
+        if (hold) {
+            mEachHeldGeneration = generation;
             return mEachKeptAnswer;
+        }
     }
     return keepEachTests(species);
 }

@@ -44,8 +44,9 @@ void AreaSingleSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::
     Species *species = mSpecies->getSpecies();
     if (!species || !site)
         return;
-    if (mBlockCells && mBlockCells->getInt() == 1) {
-        // A block of one cell: walked here, filtered in the same pass.
+    if (mBlockCells && mBlockCells->getInt() == 1 && !(mEnvironment && mEnvironment->getEnvironment())) {
+        // A block of one cell: walked here, filtered in the same pass (with
+        // an environment filter the chained search answers).
         const jovPosition *p = firstAreaReference(positions);
         if (!p)
             return;
@@ -67,6 +68,17 @@ void AreaSingleSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::
         return;
     // The area query keeps only individuals of the species.
     standardFilterChain(mCandidates, found, site, focal, species);
+}
+
+void AreaSingleSpecIndivGetter::planAround()
+{
+    // The count is taken before the settings are read, so a change made in
+    // between shows at the next search.
+    mAroundGeneration = modelChangeGeneration();
+    mAroundSpecies = nullptr;
+    if (!mBlockCells || mBlockCells->getInt() != 1 || (mEnvironment && mEnvironment->getEnvironment()))
+        return;
+    mAroundSpecies = mSpecies->getSpecies();
 }
 
 Individual *AreaSingleSpecIndivGetter::retrieveAroundByList(SimulationSiteImp *site, float x, float y,

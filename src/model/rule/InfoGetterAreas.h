@@ -47,6 +47,14 @@ private:
     Individual *retrieveAroundByList(SimulationSiteImp *site, float x, float y, Individual *focal);
     inline bool searchOneCell(SimulationSiteImp *site, float x, float y, Species *species,
                               std::vector<Individual *> &found, Individual *focal);
+    // The settings retrieveOneAround reads before walking the cell, read
+    // again whenever the engine's change count moved: the species searched
+    // when the walk of one cell may answer (a block of one cell, a species
+    // chosen, no environment filter), else null.
+    void planAround();
+
+    unsigned mAroundGeneration = 0;
+    Species *mAroundSpecies = nullptr;
 
     std::vector<Species *> mOneSpecies;
     // The reference position of retrieveOneAround when it asks the general

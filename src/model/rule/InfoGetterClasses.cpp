@@ -160,6 +160,7 @@ int SingleSpecIndividualGetter::keepEachTests(Species *species)
     // What the filters read is taken before their tests are made, so a
     // change made in between shows as a change at the next search.
     mEachKept = false;
+    mEachHeldGeneration = 0;
     const bool noEnvironment = !(mEnvironment && mEnvironment->getEnvironment());
     bool keepable = noEnvironment;
     if (keepable) {

@@ -164,6 +164,9 @@ private:
     std::vector<IndividualFilter::TestInputs> mEachInputs;
     Species *mEachKeptSpecies = nullptr;
     int mEachKeptAnswer = -1;
+    // The change count at which the kept inputs were last found to hold (0:
+    // not yet).
+    unsigned mEachHeldGeneration = 0;
     bool mEachKept = false;
 };
 
