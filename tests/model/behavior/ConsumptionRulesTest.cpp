@@ -5,6 +5,8 @@
 #include "BehaviorWorld.h"
 
 #include "model/behavior/ConsumptionRules.h"
+#include "model/param/ObjectParameters.h"
+#include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
 #include "model/population/TraitFilter.h"
@@ -12,6 +14,8 @@
 #include "model/rule/InfoGetterAreas.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace behtest;
 
@@ -290,6 +294,120 @@ TEST(ConsumptionRules, BrowsingFollowsTheBrowsedStateAsItChanges)
             << step.trait << " " << step.state;
         EXPECT_EQ(mouse->getDiscreteTraitValue(world.mouse.getTrait("Coat")), jovString(step.coat))
             << step.trait << " " << step.state;
+    }
+}
+
+// The rule and its one-cell search read their settings once and keep them
+// while nothing changes: every setting changed between two runs shows in
+// the next run, the rule's own and its search's alike.
+TEST(ConsumptionRules, SettingsChangedBetweenRunsShowInTheNextRun)
+{
+    ZylModel::registerTraitFilters();
+    World world;
+    world.addTerrain({jovPosition(35.0f, 25.0f)});
+    World::addDiscreteTrait(world.vole, "Last meal", {"None", "Mouse"}, "None");
+    const std::string notBrowsed =
+        "<TraitFilter><TraitFilterType>discrete</TraitFilterType>" + traitParam("Trait to filter", "Mouse", "Browsed") +
+        "<Parameter><ParameterName>Filter trait states</ParameterName><ParameterValue>No</ParameterValue>"
+        "</Parameter></TraitFilter>";
+    ZylModel::BehaviorRule *eat = world.load(rule(
+        "Eat Prey", getter("Floating Rectangular Individual Search 2 (Single Species)", "food",
+                           param("Species to search for", "Mouse") + param("Grid search distance", "1") + notBrowsed) +
+                        param("Maximum prey distance", "5") + param("Prey energy value", "2") +
+                        param("Browse only?", "true") + traitParam("Browsed state trait", "Mouse", "Browsed") +
+                        param("Browsed state", "Yes") + use("Food getter", "food")));
+    ASSERT_TRUE(eat);
+    ASSERT_TRUE(world.errors.empty()) << world.errors.front().toCString();
+    ZylModel::InfoGetter *food = static_cast<ZylModel::EatPreyBehRule *>(eat)->getFoodGetter();
+    const auto parameter = [](ZylModel::ParameterOwnerImp *owner, const char *name) {
+        jovTools::jovValue *found = owner->getParameter(name);
+        EXPECT_TRUE(found) << name;
+        return found;
+    };
+    auto *browseOnly = dynamic_cast<ZylModel::BoolParameter *>(parameter(eat, "Browse only?"));
+    auto *energy = dynamic_cast<ZylModel::FloatParameter *>(parameter(eat, "Prey energy value"));
+    auto *distance = dynamic_cast<ZylModel::FloatParameter *>(parameter(eat, "Maximum prey distance"));
+    auto *record = dynamic_cast<ZylModel::SpeciesTraitParameter *>(parameter(eat, "Record prey species trait"));
+    auto *increment = dynamic_cast<ZylModel::SpeciesTraitParameter *>(parameter(eat, "Browse increment trait"));
+    auto *stateTrait = dynamic_cast<ZylModel::SpeciesTraitParameter *>(parameter(eat, "Browsed state trait"));
+    auto *states = dynamic_cast<ZylModel::StringVectorParameter *>(parameter(food, "Filter trait states"));
+    auto *block = dynamic_cast<ZylModel::IntParameter *>(parameter(food, "Grid search distance"));
+    auto *environment = dynamic_cast<ZylModel::EnvironmentParameter *>(parameter(food, "Environment"));
+    auto *allowed = dynamic_cast<ZylModel::StringVectorParameter *>(parameter(food, "Allowed environment states"));
+    auto *species = dynamic_cast<ZylModel::SpeciesParameter *>(parameter(food, "Species to search for"));
+    ASSERT_TRUE(browseOnly && energy && distance && record && increment && stateTrait && states && block &&
+                environment && allowed && species);
+    ZylModel::IndividualImp *vole = world.add(world.vole, 15, 15);
+    ZylModel::Trait *energyTrait = world.vole.getEnergyTrait();
+    struct Step
+    {
+        const char *change;
+        std::function<void()> apply;
+        bool alive;          // the mouse put next to the vole, after the run
+        const char *browsed; // its "Browsed"
+        float bites;         // its "Bites"
+        float gain;          // the vole's energy gained
+        const char *lastMeal;
+    };
+    const std::vector<Step> steps = {
+        {"nothing", [] {}, true, "Yes", 0, 2, "None"},
+        {"nothing again", [] {}, true, "Yes", 0, 2, "None"},
+        {"eat, not browse", [&] { browseOnly->setBool(false); }, false, "No", 0, 2, "None"},
+        {"energy value", [&] { energy->setFloat(5); }, false, "No", 0, 5, "None"},
+        {"distance too short", [&] { distance->setFloat(1); }, true, "No", 0, 0, "None"},
+        {"distance long again", [&] { distance->setFloat(5); }, false, "No", 0, 5, "None"},
+        {"record the prey", [&] { record->setPair({&world.vole, world.vole.getTrait("Last meal")}); }, false, "No", 0,
+         5, "Mouse"},
+        {"browse, counting bites",
+         [&] {
+             record->setPair({&world.vole, nullptr});
+             browseOnly->setBool(true);
+             increment->setPair({&world.mouse, world.mouse.getTrait("Bites")});
+         },
+         true, "Yes", 1, 5, "Mouse"},
+        {"no bites, no state", [&] {
+             increment->setPair({&world.mouse, nullptr});
+             stateTrait->setPair({&world.mouse, nullptr});
+         },
+         true, "No", 0, 5, "Mouse"},
+        {"the state again", [&] { stateTrait->setPair({&world.mouse, world.mouse.getTrait("Browsed")}); }, true, "Yes",
+         0, 5, "Mouse"},
+        {"filter wants browsed mice", [&] { states->setStrings({"Yes"}); }, true, "No", 0, 0, "Mouse"},
+        {"filter wants unbrowsed mice", [&] { states->setStrings({"No"}); }, true, "Yes", 0, 5, "Mouse"},
+        {"search voles", [&] { species->setObject(&world.vole); }, true, "No", 0, 0, "Mouse"},
+        {"search mice", [&] { species->setObject(&world.mouse); }, true, "Yes", 0, 5, "Mouse"},
+        {"only on water", [&] {
+             environment->setObject(&world.terrain);
+             allowed->setStrings({"Water"});
+         },
+         true, "No", 0, 0, "Mouse"},
+        {"on land", [&] { allowed->setStrings({"Land"}); }, true, "Yes", 0, 5, "Mouse"},
+        {"no environment, larger block", [&] {
+             environment->setObject(nullptr);
+             block->setInt(2);
+         },
+         true, "Yes", 0, 5, "Mouse"},
+        {"one cell again, eating", [&] {
+             block->setInt(1);
+             browseOnly->setBool(false);
+         },
+         false, "No", 0, 5, "Mouse"},
+    };
+    for (const Step &step : steps) {
+        step.apply();
+        ZylModel::IndividualImp *mouse = world.add(world.mouse, 16, 16);
+        const float before = vole->getQuantTraitValue(energyTrait);
+        EXPECT_TRUE(world.run(eat, vole));
+        EXPECT_EQ(mouse->isAlive(), step.alive) << step.change;
+        EXPECT_EQ(mouse->getDiscreteTraitValue(world.mouse.getTrait("Browsed")), jovString(step.browsed))
+            << step.change;
+        EXPECT_FLOAT_EQ(mouse->getQuantTraitValue(world.mouse.getTrait("Bites")), step.bites) << step.change;
+        EXPECT_FLOAT_EQ(vole->getQuantTraitValue(energyTrait) - before, step.gain) << step.change;
+        EXPECT_EQ(vole->getDiscreteTraitValue(world.vole.getTrait("Last meal")), jovString(step.lastMeal))
+            << step.change;
+        // One mouse at a time: no draws among several.
+        if (mouse->isAlive())
+            world.site->deleteIndividual(mouse);
     }
 }
 
