@@ -259,7 +259,12 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
     Comparison *only = mOnlyComparison;
     if (!only)
         return runFirstHoldingCase(individual, site);
-    only->resolveQuickIfStale();
+    const Trait *trait = nullptr;
+    uint32_t slot = 0;
+    // A state pair resolved only once its constant was first compared: the
+    // joined case is made again next time.
+    if (only->quickPlan(trait, slot) == 1 && !mJoint.made)
+        mJoint.generation = 0;
     if (!only->valueFor(individual, site))
         return true;
     return runOnlyCase(individual, site);
