@@ -219,8 +219,10 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
 {
     // What runUnjoined, runOnlyCase, the number step and the nested
     // condition's check do, with every check made before anything changes.
+    // Another class takes the usual way, which resolves nothing anew for
+    // it: the joint is kept.
     if (!individual || &typeid(*individual) != &typeid(IndividualImp))
-        return leaveJoint(individual, site);
+        return runUnjoinedCall(individual, site);
     auto *self = static_cast<IndividualImp *>(individual);
     const TraitValue *state = self->slotAtIndex(mJoint.stateSlot, mJoint.stateTrait, DiscreteTraitType);
     if (!state)
