@@ -446,6 +446,14 @@ void Comparison::resolveQuickIfStale()
         resolvePlan();
 }
 
+unsigned char Comparison::quickPlan(const Trait *&trait, uint32_t &slot)
+{
+    resolveQuickIfStale();
+    trait = mPlanTrait;
+    slot = mPlanSlot;
+    return mPlanKind;
+}
+
 [[gnu::noinline]] bool Comparison::resolvePlan()
 {
     mPlanKind = 0;

@@ -81,6 +81,22 @@ public:
     // Resolves what quickValue reads when the engine's change count moved
     // since it was resolved (quickValue answers -1 until then).
     void resolveQuickIfStale();
+    // What quickValue reads, resolved first when stale: 0 when it does not
+    // answer, 1 for the state pair, 2 for the trait number pair, with the
+    // trait and the index of its slot.
+    unsigned char quickPlan(const Trait *&trait, uint32_t &slot);
+    // The state pair's remembered answer for a state whose text data is at
+    // the key: 1 holds, 0 does not, -1 not remembered.
+    inline int rememberedStateAnswer(const void *key) const;
+    // The trait number pair's answer for the trait's number (its getter
+    // keeps the number as its last value).
+    inline bool traitNumberAnswer(float number);
+    // The trait number pair's parts: the trait's getter, the constant and
+    // the type as it applies with the trait's number on the left (null when
+    // the comparison is not that pair).
+    SpeciesQuantTraitValueGetter *traitNumberGetter() const { return mTraitNumberGetter; }
+    FloatParameter *traitNumberConstant() const { return mNumberValue; }
+    Type traitNumberType() const { return mTraitNumberType; }
 
     Type getType() const { return mType; }
     int getNumComparedGetters() const { return int(mCompared.size()); }

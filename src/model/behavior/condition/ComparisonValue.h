@@ -110,9 +110,9 @@ inline IndividualImp *exactIndividual(Individual *individual)
     return other ? other->getQuantTraitValue(trait) : 0.0f;
 }
 
-// Whether x stands to y as a number comparison of the type says (only the
-// number types reach here; the rest count as equality).
-[[gnu::always_inline]] inline bool numberHolds(Comparison::Type type, float x, float y)
+// numberHolds for every type but "=I" (a caller that has made sure of it
+// needs no call).
+[[gnu::always_inline]] inline bool numberHoldsUnrounded(Comparison::Type type, float x, float y)
 {
     switch (type) {
     case Comparison::More:
@@ -123,13 +123,20 @@ inline IndividualImp *exactIndividual(Individual *individual)
         return x >= y;
     case Comparison::LessOrEqual:
         return x <= y;
-    case Comparison::EqualWhole:
-        return jovRound(x) == jovRound(y);
     case Comparison::NotEqual:
         return !(x == y);
     default:
         return x == y;
     }
+}
+
+// Whether x stands to y as a number comparison of the type says (only the
+// number types reach here; the rest count as equality).
+[[gnu::always_inline]] inline bool numberHolds(Comparison::Type type, float x, float y)
+{
+    if (type == Comparison::EqualWhole)
+        return jovRound(x) == jovRound(y);
+    return numberHoldsUnrounded(type, x, y);
 }
 
 } // namespace comparisonvalue
@@ -166,6 +173,21 @@ inline IndividualImp *exactIndividual(Individual *individual)
     return readersValue(individual, site);
 }
 
+[[gnu::always_inline]] inline int Comparison::rememberedStateAnswer(const void *key) const
+{
+#pragma GCC unroll 4
+    for (unsigned i = 0; i < kRememberedStates; ++i)
+        if (mRememberedKeys[i] == key)
+            return mRememberedAnswers[i];
+    return -1;
+}
+
+[[gnu::always_inline]] inline bool Comparison::traitNumberAnswer(float number)
+{
+    mTraitNumberGetter->keepLastValue(number);
+    return comparisonvalue::numberHolds(mTraitNumberType, number, mNumberValue->getFloat());
+}
+
 [[gnu::always_inline]] inline int Comparison::quickValue(Individual *individual)
 {
     // Only loads and compares: a caller that ends in calls alone needs no
@@ -183,12 +205,7 @@ inline IndividualImp *exactIndividual(Individual *individual)
             mPlanGeneration = 0;
             return -1;
         }
-        const void *key = comparisonvalue::textKey(held->state());
-#pragma GCC unroll 4
-        for (unsigned i = 0; i < kRememberedStates; ++i)
-            if (mRememberedKeys[i] == key)
-                return mRememberedAnswers[i];
-        return -1;
+        return rememberedStateAnswer(comparisonvalue::textKey(held->state()));
     }
     if (mPlanKind == 2) {
         const TraitValue *held = self->slotAtIndex(mPlanSlot, mPlanTrait, QuantTraitType);
@@ -196,9 +213,7 @@ inline IndividualImp *exactIndividual(Individual *individual)
             mPlanGeneration = 0;
             return -1;
         }
-        const float x = held->quant();
-        mTraitNumberGetter->keepLastValue(x);
-        return comparisonvalue::numberHolds(mTraitNumberType, x, mNumberValue->getFloat());
+        return traitNumberAnswer(held->quant());
     }
     return -1;
 }

@@ -70,7 +70,26 @@ void Condition::loadRuleParts(jovXMLElement *element, const std::vector<InfoGett
     }
 }
 
+[[gnu::always_inline]] inline bool Condition::jointHolds() const
+{
+    return mJoint.generation == modelChangeGeneration() && mJoint.made;
+}
+
 [[gnu::always_inline]] inline bool Condition::runHere(Individual *individual, SimulationSite *site)
+{
+    if (jointHolds())
+        return runJoined(individual, site);
+    return runOther(individual, site);
+}
+
+[[gnu::noinline]] bool Condition::runOther(Individual *individual, SimulationSite *site)
+{
+    if (mJoint.generation != modelChangeGeneration())
+        return joinAndRun(individual, site);
+    return runUnjoined(individual, site);
+}
+
+[[gnu::always_inline]] inline bool Condition::runUnjoined(Individual *individual, SimulationSite *site)
 {
     // The usual condition of one case, its answer at hand: nothing but loads
     // and compares before the case runs, so no frame is needed here.
@@ -86,7 +105,9 @@ void Condition::loadRuleParts(jovXMLElement *element, const std::vector<InfoGett
 
 bool Condition::doRules(Individual *individual, SimulationSite *site)
 {
-    return runHere(individual, site);
+    if (jointHolds())
+        return joinedHere(individual, site);
+    return runOther(individual, site);
 }
 
 [[gnu::always_inline]] inline bool Condition::slotStepDone(const SlotStep &step, Individual *individual,
@@ -144,12 +165,108 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
     return step.run(step.rule, individual, site);
 }
 
+[[gnu::noinline]] bool Condition::joinAndRun(Individual *individual, SimulationSite *site)
+{
+    const unsigned generation = modelChangeGeneration();
+    mJoint = Joint();
+    mJoint.generation = generation;
+    Comparison *only = mOnlyComparison;
+    const Trait *stateTrait = nullptr;
+    uint32_t stateSlot = 0;
+    if (!only || only->quickPlan(stateTrait, stateSlot) != 1)
+        return runUnjoined(individual, site);
+    if (mCaseStepsGeneration != generation)
+        rebuildCaseSteps();
+    if (mCaseSteps.size() != 2)
+        return runUnjoined(individual, site);
+    const SlotStep &first = mCaseSteps[0].slot;
+    Condition *nested = mCaseSteps[1].condition;
+    if ((first.kind != SlotStep::AddNumber && first.kind != SlotStep::SetNumber) || !first.trait || !nested ||
+        nested == this || !nested->mOnlyComparison)
+        return runUnjoined(individual, site);
+    const Trait *numberTrait = nullptr;
+    uint32_t numberSlot = 0;
+    Comparison *nestedComparison = nested->mOnlyComparison;
+    if (nestedComparison->quickPlan(numberTrait, numberSlot) != 2 || numberTrait != first.trait ||
+        numberSlot != first.slot || nestedComparison->traitNumberType() == Comparison::EqualWhole)
+        return runUnjoined(individual, site);
+    mJoint.numberKind = first.kind;
+    mJoint.stateSlot = stateSlot;
+    mJoint.numberSlot = numberSlot;
+    mJoint.stateTrait = stateTrait;
+    mJoint.numberTrait = first.trait;
+    mJoint.species = first.species;
+    mJoint.number = first.number;
+    mJoint.nested = nested;
+    mJoint.numberType = nestedComparison->traitNumberType();
+    mJoint.numberGetter = nestedComparison->traitNumberGetter();
+    mJoint.numberConstant = nestedComparison->traitNumberConstant();
+    mJoint.made = true;
+    return runJoined(individual, site);
+}
+
+[[gnu::noinline]] bool Condition::runJoined(Individual *individual, SimulationSite *site)
+{
+    return joinedHere(individual, site);
+}
+
+[[gnu::noinline]] bool Condition::runUnjoinedCall(Individual *individual, SimulationSite *site)
+{
+    return runUnjoined(individual, site);
+}
+
+[[gnu::always_inline]] inline bool Condition::joinedHere(Individual *individual, SimulationSite *site)
+{
+    // What runUnjoined, runOnlyCase, the number step and the nested
+    // condition's check do, with every check made before anything changes.
+    // Another class takes the usual way, which resolves nothing anew for
+    // it: the joint is kept.
+    if (!individual || &typeid(*individual) != &typeid(IndividualImp))
+        return runUnjoinedCall(individual, site);
+    auto *self = static_cast<IndividualImp *>(individual);
+    const TraitValue *state = self->slotAtIndex(mJoint.stateSlot, mJoint.stateTrait, DiscreteTraitType);
+    if (!state)
+        return leaveJoint(individual, site);
+    const int holds = mOnlyComparison->rememberedStateAnswer(comparisonvalue::textKey(state->state()));
+    if (holds == 0)
+        return true;
+    // A state not met before is compared and remembered the usual way.
+    if (holds < 0)
+        return runUnjoinedCall(individual, site);
+    if (mJoint.numberKind == SlotStep::AddNumber && mJoint.species != static_cast<const Species *>(self->getSpeciesImp()))
+        return leaveJoint(individual, site);
+    TraitValue *number = self->slotAtIndex(mJoint.numberSlot, mJoint.numberTrait, QuantTraitType);
+    if (!number)
+        return leaveJoint(individual, site);
+    IndividualImp::storeQuantInPlace(number, mJoint.numberTrait,
+                                     mJoint.numberKind == SlotStep::AddNumber ? number->quant() + mJoint.number
+                                                                              : mJoint.number);
+    // The nested comparison's quick answer for the number just stored.
+    const float now = number->quant();
+    mJoint.numberGetter->keepLastValue(now);
+    if (!comparisonvalue::numberHoldsUnrounded(Comparison::Type(mJoint.numberType), now,
+                                               mJoint.numberConstant->getFloat()))
+        return true;
+    return mJoint.nested->runOnlyCase(individual, site);
+}
+
+[[gnu::noinline]] bool Condition::leaveJoint(Individual *individual, SimulationSite *site)
+{
+    mJoint.generation = 0;
+    return runUnjoined(individual, site);
+}
+
 [[gnu::noinline]] bool Condition::askAndRun(Individual *individual, SimulationSite *site)
 {
     Comparison *only = mOnlyComparison;
     if (!only)
         return runFirstHoldingCase(individual, site);
-    only->resolveQuickIfStale();
+    const Trait *trait = nullptr;
+    uint32_t slot = 0;
+    // A state pair resolved only once its constant was first compared: the
+    // joined case is made again next time.
+    if (only->quickPlan(trait, slot) == 1 && !mJoint.made)
+        mJoint.generation = 0;
     if (!only->valueFor(individual, site))
         return true;
     return runOnlyCase(individual, site);

@@ -18,6 +18,8 @@
 namespace ZylModel {
 
 class Comparison;
+class FloatParameter;
+class SpeciesQuantTraitValueGetter;
 
 class Condition : public BehaviorRule
 {
@@ -84,6 +86,22 @@ private:
     };
     // What doRules does, made in the caller.
     inline bool runHere(Individual *individual, SimulationSite *site);
+    // Whether mJoint holds at the engine's present change count.
+    inline bool jointHolds() const;
+    // runHere when mJoint does not hold: made first when it is stale.
+    bool runOther(Individual *individual, SimulationSite *site);
+    // runHere without the joined case.
+    inline bool runUnjoined(Individual *individual, SimulationSite *site);
+    bool runUnjoinedCall(Individual *individual, SimulationSite *site);
+    // Makes mJoint afresh at the engine's present change count, then runs
+    // as runHere does.
+    bool joinAndRun(Individual *individual, SimulationSite *site);
+    // The joined case (see mJoint); anything it does not cover goes to
+    // leaveJoint before anything changed, which drops mJoint until it is
+    // made again and runs the usual way.
+    inline bool joinedHere(Individual *individual, SimulationSite *site);
+    bool runJoined(Individual *individual, SimulationSite *site);
+    bool leaveJoint(Individual *individual, SimulationSite *site);
     inline bool runStep(const CaseStep &step, Individual *individual, SimulationSite *site);
     // The step's slot step made for the individual: false, with nothing
     // changed, when it does not apply to it (the rule is called then), or
@@ -99,6 +117,33 @@ private:
     std::vector<CaseStep> mCaseSteps;
     // The generation mCaseSteps was built at; 0: never.
     unsigned mCaseStepsGeneration = 0;
+
+    // The usual growing case made in one pass for the engine's own
+    // individual, its class checked once: one case whose comparison is a
+    // state against a text, whose case adds to or sets a trait's number
+    // and then runs a condition of one case whose comparison is that same
+    // number against a number. The number's slot is found once for the
+    // store and the nested comparison. Good while the engine's change
+    // count is generation (0: not made); made says whether the condition
+    // has that shape.
+    struct Joint
+    {
+        unsigned generation = 0;
+        bool made = false;
+        SlotStep::Kind numberKind = SlotStep::None;
+        uint32_t stateSlot = 0;
+        uint32_t numberSlot = 0;
+        const Trait *stateTrait = nullptr;
+        Trait *numberTrait = nullptr;
+        const Species *species = nullptr;
+        float number = 0.0f;
+        Condition *nested = nullptr;
+        // The nested comparison's parts (its type never "=I").
+        int numberType = 0;
+        SpeciesQuantTraitValueGetter *numberGetter = nullptr;
+        FloatParameter *numberConstant = nullptr;
+    };
+    Joint mJoint;
 };
 
 // Adds "Condition" to BehaviorRule::factory(); called from

@@ -220,4 +220,131 @@ TEST(ResolvedCondition, RegrowthCountsDownAndGrowsBack)
     }
 }
 
+// A condition whose case changes a number and then asks a condition about
+// that number is run in one pass for the engine's own individual. Every
+// kind of number question (either way round, "=I" and another trait left
+// to the usual way), a change or a setting of the number, and a bounded
+// number must leave the mice as the general way leaves them (a derived
+// class, and readers passing every question on), with their answers.
+TEST(ResolvedCondition, NumberChangedThenAskedAnswersAsTheGeneralWay)
+{
+    struct Form
+    {
+        const char *firstStep;
+        const char *trait;
+        const char *type;
+        const char *constant;
+        bool constantFirst;
+    };
+    auto numberIs = [](const Form &form) {
+        const std::string traitGetter =
+            getter("Species Quant Trait Value", "", traitParam("Trait", "Mouse", form.trait));
+        const std::string constantGetter = getter("Number Constant", "", param("Constant", form.constant));
+        return "<Comparison><ComparisonType>" + std::string(form.type) + "</ComparisonType>" +
+               (form.constantFirst ? constantGetter + traitGetter : traitGetter + constantGetter) + "</Comparison>";
+    };
+    const std::vector<Form> forms = {
+        {"change Size -1", "Size", "less than or equal to", "0", false},
+        {"change Size -1", "Size", "more than or equal to", "0", true},
+        {"change Size -0.5", "Size", "=I", "1", false},
+        {"change Size -1", "Size", "=", "0", false},
+        {"change Size -1", "Size", "!=", "1", false},
+        {"change Size -1", "Size", "&lt;", "0", true},
+        {"change Size -1", "Size", ">=", "-1", false},
+        {"set Size 0.5", "Size", ">", "0", false},
+        {"change Reserve -0.75", "Reserve", "&lt;=", "0", false},
+        {"set Reserve 5", "Reserve", "=", "2", false},
+        {"change Size -1", "Bites", "less", "1", false},
+    };
+    struct Start
+    {
+        const char *state;
+        float size;
+        float reserve;
+    };
+    const std::vector<Start> starts = {{"Yes", 2.0f, 1.5f}, {"No", 1.0f, 0.0f}, {"Yes", 0.5f, 0.25f},
+                                       {"Yes", -1.0f, 2.0f}, {"Yes", 1.0f, 1.0f}, {"Yes", 3.0f, 0.5f}};
+    for (const Form &form : forms) {
+        const std::string what = std::string(form.firstStep) + ", then " + form.trait + " " + form.type + " " +
+                                 form.constant + (form.constantFirst ? " (constant first)" : "");
+        World world;
+        ZylModel::TraitCreationInfo info;
+        info.name = "Reserve";
+        info.traitType = ZylModel::QuantTraitType;
+        info.initType = ZylModel::DefaultValueInit;
+        info.defaultValue = 0.0f;
+        info.bounded = true;
+        info.minValue = 0.0f;
+        info.maxValue = 2.0f;
+        ASSERT_TRUE(world.mouse.addTrait(&info, -1));
+        const std::string first(form.firstStep);
+        const std::string changed = first.substr(first.find(' ') + 1, first.rfind(' ') - first.find(' ') - 1);
+        const std::string amount = first.substr(first.rfind(' ') + 1);
+        const std::string firstRule =
+            first.rfind("change", 0) == 0 ? traitChange(changed, amount) : setNumber(changed, amount);
+        const std::string back = "<BehaviorRule>" + setState("No") + setNumber(form.trait, "3") + "</BehaviorRule>";
+        ZylModel::BehaviorRule *top = world.load(
+            conditionOf(stateIs("=", "Yes"), "<BehaviorRule>" + firstRule + conditionOf(numberIs(form), back) +
+                                                 "</BehaviorRule>"),
+            &world.mouse);
+        ASSERT_TRUE(top) << what << (world.errors.empty() ? "" : world.errors.front().toCString());
+        ASSERT_TRUE(world.errors.empty()) << what << ": " << world.errors.front().toCString();
+
+        struct Trio
+        {
+            ZylModel::IndividualImp *straight;
+            ZylModel::IndividualImp *passedOn;
+            ZylModel::IndividualImp *derived;
+        };
+        std::vector<Trio> trios;
+        for (const Start &start : starts) {
+            jovTools::jovPosition where(30.0f, 20.0f);
+            auto *derived =
+                dynamic_cast<ZylModel::IndividualImp *>(world.site->createIndividual(&world.mouse, where, true));
+            ASSERT_TRUE(derived);
+            ASSERT_NE(&typeid(*derived), &typeid(ZylModel::IndividualImp));
+            trios.push_back({world.add(world.mouse, 10.0f, 10.0f), world.add(world.mouse, 20.0f, 10.0f), derived});
+            // The trait's own texts: states met before, answered from memory.
+            auto *browsed = static_cast<ZylModel::DiscreteTraitImp *>(world.mouse.getTrait("Browsed"));
+            const jovString state = browsed->states()[std::string(start.state) == "Yes" ? 1 : 0];
+            for (ZylModel::IndividualImp *mouse : {trios.back().straight, trios.back().passedOn, derived}) {
+                ASSERT_TRUE(mouse->setDiscreteTraitValue(browsed, state));
+                mouse->setQuantTraitValue(world.mouse.getTrait("Size"), start.size);
+                mouse->setQuantTraitValue(world.mouse.getTrait("Reserve"), start.reserve);
+            }
+        }
+        for (int step = 0; step < 6; ++step) {
+            // The engine's own mice first, each run in a row (the joined
+            // pass is kept between them), then the others.
+            std::vector<bool> answers;
+            for (const Trio &trio : trios)
+                answers.push_back(world.run(top, trio.straight));
+            for (size_t i = 0; i < trios.size(); ++i) {
+                const std::string where = what + ", step " + std::to_string(step) + ", start " + std::to_string(i);
+                EXPECT_EQ(answers[i], world.run(top, trios[i].derived)) << where;
+                {
+                    PassOnReaders readers;
+                    EXPECT_EQ(answers[i], world.run(top, trios[i].passedOn)) << where;
+                }
+                for (ZylModel::Trait *trait : world.mouse.getAllTraits()) {
+                    for (ZylModel::IndividualImp *other : {trios[i].derived, trios[i].passedOn}) {
+                        if (trait->getTraitType() == ZylModel::DiscreteTraitType)
+                            EXPECT_EQ(trios[i].straight->getDiscreteTraitValue(trait),
+                                      other->getDiscreteTraitValue(trait))
+                                << where;
+                        else
+                            EXPECT_EQ(trios[i].straight->getQuantTraitValue(trait), other->getQuantTraitValue(trait))
+                                << where << " " << trait->getName().toCString();
+                    }
+                }
+            }
+        }
+        // The first mouse (browsed, size 2, reserve 1.5) was grown back at
+        // some step for each question that can hold.
+        if (std::string(form.trait) != "Bites")
+            EXPECT_EQ(trios[0].straight->getDiscreteTraitValue(world.mouse.getTrait("Browsed")), jovString("No"))
+                << what;
+    }
+}
+
 } // namespace
