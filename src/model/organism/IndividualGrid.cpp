@@ -222,16 +222,7 @@ uint16_t IndividualGrid::takeOutSpilled(Cell &cell, IndividualImp *individual)
     if (first == count)
         return taken;
     uint16_t *kinds = spillKinds(spill);
-    size_t kept = first;
-    for (size_t i = first; i < count; ++i) {
-        if (members[i] == individual) {
-            taken = kinds[i];
-            continue;
-        }
-        members[kept] = members[i];
-        kinds[kept] = kinds[i];
-        ++kept;
-    }
+    const size_t kept = closeUpOver(members, kinds, uint32_t(first), uint32_t(count), individual, taken);
     if (kept > kInline) {
         spill.size = uint32_t(kept);
         return taken;

@@ -235,6 +235,25 @@ private:
         uint16_t count; // members held inline, or kSpilled
     };
     static_assert(sizeof(void *) != 8 || sizeof(Cell) == 32, "a cell is half a cache line, never across two");
+    // Closes up the entries from first on over every entry of the
+    // individual (entry first is one), keeping the others' order; the kind
+    // of its last entry goes into taken. Answers how many entries are left.
+    [[gnu::always_inline]] static uint32_t closeUpOver(IndividualImp **members, uint16_t *kinds, uint32_t first,
+                                                       uint32_t count, const IndividualImp *individual,
+                                                       uint16_t &taken)
+    {
+        uint32_t kept = first;
+        for (uint32_t i = first; i < count; ++i) {
+            if (members[i] == individual) {
+                taken = kinds[i];
+                continue;
+            }
+            members[kept] = members[i];
+            kinds[kept] = kinds[i];
+            ++kept;
+        }
+        return kept;
+    }
     static uint16_t *spillKinds(const SpillBuffer &spill)
     {
         return reinterpret_cast<uint16_t *>(spill.data + spill.capacity);

@@ -84,17 +84,7 @@ namespace ZylModel {
                 if (at == size)
                     return moveIndividualIfPlaced(individual, x, y);
                 kind = kinds[at];
-                uint32_t kept = at;
-                for (uint32_t i = at + 1; i < size; ++i) {
-                    if (members[i] == individual) {
-                        kind = kinds[i];
-                        continue;
-                    }
-                    members[kept] = members[i];
-                    kinds[kept] = kinds[i];
-                    ++kept;
-                }
-                spill.size = kept;
+                spill.size = closeUpOver(members, kinds, at, size, individual, kind);
             } else {
                 kind = takeOutSpilled(source, individual);
                 if (kind == kNoKind)

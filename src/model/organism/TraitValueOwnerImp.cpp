@@ -631,6 +631,27 @@ inline bool TraitValueOwnerImp::fillDefaultQuant(Trait *trait, bool copyValues)
                                                                  Individual *individual, SimulationSite *site)
 {
     const std::less<Trait *> below;
+    // The value of the number slot just made at index (copied from the
+    // source, or the trait's initial one), bounded, and the trait's
+    // initialising rule; the slot is found again only if reading the value
+    // added one.
+    auto fillQuantSlot = [&](QuantTraitImp *quant, size_t index, bool copied) {
+        const uint16_t count = mSlotCount;
+        float value;
+        if (copied) {
+            if (!source)
+                return;
+            value = source->getQuantTraitValue(quant);
+        } else {
+            value = quant->getInitialTraitValue(individual, site);
+        }
+        TraitValue *held = mSlotCount == count ? slots() + index : slot(quant, QuantTraitType);
+        if (held)
+            held->setQuant(quant->getAllowedValue(value));
+        auto *common = static_cast<TraitCommon *>(quant);
+        if (!copied && individual && site && common->getInitializingRule())
+            common->doInitializingRule(individual, site);
+    };
     for (size_t i = first; i < traits.size(); ++i) {
         Trait *trait = traits[i];
         // The engine's own number trait (told by its type record) in address
@@ -642,20 +663,7 @@ inline bool TraitValueOwnerImp::fillDefaultQuant(Trait *trait, bool copyValues)
             const uint16_t index = mSlotCount;
             new (slotsEnd()) TraitValue(trait, QuantTraitType);
             mSlotCount = uint16_t(index + 1);
-            const bool copied = copyValues && quant->QuantTraitImp::getCopyParentValue();
-            float value;
-            if (copied) {
-                if (!source)
-                    continue;
-                value = source->getQuantTraitValue(trait);
-            } else {
-                value = quant->getInitialTraitValue(individual, site);
-            }
-            TraitValue *held = mSlotCount == index + 1 ? slots() + index : slot(trait, QuantTraitType);
-            if (held)
-                held->setQuant(quant->getAllowedValue(value));
-            if (!copied && individual && site && quant->getInitializingRule())
-                quant->doInitializingRule(individual, site);
+            fillQuantSlot(quant, index, copyValues && quant->QuantTraitImp::getCopyParentValue());
             continue;
         }
         TraitValue *held = nullptr;
@@ -676,25 +684,8 @@ inline bool TraitValueOwnerImp::fillDefaultQuant(Trait *trait, bool copyValues)
                 initializeTraitValue(trait, individual, site);
             continue;
         }
-        auto *quant = static_cast<QuantTraitImp *>(trait);
-        const size_t index = size_t(held - slots());
-        const uint16_t count = mSlotCount;
-        const bool copied = copyValues && trait->getCopyParentValue();
-        float value;
-        if (copied) {
-            if (!source)
-                continue;
-            value = source->getQuantTraitValue(trait);
-        } else {
-            value = quant->getInitialTraitValue(individual, site);
-        }
-        // The slot is found again only if reading the value added one.
-        held = mSlotCount == count ? slots() + index : slot(trait, QuantTraitType);
-        if (held)
-            held->setQuant(quant->getAllowedValue(value));
-        auto *common = static_cast<TraitCommon *>(quant);
-        if (!copied && individual && site && common->getInitializingRule())
-            common->doInitializingRule(individual, site);
+        fillQuantSlot(static_cast<QuantTraitImp *>(trait), size_t(held - slots()),
+                      copyValues && trait->getCopyParentValue());
     }
 }
 
