@@ -76,4 +76,22 @@ private:
     ZylModel::GetterAnswers mPrevious;
 };
 
+// Mice to run side by side: the engine's own twice (the second to run
+// under passed-on readers) and one of a derived class, which the site makes
+// at (x, y) first; derived is null when the site made none.
+struct MouseTrio
+{
+    ZylModel::IndividualImp *straight;
+    ZylModel::IndividualImp *passedOn;
+    ZylModel::IndividualImp *derived;
+};
+
+inline MouseTrio mouseTrio(World &world, float x, float y)
+{
+    jovTools::jovPosition where(x, y);
+    auto *derived = dynamic_cast<ZylModel::IndividualImp *>(world.site->createIndividual(&world.mouse, where, true));
+    ZylModel::IndividualImp *straight = world.add(world.mouse, 10.0f, 10.0f);
+    return {straight, world.add(world.mouse, 20.0f, 10.0f), derived};
+}
+
 } // namespace behtest

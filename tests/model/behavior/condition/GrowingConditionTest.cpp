@@ -123,19 +123,12 @@ TEST(GrowingCondition, LeavesEveryIndividualAsTheGeneralWayDoes)
     };
     // Each start three times: the engine's own individual with its readers,
     // the same under passed-on readers, and an individual of a derived class.
-    struct Trio
-    {
-        ZylModel::IndividualImp *straight;
-        ZylModel::IndividualImp *passedOn;
-        ZylModel::IndividualImp *derived;
-    };
-    std::vector<Trio> trios;
+    std::vector<MouseTrio> trios;
     for (const Start &start : starts) {
-        jovTools::jovPosition where(50.0f, 25.0f);
-        auto *derived = dynamic_cast<ZylModel::IndividualImp *>(world.site->createIndividual(&world.mouse, where, true));
+        trios.push_back(mouseTrio(world, 50.0f, 25.0f));
+        ZylModel::IndividualImp *derived = trios.back().derived;
         ASSERT_TRUE(derived);
         ASSERT_NE(&typeid(*derived), &typeid(ZylModel::IndividualImp));
-        trios.push_back({world.add(world.mouse, 10.0f, 10.0f), world.add(world.mouse, 20.0f, 10.0f), derived});
         for (ZylModel::IndividualImp *mouse : {trios.back().straight, trios.back().passedOn, derived})
             mice.set(mouse, start.state, start.size, start.growth);
     }
@@ -161,7 +154,7 @@ TEST(GrowingCondition, LeavesEveryIndividualAsTheGeneralWayDoes)
             caseRule->addSubrule(world.rules.back().release());
             world.rules.pop_back();
         }
-        for (const Trio &trio : trios) {
+        for (const MouseTrio &trio : trios) {
             // From step 10 the traits' hints point past every slot.
             if (step >= 10)
                 for (ZylModel::Trait *trait : {mice.browsed, mice.size, mice.growth})
@@ -316,8 +309,9 @@ TEST(GrowingCondition, SettersAndTraitChangeAnswerAsTheGeneralWayDoes)
         for (ZylModel::IndividualImp *mouse : {straight, derived})
             EXPECT_TRUE(world.run(setter, mouse));
         EXPECT_EQ(straight->getDiscreteTraitValue(mice.browsed), derived->getDiscreteTraitValue(mice.browsed)) << text;
-        if (jovString(text) == "Yes" || jovString(text) == "No")
+        if (jovString(text) == "Yes" || jovString(text) == "No") {
             EXPECT_EQ(straight->getDiscreteTraitValue(mice.browsed), jovString(text));
+        }
     }
     EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
 }

@@ -210,8 +210,9 @@ TEST(ResolvedCondition, RegrowthCountsDownAndGrowsBack)
     const std::vector<Expected> expected = {{"Yes", 1.0f}, {"No", 3.0f}, {"No", 3.0f},
                                             {"Yes", 2.0f}, {"No", 3.0f}, {"No", 3.0f}};
     for (size_t step = 0; step < expected.size(); ++step) {
-        if (step == 3)
+        if (step == 3) {
             ASSERT_TRUE(mouse->setDiscreteTraitValue(h.trait("Browsed"), "Yes"));
+        }
         if (step == 4)
             h.parameterOf<ZylModel::FloatParameter>(h.grow()->getSubrule(0), "Constant")->setFloat(-2.0f);
         EXPECT_TRUE(h.world.run(h.top, mouse));
@@ -290,20 +291,12 @@ TEST(ResolvedCondition, NumberChangedThenAskedAnswersAsTheGeneralWay)
         ASSERT_TRUE(top) << what << (world.errors.empty() ? "" : world.errors.front().toCString());
         ASSERT_TRUE(world.errors.empty()) << what << ": " << world.errors.front().toCString();
 
-        struct Trio
-        {
-            ZylModel::IndividualImp *straight;
-            ZylModel::IndividualImp *passedOn;
-            ZylModel::IndividualImp *derived;
-        };
-        std::vector<Trio> trios;
+        std::vector<MouseTrio> trios;
         for (const Start &start : starts) {
-            jovTools::jovPosition where(30.0f, 20.0f);
-            auto *derived =
-                dynamic_cast<ZylModel::IndividualImp *>(world.site->createIndividual(&world.mouse, where, true));
+            trios.push_back(mouseTrio(world, 30.0f, 20.0f));
+            ZylModel::IndividualImp *derived = trios.back().derived;
             ASSERT_TRUE(derived);
             ASSERT_NE(&typeid(*derived), &typeid(ZylModel::IndividualImp));
-            trios.push_back({world.add(world.mouse, 10.0f, 10.0f), world.add(world.mouse, 20.0f, 10.0f), derived});
             // The trait's own texts: states met before, answered from memory.
             auto *browsed = static_cast<ZylModel::DiscreteTraitImp *>(world.mouse.getTrait("Browsed"));
             const jovString state = browsed->states()[std::string(start.state) == "Yes" ? 1 : 0];
@@ -317,7 +310,7 @@ TEST(ResolvedCondition, NumberChangedThenAskedAnswersAsTheGeneralWay)
             // The engine's own mice first, each run in a row (the joined
             // pass is kept between them), then the others.
             std::vector<bool> answers;
-            for (const Trio &trio : trios)
+            for (const MouseTrio &trio : trios)
                 answers.push_back(world.run(top, trio.straight));
             for (size_t i = 0; i < trios.size(); ++i) {
                 const std::string where = what + ", step " + std::to_string(step) + ", start " + std::to_string(i);
@@ -341,9 +334,10 @@ TEST(ResolvedCondition, NumberChangedThenAskedAnswersAsTheGeneralWay)
         }
         // The first mouse (browsed, size 2, reserve 1.5) was grown back at
         // some step for each question that can hold.
-        if (std::string(form.trait) != "Bites")
+        if (std::string(form.trait) != "Bites") {
             EXPECT_EQ(trios[0].straight->getDiscreteTraitValue(world.mouse.getTrait("Browsed")), jovString("No"))
                 << what;
+        }
     }
 }
 
