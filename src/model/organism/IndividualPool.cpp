@@ -81,25 +81,33 @@ IndividualPool::IndividualPool(size_t blockSize)
 
 IndividualPool::~IndividualPool()
 {
-    while (mChunks) {
-        Chunk *next = mChunks->next;
-        freeChunkMemory(mChunks, mChunks->bytes);
-        mChunks = next;
+    for (Chunk *list : {mChunks, mSpare}) {
+        while (list) {
+            Chunk *next = list->next;
+            freeChunkMemory(list, list->bytes);
+            list = next;
+        }
     }
 }
 
 void IndividualPool::addChunk()
 {
-    size_t bytes = kFirstChunkBytes;
-    for (size_t i = 0; i < mChunkCount && bytes < kLargestChunkBytes; ++i)
-        bytes *= 2;
-    while (bytes < Chunk::kHeaderBytes + mBlockSize)
-        bytes *= 2;
-    auto *chunk = static_cast<Chunk *>(newChunkMemory(bytes));
+    Chunk *chunk = mSpare;
+    if (chunk && chunk->bytes >= Chunk::kHeaderBytes + mBlockSize) {
+        mSpare = chunk->next;
+    } else {
+        size_t bytes = kFirstChunkBytes;
+        for (size_t i = 0; i < mChunkCount && bytes < kLargestChunkBytes; ++i)
+            bytes *= 2;
+        while (bytes < Chunk::kHeaderBytes + mBlockSize)
+            bytes *= 2;
+        chunk = static_cast<Chunk *>(newChunkMemory(bytes));
+        chunk->bytes = bytes;
+        ++mChunkCount;
+        mBytesHeld += bytes;
+    }
     chunk->next = mChunks;
-    chunk->bytes = bytes;
     mChunks = chunk;
-    ++mChunkCount;
     mCut = chunk->begin();
     mCutEnd = chunk->end();
 }
@@ -107,11 +115,42 @@ void IndividualPool::addChunk()
 void IndividualPool::shrink()
 {
     mFree = nullptr;
-    while (mChunks && mChunks->next) {
+    // Oldest first: the chunks cut from (newest first) turned round, then
+    // the ones not reached this time.
+    Chunk *oldestFirst = nullptr;
+    while (mChunks) {
         Chunk *next = mChunks->next;
-        freeChunkMemory(mChunks, mChunks->bytes);
+        mChunks->next = oldestFirst;
+        oldestFirst = mChunks;
         mChunks = next;
-        --mChunkCount;
+    }
+    Chunk **tail = &oldestFirst;
+    while (*tail)
+        tail = &(*tail)->next;
+    *tail = mSpare;
+    mSpare = nullptr;
+    // The oldest is cut again now, the next ones kept within the limit.
+    mChunks = oldestFirst;
+    Chunk *rest = nullptr;
+    if (mChunks) {
+        rest = mChunks->next;
+        mChunks->next = nullptr;
+    }
+    size_t kept = mChunks ? mChunks->bytes : 0;
+    Chunk **spareTail = &mSpare;
+    while (rest) {
+        Chunk *next = rest->next;
+        if (kept + rest->bytes <= kKeptBytes) {
+            kept += rest->bytes;
+            rest->next = nullptr;
+            *spareTail = rest;
+            spareTail = &rest->next;
+        } else {
+            mBytesHeld -= rest->bytes;
+            --mChunkCount;
+            freeChunkMemory(rest, rest->bytes);
+        }
+        rest = next;
     }
     mCut = mChunks ? mChunks->begin() : nullptr;
     mCutEnd = mChunks ? mChunks->end() : nullptr;
@@ -175,6 +214,12 @@ size_t IndividualPool::chunksHeld() const
 {
     Guard guard(*this);
     return mChunkCount;
+}
+
+size_t IndividualPool::bytesHeld() const
+{
+    Guard guard(*this);
+    return mBytesHeld;
 }
 
 IndividualPool &IndividualPool::individuals()

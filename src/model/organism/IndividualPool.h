@@ -5,8 +5,11 @@
 // first) without a call into the general allocator, and individuals made
 // together lie together. Freed blocks stay with the pool for the next
 // births; once every block is free again (every run's individuals are
-// gone) the chunks go back to the heap, all but the first. Safe to use from
-// several threads: one short lock around each take and give.
+// gone) the chunks are cut again from the start, oldest first, for the next
+// run, whose individuals then land in pages already mapped: up to
+// kKeptBytes of chunks are kept (the first always), the rest go back to the
+// system. Safe to use from several threads: one short lock around each take
+// and give.
 
 #include <atomic>
 #include <cstddef>
@@ -65,9 +68,14 @@ public:
     // give() of each block in turn (none null), under one lock.
     void giveAll(void *const *blocks, size_t count);
 
-    // Blocks taken and not given back, and chunks held (for tests).
+    // Blocks taken and not given back, and chunks held with their bytes (for
+    // tests).
     size_t blocksInUse() const;
     size_t chunksHeld() const;
+    size_t bytesHeld() const;
+
+    // The most chunk bytes kept once every block is free.
+    static constexpr size_t kKeptBytes = size_t(32) * 1024 * 1024;
 
     // The pool the individuals use (blocks of sizeof(IndividualImp)).
     static IndividualPool &individuals();
@@ -81,8 +89,8 @@ private:
     class Guard;
 
     void addChunk();
-    // Every chunk but the first back to the heap; the first is cut again
-    // from its start.
+    // Once every block is free: the chunks within kKeptBytes, oldest first,
+    // are cut again from the start of the oldest; the others go back.
     void shrink();
 
     size_t mBlockSize;
@@ -90,9 +98,12 @@ private:
     // The uncut rest of the newest chunk.
     unsigned char *mCut = nullptr;
     unsigned char *mCutEnd = nullptr;
-    // Newest first.
+    // The chunks cut from, newest first, and the kept ones not cut again yet,
+    // the next to cut first.
     Chunk *mChunks = nullptr;
+    Chunk *mSpare = nullptr;
     size_t mChunkCount = 0;
+    size_t mBytesHeld = 0;
     size_t mInUse = 0;
     mutable std::atomic_flag mLock = ATOMIC_FLAG_INIT;
 };

@@ -1,5 +1,5 @@
 // The pool of individual-sized blocks: distinct aligned blocks, reuse of
-// freed ones, chunks given back once every block is free, and individuals
+// freed ones, chunks kept and cut again once every block is free, and individuals
 // and gametes made through it (a larger derived class goes to the heap).
 
 #include "PopulationWorld.h"
@@ -82,16 +82,18 @@ TEST(IndividualPool, BlocksAreDistinctAlignedAndReused)
     }
 }
 
-// Once every block is free, in any order of giving, the chunks go back but
-// the first, which is cut again from its start.
-TEST(IndividualPool, ChunksAreGivenBackButOneWhenEveryBlockIsFree)
+// Once every block is free, in any order of giving, the chunks are kept and
+// cut again from the start of the first, oldest first: the next run takes
+// the same memory again without asking the system for more.
+TEST(IndividualPool, ChunksAreCutAgainFromTheFirstWhenEveryBlockIsFree)
 {
     for (int order = 0; order < 3; ++order) {
         SCOPED_TRACE(order);
         IndividualPool pool(136);
         std::vector<void *> blocks = takeFilled(pool, 6000);
-        EXPECT_GE(pool.chunksHeld(), 2u);
-        void *const first = blocks.front();
+        const size_t chunks = pool.chunksHeld();
+        EXPECT_GE(chunks, 2u);
+        const std::vector<void *> firstRun = blocks;
         if (order == 1)
             std::reverse(blocks.begin(), blocks.end());
         if (order == 2) {
@@ -103,29 +105,51 @@ TEST(IndividualPool, ChunksAreGivenBackButOneWhenEveryBlockIsFree)
         }
         for (size_t i = 0; i + 1 < blocks.size(); ++i)
             pool.give(blocks[i]);
-        EXPECT_GE(pool.chunksHeld(), 2u);
         pool.give(blocks.back());
         EXPECT_EQ(pool.blocksInUse(), 0u);
-        EXPECT_EQ(pool.chunksHeld(), 1u);
-        std::vector<void *> more = takeFilled(pool, 3000);
-        EXPECT_EQ(more.front(), first);
+        EXPECT_EQ(pool.chunksHeld(), chunks);
+        // The same blocks in the same order, then new room past them.
+        std::vector<void *> more = takeFilled(pool, 6500);
+        EXPECT_TRUE(std::equal(firstRun.begin(), firstRun.end(), more.begin()));
         EXPECT_TRUE(stillFilled(pool, more));
-        EXPECT_EQ(pool.chunksHeld(), 2u);
+        EXPECT_GE(pool.chunksHeld(), chunks);
         for (void *block : more)
             pool.give(block);
     }
 }
 
+// Beyond kKeptBytes the chunks go back once every block is free, the newest
+// first, and the pool keeps working with what it kept.
+TEST(IndividualPool, ChunksBeyondTheLimitGoBack)
+{
+    IndividualPool pool(256 * 1024);
+    const size_t count = IndividualPool::kKeptBytes / pool.blockSize() + 40;
+    std::vector<void *> blocks;
+    for (size_t i = 0; i < count; ++i)
+        blocks.push_back(pool.take());
+    EXPECT_GT(pool.bytesHeld(), IndividualPool::kKeptBytes);
+    for (void *block : blocks)
+        pool.give(block);
+    EXPECT_LE(pool.bytesHeld(), IndividualPool::kKeptBytes);
+    EXPECT_GE(pool.chunksHeld(), 2u);
+    std::vector<void *> again = takeFilled(pool, 20);
+    EXPECT_EQ(again.front(), blocks.front());
+    EXPECT_TRUE(stillFilled(pool, again));
+    for (void *block : again)
+        pool.give(block);
+}
+
 // The quick give keeps what give does: freed blocks taken again first, the
-// chunks given back (but the first) with the last block, whichever is given
+// chunks cut again from the start with the last block, whichever is given
 // last, and nothing for null.
-TEST(IndividualPool, GivingQuicklyReusesBlocksAndGivesChunksBackWithTheLast)
+TEST(IndividualPool, GivingQuicklyReusesBlocksAndStartsAgainWithTheLast)
 {
     for (bool reversed : {false, true}) {
         SCOPED_TRACE(reversed);
         IndividualPool pool(136);
         std::vector<void *> blocks = takeFilled(pool, 6000);
         void *const first = blocks.front();
+        const size_t chunks = pool.chunksHeld();
         pool.giveQuick(blocks[10]);
         pool.giveQuick(nullptr);
         EXPECT_EQ(pool.blocksInUse(), 5999u);
@@ -135,10 +159,9 @@ TEST(IndividualPool, GivingQuicklyReusesBlocksAndGivesChunksBackWithTheLast)
         for (size_t i = 0; i + 1 < blocks.size(); ++i)
             pool.giveQuick(blocks[i]);
         EXPECT_EQ(pool.blocksInUse(), 1u);
-        EXPECT_GE(pool.chunksHeld(), 2u);
         pool.giveQuick(blocks.back());
         EXPECT_EQ(pool.blocksInUse(), 0u);
-        EXPECT_EQ(pool.chunksHeld(), 1u);
+        EXPECT_EQ(pool.chunksHeld(), chunks);
         std::vector<void *> more = takeFilled(pool, 10);
         EXPECT_EQ(more.front(), first);
         for (void *block : more)
