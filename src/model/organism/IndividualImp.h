@@ -118,17 +118,13 @@ public:
     uint64_t getIndivArrayIndex() const { return mArrayIndex; }
     void setIndivArrayIndex(uint64_t index) { mArrayIndex = uint32_t(index); }
     // Where the individual sits in its species' list on the site that filed
-    // it: the site's own record, kept here so filing and removing need no
-    // lookup. Null owner: listed nowhere.
+    // it: the site's own record, kept here so removing needs no lookup. It
+    // holds while that site's acting order holds the individual (the site
+    // files both together and takes both away together); the site alone
+    // knows whether it does.
     using SpeciesListPlace = std::list<Individual *>::iterator;
-    const void *speciesListOwner() const { return mListOwner; }
     SpeciesListPlace speciesListPlace() const { return mListPlace; }
-    void setSpeciesListPlace(const void *owner, SpeciesListPlace place)
-    {
-        mListOwner = owner;
-        mListPlace = place;
-    }
-    void clearSpeciesListPlace() { mListOwner = nullptr; }
+    void setSpeciesListPlace(SpeciesListPlace place) { mListPlace = place; }
     // Always false.
     virtual bool inArray(const std::vector<IndividualImp *> &) { return false; }
     // From the species' "Sex" trait: "Male" gives 0, any other state 1;
@@ -253,7 +249,6 @@ protected:
     Genes &ownGenes();
     Rare &ownRare();
     std::unique_ptr<Rare> mRare;
-    const void *mListOwner = nullptr;
     SpeciesListPlace mListPlace;
 };
 

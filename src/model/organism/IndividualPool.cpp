@@ -22,6 +22,9 @@ constexpr size_t kLargestChunkBytes = 4 * 1024 * 1024;
 
 // Chunks are mapped straight from the system where it can, so they never
 // sit in (and split) the general heap.
+// A chunk starts on a cache line (mapped chunks on a page).
+constexpr size_t kLineBytes = 64;
+
 void *newChunkMemory(size_t bytes)
 {
 #ifdef ZYL_POOL_MAPS_CHUNKS
@@ -30,7 +33,7 @@ void *newChunkMemory(size_t bytes)
         throw std::bad_alloc();
     return mapped;
 #else
-    return ::operator new(bytes);
+    return ::operator new(bytes, std::align_val_t(kLineBytes));
 #endif
 }
 
@@ -40,7 +43,7 @@ void freeChunkMemory(void *chunk, size_t bytes)
     munmap(chunk, bytes);
 #else
     (void)bytes;
-    ::operator delete(chunk);
+    ::operator delete(chunk, std::align_val_t(kLineBytes));
 #endif
 }
 
@@ -51,7 +54,7 @@ struct IndividualPool::Chunk
     Chunk *next;
     size_t bytes;
     static constexpr size_t kHeaderBytes = 16;
-    unsigned char *begin() { return reinterpret_cast<unsigned char *>(this) + kHeaderBytes; }
+    unsigned char *at(size_t offset) { return reinterpret_cast<unsigned char *>(this) + offset; }
     unsigned char *end() { return reinterpret_cast<unsigned char *>(this) + bytes; }
 };
 
@@ -74,7 +77,8 @@ private:
 };
 
 IndividualPool::IndividualPool(size_t blockSize)
-    : mBlockSize(blockSize < sizeof(FreeBlock) ? sizeof(FreeBlock) : (blockSize + 7) & ~size_t(7))
+    : mBlockSize(blockSize < sizeof(FreeBlock) ? sizeof(FreeBlock) : (blockSize + 7) & ~size_t(7)),
+      mFirstBlock(mBlockSize % kLineBytes == 0 ? kLineBytes : Chunk::kHeaderBytes)
 {
     static_assert(sizeof(Chunk) <= Chunk::kHeaderBytes, "the chunk header fits before the blocks");
 }
@@ -93,13 +97,13 @@ IndividualPool::~IndividualPool()
 void IndividualPool::addChunk()
 {
     Chunk *chunk = mSpare;
-    if (chunk && chunk->bytes >= Chunk::kHeaderBytes + mBlockSize) {
+    if (chunk && chunk->bytes >= mFirstBlock + mBlockSize) {
         mSpare = chunk->next;
     } else {
         size_t bytes = kFirstChunkBytes;
         for (size_t i = 0; i < mChunkCount && bytes < kLargestChunkBytes; ++i)
             bytes *= 2;
-        while (bytes < Chunk::kHeaderBytes + mBlockSize)
+        while (bytes < mFirstBlock + mBlockSize)
             bytes *= 2;
         chunk = static_cast<Chunk *>(newChunkMemory(bytes));
         chunk->bytes = bytes;
@@ -108,7 +112,7 @@ void IndividualPool::addChunk()
     }
     chunk->next = mChunks;
     mChunks = chunk;
-    mCut = chunk->begin();
+    mCut = chunk->at(mFirstBlock);
     mCutEnd = chunk->end();
 }
 
@@ -152,7 +156,7 @@ void IndividualPool::shrink()
         }
         rest = next;
     }
-    mCut = mChunks ? mChunks->begin() : nullptr;
+    mCut = mChunks ? mChunks->at(mFirstBlock) : nullptr;
     mCutEnd = mChunks ? mChunks->end() : nullptr;
 }
 

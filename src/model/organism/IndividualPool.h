@@ -19,7 +19,9 @@ namespace ZylModel {
 class IndividualPool
 {
 public:
-    // Blocks of blockSize bytes (rounded up to 8), aligned to 8.
+    // Blocks of blockSize bytes (rounded up to 8), aligned to 8; when that
+    // size is a whole number of cache lines (64 bytes), each block starts on
+    // a line of its own, so a block spans no more lines than it must.
     explicit IndividualPool(size_t blockSize);
     // Gives every chunk back; blocks still taken must not be used afterwards.
     ~IndividualPool();
@@ -94,6 +96,9 @@ private:
     void shrink();
 
     size_t mBlockSize;
+    // Where a chunk's first block starts: behind the chunk's header, or on
+    // the chunk's second line for blocks of whole lines.
+    size_t mFirstBlock;
     FreeBlock *mFree = nullptr;
     // The uncut rest of the newest chunk.
     unsigned char *mCut = nullptr;

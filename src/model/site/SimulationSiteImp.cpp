@@ -195,21 +195,23 @@ inline void SimulationSiteImp::registerAt(IndividualImp *individual, float x, fl
         mFiledSpecies[0] = species;
         mFiledList[0] = list;
     }
+    // The species list's node is at hand before the individual is filed
+    // anywhere, so the acting order never holds an individual the list
+    // lacks (whether the acting order holds it is what tells this site
+    // that the individual's list place is its own). A node left by an
+    // earlier removal is reused, so a birth after a death allocates no list
+    // node.
+    if (mSpareNodes.empty())
+        mSpareNodes.push_back(nullptr);
     // Filing in the grid finds the cell once; a position without one
     // changes nothing there and is refused here.
     if (!grid.addIndividualAt(individual, x, y))
         throw ZylModelException("Simulation error");
     mActionArray.addIndividual(individual);
     std::list<Individual *> &members = *list;
-    // A node left by an earlier removal is reused, so a birth after a death
-    // allocates no list node: the last one left, still warm in the cache.
-    if (mSpareNodes.empty()) {
-        members.push_back(individual);
-    } else {
-        members.splice(members.end(), mSpareNodes, std::prev(mSpareNodes.end()));
-        members.back() = individual;
-    }
-    individual->setSpeciesListPlace(this, std::prev(members.end()));
+    members.splice(members.end(), mSpareNodes, std::prev(mSpareNodes.end()));
+    members.back() = individual;
+    individual->setSpeciesListPlace(std::prev(members.end()));
 }
 
 std::vector<IndividualImp *> SimulationSiteImp::createClones(IndividualImp *parent, int count,
@@ -358,7 +360,8 @@ bool SimulationSiteImp::recalculateIndivGeneticTrait(Individual *individual, Tra
 
 inline std::list<Individual *> *SimulationSiteImp::listHolding(IndividualImp *individual)
 {
-    if (individual->speciesListOwner() != this)
+    // Listed here exactly while this site's acting order holds it.
+    if (mActionArray.getIndividual(individual->getIndivArrayIndex()) != individual)
         return nullptr;
     // The few species that die on a site are found among the shortcuts; a
     // list, once made, stays in its table entry while the site lives.
@@ -391,13 +394,10 @@ inline void SimulationSiteImp::takeOffSite(IndividualImp *individual)
         // The node goes to the front of the spares, so the next individual
         // filed takes the one just left, still in the cache.
         mSpareNodes.splice(mSpareNodes.begin(), *members, place);
-        individual->clearSpeciesListPlace();
         return;
     }
     mGrid->removeIndividual(individual);
     mActionArray.removeIndividual(individual);
-    if (individual->speciesListOwner() == this)
-        individual->clearSpeciesListPlace();
 }
 
 void SimulationSiteImp::pool(IndividualImp *individual)
@@ -447,8 +447,6 @@ void SimulationSiteImp::deleteAllIndividuals(Species *species)
     members.swap(listIt->second);
     for (Individual *member : members) {
         IndividualImp *individual = asImp(member);
-        if (individual->speciesListOwner() == this)
-            individual->clearSpeciesListPlace();
         mGrid->removeIndividual(individual);
         mActionArray.removeIndividual(individual);
         pool(individual);
@@ -459,14 +457,8 @@ void SimulationSiteImp::deleteAllIndividuals(Species *species)
 void SimulationSiteImp::deleteAllIndividuals()
 {
     mGrid->clearAll();
-    for (auto &entry : mSpeciesLists) {
-        for (Individual *member : entry.second) {
-            IndividualImp *individual = asImp(member);
-            if (individual->speciesListOwner() == this)
-                individual->clearSpeciesListPlace();
-        }
+    for (auto &entry : mSpeciesLists)
         entry.second.clear();
-    }
     mSpareNodes.clear();
     const size_t entries = mActionArray.getEntryCount();
     std::vector<IndividualImp *> members;

@@ -82,6 +82,50 @@ TEST(IndividualPool, BlocksAreDistinctAlignedAndReused)
     }
 }
 
+// Blocks of whole cache lines start on a line, in every chunk and again
+// after the chunks are cut anew; other sizes keep to 8 and lose no room
+// to it.
+TEST(IndividualPool, BlocksOfWholeLinesStartOnALine)
+{
+    for (size_t size : {size_t(64), size_t(128), size_t(192), size_t(136), size_t(120)}) {
+        SCOPED_TRACE(size);
+        IndividualPool pool(size);
+        const bool lines = size % 64 == 0;
+        for (int run = 0; run < 2; ++run) {
+            std::vector<void *> blocks = takeFilled(pool, 6000);
+            EXPECT_GE(pool.chunksHeld(), 2u);
+            size_t offLine = 0;
+            for (void *block : blocks)
+                offLine += reinterpret_cast<uintptr_t>(block) % 64 != 0;
+            if (lines)
+                EXPECT_EQ(offLine, 0u);
+            else
+                EXPECT_GT(offLine, 0u);
+            // Blocks cut one after another in a chunk lie back to back.
+            EXPECT_EQ(static_cast<unsigned char *>(blocks[1]) - static_cast<unsigned char *>(blocks[0]),
+                      std::ptrdiff_t(pool.blockSize()));
+            EXPECT_TRUE(stillFilled(pool, blocks));
+            for (void *block : blocks)
+                pool.give(block);
+        }
+    }
+}
+
+// An individual fills two cache lines exactly and starts on the first.
+TEST(IndividualPool, IndividualsStartOnACacheLine)
+{
+    ASSERT_EQ(sizeof(IndividualImp) % 64, 0u);
+    SpeciesImp species("Vole");
+    std::vector<std::unique_ptr<IndividualImp>> made;
+    for (int i = 0; i < 3000; ++i) {
+        if (i % 2)
+            made.emplace_back(new Gamete(&species));
+        else
+            made.emplace_back(new IndividualImp(&species));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(made.back().get()) % 64, 0u);
+    }
+}
+
 // Once every block is free, in any order of giving, the chunks are kept and
 // cut again from the start of the first, oldest first: the next run takes
 // the same memory again without asking the system for more.
@@ -204,7 +248,8 @@ TEST(IndividualPool, IndividualsAndGametesLiveInThePoolLargerKindsOnTheHeap)
 // freeing it allocate nothing.
 TEST(IndividualPool, AnIndividualWithThreeScalarTraitsNeedsNothingBeyondItsBlock)
 {
-    EXPECT_LE(sizeof(IndividualImp), 136u);
+    // Two cache lines at most.
+    EXPECT_LE(sizeof(IndividualImp), 128u);
     if (!allocationcount::active)
         GTEST_SKIP() << "allocations are not counted under a sanitizer";
     SpeciesImp species("Vole");
