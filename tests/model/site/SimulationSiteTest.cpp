@@ -184,6 +184,43 @@ TEST_F(RunningSite, DeathsAmongManySpeciesLeaveEveryOtherListInOrder)
     site.reset();
 }
 
+// Each site takes off only the individuals it filed itself, even one that
+// holds the same place in another site's acting order: the other site's
+// lists and order stay as they were, and its own removal still works.
+TEST_F(RunningSite, ASiteTakesOffOnlyWhatItFiled)
+{
+    ZylModel::ModelSiteImp *otherSite = model.addSite("B");
+    std::unique_ptr<SimulationSiteImp> other(
+        otherSite->makeSimulationSite({&fish, &frog}, {}, ZylModel::ReflectingEdge));
+    Individual *mine = add(fish, 5, 5);
+    Individual *second = add(fish, 15, 5);
+    jovPosition p(5, 5);
+    Individual *theirs = other->createIndividual(&fish, p, false);
+    auto *mineImp = static_cast<ZylModel::IndividualImp *>(mine);
+    auto *theirsImp = static_cast<ZylModel::IndividualImp *>(theirs);
+    ASSERT_EQ(mineImp->getIndivArrayIndex(), theirsImp->getIndivArrayIndex());
+
+    other->removeIndividualFromSite(mineImp);
+    site->removeIndividualFromSite(theirsImp);
+    EXPECT_EQ(std::vector<Individual *>(site->getIndividuals(&fish)->begin(), site->getIndividuals(&fish)->end()),
+              (std::vector<Individual *>{mine, second}));
+    EXPECT_EQ(other->getIndividuals(&fish)->size(), 1u);
+    EXPECT_EQ(other->getIndividuals(&fish)->front(), theirs);
+    EXPECT_EQ(other->getIndividualAtArrayIndex(0), theirs);
+    EXPECT_EQ(site->getIndividualAtArrayIndex(0), mine);
+
+    site->deleteIndividual(mine);
+    EXPECT_EQ(site->getIndividuals(&fish)->size(), 1u);
+    EXPECT_EQ(site->getIndividuals(&fish)->front(), second);
+    // Taken off twice: the second time changes nothing.
+    site->removeIndividualFromSite(mineImp);
+    EXPECT_EQ(site->getIndividuals(&fish)->size(), 1u);
+    EXPECT_EQ(other->getIndividuals(&fish)->front(), theirs);
+    other->deleteIndividual(theirs);
+    EXPECT_TRUE(other->isEmpty());
+    otherSite->setSimulationSite(nullptr);
+}
+
 TEST_F(RunningSite, APositionTheGridCannotFileIsRefusedWithNothingFiled)
 {
     jovPosition far(-50, 5);
