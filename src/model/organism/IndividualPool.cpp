@@ -20,11 +20,11 @@ namespace {
 constexpr size_t kFirstChunkBytes = 256 * 1024;
 constexpr size_t kLargestChunkBytes = 4 * 1024 * 1024;
 
-// Chunks are mapped straight from the system where it can, so they never
-// sit in (and split) the general heap.
-// A chunk starts on a cache line (mapped chunks on a page).
+// A chunk starts on a cache line (a mapped one on a page).
 constexpr size_t kLineBytes = 64;
 
+// Chunks are mapped straight from the system where it can, so they never
+// sit in (and split) the general heap.
 void *newChunkMemory(size_t bytes)
 {
 #ifdef ZYL_POOL_MAPS_CHUNKS
