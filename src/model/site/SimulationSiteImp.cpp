@@ -375,18 +375,38 @@ inline std::list<Individual *> *SimulationSiteImp::listHolding(IndividualImp *in
     return &listIt->second;
 }
 
+namespace {
+
+// The links of a species list node: where the node itself begins (the value
+// may lie on the next cache line).
+inline const void *listNodeLinks(std::list<Individual *>::iterator place)
+{
+#if defined(__GLIBCXX__)
+    return place._M_node;
+#else
+    return &*place;
+#endif
+}
+
+} // namespace
+
 inline void SimulationSiteImp::takeOffSite(IndividualImp *individual)
 {
-    // The node of the species list and the next one lie anywhere on the
-    // heap: they are fetched while the grid and the acting order let go.
+    // The node of the species list and its two neighbours lie anywhere on
+    // the heap, and so may the individual's entry of the acting order: the
+    // node and the entry are fetched while the grid lets go, the neighbours
+    // while the acting order does.
     std::list<Individual *> *members = listHolding(individual);
     if (members) {
         const auto place = individual->speciesListPlace();
-        prefetchLine(&*place);
+        prefetchLine(listNodeLinks(place));
+        const uint64_t acting = individual->getIndivArrayIndex();
+        if (acting < mActionArray.getEntryCount())
+            prefetchLine(mActionArray.entries() + acting);
         mGrid->removeIndividual(individual);
         const auto next = std::next(place);
-        if (next != members->end())
-            prefetchLine(&*next);
+        prefetchLine(listNodeLinks(next));
+        prefetchLine(listNodeLinks(std::prev(place)));
         mActionArray.removeIndividual(individual);
         // The node goes to the front of the spares, so the next individual
         // filed takes the one just left, still in the cache.
