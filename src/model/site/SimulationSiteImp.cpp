@@ -408,9 +408,10 @@ inline void SimulationSiteImp::takeOffSite(IndividualImp *individual)
         prefetchLine(listNodeLinks(next));
         prefetchLine(listNodeLinks(std::prev(place)));
         mActionArray.removeIndividual(individual);
-        // The node goes to the front of the spares, so the next individual
-        // filed takes the one just left, still in the cache.
-        mSpareNodes.splice(mSpareNodes.begin(), *members, place);
+        // The node goes to the back of the spares, where filing takes them
+        // from: the next individual filed takes the one just left, still in
+        // the cache (and the spare it lands beside is the last one left).
+        mSpareNodes.splice(mSpareNodes.end(), *members, place);
         individual->clearSpeciesListPlace();
         return;
     }
