@@ -377,14 +377,30 @@ inline std::list<Individual *> *SimulationSiteImp::listHolding(IndividualImp *in
 
 namespace {
 
-// The links of a species list node: where the node itself begins (the value
+// Asks for the links of a species list node (the node's start: its value
 // may lie on the next cache line).
-inline const void *listNodeLinks(std::list<Individual *>::iterator place)
+inline void prefetchListNode(std::list<Individual *>::iterator place)
 {
 #if defined(__GLIBCXX__)
-    return place._M_node;
+    prefetchLine(place._M_node);
 #else
-    return &*place;
+    prefetchLine(&*place);
+#endif
+}
+
+// Asks for the links of the nodes before and after the one at place, in
+// the list holding it.
+inline void prefetchListNeighbours(std::list<Individual *> &list, std::list<Individual *>::iterator place)
+{
+#if defined(__GLIBCXX__)
+    (void)list;
+    prefetchLine(place._M_node->_M_prev);
+    prefetchLine(place._M_node->_M_next);
+#else
+    if (place != list.begin())
+        prefetchLine(&*std::prev(place));
+    if (std::next(place) != list.end())
+        prefetchLine(&*std::next(place));
 #endif
 }
 
@@ -399,14 +415,12 @@ inline void SimulationSiteImp::takeOffSite(IndividualImp *individual)
     std::list<Individual *> *members = listHolding(individual);
     if (members) {
         const auto place = individual->speciesListPlace();
-        prefetchLine(listNodeLinks(place));
+        prefetchListNode(place);
         const uint64_t acting = individual->getIndivArrayIndex();
         if (acting < mActionArray.getEntryCount())
             prefetchLine(mActionArray.entries() + acting);
         mGrid->removeIndividual(individual);
-        const auto next = std::next(place);
-        prefetchLine(listNodeLinks(next));
-        prefetchLine(listNodeLinks(std::prev(place)));
+        prefetchListNeighbours(*members, place);
         mActionArray.removeIndividual(individual);
         // The node goes to the back of the spares, where filing takes them
         // from: the next individual filed takes the one just left, still in
