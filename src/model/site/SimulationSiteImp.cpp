@@ -378,22 +378,57 @@ inline std::list<Individual *> *SimulationSiteImp::listHolding(IndividualImp *in
     return &listIt->second;
 }
 
+namespace {
+
+// Asks for the links of a species list node (the node's start: its value
+// may lie on the next cache line).
+inline void prefetchListNode(std::list<Individual *>::iterator place)
+{
+#if defined(__GLIBCXX__)
+    prefetchLine(place._M_node);
+#else
+    prefetchLine(&*place);
+#endif
+}
+
+// Asks for the links of the nodes before and after the one at place, in
+// the list holding it.
+inline void prefetchListNeighbours(std::list<Individual *> &list, std::list<Individual *>::iterator place)
+{
+#if defined(__GLIBCXX__)
+    (void)list;
+    prefetchLine(place._M_node->_M_prev);
+    prefetchLine(place._M_node->_M_next);
+#else
+    if (place != list.begin())
+        prefetchLine(&*std::prev(place));
+    if (std::next(place) != list.end())
+        prefetchLine(&*std::next(place));
+#endif
+}
+
+} // namespace
+
 inline void SimulationSiteImp::takeOffSite(IndividualImp *individual)
 {
-    // The node of the species list and the next one lie anywhere on the
-    // heap: they are fetched while the grid and the acting order let go.
+    // The node of the species list and its two neighbours lie anywhere on
+    // the heap, and so may the individual's entry of the acting order: the
+    // node and the entry are fetched while the grid lets go, the neighbours
+    // while the acting order does.
     std::list<Individual *> *members = listHolding(individual);
     if (members) {
         const auto place = individual->speciesListPlace();
-        prefetchLine(&*place);
+        prefetchListNode(place);
+        const uint64_t acting = individual->getIndivArrayIndex();
+        if (acting < mActionArray.getEntryCount())
+            prefetchLine(mActionArray.entries() + acting);
         mGrid->removeIndividual(individual);
-        const auto next = std::next(place);
-        if (next != members->end())
-            prefetchLine(&*next);
+        prefetchListNeighbours(*members, place);
         mActionArray.removeIndividual(individual);
-        // The node goes to the front of the spares, so the next individual
-        // filed takes the one just left, still in the cache.
-        mSpareNodes.splice(mSpareNodes.begin(), *members, place);
+        // The node goes to the back of the spares, where filing takes them
+        // from: the next individual filed takes the one just left, still in
+        // the cache (and the spare it lands beside is the last one left).
+        mSpareNodes.splice(mSpareNodes.end(), *members, place);
         return;
     }
     mGrid->removeIndividual(individual);
