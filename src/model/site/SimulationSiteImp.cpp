@@ -202,12 +202,19 @@ inline void SimulationSiteImp::registerAt(IndividualImp *individual, float x, fl
     mActionArray.addIndividual(individual);
     std::list<Individual *> &members = *list;
     // A node left by an earlier removal is reused, so a birth after a death
-    // allocates no list node: the last one left, still warm in the cache.
+    // allocates no list node: the one left last (a removal puts it in front
+    // of the spares), still warm in the cache. Taking it writes the next
+    // spare, whose own next is fetched for the birth after this one.
     if (mSpareNodes.empty()) {
         members.push_back(individual);
     } else {
-        members.splice(members.end(), mSpareNodes, std::prev(mSpareNodes.end()));
+        members.splice(members.end(), mSpareNodes, mSpareNodes.begin());
         members.back() = individual;
+        if (!mSpareNodes.empty()) {
+            const auto after = std::next(mSpareNodes.begin());
+            if (after != mSpareNodes.end())
+                prefetchLine(&*after);
+        }
     }
     individual->setSpeciesListPlace(this, std::prev(members.end()));
 }
