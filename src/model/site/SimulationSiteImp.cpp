@@ -203,18 +203,12 @@ inline void SimulationSiteImp::registerAt(IndividualImp *individual, float x, fl
     std::list<Individual *> &members = *list;
     // A node left by an earlier removal is reused, so a birth after a death
     // allocates no list node: the one left last (a removal puts it in front
-    // of the spares), still warm in the cache. Taking it writes the next
-    // spare, whose own next is fetched for the birth after this one.
+    // of the spares), still warm in the cache; the oldest would be cold.
     if (mSpareNodes.empty()) {
         members.push_back(individual);
     } else {
         members.splice(members.end(), mSpareNodes, mSpareNodes.begin());
         members.back() = individual;
-        if (!mSpareNodes.empty()) {
-            const auto after = std::next(mSpareNodes.begin());
-            if (after != mSpareNodes.end())
-                prefetchLine(&*after);
-        }
     }
     individual->setSpeciesListPlace(this, std::prev(members.end()));
 }
