@@ -38,9 +38,18 @@ public:
     {
         if (!mLock.test_and_set(std::memory_order_acquire)) {
             if (FreeBlock *block = mFree) {
-                mFree = block->next;
+                FreeBlock *next = block->next;
+                mFree = next;
                 ++mInUse;
                 mLock.clear(std::memory_order_release);
+                // Freed blocks lie cold anywhere in the chunks: the lines of
+                // the next one to go are fetched now, for the next birth.
+                if (next) {
+                    auto *bytes = reinterpret_cast<const char *>(next);
+                    __builtin_prefetch(bytes, 1);
+                    __builtin_prefetch(bytes + 64, 1);
+                    __builtin_prefetch(bytes + (mBlockSize - 1), 1);
+                }
                 return block;
             }
             mLock.clear(std::memory_order_release);

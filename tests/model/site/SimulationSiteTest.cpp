@@ -138,6 +138,31 @@ TEST_F(RunningSite, SpeciesListsKeepTheirFilingOrderThroughDeathsAndBirths)
     EXPECT_EQ(site->deadPoolSize(), 0u);
 }
 
+// Births reuse the list nodes of removed individuals, the node freed last
+// first (it is the one still in the cache), whatever the species, and the
+// lists stay in filing order.
+TEST_F(RunningSite, BirthsReuseTheListNodeFreedLastFirst)
+{
+    auto nodeOf = [](Individual *individual) {
+        return static_cast<const void *>(&*static_cast<ZylModel::IndividualImp *>(individual)->speciesListPlace());
+    };
+    Individual *a = add(fish, 5.0f, 5.0f);
+    Individual *b = add(frog, 15.0f, 5.0f);
+    Individual *c = add(fish, 25.0f, 5.0f);
+    const void *nodeA = nodeOf(a);
+    const void *nodeB = nodeOf(b);
+    site->deleteIndividual(a);
+    site->deleteIndividual(b);
+    Individual *d = add(fish, 35.0f, 5.0f);
+    EXPECT_EQ(nodeOf(d), nodeB);
+    Individual *e = add(frog, 45.0f, 5.0f);
+    EXPECT_EQ(nodeOf(e), nodeA);
+    const std::list<Individual *> &fishList = *site->getIndividuals(&fish);
+    const std::list<Individual *> &frogList = *site->getIndividuals(&frog);
+    EXPECT_EQ(std::vector<Individual *>(fishList.begin(), fishList.end()), (std::vector<Individual *>{c, d}));
+    EXPECT_EQ(std::vector<Individual *>(frogList.begin(), frogList.end()), std::vector<Individual *>{e});
+}
+
 // More species than the site keeps quick ways to, dying in an interleaved
 // order: each list loses exactly its own member and keeps its order, whether
 // its species was among the first to die or not.
