@@ -141,7 +141,7 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
         TraitValue *held = self->slotAtIndex(step.slot, step.trait, DiscreteTraitType);
         if (!held)
             return false;
-        held->setState(*step.state);
+        held->setState(lastingTextFor(*step.state));
         return true;
     }
     default:
