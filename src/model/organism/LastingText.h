@@ -62,16 +62,27 @@ const jovTools::jovString &lastingText(const jovTools::jovString &text);
 
 // lastingText for a text given again and again (a rule's parameter): the
 // few texts last given on this thread are answered without a lookup.
+inline const jovTools::jovString *lastingTextAtHand(const jovTools::jovString &text);
 inline const jovTools::jovString &lastingTextFor(const jovTools::jovString &text)
 {
+    if (const jovTools::jovString *lasting = lastingTextAtHand(text))
+        return *lasting;
+    return lastingtext::rememberLasting(text);
+}
+
+// The lasting text for the text when it is at hand without a call: the text
+// itself when lasting, its twin when this thread remembers it; null
+// otherwise (lastingTextFor finds it then).
+inline const jovTools::jovString *lastingTextAtHand(const jovTools::jovString &text)
+{
     if (lastingtext::isLasting(text))
-        return text;
+        return &text;
     const void *key = lastingtext::dataOf(text);
     const lastingtext::Remembered &memory = lastingtext::tRemembered;
     for (unsigned i = 0; i < lastingtext::Remembered::kKept; ++i)
         if (memory.keys[i] == key)
-            return *memory.twins[i];
-    return lastingtext::rememberLasting(text);
+            return memory.twins[i];
+    return nullptr;
 }
 
 } // namespace ZylModel

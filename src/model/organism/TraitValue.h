@@ -95,6 +95,17 @@ public:
         }
         mValue.state = value;
     }
+    // setState when it changes no count (no call needed): true when done,
+    // false with nothing changed otherwise.
+    ZYL_TRAIT_INLINE bool setStateWithoutCounting(const jovTools::jovString &value)
+    {
+        QByteArray::DataPtr &held = const_cast<QByteArray &>(mValue.state.toByteArray()).data_ptr();
+        QByteArray::DataPtr given = const_cast<QByteArray &>(value.toByteArray()).data_ptr();
+        if (held != given && !(held->ref.isStatic() && given->ref.isStatic()))
+            return false;
+        held = given;
+        return true;
+    }
     const std::list<Individual *> &individuals() const { return *mValue.individuals; }
     std::list<Individual *> &individuals() { return *mValue.individuals; }
     const std::list<float> &numbers() const { return *mValue.numbers; }
