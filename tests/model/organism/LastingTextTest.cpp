@@ -224,3 +224,51 @@ TEST(LastingText, FoundStateStoresReadSaveAndShowAsTheGeneralSetter)
     // The fast holder keeps the lasting text, not the caller's data.
     EXPECT_NE(lastingtext::dataOf(fast.getDiscreteTraitValueRef(trait)), lastingtext::dataOf(grown));
 }
+
+TEST(LastingText, StoreWithoutCountingRefusesWhatWouldChangeACountAndChangesNothingThen)
+{
+    TraitOwnerImp traits;
+    TraitCreationInfo info;
+    info.name = "State";
+    info.traitType = DiscreteTraitType;
+    info.initType = DefaultValueInit;
+    info.states = {"grown", "eaten"};
+    info.defaultState = "grown";
+    Trait *trait = traits.addTrait(&info, -1);
+    ASSERT_NE(trait, nullptr);
+    const jovString lastingGrown = lastingText(ownText("grown"));
+    const jovString lastingEaten = lastingText(ownText("eaten"));
+    const jovString countedGrown = ownText("grown");
+    const jovString countedEaten = ownText("eaten");
+    struct Case
+    {
+        const jovString *held;
+        const jovString *given;
+        bool done;
+    };
+    const std::vector<Case> cases = {
+        {&lastingEaten, &lastingGrown, true},   {&lastingEaten, &lastingEaten, true},
+        {&countedEaten, &countedEaten, true},   {&lastingEaten, &countedGrown, false},
+        {&countedEaten, &lastingGrown, false},  {&countedEaten, &countedGrown, false},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Case &c = cases[i];
+        TraitValue slot(trait, DiscreteTraitType);
+        slot.setState(*c.held);
+        const int heldCount = countOf(*c.held);
+        const int givenCount = countOf(*c.given);
+        EXPECT_EQ(slot.setStateWithoutCounting(*c.given), c.done);
+        EXPECT_EQ(lastingtext::dataOf(slot.state()), lastingtext::dataOf(c.done ? *c.given : *c.held));
+        EXPECT_EQ(countOf(*c.held), heldCount);
+        EXPECT_EQ(countOf(*c.given), givenCount);
+    }
+
+    // At hand: a lasting text as itself, a text this thread asked for
+    // before as its twin, any other text not (nothing is looked up).
+    EXPECT_EQ(lastingTextAtHand(lastingGrown), &lastingGrown);
+    const jovString asked = ownText("asked before");
+    const jovString &twin = lastingTextFor(asked);
+    EXPECT_EQ(lastingTextAtHand(asked), &twin);
+    EXPECT_EQ(lastingTextAtHand(ownText("never asked")), nullptr);
+}
