@@ -60,16 +60,6 @@ const jovTools::jovString &rememberLasting(const jovTools::jovString &text);
 // no more lasting texts are kept. Safe from any thread.
 const jovTools::jovString &lastingText(const jovTools::jovString &text);
 
-// lastingText for a text given again and again (a rule's parameter): the
-// few texts last given on this thread are answered without a lookup.
-inline const jovTools::jovString *lastingTextAtHand(const jovTools::jovString &text);
-inline const jovTools::jovString &lastingTextFor(const jovTools::jovString &text)
-{
-    if (const jovTools::jovString *lasting = lastingTextAtHand(text))
-        return *lasting;
-    return lastingtext::rememberLasting(text);
-}
-
 // The lasting text for the text when it is at hand without a call: the text
 // itself when lasting, its twin when this thread remembers it; null
 // otherwise (lastingTextFor finds it then).
@@ -83,6 +73,15 @@ inline const jovTools::jovString *lastingTextAtHand(const jovTools::jovString &t
         if (memory.keys[i] == key)
             return memory.twins[i];
     return nullptr;
+}
+
+// lastingText for a text given again and again (a rule's parameter): the
+// few texts last given on this thread are answered without a lookup.
+inline const jovTools::jovString &lastingTextFor(const jovTools::jovString &text)
+{
+    if (const jovTools::jovString *lasting = lastingTextAtHand(text))
+        return *lasting;
+    return lastingtext::rememberLasting(text);
 }
 
 } // namespace ZylModel
