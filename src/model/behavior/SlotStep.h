@@ -28,7 +28,8 @@ struct SlotStep
         AddNumber,
         // Number, bounded as the setter does.
         SetNumber,
-        // The text at state (one of the trait's states).
+        // The text at state (one of the trait's states), stored as its
+        // lasting text (model/organism/LastingText.h).
         SetState,
         // Nothing is changed; the rule answers true.
         Nothing,
