@@ -23,9 +23,6 @@ constexpr size_t kLargestChunkBytes = 4 * 1024 * 1024;
 // A chunk starts on a cache line (a mapped one on a page).
 constexpr size_t kLineBytes = 64;
 
-// How many blocks ahead of the cut the memory is fetched.
-constexpr size_t kCutAheadBlocks = 6;
-
 // Chunks are mapped straight from the system where it can, so they never
 // sit in (and split) the general heap.
 void *newChunkMemory(size_t bytes)
@@ -175,15 +172,6 @@ void *IndividualPool::take()
             addChunk();
         block = mCut;
         mCut += mBlockSize;
-        // Blocks are cut in turn from memory another run (or nobody) used
-        // last: the lines of one a few blocks on are fetched for writing
-        // now, so filling it in later does not wait for them.
-        const size_t ahead = kCutAheadBlocks * mBlockSize;
-        if (size_t(mCutEnd - mCut) >= ahead + mBlockSize) {
-            const unsigned char *next = mCut + ahead;
-            for (size_t line = 0; line < mBlockSize; line += kLineBytes)
-                __builtin_prefetch(next + line, 1);
-        }
     }
     ++mInUse;
     return block;
