@@ -657,7 +657,7 @@ public:
         }
         return triesFrom(probe, frame, position, tries, accepted);
     }
-    void immigrantFiled(int row, int column) override { mCounts.forget(row, column); }
+    void immigrantFiled(int row, int column) override { mCounts.reread(row, column); }
     void beginTries(SimulationSiteImp *site, const std::vector<InfoGetter *> &resetEachTry,
                     bool onlyImmigrantsFiled) override
     {

@@ -151,6 +151,16 @@ void CellCountCache::use(const OneCellCount &probe)
     mCounts.assign(rows > 0 && columns > 0 ? size_t(rows) * size_t(columns) : 0, 0);
 }
 
+void CellCountCache::readBlock(size_t index)
+{
+    const size_t first = index - index % kBlockCells;
+    const size_t last = std::min(first + kBlockCells, mCounts.size());
+    for (size_t at = first; at < last; ++at) {
+        if (mCounts[at] == 0)
+            mCounts[at] = held(mProbe.countCell(int(at / mColumns), int(at % mColumns)));
+    }
+}
+
 bool PlacerNeighborSearch::find(const jovTools::jovPosition &position, SimulationSiteImp *site,
                                 std::vector<Individual *> &found)
 {

@@ -52,6 +52,11 @@ struct OneCellCount
         const int column = int(std::min(lastColumn, (x - originX) / cellSize));
         if (row < 0 || column < 0)
             return 0;
+        return countCell(row, column);
+    }
+    // The same for the grid cell (row, column) itself (both not negative).
+    size_t countCell(int row, int column) const
+    {
         size_t n = 0;
         for (int s = 0; s < speciesCount; ++s) {
             GridCellEntries entries;
@@ -74,8 +79,9 @@ struct OneCellCount
 
 // The counts of a OneCellCount kept cell by cell over the tries of one run
 // of a rule, for a run in which nothing but the immigrants is filed, moved
-// or removed on the site: each cell is read from the grid once, and again
-// after an immigrant was filed there.
+// or removed on the site: each cell is read from the grid once (cells not
+// read yet a block at a time), and again right after an immigrant was filed
+// there.
 class CellCountCache
 {
 public:
@@ -88,13 +94,14 @@ public:
     // Keeps what it holds when it is for the same probe; starts afresh
     // otherwise.
     void use(const OneCellCount &probe);
-    // The grid cell (row, column) is read again at its next count.
-    void forget(int row, int column)
+    // The grid cell (row, column) has just changed: its count is read now,
+    // while the cell is at hand, rather than at its next count.
+    void reread(int row, int column)
     {
         if (row >= 0 && column >= 0 && size_t(column) < mColumns) {
             const size_t index = size_t(row) * mColumns + size_t(column);
             if (index < mCounts.size())
-                mCounts[index] = 0;
+                mCounts[index] = held(mProbe.countCell(row, column));
         }
     }
     // probe.count(x, y).
@@ -106,17 +113,22 @@ public:
             return 0;
         // Held as the count + 1; 0 for a cell not read yet, kMany for a
         // count too large to hold.
-        unsigned char &held = mCounts[size_t(row) * size_t(mColumns) + size_t(column)];
-        if (held == 0) {
-            const size_t n = mProbe.count(x, y);
-            held = n + 1 < kMany ? (unsigned char)(n + 1) : kMany;
-            return n;
-        }
-        return held != kMany ? size_t(held - 1) : mProbe.count(x, y);
+        const size_t index = size_t(row) * size_t(mColumns) + size_t(column);
+        if (mCounts[index] == 0)
+            readBlock(index);
+        const unsigned char kept = mCounts[index];
+        return kept != kMany ? size_t(kept - 1) : mProbe.count(x, y);
     }
 
 private:
     static constexpr unsigned char kMany = 255;
+    // Cells not read yet are read a block at a time: the block of
+    // kBlockCells cells (in the grid's own order) around the one asked
+    // for, so a run that reads most cells of the grid goes through it in
+    // order rather than one scattered cell at a time.
+    static constexpr size_t kBlockCells = 64;
+    static unsigned char held(size_t n) { return n + 1 < kMany ? (unsigned char)(n + 1) : kMany; }
+    void readBlock(size_t index);
     OneCellCount mProbe;
     size_t mColumns = 0;
     std::vector<unsigned char> mCounts;

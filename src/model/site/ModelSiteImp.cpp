@@ -287,6 +287,13 @@ void ModelSiteImp::initialize(const std::vector<Species *> &species, const std::
     }
     const uint64_t count = site->randomizeArray();
     for (uint64_t i = 0; i < count; ++i) {
+        // The order is random over the whole site: the individual a few
+        // turns on is fetched now (a hint only; a hole names no memory).
+        if (i + 8 < count) {
+            const auto *later = reinterpret_cast<const char *>(site->getIndividualAtArrayIndex(i + 8));
+            prefetchLine(later);
+            prefetchLine(later + 64);
+        }
         IndividualImp *individual = site->getIndividualAtArrayIndex(i);
         if (!individual)
             continue;
