@@ -1,5 +1,6 @@
 #include "model/site/ModelSiteImp.h"
 
+#include "model/core/Prefetch.h"
 #include "model/core/Species.h"
 #include "model/core/VisibleModel.h"
 #include "model/core/ZylModelException.h"
@@ -7,6 +8,7 @@
 #include "model/function/EnvironmentRuleMF.h"
 #include "model/immigration/ImmigrationRule.h"
 #include "model/organism/Draws.h"
+#include "model/organism/IndividualGrid.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/Trait.h"
@@ -325,6 +327,9 @@ struct ModelSiteImp::StepSpecies
     bool siteRoleSet;
     // Turns taken in this step while not first in the table.
     uint64_t turns;
+    // An individual of the species has moved in its turn in this step: the
+    // next ones' turns start with a hint for the grid cell they stand in.
+    bool moves = false;
 };
 
 ModelSiteImp::StepSpecies &ModelSiteImp::addStepSpecies(TraitOwnerImp *owner)
@@ -506,6 +511,7 @@ void ModelSiteImp::takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succes
     uint64_t layout = order.layoutVersion();
     IndividualImp *const *entries = order.entries();
     uint64_t held = std::min<uint64_t>(count, order.getEntryCount());
+    const IndividualGrid &grid = site->grid();
     // Once the entries held are done no rule runs any more, so the turns up
     // to count would find nothing.
     for (uint64_t i = 0; i < held; ++i) {
@@ -534,7 +540,23 @@ void ModelSiteImp::takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succes
                         known = first;
                     }
                 }
+                // A step first reads the cell the individual stands in, after
+                // drawing where to go: the cell is fetched meanwhile. Only
+                // for species seen moving: an immobile individual never
+                // reads its cell in its turn, and a hint for every turn
+                // costs more than the steps gain. (Hinting the cell turns
+                // ahead, as the individuals are, costs more than it gains
+                // too: the memory is busy with them.)
+                const float x = individual->positionX();
+                const float y = individual->positionY();
+                if (known->moves)
+                    if (const void *cell = grid.cellToFetch(x, y))
+                        prefetchLine(cell);
                 const bool goOn = known->call.run(individual, running);
+                // Dead ones are off the grid (and so at a position of none).
+                if (!known->moves && individual->isAlive() &&
+                    (individual->positionX() != x || individual->positionY() != y))
+                    known->moves = true;
                 if (known->function && goOn) {
                     if (!known->siteRoleSet)
                         setFocalSiteRole(*known);
