@@ -330,6 +330,10 @@ struct ModelSiteImp::StepSpecies
     // An individual of the species has moved in its turn in this step: the
     // next ones' turns start with a hint for the grid cell they stand in.
     bool moves = false;
+    // Turns of the species still watched for a move in this step: a species
+    // none of whose first turns moved is taken for immobile until the next.
+    uint16_t watched = kWatchedTurns;
+    static constexpr uint16_t kWatchedTurns = 64;
 };
 
 ModelSiteImp::StepSpecies &ModelSiteImp::addStepSpecies(TraitOwnerImp *owner)
@@ -511,7 +515,6 @@ void ModelSiteImp::takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succes
     uint64_t layout = order.layoutVersion();
     IndividualImp *const *entries = order.entries();
     uint64_t held = std::min<uint64_t>(count, order.getEntryCount());
-    const IndividualGrid &grid = site->grid();
     // Once the entries held are done no rule runs any more, so the turns up
     // to count would find nothing.
     for (uint64_t i = 0; i < held; ++i) {
@@ -542,21 +545,29 @@ void ModelSiteImp::takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succes
                 }
                 // A step first reads the cell the individual stands in, after
                 // drawing where to go: the cell is fetched meanwhile. Only
-                // for species seen moving: an immobile individual never
-                // reads its cell in its turn, and a hint for every turn
-                // costs more than the steps gain. (Hinting the cell turns
+                // for species seen moving in the step (each is watched for
+                // its first turns): an immobile individual never reads its
+                // cell in its turn, and a hint for every turn costs more
+                // than the steps gain. (Hinting the cell turns
                 // ahead, as the individuals are, costs more than it gains
                 // too: the memory is busy with them.)
-                const float x = individual->positionX();
-                const float y = individual->positionY();
-                if (known->moves)
-                    if (const void *cell = grid.cellToFetch(x, y))
+                float x = 0.0f;
+                float y = 0.0f;
+                const bool watching = !known->moves && known->watched != 0;
+                if (known->moves) {
+                    if (const void *cell = site->grid().cellToFetch(individual->positionX(), individual->positionY()))
                         prefetchLine(cell);
+                } else if (watching) {
+                    x = individual->positionX();
+                    y = individual->positionY();
+                }
                 const bool goOn = known->call.run(individual, running);
-                // Dead ones are off the grid (and so at a position of none).
-                if (!known->moves && individual->isAlive() &&
-                    (individual->positionX() != x || individual->positionY() != y))
-                    known->moves = true;
+                // The dead are off the grid, at a position of none: no move.
+                if (watching) {
+                    --known->watched;
+                    if (individual->isAlive() && (individual->positionX() != x || individual->positionY() != y))
+                        known->moves = true;
+                }
                 if (known->function && goOn) {
                     if (!known->siteRoleSet)
                         setFocalSiteRole(*known);
