@@ -130,22 +130,6 @@ public:
     // cells of a few entries each is made in place, anything else by the
     // general move. Defined in organism/IndividualGridSteps.h.
     inline bool stepIndividual(IndividualImp *individual, float x, float y);
-    // The cell a step from the point reads first, for a hint to the
-    // processor (the site step names it for the individuals about to act):
-    // a point beyond the grid names the nearest cell; null on a grid whose
-    // cell size has no exact inverse or that has no cells. Reads no cell.
-    const void *cellToFetch(float x, float y) const
-    {
-        if (mLookup != Lookup::Exact)
-            return nullptr;
-        float column = (x - mAxisOrigin[0]) * mAxisScale[0];
-        float row = (y - mAxisOrigin[1]) * mAxisScale[1];
-        column = column < mAxisLast[0] ? column : mAxisLast[0]; // a NaN gives the last
-        row = row < mAxisLast[1] ? row : mAxisLast[1];
-        column = column > 0.0f ? column : 0.0f;
-        row = row > 0.0f ? row : 0.0f;
-        return mCells.data() + indexOf(int(row), int(column));
-    }
 
     // Whether the position has a cell in this grid.
     bool hasCell(const jovTools::jovPosition &position) const;

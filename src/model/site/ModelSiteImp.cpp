@@ -1,6 +1,5 @@
 #include "model/site/ModelSiteImp.h"
 
-#include "model/core/Prefetch.h"
 #include "model/core/Species.h"
 #include "model/core/VisibleModel.h"
 #include "model/core/ZylModelException.h"
@@ -8,7 +7,6 @@
 #include "model/function/EnvironmentRuleMF.h"
 #include "model/immigration/ImmigrationRule.h"
 #include "model/organism/Draws.h"
-#include "model/organism/IndividualGrid.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/Trait.h"
@@ -327,13 +325,6 @@ struct ModelSiteImp::StepSpecies
     bool siteRoleSet;
     // Turns taken in this step while not first in the table.
     uint64_t turns;
-    // An individual of the species has moved in its turn in this step: the
-    // next ones' turns start with a hint for the grid cell they stand in.
-    bool moves = false;
-    // Turns of the species still watched for a move in this step: a species
-    // none of whose first turns moved is taken for immobile until the next.
-    uint16_t watched = kWatchedTurns;
-    static constexpr uint16_t kWatchedTurns = 64;
 };
 
 ModelSiteImp::StepSpecies &ModelSiteImp::addStepSpecies(TraitOwnerImp *owner)
@@ -543,31 +534,7 @@ void ModelSiteImp::takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succes
                         known = first;
                     }
                 }
-                // A step first reads the cell the individual stands in, after
-                // drawing where to go: the cell is fetched meanwhile. Only
-                // for species seen moving in the step (each is watched for
-                // its first turns): an immobile individual never reads its
-                // cell in its turn, and a hint for every turn costs more
-                // than the steps gain. (Hinting the cell turns
-                // ahead, as the individuals are, costs more than it gains
-                // too: the memory is busy with them.)
-                float x = 0.0f;
-                float y = 0.0f;
-                const bool watching = !known->moves && known->watched != 0;
-                if (known->moves) {
-                    if (const void *cell = site->grid().cellToFetch(individual->positionX(), individual->positionY()))
-                        prefetchLine(cell);
-                } else if (watching) {
-                    x = individual->positionX();
-                    y = individual->positionY();
-                }
                 const bool goOn = known->call.run(individual, running);
-                // The dead are off the grid, at a position of none: no move.
-                if (watching) {
-                    --known->watched;
-                    if (individual->isAlive() && (individual->positionX() != x || individual->positionY() != y))
-                        known->moves = true;
-                }
                 if (known->function && goOn) {
                     if (!known->siteRoleSet)
                         setFocalSiteRole(*known);

@@ -64,35 +64,6 @@ TEST_F(GridTest, PositionsMapToCells)
     }
 }
 
-// The cell the site step hints into the cache is the one a step from the
-// point reads (the nearest one for a point without a cell); a grid that
-// finds its cells by division, or has none, names none.
-TEST(GridCellHints, NameTheCellOfThePoint)
-{
-    IndividualGrid grid;
-    grid.resetGrid(0.0f, 0.0f, 5, 4, 4.0f);
-    const float nan = std::nanf("");
-    struct Case
-    {
-        float x, y;
-        int row, column;
-    } cases[] = {
-        {5.0f, 9.0f, 2, 1},     {15.9f, 19.9f, 4, 3},  {100.0f, 100.0f, 4, 3}, {-2.0f, -2.0f, 0, 0},
-        {-100.0f, 9.0f, 2, 0},  {9.0f, -1e30f, 0, 2},  {nan, 1.0f, 0, 3},      {1e37f, -1e37f, 0, 3},
-        {0.0f, 0.0f, 0, 0},     {4.0f, 8.0f, 2, 1},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(grid.cellToFetch(c.x, c.y), static_cast<const void *>(grid.cell(c.row, c.column).begin()))
-            << c.x << "," << c.y;
-
-    IndividualGrid divided;
-    divided.resetGrid(0.0f, 0.0f, 5, 4, 10.0f);
-    EXPECT_EQ(divided.cellToFetch(5.0f, 5.0f), nullptr);
-    IndividualGrid empty;
-    empty.resetGrid(0.0f, 0.0f, 0, 4, 4.0f);
-    EXPECT_EQ(empty.cellToFetch(5.0f, 5.0f), nullptr);
-}
-
 // Whatever the cell size (powers of two are worked out by multiplying), a
 // position lands in the cell its plain quotient names.
 TEST(GridCellSizes, EveryCellSizeMapsLikeThePlainQuotient)
