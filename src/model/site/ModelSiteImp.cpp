@@ -361,7 +361,11 @@ namespace {
 // Six turns ahead the individual itself (its first trait values live in it),
 // three ahead its table of values when that lies elsewhere (the individual
 // is in the cache by then). Fetching the values one by one as well only
-// queues more misses than the memory keeps in flight.
+// queues more misses than the memory keeps in flight; so does a hint for
+// the grid cell a moving individual stands in (at its turn or turns ahead):
+// its step no longer waits for the cell, but these hints wait as long, and
+// fetching the individuals at other distances, in two stages or fewer of
+// their lines gains nothing either.
 constexpr uint64_t kFetchIndividualAhead = 6;
 constexpr uint64_t kFetchTraitListAhead = 3;
 static_assert(kFetchTraitListAhead < kFetchIndividualAhead, "the nearer hint is given with the farther one");
