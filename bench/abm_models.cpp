@@ -433,9 +433,13 @@ void measureMemory(const ModelCase &c, const ModelCase &small, const std::string
 
 std::string defaultModelFolder()
 {
+#ifdef ABM_MODEL_FOLDER
+    return ABM_MODEL_FOLDER;
+#else
     std::string here = __FILE__;
     const size_t slash = here.find_last_of('/');
     return (slash == std::string::npos ? std::string(".") : here.substr(0, slash)) + "/models";
+#endif
 }
 
 } // namespace
