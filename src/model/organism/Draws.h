@@ -97,6 +97,82 @@ decltype(auto) withUniformRun(Body &&body)
     return body([&seed, &last, table]() { return jovUniformRun::draw(seed, last, table); });
 }
 
+// For a body that works on the generator's state itself: calls
+// scripted(uniform) as withUniformRun would when a scripted source is in
+// place, else generator(run) with a run of the program's generator held for
+// the whole call. The body works on the run's state in its own locals
+// (jovUniformRun::draw, QuickDraws) and gives it back with run.restore() on
+// every way out; the rules of DrawRun apply.
+template <class Scripted, class Generator>
+decltype(auto) withScriptedOrRun(Scripted &&scripted, Generator &&generator)
+{
+    if (const UniformSource source = detail::sSource.load(std::memory_order_relaxed))
+        return scripted([source]() { return source(); });
+    jovUniformRun run;
+    return generator(run);
+}
+
+// The same draws as jovUniformRun::draw for a loop that takes many of them
+// one after the other, with the slow links taken out of the chain from one
+// draw to the next. The recurrence's values are worked out two ahead
+// (next2 is the current value times the multiplier squared, so each
+// multiplication has two draws' time), and the run's table is laid out as
+// slots that each hold a value and a pointer to the slot that value picks
+// once it is drawn, so that finding the next slot is one load. The caller
+// keeps the state in its own locals (which the compiler can hold in
+// registers, the slots on its stack): start(), next() for each draw,
+// finish(); seed and the table step exactly as jovUniformRun::draw steps
+// the run's seed and table, and the value next() answers is the run's last.
+struct QuickDraws
+{
+    struct Slot
+    {
+        Slot *link;
+        int64_t value;
+    };
+
+    // Answers the slot the next draw takes.
+    static Slot *start(int64_t seed, int64_t last, const int64_t *table, Slot *slots, int64_t &next1,
+                       int64_t &next2)
+    {
+        for (int i = 0; i < 32; ++i)
+            slots[i] = Slot{&slots[table[i] >> 26], table[i]};
+        next1 = timesModulo(seed, 16807);
+        next2 = timesModulo(next1, 16807);
+        return &slots[last >> 26];
+    }
+
+    static int64_t next(int64_t &seed, int64_t &next1, int64_t &next2, Slot *&current, Slot *slots)
+    {
+        seed = next1;
+        next1 = next2;
+        next2 = timesModulo(seed, kSquare);
+        Slot *const slot = current;
+        const int64_t drawn = slot->value;
+        current = slot->link;
+        slot->value = seed;
+        slot->link = &slots[seed >> 26];
+        return drawn;
+    }
+
+    static void finish(const Slot *slots, int64_t *table)
+    {
+        for (int i = 0; i < 32; ++i)
+            table[i] = slots[i].value;
+    }
+
+    // x times a modulo 2^31 - 1 for x and a in 1 .. 2^31 - 2: the product
+    // has at most 62 bits and 2^31 = 1 modulo the modulus, so the high part
+    // folds onto the low one and the sum stays below twice the modulus.
+    static constexpr int64_t timesModulo(int64_t x, int64_t a)
+    {
+        const int64_t product = x * a;
+        const int64_t folded = (product & 2147483647) + (product >> 31);
+        return folded >= 2147483647 ? folded - 2147483647 : folded;
+    }
+    static constexpr int64_t kSquare = 282475249; // 16807^2 modulo 2^31 - 1
+};
+
 // The entry a draw that ran past the running sum falls back to: lastNonZero
 // when the miss comes from rounding only, else -1.
 int roundingFallback(float sum, float r, int lastNonZero);
