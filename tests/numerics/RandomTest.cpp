@@ -4,13 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cmath>
-#include <memory>
-#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -381,12 +377,10 @@ namespace {
 // One thread draws runs of uniforms (drawRun fills one run) while another
 // makes single draws: every run must be one unbroken stretch of the
 // sequence, and together they use each value once.
-constexpr int kInterleavedRuns = 200;
-
 template <typename DrawRun>
 void expectRunsNeverInterleaved(long seed, DrawRun drawRun)
 {
-    const int runs = kInterleavedRuns;
+    const int runs = 200;
     const int runLength = 50;
     const int singles = 20000;
     jovRandom::initRandSeed(seed);
@@ -545,174 +539,4 @@ TEST(Random, UniformRunObjectsAreNeverInterleaved)
         for (int i = 0; i < length; ++i)
             values.push_back(run.next());
     });
-}
-
-namespace {
-
-// A mix of every kind of draw: singles of each operation, a shuffle, a
-// begin/end run and a run object, with a nested hold in the middle.
-std::vector<double> mixedDraws()
-{
-    std::vector<double> values;
-    for (int i = 0; i < 5; ++i) {
-        values.push_back(jovRandom::random01());
-        values.push_back(jovRandom::randomInt(17));
-        values.push_back(double(jovRandom::randomLong(1000003UL)));
-        values.push_back(jovRandom::randomFloat(-2.0f, 3.0f));
-        values.push_back(jovRandom::randomNormal(1.0f, 0.5f));
-        values.push_back(jovRandom::randomBinomial(40, 0.3f));
-        unsigned long order[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-        jovRandom::randomize(8, order, 7);
-        values.insert(values.end(), order, order + 8);
-        jovRandom::beginUniformRun();
-        for (int k = 0; k < 3; ++k)
-            values.push_back(jovRandom::uniformInRun());
-        jovRandom::endUniformRun();
-        {
-            jovUniformRun run;
-            for (int k = 0; k < 3; ++k)
-                values.push_back(run.next());
-        }
-        {
-            jovRandomHold nested;
-            values.push_back(jovRandom::random01());
-        }
-        jovMatrix column(3, 1);
-        jovRandom::draw(column);
-        for (int r = 0; r < 3; ++r)
-            values.push_back(column.get(r, 0));
-    }
-    return values;
-}
-
-// Waits (up to a few seconds) until flag is set.
-bool becomesTrue(const std::atomic<bool> &flag)
-{
-    for (int i = 0; i < 5000 && !flag.load(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return flag.load();
-}
-
-} // namespace
-
-// Draws of every kind under a hold, nested runs, guards and holds included,
-// are exactly those taken without it; the hold marks only its own thread.
-TEST(Random, HeldDrawsAreThoseOfUnheldDraws)
-{
-    clearSpareNormal();
-    jovRandom::initRandSeed(2024);
-    const std::vector<double> unheld = mixedDraws();
-    clearSpareNormal();
-    jovRandom::initRandSeed(2024);
-    EXPECT_FALSE(jovRandomHold::heldHere());
-    std::vector<double> held;
-    {
-        jovRandomHold hold;
-        EXPECT_TRUE(jovRandomHold::heldHere());
-        bool elsewhere = true;
-        std::thread([&elsewhere] { elsewhere = jovRandomHold::heldHere(); }).join();
-        EXPECT_FALSE(elsewhere);
-        held = mixedDraws();
-        EXPECT_TRUE(jovRandomHold::heldHere()); // a nested hold ending keeps the outer one
-    }
-    EXPECT_FALSE(jovRandomHold::heldHere());
-    EXPECT_EQ(held, unheld);
-}
-
-// Another thread's draw waits while the holder makes no draw and gets in at
-// the holder's next operation, or when the hold ends: no value is lost or
-// drawn twice.
-TEST(Random, AnotherThreadDrawsBetweenTheHoldersOperations)
-{
-    jovRandom::initRandSeed(31);
-    std::vector<float> reference = uniforms(400);
-    jovRandom::initRandSeed(31);
-    std::atomic<bool> drawn{false};
-    std::vector<float> all;
-    float theirs = 0.0f;
-    std::thread other;
-    {
-        jovRandomHold hold;
-        all.push_back(jovRandom::random01());
-        other = std::thread([&drawn, &theirs] {
-            theirs = jovRandom::random01();
-            drawn = true;
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        EXPECT_FALSE(drawn.load());
-        for (int i = 0; i < 398 && !drawn.load(); ++i) {
-            all.push_back(jovRandom::random01());
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_TRUE(drawn.load());
-        EXPECT_TRUE(jovRandomHold::heldHere());
-    }
-    other.join();
-    all.push_back(theirs);
-    reference.resize(all.size());
-    EXPECT_NE(all, reference); // theirs came from the middle of the sequence
-    std::sort(all.begin(), all.end());
-    std::sort(reference.begin(), reference.end());
-    EXPECT_EQ(all, reference);
-
-    // A holder that draws no more lets the waiting thread in when it ends.
-    jovRandom::initRandSeed(32);
-    const std::vector<float> next = uniforms(2);
-    jovRandom::initRandSeed(32);
-    drawn = false;
-    float first = 0.0f;
-    {
-        jovRandomHold hold;
-        first = jovRandom::random01();
-        other = std::thread([&drawn, &theirs] {
-            theirs = jovRandom::random01();
-            drawn = true;
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        EXPECT_FALSE(drawn.load());
-    }
-    other.join();
-    EXPECT_EQ((std::vector<float>{first, theirs}), next);
-}
-
-// A thread holding the generator over blocks of runs while another draws
-// singles: every run stays unbroken and each value is drawn once.
-TEST(Random, HeldRunsAndOtherThreadsShareOneIntactSequence)
-{
-    std::unique_ptr<jovRandomHold> hold;
-    int run = 0;
-    expectRunsNeverInterleaved(606, [&hold, &run](std::vector<float> &values, int length) {
-        if (!hold)
-            hold = std::make_unique<jovRandomHold>();
-        {
-            jovUniformRun draws;
-            for (int i = 0; i < length; ++i)
-                values.push_back(draws.next());
-        }
-        if (++run % 10 == 0 || run == kInterleavedRuns)
-            hold.reset();
-    });
-    EXPECT_EQ(run, kInterleavedRuns);
-}
-
-// A hold left by an exception is released: other threads draw again.
-TEST(Random, AHoldIsReleasedWhenAnExceptionLeavesIt)
-{
-    try {
-        jovRandomHold hold;
-        jovRandom::random01();
-        throw std::runtime_error("leaving");
-    } catch (const std::runtime_error &) {
-    }
-    EXPECT_FALSE(jovRandomHold::heldHere());
-    std::atomic<bool> drawn{false};
-    std::thread other([&drawn] {
-        jovRandom::random01();
-        drawn = true;
-    });
-    EXPECT_TRUE(becomesTrue(drawn));
-    if (drawn.load())
-        other.join();
-    else
-        other.detach(); // it waits for a hold that was never released
 }

@@ -49,18 +49,11 @@ RandomState gState;
 // A small spin lock: the critical sections are a handful of arithmetic steps,
 // so waiting threads spin briefly and then give up their time slice.
 std::atomic<bool> gLocked{false};
-// Threads spinning for the lock after a first failed attempt; a holding
-// thread lets them in at its next operation.
-std::atomic<int> gWaiting{0};
-// Whether this thread holds the lock through a jovRandomHold: its acquires
-// and releases then do nothing.
-thread_local bool tHolding = false;
 
 // Spins (then yields) until the lock is free and takes it. Only reached when
 // the first attempt found the lock taken.
 [[gnu::noinline]] void acquireContended()
 {
-    gWaiting.fetch_add(1, std::memory_order_relaxed);
     int spins = 0;
     do {
         while (gLocked.load(std::memory_order_relaxed)) {
@@ -73,54 +66,17 @@ thread_local bool tHolding = false;
             }
         }
     } while (gLocked.exchange(true, std::memory_order_acquire));
-    gWaiting.fetch_sub(1, std::memory_order_relaxed);
 }
 
-inline void takeLock()
+inline void acquire()
 {
     if (gLocked.exchange(true, std::memory_order_acquire))
         acquireContended();
 }
 
-inline void dropLock()
-{
-    gLocked.store(false, std::memory_order_release);
-}
-
-// A holding thread lets the threads waiting for the lock draw: it gives the
-// lock up, waits until one of them has taken it (one may be between yields,
-// so the lock stays free until it comes) and takes it again.
-[[gnu::noinline]] void letWaitingIn()
-{
-    dropLock();
-    int spins = 0;
-    while (gWaiting.load(std::memory_order_relaxed) > 0 && !gLocked.load(std::memory_order_relaxed)) {
-        if (++spins < 64) {
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        } else {
-            std::this_thread::yield();
-        }
-    }
-    takeLock();
-}
-
-// The lock as every operation takes it: a thread that holds the generator
-// already goes on without it, after letting in any thread waiting for it
-// (so between two operations, never inside one).
-inline void acquire()
-{
-    if (!tHolding)
-        takeLock();
-    else if (gWaiting.load(std::memory_order_relaxed) != 0)
-        letWaitingIn();
-}
-
 inline void release()
 {
-    if (!tHolding)
-        dropLock();
+    gLocked.store(false, std::memory_order_release);
 }
 
 class StateGuard
@@ -430,25 +386,4 @@ float jovRandom::uniformInRun()
 void jovRandom::endUniformRun()
 {
     release();
-}
-
-jovRandomHold::jovRandomHold() : mOwner(!tHolding)
-{
-    if (mOwner) {
-        takeLock();
-        tHolding = true;
-    }
-}
-
-jovRandomHold::~jovRandomHold()
-{
-    if (mOwner) {
-        tHolding = false;
-        dropLock();
-    }
-}
-
-bool jovRandomHold::heldHere()
-{
-    return tHolding;
 }

@@ -10,11 +10,6 @@
 // another's. A long run of uniform draws on one thread (a shuffle) can take the
 // lock once for the whole run instead (beginUniformRun, or jovUniformRun with
 // the arithmetic inline in the caller).
-//
-// A thread that draws often over a long stretch (a model's step loop) can hold
-// the generator instead (jovRandomHold): while it holds, its own operations,
-// runs and guards skip the lock, unless another thread waits for it; that
-// thread then gets it before the holder's next operation.
 
 #include <cstdint>
 
@@ -131,28 +126,4 @@ private:
     int64_t mSeed;
     int64_t mLast;
     int64_t mTable[32];
-};
-
-// Holds the generator for the current thread from construction to
-// destruction: every operation, uniform run and run object on this thread
-// then proceeds without taking the lock (so draws cost no atomic operation
-// while nobody else draws) and gives exactly what it would have given without
-// the hold. A thread that wants to draw meanwhile waits until the holder
-// starts its next operation (or the hold ends) and draws then; one
-// operation's draws are never interleaved with another's. A hold made while
-// the thread already holds (nested) does nothing. The holding thread must not
-// wait for another thread's draw between its own operations.
-class jovRandomHold
-{
-public:
-    jovRandomHold();
-    ~jovRandomHold();
-    jovRandomHold(const jovRandomHold &) = delete;
-    jovRandomHold &operator=(const jovRandomHold &) = delete;
-
-    // Whether the current thread holds the generator through a hold.
-    static bool heldHere();
-
-private:
-    bool mOwner;
 };

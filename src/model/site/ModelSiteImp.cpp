@@ -517,10 +517,6 @@ void ModelSiteImp::takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succes
     uint64_t layout = order.layoutVersion();
     IndividualImp *const *entries = order.entries();
     uint64_t held = std::min<uint64_t>(count, order.getEntryCount());
-    // The turns draw often: the generator is held over them, so their draws
-    // take no lock while no other thread draws (one that does gets its turn
-    // at the next draw here).
-    jovRandomHold holdDraws;
     // Once the entries held are done no rule runs any more, so the turns up
     // to count would find nothing.
     for (uint64_t i = 0; i < held; ++i) {
