@@ -117,8 +117,6 @@ public:
     // Indexes are below NoArrayIndex (the action array counts in 32 bits).
     uint64_t getIndivArrayIndex() const { return mArrayIndex; }
     void setIndivArrayIndex(uint64_t index) { mArrayIndex = uint32_t(index); }
-    // Where the index is kept: for a hint to fetch it before it is written.
-    const void *indivArrayIndexAddress() const { return &mArrayIndex; }
     // Where the individual sits in its species' list on the site that filed
     // it: the site's own record, kept here so removing needs no lookup. It
     // holds while that site's acting order holds the individual (the site

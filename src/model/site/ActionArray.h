@@ -15,8 +15,6 @@
 
 #include <cstdint>
 #include <new>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 namespace ZylModel {
@@ -29,33 +27,6 @@ inline void keepBranch()
     asm volatile("" ::: "memory");
 #endif
 }
-
-// A hint that the memory at the address will be written soon: the line is
-// fetched ready for writing. It reads nothing and changes nothing.
-inline void prefetchForWrite(const void *address)
-{
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    asm volatile("prefetchw %0" : : "m"(*static_cast<const char *>(address)));
-#elif defined(__GNUC__)
-    __builtin_prefetch(address, 1);
-#else
-    (void)address;
-#endif
-}
-
-// Where an element keeps its index: indivArrayIndexAddress() when the type
-// tells, else the element itself.
-template <class Individual, class = void>
-struct ArrayIndexAddress
-{
-    static const void *of(const Individual *individual) { return individual; }
-};
-template <class Individual>
-struct ArrayIndexAddress<Individual,
-                         std::void_t<decltype(std::declval<const Individual &>().indivArrayIndexAddress())>>
-{
-    static const void *of(const Individual *individual) { return individual->indivArrayIndexAddress(); }
-};
 
 template <class Individual>
 class ActionArrayOf
@@ -146,20 +117,18 @@ public:
             return j;
         }
         // One hold of the generator for the whole shuffle: nothing but
-        // pointer moves happen between the draws. The entries learn their
-        // indexes afterwards, in order.
-        Individual **const entries = mEntries.data();
-        j = Draws::withScriptedOrRun([entries, j](auto &&uniform) { return shuffle(entries, j, uniform); },
-                                     [entries, j](jovUniformRun &run) { return shuffleWithRun(entries, j, run); });
-        settleIndexes(entries, j);
+        // pointer moves and index updates happen between the draws. Each
+        // entry learns its index when the shuffle puts it in its final place.
+        j = Draws::withUniformRun([this, j](auto &&uniform) { return shuffle(mEntries.data(), j, uniform); });
         mCleanAndRandom = true;
         mCount = j;
         return j;
     }
 
 private:
-    // Shuffles the first j entries, moving holes to the end; answers the
-    // number of entries left in front of the holes.
+    // Shuffles the first j entries, moving holes to the end, and gives each
+    // entry its index; answers the number of entries left in front of the
+    // holes.
     template <class Uniform>
     static uint64_t shuffle(Individual **entries, uint64_t j, Uniform &uniform)
     {
@@ -168,27 +137,6 @@ private:
         if (j < (uint64_t(1) << 24))
             return shuffleOf<true>(entries, j, uniform);
         return shuffleOf<false>(entries, j, uniform);
-    }
-
-    // The shuffle with the program's generator: the same draws as one at a
-    // time, through QuickDraws (the generator's state in locals of this
-    // function, so the loop keeps it in registers and on this stack).
-    static uint64_t shuffleWithRun(Individual **entries, uint64_t j, jovUniformRun &run)
-    {
-        Draws::QuickDraws::Slot slots[32];
-        int64_t seed = run.seed();
-        int64_t last = run.last();
-        int64_t next1;
-        int64_t next2;
-        Draws::QuickDraws::Slot *current = Draws::QuickDraws::start(seed, last, run.table(), slots, next1, next2);
-        auto uniform = [&]() {
-            last = Draws::QuickDraws::next(seed, next1, next2, current, slots);
-            return jovUniformRun::scaled(last);
-        };
-        const uint64_t left = shuffle(entries, j, uniform);
-        Draws::QuickDraws::finish(slots, run.table());
-        run.restore(seed, last);
-        return left;
     }
 
     template <bool FloatCount, class Uniform>
@@ -227,30 +175,11 @@ private:
                 keepBranch();
                 continue;
             }
+            chosen->setIndivArrayIndex(uint32_t(k));
             ++k;
             left -= 1.0f;
         }
         return j;
-    }
-
-    // Gives each of the first count entries its index. The individuals lie
-    // anywhere in memory and most have left the near caches since the last
-    // step: each one's line is asked for a few entries ahead, so the writes
-    // wait for several fetches at once instead of one after the other (in
-    // the shuffle itself the next place is known only a draw ahead).
-    static void settleIndexes(Individual *const *entries, uint64_t count)
-    {
-        constexpr uint64_t kAhead = 16;
-        const uint64_t ahead = count > kAhead ? kAhead : count;
-        for (uint64_t i = 0; i < ahead; ++i)
-            prefetchForWrite(ArrayIndexAddress<Individual>::of(entries[i]));
-        uint64_t k = 0;
-        for (; k + kAhead < count; ++k) {
-            prefetchForWrite(ArrayIndexAddress<Individual>::of(entries[k + kAhead]));
-            entries[k]->setIndivArrayIndex(uint32_t(k));
-        }
-        for (; k < count; ++k)
-            entries[k]->setIndivArrayIndex(uint32_t(k));
     }
 
     std::vector<Individual *> mEntries;

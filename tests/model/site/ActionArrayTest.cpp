@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -167,69 +165,6 @@ TEST(ActionArray, ShuffleWithTheProgramsGeneratorDrawsAsOneAtATime)
         for (uint64_t i = 0; i < n; ++i)
             EXPECT_EQ(array.getIndividual(i)->index, uint32_t(i));
         ++seed;
-    }
-}
-
-// Arrays of many sizes, with holes that change the count each draw is
-// scaled by (in front, at the end, in runs, most of the array): the order,
-// the indexes (given in a pass of their own after the shuffle) and the
-// generator's whole state afterwards (a long run of later draws) are those
-// of drawing one value at a time.
-TEST(ActionArray, LargerShufflesAgreeWithOneDrawAtATime)
-{
-    struct Case
-    {
-        int size;
-        int holeEvery; // 0: none
-        int holesInFront;
-        int holesAtEnd;
-    } cases[] = {
-        {31, 0, 0, 0},    {32, 0, 0, 0},    {33, 0, 0, 0},    {33, 0, 0, 1},     {40, 0, 0, 9},
-        {48, 3, 0, 0},    {100, 0, 20, 0},  {100, 7, 3, 5},   {257, 2, 0, 0},    {500, 0, 0, 480},
-        {1000, 50, 0, 0}, {1000, 5, 10, 10}, {5000, 0, 0, 0}, {5000, 13, 0, 17}, {70, 1, 0, 0},
-    };
-    for (const Case &c : cases) {
-        for (long seed : {1L, 99L, 123456789L}) {
-            std::vector<FakeIndividual> people(size_t(c.size));
-            Array array;
-            for (auto &p : people)
-                array.addIndividual(&p);
-            for (int i = 0; i < c.size; ++i) {
-                const bool hole = (c.holeEvery > 0 && i % c.holeEvery == 1) || i < c.holesInFront ||
-                                  i >= c.size - c.holesAtEnd;
-                if (hole)
-                    array.removeIndividual(&people[size_t(i)]);
-            }
-            std::vector<FakeIndividual *> before;
-            for (uint64_t i = 0; i < array.getEntryCount(); ++i)
-                before.push_back(array.getIndividual(i));
-
-            jovRandom::initRandSeed(seed);
-            jovRandom::random01(); // a generator that has drawn before
-            const std::vector<FakeIndividual *> expected = referenceShuffle(before);
-            std::vector<float> laterExpected;
-            for (int i = 0; i < 200; ++i)
-                laterExpected.push_back(jovRandom::random01());
-
-            jovRandom::initRandSeed(seed);
-            jovRandom::random01();
-            const uint64_t n = array.randomize();
-            std::vector<float> later;
-            for (int i = 0; i < 200; ++i)
-                later.push_back(jovRandom::random01());
-
-            const std::string what = std::to_string(c.size) + "/" + std::to_string(c.holeEvery) + "/" +
-                                     std::to_string(c.holesInFront) + "/" + std::to_string(c.holesAtEnd) +
-                                     " seed " + std::to_string(seed);
-            EXPECT_EQ(order(array, n), expected) << what;
-            EXPECT_EQ(later, laterExpected) << what;
-            bool indexesRight = true;
-            for (uint64_t i = 0; i < n; ++i)
-                indexesRight = indexesRight && array.getIndividual(i)->index == uint32_t(i);
-            EXPECT_TRUE(indexesRight) << what;
-            for (uint64_t i = n; i < array.getEntryCount(); ++i)
-                EXPECT_EQ(array.getIndividual(i), nullptr) << what;
-        }
     }
 }
 
