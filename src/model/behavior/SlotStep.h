@@ -28,8 +28,7 @@ struct SlotStep
         AddNumber,
         // Number, bounded as the setter does.
         SetNumber,
-        // The text at state (one of the trait's states), stored as its
-        // lasting text (model/organism/LastingText.h).
+        // The text at state (one of the trait's states).
         SetState,
         // Nothing is changed; the rule answers true.
         Nothing,

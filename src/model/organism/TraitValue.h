@@ -6,7 +6,6 @@
 // pointer. Slots live in the holder's table and move when it grows: a
 // pointer or reference into one holds until the next slot is added.
 
-#include "model/organism/LastingText.h"
 #include "model/organism/Trait.h"
 
 #include "jovTools/spatial/jovPosition.h"
@@ -28,11 +27,11 @@ namespace ZylModel {
 
 class Individual;
 
-// "MODEL ERROR" made once, as a lasting text: a new discrete slot shares
-// it without allocating or counting.
+// "MODEL ERROR" made once: a new discrete slot shares its text instead of
+// allocating its own.
 inline const jovTools::jovString &noStateValue()
 {
-    static const jovTools::jovString text(lastingText(jovTools::jovString(noStateText())));
+    static const jovTools::jovString text(noStateText());
     return text;
 }
 
@@ -79,33 +78,7 @@ public:
         mValue.xy[1] = value.y;
     }
     const jovTools::jovString &state() const { return mValue.state; }
-    // The same as assigning the text: nothing to do when the slot already
-    // shares the text's data, a plain store of the data's address when
-    // neither the held data nor the new one is counted (lasting texts,
-    // model/organism/LastingText.h), else the text's assignment.
-    ZYL_TRAIT_INLINE void setState(const jovTools::jovString &value)
-    {
-        QByteArray::DataPtr &held = const_cast<QByteArray &>(mValue.state.toByteArray()).data_ptr();
-        QByteArray::DataPtr given = const_cast<QByteArray &>(value.toByteArray()).data_ptr();
-        if (held == given)
-            return;
-        if (held->ref.isStatic() && given->ref.isStatic()) {
-            held = given;
-            return;
-        }
-        mValue.state = value;
-    }
-    // setState when it changes no count (no call needed): true when done,
-    // false with nothing changed otherwise.
-    ZYL_TRAIT_INLINE bool setStateWithoutCounting(const jovTools::jovString &value)
-    {
-        QByteArray::DataPtr &held = const_cast<QByteArray &>(mValue.state.toByteArray()).data_ptr();
-        QByteArray::DataPtr given = const_cast<QByteArray &>(value.toByteArray()).data_ptr();
-        if (held != given && !(held->ref.isStatic() && given->ref.isStatic()))
-            return false;
-        held = given;
-        return true;
-    }
+    void setState(const jovTools::jovString &value) { mValue.state = value; }
     const std::list<Individual *> &individuals() const { return *mValue.individuals; }
     std::list<Individual *> &individuals() { return *mValue.individuals; }
     const std::list<float> &numbers() const { return *mValue.numbers; }

@@ -101,8 +101,8 @@ public:
         TraitValue *at = slotAt(index);
         return at->holds(trait, kind) ? at : nullptr;
     }
-    // Stores the state (as its lasting text: a store without counting), which
-    // the caller has found among the trait's states, when the trait's slot is the one at the trait's hint; false,
+    // Stores the state, which the caller has found among the trait's
+    // states, when the trait's slot is the one at the trait's hint; false,
     // with nothing changed, when the hint misses (setDiscreteTraitValue
     // finds it then).
     ZYL_TRAIT_INLINE bool setHintedAllowedState(Trait *trait, const jovTools::jovString &state)
@@ -110,18 +110,17 @@ public:
         TraitValue *held = hintedSlot(trait, DiscreteTraitType);
         if (!held)
             return false;
-        held->setState(lastingTextFor(state));
+        held->setState(state);
         return true;
     }
     // What setDiscreteTraitValue does for a state the caller has found among
-    // the discrete trait's states: the same store, without the search (the
-    // state stored as its lasting text).
+    // the discrete trait's states: the same store, without the search.
     bool setFoundDiscreteState(Trait *trait, const jovTools::jovString &state)
     {
         TraitValue *held = slot(trait, DiscreteTraitType);
         if (!held)
             return false;
-        held->setState(lastingTextFor(state));
+        held->setState(state);
         return true;
     }
     // For the engine's own number trait class: adds the amount to the

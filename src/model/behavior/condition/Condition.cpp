@@ -111,7 +111,7 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
 }
 
 [[gnu::always_inline]] inline bool Condition::slotStepDone(const SlotStep &step, Individual *individual,
-                                                          bool withoutCalls)
+                                                          bool numbersOnly)
 {
     if (!individual || &typeid(*individual) != &typeid(IndividualImp))
         return false;
@@ -136,16 +136,12 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
         return true;
     }
     case SlotStep::SetState: {
+        if (numbersOnly)
+            return false;
         TraitValue *held = self->slotAtIndex(step.slot, step.trait, DiscreteTraitType);
         if (!held)
             return false;
-        // Stored as its lasting text (a pointer store); without calls only
-        // when that text is at hand and no count changes.
-        if (withoutCalls) {
-            const jovString *lasting = lastingTextAtHand(*step.state);
-            return lasting && held->setStateWithoutCounting(*lasting);
-        }
-        held->setState(lastingTextFor(*step.state));
+        held->setState(*step.state);
         return true;
     }
     default:
@@ -326,8 +322,8 @@ SlotStep slotStepOf(BehaviorRule *rule)
 
 [[gnu::noinline]] bool Condition::runOnlyCase(Individual *individual, SimulationSite *site)
 {
-    // Only loads, compares, stores and calls in tail position: no frame (a
-    // state store that would need a call is left to the walk).
+    // Only loads, compares and calls in tail position: no frame (a state
+    // is stored through a call, so it is left to the walk).
     if (mCaseStepsGeneration != modelChangeGeneration() || mCaseSteps.size() != 2)
         return runOnlyCaseWalk(individual, site);
     const CaseStep *steps = mCaseSteps.data();

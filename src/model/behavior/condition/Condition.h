@@ -105,9 +105,8 @@ private:
     inline bool runStep(const CaseStep &step, Individual *individual, SimulationSite *site);
     // The step's slot step made for the individual: false, with nothing
     // changed, when it does not apply to it (the rule is called then), or
-    // when withoutCalls is set and it would need a call (a state store that
-    // changes a reference count or must look up its lasting text).
-    static inline bool slotStepDone(const SlotStep &step, Individual *individual, bool withoutCalls);
+    // when it stores a state and numbersOnly is set.
+    static inline bool slotStepDone(const SlotStep &step, Individual *individual, bool numbersOnly);
 
     std::vector<Comparison *> mComparisons;
     // The sub-rule each comparison runs (getSubrule of its index, fixed once
