@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 namespace ZylModel {
 
@@ -45,10 +46,9 @@ public:
                 // Freed blocks lie cold anywhere in the chunks: the lines of
                 // the next one to go are fetched now, for the next birth.
                 if (next) {
-                    auto *bytes = reinterpret_cast<const char *>(next);
-                    __builtin_prefetch(bytes, 1);
-                    __builtin_prefetch(bytes + 64, 1);
-                    __builtin_prefetch(bytes + (mBlockSize - 1), 1);
+                    const uintptr_t start = reinterpret_cast<uintptr_t>(next);
+                    for (uintptr_t line = start & ~uintptr_t(63); line < start + mBlockSize; line += 64)
+                        __builtin_prefetch(reinterpret_cast<const void *>(line), 1);
                 }
                 return block;
             }

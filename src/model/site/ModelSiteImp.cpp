@@ -36,6 +36,15 @@ const jovTools::jovString kSiteType("site");
 const jovTools::jovString kFocalIndividual("focal individual");
 const jovTools::jovString kFocalSite("focal site");
 
+// Asks for every line of an individual that acts a few turns on (a hint
+// only: a hole's null names no memory and is dropped).
+inline void prefetchIndividual(const IndividualImp *individual)
+{
+    const auto at = reinterpret_cast<uintptr_t>(individual);
+    for (size_t line = 0; line < sizeof(IndividualImp); line += 64)
+        prefetchLine(reinterpret_cast<const void *>(at + line));
+}
+
 template <class Rule>
 Rule *findByRuleName(const std::vector<Rule *> &rules, const jovTools::jovString &name)
 {
@@ -289,11 +298,8 @@ void ModelSiteImp::initialize(const std::vector<Species *> &species, const std::
     for (uint64_t i = 0; i < count; ++i) {
         // The order is random over the whole site: the individual a few
         // turns on is fetched now (a hint only; a hole names no memory).
-        if (i + 8 < count) {
-            const auto *later = reinterpret_cast<const char *>(site->getIndividualAtArrayIndex(i + 8));
-            prefetchLine(later);
-            prefetchLine(later + 64);
-        }
+        if (i + 8 < count)
+            prefetchIndividual(site->getIndividualAtArrayIndex(i + 8));
         IndividualImp *individual = site->getIndividualAtArrayIndex(i);
         if (!individual)
             continue;
@@ -373,10 +379,7 @@ static_assert(kFetchTraitListAhead < kFetchIndividualAhead, "the nearer hint is 
 inline void prefetchAhead(IndividualImp *const *entries, uint64_t i, uint64_t held)
 {
     if (i + kFetchIndividualAhead < held) {
-        // A hole's hint names no memory and is dropped.
-        const uintptr_t later = reinterpret_cast<uintptr_t>(entries[i + kFetchIndividualAhead]);
-        for (size_t line = 0; line < sizeof(IndividualImp); line += 64)
-            prefetchLine(reinterpret_cast<const void *>(later + line));
+        prefetchIndividual(entries[i + kFetchIndividualAhead]);
         if (IndividualImp *soon = entries[i + kFetchTraitListAhead])
             soon->prefetchTraitList();
     } else if (i + kFetchTraitListAhead < held)

@@ -412,16 +412,12 @@ inline void prefetchListNeighbours(std::list<Individual *> &list, std::list<Indi
 inline void SimulationSiteImp::takeOffSite(IndividualImp *individual)
 {
     // The node of the species list and its two neighbours lie anywhere on
-    // the heap, and so may the individual's entry of the acting order: the
-    // node and the entry are fetched while the grid lets go, the neighbours
-    // while the acting order does.
+    // the heap: the node is fetched while the grid lets go, the neighbours
+    // while the acting order does (whose entry listHolding has just read).
     std::list<Individual *> *members = listHolding(individual);
     if (members) {
         const auto place = individual->speciesListPlace();
         prefetchListNode(place);
-        const uint64_t acting = individual->getIndivArrayIndex();
-        if (acting < mActionArray.getEntryCount())
-            prefetchLine(mActionArray.entries() + acting);
         mGrid->removeIndividual(individual);
         prefetchListNeighbours(*members, place);
         mActionArray.removeIndividual(individual);
