@@ -89,6 +89,11 @@ void EatPreyBehRule::checkBindings(std::vector<jovString> *errors)
 {
     if (mBlockFood && mFoodGetter == mBlockFood)
         return mBlockFood->retrieveOneAround(site, eater->positionX(), eater->positionY(), focal);
+    return onePreyByList(site, eater, focal);
+}
+
+Individual *EatPreyBehRule::onePreyByList(SimulationSiteImp *site, IndividualImp *eater, Individual *focal)
+{
     return mFoodGetter->retrieveOneIndividual(site, tEaterPoint.at(eater->position()), focal);
 }
 
@@ -275,7 +280,7 @@ void EatPreyBehRule::recordPreyEaten(SimulationSiteImp *site, float amount, Indi
 
 bool EatPreyBehRule::doRule(Individual *individual, SimulationSite *site)
 {
-    return guardRule([&] {
+    return guardRule([&]() __attribute__((always_inline)) {
         IndividualImp *eater = behaviorIndividual(individual);
         SimulationSiteImp *here = behaviorSite(site);
         if (!eater || !here || !mFoodGetter)
@@ -287,25 +292,30 @@ bool EatPreyBehRule::doRule(Individual *individual, SimulationSite *site)
                 eatPlanned(here, eater, prey);
             return true;
         }
-        if (!mEatMultiple->getBool()) {
-            if (Individual *prey = onePrey(here, eater, eater))
-                processPrey(here, eater, prey, true);
-            return true;
-        }
-        // Searches may gather one individual more than once: each prey is
-        // taken once, and none that has died meanwhile.
-        const std::vector<Individual *> &found =
-            mFoodGetter->foundIndividuals(here, tEaterPoint.at(eater->position()), eater);
-        mEaten.clear();
-        for (size_t i = 0; i < found.size(); ++i) {
-            Individual *prey = found[i];
-            if (!prey || !prey->isAlive() || std::find(mEaten.begin(), mEaten.end(), prey) != mEaten.end())
-                continue;
-            if (processPrey(here, eater, prey, true) != PreyTooFar)
-                mEaten.push_back(prey);
-        }
+        eatUnplanned(here, eater);
         return true;
     });
+}
+
+void EatPreyBehRule::eatUnplanned(SimulationSiteImp *here, IndividualImp *eater)
+{
+    if (!mEatMultiple->getBool()) {
+        if (Individual *prey = onePrey(here, eater, eater))
+            processPrey(here, eater, prey, true);
+        return;
+    }
+    // Searches may gather one individual more than once: each prey is
+    // taken once, and none that has died meanwhile.
+    const std::vector<Individual *> &found =
+        mFoodGetter->foundIndividuals(here, tEaterPoint.at(eater->position()), eater);
+    mEaten.clear();
+    for (size_t i = 0; i < found.size(); ++i) {
+        Individual *prey = found[i];
+        if (!prey || !prey->isAlive() || std::find(mEaten.begin(), mEaten.end(), prey) != mEaten.end())
+            continue;
+        if (processPrey(here, eater, prey, true) != PreyTooFar)
+            mEaten.push_back(prey);
+    }
 }
 
 // ---- by chance ----

@@ -51,6 +51,9 @@ protected:
     // The chosen individual of the food getter around the eater's position
     // (focal left out of the search).
     Individual *onePrey(SimulationSiteImp *site, IndividualImp *eater, Individual *focal);
+    // onePrey by the getter's general search (kept out of the runs that
+    // walk one cell).
+    [[gnu::noinline]] Individual *onePreyByList(SimulationSiteImp *site, IndividualImp *eater, Individual *focal);
     // "Maximum prey distance" squared is at least the squared distance.
     bool withinReach(IndividualImp *eater, Individual *prey) const;
     // Adds to the eater's energy, when its species has an energy trait.
@@ -79,6 +82,8 @@ private:
     // The settings a run of one prey reads, read again whenever the
     // engine's change count moved (model/param/ChangeGeneration.h).
     void planRuns();
+    // A run without the plan: one prey by processPrey, or several.
+    [[gnu::noinline]] void eatUnplanned(SimulationSiteImp *here, IndividualImp *eater);
     // One prey eaten as processPrey eats it under the plan.
     inline void eatPlanned(SimulationSiteImp *site, IndividualImp *eater, Individual *prey);
 

@@ -51,29 +51,4 @@ namespace ZylModel {
     return true;
 }
 
-[[gnu::always_inline]] inline Individual *AreaSingleSpecIndivGetter::retrieveOneAround(SimulationSiteImp *site, float x, float y,
-                                                                Individual *focal)
-{
-    if (mCached)
-        return mChosen;
-    if (mAroundGeneration != modelChangeGeneration())
-        planAround();
-    if (site) {
-        // What ensureSearched does, with the one-cell walk of
-        // getAllIndividuals as the search.
-        if (Species *species = mAroundSpecies) {
-            mHoldsNothing = false;
-            mFound.clear();
-            mChosen = nullptr;
-            if (searchOneCell(site, x, y, species, mFound, focal)) {
-                chooseAmongFound();
-                return mChosen;
-            }
-            // The walk found it cannot answer before it found anyone; the
-            // general search starts afresh and meets the same.
-        }
-    }
-    return retrieveAroundByList(site, x, y, focal);
-}
-
 } // namespace ZylModel

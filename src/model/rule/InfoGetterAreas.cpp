@@ -76,9 +76,152 @@ void AreaSingleSpecIndivGetter::planAround()
     // between shows at the next search.
     mAroundGeneration = modelChangeGeneration();
     mAroundSpecies = nullptr;
+    mAroundWalk = AroundWalk::None;
+    mAroundStateTrait = nullptr;
+    mAroundStates = nullptr;
+    mAroundPassing.release();
+    mAroundFailing.release();
     if (!mBlockCells || mBlockCells->getInt() != 1 || (mEnvironment && mEnvironment->getEnvironment()))
         return;
     mAroundSpecies = mSpecies->getSpecies();
+    if (!mAroundSpecies)
+        return;
+    // What searchOneCell makes of the filters, when that holds while the
+    // count stands (the tests are kept) and is no test or one state test.
+    if (getNumTraitFilters() == 0) {
+        mAroundWalk = AroundWalk::Plain;
+        return;
+    }
+    const int answer = keptEachTests(mAroundSpecies);
+    if (!eachTestsKept() || answer < 0)
+        return;
+    if (answer == 0) {
+        mAroundWalk = AroundWalk::Nobody;
+    } else if (mEachCount == 0) {
+        mAroundWalk = AroundWalk::Plain;
+    } else if (mEachCount == 1 && mEachTests[0].kind == IndividualTest::StateIn && mEachTests[0].states) {
+        mAroundWalk = AroundWalk::State;
+        mAroundStateTrait = mEachTests[0].trait;
+        mAroundStates = mEachTests[0].states;
+    }
+}
+
+Individual *AreaSingleSpecIndivGetter::retrieveOneAround(SimulationSiteImp *site, float x, float y, Individual *focal)
+{
+    if (mCached)
+        return mChosen;
+    if (mAroundGeneration != modelChangeGeneration())
+        planAround();
+    const AroundWalk walk = mAroundWalk;
+    if (walk == AroundWalk::None || !site)
+        return retrieveAroundSearched(site, x, y, focal);
+    // searchOneCell under the plan, its cell found as gridCellOfSpeciesAt
+    // finds it and its members taken without a call.
+    IndividualGrid &grid = site->grid();
+    const float size = grid.cellSize();
+    if (size != mAroundCellSize) [[unlikely]] {
+        mAroundCellSize = size;
+        mAroundInverse = exactCellInverse(size);
+    }
+    const jovTools::jovPosition &origin = site->landscapeBounds().minPoint;
+    const float dy = y - origin.y;
+    const float dx = x - origin.x;
+    const float inverse = mAroundInverse;
+    const float down = inverse != 0.0f ? dy * inverse : dy / size;
+    const float across = inverse != 0.0f ? dx * inverse : dx / size;
+    const int row = int(std::min(float(grid.rowCount() - 1), down));
+    const int col = int(std::min(float(grid.columnCount() - 1), across));
+    GridCellEntries cell;
+    if (row >= 0 && col >= 0) {
+        if (!grid.cellOfSpecies(row, col, mAroundSpecies, cell)) [[unlikely]]
+            return retrieveAroundSearched(site, x, y, focal);
+    }
+    mHoldsNothing = false;
+    mFound.clear();
+    mChosen = nullptr;
+    const size_t n = cell.count;
+    if (n != 0 && walk != AroundWalk::Nobody) {
+        if (n > kAroundRoom) [[unlikely]] {
+            takeWideCell(cell, focal);
+        } else {
+            IndividualImp *const *members = cell.members;
+            const uint16_t *kinds = cell.kinds;
+            const uint16_t kind = cell.kind;
+            Individual *room[kAroundRoom];
+            size_t taken = 0;
+            if (walk == AroundWalk::Plain) {
+                for (size_t i = 0; i < n; ++i) {
+                    IndividualImp *member = members[i];
+                    if (kinds[i] == kind && member != focal)
+                        room[taken++] = member;
+                }
+            } else {
+                // The state test, answered at once for the texts met last.
+                Trait *trait = mAroundStateTrait;
+                for (size_t i = 0; i < n; ++i) {
+                    IndividualImp *member = members[i];
+                    if (kinds[i] != kind || member == focal)
+                        continue;
+                    const jovTools::jovString &state = member->getDiscreteTraitValueRef(trait);
+                    if (mAroundPassing.holds(state) || (!mAroundFailing.holds(state) && judgeNewState(state)))
+                        room[taken++] = member;
+                }
+            }
+            if (taken == 1)
+                mFound.push_back(room[0]);
+            else if (taken > 1)
+                takeFound(room, taken);
+        }
+    }
+    chooseAmongFound();
+    return mChosen;
+}
+
+Individual *AreaSingleSpecIndivGetter::retrieveAroundSearched(SimulationSiteImp *site, float x, float y,
+                                                              Individual *focal)
+{
+    if (site) {
+        // What ensureSearched does, with the one-cell walk of
+        // getAllIndividuals as the search.
+        if (Species *species = mAroundSpecies) {
+            mHoldsNothing = false;
+            mFound.clear();
+            mChosen = nullptr;
+            if (searchOneCell(site, x, y, species, mFound, focal)) {
+                chooseAmongFound();
+                return mChosen;
+            }
+            // The walk found it cannot answer before it found anyone; the
+            // general search starts afresh and meets the same.
+        }
+    }
+    return retrieveAroundByList(site, x, y, focal);
+}
+
+void AreaSingleSpecIndivGetter::takeWideCell(const GridCellEntries &cell, Individual *focal)
+{
+    const uint16_t kind = cell.kind;
+    const int tests = mEachCount;
+    for (size_t i = 0; i < cell.count; ++i) {
+        IndividualImp *member = cell.members[i];
+        if (cell.kinds[i] == kind && member != focal && (tests == 0 || passesTests(mEachTests, tests, member)))
+            mFound.push_back(member);
+    }
+}
+
+void AreaSingleSpecIndivGetter::takeFound(Individual *const *individuals, size_t count)
+{
+    mFound.insert(mFound.end(), individuals, individuals + count);
+}
+
+bool AreaSingleSpecIndivGetter::judgeNewState(const jovString &state)
+{
+    if (stateIsOneOf(*mAroundStates, state)) {
+        mAroundPassing.hold(state);
+        return true;
+    }
+    mAroundFailing.hold(state);
+    return false;
 }
 
 Individual *AreaSingleSpecIndivGetter::retrieveAroundByList(SimulationSiteImp *site, float x, float y,

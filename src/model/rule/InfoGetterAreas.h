@@ -13,6 +13,8 @@ class jovRect;
 
 namespace ZylModel {
 
+struct GridCellEntries;
+
 // The area of a single-species search: the site query into the getter's
 // candidate list; false when the search stops with nothing found.
 class AreaSingleSpecIndivGetter : public SingleSpecIndividualGetter
@@ -28,8 +30,7 @@ public:
     // of one grid cell (and not overriding getAllIndividuals) walks the cell
     // here without a position list; otherwise, and whenever the one-pass walk
     // cannot answer, the search goes through getAllIndividuals.
-    // Defined in rule/AreaSearchAround.h.
-    inline Individual *retrieveOneAround(SimulationSiteImp *site, float x, float y, Individual *focal);
+    Individual *retrieveOneAround(SimulationSiteImp *site, float x, float y, Individual *focal);
 
 protected:
     virtual bool queryArea(SimulationSiteImp *site, const ReferencePositions &positions,
@@ -43,18 +44,51 @@ protected:
 private:
     // The one-cell search in one pass; false when it cannot answer (the
     // search through queryArea and the filter chain answers then).
-    // retrieveOneAround through getAllIndividuals.
-    Individual *retrieveAroundByList(SimulationSiteImp *site, float x, float y, Individual *focal);
     inline bool searchOneCell(SimulationSiteImp *site, float x, float y, Species *species,
                               std::vector<Individual *> &found, Individual *focal);
+    // retrieveOneAround through getAllIndividuals.
+    Individual *retrieveAroundByList(SimulationSiteImp *site, float x, float y, Individual *focal);
+    // retrieveOneAround by searchOneCell, or by the list when it cannot
+    // answer: every case the short walk leaves.
+    [[gnu::noinline]] Individual *retrieveAroundSearched(SimulationSiteImp *site, float x, float y,
+                                                       Individual *focal);
+    // The short walk of a cell of more than kAroundRoom entries, into
+    // mFound as searchOneCell walks it.
+    [[gnu::noinline]] void takeWideCell(const GridCellEntries &cell, Individual *focal);
+    // The short walk's found individuals into mFound.
+    [[gnu::noinline]] void takeFound(Individual *const *individuals, size_t count);
+    // Whether a state text held by neither mAroundPassing nor
+    // mAroundFailing passes the state test of the plan; it is held then as
+    // the one or the other.
+    [[gnu::noinline]] bool judgeNewState(const jovTools::jovString &state);
     // The settings retrieveOneAround reads before walking the cell, read
     // again whenever the engine's change count moved: the species searched
     // when the walk of one cell may answer (a block of one cell, a species
-    // chosen, no environment filter), else null.
+    // chosen, no environment filter), else null; and whether the short walk
+    // answers.
     void planAround();
+
+    // What the short walk of retrieveOneAround does under the plan: nothing
+    // (retrieveAroundSearched answers), find nobody (the filters let nobody
+    // pass), take every member of the species, or those whose state is
+    // one of the plan's states.
+    enum class AroundWalk : unsigned char { None, Nobody, Plain, State };
+    static constexpr size_t kAroundRoom = 16;
 
     unsigned mAroundGeneration = 0;
     Species *mAroundSpecies = nullptr;
+    AroundWalk mAroundWalk = AroundWalk::None;
+    // The state test of AroundWalk::State.
+    Trait *mAroundStateTrait = nullptr;
+    const std::vector<jovTools::jovString> *mAroundStates = nullptr;
+    // Under AroundWalk::State: a state text last found to pass the test
+    // and one last found to fail it (forgotten with the plan).
+    HeldStateText mAroundPassing;
+    HeldStateText mAroundFailing;
+    // The grid cell size last met and its inverse when that is exact (a
+    // power of two: multiplying by it divides bit for bit), else 0.
+    float mAroundCellSize = 0.0f;
+    float mAroundInverse = 0.0f;
 
     std::vector<Species *> mOneSpecies;
     // The reference position of retrieveOneAround when it asks the general

@@ -9,6 +9,7 @@
 #include "model/organism/Draws.h"
 #include "model/organism/IndividualGrid.h"
 #include "model/organism/Trait.h"
+#include "model/param/ChangeGeneration.h"
 #include "model/param/NumberMapParameters.h"
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
@@ -195,6 +196,9 @@ void SingleSpecIndividualGetter::configureTraitFiltersWithXML(jovXMLElement *ele
                                                      pendingLinks, errors)) {
             addSubParameterOwner(filter->parameterOwner());
             mFilters.push_back({filter, kind.ToLower(), false});
+            // Searches keep what they made of the filters while the
+            // engine's change count stands.
+            modelChanged();
         } else {
             delete filter;
         }
@@ -206,6 +210,7 @@ void SingleSpecIndividualGetter::configureTraitFiltersWithXML(jovXMLElement *ele
             // Its parameters are read and written with the getter's own.
             addSubParameterOwner(filter->parameterOwner());
             mFilters.push_back({filter, kind.ToLower(), true});
+            modelChanged();
         }
     }
 }

@@ -41,6 +41,35 @@ struct IndividualTest
     float threshold = 0.0f;
 };
 
+// A state text held so its data stays its own: while it is held, a text
+// that shares its data (the same address and size) has its characters.
+class HeldStateText
+{
+public:
+    bool holds(const jovTools::jovString &text) const
+    {
+        const QByteArray &bytes = text.toByteArray();
+        return bytes.constData() == mData && bytes.size() == mSize;
+    }
+    void hold(const jovTools::jovString &text)
+    {
+        mText = text;
+        mData = mText.toByteArray().constData();
+        mSize = mText.toByteArray().size();
+    }
+    void release()
+    {
+        mText = jovTools::jovString();
+        mData = nullptr;
+        mSize = -1;
+    }
+
+private:
+    jovTools::jovString mText;
+    const char *mData = nullptr;
+    int mSize = -1;
+};
+
 // What a single-species getter knows of a trait filter: it narrows a list of
 // individuals. The trait filter family provides the kinds and installs
 // their maker with setTraitFilterMaker; until then "TraitFilter" elements
@@ -138,6 +167,9 @@ protected:
     // made again only when the species, the filters or what their tests
     // read have changed since the last time (rule/IndividualTest.h).
     inline int keptEachTests(Species *species);
+    // Whether the last answer of keptEachTests holds while the engine's
+    // change count stands.
+    bool eachTestsKept() const { return mEachKept; }
 
     static constexpr int kMostEachTests = 4;
     SpeciesParameter *mSpecies = nullptr;

@@ -9,6 +9,7 @@
 #include "jovTools/spatial/jovRect.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ZylModel {
 
@@ -33,16 +34,42 @@ namespace ZylModel {
     return mGrid->cellOfSpecies(row, col, species, entries);
 }
 
+// The inverse of a grid cell size when multiplying by it gives exactly
+// what dividing by the size gives (a finite power of two whose inverse is a
+// finite float: both are the rounding of the same number), else 0.
+inline float exactCellInverse(float size)
+{
+    if (!(size > 0.0f) || !std::isfinite(size))
+        return 0.0f;
+    int exponent = 0;
+    if (std::frexp(size, &exponent) != 0.5f)
+        return 0.0f;
+    const float inverse = 1.0f / size;
+    return std::isfinite(inverse) && inverse != 0.0f ? inverse : 0.0f;
+}
+
 // gridCellOfSpecies for a position given by its coordinates, the same
-// cell found the same way.
+// cell found the same way. inverse: exactCellInverse of the grid's cell
+// size, or 0 to divide.
 [[gnu::always_inline]] inline bool gridCellOfSpeciesAt(SimulationSiteImp &site, float x, float y, Species *species,
-                                                      GridCellEntries &entries)
+                                                      GridCellEntries &entries, float inverse = 0.0f)
 {
     IndividualGrid &grid = site.grid();
     const jovTools::jovPosition &origin = site.landscapeBounds().minPoint;
     const float cell = grid.cellSize();
-    const int row = int(std::min(float(grid.rowCount() - 1), (y - origin.y) / cell));
-    const int col = int(std::min(float(grid.columnCount() - 1), (x - origin.x) / cell));
+    const float dy = y - origin.y;
+    const float dx = x - origin.x;
+    float down;
+    float across;
+    if (inverse != 0.0f) {
+        down = dy * inverse;
+        across = dx * inverse;
+    } else {
+        down = dy / cell;
+        across = dx / cell;
+    }
+    const int row = int(std::min(float(grid.rowCount() - 1), down));
+    const int col = int(std::min(float(grid.columnCount() - 1), across));
     if (!(row >= 0 && col >= 0)) {
         entries.count = 0;
         return true;
