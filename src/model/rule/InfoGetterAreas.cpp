@@ -106,10 +106,8 @@ void AreaSingleSpecIndivGetter::planAround()
     }
 }
 
-Individual *AreaSingleSpecIndivGetter::retrieveOneAround(SimulationSiteImp *site, float x, float y, Individual *focal)
+Individual *AreaSingleSpecIndivGetter::retrieveAroundWalked(SimulationSiteImp *site, float x, float y, Individual *focal)
 {
-    if (mCached)
-        return mChosen;
     if (mAroundGeneration != modelChangeGeneration())
         planAround();
     const AroundWalk walk = mAroundWalk;
@@ -142,7 +140,7 @@ Individual *AreaSingleSpecIndivGetter::retrieveOneAround(SimulationSiteImp *site
     const size_t n = cell.count;
     if (n != 0 && walk != AroundWalk::Nobody) {
         if (n > kAroundRoom) [[unlikely]] {
-            takeWideCell(cell, focal);
+            takeWideCell(cell.members, cell.kinds, n, cell.kind, focal);
         } else {
             IndividualImp *const *members = cell.members;
             const uint16_t *kinds = cell.kinds;
@@ -198,13 +196,13 @@ Individual *AreaSingleSpecIndivGetter::retrieveAroundSearched(SimulationSiteImp 
     return retrieveAroundByList(site, x, y, focal);
 }
 
-void AreaSingleSpecIndivGetter::takeWideCell(const GridCellEntries &cell, Individual *focal)
+void AreaSingleSpecIndivGetter::takeWideCell(IndividualImp *const *members, const uint16_t *kinds, size_t count,
+                                             uint16_t kind, Individual *focal)
 {
-    const uint16_t kind = cell.kind;
     const int tests = mEachCount;
-    for (size_t i = 0; i < cell.count; ++i) {
-        IndividualImp *member = cell.members[i];
-        if (cell.kinds[i] == kind && member != focal && (tests == 0 || passesTests(mEachTests, tests, member)))
+    for (size_t i = 0; i < count; ++i) {
+        IndividualImp *member = members[i];
+        if (kinds[i] == kind && member != focal && (tests == 0 || passesTests(mEachTests, tests, member)))
             mFound.push_back(member);
     }
 }

@@ -7,13 +7,13 @@
 
 #include "model/rule/InfoGetterClasses.h"
 
+#include <cstdint>
+
 namespace jovTools {
 class jovRect;
 }
 
 namespace ZylModel {
-
-struct GridCellEntries;
 
 // The area of a single-species search: the site query into the getter's
 // candidate list; false when the search stops with nothing found.
@@ -30,7 +30,10 @@ public:
     // of one grid cell (and not overriding getAllIndividuals) walks the cell
     // here without a position list; otherwise, and whenever the one-pass walk
     // cannot answer, the search goes through getAllIndividuals.
-    Individual *retrieveOneAround(SimulationSiteImp *site, float x, float y, Individual *focal);
+    Individual *retrieveOneAround(SimulationSiteImp *site, float x, float y, Individual *focal)
+    {
+        return mCached ? mChosen : retrieveAroundWalked(site, x, y, focal);
+    }
 
 protected:
     virtual bool queryArea(SimulationSiteImp *site, const ReferencePositions &positions,
@@ -46,6 +49,8 @@ private:
     // search through queryArea and the filter chain answers then).
     inline bool searchOneCell(SimulationSiteImp *site, float x, float y, Species *species,
                               std::vector<Individual *> &found, Individual *focal);
+    // retrieveOneAround when nothing is cached.
+    Individual *retrieveAroundWalked(SimulationSiteImp *site, float x, float y, Individual *focal);
     // retrieveOneAround through getAllIndividuals.
     Individual *retrieveAroundByList(SimulationSiteImp *site, float x, float y, Individual *focal);
     // retrieveOneAround by searchOneCell, or by the list when it cannot
@@ -54,7 +59,8 @@ private:
                                                        Individual *focal);
     // The short walk of a cell of more than kAroundRoom entries, into
     // mFound as searchOneCell walks it.
-    [[gnu::noinline]] void takeWideCell(const GridCellEntries &cell, Individual *focal);
+    [[gnu::noinline]] void takeWideCell(IndividualImp *const *members, const uint16_t *kinds, size_t count,
+                                        uint16_t kind, Individual *focal);
     // The short walk's found individuals into mFound.
     [[gnu::noinline]] void takeFound(Individual *const *individuals, size_t count);
     // Whether a state text held by neither mAroundPassing nor

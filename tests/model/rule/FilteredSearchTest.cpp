@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -455,6 +457,147 @@ TEST(FilteredSearch, TheOneCellSearchFollowsFilterSettingsChangedBetweenSearches
     species->setObject(&world.mouse);
     EXPECT_EQ(found(), List{});
     EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
+}
+
+// The one-cell search finds the cell of a point as the general search
+// does, whether it multiplies by the inverse of a cell size that is a
+// power of two or divides by one that is not: points on cell edges, just
+// off them, before the origin and beyond the far edges.
+TEST(FilteredSearch, TheSearchAroundAPointFindsTheCellOfTheGeneralSearchOnEveryGrid)
+{
+    struct Grid
+    {
+        float width, height; // cells of the smaller of 10, width and height
+    };
+    const Grid grids[] = {{100.0f, 50.0f}, {64.0f, 8.0f}, {20.0f, 0.5f}, {30.0f, 3.0f}, {12.0f, 0.75f}};
+    for (const Grid &grid : grids) {
+        World world(grid.width, grid.height);
+        const float cell = std::min(10.0f, std::min(grid.width, grid.height));
+        // Mice on every cell edge and in every cell's middle.
+        for (int k = 0; float(k) * cell * 0.5f <= grid.width; ++k)
+            world.add(world.mouse, float(k) * cell * 0.5f, grid.height * 0.5f);
+        const std::string text = getter("Floating Rectangular Individual Search 2 (Single Species)", "g",
+                                        param("Species to search for", "Mouse") + param("Grid search distance", "1"));
+        const auto load = [&]() {
+            std::unique_ptr<jovXMLElement> element(jovXMLElement::createFromString(text.c_str()));
+            std::unique_ptr<ZylModel::InfoGetter> made(
+                ZylModel::InfoGetter::loadGetter(element.get(), &world, world.links, &world.errors));
+            if (made)
+                made->setPtrParameterValues(&world.errors);
+            return made;
+        };
+        std::unique_ptr<ZylModel::InfoGetter> fast = load();
+        std::unique_ptr<ZylModel::InfoGetter> general = load();
+        auto *around = dynamic_cast<ZylModel::AreaSingleSpecIndivGetter *>(fast.get());
+        auto *listed = dynamic_cast<ZylModel::IndividualGetter *>(general.get());
+        ASSERT_TRUE(around && listed);
+        std::vector<float> xs;
+        for (int k = -3; float(k) * cell * 0.5f <= grid.width + 2.0f * cell; ++k) {
+            const float x = float(k) * cell * 0.5f;
+            xs.insert(xs.end(), {x, std::nextafter(x, -1e9f), std::nextafter(x, 1e9f)});
+        }
+        const float ys[] = {-1.5f * cell, -0.5f * cell, 0.0f, grid.height * 0.5f, grid.height, grid.height + cell};
+        for (const float x : xs) {
+            for (const float y : ys) {
+                jovPosition at(x, y);
+                ZylModel::ReferencePositions references = {&at};
+                around->resetGetter();
+                listed->resetGetter();
+                Draws draws({0.5f, 0.5f});
+                around->retrieveOneAround(world.site.get(), x, y, nullptr);
+                EXPECT_EQ(around->foundIndividuals(world.site.get(), references, nullptr),
+                          listed->foundIndividuals(world.site.get(), references, nullptr))
+                    << "cell " << cell << " at " << x << ", " << y;
+            }
+        }
+        EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
+    }
+}
+
+// The one-cell search around a point answers its state filter from the
+// state texts it met before: states changed between searches, held in
+// texts of their own or shared, and the filter's states changed, answer
+// as the general search does.
+TEST(FilteredSearch, TheSearchAroundAPointFollowsStatesAsTheyChange)
+{
+    ZylModel::registerTraitFilters();
+    World world;
+    Herd herd(world);
+    const std::string text =
+        getter("Floating Rectangular Individual Search 2 (Single Species)", "g",
+               param("Species to search for", "Mouse") + param("Grid search distance", "1") +
+                   discreteFilter("Mouse", "Browsed", {"Yes"}));
+    const auto load = [&]() {
+        std::unique_ptr<jovXMLElement> element(jovXMLElement::createFromString(text.c_str()));
+        std::unique_ptr<ZylModel::InfoGetter> made(
+            ZylModel::InfoGetter::loadGetter(element.get(), &world, world.links, &world.errors));
+        if (made)
+            made->setPtrParameterValues(&world.errors);
+        return made;
+    };
+    std::unique_ptr<ZylModel::InfoGetter> fast = load();
+    std::unique_ptr<ZylModel::InfoGetter> general = load();
+    auto *around = dynamic_cast<ZylModel::AreaSingleSpecIndivGetter *>(fast.get());
+    auto *listed = dynamic_cast<ZylModel::IndividualGetter *>(general.get());
+    ASSERT_TRUE(around && listed);
+    const auto statesOf = [](ZylModel::InfoGetter *getter) {
+        return dynamic_cast<ZylModel::StringVectorParameter *>(getter->getParameter("Filter trait states"));
+    };
+    ASSERT_TRUE(statesOf(fast.get()) && statesOf(general.get()));
+    ZylModel::Trait *browsed = world.mouse.getTrait("Browsed");
+    const auto mouse = [&](size_t i) { return static_cast<IndividualImp *>(herd.mice[i]); };
+    const jovString sharedYes("Yes");
+    const jovString sharedNo("No");
+    struct Step
+    {
+        const char *change;
+        std::function<void()> apply;
+        size_t found; // how many the search finds after it
+    };
+    const std::vector<Step> steps = {
+        {"as made", [] {}, 3},
+        {"again", [] {}, 3},
+        {"one to a new No", [&] { mouse(0)->setDiscreteTraitValue(browsed, "No"); }, 2},
+        {"one to a shared Yes", [&] { mouse(1)->setDiscreteTraitValue(browsed, sharedYes); }, 3},
+        {"another to the shared Yes", [&] { mouse(4)->setDiscreteTraitValue(browsed, sharedYes); }, 4},
+        {"one to the shared No", [&] { mouse(2)->setDiscreteTraitValue(browsed, sharedNo); }, 3},
+        {"one to a new Yes", [&] { mouse(0)->setDiscreteTraitValue(browsed, "Yes"); }, 4},
+        {"the filter wants No",
+         [&] {
+             statesOf(fast.get())->setStrings({"No"});
+             statesOf(general.get())->setStrings({"No"});
+         },
+         1},
+        {"one more No", [&] { mouse(3)->setDiscreteTraitValue(browsed, sharedNo); }, 2},
+        {"the filter wants both",
+         [&] {
+             statesOf(fast.get())->setStrings({"No", "Yes"});
+             statesOf(general.get())->setStrings({"No", "Yes"});
+         },
+         5},
+        {"the filter wants Yes again",
+         [&] {
+             statesOf(fast.get())->setStrings({"Yes"});
+             statesOf(general.get())->setStrings({"Yes"});
+         },
+         3},
+    };
+    for (const Step &step : steps) {
+        step.apply();
+        for (Individual *focal : {static_cast<Individual *>(nullptr), herd.mice[0], herd.mice[4]}) {
+            jovPosition at(15.0f, 15.0f);
+            ZylModel::ReferencePositions references = {&at};
+            around->resetGetter();
+            listed->resetGetter();
+            Draws draws({0.3f, 0.3f});
+            around->retrieveOneAround(world.site.get(), at.x, at.y, focal);
+            const std::vector<Individual *> expected = listed->foundIndividuals(world.site.get(), references, focal);
+            EXPECT_EQ(around->foundIndividuals(world.site.get(), references, focal), expected) << step.change;
+            if (!focal) {
+                EXPECT_EQ(expected.size(), step.found) << step.change;
+            }
+        }
+    }
 }
 
 } // namespace
