@@ -257,7 +257,7 @@ void EatPreyBehRule::recordPreyEaten(SimulationSiteImp *site, float amount, Indi
     mPlanned = true;
 }
 
-[[gnu::always_inline]] inline void EatPreyBehRule::eatPlanned(SimulationSiteImp *site, IndividualImp *eater,
+void EatPreyBehRule::eatPlanned(SimulationSiteImp *site, IndividualImp *eater,
                                                               Individual *prey)
 {
     if (!preyInReach(mPlanDistance, eater, prey))

@@ -85,7 +85,7 @@ private:
     // A run without the plan: one prey by processPrey, or several.
     [[gnu::noinline]] void eatUnplanned(SimulationSiteImp *here, IndividualImp *eater);
     // One prey eaten as processPrey eats it under the plan.
-    inline void eatPlanned(SimulationSiteImp *site, IndividualImp *eater, Individual *prey);
+    [[gnu::noinline]] void eatPlanned(SimulationSiteImp *site, IndividualImp *eater, Individual *prey);
 
     unsigned mPlanGeneration = 0;
     // Whether a run eats one prey by eatPlanned: the rule is exactly this
