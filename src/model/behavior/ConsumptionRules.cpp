@@ -116,8 +116,14 @@ namespace {
 [[gnu::always_inline]] inline void addEnergy(IndividualImp *eater, float amount)
 {
     SpeciesImp *species = eater->getSpeciesImp();
-    if (Trait *energy = species ? species->getEnergyTrait() : nullptr)
-        eater->setQuantTraitValue(energy, eater->getQuantTraitValue(energy) + amount);
+    Trait *energy = species ? species->getEnergyTrait() : nullptr;
+    if (!energy)
+        return;
+    // The engine's own individual adds in place where the hint finds the
+    // slot (one lookup, bounded as the setter bounds).
+    if (behaviorExactType(typeid(*eater), typeid(IndividualImp)) && eater->addToHintedQuant(energy, amount))
+        return;
+    eater->setQuantTraitValue(energy, eater->getQuantTraitValue(energy) + amount);
 }
 
 // Whether two texts share their data (and so are equal).
