@@ -163,6 +163,8 @@ bool RandomMoveBehRule::doRule(Individual *individual, SimulationSite *site)
         // position read after the draw (which moves nobody).
         const SiteEdges &edges = here->edges();
         if (own && edges.getEdgeType() == ReflectingEdge) {
+            // The cell the step leaves is fetched while the step is drawn.
+            here->grid().prefetchCellAt(self->positionX(), self->positionY());
             float dx;
             float dy;
             here->randomStepOffset(speed, dx, dy);

@@ -12,6 +12,44 @@
 
 namespace ZylModel {
 
+[[gnu::always_inline]] inline void IndividualGrid::prefetchCellAt(float x, float y) const
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    if (__builtin_expect(mLookup == Lookup::Exact, 1)) {
+        // The lookup of stepIndividual on one point.
+        const __m128 point = _mm_unpacklo_ps(_mm_set_ss(x), _mm_set_ss(y));
+        const __m128 offset = _mm_sub_ps(point, _mm_load_ps(mAxisOrigin));
+        const __m128 cells = _mm_mul_ps(offset, _mm_load_ps(mAxisScale));
+        const __m128 below = _mm_min_ps(cells, _mm_load_ps(mAxisLast));
+        const __m128i indices = _mm_cvttps_epi32(_mm_max_ps(below, _mm_set1_ps(-1.0f)));
+        const int column = _mm_cvtsi128_si32(indices);
+        const int row = _mm_cvtsi128_si32(_mm_srli_si128(indices, 4));
+        if ((row | column) >= 0) {
+            // The cell itself first, then the block of cells around it,
+            // where a short step lands (the lines of the cells beside a
+            // cell hold the cell too).
+            const Cell *source = mCells.data() + indexOf(row, column);
+            __builtin_prefetch(source, 1, 3);
+            const ptrdiff_t left = column > 0 ? -1 : 0;
+            const ptrdiff_t right = column + 1 < mColumns ? 1 : 0;
+            if (row > 0) {
+                __builtin_prefetch(source - mColumns + left, 1, 3);
+                __builtin_prefetch(source - mColumns + right, 1, 3);
+            }
+            if (row + 1 < mRows) {
+                __builtin_prefetch(source + mColumns + left, 1, 3);
+                __builtin_prefetch(source + mColumns + right, 1, 3);
+            }
+            __builtin_prefetch(source + left, 1, 3);
+            __builtin_prefetch(source + right, 1, 3);
+        }
+    }
+#else
+    (void)x;
+    (void)y;
+#endif
+}
+
 [[gnu::always_inline]] inline bool IndividualGrid::stepIndividual(IndividualImp *individual, float x, float y)
 {
 #if defined(__SSE2__) && defined(__x86_64__)
