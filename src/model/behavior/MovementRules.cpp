@@ -150,6 +150,10 @@ bool RandomMoveBehRule::doRule(Individual *individual, SimulationSite *site)
         SimulationSiteImp *here = behaviorSite(site);
         if (!self || !here)
             return true;
+        // The cell the step leaves and the cells around it, where it lands,
+        // are fetched while the step is drawn.
+        if (own)
+            here->grid().prefetchCellAt(self->positionX(), self->positionY());
         if (mEnvironment->getEnvironment()) {
             randomStep(self, here);
             return true;
@@ -163,8 +167,6 @@ bool RandomMoveBehRule::doRule(Individual *individual, SimulationSite *site)
         // position read after the draw (which moves nobody).
         const SiteEdges &edges = here->edges();
         if (own && edges.getEdgeType() == ReflectingEdge) {
-            // The cell the step leaves is fetched while the step is drawn.
-            here->grid().prefetchCellAt(self->positionX(), self->positionY());
             float dx;
             float dy;
             here->randomStepOffset(speed, dx, dy);
