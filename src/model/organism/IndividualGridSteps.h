@@ -2,6 +2,7 @@
 // The step of one of the engine's own individuals through the grid, inline
 // for the movement rules that make one step per individual and turn.
 
+#include "model/core/Prefetch.h"
 #include "model/organism/IndividualGrid.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
@@ -25,23 +26,18 @@ namespace ZylModel {
         const int column = _mm_cvtsi128_si32(indices);
         const int row = _mm_cvtsi128_si32(_mm_srli_si128(indices, 4));
         if ((row | column) >= 0) {
-            // The cell itself first, then the block of cells around it,
-            // where a short step lands (the lines of the cells beside a
-            // cell hold the cell too).
-            const Cell *source = mCells.data() + indexOf(row, column);
-            __builtin_prefetch(source, 1, 3);
-            const ptrdiff_t left = column > 0 ? -1 : 0;
-            const ptrdiff_t right = column + 1 < mColumns ? 1 : 0;
-            if (row > 0) {
-                __builtin_prefetch(source - mColumns + left, 1, 3);
-                __builtin_prefetch(source - mColumns + right, 1, 3);
-            }
-            if (row + 1 < mRows) {
-                __builtin_prefetch(source + mColumns + left, 1, 3);
-                __builtin_prefetch(source + mColumns + right, 1, 3);
-            }
-            __builtin_prefetch(source + left, 1, 3);
-            __builtin_prefetch(source + right, 1, 3);
+            // The lines of the cell and of its neighbours along the row,
+            // then those of the rows above and below. Addresses are plain
+            // numbers: beside a cell at the grid's edge they may name memory
+            // outside the cells, which a hint may (it reads nothing).
+            const uintptr_t cell = reinterpret_cast<uintptr_t>(mCells.data()) + indexOf(row, column) * sizeof(Cell);
+            const uintptr_t rowBytes = uintptr_t(mColumns) * sizeof(Cell);
+            prefetchLine(reinterpret_cast<const void *>(cell - sizeof(Cell)));
+            prefetchLine(reinterpret_cast<const void *>(cell + sizeof(Cell)));
+            prefetchLine(reinterpret_cast<const void *>(cell - rowBytes - sizeof(Cell)));
+            prefetchLine(reinterpret_cast<const void *>(cell - rowBytes + sizeof(Cell)));
+            prefetchLine(reinterpret_cast<const void *>(cell + rowBytes - sizeof(Cell)));
+            prefetchLine(reinterpret_cast<const void *>(cell + rowBytes + sizeof(Cell)));
         }
     }
 #else
