@@ -150,6 +150,10 @@ bool RandomMoveBehRule::doRule(Individual *individual, SimulationSite *site)
         SimulationSiteImp *here = behaviorSite(site);
         if (!self || !here)
             return true;
+        // The cell the step leaves and the cells around it, where it lands,
+        // are fetched while the step is drawn.
+        if (own)
+            here->grid().prefetchCellAt(self->positionX(), self->positionY());
         if (mEnvironment->getEnvironment()) {
             randomStep(self, here);
             return true;

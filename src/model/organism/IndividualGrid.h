@@ -130,6 +130,11 @@ public:
     // cells of a few entries each is made in place, anything else by the
     // general move. Defined in organism/IndividualGridSteps.h.
     inline bool stepIndividual(IndividualImp *individual, float x, float y);
+    // Hints to the processor that the cell of the point and the cells
+    // around it are about to be read and changed (a short step out of the
+    // cell); reads and changes nothing, does nothing for a point without a
+    // cell or on another lookup. Defined in organism/IndividualGridSteps.h.
+    inline void prefetchCellAt(float x, float y) const;
 
     // Whether the position has a cell in this grid.
     bool hasCell(const jovTools::jovPosition &position) const;

@@ -2,6 +2,7 @@
 // The step of one of the engine's own individuals through the grid, inline
 // for the movement rules that make one step per individual and turn.
 
+#include "model/core/Prefetch.h"
 #include "model/organism/IndividualGrid.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
@@ -11,6 +12,39 @@
 #endif
 
 namespace ZylModel {
+
+[[gnu::always_inline]] inline void IndividualGrid::prefetchCellAt(float x, float y) const
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    if (__builtin_expect(mLookup == Lookup::Exact, 1)) {
+        // The lookup of stepIndividual on one point.
+        const __m128 point = _mm_unpacklo_ps(_mm_set_ss(x), _mm_set_ss(y));
+        const __m128 offset = _mm_sub_ps(point, _mm_load_ps(mAxisOrigin));
+        const __m128 cells = _mm_mul_ps(offset, _mm_load_ps(mAxisScale));
+        const __m128 below = _mm_min_ps(cells, _mm_load_ps(mAxisLast));
+        const __m128i indices = _mm_cvttps_epi32(_mm_max_ps(below, _mm_set1_ps(-1.0f)));
+        const int column = _mm_cvtsi128_si32(indices);
+        const int row = _mm_cvtsi128_si32(_mm_srli_si128(indices, 4));
+        if ((row | column) >= 0) {
+            // The lines of the cell and of its neighbours along the row,
+            // then those of the rows above and below. Addresses are plain
+            // numbers: beside a cell at the grid's edge they may name memory
+            // outside the cells, which a hint may (it reads nothing).
+            const uintptr_t cell = reinterpret_cast<uintptr_t>(mCells.data()) + indexOf(row, column) * sizeof(Cell);
+            const uintptr_t rowBytes = uintptr_t(mColumns) * sizeof(Cell);
+            prefetchLine(reinterpret_cast<const void *>(cell - sizeof(Cell)));
+            prefetchLine(reinterpret_cast<const void *>(cell + sizeof(Cell)));
+            prefetchLine(reinterpret_cast<const void *>(cell - rowBytes - sizeof(Cell)));
+            prefetchLine(reinterpret_cast<const void *>(cell - rowBytes + sizeof(Cell)));
+            prefetchLine(reinterpret_cast<const void *>(cell + rowBytes - sizeof(Cell)));
+            prefetchLine(reinterpret_cast<const void *>(cell + rowBytes + sizeof(Cell)));
+        }
+    }
+#else
+    (void)x;
+    (void)y;
+#endif
+}
 
 [[gnu::always_inline]] inline bool IndividualGrid::stepIndividual(IndividualImp *individual, float x, float y)
 {
