@@ -3,6 +3,7 @@
 #include "model/core/EngineAlert.h"
 #include "model/core/Individual.h"
 #include "model/core/ZylModelException.h"
+#include "model/organism/DiscreteInitializer.h"
 #include "model/organism/QuantInitializer.h"
 #include "model/organism/TraitBase.h"
 #include "model/organism/TraitOwnerImp.h"
@@ -11,6 +12,7 @@
 
 #include "jovTools/files/jovStreamable.h"
 #include "jovTools/base/jovException.h"
+#include "jovTools/calc/jovDiscreteProbDist.h"
 #include "jovTools/text/jovNumerics.h"
 
 #include <algorithm>
@@ -748,6 +750,76 @@ void TraitValueOwnerImp::initializeNewTraitValues(const std::vector<Trait *> &tr
         if (individual && !individual->isAlive())
             return;
     }
+}
+
+namespace {
+
+// The default parameter of a number trait whose new value is its plain
+// default (the engine's own trait and initializer, either gender, no
+// initialising rule); null otherwise.
+const FloatParameter *plainDefaultOf(Trait *trait)
+{
+    auto *quant = static_cast<QuantTraitImp *>(trait);
+    const QuantInitializer *initializer = quant->getInitializer();
+    if (quant->getInitializingRule() || quant->QuantTraitImp::getGenderExpression() != EitherGender ||
+        !initializer || &typeid(*initializer) != &typeid(DefaultValQuantInitializer))
+        return nullptr;
+    return static_cast<const DefaultValQuantInitializer *>(initializer)->getDefaultParameter();
+}
+
+// The table a state trait draws its new value from (the engine's own trait
+// and initializer, no initialising rule); null otherwise.
+const jovTools::jovDiscreteProbDist *plainTableOf(Trait *trait)
+{
+    auto *discrete = static_cast<DiscreteTraitImp *>(trait);
+    const DiscreteInitializer *initializer = discrete->getInitializer();
+    if (discrete->getInitializingRule() || !initializer ||
+        &typeid(*initializer) != &typeid(ProbabilisticDiscreteInitializer))
+        return nullptr;
+    return static_cast<const ProbabilisticDiscreteInitializer *>(initializer)->getDistribution();
+}
+
+} // namespace
+
+bool TraitValueOwnerImp::fillPlainNewTraitValues(const std::vector<Trait *> &traits)
+{
+    const size_t count = traits.size();
+    if (mSlotCount != 0 || count > slotCapacity())
+        return false;
+    // Every trait checked before anything is drawn or built.
+    const std::less<Trait *> below;
+    for (size_t i = 0; i < count; ++i) {
+        Trait *trait = traits[i];
+        if (!trait || (i > 0 && !below(traits[i - 1], trait)))
+            return false;
+        const std::type_info &type = typeid(*trait);
+        if (&type == &typeid(QuantTraitImp)) {
+            if (!plainDefaultOf(trait))
+                return false;
+        } else if (&type != &typeid(DiscreteTraitImp) || !plainTableOf(trait)) {
+            return false;
+        }
+    }
+    TraitValue *value = slots();
+    for (size_t i = 0; i < count; ++i, ++value) {
+        Trait *trait = traits[i];
+        if (&typeid(*trait) == &typeid(QuantTraitImp)) {
+            // The initial value within the bounds, stored within the bounds.
+            const auto *quant = static_cast<const QuantTraitImp *>(trait);
+            new (value) TraitValue(trait, QuantTraitType);
+            value->setQuant(quant->getAllowedValue(quant->getAllowedValue(plainDefaultOf(trait)->getFloat())));
+        } else {
+            // One draw over the table; a state the trait allows is stored.
+            const jovTools::DiscreteProb *drawn = plainTableOf(trait)->pickRandomPair();
+            new (value) TraitValue(trait, DiscreteTraitType);
+            const jovString none;
+            const jovString &state = drawn ? drawn->value : none;
+            if (static_cast<const DiscreteTraitImp *>(trait)->valueAllowed(state))
+                value->setState(state);
+        }
+        mSlotCount = uint16_t(i + 1);
+    }
+    return true;
 }
 
 } // namespace ZylModel
