@@ -811,11 +811,12 @@ bool TraitValueOwnerImp::fillPlainNewTraitValues(const std::vector<Trait *> &tra
         } else {
             // One draw over the table; a state the trait allows is stored.
             const jovTools::DiscreteProb *drawn = plainTableOf(trait)->pickRandomPair();
-            new (value) TraitValue(trait, DiscreteTraitType);
             const jovString none;
             const jovString &state = drawn ? drawn->value : none;
             if (static_cast<const DiscreteTraitImp *>(trait)->valueAllowed(state))
-                value->setState(state);
+                new (value) TraitValue(trait, state);
+            else
+                new (value) TraitValue(trait, DiscreteTraitType);
         }
         mSlotCount = uint16_t(i + 1);
     }
