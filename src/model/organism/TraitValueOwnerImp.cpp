@@ -783,34 +783,41 @@ const jovTools::jovDiscreteProbDist *plainTableOf(Trait *trait)
 
 bool TraitValueOwnerImp::fillPlainNewTraitValues(const std::vector<Trait *> &traits)
 {
+    // A handful of traits at most (longer lists take the general way).
+    constexpr size_t kMostPlain = 8;
     const size_t count = traits.size();
-    if (mSlotCount != 0 || count > slotCapacity())
+    if (mSlotCount != 0 || count > slotCapacity() || count > kMostPlain)
         return false;
-    // Every trait checked before anything is drawn or built.
+    // Every trait checked before anything is drawn or built; what each
+    // takes its value from is kept for the pass.
+    const FloatParameter *defaults[kMostPlain];
+    const jovTools::jovDiscreteProbDist *tables[kMostPlain];
     const std::less<Trait *> below;
     for (size_t i = 0; i < count; ++i) {
         Trait *trait = traits[i];
         if (!trait || (i > 0 && !below(traits[i - 1], trait)))
             return false;
         const std::type_info &type = typeid(*trait);
-        if (&type == &typeid(QuantTraitImp)) {
-            if (!plainDefaultOf(trait))
-                return false;
-        } else if (&type != &typeid(DiscreteTraitImp) || !plainTableOf(trait)) {
+        defaults[i] = nullptr;
+        tables[i] = nullptr;
+        if (&type == &typeid(QuantTraitImp))
+            defaults[i] = plainDefaultOf(trait);
+        else if (&type == &typeid(DiscreteTraitImp))
+            tables[i] = plainTableOf(trait);
+        if (!defaults[i] && !tables[i])
             return false;
-        }
     }
     TraitValue *value = slots();
     for (size_t i = 0; i < count; ++i, ++value) {
         Trait *trait = traits[i];
-        if (&typeid(*trait) == &typeid(QuantTraitImp)) {
+        if (const FloatParameter *given = defaults[i]) {
             // The initial value within the bounds, stored within the bounds.
             const auto *quant = static_cast<const QuantTraitImp *>(trait);
             new (value) TraitValue(trait, QuantTraitType);
-            value->setQuant(quant->getAllowedValue(quant->getAllowedValue(plainDefaultOf(trait)->getFloat())));
+            value->setQuant(quant->getAllowedValue(quant->getAllowedValue(given->getFloat())));
         } else {
             // One draw over the table; a state the trait allows is stored.
-            const jovTools::DiscreteProb *drawn = plainTableOf(trait)->pickRandomPair();
+            const jovTools::DiscreteProb *drawn = tables[i]->pickRandomPair();
             const jovString none;
             const jovString &state = drawn ? drawn->value : none;
             if (static_cast<const DiscreteTraitImp *>(trait)->valueAllowed(state))
