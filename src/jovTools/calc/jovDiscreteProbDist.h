@@ -26,6 +26,9 @@ public:
     // One uniform draw: the first text at which the running sum of
     // probabilities reaches it; the empty text when none does.
     jovString getRandomValue();
+    // The same draw, answered in place: the pair whose text getRandomValue
+    // would give, or null where it gives the empty text.
+    const DiscreteProb *pickRandomPair() const;
 
     // Divides every probability by their sum (nothing for no pairs); throws as
     // the constructor does, leaving the pairs unchanged.

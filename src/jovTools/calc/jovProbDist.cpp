@@ -86,8 +86,13 @@ void jovDiscreteProbDist::makeProbsSumToOne()
 
 jovString jovDiscreteProbDist::getRandomValue()
 {
-    const DiscreteProb *p = pick(mPairs, jovRandom::random01());
+    const DiscreteProb *p = pickRandomPair();
     return p != nullptr ? p->value : jovString();
+}
+
+const DiscreteProb *jovDiscreteProbDist::pickRandomPair() const
+{
+    return pick(mPairs, jovRandom::random01());
 }
 
 jovXMLElement *jovDiscreteProbDist::makeXMLRepresentation()

@@ -172,6 +172,10 @@ void *IndividualPool::take()
             addChunk();
         block = mCut;
         mCut += mBlockSize;
+        // Blocks are cut in turn (a run's set-up makes thousands): the lines
+        // of the next one are fetched now, for the next take.
+        for (size_t line = 0; line < mBlockSize && size_t(mCutEnd - mCut) > line; line += kLineBytes)
+            __builtin_prefetch(mCut + line, 1);
     }
     ++mInUse;
     return block;

@@ -130,15 +130,18 @@ void SpeciesImp::setupNewIndividual(IndividualImp *&individual, GenderType gende
         individual->reserveTraitValues(mTraits.size());
         // The engine's own individual of this species takes its slots and
         // initial values straight from the trait list; any other class through
-        // its own overrides.
+        // its own overrides. Without a gender trait, plain traits get their
+        // slots and values in one pass.
         if (typeid(*individual) == typeid(IndividualImp) && individual->traitOwner() == this) {
-            for (Trait *trait : mTraits) {
-                if (trait != mGenderTrait)
-                    individual->addNewTraitValue(trait);
+            if (mGenderTrait || !individual->fillPlainNewTraitValues(mTraits)) {
+                for (Trait *trait : mTraits) {
+                    if (trait != mGenderTrait)
+                        individual->addNewTraitValue(trait);
+                }
+                if (mGenderTrait)
+                    individual->addNewTraitValue(mGenderTrait);
+                individual->initializeNewTraitValues(mTraits, individual, site);
             }
-            if (mGenderTrait)
-                individual->addNewTraitValue(mGenderTrait);
-            individual->initializeNewTraitValues(mTraits, individual, site);
         } else {
             for (Trait *trait : mTraits) {
                 if (trait != mGenderTrait)

@@ -45,6 +45,13 @@ public:
         static_assert(alignof(Trait) >= 8, "the kind is kept in the low bits of the trait's address");
         construct();
     }
+    // The trait's state slot holding the state given (the state's text
+    // shared, as setState shares it).
+    TraitValue(Trait *trait, const jovTools::jovString &state)
+        : mTraitAndKind(reinterpret_cast<uintptr_t>(trait) | uintptr_t(DiscreteTraitType))
+    {
+        new (&mValue.state) jovTools::jovString(state);
+    }
     ~TraitValue() { destroy(); }
     // Moves the value (the table relocates slots with this); the source is
     // left empty of anything it owned.

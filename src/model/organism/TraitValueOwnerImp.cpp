@@ -3,6 +3,7 @@
 #include "model/core/EngineAlert.h"
 #include "model/core/Individual.h"
 #include "model/core/ZylModelException.h"
+#include "model/organism/DiscreteInitializer.h"
 #include "model/organism/QuantInitializer.h"
 #include "model/organism/TraitBase.h"
 #include "model/organism/TraitOwnerImp.h"
@@ -11,6 +12,7 @@
 
 #include "jovTools/files/jovStreamable.h"
 #include "jovTools/base/jovException.h"
+#include "jovTools/calc/jovDiscreteProbDist.h"
 #include "jovTools/text/jovNumerics.h"
 
 #include <algorithm>
@@ -748,6 +750,84 @@ void TraitValueOwnerImp::initializeNewTraitValues(const std::vector<Trait *> &tr
         if (individual && !individual->isAlive())
             return;
     }
+}
+
+namespace {
+
+// The default parameter of a number trait whose new value is its plain
+// default (the engine's own trait and initializer, either gender, no
+// initialising rule); null otherwise.
+const FloatParameter *plainDefaultOf(Trait *trait)
+{
+    auto *quant = static_cast<QuantTraitImp *>(trait);
+    const QuantInitializer *initializer = quant->getInitializer();
+    if (quant->getInitializingRule() || quant->QuantTraitImp::getGenderExpression() != EitherGender ||
+        !initializer || &typeid(*initializer) != &typeid(DefaultValQuantInitializer))
+        return nullptr;
+    return static_cast<const DefaultValQuantInitializer *>(initializer)->getDefaultParameter();
+}
+
+// The table a state trait draws its new value from (the engine's own trait
+// and initializer, no initialising rule); null otherwise.
+const jovTools::jovDiscreteProbDist *plainTableOf(Trait *trait)
+{
+    auto *discrete = static_cast<DiscreteTraitImp *>(trait);
+    const DiscreteInitializer *initializer = discrete->getInitializer();
+    if (discrete->getInitializingRule() || !initializer ||
+        &typeid(*initializer) != &typeid(ProbabilisticDiscreteInitializer))
+        return nullptr;
+    return static_cast<const ProbabilisticDiscreteInitializer *>(initializer)->getDistribution();
+}
+
+} // namespace
+
+bool TraitValueOwnerImp::fillPlainNewTraitValues(const std::vector<Trait *> &traits)
+{
+    // A handful of traits at most (longer lists take the general way).
+    constexpr size_t kMostPlain = 8;
+    const size_t count = traits.size();
+    if (mSlotCount != 0 || count > slotCapacity() || count > kMostPlain)
+        return false;
+    // Every trait checked before anything is drawn or built; what each
+    // takes its value from is kept for the pass.
+    const FloatParameter *defaults[kMostPlain];
+    const jovTools::jovDiscreteProbDist *tables[kMostPlain];
+    const std::less<Trait *> below;
+    for (size_t i = 0; i < count; ++i) {
+        Trait *trait = traits[i];
+        if (!trait || (i > 0 && !below(traits[i - 1], trait)))
+            return false;
+        const std::type_info &type = typeid(*trait);
+        defaults[i] = nullptr;
+        tables[i] = nullptr;
+        if (&type == &typeid(QuantTraitImp))
+            defaults[i] = plainDefaultOf(trait);
+        else if (&type == &typeid(DiscreteTraitImp))
+            tables[i] = plainTableOf(trait);
+        if (!defaults[i] && !tables[i])
+            return false;
+    }
+    TraitValue *value = slots();
+    for (size_t i = 0; i < count; ++i, ++value) {
+        Trait *trait = traits[i];
+        if (const FloatParameter *given = defaults[i]) {
+            // The initial value within the bounds, stored within the bounds.
+            const auto *quant = static_cast<const QuantTraitImp *>(trait);
+            new (value) TraitValue(trait, QuantTraitType);
+            value->setQuant(quant->getAllowedValue(quant->getAllowedValue(given->getFloat())));
+        } else {
+            // One draw over the table; a state the trait allows is stored.
+            const jovTools::DiscreteProb *drawn = tables[i]->pickRandomPair();
+            const jovString none;
+            const jovString &state = drawn ? drawn->value : none;
+            if (static_cast<const DiscreteTraitImp *>(trait)->valueAllowed(state))
+                new (value) TraitValue(trait, state);
+            else
+                new (value) TraitValue(trait, DiscreteTraitType);
+        }
+        mSlotCount = uint16_t(i + 1);
+    }
+    return true;
 }
 
 } // namespace ZylModel

@@ -2,14 +2,17 @@
 // forms, individual-list bookkeeping, initialisation and copying.
 #include "OrganismFakes.h"
 
+#include "model/organism/DiscreteInitializer.h"
 #include "model/organism/TraitBase.h"
 #include "model/organism/TraitValueOwnerImp.h"
 
+#include "jovTools/calc/jovDiscreteProbDist.h"
 #include "jovTools/calc/jovRandom.h"
 #include "jovTools/files/jovBinaryObject.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <map>
@@ -751,5 +754,113 @@ TEST(NewTraitValues, FreshSlotsAndInitialValuesGiveWhatTheGeneralPathGives)
         EXPECT_EQ(fresh.seen, general.seen);
         EXPECT_EQ(fresh.nextDraw, general.nextDraw);
         EXPECT_EQ(general.seen.size(), c.withSite ? 1u : 0u);
+    }
+}
+
+namespace {
+
+// A state drawn from a table; a table given later may hold "lost", which is
+// not among the trait's states.
+Trait *addTabled(TraitOwnerImp &traits, const char *name, float lostWeight)
+{
+    TraitCreationInfo d;
+    d.name = name;
+    d.traitType = DiscreteTraitType;
+    d.initType = DistributionInit;
+    d.states = {"grown", "eaten"};
+    d.discreteProbs = {{"grown", 1.0f}, {"eaten", 1.0f}};
+    Trait *trait = traits.addTrait(&d, -1);
+    if (trait && lostWeight > 0.0f)
+        static_cast<ProbabilisticDiscreteInitializer *>(static_cast<DiscreteTraitImp *>(trait)->getInitializer())
+            ->setProbabilities({{"grown", 1.0f}, {"eaten", 1.0f}, {"lost", lostWeight}});
+    return trait;
+}
+
+std::vector<Trait *> inAddressOrder(std::vector<Trait *> list)
+{
+    std::sort(list.begin(), list.end(), std::less<Trait *>());
+    return list;
+}
+
+} // namespace
+
+TEST(NewTraitValues, PlainOnePassGivesWhatTheGeneralPathGivesOrLeavesTheHolderAlone)
+{
+    // Plain lists (default numbers, clamped or not, and states drawn from a
+    // table, one value of which the trait refuses) against addNewTraitValue
+    // and initializeNewTraitValues over many draws; every other list or
+    // holder is refused with nothing drawn or made.
+    TraitOwnerImp traits;
+    Trait *countdown = addQuant(traits, "Countdown", false, false, 0, 0, 10);
+    Trait *clamped = addQuant(traits, "Clamped", false, true, 0, 5, 30);
+    Trait *state = addTabled(traits, "State", 0.0f);
+    Trait *mixed = addTabled(traits, "Mixed", 2.0f);
+    Trait *colour = addColour(traits, false);
+    Trait *drawn = addDrawn(traits);
+    Trait *home = addHome(traits, false);
+    Trait *ruled = addQuant(traits, "Ruled", false, false, 0, 0, 1);
+    static_cast<QuantTraitImp *>(ruled)->setInitializingRule(new ProbingRule);
+    for (Trait *trait : {countdown, clamped, state, mixed, colour, drawn, home, ruled})
+        ASSERT_NE(trait, nullptr);
+
+    struct Case
+    {
+        const char *name;
+        std::vector<Trait *> list;
+        bool applies;
+        Trait *held = nullptr; // a slot the holder has before (null: none)
+    };
+    std::vector<Trait *> backwards = inAddressOrder({countdown, state});
+    std::reverse(backwards.begin(), backwards.end());
+    const Case cases[] = {
+        {"number and state", inAddressOrder({countdown, state}), true},
+        {"clamped, refused state, state", inAddressOrder({clamped, mixed, state}), true},
+        {"one state", {mixed}, true},
+        {"no traits", {}, true},
+        {"out of address order", backwards, false},
+        {"slot held before", inAddressOrder({countdown, state}), false, countdown},
+        {"more than the room", inAddressOrder({countdown, clamped, state, mixed}), false},
+        {"default state", inAddressOrder({countdown, colour}), false},
+        {"drawn number", inAddressOrder({state, drawn}), false},
+        {"position", inAddressOrder({state, home}), false},
+        {"initialising rule", inAddressOrder({state, ruled}), false},
+        {"null trait", {state, nullptr}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (long seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE(seed);
+            auto valuesOf = [&](TraitValueOwnerImp &holder) {
+                std::vector<std::string> values;
+                for (Trait *trait : c.list) {
+                    if (!trait)
+                        continue;
+                    std::string text = holder.hasTraitValue(trait) ? "held " : "none ";
+                    values.push_back(text + holder.getTraitValueAsString(trait->getName(), 6).toCString());
+                }
+                return values;
+            };
+            TraitValueOwnerImp onePass(&traits);
+            if (c.held)
+                onePass.addTraitValue(c.held);
+            jovRandom::initRandSeed(seed);
+            const bool applied = onePass.fillPlainNewTraitValues(c.list);
+            const float afterOnePass = jovRandom::random01();
+            ASSERT_EQ(applied, c.applies);
+            if (!applied) {
+                jovRandom::initRandSeed(seed);
+                EXPECT_EQ(afterOnePass, jovRandom::random01());
+                for (Trait *trait : c.list)
+                    EXPECT_EQ(trait && onePass.hasTraitValue(trait), trait == c.held && trait);
+                continue;
+            }
+            TraitValueOwnerImp general(&traits);
+            jovRandom::initRandSeed(seed);
+            for (Trait *trait : c.list)
+                general.addNewTraitValue(trait);
+            general.initializeNewTraitValues(c.list, nullptr, nullptr);
+            EXPECT_EQ(afterOnePass, jovRandom::random01());
+            EXPECT_EQ(valuesOf(onePass), valuesOf(general));
+        }
     }
 }
