@@ -3,6 +3,7 @@
 #include "model/organism/GeneticSupport.h"
 #include "model/organism/IndividualPool.h"
 #include "model/core/ModelSite.h"
+#include "model/core/Prefetch.h"
 #include "model/core/ZylModelException.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/TraitValue.h"
@@ -30,6 +31,16 @@ bool sameElementsSomewhere(const List &a, const List &b)
             return false;
     }
     return true;
+}
+
+// Asks for the lines of an individual's block (none for null).
+inline void prefetchBlock(const IndividualImp *individual)
+{
+    if (!individual)
+        return;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(individual);
+    for (uintptr_t line = start & ~uintptr_t(63); line < start + sizeof(IndividualImp); line += 64)
+        prefetchLine(reinterpret_cast<const void *>(line));
 }
 
 } // namespace
@@ -76,7 +87,14 @@ void IndividualImp::deleteDead(IndividualImp *const *dead, size_t count)
     void *quiet[kHeld];
     size_t held = 0;
     IndividualPool &pool = IndividualPool::individuals();
+    // The dead lie cold anywhere in the pool by now: both lines of the one
+    // a few places on are asked for while this one is looked at.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < count && i < kAhead; ++i)
+        prefetchBlock(dead[i]);
     for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count)
+            prefetchBlock(dead[i + kAhead]);
         IndividualImp *individual = dead[i];
         if (!individual)
             continue;
