@@ -33,14 +33,15 @@ bool sameElementsSomewhere(const List &a, const List &b)
     return true;
 }
 
-// Asks for the lines of an individual's block (none for null).
+// Asks for the two lines of an individual's block (a pool block of two
+// whole lines starts on a line of its own); a null one asks for nothing.
 inline void prefetchBlock(const IndividualImp *individual)
 {
+    static_assert(sizeof(IndividualImp) <= 128, "an individual spans at most two lines");
     if (!individual)
         return;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(individual);
-    for (uintptr_t line = start & ~uintptr_t(63); line < start + sizeof(IndividualImp); line += 64)
-        prefetchLine(reinterpret_cast<const void *>(line));
+    prefetchLine(individual);
+    prefetchLine(reinterpret_cast<const char *>(individual) + 64);
 }
 
 } // namespace
