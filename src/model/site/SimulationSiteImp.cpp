@@ -167,22 +167,6 @@ void SimulationSiteImp::registerIndividual(IndividualImp *individual, const jovT
     registerAt(individual, position.x, position.y);
 }
 
-namespace {
-
-// Asks for the links of the node before the last one of a list (the one a
-// splice of the last node writes to).
-inline void prefetchBeforeLast(std::list<Individual *> &list)
-{
-#if defined(__GLIBCXX__)
-    prefetchLine(list.end()._M_node->_M_prev->_M_prev);
-#else
-    if (list.size() > 1)
-        prefetchLine(&*std::prev(list.end(), 2));
-#endif
-}
-
-} // namespace
-
 inline void SimulationSiteImp::registerAt(IndividualImp *individual, float x, float y)
 {
     // A position the grid has no cell for (one cell or more before its
@@ -228,9 +212,6 @@ inline void SimulationSiteImp::registerAt(IndividualImp *individual, float x, fl
     members.splice(members.end(), mSpareNodes, std::prev(mSpareNodes.end()));
     members.back() = individual;
     individual->setSpeciesListPlace(std::prev(members.end()));
-    // The next filing takes the last spare node, and unhooking it writes to
-    // the spare below, which may have lain there long: asked for now.
-    prefetchBeforeLast(mSpareNodes);
 }
 
 std::vector<IndividualImp *> SimulationSiteImp::createClones(IndividualImp *parent, int count,
