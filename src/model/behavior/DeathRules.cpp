@@ -6,6 +6,7 @@
 #include "model/organism/Draws.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/Trait.h"
+#include "model/param/ChangeGeneration.h"
 #include "model/param/DoubleVectorParameter.h"
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
@@ -55,11 +56,21 @@ void DeathRule::processDeath(IndividualImp *individual, SimulationSiteImp *site)
     }
 }
 
+inline bool DeathRule::plainDeath()
+{
+    const unsigned generation = modelChangeGeneration();
+    if (mPlainGeneration != generation) {
+        mPlainDeath = mDeathCountTrait->getString().IsEmpty() && !mParasiteTraits->getSpecies();
+        mPlainGeneration = generation;
+    }
+    return mPlainDeath;
+}
+
 bool DeathRule::dies(IndividualImp *individual, SimulationSiteImp *site)
 {
     // Most deaths are counted nowhere and carry no parasites: the bookkeeping
     // is entered only when one of its two parameters is set.
-    if (!mDeathCountTrait->getString().IsEmpty() || mParasiteTraits->getSpecies())
+    if (!plainDeath())
         processDeath(individual, site);
     site->deleteIndividual(individual);
     return false;
@@ -72,7 +83,7 @@ bool DeathRule::diesAtSite(IndividualImp *individual, SimulationSite *site)
         if (!here)
             return true;
         // dies, with its usual case (nothing counted, no parasites) in line.
-        if (!mDeathCountTrait->getString().IsEmpty() || mParasiteTraits->getSpecies())
+        if (!plainDeath())
             processDeath(individual, here);
         here->deleteIndividual(individual);
         return false;

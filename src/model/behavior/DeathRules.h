@@ -41,8 +41,15 @@ protected:
     [[gnu::noinline]] bool diesAtSite(IndividualImp *individual, SimulationSite *site);
 
 private:
+    // Whether a death is counted nowhere and carries no parasites (nothing
+    // for processDeath to do): worked out at one change count of the engine
+    // (model/param/ChangeGeneration.h), so most deaths read no parameter.
+    bool plainDeath();
+
     StringParameter *mDeathCountTrait = nullptr;
     SpeciesTraitVectorParameter *mParasiteTraits = nullptr;
+    unsigned mPlainGeneration = 0;
+    bool mPlainDeath = false;
 };
 
 // "Probabilistic Death": dies when a draw is at most "Probability of death".

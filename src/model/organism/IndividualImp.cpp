@@ -3,6 +3,7 @@
 #include "model/organism/GeneticSupport.h"
 #include "model/organism/IndividualPool.h"
 #include "model/core/ModelSite.h"
+#include "model/core/Prefetch.h"
 #include "model/core/ZylModelException.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/TraitValue.h"
@@ -30,6 +31,17 @@ bool sameElementsSomewhere(const List &a, const List &b)
             return false;
     }
     return true;
+}
+
+// Asks for the two lines of an individual's block (a pool block of two
+// whole lines starts on a line of its own); a null one asks for nothing.
+inline void prefetchBlock(const IndividualImp *individual)
+{
+    static_assert(sizeof(IndividualImp) <= 128, "an individual spans at most two lines");
+    if (!individual)
+        return;
+    prefetchLine(individual);
+    prefetchLine(reinterpret_cast<const char *>(individual) + 64);
 }
 
 } // namespace
@@ -76,7 +88,14 @@ void IndividualImp::deleteDead(IndividualImp *const *dead, size_t count)
     void *quiet[kHeld];
     size_t held = 0;
     IndividualPool &pool = IndividualPool::individuals();
+    // The dead lie cold anywhere in the pool by now: both lines of the one
+    // a few places on are asked for while this one is looked at.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < count && i < kAhead; ++i)
+        prefetchBlock(dead[i]);
     for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count)
+            prefetchBlock(dead[i + kAhead]);
         IndividualImp *individual = dead[i];
         if (!individual)
             continue;

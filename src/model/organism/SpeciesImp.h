@@ -380,6 +380,22 @@ private:
     std::map<jovTools::jovString, LocusImp *> mLoci;
     std::map<jovTools::jovString, ChromosomeImp *> mChromosomes;
     std::vector<LocusImp *> mUnlinkedLoci;
+    // A copy's trait values when every trait takes a plain default number
+    // (TraitValueOwnerImp::plainDefaultQuant), worked out at one change
+    // count of the engine (model/param/ChangeGeneration.h) for one choice of
+    // copying the parent's values, and used only while both hold.
+    struct CopyPlan
+    {
+        static constexpr size_t kMostTraits = 3;
+        unsigned generation = 0;
+        bool copyValues = false;
+        bool plain = false;
+        uint8_t count = 0;
+        Trait *traits[kMostTraits] = {};
+        float values[kMostTraits] = {};
+    };
+    const CopyPlan *copyPlan(bool copyValues);
+    CopyPlan mCopyPlan;
 };
 
 } // namespace ZylModel

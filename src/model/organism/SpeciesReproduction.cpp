@@ -14,7 +14,9 @@
 #include "model/organism/SequenceImp.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/TraitBase.h"
+#include "model/param/ChangeGeneration.h"
 
+#include <functional>
 #include <memory>
 #include <typeinfo>
 
@@ -195,6 +197,29 @@ void SpeciesImp::setupNewGamete(IndividualImp *&gamete, GenderType gender, Simul
 
 // ---- copies ----
 
+const SpeciesImp::CopyPlan *SpeciesImp::copyPlan(bool copyValues)
+{
+    const unsigned generation = modelChangeGeneration();
+    if (mCopyPlan.generation != generation || mCopyPlan.copyValues != copyValues) {
+        // Every trait (few enough to stay in a holder's own room, in rising
+        // address order, as fillNewTraitValues would place them behind one
+        // another) with its plain default number; else no plan.
+        CopyPlan plan;
+        plan.copyValues = copyValues;
+        plan.plain = mTraits.size() <= CopyPlan::kMostTraits;
+        for (size_t i = 0; plan.plain && i < mTraits.size(); ++i) {
+            Trait *trait = mTraits[i];
+            plan.plain = TraitValueOwnerImp::plainDefaultQuant(trait, copyValues, plan.values[i]) &&
+                         (i == 0 || std::less<Trait *>()(plan.traits[i - 1], trait));
+            plan.traits[i] = trait;
+        }
+        plan.count = plan.plain ? uint8_t(mTraits.size()) : 0;
+        plan.generation = generation;
+        mCopyPlan = plan;
+    }
+    return mCopyPlan.plain ? &mCopyPlan : nullptr;
+}
+
 void SpeciesImp::copyIndividual(IndividualImp *source, IndividualImp *target, bool mutate, bool copyTraitValues,
                                 SimulationSite *site)
 {
@@ -205,8 +230,12 @@ void SpeciesImp::copyIndividual(IndividualImp *source, IndividualImp *target, bo
         target->placeAt(source->positionX(), source->positionY());
     else
         target->setPosition(source->position());
-    // A species without genetics copies the trait values only.
+    // A species without genetics copies the trait values only: plain
+    // default numbers as planned, others one by one.
     if (mSequences.empty() && mUnlinkedLoci.empty() && mChromosomes.empty()) {
+        if (const CopyPlan *plan = copyPlan(copyTraitValues))
+            if (target->fillPlainDefaults(plan->traits, plan->values, plan->count))
+                return;
         target->fillNewTraitValues(mTraits, source, copyTraitValues, target, site);
         return;
     }

@@ -600,7 +600,7 @@ TraitValue *TraitValueOwnerImp::insertNewQuantSlot(Trait *trait)
     return placed;
 }
 
-inline bool TraitValueOwnerImp::fillDefaultQuant(Trait *trait, bool copyValues)
+inline bool TraitValueOwnerImp::plainDefaultQuantIn(Trait *trait, bool copyValues, float &value)
 {
     // The engine's own number trait (told by its type record) that takes
     // neither its parent's value nor an initialising rule, for either gender,
@@ -616,15 +616,43 @@ inline bool TraitValueOwnerImp::fillDefaultQuant(Trait *trait, bool copyValues)
     if (!initializer || &typeid(*initializer) != &typeid(DefaultValQuantInitializer))
         return false;
     const FloatParameter *given = static_cast<const DefaultValQuantInitializer *>(initializer)->getDefaultParameter();
+    if (!given)
+        return false;
+    // The initial value within the bounds, stored within the bounds.
+    value = quant->getAllowedValue(quant->getAllowedValue(given->getFloat()));
+    return true;
+}
+
+bool TraitValueOwnerImp::plainDefaultQuant(Trait *trait, bool copyValues, float &value)
+{
+    return plainDefaultQuantIn(trait, copyValues, value);
+}
+
+inline bool TraitValueOwnerImp::fillDefaultQuant(Trait *trait, bool copyValues)
+{
+    float value;
+    if (!plainDefaultQuantIn(trait, copyValues, value))
+        return false;
     // Its slot goes behind the others when the trait comes after them in
     // address order and there is room.
-    if (!given || mSlotCount >= slotCapacity() ||
-        (mSlotCount != 0 && !std::less<Trait *>()(slotsEnd()[-1].trait(), trait)))
+    if (mSlotCount >= slotCapacity() || (mSlotCount != 0 && !std::less<Trait *>()(slotsEnd()[-1].trait(), trait)))
         return false;
     TraitValue *made = new (slotsEnd()) TraitValue(trait, QuantTraitType);
     ++mSlotCount;
-    // The initial value within the bounds, stored within the bounds.
-    made->setQuant(quant->getAllowedValue(quant->getAllowedValue(given->getFloat())));
+    made->setQuant(value);
+    return true;
+}
+
+bool TraitValueOwnerImp::fillPlainDefaults(Trait *const *traits, const float *values, size_t count)
+{
+    if (mSlotCount != 0 || count > slotCapacity())
+        return false;
+    TraitValue *slot = slots();
+    for (size_t i = 0; i < count; ++i) {
+        TraitValue *made = new (slot + i) TraitValue(traits[i], QuantTraitType);
+        made->setQuant(values[i]);
+    }
+    mSlotCount = uint16_t(count);
     return true;
 }
 

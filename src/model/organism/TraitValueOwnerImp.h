@@ -307,6 +307,17 @@ public:
     // its slot built in place and its value written without a lookup.
     void fillNewTraitValues(const std::vector<Trait *> &traits, TraitValueOwnerImp *source, bool copyValues,
                             Individual *individual, SimulationSite *site);
+    // The number fillNewTraitValues stores, with nothing else done, for a
+    // trait that takes a plain default number (the engine's own number
+    // trait, neither its parent's value nor an initialising rule, either
+    // gender, a default-value initializer): true with that number, false for
+    // any other trait. Reads the trait only.
+    static bool plainDefaultQuant(Trait *trait, bool copyValues, float &value);
+    // fillNewTraitValues for a holder without values when every trait, in
+    // rising address order, takes a plain default number: their slots with
+    // the numbers plainDefaultQuant gave. False, with nothing changed, when
+    // the holder has values or lacks the room.
+    bool fillPlainDefaults(Trait *const *traits, const float *values, size_t count);
 
     // Whether destroying the holder's values would free nothing: every value
     // is a number or a position kept in the holder's own room.
@@ -331,6 +342,8 @@ private:
     // number it can take behind the slots held: true when done, false (and
     // nothing changed) otherwise.
     bool fillDefaultQuant(Trait *trait, bool copyValues);
+    // plainDefaultQuant in line.
+    static bool plainDefaultQuantIn(Trait *trait, bool copyValues, float &value);
     // fillNewTraitValues from the trait at first on.
     void fillNewTraitValuesFrom(const std::vector<Trait *> &traits, size_t first, TraitValueOwnerImp *source,
                                 bool copyValues, Individual *individual, SimulationSite *site);

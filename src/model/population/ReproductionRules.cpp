@@ -9,6 +9,7 @@
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/Trait.h"
 #include "model/param/DoubleVectorParameter.h"
+#include "model/param/ChangeGeneration.h"
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
@@ -473,7 +474,7 @@ protected:
             x = 1e37f;
             y = 1e37f;
         }
-        IndividualImp *child = running->createClone(focal, x, y, mCopy->getBool());
+        IndividualImp *child = running->createClone(focal, x, y, planCurrent() ? mPlan.copy : mCopy->getBool());
         if (!child)
             return focal->isAlive();
         SpeciesImp *species = focal->getSpeciesImp();
@@ -482,7 +483,9 @@ protected:
                 child->setQuantTraitValue(age, 0.0f);
         const bool alive = focal->isAlive();
         if (energy) {
-            const float fraction = mFraction->getFloat();
+            // The birth may have run a trait's initialising rule, which may
+            // have set a parameter: the plan is read only while current.
+            const float fraction = planCurrent() ? mPlan.fraction : mFraction->getFloat();
             if (fraction != 0.0f) {
                 // The one offspring's share is the whole given part.
                 const float given = fraction * value;
@@ -494,10 +497,44 @@ protected:
         return alive;
     }
 
+    // The parameter values the births of the short path read, taken at one
+    // change count of the engine (model/param/ChangeGeneration.h) and read
+    // only while the count stays there; every set of a parameter moves it.
+    struct ClonePlan
+    {
+        unsigned generation = 0;
+        // What makesOneCloneInPlace asks of the parameters.
+        bool oneInPlace = false;
+        bool copy = false;
+        float fraction = 0.0f;
+        float minEnergy = 0.0f;
+    };
+    bool planCurrent() const { return mPlan.generation == modelChangeGeneration(); }
+    [[gnu::noinline]] void resolvePlan()
+    {
+        mPlan.oneInPlace = mNumber->getFloat() == 1.0f && mDistance->getFloat() == 0.0f && !mMortality->getBool() &&
+                           !mBirthCount->getTrait() && !(mMutation->getFloat() > 0.0f) && !mParentDies->getBool() &&
+                           !(mVariance->getFloat() > 0.0f);
+        mPlan.copy = mCopy->getBool();
+        mPlan.fraction = mFraction->getFloat();
+        mPlan.minEnergy = mMinEnergy->getFloat();
+        resolveKindPlan();
+        mPlan.generation = modelChangeGeneration();
+    }
+    // What a kind adds to the plan.
+    virtual void resolveKindPlan() {}
+    // makesOneCloneInPlace with the parameters' part read from a current plan.
+    bool plannedOneCloneInPlace(IndividualImp *focal) const
+    {
+        return mPlan.oneInPlace && focal->positionX() != 0.0f && focal->positionY() != 0.0f &&
+               behaviorExactType(typeid(*focal), typeid(IndividualImp));
+    }
+
     FloatParameter *mNumber;
     FloatParameter *mDistance;
     BoolParameter *mCopy;
     FloatParameter *mTimestepFactor;
+    ClonePlan mPlan;
 };
 
 class ChanceCloneBehRule : public SimpleCloneBehRule
@@ -527,9 +564,11 @@ public:
             Trait *energy = species ? species->SpeciesImp::getEnergyTrait() : nullptr;
             if (energy && !species->SpeciesImp::getAgeTrait()) {
                 if (const TraitValue *held = focal->hintedQuantSlot(energy)) {
-                    if (!(mMinEnergy->getFloat() <= held->quant()))
+                    if (!planCurrent())
+                        resolvePlan();
+                    if (!(mPlan.minEnergy <= held->quant()))
                         return true;
-                    const float probability = mProbability->getFloat();
+                    const float probability = mPlanProbability;
                     if (probability < drawGuarded())
                         return true;
                     return tossWon(focal, static_cast<SimulationSiteImp *>(site));
@@ -560,8 +599,11 @@ private:
         try {
             Trait *energy = focal->getSpeciesImp()->SpeciesImp::getEnergyTrait();
             const float value = focal->IndividualImp::getQuantTraitValue(energy);
-            // reproduce's usual case in this frame.
-            if (__builtin_expect(makesOneCloneInPlace(focal), 1))
+            // reproduce's usual case in this frame (the plan is made again
+            // should the draw have moved the change count).
+            if (!planCurrent())
+                resolvePlan();
+            if (__builtin_expect(plannedOneCloneInPlace(focal), 1))
                 return reproduceOne(focal, running, energy, value);
             return reproduce(focal, running, energy, value);
         } catch (...) {
@@ -572,8 +614,11 @@ private:
     {
         return runClone(individual, site, [this] { return !(mProbability->getFloat() < Draws::random01()); });
     }
+    void resolveKindPlan() override { mPlanProbability = mProbability->getFloat(); }
 
     FloatParameter *mProbability;
+    // The probability in the plan.
+    float mPlanProbability = 0.0f;
 };
 
 class AgeSpecificCloneBehRule : public ReproductionBehRule

@@ -4,6 +4,7 @@
 #include "BehaviorWorld.h"
 
 #include "model/behavior/DeathRules.h"
+#include "model/param/StringParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,34 @@ TEST(DeathRules, ADeathStopsTheChainAndIsCounted)
     }
     EXPECT_FALSE(unlucky->isAlive());
     EXPECT_EQ(world.site->getPopSize(&world.vole), 0);
+}
+
+TEST(DeathRules, TheDeathCountFollowsItsParameterBetweenDeaths)
+{
+    // The counter is named, cleared and named again between deaths of one
+    // rule: each death is counted exactly when the counter is named then.
+    World world;
+    ZylModel::Trait *deaths = world.modelSite->getTrait("Deaths");
+    ASSERT_TRUE(deaths);
+    for (const char *kind : {"Energy Death", "Probabilistic Death"}) {
+        SCOPED_TRACE(kind);
+        ZylModel::BehaviorRule *deathRule = world.load(rule(kind, param("Probability of death", "1")));
+        ASSERT_TRUE(deathRule);
+        auto *counter = static_cast<ZylModel::StringParameter *>(deathRule->getParameter("Death count site trait"));
+        ASSERT_TRUE(counter);
+        float expected = world.site->getQuantTraitValue(deaths);
+        for (const char *name : {"", "Deaths", "", "", "Deaths", "Deaths"}) {
+            SCOPED_TRACE(name);
+            counter->setString(name);
+            ZylModel::IndividualImp *vole = world.add(world.vole, 10, 10);
+            vole->setQuantTraitValue(world.vole.getEnergyTrait(), 0.0f);
+            EXPECT_FALSE(world.run(deathRule, vole));
+            EXPECT_FALSE(vole->isAlive());
+            if (*name)
+                expected += 1.0f;
+            EXPECT_FLOAT_EQ(world.site->getQuantTraitValue(deaths), expected);
+        }
+    }
 }
 
 TEST(DeathRules, RectanglesAndAgeClassesChooseTheChance)

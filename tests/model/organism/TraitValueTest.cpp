@@ -3,8 +3,12 @@
 #include "OrganismFakes.h"
 
 #include "model/organism/DiscreteInitializer.h"
+#include "model/organism/IndividualImp.h"
+#include "model/organism/QuantInitializer.h"
+#include "model/organism/SpeciesImp.h"
 #include "model/organism/TraitBase.h"
 #include "model/organism/TraitValueOwnerImp.h"
+#include "model/param/ScalarParameters.h"
 
 #include "jovTools/calc/jovDiscreteProbDist.h"
 #include "jovTools/calc/jovRandom.h"
@@ -499,6 +503,70 @@ TEST(NewTraitValues, OnePassFillGivesWhatTheTraitByTraitPathGives)
         EXPECT_EQ(general.seen.size(), 1u);
     }
     source.removeAsListener();
+}
+
+TEST(NewTraitValues, ACopyOfASpeciesWithoutGeneticsGetsWhatTheTraitByTraitPathGives)
+{
+    // Species whose traits all take plain default numbers (clamped or not)
+    // and species where one does not (a parent's value copied, a state, too
+    // many numbers): each copy holds what filling trait by trait gives,
+    // also after a default changed between two copies.
+    struct Case
+    {
+        const char *traits; // q plain number, b bounded number clamped, c copied number, s state
+        bool copy;
+    };
+    const Case cases[] = {{"q", false}, {"qb", false}, {"qbq", false}, {"qbq", true}, {"qcq", false},
+                          {"qcq", true}, {"qqqq", false}, {"sq", false},  {"", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.traits) + (c.copy ? " copied" : ""));
+        SpeciesImp species("Vole");
+        std::vector<Trait *> made;
+        int index = 0;
+        for (const char *kind = c.traits; *kind; ++kind, ++index) {
+            const std::string name = std::string("T") + std::to_string(index);
+            if (*kind == 's')
+                made.push_back(addColour(species, false));
+            else
+                made.push_back(addQuant(species, name.c_str(), *kind == 'c', *kind == 'b', 0, 5, 20));
+        }
+        const std::vector<Trait *> all = species.getAllTraits();
+        IndividualImp parent(&species);
+        for (Trait *trait : all)
+            parent.addTraitValue(trait);
+        for (Trait *trait : all)
+            if (trait->getTraitType() == QuantTraitType)
+                parent.setQuantTraitValue(trait, 4.0f);
+        auto values = [&](TraitValueOwnerImp &holder) {
+            std::vector<std::string> out;
+            for (Trait *trait : all)
+                out.push_back(std::string(holder.hasTraitValue(trait) ? "held " : "none ") +
+                              holder.getTraitValueAsString(trait->getName(), 6).toCString());
+            return out;
+        };
+        for (float defaultValue : {20.0f, 2.5f, -1.0f}) {
+            SCOPED_TRACE(defaultValue);
+            for (Trait *trait : made)
+                if (trait->getTraitType() == QuantTraitType)
+                    static_cast<DefaultValQuantInitializer *>(static_cast<QuantTraitImp *>(trait)->getInitializer())
+                        ->getDefaultParameter()
+                        ->setFloat(defaultValue);
+            IndividualImp copy(&species);
+            species.copyIndividual(&parent, &copy, false, c.copy, nullptr);
+            IndividualImp general(&species);
+            general.reserveTraitValues(all.size());
+            for (Trait *trait : all) {
+                general.addTraitValue(trait);
+                if (c.copy && trait->getCopyParentValue())
+                    general.copyTraitValue(trait, &parent);
+                else
+                    general.initializeTraitValue(trait, &general, nullptr);
+            }
+            EXPECT_EQ(values(copy), values(general));
+            for (Trait *trait : made)
+                EXPECT_TRUE(copy.hasTraitValue(trait));
+        }
+    }
 }
 
 namespace {

@@ -389,6 +389,68 @@ TEST(ProbabilisticCloneToss, TheShortPathDrawsAndDecidesAsTheGeneralOne)
     }
 }
 
+TEST(ProbabilisticCloneToss, OneRuleFollowsEachChangeOfItsParameters)
+{
+    // The same rule runs again and again on the short path while its
+    // parameters change between runs: each run decides, draws and shares
+    // by the values set at that time, never by those of an earlier run.
+    World world;
+    SpeciesImp *deer = world.addSpecies("Deer");
+    Trait *energy = addQuantTrait(*deer, "Energy", 10.0f);
+    world.start();
+    IndividualImp *parent = world.add(deer, 40.0f, 30.0f);
+    std::vector<jovString> errors;
+    std::unique_ptr<BehaviorRule> rule(
+        BehaviorRule::makeBehaviorRule("Probabilistic Clone", "r", &world.model, deer, &errors));
+    ASSERT_TRUE(rule);
+    setFloat(rule.get(), "Number of offspring", 1.0f);
+    setFloat(rule.get(), "Offspring distance", 0.0f);
+    struct Step
+    {
+        const char *parameter;
+        float value;
+        float parentEnergy; // set before the run
+        std::vector<float> script;
+        int draws;
+        size_t born;
+        float parentAfter;
+        float youngEnergy; // of the last one born
+    };
+    const Step steps[] = {
+        {"Probability of reproducing", 1.0f, 10.0f, {0.9f, 0.2f}, 2, 1, 5.0f, 5.0f},
+        {"Fraction parental energy to offspring", 0.25f, 8.0f, {0.9f, 0.2f}, 2, 1, 6.0f, 2.0f},
+        {"Minimum energy for reproduction", 9.0f, 8.0f, {0.1f}, 0, 0, 8.0f, -1.0f},
+        {"Minimum energy for reproduction", 0.0f, 8.0f, {0.1f, 0.2f}, 2, 1, 6.0f, 2.0f},
+        {"Probability of reproducing", 0.0f, 8.0f, {0.1f}, 1, 0, 8.0f, -1.0f},
+        {"Probability of reproducing", 1.0f, 8.0f, {0.1f, 0.2f}, 2, 1, 6.0f, 2.0f},
+        // Two offspring leave the short path: one direction each.
+        {"Number of offspring", 2.0f, 8.0f, {0.1f, 0.2f, 0.3f}, 3, 2, 6.0f, 1.0f},
+        {"Number of offspring", 1.0f, 8.0f, {0.1f, 0.2f}, 2, 1, 6.0f, 2.0f},
+        // Fraction 0: the offspring keeps its trait's default.
+        {"Fraction parental energy to offspring", 0.0f, 8.0f, {0.1f, 0.2f}, 2, 1, 8.0f, 10.0f},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(std::string(step.parameter) + " " + std::to_string(step.value));
+        setFloat(rule.get(), step.parameter, step.value);
+        parent->setQuantTraitValue(energy, step.parentEnergy);
+        const std::list<Individual *> before = *world.running->getIndividuals(deer);
+        ScriptedDraws draws(step.script);
+        ScriptedDraws::taken() = 0;
+        EXPECT_TRUE(rule->doRule(parent, world.running.get()));
+        EXPECT_EQ(ScriptedDraws::taken(), step.draws);
+        EXPECT_EQ(parent->getQuantTraitValue(energy), step.parentAfter);
+        size_t born = 0;
+        float young = -1.0f;
+        for (Individual *one : *world.running->getIndividuals(deer))
+            if (std::find(before.begin(), before.end(), one) == before.end()) {
+                ++born;
+                young = one->getQuantTraitValue(energy);
+            }
+        EXPECT_EQ(born, step.born);
+        EXPECT_EQ(young, step.youngEnergy);
+    }
+}
+
 TEST_F(ReproductionRules, TheCountIsRoundedWithOneDrawForAFraction)
 {
     struct Case
