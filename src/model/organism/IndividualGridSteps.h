@@ -127,6 +127,11 @@ namespace ZylModel {
             // Filed last in the new cell.
             Cell &target = mCells[to];
             const unsigned room = target.count;
+            // The cell's first member is asked for: a rule after a step
+            // often looks at what it finds where it lands (a patch that
+            // stays there, a mate, prey), and the lines arrive meanwhile.
+            if (room != 0 && room <= kInline)
+                prefetchLine(target.members[0]);
             if (room < kInline) {
                 target.members[room] = individual;
                 target.kinds[room] = kind;
