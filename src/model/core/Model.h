@@ -178,6 +178,14 @@ public:
     // Every problem adds one message naming the element; a failed element
     // never stops the others.
     bool loadModel(jovTools::jovXMLElement *root, std::vector<jovTools::jovString> *errors);
+    // loadModel's two halves: the model's parts from the root (false when
+    // the load stopped short, and nothing more is to be done; runToMake
+    // says whether the run data is still to be made, no run file having been
+    // loaded), then the run data made and initialised (false, with the
+    // message, when either throws). Between them nothing refers to the
+    // parsed document any more, so a caller holding it may let it go.
+    bool loadModelParts(jovTools::jovXMLElement *root, std::vector<jovTools::jovString> *errors, bool &runToMake);
+    bool makeLoadedRun(std::vector<jovTools::jovString> *errors);
     bool loadLinkedParameterValues(const std::vector<jovTools::jovXMLElement *> &elements,
                                    std::vector<jovTools::jovString> *errors);
     bool loadSites(const std::vector<jovTools::jovXMLElement *> &elements, std::vector<jovTools::jovString> *errors);

@@ -127,31 +127,66 @@ ParameterOwnerImp *asOwner(ModelRule *rule)
 
 bool Model::loadModel(const jovString &path, std::vector<jovString> *errors)
 {
-    jovTools::jovXMLDocument document;
-    if (!document.loadDocument(path, true)) {
-        readerMessage(errors, "Could not find or open model xml file");
-        return false;
-    }
-    jovXMLElement *first = document.getFirstNonCommentElement();
-    if (!first)
-        return false;
-    jovXMLElement *root = first->getName() == "ZylTumbalModel" ? first : nullptr;
-    if (!root) {
-        for (jovXMLElement *child : first->getChildren("ZylTumbalModel")) {
-            root = child;
-            break;
+    bool runToMake = false;
+    {
+        jovTools::jovXMLDocument document;
+        if (!document.loadDocument(path, true)) {
+            readerMessage(errors, "Could not find or open model xml file");
+            return false;
         }
+        jovXMLElement *first = document.getFirstNonCommentElement();
+        if (!first)
+            return false;
+        jovXMLElement *root = first->getName() == "ZylTumbalModel" ? first : nullptr;
+        if (!root) {
+            for (jovXMLElement *child : first->getChildren("ZylTumbalModel")) {
+                root = child;
+                break;
+            }
+        }
+        if (!root) {
+            readerMessage(errors, "No ZylTumbalModel element in model file " + path);
+            return false;
+        }
+        // Nothing kept may point into the document.
+        if (!loadModelParts(root, errors, runToMake))
+            return false;
     }
-    if (!root) {
-        readerMessage(errors, "No ZylTumbalModel element in model file " + path);
+    // The parsed document is gone before the run is made: its memory serves
+    // the run's first individuals instead of adding to the peak.
+    if (runToMake && !makeLoadedRun(errors))
         return false;
-    }
-    // The document goes when this returns: nothing kept may point into it.
-    return loadModel(root, errors);
+    return mLastXMLLoadOk;
 }
 
 bool Model::loadModel(jovXMLElement *root, std::vector<jovString> *errors)
 {
+    bool runToMake = false;
+    if (!loadModelParts(root, errors, runToMake))
+        return false;
+    if (runToMake && !makeLoadedRun(errors))
+        return false;
+    return mLastXMLLoadOk;
+}
+
+bool Model::makeLoadedRun(std::vector<jovString> *errors)
+{
+    jovString failure = "Exception during creation of simulation data.";
+    try {
+        createSimulationData(true);
+        failure = "Exception during initialization of simulation data.";
+        initialize();
+    } catch (...) {
+        readerMessage(errors, failure);
+        mLastXMLLoadOk = false;
+        return false;
+    }
+    return true;
+}
+
+bool Model::loadModelParts(jovXMLElement *root, std::vector<jovString> *errors, bool &runToMake)
+{
+    runToMake = false;
     mLastXMLLoadOk = true;
     jovString failure = "Unknown exception occurred.";
     mPendingLinks.clear();
@@ -255,18 +290,13 @@ bool Model::loadModel(jovXMLElement *root, std::vector<jovString> *errors)
                 mLastXMLLoadOk = false;
             }
         }
-        if (!runLoaded) {
-            failure = "Exception during creation of simulation data.";
-            createSimulationData(true);
-            failure = "Exception during initialization of simulation data.";
-            initialize();
-        }
+        runToMake = !runLoaded;
     } catch (...) {
         readerMessage(errors, failure);
         mLastXMLLoadOk = false;
         return false;
     }
-    return mLastXMLLoadOk;
+    return true;
 }
 
 jovString Model::findSimulationDataFile(const jovString &name) const
