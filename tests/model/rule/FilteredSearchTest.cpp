@@ -61,6 +61,17 @@ std::unique_ptr<ZylModel::TraitFilter> loadFilter(World &world, const std::strin
     return filter;
 }
 
+// The getter a text describes, its pointer values set; null when it does not load.
+std::unique_ptr<ZylModel::InfoGetter> loadSearch(World &world, const std::string &text)
+{
+    std::unique_ptr<jovXMLElement> element(jovXMLElement::createFromString(text.c_str()));
+    std::unique_ptr<ZylModel::InfoGetter> made(
+        ZylModel::InfoGetter::loadGetter(element.get(), &world, world.links, &world.errors));
+    if (made)
+        made->setPtrParameterValues(&world.errors);
+    return made;
+}
+
 // Mice and voles in one cell; Browsed and Size set per mouse, Coat per vole.
 struct Herd
 {
@@ -351,14 +362,7 @@ TEST(FilteredSearch, TheSearchAroundAPointChoosesAsTheGeneralSearch)
     const jovPosition places[] = {{15.0f, 15.0f}, {25.0f, 15.0f}, {35.0f, 25.0f}, {-5.0f, 15.0f},
                                   {-15.0f, 15.0f}, {250.0f, 99.0f}, {45.0f, 45.0f}};
     const std::vector<Individual *> focals = {nullptr, herd.mice[0], herd.mice[3], herd.voles[1]};
-    const auto load = [&](const std::string &text) {
-        std::unique_ptr<jovXMLElement> element(jovXMLElement::createFromString(text.c_str()));
-        std::unique_ptr<ZylModel::InfoGetter> made(
-            ZylModel::InfoGetter::loadGetter(element.get(), &world, world.links, &world.errors));
-        if (made)
-            made->setPtrParameterValues(&world.errors);
-        return made;
-    };
+    const auto load = [&](const std::string &text) { return loadSearch(world, text); };
     for (const std::string &setup : setups) {
         const std::string text = getter("Floating Rectangular Individual Search 2 (Single Species)", "g", setup);
         std::unique_ptr<ZylModel::InfoGetter> fast = load(text);
@@ -478,16 +482,8 @@ TEST(FilteredSearch, TheSearchAroundAPointFindsTheCellOfTheGeneralSearchOnEveryG
             world.add(world.mouse, float(k) * cell * 0.5f, grid.height * 0.5f);
         const std::string text = getter("Floating Rectangular Individual Search 2 (Single Species)", "g",
                                         param("Species to search for", "Mouse") + param("Grid search distance", "1"));
-        const auto load = [&]() {
-            std::unique_ptr<jovXMLElement> element(jovXMLElement::createFromString(text.c_str()));
-            std::unique_ptr<ZylModel::InfoGetter> made(
-                ZylModel::InfoGetter::loadGetter(element.get(), &world, world.links, &world.errors));
-            if (made)
-                made->setPtrParameterValues(&world.errors);
-            return made;
-        };
-        std::unique_ptr<ZylModel::InfoGetter> fast = load();
-        std::unique_ptr<ZylModel::InfoGetter> general = load();
+        std::unique_ptr<ZylModel::InfoGetter> fast = loadSearch(world, text);
+        std::unique_ptr<ZylModel::InfoGetter> general = loadSearch(world, text);
         auto *around = dynamic_cast<ZylModel::AreaSingleSpecIndivGetter *>(fast.get());
         auto *listed = dynamic_cast<ZylModel::IndividualGetter *>(general.get());
         ASSERT_TRUE(around && listed);
@@ -527,16 +523,8 @@ TEST(FilteredSearch, TheSearchAroundAPointFollowsStatesAsTheyChange)
         getter("Floating Rectangular Individual Search 2 (Single Species)", "g",
                param("Species to search for", "Mouse") + param("Grid search distance", "1") +
                    discreteFilter("Mouse", "Browsed", {"Yes"}));
-    const auto load = [&]() {
-        std::unique_ptr<jovXMLElement> element(jovXMLElement::createFromString(text.c_str()));
-        std::unique_ptr<ZylModel::InfoGetter> made(
-            ZylModel::InfoGetter::loadGetter(element.get(), &world, world.links, &world.errors));
-        if (made)
-            made->setPtrParameterValues(&world.errors);
-        return made;
-    };
-    std::unique_ptr<ZylModel::InfoGetter> fast = load();
-    std::unique_ptr<ZylModel::InfoGetter> general = load();
+    std::unique_ptr<ZylModel::InfoGetter> fast = loadSearch(world, text);
+    std::unique_ptr<ZylModel::InfoGetter> general = loadSearch(world, text);
     auto *around = dynamic_cast<ZylModel::AreaSingleSpecIndivGetter *>(fast.get());
     auto *listed = dynamic_cast<ZylModel::IndividualGetter *>(general.get());
     ASSERT_TRUE(around && listed);
