@@ -263,8 +263,7 @@ void EatPreyBehRule::recordPreyEaten(SimulationSiteImp *site, float amount, Indi
     mPlanned = true;
 }
 
-void EatPreyBehRule::eatPlanned(SimulationSiteImp *site, IndividualImp *eater,
-                                                              Individual *prey)
+void EatPreyBehRule::eatPlanned(SimulationSiteImp *site, IndividualImp *eater, Individual *prey)
 {
     if (!preyInReach(mPlanDistance, eater, prey))
         return;

@@ -181,8 +181,9 @@ public:
     // loadModel's two halves: the model's parts from the root (false when
     // the load stopped short, and nothing more is to be done; runToMake
     // says whether the run data is still to be made, no run file having been
-    // loaded), then the run data made and initialised (false, with the
-    // message, when either throws). Between them nothing refers to the
+    // loaded), then the run data made and initialised (answering whether the
+    // whole load succeeded: false, with the message, when either throws).
+    // Between them nothing refers to the
     // parsed document any more, so a caller holding it may let it go.
     bool loadModelParts(jovTools::jovXMLElement *root, std::vector<jovTools::jovString> *errors, bool &runToMake);
     bool makeLoadedRun(std::vector<jovTools::jovString> *errors);

@@ -154,9 +154,7 @@ bool Model::loadModel(const jovString &path, std::vector<jovString> *errors)
     }
     // The parsed document is gone before the run is made: its memory serves
     // the run's first individuals instead of adding to the peak.
-    if (runToMake && !makeLoadedRun(errors))
-        return false;
-    return mLastXMLLoadOk;
+    return runToMake ? makeLoadedRun(errors) : mLastXMLLoadOk;
 }
 
 bool Model::loadModel(jovXMLElement *root, std::vector<jovString> *errors)
@@ -164,9 +162,7 @@ bool Model::loadModel(jovXMLElement *root, std::vector<jovString> *errors)
     bool runToMake = false;
     if (!loadModelParts(root, errors, runToMake))
         return false;
-    if (runToMake && !makeLoadedRun(errors))
-        return false;
-    return mLastXMLLoadOk;
+    return runToMake ? makeLoadedRun(errors) : mLastXMLLoadOk;
 }
 
 bool Model::makeLoadedRun(std::vector<jovString> *errors)
@@ -181,7 +177,7 @@ bool Model::makeLoadedRun(std::vector<jovString> *errors)
         mLastXMLLoadOk = false;
         return false;
     }
-    return true;
+    return mLastXMLLoadOk;
 }
 
 bool Model::loadModelParts(jovXMLElement *root, std::vector<jovString> *errors, bool &runToMake)

@@ -782,19 +782,6 @@ void TraitValueOwnerImp::initializeNewTraitValues(const std::vector<Trait *> &tr
 
 namespace {
 
-// The default parameter of a number trait whose new value is its plain
-// default (the engine's own trait and initializer, either gender, no
-// initialising rule); null otherwise.
-const FloatParameter *plainDefaultOf(Trait *trait)
-{
-    auto *quant = static_cast<QuantTraitImp *>(trait);
-    const QuantInitializer *initializer = quant->getInitializer();
-    if (quant->getInitializingRule() || quant->QuantTraitImp::getGenderExpression() != EitherGender ||
-        !initializer || &typeid(*initializer) != &typeid(DefaultValQuantInitializer))
-        return nullptr;
-    return static_cast<const DefaultValQuantInitializer *>(initializer)->getDefaultParameter();
-}
-
 // The table a state trait draws its new value from (the engine's own trait
 // and initializer, no initialising rule); null otherwise.
 const jovTools::jovDiscreteProbDist *plainTableOf(Trait *trait)
@@ -816,33 +803,30 @@ bool TraitValueOwnerImp::fillPlainNewTraitValues(const std::vector<Trait *> &tra
     const size_t count = traits.size();
     if (mSlotCount != 0 || count > slotCapacity() || count > kMostPlain)
         return false;
-    // Every trait checked before anything is drawn or built; what each
-    // takes its value from is kept for the pass.
-    const FloatParameter *defaults[kMostPlain];
+    // Every trait checked before anything is drawn or built: a number's
+    // value (a draw changes no parameter) or the table a state is drawn from
+    // is kept for the pass.
+    float numbers[kMostPlain];
     const jovTools::jovDiscreteProbDist *tables[kMostPlain];
     const std::less<Trait *> below;
     for (size_t i = 0; i < count; ++i) {
         Trait *trait = traits[i];
         if (!trait || (i > 0 && !below(traits[i - 1], trait)))
             return false;
-        const std::type_info &type = typeid(*trait);
-        defaults[i] = nullptr;
         tables[i] = nullptr;
-        if (&type == &typeid(QuantTraitImp))
-            defaults[i] = plainDefaultOf(trait);
-        else if (&type == &typeid(DiscreteTraitImp))
+        if (plainDefaultQuantIn(trait, false, numbers[i]))
+            continue;
+        if (&typeid(*trait) == &typeid(DiscreteTraitImp))
             tables[i] = plainTableOf(trait);
-        if (!defaults[i] && !tables[i])
+        if (!tables[i])
             return false;
     }
     TraitValue *value = slots();
     for (size_t i = 0; i < count; ++i, ++value) {
         Trait *trait = traits[i];
-        if (const FloatParameter *given = defaults[i]) {
-            // The initial value within the bounds, stored within the bounds.
-            const auto *quant = static_cast<const QuantTraitImp *>(trait);
+        if (!tables[i]) {
             new (value) TraitValue(trait, QuantTraitType);
-            value->setQuant(quant->getAllowedValue(quant->getAllowedValue(given->getFloat())));
+            value->setQuant(numbers[i]);
         } else {
             // One draw over the table; a state the trait allows is stored.
             const jovTools::DiscreteProb *drawn = tables[i]->pickRandomPair();

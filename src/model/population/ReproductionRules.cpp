@@ -453,12 +453,13 @@ protected:
     // with nothing else to do for it: one offspring (so no rounding draw),
     // distance 0 from a parent on no zero coordinate, no birth counter, no
     // death at birth, no mutation, no spread of the energy, and the parent
-    // stays. Reads parameters only: no draw.
-    bool makesOneCloneInPlace(IndividualImp *focal) const
+    // stays. Reads parameters only (through the plan, made again when the
+    // change count has moved): no draw.
+    bool makesOneCloneInPlace(IndividualImp *focal)
     {
-        return mNumber->getFloat() == 1.0f && mDistance->getFloat() == 0.0f && focal->positionX() != 0.0f &&
-               focal->positionY() != 0.0f && !mMortality->getBool() && !mBirthCount->getTrait() &&
-               !(mMutation->getFloat() > 0.0f) && !mParentDies->getBool() && !(mVariance->getFloat() > 0.0f) &&
+        if (!planCurrent())
+            resolvePlan();
+        return mPlan.oneInPlace && focal->positionX() != 0.0f && focal->positionY() != 0.0f &&
                behaviorExactType(typeid(*focal), typeid(IndividualImp));
     }
     // What clone and divideTraitAmongOffspring do in that case, in the same
@@ -503,7 +504,9 @@ protected:
     struct ClonePlan
     {
         unsigned generation = 0;
-        // What makesOneCloneInPlace asks of the parameters.
+        // What makesOneCloneInPlace asks of the parameters: one offspring,
+        // distance 0, no death at birth, no birth counter, no mutation, no
+        // spread of the energy, the parent stays.
         bool oneInPlace = false;
         bool copy = false;
         float fraction = 0.0f;
@@ -523,12 +526,6 @@ protected:
     }
     // What a kind adds to the plan.
     virtual void resolveKindPlan() {}
-    // makesOneCloneInPlace with the parameters' part read from a current plan.
-    bool plannedOneCloneInPlace(IndividualImp *focal) const
-    {
-        return mPlan.oneInPlace && focal->positionX() != 0.0f && focal->positionY() != 0.0f &&
-               behaviorExactType(typeid(*focal), typeid(IndividualImp));
-    }
 
     FloatParameter *mNumber;
     FloatParameter *mDistance;
@@ -601,9 +598,7 @@ private:
             const float value = focal->IndividualImp::getQuantTraitValue(energy);
             // reproduce's usual case in this frame (the plan is made again
             // should the draw have moved the change count).
-            if (!planCurrent())
-                resolvePlan();
-            if (__builtin_expect(plannedOneCloneInPlace(focal), 1))
+            if (__builtin_expect(makesOneCloneInPlace(focal), 1))
                 return reproduceOne(focal, running, energy, value);
             return reproduce(focal, running, energy, value);
         } catch (...) {

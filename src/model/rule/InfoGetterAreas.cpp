@@ -113,27 +113,15 @@ Individual *AreaSingleSpecIndivGetter::retrieveAroundWalked(SimulationSiteImp *s
     const AroundWalk walk = mAroundWalk;
     if (walk == AroundWalk::None || !site)
         return retrieveAroundSearched(site, x, y, focal);
-    // searchOneCell under the plan, its cell found as gridCellOfSpeciesAt
-    // finds it and its members taken without a call.
-    IndividualGrid &grid = site->grid();
-    const float size = grid.cellSize();
+    // searchOneCell under the plan, its members taken without a call.
+    const float size = site->grid().cellSize();
     if (size != mAroundCellSize) [[unlikely]] {
         mAroundCellSize = size;
         mAroundInverse = exactCellInverse(size);
     }
-    const jovTools::jovPosition &origin = site->landscapeBounds().minPoint;
-    const float dy = y - origin.y;
-    const float dx = x - origin.x;
-    const float inverse = mAroundInverse;
-    const float down = inverse != 0.0f ? dy * inverse : dy / size;
-    const float across = inverse != 0.0f ? dx * inverse : dx / size;
-    const int row = int(std::min(float(grid.rowCount() - 1), down));
-    const int col = int(std::min(float(grid.columnCount() - 1), across));
     GridCellEntries cell;
-    if (row >= 0 && col >= 0) {
-        if (!grid.cellOfSpecies(row, col, mAroundSpecies, cell)) [[unlikely]]
-            return retrieveAroundSearched(site, x, y, focal);
-    }
+    if (!gridCellOfSpeciesAt(*site, x, y, mAroundSpecies, cell, mAroundInverse)) [[unlikely]]
+        return retrieveAroundSearched(site, x, y, focal);
     mHoldsNothing = false;
     mFound.clear();
     mChosen = nullptr;
