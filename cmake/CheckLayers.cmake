@@ -10,7 +10,10 @@
 #   2 action      src/action      (the runtime library, lowest part)
 #   3 data        src/data
 #   4 app         src/app
-#   5 main        src/app/main.cpp, the composition root
+#   5 online      src/online      (library vornikonline: the online services, never widgets)
+#   6 ui          src/ui          (library vornikui: the lab interface)
+#   6 author      src/author      (library vornikauthor: the authoring tools)
+#   7 main        src/app/main.cpp, the composition root
 # Headers are named by their path from src/.
 cmake_minimum_required(VERSION 3.18)
 
@@ -25,7 +28,10 @@ set(rank_zylmodel 1)
 set(rank_action 2)
 set(rank_data 3)
 set(rank_app 4)
-set(rank_main 5)
+set(rank_online 5)
+set(rank_ui 6)
+set(rank_author 6)
+set(rank_main 7)
 
 function(layer_of_file rel out)
   if(rel MATCHES "^jovTools/ui/")
@@ -36,7 +42,7 @@ function(layer_of_file rel out)
     set(layer zylmodel)
   elseif(rel STREQUAL "app/main.cpp")
     set(layer main)
-  elseif(rel MATCHES "^(action|data|app)/")
+  elseif(rel MATCHES "^(action|data|app|online|ui|author)/")
     string(REGEX REPLACE "/.*" "" layer "${rel}")
   else()
     set(layer "")
@@ -51,6 +57,13 @@ foreach(rel ${files})
   if(NOT own)
     list(APPEND failures "src/${rel}: folder belongs to no layer")
     continue()
+  endif()
+  # The headless layers and the online services never include a widget header.
+  if(own MATCHES "^(jovcore|zylmodel|online)$")
+    file(STRINGS ${src}/${rel} widget_lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](QtWidgets/|QWidget|QMessageBox|QApplication|QMainWindow|QAction|QDialog|QLabel|QPushButton|QPainter)")
+    if(widget_lines)
+      list(APPEND failures "src/${rel} (${own}) includes a widget header: this layer runs without widgets")
+    endif()
   endif()
   file(STRINGS ${src}/${rel} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line ${lines})

@@ -12,6 +12,12 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   xvfb xauth
+  qtwebengine5-dev libqt5webchannel5-dev libqt5charts5-dev
+  libqt5texttospeech5-dev qtmultimedia5-dev
+  libfluidsynth-dev fonts-dejavu-core
+  libsaxonhe-java default-jre-headless
+  python3 openssl
+  x11-apps imagemagick
 )
 
 missing=()
