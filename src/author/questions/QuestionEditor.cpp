@@ -38,7 +38,7 @@ QuestionEditor::QuestionEditor(QWidget *parent)
     numericalForm->setupUi(numericalPanel);
     trueFalsePanel = new QWidget(this);
     trueFalseForm->setupUi(trueFalsePanel);
-    for (QWidget *panel : {pickerPanel, numericalPanel, trueFalsePanel}) {
+    for (QWidget *panel : panels()) {
         panel->move(0, 0);
         panel->hide();
     }
@@ -111,6 +111,11 @@ void QuestionEditor::reorderQuestionXML(jovXMLElement *question, bool alphabetiz
 // ---------------------------------------------------------------------------
 // Panels
 
+std::vector<QWidget *> QuestionEditor::panels() const
+{
+    return {pickerPanel, numericalPanel, trueFalsePanel};
+}
+
 QWidget *QuestionEditor::panelNamed(const jovString &name) const
 {
     if (name == "picker")
@@ -125,7 +130,7 @@ QWidget *QuestionEditor::panelNamed(const jovString &name) const
 void QuestionEditor::showPanel(const jovString &name, bool show)
 {
     QWidget *selected = panelNamed(name);
-    for (QWidget *panel : {pickerPanel, numericalPanel, trueFalsePanel})
+    for (QWidget *panel : panels())
         panel->setVisible(panel == selected);
     if (selected) {
         const QWidget *desktop = QApplication::desktop();

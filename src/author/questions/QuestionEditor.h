@@ -160,6 +160,8 @@ private:
         }
     };
 
+    // Every panel, and the one a panel name selects (null for none).
+    std::vector<QWidget *> panels() const;
     QWidget *panelNamed(const jovTools::jovString &name) const;
     // Runs the configure operation of the panel for a kind element's name; false when it has none.
     bool configurePanelForKind(const jovTools::jovString &kind);

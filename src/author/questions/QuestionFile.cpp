@@ -190,6 +190,9 @@ bool QuestionFile::writeWithBackup(jovXMLElement &root, const jovString &path, j
         QFile::remove(temporary);
         return fail(jovString("Unable to write ") + jovString(temporary));
     }
+    // The new file keeps the permissions of the one it replaces.
+    if (QFileInfo::exists(file))
+        QFile::setPermissions(temporary, QFileInfo(file).permissions());
     if (QFileInfo::exists(backup) && !QFile::remove(backup)) {
         QFile::remove(temporary);
         return fail(jovString("Unable to remove the old backup ") + jovString(backup));
