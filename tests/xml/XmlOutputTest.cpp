@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -88,6 +89,10 @@ TEST(XmlTextOutput, LeafValues)
         {"if (a < b && c)", true, "<v><![CDATA[if (a < b && c)]]></v>\n"},
         {"<![CDATA[kept]]>", true, "<v><![CDATA[kept]]></v>\n"},
         {"multi\nline", true, "<v><![CDATA[multi\nline]]></v>\n"},
+        // a "]]>" inside would end the section: it is split across two sections
+        {"a]]>b", true, "<v><![CDATA[a]]]]><![CDATA[>b]]></v>\n"},
+        {"]]>]]>", true, "<v><![CDATA[]]]]><![CDATA[>]]]]><![CDATA[>]]></v>\n"},
+        {"<![CDATA[a]]>b]]>", true, "<v><![CDATA[<![CDATA[a]]]]><![CDATA[>b]]]]><![CDATA[>]]></v>\n"},
         {"", true, "<v/>\n"},
     };
     for (const Case &c : cases) {
@@ -128,6 +133,37 @@ TEST(XmlTextOutput, WrittenTextReadsBackToTheSameTree)
     // attribute values are read as written (entities stay)
     EXPECT_EQ(outputText(back->getFirstChild("attrs")->getAttributeValue("t")), "1 &lt; 2");
     EXPECT_EQ(outputText(back->toJovString()), outputText(root.toJovString()));
+}
+
+TEST(XmlTextOutput, CharacterDataSurvivesAnyTextThroughAFile)
+{
+    // Texts that hold the end marker of a CDATA section, at either end, twice,
+    // or look like a section themselves come back exactly, still character data.
+    const char *texts[] = {"a]]>b", "]]>", "x]]>", "]]>]]>", "]]]>>", "<![CDATA[a]]>b]]>", "]", "]]", "a]]", "end]]>\nnext"};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cdata.xml");
+    jovXMLElement root{jovString("r")};
+    for (const char *text : texts) {
+        auto *value = leaf("v", text);
+        value->setValueIsCData(true);
+        root.addElement(value);
+    }
+    ASSERT_TRUE(root.writeToFile(jovString(path), jovString()));
+    std::unique_ptr<jovXMLElement> back(jovXMLElement::readFromFile(jovString(path)));
+    ASSERT_TRUE(back);
+    const std::vector<jovXMLElement *> values = back->getChildren(jovString("v"));
+    ASSERT_EQ(values.size(), std::size(texts));
+    for (size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(outputText(values[i]->getValue(false)), texts[i]);
+        EXPECT_TRUE(values[i]->getValueIsCData()) << texts[i];
+    }
+    EXPECT_EQ(outputText(back->toJovString()), outputText(root.toJovString()));
+
+    // Sections are joined only when nothing stands between them.
+    auto split = parse("<r><a><![CDATA[x]]><![CDATA[y]]></a><b><![CDATA[x]]><c/><![CDATA[y]]></b></r>");
+    ASSERT_TRUE(split);
+    EXPECT_EQ(outputText(split->getChildValue("a")), "xy");
+    EXPECT_EQ(outputText(split->getChildValue("b")), "y");
 }
 
 TEST(XmlTextOutput, IndentString)

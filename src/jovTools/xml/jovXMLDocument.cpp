@@ -351,11 +351,16 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
         return false;
     }
 
+    // The element whose value the last tag read was a CDATA section of: a
+    // section that follows it directly continues the same value.
+    jovXMLElement *cdataParent = nullptr;
     while (t.more()) {
         const jovString tag = nextTag(t);
         if (tag.IsEmpty())
             continue;
         jovXMLElement *parent = mOpenElements.empty() ? nullptr : mOpenElements.back();
+        jovXMLElement *const previousCDataParent = cdataParent;
+        cdataParent = nullptr;
         switch (mTagKind) {
         case ClosingTag: {
             if (!parent || parent->getName() != tag) {
@@ -381,16 +386,30 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
             bytes.replace("\\n", "\n");
             jovString text(bytes);
             jovXMLElement::replaceXmlEntitiesWithChars(text);
+            // Text after a CDATA section is added to its value as it stands;
+            // the wrapping keeps a value that itself looks like a section whole.
             const jovString current = parent->getValue(false);
-            parent->setValue(current.IsEmpty() ? text : current + text);
+            if (current.IsEmpty())
+                parent->setValue(text);
+            else if (!text.IsEmpty())
+                parent->setValue(parent->getValueIsCData() ? jovString("<![CDATA[") + current + text + "]]>"
+                                                           : current + text);
             mOpenElements.pop_back();
             break;
         }
         case DeclarationTag:
             break;
         case CDataTag:
-            if (parent)
-                parent->setValue(jovString("<") + tag + ">");
+            if (parent) {
+                if (parent == previousCDataParent) {
+                    // The tag is "![CDATA[" + content + "]]".
+                    const jovString content = tag.Sub(8, tag.Length() - 10);
+                    parent->setValue(jovString("<![CDATA[") + parent->getValue(false) + content + "]]>");
+                } else {
+                    parent->setValue(jovString("<") + tag + ">");
+                }
+                cdataParent = parent;
+            }
             break;
         default: { // opening, empty-element and comment tags
             auto *element = new jovXMLElement(tag);

@@ -654,12 +654,29 @@ bool jovXMLElement::writeStringToOutstream(std::ostream *os, const jovString &te
 // The text between the tags of a leaf. A line feed in a plain value is
 // written as backslash and "n": the reader drops raw line feeds and turns
 // that pair back into one, so the value survives a save and a load.
+// A character-data value is written as one CDATA section; a "]]>" inside it
+// would end the section early, so the section is closed between its "]]" and
+// its ">" and a new one opened (the reader joins adjacent sections again).
+// A value that is itself one complete CDATA section is written as it stands.
 jovString jovXMLElement::valueText() const
 {
     if (mIsCData) {
-        if (mValue.StartsWith(jovString(kCDataOpen)))
+        const QByteArray &bytes = mValue.toByteArray();
+        const int open = int(sizeof(kCDataOpen)) - 1;
+        const int close = int(sizeof(kCDataClose)) - 1;
+        if (bytes.startsWith(kCDataOpen) && bytes.endsWith(kCDataClose) && bytes.size() >= open + close
+            && bytes.indexOf(kCDataClose, open) == bytes.size() - close)
             return mValue;
-        return jovString(kCDataOpen) + mValue + kCDataClose;
+        QByteArray text(kCDataOpen);
+        if (bytes.contains(kCDataClose)) {
+            QByteArray split = bytes;
+            split.replace(kCDataClose, "]]]]><![CDATA[>");
+            text.append(split);
+        } else {
+            text.append(bytes);
+        }
+        text.append(kCDataClose);
+        return jovString(text);
     }
     jovString text = mValue;
     replaceCharsWithXmlEntities(text);
