@@ -70,7 +70,7 @@ protected:
                                "echo \"$@\" > \"" + mPingDir.path() + "/args\"\n"
                                "case \"$3\" in\n"
                                "  *unknown*) exit 2 ;;\n"
-                               "  *slow*) sleep 3 ;;\n"
+                               "  *slow*) exec sleep 3 ;;\n"
                                "esac\n"
                                "exit 0\n";
         const QString path = mPingDir.path() + "/ping";
