@@ -635,6 +635,22 @@ TEST_F(ModuleUpdates, FileThatIsNoZipStaysWhereItArrived)
     EXPECT_EQ(events.named("ModuleUpdateSuccess").size(), 1u);
 }
 
+TEST_F(ModuleUpdates, WithoutAManifestEveryModuleKeepsItsCopy)
+{
+    setManifestAddress(server->url("/status/503"));
+    ASSERT_FALSE(ModuleUpdater::LoadUpdateInfo());
+    makeModuleFolder(app->downloads(), "pond", "1.0.0", "downloaded copy");
+    const std::vector<std::string> before = treeOf(downloaded("pond"));
+
+    const Report report = update("pond");
+    EXPECT_EQ(report.path, downloaded("pond").toStdString());
+    EXPECT_EQ(report.error, "");
+    EXPECT_EQ(treeOf(downloaded("pond")), before);
+    EXPECT_TRUE(logOf("pond").endsWith("\tLocal path: " + downloaded("pond") + "\n\tNo update manifest found.\n"
+                                       "... update finished\n"))
+        << logOf("pond").toStdString();
+}
+
 TEST_F(ModuleUpdates, DefaultUserRunsTheBaseCopyAndLogsOnlyTheFrame)
 {
     startApp({{"server.environment.list", serverListFor(manifestUrl)}, {"default.user", "true"}});
