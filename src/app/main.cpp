@@ -13,6 +13,8 @@
 #include "model/core/EngineAlert.h"
 #include "model/core/EngineRegistration.h"
 #include "model/population/EpidemicPopulationRules.h"
+#include "online/net/NetworkServices.h"
+#include "online/update/ModuleUpdateServices.h"
 
 int main(int argc, char **argv)
 {
@@ -30,5 +32,7 @@ int main(int argc, char **argv)
     vornik::DataHolderFunctionEvaluator::installInApplication();
     vornik::TableDataFormatter::installInApplication();
     vornik::installLabLoading();
+    vornik::installNetworkServices();
+    vornik::installModuleUpdater();
     return vornik::AppLauncher::launchApp(argc, argv);
 }

@@ -38,6 +38,7 @@ struct Entry
     QString name;     // as stored in the archive
     QString relative; // cleaned path under the destination; empty for the folder itself
     bool folder = false;
+    qint64 size = 0;  // declared unpacked size
 };
 
 // The entry's path under the destination, or false when the entry would
@@ -96,6 +97,7 @@ bool listEntries(QuaZip &archive, std::vector<Entry> *entries, QString *error)
         }
         Entry entry;
         entry.name = info.name;
+        entry.size = qint64(info.uncompressedSize);
         entry.folder = info.name.endsWith(QLatin1Char('/')) || info.name.endsWith(QLatin1Char('\\'))
             || ((info.externalAttr >> 16) & kTypeMask) == kTypeFolder;
         if (((info.externalAttr >> 16) & kTypeMask) == kTypeLink || info.isSymbolicLink()) {
@@ -458,6 +460,27 @@ bool jovZipUtils::unzip(jovString archive, jovString folder)
     report("UnzipFile", archive, "UnzipError", error, "Unzip attempted for file: %s  success: %s\n",
            "UnzipAttempted", ok);
     return ok;
+}
+
+bool jovZipUtils::readEntries(jovString archive, std::vector<jovZipEntry> *entries, jovString *error)
+{
+    entries->clear();
+    const QString path = archive.toQString();
+    if (!path.isEmpty() && isEmptyArchive(path))
+        return true;
+    QuaZip zip(path);
+    QString text;
+    std::vector<Entry> found;
+    if (path.isEmpty() || !zip.open(QuaZip::mdUnzip))
+        text = zipErrorText(QStringLiteral("Unable to open zip archive"), path, zip.getZipError());
+    else if (listEntries(zip, &found, &text)) {
+        for (const Entry &entry : found)
+            entries->push_back({jovString(entry.name), jovString(entry.relative), entry.folder, entry.size});
+        return true;
+    }
+    if (error)
+        *error = jovString(text);
+    return false;
 }
 
 bool jovZipUtils::zip(jovString archive, jovString target)

@@ -7,7 +7,18 @@
 
 #include "jovTools/text/jovString.h"
 
+#include <vector>
+
 namespace jovTools {
+
+// One entry of an archive as unzip would extract it.
+struct jovZipEntry
+{
+    jovString name;      // as stored in the archive
+    jovString path;      // the cleaned path under the destination folder
+    bool folder = false;
+    long long size = 0;  // unpacked size in bytes, as the archive declares it
+};
 
 class jovZipUtils
 {
@@ -21,6 +32,12 @@ public:
     // Files are written under temporary names first and move into place only
     // once every entry has been read whole: a damaged archive changes nothing.
     static bool unzip(jovString archive, jovString folder);
+
+    // The entries of an archive in archive order, checked as unzip checks
+    // them; false with the reason when the archive cannot be read or unzip
+    // would refuse an entry. Reading an entry never yields more bytes than
+    // its declared size, so the sizes bound what unzip writes.
+    static bool readEntries(jovString archive, std::vector<jovZipEntry> *entries, jovString *error);
 
     // Writes a new archive holding the target: a folder's whole content, with
     // the entries named relative to the folder, or one file under its own name.

@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""The online tests' own HTTP(S) server on 127.0.0.1.
+
+    test_server.py [--cert CERT.pem --key KEY.pem] [--root FOLDER]
+
+It listens on a free port of 127.0.0.1 and writes that port number, alone, as
+the first line of its standard output; the tests read it and end the server
+by its process id. With a certificate and key it speaks TLS only. Files are
+served from the root folder (the current folder by default), which the tests
+fill with manifests and archives.
+
+Every request is answered by the first route of ROUTES whose method set holds
+the request's method and whose pattern matches the whole request target (the
+path with its query; an absolute "http://..." target when the server is used
+as a proxy). A handler receives the request handler and the match, and
+answers with `reply`. To teach the server new requests, add a function and a
+line to ROUTES.
+
+Every request is recorded, before it is answered, in the request log that
+"GET /log" returns (JSON, one object per request: method, target, headers,
+body length); "DELETE /log" empties it.
+"""
+
+import argparse
+import json
+import os
+import re
+import ssl
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+ROOT = "."
+LOG = []
+LOG_LOCK = threading.Lock()
+
+
+def reply(handler, status, body=b"", content_type="text/plain", headers=None):
+    """Answers with a status, a body and headers (Content-Length is added)."""
+    if isinstance(body, str):
+        body = body.encode("utf-8")
+    handler.send_response(status)
+    handler.send_header("Content-Type", content_type)
+    handler.send_header("Content-Length", str(len(body)))
+    for name, value in (headers or {}).items():
+        handler.send_header(name, value)
+    handler.end_headers()
+    if handler.command != "HEAD":
+        handler.wfile.write(body)
+
+
+def safe_file(name):
+    """The path of a file under the root, or None for a name that leaves it."""
+    root = os.path.realpath(ROOT)
+    path = os.path.realpath(os.path.join(root, name))
+    if not path.startswith(root + os.sep) or not os.path.isfile(path):
+        return None
+    return path
+
+
+# ---- handlers -------------------------------------------------------------
+
+def serve_file(handler, match):
+    """A file of the root folder; 404 when there is none."""
+    path = safe_file(match.group("name"))
+    if path is None:
+        reply(handler, 404, "no such file")
+        return
+    with open(path, "rb") as f:
+        data = f.read()
+    kind = "text/xml" if path.endswith(".xml") else "application/octet-stream"
+    reply(handler, 200, data, kind)
+
+
+def status(handler, match):
+    """Answers the status in the path, e.g. /status/401, /status/503."""
+    code = int(match.group("code"))
+    reply(handler, code, "status %d" % code)
+
+
+def hang(handler, match):
+    """Says nothing for the given milliseconds, then answers 200 "late"."""
+    time.sleep(int(match.group("ms")) / 1000.0)
+    reply(handler, 200, "late")
+
+
+def slow(handler, match):
+    """Sends the given number of bytes in ten parts over the given milliseconds."""
+    size = int(match.group("bytes"))
+    pause = int(match.group("ms")) / 1000.0 / 10
+    handler.send_response(200)
+    handler.send_header("Content-Type", "application/octet-stream")
+    handler.send_header("Content-Length", str(size))
+    handler.end_headers()
+    sent = 0
+    for part in range(10):
+        count = size // 10 if part < 9 else size - sent
+        handler.wfile.write(b"x" * count)
+        handler.wfile.flush()
+        sent += count
+        time.sleep(pause)
+
+
+def echo(handler, match):
+    """The request as JSON: method, target, headers (repeated ones joined by
+    ", ") and body."""
+    headers = {}
+    for name, value in handler.headers.items():
+        headers[name] = headers[name] + ", " + value if name in headers else value
+    answer = {
+        "method": handler.command,
+        "target": handler.path,
+        "headers": headers,
+        "body": handler.body.decode("utf-8", "replace"),
+    }
+    reply(handler, 200, json.dumps(answer), "application/json")
+
+
+def read_log(handler, match):
+    with LOG_LOCK:
+        entries = list(LOG)
+    reply(handler, 200, json.dumps(entries), "application/json")
+
+
+def clear_log(handler, match):
+    with LOG_LOCK:
+        LOG.clear()
+    reply(handler, 200, "cleared")
+
+
+ANY = {"GET", "HEAD", "POST", "PUT", "DELETE", "PATCH", "OPTIONS"}
+
+# (methods, pattern of the whole request target, handler, logged), first match wins.
+ROUTES = [
+    ({"GET"}, r"/log", read_log, False),
+    ({"DELETE"}, r"/log", clear_log, False),
+    ({"GET", "HEAD"}, r"/files/(?P<name>[^?]+)(\?.*)?", serve_file, True),
+    (ANY, r"/status/(?P<code>\d{3})(\?.*)?", status, True),
+    (ANY, r"/hang/(?P<ms>\d+)(\?.*)?", hang, True),
+    ({"GET"}, r"/slow/(?P<bytes>\d+)/(?P<ms>\d+)", slow, True),
+    (ANY, r"/echo(/.*)?(\?.*)?", echo, True),
+    # As a proxy: the target is an absolute address.
+    (ANY, r"http://.*", echo, True),
+]
+
+
+# ---- the server -----------------------------------------------------------
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def setup(self):
+        super().setup()
+        if isinstance(self.request, ssl.SSLSocket):
+            self.request.do_handshake()
+
+    def log_message(self, format, *args):
+        pass  # quiet
+
+    def dispatch(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        self.body = self.rfile.read(length) if length > 0 else b""
+        for methods, pattern, handler, logged in ROUTES:
+            match = re.fullmatch(pattern, self.path)
+            if self.command in methods and match:
+                if logged:
+                    entry = {
+                        "method": self.command,
+                        "target": self.path,
+                        "headers": dict(self.headers.items()),
+                        "length": len(self.body),
+                    }
+                    with LOG_LOCK:
+                        LOG.append(entry)
+                try:
+                    handler(self, match)
+                except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+                    self.close_connection = True
+                return
+        reply(self, 404, "no route")
+
+    do_GET = do_HEAD = do_POST = do_PUT = do_DELETE = do_PATCH = do_OPTIONS = dispatch
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        pass  # a client that gives up (or refuses the certificate) is no error here
+
+
+def main():
+    global ROOT
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    parser.add_argument("--root", default=".")
+    args = parser.parse_args()
+    ROOT = args.root
+
+    server = Server(("127.0.0.1", 0), Handler)
+    if args.cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.cert, args.key)
+        # The handshake runs in the request's own thread, so a client that
+        # stalls cannot hold up the others.
+        server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
