@@ -157,11 +157,11 @@ TEST_F(SplitterLists, PagesAreNamedAndCounted)
 
 TEST_F(SplitterLists, PendingTagsCollectFollowingLines)
 {
-    // A one-character argument leaves the tag open: it collects the following
+    // An argument shorter than two characters leaves the tag open: it collects the following
     // lines and is dropped when the next comment opens. A comment over several
     // lines completes on the line that closes it.
     writeSource("instructions.html", sourceWithBody("<!-- SECTION sec -->\n"
-                                                    "<!-- PAGE x -->\n"
+                                                    "<!-- PAGE -->\n"
                                                     "<p>swallowed</p>\n"
                                                     "<!-- PAGE bb -->\n"
                                                     "<!-- ACTION\n"
@@ -172,7 +172,7 @@ TEST_F(SplitterLists, PendingTagsCollectFollowingLines)
     ASSERT_EQ(splitter->pageActions().size(), 1u);
     EXPECT_EQ(str(splitter->pageActions()[0].first), "bb.html");
     EXPECT_EQ(str(splitter->pageActions()[0].second), "\naction=runsimulation*\nsteps=3");
-    // The page pass opens a page at "<!-- PAGE x -->" and gives it the next
+    // The page pass opens a page at "<!-- PAGE -->" and gives it the next
     // name; the tag that then has no name left stays on that page as text.
     EXPECT_EQ(read("instructions/sec.html"), pageWithBody("sec.html", "\n"));
     EXPECT_EQ(read("instructions/bb.html"),
