@@ -1,0 +1,805 @@
+#include "author/split/InstructionsSplitter.h"
+
+#include "jovTools/files/jovOutputStream.h"
+#include "jovTools/files/jovTextFile.h"
+#include "jovTools/values/jovDataHolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <climits>
+
+using jovTools::jovString;
+
+namespace vornik {
+
+namespace splitterText {
+namespace {
+
+// Every pattern below either begins with ".*" or can only match where the
+// text's leading blanks or non-word characters end, so its leftmost match, when
+// there is one, starts at position 0. Anchoring it there gives the same match
+// and keeps a failed search linear in the length of the line instead of
+// retrying from every position.
+QRegExp anchoredPattern(const QString &pattern, bool minimal, Qt::CaseSensitivity cs = Qt::CaseSensitive)
+{
+    QRegExp rx(QStringLiteral("^") + pattern, cs);
+    rx.setMinimal(minimal);
+    return rx;
+}
+
+QString toQ(const jovString &text)
+{
+    return QString::fromUtf8(text.toByteArray());
+}
+
+jovString fromQ(const QString &text)
+{
+    return jovString(text.toUtf8());
+}
+
+// A source file read line by line; "\n" and "\r\n" end a line and are removed.
+class SourceLines
+{
+public:
+    explicit SourceLines(const jovString &path) : mFile(toQ(path)) { }
+    bool open()
+    {
+        // A folder is no source, whatever its name.
+        return !QFileInfo(mFile.fileName()).isDir() && mFile.open(QIODevice::ReadOnly);
+    }
+    bool next(jovString &line)
+    {
+        if (mFile.atEnd())
+            return false;
+        QByteArray bytes = mFile.readLine();
+        if (bytes.isEmpty() && mFile.atEnd())
+            return false;
+        if (bytes.endsWith('\n'))
+            bytes.chop(1);
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        line = jovString(bytes);
+        return true;
+    }
+
+private:
+    QFile mFile;
+};
+
+bool writeBytes(QFile *file, const jovString &text)
+{
+    if (!file || !file->isOpen())
+        return false;
+    return file->write(text.toByteArray()) == text.Length();
+}
+
+// Opens a file for writing, replacing an earlier one; null when that fails.
+std::unique_ptr<QFile> openForWriting(const jovString &path)
+{
+    auto file = std::make_unique<QFile>(toQ(path));
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return nullptr;
+    return file;
+}
+
+const char *const kPrintLink = "<link type=\"text/css\" rel=\"stylesheet\" href=\"../print.css\" />";
+const char *const kPageEnd = "\n</body>\n</html>\n";
+
+// The offset is added to section indexes; kept where sums cannot overflow.
+int boundedOffset(long value)
+{
+    const long limit = INT_MAX / 4;
+    return static_cast<int>(std::max(-limit, std::min(limit, value)));
+}
+
+} // namespace
+} // namespace splitterText
+
+using namespace splitterText;
+
+InstructionsSplitter::InstructionsSplitter(jovTools::jovOutputStream *logStream, bool setSectionCountDH)
+    : logStream(logStream),
+      setSectionCountDH(setSectionCountDH),
+      elementSeparator("-!!!-"),
+      questionGroupPattern(anchoredPattern(QStringLiteral("(.*)<!--\\s*QUESTIONGROUP\\s*(\\w*)\\s*-->(.*)"), true)),
+      headBodyPattern(anchoredPattern(QStringLiteral("(.*<body.*)>(.*)"), false)),
+      closingPattern(anchoredPattern(QStringLiteral("(.*\\w)\\W*-->(.*)"), false)),
+      openingPattern(anchoredPattern(QStringLiteral(".*<!--\\s*(\\S+)(.*)"), false)),
+      argumentPattern(anchoredPattern(QStringLiteral("\\s*(\\S.*\\S)\\s*-->.*"), false)),
+      elementPattern(anchoredPattern(QStringLiteral("(.*)%1(.*)").arg(QRegExp::escape(toQ(elementSeparator))), false)),
+      wordPattern(anchoredPattern(QStringLiteral("\\W*(\\w+)\\W*"), true)),
+      pageBodyPattern(anchoredPattern(QStringLiteral(".*(<body.*>)(.*)"), false, Qt::CaseInsensitive)),
+      pageBodyEndPattern(anchoredPattern(QStringLiteral("(.*)</body>.*"), false, Qt::CaseInsensitive)),
+      styleLinkPattern(QStringLiteral("<link\\s+.*\\.css.*\\/>"), Qt::CaseInsensitive)
+{
+    styleLinkPattern.setMinimal(true);
+}
+
+InstructionsSplitter::~InstructionsSplitter() = default;
+
+void InstructionsSplitter::log(const jovString &text) const
+{
+    jovTools::jovOutputStream::write(logStream, text);
+}
+
+void InstructionsSplitter::resetForSplit()
+{
+    // A splitter may be asked to split again: nothing of an earlier split
+    // carries over.
+    pagePrefix = jovString();
+    currentPageFile = jovString();
+    headHtml = jovString();
+    currentSectionTag = jovString();
+    outputDirPath = jovString();
+    inputDirPath = jovString();
+    inputFiles.clear();
+    pageFileNames.clear();
+    pageActionRecords.clear();
+    commentElements.clear();
+    sectionPageCounts.clear();
+    totalPageCount = 0;
+    sectionTagFiles.clear();
+    pageTagFiles.clear();
+    questionGroupHtml.clear();
+    sectionTitles.clear();
+    sectionOffset = 0;
+    sectionIndex = -1;
+    pageIndex = -1;
+    chapterIntroSeen = false;
+    currentPage.reset();
+    currentPagePath = jovString();
+    combinedFile.reset();
+    pageNumberInSection = 0;
+}
+
+bool InstructionsSplitter::split(const jovString &moduleDirArg, const jovString &inputBaseNameArg,
+                                 const jovString &outputDirNameArg, std::vector<jovString> *tagMapFiles,
+                                 bool sceneBased)
+{
+    (void)sceneBased;
+    log("Splitting content... \n");
+    resetForSplit();
+    moduleDir = moduleDirArg;
+    inputBaseName = inputBaseNameArg;
+    inputDirName = "instructions_source";
+    outputDirName = outputDirNameArg;
+
+    if (setSectionCountDH)
+        jovTools::jovDataHolder::setDataHolderValue("SECTION_COUNT", "0", jovString());
+
+    if (inputBaseName.Find('/') >= 0) {
+        inputDirName = inputBaseName.BeforeLast('/');
+        inputBaseName = inputBaseName.AfterLast('/');
+    }
+
+    log("\tlab dir: " + moduleDir + "\n");
+    log("\tinput dir: " + inputDirName + "\n");
+    log("\tinput file base name: " + inputBaseName + "\n");
+    log("\toutput dir: " + outputDirName + "\n");
+
+    if (!findDirsAndInputFiles()) {
+        log("ERROR: Unable to find input file\n");
+        return false;
+    }
+
+    if (inputBaseName == "instructions" || inputBaseName == "extensions" || inputBaseName == "wrappers")
+        loadQuestionHtml();
+
+    scanCommentElements();
+    processCommentData();
+
+    if (inputBaseName == "instructions")
+        createPageActionsFile();
+
+    const jovString tagMapPath =
+        createTagPageMapFile(moduleDir + "/tag-filename_map-" + inputBaseName + ".xml");
+    if (tagMapFiles)
+        tagMapFiles->push_back(tagMapPath);
+
+    if (createHtmlFiles())
+        log("\n\t...finished\n\n");
+    return true;
+}
+
+int InstructionsSplitter::getSectionCount() const
+{
+    return static_cast<int>(sectionPageCounts.size());
+}
+
+// ---------------------------------------------------------------------------
+// sources and question groups
+
+bool InstructionsSplitter::findDirsAndInputFiles()
+{
+    outputDirPath = moduleDir + "/" + outputDirName;
+    inputDirPath = moduleDir + "/" + inputDirName;
+    log("\tinput source dir: " + inputDirPath + "\n\n");
+
+    const QDir dir(toQ(inputDirPath));
+    if (!dir.exists()) {
+        log("\tERROR: Unable to locate input dir: " + inputDirPath + "\n");
+        return false;
+    }
+    const QStringList names =
+        dir.entryList(QStringList{QStringLiteral("%1*.html").arg(toQ(inputBaseName))}, dir.filter(), QDir::Name);
+    for (const QString &name : names)
+        inputFiles.push_back(inputDirPath + "/" + fromQ(name));
+
+    if (inputFiles.empty()) {
+        log("\tERROR: Unable to open file: " + inputDirPath + "/" + inputBaseName + "*.html" + "\n");
+        return false;
+    }
+    return true;
+}
+
+bool InstructionsSplitter::loadQuestionHtml()
+{
+    const jovString path = inputDirPath + "/questions.html";
+    log("\tloading questions.html: " + path + "\n");
+
+    SourceLines lines(path);
+    if (!lines.open()) {
+        log("\tERROR: Unable to open file: " + path + "\n");
+        return false;
+    }
+
+    jovString groupName;
+    jovString collected;
+    bool stored = false;
+    jovString line;
+    while (lines.next(line)) {
+        if (line.Contains("QUESTIONGROUP") && questionGroupPattern.indexIn(toQ(line)) >= 0) {
+            collected += fromQ(questionGroupPattern.cap(1));
+            if (!groupName.IsEmpty())
+                questionGroupHtml[groupName] = collected;
+            groupName = fromQ(questionGroupPattern.cap(2));
+            collected = fromQ(questionGroupPattern.cap(3));
+        } else if (line.Contains("</body>")) {
+            // The group's HTML ends with the body; what stands before the
+            // closing tag on its line still belongs to it.
+            collected += line.Left(line.Find("</body>"));
+            questionGroupHtml[groupName] = collected;
+            stored = true;
+            break;
+        } else {
+            collected += line;
+        }
+    }
+    // A page cut off before its closing body tag keeps its last group.
+    if (!stored)
+        questionGroupHtml[groupName] = collected;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// the comment scan
+
+void InstructionsSplitter::scanCommentElements()
+{
+    bool collectHead = true;
+    for (const jovString &path : inputFiles) {
+        log("\tscanning file: " + path + "\n");
+        // The source is read in place: no copy of it is made anywhere.
+        SourceLines lines(path);
+        if (!lines.open())
+            continue;
+
+        bool inHead = true;
+        jovString pendingName;
+        jovString pendingArgument;
+        jovString line;
+        while (lines.next(line)) {
+            substituteVersionTags(line, 2);
+            jovString rest = line + "\n";
+
+            if (inHead) {
+                if (rest.Contains("<body") && headBodyPattern.indexIn(toQ(rest)) >= 0) {
+                    if (collectHead) {
+                        headHtml += fromQ(headBodyPattern.cap(1)) + ">";
+                        collectHead = false;
+                    }
+                    rest = fromQ(headBodyPattern.cap(2));
+                    inHead = false;
+                } else {
+                    if (collectHead)
+                        headHtml += rest;
+                    continue;
+                }
+            }
+
+            // A comment begun on an earlier line closes here.
+            if (rest.Contains("-->") && closingPattern.indexIn(toQ(rest)) >= 0) {
+                const jovString closed = fromQ(closingPattern.cap(1));
+                if (!closed.Contains("<!--")) {
+                    pendingArgument += closed;
+                    if (!pendingName.IsEmpty())
+                        commentElements.push_back(pendingName + elementSeparator + pendingArgument);
+                    pendingName = jovString();
+                    pendingArgument = jovString();
+                    rest = fromQ(closingPattern.cap(2));
+                }
+            }
+
+            if (rest.Contains("<!--") && openingPattern.indexIn(toQ(rest)) >= 0) {
+                pendingName = fromQ(openingPattern.cap(1));
+                const QString remainder = openingPattern.cap(2);
+                if (remainder.contains(QLatin1String("-->")) && argumentPattern.indexIn(remainder) >= 0) {
+                    commentElements.push_back(pendingName + elementSeparator + fromQ(argumentPattern.cap(1)));
+                    pendingName = jovString();
+                    pendingArgument = jovString();
+                } else {
+                    pendingArgument = fromQ(remainder);
+                }
+            } else if (!pendingName.IsEmpty()) {
+                pendingArgument += rest;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// tag processing
+
+bool InstructionsSplitter::wordTest(const jovString &text)
+{
+    return wordPattern.indexIn(toQ(text)) >= 0;
+}
+
+void InstructionsSplitter::updateSectionCountHolder() const
+{
+    if (setSectionCountDH)
+        jovTools::jovDataHolder::setDataHolderValue("SECTION_COUNT", jovTools::sfi(getSectionCount()), jovString());
+}
+
+void InstructionsSplitter::writeFileListLine(QFile *fileList, const jovString &file, const jovString &tag) const
+{
+    writeBytes(fileList, "<File>" + file + "</File> <Tag>" + tag + "</Tag> <SectionIndex>"
+                             + jovTools::sfi(sectionOffset + sectionIndex) + "</SectionIndex> <SectionName>"
+                             + currentSectionTag + "</SectionName>\n");
+}
+
+void InstructionsSplitter::processCommentData()
+{
+    log("\tparsing source content...\n");
+    const bool listFiles = inputBaseName == "instructions";
+    std::unique_ptr<QFile> fileList;
+    if (listFiles)
+        fileList = openForWriting(moduleDir + "/file_list.xml");
+
+    sectionIndex = -1;
+    totalPageCount = 0;
+    chapterIntroSeen = false;
+
+    for (const jovString &element : commentElements) {
+        if (elementPattern.indexIn(toQ(element)) < 0)
+            continue;
+        const jovString name = fromQ(elementPattern.cap(1));
+        const jovString argument = fromQ(elementPattern.cap(2));
+
+        if (name == "SECTION_OFFSET") {
+            sectionOffset = boundedOffset(argument.ToLong());
+        } else if (name == "PAGE_PREFIX") {
+            pagePrefix = argument;
+        } else if (name == "SECTION") {
+            sectionIndex += 1;
+            jovString trimmed = argument;
+            trimmed.TrimSurroundingWhitespace();
+            const jovString title = trimmed.AfterFirst(' ', true);
+            if (!title.IsEmpty())
+                sectionTitles[sectionIndex] = title;
+            const jovString tag = trimmed.BeforeFirst(' ', false);
+            if (!wordTest(tag)) {
+                currentPageFile = pagePrefix + "S " + jovTools::sfi(sectionOffset + sectionIndex) + "P1.html";
+            } else {
+                currentPageFile = tag + ".html";
+                sectionTagFiles[tag] = currentPageFile;
+                currentSectionTag = tag;
+                if (listFiles)
+                    writeFileListLine(fileList.get(), currentPageFile, tag);
+            }
+            pageFileNames.push_back(currentPageFile);
+            sectionPageCounts[sectionIndex] = sectionIndex >= 1 ? 1 : 0;
+            totalPageCount += 1;
+            updateSectionCountHolder();
+        } else if (name == "PAGE" || name == "EXTENSION") {
+            if (argument == "CHAPTER_INTRO")
+                chapterIntroSeen = true;
+            pageIndex += 1;
+            if (name == "PAGE") {
+                totalPageCount += 1;
+                if (sectionIndex > 0 || chapterIntroSeen) {
+                    sectionPageCounts[sectionIndex] += 1;
+                    updateSectionCountHolder();
+                }
+            }
+            if (!wordTest(argument)) {
+                currentPageFile = pagePrefix + "S" + jovTools::sfi(sectionIndex + sectionOffset) + "P"
+                                  + jovTools::sfi(pageIndex) + ".html";
+            } else {
+                currentPageFile = argument + ".html";
+                pageTagFiles[argument] = currentPageFile;
+            }
+            pageFileNames.push_back(currentPageFile);
+            if (listFiles)
+                writeFileListLine(fileList.get(), currentPageFile, argument);
+        } else if (name == "ACTION") {
+            pageActionRecords.emplace_back(currentPageFile, argument);
+        }
+        // SECTION_SHORT_TITLE, CHAPTER and any other name change nothing here.
+    }
+}
+
+// ---------------------------------------------------------------------------
+// map and list files
+
+void InstructionsSplitter::createPageActionsFile()
+{
+    const jovString path = moduleDir + "/html_page_actions.xml";
+    log("\twriting page actions to file: " + path + "\n");
+    std::unique_ptr<QFile> file = openForWriting(path);
+    if (!file)
+        return;
+    jovString text("<PageActions>\n");
+    for (const auto &record : pageActionRecords) {
+        text += "\t<HtmlPageActions>\n";
+        text += "\t\t<Page>" + record.first + "</Page>\n";
+        text += "\t\t<Action>" + record.second + "</Action>\n";
+        text += "\t</HtmlPageActions>\n";
+    }
+    text += "</PageActions>\n";
+    writeBytes(file.get(), text);
+}
+
+jovString InstructionsSplitter::createTagPageMapFile(const jovString &pathArg)
+{
+    const jovString path = pathArg.IsEmpty() ? moduleDir + "/tag-filename_map.xml" : pathArg;
+    log("\twriting tag-file map to file: " + path + "\n");
+    std::unique_ptr<QFile> file = openForWriting(path);
+    if (!file)
+        return path;
+    jovString text("<Tag-FilenameMap>\n");
+    for (const auto *map : {&sectionTagFiles, &pageTagFiles}) {
+        for (const auto &entry : *map) {
+            if (entry.first.IsEmpty())
+                continue;
+            text += "\t<TagFile> <Tag>" + entry.first + "</Tag> <File>" + entry.second + "</File> </TagFile>\n";
+        }
+    }
+    text += "</Tag-FilenameMap>\n";
+    writeBytes(file.get(), text);
+    return path;
+}
+
+bool InstructionsSplitter::createAudibleFile(const jovString &pagePath)
+{
+    const jovString audibleDir = moduleDir + "/audible";
+    if (!QFile::exists(toQ(audibleDir)))
+        return false;
+    jovString readPath = pagePath;
+    jovString pageText;
+    if (!jovTools::jovTextFile::readTextFromFile(readPath, &pageText))
+        return false;
+    const jovString name = pagePath.BeforeLast('.', false).AfterLast('/', false);
+    jovString audiblePath = audibleDir + "/" + name + ".xml";
+    jovString empty;
+    return jovTools::jovTextFile::writeTextToFile(audiblePath, empty, false);
+}
+
+// ---------------------------------------------------------------------------
+// the page pass
+
+std::vector<jovString> InstructionsSplitter::findNextTag(const jovString &text, const std::vector<jovString> &names)
+{
+    std::vector<jovString> best(4);
+    if (!text.Contains("<!--"))
+        return best;
+    const QString qtext = toQ(text);
+    int bestLength = -1;
+    for (const jovString &name : names) {
+        auto found = tagPatterns.find(name);
+        if (found == tagPatterns.end()) {
+            const QString pattern =
+                QStringLiteral("(.*)<!--\\s*%1\\s+(.*)\\s*-->(.*)").arg(QRegExp::escape(toQ(name)));
+            found = tagPatterns.emplace(name, anchoredPattern(pattern, true)).first;
+        }
+        QRegExp &rx = found->second;
+        if (rx.indexIn(qtext) < 0)
+            continue;
+        const int length = rx.cap(1).size();
+        if (bestLength < 0 || length < bestLength) {
+            bestLength = length;
+            best = {name, fromQ(rx.cap(1)), fromQ(rx.cap(2)), fromQ(rx.cap(3))};
+        }
+    }
+    return best;
+}
+
+jovString InstructionsSplitter::replaceTagsWithPageNames(const jovString &textArg, int p, int s, int n)
+{
+    // The count of the section is looked up for every piece, and the lookup
+    // registers a section not counted yet.
+    const int pagesInSection = sectionPageCounts[s];
+    jovString text = textArg;
+
+    if (text.Find('$') >= 0) {
+        const int count = static_cast<int>(pageFileNames.size());
+        const int previous = std::max(p - 1, 0);
+        if (previous < count)
+            text.Replace("$PREVIOUS_PAGE$", pageFileNames[previous]);
+        if (count > 0)
+            text.Replace("$NEXT_PAGE$", p + 1 >= 0 && p + 1 < count ? pageFileNames[p + 1] : pageFileNames.back());
+        text.Replace("$PAGE_INDEX_IN_SECTION$", jovTools::sfi(n));
+        text.Replace("$PAGE_INDEX_IN_CHAPTER$", jovTools::sfi(p + 1));
+        text.Replace("$PAGES_IN_SECTION$", jovTools::sfi(pagesInSection));
+        text.Replace("$PAGES_IN_CHAPTER$", jovTools::sfi(totalPageCount));
+        text.Replace("$SECTION_INDEX$", jovTools::sfi(s + sectionOffset));
+        text.Replace("$SECTIONS_IN_CHAPTER$", jovTools::sfi(sectionOffset + getSectionCount()));
+        const auto title = sectionTitles.find(s);
+        text.Replace("$SECTION_SHORT_TITLE$", title != sectionTitles.end() ? title->second : jovString());
+        // Links to tagged sections and pages: "$tag$" becomes the page's file.
+        for (const auto *map : {&sectionTagFiles, &pageTagFiles}) {
+            for (const auto &entry : *map) {
+                // Without a "$" left no further tag can match.
+                if (text.Find('$') < 0)
+                    break;
+                text.Replace("$" + entry.first + "$", entry.second);
+            }
+        }
+    }
+    if (text.Contains("<hr><hr>")) {
+        text.Replace("<hr><hr><hr>", "");
+        text.Replace("<hr><hr>", "");
+    }
+    return text;
+}
+
+jovString InstructionsSplitter::insertQuestionGroups(const jovString &text)
+{
+    if (!text.Contains("QUESTIONGROUP") || questionGroupPattern.indexIn(toQ(text)) < 0)
+        return text;
+    const jovString before = fromQ(questionGroupPattern.cap(1));
+    const jovString name = fromQ(questionGroupPattern.cap(2));
+    const jovString after = fromQ(questionGroupPattern.cap(3));
+    // An unknown group is registered empty.
+    const jovString &group = questionGroupHtml[name];
+    return before + "\n" + group + "\n" + after;
+}
+
+jovString InstructionsSplitter::pageHead(const jovString &pageFileName) const
+{
+    const int open = headHtml.Find("<title>");
+    if (open < 0)
+        return headHtml;
+    const int textStart = open + 7;
+    const int close = headHtml.Sub(textStart).Find("</title");
+    if (close < 0)
+        return headHtml;
+    return headHtml.Left(open) + "<title>" + headHtml.Sub(textStart, close) + "-" + pageFileName
+           + headHtml.Sub(textStart + close);
+}
+
+jovString InstructionsSplitter::printHead()
+{
+    QString head = toQ(headHtml);
+    const QString printLink = QString::fromLatin1(kPrintLink);
+    int from = 0;
+    bool first = true;
+    while (from <= head.size()) {
+        // The first possible start of a style sheet link: "<link" and a
+        // blank. When no ".css" and "/>" follow it, no later one can match.
+        int start = from;
+        while ((start = head.indexOf(QLatin1String("<link"), start, Qt::CaseInsensitive)) >= 0) {
+            if (start + 5 < head.size() && head.at(start + 5).isSpace())
+                break;
+            ++start;
+        }
+        if (start < 0)
+            break;
+        const int css = head.indexOf(QLatin1String(".css"), start + 6, Qt::CaseInsensitive);
+        if (css < 0 || head.indexOf(QLatin1String("/>"), css + 4) < 0)
+            break;
+        const int position = styleLinkPattern.indexIn(head, start);
+        if (position < 0)
+            break;
+        const QString matched = styleLinkPattern.cap(0);
+        const QString replacement = first ? printLink : QString();
+        head.replace(matched, replacement);
+        from = position + replacement.size();
+        first = false;
+    }
+    return fromQ(head);
+}
+
+bool InstructionsSplitter::pagePathStaysInOutput(const jovString &pageFileName) const
+{
+    const QString base = QDir::cleanPath(QDir(toQ(outputDirPath)).absolutePath());
+    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    const QString target = QDir::cleanPath(prefix + toQ(pageFileName));
+    return target.startsWith(prefix) && target.size() > prefix.size();
+}
+
+void InstructionsSplitter::finishPage()
+{
+    if (!currentPage)
+        return;
+    writeBytes(currentPage.get(), kPageEnd);
+    currentPage->close();
+    currentPage.reset();
+    createAudibleFile(currentPagePath);
+}
+
+void InstructionsSplitter::openNextPage(bool sectionChange)
+{
+    finishPage();
+    pageIndex += 1;
+    const jovString name = pageFileNames[static_cast<size_t>(pageIndex)];
+    if (sectionChange) {
+        pageNumberInSection = sectionIndex == -1 ? 0 : 1;
+        sectionIndex += 1;
+    } else if (name == "CHAPTER_INTRO.html") {
+        chapterIntroSeen = true;
+        pageNumberInSection += 1;
+    } else if (chapterIntroSeen || sectionIndex > 0) {
+        pageNumberInSection += 1;
+    }
+
+    if (!pagePathStaysInOutput(name)) {
+        // A name from the sources may not place a file outside the output
+        // folder; the page's text is not written anywhere.
+        log("\tERROR: Page file name leaves the output folder, page not written: " + name + "\n");
+        return;
+    }
+    currentPagePath = outputDirPath + "/" + name;
+    currentPage = openForWriting(currentPagePath);
+    writeBytes(currentPage.get(), pageHead(name) + "\n");
+}
+
+void InstructionsSplitter::handlePiece(const jovString &line, const jovString &sourcePath)
+{
+    static const std::vector<jovString> kPageTags{"SECTION", "PAGE", "EXTENSION"};
+    const std::vector<jovString> tag = findNextTag(line, kPageTags);
+
+    jovString piece = line;
+    bool sectionChange = false;
+    bool pageChange = false;
+    if (!tag[0].IsEmpty()) {
+        if (pageIndex + 1 < static_cast<int>(pageFileNames.size())) {
+            piece = tag[1];
+            sectionChange = tag[0] == "SECTION";
+            pageChange = !sectionChange;
+        } else {
+            // Tag processing did not take this tag as a page (its argument is
+            // shorter than two characters): there is no name for a page, so
+            // the line stays on the page being written.
+            jovString argument = tag[2];
+            argument.TrimSurroundingWhitespace();
+            log("\tERROR: No page name left for the tag <!-- " + tag[0] + " " + argument + " --> in " + sourcePath
+                + "; the tag opens no page\n");
+        }
+    }
+
+    piece = replaceTagsWithPageNames(piece, pageIndex, sectionIndex, pageNumberInSection);
+    piece = insertQuestionGroups(piece);
+    piece.Replace("/)", ")");
+    piece.Replace("/(", "(");
+    substituteVersionTags(piece, 2);
+
+    const jovString out = piece + "\n";
+    if (currentPage)
+        writeBytes(currentPage.get(), out);
+    if (combinedFile)
+        writeBytes(combinedFile.get(), out);
+
+    if (sectionChange || pageChange)
+        openNextPage(sectionChange);
+}
+
+bool InstructionsSplitter::createHtmlFiles()
+{
+    log("\tcreating individual HTML files...\n");
+    if (outputDirPath != "." && !QFileInfo::exists(toQ(outputDirPath)))
+        QDir(QStringLiteral(".")).mkpath(toQ(outputDirPath));
+
+    sectionIndex = -1;
+    pageIndex = -1;
+    pageNumberInSection = 0;
+    currentPage.reset();
+    combinedFile.reset();
+
+    if (inputBaseName == "instructions") {
+        combinedFile = openForWriting(outputDirPath + "/combined_instructions.html");
+        writeBytes(combinedFile.get(), printHead() + "\n");
+    }
+
+    for (const jovString &path : inputFiles) {
+        SourceLines lines(path);
+        if (!lines.open()) {
+            log(fromQ(QStringLiteral("Unable to open file: %1").arg(toQ(path))) + "\n");
+            currentPage.reset();
+            combinedFile.reset();
+            return false;
+        }
+        chapterIntroSeen = false;
+        bool inBody = false;
+        bool bodyEnded = false;
+        jovString line;
+        while (lines.next(line)) {
+            if (!inBody) {
+                if (line.Contains("<body") && pageBodyPattern.indexIn(toQ(line)) >= 0) {
+                    line = fromQ(pageBodyPattern.cap(2));
+                    inBody = true;
+                } else {
+                    line = jovString();
+                }
+            }
+            if (bodyEnded) {
+                line = jovString();
+            } else if (line.Contains("</body>") && pageBodyEndPattern.indexIn(toQ(line)) >= 0) {
+                line = fromQ(pageBodyEndPattern.cap(1));
+                bodyEnded = true;
+            }
+            if (!line.IsEmpty())
+                handlePiece(line, path);
+        }
+    }
+
+    finishPage();
+    if (combinedFile) {
+        writeBytes(combinedFile.get(), kPageEnd);
+        combinedFile->close();
+        combinedFile.reset();
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// version blocks
+
+void InstructionsSplitter::substituteVersionTags(jovString &text, int version)
+{
+    if (version != 1 && version != 2)
+        return;
+    struct Marker
+    {
+        const char *word;
+        int version;  // the version whose passages the marker encloses
+        bool isStart;
+    };
+    static const Marker kMarkers[] = {
+        {"v1_start", 1, true}, {"v1_end", 1, false}, {"v2_start", 2, true}, {"v2_end", 2, false}};
+
+    for (const Marker &marker : kMarkers) {
+        if (!text.Contains(marker.word))
+            continue;
+        const QString word = QString::fromLatin1(marker.word);
+        const QRegularExpression full(QStringLiteral("<!-- *%1 *-->").arg(word));
+        const QRegularExpression partial(marker.isStart ? QStringLiteral("<!-- *%1").arg(word)
+                                                        : QStringLiteral("%1 *-->").arg(word));
+        QString qtext = toQ(text);
+        const QRegularExpressionMatch fullMatch = full.match(qtext);
+        if (marker.version == version) {
+            // The chosen version: a marker left open is closed into an empty
+            // comment, uncovering the passage.
+            if (fullMatch.hasMatch())
+                continue;
+            const QRegularExpressionMatch partialMatch = partial.match(qtext);
+            if (!partialMatch.hasMatch())
+                continue;
+            qtext.replace(partialMatch.captured(0), QStringLiteral("<!--%1-->").arg(word));
+        } else {
+            // The other version: the whole-comment markers become the opening
+            // and the closing of one comment, hiding the passage.
+            if (!fullMatch.hasMatch())
+                continue;
+            qtext.replace(fullMatch.captured(0),
+                          marker.isStart ? QStringLiteral("<!--%1").arg(word) : QStringLiteral("%1-->").arg(word));
+        }
+        text = fromQ(qtext);
+    }
+}
+
+} // namespace vornik

@@ -1,0 +1,164 @@
+#pragma once
+// Cuts a module's instruction sources (long HTML files whose structure is
+// marked with comment tags such as <!-- SECTION tag Title -->, <!-- PAGE tag -->
+// and <!-- ACTION action=... -->) into one HTML file per page, and writes the
+// lists the runtime and the later chapter tools read: "file_list.xml",
+// "html_page_actions.xml", "tag-filename_map-<kind>.xml" and, when the module
+// has an "audible" folder, one empty audible file per page.
+//
+// A split runs three passes over the sources: the comment scan collects the
+// comments of the page bodies, tag processing numbers and names the pages
+// (and writes the file list), and the page pass writes the page files. Every
+// progress and error text goes to the log stream; nothing is shown and nothing
+// is thrown. One object performs one split; a second call starts afresh.
+
+#include "jovTools/text/jovString.h"
+
+#include <QRegExp>
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QFile;
+
+namespace jovTools {
+class jovOutputStream;
+}
+
+namespace vornik {
+
+class InstructionsSplitter
+{
+public:
+    // The log stream is not owned and may be null. With setSectionCountDH the
+    // split keeps the data holder "SECTION_COUNT" (empty group) up to date.
+    InstructionsSplitter(jovTools::jovOutputStream *logStream, bool setSectionCountDH);
+    virtual ~InstructionsSplitter();
+
+    InstructionsSplitter(const InstructionsSplitter &) = delete;
+    InstructionsSplitter &operator=(const InstructionsSplitter &) = delete;
+
+    // Splits the sources moduleDir/instructions_source/<inputBaseName>*.html
+    // (a base name "folder/name" reads moduleDir/folder/name*.html) into
+    // moduleDir/<outputDirName>. When tagMapFiles is given, the path of the
+    // tag map written is appended to it. The scene-based flag is not read.
+    // False only when no source was found (nothing is written then).
+    bool split(const jovTools::jovString &moduleDir, const jovTools::jovString &inputBaseName,
+               const jovTools::jovString &outputDirName, std::vector<jovTools::jovString> *tagMapFiles,
+               bool sceneBased);
+
+    // The number of sections counted, read after the split (the text before
+    // the first page counts as a section of its own once the body holds text).
+    int getSectionCount() const;
+
+    // Rewrites the version-block markers of one text for the given version
+    // (1 or 2): the chosen version's passages, written as one comment between
+    // "<!-- vN_start" and "vN_end -->", are uncovered; the other version's,
+    // written between "<!-- vM_start -->" and "<!-- vM_end -->", become one comment.
+    static void substituteVersionTags(jovTools::jovString &text, int version);
+
+    // The first complete tag comment "<!-- NAME argument -->" of one of the
+    // names in the text: {name, text before it, argument, text after it}
+    // (the last always empty); four empty texts when there is none.
+    std::vector<jovTools::jovString> findNextTag(const jovTools::jovString &text,
+                                                 const std::vector<jovTools::jovString> &names);
+    // The text with its navigation, count and "$tag$" placeholders replaced
+    // for the page at pageIndex (of pageFileNames), the section at
+    // sectionIndex and the page number within that section; runs of "<hr>"
+    // are reduced too.
+    jovTools::jovString replaceTagsWithPageNames(const jovTools::jovString &text, int pageIndex, int sectionIndex,
+                                                 int pageNumberInSection);
+    // The text with its first "<!-- QUESTIONGROUP name -->" marker replaced
+    // by a line feed, the group's HTML and a line feed; text after the marker
+    // is dropped.
+    jovTools::jovString insertQuestionGroups(const jovTools::jovString &text);
+
+    // What the last split found: the page file names in the order of their
+    // tags, and the page actions as (page file name, action text).
+    const std::vector<jovTools::jovString> &pageFiles() const { return pageFileNames; }
+    const std::vector<std::pair<jovTools::jovString, jovTools::jovString>> &pageActions() const
+    {
+        return pageActionRecords;
+    }
+
+protected:
+    // The steps of split, in their order.
+    bool findDirsAndInputFiles();
+    bool loadQuestionHtml();
+    void scanCommentElements();
+    void processCommentData();
+    void createPageActionsFile();
+    // Writes the tag map to path (moduleDir/tag-filename_map.xml when empty)
+    // and answers the path written.
+    jovTools::jovString createTagPageMapFile(const jovTools::jovString &path);
+    // Writes the empty audible file of a finished page when the module has an
+    // "audible" folder.
+    bool createAudibleFile(const jovTools::jovString &pagePath);
+    bool createHtmlFiles();
+
+private:
+    void log(const jovTools::jovString &text) const;
+    void resetForSplit();
+    void updateSectionCountHolder() const;
+    void writeFileListLine(QFile *fileList, const jovTools::jovString &file, const jovTools::jovString &tag) const;
+    bool wordTest(const jovTools::jovString &text);
+    jovTools::jovString pageHead(const jovTools::jovString &pageFileName) const;
+    jovTools::jovString printHead();
+    bool pagePathStaysInOutput(const jovTools::jovString &pageFileName) const;
+    // The page pass, one line and one page at a time.
+    void handlePiece(const jovTools::jovString &line, const jovTools::jovString &sourcePath);
+    void openNextPage(bool sectionChange);
+    void finishPage();
+
+    jovTools::jovOutputStream *logStream;
+    bool setSectionCountDH;
+    jovTools::jovString moduleDir;
+    jovTools::jovString inputBaseName;
+    jovTools::jovString inputDirName;
+    jovTools::jovString outputDirName;
+    jovTools::jovString pagePrefix;
+    jovTools::jovString elementSeparator;
+    jovTools::jovString currentPageFile;
+    jovTools::jovString headHtml;
+    jovTools::jovString outputDirPath;
+    jovTools::jovString inputDirPath;
+    jovTools::jovString currentSectionTag;
+    std::vector<jovTools::jovString> inputFiles;
+    std::vector<jovTools::jovString> pageFileNames;
+    std::vector<std::pair<jovTools::jovString, jovTools::jovString>> pageActionRecords;
+    std::vector<jovTools::jovString> commentElements;
+    std::map<int, int> sectionPageCounts;
+    int totalPageCount = 0;
+    std::map<jovTools::jovString, jovTools::jovString> sectionTagFiles;
+    std::map<jovTools::jovString, jovTools::jovString> pageTagFiles;
+    std::map<jovTools::jovString, jovTools::jovString> questionGroupHtml;
+    std::map<int, jovTools::jovString> sectionTitles;
+    int sectionOffset = 0;
+    int sectionIndex = -1;
+    int pageIndex = -1;
+    bool chapterIntroSeen = false;
+
+    // State of the page pass.
+    std::unique_ptr<QFile> currentPage;
+    jovTools::jovString currentPagePath;
+    std::unique_ptr<QFile> combinedFile;
+    int pageNumberInSection = 0;
+
+    // The patterns, made once per splitter (a pattern object keeps the
+    // captures of its last match, so splitters never share them).
+    QRegExp questionGroupPattern;
+    QRegExp headBodyPattern;
+    QRegExp closingPattern;
+    QRegExp openingPattern;
+    QRegExp argumentPattern;
+    QRegExp elementPattern;
+    QRegExp wordPattern;
+    QRegExp pageBodyPattern;
+    QRegExp pageBodyEndPattern;
+    QRegExp styleLinkPattern;
+    std::map<jovTools::jovString, QRegExp> tagPatterns;
+};
+
+} // namespace vornik

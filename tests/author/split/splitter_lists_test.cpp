@@ -1,0 +1,200 @@
+// The splitter's tag processing as the later tools see it: the file list, the
+// page actions, the tag maps, page naming and counting, the section count,
+// audible files and the log of a split.
+#include "SplitterTestSupport.h"
+
+#include "jovTools/values/jovDataHolder.h"
+
+using jovTools::jovString;
+using namespace splittest;
+
+namespace {
+
+class SplitterLists : public SplitFixture
+{
+};
+
+TEST_F(SplitterLists, SectionsAndPagesGiveFileListTagMapActionsAndLog)
+{
+    writeSource("instructions.html", sourceWithBody("<!-- SECTION_OFFSET 10 -->\n"
+                                                    "<!-- SECTION intro Getting started -->\n"
+                                                    "<p>a</p>\n"
+                                                    "<!-- PAGE p2 -->\n"
+                                                    "<!-- ACTION action=runsimulation -->\n"
+                                                    "<!-- SECTION zeta -->\n"
+                                                    "<!-- PAGE alpha -->\n"
+                                                    "<!-- ACTION action=broadcastmessage*eventid=Done -->\n"));
+    writeSource("questions.html", "<html><body>\n</body></html>\n");
+    std::vector<jovString> tagMaps{"earlier"};
+    ASSERT_TRUE(split("instructions", "instructions", &tagMaps));
+
+    EXPECT_EQ(read("file_list.xml"),
+              "<File>intro.html</File> <Tag>intro</Tag> <SectionIndex>10</SectionIndex> <SectionName>intro</SectionName>\n"
+              "<File>p2.html</File> <Tag>p2</Tag> <SectionIndex>10</SectionIndex> <SectionName>intro</SectionName>\n"
+              "<File>zeta.html</File> <Tag>zeta</Tag> <SectionIndex>11</SectionIndex> <SectionName>zeta</SectionName>\n"
+              "<File>alpha.html</File> <Tag>alpha</Tag> <SectionIndex>11</SectionIndex> <SectionName>zeta</SectionName>\n");
+    // Section tags first, then page tags, each in byte order.
+    EXPECT_EQ(read("tag-filename_map-instructions.xml"), "<Tag-FilenameMap>\n"
+                                                         "\t<TagFile> <Tag>intro</Tag> <File>intro.html</File> </TagFile>\n"
+                                                         "\t<TagFile> <Tag>zeta</Tag> <File>zeta.html</File> </TagFile>\n"
+                                                         "\t<TagFile> <Tag>alpha</Tag> <File>alpha.html</File> </TagFile>\n"
+                                                         "\t<TagFile> <Tag>p2</Tag> <File>p2.html</File> </TagFile>\n"
+                                                         "</Tag-FilenameMap>\n");
+    EXPECT_EQ(read("html_page_actions.xml"), "<PageActions>\n"
+                                             "\t<HtmlPageActions>\n"
+                                             "\t\t<Page>p2.html</Page>\n"
+                                             "\t\t<Action>action=runsimulation</Action>\n"
+                                             "\t</HtmlPageActions>\n"
+                                             "\t<HtmlPageActions>\n"
+                                             "\t\t<Page>alpha.html</Page>\n"
+                                             "\t\t<Action>action=broadcastmessage*eventid=Done</Action>\n"
+                                             "\t</HtmlPageActions>\n"
+                                             "</PageActions>\n");
+    const std::string m = module().toStdString();
+    ASSERT_EQ(tagMaps.size(), 2u);
+    EXPECT_EQ(str(tagMaps[1]), m + "/tag-filename_map-instructions.xml");
+    EXPECT_EQ(log(), "Splitting content... \n"
+                     "\tlab dir: " + m + "\n"
+                     "\tinput dir: instructions_source\n"
+                     "\tinput file base name: instructions\n"
+                     "\toutput dir: instructions\n"
+                     "\tinput source dir: " + m + "/instructions_source\n\n"
+                     "\tloading questions.html: " + m + "/instructions_source/questions.html\n"
+                     "\tscanning file: " + m + "/instructions_source/instructions.html\n"
+                     "\tparsing source content...\n"
+                     "\twriting page actions to file: " + m + "/html_page_actions.xml\n"
+                     "\twriting tag-file map to file: " + m + "/tag-filename_map-instructions.xml\n"
+                     "\tcreating individual HTML files...\n"
+                     "\n\t...finished\n\n");
+
+    // A second split on the same object starts afresh.
+    const std::string fileList = read("file_list.xml");
+    ASSERT_TRUE(splitter->split(moduleJ(), "instructions", "instructions", nullptr, false));
+    EXPECT_EQ(read("file_list.xml"), fileList);
+    EXPECT_EQ(splitter->pageFiles().size(), 4u);
+}
+
+TEST_F(SplitterLists, KindsDecideWhichListsAreWritten)
+{
+    // No tags at all: a tag map of its first and last lines, an empty file list.
+    writeSource("instructions.html", sourceWithBody("<p>plain</p>\n<!-- a comment that is no tag -->\n"));
+    ASSERT_TRUE(split("instructions"));
+    EXPECT_EQ(read("tag-filename_map-instructions.xml"), "<Tag-FilenameMap>\n</Tag-FilenameMap>\n");
+    EXPECT_TRUE(exists("file_list.xml"));
+    EXPECT_EQ(read("file_list.xml"), "");
+    EXPECT_EQ(read("html_page_actions.xml"), "<PageActions>\n</PageActions>\n");
+    // No page file, but the combined file holds the whole body.
+    EXPECT_EQ(QDir(module() + "/instructions").entryList(QDir::Files), QStringList{"combined_instructions.html"});
+    EXPECT_NE(read("instructions/combined_instructions.html").find("<p>plain</p>\n"), std::string::npos);
+
+    // Extensions and linked content leave the file list and page actions alone
+    // and write the tag map under their own kind.
+    QFile::remove(module() + "/file_list.xml");
+    QFile::remove(module() + "/html_page_actions.xml");
+    writeSource("extensions.html", sourceWithBody("<!-- EXTENSION ext1 -->\n<p>e</p>\n<!-- ACTION action=x -->\n"));
+    writeSource("references.html", sourceWithBody("<!-- SECTION refs -->\n<p>r</p>\n"));
+    ASSERT_TRUE(split("extensions"));
+    ASSERT_TRUE(split("instructions_source/references", "References"));
+    EXPECT_FALSE(exists("file_list.xml"));
+    EXPECT_FALSE(exists("html_page_actions.xml"));
+    EXPECT_EQ(read("tag-filename_map-extensions.xml"),
+              "<Tag-FilenameMap>\n\t<TagFile> <Tag>ext1</Tag> <File>ext1.html</File> </TagFile>\n</Tag-FilenameMap>\n");
+    EXPECT_EQ(read("tag-filename_map-references.xml"),
+              "<Tag-FilenameMap>\n\t<TagFile> <Tag>refs</Tag> <File>refs.html</File> </TagFile>\n</Tag-FilenameMap>\n");
+    EXPECT_EQ(read("instructions/ext1.html"), pageWithBody("ext1.html", "<p>e</p>\n<!-- ACTION action=x -->\n"));
+    EXPECT_EQ(read("References/refs.html"), pageWithBody("refs.html", "<p>r</p>\n"));
+    EXPECT_NE(log().find("\tinput dir: instructions_source\n\tinput file base name: references\n"), std::string::npos);
+}
+
+TEST_F(SplitterLists, PagesAreNamedAndCounted)
+{
+    jovTools::jovDataHolder::setDataHolderValue("SECTION_COUNT", "stale", jovString());
+    writeSource("instructions.html", sourceWithBody("<!-- PAGE_PREFIX pre_ -->\n"
+                                                    "<!-- PAGE CHAPTER_INTRO -->\n"
+                                                    "<!-- SECTION --- untagged -->\n"
+                                                    "<!-- PAGE !! -->\n"
+                                                    "<!-- SECTION s1 First -->\n"
+                                                    "<!-- EXTENSION ### -->\n"
+                                                    "<!-- PAGE p3 -->\n"
+                                                    "<!-- SECTION_OFFSET 5 -->\n"
+                                                    "<!-- PAGE p4 -->\n"
+                                                    "<!--PAGE x-->\n"));
+    ASSERT_TRUE(split("instructions", "instructions", nullptr, true));
+
+    // Untagged sections: "S " and the section; untagged pages: "S", the section
+    // and the ordinal of the PAGE or EXTENSION tag. "SECTION_OFFSET 5" is too
+    // short to complete on its line and is lost when the next comment opens;
+    // so is "<!--PAGE x-->".
+    EXPECT_THAT(splitter->pageFiles(),
+                ::testing::ElementsAre(jovString("CHAPTER_INTRO.html"), jovString("pre_S 0P1.html"),
+                                       jovString("pre_S0P1.html"), jovString("s1.html"), jovString("pre_S1P2.html"),
+                                       jovString("p3.html"), jovString("p4.html")));
+    EXPECT_EQ(read("file_list.xml"),
+              "<File>CHAPTER_INTRO.html</File> <Tag>CHAPTER_INTRO</Tag> <SectionIndex>-1</SectionIndex> <SectionName></SectionName>\n"
+              "<File>pre_S0P1.html</File> <Tag>!!</Tag> <SectionIndex>0</SectionIndex> <SectionName></SectionName>\n"
+              "<File>s1.html</File> <Tag>s1</Tag> <SectionIndex>1</SectionIndex> <SectionName>s1</SectionName>\n"
+              "<File>pre_S1P2.html</File> <Tag>###</Tag> <SectionIndex>1</SectionIndex> <SectionName>s1</SectionName>\n"
+              "<File>p3.html</File> <Tag>p3</Tag> <SectionIndex>1</SectionIndex> <SectionName>s1</SectionName>\n"
+              "<File>p4.html</File> <Tag>p4</Tag> <SectionIndex>1</SectionIndex> <SectionName>s1</SectionName>\n");
+    // The introduction before any section counts section -1.
+    EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("SECTION_COUNT")), "3");
+    EXPECT_EQ(splitter->getSectionCount(), 3);
+    // Every listed page is written under its listed name; the page pass meets
+    // one page-opening tag more than tag processing took, and says so.
+    for (const jovString &name : splitter->pageFiles())
+        EXPECT_TRUE(exists("instructions/" + name.toQString())) << name;
+    EXPECT_NE(log().find("\tERROR: No page name left for the tag <!-- PAGE x --> in "), std::string::npos) << log();
+    EXPECT_EQ(read("instructions/p4.html"), pageWithBody("p4.html", "<!--PAGE x-->\n"));
+    EXPECT_EQ(log().find("\n\t...finished\n\n") + 15, log().size());
+
+    // Once the body holds text, the count includes the text before the first
+    // page, which tag processing never saw.
+    writeSource("instructions.html", sourceWithBody("<!-- SECTION aa -->\n<!-- SECTION bb -->\n"));
+    ASSERT_TRUE(split("instructions", "instructions", nullptr, true));
+    EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("SECTION_COUNT")), "2");
+    EXPECT_EQ(splitter->getSectionCount(), 3);
+}
+
+TEST_F(SplitterLists, PendingTagsCollectFollowingLines)
+{
+    // An argument shorter than two characters leaves the tag open: it collects the following
+    // lines and is dropped when the next comment opens. A comment over several
+    // lines completes on the line that closes it.
+    writeSource("instructions.html", sourceWithBody("<!-- SECTION sec -->\n"
+                                                    "<!-- PAGE -->\n"
+                                                    "<p>swallowed</p>\n"
+                                                    "<!-- PAGE bb -->\n"
+                                                    "<!-- ACTION\n"
+                                                    "action=runsimulation*\n"
+                                                    "steps=3 -->\n"));
+    ASSERT_TRUE(split("instructions"));
+    EXPECT_THAT(splitter->pageFiles(), ::testing::ElementsAre(jovString("sec.html"), jovString("bb.html")));
+    ASSERT_EQ(splitter->pageActions().size(), 1u);
+    EXPECT_EQ(str(splitter->pageActions()[0].first), "bb.html");
+    EXPECT_EQ(str(splitter->pageActions()[0].second), "\naction=runsimulation*\nsteps=3");
+    // The page pass opens a page at "<!-- PAGE -->" and gives it the next
+    // name; the tag that then has no name left stays on that page as text.
+    EXPECT_EQ(read("instructions/sec.html"), pageWithBody("sec.html", "\n"));
+    EXPECT_EQ(read("instructions/bb.html"),
+              pageWithBody("bb.html", "<p>swallowed</p>\n<!-- PAGE bb -->\n<!-- ACTION\naction=runsimulation*\nsteps=3 -->\n"));
+    EXPECT_NE(log().find("\tERROR: No page name left for the tag <!-- PAGE bb --> in " + module().toStdString()
+                         + "/instructions_source/instructions.html; the tag opens no page\n"),
+              std::string::npos)
+        << log();
+}
+
+TEST_F(SplitterLists, AudibleFilesOnlyWithAnAudibleFolder)
+{
+    writeSource("instructions.html", sourceWithBody("<!-- SECTION intro -->\n<p>x</p>\n<!-- PAGE p2.v2 -->\n"));
+    ASSERT_TRUE(split("instructions"));
+    EXPECT_FALSE(exists("audible"));
+
+    ASSERT_TRUE(QDir().mkpath(module() + "/audible"));
+    ASSERT_TRUE(split("instructions"));
+    EXPECT_TRUE(exists("audible/intro.xml"));
+    EXPECT_TRUE(exists("audible/p2.v2.xml"));
+    EXPECT_EQ(read("audible/intro.xml"), "");
+    EXPECT_EQ(QDir(module() + "/audible").entryList(QDir::Files).size(), 2);
+}
+
+} // namespace

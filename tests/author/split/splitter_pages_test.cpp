@@ -1,0 +1,385 @@
+// The splitter's page files: heads, pieces, placeholders, question groups,
+// version blocks, the combined file, malformed and unsafe sources, and the
+// demo lab's pages.
+#include "SplitterTestSupport.h"
+
+#include "jovTools/values/jovDataHolder.h"
+
+#include <QDirIterator>
+#include <QFile>
+
+#include <thread>
+
+using jovTools::jovString;
+using namespace splittest;
+
+namespace {
+
+class SplitterPages : public SplitFixture
+{
+};
+
+TEST_F(SplitterPages, SectionAndPageWritePagesWithHeadsAndPlaceholders)
+{
+    writeSource("instructions.html", "<html>\n<head>\n<title>Cells</title>\n"
+                                     "<meta name=\"next\" content=\"$NEXT_PAGE$\">\n</head>\n<body>\n"
+                                     "<!-- SECTION intro Welcome -->\n"
+                                     "<p>one</p>\n"
+                                     "<p>$NEXT_PAGE$ and $intro$</p>\n"
+                                     "<!-- PAGE second -->\n"
+                                     "<p>back $PREVIOUS_PAGE$, next $NEXT_PAGE$, home $intro$</p>\n"
+                                     "</body>\n</html>\n");
+    ASSERT_TRUE(split("instructions"));
+
+    // Placeholders in the head stay as written; the title names the page.
+    const std::string headStart = "<html>\n<head>\n<title>Cells-";
+    const std::string headEnd = "</title>\n<meta name=\"next\" content=\"$NEXT_PAGE$\">\n</head>\n<body>\n";
+    EXPECT_EQ(read("instructions/intro.html"), headStart + "intro.html" + headEnd
+                                                   + "<p>one</p>\n<p>second.html and intro.html</p>\n\n"
+                                                     "\n</body>\n</html>\n");
+    EXPECT_EQ(read("instructions/second.html"), headStart + "second.html" + headEnd
+                                                    + "<p>back intro.html, next second.html, home intro.html</p>\n"
+                                                      "\n</body>\n</html>\n");
+    // The combined file holds every piece, also the one before the first page.
+    EXPECT_EQ(read("instructions/combined_instructions.html"),
+              "<html>\n<head>\n<title>Cells</title>\n<meta name=\"next\" content=\"$NEXT_PAGE$\">\n</head>\n<body>\n"
+              "\n<p>one</p>\n<p>second.html and intro.html</p>\n\n"
+              "<p>back intro.html, next second.html, home intro.html</p>\n"
+              "\n</body>\n</html>\n");
+}
+
+TEST_F(SplitterPages, NumberingPlaceholdersFollowSectionsAndPages)
+{
+    const std::string numbers = "<p>$SECTION_INDEX$/$SECTIONS_IN_CHAPTER$ $SECTION_SHORT_TITLE$ "
+                                "$PAGE_INDEX_IN_SECTION$/$PAGES_IN_SECTION$ $PAGE_INDEX_IN_CHAPTER$/$PAGES_IN_CHAPTER$</p>\n";
+    writeSource("instructions.html", sourceWithBody("<!-- SECTION_OFFSET 10 -->\n"
+                                                    "<!-- SECTION a First part -->\n" + numbers +
+                                                    "<!-- PAGE a2 -->\n" + numbers +
+                                                    "<!-- SECTION b Second -->\n" + numbers +
+                                                    "<!-- PAGE b2 -->\n" + numbers));
+    ASSERT_TRUE(split("instructions"));
+    // The first section's opening page is not counted, nor its later pages
+    // without a chapter introduction; the text before the first page counts
+    // as a section of its own.
+    const struct
+    {
+        const char *page;
+        const char *numbers;
+    } cases[] = {
+        {"a.html", "<p>10/13 First part 0/0 1/4</p>\n\n"},
+        {"a2.html", "<p>10/13 First part 0/0 2/4</p>\n\n"},
+        {"b.html", "<p>11/13 Second 1/2 3/4</p>\n\n"},
+        {"b2.html", "<p>11/13 Second 2/2 4/4</p>\n"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(read(QStringLiteral("instructions/") + c.page), pageWithBody(c.page, c.numbers)) << c.page;
+}
+
+TEST_F(SplitterPages, PiecesAreTransformed)
+{
+    const struct
+    {
+        const char *line;
+        const char *firstPageBody; // what the line leaves on the page it stands in
+    } cases[] = {
+        {"<p>a</p><hr><hr><p>b</p>", "<p>a</p><p>b</p>\n"},
+        {"<hr>", "<hr>\n"},
+        {"<hr><hr><hr><hr>", "<hr>\n"},
+        {"<hr><hr><hr><hr><hr>", "\n"},
+        {"<hr><hr><hr><hr><hr><hr><hr>", "<hr>\n"},
+        {"f(x/) = g/(y)", "f(x) = g(y)\n"},
+        {"<!-- v1_start -->text<!-- v1_end -->", "<!--v1_starttextv1_end-->\n"},
+        {"<!-- v2_start", "<!--v2_start-->\n"},
+        {"shown v2_end -->", "shown <!--v2_end-->\n"},
+        {"$NOT_A_PLACEHOLDER$ $tail$", "$NOT_A_PLACEHOLDER$ tail.html\n"},
+        // The tag comment and what follows it on its line reach no page.
+        {"<p>end</p><!-- PAGE next --><p>lost</p>", "<p>end</p>\n"},
+    };
+    for (const auto &c : cases) {
+        writeSource("instructions.html",
+                    sourceWithBody(std::string("<!-- SECTION s1 -->\n") + c.line + "\n<!-- PAGE tail -->\n<p>t</p>\n"));
+        ASSERT_TRUE(split("instructions")) << c.line;
+        const std::string page = read("instructions/s1.html");
+        const bool opensPage = std::string(c.line).find("PAGE next") != std::string::npos;
+        EXPECT_EQ(page, pageWithBody("s1.html", std::string(c.firstPageBody) + (opensPage ? "" : "\n"))) << c.line;
+        if (opensPage) {
+            EXPECT_EQ(read("instructions/next.html"), pageWithBody("next.html", "\n"));
+            EXPECT_EQ(read("instructions/combined_instructions.html").find("lost"), std::string::npos);
+        }
+        EXPECT_EQ(read("instructions/tail.html"), pageWithBody("tail.html", "<p>t</p>\n")) << c.line;
+        QDir(module() + "/instructions").removeRecursively();
+    }
+}
+
+TEST_F(SplitterPages, VersionBlocksAreRewrittenForTheChosenVersion)
+{
+    const struct
+    {
+        int version;
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {2, "<!-- v1_start -->text<!-- v1_end -->", "<!--v1_starttextv1_end-->"},
+        {2, "<!-- v2_start", "<!--v2_start-->"},
+        {2, "v2_end -->", "<!--v2_end-->"},
+        {2, "x <!-- v2_start y <!-- v2_start", "x <!--v2_start--> y <!--v2_start-->"},
+        {2, "<!--   v2_start   --> already open", "<!--   v2_start   --> already open"},
+        {2, "<!-- v1_start left for version 1", "<!-- v1_start left for version 1"},
+        {2, "<!--V2_START", "<!--V2_START"},
+        {1, "<!-- v1_start", "<!--v1_start-->"},
+        {1, "v1_end -->", "<!--v1_end-->"},
+        {1, "<!-- v2_start -->a<!-- v2_end -->", "<!--v2_startav2_end-->"},
+        {3, "<!-- v2_start", "<!-- v2_start"},
+    };
+    for (const auto &c : cases) {
+        jovString text(c.text);
+        vornik::InstructionsSplitter::substituteVersionTags(text, c.version);
+        EXPECT_EQ(str(text), c.expected) << c.version << " " << c.text;
+    }
+}
+
+TEST_F(SplitterPages, QuestionGroupsComeFromTheQuestionsPage)
+{
+    const QByteArray body = sourceWithBody("<!-- SECTION sec -->\n"
+                                           "<p>Q:</p><!-- QUESTIONGROUP g1 -->dropped\n"
+                                           "<!-- QUESTIONGROUP g2 -->\n"
+                                           "<!-- QUESTIONGROUP missing -->\n");
+    writeSource("instructions.html", body);
+
+    // Without a questions page every marker becomes an empty group.
+    ASSERT_TRUE(split("instructions"));
+    EXPECT_EQ(read("instructions/sec.html"), pageWithBody("sec.html", "<p>Q:</p>\n\n\n\n\n\n\n\n\n"));
+    EXPECT_NE(log().find("\tERROR: Unable to open file: " + module().toStdString()
+                         + "/instructions_source/questions.html\n"),
+              std::string::npos);
+
+    writeSource("questions.html", "<html><body>\n"
+                                  "<p>before the first group</p>\n"
+                                  "<!-- QUESTIONGROUP g1 --> after the marker\n"
+                                  "<div>q1</div>\n"
+                                  "<div>q1b</div>\n"
+                                  "<div>end of g1</div><!-- QUESTIONGROUP g2 -->\n"
+                                  "<div>q2</div></body>\n"
+                                  "</html>\n");
+    ASSERT_TRUE(split("instructions"));
+    EXPECT_EQ(read("instructions/sec.html"),
+              pageWithBody("sec.html", "<p>Q:</p>\n<div>q1</div><div>q1b</div><div>end of g1</div>\n\n"
+                                     "\n<div>q2</div>\n\n"
+                                     "\n\n\n"));
+    EXPECT_EQ(log().find("ERROR"), std::string::npos) << log();
+
+    // A questions page cut off before its closing body tag keeps its last group.
+    writeSource("questions.html", "<!-- QUESTIONGROUP g2 -->\n<div>only</div>\n");
+    ASSERT_TRUE(split("instructions"));
+    EXPECT_NE(read("instructions/sec.html").find("\n<div>only</div>\n"), std::string::npos);
+}
+
+TEST_F(SplitterPages, SourcesAreReadInNameOrderWithTheFirstHead)
+{
+    writeSource("instructions.html", sourceWithBody("<!-- SECTION one -->\n<p>1</p>\n"));
+    writeSource("instructions_2.html", "<html><head><title>Other</title>\n"
+                                       "<!-- PAGE in_head -->\n"
+                                       "</head>\n"
+                                       "<body class=\"b\">\r\n"
+                                       "<p>2</p>\r\n"
+                                       "<!-- PAGE two -->\n"
+                                       "<p>3</p>\n"
+                                       "</body>\n"
+                                       "<p>after the body</p>\n"
+                                       "</html>\n");
+    writeSource("other.html", sourceWithBody("<!-- PAGE not_mine -->\n"));
+    ASSERT_TRUE(split("instructions"));
+    EXPECT_THAT(splitter->pageFiles(), ::testing::ElementsAre(jovString("one.html"), jovString("two.html")));
+    // A page stays open from one source to the next.
+    EXPECT_EQ(read("instructions/one.html"), pageWithBody("one.html", "<p>1</p>\n<p>2</p>\n\n"));
+    EXPECT_EQ(read("instructions/two.html"), pageWithBody("two.html", "<p>3</p>\n"));
+}
+
+TEST_F(SplitterPages, CombinedFileUsesThePrintStyleSheet)
+{
+    writeSource("instructions.html", "<head>\n"
+                                     "<link rel=\"stylesheet\" href=\"a.css\" />\n"
+                                     "<title>T</title>\n"
+                                     "<LINK href=\"b.CSS\"/>\n"
+                                     "<link rel=\"icon\" href=\"i.png\">\n"
+                                     "</head>\n<body>\n"
+                                     "<!-- SECTION sec -->\n<p>x</p>\n</body>\n");
+    ASSERT_TRUE(split("instructions"));
+    EXPECT_EQ(read("instructions/combined_instructions.html"),
+              "<head>\n"
+              "<link type=\"text/css\" rel=\"stylesheet\" href=\"../print.css\" />\n"
+              "<title>T</title>\n"
+              "\n"
+              "<link rel=\"icon\" href=\"i.png\">\n"
+              "</head>\n<body>\n"
+              "\n<p>x</p>\n"
+              "\n</body>\n</html>\n");
+    // The pages keep the head's own style sheets.
+    EXPECT_NE(read("instructions/sec.html").find("<link rel=\"stylesheet\" href=\"a.css\" />\n<title>T-sec.html</title>"),
+              std::string::npos);
+}
+
+TEST_F(SplitterPages, MissingOrUnreadableSourcesAreReported)
+{
+    jovTools::jovDataHolder::setDataHolderValue("SECTION_COUNT", "7", jovString());
+    const std::string m = module().toStdString();
+    const std::string start = "Splitting content... \n"
+                              "\tlab dir: " + m + "\n"
+                              "\tinput dir: instructions_source\n"
+                              "\tinput file base name: instructions\n"
+                              "\toutput dir: instructions\n"
+                              "\tinput source dir: " + m + "/instructions_source\n\n";
+
+    EXPECT_FALSE(split("instructions", "instructions", nullptr, true));
+    EXPECT_EQ(log(), start + "\tERROR: Unable to locate input dir: " + m + "/instructions_source\n"
+                                                                           "ERROR: Unable to find input file\n");
+    EXPECT_TRUE(allFiles().empty());
+    EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("SECTION_COUNT")), "0");
+
+    writeSource("notes.html", sourceWithBody("<!-- SECTION sec -->\n"));
+    EXPECT_FALSE(split("instructions"));
+    EXPECT_EQ(log(), start + "\tERROR: Unable to open file: " + m + "/instructions_source/instructions*.html\n"
+                                                                    "ERROR: Unable to find input file\n");
+    EXPECT_EQ(allFiles(), std::vector<std::string>{"mod/instructions_source/notes.html"});
+
+    // A source that cannot be read stops the page pass where it stands.
+    writeSource("instructions.html", sourceWithBody("<!-- SECTION sec -->\n<p>x</p>\n"));
+    ASSERT_TRUE(QDir().mkpath(module() + "/instructions_source/instructions_b.html"));
+    EXPECT_TRUE(split("instructions"));
+    EXPECT_NE(log().find("Unable to open file: " + m + "/instructions_source/instructions_b.html\n"),
+              std::string::npos);
+    EXPECT_EQ(log().find("...finished"), std::string::npos);
+    EXPECT_TRUE(exists("instructions/sec.html"));
+}
+
+TEST_F(SplitterPages, MalformedSourcesNeitherCrashNorHang)
+{
+    // Long lines full of comment fragments that never form a tag.
+    QByteArray fragments;
+    for (int i = 0; i < 5000; ++i)
+        fragments += "<!-- - --> <body x ";
+    QByteArray openers;
+    for (int i = 0; i < 5000; ++i)
+        openers += "<!-- QUESTIONGROUP <!-- PAGE";
+    const QByteArray cases[] = {
+        "",
+        "no markup at all\n",
+        "<html><head><title>never a body</title>\n<!-- SECTION sec -->\n",
+        "<body\n<body\n" + fragments + "\n",
+        sourceWithBody("<!-- SECTION sec -->\n" + fragments.toStdString() + "\n" + openers.toStdString() + "\n"),
+        sourceWithBody("<!-- SECTION sec -->\n<!-- PAGE\n<!-- \n-->\n<!--\n"),
+        sourceWithBody(std::string("<!-- SECTION sec\xff\xfe -->\n\x00\x01 bytes\n<!-- PAGE <title> -->\n<title>\n", 62)),
+        // A tag after the closing body tag is listed, but the page pass has
+        // stopped reading by then.
+        "<title>unclosed\n<body>\n<!-- SECTION sec -->\n</body></body>\n<!-- PAGE after_body -->\n",
+    };
+    int index = 0;
+    for (const QByteArray &source : cases) {
+        writeSource("instructions.html", source);
+        writeSource("questions.html", source);
+        ASSERT_TRUE(split("instructions")) << index;
+        EXPECT_NE(log().find("\n\t...finished\n\n"), std::string::npos) << index;
+        for (const jovString &name : splitter->pageFiles())
+            EXPECT_TRUE(exists("instructions/" + name.toQString()) || name == "after_body.html") << index << " " << name;
+        QDir(module()).removeRecursively();
+        ++index;
+    }
+}
+
+TEST_F(SplitterPages, PageNamesFromTheSourcesStayInTheOutputFolder)
+{
+    writeSource("instructions.html", sourceWithBody("<!-- SECTION ../../outside Escape -->\n"
+                                                    "<p>s</p>\n"
+                                                    "<!-- PAGE sub/../../../x -->\n"
+                                                    "<p>x</p>\n"
+                                                    "<!-- PAGE ok -->\n"
+                                                    "<p>ok</p>\n"
+                                                    "<!-- PAGE_PREFIX ../../ -->\n"
+                                                    "<!-- PAGE ### -->\n"
+                                                    "<p>prefixed</p>\n"));
+    ASSERT_TRUE(QDir().mkpath(module() + "/audible"));
+    ASSERT_TRUE(split("instructions"));
+    EXPECT_EQ(read("instructions/ok.html"), pageWithBody("ok.html", "<p>ok</p>\n<!-- PAGE_PREFIX ../../ -->\n\n"));
+    for (const std::string &file : allFiles()) {
+        EXPECT_EQ(file.rfind("mod/", 0), 0u) << file;
+        EXPECT_EQ(file.find("outside"), std::string::npos) << file;
+    }
+    EXPECT_THAT(allFiles(), ::testing::Contains("mod/audible/ok.xml"));
+    EXPECT_EQ(QDir(module() + "/audible").entryList(QDir::Files).size(), 1);
+    for (const char *name : {"../../outside.html", "sub/../../../x.html", "../../S0P2.html"})
+        EXPECT_NE(log().find(std::string("\tERROR: Page file name leaves the output folder, page not written: ") + name
+                             + "\n"),
+                  std::string::npos)
+            << name;
+}
+
+TEST_F(SplitterPages, SplitsShareNoTemporaryFile)
+{
+    // Another user's file at the old fixed temporary name is neither read nor
+    // replaced.
+    QTemporaryDir temp;
+    const QByteArray planted = "<body>\n<!-- SECTION planted -->\n";
+    ASSERT_TRUE(testsupport::writeAll(temp.path() + "/splitter.temp", planted));
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toUtf8());
+    writeSource("instructions.html", sourceWithBody("<!-- SECTION mine -->\n"));
+    const bool ok = split("instructions");
+    if (savedTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTemp);
+    ASSERT_TRUE(ok);
+    EXPECT_THAT(splitter->pageFiles(), ::testing::ElementsAre(jovString("mine.html")));
+    EXPECT_EQ(testsupport::readAll(temp.path() + "/splitter.temp"), planted);
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files), QStringList{"splitter.temp"});
+
+    // Two splits at once, each of its own module, each get their own pages.
+    auto run = [this](const QString &name, std::vector<jovString> *pages) {
+        const QString mod = dir.path() + "/" + name;
+        testsupport::writeAll(mod + "/instructions_source/instructions.html",
+                              sourceWithBody("<!-- SECTION " + name.toStdString() + " -->\n<p>" + name.toStdString()
+                                             + "</p>\n<!-- PAGE " + name.toStdString() + "_2 -->\n"));
+        for (int i = 0; i < 20; ++i) {
+            vornik::InstructionsSplitter splitter(nullptr, false);
+            splitter.split(jovString(mod), "instructions", "instructions", nullptr, false);
+            *pages = splitter.pageFiles();
+        }
+    };
+    std::vector<jovString> pagesA;
+    std::vector<jovString> pagesB;
+    std::thread a(run, QStringLiteral("left"), &pagesA);
+    std::thread b(run, QStringLiteral("right"), &pagesB);
+    a.join();
+    b.join();
+    EXPECT_THAT(pagesA, ::testing::ElementsAre(jovString("left.html"), jovString("left_2.html")));
+    EXPECT_THAT(pagesB, ::testing::ElementsAre(jovString("right.html"), jovString("right_2.html")));
+    EXPECT_EQ(str(testsupport::readAll(dir.path() + "/right/instructions/right.html")),
+              pageWithBody("right.html", "<p>right</p>\n\n"));
+}
+
+TEST_F(SplitterPages, DemoLabPagesAreWhatItsSourceSplitsInto)
+{
+    const QString lab = QStringLiteral(VORNIK_SOURCE_DIR "/labs/duckweed_pond");
+    QDirIterator it(lab, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        ASSERT_TRUE(testsupport::writeAll(module() + "/" + QDir(lab).relativeFilePath(path), testsupport::readAll(path)));
+    }
+    QDir(module() + "/instructions").removeRecursively();
+    QFile::remove(module() + "/file_list.xml");
+    QFile::remove(module() + "/tag-filename_map-instructions.xml");
+    ASSERT_TRUE(split("instructions"));
+
+    const QStringList pages{"Intro.html", "Sprouting.html", "Counting.html", "Crowding.html", "Compare.html"};
+    EXPECT_EQ(splitter->pageFiles().size(), 5u);
+    for (int i = 0; i < pages.size(); ++i)
+        EXPECT_EQ(splitter->pageFiles()[static_cast<size_t>(i)].toQString(), pages[i]);
+    const QStringList committedPages = QDir(lab + "/instructions").entryList({"*.html"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(committedPages.size(), pages.size());
+    for (const QString &page : committedPages)
+        EXPECT_EQ(read("instructions/" + page), str(testsupport::readAll(lab + "/instructions/" + page))) << page.toStdString();
+    for (const char *list : {"file_list.xml", "tag-filename_map-instructions.xml"})
+        EXPECT_EQ(read(list), str(testsupport::readAll(lab + "/" + list))) << list;
+}
+
+} // namespace
