@@ -5,6 +5,7 @@
 #include "app/models/ModelCommands.h"
 #include "app/runtime/ApplicationCommands.h"
 #include "app/runtime/VornikApp.h"
+#include "app/runtime/ViewToolkitConnection.h"
 #include "data/DataCommands.h"
 #include "data/TableDataFormatter.h"
 #include "jovTools/calc/jovFunction.h"
@@ -30,5 +31,6 @@ int main(int argc, char **argv)
     vornik::DataHolderFunctionEvaluator::installInApplication();
     vornik::TableDataFormatter::installInApplication();
     vornik::installLabLoading();
+    vornik::installViewToolkit();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
