@@ -5,6 +5,7 @@
 #include "app/models/ModelCommands.h"
 #include "app/runtime/ApplicationCommands.h"
 #include "app/runtime/VornikApp.h"
+#include "app/runtime/ViewToolkitConnection.h"
 #include "data/DataCommands.h"
 #include "data/TableDataFormatter.h"
 #include "jovTools/calc/jovFunction.h"
@@ -34,5 +35,6 @@ int main(int argc, char **argv)
     vornik::installLabLoading();
     vornik::installNetworkServices();
     vornik::installModuleUpdater();
+    vornik::installViewToolkit();
     return vornik::AppLauncher::launchApp(argc, argv);
 }

@@ -1,17 +1,52 @@
 #include "jovTools/base/jovMouse.h"
 
+#include "jovTools/values/jovDataHolder.h"
+
 namespace jovTools {
 
-jovString jovMouse::sMode("select");
+namespace {
+
+jovMouse::PositionSource &positionSource()
+{
+    static jovMouse::PositionSource source;
+    return source;
+}
+
+} // namespace
+
+jovString jovMouse::sFullMode("select");
+
+jovString jovMouse::getFullMode()
+{
+    return sFullMode;
+}
 
 jovString jovMouse::getMode()
 {
-    return sMode;
+    return sFullMode.BeforeLast(':', false);
 }
 
-void jovMouse::setMode(const jovString &mode)
+jovString jovMouse::getModeArgs()
 {
-    sMode = mode;
+    return sFullMode.AfterLast(':', true);
+}
+
+void jovMouse::setMode(const jovString &fullMode)
+{
+    jovDataHolder::setDataHolderValue("previous_mousemode", sFullMode, "");
+    jovDataHolder::setDataHolderValue("MouseMode", fullMode, "");
+    sFullMode = fullMode;
+}
+
+jovPosition jovMouse::getPosition()
+{
+    const PositionSource &source = positionSource();
+    return source ? source() : jovPosition(-1.0f, -1.0f);
+}
+
+void jovMouse::setPositionSource(PositionSource source)
+{
+    positionSource() = std::move(source);
 }
 
 } // namespace jovTools

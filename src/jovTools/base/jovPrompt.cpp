@@ -1,13 +1,42 @@
 #include "jovTools/base/jovPrompt.h"
 
+#include "jovTools/text/jovStringParser.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovProperty.h"
 
 #include <cstdio>
 
 namespace jovTools {
 
+namespace {
+
+const char *const kAnswerHolder = "PROMPT_USER_RESPONSE";
+
+jovPrompt::AccessiblePrompt &accessiblePrompt()
+{
+    static jovPrompt::AccessiblePrompt prompt;
+    return prompt;
+}
+
+void recordAnswer(const jovString &answer)
+{
+    jovDataHolder::setDataHolderValue(kAnswerHolder, answer, "");
+}
+
+jovString expand(const jovString &text)
+{
+    return jovDataHolder::replaceDataTagsWithData(text);
+}
+
+} // namespace
+
 jovPrompt::BeforePromptHook jovPrompt::sBeforePrompt = nullptr;
 jovPromptSink *jovPrompt::sSink = nullptr;
+
+void jovPrompt::setAccessiblePrompt(AccessiblePrompt prompt)
+{
+    accessiblePrompt() = std::move(prompt);
+}
 
 void jovPrompt::alert(const jovString &titleIn, const jovString &messageIn)
 {
@@ -19,6 +48,11 @@ void jovPrompt::alert(const jovString &titleIn, const jovString &messageIn)
         message = title;
         title = jovString();
     }
+    const AccessiblePrompt &spoken = accessiblePrompt();
+    if (spoken && jovProperty::getPropertyValueAsBool("accessible.enabled")) {
+        spoken(message);
+        return;
+    }
     if (sSink && sSink->showAlert(title, message))
         return;
     std::fputs((title + ": " + message + "\n").toCString(), stdout);
@@ -26,31 +60,84 @@ void jovPrompt::alert(const jovString &titleIn, const jovString &messageIn)
 }
 
 bool jovPrompt::askYesNoQuestion(const jovString &titleIn, const jovString &textIn, bool noIsDefault,
-                                 jovViewable *)
+                                 jovViewable *parent)
 {
     if (sBeforePrompt)
         sBeforePrompt();
-    const jovString title = jovDataHolder::replaceDataTagsWithData(titleIn);
-    const jovString text = jovDataHolder::replaceDataTagsWithData(textIn);
+    recordAnswer(jovString());
+    const jovString title = expand(titleIn);
+    const jovString text = expand(textIn);
     bool yes = false;
-    if (!sSink || !sSink->askYesNo(title, text, noIsDefault, &yes))
+    if (!sSink || !sSink->askYesNoFor(title, text, noIsDefault, parent, &yes))
         yes = false;
-    jovDataHolder::setDataHolderValue("PROMPT_USER_RESPONSE", yes ? "yes" : "no", "");
+    recordAnswer(yes ? "yes" : "no");
     return yes;
 }
 
-jovString jovPrompt::askForFile(bool save, const jovString &titleIn, const jovString &startFolder,
-                                const jovString &filter, bool foldersOnly, bool several)
+jovString jovPrompt::askDiscreteQuestion(const jovString &questionIn, const jovString &choicesIn,
+                                         const jovString &defaultIn, bool asList, bool sorted)
 {
     if (sBeforePrompt)
         sBeforePrompt();
-    jovDataHolder::setDataHolderValue("PROMPT_USER_RESPONSE", "", "");
-    const jovString title = jovDataHolder::replaceDataTagsWithData(titleIn);
+    recordAnswer(jovString());
+    if (!sSink)
+        return jovString();
+    const jovString question = expand(questionIn);
+    const jovString defaultChoice = expand(defaultIn);
+    std::vector<jovString> choices;
+    if (!choicesIn.IsEmpty()) {
+        const jovStringParser parser(choicesIn, ',');
+        for (const jovString &choice : parser.toStringVector())
+            choices.push_back(expand(choice));
+    }
+    jovString answer;
+    if (!sSink->askDiscrete(question, choices, defaultChoice, asList, sorted, &answer))
+        answer = jovString();
+    recordAnswer(answer);
+    return answer;
+}
+
+jovString jovPrompt::askForString(const jovString &titleIn, const jovString &labelIn, const jovString &defaultIn,
+                                  QWidget *parent)
+{
+    if (sBeforePrompt)
+        sBeforePrompt();
+    recordAnswer(jovString());
+    const jovString label = expand(labelIn);
+    const jovString defaultText = expand(defaultIn);
+    const jovString title = expand(titleIn);
+    jovString answer;
+    if (!sSink || !sSink->askForString(title, label, defaultText, parent, &answer))
+        answer = jovString();
+    recordAnswer(answer);
+    return answer;
+}
+
+jovString jovPrompt::askForFile(bool save, const jovString &titleIn, const jovString &startFolderIn,
+                                const jovString &filterIn, bool foldersOnly, bool several)
+{
+    if (sBeforePrompt)
+        sBeforePrompt();
+    const jovString title = expand(titleIn);
+    const jovString startFolder = expand(startFolderIn);
+    const jovString filter = expand(filterIn);
+    recordAnswer(jovString());
+    // Without a window there is nothing to choose with: the answer is empty.
     jovString path;
     if (!sSink || !sSink->askForFile(save, title, startFolder, filter, foldersOnly, several, &path))
         path = jovString();
-    jovDataHolder::setDataHolderValue("PROMPT_USER_RESPONSE", path, "");
+    if (save)
+        path = completeSaveExtension(path, filter);
+    recordAnswer(path);
     return path;
+}
+
+jovString jovPrompt::completeSaveExtension(const jovString &path, const jovString &filter)
+{
+    const jovString extension = filter.AfterLast('.', true);
+    if (path.IsEmpty() || extension.IsEmpty() || path.EndsWith(extension))
+        return path;
+    return path + "." + extension;
 }
 
 } // namespace jovTools

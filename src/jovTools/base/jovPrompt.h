@@ -2,9 +2,16 @@
 // The prompt service: alerts and questions shown to the user. They go to the
 // installed presenter (the program installs one that shows message boxes);
 // without one, or when it cannot show anything (no window system), alerts are
-// printed to standard output and questions answer no.
+// printed to standard output and questions answer empty or no. Every question
+// leaves its answer in the data holder "PROMPT_USER_RESPONSE" of the empty
+// group: cleared before it asks, the answer afterwards.
 
 #include "jovTools/text/jovString.h"
+
+#include <functional>
+#include <vector>
+
+class QWidget;
 
 namespace jovTools {
 
@@ -12,17 +19,39 @@ class jovViewable;
 
 // What shows prompts on screen. Texts arrive with their data-holder tags
 // already expanded, except an alert's, which the presenter expands only when
-// it shows the alert.
+// it shows the alert. Each question returns false when it cannot ask; the
+// answer is then empty (no for a yes/no question).
 class jovPromptSink
 {
 public:
     virtual ~jovPromptSink() = default;
     // False when it cannot show the alert; it is then printed.
     virtual bool showAlert(const jovString &title, const jovString &message) = 0;
-    // False when it cannot ask; the answer is then no.
     virtual bool askYesNo(const jovString &title, const jovString &text, bool noIsDefault, bool *yes) = 0;
-    // False when it cannot ask; the answer is then empty. Several chosen
-    // paths are joined by ",".
+    // The same with the viewable whose widget is the box's parent (may be
+    // null); by default the parent is not used.
+    virtual bool askYesNoFor(const jovString &title, const jovString &text, bool noIsDefault, jovViewable *parent,
+                             bool *yes)
+    {
+        (void)parent;
+        return askYesNo(title, text, noIsDefault, yes);
+    }
+    // Choices empty: free text typed in. Otherwise one of the choices, from a
+    // list (sorted when asked) or from one button each; empty when cancelled.
+    virtual bool askDiscrete(const jovString &question, const std::vector<jovString> &choices,
+                             const jovString &defaultChoice, bool asList, bool sorted, jovString *answer)
+    {
+        (void)question, (void)choices, (void)defaultChoice, (void)asList, (void)sorted, (void)answer;
+        return false;
+    }
+    // A line of text, starting with the default; empty when cancelled.
+    virtual bool askForString(const jovString &title, const jovString &label, const jovString &defaultText,
+                              QWidget *parent, jovString *answer)
+    {
+        (void)title, (void)label, (void)defaultText, (void)parent, (void)answer;
+        return false;
+    }
+    // Several chosen paths are joined by "," without blanks.
     virtual bool askForFile(bool save, const jovString &title, const jovString &startFolder, const jovString &filter,
                             bool foldersOnly, bool several, jovString *path)
     {
@@ -34,15 +63,33 @@ public:
 class jovPrompt
 {
 public:
-    // Shows a message. An empty message makes the title the message.
+    jovPrompt() = delete;
+
+    // Shows a message. An empty message makes the title the message. In
+    // accessible mode (property "accessible.enabled") it is spoken instead,
+    // when the spoken prompt is installed. Printed as "title: message" when
+    // nothing can show it.
     static void alert(const jovString &title, const jovString &message);
-    // Asks a yes/no question; sets the data holder "PROMPT_USER_RESPONSE" to "yes" or "no".
+    // Asks a yes/no question; records "yes" or "no".
     static bool askYesNoQuestion(const jovString &title, const jovString &text, bool noIsDefault,
                                  jovViewable *parent = nullptr);
+    // Asks to pick one of the comma-separated choices (free text when there
+    // are none), from a list or from buttons; records the answer.
+    static jovString askDiscreteQuestion(const jovString &question, const jovString &choices,
+                                         const jovString &defaultChoice, bool asList, bool sorted);
+    // Asks for a line of text; records the answer.
+    static jovString askForString(const jovString &title, const jovString &label, const jovString &defaultText,
+                                  QWidget *parent = nullptr);
     // Asks for a file (or folder) to open or save; the path, several paths
-    // joined by ",", or empty when cancelled. Sets "PROMPT_USER_RESPONSE" to it.
+    // joined by ",", or empty when cancelled or without a window. A chosen
+    // save path gets the filter's extension when it lacks it. Records the answer.
     static jovString askForFile(bool save, const jovString &title, const jovString &startFolder,
                                 const jovString &filter, bool foldersOnly, bool several);
+
+    // The save path with the filter's extension (the text after its last ".")
+    // appended with a dot, unless the path already ends with it; unchanged
+    // when either is empty.
+    static jovString completeSaveExtension(const jovString &path, const jovString &filter);
 
     // Hook run before any prompt is shown (the splash screen hides itself).
     using BeforePromptHook = void (*)();
@@ -51,6 +98,12 @@ public:
     // Installs the presenter (not owned); null leaves only the printed form.
     static void setSink(jovPromptSink *sink) { sSink = sink; }
     static jovPromptSink *sink() { return sSink; }
+
+    // Seam: the spoken, accessible form of an alert (a modal spoken message
+    // with the one entry "OK", which records its own answer). Installed by
+    // the access menus; without it accessible mode shows the usual alert.
+    using AccessiblePrompt = std::function<void(const jovString &message)>;
+    static void setAccessiblePrompt(AccessiblePrompt prompt);
 
 private:
     static BeforePromptHook sBeforePrompt;

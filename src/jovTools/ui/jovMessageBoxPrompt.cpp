@@ -1,11 +1,17 @@
 #include "jovTools/ui/jovMessageBoxPrompt.h"
 
 #include "jovTools/base/jovGlobals.h"
+#include "jovTools/ui/jovViewable.h"
 #include "jovTools/values/jovDataHolder.h"
 
 #include <QApplication>
-#include <QFileDialog>
-#include <QMessageBox>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace jovTools {
 
@@ -16,7 +22,75 @@ bool canShowBoxes()
     return jovGlobals::gHasGui && qobject_cast<QApplication *>(QCoreApplication::instance());
 }
 
+jovMessageBoxPrompt::DialogRunner &dialogRunner()
+{
+    static jovMessageBoxPrompt::DialogRunner runner;
+    return runner;
+}
+
+jovMessageBoxPrompt::FileDialogRunner &fileDialogRunner()
+{
+    static jovMessageBoxPrompt::FileDialogRunner runner;
+    return runner;
+}
+
+void runDialog(QDialog &dialog)
+{
+    if (dialogRunner())
+        dialogRunner()(dialog);
+    else
+        dialog.exec();
+}
+
+QStringList runFileDialog(jovMessageBoxPrompt::FileDialog kind, const QString &caption, const QString &folder,
+                          const QString &filter, QFileDialog::Options options)
+{
+    if (fileDialogRunner())
+        return fileDialogRunner()(kind, caption, folder, filter, options);
+    switch (kind) {
+    case jovMessageBoxPrompt::FileDialog::SaveFile: {
+        const QString path = QFileDialog::getSaveFileName(nullptr, caption, folder, filter, nullptr, options);
+        return path.isEmpty() ? QStringList() : QStringList(path);
+    }
+    case jovMessageBoxPrompt::FileDialog::OpenFiles:
+        return QFileDialog::getOpenFileNames(nullptr, caption, folder, filter, nullptr, options);
+    case jovMessageBoxPrompt::FileDialog::ExistingFolder: {
+        const QString path = QFileDialog::getExistingDirectory(nullptr, caption, folder, options);
+        return path.isEmpty() ? QStringList() : QStringList(path);
+    }
+    case jovMessageBoxPrompt::FileDialog::OpenFile: {
+        const QString path = QFileDialog::getOpenFileName(nullptr, caption, folder, filter, nullptr, options);
+        return path.isEmpty() ? QStringList() : QStringList(path);
+    }
+    }
+    return QStringList();
+}
+
+// A text-input dialog; the typed text when accepted, else empty.
+jovString askText(QWidget *parent, const jovString &title, const jovString &label, const jovString &start)
+{
+    QInputDialog dialog(parent);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(title.toQString());
+    dialog.setLabelText(label.toQString());
+    dialog.setTextEchoMode(QLineEdit::Normal);
+    dialog.setTextValue(start.toQString());
+    dialog.setFocus(Qt::OtherFocusReason);
+    runDialog(dialog);
+    return dialog.result() == QDialog::Accepted ? jovString(dialog.textValue()) : jovString();
+}
+
 } // namespace
+
+void jovMessageBoxPrompt::setDialogRunner(DialogRunner runner)
+{
+    dialogRunner() = std::move(runner);
+}
+
+void jovMessageBoxPrompt::setFileDialogRunner(FileDialogRunner runner)
+{
+    fileDialogRunner() = std::move(runner);
+}
 
 bool jovMessageBoxPrompt::showAlert(const jovString &titleIn, const jovString &messageIn)
 {
@@ -24,18 +98,122 @@ bool jovMessageBoxPrompt::showAlert(const jovString &titleIn, const jovString &m
         return false;
     const jovString title = jovDataHolder::replaceDataTagsWithData(titleIn);
     const jovString message = jovDataHolder::replaceDataTagsWithData(messageIn);
-    QMessageBox box(QMessageBox::Information, title.toQString(), message.toQString(), QMessageBox::Ok);
-    box.exec();
+    QMessageBox box(QMessageBox::Information, title.toQString(), message.toQString(), QMessageBox::Ok, nullptr,
+                    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    // Centred on the default screen.
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QSize hint = box.sizeHint();
+        box.move(screen->geometry().width() / 2 - hint.width() / 2, screen->geometry().height() / 2 - hint.height() / 2);
+    }
+    runDialog(box);
     return true;
 }
 
 bool jovMessageBoxPrompt::askYesNo(const jovString &title, const jovString &text, bool noIsDefault, bool *yes)
 {
+    return askYesNoFor(title, text, noIsDefault, nullptr, yes);
+}
+
+bool jovMessageBoxPrompt::askYesNoFor(const jovString &title, const jovString &text, bool noIsDefault,
+                                      jovViewable *parent, bool *yes)
+{
     if (!canShowBoxes())
         return false;
-    QMessageBox box(QMessageBox::Question, title.toQString(), text.toQString(), QMessageBox::Yes | QMessageBox::No);
+    QMessageBox box(QMessageBox::Question, title.toQString(), text.toQString(), QMessageBox::Yes | QMessageBox::No,
+                    parent ? parent->getWidget() : nullptr);
     box.setDefaultButton(noIsDefault ? QMessageBox::No : QMessageBox::Yes);
-    *yes = box.exec() == QMessageBox::Yes;
+    runDialog(box);
+    // Closing the box any other way counts as no.
+    *yes = box.clickedButton() && box.standardButton(box.clickedButton()) == QMessageBox::Yes;
+    return true;
+}
+
+std::vector<jovMessageBoxPrompt::ChoiceButton> jovMessageBoxPrompt::choiceButtons(const std::vector<jovString> &choices,
+                                                                                 const jovString &defaultChoice)
+{
+    std::vector<ChoiceButton> buttons;
+    for (auto it = choices.rbegin(); it != choices.rend(); ++it)
+        buttons.push_back(ChoiceButton{*it});
+    if (buttons.empty())
+        return buttons;
+    // The first button made (the last choice) is the default at once.
+    size_t defaultIndex = 0;
+    size_t escapeIndex = buttons.size();
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        ChoiceButton &button = buttons[i];
+        if (button.text.Contains("cancel", false)) {
+            button.role = QMessageBox::RejectRole;
+            escapeIndex = i;
+        } else if (button.text == defaultChoice) {
+            button.role = QMessageBox::AcceptRole;
+            defaultIndex = i;
+        } else if (i == 0 && defaultChoice.IsEmpty()) {
+            button.role = QMessageBox::AcceptRole;
+        }
+    }
+    buttons[defaultIndex].isDefault = true;
+    if (escapeIndex < buttons.size())
+        buttons[escapeIndex].isEscape = true;
+    return buttons;
+}
+
+QStringList jovMessageBoxPrompt::choiceListItems(const std::vector<jovString> &choices, bool sorted)
+{
+    QStringList items;
+    for (auto it = choices.rbegin(); it != choices.rend(); ++it)
+        items.append(it->toQString());
+    if (sorted)
+        std::sort(items.begin(), items.end());
+    return items;
+}
+
+int jovMessageBoxPrompt::choiceListCurrent(const QStringList &items, const jovString &defaultChoice)
+{
+    return std::max(0, items.indexOf(defaultChoice.toQString()));
+}
+
+bool jovMessageBoxPrompt::askDiscrete(const jovString &question, const std::vector<jovString> &choices,
+                                      const jovString &defaultChoice, bool asList, bool sorted, jovString *answer)
+{
+    if (!canShowBoxes())
+        return false;
+    if (choices.empty()) {
+        *answer = askText(nullptr, jovString(), question, defaultChoice);
+        return true;
+    }
+    if (asList) {
+        const QStringList items = choiceListItems(choices, sorted);
+        QInputDialog dialog;
+        dialog.setWindowTitle(QString());
+        dialog.setLabelText(question.toQString());
+        dialog.setComboBoxItems(items);
+        dialog.setComboBoxEditable(false);
+        dialog.setTextValue(items.value(choiceListCurrent(items, defaultChoice)));
+        runDialog(dialog);
+        *answer = dialog.result() == QDialog::Accepted ? jovString(dialog.textValue()) : jovString();
+        return true;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QString(), question.toQString(), QMessageBox::NoButton);
+    for (const ChoiceButton &plan : choiceButtons(choices, defaultChoice)) {
+        auto *button = new QPushButton(plan.text.toQString());
+        box.addButton(button, plan.role);
+        if (plan.isDefault)
+            box.setDefaultButton(button);
+        if (plan.isEscape)
+            box.setEscapeButton(button);
+    }
+    runDialog(box);
+    QAbstractButton *clicked = box.clickedButton();
+    *answer = clicked ? jovString(clicked->text()) : jovString();
+    return true;
+}
+
+bool jovMessageBoxPrompt::askForString(const jovString &title, const jovString &label, const jovString &defaultText,
+                                       QWidget *parent, jovString *answer)
+{
+    if (!canShowBoxes())
+        return false;
+    *answer = askText(parent, title, label, defaultText);
     return true;
 }
 
@@ -44,17 +222,16 @@ bool jovMessageBoxPrompt::askForFile(bool save, const jovString &title, const jo
 {
     if (!canShowBoxes())
         return false;
-    const QString caption = title.toQString();
-    const QString folder = startFolder.toQString();
-    const QString filters = filter.toQString();
-    if (foldersOnly)
-        *path = jovString(QFileDialog::getExistingDirectory(nullptr, caption, folder));
-    else if (save)
-        *path = jovString(QFileDialog::getSaveFileName(nullptr, caption, folder, filters));
+    const QFileDialog::Options options = foldersOnly ? QFileDialog::ShowDirsOnly : QFileDialog::Options();
+    FileDialog kind = FileDialog::OpenFile;
+    if (save)
+        kind = FileDialog::SaveFile;
     else if (several)
-        *path = jovString(QFileDialog::getOpenFileNames(nullptr, caption, folder, filters));
-    else
-        *path = jovString(QFileDialog::getOpenFileName(nullptr, caption, folder, filters));
+        kind = FileDialog::OpenFiles;
+    else if (foldersOnly)
+        kind = FileDialog::ExistingFolder;
+    const QString filters = kind == FileDialog::ExistingFolder ? QString() : filter.toQString();
+    *path = jovString(runFileDialog(kind, title.toQString(), startFolder.toQString(), filters, options));
     return true;
 }
 

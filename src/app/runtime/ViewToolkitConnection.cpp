@@ -1,0 +1,33 @@
+#include "app/runtime/ViewToolkitConnection.h"
+
+#include "action/ActionManager.h"
+#include "app/lab/LabParts.h"
+#include "app/runtime/QuitReleases.h"
+#include "data/ModelDirectory.h"
+#include "jovTools/ui/jovViewRenderer.h"
+#include "jovTools/ui/jovViewable.h"
+#include "jovTools/ui/jovWidgetToolkit.h"
+#include "model/core/VisibleModel.h"
+
+namespace vornik {
+
+void installViewToolkit()
+{
+    using jovTools::jovString;
+    using jovTools::jovViewable;
+
+    jovTools::jovWidgetToolkit::install();
+
+    jovTools::jovViewableServices &services = jovViewable::services();
+    services.performAction = [](const jovString &action, ActionQueueKey *model) {
+        return ActionManager::PerformAction(action, dynamic_cast<ZylModel::VisibleModel *>(model), false);
+    };
+    services.findModel = [](const jovString &id) -> ActionQueueKey * { return ModelDirectory::find(id); };
+
+    LabParts::add({laborder::ViewRegistry, "view registry", true,
+                   [](LabContext &) { jovViewable::clearViewables(); }, {}});
+    QuitReleases::add(quitorder::ViewRendererFactory, "view renderer factory",
+                      [] { jovTools::jovViewRendererFactory::deleteFactory(); });
+}
+
+} // namespace vornik

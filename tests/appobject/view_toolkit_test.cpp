@@ -1,0 +1,85 @@
+// The view toolkit connected to the runtime: viewables bind to the registry's
+// models and perform their actions through the action manager; a lab load
+// empties the ViewId registry; quitting deletes the renderer factory.
+#include "AppTestSupport.h"
+
+#include "../widgets/viewable_test_support.h"
+
+#include "app/lab/LabParts.h"
+#include "app/runtime/QuitReleases.h"
+#include "app/runtime/ViewToolkitConnection.h"
+#include "jovTools/base/jovMouse.h"
+#include "jovTools/ui/jovViewRenderer.h"
+#include "jovTools/values/jovDataHolder.h"
+
+using namespace apptest;
+
+namespace {
+
+class ViewToolkitConnection : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        vornik::installViewToolkit();
+    }
+    void TearDown() override
+    {
+        jovTools::jovViewable::services() = jovTools::jovViewableServices();
+        jovTools::jovMouse::setPositionSource(nullptr);
+        vornik::LabParts::remove("view registry");
+        vornik::QuitReleases::reset();
+        AppFixture::TearDown();
+    }
+};
+
+TEST_F(ViewToolkitConnection, ViewablesBindToModelsAndPerformThroughTheActionManager)
+{
+    start();
+    auto *lake = new CountingModel();
+    auto *pond = new CountingModel();
+    (*app)->addModel("lake", lake, true);
+    (*app)->addModel("pond", pond, false);
+
+    viewtest::TestViewable viewable(nullptr, nullptr);
+    EXPECT_EQ(viewable.getBoundModel(), static_cast<vornik::ActionQueueKey *>(lake));
+    auto element = viewtest::xml("<V><ModelId>pond</ModelId></V>");
+    viewable.configureWithXML(element.get());
+    EXPECT_EQ(viewable.getBoundModel(), static_cast<vornik::ActionQueueKey *>(pond));
+
+    EXPECT_EQ(viewable.performAction("action=setdataholdervalue*dataholder=viewSaw*value=yes"), 0);
+    EXPECT_EQ(jovTools::jovDataHolder::getDataHolderValue("viewSaw", ""), "yes");
+    EXPECT_NE(jovTools::jovMouse::getPosition(), jovTools::jovPosition(-1, -1));
+}
+
+TEST_F(ViewToolkitConnection, LabLoadsEmptyTheRegistryAndQuittingDeletesTheFactory)
+{
+    viewtest::TestViewable viewable(nullptr, nullptr);
+    jovTools::jovViewable::registerViewable("kept", &viewable, false);
+    bool ran = false;
+    for (vornik::LabPart &part : vornik::LabParts::list()) {
+        if (part.name == "view registry") {
+            EXPECT_EQ(part.order, vornik::laborder::ViewRegistry);
+            vornik::LabContext lab;
+            part.clear(lab);
+            ran = true;
+        }
+    }
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(jovTools::jovViewable::getViewableForId("kept"), nullptr);
+
+    class NoRenderers : public jovTools::jovViewRendererFactory
+    {
+    public:
+        jovTools::jovViewRenderer *makeRenderer(jovTools::jovView *, jovTools::jovXMLElement *) override
+        {
+            return nullptr;
+        }
+    };
+    new NoRenderers();
+    vornik::QuitReleases::runAll();
+    EXPECT_EQ(jovTools::jovViewRendererFactory::installedFactory(), nullptr);
+}
+
+} // namespace
