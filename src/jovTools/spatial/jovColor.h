@@ -32,7 +32,6 @@ public:
     // parts (each trimmed) are red, green, blue and, when there is a fourth,
     // alpha (else 1). A part that is no number reads 0.
     explicit jovColor(const jovString &text);
-    explicit jovColor(const char *text) : jovColor(jovString(text)) {}
     // The native colour's components as fractions (widget library).
     explicit jovColor(const QColor &color);
 
