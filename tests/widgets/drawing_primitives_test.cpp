@@ -3,6 +3,8 @@
 // images by name and by pointer, and aligned or rotated text.
 #include "graphics_test_support.h"
 
+#include "jovTools/spatial/jovLine.h"
+
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -141,6 +143,14 @@ TEST(DrawingPrimitivesTest, ShapesLandOnTheirIntegerPixels)
         {"open polygon", [](jovGraphicsTool &t) {
              t.drawPoly({jovPosition(10, 10), jovPosition(60, 10), jovPosition(60, 60)}, false); },
          {{30, 10}, {60, 30}, {35, 35}}, {{50, 20}, {20, 40}}},
+        {"a user's line, thicker when selected", [](jovGraphicsTool &t) {
+             jovTools::jovLine line(jovColor(0, 0, 0, 1), 1);
+             line.add(10, 80, false);
+             line.add(90, 80, false);
+             line.setSelected(true);
+             line.draw(&t);
+         },
+         {{50, 79}, {50, 80}, {50, 81}}, {{50, 84}, {50, 76}}},
         {"filled polygon", [](jovGraphicsTool &t) {
              t.drawPoly({jovPosition(10, 10), jovPosition(60, 10), jovPosition(60, 60)}, true); },
          {{50, 20}, {30, 10}}, {{20, 40}}},

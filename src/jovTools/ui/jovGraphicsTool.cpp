@@ -558,7 +558,8 @@ bool jovGraphicsTool::isActive() const
 
 void jovGraphicsTool::setOpacity(float opacity)
 {
-    mPainter->setOpacity(opacity);
+    if (mPainter->isActive())
+        mPainter->setOpacity(opacity);
 }
 
 int jovGraphicsTool::setThickness(float width)
