@@ -1,5 +1,7 @@
 // Entry point of the lab program and of the command-line tools.
 #include "app/functions/DataHolderFunctionEvaluator.h"
+#include "app/lab/DrawToolParts.h"
+#include "app/lab/LabHost.h"
 #include "app/lab/LabLoading.h"
 #include "app/launcher/AppLauncher.h"
 #include "app/models/ModelCommands.h"
@@ -10,6 +12,7 @@
 #include "data/TableDataFormatter.h"
 #include "jovTools/calc/jovFunction.h"
 #include "jovTools/ui/jovMessageBoxPrompt.h"
+#include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/base/jovPrompt.h"
 #include "model/core/EngineAlert.h"
 #include "model/core/EngineRegistration.h"
@@ -36,5 +39,8 @@ int main(int argc, char **argv)
     vornik::installNetworkServices();
     vornik::installModuleUpdater();
     vornik::installViewToolkit();
+    // The drawing tool finds lab images in the current lab's folders.
+    jovTools::jovGraphicsTool::setLabPathFunction([] { return vornik::LabHost::get()->getCurrentLabPath(); });
+    vornik::installDrawToolParts();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
