@@ -162,6 +162,60 @@ const char *resultMeaning(int result)
     }
 }
 
+// Says that an action was not performed, with its result code and what the
+// code means.
+void reportNotPerformed(int result, const jovString &what)
+{
+    printError(jovString("Action not performed (") + jovString::stringFromInt(result) + ": " + resultMeaning(result)
+               + "): " + what);
+}
+
+// The action of a queued failure, with the combo action it ran in and the
+// action that started it, when known.
+jovString describeQueuedFailure(const ActionManager::QueuedFailure &failure, const jovString &startedBy)
+{
+    jovString text = failure.action;
+    if (!failure.comboId.IsEmpty())
+        text += jovString(", in combo action \"") + failure.comboId + "\"";
+    if (!startedBy.IsEmpty())
+        text += jovString(" of ") + startedBy;
+    return text;
+}
+
+// Performs one action of a tool and reports it when it failed: its own result,
+// or else the first action that failed among those it ran through queues (the
+// actions of a combo action). True when neither failed.
+bool performReported(const jovString &text)
+{
+    ActionManager *manager = ActionManager::instance();
+    if (manager)
+        manager->takeQueuedFailure(); // only what this action runs counts
+    const int result = ActionManager::PerformAction(text, nullptr, false, ActionOrigin::CommandLine);
+    const ActionManager::QueuedFailure inside = manager ? manager->takeQueuedFailure() : ActionManager::QueuedFailure();
+    if (isFailure(result)) {
+        reportNotPerformed(result, text);
+        return false;
+    }
+    if (inside.failed()) {
+        reportNotPerformed(inside.result, describeQueuedFailure(inside, text));
+        return false;
+    }
+    return true;
+}
+
+// Runs what the performed actions left in the queues and reports the first of
+// those actions that failed; true when none did.
+bool flushQueuesReported()
+{
+    flushQueues();
+    ActionManager *manager = ActionManager::instance();
+    const ActionManager::QueuedFailure late = manager ? manager->takeQueuedFailure() : ActionManager::QueuedFailure();
+    if (!late.failed())
+        return true;
+    reportNotPerformed(late.result, describeQueuedFailure(late, jovString()));
+    return false;
+}
+
 // The value of the first of the option's spellings that the command line
 // holds; the usage texts name some options with a spelling of their own.
 bool getArgAnySpelling(std::initializer_list<const char *> names, jovString &value, int &argc, char **argv)
@@ -458,10 +512,9 @@ int AppLauncher::prepareContent(int &argc, char **argv)
         bool ok = loadComboFiles(comboFile);
         if (ok) {
             ActionManager::Init();
-            const int result = ActionManager::PerformAction(text, nullptr, false, ActionOrigin::CommandLine);
-            flushQueues();
+            ok = performReported(text);
+            ok = flushQueuesReported() && ok;
             ActionManager::Release();
-            ok = !isFailure(result);
             if (!ok)
                 printError("Unable to run the preparation combo action \"daz\"");
         }
@@ -509,14 +562,11 @@ int AppLauncher::performActions(int &argc, char **argv)
     int failures = 0;
     jovStringParser parser(actions, delimiter);
     for (const jovString &text : parser.toStringVector()) {
-        const int result = ActionManager::PerformAction(text, nullptr, false, ActionOrigin::CommandLine);
-        if (isFailure(result)) {
+        if (!performReported(text))
             ++failures;
-            printError(jovString("Action not performed (") + jovString::stringFromInt(result) + ": "
-                       + resultMeaning(result) + "): " + text);
-        }
     }
-    flushQueues();
+    if (!flushQueuesReported())
+        ++failures;
     ActionManager::Release();
     return failures == 0 ? 0 : 1;
 }
