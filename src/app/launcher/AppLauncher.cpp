@@ -361,6 +361,12 @@ bool DisplayStartGuard::sActive = false;
 std::mutex DisplayStartGuard::sMutex;
 std::vector<DisplayStartGuard::Held> DisplayStartGuard::sHeld;
 
+// A text still in the enciphered wrapper (plain or percent-encoded).
+bool isEncipheredText(const jovString &text)
+{
+    return text.StartsWith("<CompressedEncrypted>") || text.StartsWith("%3CCompressedEncrypted%3E");
+}
+
 // A file whose text already is plain XML (not wrapped, not encoded): the
 // first non-blank character, after any byte-order mark, opens a tag.
 bool isPlainXmlFile(const jovString &path)
@@ -748,6 +754,15 @@ int AppLauncher::decompressInstrumentationFiles(int &argc, char **argv)
         if (!jovTextFile::decompressTextFromFile(path, &text)) {
             ++failed;
             printError(jovString("Unable to decompress ") + path);
+            continue;
+        }
+        // An enciphered file comes back as it is stored: the logs are written
+        // without a key, so none is known for it here, and a copy of the
+        // stored form would not be its text.
+        if (isEncipheredText(text)) {
+            ++failed;
+            printError(jovString("Not decompressed: ") + path
+                       + " is enciphered and no key is known for it (uncompress_file reads it with -readcipher <key>)");
             continue;
         }
         jovString outputPath = toFolder ? outputDir + path.AfterLast('/') : path.BeforeLast(".xml") + ".decomp.xml";
