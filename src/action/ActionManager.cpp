@@ -373,20 +373,19 @@ bool ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invok
 {
     if (!combo)
         return false;
+    if (mComboRunaway)
+        return false; // the runs on the stack are ending
     if (static_cast<int>(mComboChain.size()) >= kMaxComboNesting) {
-        // The runs inside one another end at the innermost: show the last few.
-        jovString chain;
+        // A runaway: the runs inside one another end here, all of them, and
+        // the outermost says so once. Without that, a combo action that runs
+        // another one twice would start a new chain at every level on the
+        // way back, without end. The alert shows the last few ids.
+        mComboRunaway = true;
         const size_t shown = std::min<size_t>(mComboChain.size(), 5);
-        if (shown < mComboChain.size())
-            chain = "... > ";
+        mRunawayChain = shown < mComboChain.size() ? jovString("... > ") : jovString();
         for (size_t i = mComboChain.size() - shown; i < mComboChain.size(); ++i)
-            chain += mComboChain[i] + " > ";
-        chain += combo->getId();
-        jovTools::jovPrompt::alert(
-            "Combo Action Error",
-            jovString("Combo action \"") + combo->getId() + "\" was not run: combo actions started inside one another "
-                + jovString::stringFromInt(kMaxComboNesting) + " deep (" + chain
-                + "). A combo action probably runs itself without a condition that ends it.");
+            mRunawayChain += mComboChain[i] + " > ";
+        mRunawayChain += combo->getId();
         return false;
     }
     combo->setComboArgValuesFromAction(invoking);
@@ -430,7 +429,47 @@ bool ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invok
     mComboChain.push_back(combo->getId());
     flushActionQueue(queue);
     mComboChain.pop_back();
-    return true;
+    if (!mComboRunaway)
+        return true;
+
+    endRunawayRun(queue, combo);
+    if (mComboChain.empty()) {
+        mComboRunaway = false;
+        jovTools::jovPrompt::alert(
+            "Combo Action Error",
+            jovString("Combo action \"") + combo->getId() + "\" was stopped: combo actions started inside one another "
+                + jovString::stringFromInt(kMaxComboNesting) + " deep (" + mRunawayChain
+                + "). A combo action probably runs itself without a condition that ends it.");
+        mRunawayChain = jovString();
+    }
+    return false;
+}
+
+void ActionManager::endRunawayRun(ActionQueue *queue, jovTools::jovComboAction *combo)
+{
+    // What the run had left is dropped; its finishing broadcast, the last of
+    // its actions while it has not run, still goes out, so that whoever
+    // follows the run (the manager's running flag, a script) sees it end.
+    queue->drainHoldQueue();
+    Action *finish = nullptr;
+    if (!queue->isEmpty()) {
+        Action *last = queue->actionAt(queue->size() - 1);
+        if (last->getComboAction() == combo
+            && last->getArgumentValue("eventid", false) == jovString("comboactionfinished"))
+            finish = queue->takeActionAt(queue->size() - 1);
+    }
+    queue->deleteActions();
+    if (finish) {
+        executeAction(finish);
+        Action::dispose(finish);
+    }
+}
+
+ActionManager::QueuedFailure ActionManager::takeQueuedFailure()
+{
+    QueuedFailure failure = mQueuedFailure;
+    mQueuedFailure = QueuedFailure();
+    return failure;
 }
 
 // ---------------------------------------------------------------------------
@@ -532,7 +571,7 @@ bool ActionManager::flushActionQueue(ActionQueue *queue)
     int skip = 0;
     bool any = false;
     for (int i = 0; i < count; ++i) {
-        if (mPaused)
+        if (mPaused || mComboRunaway)
             break;
         if (!cancelId.IsEmpty()) {
             const jovString cancel = jovTools::jovDataHolder::getDataHolderValue(cancelId, jovString());
@@ -573,6 +612,12 @@ int ActionManager::executeActionInQueue(ActionQueue *queue, int skip)
     const int result = executeAction(action);
     if (result == HeldWhileLoading)
         return result;
+    if ((result == PerformerFailed || result == NoPerformer) && !mQueuedFailure.failed()) {
+        mQueuedFailure.result = result;
+        mQueuedFailure.action = action->toString();
+        if (jovTools::jovComboAction *combo = action->getComboAction())
+            mQueuedFailure.comboId = combo->getId();
+    }
     // The action may have changed the queue while it ran; remove it wherever it is now.
     auto &list = queue->actions();
     for (auto it = list.begin(); it != list.end(); ++it) {

@@ -71,10 +71,27 @@ public:
     // Runs a combo action (or script) in a queue of its own, with the argument
     // values the invoking action gives it. A run started from inside runs
     // already kMaxComboNesting deep (a combo action running itself, directly
-    // or through others) is refused with an alert: false.
+    // or through others) is a runaway: it is refused, every run it was started
+    // from ends at once (only their finishing broadcasts still go out), and the
+    // outermost run shows one alert and answers false, as do the runs inside it.
     static bool DoComboAction(jovTools::jovComboAction *combo, Action *invoking);
     bool doComboAction(jovTools::jovComboAction *combo, Action *invoking);
     static constexpr int kMaxComboNesting = 50;
+
+    // The first action taken from a queue (a combo run's, a model's, the
+    // manager's own) that failed since the last call: no performer knew it
+    // (NoPerformer) or its performer failed (PerformerFailed). "comboaction"
+    // answers only whether its combo ran; a caller that must tell what the
+    // actions inside did asks here. The action is as it was run, with the
+    // combo's arguments put in; the combo id is empty outside combo runs.
+    struct QueuedFailure
+    {
+        int result = Performed;
+        jovTools::jovString action;
+        jovTools::jovString comboId;
+        bool failed() const { return result != Performed; }
+    };
+    QueuedFailure takeQueuedFailure();
 
     // queues
     static void AddActionQueue(ActionQueue *queue);
@@ -130,6 +147,8 @@ private:
     ~ActionManager() override;
 
     void addPerformer(vornik::ActionPerformer *performer, bool enterNames);
+    // Ends a combo run whose nested runs went kMaxComboNesting deep.
+    void endRunawayRun(ActionQueue *queue, jovTools::jovComboAction *combo);
 
     std::map<jovTools::jovString, vornik::ActionPerformer *> mPerformerTable;
     std::vector<vornik::ActionPerformer *> mPerformers;
@@ -142,6 +161,9 @@ private:
     std::multimap<int64_t, ActionQueue *> mQueues;
     std::vector<ActionQueue *> mRetiredQueues;
     std::vector<jovTools::jovString> mComboChain; // ids of the combo runs now on the call stack
+    bool mComboRunaway = false;                    // a run on the stack went kMaxComboNesting deep
+    jovTools::jovString mRunawayChain;             // the combo ids that went that deep, for the alert
+    QueuedFailure mQueuedFailure;
 
     static ActionHost *sHost;
 };

@@ -250,38 +250,128 @@ TEST_F(ComboTest, RunScriptFromFile)
     EXPECT_EQ(perform("action=runscriptfromfile*noalerts=true*file=/nonexistent/script.xml"), 1);
 }
 
-TEST_F(ComboTest, ComboThatRunsItselfIsRefusedAndTheRestGoesOn)
+// Combo actions that run each other without end: once the runs inside one
+// another are kMaxComboNesting deep, the whole outer run ends with one alert,
+// whatever the fan-out; only the finishing broadcasts of the runs still go out.
+TEST_F(ComboTest, RunawayCombosEndTheWholeOuterRunWithOneAlert)
 {
     load("<Lab><ComboAction><Id>Self</Id><Action>action=test*n=in</Action>"
          "<Action>action=comboaction*id=Self</Action><Action>action=test*n=out</Action></ComboAction>"
          "<ComboAction><Id>Ping</Id><Action>action=comboaction*id=Pong</Action></ComboAction>"
          "<ComboAction><Id>Pong</Id><Action>action=test*n=pong</Action><Action>action=comboaction*id=Ping</Action>"
-         "</ComboAction></Lab>");
+         "</ComboAction>"
+         // a runaway reached through the first of two runs: the second never starts
+         "<ComboAction><Id>Twice</Id><Action>action=comboaction*id=Self</Action>"
+         "<Action>action=comboaction*id=Self</Action><Action>action=test*n=after</Action></ComboAction>"
+         // fan-out two at every level: without the end it would make 2^25 chains
+         "<ComboAction><Id>FanA</Id><Action>action=comboaction*id=FanB</Action></ComboAction>"
+         "<ComboAction><Id>FanB</Id><Action>action=comboaction*id=FanA</Action>"
+         "<Action>action=comboaction*id=FanA</Action></ComboAction></Lab>");
     auto count = [this](const char *entry) { return std::count(log.begin(), log.end(), jovString(entry)); };
+    auto countPrefix = [this](const char *prefix) {
+        return std::count_if(log.begin(), log.end(), [prefix](const jovString &e) { return e.StartsWith(prefix); });
+    };
+    auto occurrences = [](const std::string &text, const std::string &part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
     const int most = ActionManager::kMaxComboNesting;
 
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(perform("action=comboaction*id=Self"), 0);
-    std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("Combo action \"Self\" was not run"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("Self > Self > Self"), std::string::npos) << printed;
-    // every run started goes on to its end
-    EXPECT_EQ(count("action=test*n=in"), most);
-    EXPECT_EQ(count("action=test*n=out"), most);
-    EXPECT_EQ(count("comboactionfinished:Self"), most);
+    struct Case
+    {
+        const char *id;
+        const char *chain;
+        long in, out, pong, after;
+    };
+    const std::vector<Case> cases = {
+        {"Self", "Self > Self > Self", most, 0, 0, 0},
+        {"Ping", "Ping > Pong > Ping", 0, 0, most / 2, 0},
+        {"Twice", "Self > Self > Self", most - 1, 0, 0, 0},
+        {"FanA", "FanA > FanB > FanA", 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        log.clear();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(perform((std::string("action=comboaction*id=") + c.id).c_str()), 1);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(occurrences(printed, "Combo Action Error"), 1u) << printed;
+        EXPECT_NE(printed.find(std::string("Combo action \"") + c.id + "\" was stopped"), std::string::npos)
+            << printed;
+        EXPECT_NE(printed.find(c.chain), std::string::npos) << printed;
+        EXPECT_EQ(count("action=test*n=in"), c.in);
+        EXPECT_EQ(count("action=test*n=out"), c.out);
+        EXPECT_EQ(count("action=test*n=pong"), c.pong);
+        EXPECT_EQ(count("action=test*n=after"), c.after);
+        // the runs inside one another, and nothing after them; each one ends
+        EXPECT_EQ(countPrefix("comboactionstarted:"), most);
+        EXPECT_EQ(countPrefix("comboactionfinished:"), most);
+        EXPECT_FALSE(ActionManager::sComboRunning);
+    }
 
-    log.clear();
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(perform("action=comboaction*id=Ping"), 0);
-    printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("Ping > Pong > Ping"), std::string::npos) << printed;
-    EXPECT_EQ(count("action=test*n=pong"), most / 2);
-
-    // nothing is left over from the refused runs: a plain run works as before
+    // nothing is left over from the ended runs: a plain run works as before
     log.clear();
     load("<Lab><ComboAction><Id>Plain</Id><Action>action=test*n=plain</Action></ComboAction></Lab>");
     EXPECT_EQ(perform("action=comboaction*id=Plain"), 0);
     EXPECT_EQ(count("action=test*n=plain"), 1);
+}
+
+// "comboaction" answers whether its combo ran; the first action inside that
+// failed is kept for whoever must tell (the command-line tools), with the
+// combo it ran in, and is handed out once.
+TEST_F(ComboTest, TheFirstFailureInsideACombosRunIsKeptWithItsCombo)
+{
+    manager->getPerformerForName("test")->registerHandler("test", [this](Action *a) {
+        log.push_back(a->toString());
+        return a->getArgumentValue("fail", true) == "yes" ? 1 : 0;
+    });
+    load("<Lab><ComboAction><Id>Mixed</Id><Argument>what</Argument><Action>action=test*n=1</Action>"
+         "<Action>action=nosuchcommand*x=#what#</Action><Action>action=test*n=2*fail=yes</Action>"
+         "<Action>action=test*n=3</Action></ComboAction>"
+         "<ComboAction><Id>Outer</Id><Action>action=test*n=outer</Action>"
+         "<Action>action=comboaction*id=Inner</Action></ComboAction>"
+         "<ComboAction><Id>Inner</Id><Action>action=test*n=inner*fail=yes</Action></ComboAction>"
+         "<ComboAction><Id>Later</Id><Action>action=test*model=pond*timestep=3*fail=yes</Action></ComboAction>"
+         "<ComboAction><Id>Fine</Id><Action>action=test*n=fine</Action></ComboAction></Lab>");
+    manager->takeQueuedFailure();
+
+    struct Case
+    {
+        const char *run;
+        int result;
+        const char *action;
+        const char *combo;
+    };
+    const std::vector<Case> cases = {
+        // the first of two failures, with the combo's argument put in; the rest still runs
+        {"action=comboaction*id=Mixed*what=v", ActionManager::NoPerformer, "action=nosuchcommand*x=v", "Mixed"},
+        // a failure in a combo run by another is that inner combo's
+        {"action=comboaction*id=Outer", ActionManager::PerformerFailed, "action=test*fail=yes*n=inner", "Inner"},
+        {"action=comboaction*id=Fine", ActionManager::Performed, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.run);
+        EXPECT_EQ(perform(c.run), 0);
+        const ActionManager::QueuedFailure failure = manager->takeQueuedFailure();
+        EXPECT_EQ(failure.result, c.result);
+        if (c.result != ActionManager::Performed) {
+            EXPECT_EQ(failure.action, jovString(c.action));
+            EXPECT_EQ(failure.comboId, jovString(c.combo));
+        }
+        EXPECT_FALSE(manager->takeQueuedFailure().failed());
+    }
+    EXPECT_EQ(std::count(log.begin(), log.end(), jovString("action=test*n=3")), 1);
+
+    // an action that waits for its timestep fails when it runs, at a later flush
+    EXPECT_EQ(perform("action=comboaction*id=Later"), 0);
+    EXPECT_FALSE(manager->takeQueuedFailure().failed());
+    pond.run.timestep = 3;
+    ActionManager::FlushAllQueues();
+    const ActionManager::QueuedFailure later = manager->takeQueuedFailure();
+    EXPECT_EQ(later.result, ActionManager::PerformerFailed);
+    EXPECT_EQ(later.comboId, jovString("Later"));
 }
 
 // One action holding `levels` levels of actions inside one another.

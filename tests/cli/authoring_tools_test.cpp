@@ -236,6 +236,8 @@ TEST(AuthoringTools, OptionsSpelledAsInTheUsageTextsAreReadToo)
     const std::vector<Case> cases = {
         {{"rest_logs", "-logspath", "/a", "-mode", "collect"}, [&] { return logsPath; }, "/a"},
         {{"rest_logs", "-logpath", "/b", "-mode", "collect"}, [&] { return logsPath; }, "/b"},
+        // the usage line as it reads, tool name included
+        {{"rest_log", "-logpath", "/c", "-mode", "collect"}, [&] { return logsPath; }, "/c"},
         {{"copy_dir", "-src", "s", "-dest", "d", "-exclude", "x*"}, [&] { return excludes; }, "x*"},
         {{"copy_dir", "-src", "s", "-dest", "d", "-exlude", "y*"}, [&] { return excludes; }, "y*"},
         {{"prepare_content", "-module", "/m/Cells", "-xslt", "x", "-usecombo", "true"},

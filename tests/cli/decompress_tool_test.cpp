@@ -127,4 +127,39 @@ TEST_F(DecompressTool, PlainFilesAreSkippedSoASecondRunSucceeds)
     EXPECT_EQ(single.code, 0) << single.out;
 }
 
+// The logs are stored without a key; an enciphered file among them is
+// reported as not decompressed, nothing is written for it, and the run ends
+// with 1 while the other files are still written.
+TEST_F(DecompressTool, EncipheredFilesAreReportedAndNotCopied)
+{
+    jovString enciphered(path("logs/secret.xml"));
+    jovString body("<Events>hidden</Events>");
+    ASSERT_TRUE(jovTools::jovTextFile::writeTextToFile(enciphered, body, true, "a key"));
+    const QByteArray stored = readFile(path("logs/secret.xml"));
+    ASSERT_TRUE(stored.startsWith("<CompressedEncrypted>"));
+    QByteArray percent = stored;
+    percent.replace("<CompressedEncrypted>", "%3CCompressedEncrypted%3E");
+    percent.replace("</CompressedEncrypted>", "%3C/CompressedEncrypted%3E");
+    ASSERT_TRUE(writeFile(path("logs/secret2.xml"), percent));
+    writeLog("logs/open.xml", "<Events>open</Events>");
+
+    const clitest::Launch result = launch({"decompress_instrumentation_files", "-input", str(path("logs"))});
+    EXPECT_EQ(result.code, 1);
+    for (const char *name : {"secret", "secret2"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(result.out.find("\tError: Not decompressed: " + str(path("logs/")) + name
+                                  + ".xml is enciphered and no key is known for it"),
+                  std::string::npos)
+            << result.out;
+        EXPECT_FALSE(QFile::exists(path(QString("logs/%1.decomp.xml").arg(name))));
+    }
+    EXPECT_EQ(readFile(path("logs/open.decomp.xml")), "<Events>open</Events>");
+
+    // to an output folder as well
+    const clitest::Launch toFolder = launch(
+        {"decompress_instrumentation_files", "-input", str(path("logs/secret.xml")), "-o", str(path("out"))});
+    EXPECT_EQ(toFolder.code, 1);
+    EXPECT_FALSE(QFile::exists(path("out/secret.xml")));
+}
+
 } // namespace

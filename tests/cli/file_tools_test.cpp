@@ -101,6 +101,76 @@ TEST_F(FileTools, XsltTransformerIsQuietOnSuccessAndGivesTheProcessorsReasonOnFa
     }
 }
 
+// Instructions the built-in processor would pass over while reporting success
+// are refused before it runs, naming the file and line, also in a stylesheet
+// taken in through xsl:include; the parts it does not know fail with its own
+// reason. Either way the message tells how to run the full processor.
+TEST_F(FileTools, XsltTransformerRefusesWhatTheBuiltInProcessorWouldPassOver)
+{
+    ASSERT_TRUE(writeFile(path("in.xml"), "<Lab><Page name=\"a1\"/><Page name=\"b2\"/></Lab>"));
+    auto stylesheet = [](const char *body) {
+        return QByteArray("<xsl:stylesheet version=\"2.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">\n"
+                          "<xsl:output method=\"text\"/>\n")
+            + body + "\n</xsl:stylesheet>\n";
+    };
+    ASSERT_TRUE(writeFile(path("analyze.xsl"),
+                          stylesheet("<xsl:template match=\"/\">\n<xsl:analyze-string select=\"'a1'\" regex=\"[0-9]\">"
+                                     "<xsl:matching-substring>digit</xsl:matching-substring></xsl:analyze-string>"
+                                     "</xsl:template>")));
+    ASSERT_TRUE(writeFile(path("result.xsl"),
+                          stylesheet("<xsl:template match=\"/\">x\n\n<xsl:result-document href=\"other.txt\">y"
+                                     "</xsl:result-document></xsl:template>")));
+    ASSERT_TRUE(writeFile(path("stop.xsl"), stylesheet("<xsl:template match=\"/\"><xsl:if test=\"true()\">\n"
+                                                       "<xsl:message terminate=\" yes \">bad input</xsl:message>"
+                                                       "</xsl:if>done</xsl:template>")));
+    ASSERT_TRUE(writeFile(path("parts/inner.xsl"), stylesheet("<xsl:template match=\"Page\">\n\n\n"
+                                                              "<xsl:result-document href=\"p.txt\"/>"
+                                                              "</xsl:template>")));
+    ASSERT_TRUE(writeFile(path("outer.xsl"), stylesheet("<xsl:include href=\"parts/inner.xsl\"/>\n"
+                                                        "<xsl:template match=\"/\"><xsl:apply-templates/>"
+                                                        "</xsl:template>")));
+    ASSERT_TRUE(writeFile(path("group.xsl"),
+                          stylesheet("<xsl:template match=\"/\"><xsl:for-each-group select=\"//Page\" "
+                                     "group-by=\"@name\">g</xsl:for-each-group></xsl:template>")));
+    ASSERT_TRUE(writeFile(path("fine.xsl"), stylesheet("<xsl:template match=\"/\"><xsl:message terminate=\"no\">"
+                                                       "note</xsl:message><xsl:value-of select=\"count(//Page)\"/>"
+                                                       "</xsl:template>")));
+
+    const std::string hint = "-saxon <path to the processor jar> runs the full one.";
+    struct Case
+    {
+        const char *stylesheet;
+        std::string reason; // what follows "failed: "
+    };
+    const std::vector<Case> cases = {
+        {"analyze.xsl", str(path("analyze.xsl")) + ", line 4: xsl:analyze-string is not supported"},
+        {"result.xsl", str(path("result.xsl")) + ", line 5: xsl:result-document is not supported"},
+        {"stop.xsl", str(path("stop.xsl")) + ", line 4: xsl:message with terminate=\"yes\" is not supported"},
+        {"outer.xsl", str(path("parts/inner.xsl")) + ", line 6: xsl:result-document is not supported"},
+        {"group.xsl", str(path("group.xsl")) + ", line 3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stylesheet);
+        testing::internal::CaptureStderr();
+        const clitest::Launch failed = launch({"xslt_transformer", "-input", str(path("in.xml")), "-xsl",
+                                               str(path(c.stylesheet)), "-o", str(path("never.txt"))});
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(failed.code, 1);
+        const std::string head = "The transformation of " + str(path("in.xml")) + " with " + str(path(c.stylesheet))
+                                 + " failed: " + c.reason;
+        EXPECT_EQ(failed.out.substr(0, head.size()), head) << failed.out;
+        EXPECT_NE(failed.out.find(hint), std::string::npos) << failed.out;
+        EXPECT_FALSE(QFile::exists(path("never.txt")));
+    }
+
+    testing::internal::CaptureStderr();
+    const clitest::Launch fine = launch({"xslt_transformer", "-input", str(path("in.xml")), "-xsl",
+                                         str(path("fine.xsl")), "-o", str(path("fine.txt"))});
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fine.code, 0) << fine.out;
+    EXPECT_EQ(readFile(path("fine.txt")).trimmed(), "2");
+}
+
 // A stand-in for the Java runtime that records its arguments one per line
 // and creates the file named by "-o:".
 class FakeJava : public FileTools

@@ -50,6 +50,8 @@ TEST(LauncherDispatch, EveryToolPrintsItsUsageAndFailsWhenRequiredOptionsAreMiss
         {{"rest_logs"}, rest},
         {{"rest_logs", "-logspath", "/tmp/logs"}, rest},
         {{"rest_logs", "-mode", "collect"}, rest},
+        // the name the usage text gives the tool
+        {{"rest_log"}, rest},
         {{"xslt_transformer", "-input", "a.xml", "-xsl", "b.xsl"}, xslt},
         {{"copy_dir", "-src", "a"}, copy},
         {{"prepare_chapter", "-module", "m"}, prepare},

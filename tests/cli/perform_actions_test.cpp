@@ -174,4 +174,81 @@ TEST(PerformActions, ContentPreparationRunsTheComboOfTheCommonFolder)
     jovTools::jovComboAction::deleteComboAction("daz");
 }
 
+// A combo action counts as run when its id is known; when actions inside it
+// fail, the tool names the first of them, its code and its combo, and ends
+// with 1. Combo actions that run each other without end stop at once with one
+// error.
+TEST(PerformActions, FailuresInsideCombosAreReportedAndRunawaysEndAtOnce)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/combos.xml";
+    ASSERT_TRUE(clitest::writeFile(
+        file, "<Combos>\n"
+              "<ComboAction><Id>CliGrow</Id><Argument>days</Argument>\n"
+              "\t<Action>action=broadcastmessage*eventid=clitest*n=growing #days#</Action>\n"
+              "\t<Action>action=runsimulation*model=pond*mode=step*stepcount=#days#</Action>\n"
+              "\t<Action>action=nosuchcommand</Action>\n"
+              "\t<Action>action=broadcastmessage*eventid=clitest*n=grown</Action>\n</ComboAction>\n"
+              "<ComboAction><Id>CliUnknown</Id><Action>action=nosuchcommand*x=1</Action></ComboAction>\n"
+              "<ComboAction><Id>CliOuter</Id><Action>action=comboaction*id=CliUnknown</Action></ComboAction>\n"
+              "<ComboAction><Id>CliFine</Id><Action>action=broadcastmessage*eventid=clitest*n=fine</Action>"
+              "</ComboAction>\n"
+              "<ComboAction><Id>CliA</Id><Action>action=comboaction*id=CliB</Action></ComboAction>\n"
+              "<ComboAction><Id>CliB</Id><Action>action=comboaction*id=CliA</Action>"
+              "<Action>action=comboaction*id=CliA</Action></ComboAction>\n</Combos>\n"));
+    const std::string failed = "\tError: Action not performed (1: the action failed, or its model has no queue): ";
+    const std::string unknown = "\tError: Action not performed (8: no performer knows the action name): ";
+
+    struct Case
+    {
+        std::string actions;
+        int code;
+        std::string out;
+        std::vector<std::string> seen;
+    };
+    const std::vector<Case> cases = {
+        {"action=comboaction*id=CliGrow*days=7;" + say("after"), 1,
+         failed + "action=runsimulation*mode=step*model=pond*stepcount=7, in combo action \"CliGrow\" of "
+                  "action=comboaction*id=CliGrow*days=7\n",
+         {"growing 7", "grown", "after"}},
+        {"action=comboaction*id=CliOuter", 1,
+         unknown + "action=nosuchcommand*x=1, in combo action \"CliUnknown\" of action=comboaction*id=CliOuter\n",
+         {}},
+        {"action=comboaction*id=CliFine", 0, "", {"fine"}},
+        // an action held for the queue that fails when it runs
+        {say("now") + ";action=nosuchcommand*queue=true", 1, unknown + "action=nosuchcommand*queue=true\n", {"now"}},
+        {"action=comboaction*id=CliA;" + say("after"), 1,
+         "Combo Action Error: Combo action \"CliA\" was stopped: combo actions started inside one another 50 deep "
+         "(... > CliB > CliA > CliB > CliA > CliB > CliA). A combo action probably runs itself without a condition "
+         "that ends it.\n"
+             + failed + "action=comboaction*id=CliA\n",
+         {"after"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.actions);
+        Recorder recorder;
+        const clitest::Launch result =
+            launch({"perform_actions", "-combos", clitest::str(file), "-actions", c.actions});
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(recorder.seen, c.seen);
+        for (const char *id : {"CliGrow", "CliUnknown", "CliOuter", "CliFine", "CliA", "CliB"})
+            jovTools::jovComboAction::deleteComboAction(id);
+    }
+
+    // the preparation combo is reported the same way
+    ASSERT_TRUE(clitest::writeFile(dir.path() + "/labs/common/DazCombo.xml",
+                                   "<Combos><ComboAction><Id>daz</Id><Action>action=nosuchcommand</Action>"
+                                   "</ComboAction></Combos>"));
+    QDir().mkpath(dir.path() + "/labs/Cells");
+    const clitest::Launch prepared = launch(
+        {"prepare_content", "-module", clitest::str(dir.path() + "/labs/Cells"), "-xslt", "/x", "-usecombo", "true"});
+    EXPECT_EQ(prepared.code, 1);
+    EXPECT_EQ(prepared.out.rfind(unknown + "action=nosuchcommand, in combo action \"daz\" of action=comboaction*id=daz",
+                                 0),
+              0u)
+        << prepared.out;
+    jovTools::jovComboAction::deleteComboAction("daz");
+}
+
 } // namespace

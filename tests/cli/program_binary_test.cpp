@@ -112,4 +112,51 @@ TEST(ProgramBinary, XsltTransformerPrintsNothingOnSuccess)
     EXPECT_EQ(readFile(dir.path() + "/out.txt").trimmed(), "2");
 }
 
+// Without a display the window program says so in one line and ends with 1,
+// whether no display is named or the named one cannot be opened; the log tool
+// under the name its usage gives runs as a tool, without any display.
+TEST(ProgramBinary, WithoutAUsableDisplayTheWindowProgramEndsWithOneLine)
+{
+    if (!QFileInfo(programPath()).isExecutable())
+        GTEST_SKIP() << "the program is not built beside the tests";
+    QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        bare.remove(name);
+    bare.insert("VORNIK_TEST_NO_DISPLAY", "1"); // keeps the environment non-empty
+    QProcessEnvironment unreachable = bare;
+    unreachable.insert("DISPLAY", ":9999"); // no X server listens there
+    QProcessEnvironment unreachableXcb = unreachable;
+    unreachableXcb.insert("QT_QPA_PLATFORM", "xcb");
+
+    struct Case
+    {
+        const char *why;
+        QStringList arguments;
+        QProcessEnvironment environment;
+        const char *reason;
+    };
+    const std::vector<Case> cases = {
+        {"no display named", {}, bare, "(DISPLAY is not set)"},
+        {"no display named, a lab given", {"lab.xml"}, bare, "(DISPLAY is not set)"},
+        {"a display that cannot be opened", {}, unreachable, "could not connect to display :9999"},
+        {"the same with the platform named", {"gui"}, unreachableXcb, "could not connect to display :9999"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const ProgramRun result = run(c.arguments, c.environment);
+        EXPECT_EQ(result.code, 1) << "ended by a signal or with another code: " << result.err.constData();
+        EXPECT_EQ(result.out, QByteArray());
+        EXPECT_TRUE(result.err.startsWith("Unable to start the window program: no usable display"))
+            << result.err.constData();
+        EXPECT_TRUE(result.err.contains(c.reason)) << result.err.constData();
+        EXPECT_EQ(result.err.count('\n'), 1) << result.err.constData();
+        EXPECT_TRUE(result.err.endsWith('\n'));
+    }
+
+    const ProgramRun restLog = run({"rest_log"}, bare);
+    EXPECT_EQ(restLog.code, 1);
+    EXPECT_TRUE(restLog.out.startsWith("Usage: path_to_Quenlark rest_log -logpath")) << restLog.out.constData();
+    EXPECT_EQ(restLog.err, QByteArray());
+}
+
 } // namespace

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cmath>
+#include <chrono>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -539,4 +541,55 @@ TEST(Random, UniformRunObjectsAreNeverInterleaved)
         for (int i = 0; i < length; ++i)
             values.push_back(run.next());
     });
+}
+
+// Processor time used by the calling thread so far, in milliseconds.
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Threads that find the generator held for long (its holder preempted, as on a
+// busy machine) sleep until it is free instead of spending processor time
+// waiting, and every one of them is woken to take its draw: together the draws
+// are the next values of the sequence.
+TEST(Random, WaitersSleepWhileTheGeneratorIsHeldForLong)
+{
+    const int seed = 90210;
+    jovRandom::initRandSeed(seed);
+    const std::vector<float> expected = uniforms(4);
+
+    const int holdMilliseconds = 120;
+    for (int waiterCount : {1, 3}) {
+        SCOPED_TRACE(waiterCount);
+        jovRandom::initRandSeed(seed);
+        std::vector<float> drawn(static_cast<size_t>(waiterCount));
+        std::vector<double> busy(static_cast<size_t>(waiterCount));
+        std::vector<std::thread> waiters;
+        float first = 0.0f;
+        {
+            jovUniformRun run;
+            first = run.next();
+            for (int w = 0; w < waiterCount; ++w) {
+                waiters.emplace_back([&drawn, &busy, w] {
+                    const double before = threadCpuMilliseconds();
+                    drawn[static_cast<size_t>(w)] = jovRandom::random01();
+                    busy[static_cast<size_t>(w)] = threadCpuMilliseconds() - before;
+                });
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMilliseconds));
+        }
+        for (std::thread &waiter : waiters)
+            waiter.join();
+
+        EXPECT_EQ(first, expected[0]);
+        std::vector<float> rest(expected.begin() + 1, expected.begin() + 1 + waiterCount);
+        std::sort(rest.begin(), rest.end());
+        std::sort(drawn.begin(), drawn.end());
+        EXPECT_EQ(drawn, rest);
+        for (double used : busy)
+            EXPECT_LT(used, holdMilliseconds / 4.0) << "a waiter kept the processor busy while it waited";
+    }
 }

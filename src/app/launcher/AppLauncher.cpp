@@ -17,9 +17,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QtGlobal>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 using jovTools::jovFileUtils;
 using jovTools::jovString;
@@ -162,6 +168,60 @@ const char *resultMeaning(int result)
     }
 }
 
+// Says that an action was not performed, with its result code and what the
+// code means.
+void reportNotPerformed(int result, const jovString &what)
+{
+    printError(jovString("Action not performed (") + jovString::stringFromInt(result) + ": " + resultMeaning(result)
+               + "): " + what);
+}
+
+// The action of a queued failure, with the combo action it ran in and the
+// action that started it, when known.
+jovString describeQueuedFailure(const ActionManager::QueuedFailure &failure, const jovString &startedBy)
+{
+    jovString text = failure.action;
+    if (!failure.comboId.IsEmpty())
+        text += jovString(", in combo action \"") + failure.comboId + "\"";
+    if (!startedBy.IsEmpty())
+        text += jovString(" of ") + startedBy;
+    return text;
+}
+
+// Performs one action of a tool and reports it when it failed: its own result,
+// or else the first action that failed among those it ran through queues (the
+// actions of a combo action). True when neither failed.
+bool performReported(const jovString &text)
+{
+    ActionManager *manager = ActionManager::instance();
+    if (manager)
+        manager->takeQueuedFailure(); // only what this action runs counts
+    const int result = ActionManager::PerformAction(text, nullptr, false, ActionOrigin::CommandLine);
+    const ActionManager::QueuedFailure inside = manager ? manager->takeQueuedFailure() : ActionManager::QueuedFailure();
+    if (isFailure(result)) {
+        reportNotPerformed(result, text);
+        return false;
+    }
+    if (inside.failed()) {
+        reportNotPerformed(inside.result, describeQueuedFailure(inside, text));
+        return false;
+    }
+    return true;
+}
+
+// Runs what the performed actions left in the queues and reports the first of
+// those actions that failed; true when none did.
+bool flushQueuesReported()
+{
+    flushQueues();
+    ActionManager *manager = ActionManager::instance();
+    const ActionManager::QueuedFailure late = manager ? manager->takeQueuedFailure() : ActionManager::QueuedFailure();
+    if (!late.failed())
+        return true;
+    reportNotPerformed(late.result, describeQueuedFailure(late, jovString()));
+    return false;
+}
+
 // The value of the first of the option's spellings that the command line
 // holds; the usage texts name some options with a spelling of their own.
 bool getArgAnySpelling(std::initializer_list<const char *> names, jovString &value, int &argc, char **argv)
@@ -179,6 +239,132 @@ bool windowSystemReachable()
 {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
            || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+// The window program's one line when it cannot reach a display.
+void reportNoDisplay(const QString &reason)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "Unable to start the window program: no usable display (%s). Set DISPLAY to a running X server, "
+                 "or QT_QPA_PLATFORM=offscreen to run without a screen.\n",
+                 reason.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// Whether the window program may find a window system: one is named on the
+// command line ("-platform") or in QT_QPA_PLATFORM, or the session has a
+// display. On X11 systems the toolkit cannot start without one.
+bool windowSystemNamed(int argc, char **argv)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] && (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0))
+            return true;
+    }
+    return windowSystemReachable();
+#else
+    (void)argc;
+    (void)argv;
+    return true;
+#endif
+}
+
+// While the window program starts: when the toolkit finds no window system it
+// can use (a display that cannot be opened), it ends the process with a fatal
+// message, an abort and a dump. Until a window system is up, this catches that
+// message and ends with one line and exit code 1 instead; the toolkit's own
+// warnings about the window system are kept back meanwhile and passed on only
+// once one is up. Every other message goes to the handler that was in place.
+class DisplayStartGuard
+{
+public:
+    DisplayStartGuard()
+    {
+        sPrevious = qInstallMessageHandler(&DisplayStartGuard::handle);
+        sActive = true;
+    }
+    ~DisplayStartGuard()
+    {
+        sActive = false;
+        qInstallMessageHandler(sPrevious);
+        passOnHeld();
+        sPrevious = nullptr;
+    }
+    DisplayStartGuard(const DisplayStartGuard &) = delete;
+    DisplayStartGuard &operator=(const DisplayStartGuard &) = delete;
+
+private:
+    struct Held
+    {
+        QtMsgType type;
+        QByteArray category;
+        QString text;
+    };
+
+    static void forward(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (sPrevious)
+            sPrevious(type, context, text);
+        else
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    }
+
+    static void passOnHeld()
+    {
+        std::vector<Held> held;
+        {
+            std::lock_guard<std::mutex> lock(sMutex);
+            held.swap(sHeld);
+        }
+        for (const Held &message : held) {
+            QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+            forward(message.type, context, message.text);
+        }
+    }
+
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        const bool starting = sActive && QGuiApplication::platformName().isEmpty();
+        if (starting && type == QtFatalMsg) {
+            QString reason;
+            {
+                std::lock_guard<std::mutex> lock(sMutex);
+                if (!sHeld.empty())
+                    reason = sHeld.front().text.trimmed();
+            }
+            if (reason.isEmpty())
+                reason = QStringLiteral("no window system could be started");
+            reportNoDisplay(reason);
+            // The toolkit is half made: nothing may run its clean-up now.
+            std::_Exit(1);
+        }
+        const QByteArray category(context.category ? context.category : "");
+        if (starting && category.startsWith("qt.qpa")) {
+            std::lock_guard<std::mutex> lock(sMutex);
+            sHeld.push_back(Held{type, category, text});
+            return;
+        }
+        if (!starting)
+            passOnHeld();
+        forward(type, context, text);
+    }
+
+    static QtMessageHandler sPrevious;
+    static bool sActive;
+    static std::mutex sMutex;
+    static std::vector<Held> sHeld;
+};
+
+QtMessageHandler DisplayStartGuard::sPrevious = nullptr;
+bool DisplayStartGuard::sActive = false;
+std::mutex DisplayStartGuard::sMutex;
+std::vector<DisplayStartGuard::Held> DisplayStartGuard::sHeld;
+
+// A text still in the enciphered wrapper (plain or percent-encoded).
+bool isEncipheredText(const jovString &text)
+{
+    return text.StartsWith("<CompressedEncrypted>") || text.StartsWith("%3CCompressedEncrypted%3E");
 }
 
 // A file whose text already is plain XML (not wrapped, not encoded): the
@@ -234,6 +420,8 @@ int AppLauncher::launchApp(int &argc, char **argv)
         {"nav_injector", &AppLauncher::navInjector},
         {"html_link_stripper", &AppLauncher::htmlLinkStripper},
         {"rest_logs", &AppLauncher::restLogs},
+        // The usage text calls the tool by this name.
+        {"rest_log", &AppLauncher::restLogs},
         {"xslt_transformer", &AppLauncher::xsltTransformer},
         {"copy_dir", &AppLauncher::copyDir},
         {"prepare_chapter", &AppLauncher::prepareContent},
@@ -262,8 +450,17 @@ int AppLauncher::launchApp(int &argc, char **argv)
 
     // Anything else is the window program.
     jovGlobals::gHasGui = true;
+    const bool windowSystemUp = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (!windowSystemUp && !windowSystemNamed(argc, argv)) {
+        reportNoDisplay("DISPLAY is not set");
+        return 1;
+    }
     const auto &windowProgram = launcherServices().windowProgram;
-    const int code = windowProgram ? windowProgram(argc, argv) : runWindowProgram(argc, argv);
+    int code = 0;
+    {
+        DisplayStartGuard guard;
+        code = windowProgram ? windowProgram(argc, argv) : runWindowProgram(argc, argv);
+    }
     std::fflush(stdout);
     return code;
 }
@@ -458,10 +655,9 @@ int AppLauncher::prepareContent(int &argc, char **argv)
         bool ok = loadComboFiles(comboFile);
         if (ok) {
             ActionManager::Init();
-            const int result = ActionManager::PerformAction(text, nullptr, false, ActionOrigin::CommandLine);
-            flushQueues();
+            ok = performReported(text);
+            ok = flushQueuesReported() && ok;
             ActionManager::Release();
-            ok = !isFailure(result);
             if (!ok)
                 printError("Unable to run the preparation combo action \"daz\"");
         }
@@ -509,14 +705,11 @@ int AppLauncher::performActions(int &argc, char **argv)
     int failures = 0;
     jovStringParser parser(actions, delimiter);
     for (const jovString &text : parser.toStringVector()) {
-        const int result = ActionManager::PerformAction(text, nullptr, false, ActionOrigin::CommandLine);
-        if (isFailure(result)) {
+        if (!performReported(text))
             ++failures;
-            printError(jovString("Action not performed (") + jovString::stringFromInt(result) + ": "
-                       + resultMeaning(result) + "): " + text);
-        }
     }
-    flushQueues();
+    if (!flushQueuesReported())
+        ++failures;
     ActionManager::Release();
     return failures == 0 ? 0 : 1;
 }
@@ -561,6 +754,15 @@ int AppLauncher::decompressInstrumentationFiles(int &argc, char **argv)
         if (!jovTextFile::decompressTextFromFile(path, &text)) {
             ++failed;
             printError(jovString("Unable to decompress ") + path);
+            continue;
+        }
+        // An enciphered file comes back as it is stored: the logs are written
+        // without a key, so none is known for it here, and a copy of the
+        // stored form would not be its text.
+        if (isEncipheredText(text)) {
+            ++failed;
+            printError(jovString("Not decompressed: ") + path
+                       + " is enciphered and no key is known for it (uncompress_file reads it with -readcipher <key>)");
             continue;
         }
         jovString outputPath = toFolder ? outputDir + path.AfterLast('/') : path.BeforeLast(".xml") + ".decomp.xml";

@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
+#include <QXmlStreamReader>
 
 #include <map>
 
@@ -157,6 +160,62 @@ QString javaProgram()
     return QStringLiteral("java");
 }
 
+// The last words of every failure of the built-in processor.
+const char *const kFullProcessorHint =
+    "The built-in processor does not carry out all of XSLT 2.0; -saxon <path to the processor jar> runs the full one.";
+
+// An instruction the built-in processor accepts but does not carry out: it
+// would leave it out (or write its result into the main output, or go on
+// where it should stop) and report success. Where it stands, and what it is.
+struct IgnoredInstruction
+{
+    QString file;
+    qint64 line = 0;
+    QString what;
+};
+
+// Looks for such instructions in a stylesheet's text and, through
+// "xsl:include" and "xsl:import", in the local files it takes in. A text that
+// is no well-formed XML is left to the processor to report.
+bool findIgnoredInstruction(const QByteArray &text, const QString &file, QSet<QString> &seen, int depth,
+                            IgnoredInstruction &found)
+{
+    static const QString xslt = QStringLiteral("http://www.w3.org/1999/XSL/Transform");
+    constexpr int kMostNestedIncludes = 32;
+    QXmlStreamReader reader(text);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.namespaceUri() != xslt)
+            continue;
+        const QStringRef name = reader.name();
+        QString what;
+        if (name == QLatin1String("analyze-string") || name == QLatin1String("result-document"))
+            what = QStringLiteral("xsl:") + name.toString();
+        else if (name == QLatin1String("message")
+                 && reader.attributes().value(QLatin1String("terminate")).trimmed() == QLatin1String("yes"))
+            what = QStringLiteral("xsl:message with terminate=\"yes\"");
+        if (!what.isEmpty()) {
+            found = IgnoredInstruction{file, reader.lineNumber(), what};
+            return true;
+        }
+        if ((name == QLatin1String("include") || name == QLatin1String("import")) && depth < kMostNestedIncludes) {
+            const QUrl href(reader.attributes().value(QLatin1String("href")).toString());
+            if (!href.isRelative() && !href.isLocalFile())
+                continue;
+            const QString path = QFileInfo(file).dir().absoluteFilePath(
+                href.isLocalFile() ? href.toLocalFile() : href.path());
+            const QString key = QFileInfo(path).canonicalFilePath();
+            if (key.isEmpty() || seen.contains(key))
+                continue;
+            seen.insert(key);
+            QFile included(path);
+            if (included.open(QIODevice::ReadOnly)
+                && findIgnoredInstruction(included.readAll(), path, seen, depth + 1, found))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool copyFolderFiltered(const FolderCopyRequest &request, jovOutputStream *stream)
@@ -235,14 +294,25 @@ bool transformXmlFile(jovOutputStream *stream, const jovString &input, const jov
         report(stream, QStringLiteral("Unable to read %1").arg(stylesheet.toQString()));
         return false;
     }
+    QSet<QString> seen{QFileInfo(stylesheet.toQString()).canonicalFilePath()};
+    IgnoredInstruction ignored;
+    if (findIgnoredInstruction(xsl.toByteArray(), stylesheet.toQString(), seen, 0, ignored)) {
+        report(stream, QStringLiteral("The transformation of %1 with %2 failed: %3, line %4: %5 is not supported by "
+                                      "the built-in processor, which would pass over it and still report success. %6")
+                           .arg(input.toQString(), stylesheet.toQString(), ignored.file,
+                                QString::number(ignored.line), ignored.what, QLatin1String(kFullProcessorHint)));
+        return false;
+    }
     jovTools::jovXMLUtils utils;
     utils.setSourcePaths(input, stylesheet);
     jovString result = utils.performXslt(xml, xsl, jovString(), std::map<jovString, jovString>());
     if (result.IsEmpty()) {
-        const QString reason = utils.getLastError().IsEmpty() ? QStringLiteral("it gave no output")
-                                                               : utils.getLastError().toQString();
-        report(stream, QStringLiteral("The transformation of %1 with %2 failed: %3")
-                           .arg(input.toQString(), stylesheet.toQString(), reason));
+        QString reason = utils.getLastError().IsEmpty() ? QStringLiteral("it gave no output")
+                                                         : utils.getLastError().toQString().trimmed();
+        if (!reason.endsWith(QLatin1Char('.')))
+            reason += QLatin1Char('.');
+        report(stream, QStringLiteral("The transformation of %1 with %2 failed: %3 %4")
+                           .arg(input.toQString(), stylesheet.toQString(), reason, QLatin1String(kFullProcessorHint)));
         return false;
     }
     jovString outputPath = output;

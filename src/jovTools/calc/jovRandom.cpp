@@ -9,6 +9,12 @@
 #include <cstdlib>
 #include <thread>
 
+#if defined(__linux__)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // Minimal-standard recurrence (Schrage's method) and shuffle table.
@@ -46,37 +52,91 @@ struct RandomState
 
 RandomState gState;
 
-// A small spin lock: the critical sections are a handful of arithmetic steps,
-// so waiting threads spin briefly and then give up their time slice.
-std::atomic<bool> gLocked{false};
+// The lock on the shared state: a spin lock whose waiters go to sleep. The
+// critical sections are a handful of arithmetic steps, so a thread that finds
+// the lock taken spins a little while first. When the lock is still taken
+// after that, its holder was preempted (as happens on a busy machine) or keeps
+// drawing; the waiter then sleeps in the kernel until a release wakes it,
+// instead of taking processor time from the holder. A release makes the
+// wake-up call once until a sleeper has woken, so a holder that goes on
+// drawing does not pay for it at every draw. Taking and releasing the free
+// lock stays one exchange, one store and one load, all on one cache line.
+struct alignas(64) RandomLock
+{
+    std::atomic<int> held{0};     // 1 while a thread holds the state
+    std::atomic<int> sleepers{0}; // threads asleep (or about to be) on `held`
+    std::atomic<int> waking{0};   // 1 from a wake-up call until a sleeper has woken
+};
+RandomLock gLock;
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free,
+              "the kernel waits on the lock word as a plain int");
 
-// Spins (then yields) until the lock is free and takes it. Only reached when
-// the first attempt found the lock taken.
+constexpr int kSpinsBeforeSleep = 64;
+
+#if defined(__linux__)
+// Sleeps while `held` still reads 1. The timeout bounds the sleep when a
+// wake-up call went out just before the sleeper lay down; the caller looks
+// again either way.
+void sleepWhileHeld()
+{
+    const timespec timeout{0, 200000};
+    syscall(SYS_futex, reinterpret_cast<int *>(&gLock.held), FUTEX_WAIT_PRIVATE, 1, &timeout, nullptr, 0);
+}
+
+void wakeOneSleeper()
+{
+    syscall(SYS_futex, reinterpret_cast<int *>(&gLock.held), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+#else
+void sleepWhileHeld()
+{
+    std::this_thread::yield();
+}
+
+void wakeOneSleeper() {}
+#endif
+
+inline bool tryAcquire()
+{
+    return gLock.held.exchange(1, std::memory_order_acquire) == 0;
+}
+
+// Takes the lock after the first attempt found it taken.
 [[gnu::noinline]] void acquireContended()
 {
-    int spins = 0;
-    do {
-        while (gLocked.load(std::memory_order_relaxed)) {
-            if (++spins < 64) {
+    for (int spins = 0; spins < kSpinsBeforeSleep; ++spins) {
 #if defined(__x86_64__) || defined(__i386__)
-                __builtin_ia32_pause();
+        __builtin_ia32_pause();
 #endif
-            } else {
-                std::this_thread::yield();
-            }
-        }
-    } while (gLocked.exchange(true, std::memory_order_acquire));
+        if (gLock.held.load(std::memory_order_relaxed) == 0 && tryAcquire())
+            return;
+    }
+    gLock.sleepers.fetch_add(1, std::memory_order_seq_cst);
+    while (!tryAcquire()) {
+        sleepWhileHeld();
+        gLock.waking.store(0, std::memory_order_relaxed);
+    }
+    gLock.sleepers.fetch_sub(1, std::memory_order_relaxed);
 }
 
 inline void acquire()
 {
-    if (gLocked.exchange(true, std::memory_order_acquire))
+    if (!tryAcquire())
         acquireContended();
+}
+
+[[gnu::noinline]] void wakeSleeper()
+{
+    if (gLock.waking.load(std::memory_order_relaxed) == 0
+        && gLock.waking.exchange(1, std::memory_order_relaxed) == 0)
+        wakeOneSleeper();
 }
 
 inline void release()
 {
-    gLocked.store(false, std::memory_order_release);
+    gLock.held.store(0, std::memory_order_release);
+    if (gLock.sleepers.load(std::memory_order_relaxed) != 0)
+        wakeSleeper();
 }
 
 class StateGuard
