@@ -12,6 +12,8 @@
 
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace vornik {
 
 using jovTools::jovString;
@@ -25,6 +27,8 @@ const char kEssaySeparator[] = "-------";
 const char kAddCategory[] = "Add category";
 const char kDeleteCategory[] = "Delete category";
 const char kRenameCategory[] = "Rename category";
+// The longest answer data holder name typed in this panel.
+constexpr int kDataholderNameLength = 12;
 
 jovXMLElement *rubricOf(const jovXMLElement *question)
 {
@@ -66,6 +70,9 @@ void QuestionEditor::configureEssayQuestion()
     current.pointAt(form);
     form.correctFeedbackTextEdit->hide();
     form.incorrectFeedbackTextEdit->hide();
+    // Names are typed up to the form's limit; a longer one from the file is shown whole, never cut.
+    const int storedName = QuestionFile::childText(currentQuestion, "AnswerDataholder").toQString().size();
+    form.userAnswerDataholderLineEdit->setMaxLength(std::max(kDataholderNameLength, storedName));
     disconnectComponents();
 
     // Nothing of an essay opened before stays bound to the rubric fields.
