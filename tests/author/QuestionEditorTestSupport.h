@@ -97,6 +97,20 @@ public:
         return item;
     }
 
+    // Answers from texts, in order; none left answers as cancelled.
+    QString askText(QWidget *parent, const QString &title, const QString &label, const QString &text,
+                    bool *ok) override
+    {
+        textPrompts.push_back(str(title) + "|" + str(label) + "|" + str(text) + (parent ? "" : "|no parent"));
+        *ok = !texts.empty() && texts.front().second;
+        QString answer;
+        if (!texts.empty()) {
+            answer = texts.front().first;
+            texts.pop_front();
+        }
+        return *ok ? answer : QString();
+    }
+
     QString chooseOpenFile(QWidget *, const QString &caption, const QString &folder, const QString &filter) override
     {
         filePrompts.push_back(str(caption) + "|" + str(folder) + "|" + str(filter));
@@ -125,6 +139,8 @@ public:
     std::function<int(QDialog &)> dialogAnswer;
     int dialogsRun = 0;
     std::vector<std::string> itemPrompts;
+    std::deque<std::pair<QString, bool>> texts; // the text, and whether it is confirmed
+    std::vector<std::string> textPrompts;
     std::vector<std::string> filePrompts;
 };
 
@@ -214,6 +230,10 @@ struct OpenEditor
     T *numerical(const char *name) const { return widget<T>("QuestionNumericalWidget", name); }
     template <class T>
     T *trueFalse(const char *name) const { return widget<T>("QuestionTrueFalseWidget", name); }
+    template <class T>
+    T *multipleChoice(const char *name) const { return widget<T>("QuestionMultipleChoiceWidget", name); }
+    template <class T>
+    T *essay(const char *name) const { return widget<T>("QuestionEssayWidget", name); }
 
     // Opens a question by selecting its row and pressing "Edit".
     bool open(int group, int question)

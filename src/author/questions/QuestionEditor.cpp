@@ -7,6 +7,8 @@
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <ui_CorrectAnswerStatXmlDialog.h>
+#include <ui_QuestionEssayWidget.h>
+#include <ui_QuestionMultipleChoiceWidget.h>
 #include <ui_QuestionNumericalWidget.h>
 #include <ui_QuestionPickerWidget.h>
 #include <ui_QuestionTrueFalseWidget.h>
@@ -26,18 +28,24 @@ using jovTools::jovXMLElement;
 QuestionEditor::QuestionEditor(QWidget *parent)
     : QDialog(parent),
       pickerForm(std::make_unique<Ui_QuestionPickerWidget>()),
+      multipleChoiceForm(std::make_unique<Ui_QuestionMultipleChoiceWidget>()),
       numericalForm(std::make_unique<Ui_QuestionNumericalWidget>()),
-      trueFalseForm(std::make_unique<Ui_QuestionTrueFalseWidget>())
+      trueFalseForm(std::make_unique<Ui_QuestionTrueFalseWidget>()),
+      essayForm(std::make_unique<Ui_QuestionEssayWidget>())
 {
     setSizeGripEnabled(false);
     setVisible(false);
 
     pickerPanel = new QWidget(this);
     pickerForm->setupUi(pickerPanel);
+    multipleChoicePanel = new QWidget(this);
+    multipleChoiceForm->setupUi(multipleChoicePanel);
     numericalPanel = new QWidget(this);
     numericalForm->setupUi(numericalPanel);
     trueFalsePanel = new QWidget(this);
     trueFalseForm->setupUi(trueFalsePanel);
+    essayPanel = new QWidget(this);
+    essayForm->setupUi(essayPanel);
     for (QWidget *panel : panels()) {
         panel->move(0, 0);
         panel->hide();
@@ -113,17 +121,21 @@ void QuestionEditor::reorderQuestionXML(jovXMLElement *question, bool alphabetiz
 
 std::vector<QWidget *> QuestionEditor::panels() const
 {
-    return {pickerPanel, numericalPanel, trueFalsePanel};
+    return {pickerPanel, multipleChoicePanel, numericalPanel, trueFalsePanel, essayPanel};
 }
 
 QWidget *QuestionEditor::panelNamed(const jovString &name) const
 {
     if (name == "picker")
         return pickerPanel;
+    if (name == "multiplechoice" || name == "multiplechoicecompound")
+        return multipleChoicePanel;
     if (name == "numerical")
         return numericalPanel;
     if (name == "truefalse")
         return trueFalsePanel;
+    if (name == "essay")
+        return essayPanel;
     return nullptr;
 }
 
@@ -143,6 +155,12 @@ void QuestionEditor::showPanel(const jovString &name, bool show)
 
 bool QuestionEditor::configurePanelForKind(const jovString &kind)
 {
+    if (kind == "MultipleChoice" || kind == "MultipleChoiceCompound") {
+        compoundChoice = kind == "MultipleChoiceCompound";
+        currentPanel = compoundChoice ? "multiplechoicecompound" : "multiplechoice";
+        configureMcQuestion();
+        return true;
+    }
     if (kind == "Numerical") {
         currentPanel = "numerical";
         configureNumQuestion();
@@ -151,6 +169,11 @@ bool QuestionEditor::configurePanelForKind(const jovString &kind)
     if (kind == "TrueFalse") {
         currentPanel = "truefalse";
         configureTfQuestion();
+        return true;
+    }
+    if (kind == "Essay") {
+        currentPanel = "essay";
+        configureEssayQuestion();
         return true;
     }
     return false;
@@ -344,6 +367,26 @@ void QuestionEditor::connectComponents()
     }
 
     // The own widgets of every question panel, whichever is open.
+    Ui_QuestionMultipleChoiceWidget &mc = *multipleChoiceForm;
+    c.push_back(connect(mc.choiceCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                        &QuestionEditor::mcChoiceEntryChosen));
+    c.push_back(connect(mc.choiceCombo, QOverload<int>::of(&QComboBox::highlighted), this,
+                        &QuestionEditor::onMcChoiceComboHighlighted));
+    c.push_back(connect(mc.browseChoiceImageButton, &QPushButton::released, this,
+                        &QuestionEditor::onBrowseMcChoiceImageButton));
+    c.push_back(connect(mc.correctComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                        [this, combo = mc.correctComboBox](int index) {
+                            onMcCorrectComboChanged(index >= 0 ? combo->itemText(index) : QString());
+                        }));
+    c.push_back(connect(mc.choiceTextPlainTextEdit, &QPlainTextEdit::textChanged, this, plainChanged));
+    c.push_back(connect(mc.choiceFeedbackTextEdit, &QPlainTextEdit::textChanged, this, plainChanged));
+    c.push_back(connect(mc.choiceImageLineEdit, &QLineEdit::textChanged, this, textChanged));
+    c.push_back(connect(mc.choiceImageWidthLineEdit, &QLineEdit::textChanged, this, textChanged));
+    c.push_back(connect(mc.choiceImageHeightLineEdit, &QLineEdit::textChanged, this, textChanged));
+    c.push_back(connect(mc.isCorrectCheckbox, &QCheckBox::released, this, plainChanged));
+    c.push_back(connect(mc.alphabetizeCheckbox, &QCheckBox::stateChanged, this,
+                        &QuestionEditor::onMcAlphabetizeCheckbox));
+
     Ui_QuestionNumericalWidget &num = *numericalForm;
     c.push_back(connect(num.modeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                         [this, combo = num.modeCombo](int) { onChangesMade(combo->currentText()); }));
@@ -364,6 +407,14 @@ void QuestionEditor::connectComponents()
                         }));
     c.push_back(connect(tf.trueLabelLineEdit, &QLineEdit::textChanged, this, textChanged));
     c.push_back(connect(tf.falseLabelLineEdit, &QLineEdit::textChanged, this, textChanged));
+
+    Ui_QuestionEssayWidget &essay = *essayForm;
+    c.push_back(connect(essay.categoryCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                        &QuestionEditor::onEssayCategoryComboChanged));
+    c.push_back(connect(essay.categoryCombo, QOverload<int>::of(&QComboBox::highlighted), this,
+                        &QuestionEditor::onEssayCategoryComboHighlighted));
+    c.push_back(connect(essay.categoryDescriptionPlainTextEdit, &QPlainTextEdit::textChanged, this, plainChanged));
+    c.push_back(connect(essay.categoryPointsLineEdit, &QLineEdit::textChanged, this, textChanged));
 
     componentsConnected = true;
 }

@@ -3,8 +3,8 @@
 // questions of one chapter (its "instructions_source/chapter.xml", see
 // QuestionFile). A modeless top-level dialog that shows one panel at a time:
 // the picker (the tree of groups and questions) or the panel of the open
-// question's kind. Structural changes (adding, deleting, moving questions)
-// are written at once; changes inside a question when the author answers
+// question's kind. Structural changes (adding, editing, deleting and moving
+// groups; adding, deleting and moving questions) are written at once; changes inside a question when the author answers
 // Save on leaving it. Every write keeps the previous file as "chapter.xml.bak".
 
 #include "author/questions/QuestionEditorPrompts.h"
@@ -19,12 +19,15 @@
 
 class QCheckBox;
 class QCloseEvent;
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class Ui_CorrectAnswerStatXmlDialog;
+class Ui_QuestionEssayWidget;
+class Ui_QuestionMultipleChoiceWidget;
 class Ui_QuestionNumericalWidget;
 class Ui_QuestionPickerWidget;
 class Ui_QuestionTrueFalseWidget;
@@ -72,6 +75,10 @@ public:
     // The element of the single selected tree row; isQuestion tells its kind.
     jovTools::jovXMLElement *getSelectedTreeElement(bool &isQuestion);
     void moveQuestion(int places);
+    // Moves the selected group one place up (-1) or down (1), into the
+    // neighbouring segment at a segment's edge; the result of the save when
+    // it moved, false otherwise.
+    bool moveQuestionGroup(int delta);
     // Asks for an image file; the path as stored, empty when cancelled.
     jovTools::jovString browseImageFile();
 
@@ -108,9 +115,16 @@ public Q_SLOTS:
     void onChangesMade();
     void onChangesMade(const QString &text);
     void onChangesMade(int value);
+    void onMcChoiceComboChanged(const QString &text);
+    void onMcChoiceComboHighlighted(int index);
+    void onBrowseMcChoiceImageButton();
+    void onMcCorrectComboChanged(const QString &text);
+    void onMcAlphabetizeCheckbox(int state);
     void onTfValDhComboChanged(const QString &text);
     void onNumUseStatCheckbox(int state);
     void onNumConfigureStatButton();
+    void onEssayCategoryComboChanged(int index);
+    void onEssayCategoryComboHighlighted(int index);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -118,10 +132,25 @@ protected:
     void connectComponents();
     void disconnectComponents();
 
+    void configureMcQuestion();
+    void configureMcChoiceComponents();
+    void updateQuestionXmlFromUi_MC();
+    bool addMcChoice();
+    bool renameMcChoice();
+    bool removeMcChoice();
+    bool moveMcChoice(int delta);
+    void alphabetizeChoices();
     void configureNumQuestion();
     void updateQuestionXmlFromUi_Num();
     void configureTfQuestion();
     void updateQuestionXmlFromUi_Tf();
+    void configureEssayQuestion();
+    void updateQuestionXmlFromUi_Essay();
+    // The first category of the open essay question with this label; null when none.
+    jovTools::jovXMLElement *getEssayCategoryElement(const jovTools::jovString &label) const;
+    bool addEssayCategory();
+    bool removeEssayCategory();
+    bool renameEssayCategory();
 
 private:
     // The common stem widgets of the open question panel (each panel has its
@@ -168,17 +197,44 @@ private:
     // Forgets the open question (its copy and change mark) without writing anything.
     void dropOpenQuestion();
     QTreeWidgetItem *rowOfQuestion(const jovTools::jovXMLElement *question) const;
+
+    // Groups: the chapter's "Questions" element, made when asked and missing.
+    jovTools::jovXMLElement *questionsElement(bool create);
+    // Runs the group dialog on a group and its row; writes it on OK.
+    void editQuestionGroup(jovTools::jovXMLElement *group, QTreeWidgetItem *row);
+
+    // Multiple choice: the kind element of the open question, its choices,
+    // the combo entry of a choice label (-1 when none), showing the choice of
+    // an entry, and forgetting the shown choice.
+    jovTools::jovXMLElement *mcKindElement() const;
+    std::vector<jovTools::jovXMLElement *> mcChoices() const;
+    int mcChoiceEntry(const jovTools::jovString &label) const;
+    void mcChoiceEntryChosen(int index);
+    void showMcChoice(int index);
+    void clearMcChoiceFields();
+    // Puts the choice list back on the shown choice without running its commands.
+    void restoreMcChoiceSelection();
+    // Asks for a new choice label; false (and nothing asked further) when it
+    // was cancelled or is empty or taken.
+    bool askMcChoiceLabel(const QString &title, jovTools::jovString &label);
+    // Essay: the combo entry of a category label (-1 when none).
+    int essayCategoryEntry(const jovTools::jovString &label) const;
+    void restoreEssayCategorySelection();
     QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon icon, const QString &title,
                                         const QString &text,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
     std::unique_ptr<Ui_QuestionPickerWidget> pickerForm;
+    std::unique_ptr<Ui_QuestionMultipleChoiceWidget> multipleChoiceForm;
     std::unique_ptr<Ui_QuestionNumericalWidget> numericalForm;
     std::unique_ptr<Ui_QuestionTrueFalseWidget> trueFalseForm;
+    std::unique_ptr<Ui_QuestionEssayWidget> essayForm;
     QWidget *pickerPanel = nullptr;
+    QWidget *multipleChoicePanel = nullptr;
     QWidget *numericalPanel = nullptr;
     QWidget *trueFalsePanel = nullptr;
+    QWidget *essayPanel = nullptr;
 
     jovTools::jovXMLElement *chapterRoot = nullptr;
     jovTools::jovXMLElement *currentQuestion = nullptr;
@@ -187,6 +243,11 @@ private:
     bool changesMade = false;
     bool configuring = false;
     bool componentsConnected = false;
+    bool compoundChoice = false;
+    jovTools::jovString currentChoiceLabel;
+    // A choice is shown in the choice fields (currentChoiceLabel names it).
+    bool choiceShown = false;
+    jovTools::jovString currentCategoryLabel;
 
     std::map<QTreeWidgetItem *, jovTools::jovXMLElement *> questionItems;
     std::map<QTreeWidgetItem *, jovTools::jovXMLElement *> groupItems;

@@ -110,10 +110,14 @@ void QuestionEditor::updateQuestionXmlFromUi()
     QuestionFile::setOrRemoveCData(question, "IfIncorrectFeedback",
                                    jovString(current.incorrectFeedback->toPlainText()));
 
-    if (currentPanel == "numerical")
+    if (currentPanel == "multiplechoice" || currentPanel == "multiplechoicecompound")
+        updateQuestionXmlFromUi_MC();
+    else if (currentPanel == "numerical")
         updateQuestionXmlFromUi_Num();
     else if (currentPanel == "truefalse")
         updateQuestionXmlFromUi_Tf();
+    else if (currentPanel == "essay")
+        updateQuestionXmlFromUi_Essay();
 
     reorderQuestionXML(question, false);
 }
