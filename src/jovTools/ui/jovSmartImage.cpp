@@ -512,7 +512,11 @@ jovRect jovSmartImage::calcBoundRect(jovPosition *imageSizeOut, jovPosition *tex
         *imageSizeOut = image;
     if (textSizeOut)
         *textSizeOut = text;
+    return boundsFor(image, text);
+}
 
+jovRect jovSmartImage::boundsFor(const jovPosition &image, const jovPosition &text)
+{
     const jovPosition p = getPosition();
     const float w = mSize.x;
     const float h = mSize.y;
@@ -550,8 +554,14 @@ void jovSmartImage::draw()
     jovGraphicsTool *tool = mView->getDrawTool();
     if (!tool)
         return;
-    jovPosition imageSize, textSize;
-    const jovRect box = calcBoundRect(&imageSize, &textSize);
+    // The frame's picture and caption are looked up once for the whole paint.
+    const QImage *image = getCurrentImage();
+    const jovString caption = getCurrentText();
+    const jovPosition imageSize = image ? jovPosition(float(image->width()), float(image->height()))
+                                        : jovPosition(0.0f, 0.0f);
+    const jovPosition textSize = caption.IsEmpty() ? jovPosition(0.0f, 0.0f)
+                                                   : tool->getTextSize(mView, caption, fontName);
+    const jovRect box = boundsFor(imageSize, textSize);
     const jovPosition centre = mImageCenter;
     const jovRect padded(box.addPad(margin), true);
 
@@ -559,10 +569,9 @@ void jovSmartImage::draw()
         tool->setForeground(fillColor);
         tool->fillRect(padded, cornerRadius);
     }
-    if (const QImage *image = getCurrentImage())
+    if (image)
         tool->drawImage(centre, image, jovString(), true, 0.0f);
 
-    const jovString caption = getCurrentText();
     if (!caption.IsEmpty()) {
         jovPosition at = centre;
         int align = jovAlignCenter;

@@ -196,6 +196,8 @@ private:
     // Performs the "ALL" list, then the current frame's.
     void performFrameActions(const ActionMap &actions);
     void recomputeSize();
+    // The box for these sizes of picture and caption, kept with its centre.
+    jovRect boundsFor(const jovPosition &imageSize, const jovPosition &textSize);
     void readActions(jovXMLElement *element, const char *name, ActionMap &actions);
 
     jovView *mView = nullptr;
