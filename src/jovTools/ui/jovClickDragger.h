@@ -18,6 +18,10 @@ public:
     explicit jovClickDragger(jovClickDragDelegate *delegate = nullptr) : mDelegate(delegate) {}
 
     jovClickDragDelegate *getClickDragDelegate() const { return mDelegate; }
+    // Where the last click of a drag was recorded; (-1, -1) until a subclass
+    // records one.
+    const jovPosition &getClickDragPosition() const { return mDragPosition; }
+    void setClickDragPosition(const jovPosition &position) { mDragPosition = position; }
 
 private:
     bool mDragging = false;

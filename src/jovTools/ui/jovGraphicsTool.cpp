@@ -358,6 +358,7 @@ void jovGraphicsTool::forgetImage(const jovString &name)
 
 void jovGraphicsTool::storeChanged()
 {
+    ++mStoreGeneration;
     invalidateImageMemo();
     if (sImOwner == this)
         sImValid = false;

@@ -151,6 +151,9 @@ public:
     QImage *removeImage(const jovString &name);
     // Deletes every stored image and forgets every path.
     void clearImages();
+    // Goes up whenever the store adds, replaces, removes or clears an image:
+    // pointers taken from it before may no longer be good.
+    unsigned long getStoreGeneration() const { return mStoreGeneration; }
     // (width, height) of the named image through getImage; (0, 0) for none.
     jovPosition getImageSize(const jovString &name);
     static jovPosition getImageSize(const QImage *image);
@@ -289,6 +292,7 @@ private:
     const jovView *mMemoView = nullptr;
     const QImage *mMemoImage = nullptr;
     bool mMemoValid = false;
+    unsigned long mStoreGeneration = 0;
     jovColor mTextColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::map<jovString, jovFontConfig> mFonts;
     std::map<jovString, std::unique_ptr<NativeFont>> mNativeFonts;

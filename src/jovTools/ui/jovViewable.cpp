@@ -4,6 +4,7 @@
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/events/ActorConfig.h"
 #include "jovTools/files/jovOutputStream.h"
+#include "jovTools/spatial/jovColor.h"
 #include "jovTools/text/jovStringParser.h"
 #include "jovTools/ui/jovResizeChild.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -75,21 +76,6 @@ bool cursorShapeNamed(const jovString &name, Qt::CursorShape *shape)
         }
     }
     return false;
-}
-
-// A colour of the text form "r, g, b[, a]" (components 0..1) as Qt's colour:
-// fewer than three parts give transparent black, a missing alpha is opaque.
-QColor colourFromText(const jovString &text)
-{
-    float parts[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    const jovStringParser parser(text, ',');
-    if (parser.getWordCount() >= 3) {
-        for (int i = 0; i < 3; ++i)
-            parts[i] = parser.getDouble(i);
-        parts[3] = parser.getWordCount() >= 4 ? parser.getDouble(3) : 1.0f;
-    }
-    auto component = [](float value) { return std::clamp(truncated(value * 255.0f), 0, 255); };
-    return QColor(component(parts[0]), component(parts[1]), component(parts[2]), component(parts[3]));
 }
 
 // One side's rectangle beside the span (right and bottom exclusive); an
@@ -857,7 +843,7 @@ std::map<jovString, jovString> jovViewable::configureWidget(QWidget *widget, con
             widget->setAutoFillBackground(value.ToBool());
         } else if (key == "backgroundcolor") {
             QPalette palette = widget->palette();
-            palette.setBrush(QPalette::All, QPalette::Window, QBrush(colourFromText(value)));
+            palette.setBrush(QPalette::All, QPalette::Window, QBrush(jovColor(value).toNativeColor()));
             widget->setPalette(palette);
             widget->setAutoFillBackground(true);
         } else if (key == "enabled") {

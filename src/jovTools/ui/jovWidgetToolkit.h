@@ -1,6 +1,8 @@
 #pragma once
 // Installs what the headless utility library asks of the window system: the
-// pointer's position for the mouse mode. Called once at start-up.
+// pointer's position for the mouse mode; and what viewables ask of the
+// drawing tool: images by name (image cursors) and the global tool's named
+// fonts (configuration strings). Called once at start-up.
 
 namespace jovTools {
 
