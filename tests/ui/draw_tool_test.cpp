@@ -29,7 +29,7 @@ using vornik::DrawTool;
 
 namespace {
 
-std::unique_ptr<jovXMLElement> xml(const std::string &text)
+std::unique_ptr<jovXMLElement> drawToolXml(const std::string &text)
 {
     return std::unique_ptr<jovXMLElement>(jovXMLElement::createFromString(jovString(text.c_str()), false, false));
 }
@@ -54,7 +54,7 @@ std::unique_ptr<vornik::TraitCode> countedCode(int *alive, int nested = 0)
     return code;
 }
 
-std::string joined(const DrawTool::SpeciesNames *names)
+std::string joinedNames(const DrawTool::SpeciesNames *names)
 {
     if (!names)
         return "(none)";
@@ -119,12 +119,12 @@ TEST_F(DrawToolTest, SpeciesDrawOrdersServeTheirModelElseTheDefault)
         tool->clearSpeciesDrawOrders();
         for (const char *text : c.roots) {
             if (*text)
-                tool->configureWithXML(xml(text).get());
+                tool->configureWithXML(drawToolXml(text).get());
         }
         SCOPED_TRACE(c.roots[0]);
-        EXPECT_EQ(joined(tool->getSpeciesDrawOrder(pond)), c.pond);
-        EXPECT_EQ(joined(tool->getSpeciesDrawOrder(lake)), c.lake);
-        EXPECT_EQ(joined(tool->getSpeciesDrawOrder(nullptr)), c.none);
+        EXPECT_EQ(joinedNames(tool->getSpeciesDrawOrder(pond)), c.pond);
+        EXPECT_EQ(joinedNames(tool->getSpeciesDrawOrder(lake)), c.lake);
+        EXPECT_EQ(joinedNames(tool->getSpeciesDrawOrder(nullptr)), c.none);
     }
     tool->configureWithXML(nullptr);
 }
@@ -145,7 +145,7 @@ TEST_F(DrawToolTest, TheSingleToolIsGlobalAndInitEmptiesItInPlace)
     EXPECT_EQ(tool->getTraitCodes(pond)->at("snail").size(), 2u);
     EXPECT_EQ(tool->getTraitCodes(lake), nullptr); // no fallback to the null key
     tool->addImage("leaf", new QImage(2, 2, QImage::Format_ARGB32));
-    tool->configureWithXML(xml("<I><SpeciesDrawOrder><Species>a</Species></SpeciesDrawOrder></I>").get());
+    tool->configureWithXML(drawToolXml("<I><SpeciesDrawOrder><Species>a</Species></SpeciesDrawOrder></I>").get());
 
     // init keeps the object and empties its images and trait codes.
     EXPECT_EQ(DrawTool::init(), tool);
@@ -153,7 +153,7 @@ TEST_F(DrawToolTest, TheSingleToolIsGlobalAndInitEmptiesItInPlace)
     EXPECT_EQ(tool->getTraitCodes(pond), nullptr);
     EXPECT_EQ(tool->getTraitCodes(nullptr), nullptr);
     EXPECT_EQ(tool->getImage("leaf"), nullptr);
-    EXPECT_EQ(joined(tool->getSpeciesDrawOrder(pond)), "a"); // the loader empties these itself
+    EXPECT_EQ(joinedNames(tool->getSpeciesDrawOrder(pond)), "a"); // the loader empties these itself
 
     // A magnifier's own tool is global while it lives, then the lab's again.
     {
@@ -203,19 +203,19 @@ TEST_F(DrawToolTest, LabLoadsFillEmptyAndReleaseTheLabTool)
     int alive = 0;
     tool->addTraitCode(pond, "snail", countedCode(&alive));
     tool->addImage("old", new QImage(2, 2, QImage::Format_ARGB32));
-    auto first = xml("<I><Font><Name>title</Name><Family>Serif</Family><Point>15</Point></Font>"
+    auto first = drawToolXml("<I><Font><Name>title</Name><Family>Serif</Family><Point>15</Point></Font>"
                      "<SpeciesDrawOrder><ModelId>pond</ModelId><Species>snail</Species></SpeciesDrawOrder></I>");
     load(first.get());
     EXPECT_EQ(alive, 0);
     EXPECT_EQ(tool->getImage("old"), nullptr);
-    EXPECT_EQ(joined(tool->getSpeciesDrawOrder(pond)), "snail");
+    EXPECT_EQ(joinedNames(tool->getSpeciesDrawOrder(pond)), "snail");
     jovTools::jovFontConfig title;
     EXPECT_TRUE(tool->getFontConfig("title", &title));
 
     // The next lab's load forgets the orders of the lab before.
-    auto second = xml("<I><SpeciesDrawOrder><Species>duckweed</Species></SpeciesDrawOrder></I>");
+    auto second = drawToolXml("<I><SpeciesDrawOrder><Species>duckweed</Species></SpeciesDrawOrder></I>");
     load(second.get());
-    EXPECT_EQ(joined(tool->getSpeciesDrawOrder(pond)), "duckweed");
+    EXPECT_EQ(joinedNames(tool->getSpeciesDrawOrder(pond)), "duckweed");
     EXPECT_EQ(DrawTool::getDrawTool(), tool);
 
     // Viewables find fonts and images in the global tool.

@@ -40,16 +40,16 @@ public:
 };
 
 // Delivers a key press as the window system would.
-void press(QWidget *widget, int key, const QString &text = QString())
+void pressKey(QWidget *widget, int key, const QString &text = QString())
 {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(widget, &event);
 }
 
-void type(QWidget *widget, const QString &text)
+void typeText(QWidget *widget, const QString &text)
 {
     for (const QChar c : text)
-        press(widget, c.toUpper().unicode(), QString(c));
+        pressKey(widget, c.toUpper().unicode(), QString(c));
 }
 
 class TextEditTest : public ::testing::Test
@@ -163,13 +163,13 @@ TEST_F(TextEditTest, TypedTextIsTheDataHolderValueAtOnce)
     viewtest::TestViewable parent(nullptr, &window);
     jovTextEdit edit(&parent, nullptr, "name", false, false);
     EXPECT_EQ(edit.parentWidget(), &window);
-    type(&edit, "Pond 7");
+    typeText(&edit, "Pond 7");
     EXPECT_EQ(str(jovDataHolder::getDataHolderValue("name")), "Pond 7");
     EXPECT_EQ(str(jovDataHolder::replaceDataTagsWithData("[$$_name_$$]")), "[Pond 7]");
 
     // A numbers-only edit lets digits, "-" and "." through, checked no further.
     jovTextEdit number(&parent, nullptr, "count", true, false);
-    type(&number, "1a2-.b");
+    typeText(&number, "1a2-.b");
     EXPECT_EQ(str(jovDataHolder::getDataHolderValue("count")), "12-.");
 }
 
@@ -218,10 +218,10 @@ TEST_F(TextEditTest, KeysAreToldToTheDelegateAndReturnBreaksOnlyMultiLineText)
         jovTextEdit edit(nullptr, nullptr, jovString(), false, multiLine);
         RecordingDelegate delegate;
         edit.delegate = &delegate;
-        type(&edit, "ab");
-        press(&edit, Qt::Key_Return, "\r");
-        press(&edit, Qt::Key_Enter, "\r");
-        type(&edit, "c");
+        typeText(&edit, "ab");
+        pressKey(&edit, Qt::Key_Return, "\r");
+        pressKey(&edit, Qt::Key_Enter, "\r");
+        typeText(&edit, "c");
         EXPECT_EQ(str(edit.getText()), multiLine ? "ab\n\nc" : "abc");
         EXPECT_EQ(delegate.calls, (std::vector<std::string>{"char:A", "char:B", "enter", "enter", "char:C"}));
     }

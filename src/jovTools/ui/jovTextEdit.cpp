@@ -14,31 +14,31 @@ namespace jovTools {
 
 namespace {
 
-jovXMLElement *child(jovXMLElement *element, const char *name)
+jovXMLElement *editElement(jovXMLElement *element, const char *name)
 {
     return element->getFirstChild(name, "", "", false, false);
 }
 
 // A boolean of the description: true when the text begins with T or t.
-bool flag(jovXMLElement *element, const char *name)
+bool editFlag(jovXMLElement *element, const char *name)
 {
-    jovXMLElement *found = child(element, name);
+    jovXMLElement *found = editElement(element, name);
     return found && found->getBoolValue(false);
 }
 
-char firstLetter(jovXMLElement *element, const char *name)
+char editLetter(jovXMLElement *element, const char *name)
 {
-    jovXMLElement *found = child(element, name);
+    jovXMLElement *found = editElement(element, name);
     return found ? found->getValue(false).ToLower().GetChar(0) : '\0';
 }
 
-bool isReturn(int key)
+bool isReturnKey(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 // What a numbers-only edit lets through.
-bool isNumberKey(int key)
+bool passesNumbersOnly(int key)
 {
     switch (key) {
     case Qt::Key_Minus:
@@ -93,34 +93,34 @@ void jovTextEdit::configureWithXML(jovXMLElement *element, jovGraphicsTool *)
         return;
 
     configureListenerWithXML(element);
-    initTextEdit(flag(element, "MultiLine"));
-    if (jovXMLElement *font = child(element, "Font"))
+    initTextEdit(editFlag(element, "MultiLine"));
+    if (jovXMLElement *font = editElement(element, "Font"))
         setFont(font->getValue(false));
-    setEditable(firstLetter(element, "Editable") != 'f');
-    if (jovXMLElement *sigFigs = child(element, "SigFigs"))
+    setEditable(editLetter(element, "Editable") != 'f');
+    if (jovXMLElement *sigFigs = editElement(element, "SigFigs"))
         mSigFigs = int(sigFigs->getValue(false).ToLong());
     else
         mSigFigs = 4;
-    jovXMLElement *numOnly = child(element, "NumOnly");
+    jovXMLElement *numOnly = editElement(element, "NumOnly");
     mNumbersOnly = numOnly && (numOnly->getValue(false).IsEmpty() || numOnly->getBoolValue(false));
-    if (jovXMLElement *editId = child(element, "EditId"))
+    if (jovXMLElement *editId = editElement(element, "EditId"))
         editId->setName("ViewId");
 
     jovViewable::configureWithXML(element);
     registerDataHolder(getViewId(), jovString());
 
-    if (jovXMLElement *start = child(element, "StartValue"))
+    if (jovXMLElement *start = editElement(element, "StartValue"))
         setText(start->getValue(false));
-    else if (jovXMLElement *text = child(element, "Text"))
+    else if (jovXMLElement *text = editElement(element, "Text"))
         setText(text->getValue(false));
     else
         setText(jovString());
 
-    if (jovXMLElement *rect = child(element, "ScreenRect"))
+    if (jovXMLElement *rect = editElement(element, "ScreenRect"))
         setRect(jovRect(rect));
 
     Qt::Alignment alignment;
-    switch (firstLetter(element, "HAlign")) {
+    switch (editLetter(element, "HAlign")) {
     case 'l':
         alignment |= Qt::AlignLeft;
         break;
@@ -130,7 +130,7 @@ void jovTextEdit::configureWithXML(jovXMLElement *element, jovGraphicsTool *)
     default:
         alignment |= Qt::AlignHCenter;
     }
-    switch (firstLetter(element, "VAlign")) {
+    switch (editLetter(element, "VAlign")) {
     case 't':
         alignment |= Qt::AlignTop;
         break;
@@ -142,9 +142,9 @@ void jovTextEdit::configureWithXML(jovXMLElement *element, jovGraphicsTool *)
     }
     setAlignment(alignment);
 
-    jovXMLElement *visible = child(element, "Visible");
+    jovXMLElement *visible = editElement(element, "Visible");
     showViewable(!visible || visible->getBoolValue(false));
-    if (flag(element, "Transparent"))
+    if (editFlag(element, "Transparent"))
         makeTransparent();
 }
 
@@ -229,9 +229,9 @@ void jovTextEdit::setTextAlignment(jovTextAlignment alignment)
 
 bool jovTextEdit::onKeyPress(int key, bool, bool)
 {
-    if (mNumbersOnly && !isNumberKey(key))
+    if (mNumbersOnly && !passesNumbersOnly(key))
         return true;
-    if (!mMultiLine && isReturn(key)) {
+    if (!mMultiLine && isReturnKey(key)) {
         if (delegate)
             delegate->onEnterReturnKey(this);
         return true;
@@ -239,7 +239,7 @@ bool jovTextEdit::onKeyPress(int key, bool, bool)
     if (delegate) {
         if (key == Qt::Key_Tab)
             delegate->onTabKey(this);
-        else if (isReturn(key))
+        else if (isReturnKey(key))
             delegate->onEnterReturnKey(this);
         else
             delegate->onChar(char(key & 0xff), this);

@@ -20,14 +20,14 @@ namespace vornik {
 
 namespace {
 
-jovGraphicsTool *globalTool()
+jovGraphicsTool *lookupTool()
 {
     return jovGraphicsTool::sGraphicsTool ? jovGraphicsTool::sGraphicsTool : DrawTool::getDrawTool();
 }
 
 // In development mode, one line when the lab holds trait codes, which nothing
 // reads yet.
-void noteTraitCodes(const LabContext &lab)
+void noteUnreadTraitCodes(const LabContext &lab)
 {
     if (!jovTools::jovProperty::getPropertyValueAsBool("dev.mode"))
         return;
@@ -57,12 +57,12 @@ void installLabDrawTool()
                        DrawTool *tool = DrawTool::getDrawTool();
                        for (jovXMLElement *root : lab.roots)
                            tool->configureWithXML(root);
-                       noteTraitCodes(lab);
+                       noteUnreadTraitCodes(lab);
                    }});
 
     jovTools::jovViewableServices &services = jovTools::jovViewable::services();
     services.findImage = [](jovGraphicsTool *tool, const jovString &name, QImage *image) {
-        const QImage *found = (tool ? tool : globalTool())->getImage(name);
+        const QImage *found = (tool ? tool : lookupTool())->getImage(name);
         if (!found)
             return false;
         *image = *found;
@@ -70,7 +70,7 @@ void installLabDrawTool()
     };
     services.findFont = [](const jovString &name, QFont *font) {
         jovTools::jovFontConfig config;
-        if (!globalTool()->getFontConfig(name, &config))
+        if (!lookupTool()->getFontConfig(name, &config))
             return false;
         *font = config.toNativeFont();
         return true;
