@@ -19,6 +19,7 @@
 #include "model/population/EpidemicPopulationRules.h"
 #include "online/net/NetworkServices.h"
 #include "online/update/ModuleUpdateServices.h"
+#include "ui/landscape/LabDrawToolConnection.h"
 
 int main(int argc, char **argv)
 {
@@ -42,5 +43,7 @@ int main(int argc, char **argv)
     // The drawing tool finds lab images in the current lab's folders.
     jovTools::jovGraphicsTool::setLabPathFunction([] { return vornik::LabHost::get()->getCurrentLabPath(); });
     vornik::installDrawToolParts();
+    // The lab drawing tool is the lab interface's, with its species draw orders.
+    vornik::installLabDrawTool();
     return vornik::AppLauncher::launchApp(argc, argv);
 }

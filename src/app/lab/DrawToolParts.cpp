@@ -17,10 +17,38 @@ std::unique_ptr<jovTools::jovGraphicsTool> &madeTool()
     return tool;
 }
 
+LabDrawingToolSource &toolSource()
+{
+    static LabDrawingToolSource source;
+    return source;
+}
+
+void resetLabDrawingTool()
+{
+    if (toolSource().reset)
+        toolSource().reset();
+    else
+        labDrawingTool()->clearImages();
+}
+
+void releaseLabDrawingTool()
+{
+    if (toolSource().release)
+        toolSource().release();
+    madeTool().reset();
+}
+
 } // namespace
+
+void setLabDrawingToolSource(LabDrawingToolSource source)
+{
+    toolSource() = std::move(source);
+}
 
 jovTools::jovGraphicsTool *labDrawingTool()
 {
+    if (toolSource().tool)
+        return toolSource().tool();
     if (jovTools::jovGraphicsTool::sGraphicsTool)
         return jovTools::jovGraphicsTool::sGraphicsTool;
     madeTool() = std::make_unique<jovTools::jovGraphicsTool>(true);
@@ -29,7 +57,7 @@ jovTools::jovGraphicsTool *labDrawingTool()
 
 void installDrawToolParts()
 {
-    LabParts::add({laborder::DrawTool, "draw tool", true, [](LabContext &) { labDrawingTool()->clearImages(); },
+    LabParts::add({laborder::DrawTool, "draw tool", true, [](LabContext &) { resetLabDrawingTool(); },
                    [](LabContext &lab) {
                        jovTools::jovGraphicsTool *tool = labDrawingTool();
                        for (jovTools::jovXMLElement *root : lab.roots)
@@ -40,7 +68,7 @@ void installDrawToolParts()
                        for (const auto &image : labcontent::labImages(lab))
                            tool->loadImage(image.first, image.second);
                    }});
-    QuitReleases::add(quitorder::DrawTool, "draw tool", [] { madeTool().reset(); });
+    QuitReleases::add(quitorder::DrawTool, "draw tool", [] { releaseLabDrawingTool(); });
 }
 
 } // namespace vornik

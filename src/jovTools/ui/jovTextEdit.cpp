@@ -1,0 +1,294 @@
+#include "jovTools/ui/jovTextEdit.h"
+
+#include "jovTools/spatial/jovRect.h"
+#include "jovTools/text/jovNumerics.h"
+#include "jovTools/ui/jovGraphicsTool.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QScrollBar>
+
+namespace jovTools {
+
+namespace {
+
+jovXMLElement *editElement(jovXMLElement *element, const char *name)
+{
+    return element->getFirstChild(name, "", "", false, false);
+}
+
+// A boolean of the description: true when the text begins with T or t.
+bool editFlag(jovXMLElement *element, const char *name)
+{
+    jovXMLElement *found = editElement(element, name);
+    return found && found->getBoolValue(false);
+}
+
+char editLetter(jovXMLElement *element, const char *name)
+{
+    jovXMLElement *found = editElement(element, name);
+    return found ? found->getValue(false).ToLower().GetChar(0) : '\0';
+}
+
+bool isReturnKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// What a numbers-only edit lets through.
+bool passesNumbersOnly(int key)
+{
+    switch (key) {
+    case Qt::Key_Minus:
+    case Qt::Key_Period:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        return true;
+    default:
+        return key >= Qt::Key_0 && key <= Qt::Key_9;
+    }
+}
+
+} // namespace
+
+jovTextEdit::jovTextEdit(jovViewable *parent, jovGraphicsTool *, const jovString &id, bool numbersOnly,
+                         bool multiLine)
+    : QTextEdit(parent ? parent->getWidget() : nullptr), jovViewable(parent, this, nullptr),
+      jovDataHolder(id, jovString(), false)
+{
+    addViewableType("jovTextEdit");
+    initTextEdit(multiLine);
+    mNumbersOnly = numbersOnly;
+    if (!id.IsEmpty()) {
+        registerViewable(id, this, false);
+        registerDataHolder(id, jovString());
+    }
+}
+
+jovTextEdit::jovTextEdit(jovViewable *parent, jovGraphicsTool *, jovXMLElement *element)
+    : QTextEdit(parent ? parent->getWidget() : nullptr), jovViewable(parent, this, nullptr),
+      jovDataHolder(jovString(), jovString(), false)
+{
+    addViewableType("jovTextEdit");
+    initTextEdit(false);
+    configureWithXML(element, nullptr);
+}
+
+jovTextEdit::~jovTextEdit()
+{
+    delegate = nullptr;
+}
+
+void jovTextEdit::configureWithXML(jovXMLElement *element, jovGraphicsTool *)
+{
+    if (!element)
+        return;
+
+    configureListenerWithXML(element);
+    initTextEdit(editFlag(element, "MultiLine"));
+    if (jovXMLElement *font = editElement(element, "Font"))
+        setFont(font->getValue(false));
+    setEditable(editLetter(element, "Editable") != 'f');
+    if (jovXMLElement *sigFigs = editElement(element, "SigFigs"))
+        mSigFigs = int(sigFigs->getValue(false).ToLong());
+    else
+        mSigFigs = 4;
+    jovXMLElement *numOnly = editElement(element, "NumOnly");
+    mNumbersOnly = numOnly && (numOnly->getValue(false).IsEmpty() || numOnly->getBoolValue(false));
+    if (jovXMLElement *editId = editElement(element, "EditId"))
+        editId->setName("ViewId");
+
+    jovViewable::configureWithXML(element);
+    registerDataHolder(getViewId(), jovString());
+
+    if (jovXMLElement *start = editElement(element, "StartValue"))
+        setText(start->getValue(false));
+    else if (jovXMLElement *text = editElement(element, "Text"))
+        setText(text->getValue(false));
+    else
+        setText(jovString());
+
+    if (jovXMLElement *rect = editElement(element, "ScreenRect"))
+        setRect(jovRect(rect));
+
+    Qt::Alignment alignment;
+    switch (editLetter(element, "HAlign")) {
+    case 'l':
+        alignment |= Qt::AlignLeft;
+        break;
+    case 'r':
+        alignment |= Qt::AlignRight;
+        break;
+    default:
+        alignment |= Qt::AlignHCenter;
+    }
+    switch (editLetter(element, "VAlign")) {
+    case 't':
+        alignment |= Qt::AlignTop;
+        break;
+    case 'b':
+        alignment |= Qt::AlignBottom;
+        break;
+    default:
+        alignment |= Qt::AlignVCenter;
+    }
+    setAlignment(alignment);
+
+    jovXMLElement *visible = editElement(element, "Visible");
+    showViewable(!visible || visible->getBoolValue(false));
+    if (editFlag(element, "Transparent"))
+        makeTransparent();
+}
+
+void jovTextEdit::initTextEdit(bool multiLine)
+{
+    mMultiLine = multiLine;
+    setTabChangesFocus(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    if (multiLine) {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setLineWrapMode(QTextEdit::WidgetWidth);
+        setWordWrapMode(QTextOption::WordWrap);
+    } else {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setLineWrapMode(QTextEdit::NoWrap);
+        setWordWrapMode(QTextOption::NoWrap);
+    }
+}
+
+void jovTextEdit::setFont(jovString fontName)
+{
+    setViewableFont(fontName);
+    jovFontConfig config;
+    jovGraphicsTool *tool = jovGraphicsTool::sGraphicsTool;
+    if (!tool || !tool->getFontConfig(fontName, &config))
+        return;
+    QTextEdit::setFont(config.toNativeFont());
+    setTextColor(config.color.toNativeColor());
+}
+
+void jovTextEdit::setEditable(bool editable)
+{
+    setEnabled(editable);
+    setReadOnly(!editable);
+    setTextInteractionFlags(editable ? Qt::TextEditorInteraction : Qt::NoTextInteraction);
+}
+
+bool jovTextEdit::setText(jovString text)
+{
+    if (mNumbersOnly && !text.IsEmpty())
+        text = jovSigFig(float(text.ToDouble()), mSigFigs);
+    const Qt::Alignment alignment = this->alignment();
+    QTextEdit::setText(text.toQString());
+    setAlignment(alignment);
+    return true;
+}
+
+jovString jovTextEdit::getText() const
+{
+    return jovString(toPlainText());
+}
+
+void jovTextEdit::makeTransparent()
+{
+    QPalette palette = this->palette();
+    palette.setBrush(QPalette::All, backgroundRole(), QBrush(Qt::transparent));
+    setPalette(palette);
+    viewport()->setAutoFillBackground(false);
+    setFrameStyle(QFrame::NoFrame);
+}
+
+void jovTextEdit::setTextAlignment(jovTextAlignment alignment)
+{
+    switch (alignment) {
+    case jovTextAlignLeft:
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        break;
+    case jovTextAlignCenter:
+        setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        break;
+    case jovTextAlignRight:
+        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        break;
+    case jovTextAlignJustified:
+        setAlignment(Qt::AlignJustify | Qt::AlignVCenter);
+        break;
+    default:
+        setAlignment(Qt::AlignCenter);
+    }
+}
+
+bool jovTextEdit::onKeyPress(int key, bool, bool)
+{
+    if (mNumbersOnly && !passesNumbersOnly(key))
+        return true;
+    if (!mMultiLine && isReturnKey(key)) {
+        if (delegate)
+            delegate->onEnterReturnKey(this);
+        return true;
+    }
+    if (delegate) {
+        if (key == Qt::Key_Tab)
+            delegate->onTabKey(this);
+        else if (isReturnKey(key))
+            delegate->onEnterReturnKey(this);
+        else
+            delegate->onChar(char(key & 0xff), this);
+    }
+    return false;
+}
+
+void jovTextEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (onKeyPress(event->key(), false, false))
+        event->accept();
+    else
+        QTextEdit::keyPressEvent(event);
+}
+
+void jovTextEdit::focusInEvent(QFocusEvent *event)
+{
+    QTextEdit::focusInEvent(event);
+    if (delegate)
+        delegate->onGainFocus(this);
+}
+
+void jovTextEdit::focusOutEvent(QFocusEvent *event)
+{
+    QTextEdit::focusOutEvent(event);
+    if (delegate)
+        delegate->onLoseFocus(this);
+}
+
+void jovTextEdit::saveViewableSubclassData(jovXMLElement *, jovSavedImages *) {}
+
+jovString jovTextEdit::getViewableSaveType()
+{
+    return "View";
+}
+
+jovString jovTextEdit::getSpeakableText(bool *)
+{
+    return getText();
+}
+
+jovString jovTextEdit::getData()
+{
+    return getText();
+}
+
+void jovTextEdit::setData(jovString data)
+{
+    setText(data);
+}
+
+} // namespace jovTools

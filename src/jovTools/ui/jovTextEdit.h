@@ -1,0 +1,119 @@
+#pragma once
+// The toolkit's text field: a QTextEdit that is also a viewable and a data
+// holder. It shows one line or several, is editable or read-only, and can
+// accept only numbers, which it writes with a number of significant figures.
+// Keys and focus changes go to a delegate. Other code reads and writes its
+// text through the data-holder registry under the edit's ViewId (empty
+// group); the value is read live from the document, which is the only copy
+// of the text.
+// Main thread only.
+
+#include "jovTools/text/jovString.h"
+#include "jovTools/ui/jovViewable.h"
+#include "jovTools/values/jovDataHolder.h"
+
+#include <QTextEdit>
+
+class QFocusEvent;
+class QKeyEvent;
+
+namespace jovTools {
+
+class jovGraphicsTool;
+class jovTextEdit;
+class jovXMLElement;
+
+// Told what the user does in a text edit.
+class jovTextEditDelegate
+{
+public:
+    virtual void onEnterReturnKey(jovTextEdit *edit) = 0;
+    virtual void onTabKey(jovTextEdit *edit) = 0;
+    // Any other key that reaches the edit: the low 8 bits of its key code.
+    virtual void onChar(char key, jovTextEdit *edit) = 0;
+    virtual void onLoseFocus(jovTextEdit *edit) = 0;
+    virtual void onGainFocus(jovTextEdit *edit) = 0;
+
+protected:
+    ~jovTextEditDelegate() = default;
+};
+
+enum jovTextAlignment : int {
+    jovTextAlignLeft = 0,
+    jovTextAlignCenter = 1,
+    jovTextAlignRight = 2,
+    jovTextAlignJustified = 3,
+};
+
+class jovTextEdit : public QTextEdit, public jovViewable, public jovDataHolder
+{
+public:
+    // A field under the parent's widget, drawing with the parent's tool (the
+    // tool argument is not used). With a non-empty id it is registered as a
+    // viewable and as a data holder of the empty group under that id.
+    jovTextEdit(jovViewable *parent, jovGraphicsTool *tool, const jovString &id, bool numbersOnly, bool multiLine);
+    // A one-line field configured from the description (see configureWithXML).
+    jovTextEdit(jovViewable *parent, jovGraphicsTool *tool, jovXMLElement *element);
+    // Forgets the delegate; leaves the data-holder and view registries.
+    ~jovTextEdit() override;
+
+    // Reads, in this order: "Listener", "MultiLine", "Font", "Editable"
+    // (read-only when it begins with "f" or "F"), "SigFigs" (4), "NumOnly"
+    // (an empty element counts as true), "EditId" (renamed "ViewId" in the
+    // element itself), the common viewable settings, then registers the data
+    // holder under the ViewId, sets "StartValue" (else "Text") as the text,
+    // applies "ScreenRect" again, "HAlign" and "VAlign" ("l"/"r" and "t"/"b"
+    // by first letter, otherwise centred), "Visible" and "Transparent".
+    // Texts are taken as written. The tool is not used; null does nothing.
+    void configureWithXML(jovXMLElement *element, jovGraphicsTool *tool);
+
+    // One line (no wrapping, no vertical scroll bar) or several (word wrap,
+    // a vertical scroll bar as needed); Tab moves the focus in both.
+    void initTextEdit(bool multiLine);
+    // The named font of the global drawing tool, with its colour as the text
+    // colour; an unknown name only changes the viewable's font name.
+    void setFont(jovString fontName);
+    // Editable, or read-only, disabled and without text interaction.
+    void setEditable(bool editable);
+    // In numbers-only mode a non-empty text is read as a number (0 when it is
+    // none) and written with the significant figures. The paragraph keeps its
+    // alignment. Always true.
+    bool setText(jovString text);
+    jovString getText() const;
+    // No background and no frame.
+    void makeTransparent();
+    // Aligns the current paragraph, vertically centred; any other value
+    // centres it.
+    void setTextAlignment(jovTextAlignment alignment);
+    // The key rules; true when the key is used up. The flags are not used.
+    bool onKeyPress(int key, bool shift, bool control);
+
+    bool isNumbersOnly() const { return mNumbersOnly; }
+    void setNumbersOnly(bool numbersOnly) { mNumbersOnly = numbersOnly; }
+    bool isMultiLine() const { return mMultiLine; }
+    int getSigFigs() const { return mSigFigs; }
+    void setSigFigs(int sigFigs) { mSigFigs = sigFigs; }
+
+    // The viewable: saved as "View" (not saved), speaks its text.
+    void saveViewableSubclassData(jovXMLElement *element, jovSavedImages *images) override;
+    jovString getViewableSaveType() override;
+    jovString getSpeakableText(bool *ready) override;
+    // The data holder: the current text; writing sets the text.
+    jovString getData() override;
+    void setData(jovString data) override;
+
+    // Told of keys and focus changes; not owned.
+    jovTextEditDelegate *delegate = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    bool mNumbersOnly = false;
+    bool mMultiLine = false;
+    int mSigFigs = 4;
+};
+
+} // namespace jovTools

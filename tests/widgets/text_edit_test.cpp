@@ -1,0 +1,289 @@
+// Text edits: numbers-only rounding, the description, the live data-holder
+// value, keys and focus told to the delegate, and what is painted.
+#include "graphics_test_support.h"
+#include "viewable_test_support.h"
+
+#include "jovTools/ui/jovGraphicsTool.h"
+#include "jovTools/ui/jovTextEdit.h"
+#include "jovTools/values/jovDataHolder.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using jovTools::jovDataHolder;
+using jovTools::jovString;
+using jovTools::jovTextEdit;
+using jovTools::jovViewable;
+using viewtest::str;
+using viewtest::xml;
+
+namespace {
+
+// Records what the edit tells it, one word per call.
+class RecordingDelegate : public jovTools::jovTextEditDelegate
+{
+public:
+    void onEnterReturnKey(jovTextEdit *) override { calls.push_back("enter"); }
+    void onTabKey(jovTextEdit *) override { calls.push_back("tab"); }
+    void onChar(char key, jovTextEdit *) override { calls.push_back(std::string("char:") + key); }
+    void onLoseFocus(jovTextEdit *) override { calls.push_back("lose"); }
+    void onGainFocus(jovTextEdit *) override { calls.push_back("gain"); }
+    std::vector<std::string> calls;
+};
+
+// Delivers a key press as the window system would.
+void pressKey(QWidget *widget, int key, const QString &text = QString())
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &event);
+}
+
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        pressKey(widget, c.toUpper().unicode(), QString(c));
+}
+
+class TextEditTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { jovViewable::clearViewables(); }
+    void TearDown() override
+    {
+        jovViewable::clearViewables();
+        jovDataHolder::clearDataHolderGroup(jovString());
+    }
+};
+
+TEST_F(TextEditTest, NumbersOnlyTextsAreWrittenWithTheSignificantFigures)
+{
+    struct Case
+    {
+        int sigFigs;
+        const char *given;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {4, "abc", "0.000"}, {4, "3.14159", "3.142"}, {4, "", ""},       {4, "-2.5", "-2.500"},
+        {2, "1234", "1200"}, {3, "0.0012345", "0.00123"}, {4, "12abc", "0.000"},
+    };
+    jovTextEdit edit(nullptr, nullptr, "n", true, false);
+    for (const Case &c : cases) {
+        edit.setSigFigs(c.sigFigs);
+        EXPECT_TRUE(edit.setText(c.given));
+        EXPECT_EQ(str(edit.getText()), c.shown) << c.given;
+        // A write through the registry rounds the same way.
+        jovDataHolder::setDataHolderValue("n", c.given);
+        EXPECT_EQ(str(edit.getText()), c.shown) << c.given;
+    }
+    jovTextEdit plain(nullptr, nullptr, "p", false, false);
+    plain.setText("abc");
+    EXPECT_EQ(str(plain.getText()), "abc");
+}
+
+TEST_F(TextEditTest, TheDescriptionSetsModesAndRegistration)
+{
+    struct Case
+    {
+        const char *body;
+        bool numbersOnly, editable, multiLine;
+        int sigFigs;
+    };
+    const Case cases[] = {
+        {"", false, true, false, 4},
+        {"<NumOnly/>", true, true, false, 4},
+        {"<NumOnly>false</NumOnly>", false, true, false, 4},
+        {"<NumOnly>True</NumOnly><SigFigs>2</SigFigs>", true, true, false, 2},
+        {"<NumOnly>yes</NumOnly>", false, true, false, 4},
+        {"<Editable>false</Editable>", false, false, false, 4},
+        {"<Editable>Fixed</Editable>", false, false, false, 4},
+        {"<Editable>0</Editable>", false, true, false, 4},
+        {"<Editable>no</Editable>", false, true, false, 4},
+        {"<MultiLine>true</MultiLine>", false, true, true, 4},
+        {"<MultiLine>yes</MultiLine>", false, true, false, 4},
+    };
+    for (const Case &c : cases) {
+        auto element = xml(std::string("<ActionTextEdit><ViewId>e</ViewId>") + c.body + "</ActionTextEdit>");
+        jovTextEdit edit(nullptr, nullptr, element.get());
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(edit.isNumbersOnly(), c.numbersOnly);
+        EXPECT_EQ(!edit.isReadOnly(), c.editable);
+        EXPECT_EQ(edit.isEnabled(), c.editable);
+        EXPECT_EQ(edit.textInteractionFlags() == Qt::NoTextInteraction, !c.editable);
+        EXPECT_EQ(edit.isMultiLine(), c.multiLine);
+        EXPECT_EQ(edit.lineWrapMode(), c.multiLine ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+        EXPECT_EQ(edit.getSigFigs(), c.sigFigs);
+        EXPECT_EQ(jovViewable::getViewableForId("e"), &edit);
+        EXPECT_EQ(jovDataHolder::getDataHolder("e", "", false), &edit);
+    }
+    // The edits left both registries when they went.
+    EXPECT_EQ(jovViewable::getViewableForId("e"), nullptr);
+    EXPECT_FALSE(jovDataHolder::exists("e", ""));
+}
+
+TEST_F(TextEditTest, EditIdNamesTheEditAndTheStartValueIsItsFirstText)
+{
+    auto element = xml("<ActionTextEdit><EditId>rate</EditId><NumOnly/><SigFigs>3</SigFigs>"
+                       "<Text>9</Text><StartValue>2.71828</StartValue>"
+                       "<ScreenRect><MinX>5</MinX><MinY>6</MinY><Width>100</Width><Height>30</Height></ScreenRect>"
+                       "</ActionTextEdit>");
+    jovTextEdit edit(nullptr, nullptr, element.get());
+    EXPECT_EQ(jovViewable::getViewableForId("rate"), &edit);
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("rate")), "2.72");
+    EXPECT_EQ(element->getFirstChild("EditId"), nullptr);
+    ASSERT_NE(element->getFirstChild("ViewId"), nullptr);
+    EXPECT_EQ(str(element->getChildValue("ViewId")), "rate");
+    EXPECT_EQ(edit.geometry(), QRect(5, 6, 100, 30));
+
+    // "Text" when there is no "StartValue"; texts are taken as written.
+    jovDataHolder::setDataHolderValue("who", "nobody");
+    auto withText = xml("<E><ViewId>t</ViewId><Text>$$_who_$$</Text></E>");
+    jovTextEdit texted(nullptr, nullptr, withText.get());
+    EXPECT_EQ(str(texted.getText()), "$$_who_$$");
+
+    // Without an id the edit is neither a viewable nor a data holder by name.
+    const auto before = jovDataHolder::getDataHolderNames("");
+    auto anonymous = xml("<E><Text>x</Text></E>");
+    jovTextEdit unnamed(nullptr, nullptr, anonymous.get());
+    EXPECT_EQ(jovDataHolder::getDataHolderNames(""), before);
+    EXPECT_TRUE(unnamed.getViewId().IsEmpty());
+}
+
+TEST_F(TextEditTest, TypedTextIsTheDataHolderValueAtOnce)
+{
+    QWidget window;
+    viewtest::TestViewable parent(nullptr, &window);
+    jovTextEdit edit(&parent, nullptr, "name", false, false);
+    EXPECT_EQ(edit.parentWidget(), &window);
+    typeText(&edit, "Pond 7");
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("name")), "Pond 7");
+    EXPECT_EQ(str(jovDataHolder::replaceDataTagsWithData("[$$_name_$$]")), "[Pond 7]");
+
+    // A numbers-only edit lets digits, "-" and "." through, checked no further.
+    jovTextEdit number(&parent, nullptr, "count", true, false);
+    typeText(&number, "1a2-.b");
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("count")), "12-.");
+}
+
+TEST_F(TextEditTest, KeysAreToldToTheDelegateAndReturnBreaksOnlyMultiLineText)
+{
+    struct Case
+    {
+        bool numbersOnly, multiLine;
+        int key;
+        bool usedUp;
+        const char *told; // "" when the delegate hears nothing
+    };
+    const Case cases[] = {
+        {false, false, Qt::Key_A, false, "char:A"},
+        {false, false, Qt::Key_Tab, false, "tab"},
+        {false, false, Qt::Key_Backtab, false, "char:\x02"},
+        {false, false, Qt::Key_Return, true, "enter"},
+        {false, false, Qt::Key_Enter, true, "enter"},
+        {false, true, Qt::Key_Return, false, "enter"},
+        {false, true, Qt::Key_Enter, false, "enter"},
+        {true, false, Qt::Key_A, true, ""},
+        {true, false, Qt::Key_Space, true, ""},
+        {true, false, Qt::Key_7, false, "char:7"},
+        {true, false, Qt::Key_Minus, false, "char:-"},
+        {true, false, Qt::Key_Period, false, "char:."},
+        {true, false, Qt::Key_Backspace, false, "char:\x03"},
+        {true, false, Qt::Key_Return, true, "enter"},
+        {true, true, Qt::Key_Return, false, "enter"},
+    };
+    for (const Case &c : cases) {
+        jovTextEdit edit(nullptr, nullptr, jovString(), c.numbersOnly, c.multiLine);
+        RecordingDelegate delegate;
+        edit.delegate = &delegate;
+        SCOPED_TRACE(std::to_string(c.key) + (c.numbersOnly ? " numbers" : "") + (c.multiLine ? " multi" : ""));
+        EXPECT_EQ(edit.onKeyPress(c.key, false, false), c.usedUp);
+        EXPECT_EQ(delegate.calls, *c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+    }
+
+    // Without a delegate the rules hold all the same.
+    jovTextEdit bare(nullptr, nullptr, jovString(), true, false);
+    EXPECT_TRUE(bare.onKeyPress(Qt::Key_Return, false, false));
+    EXPECT_FALSE(bare.onKeyPress(Qt::Key_1, false, false));
+
+    // Pressed keys: a one-line edit never breaks the line.
+    for (const bool multiLine : {false, true}) {
+        jovTextEdit edit(nullptr, nullptr, jovString(), false, multiLine);
+        RecordingDelegate delegate;
+        edit.delegate = &delegate;
+        typeText(&edit, "ab");
+        pressKey(&edit, Qt::Key_Return, "\r");
+        pressKey(&edit, Qt::Key_Enter, "\r");
+        typeText(&edit, "c");
+        EXPECT_EQ(str(edit.getText()), multiLine ? "ab\n\nc" : "abc");
+        EXPECT_EQ(delegate.calls, (std::vector<std::string>{"char:A", "char:B", "enter", "enter", "char:C"}));
+    }
+}
+
+TEST_F(TextEditTest, FocusChangesAreToldAfterTheEditHandlesThem)
+{
+    jovTextEdit edit(nullptr, nullptr, jovString(), false, false);
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&edit, &in); // no delegate: nothing to tell
+    RecordingDelegate delegate;
+    edit.delegate = &delegate;
+    QApplication::sendEvent(&edit, &in);
+    QApplication::sendEvent(&edit, &out);
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"gain", "lose"}));
+}
+
+TEST_F(TextEditTest, AlignmentFontAndTransparencyShowInWhatIsPainted)
+{
+    jovTools::jovGraphicsTool tool(true);
+    auto fonts = xml("<I><Font><Name>big</Name><Family>DejaVu Sans</Family><Point>20</Point>"
+                     "<Color><R>1</R><G>0</G><B>0</B></Color></Font></I>");
+    tool.loadFontsFromXML(fonts.get());
+
+    QWidget window;
+    window.resize(300, 60);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::blue);
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    viewtest::TestViewable parent(nullptr, &window);
+    auto element = xml("<E><ViewId>out</ViewId><Font>big</Font><HAlign>Right</HAlign><Transparent>true</Transparent>"
+                       "<ScreenRect><MinX>0</MinX><MinY>0</MinY><MaxX>300</MaxX><MaxY>60</MaxY></ScreenRect></E>");
+    jovTextEdit edit(&parent, nullptr, element.get());
+    EXPECT_EQ(str(edit.getFontName()), "big");
+    EXPECT_EQ(edit.font().pointSize(), 20);
+
+    // The right alignment stays after a new text.
+    edit.setText("88");
+    EXPECT_TRUE(edit.alignment() & Qt::AlignRight);
+    QImage picture = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+
+    // Transparent: the window's blue shows through away from the text.
+    EXPECT_EQ(QColor(picture.pixel(5, 30)), QColor(Qt::blue));
+    // The text is drawn in the font's red, at the right.
+    QRect red;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c(picture.pixel(x, y));
+            if (c.red() > 150 && c.green() < 100 && c.blue() < 100)
+                red |= QRect(x, y, 1, 1);
+        }
+    }
+    ASSERT_FALSE(red.isEmpty());
+    EXPECT_GT(red.left(), 200);
+    EXPECT_GT(red.height(), 10); // the 20-point font
+
+    // An unknown font name changes only the viewable's font name.
+    edit.setFont(jovString("nosuch"));
+    EXPECT_EQ(str(edit.getFontName()), "nosuch");
+    EXPECT_EQ(edit.font().pointSize(), 20);
+}
+
+} // namespace
