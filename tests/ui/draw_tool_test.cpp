@@ -7,6 +7,7 @@
 #include "app/models/ModelManager.h"
 #include "app/runtime/QuitReleases.h"
 #include "jovTools/ui/jovViewable.h"
+#include "jovTools/ui/jovWidgetToolkit.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "model/core/VisibleModel.h"
 #include "ui/landscape/DrawTool.h"
@@ -176,6 +177,7 @@ TEST_F(DrawToolTest, LabLoadsFillEmptyAndReleaseTheLabTool)
 {
     vornik::installDrawToolParts();
     vornik::installLabDrawTool();
+    jovTools::jovWidgetToolkit::install();
     auto run = [](const char *name, vornik::LabContext &lab) {
         for (const vornik::LabPart &part : vornik::LabParts::list()) {
             if (part.name == name) {

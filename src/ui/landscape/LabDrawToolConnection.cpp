@@ -2,13 +2,10 @@
 
 #include "app/lab/DrawToolParts.h"
 #include "app/lab/LabParts.h"
-#include "jovTools/ui/jovViewable.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/landscape/DrawTool.h"
 
-#include <QFont>
-#include <QImage>
 
 #include <cstdio>
 
@@ -19,11 +16,6 @@ using jovTools::jovXMLElement;
 namespace vornik {
 
 namespace {
-
-jovGraphicsTool *lookupTool()
-{
-    return jovGraphicsTool::sGraphicsTool ? jovGraphicsTool::sGraphicsTool : DrawTool::getDrawTool();
-}
 
 // In development mode, one line when the lab holds trait codes, which nothing
 // reads yet.
@@ -59,22 +51,6 @@ void installLabDrawTool()
                            tool->configureWithXML(root);
                        noteUnreadTraitCodes(lab);
                    }});
-
-    jovTools::jovViewableServices &services = jovTools::jovViewable::services();
-    services.findImage = [](jovGraphicsTool *tool, const jovString &name, QImage *image) {
-        const QImage *found = (tool ? tool : lookupTool())->getImage(name);
-        if (!found)
-            return false;
-        *image = *found;
-        return true;
-    };
-    services.findFont = [](const jovString &name, QFont *font) {
-        jovTools::jovFontConfig config;
-        if (!lookupTool()->getFontConfig(name, &config))
-            return false;
-        *font = config.toNativeFont();
-        return true;
-    };
 }
 
 } // namespace vornik
