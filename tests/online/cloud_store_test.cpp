@@ -7,7 +7,9 @@
 
 #include "online/cloud/CloudStoreTask.h"
 #include "online/cloud/CloudStoreWorker.h"
+#include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/files/jovStringOutputStream.h"
+#include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovProperty.h"
 
@@ -139,6 +141,35 @@ TEST_F(CloudStore, FailedAuthenticationEmptiesTheSharedRecordButKeepsTheAccount)
     ASSERT_TRUE(env->setup(QJsonObject{{"region", "TEST"}, {"storage_endpoints", 1}, {"cdn_endpoints", 1}}));
     env->setNetworkUp(true);
     env->setAccount(QString("127.0.0.1:%1").arg(env->server().port()), env->user(), env->key());
+    CloudStoreTask task;
+    EXPECT_TRUE(task.isAuthenticated());
+}
+
+TEST_F(CloudStore, TheKeyComesFromTheStoredSettings)
+{
+    // As the program starts: the repository's properties, then the user's
+    // enciphered settings, which load only what the properties declare.
+    auto loadProperties = [] {
+        std::unique_ptr<jovTools::jovXMLElement> root(
+            jovTools::jovXMLElement::createFromFile(VORNIK_SOURCE_DIR "/labs/jovProps.xml", false, false));
+        ASSERT_TRUE(root);
+        jovTools::jovProperty::loadProperties(root.get());
+    };
+    jovTools::jovDataHolder::clearAllDataHolders();
+    loadProperties();
+    jovTools::ApplicationSettings::setValue("cloud.identity.key", jovString(env->key()));
+    const QByteArray stored = readFile(jovTools::ApplicationSettings::getApplicationSettingsFilePath().toQString());
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_FALSE(stored.contains(env->key().toUtf8()));
+
+    jovTools::jovDataHolder::clearAllDataHolders();
+    loadProperties();
+    jovTools::ApplicationSettings::loadApplicationSettings();
+    jovTools::jovProperty::setPropertyValue("cloud.identity.host",
+                                            jovString(QString("127.0.0.1:%1").arg(env->server().port())));
+    jovTools::jovProperty::setPropertyValue("cloud.identity.user", jovString(env->user()));
+    env->setNetworkUp(true);
+    EXPECT_EQ(str(vornik::CloudStoreAccount::current().apiKey), env->key().toStdString());
     CloudStoreTask task;
     EXPECT_TRUE(task.isAuthenticated());
 }

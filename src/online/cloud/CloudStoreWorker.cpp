@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSaveFile>
 #include <QThread>
 #include <QWaitCondition>
 #include <QtGlobal>
@@ -72,16 +71,18 @@ bool writeWholeFile(const QString &path, const QByteArray &bytes)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    // Written aside and renamed: a file that is there is always whole, so
-    // a later download may count it as existing.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Written aside and then renamed: a file at the path is always whole, so
+    // a later download may count it as there.
+    const QString partial = path + ".partial";
+    QFile file(partial);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (written && QFile::rename(partial, path))
+        return true;
+    QFile::remove(partial);
+    return false;
 }
 
 } // namespace
