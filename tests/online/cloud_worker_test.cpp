@@ -89,6 +89,37 @@ protected:
     QTemporaryDir folder;
 };
 
+TEST(CloudWorkerNames, ModuleAndTimePartsAndSafePaths)
+{
+    struct Case
+    {
+        const char *name;
+        const char *module;
+        const char *time;
+    };
+    const Case cases[] = {
+        {"lab_2024-01-02_10.00_7", "lab", "2024-01-02_10.00"},
+        {"my_lab_2024-01-02_10.00_7", "my_lab", "2024-01-02_10.00"},
+        {"a_b_c_d_e_f", "a_b_c", "d_e"},
+        {"lab_2024_x", "lab", "lab_2024"},
+        {"a_b", "a", "_a"},
+        {"plain", "plain", "_"},
+        {"", "", "_"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(CloudStoreWorker::modulePartOf(c.name), c.module) << c.name;
+        EXPECT_EQ(CloudStoreWorker::timePartOf(c.name), c.time) << c.name;
+    }
+
+    const std::pair<const char *, bool> paths[] = {
+        {"file", true},       {"dir/file", true},   {"./file", true},     {"a..b/c", true},
+        {"..", false},        {"../file", false},   {"dir/../file", false}, {"dir/..", false},
+        {"/file", false},     {"dir\\file", false}, {"\\file", false},
+    };
+    for (const auto &p : paths)
+        EXPECT_EQ(CloudStoreWorker::isSafePathName(p.first), p.second) << p.first;
+}
+
 TEST_F(CloudWorkers, SingleOperationsReportOnTheMainThread)
 {
     ASSERT_TRUE(env->addObjects("box", QJsonObject{{"doc", "contents"}, {"del-1", ""}, {"del-2", ""},
