@@ -206,6 +206,31 @@ jovNetworkUtils *jovNetUtils()
 }
 
 // ---------------------------------------------------------------------------
+// proxy
+
+void jovNetworkUtils::updateProxySettings(QNetworkAccessManager *manager)
+{
+    const QNetworkProxy proxy = proxyFromProperties();
+    if (manager)
+        manager->setProxy(proxy);
+    else
+        QNetworkProxy::setApplicationProxy(proxy);
+    shareSettingsWithThreads();
+}
+
+void jovNetworkUtils::refreshProxySettings()
+{
+    updateProxySettings(nullptr);
+    Broadcaster::Broadcast("ProxySettingsChanged", "ALL_MODELS");
+}
+
+void jovNetworkUtils::listen(ListenerEvent event, void *)
+{
+    if (event.isEvent("ProxySettingsChanged"))
+        updateProxySettings(this);
+}
+
+// ---------------------------------------------------------------------------
 // threads
 
 bool jovNetworkUtils::onMainThread()
@@ -268,31 +293,6 @@ void jovNetworkUtils::takeSharedSettings()
     mProbe14911 = shared.generation ? shared.probe14911 : jovString("ping,") + kProbeHost + ",1000";
     mProxyBugConditions = shared.proxyBugConditions;
     mProbeStringsRead = true;
-}
-
-// ---------------------------------------------------------------------------
-// proxy
-
-void jovNetworkUtils::updateProxySettings(QNetworkAccessManager *manager)
-{
-    const QNetworkProxy proxy = proxyFromProperties();
-    if (manager)
-        manager->setProxy(proxy);
-    else
-        QNetworkProxy::setApplicationProxy(proxy);
-    shareSettingsWithThreads();
-}
-
-void jovNetworkUtils::refreshProxySettings()
-{
-    updateProxySettings(nullptr);
-    Broadcaster::Broadcast("ProxySettingsChanged", "ALL_MODELS");
-}
-
-void jovNetworkUtils::listen(ListenerEvent event, void *)
-{
-    if (event.isEvent("ProxySettingsChanged"))
-        updateProxySettings(this);
 }
 
 // ---------------------------------------------------------------------------
