@@ -20,6 +20,7 @@
 #include "online/net/NetworkServices.h"
 #include "online/update/ModuleUpdateServices.h"
 #include "ui/landscape/LabDrawToolConnection.h"
+#include "online/cloud/CloudServices.h"
 
 int main(int argc, char **argv)
 {
@@ -45,5 +46,6 @@ int main(int argc, char **argv)
     vornik::installDrawToolParts();
     // The lab drawing tool is the lab interface's, with its species draw orders.
     vornik::installLabDrawTool();
+    vornik::installCloudStore();
     return vornik::AppLauncher::launchApp(argc, argv);
 }

@@ -25,6 +25,7 @@ import argparse
 import json
 import os
 import re
+import socket
 import ssl
 import sys
 import threading
@@ -145,10 +146,268 @@ ROUTES = [
 ]
 
 
+# ---- cloud object store -----------------------------------------------------
+# The identity service, object storage and CDN listing of the cloud store,
+# held in memory. Tests drive it with "POST /cloud/setup" (a JSON object,
+# not logged; every member optional, applied in this order):
+#   "reset": true            forget everything (containers, tokens, faults)
+#   "user", "key"            the only credentials the identity service takes
+#   "region"                 the user's default region ("TEST")
+#   "storage_endpoints"      "cloudFiles" endpoints in that region (1)
+#   "cdn_endpoints"          "cloudFilesCDN" endpoints in that region (1)
+#   "revoke": true           every token issued so far is refused (401)
+#   "containers"             {container: {object: text}} added
+#   "generate"               {"container", "count", "size"}: objects
+#                            "obj-00000".. of that many bytes each
+#   "cdn"                    [[container, cdn_uri], ...]: the CDN listing
+#   "faults"                 [{"method", "target", "times", "status",
+#                              "delay_ms", "etag"}] appended: the next "times"
+#                            requests (-1: all) whose method matches ("*" any)
+#                            and whose target matches the regex are delayed,
+#                            answered with the status, and/or (with
+#                            "etag": "wrong") given a wrong ETag
+# "GET /cloud/objects" answers {container: {object: text}}.
+# Storage lives at /v1/AUTH_test, the CDN management at /cdn.
+
+import base64
+import hashlib
+import urllib.parse
+
+CLOUD_LOCK = threading.Lock()
+CLOUD = {}
+
+
+def cloud_reset():
+    CLOUD.clear()
+    CLOUD.update({"user": None, "key": None, "region": "TEST", "storage_endpoints": 1, "cdn_endpoints": 1,
+                  "tokens": set(), "issued": 0, "containers": {}, "cdn": [], "faults": []})
+
+
+cloud_reset()
+
+
+def cloud_base(handler):
+    scheme = "https" if isinstance(handler.request, ssl.SSLSocket) else "http"
+    return "%s://127.0.0.1:%d" % (scheme, handler.server.server_address[1])
+
+
+def cloud_setup(handler, match):
+    try:
+        setup = json.loads(handler.body.decode("utf-8") or "{}")
+    except ValueError:
+        reply(handler, 400, "not JSON")
+        return
+    with CLOUD_LOCK:
+        if setup.get("reset"):
+            cloud_reset()
+        for name in ("user", "key", "region", "storage_endpoints", "cdn_endpoints"):
+            if name in setup:
+                CLOUD[name] = setup[name]
+        if setup.get("revoke"):
+            CLOUD["tokens"].clear()
+        for container, objects in setup.get("containers", {}).items():
+            store = CLOUD["containers"].setdefault(container, {})
+            for name, text in objects.items():
+                store[name] = text.encode("utf-8")
+        generate = setup.get("generate")
+        if generate:
+            store = CLOUD["containers"].setdefault(generate["container"], {})
+            for i in range(generate["count"]):
+                store["obj-%05d" % i] = (b"%05d-" % i + b"x" * generate["size"])[:generate["size"]]
+        if "cdn" in setup:
+            CLOUD["cdn"] = [tuple(entry) for entry in setup["cdn"]]
+        CLOUD["faults"].extend(setup.get("faults", []))
+    reply(handler, 200, "ok")
+
+
+def cloud_objects(handler, match):
+    with CLOUD_LOCK:
+        answer = {c: {n: v.decode("utf-8", "replace") for n, v in objects.items()}
+                  for c, objects in CLOUD["containers"].items()}
+    reply(handler, 200, json.dumps(answer), "application/json")
+
+
+def cloud_fault(handler):
+    """The fault this request meets (taken off when used up), or None."""
+    with CLOUD_LOCK:
+        for fault in CLOUD["faults"]:
+            method = fault.get("method", "*")
+            if method not in ("*", handler.command) or not re.search(fault.get("target", ""), handler.path):
+                continue
+            times = fault.get("times", 1)
+            if times > 0:
+                fault["times"] = times - 1
+                if times == 1:
+                    CLOUD["faults"].remove(fault)
+            elif times == 0:
+                continue
+            return dict(fault)
+    return None
+
+
+def cloud_apply_fault(handler):
+    """Delays the request or answers it as its fault says; True when answered."""
+    fault = cloud_fault(handler)
+    if fault is None:
+        return None, False
+    if fault.get("delay_ms"):
+        time.sleep(fault["delay_ms"] / 1000.0)
+    if fault.get("status"):
+        reply(handler, fault["status"], "fault %d" % fault["status"])
+        return fault, True
+    return fault, False
+
+
+def cloud_identity(handler, match):
+    fault, answered = cloud_apply_fault(handler)
+    if answered:
+        return
+    try:
+        credentials = json.loads(handler.body.decode("utf-8"))["auth"]["RAX-KSKEY:apiKeyCredentials"]
+    except (ValueError, KeyError, TypeError):
+        reply(handler, 400, "bad identity request")
+        return
+    base = cloud_base(handler)
+    with CLOUD_LOCK:
+        if CLOUD["user"] is None or credentials.get("username") != CLOUD["user"] \
+                or credentials.get("apiKey") != CLOUD["key"]:
+            reply(handler, 401, "unknown user")
+            return
+        CLOUD["issued"] += 1
+        token = "token-%d-%s" % (CLOUD["issued"], base64.b16encode(os.urandom(8)).decode().lower())
+        CLOUD["tokens"].add(token)
+        region = CLOUD["region"]
+        storage = [{"region": region, "publicURL": base + "/v1/AUTH_test"}] * CLOUD["storage_endpoints"]
+        cdn = [{"region": region, "publicURL": base + "/cdn"}] * CLOUD["cdn_endpoints"]
+    catalogue = [
+        {"name": "cloudFiles",
+         "endpoints": [{"region": "ELSEWHERE", "publicURL": base + "/v1/AUTH_elsewhere"}] + storage},
+        {"name": "cloudFilesCDN", "endpoints": cdn},
+    ]
+    answer = {"access": {"token": {"id": token, "expires": "2099-01-01T00:00:00Z"},
+                         "user": {"name": credentials.get("username"), "RAX-AUTH:defaultRegion": region},
+                         "serviceCatalog": catalogue}}
+    reply(handler, 200, json.dumps(answer), "application/json")
+
+
+def cloud_authorised(handler):
+    with CLOUD_LOCK:
+        if handler.headers.get("X-Auth-Token") in CLOUD["tokens"]:
+            return True
+    reply(handler, 401, "token refused")
+    return False
+
+
+def cloud_listing(handler, container, query):
+    objects = CLOUD["containers"].get(container)
+    if objects is None:
+        reply(handler, 404, "no such container")
+        return
+    prefix = query.get("prefix", [""])[0]
+    marker = query.get("marker", [""])[0]
+    limit = int(query.get("limit", ["10000"])[0])
+    names = sorted(n for n in objects if n.startswith(prefix) and n > marker)[:limit]
+    entries = [{"name": n, "bytes": len(objects[n]), "hash": hashlib.md5(objects[n]).hexdigest()} for n in names]
+    reply(handler, 200, json.dumps(entries), "application/json")
+
+
+def cloud_storage(handler, match):
+    fault, answered = cloud_apply_fault(handler)
+    if answered or not cloud_authorised(handler):
+        return
+    path, _, raw_query = handler.path.partition("?")
+    query = urllib.parse.parse_qs(raw_query, keep_blank_values=True)
+    rest = path[len("/v1/AUTH_test"):]
+    parts = rest[1:].split("/", 1) if rest.startswith("/") else []
+    container = urllib.parse.unquote(parts[0]) if parts else None
+    name = urllib.parse.unquote(parts[1]) if len(parts) > 1 else None
+    command = handler.command
+    with CLOUD_LOCK:
+        containers = CLOUD["containers"]
+        if container is None:
+            if command == "DELETE" and "bulk-delete" in query:
+                deleted = missing = 0
+                for line in handler.body.decode("utf-8").split("\n"):
+                    if not line:
+                        continue
+                    c, _, n = urllib.parse.unquote(line).lstrip("/").partition("/")
+                    if n in containers.get(c, {}):
+                        del containers[c][n]
+                        deleted += 1
+                    else:
+                        missing += 1
+                reply(handler, 200, json.dumps({"Number Deleted": deleted, "Number Not Found": missing,
+                                                "Errors": []}), "application/json")
+            else:
+                reply(handler, 405, "not here")
+        elif name is None:
+            if command == "GET":
+                cloud_listing(handler, container, query)
+            elif command == "HEAD":
+                if container not in containers:
+                    reply(handler, 404)
+                else:
+                    reply(handler, 204, headers={"X-Container-Object-Count": str(len(containers[container]))})
+            elif command == "PUT":
+                containers.setdefault(container, {})
+                reply(handler, 201)
+            else:
+                reply(handler, 405, "not here")
+        elif command == "PUT":
+            source = handler.headers.get("X-Copy-From")
+            if source is not None:
+                c, _, n = urllib.parse.unquote(source).lstrip("/").partition("/")
+                if n not in containers.get(c, {}):
+                    reply(handler, 404, "no such source")
+                    return
+                data = containers[c][n]
+            else:
+                data = handler.body
+            containers.setdefault(container, {})[name] = data
+            reply(handler, 201, headers={"ETag": hashlib.md5(data).hexdigest()})
+        elif command in ("GET", "HEAD"):
+            data = containers.get(container, {}).get(name)
+            if data is None:
+                reply(handler, 404, "no such object")
+                return
+            etag = hashlib.md5(data).hexdigest()
+            if fault and fault.get("etag") == "wrong":
+                etag = hashlib.md5(data + b"!").hexdigest()
+            reply(handler, 200, data, "text/plain", {"ETag": etag})
+        elif command == "DELETE":
+            if containers.get(container, {}).pop(name, None) is None:
+                reply(handler, 404, "no such object")
+            else:
+                reply(handler, 204)
+        else:
+            reply(handler, 405, "not here")
+
+
+def cloud_cdn(handler, match):
+    fault, answered = cloud_apply_fault(handler)
+    if answered or not cloud_authorised(handler):
+        return
+    with CLOUD_LOCK:
+        entries = [{"name": c, "cdn_uri": uri, "cdn_enabled": True} for c, uri in CLOUD["cdn"]]
+    reply(handler, 200, json.dumps(entries), "application/json")
+
+
+ROUTES.extend([
+    ({"POST"}, r"/cloud/setup", cloud_setup, False),
+    ({"GET"}, r"/cloud/objects", cloud_objects, False),
+    ({"POST"}, r"/v2\.0/tokens", cloud_identity, True),
+    (ANY, r"/v1/AUTH_test([/?].*)?", cloud_storage, True),
+    ({"GET"}, r"/cdn/v1/AUTH_test/[^?]*\?format=json", cloud_cdn, True),
+])
+
+
 # ---- the server -----------------------------------------------------------
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body go out in separate writes: without this the body
+    # waits for the client's delayed acknowledgement (some 40 ms).
+    disable_nagle_algorithm = True
 
     def setup(self):
         super().setup()
@@ -160,6 +419,10 @@ class Handler(BaseHTTPRequestHandler):
 
     def dispatch(self):
         length = int(self.headers.get("Content-Length") or 0)
+        if length > 0 and hasattr(socket, "TCP_QUICKACK"):
+            # Clients send the body once the headers are acknowledged:
+            # acknowledge them now rather than some 40 ms later.
+            self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_QUICKACK, 1)
         self.body = self.rfile.read(length) if length > 0 else b""
         for methods, pattern, handler, logged in ROUTES:
             match = re.fullmatch(pattern, self.path)

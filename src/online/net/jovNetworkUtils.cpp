@@ -4,6 +4,7 @@
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovProperty.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMutexLocker>
@@ -13,12 +14,15 @@
 #include <QProcess>
 #include <QSysInfo>
 #include <QTcpSocket>
+#include <QThread>
+#include <QThreadStorage>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QUrl>
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 namespace jovTools {
 
@@ -29,6 +33,45 @@ const char *const kProbeHost = "www.google.com";
 
 jovNetworkUtils *sInstance = nullptr;
 QMutex sInstanceLock;
+
+// The settings the main thread shares with the clients of other threads.
+struct SharedSettings
+{
+    QMutex lock;
+    quint64 generation = 0; // 0: nothing shared yet
+    QNetworkProxy proxy{QNetworkProxy::NoProxy};
+    bool proxyEnabled = false;
+    bool devMode = false;
+    jovString probeDefault;
+    jovString probeProxy;
+    jovString probe14911;
+    bool proxyBugConditions = false;
+};
+
+SharedSettings &sharedSettings()
+{
+    static SharedSettings *settings = new SharedSettings;
+    return *settings;
+}
+
+QNetworkProxy proxyFromProperties()
+{
+    const bool enabled = jovProperty::getPropertyValueAsBool("proxy.enabled");
+    const jovString host = jovProperty::getPropertyValue("proxy.host");
+
+    QNetworkProxy proxy(QNetworkProxy::NoProxy);
+    if (enabled && !host.IsEmpty()) {
+        const int port = jovProperty::getPropertyValueAsInt("proxy.port");
+        proxy = QNetworkProxy(QNetworkProxy::HttpProxy, host.toQString(), quint16(port));
+        const jovString user = jovProperty::getPropertyValue("proxy.user");
+        const jovString password = jovProperty::getPropertyValue("proxy.password");
+        if (!user.IsEmpty() && !password.IsEmpty()) {
+            proxy.setUser(user.toQString());
+            proxy.setPassword(password.toQString());
+        }
+    }
+    return proxy;
+}
 
 jovString probeStringOrDefault(const char *property, const char *defaultMethod)
 {
@@ -130,6 +173,12 @@ jovNetworkUtils::jovNetworkUtils()
     updateProxySettings(this);
 }
 
+jovNetworkUtils::jovNetworkUtils(ThreadClient)
+    : QNetworkAccessManager(nullptr), Listener(nullptr), mThreadClient(true)
+{
+    takeSharedSettings();
+}
+
 jovNetworkUtils::~jovNetworkUtils() = default;
 
 jovNetworkUtils *jovNetworkUtils::init()
@@ -161,25 +210,12 @@ jovNetworkUtils *jovNetUtils()
 
 void jovNetworkUtils::updateProxySettings(QNetworkAccessManager *manager)
 {
-    const bool enabled = jovProperty::getPropertyValueAsBool("proxy.enabled");
-    const jovString host = jovProperty::getPropertyValue("proxy.host");
-
-    QNetworkProxy proxy(QNetworkProxy::NoProxy);
-    if (enabled && !host.IsEmpty()) {
-        const int port = jovProperty::getPropertyValueAsInt("proxy.port");
-        proxy = QNetworkProxy(QNetworkProxy::HttpProxy, host.toQString(), quint16(port));
-        const jovString user = jovProperty::getPropertyValue("proxy.user");
-        const jovString password = jovProperty::getPropertyValue("proxy.password");
-        if (!user.IsEmpty() && !password.IsEmpty()) {
-            proxy.setUser(user.toQString());
-            proxy.setPassword(password.toQString());
-        }
-    }
-
+    const QNetworkProxy proxy = proxyFromProperties();
     if (manager)
         manager->setProxy(proxy);
     else
         QNetworkProxy::setApplicationProxy(proxy);
+    shareSettingsWithThreads();
 }
 
 void jovNetworkUtils::refreshProxySettings()
@@ -195,11 +231,78 @@ void jovNetworkUtils::listen(ListenerEvent event, void *)
 }
 
 // ---------------------------------------------------------------------------
+// threads
+
+bool jovNetworkUtils::onMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+jovNetworkUtils *jovNetworkUtils::forCurrentThread()
+{
+    if (onMainThread())
+        return init();
+    // Deleted by the thread itself when it ends.
+    static QThreadStorage<jovNetworkUtils *> clients;
+    if (!clients.hasLocalData())
+        clients.setLocalData(new jovNetworkUtils(ThreadClient{}));
+    return clients.localData();
+}
+
+void jovNetworkUtils::shareSettingsWithThreads()
+{
+    if (!onMainThread())
+        return;
+    static std::once_flag proxyBugChecked;
+    static bool proxyBugConditions = false;
+    std::call_once(proxyBugChecked, [] { proxyBugConditions = foundProxyBugConditions_14911(); });
+
+    const QNetworkProxy proxy = proxyFromProperties();
+    const bool proxyEnabled = jovProperty::getPropertyValueAsBool("proxy.enabled");
+    const bool devMode = jovProperty::getPropertyValueAsBool("dev.mode");
+    const jovString probeDefault = probeStringOrDefault("network.check.default", "tcp");
+    const jovString probeProxy = probeStringOrDefault("network.check.proxy", "ping");
+    const jovString probe14911 = probeStringOrDefault("network.check.14911", "ping");
+
+    SharedSettings &shared = sharedSettings();
+    QMutexLocker lock(&shared.lock);
+    shared.proxy = proxy;
+    shared.proxyEnabled = proxyEnabled;
+    shared.devMode = devMode;
+    shared.probeDefault = probeDefault;
+    shared.probeProxy = probeProxy;
+    shared.probe14911 = probe14911;
+    shared.proxyBugConditions = proxyBugConditions;
+    ++shared.generation;
+}
+
+void jovNetworkUtils::takeSharedSettings()
+{
+    SharedSettings &shared = sharedSettings();
+    QMutexLocker lock(&shared.lock);
+    if (shared.generation == mSharedGeneration && mProbeStringsRead)
+        return;
+    mSharedGeneration = shared.generation;
+    setProxy(shared.proxy);
+    mSharedProxyEnabled = shared.proxyEnabled;
+    mSharedDevMode = shared.devMode;
+    // Until the main thread shares its settings, the defaults hold.
+    mProbeDefault = shared.generation ? shared.probeDefault : jovString("tcp,") + kProbeHost + ",1000";
+    mProbeProxy = shared.generation ? shared.probeProxy : jovString("ping,") + kProbeHost + ",1000";
+    mProbe14911 = shared.generation ? shared.probe14911 : jovString("ping,") + kProbeHost + ",1000";
+    mProxyBugConditions = shared.proxyBugConditions;
+    mProbeStringsRead = true;
+}
+
+// ---------------------------------------------------------------------------
 // requests
 
 QNetworkReply *jovNetworkUtils::sendRequest(int type, const jovString &url, int, const jovString &headers,
                                             const jovString &body)
 {
+    if (mThreadClient)
+        takeSharedSettings();
     QNetworkRequest request(QUrl(QString::fromLatin1(url.toByteArray()), QUrl::TolerantMode));
     if (!headers.IsEmpty()) {
         for (const QByteArray &piece : headers.toByteArray().split(';')) {
@@ -320,7 +423,9 @@ void jovNetworkUtils::forgetSslErrors(QObject *reply)
 
 bool jovNetworkUtils::isNetworkAvailable()
 {
-    if (!mProbeStringsRead) {
+    if (mThreadClient) {
+        takeSharedSettings();
+    } else if (!mProbeStringsRead) {
         mProbeDefault = probeStringOrDefault("network.check.default", "tcp");
         mProbeProxy = probeStringOrDefault("network.check.proxy", "ping");
         mProbe14911 = probeStringOrDefault("network.check.14911", "ping");
@@ -328,7 +433,9 @@ bool jovNetworkUtils::isNetworkAvailable()
         mProbeStringsRead = true;
     }
 
-    const jovString &probeString = jovProperty::getPropertyValueAsBool("proxy.enabled") ? mProbeProxy
+    const bool proxyEnabled =
+        mThreadClient ? mSharedProxyEnabled : jovProperty::getPropertyValueAsBool("proxy.enabled");
+    const jovString &probeString = proxyEnabled ? mProbeProxy
                                    : mProxyBugConditions                                ? mProbe14911
                                                                                         : mProbeDefault;
     const NetworkProbe probe = NetworkProbe::parse(probeString);
@@ -351,13 +458,19 @@ bool jovNetworkUtils::isNetworkAvailable()
         QT_WARNING_POP
     }
 
-    if (jovProperty::getPropertyValueAsBool("dev.mode")) {
+    if (mThreadClient ? mSharedDevMode : jovProperty::getPropertyValueAsBool("dev.mode")) {
         const jovString line = jovString("Network check method: ") + probe.method + ", result: "
                                + (available ? "true" : "false") + ", time(ms): "
                                + jovString::stringFromLong(long(clock.elapsed()));
         std::printf("%s\n", line.toCString());
         std::fflush(stdout);
-        jovDataHolder::setDataHolderValue("LastNetworkCheck", line, "");
+        // The data holders belong to the main thread.
+        if (!mThreadClient)
+            jovDataHolder::setDataHolderValue("LastNetworkCheck", line, "");
+        else if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app, [line] { jovDataHolder::setDataHolderValue("LastNetworkCheck", line, ""); },
+                Qt::QueuedConnection);
     }
     return available;
 }

@@ -6,7 +6,9 @@
 // whether the network can be reached by a method chosen through properties.
 //
 // The process-wide instance (jovNetUtils()) belongs to the main thread, like
-// every access manager; it is released when the program quits.
+// every access manager; it is released when the program quits. Code that
+// runs on other threads (the cloud workers) uses forCurrentThread(): a client
+// of the thread's own with the proxy and probe settings the main thread shared.
 
 #include "jovTools/events/Listener.h"
 #include "jovTools/text/jovString.h"
@@ -62,6 +64,22 @@ public:
     static jovNetworkUtils *init();
     // Destroys the process-wide instance; the next use makes a new one.
     static void release();
+
+    // ---- threads ----
+    // The client of the calling thread. On the main thread (the application
+    // object's, or any thread while there is none) it is the process-wide
+    // instance. On another thread it is a client of that thread's own, made
+    // on its first use and released when the thread ends, since an access
+    // manager may only be used by its own thread. Such a client reads no
+    // properties: it takes the proxy and probe settings that the main thread
+    // shared last (before each request and probe), and it does not listen
+    // for "ProxySettingsChanged".
+    static jovNetworkUtils *forCurrentThread();
+    // Shares the proxy and probe settings of the properties with the clients
+    // of other threads. Only the main thread reads properties: elsewhere this
+    // does nothing. A proxy update made on the main thread shares them too.
+    static void shareSettingsWithThreads();
+    static bool onMainThread();
 
     // ---- proxy ----
     // The proxy of the properties for the manager, or as the application-wide
@@ -123,6 +141,13 @@ public Q_SLOTS:
     void onSslErrors(QNetworkReply *reply, const QList<QSslError> &errors);
 
 private:
+    struct ThreadClient
+    {
+    };
+    explicit jovNetworkUtils(ThreadClient);
+    // A thread's client: takes the shared settings when they changed.
+    void takeSharedSettings();
+
     void forgetSslErrors(QObject *reply);
 
     QMutex mSslErrorsLock;
@@ -133,6 +158,13 @@ private:
     jovString mProbeProxy;
     jovString mProbe14911;
     bool mProxyBugConditions = false;
+
+    // A client of a thread other than the main thread, and the settings it
+    // took from the main thread.
+    bool mThreadClient = false;
+    quint64 mSharedGeneration = 0;
+    bool mSharedProxyEnabled = false;
+    bool mSharedDevMode = false;
 };
 
 // The process-wide instance.
