@@ -5,8 +5,8 @@
 // the tests' own server (tests/online/test_server.py, over TLS with a
 // certificate made for the run) in the same run; the ratio of their wall
 // times is printed.
-#include "online/cloud/CloudStoreTask.h"
-#include "online/cloud/CloudStoreWorker.h"
+#include "online/cloud/RackspaceTask.h"
+#include "online/cloud/RackspaceWorker.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovProperty.h"
 
@@ -119,7 +119,7 @@ struct Store
         jovTools::jovProperty::setPropertyValue("network.check.default",
                                                 jovTools::jovString(QString("tcp,127.0.0.1:%1,1000").arg(port)));
 
-        vornik::CloudStoreTask task;
+        vornik::RackspaceTask task;
         std::vector<jovTools::jovString> listed;
         if (!task.isAuthenticated() || task.getMatchingObjects(kContainer, "ALL", listed) != 200
             || int(listed.size()) != kObjects) {
@@ -176,13 +176,13 @@ void BM_WorkerChain(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString folder = freshFolder("chain");
-        vornik::CloudStoreWorker::clearErrorList();
+        vornik::RackspaceWorker::clearErrorList();
         state.ResumeTiming();
 
-        auto *worker = new vornik::CloudStoreWorker();
+        auto *worker = new vornik::RackspaceWorker();
         worker->configureForObjectDownload(kContainer, "", batch, "", jovTools::jovString(folder), "", "");
         worker->startInNewThread();
-        vornik::CloudStoreWorker::waitForThreadsToFinish(120);
+        vornik::RackspaceWorker::waitForThreadsToFinish(120);
 
         state.PauseTiming();
         if (filesIn(folder) != kObjects)

@@ -1,7 +1,7 @@
 #include "CloudTestSupport.h"
 
-#include "online/cloud/CloudStoreTask.h"
-#include "online/cloud/CloudStoreWorker.h"
+#include "online/cloud/RackspaceTask.h"
+#include "online/cloud/RackspaceWorker.h"
 #include "online/net/jovNetworkUtils.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovProperty.h"
@@ -67,9 +67,9 @@ CloudEnvironment::CloudEnvironment() : mServer(trustedServer())
 {
     mManager.setProxy(QNetworkProxy::NoProxy);
     resetProcessState();
-    vornik::CloudStoreTask::forgetSharedAuthentication();
-    vornik::CloudStoreWorker::clearErrorList();
-    mTimeout = vornik::CloudStoreTask::setRequestTimeout(3000);
+    vornik::RackspaceTask::forgetSharedAuthentication();
+    vornik::RackspaceWorker::clearErrorList();
+    mTimeout = vornik::RackspaceTask::setRequestTimeout(3000);
     mClosedPort = closedPort();
     if (!mServer.isRunning())
         return;
@@ -107,11 +107,11 @@ void CloudEnvironment::clearRequests() const
 
 CloudEnvironment::~CloudEnvironment()
 {
-    vornik::CloudStoreWorker::waitForThreadsToFinish(10);
-    pumpWithDeletionsUntil([] { return vornik::CloudStoreWorker::existingWorkers() == 0; });
-    vornik::CloudStoreWorker::clearErrorList();
-    vornik::CloudStoreTask::forgetSharedAuthentication();
-    vornik::CloudStoreTask::setRequestTimeout(mTimeout);
+    vornik::RackspaceWorker::waitForThreadsToFinish(10);
+    pumpWithDeletionsUntil([] { return vornik::RackspaceWorker::existingWorkers() == 0; });
+    vornik::RackspaceWorker::clearErrorList();
+    vornik::RackspaceTask::forgetSharedAuthentication();
+    vornik::RackspaceTask::setRequestTimeout(mTimeout);
     resetProcessState();
 }
 

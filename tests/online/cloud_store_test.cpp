@@ -5,8 +5,8 @@
 // secrets that never reach the console.
 #include "CloudTestSupport.h"
 
-#include "online/cloud/CloudStoreTask.h"
-#include "online/cloud/CloudStoreWorker.h"
+#include "online/cloud/RackspaceTask.h"
+#include "online/cloud/RackspaceWorker.h"
 #include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/files/jovStringOutputStream.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -22,8 +22,8 @@
 #include <memory>
 
 using namespace onlinetest;
-using vornik::CloudStoreConfig;
-using vornik::CloudStoreTask;
+using vornik::RackspaceConfig;
+using vornik::RackspaceTask;
 using jovTools::jovCrypto;
 
 namespace {
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(CloudStore, OneAuthenticationServesEveryTask)
 {
-    CloudStoreTask first;
+    RackspaceTask first;
     ASSERT_TRUE(first.isAuthenticated());
     EXPECT_EQ(first.config().account, "AUTH_test");
     EXPECT_EQ(first.config().storageUrl.toQString(), storage());
@@ -61,7 +61,7 @@ TEST_F(CloudStore, OneAuthenticationServesEveryTask)
     EXPECT_EQ(headers["Content-Type"].toString(), "application/json");
 
     env->clearRequests();
-    CloudStoreTask second;
+    RackspaceTask second;
     EXPECT_TRUE(second.isAuthenticated());
     EXPECT_EQ(second.token(), first.token());
     EXPECT_EQ(second.authenticate(), 200);
@@ -71,7 +71,7 @@ TEST_F(CloudStore, OneAuthenticationServesEveryTask)
 TEST_F(CloudStore, FailedAuthenticationEmptiesTheSharedRecordButKeepsTheAccount)
 {
     {
-        CloudStoreTask task;
+        RackspaceTask task;
         ASSERT_TRUE(task.isAuthenticated());
     }
     // A token refused while the account has changed: the one new attempt
@@ -79,7 +79,7 @@ TEST_F(CloudStore, FailedAuthenticationEmptiesTheSharedRecordButKeepsTheAccount)
     ASSERT_TRUE(env->setup(QJsonObject{{"revoke", true}, {"key", "changed"}}));
     env->clearRequests();
     {
-        CloudStoreTask task;
+        RackspaceTask task;
         int count = -1;
         EXPECT_EQ(task.getContainerObjectCount("box", count), 482);
         EXPECT_EQ(identityRequests(), 1);
@@ -119,7 +119,7 @@ TEST_F(CloudStore, FailedAuthenticationEmptiesTheSharedRecordButKeepsTheAccount)
             jovTools::jovProperty::setPropertyValue("cloud.identity.key", jovString(env->key()));
         env->clearRequests();
 
-        CloudStoreTask task;
+        RackspaceTask task;
         EXPECT_FALSE(task.isAuthenticated());
         EXPECT_EQ(task.authenticate(), c.status);
         // Every operation tries again and answers the same.
@@ -129,7 +129,7 @@ TEST_F(CloudStore, FailedAuthenticationEmptiesTheSharedRecordButKeepsTheAccount)
         EXPECT_EQ(identityRequests(), 3 * c.identityRequests);
         EXPECT_EQ(env->requests("", "^/v1/").size(), 0);
 
-        const CloudStoreConfig shared = CloudStoreTask::sharedConfig();
+        const RackspaceConfig shared = RackspaceTask::sharedConfig();
         EXPECT_TRUE(shared.token.IsEmpty());
         EXPECT_TRUE(shared.storageUrl.IsEmpty());
         EXPECT_TRUE(shared.cdnUrl.IsEmpty());
@@ -141,7 +141,7 @@ TEST_F(CloudStore, FailedAuthenticationEmptiesTheSharedRecordButKeepsTheAccount)
     ASSERT_TRUE(env->setup(QJsonObject{{"region", "TEST"}, {"storage_endpoints", 1}, {"cdn_endpoints", 1}}));
     env->setNetworkUp(true);
     env->setAccount(QString("127.0.0.1:%1").arg(env->server().port()), env->user(), env->key());
-    CloudStoreTask task;
+    RackspaceTask task;
     EXPECT_TRUE(task.isAuthenticated());
 }
 
@@ -170,7 +170,7 @@ TEST_F(CloudStore, TheKeyComesFromTheStoredSettings)
     jovTools::jovProperty::setPropertyValue("cloud.identity.user", jovString(env->user()));
     env->setNetworkUp(true);
     EXPECT_EQ(str(vornik::CloudStoreAccount::current().apiKey), env->key().toStdString());
-    CloudStoreTask task;
+    RackspaceTask task;
     EXPECT_TRUE(task.isAuthenticated());
 }
 
@@ -190,7 +190,7 @@ TEST_F(CloudStore, ObjectsKeepTheirNamesAndEncodings)
     const char *names[] = {"plain.txt", "dir/sub/file.txt", "a b?bulk-delete#x", "../up", "up/../../x",
                            "%41&b=c", "\xc3\xbcn\xc3\xaf"};
 
-    CloudStoreTask task;
+    RackspaceTask task;
     ASSERT_TRUE(task.isAuthenticated());
     for (const Encoding &encoding : encodings) {
         for (const char *name : names) {
@@ -243,7 +243,7 @@ TEST_F(CloudStore, AFetchedObjectMustMatchItsChecksum)
         {"store unavailable", {{"target", "/box/doc$"}, {"status", 503}}, "doc", true, 503},
         {"whole", {}, "doc", true, 200},
     };
-    CloudStoreTask task;
+    RackspaceTask task;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.fault.isEmpty()) {
@@ -251,7 +251,7 @@ TEST_F(CloudStore, AFetchedObjectMustMatchItsChecksum)
         }
         env->setNetworkUp(c.networkUp);
         jovString data("before");
-        CloudStoreTask::HeaderMap headers;
+        RackspaceTask::HeaderMap headers;
         EXPECT_EQ(task.getObject("box", c.object, data, jovCrypto::TE_NONE, nullptr, &headers), c.status);
         EXPECT_EQ(data, c.status == 200 ? "contents" : "before");
         EXPECT_TRUE(headers.count("ETag"));
@@ -274,16 +274,16 @@ TEST_F(CloudStore, APutIsAnnouncedAndAFailureTwice)
         {"refused", 503, true, 503, 2, "false"},
         {"refused, no network", 503, false, 0, 1, "false"},
     };
-    CloudStoreTask task;
+    RackspaceTask task;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.fault) {
             ASSERT_TRUE(env->addFault(QJsonObject{{"method", "PUT"}, {"status", c.fault}}));
         }
         env->setNetworkUp(c.networkUp);
-        EventRecorder events({CloudStoreTask::kEventName});
+        EventRecorder events({RackspaceTask::kEventName});
         EXPECT_EQ(task.putObject("box", "dir/note", "text"), c.status);
-        const auto seen = events.named(CloudStoreTask::kEventName);
+        const auto seen = events.named(RackspaceTask::kEventName);
         ASSERT_EQ(seen.size(), c.events);
         for (const auto &event : seen) {
             EXPECT_EQ(event.args.at("event"), "put");
@@ -298,7 +298,7 @@ TEST_F(CloudStore, APutIsAnnouncedAndAFailureTwice)
 TEST_F(CloudStore, DeletingCopyingAndCounting)
 {
     ASSERT_TRUE(env->addObjects("box", QJsonObject{{"a", "1"}, {"b", "2"}, {"c", "3"}, {"dir/x y", "4"}, {"keep", "5"}}));
-    CloudStoreTask task;
+    RackspaceTask task;
 
     EXPECT_EQ(task.deleteObject("box", "a"), 200);
     EXPECT_EQ(task.deleteObject("box", "a"), 404);
@@ -363,7 +363,7 @@ TEST_F(CloudStore, ListingsAskInOneOrder)
         {"a", 0, "a&b", "/box?marker=a%26b&prefix=a", {"a1", "a2"}},
         {"b", 5, "", "/box?limit=5&prefix=b", {"b1"}},
     };
-    CloudStoreTask task;
+    RackspaceTask task;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.target);
         env->clearRequests();
@@ -384,7 +384,7 @@ TEST_F(CloudStore, ListingsAskInOneOrder)
     EXPECT_TRUE(names.empty());
 
     // A listing that does not come in time lists nothing.
-    CloudStoreTask::setRequestTimeout(300);
+    RackspaceTask::setRequestTimeout(300);
     ASSERT_TRUE(env->addFault(QJsonObject{{"method", "GET"}, {"target", "^/v1/AUTH_test/box"}, {"delay_ms", 1500}}));
     names = {"stale"};
     EXPECT_EQ(task.getMatchingObjects("box", "ALL", names), 200);
@@ -410,7 +410,7 @@ TEST_F(CloudStore, TheCdnAddressIsTheFirstHttpEntryOfTheContainer)
         {"other containers only", {QJsonArray{"Box", "http://cdn/Box"}}, 0, 485, "unchanged"},
         {"listing refused", {QJsonArray{"box", "http://cdn/box"}}, 503, 485, "unchanged"},
     };
-    CloudStoreTask task;
+    RackspaceTask task;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(env->setup(QJsonObject{{"cdn", c.entries}}));
@@ -430,7 +430,7 @@ TEST_F(CloudStore, TheCdnAddressIsTheFirstHttpEntryOfTheContainer)
 TEST_F(CloudStore, ARefusedTokenIsRenewedOnceAndTheRequestRepeated)
 {
     ASSERT_TRUE(env->addObjects("box", QJsonObject{{"doc", "contents"}}));
-    CloudStoreTask task;
+    RackspaceTask task;
     const jovString oldToken = task.token();
     ASSERT_TRUE(env->setup(QJsonObject{{"revoke", true}}));
     env->clearRequests();
@@ -441,12 +441,12 @@ TEST_F(CloudStore, ARefusedTokenIsRenewedOnceAndTheRequestRepeated)
     EXPECT_EQ(identityRequests(), 1);
     EXPECT_EQ(env->requests("GET", "/box/doc$").size(), 2);
     EXPECT_NE(task.token(), oldToken);
-    EXPECT_EQ(CloudStoreTask::sharedConfig().token, task.token());
+    EXPECT_EQ(RackspaceTask::sharedConfig().token, task.token());
 
     // A task made afterwards takes the renewed token without asking the
     // identity service again.
     env->clearRequests();
-    CloudStoreTask other;
+    RackspaceTask other;
     EXPECT_EQ(other.token(), task.token());
     EXPECT_EQ(identityRequests(), 0);
 
@@ -469,9 +469,9 @@ TEST_F(CloudStore, SecretsNeverReachTheConsoleOrALog)
     OutputCapture capture;
     {
         env->setAccount(QString("127.0.0.1:%1").arg(env->server().port()), env->user(), "wrong" + env->key());
-        CloudStoreTask refused;
+        RackspaceTask refused;
         env->setAccount(QString("127.0.0.1:%1").arg(env->server().port()), env->user(), env->key());
-        CloudStoreTask task;
+        RackspaceTask task;
         tokens.push_back(task.token());
         task.putObject("box", "note", "text");
         env->setup(QJsonObject{{"revoke", true}});
@@ -481,10 +481,10 @@ TEST_F(CloudStore, SecretsNeverReachTheConsoleOrALog)
         task.getObject("box", "note", data);
 
         auto *stream = new jovTools::jovStringOutputStream(&downloadLog, false);
-        auto *worker = new vornik::CloudStoreWorker();
+        auto *worker = new vornik::RackspaceWorker();
         worker->configureForObjectDownload("box", "m", 1, "", jovString(folder.path()), "", "", stream, true);
         worker->startInNewThread();
-        vornik::CloudStoreWorker::waitForThreadsToFinish(10);
+        vornik::RackspaceWorker::waitForThreadsToFinish(10);
         pumpFor(50);
     }
     const QByteArray output = capture.finish();

@@ -6,7 +6,7 @@
 
 #include "app/runtime/AppServices.h"
 #include "online/cloud/CloudServices.h"
-#include "online/cloud/CloudStoreWorker.h"
+#include "online/cloud/RackspaceWorker.h"
 #include "jovTools/files/jovStringOutputStream.h"
 
 #include <QDir>
@@ -23,7 +23,7 @@
 #include <memory>
 
 using namespace onlinetest;
-using vornik::CloudStoreWorker;
+using vornik::RackspaceWorker;
 using jovTools::jovCrypto;
 
 namespace {
@@ -40,7 +40,7 @@ protected:
     void TearDown() override
     {
         env.reset();
-        EXPECT_TRUE(pumpWithDeletionsUntil([] { return CloudStoreWorker::existingWorkers() == 0; }));
+        EXPECT_TRUE(pumpWithDeletionsUntil([] { return RackspaceWorker::existingWorkers() == 0; }));
     }
 
     // Runs a bulk download to its end; its log.
@@ -57,10 +57,10 @@ protected:
         jovTools::jovStringOutputStream stream(&result.log, false);
         QObject receiver;
         bool finished = false;
-        auto *worker = new CloudStoreWorker();
+        auto *worker = new RackspaceWorker();
         worker->configureForObjectDownload(jovString(container), jovString(module), batch, jovString(marker),
                                            target(), jovString(earliest), jovString(latest), &stream);
-        QObject::connect(worker, &CloudStoreWorker::objectDownloadsFinished, &receiver,
+        QObject::connect(worker, &RackspaceWorker::objectDownloadsFinished, &receiver,
                          [&](int downloads, int existed, int fails, std::vector<QString> failed) {
                              result.downloads = downloads;
                              result.existed = existed;
@@ -69,7 +69,7 @@ protected:
                              finished = true;
                          });
         worker->startInNewThread();
-        EXPECT_TRUE(CloudStoreWorker::waitForThreadsToFinish(20));
+        EXPECT_TRUE(RackspaceWorker::waitForThreadsToFinish(20));
         EXPECT_TRUE(pumpUntil([&] { return finished && result.log.Contains("All worker threads finished.\n"); }));
         return result;
     }
@@ -107,8 +107,8 @@ TEST(CloudWorkerNames, ModuleAndTimePartsAndSafePaths)
         {"", "", "_"},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(CloudStoreWorker::modulePartOf(c.name), c.module) << c.name;
-        EXPECT_EQ(CloudStoreWorker::timePartOf(c.name), c.time) << c.name;
+        EXPECT_EQ(RackspaceWorker::modulePartOf(c.name), c.module) << c.name;
+        EXPECT_EQ(RackspaceWorker::timePartOf(c.name), c.time) << c.name;
     }
 
     const std::pair<const char *, bool> paths[] = {
@@ -117,7 +117,7 @@ TEST(CloudWorkerNames, ModuleAndTimePartsAndSafePaths)
         {"/file", false},     {"dir\\file", false}, {"\\file", false},
     };
     for (const auto &p : paths)
-        EXPECT_EQ(CloudStoreWorker::isSafePathName(p.first), p.second) << p.first;
+        EXPECT_EQ(RackspaceWorker::isSafePathName(p.first), p.second) << p.first;
 }
 
 TEST_F(CloudWorkers, SingleOperationsReportOnTheMainThread)
@@ -134,11 +134,11 @@ TEST_F(CloudWorkers, SingleOperationsReportOnTheMainThread)
         bool onMainThread;
     };
     std::vector<Report> reports;
-    EventRecorder events({vornik::CloudStoreTask::kEventName});
+    EventRecorder events({vornik::RackspaceTask::kEventName});
 
-    auto *put = new CloudStoreWorker();
+    auto *put = new RackspaceWorker();
     put->configureForPut("box", "note", "some text", jovCrypto::TE_BASE64);
-    QObject::connect(put, &CloudStoreWorker::putFinished, &receiver, [&](bool success, QString name) {
+    QObject::connect(put, &RackspaceWorker::putFinished, &receiver, [&](bool success, QString name) {
         reports.push_back({success, name, QString(), QThread::currentThread() == mainThread});
     });
     put->startInNewThread();
@@ -151,9 +151,9 @@ TEST_F(CloudWorkers, SingleOperationsReportOnTheMainThread)
     EXPECT_EQ(events.entries[0].args.at("success"), "true");
 
     for (const char *name : {"doc", "missing"}) {
-        auto *get = new CloudStoreWorker();
+        auto *get = new RackspaceWorker();
         get->configureForGet("box", name, target(), jovCrypto::TE_NONE);
-        QObject::connect(get, &CloudStoreWorker::getFinished, &receiver,
+        QObject::connect(get, &RackspaceWorker::getFinished, &receiver,
                          [&](bool success, QString objectName, QString value) {
                              reports.push_back({success, objectName, value, QThread::currentThread() == mainThread});
                          });
@@ -166,11 +166,11 @@ TEST_F(CloudWorkers, SingleOperationsReportOnTheMainThread)
         EXPECT_EQ(reports[i].value, found ? "contents" : "") << reports[i].name.toStdString();
     }
 
-    auto *remove = new CloudStoreWorker();
+    auto *remove = new RackspaceWorker();
     remove->configureForDeletePrefix("box", "del-");
     remove->startInNewThread();
-    EXPECT_TRUE(CloudStoreWorker::waitForThreadsToFinish(10));
-    EXPECT_EQ(CloudStoreWorker::runningWorkers(), 0);
+    EXPECT_TRUE(RackspaceWorker::waitForThreadsToFinish(10));
+    EXPECT_EQ(RackspaceWorker::runningWorkers(), 0);
     EXPECT_EQ(env->objects()["box"].toObject().keys(), (QStringList{"doc", "keep", "note"}));
 }
 
@@ -275,7 +275,7 @@ TEST_F(CloudWorkers, AnErrorsFileLeadsTheNextDownload)
     EXPECT_EQ(readFile(path("errs_errors.txt")), "x4\n");
 
     ASSERT_TRUE(env->addObjects("errs", QJsonObject{{"x4", "4"}}));
-    CloudStoreWorker::clearErrorList();
+    RackspaceWorker::clearErrorList();
     env->clearRequests();
     result = download("errs", "", 2, "");
     EXPECT_EQ(env->requests("GET", "^/v1/AUTH_test/errs").size(), 1);
@@ -293,15 +293,15 @@ TEST_F(CloudWorkers, AFailedListingIsTriedThreeTimes)
         const char *log;
     };
     const Case cases[] = {
-        {3, "Failed to obtain file list from the cloud store.\nRetrying...\n"
-            "Failed to obtain file list from the cloud store.\nRetrying...\n"
-            "Failed to obtain file list from the cloud store.\n"
+        {3, "Failed to obtain file list from Rackspace.\nRetrying...\n"
+            "Failed to obtain file list from Rackspace.\nRetrying...\n"
+            "Failed to obtain file list from Rackspace.\n"
             "Max number of retries exceeded...aborting download.\n"
             "0 candidate file names received by download thread.\n"
             "Worker Summary: downloads=0 existed: 0 errors: 0\n"
             "Remaining workers: 0\nAll worker threads finished.\n"},
-        {2, "Failed to obtain file list from the cloud store.\nRetrying...\n"
-            "Failed to obtain file list from the cloud store.\nRetrying...\n"
+        {2, "Failed to obtain file list from Rackspace.\nRetrying...\n"
+            "Failed to obtain file list from Rackspace.\nRetrying...\n"
             "1 candidate file names received by download thread.\n"
             "Worker Summary: downloads=1 existed: 0 errors: 0\n"
             "Remaining workers: 0\nAll worker threads finished.\n"},
@@ -334,7 +334,7 @@ TEST_F(CloudWorkers, NamesThatLeaveTheFolderAreNeverWritten)
 
     // A container that leaves the folder: nothing is written, not even its
     // errors file.
-    CloudStoreWorker::clearErrorList();
+    RackspaceWorker::clearErrorList();
     ASSERT_TRUE(env->addObjects("../up", QJsonObject{{"fine", "x"}}));
     const Download outside = download("../up", "", 10, "");
     EXPECT_EQ(outside.fails, 1);
@@ -352,21 +352,21 @@ TEST_F(CloudWorkers, AnOwnedLogStreamLivesUntilTheLastWorkerHasEnded)
     QObject receiver;
     int firstDone = 0;
     bool aliveWhileOthersRan = false;
-    auto *worker = new CloudStoreWorker();
+    auto *worker = new RackspaceWorker();
     worker->configureForObjectDownload("slow", "", 1, "", target(), "", "", stream.data(), true);
-    QObject::connect(worker, &CloudStoreWorker::objectDownloadsFinished, &receiver, [&](int, int, int, std::vector<QString>) {
+    QObject::connect(worker, &RackspaceWorker::objectDownloadsFinished, &receiver, [&](int, int, int, std::vector<QString>) {
         ++firstDone;
-        aliveWhileOthersRan = !stream.isNull() && CloudStoreWorker::runningWorkers() > 0;
+        aliveWhileOthersRan = !stream.isNull() && RackspaceWorker::runningWorkers() > 0;
     });
     worker->startInNewThread();
     ASSERT_TRUE(pumpUntil([&] { return firstDone == 1; }));
     EXPECT_TRUE(aliveWhileOthersRan);
-    EXPECT_TRUE(CloudStoreWorker::waitForThreadsToFinish(10));
+    EXPECT_TRUE(RackspaceWorker::waitForThreadsToFinish(10));
     ASSERT_TRUE(pumpWithDeletionsUntil([&] { return stream.isNull(); }));
     // Every line reached the stream before it went.
     EXPECT_EQ(occurrences(log, "Worker Summary: "), 4);
     EXPECT_TRUE(log.EndsWith("All worker threads finished.\n"));
-    EXPECT_TRUE(pumpWithDeletionsUntil([] { return CloudStoreWorker::existingWorkers() == 0; }));
+    EXPECT_TRUE(pumpWithDeletionsUntil([] { return RackspaceWorker::existingWorkers() == 0; }));
     EXPECT_EQ(readFile(path("slow/c")), "3");
 }
 
@@ -374,21 +374,21 @@ TEST_F(CloudWorkers, QuittingWaitsForRunningWorkersOnly)
 {
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(CloudStoreWorker::waitForThreadsToFinish(5));
+    EXPECT_TRUE(RackspaceWorker::waitForThreadsToFinish(5));
     EXPECT_LT(clock.elapsed(), 1000);
 
     ASSERT_TRUE(env->addObjects("box", QJsonObject{{"doc", "x"}}));
     ASSERT_TRUE(env->addFault(QJsonObject{{"method", "GET"}, {"target", "/box/doc$"}, {"delay_ms", 300}}));
-    auto *get = new CloudStoreWorker();
+    auto *get = new RackspaceWorker();
     get->configureForGet("box", "doc", target(), jovCrypto::TE_NONE);
     get->startInNewThread();
-    EXPECT_EQ(CloudStoreWorker::runningWorkers(), 1);
-    EXPECT_FALSE(CloudStoreWorker::waitForThreadsToFinish(0));
+    EXPECT_EQ(RackspaceWorker::runningWorkers(), 1);
+    EXPECT_FALSE(RackspaceWorker::waitForThreadsToFinish(0));
 
     vornik::installCloudStore();
     ASSERT_TRUE(bool(vornik::appServices().waitForCloudThreads));
     vornik::appServices().waitForCloudThreads(10);
-    EXPECT_EQ(CloudStoreWorker::runningWorkers(), 0);
+    EXPECT_EQ(RackspaceWorker::runningWorkers(), 0);
 }
 
 } // namespace

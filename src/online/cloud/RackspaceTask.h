@@ -51,7 +51,7 @@ namespace vornik {
 using jovTools::jovString;
 
 // The result of an authentication.
-struct CloudStoreConfig
+struct RackspaceConfig
 {
     jovString token;
     // The last path segment of the storage address.
@@ -79,7 +79,7 @@ struct CloudStoreAccount
     static CloudStoreAccount current();
 };
 
-class CloudStoreTask : public QObject
+class RackspaceTask : public QObject
 {
     Q_OBJECT
 public:
@@ -87,18 +87,18 @@ public:
     using HeaderMap = std::map<jovString, jovString>;
 
     // Authenticates at once (the result is not kept).
-    explicit CloudStoreTask(QObject *parent = nullptr);
-    ~CloudStoreTask() override;
+    explicit RackspaceTask(QObject *parent = nullptr);
+    ~RackspaceTask() override;
 
     // 200 when this task, or the shared record, is authenticated or the
     // identity service accepted the account; else 482 with the network up,
     // 0 without. A negative time-out means the request time-out.
     int authenticate(int timeoutMs = -1);
     bool isAuthenticated() const { return mConfig.isAuthenticated(); }
-    const CloudStoreConfig &config() const { return mConfig; }
+    const RackspaceConfig &config() const { return mConfig; }
     const jovString &token() const { return mConfig.token; }
 
-    // Stores the data encoded. Broadcasts "CloudStoreEvent" (event "put",
+    // Stores the data encoded. Broadcasts "RackspaceEvent" (event "put",
     // url, container, object, success); a failure with the network up is
     // broadcast twice. 200, the failing status, or 0 without network.
     int putObject(const jovString &container, const jovString &object, const jovString &data,
@@ -129,7 +129,7 @@ public:
                            int limit = 0, const jovString &marker = jovString());
 
     // The shared record of the process.
-    static CloudStoreConfig sharedConfig();
+    static RackspaceConfig sharedConfig();
     // Forgets the shared record (a changed account; tests).
     static void forgetSharedAuthentication();
     // The longest wait of every request, 3000 ms unless changed; returns the
@@ -148,12 +148,12 @@ private:
     // One request to the store with the token; a 401 is answered by one new
     // authentication and one repeat. `url` builds the address from the
     // configuration (it may change with the new authentication).
-    int send(int type, const std::function<jovString(const CloudStoreConfig &)> &url, const jovString &headers,
+    int send(int type, const std::function<jovString(const RackspaceConfig &)> &url, const jovString &headers,
              const jovString &body, jovString *reply = nullptr, HeaderMap *responseHeaders = nullptr);
     // 482 or 0 by the network probe.
     static int refusedOrOffline(int status);
 
-    CloudStoreConfig mConfig;
+    RackspaceConfig mConfig;
 };
 
 } // namespace vornik

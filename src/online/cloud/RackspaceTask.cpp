@@ -1,4 +1,4 @@
-#include "online/cloud/CloudStoreTask.h"
+#include "online/cloud/RackspaceTask.h"
 
 #include "online/net/jovNetworkUtils.h"
 #include "jovTools/events/Broadcaster.h"
@@ -40,7 +40,7 @@ QAtomicInt sRequestTimeoutMs(3000);
 struct SharedAuthentication
 {
     QMutex lock;
-    CloudStoreConfig config;
+    RackspaceConfig config;
     CloudStoreAccount account; // as the main thread read it last
 };
 
@@ -121,9 +121,9 @@ void broadcastFromAnyThread(const char *name, const ListenerEventArgs &args)
 
 } // namespace
 
-const char *const CloudStoreTask::kEventName = "CloudStoreEvent";
+const char *const RackspaceTask::kEventName = "RackspaceEvent";
 
-bool CloudStoreConfig::isAuthenticated() const
+bool RackspaceConfig::isAuthenticated() const
 {
     return !token.IsEmpty() && !storageUrl.IsEmpty() && !cdnUrl.IsEmpty();
 }
@@ -152,41 +152,41 @@ CloudStoreAccount CloudStoreAccount::current()
 
 // ---------------------------------------------------------------------------
 
-CloudStoreTask::CloudStoreTask(QObject *parent) : QObject(parent)
+RackspaceTask::RackspaceTask(QObject *parent) : QObject(parent)
 {
     authenticate(-1);
 }
 
-CloudStoreTask::~CloudStoreTask() = default;
+RackspaceTask::~RackspaceTask() = default;
 
-CloudStoreConfig CloudStoreTask::sharedConfig()
+RackspaceConfig RackspaceTask::sharedConfig()
 {
     QMutexLocker lock(&shared().lock);
     return shared().config;
 }
 
-void CloudStoreTask::forgetSharedAuthentication()
+void RackspaceTask::forgetSharedAuthentication()
 {
     QMutexLocker lock(&shared().lock);
-    shared().config = CloudStoreConfig();
+    shared().config = RackspaceConfig();
 }
 
-int CloudStoreTask::setRequestTimeout(int milliseconds)
+int RackspaceTask::setRequestTimeout(int milliseconds)
 {
     return sRequestTimeoutMs.fetchAndStoreRelaxed(milliseconds);
 }
 
-int CloudStoreTask::requestTimeout()
+int RackspaceTask::requestTimeout()
 {
     return sRequestTimeoutMs.loadRelaxed();
 }
 
-int CloudStoreTask::refusedOrOffline(int status)
+int RackspaceTask::refusedOrOffline(int status)
 {
     return client()->isNetworkAvailable() ? status : 0;
 }
 
-int CloudStoreTask::authenticate(int timeoutMs)
+int RackspaceTask::authenticate(int timeoutMs)
 {
     if (mConfig.isAuthenticated())
         return 200;
@@ -202,7 +202,7 @@ int CloudStoreTask::authenticate(int timeoutMs)
     // The lock is not held while the request waits: a thread that finds the
     // record empty meanwhile sends its own request.
     const CloudStoreAccount account = CloudStoreAccount::current();
-    CloudStoreConfig parsed;
+    RackspaceConfig parsed;
     bool accountFound = false;
     if (account.isComplete()) {
         QJsonObject credentials;
@@ -269,7 +269,7 @@ int CloudStoreTask::authenticate(int timeoutMs)
     return refusedOrOffline(482);
 }
 
-int CloudStoreTask::send(int type, const std::function<jovString(const CloudStoreConfig &)> &url,
+int RackspaceTask::send(int type, const std::function<jovString(const RackspaceConfig &)> &url,
                          const jovString &headers, const jovString &body, jovString *reply,
                          HeaderMap *responseHeaders)
 {
@@ -292,7 +292,7 @@ int CloudStoreTask::send(int type, const std::function<jovString(const CloudStor
                 record.config.cdnUrl = jovString();
             }
         }
-        mConfig = CloudStoreConfig();
+        mConfig = RackspaceConfig();
         const int renewed = authenticate(-1);
         if (renewed != 200)
             return renewed;
@@ -302,7 +302,7 @@ int CloudStoreTask::send(int type, const std::function<jovString(const CloudStor
 // ---------------------------------------------------------------------------
 // objects
 
-int CloudStoreTask::putObject(const jovString &container, const jovString &object, const jovString &data,
+int RackspaceTask::putObject(const jovString &container, const jovString &object, const jovString &data,
                               Encoding encoding, HeaderMap *responseHeaders)
 {
     const int auth = authenticate(-1);
@@ -318,7 +318,7 @@ int CloudStoreTask::putObject(const jovString &container, const jovString &objec
     const jovString headers = jovString(";Content-Length=") + jovString::stringFromInt(encoded.Length())
                               + ";Content-Type=text/plain";
     const int status = send(
-        jovTools::RT_PUT, [&path](const CloudStoreConfig &c) { return c.storageUrl + path; }, headers, encoded,
+        jovTools::RT_PUT, [&path](const RackspaceConfig &c) { return c.storageUrl + path; }, headers, encoded,
         nullptr, responseHeaders);
 
     const bool success = jovTools::httpSuccess(status);
@@ -337,7 +337,7 @@ int CloudStoreTask::putObject(const jovString &container, const jovString &objec
     return status;
 }
 
-int CloudStoreTask::getObject(const jovString &container, const jovString &object, jovString &data,
+int RackspaceTask::getObject(const jovString &container, const jovString &object, jovString &data,
                               Encoding encoding, jovTools::jovOutputStream *, HeaderMap *responseHeaders)
 {
     const int auth = authenticate(-1);
@@ -352,7 +352,7 @@ int CloudStoreTask::getObject(const jovString &container, const jovString &objec
     const jovString path = objectPath(container, object);
     jovString reply;
     int status = send(
-        jovTools::RT_GET, [&path](const CloudStoreConfig &c) { return c.storageUrl + path; }, jovString(),
+        jovTools::RT_GET, [&path](const RackspaceConfig &c) { return c.storageUrl + path; }, jovString(),
         jovString(), &reply, &headers);
 
     if (jovTools::httpSuccess(status)) {
@@ -369,7 +369,7 @@ int CloudStoreTask::getObject(const jovString &container, const jovString &objec
     return refusedOrOffline(status);
 }
 
-int CloudStoreTask::getCdnUrlForContainer(const jovString &container, jovString &cdnUrl)
+int RackspaceTask::getCdnUrlForContainer(const jovString &container, jovString &cdnUrl)
 {
     const int auth = authenticate(-1);
     if (auth != 200)
@@ -381,7 +381,7 @@ int CloudStoreTask::getCdnUrlForContainer(const jovString &container, jovString 
     jovString reply;
     const int status = send(
         jovTools::RT_GET,
-        [&encoded](const CloudStoreConfig &c) { return c.cdnUrl + "/v1/" + c.account + "/" + encoded + "?format=json"; },
+        [&encoded](const RackspaceConfig &c) { return c.cdnUrl + "/v1/" + c.account + "/" + encoded + "?format=json"; },
         jovString(), jovString(), &reply);
     if (status != 200)
         return 485;
@@ -397,7 +397,7 @@ int CloudStoreTask::getCdnUrlForContainer(const jovString &container, jovString 
     return 485;
 }
 
-int CloudStoreTask::deleteObject(const jovString &container, const jovString &object)
+int RackspaceTask::deleteObject(const jovString &container, const jovString &object)
 {
     const int auth = authenticate(-1);
     if (auth != 200)
@@ -407,12 +407,12 @@ int CloudStoreTask::deleteObject(const jovString &container, const jovString &ob
 
     const jovString path = objectPath(container, object);
     const int status = send(
-        jovTools::RT_DELETE, [&path](const CloudStoreConfig &c) { return c.storageUrl + path; }, jovString(),
+        jovTools::RT_DELETE, [&path](const RackspaceConfig &c) { return c.storageUrl + path; }, jovString(),
         jovString());
     return status == 204 ? 200 : status;
 }
 
-int CloudStoreTask::deleteObjects(const jovString &container, const std::vector<jovString> &objects)
+int RackspaceTask::deleteObjects(const jovString &container, const std::vector<jovString> &objects)
 {
     const int auth = authenticate(-1);
     if (auth != 200)
@@ -429,10 +429,10 @@ int CloudStoreTask::deleteObjects(const jovString &container, const std::vector<
     const jovString headers = jovString(";Content-Length=") + jovString::stringFromInt(body.Length())
                               + ";Content-Type=text/plain";
     return send(
-        jovTools::RT_DELETE, [](const CloudStoreConfig &c) { return c.storageUrl + "?bulk-delete"; }, headers, body);
+        jovTools::RT_DELETE, [](const RackspaceConfig &c) { return c.storageUrl + "?bulk-delete"; }, headers, body);
 }
 
-int CloudStoreTask::copyObject(const jovString &sourceContainer, const jovString &sourceObject,
+int RackspaceTask::copyObject(const jovString &sourceContainer, const jovString &sourceObject,
                                const jovString &newObject, const jovString &newContainer)
 {
     const int auth = authenticate(-1);
@@ -446,14 +446,14 @@ int CloudStoreTask::copyObject(const jovString &sourceContainer, const jovString
     const jovString path = objectPath(target, newObject);
     const jovString headers = jovString(";X-Copy-From=") + objectPath(sourceContainer, sourceObject);
     const int status = send(
-        jovTools::RT_PUT, [&path](const CloudStoreConfig &c) { return c.storageUrl + path; }, headers, jovString());
+        jovTools::RT_PUT, [&path](const RackspaceConfig &c) { return c.storageUrl + path; }, headers, jovString());
     return jovTools::httpSuccess(status) ? 200 : status;
 }
 
 // ---------------------------------------------------------------------------
 // containers
 
-int CloudStoreTask::getContainerObjectCount(const jovString &container, int &count)
+int RackspaceTask::getContainerObjectCount(const jovString &container, int &count)
 {
     count = 0;
     const int auth = authenticate(-1);
@@ -466,7 +466,7 @@ int CloudStoreTask::getContainerObjectCount(const jovString &container, int &cou
     HeaderMap headers;
     headers["X-Container-Object-Count"] = jovString();
     const int status = send(
-        jovTools::RT_HEAD, [&path](const CloudStoreConfig &c) { return c.storageUrl + path; },
+        jovTools::RT_HEAD, [&path](const RackspaceConfig &c) { return c.storageUrl + path; },
         ";Accept=application/json", jovString(), nullptr, &headers);
     const jovString counted = headers["X-Container-Object-Count"];
     if (status == 204 && !counted.IsEmpty())
@@ -474,7 +474,7 @@ int CloudStoreTask::getContainerObjectCount(const jovString &container, int &cou
     return status;
 }
 
-int CloudStoreTask::getMatchingObjects(const jovString &container, const jovString &prefix,
+int RackspaceTask::getMatchingObjects(const jovString &container, const jovString &prefix,
                                        std::vector<jovString> &names, int limit, const jovString &marker)
 {
     names.clear();
@@ -499,7 +499,7 @@ int CloudStoreTask::getMatchingObjects(const jovString &container, const jovStri
 
     jovString reply;
     const int status = send(
-        jovTools::RT_GET, [&path](const CloudStoreConfig &c) { return c.storageUrl + path; },
+        jovTools::RT_GET, [&path](const RackspaceConfig &c) { return c.storageUrl + path; },
         ";Accept=application/json", jovString(), &reply);
     if (status > 299)
         return status;

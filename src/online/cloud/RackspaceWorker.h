@@ -21,7 +21,7 @@
 // Every worker releases itself when it has finished. The application waits
 // for running workers when it quits (waitForThreadsToFinish).
 
-#include "online/cloud/CloudStoreTask.h"
+#include "online/cloud/RackspaceTask.h"
 
 #include <QObject>
 #include <QString>
@@ -43,15 +43,15 @@ enum FilterReason {
     FR_OTHER_MODULE = 4
 };
 
-class CloudStoreWorker : public QObject
+class RackspaceWorker : public QObject
 {
     Q_OBJECT
 public:
     using Encoding = jovTools::jovCrypto::TransmissionEncoding;
 
     // Authenticates on the constructing thread.
-    CloudStoreWorker();
-    ~CloudStoreWorker() override;
+    RackspaceWorker();
+    ~RackspaceWorker() override;
 
     // ---- configuration: each selects its operation ----
     // The folder is kept; a get does not use it.
@@ -109,7 +109,7 @@ Q_SIGNALS:
     void getFinished(bool success, QString objName, QString value);
     void putFinished(bool success, QString objName);
     void objectDownloadsFinished(int downloads, int existed, int fails, std::vector<QString> failObjs);
-    void workerFinished(vornik::CloudStoreWorker *worker);
+    void workerFinished(vornik::RackspaceWorker *worker);
     void logMessage(QString msg, bool append);
 
 public Q_SLOTS:
@@ -117,7 +117,7 @@ public Q_SLOTS:
     void get();
     void put();
     void deletePrefix();
-    void onWorkerFinished(vornik::CloudStoreWorker *worker);
+    void onWorkerFinished(vornik::RackspaceWorker *worker);
     void onOutputStreamDestroyed();
 
 private:
@@ -137,7 +137,7 @@ private:
     jovString mData;
     jovString mEarliestTime;
     jovString mLatestTime;
-    CloudStoreTask *mTask = nullptr;
+    RackspaceTask *mTask = nullptr;
     std::vector<jovString> mDownloadList;
     // What the workers of one bulk download share: its stream and the
     // number of its workers still running.

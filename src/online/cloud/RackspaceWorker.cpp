@@ -1,4 +1,4 @@
-#include "online/cloud/CloudStoreWorker.h"
+#include "online/cloud/RackspaceWorker.h"
 
 #include "online/net/jovNetworkUtils.h"
 #include "jovTools/files/jovOutputStream.h"
@@ -87,7 +87,7 @@ bool writeWholeFile(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-struct CloudStoreWorker::Download
+struct RackspaceWorker::Download
 {
     // Deleted (on its own thread) with the last worker, when owned.
     std::shared_ptr<jovTools::jovOutputStream> stream;
@@ -96,18 +96,18 @@ struct CloudStoreWorker::Download
     int running = 0;
 };
 
-CloudStoreWorker::CloudStoreWorker() : mTask(new CloudStoreTask(this))
+RackspaceWorker::RackspaceWorker() : mTask(new RackspaceTask(this))
 {
     static const int registered = [] {
         qRegisterMetaType<std::vector<QString>>("std::vector<QString>");
-        qRegisterMetaType<vornik::CloudStoreWorker *>("vornik::CloudStoreWorker*");
+        qRegisterMetaType<vornik::RackspaceWorker *>("vornik::RackspaceWorker*");
         return 0;
     }();
     Q_UNUSED(registered);
     state().existing.ref();
 }
 
-CloudStoreWorker::~CloudStoreWorker()
+RackspaceWorker::~RackspaceWorker()
 {
     state().existing.deref();
 }
@@ -115,7 +115,7 @@ CloudStoreWorker::~CloudStoreWorker()
 // ---------------------------------------------------------------------------
 // configuration
 
-void CloudStoreWorker::configureForGet(const jovString &container, const jovString &objectName,
+void RackspaceWorker::configureForGet(const jovString &container, const jovString &objectName,
                                        const jovString &targetFolder, Encoding encoding)
 {
     mContainer = container;
@@ -125,7 +125,7 @@ void CloudStoreWorker::configureForGet(const jovString &container, const jovStri
     mOperation = Operation::Get;
 }
 
-void CloudStoreWorker::configureForPut(const jovString &container, const jovString &objectName,
+void RackspaceWorker::configureForPut(const jovString &container, const jovString &objectName,
                                        const jovString &data, Encoding encoding)
 {
     mContainer = container;
@@ -135,14 +135,14 @@ void CloudStoreWorker::configureForPut(const jovString &container, const jovStri
     mOperation = Operation::Put;
 }
 
-void CloudStoreWorker::configureForDeletePrefix(const jovString &container, const jovString &prefix)
+void RackspaceWorker::configureForDeletePrefix(const jovString &container, const jovString &prefix)
 {
     mContainer = container;
     mDeletePrefix = prefix;
     mOperation = Operation::DeletePrefix;
 }
 
-void CloudStoreWorker::configureForObjectDownload(const jovString &container, const jovString &module,
+void RackspaceWorker::configureForObjectDownload(const jovString &container, const jovString &module,
                                                   int batchSize, const jovString &marker,
                                                   const jovString &targetFolder, const jovString &earliestTime,
                                                   const jovString &latestTime, jovTools::jovOutputStream *stream,
@@ -164,14 +164,14 @@ void CloudStoreWorker::configureForObjectDownload(const jovString &container, co
             mDownload->stream.reset(stream, [](jovTools::jovOutputStream *s) { s->deleteLater(); });
         else
             mDownload->stream.reset(stream, [](jovTools::jovOutputStream *) {});
-        connect(this, &CloudStoreWorker::logMessage, stream, &jovTools::jovOutputStream::openWriteClose);
+        connect(this, &RackspaceWorker::logMessage, stream, &jovTools::jovOutputStream::openWriteClose);
     }
 }
 
 // ---------------------------------------------------------------------------
 // running and waiting
 
-void CloudStoreWorker::startInNewThread()
+void RackspaceWorker::startInNewThread()
 {
     mAttempt = 1;
     // What the worker's thread may need of the settings, read where they
@@ -189,24 +189,24 @@ void CloudStoreWorker::startInNewThread()
 
     switch (mOperation) {
     case Operation::DownloadObjects:
-        connect(thread, &QThread::started, this, &CloudStoreWorker::downloadObjects);
+        connect(thread, &QThread::started, this, &RackspaceWorker::downloadObjects);
         break;
     case Operation::Get:
-        connect(thread, &QThread::started, this, &CloudStoreWorker::get);
+        connect(thread, &QThread::started, this, &RackspaceWorker::get);
         break;
     case Operation::Put:
-        connect(thread, &QThread::started, this, &CloudStoreWorker::put);
+        connect(thread, &QThread::started, this, &RackspaceWorker::put);
         break;
     case Operation::DeletePrefix:
-        connect(thread, &QThread::started, this, &CloudStoreWorker::deletePrefix);
+        connect(thread, &QThread::started, this, &RackspaceWorker::deletePrefix);
         break;
     case Operation::None:
         connect(thread, &QThread::started, this, [this] { Q_EMIT workerFinished(this); });
         break;
     }
     // Direct: the worker's thread ends itself, whichever thread started it.
-    connect(this, &CloudStoreWorker::workerFinished, thread, &QThread::quit, Qt::DirectConnection);
-    connect(this, &CloudStoreWorker::workerFinished, this, &CloudStoreWorker::onWorkerFinished,
+    connect(this, &RackspaceWorker::workerFinished, thread, &QThread::quit, Qt::DirectConnection);
+    connect(this, &RackspaceWorker::workerFinished, this, &RackspaceWorker::onWorkerFinished,
             Qt::DirectConnection);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
 
@@ -219,7 +219,7 @@ void CloudStoreWorker::startInNewThread()
     thread->start(QThread::InheritPriority);
 }
 
-void CloudStoreWorker::onWorkerFinished(CloudStoreWorker *)
+void RackspaceWorker::onWorkerFinished(RackspaceWorker *)
 {
     {
         WorkerState &workers = state();
@@ -238,11 +238,11 @@ void CloudStoreWorker::onWorkerFinished(CloudStoreWorker *)
     deleteLater();
 }
 
-void CloudStoreWorker::onOutputStreamDestroyed()
+void RackspaceWorker::onOutputStreamDestroyed()
 {
 }
 
-bool CloudStoreWorker::waitForThreadsToFinish(int seconds)
+bool RackspaceWorker::waitForThreadsToFinish(int seconds)
 {
     WorkerState &workers = state();
     QDeadlineTimer deadline(qint64(seconds < 0 ? 0 : seconds) * 1000);
@@ -252,36 +252,36 @@ bool CloudStoreWorker::waitForThreadsToFinish(int seconds)
     return workers.count == 0;
 }
 
-int CloudStoreWorker::runningWorkers()
+int RackspaceWorker::runningWorkers()
 {
     PatientLock lock(state().countLock, "worker count");
     return state().count;
 }
 
-int CloudStoreWorker::existingWorkers()
+int RackspaceWorker::existingWorkers()
 {
     return state().existing.loadRelaxed();
 }
 
-void CloudStoreWorker::clearErrorList()
+void RackspaceWorker::clearErrorList()
 {
     PatientLock lock(state().errorListLock, "error list");
     state().errorList.clear();
 }
 
-void CloudStoreWorker::addObjectToErrorList(const jovString &name)
+void RackspaceWorker::addObjectToErrorList(const jovString &name)
 {
     PatientLock lock(state().errorListLock, "error list");
     state().errorList.push_back(name);
 }
 
-std::vector<jovString> CloudStoreWorker::errorList()
+std::vector<jovString> RackspaceWorker::errorList()
 {
     PatientLock lock(state().errorListLock, "error list");
     return state().errorList;
 }
 
-bool CloudStoreWorker::writeDownloadErrorsToFile()
+bool RackspaceWorker::writeDownloadErrorsToFile()
 {
     if (!isSafePathName(mContainer))
         return false;
@@ -300,21 +300,21 @@ bool CloudStoreWorker::writeDownloadErrorsToFile()
 // ---------------------------------------------------------------------------
 // single operations
 
-void CloudStoreWorker::get()
+void RackspaceWorker::get()
 {
     const int status = mTask->getObject(mContainer, mObjectName, mData, mEncoding);
     Q_EMIT getFinished(jovTools::httpSuccess(status), mObjectName.toQString(), mData.toQString());
     Q_EMIT workerFinished(this);
 }
 
-void CloudStoreWorker::put()
+void RackspaceWorker::put()
 {
     const int status = mTask->putObject(mContainer, mObjectName, mData, mEncoding);
     Q_EMIT putFinished(jovTools::httpSuccess(status), mObjectName.toQString());
     Q_EMIT workerFinished(this);
 }
 
-void CloudStoreWorker::deletePrefix()
+void RackspaceWorker::deletePrefix()
 {
     jovString marker;
     for (;;) {
@@ -334,17 +334,17 @@ void CloudStoreWorker::deletePrefix()
 // ---------------------------------------------------------------------------
 // bulk download
 
-jovString CloudStoreWorker::getErrorFilePath() const
+jovString RackspaceWorker::getErrorFilePath() const
 {
     return mTargetFolder + "/" + mContainer + "_errors.txt";
 }
 
-jovString CloudStoreWorker::getDownloadFilePath(const jovString &objectName) const
+jovString RackspaceWorker::getDownloadFilePath(const jovString &objectName) const
 {
     return mTargetFolder + "/" + mContainer + "/" + objectName;
 }
 
-jovString CloudStoreWorker::timePartOf(const jovString &objectName)
+jovString RackspaceWorker::timePartOf(const jovString &objectName)
 {
     const std::vector<QByteArray> words = wordsOf(objectName);
     const int n = int(words.size());
@@ -352,7 +352,7 @@ jovString CloudStoreWorker::timePartOf(const jovString &objectName)
     return jovString(word(n - 3) + "_" + word(n - 2));
 }
 
-jovString CloudStoreWorker::modulePartOf(const jovString &objectName)
+jovString RackspaceWorker::modulePartOf(const jovString &objectName)
 {
     const std::vector<QByteArray> words = wordsOf(objectName);
     const int n = int(words.size());
@@ -364,7 +364,7 @@ jovString CloudStoreWorker::modulePartOf(const jovString &objectName)
     return jovString(module);
 }
 
-bool CloudStoreWorker::isSafePathName(const jovString &name)
+bool RackspaceWorker::isSafePathName(const jovString &name)
 {
     const QByteArray &bytes = name.toByteArray();
     if (bytes.startsWith('/') || bytes.contains('\\'))
@@ -376,7 +376,7 @@ bool CloudStoreWorker::isSafePathName(const jovString &name)
     return true;
 }
 
-FilterReason CloudStoreWorker::filterObject(const jovString &objectName) const
+FilterReason RackspaceWorker::filterObject(const jovString &objectName) const
 {
     if (!mEarliestTime.IsEmpty() || !mLatestTime.IsEmpty()) {
         const jovString time = timePartOf(objectName);
@@ -390,7 +390,7 @@ FilterReason CloudStoreWorker::filterObject(const jovString &objectName) const
     return FR_PASSES;
 }
 
-int CloudStoreWorker::pushDownloadObjects(const std::vector<jovString> &names, FilterReason &lastReason)
+int RackspaceWorker::pushDownloadObjects(const std::vector<jovString> &names, FilterReason &lastReason)
 {
     int added = 0;
     for (const jovString &name : names) {
@@ -403,12 +403,12 @@ int CloudStoreWorker::pushDownloadObjects(const std::vector<jovString> &names, F
     return added;
 }
 
-void CloudStoreWorker::writeToOutputStream(const jovString &text)
+void RackspaceWorker::writeToOutputStream(const jovString &text)
 {
     Q_EMIT logMessage(text.toQString(), true);
 }
 
-void CloudStoreWorker::downloadObjects()
+void RackspaceWorker::downloadObjects()
 {
     std::vector<jovString> candidates;
     bool more = false;
@@ -444,7 +444,7 @@ void CloudStoreWorker::downloadObjects()
             more = int(candidates.size()) >= mBatchSize;
             break;
         }
-        writeToOutputStream("Failed to obtain file list from the cloud store.\n");
+        writeToOutputStream("Failed to obtain file list from Rackspace.\n");
         if (mAttempt <= 2) {
             ++mAttempt;
             writeToOutputStream("Retrying...\n");
@@ -464,7 +464,7 @@ void CloudStoreWorker::downloadObjects()
     // does a listing that did not move past its marker.
     const jovString nextMarker = candidates.empty() ? jovString() : candidates.back();
     if (more && (passed > 0 || lastReason != FR_TOO_LATE) && !nextMarker.IsEmpty() && nextMarker != mMarker) {
-        CloudStoreWorker *next = new CloudStoreWorker();
+        RackspaceWorker *next = new RackspaceWorker();
         next->mContainer = mContainer;
         next->mModule = mModule;
         next->mBatchSize = mBatchSize;
@@ -475,7 +475,7 @@ void CloudStoreWorker::downloadObjects()
         next->mOperation = Operation::DownloadObjects;
         next->mDownload = mDownload;
         if (mDownload && mDownload->stream)
-            connect(next, &CloudStoreWorker::logMessage, mDownload->stream.get(),
+            connect(next, &RackspaceWorker::logMessage, mDownload->stream.get(),
                     &jovTools::jovOutputStream::openWriteClose);
         next->startInNewThread();
     }
@@ -483,7 +483,7 @@ void CloudStoreWorker::downloadObjects()
     downloadObjectsFromList();
 }
 
-void CloudStoreWorker::downloadObjectsFromList()
+void RackspaceWorker::downloadObjectsFromList()
 {
     int downloads = 0;
     int existed = 0;
