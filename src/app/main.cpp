@@ -15,6 +15,7 @@
 #include "model/population/EpidemicPopulationRules.h"
 #include "online/net/NetworkServices.h"
 #include "online/update/ModuleUpdateServices.h"
+#include "online/course/CourseServices.h"
 
 int main(int argc, char **argv)
 {
@@ -34,5 +35,6 @@ int main(int argc, char **argv)
     vornik::installLabLoading();
     vornik::installNetworkServices();
     vornik::installModuleUpdater();
+    vornik::installCourseServices();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
