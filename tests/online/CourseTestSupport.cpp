@@ -75,6 +75,11 @@ void CourseServer::script(const QJsonObject &script) const
     EXPECT_EQ(200, courseControl(mServer.url("/course"), "PUT", QJsonDocument(script).toJson()));
 }
 
+void CourseServer::reset() const
+{
+    EXPECT_EQ(200, courseControl(mServer.url("/course"), "DELETE", QByteArray()));
+}
+
 void CourseServer::revokeTokens() const
 {
     EXPECT_EQ(200, courseControl(mServer.url("/course/revoke"), "POST", QByteArray()));
@@ -118,6 +123,7 @@ void CourseTest::SetUp()
     tls = &trustedServer();
     ASSERT_TRUE(tls->isRunning());
     course = std::make_unique<CourseServer>(*tls);
+    course->reset();
     course->script(usersScript());
     course->clearRequests();
     baseProperties = {

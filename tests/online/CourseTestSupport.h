@@ -67,8 +67,11 @@ class CourseServer
 {
 public:
     explicit CourseServer(onlinetest::TestServer &server) : mServer(server) {}
-    // Replaces the script (members of COURSE_DEFAULTS in test_server.py).
+    // Replaces the script (members of COURSE_DEFAULTS in test_server.py);
+    // the tokens given stay valid.
     void script(const QJsonObject &script) const;
+    // Forgets the script and every token given.
+    void reset() const;
     void revokeTokens() const;
     // The "/restservices/" requests received since the log was last emptied.
     std::vector<ServerRequest> requests() const;

@@ -138,8 +138,8 @@ def clear_log(handler, match):
 # every other "/restservices/" request needs "Authorization: Bearer <token>"
 # with a token given and not revoked. The tests script it with "PUT /course"
 # (a JSON object whose members replace those of COURSE_DEFAULTS), end the
-# tokens given so far with "POST /course/revoke" and start afresh with
-# "DELETE /course"; none of the three is logged.
+# tokens given so far with "POST /course/revoke" and start afresh, tokens
+# forgotten, with "DELETE /course"; none of the three is logged.
 
 COURSE_DEFAULTS = {
     "users": {},              # name -> {"password": text, "id": number}
@@ -154,16 +154,18 @@ COURSE_TOKENS = {"given": [], "revoked": set()}
 COURSE_LOCK = threading.Lock()
 
 
-def course_reset():
+def course_reset(tokens=True):
     with COURSE_LOCK:
         COURSE.clear()
         COURSE.update(json.loads(json.dumps(COURSE_DEFAULTS)))
-        COURSE_TOKENS["given"] = []
-        COURSE_TOKENS["revoked"] = set()
+        if tokens:
+            COURSE_TOKENS["given"] = []
+            COURSE_TOKENS["revoked"] = set()
 
 
 def course_script(handler, match):
-    course_reset()
+    """A new script; the tokens given so far stay as they are."""
+    course_reset(tokens=False)
     with COURSE_LOCK:
         COURSE.update(json.loads(handler.body.decode("utf-8") or "{}"))
     reply(handler, 200, "scripted")
@@ -276,6 +278,9 @@ ROUTES = [
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body leave in separate writes: without this each answer
+    # would wait for the client's delayed acknowledgement (about 40 ms).
+    disable_nagle_algorithm = True
 
     def setup(self):
         super().setup()

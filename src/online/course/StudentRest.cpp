@@ -246,7 +246,9 @@ void Student::onRestReply(QNetworkReply *reply)
     const int httpStatus = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
     const int networkError = int(reply->error());
 
-    if (httpStatus == 401) {
+    // A call sent without the token is not helped by a new one: its 401 is
+    // its answer.
+    if (httpStatus == 401 && !call->noAuth) {
         if (!refreshingToken.IsEmpty() && refreshingToken == call->sentToken) {
             call->deleteReply();
             parkedCalls.append(call);
