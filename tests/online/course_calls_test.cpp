@@ -225,13 +225,17 @@ TEST_F(CourseCallsTest, AnswersThatNeedNoRequest)
     RecordingPage::Answer fresh = call("get", "/restservices/notes", {{"refreshResponse", true}});
     EXPECT_EQ("server", fresh.property("source"));
 
-    // Local credentials: nothing cached gives 0, or 503 once the server said so.
-    bob->token = Student::localCredentialsMarker();
-    course->clearRequests();
-    EXPECT_EQ(0, call("get", "/restservices/other").status);
-    bob->serverUnavailable = true;
-    EXPECT_EQ(503, call("get", "/restservices/other").status);
-    EXPECT_TRUE(course->requests().empty());
+    // The server refuses tokens: the credentials file of the login lets the
+    // student in locally; with nothing cached that gives 0, or 503 when the
+    // token request was answered 503.
+    for (int refusal : {500, 503}) {
+        SCOPED_TRACE(refusal);
+        answers({}, {{"authorize", refusal}});
+        bob->removeAuthentication();
+        EXPECT_EQ(refusal == 503 ? 503 : 0, call("get", "/restservices/other").status);
+        EXPECT_EQ(Student::localCredentialsMarker(), str(bob->token));
+        EXPECT_EQ(0, course->count("GET", "/restservices/other"));
+    }
 }
 
 TEST_F(CourseCallsTest, TheDefaultUserReadsTheLabsFiles)

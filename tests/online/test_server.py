@@ -146,8 +146,8 @@ COURSE_DEFAULTS = {
     "expires_in": "3600",     # given as it stands: a text or a number
     "authorize": None,        # a status that answers every token request instead
     "authorize_delay_ms": 0,  # a pause before each token answer
-    "answers": {},            # path without query -> answers, taken in turn, the last kept:
-                              # {"status": n, "body": text, "delay_ms": n, "auth": false}
+    "answers": {},            # "METHOD path" or path (without query) -> answers, taken in
+                              # turn, the last kept: {"status": n, "body": text, "delay_ms": n}
 }
 COURSE = {}
 COURSE_TOKENS = {"given": [], "revoked": set()}
@@ -224,7 +224,8 @@ def course_authorize(handler, match):
 def course_call(handler, match):
     path = match.group("path")
     with COURSE_LOCK:
-        answers = COURSE.get("answers", {}).get(path)
+        scripted = COURSE.get("answers", {})
+        answers = scripted.get(handler.command + " " + path, scripted.get(path))
         answer = None
         if answers:
             answer = answers[0] if len(answers) == 1 else answers.pop(0)
@@ -232,7 +233,7 @@ def course_call(handler, match):
     answer = answer or {}
     if answer.get("delay_ms"):
         time.sleep(answer["delay_ms"] / 1000.0)
-    if answer.get("auth", True) and "status" not in answer and not course_bearer_ok(handler):
+    if "status" not in answer and not course_bearer_ok(handler):
         course_json(handler, 401, {"error": "token not accepted"})
         return
     if "status" in answer:

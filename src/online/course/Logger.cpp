@@ -96,10 +96,17 @@ bool Logger::log(const jovString &text)
     } else {
         content = jovTools::jovCrypto::encrypt(content, CourseSecrets::logKey(), true);
     }
-    if (jovTools::jovTextFile::writeTextToFile(path, content, false))
-        return true;
-    jovFileUtils::remove(path);
-    return false;
+    // Each entry is a new file of its own: written directly, without the
+    // replace-whole step (and its flush to disk) that rewriting a file needs.
+    jovFileUtils::createDir(mLogsFolder + "/" + mSession);
+    QFile file(path.toQString());
+    const QByteArray &bytes = content.toByteArray();
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    written = file.isOpen() && file.flush() && written;
+    file.close();
+    if (!written)
+        jovFileUtils::remove(path);
+    return written;
 }
 
 bool Logger::collectLogs(const QDateTime &since, int count)
