@@ -166,6 +166,13 @@ TEST_F(CourseLoginTest, LoginsThatNeedNoServerOrFindNone)
     EXPECT_EQ("Unable to authenticate user: bob", refused.error);
     EXPECT_TRUE(Student::students().empty());
 
+    // A server whose certificate nobody trusts.
+    setProperty("server.environment.list", serverListFor(untrustedServer().url(QString())));
+    RecordingPage::Answer untrusted = login("bob", "pw");
+    EXPECT_EQ(409, untrusted.status);
+    EXPECT_EQ("Unable to authenticate user: bob", untrusted.error);
+    EXPECT_TRUE(Student::students().empty());
+
     // Default-user mode: every login is the one default student, no request.
     course->clearRequests();
     setProperty("default.user", "true");

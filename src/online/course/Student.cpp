@@ -155,6 +155,7 @@ void Student::releaseCalls()
             if (reply->isRunning())
                 reply->abort();
         }
+        network->getSslErrors(reply);
         delete call;
     }
     const QList<RestCall *> parked = parkedCalls;

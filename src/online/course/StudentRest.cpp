@@ -225,15 +225,15 @@ void Student::onRestReply(QNetworkReply *reply)
     if (!reply)
         return;
     EntryGuard guard;
-    // Taken for every reply, so that no record outlives its reply.
-    const jovString tlsErrors = network ? network->getSslErrors(reply) : jovString();
     auto it = replies.find(reply);
     if (it == replies.end() || !it->second) {
+        // Not a call: the token request, for one, reads its own TLS record.
         if (it != replies.end())
             replies.erase(it);
         reply->abort();
         return;
     }
+    const jovString tlsErrors = network->getSslErrors(reply);
     RestCall *call = it->second;
     replies.erase(it);
     disconnect(reply, &QObject::destroyed, this, &Student::onReplyDestroyed);
@@ -313,6 +313,9 @@ void Student::onReplyDestroyed(QObject *object)
 {
     for (auto it = replies.begin(); it != replies.end(); ++it) {
         if (static_cast<QObject *>(it->first) == object) {
+            // A TLS record must not outlive its reply: a later reply at the
+            // same address would inherit it.
+            network->getSslErrors(it->first);
             replies.erase(it);
             return;
         }
@@ -404,6 +407,7 @@ void Student::cancelRestCalls(CoursePage *bridge)
         } else {
             RestCall *call = it->second;
             replies.erase(it);
+            network->getSslErrors(reply);
             delete call;
         }
     }
