@@ -61,7 +61,7 @@ private:
     int mCallbacks = 0;
 };
 
-QJsonObject answerJson(const RecordingPage::Answer &answer)
+QJsonObject courseAnswerJson(const RecordingPage::Answer &answer)
 {
     return QJsonDocument::fromJson(QByteArray::fromStdString(answer.response)).object();
 }
@@ -89,7 +89,7 @@ TEST_F(CourseCallsTest, CallsGoToTheServerWithTheirHeaders)
             arguments.insert("contentType", c.contentType);
         const RecordingPage::Answer answer = call(c.verb, "/restservices/notes/1", arguments, c.body);
         EXPECT_EQ(200, answer.status);
-        const QJsonObject echoed = answerJson(answer);
+        const QJsonObject echoed = courseAnswerJson(answer);
         EXPECT_EQ(c.method, echoed.value("method").toString().toStdString());
         EXPECT_EQ(c.body, echoed.value("body").toString().toStdString());
         EXPECT_EQ("server", answer.property("source"));
@@ -219,7 +219,7 @@ TEST_F(CourseCallsTest, AnswersThatNeedNoRequest)
     RecordingPage::Answer cached = call("get", "/restservices/notes", {{"refreshResponse", true}});
     EXPECT_EQ(200, cached.status);
     EXPECT_EQ("cache", cached.property("source"));
-    EXPECT_EQ("GET", answerJson(cached).value("method").toString().toStdString());
+    EXPECT_EQ("GET", courseAnswerJson(cached).value("method").toString().toStdString());
     EXPECT_EQ(1, course->count("GET", "/restservices/notes"));
     answers({});
     RecordingPage::Answer fresh = call("get", "/restservices/notes", {{"refreshResponse", true}});

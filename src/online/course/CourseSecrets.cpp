@@ -18,10 +18,10 @@ using jovTools::jovString;
 namespace {
 
 const char *const kCredentialsFormat = "pbkdf2-sha256";
-const int kSaltBytes = 16;
-const int kVerifierBytes = 32;
+const int kCredentialSaltBytes = 16;
+const int kCredentialVerifierBytes = 32;
 
-QByteArray randomBytes(int count)
+QByteArray secretRandomBytes(int count)
 {
     std::vector<quint32> words(size_t((count + 3) / 4));
     QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
@@ -31,12 +31,12 @@ QByteArray randomBytes(int count)
 QByteArray passwordVerifier(const jovString &password, const QByteArray &salt, int rounds)
 {
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toByteArray(), salt, rounds,
-                                              kVerifierBytes);
+                                              kCredentialVerifierBytes);
 }
 
 // Compares without stopping at the first difference, so that the time taken
 // tells nothing about where two texts of the same length differ.
-bool sameBytesConstantTime(const QByteArray &a, const QByteArray &b)
+bool verifiersEqualConstantTime(const QByteArray &a, const QByteArray &b)
 {
     if (a.size() != b.size())
         return false;
@@ -53,7 +53,7 @@ jovString CourseSecrets::settingMadeOnce(const char *key)
     jovString value = jovTools::ApplicationSettings::getValue(key);
     if (!value.IsEmpty())
         return value;
-    value = jovString(randomBytes(32).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    value = jovString(secretRandomBytes(32).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     jovTools::ApplicationSettings::setValue(key, value);
     return value;
 }
@@ -77,7 +77,7 @@ jovString CourseSecrets::userFileKey(const jovString &userId)
 
 QByteArray CourseSecrets::makeCredentials(const jovString &password, const jovString &userId)
 {
-    const QByteArray salt = randomBytes(kSaltBytes);
+    const QByteArray salt = secretRandomBytes(kCredentialSaltBytes);
     QJsonObject object;
     object.insert("format", kCredentialsFormat);
     object.insert("rounds", kVerifierRounds);
@@ -101,9 +101,9 @@ bool CourseSecrets::checkCredentials(const QByteArray &text, const jovString &pa
     // planted file cheaper to match, far more would only stall the login.
     if (object.value("format").toString() != QLatin1String(kCredentialsFormat) || rounds < kVerifierRounds
         || rounds > 10 * kVerifierRounds
-        || salt.size() < kSaltBytes || verifier.size() != kVerifierBytes || !id.isString())
+        || salt.size() < kCredentialSaltBytes || verifier.size() != kCredentialVerifierBytes || !id.isString())
         return false;
-    if (!sameBytesConstantTime(passwordVerifier(password, salt, rounds), verifier))
+    if (!verifiersEqualConstantTime(passwordVerifier(password, salt, rounds), verifier))
         return false;
     if (userId)
         *userId = jovString(id.toString());

@@ -19,18 +19,18 @@ using jovTools::jovString;
 
 namespace {
 
-const char *const kPlainSuffix = "__PT__";
+const char *const kLogPlainSuffix = "__PT__";
 
 // A session's start time; -1 for a name that is not wholly digits or too
 // long to be a time.
-long long sessionTime(const jovString &name)
+long long logSessionTime(const jovString &name)
 {
     bool ok = false;
     const long long value = name.toByteArray().toLongLong(&ok);
     return ok && value >= 0 ? value : -1;
 }
 
-bool allDigits(const jovString &name)
+bool logNameAllDigits(const jovString &name)
 {
     if (name.IsEmpty())
         return false;
@@ -42,17 +42,17 @@ bool allDigits(const jovString &name)
 }
 
 // An entry file: at least 14 characters, the first 12 digits, the 14th "-".
-bool isEntryFileName(const jovString &name)
+bool isLogEntryFileName(const jovString &name)
 {
-    return name.Length() >= 14 && allDigits(name.Left(12)) && name.GetChar(13) == '-';
+    return name.Length() >= 14 && logNameAllDigits(name.Left(12)) && name.GetChar(13) == '-';
 }
 
 // The sessions of a logs folder, oldest first.
-std::vector<jovString> sessionFolders(const jovString &logsFolder)
+std::vector<jovString> logSessionFolders(const jovString &logsFolder)
 {
     std::vector<jovString> sessions;
     for (const jovString &name : jovFileUtils::getDirContents(logsFolder, true, false, jovString())) {
-        if (allDigits(name) && sessionTime(name) >= 0)
+        if (logNameAllDigits(name) && logSessionTime(name) >= 0)
             sessions.push_back(name);
     }
     return sessions;
@@ -92,7 +92,7 @@ bool Logger::log(const jovString &text)
 
     jovString content = text;
     if (jovTools::jovProperty::getPropertyValueAsBool("restservice.log.unencrypted")) {
-        path += kPlainSuffix;
+        path += kLogPlainSuffix;
     } else {
         content = jovTools::jovCrypto::encrypt(content, CourseSecrets::logKey(), true);
     }
@@ -118,17 +118,17 @@ bool Logger::collectLogs(const QDateTime &since, int count)
     if (!jovFileUtils::createDir(temp))
         return false;
 
-    const std::vector<jovString> sessions = sessionFolders(mLogsFolder);
+    const std::vector<jovString> sessions = logSessionFolders(mLogsFolder);
     const long long sinceMs = since.toMSecsSinceEpoch();
     const int total = int(sessions.size());
     for (int k = 0; k < total; ++k) {
         const jovString &session = sessions[size_t(k)];
-        const bool chosen = count >= 0 ? k >= total - count : sessionTime(session) > sinceMs;
+        const bool chosen = count >= 0 ? k >= total - count : logSessionTime(session) > sinceMs;
         if (!chosen)
             continue;
         const jovString folder = mLogsFolder + "/" + session;
         for (const jovString &name : jovFileUtils::getDirContents(folder, false, true, jovString())) {
-            if (!isEntryFileName(name))
+            if (!isLogEntryFileName(name))
                 continue;
             const QString target = (temp + "/" + name).toQString();
             if (QFile::exists(target))
@@ -166,7 +166,7 @@ bool Logger::decryptLog()
             jovString text;
             if (!jovTools::jovTextFile::readTextFromFile(file, &text))
                 continue;
-            if (!entry.path.Contains(kPlainSuffix))
+            if (!entry.path.Contains(kLogPlainSuffix))
                 text = jovTools::jovCrypto::decrypt(text, key, true);
             output.write(text.toByteArray());
             output.write("\n");
@@ -183,7 +183,7 @@ void Logger::clearLogs(const QDateTime &before)
 {
     const long long beforeMs = before.toMSecsSinceEpoch();
     for (const jovString &name : jovFileUtils::getDirContents(mLogsFolder, true, false, jovString())) {
-        const bool oldSession = allDigits(name) && sessionTime(name) >= 0 && sessionTime(name) < beforeMs;
+        const bool oldSession = logNameAllDigits(name) && logSessionTime(name) >= 0 && logSessionTime(name) < beforeMs;
         const bool leftOver = name == mBaseName + "__TEMP__" || name == mBaseName + "_temp";
         if (oldSession || leftOver)
             jovFileUtils::removeDirectory(mLogsFolder + "/" + name);

@@ -25,14 +25,14 @@ jovXMLElement *restCallChild(const char *name, const jovString &value)
     return new jovXMLElement(name, value);
 }
 
-jovString boolText(bool value)
+jovString restCallBoolText(bool value)
 {
     return value ? "true" : "false";
 }
 
 // A flag argument of a page: a JSON truth value, or a text whose first
 // letter says yes.
-bool pageFlag(const QJsonValue &value)
+bool pageArgumentFlag(const QJsonValue &value)
 {
     if (value.isBool())
         return value.toBool();
@@ -86,7 +86,7 @@ RestCall *RestCall::fromPageRequest(CoursePage *page, const jovString &method, c
     call->callback = jovString(arguments.value("callbackId").toString());
     call->params = arguments.toVariantMap();
     call->body = requestBody;
-    call->noAuth = pageFlag(arguments.value("noAuth"));
+    call->noAuth = pageArgumentFlag(arguments.value("noAuth"));
     const QJsonValue after = arguments.value("executeOnCallback");
     call->condition = after.isString() ? jovString(after.toString()) : jovString();
     return call;
@@ -147,8 +147,8 @@ jovXMLElement *RestCall::toXml(bool withResponse) const
         param->addElement(restCallChild("Value", jovString(it.value().toString())));
         root->addElement(param);
     }
-    root->addElement(restCallChild("NoRetry", boolText(noRetry)));
-    root->addElement(restCallChild("NoAuth", boolText(noAuth)));
+    root->addElement(restCallChild("NoRetry", restCallBoolText(noRetry)));
+    root->addElement(restCallChild("NoAuth", restCallBoolText(noAuth)));
     root->addElement(restCallChild("Status", jovString::stringFromInt(status)));
     root->addElement(restCallChild("QtError", jovString::stringFromInt(qtError)));
     root->addElement(restCallChild("QtErrorString", qtErrorString));

@@ -25,23 +25,23 @@ using jovTools::jovString;
 namespace {
 
 // A JSON text value, quotes included.
-jovString jsonQuoted(const jovString &text)
+jovString loginJsonText(const jovString &text)
 {
     const QByteArray array = QJsonDocument(QJsonArray{text.toQString()}).toJson(QJsonDocument::Compact);
     return jovString(array.mid(1, array.size() - 2));
 }
 
 // The user id as the login answer writes it: bare when it is a number.
-jovString jsonUserId(const jovString &id)
+jovString loginJsonUserId(const jovString &id)
 {
     bool number = false;
     id.toByteArray().toLongLong(&number);
-    return number ? id : jsonQuoted(id);
+    return number ? id : loginJsonText(id);
 }
 
 // Whether the address stays on the course server: a service path can
 // neither change the scheme, host or port nor add user information.
-bool staysOnServer(const QUrl &server, const QUrl &target)
+bool staysOnCourseServer(const QUrl &server, const QUrl &target)
 {
     return target.isValid() && target.scheme() == server.scheme() && target.host() == server.host()
            && target.port() == server.port() && target.userInfo().isEmpty();
@@ -176,7 +176,7 @@ QNetworkReply *Student::sendToCourseServer(RestCall *call)
     const QUrl serverUrl(server.toQString(), QUrl::TolerantMode);
     const QUrl url((server + call->path).toQString(), QUrl::TolerantMode);
     // The bearer token goes to the course server only.
-    if (!server.IsEmpty() && !staysOnServer(serverUrl, url)) {
+    if (!server.IsEmpty() && !staysOnCourseServer(serverUrl, url)) {
         call->errorText = jovString("Invalid REST path: ") + call->path;
         return nullptr;
     }
@@ -349,8 +349,8 @@ void Student::doRestCallback(RestCall *call)
         return;
     QMap<QString, QVariant> properties = answerProperties(call, true);
     if (call->path.Contains("/restservices/users/ids/") && extractUserId(call)) {
-        const jovString text = jovString("{\"name\": ") + jsonQuoted(name) + ", \"id\": " + jsonUserId(userId)
-                               + ", \"source\": " + jsonQuoted(call->source) + "}";
+        const jovString text = jovString("{\"name\": ") + loginJsonText(name) + ", \"id\": " + loginJsonUserId(userId)
+                               + ", \"source\": " + loginJsonText(call->source) + "}";
         call->bridge->handleCallback(200, text, jovString(), call->callback, properties, -1, jovString());
         return;
     }
