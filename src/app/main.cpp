@@ -21,6 +21,7 @@
 #include "online/update/ModuleUpdateServices.h"
 #include "ui/landscape/LabDrawToolConnection.h"
 #include "online/cloud/CloudServices.h"
+#include "online/course/CourseServices.h"
 
 int main(int argc, char **argv)
 {
@@ -47,5 +48,6 @@ int main(int argc, char **argv)
     // The lab drawing tool is the lab interface's, with its species draw orders.
     vornik::installLabDrawTool();
     vornik::installCloudStore();
+    vornik::installCourseServices();
     return vornik::AppLauncher::launchApp(argc, argv);
 }

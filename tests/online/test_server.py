@@ -22,6 +22,8 @@ body length); "DELETE /log" empties it.
 """
 
 import argparse
+import base64
+import binascii
 import json
 import os
 import re
@@ -30,6 +32,7 @@ import ssl
 import sys
 import threading
 import time
+import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 ROOT = "."
@@ -130,6 +133,127 @@ def clear_log(handler, match):
     reply(handler, 200, "cleared")
 
 
+
+# ---- the course server's REST service --------------------------------------
+# Tokens come from "POST /restservices/authorize/" with Basic authentication;
+# every other "/restservices/" request needs "Authorization: Bearer <token>"
+# with a token given and not revoked. The tests script it with "PUT /course"
+# (a JSON object whose members replace those of COURSE_DEFAULTS), end the
+# tokens given so far with "POST /course/revoke" and start afresh, tokens
+# forgotten, with "DELETE /course"; none of the three is logged.
+
+COURSE_DEFAULTS = {
+    "users": {},              # name -> {"password": text, "id": number}
+    "expires_in": "3600",     # given as it stands: a text or a number
+    "authorize": None,        # a status that answers every token request instead
+    "authorize_delay_ms": 0,  # a pause before each token answer
+    "answers": {},            # "METHOD path" or path (without query) -> answers, taken in
+                              # turn, the last kept: {"status": n, "body": text, "delay_ms": n}
+}
+COURSE = {}
+COURSE_TOKENS = {"given": [], "revoked": set()}
+COURSE_LOCK = threading.Lock()
+
+
+def course_reset(tokens=True):
+    with COURSE_LOCK:
+        COURSE.clear()
+        COURSE.update(json.loads(json.dumps(COURSE_DEFAULTS)))
+        if tokens:
+            COURSE_TOKENS["given"] = []
+            COURSE_TOKENS["revoked"] = set()
+
+
+def course_script(handler, match):
+    """A new script; the tokens given so far stay as they are."""
+    course_reset(tokens=False)
+    with COURSE_LOCK:
+        COURSE.update(json.loads(handler.body.decode("utf-8") or "{}"))
+    reply(handler, 200, "scripted")
+
+
+def course_clear(handler, match):
+    course_reset()
+    reply(handler, 200, "cleared")
+
+
+def course_revoke(handler, match):
+    with COURSE_LOCK:
+        COURSE_TOKENS["revoked"].update(COURSE_TOKENS["given"])
+    reply(handler, 200, "revoked")
+
+
+def course_json(handler, status, value):
+    reply(handler, status, json.dumps(value), "application/json")
+
+
+def course_bearer_ok(handler):
+    header = handler.headers.get("Authorization") or ""
+    if not header.startswith("Bearer "):
+        return False
+    token = header[len("Bearer "):]
+    with COURSE_LOCK:
+        return token in COURSE_TOKENS["given"] and token not in COURSE_TOKENS["revoked"]
+
+
+def course_authorize(handler, match):
+    with COURSE_LOCK:
+        forced = COURSE.get("authorize")
+        delay = COURSE.get("authorize_delay_ms", 0)
+        users = dict(COURSE.get("users", {}))
+        expires = COURSE.get("expires_in")
+    if delay:
+        time.sleep(delay / 1000.0)
+    if forced:
+        course_json(handler, int(forced), {"error": "token request refused"})
+        return
+    header = handler.headers.get("Authorization") or ""
+    try:
+        name, password = base64.b64decode(header[len("Basic "):]).decode("utf-8").split(":", 1)
+    except (ValueError, UnicodeDecodeError, binascii.Error):
+        name, password = "", None
+    user = users.get(name)
+    if not header.startswith("Basic ") or user is None or user.get("password") != password:
+        course_json(handler, 401, {"error": "bad credentials"})
+        return
+    with COURSE_LOCK:
+        token = "tok-%d-%s" % (len(COURSE_TOKENS["given"]) + 1, name)
+        COURSE_TOKENS["given"].append(token)
+    course_json(handler, 200, {"access_token": token, "expires_in": expires})
+
+
+def course_call(handler, match):
+    path = match.group("path")
+    with COURSE_LOCK:
+        scripted = COURSE.get("answers", {})
+        answers = scripted.get(handler.command + " " + path, scripted.get(path))
+        answer = None
+        if answers:
+            answer = answers[0] if len(answers) == 1 else answers.pop(0)
+        users = dict(COURSE.get("users", {}))
+    answer = answer or {}
+    if answer.get("delay_ms"):
+        time.sleep(answer["delay_ms"] / 1000.0)
+    if "status" not in answer and not course_bearer_ok(handler):
+        course_json(handler, 401, {"error": "token not accepted"})
+        return
+    if "status" in answer:
+        reply(handler, int(answer["status"]), answer.get("body", ""), "application/json")
+        return
+    ids = re.fullmatch(r"/restservices/users/ids/(?P<name>[^/]+)", path)
+    if ids:
+        name = urllib.parse.unquote(ids.group("name")).lower()
+        if name not in users:
+            course_json(handler, 404, {"error": "no such user"})
+        else:
+            course_json(handler, 200, {"name": name, "id": users[name].get("id")})
+        return
+    course_json(handler, 200, {"method": handler.command, "path": path,
+                               "body": handler.body.decode("utf-8", "replace")})
+
+
+course_reset()
+
 ANY = {"GET", "HEAD", "POST", "PUT", "DELETE", "PATCH", "OPTIONS"}
 
 # (methods, pattern of the whole request target, handler, logged), first match wins.
@@ -143,6 +267,12 @@ ROUTES = [
     (ANY, r"/echo(/.*)?(\?.*)?", echo, True),
     # As a proxy: the target is an absolute address.
     (ANY, r"http://.*", echo, True),
+    # ---- the course server (see "the course server's REST service") ----
+    ({"PUT"}, r"/course", course_script, False),
+    ({"DELETE"}, r"/course", course_clear, False),
+    ({"POST"}, r"/course/revoke", course_revoke, False),
+    ({"POST"}, r"/restservices/authorize/", course_authorize, True),
+    (ANY, r"(?P<path>/restservices/[^?]*)(\?.*)?", course_call, True),
 ]
 
 
@@ -407,6 +537,8 @@ class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     # Headers and body go out in separate writes: without this the body
     # waits for the client's delayed acknowledgement (some 40 ms).
+    # Headers and body leave in separate writes: without this each answer
+    # would wait for the client's delayed acknowledgement (about 40 ms).
     disable_nagle_algorithm = True
 
     def setup(self):
