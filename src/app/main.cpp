@@ -8,6 +8,7 @@
 #include "app/runtime/ApplicationCommands.h"
 #include "app/runtime/VornikApp.h"
 #include "app/runtime/ViewToolkitConnection.h"
+#include "author/prepare/ChapterPreparationTools.h"
 #include "data/DataCommands.h"
 #include "data/TableDataFormatter.h"
 #include "jovTools/calc/jovFunction.h"
@@ -42,5 +43,6 @@ int main(int argc, char **argv)
     // The drawing tool finds lab images in the current lab's folders.
     jovTools::jovGraphicsTool::setLabPathFunction([] { return vornik::LabHost::get()->getCurrentLabPath(); });
     vornik::installDrawToolParts();
+    vornik::installChapterPreparationTools();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
