@@ -18,6 +18,7 @@ PACKAGES=(
   libsaxonhe-java default-jre-headless
   python3 openssl
   x11-apps imagemagick
+  libxml-commons-resolver1.1-java
 )
 
 missing=()

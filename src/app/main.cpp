@@ -8,6 +8,7 @@
 #include "app/runtime/ApplicationCommands.h"
 #include "app/runtime/VornikApp.h"
 #include "app/runtime/ViewToolkitConnection.h"
+#include "author/prepare/ChapterPreparationTools.h"
 #include "data/DataCommands.h"
 #include "data/TableDataFormatter.h"
 #include "jovTools/calc/jovFunction.h"
@@ -49,5 +50,6 @@ int main(int argc, char **argv)
     vornik::installLabDrawTool();
     vornik::installCloudStore();
     vornik::installCourseServices();
+    vornik::installChapterPreparationTools();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
