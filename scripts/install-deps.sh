@@ -18,6 +18,7 @@ PACKAGES=(
   libsaxonhe-java default-jre-headless
   python3 openssl
   x11-apps imagemagick
+  qtspeech5-flite-plugin libqt5multimedia5-plugins timgm6mb-soundfont
 )
 
 missing=()

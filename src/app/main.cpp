@@ -6,6 +6,7 @@
 #include "app/launcher/AppLauncher.h"
 #include "app/models/ModelCommands.h"
 #include "app/runtime/ApplicationCommands.h"
+#include "app/runtime/AudioConnection.h"
 #include "app/runtime/VornikApp.h"
 #include "app/runtime/ViewToolkitConnection.h"
 #include "data/DataCommands.h"
@@ -42,5 +43,7 @@ int main(int argc, char **argv)
     // The drawing tool finds lab images in the current lab's folders.
     jovTools::jovGraphicsTool::setLabPathFunction([] { return vornik::LabHost::get()->getCurrentLabPath(); });
     vornik::installDrawToolParts();
+    vornik::installSoundAndSpeech();
+    vornik::installMidiPlayer();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
