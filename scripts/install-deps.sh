@@ -19,6 +19,7 @@ PACKAGES=(
   python3 openssl
   x11-apps imagemagick
   libxml-commons-resolver1.1-java
+  qtspeech5-flite-plugin libqt5multimedia5-plugins timgm6mb-soundfont
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include "app/launcher/AppLauncher.h"
 #include "app/models/ModelCommands.h"
 #include "app/runtime/ApplicationCommands.h"
+#include "app/runtime/AudioConnection.h"
 #include "app/runtime/VornikApp.h"
 #include "app/runtime/ViewToolkitConnection.h"
 #include "author/prepare/ChapterPreparationTools.h"
@@ -51,5 +52,7 @@ int main(int argc, char **argv)
     vornik::installCloudStore();
     vornik::installCourseServices();
     vornik::installChapterPreparationTools();
+    vornik::installSoundAndSpeech();
+    vornik::installMidiPlayer();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
