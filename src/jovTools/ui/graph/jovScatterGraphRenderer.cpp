@@ -13,7 +13,9 @@
 #include "jovTools/values/jovValue.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygon>
 
 #include <algorithm>
@@ -340,9 +342,32 @@ void jovScatterGraphRenderer::drawJoined(jovGraphicsTool *tool)
         }
         flush();
     }
-    for (size_t j = 0; j + 1 < count; ++j) {
-        if (mPointVisibility[j] == POINT_VISIBLE)
-            drawDot(tool, mPlottedPoints[j]);
+    if (mPointImage.IsEmpty() && mPointRadius > 0) {
+        // Every dot of the renderer's colour is the same picture: it is made
+        // once and put down at each point, centred on the point's pixel.
+        const int side = 2 * mPointRadius + 3;
+        QImage dot(side, side, QImage::Format_ARGB32_Premultiplied);
+        dot.fill(Qt::transparent);
+        {
+            QPainter dotPainter(&dot);
+            const qreal centre = qreal(side) / 2.0;
+            const qreal radius = qreal(mPointRadius);
+            QPainterPath circle;
+            circle.addEllipse(QRectF(centre - radius, centre - radius, 2.0 * radius, 2.0 * radius));
+            dotPainter.fillPath(circle, QColor(painter->brush().color().rgb()));
+        }
+        const int offset = side / 2;
+        for (size_t j = 0; j + 1 < count; ++j) {
+            if (mPointVisibility[j] != POINT_VISIBLE)
+                continue;
+            const jovPosition &p = mPlottedPoints[j];
+            painter->drawImage(QPoint(int(std::floor(p.x)) - offset, int(std::floor(p.y)) - offset), dot);
+        }
+    } else {
+        for (size_t j = 0; j + 1 < count; ++j) {
+            if (mPointVisibility[j] == POINT_VISIBLE)
+                drawDot(tool, mPlottedPoints[j]);
+        }
     }
     tool->setForeground(mLastPointColor);
     if (mPointVisibility[count - 1] == POINT_VISIBLE)
