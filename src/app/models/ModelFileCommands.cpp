@@ -143,8 +143,9 @@ int saveModelXML(Action *action)
         return 1;
     auto *saver = dynamic_cast<jovTools::jovXMLSaver *>(model);
     std::unique_ptr<jovTools::jovXMLElement> element(saver ? saver->makeXMLRepresentation() : nullptr);
-    if (element)
-        element->writeToFile(path, jovString());
+    // A save that failed (a full disk) leaves the old file and says so.
+    if (!element || !element->writeToFile(path, jovString()))
+        return 1;
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "jovTools/xml/jovXMLDocument.h"
 
+#include "jovTools/files/jovSaveFile.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/files/jovTextFile.h"
 
@@ -482,7 +483,7 @@ bool copyWholeFile(const QString &from, const QString &to)
             return false;
         }
     }
-    return target.commit();
+    return commitSaveFile(target);
 }
 
 } // namespace
@@ -521,7 +522,7 @@ bool jovXMLDocument::writeDocument(const jovString &target)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return commitSaveFile(file);
 }
 
 } // namespace jovTools
