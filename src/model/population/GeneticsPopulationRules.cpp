@@ -326,7 +326,9 @@ void PopGenSelectBySiteRule::doPopRule(std::vector<Individual *> &, SimulationSi
         // last-calculation trait says (a time before the start counts its
         // steps too). Only a count no run reaches is refused, said aloud, so
         // a stray value cannot keep the step busy for ever.
-        const double generations = std::trunc(double(t) - double(before));
+        const double since = std::trunc(double(t) - double(before));
+        // None when the last calculation lies ahead (or is no number).
+        const double generations = since > 0.0 ? since : 0.0;
         if (generations > double(kMaxSelectionGenerations))
             throw ZylModelException("The rule '" + RuleSupport::literal(getName()) + "' (" +
                                     RuleSupport::literal(getRuleName()) + ") would run " +
