@@ -20,6 +20,7 @@
 #include "online/net/NetworkServices.h"
 #include "online/update/ModuleUpdateServices.h"
 #include "ui/landscape/LabDrawToolConnection.h"
+#include "ui/shell/LabWindowConnection.h"
 
 int main(int argc, char **argv)
 {
@@ -45,5 +46,7 @@ int main(int argc, char **argv)
     vornik::installDrawToolParts();
     // The lab drawing tool is the lab interface's, with its species draw orders.
     vornik::installLabDrawTool();
+    // The lab window: the main window, its panels and views, built at each lab load.
+    vornik::installLabWindow();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
