@@ -18,6 +18,8 @@ PACKAGES=(
   libsaxonhe-java default-jre-headless
   python3 openssl
   x11-apps imagemagick
+  # the labs' "Helvetica" texts: a font of the same widths, so labels fit as laid out
+  fonts-liberation2
 )
 
 missing=()
