@@ -24,6 +24,7 @@
 #include "ui/landscape/LabDrawToolConnection.h"
 #include "online/cloud/CloudServices.h"
 #include "online/course/CourseServices.h"
+#include "ui/shell/LabWindowConnection.h"
 
 int main(int argc, char **argv)
 {
@@ -54,5 +55,7 @@ int main(int argc, char **argv)
     vornik::installChapterPreparationTools();
     vornik::installSoundAndSpeech();
     vornik::installMidiPlayer();
+    // The lab window: the main window, its panels and views, built at each lab load.
+    vornik::installLabWindow();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
