@@ -137,7 +137,8 @@ public:
     // "Id". Both names are relative to the module folder and its section
     // folders; empty means "scene_list.xml" and "scenes.xml". An unreadable
     // scenes file adds nothing. True when at least one scene was found and
-    // the file written; otherwise false, and an existing list stays.
+    // the file written; otherwise false, and an existing list stays (also
+    // for an empty module path, which names no folder).
     static bool buildSceneList(jovTools::jovString modulePath, jovTools::jovString outputFile,
                                jovTools::jovString scenesFile);
 

@@ -88,9 +88,9 @@ protected:
         for (++it; it != outcome.updates.end(); ++it) {
             std::string message = *it;
             const std::string modulePath = str(module());
-            const size_t at = message.find(modulePath);
-            if (at != std::string::npos)
-                message.replace(at, modulePath.size(), "<module>");
+            const size_t found = message.find(modulePath);
+            if (found != std::string::npos)
+                message.replace(found, modulePath.size(), "<module>");
             messages.push_back(message);
         }
         return messages;
