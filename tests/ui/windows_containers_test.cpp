@@ -263,10 +263,9 @@ TEST(FloatingWindows, HideRaiseFindAndDeleteTogether)
     EXPECT_EQ(windows[0]->getWindowStyle(), 8 | 64 | 2) << "the floating bit of the constructor stays";
     EXPECT_TRUE(windows[0]->windowFlags().testFlag(Qt::WindowCloseButtonHint));
 
-    FloatingWindow *found = FloatingWindow::GetFloatingWindowAt(jovTools::jovPosition(windows[1]->geometry().center()));
-    if (found) {
-        EXPECT_EQ(found, windows[1].data());
-    }
+    EXPECT_EQ(FloatingWindow::GetFloatingWindowAt(jovTools::jovPosition(windows[1]->geometry().center())),
+              windows[1].data());
+    EXPECT_EQ(FloatingWindow::GetFloatingWindowAt(jovTools::jovPosition(-500.0f, -500.0f)), nullptr);
 
     FloatingWindow::HideFloatingWindows();
     EXPECT_EQ(FloatingWindow::floatingWindows().size(), 3u);
