@@ -130,6 +130,44 @@ TEST(LabWindowsRows, TheLoaderMakesShelvesScrollableShelvesDrawersFloatingWindow
     EXPECT_NE(dynamic_cast<jovTools::jovShelf *>(loader.loadViewable(xml("<Shelf/>").get())), nullptr);
 }
 
+TEST(LabWindowsRows, AScrollableShelfGrowsWithItsItemsAndScrolls)
+{
+    WindowsScope scope;
+    QTemporaryDir dir;
+    const std::string up = writePicture(dir, "up.png", 40, 40, Qt::blue).toStdString();
+    auto panel = shownPanel(scope.tool(), 600, 400);
+    vornik::InterfaceLoader loader(panel.get(), scope.tool());
+    auto element = xml("<ScrollableShelf><ViewId>Tray</ViewId>" + screenRect(0, 0, 200, 80)
+                       + "<Orientation>horizontal</Orientation><ItemTemplate><Id>t</Id><UpImage>" + up
+                       + "</UpImage><DownImage>" + up + "</DownImage><HotImage>" + up
+                       + "</HotImage></ItemTemplate></ScrollableShelf>");
+    auto *area = dynamic_cast<jovTools::jovScrollArea *>(loader.loadViewable(element.get()));
+    ASSERT_NE(area, nullptr);
+    jovTools::jovShelf *shelf = jovTools::jovShelf::getShelfWithId("Tray");
+    const int viewportWidth = area->getViewport()->width();
+    EXPECT_EQ(viewportWidth, 200);
+    EXPECT_EQ(shelf->width(), viewportWidth) << "the shelf fills the viewport";
+
+    std::vector<jovTools::jovShelfItem *> items;
+    for (int i = 0; i < 5; ++i)
+        items.push_back(jovTools::jovShelf::putTargetOnShelf("Tray", new jovTools::jovShelfItemTargetAction("a", nullptr),
+                                                             "item", "t"));
+    ASSERT_NE(items.back(), nullptr);
+    // Five items reach 250: the shelf is as wide as they are, and scrolls.
+    EXPECT_EQ(shelf->width(), 250);
+    EXPECT_EQ(items.front()->getButton()->geometry().right() + 1, 250);
+    EXPECT_FALSE(area->getXScroller()->getWidget()->isHidden());
+    EXPECT_EQ(area->getXScroller()->getScrollRange().maximum, 250.0f);
+    area->onXScrollMoved(50);
+    EXPECT_EQ(shelf->geometry().left(), -50);
+
+    // Fewer items: never narrower than the viewport.
+    for (int i = 0; i < 4; ++i)
+        delete items[size_t(i)]->getTarget();
+    EXPECT_EQ(shelf->width(), viewportWidth);
+    EXPECT_TRUE(area->getXScroller()->getWidget()->isHidden());
+}
+
 TEST(Drawers, SlideUpOpenAndCloseFourTimesAsFarOverFourTimesTheDuration)
 {
     WindowsScope scope;
