@@ -22,6 +22,7 @@
 #include "ui/landscape/LabDrawToolConnection.h"
 #include "online/cloud/CloudServices.h"
 #include "online/course/CourseServices.h"
+#include "online/commands/OnlineCommands.h"
 
 int main(int argc, char **argv)
 {
@@ -49,5 +50,6 @@ int main(int argc, char **argv)
     vornik::installLabDrawTool();
     vornik::installCloudStore();
     vornik::installCourseServices();
+    vornik::registerOnlineCommands();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
