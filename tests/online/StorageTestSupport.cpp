@@ -24,7 +24,8 @@ AlertRecorder::~AlertRecorder()
 
 bool AlertRecorder::showAlert(const jovString &title, const jovString &message)
 {
-    alerts.push_back(str(title) + (message.IsEmpty() ? std::string() : "|" + str(message)));
+    alerts.push_back(title.IsEmpty() || message.IsEmpty() ? str(title) + str(message)
+                                                          : str(title) + "|" + str(message));
     return true;
 }
 

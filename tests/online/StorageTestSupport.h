@@ -27,7 +27,8 @@ namespace storagetest {
 using onlinetest::jovString;
 using onlinetest::str;
 
-// Records alerts instead of showing them.
+// Records alerts instead of showing them: "title|message", or the one of
+// the two that is not empty.
 class AlertRecorder : public jovTools::jovPromptSink
 {
 public:

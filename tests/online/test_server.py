@@ -116,7 +116,7 @@ def unsized(handler, match):
     handler.end_headers()
     handler.wfile.write(b"x" * (size // 2))
     handler.wfile.flush()
-    time.sleep(0.05)
+    time.sleep(0.25)  # longer than the client's pause between two progress reports
     handler.wfile.write(b"x" * (size - size // 2))
     handler.wfile.flush()
     handler.close_connection = True

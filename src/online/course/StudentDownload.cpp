@@ -60,6 +60,16 @@ jovString moduleOfArchive(const jovString &fileName)
     return fileName.BeforeLast(jovString(".zip"), true);
 }
 
+// What has arrived goes to the archive file, piece by piece.
+void writeArrivedData(DownloadModuleCall &call)
+{
+    if (!call.reply || !call.reply->isOpen())
+        return;
+    const QByteArray data = call.reply->readAll();
+    if (call.file && call.file->isOpen() && !data.isEmpty())
+        call.file->write(data);
+}
+
 jovString jsonText(const jovString &text)
 {
     const QByteArray array = QJsonDocument(QJsonArray{text.toQString()}).toJson(QJsonDocument::Compact);
@@ -190,9 +200,7 @@ void Student::onDownloadModuleReadyRead()
 {
     if (!moduleDownload || !moduleDownload->reply || sender() != moduleDownload->reply)
         return;
-    const QByteArray data = moduleDownload->reply->readAll();
-    if (moduleDownload->file && moduleDownload->file->isOpen() && !data.isEmpty())
-        moduleDownload->file->write(data);
+    writeArrivedData(*moduleDownload);
 }
 
 void Student::onDownloadModuleProgress(qint64 received, qint64 total)
@@ -210,7 +218,7 @@ void Student::onDownloadModuleFinished()
 {
     if (!moduleDownload || sender() != moduleDownload->reply)
         return;
-    onDownloadModuleReadyRead();
+    writeArrivedData(*moduleDownload);
 
     // The download ends here: later requests may start a new one while the
     // page is answered.
