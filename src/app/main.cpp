@@ -6,8 +6,10 @@
 #include "app/launcher/AppLauncher.h"
 #include "app/models/ModelCommands.h"
 #include "app/runtime/ApplicationCommands.h"
+#include "app/runtime/AudioConnection.h"
 #include "app/runtime/VornikApp.h"
 #include "app/runtime/ViewToolkitConnection.h"
+#include "author/prepare/ChapterPreparationTools.h"
 #include "data/DataCommands.h"
 #include "data/TableDataFormatter.h"
 #include "jovTools/calc/jovFunction.h"
@@ -23,6 +25,7 @@
 #include "online/cloud/CloudServices.h"
 #include "online/course/CourseServices.h"
 #include "online/commands/OnlineCommands.h"
+#include "ui/shell/LabWindowConnection.h"
 
 int main(int argc, char **argv)
 {
@@ -51,5 +54,10 @@ int main(int argc, char **argv)
     vornik::installCloudStore();
     vornik::installCourseServices();
     vornik::registerOnlineCommands();
+    vornik::installChapterPreparationTools();
+    vornik::installSoundAndSpeech();
+    vornik::installMidiPlayer();
+    // The lab window: the main window, its panels and views, built at each lab load.
+    vornik::installLabWindow();
     return vornik::AppLauncher::launchApp(argc, argv);
 }

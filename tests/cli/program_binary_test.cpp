@@ -69,7 +69,7 @@ TEST(ProgramBinary, CompressesAndUncompressesFilesAndEndsWithTheRightCodes)
     EXPECT_TRUE(splitter.out.startsWith("Usage: path_to_Quenlark splitter"));
 }
 
-TEST(ProgramBinary, ChapterToolsSayNotAvailableWithoutADisplay)
+TEST(ProgramBinary, ChapterToolsRunWithoutADisplay)
 {
     if (!QFileInfo(programPath()).isExecutable())
         GTEST_SKIP() << "the program is not built beside the tests";
@@ -90,14 +90,23 @@ TEST(ProgramBinary, ChapterToolsSayNotAvailableWithoutADisplay)
         EXPECT_EQ(result.code, 1) << "ended by a signal or with another code: " << result.out.constData();
         EXPECT_TRUE(result.out.contains("Usage: path_to_Quenlark prepare_content")) << result.out.constData();
     }
-    EXPECT_TRUE(run(lines[0], environment).out.contains("is not available in this build"));
+    // The preparation runs and stops where the module has no chapter.xml.
+    const ProgramRun prepared = run(lines[0], environment);
+    EXPECT_TRUE(prepared.out.contains("Unable to open " + (dir.path() + "/Cells/instructions_source/chapter.xml").toUtf8()
+                                      + " for parsing.  Chapter processing aborted."))
+        << prepared.out.constData();
+    EXPECT_FALSE(prepared.out.contains("is not available in this build"));
 }
 
-TEST(ProgramBinary, XsltTransformerPrintsNothingOnSuccess)
+TEST(ProgramBinary, XsltTransformerRunsTheProcessorJarBesideTheStylesheet)
 {
     if (!QFileInfo(programPath()).isExecutable())
         GTEST_SKIP() << "the program is not built beside the tests";
+    // The build links the system's processor jar into the XSLT folder.
+    const QString jar = QStringLiteral(VORNIK_SOURCE_DIR "/xslt/saxon9.jar");
+    ASSERT_TRUE(QFileInfo(jar).isFile()) << jar.toStdString();
     QTemporaryDir dir;
+    ASSERT_TRUE(QFile::link(jar, dir.path() + "/saxon9.jar"));
     ASSERT_TRUE(writeFile(dir.path() + "/in.xml", "<Lab><Page name=\"a\"/><Page name=\"b\"/></Lab>"));
     ASSERT_TRUE(writeFile(dir.path() + "/t.xsl",
                           "<xsl:stylesheet version=\"2.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">\n"
@@ -107,7 +116,9 @@ TEST(ProgramBinary, XsltTransformerPrintsNothingOnSuccess)
     const ProgramRun result = run({"xslt_transformer", "-input", dir.path() + "/in.xml", "-xsl", dir.path() + "/t.xsl",
                                    "-o", dir.path() + "/out.txt"});
     EXPECT_EQ(result.code, 0) << result.out.constData();
-    EXPECT_EQ(result.out, QByteArray());
+    EXPECT_TRUE(result.out.contains("\tjava call: java  -jar " + (dir.path() + "/saxon9.jar").toUtf8()))
+        << result.out.constData();
+    EXPECT_TRUE(result.out.endsWith("\t...success\n")) << result.out.constData();
     EXPECT_EQ(result.err, QByteArray());
     EXPECT_EQ(readFile(dir.path() + "/out.txt").trimmed(), "2");
 }

@@ -623,10 +623,9 @@ TEST_F(LoaderTest, ModelFallbackWhenTheDescriptionDefinesNone)
          "<I><ModelFile>gone.xml</ModelFile></I>", "SectionModel", nullptr},
         {{{"mine.xml", "<ZylTumbalModel><ModelName>Mine</ModelName></ZylTumbalModel>"}},
          "<I><ModelFile>mine.xml</ModelFile></I>", "Mine", nullptr},
-        // A file that does not read: its own message and the path, no model.
+        // A file that does not read: its own message naming it, the path, no model.
         {{{"model.xml", "<Broken>"}},
-         "<I/>", nullptr, "Error: Error(s) loading model:\nCould not find or open model xml file, "
-                          "Unable to load model at path: "},
+         "<I/>", nullptr, "Error: Error(s) loading model:\nCould not find or open model xml file /"},
     };
     int n = 0;
     for (const Case &c : cases) {

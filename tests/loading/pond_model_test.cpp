@@ -70,8 +70,11 @@ PondCounts pondRunHundredSteps(ZylModel::VisibleModel *model)
     for (int batch = 1; batch <= 10; ++batch) {
         EXPECT_EQ(pondPerform("action=runsimulation*model=pond*mode=step*stepcount=10"), 0);
         const int target = start + 10 * batch;
-        EXPECT_TRUE(pondPumpUntil([&] { return model->getGlobalTimestep() >= target && !model->isProcessingStep(); }))
-            << "stuck at step " << model->getGlobalTimestep();
+        // Whether a step runs is asked first, under the model's lock: once
+        // none does, the worker's last write of the timestep is seen, and no
+        // step starts while this thread reads it.
+        EXPECT_TRUE(pondPumpUntil([&] { return !model->isProcessingStep() && model->getGlobalTimestep() >= target; }))
+            << "stuck at step " << (model->isProcessingStep() ? -1 : model->getGlobalTimestep());
         counts.emplace_back(pondPopulation(model, "Duckweed"), pondPopulation(model, "Snail"));
     }
     return counts;

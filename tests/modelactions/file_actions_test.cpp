@@ -71,6 +71,7 @@ TEST_F(FileActions, RunFilesLoadAndSaveBesideTheLab)
               (std::vector<std::string>{(lab + "/runs/second").toStdString(), (labs + "first").toStdString()}));
     model->run.canSave = false;
     EXPECT_EQ(perform("action=savesimfile*savepath=/mylab/runs/third"), 1);
+    EXPECT_EQ(alerts().back(), "Error: The run could not be saved to " + (lab + "/runs/third").toStdString());
 }
 
 TEST_F(FileActions, PagesMayNameOnlyPathsInsideTheLabAndSaveFolders)
@@ -96,6 +97,11 @@ TEST_F(FileActions, ModelFilesLoadFromTheLabAndSaveWhereNamed)
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(str(root->getName()), "ZylTumbalModel");
     EXPECT_EQ(str(root->getChildValue("ModelName")), "pond");
+    // a save that cannot be written says so
+    EXPECT_EQ(perform(("action=savemodelxml*path=" + lab + "/none/saved.xml").toStdString()), 1);
+    EXPECT_EQ(alerts(), (std::vector<std::string>{"Error: The model could not be saved to " +
+                                                  (lab + "/none/saved.xml").toStdString()}));
+    alerts().clear();
 
     // a file the engine cannot read: one alert per message, the model stays
     apptest::writeFile(lab + "/broken.xml", "<ZylTumbalModel></ZylTumbalModel>");

@@ -11,8 +11,9 @@
 #include "jovTools/text/jovString.h"
 
 namespace jovTools {
+class jovSoundManager;
 class jovXMLElement;
-}
+} // namespace jovTools
 namespace ZylModel {
 class VisibleModel;
 }
@@ -55,6 +56,8 @@ public:
     virtual bool hasMainWindow() const;
     // Whether the application can play sounds (it has a sound manager).
     virtual bool hasSoundManager() { return false; }
+    // The application's sound manager; null when it has none.
+    virtual jovTools::jovSoundManager *getSoundManager() { return nullptr; }
 
     // The installed host, or the default one.
     static LabHost *get();

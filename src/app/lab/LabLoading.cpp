@@ -89,6 +89,7 @@ public:
             app()->configureTimerValues(timer);
     }
     bool hasSoundManager() override { return app() && app()->getSoundManager(); }
+    jovTools::jovSoundManager *getSoundManager() override { return app() ? app()->getSoundManager() : nullptr; }
 
 private:
     static VornikApp *app() { return VornikApp::app; }

@@ -143,9 +143,11 @@ int saveModelXML(Action *action)
         return 1;
     auto *saver = dynamic_cast<jovTools::jovXMLSaver *>(model);
     std::unique_ptr<jovTools::jovXMLElement> element(saver ? saver->makeXMLRepresentation() : nullptr);
-    if (element)
-        element->writeToFile(path, jovString());
-    return 0;
+    // A save that failed (a full disk) leaves the old file and says so.
+    if (element && element->writeToFile(path, jovString()))
+        return 0;
+    jovTools::jovPrompt::alert("Error", "The model could not be saved to " + path);
+    return 1;
 }
 
 int loadSimFile(Action *action)
@@ -186,7 +188,11 @@ int saveSimFile(Action *action)
     if (!pathAllowed(action, path, model))
         return 1;
     ZylModel::VisibleSimulationData *data = model->getVisibleSimulationData();
-    return data && data->saveSimulationData(path) ? 0 : 1;
+    if (data && data->saveSimulationData(path))
+        return 0;
+    // The file saved before, if any, is as it was.
+    jovTools::jovPrompt::alert("Error", "The run could not be saved to " + path);
+    return 1;
 }
 
 // "tomodel": yes when empty, else only "true" in any letter case.

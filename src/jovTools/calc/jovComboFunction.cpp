@@ -39,6 +39,12 @@ void jovComboFunction::configureWithXML(jovXMLElement *element)
     }
 }
 
+void jovComboFunction::appendCalledFunctions(std::vector<jovFunction *> &called) const
+{
+    jovFunction::appendCalledFunctions(called);
+    called.insert(called.end(), mSubFunctions.begin(), mSubFunctions.end());
+}
+
 void jovComboFunction::setFunctionValuesSub(jovString)
 {
 }

@@ -21,6 +21,8 @@ public:
     // After the base: replaces the sub-functions by those its "Function"
     // children make, in document order (children of unknown type are skipped).
     void configureWithXML(jovXMLElement *element) override;
+    // The role values' functions, then the sub-functions.
+    void appendCalledFunctions(std::vector<jovFunction *> &called) const override;
 
     const std::vector<jovFunction *> &getSubFunctions() const { return mSubFunctions; }
 

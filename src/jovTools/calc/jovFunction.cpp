@@ -10,6 +10,10 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+#include <set>
+#include <utility>
+
 namespace jovTools {
 
 std::map<jovString, jovFunction *> jovFunction::sIdFunctionMap;
@@ -32,6 +36,13 @@ jovXMLElement *firstChild(jovXMLElement *element, const char *name)
 {
     return element ? element->getFirstChild(jovString(name)) : nullptr;
 }
+
+void warnOfCycle(const jovString &message)
+{
+    qWarning("%s", message.toCString());
+}
+
+jovFunction::CycleReporter sCycleReporter = &warnOfCycle;
 
 jovValue *makeFunctionForManager(jovXMLElement *element, jovValueManager *manager)
 {
@@ -237,13 +248,145 @@ float jovFunction::currentFloat()
 
 void jovFunction::evaluateIfDirty()
 {
-    if (!mDirty || mEvaluating)
+    if (!mDirty)
         return;
+    if (mEvaluating) {
+        if (!mCycleTold)
+            calledWhileEvaluating();
+        return;
+    }
     mEvaluating = true;
     evaluate();
     mEvaluating = false;
     if (mCleanable)
         mDirty = false;
+}
+
+jovFunction::CycleReporter jovFunction::setCycleReporter(CycleReporter reporter)
+{
+    const CycleReporter previous = sCycleReporter;
+    sCycleReporter = reporter ? reporter : &warnOfCycle;
+    return previous;
+}
+
+void jovFunction::appendCalledFunctions(std::vector<jovFunction *> &called) const
+{
+    for (const auto &entry : mRoleValues)
+        if (auto *function = dynamic_cast<jovFunction *>(entry.second))
+            called.push_back(function);
+}
+
+std::vector<std::vector<jovFunction *>> jovFunction::findCallCycles(const std::vector<jovFunction *> &from)
+{
+    // Depth first with an explicit stack: a function on the stack reached
+    // again closes a cycle (the stack from it to the top).
+    std::vector<std::vector<jovFunction *>> cycles;
+    std::set<const jovFunction *> done;
+    std::set<const jovFunction *> onStack;
+    std::set<const jovFunction *> inCycle;
+    struct Frame
+    {
+        jovFunction *function;
+        std::vector<jovFunction *> called;
+        size_t next;
+    };
+    for (jovFunction *start : from) {
+        if (!start || done.count(start))
+            continue;
+        std::vector<Frame> stack;
+        auto push = [&](jovFunction *function) {
+            Frame frame{function, {}, 0};
+            function->appendCalledFunctions(frame.called);
+            stack.push_back(std::move(frame));
+            onStack.insert(function);
+        };
+        push(start);
+        while (!stack.empty()) {
+            Frame &top = stack.back();
+            if (top.next == top.called.size()) {
+                onStack.erase(top.function);
+                done.insert(top.function);
+                stack.pop_back();
+                continue;
+            }
+            jovFunction *next = top.called[top.next++];
+            if (onStack.count(next)) {
+                auto first = std::find_if(stack.begin(), stack.end(),
+                                          [next](const Frame &frame) { return frame.function == next; });
+                std::vector<jovFunction *> cycle;
+                for (auto it = first; it != stack.end(); ++it)
+                    cycle.push_back(it->function);
+                // A cycle through functions already told is the same loop
+                // seen from another entry.
+                const bool known = std::all_of(cycle.begin(), cycle.end(),
+                                               [&](const jovFunction *f) { return inCycle.count(f) > 0; });
+                if (!known) {
+                    inCycle.insert(cycle.begin(), cycle.end());
+                    cycles.push_back(std::move(cycle));
+                }
+            } else if (!done.count(next)) {
+                push(next);
+            }
+        }
+    }
+    return cycles;
+}
+
+jovString jovFunction::cycleLabel() const
+{
+    if (!mFunctionId.IsEmpty())
+        return mFunctionId;
+    if (!getId().IsEmpty())
+        return getId();
+    return getName();
+}
+
+jovString jovFunction::describeCycle(const std::vector<jovFunction *> &cycle)
+{
+    if (cycle.empty())
+        return jovString();
+    for (jovFunction *function : cycle)
+        function->mCycleTold = true;
+    if (cycle.size() == 1)
+        return "Model function " + cycle.front()->cycleLabel() +
+               " calls itself; inside the call it answers its last value.";
+    jovString path;
+    for (jovFunction *function : cycle)
+        path += function->cycleLabel() + " -> ";
+    path += cycle.front()->cycleLabel();
+    return "Model functions call each other in a cycle: " + path +
+           "; inside the cycle a function answers its last value.";
+}
+
+void jovFunction::calledWhileEvaluating()
+{
+    // The functions evaluating now are the ones on the way back here.
+    std::vector<jovFunction *> path{this};
+    std::vector<size_t> nextIndex{0};
+    std::vector<std::vector<jovFunction *>> called(1);
+    appendCalledFunctions(called.back());
+    std::set<const jovFunction *> seen{this};
+    while (!path.empty()) {
+        if (nextIndex.back() == called.back().size()) {
+            path.pop_back();
+            nextIndex.pop_back();
+            called.pop_back();
+            continue;
+        }
+        jovFunction *next = called.back()[nextIndex.back()++];
+        if (next == this) {
+            sCycleReporter(describeCycle(path));
+            return;
+        }
+        if (!next->mEvaluating || !seen.insert(next).second)
+            continue;
+        path.push_back(next);
+        nextIndex.push_back(0);
+        called.emplace_back();
+        next->appendCalledFunctions(called.back());
+    }
+    // Read again by a way no role shows (a kind's own call): told alone.
+    sCycleReporter(describeCycle({this}));
 }
 
 bool jovFunction::answersToFloat()

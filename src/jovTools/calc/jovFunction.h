@@ -86,6 +86,27 @@ public:
     // without a type word; the caller then reads the output value itself.
     void refresh() { evaluateIfDirty(); }
 
+    // Calls in a cycle. A function read again while it evaluates answers its
+    // last result; the cycle is told once, naming its functions, to the
+    // reporter (standard error until one is installed). A function whose
+    // cycle was told (here or when its file was read) is not told again.
+    using CycleReporter = void (*)(const jovString &message);
+    // Installs the reporter (null: standard error) and answers the one before.
+    static CycleReporter setCycleReporter(CycleReporter reporter);
+    // The functions this one reads when it evaluates: those bound to its
+    // roles (and a kind's own parts).
+    virtual void appendCalledFunctions(std::vector<jovFunction *> &called) const;
+    // Every cycle of calls reachable from the functions, each once, as the
+    // functions in calling order (the first is called again by the last).
+    // Walks without recursion, so a long chain of calls needs no deep stack.
+    static std::vector<std::vector<jovFunction *>> findCallCycles(const std::vector<jovFunction *> &from);
+    // "Model functions call each other in a cycle: a -> b -> a ..." for a
+    // cycle as findCallCycles gives it; its functions are marked as told.
+    static jovString describeCycle(const std::vector<jovFunction *> &cycle);
+    // The name a cycle message gives the function: its function id, else its
+    // value id, else its name.
+    jovString cycleLabel() const;
+
 protected:
     // Makes the value the output (owned; a previous output is deleted). Kinds
     // whose result is not a float give theirs this way.
@@ -135,6 +156,7 @@ private:
     bool mDirty = true;
     bool mCleanable = false;
     bool mEvaluating = false;
+    bool mCycleTold = false;
     bool mConnecting = false;
     int mAnswersToFloat = -1; // not yet known
     jovValue *mOutput = nullptr;
@@ -146,6 +168,7 @@ private:
     static std::map<jovString, jovFunction *> sIdFunctionMap;
 
     void evaluateIfDirty();
+    void calledWhileEvaluating();
     bool answersToFloat();
     void bindRoleFromElement(jovXMLElement *roleElement);
     void releasePrevious(jovValue *previous);

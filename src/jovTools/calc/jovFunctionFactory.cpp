@@ -1,6 +1,7 @@
 // jovFunction::createFunction: the kind named by a function element's "Type".
 
 #include "jovTools/calc/jovFunction.h"
+#include "jovTools/xml/jovXMLNesting.h"
 
 #include "jovTools/calc/jovAPCSynthesisFunction.h"
 #include "jovTools/calc/jovBevertonHoltFunction.h"
@@ -33,6 +34,8 @@
 #include "jovTools/calc/jovSynthesisFunction.h"
 #include "jovTools/calc/jovVonBertalanffyFunction.h"
 #include "jovTools/xml/jovXMLElement.h"
+
+#include <QtGlobal>
 
 namespace jovTools {
 
@@ -85,6 +88,13 @@ jovFunction *jovFunction::createFunction(jovXMLElement *element, jovValueManager
 {
     if (!element)
         return nullptr;
+    // Functions hold functions (combinations, roles): one level per function
+    // read, so a file cannot decide how deep the reading goes.
+    const jovXMLNesting level;
+    if (!level.entered()) {
+        qWarning("A function nested more than %d levels deep is not read.", jovXMLNesting::kMaxDepth);
+        return nullptr;
+    }
     jovXMLElement *typeElement = element->getFirstChild(jovString("Type"));
     if (!typeElement)
         return nullptr;

@@ -1,5 +1,6 @@
 #include "jovTools/files/jovTextFile.h"
 
+#include "jovTools/files/jovSaveFile.h"
 #include "jovTools/files/jovCrypto.h"
 #include "jovTools/files/jovFileUtils.h"
 
@@ -206,7 +207,7 @@ bool jovTextFile::writeTextToFile(jovString &path, jovString &text, bool compres
         return false;
     if (file.write(bytes) != bytes.size())
         return false; // the unfinished copy is discarded, the old file stays
-    return file.commit();
+    return commitSaveFile(file);
 }
 
 bool jovTextFile::appendTextToFile(jovString &path, jovString text)

@@ -1,5 +1,6 @@
 #include "jovTools/xml/jovXMLDocument.h"
 
+#include "jovTools/files/jovSaveFile.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/files/jovTextFile.h"
 
@@ -501,7 +502,7 @@ bool copyWholeFile(const QString &from, const QString &to)
             return false;
         }
     }
-    return target.commit();
+    return commitSaveFile(target);
 }
 
 } // namespace
@@ -540,7 +541,7 @@ bool jovXMLDocument::writeDocument(const jovString &target)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return commitSaveFile(file);
 }
 
 } // namespace jovTools

@@ -1,5 +1,6 @@
 #include "jovTools/xml/jovXMLElement.h"
 
+#include "jovTools/files/jovSaveFile.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/files/jovTextFile.h"
 
@@ -779,7 +780,7 @@ bool jovXMLElement::writeToFile(const jovString &path, const jovString &header)
         file.cancelWriting();
         return false;
     }
-    return file.commit() && written;
+    return commitSaveFile(file) && written;
 }
 
 jovString jovXMLElement::toJovString(bool strip, bool fullTags) const

@@ -86,6 +86,9 @@ struct ModelFileFamilies
     // A model function made while the file loaded takes its values from the
     // model once every part exists.
     void (*resolveModelFunction)(ModelFunction *, VisibleModel *) = nullptr;
+    // Then the functions made while the file loaded are checked together: a
+    // cycle of calls among them is told once in errors.
+    void (*checkModelFunctions)(const std::vector<ModelFunction *> &, Errors) = nullptr;
 
     // The succession table.
     Succession *(*makeSuccession)(int maxGridSquareDensity, int maxSettlers,

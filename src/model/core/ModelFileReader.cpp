@@ -4,6 +4,7 @@
 
 #include "model/core/Model.h"
 
+#include "model/core/EngineLimits.h"
 #include "model/core/Environment.h"
 #include "model/core/ModelEvent.h"
 #include "model/core/ModelSite.h"
@@ -29,6 +30,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <climits>
 #include <cmath>
 
 namespace ZylModel {
@@ -131,7 +133,7 @@ bool Model::loadModel(const jovString &path, std::vector<jovString> *errors)
     {
         jovTools::jovXMLDocument document;
         if (!document.loadDocument(path, true)) {
-            readerMessage(errors, "Could not find or open model xml file");
+            readerMessage(errors, "Could not find or open model xml file " + path);
             return false;
         }
         jovXMLElement *first = document.getFirstNonCommentElement();
@@ -172,6 +174,13 @@ bool Model::makeLoadedRun(std::vector<jovString> *errors)
         createSimulationData(true);
         failure = "Exception during initialization of simulation data.";
         initialize();
+    } catch (const ZylModelException &e) {
+        // The engine's own message says what failed (a rule naming itself).
+        readerMessage(errors, failure);
+        if (!e.message.IsEmpty())
+            readerMessage(errors, e.message);
+        mLastXMLLoadOk = false;
+        return false;
     } catch (...) {
         readerMessage(errors, failure);
         mLastXMLLoadOk = false;
@@ -772,8 +781,14 @@ bool Model::loadSuccession(jovXMLElement *element, std::vector<jovString> *error
         readerMessage(errors, "Succession creation error");
         return false;
     }
-    const long settlers = settlersElement->getIntValue(false);
-    const long density = densityElement->getIntValue(false);
+    // Both are stored as ints: a number beyond them is refused, not cut.
+    long settlers = 0;
+    long density = 0;
+    if (!readStoredInteger(element, "MaxSettlers", INT_MIN, INT_MAX, settlers, "the succession", errors) ||
+        !readStoredInteger(element, "MaxGridSquareDensity", INT_MIN, INT_MAX, density, "the succession", errors)) {
+        readerMessage(errors, "Succession creation error");
+        return false;
+    }
     std::vector<Species *> densitySpecies;
     for (jovXMLElement *child : element->getChildren("DensitySpeciesName"))
         densitySpecies.push_back(findSpecies(child->getValue(false)));
@@ -804,8 +819,7 @@ bool Model::loadSuccession(jovXMLElement *element, std::vector<jovString> *error
         else
             readerMessage(errors, "Succession species not recognized: " + outerName);
     }
-    const auto clampInt = [](long value) { return int(std::max(-1000000000L, std::min(1000000000L, value))); };
-    if (!addSuccession(clampInt(density), clampInt(settlers), table, settlement, densitySpecies)) {
+    if (!addSuccession(int(density), int(settlers), table, settlement, densitySpecies)) {
         readerMessage(errors, "Succession creation error");
         return false;
     }
@@ -823,6 +837,8 @@ void Model::setPtrParameterValues(std::vector<jovString> *errors)
         for (ModelFunction *function : sLoadingModelFunctions)
             resolve(function, this);
     }
+    if (auto check = modelFileFamilies().checkModelFunctions)
+        check(sLoadingModelFunctions, errors);
 }
 
 void Model::linkParameters(std::vector<jovString> *errors)

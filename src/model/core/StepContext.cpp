@@ -57,6 +57,12 @@ void StepRecord::setFailure(const jovString &message)
     mFailure = message;
 }
 
+void StepRecord::addNotice(const jovString &message)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mNotices.push_back(message);
+}
+
 int StepRecord::pendingBroadcasts() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -74,9 +80,11 @@ int StepRecord::replay()
     std::vector<Deferred> deferred;
     bool failed = false;
     jovString failure;
+    std::vector<jovString> notices;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         deferred.swap(mDeferred);
+        notices.swap(mNotices);
         failed = mFailed;
         failure = mFailure;
         mFailed = false;
@@ -92,6 +100,8 @@ int StepRecord::replay()
         entry.broadcaster->broadcast(entry.event, entry.model);
         ++sent;
     }
+    for (const jovString &notice : notices)
+        engineAlert("MODEL ERROR", notice);
     if (failed)
         engineAlert("Simulation error", failure);
     return sent;

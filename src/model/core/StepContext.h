@@ -64,9 +64,12 @@ public:
     void deferBroadcast(const std::weak_ptr<LifeToken> &token, jovTools::Broadcaster *broadcaster,
                         const jovTools::jovString &event, const jovTools::jovString &model);
     void setFailure(const jovTools::jovString &message);
+    // A problem the step went on past (a model error seen while running),
+    // shown to the user after the step as a failure is.
+    void addNotice(const jovTools::jovString &message);
 
-    // Main thread: sends the queued broadcasts, then alerts a failure. Answers
-    // the number of broadcasts sent.
+    // Main thread: sends the queued broadcasts, then alerts the notices and a
+    // failure. Answers the number of broadcasts sent.
     int replay();
 
     int pendingBroadcasts() const;
@@ -86,6 +89,7 @@ private:
     std::vector<Deferred> mDeferred;
     jovTools::jovString mFailure;
     bool mFailed = false;
+    std::vector<jovTools::jovString> mNotices;
     DataHolderSnapshot mSnapshot;
 };
 

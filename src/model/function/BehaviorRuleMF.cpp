@@ -4,6 +4,7 @@
 #include "model/function/FunctionSupport.h"
 
 #include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/xml/jovXMLNesting.h"
 
 namespace ZylModel {
 
@@ -18,11 +19,6 @@ const jovString &behaviorWord(int which)
     static const jovString words[] = {"behavior rule", "model function", "focal individual", "focal site"};
     return words[which];
 }
-
-// Rule trees nested deeper than this are not read further (a model file is
-// outside input).
-const int kMaxRuleNesting = 100;
-int sRuleNesting = 0;
 
 } // namespace
 
@@ -60,10 +56,16 @@ BehaviorRuleMF *BehaviorRuleMF::loadBehaviorRule(jovXMLElement *element, Visible
 {
     if (!element)
         return nullptr;
-    if (sRuleNesting >= kMaxRuleNesting) {
-        engineAlert("MODEL ERROR", "Behavior rules nested too deeply; the deeper rules are not read.");
+    // One level per rule read (a model file is outside input); past the bound
+    // the whole tree is refused, not read in part.
+    const jovTools::jovXMLNesting level;
+    if (!level.entered()) {
+        engineAlert("MODEL ERROR", "Behavior rules nested more than " +
+                                       jovString::stringFromInt(jovTools::jovXMLNesting::kMaxDepth) +
+                                       " levels deep are not loaded.");
         return nullptr;
     }
+    const unsigned long refusedBefore = jovTools::jovXMLNesting::refusals();
     BehaviorRuleMF *rule = nullptr;
     if (jovXMLElement *type = element->getFirstChild("Type")) {
         rule = makeBehaviorRule(type->getValue(false), model);
@@ -72,12 +74,17 @@ BehaviorRuleMF *BehaviorRuleMF::loadBehaviorRule(jovXMLElement *element, Visible
     } else {
         rule = new BehaviorRuleMF("Behavior Rule", model);
     }
-    ++sRuleNesting;
     rule->configureWithXML(element);
-    for (jovXMLElement *child : element->getChildren(jovString("BehaviorRuleMF"), false, false))
+    for (jovXMLElement *child : element->getChildren(jovString("BehaviorRuleMF"), false, false)) {
+        if (jovTools::jovXMLNesting::refusals() != refusedBefore)
+            break;
         if (BehaviorRuleMF *subrule = loadBehaviorRule(child, model))
             rule->addSubrule(subrule);
-    --sRuleNesting;
+    }
+    if (jovTools::jovXMLNesting::refusals() != refusedBefore) {
+        delete rule;
+        return nullptr;
+    }
     return rule;
 }
 
@@ -107,9 +114,9 @@ void BehaviorRuleMF::connectFocalValues()
 
 void BehaviorRuleMF::connectValues(jovString type, jovString roleName, jovValue *value)
 {
+    // The sub-rules are role values: the base tells each of them once. Told
+    // again here, every level would double the work of the levels below.
     ModelFunction::connectValues(type, roleName, value);
-    for (BehaviorRuleMF *subrule : mSubrules)
-        subrule->connectValues(type, roleName, value);
 }
 
 bool BehaviorRuleMF::evaluate()

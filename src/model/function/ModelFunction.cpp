@@ -2,6 +2,7 @@
 
 #include "model/core/EngineAlert.h"
 #include "model/core/Model.h"
+#include "model/core/StepContext.h"
 #include "model/core/ModelFileFamilies.h"
 #include "model/core/VisibleModel.h"
 #include "model/function/BehaviorRuleMF.h"
@@ -16,6 +17,10 @@
 #include "jovTools/values/jovBoolValue.h"
 #include "jovTools/values/jovStringValue.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/xml/jovXMLNesting.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <algorithm>
 
@@ -97,11 +102,6 @@ jovXMLElement *mfChild(jovXMLElement *element, const char *name)
 {
     return element ? element->getFirstChild(jovString(name)) : nullptr;
 }
-
-// Functions written inside functions deeper than this are not read (a model
-// file is outside input).
-const int kMaxFunctionNesting = 100;
-int sFunctionNesting = 0;
 
 jovValue *makeFunctionForModel(const jovString &type, jovXMLElement *element, Model *model)
 {
@@ -203,11 +203,13 @@ void ModelFunction::configureWithXML(jovXMLElement *element)
 {
     if (!element)
         return;
-    if (sFunctionNesting >= kMaxFunctionNesting) {
+    // Functions written inside functions past the common bound are not read
+    // (a model file is outside input).
+    const jovTools::jovXMLNesting level;
+    if (!level.entered()) {
         engineAlert("MODEL ERROR", "Model functions nested too deeply in model function " + getName());
         return;
     }
-    ++sFunctionNesting;
     for (jovXMLElement *owned : element->getChildren(jovString("OwnedValue"), false, false)) {
         jovValue *value = mModel ? mModel->createValueFromXML(owned) : nullptr;
         if (!value) {
@@ -229,7 +231,6 @@ void ModelFunction::configureWithXML(jovXMLElement *element)
     jovFunction::configureWithXML(element);
     std::vector<jovString> messages;
     loadParametersForRoles(element->getChildren(jovString("Parameter"), false, false), messages);
-    --sFunctionNesting;
 
     if (keepsElement()) {
         delete mElement;
@@ -816,6 +817,35 @@ void resolveLoadedFunction(ModelFunction *function, VisibleModel *model)
         function->setValueFromTemp(manager);
 }
 
+// Functions of one file calling each other in a cycle answer their last
+// value inside it: said once at load, where the cycle is seen.
+void checkLoadedFunctions(const std::vector<ModelFunction *> &functions, std::vector<jovString> *errors)
+{
+    const std::vector<jovTools::jovFunction *> from(functions.begin(), functions.end());
+    for (const std::vector<jovTools::jovFunction *> &cycle : jovTools::jovFunction::findCallCycles(from)) {
+        const jovString message = jovTools::jovFunction::describeCycle(cycle);
+        if (errors)
+            errors->push_back(message);
+    }
+}
+
+// A cycle no file showed is told at its first evaluation: after the step
+// that met it, or at once on the main thread.
+void tellFunctionCycle(const jovString &message)
+{
+    if (StepContext *context = StepContext::current()) {
+        if (StepRecord *record = context->record()) {
+            record->addNotice(message);
+            return;
+        }
+    }
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        engineAlert("MODEL ERROR", message);
+    else
+        qWarning("%s", message.toCString());
+}
+
 } // namespace
 
 void registerModelFunctions()
@@ -829,6 +859,8 @@ void registerModelFunctions()
     families.loadBehaviorEventFunction = &loadBehaviorEventTree;
     families.loadEnvironmentEventFunction = &loadEnvironmentEventTree;
     families.resolveModelFunction = &resolveLoadedFunction;
+    families.checkModelFunctions = &checkLoadedFunctions;
+    jovTools::jovFunction::setCycleReporter(&tellFunctionCycle);
 }
 
 } // namespace ZylModel

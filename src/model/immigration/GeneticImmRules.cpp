@@ -75,7 +75,7 @@ void geneticGenotypeGroup(ImmigrationRule *rule, SimulationSiteImp *site, std::v
 {
     if (count <= 0)
         return;
-    site->getRandomPositions(positions, capped(count));
+    site->getRandomPositions(positions, checkedCount(rule, count));
     size_t next = 0;
     geneticGroup(rule, site, positions, next, count, [&](IndividualImp *made, int i) {
         const bool swap = alternate && (i % 2 == 1);
@@ -135,7 +135,7 @@ void AlleleFreqBaseImmRule::doImmRule(ModelSite *site, unsigned int timestep)
         SimulationSiteImp *here = runningSite(site);
         if (!here || !mTimestep || timestep != unsigned(mTimestep->getInt()))
             return;
-        const int n = capped(RuleSupport::clampToInt(double(mNumber->getFloat())));
+        const int n = checkedCount(this, double(mNumber->getFloat()));
         here->getRandomPositions(mPositions, n);
         Locus *locus = geneticTwoAlleleLocus(getSpecies(), mLocus->getString());
         if (!locus)
@@ -250,7 +250,7 @@ void AlleleFreqImmRule2::doImmRule(ModelSite *site, unsigned int timestep)
     SimulationSiteImp *here = runningSite(site);
     if (!here || timestep != unsigned(mTimestep->getInt()))
         return;
-    const int n = capped(RuleSupport::probabilisticInt(mNumber->getFloat()));
+    const int n = checkedCount(this, double(RuleSupport::probabilisticInt(mNumber->getFloat())));
     here->getRandomPositions(mPositions, n);
     Locus *locus = getSpecies()->getLocus(mLocus->getString());
     if (!locus)

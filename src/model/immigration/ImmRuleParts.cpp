@@ -42,9 +42,6 @@ using jovTools::jovXMLElement;
 namespace {
 
 const float kPartNoLimit = 1e37f;
-// At most this many immigrants are tried in one run of a rule, whatever a
-// number part asks for: a model file cannot make one step run for ever.
-const int kMaxImmigrantsPerRun = 1000000;
 
 int partTruncated(float x)
 {
@@ -1015,7 +1012,7 @@ MixMatchImmigrationRule::MixMatchImmigrationRule(jovXMLElement *element, Species
     const jovString ruleName = getRuleName();
     loadRule(element, model, pendingLinks, errors);
     if (loadElementValues(element, nullptr, nullptr, pendingLinks, errors))
-        loadOlderAttempts(element);
+        loadOlderAttempts(element, errors);
     else if (errors)
         errors->push_back("Error loading parameters for immigration rule:" + RuleSupport::literal(ruleName));
     loadTraitFilters(element, model, pendingLinks, errors);
@@ -1099,8 +1096,9 @@ void MixMatchImmigrationRule::doImmRule(ModelSite *site, unsigned int timestep)
     const int passes = getPlacementAttemptsParameter()->getInt();
     if (n <= 0 || passes <= 0)
         return;
-    if (n > kMaxImmigrantsPerRun)
-        n = kMaxImmigrantsPerRun;
+    // More immigrants than the bound every rule shares cannot be carried out
+    // (nor a step be left to run for ever): refused whole, the rule named.
+    RuleSupport::checkNewIndividuals(*this, double(n));
     const std::vector<InfoGetter *> &getters = getOwnInfoGetters();
     // The placer's run ends however the tries end.
     struct Tries

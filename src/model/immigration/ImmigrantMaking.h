@@ -10,6 +10,7 @@
 #include "model/immigration/ImmigrationRule.h"
 #include "model/organism/IndividualGrid.h"
 #include "model/organism/IndividualImp.h"
+#include "model/population/RuleSupport.h"
 #include "model/site/SimulationSiteImp.h"
 
 #include "jovTools/spatial/jovPosition.h"
@@ -19,14 +20,19 @@
 namespace ZylModel {
 namespace ImmigrantMaking {
 
-// At most this many immigrants in one run of a rule.
-constexpr int kMaxPerRun = 1000000;
+// At most this many immigrants in one run of a rule (the bound every rule
+// that makes individuals shares).
+constexpr int kMaxPerRun = RuleSupport::kMaxNewIndividuals;
 // Draws for a point inside a circle stop after this many misses.
 constexpr int kMaxCircleDraws = 10000;
 
-inline int capped(int n)
+// The number of immigrants a count asks the rule for (none below 1). A count
+// above the shared bound cannot be carried out: it is refused whole, the
+// engine's exception naming the rule, before anything is made or placed.
+inline int checkedCount(const ImmigrationRule *rule, double n)
 {
-    return n < 0 ? 0 : (n > kMaxPerRun ? kMaxPerRun : n);
+    RuleSupport::checkNewIndividuals(*rule, n);
+    return n < 1.0 ? 0 : RuleSupport::clampToInt(n);
 }
 
 inline SimulationSiteImp *runningSite(ModelSite *site)

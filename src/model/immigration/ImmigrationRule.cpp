@@ -13,6 +13,7 @@
 
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <climits>
 #include <memory>
 
 namespace ZylModel {
@@ -124,12 +125,13 @@ void ImmigrationRule::loadTraitFilters(jovXMLElement *element, VisibleModel *mod
     }
 }
 
-void ImmigrationRule::loadOlderAttempts(jovXMLElement *element)
+void ImmigrationRule::loadOlderAttempts(jovXMLElement *element, std::vector<jovString> *errors)
 {
-    jovXMLElement *older = element ? element->getFirstChild(jovString("PlacementAttempts")) : nullptr;
-    if (!older)
+    long read = 0;
+    if (!readStoredInteger(element, "PlacementAttempts", INT_MIN, INT_MAX, read,
+                           "immigration rule '" + RuleSupport::literal(getName()) + "'", errors))
         return;
-    int attempts = older->getIntValue();
+    int attempts = int(read);
     mAttempts->setValue(&attempts, "int");
     mAttempts->setDefault(mAttempts->getInt());
 }
@@ -181,7 +183,7 @@ ImmigrationRule *ImmigrationRule::makeImmigrationRule(jovXMLElement *element, Sp
     }
     rule->loadRule(element, model, pendingLinks, errors);
     if (rule->loadElementValues(element, nullptr, nullptr, pendingLinks, errors))
-        rule->loadOlderAttempts(element);
+        rule->loadOlderAttempts(element, errors);
     else if (errors)
         errors->push_back("Error loading parameters for immigration rule: " + RuleSupport::literal(ruleName));
     rule->loadTraitFilters(element, model, pendingLinks, errors);

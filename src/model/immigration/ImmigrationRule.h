@@ -66,7 +66,7 @@ public:
     void loadTraitFilters(jovTools::jovXMLElement *element, VisibleModel *model,
                           std::vector<TempLinkedParamValue> &pendingLinks, std::vector<jovTools::jovString> *errors);
     // "PlacementAttempts", when present, as value and default of the attempts.
-    void loadOlderAttempts(jovTools::jovXMLElement *element);
+    void loadOlderAttempts(jovTools::jovXMLElement *element, std::vector<jovTools::jovString> *errors);
 
     // "ImmigrationRule": "MixMatch" false, the common parts, filters, timer.
     jovTools::jovXMLElement *makeXMLRepresentation() override;

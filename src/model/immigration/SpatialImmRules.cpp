@@ -93,8 +93,7 @@ void EnvironmentDensityImmRule::doImmRule(ModelSite *site, unsigned int timestep
         for (const jovString &state : mStates->getStrings())
             layer->getRowColVecOfValue(state, mCells);
         const float cell = layer->getGridCellSize();
-        const int n =
-            capped(RuleSupport::clampToInt(double(float(mCells.size()) * cell * cell * mDensity->getFloat())));
+        const int n = checkedCount(this, double(float(mCells.size()) * cell * cell * mDensity->getFloat()));
         for (int i = 0; i < n; ++i) {
             const RowCol &at = mCells[RuleSupport::randomInt(unsigned(mCells.size()))];
             jovPosition p;
@@ -140,11 +139,27 @@ void FixedSquareImmRule::doImmRule(ModelSite *site, unsigned int timestep)
         return;
     const float maxX = mMaxX->getFloat();
     const float maxY = mMaxY->getFloat();
-    int points = 0;
-    for (float x = mMinX->getFloat(); x < maxX && points < kMaxPerRun;) {
-        for (float y = mMinY->getFloat(); y < maxY && points < kMaxPerRun;) {
+    // The lattice's size first, counted as the walk below steps (at most one
+    // past the shared bound on each axis): a lattice larger than the bound is
+    // refused before any point is settled.
+    const auto steps = [spacing](float from, float to) {
+        long long count = 0;
+        float v = from;
+        while (v < to && count <= kMaxPerRun) {
+            ++count;
+            const float next = v + spacing;
+            if (!(next > v))
+                break;
+            v = next;
+        }
+        return count;
+    };
+    const long long columns = steps(mMinX->getFloat(), maxX);
+    const long long rows = columns > 0 ? steps(mMinY->getFloat(), maxY) : 0;
+    checkedCount(this, double(columns) * double(rows));
+    for (float x = mMinX->getFloat(); x < maxX;) {
+        for (float y = mMinY->getFloat(); y < maxY;) {
             makeAt(this, here, getSpecies(), jovPosition(x, y));
-            ++points;
             // A spacing too small to move a large coordinate ends the column.
             const float nextY = y + spacing;
             if (!(nextY > y))
@@ -201,7 +216,7 @@ int FireStarterBase::drawFireCount()
     const float r = RuleSupport::random01();
     const int whole = RuleSupport::clampToInt(double(fires));
     const float fraction = fires - float(whole);
-    return capped(fraction > r ? whole + 1 : whole);
+    return checkedCount(this, fraction > r ? double(whole) + 1.0 : double(whole));
 }
 
 DiscreteGridEnvLayer *FireStarterBase::burnLayer(SimulationSiteImp *site, bool &unsuitable)
@@ -437,18 +452,18 @@ void RingOfRoundPatchesImmRule::doImmRule(ModelSite *site, unsigned int)
     const jovTools::jovRect bounds = site->getLandscapeBounds();
     const float cx = mCenterX->getBool() ? (bounds.minPoint.x + bounds.maxPoint.x) / 2.0f : mRingX->getFloat();
     const float cy = mCenterY->getBool() ? (bounds.minPoint.y + bounds.maxPoint.y) / 2.0f : mRingY->getFloat();
-    const int perPatch = capped(RuleSupport::probabilisticInt(mPerPatch->getFloat()));
+    const int perPatch = checkedCount(this, double(RuleSupport::probabilisticInt(mPerPatch->getFloat())));
     const int patches = mPatches->getInt();
     if (patches < 1)
         return;
+    checkedCount(this, double(perPatch) * double(patches));
     const float radius = float(std::sqrt(double(area) / 3.1415926538));
     const float step = float(6.2831853076 / double(patches));
     const float ring = mRingRadius->getFloat();
-    int made = 0;
     float angle = 0.0f;
-    for (int i = 0; i < patches && made < kMaxPerRun; ++i, angle += step) {
+    for (int i = 0; i < patches; ++i, angle += step) {
         const jovPosition centre(cx + ring * std::cos(angle), cy + ring * std::sin(angle));
-        for (int k = 0; k < perPatch && made < kMaxPerRun; ++k, ++made) {
+        for (int k = 0; k < perPatch; ++k) {
             bool found = false;
             jovPosition p;
             for (int draw = 0; draw < kMaxCircleDraws && !found; ++draw) {
@@ -515,10 +530,13 @@ void PikaForageImmRule::doImmRule(ModelSite *site, unsigned int)
         const float d = std::sqrt(dx * dx + dy * dy);
         const float u = RuleSupport::randomFloat(-wiggle, wiggle);
         const int n = RuleSupport::probabilisticInt(c0 + (c1 * d + c2 * d * d) + u);
+        // The run's count so far and this circle's together may not pass the
+        // shared bound.
+        checkedCount(this, double(made) + double(n));
         // Points are drawn in the circle's own square until one lies within
         // 0.95 of its radius.
         const float inner = 0.95f * circle->radius;
-        for (int i = 0; i < n && made < kMaxPerRun; ++i, ++made) {
+        for (int i = 0; i < n; ++i, ++made) {
             bool found = false;
             jovPosition p;
             for (int draw = 0; draw < kMaxCircleDraws && !found; ++draw) {

@@ -79,7 +79,11 @@ public:
             SimulationSiteImp *here = traitSettingSite(site);
             if (!here || mTimestep->getInt() < 0 || timestep != unsigned(mTimestep->getInt()))
                 return;
-            const int n = RuleSupport::probabilisticInt(mNumber->getFloat());
+            // A count past the bound every rule shares is refused before any
+            // draw or place is made.
+            const float number = mNumber->getFloat();
+            RuleSupport::checkNewIndividuals(*this, double(number));
+            const int n = RuleSupport::probabilisticInt(number);
             if (n <= 0)
                 return;
             mPositions.clear();

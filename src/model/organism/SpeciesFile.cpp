@@ -3,6 +3,7 @@
 
 #include "model/organism/SpeciesImp.h"
 
+#include "model/core/EngineLimits.h"
 #include "model/core/ModelFileFamilies.h"
 #include "model/core/ModelSite.h"
 #include "model/core/VisibleModel.h"
@@ -21,9 +22,12 @@
 
 #include "jovTools/spatial/jovXMLSaver.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/xml/jovXMLNesting.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace ZylModel {
@@ -526,13 +530,17 @@ bool SpeciesImp::loadTraits(VisibleModel *model, const Elements &traitElements, 
         withValue("EnergyTrait", "DefaultEnergyValue", "Energy", [&](float v) { addEnergyTrait(model, v); });
     if (sfBool(species, "VariantTrait")) {
         long count = 0;
-        const bool hasCount = sfInt(species, "VariantCount", count);
+        // Numbers up to the count less one are handed out, each kept in a
+        // pool when they are drawn: a count past the engine's bound on
+        // variant numbers is refused, not cut.
+        const bool present = sfChild(species, "VariantCount") != nullptr;
+        const bool hasCount = readStoredInteger(species, "VariantCount", long(INT_MIN) + 1,
+                                                long(kMaxVariantNumber) + 1, count, "species '" + mName + "'", errors);
         const bool randomise = sfBool(species, "RandomizeVariantNumbers");
-        count = std::max(-1000000000L, std::min(1000000000L, count));
         if (!mVariantTrait) {
             if (hasCount)
                 addVariantTrait(model, int(count), randomise);
-            else
+            else if (!present)
                 sfMessage(errors, "No VariantCount for the trait Variant of species " + mName);
         } else if (hasCount) {
             // A written species carries its "Variant" as a trait: the
@@ -687,8 +695,13 @@ bool SpeciesImp::loadBehaviorRules(jovXMLElement *speciesElement, VisibleModel *
     }
     if (jovXMLElement *element = speciesElement->getFirstChild("BehaviorRuleMF")) {
         auto load = modelFileFamilies().loadBehaviorRuleMF;
+        const unsigned long refusedBefore = jovTools::jovXMLNesting::refusals();
         BehaviorRuleMF *function = load ? load(element, model) : nullptr;
         setBehaviorRuleMF(function);
+        if (!function && jovTools::jovXMLNesting::refusals() != refusedBefore)
+            sfMessage(errors, "The behavior rules of species '" + mName + "' are nested more than " +
+                                  jovString::stringFromInt(jovTools::jovXMLNesting::kMaxDepth) +
+                                  " levels deep; they are not loaded.");
         if (!function) {
             sfMessage(errors, "Error loading behavior rule " + sfText(element, "RuleName") + " for species " + mName);
             ok = false;
@@ -720,16 +733,21 @@ bool SpeciesImp::loadSpecies(jovXMLElement *element, VisibleModel *model,
 {
     if (!element)
         return false;
+    // The offspring of one cross are made in one step: more than the engine
+    // makes at once is refused.
+    const jovString owner = "species '" + mName + "'";
     long minimum = 0;
     long maximum = 0;
-    if (sfInt(element, "MinOffspring", minimum) && sfInt(element, "MaxOffspring", maximum) &&
-        minimum <= 1000000000L && maximum <= 1000000000L)
+    const bool hasMinimum = readStoredInteger(element, "MinOffspring", 0, kMaxNewIndividuals, minimum, owner, errors);
+    const bool hasMaximum = readStoredInteger(element, "MaxOffspring", 0, kMaxNewIndividuals, maximum, owner, errors);
+    if (hasMinimum && hasMaximum)
         setMinMaxOffspring(int(minimum), int(maximum));
     if (element->getFirstChild("RestrictTraitChanges"))
         setRestrictTraitChanges(sfBool(element, "RestrictTraitChanges"));
+    // Stored in 16 bits: a value beyond them is refused, never wrapped.
     long multiplicity = 2;
-    if (sfInt(element, "GeneticMultiplicity", multiplicity))
-        setGeneticMultiplicity(int(int16_t(multiplicity)));
+    if (readStoredInteger(element, "GeneticMultiplicity", INT16_MIN, INT16_MAX, multiplicity, owner, errors))
+        setGeneticMultiplicity(int(multiplicity));
     if (jovXMLElement *smp = element->getFirstChild("SalmonTraitParameters"))
         loadSMP(smp, model, errors);
     bool ok = loadSequences(element->getChildren("Sequence"), errors);

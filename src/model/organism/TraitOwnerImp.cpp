@@ -3,6 +3,7 @@
 #include "model/param/ChangeGeneration.h"
 
 #include "model/core/EngineAlert.h"
+#include "model/core/EngineLimits.h"
 #include "model/core/VisibleModel.h"
 #include "model/core/ZylModelException.h"
 #include "model/core/ZylModelGlobals.h"
@@ -16,6 +17,7 @@
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace ZylModel {
 
@@ -581,8 +583,10 @@ bool TraitOwnerImp::loadQuantListTrait(const jovString &name, VisibleModel *mode
     info.initType = DefaultValueInit;
     info.model = model;
     info.copyParentValue = childBool(traitElement, "CopyParentValues");
-    if (jovXMLElement *size = kind->getFirstChild("ListSize"))
-        info.listSize = int(size->getIntValue(false));
+    // A 32-bit size: a number beyond it is refused, not wrapped.
+    long size = 0;
+    if (readStoredInteger(kind, "ListSize", INT_MIN, INT_MAX, size, "trait '" + name + "'", errors))
+        info.listSize = int(size);
     readInitializingRule(kind, model, pendingLinks, errors, info);
     Trait *made = nullptr;
     return finishTrait(info, errors, made);

@@ -69,6 +69,8 @@ void CloneAllPopRule::doPopRule(std::vector<Individual *> &, SimulationSiteImp *
         cloningTakeParents(mParents, site, getSpecies());
         if (mParents.empty())
             return;
+        // Every parent's clones together, before the first is made.
+        RuleSupport::checkNewIndividuals(*this, double(std::max(k, 0)) * double(mParents.size()));
         for (Individual *parent : mParents) {
             if (mRandomPlace->getBool()) {
                 mPositions.resize(static_cast<size_t>(std::max(k, 0)));
@@ -166,6 +168,7 @@ void DensDepClonePopRule::doPopRule(std::vector<Individual *> &, SimulationSiteI
             --count;
         }
     } else {
+        RuleSupport::checkNewIndividuals(*this, std::ceil(double(target) - double(count)));
         while (target > float(count)) {
             Individual *parent = mParents[RuleSupport::randomInt(static_cast<unsigned int>(n))];
             cloningAround(mPositions, 1, parent->getPosition(), mDistance->getFloat(), site);

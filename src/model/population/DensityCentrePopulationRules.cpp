@@ -87,6 +87,7 @@ void ConstantPopDensityRule::doPopRule(std::vector<Individual *> &individuals, S
         const long long g = target - n;
         if (g <= 0)
             return;
+        RuleSupport::checkNewIndividuals(*this, double(g));
         mPositions.clear();
         long long budget = std::min<long long>(g, 1LL << 31) * DrawsPerPlace;
         while (static_cast<long long>(mPositions.size()) < g && budget-- > 0) {

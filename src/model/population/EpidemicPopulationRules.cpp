@@ -1,6 +1,7 @@
 #include "model/population/EpidemicPopulationRules.h"
 
 #include "model/core/ModelSite.h"
+#include "model/core/StepContext.h"
 #include "model/core/VisibleModel.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
+#include <QtGlobal>
 
 #include <cmath>
 #include <list>
@@ -29,8 +31,6 @@ using jovTools::jovString;
 
 namespace {
 
-// However large a site trait asks, one run adds at most this many individuals.
-const long kEpidemicMaxBirths = 1000000;
 // Tries at one position before the site's refusal is taken as final.
 const int kEpidemicCreateTries = 100;
 
@@ -174,8 +174,9 @@ void SIRPopRuleBase::addSusceptibles(long count, Trait *status, SimulationSiteIm
     static const jovString susceptible("Susceptible");
     if (count <= 0)
         return;
-    if (count > kEpidemicMaxBirths)
-        count = kEpidemicMaxBirths;
+    // However large a site trait asks, one run adds no more than the bound
+    // every rule shares: a larger count is refused whole, the rule named.
+    RuleSupport::checkNewIndividuals(*this, double(count));
     mPositions.clear();
     getSpecies()->getPositionsForTransplants(mPositions, int(count), site->getModelSite());
     for (jovPosition &position : mPositions) {
@@ -512,7 +513,18 @@ void SaveTraitToFilePopRule::doPopRule(std::vector<Individual *> &individuals, S
             text += one->getDiscreteTraitValue(trait);
         text += "\n";
     }
-    jovTools::jovTextFile::writeTextToFile(path, text, false);
+    // The file is replaced whole or not at all; a save that failed (a full
+    // disk) says so after the step.
+    if (jovTools::jovTextFile::writeTextToFile(path, text, false))
+        return;
+    const jovString message = "The rule '" + RuleSupport::literal(getName()) + "' (" +
+                              RuleSupport::literal(getRuleName()) + ") could not write " + path +
+                              "; the file is as it was before.";
+    StepContext *context = StepContext::current();
+    if (context && context->record())
+        context->record()->addNotice(message);
+    else
+        qWarning("%s", message.toCString());
 }
 
 // ---- registration -------------------------------------------------------------------

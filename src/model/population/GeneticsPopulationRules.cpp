@@ -2,6 +2,7 @@
 
 #include "model/core/ConstructableModel.h"
 #include "model/core/ModelSite.h"
+#include "model/core/ZylModelException.h"
 #include "model/organism/GeneticInterfaces.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SequenceImp.h"
@@ -27,6 +28,7 @@
 #include "model/population/TraitSettingPopulationRules.h"
 #include "model/site/SimulationSiteImp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -36,14 +38,6 @@ namespace ZylModel {
 using jovTools::jovPosition;
 using jovTools::jovString;
 
-namespace {
-
-bool spreaderIsUnplaced(const jovPosition &p)
-{
-    return p.x >= 1e37f || p.y >= 1e37f;
-}
-
-} // namespace
 
 // ---- Trait Spreader -----------------------------------------------------------------
 
@@ -99,15 +93,14 @@ void TraitSpreaderPopRule::takeReference(IndividualImp *individual, SimulationSi
 
 void TraitSpreaderPopRule::replaceByClones(IndividualImp *parent, int count, SimulationSiteImp *site)
 {
+    RuleSupport::checkNewIndividuals(*this, double(count));
     mPositions.clear();
     const jovPosition at = parent->getPosition();
     const float distance = mDistance->getFloat();
-    for (int j = 0; j < count; ++j) {
-        const jovPosition p = site->getRandomPositionAround(at, distance);
-        // A clone whose place lies past an absorbing edge is not made.
-        if (!spreaderIsUnplaced(p))
-            mPositions.push_back(p);
-    }
+    // A clone whose place lies past an absorbing edge is not made (the
+    // site's births leave out the no-position mark).
+    for (int j = 0; j < count; ++j)
+        mPositions.push_back(site->getRandomPositionAround(at, distance));
     site->createClones(parent, int(mPositions.size()), mPositions, mCopyValues->getBool());
     site->deleteIndividual(parent);
 }
@@ -259,7 +252,7 @@ void GenerationRedistributeSeqRule::doPopRule(std::vector<Individual *> &, Simul
             individual->setSequence1(sequence, mChild);
             const jovPosition p = site->getRandomPositionAround(mPlaces[c], distance);
             // No place at that distance (past an absorbing edge): it stays put.
-            if (!spreaderIsUnplaced(p))
+            if (!SimulationSiteImp::isNoPosition(p))
                 site->moveIndividual(individual, p);
         }
     });
@@ -329,11 +322,20 @@ void PopGenSelectBySiteRule::doPopRule(std::vector<Individual *> &, SimulationSi
         if (s >= NoTraitValue || p >= NoTraitValue || before >= NoTraitValue)
             return;
         const unsigned int t = site->getTimestep();
-        // Never more generations than steps since the start.
-        long g = RuleSupport::clampToInt(double(t) - double(before));
-        if (g > long(t))
-            g = long(t);
-        p = selectFrequency(p, s, g);
+        // One generation per step since the last calculation, whatever the
+        // last-calculation trait says (a time before the start counts its
+        // steps too). Only a count no run reaches is refused, said aloud, so
+        // a stray value cannot keep the step busy for ever.
+        const double since = std::trunc(double(t) - double(before));
+        // None when the last calculation lies ahead (or is no number).
+        const double generations = since > 0.0 ? since : 0.0;
+        if (generations > double(kMaxSelectionGenerations))
+            throw ZylModelException("The rule '" + RuleSupport::literal(getName()) + "' (" +
+                                    RuleSupport::literal(getRuleName()) + ") would run " +
+                                    jovString::stringFromLong(long(std::min(generations, 1e18))) +
+                                    " generations of selection in one step; more than " +
+                                    jovString::stringFromLong(kMaxSelectionGenerations) + " are not run.");
+        p = selectFrequency(p, s, long(generations));
         site->setQuantTraitValue(frequency, p);
         site->setQuantTraitValue(last, float(t));
         const bool diploid = getSpecies()->getGeneticMultiplicity() == 2;
@@ -452,11 +454,8 @@ void CloneByFitnessPopRule::doPopRule(std::vector<Individual *> &, SimulationSit
                 const float f = one->getQuantTraitValue(fitness);
                 if ((cumulative + f) / total >= u) {
                     auto *parent = static_cast<IndividualImp *>(one);
-                    const jovPosition p = site->getRandomPositionAround(parent->getPosition(), distance);
-                    if (!spreaderIsUnplaced(p)) {
-                        mPosition.assign(1, p);
-                        site->createClones(parent, 1, mPosition, copy);
-                    }
+                    mPosition.assign(1, site->getRandomPositionAround(parent->getPosition(), distance));
+                    site->createClones(parent, 1, mPosition, copy);
                     break;
                 }
                 cumulative += f;

@@ -95,6 +95,9 @@ public:
     void doPopRule(std::vector<Individual *> &individuals, SimulationSiteImp *site) override;
     // p after g generations of selection s (single precision, as the rule runs).
     static float selectFrequency(float p, float s, long generations);
+    // More generations than this in one run (far beyond the steps of any
+    // run) are refused with the engine's exception naming the rule.
+    static constexpr long kMaxSelectionGenerations = 10000000;
 
 private:
     SpeciesTraitParameter *mTrait;

@@ -25,12 +25,13 @@ namespace {
 
 // Births at random places: clones of listed parents when cloning (none
 // without parents), else new individuals.
-void growthAdd(std::vector<jovTools::jovPosition> &positions, long long n, bool cloning, bool copyValues,
-               const std::vector<Individual *> &parents, SpeciesImp *species, SimulationSiteImp *site)
+void growthAdd(const RuleBaseOld &rule, std::vector<jovTools::jovPosition> &positions, long long n, bool cloning,
+               bool copyValues, const std::vector<Individual *> &parents, SpeciesImp *species,
+               SimulationSiteImp *site)
 {
     if (n <= 0 || (cloning && parents.empty()))
         return;
-    if (!PopulationChanges::randomPositions(positions, n, species, site))
+    if (!PopulationChanges::randomPositions(rule, positions, n, species, site))
         return;
     if (cloning)
         PopulationChanges::addClones(positions, parents, copyValues, site);
@@ -76,7 +77,7 @@ void PopulationWigglePopRule::doPopRule(std::vector<Individual *> &individuals, 
     // The "Variance" value serves as the standard deviation.
     const float x = ::jovRandom::randomNormal(mMean->getFloat(), mVariance->getFloat());
     if (x > 0.0f) {
-        growthAdd(mPositions, RuleSupport::probabilisticInt(x), mCloning->getBool(), mCopyValues->getBool(),
+        growthAdd(*this, mPositions, RuleSupport::probabilisticInt(x), mCloning->getBool(), mCopyValues->getBool(),
                   individuals, getSpecies(), site);
     } else if (x < 0.0f) {
         const long long k = std::min<long long>(listed - minimum, RuleSupport::probabilisticInt(-x));
@@ -172,7 +173,7 @@ void PopGrowthTutorialPopRule::doPopRule(std::vector<Individual *> &individuals,
     if (!changes(n, m, t, mBirthRate->getFloat(), mDeathRate->getFloat(), mLimited->getBool(),
                  mCapacity->getFloat(), mBirthAtCapacity->getFloat(), counts))
         return;
-    growthAdd(mPositions, counts.births, mCloning->getBool(), mCopyValues->getBool(), individuals, getSpecies(),
+    growthAdd(*this, mPositions, counts.births, mCloning->getBool(), mCopyValues->getBool(), individuals, getSpecies(),
               site);
     // More deaths than listed individuals empties the list and stops there.
     PopulationChanges::killAtRandom(individuals, counts.deaths, site);

@@ -71,12 +71,10 @@ size_t ReproduceSexuallyPopRule::mate(Individual *first, Individual *second, Sim
     const jovPosition centre = first->getPosition();
     const float distance = mDistance->getFloat();
     mPositions.clear();
-    for (int i = 0; i < k; ++i) {
-        const jovPosition p = site->getRandomPositionAround(centre, distance);
-        // A place past an absorbing edge gets no offspring.
-        if (!PopulationChanges::isUnplaced(p))
-            mPositions.push_back(p);
-    }
+    // A place past an absorbing edge gets no offspring (the site's births
+    // leave out the no-position mark).
+    for (int i = 0; i < k; ++i)
+        mPositions.push_back(site->getRandomPositionAround(centre, distance));
     if (mPositions.empty())
         return 0;
     return site

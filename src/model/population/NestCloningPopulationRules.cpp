@@ -16,6 +16,7 @@
 
 #include "jovTools/spatial/jovRect.h"
 
+#include <algorithm>
 #include <list>
 
 namespace ZylModel {
@@ -96,6 +97,7 @@ void CloneAllTraitIncDecPopRule::doPopRule(std::vector<Individual *> &, Simulati
         nestTakeParents(mStartParents, site, getSpecies());
         if (mStartParents.empty())
             return;
+        RuleSupport::checkNewIndividuals(*this, double(std::max(k, 0)) * double(mStartParents.size()));
         Trait *trait = mTrait->getTrait();
         const bool stepTrait = mStepTrait->getBool() && mTrait->getSpecies() == getSpecies() &&
                                traitKind(trait) == QuantTraitType;
@@ -184,6 +186,7 @@ void CloneInNestPopRule::doPopRule(std::vector<Individual *> &, SimulationSiteIm
             int k = RuleSupport::clampToInt(x);
             if (double(x) - double(k) > double(RuleSupport::random01()))
                 ++k;
+            RuleSupport::checkNewIndividuals(*this, double(k));
             mPlaces.assign(size_t(k > 0 ? k : 0), nestPlace);
             const std::vector<IndividualImp *> clones =
                 site->createClones(parent, k, mPlaces, mCopyValues->getBool());

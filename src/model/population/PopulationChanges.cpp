@@ -13,14 +13,16 @@ using jovTools::jovPosition;
 
 bool isUnplaced(const jovPosition &position)
 {
-    return position.x >= 1e37f || position.y >= 1e37f;
+    return SimulationSiteImp::isNoPosition(position);
 }
 
-bool randomPositions(std::vector<jovPosition> &positions, long long n, SpeciesImp *species, SimulationSiteImp *site)
+bool randomPositions(const RuleBaseOld &rule, std::vector<jovPosition> &positions, long long n, SpeciesImp *species,
+                     SimulationSiteImp *site)
 {
     positions.clear();
     if (n <= 0 || !species || !site)
         return false;
+    RuleSupport::checkNewIndividuals(rule, double(n));
     return species->getPositionsForTransplants(positions, RuleSupport::clampToInt(double(n)), site->getModelSite());
 }
 

@@ -11,6 +11,7 @@
 namespace ZylModel {
 
 class Individual;
+class RuleBaseOld;
 class SimulationSiteImp;
 class SpeciesImp;
 
@@ -23,9 +24,11 @@ constexpr int CreateTries = 100;
 bool isUnplaced(const jovTools::jovPosition &position);
 
 // n positions drawn uniformly in the site (the species' transplant
-// positions); false (and none) for n of 0 or less or without a running site.
-bool randomPositions(std::vector<jovTools::jovPosition> &positions, long long n, SpeciesImp *species,
-                     SimulationSiteImp *site);
+// positions) for individuals the rule is about to add; false (and none) for n
+// of 0 or less or without a running site. An n past the bound every rule
+// shares is refused whole (the engine's exception names the rule).
+bool randomPositions(const RuleBaseOld &rule, std::vector<jovTools::jovPosition> &positions, long long n,
+                     SpeciesImp *species, SimulationSiteImp *site);
 
 // One new individual of the species per position, either gender, not a
 // gamete; a refused place is tried again, CreateTries times at most.

@@ -31,9 +31,6 @@ using jovTools::jovString;
 namespace {
 
 const float kReproNoLimit = 1e37f;
-// However a model file sets its numbers, one reproduction makes at most this
-// many offspring.
-const int kMaxOffspring = 1000000;
 
 // What guardRule makes of a failure, for a rule body that catches it itself.
 [[noreturn]] void rethrowAsEngineFailure()
@@ -112,16 +109,17 @@ float ReproductionBehRule::energyOf(IndividualImp *individual, Trait *&energyTra
     return energyTrait ? individual->getQuantTraitValue(energyTrait) : 0.0f;
 }
 
-int ReproductionBehRule::offspringCount(double n)
+int ReproductionBehRule::offspringCount(double n) const
 {
     if (!(n > 0.0))
         return 0;
+    RuleSupport::checkNewIndividuals(*this, n);
     const int whole = RuleSupport::clampToInt(n);
     int k = whole;
     const double fraction = n - double(whole);
-    if (fraction > 0.0 && whole < kMaxOffspring && double(RuleSupport::random01()) < fraction)
+    if (fraction > 0.0 && double(RuleSupport::random01()) < fraction)
         ++k;
-    return std::min(k, kMaxOffspring);
+    return k;
 }
 
 bool ReproductionBehRule::checkEnergy(IndividualImp *individual)
@@ -264,7 +262,8 @@ bool ReproductionBehRule::clone(IndividualImp *parent, SimulationSiteImp *site, 
     offspring.clear();
     if (!parent || !site)
         return parent && parent->isAlive();
-    count = std::max(0, std::min(count, kMaxOffspring));
+    RuleSupport::checkNewIndividuals(*this, double(count));
+    count = std::max(0, count);
     positionsAround(site, parent->position(), distance ? distance->getFloat() : 1.0f, count);
     if (count > 0)
         site->createClones(parent, count, mPositions, copyTraits && copyTraits->getBool(), offspring);

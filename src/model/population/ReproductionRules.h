@@ -71,8 +71,9 @@ protected:
                               SimulationSiteImp *&running);
     // The focal's energy (0 without an energy trait) and the trait.
     static float energyOf(IndividualImp *individual, Trait *&energyTrait);
-    // Rounds probabilistically; counts are held to a sane maximum.
-    static int offspringCount(double n);
+    // Rounds probabilistically. A count past the bound every rule shares is
+    // refused (the engine's exception names the rule) before any draw.
+    int offspringCount(double n) const;
     // What checkAge and checkEnergy answer, for the individual's species
     // read once by the caller; energyAllows also gives the energy trait (null
     // without one) and the energy (0 then).

@@ -4,10 +4,13 @@
 #include "model/core/ModelTimer.h"
 #include "model/organism/Draws.h"
 #include "model/population/TraitFilter.h"
+#include "model/core/ZylModelException.h"
+#include "model/rule/RuleBase.h"
 
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace ZylModel {
@@ -15,6 +18,18 @@ namespace RuleSupport {
 
 using jovTools::jovString;
 using jovTools::jovXMLElement;
+
+void refuseNewIndividuals(const RuleBaseOld &rule, double count)
+{
+    char asked[64];
+    if (std::isfinite(count))
+        std::snprintf(asked, sizeof asked, "%.0f", count);
+    else
+        std::snprintf(asked, sizeof asked, "an unbounded number of");
+    throw ZylModelException("The rule '" + literal(rule.getName()) + "' (" + literal(rule.getRuleName()) +
+                            ") asks for " + jovString(asked) + " new individuals in one step; one rule makes at most " +
+                            jovString::stringFromInt(kMaxNewIndividuals) + " in one step, so it makes none.");
+}
 
 jovString childValue(jovXMLElement *element, const char *name, bool *found)
 {

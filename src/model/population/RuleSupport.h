@@ -5,6 +5,7 @@
 // rounding, alerts that show names from a model file as written, and the
 // optional "Timer" child of a rule element.
 
+#include "model/core/EngineLimits.h"
 #include "model/param/ParameterElement.h"
 
 #include "jovTools/text/jovString.h"
@@ -18,10 +19,26 @@ class jovXMLElement;
 namespace ZylModel {
 
 class ModelTimer;
+class RuleBaseOld;
 class TraitFilter;
 class VisibleModel;
 
 namespace RuleSupport {
+
+// The most new individuals one rule makes in one step, whatever a model file,
+// a control or a computed count asks for (the engine's one bound). A larger
+// count cannot be carried out and is refused whole: the rule makes none.
+using ::ZylModel::kMaxNewIndividuals;
+// Throws the engine's exception naming the rule (nickname and kind) and the
+// count asked for.
+[[noreturn]] void refuseNewIndividuals(const RuleBaseOld &rule, double count);
+// The check every rule that makes individuals by a count runs before it makes
+// (or places) the first of them.
+inline void checkNewIndividuals(const RuleBaseOld &rule, double count)
+{
+    if (count > double(kMaxNewIndividuals))
+        refuseNewIndividuals(rule, count);
+}
 
 // The value of the first child of that name; empty (and found false) without one.
 jovTools::jovString childValue(jovTools::jovXMLElement *element, const char *name, bool *found = nullptr);

@@ -41,10 +41,10 @@ void sizingAdd(const std::vector<jovPosition> &positions, bool cloning, bool cop
         PopulationChanges::addNew(positions, species, site);
 }
 
-bool sizingRandomPositions(std::vector<jovPosition> &positions, long long n, SpeciesImp *species,
-                           SimulationSiteImp *site)
+bool sizingRandomPositions(const RuleBaseOld &rule, std::vector<jovPosition> &positions, long long n,
+                           SpeciesImp *species, SimulationSiteImp *site)
 {
-    return PopulationChanges::randomPositions(positions, n, species, site);
+    return PopulationChanges::randomPositions(rule, positions, n, species, site);
 }
 
 } // namespace
@@ -79,7 +79,7 @@ void ConstantPopSizeRule::doPopRule(std::vector<Individual *> &individuals, Simu
         const long long d = static_cast<long long>(individuals.size());
         long long change = 0;
         if (target > d) {
-            if (sizingRandomPositions(mPositions, target - d, getSpecies(), site)) {
+            if (sizingRandomPositions(*this, mPositions, target - d, getSpecies(), site)) {
                 sizingAdd(mPositions, mCloning->getBool(), mCopyValues->getBool(), individuals, getSpecies(), site);
                 change = target - d;
             }
@@ -134,7 +134,7 @@ void HabitatDependentPopSizeRule::doPopRule(std::vector<Individual *> &individua
     const long long target = RuleSupport::clampToInt(double(habitat) * double(mScaling->getFloat()));
     const long long d = static_cast<long long>(individuals.size());
     if (target > d) {
-        if (sizingRandomPositions(mPositions, target - d, getSpecies(), site))
+        if (sizingRandomPositions(*this, mPositions, target - d, getSpecies(), site))
             sizingAdd(mPositions, mCloning->getBool(), mCopyValues->getBool(), individuals, getSpecies(), site);
     } else if (d > target) {
         sizingKillAtRandom(individuals, d - target, site);
@@ -190,10 +190,11 @@ void SetPopulationSizeBySiteTraitPopRule::doPopRule(std::vector<Individual *> &i
         auto *discrete = dynamic_cast<DiscreteEnvironment *>(environment);
         if (!discrete || mStates->getStrings().empty())
             return;
+        RuleSupport::checkNewIndividuals(*this, double(n));
         getSpecies()->getPositionsForTransplants(mPositions, RuleSupport::clampToInt(double(n)),
                                                  site->getModelSite(), discrete, mStates->getStrings());
     } else {
-        sizingRandomPositions(mPositions, n, getSpecies(), site);
+        sizingRandomPositions(*this, mPositions, n, getSpecies(), site);
     }
     sizingAdd(mPositions, mCloning->getBool(), mCopyValues->getBool(), individuals, getSpecies(), site);
 }

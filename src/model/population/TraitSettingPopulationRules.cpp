@@ -20,14 +20,6 @@ namespace ZylModel {
 using jovTools::jovPosition;
 using jovTools::jovString;
 
-namespace {
-
-bool tradeOffUnplaced(const jovPosition &p)
-{
-    return p.x >= 1e37f || p.y >= 1e37f;
-}
-
-} // namespace
 
 // ---- trade-off clone base -----------------------------------------------------------
 
@@ -66,14 +58,14 @@ bool TradeOffCloneBase::onSchedule(SimulationSiteImp *site) const
 
 std::vector<IndividualImp *> TradeOffCloneBase::cloneAround(IndividualImp *parent, int count, SimulationSiteImp *site)
 {
+    RuleSupport::checkNewIndividuals(*this, double(count));
     mPositions.clear();
     const jovPosition at = parent->getPosition();
     const float distance = mDistance->getFloat();
-    for (int i = 0; i < count; ++i) {
-        const jovPosition p = site->getRandomPositionAround(at, distance);
-        if (!tradeOffUnplaced(p))
-            mPositions.push_back(p);
-    }
+    // Places past an absorbing edge get no clone (the site's births leave
+    // out the no-position mark).
+    for (int i = 0; i < count; ++i)
+        mPositions.push_back(site->getRandomPositionAround(at, distance));
     if (mPositions.empty())
         return {};
     return site->createClones(parent, int(mPositions.size()), mPositions, mCopyValues->getBool());

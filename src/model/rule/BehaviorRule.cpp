@@ -5,8 +5,10 @@
 #include "model/behavior/other/OtherRules.h"
 #include "model/rule/InfoGetter.h"
 #include "model/rule/RuleStepCall.h"
+#include "model/organism/SpeciesImp.h"
 
 #include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/xml/jovXMLNesting.h"
 
 #include <algorithm>
 
@@ -295,6 +297,17 @@ BehaviorRule *BehaviorRule::loadBehaviorRule(jovXMLElement *element, std::vector
 {
     if (!element)
         return nullptr;
+    // One level per rule read: a file cannot decide how deep these calls go.
+    // Past the bound the whole tree is refused, not read in part.
+    const jovTools::jovXMLNesting level;
+    if (!level.entered()) {
+        if (errors)
+            errors->push_back("The behavior rules of species '" + (species ? species->getName() : jovString()) +
+                              "' are nested more than " + jovString::stringFromInt(jovTools::jovXMLNesting::kMaxDepth) +
+                              " levels deep; they are not loaded.");
+        return nullptr;
+    }
+    const unsigned long refusedBefore = jovTools::jovXMLNesting::refusals();
     jovXMLElement *nameElement = element->getFirstChild("RuleName");
     const jovString ruleName = nameElement ? nameElement->getValue(false) : jovString();
     jovXMLElement *nickElement = element->getFirstChild("Nickname");
@@ -321,8 +334,15 @@ BehaviorRule *BehaviorRule::loadBehaviorRule(jovXMLElement *element, std::vector
     for (jovXMLElement *child : element->getChildren(jovString("BehaviorRule"), false, false)) {
         if (BehaviorRule *sub = loadBehaviorRule(child, getters, functions, model, species, pendingLinks, errors))
             rule->addSubrule(sub);
+        if (jovTools::jovXMLNesting::refusals() != refusedBefore)
+            break;
     }
-    rule->loadRuleParts(element, getters, scopeFunctions, pendingLinks, errors);
+    if (jovTools::jovXMLNesting::refusals() == refusedBefore)
+        rule->loadRuleParts(element, getters, scopeFunctions, pendingLinks, errors);
+    if (jovTools::jovXMLNesting::refusals() != refusedBefore) {
+        delete rule;
+        return nullptr;
+    }
     rule->loadElementValues(element, &getters, &functions, pendingLinks, errors);
     // The plan's room is taken now, so the first reset of a run allocates
     // nothing.

@@ -1,5 +1,6 @@
 #include "model/site/SimulationData.h"
 
+#include "model/core/EngineLimits.h"
 #include "model/core/Model.h"
 #include "model/core/ZylModelException.h"
 #include "model/organism/Draws.h"
@@ -12,8 +13,12 @@
 
 #include "jovTools/files/jovBinaryFile.h"
 #include "jovTools/files/jovBinaryObject.h"
+#include "jovTools/files/jovSaveFile.h"
+#include "jovTools/files/jovStreamable.h"
 #include "jovTools/spatial/jovPosition.h"
 #include "jovTools/spatial/jovRect.h"
+
+#include <QSaveFile>
 
 #include <memory>
 
@@ -24,8 +29,44 @@ using jovTools::jovString;
 
 namespace {
 
-// The largest variant number a stored run may carry.
-const int kMaxVariantNumber = 1 << 20;
+// A run file written whole or not at all: the records go to a temporary file
+// beside the target, synced and renamed over it only once every byte is on
+// disk, so a kill or a full disk during the save leaves the old file as it
+// was. The bytes are those a plain file stream writes.
+class RunFileSink : public jovTools::jovStreamable
+{
+public:
+    explicit RunFileSink(const jovString &path) : mFile(path.toQString())
+    {
+        mFile.setDirectWriteFallback(false);
+        mOpen = mFile.open(QIODevice::WriteOnly);
+    }
+    bool isOpen() const { return mOpen; }
+    // False, the old file kept, when anything on the way failed.
+    bool commit() { return mOpen && !mFailed && jovTools::commitSaveFile(mFile); }
+
+    void write(char c) override { guardedWrite(&c, 1, "char"); }
+    void write(const char *data, int count) override { guardedWrite(data, count, "char data"); }
+    void write(const int *data, int count) override { guardedWrite(data, count, "int data"); }
+    void write(const float *data, int count) override { guardedWrite(data, count, "float data"); }
+    void write(const unsigned int *data, int count) override { guardedWrite(data, count, "unsigned int data"); }
+    void write(const short *data, int count) override { guardedWrite(data, count, "short data"); }
+    void write(const unsigned long *data, int count) override { guardedWrite(data, count, "long data"); }
+    using jovStreamable::write;
+
+protected:
+    void putBytes(const QByteArray &bytes) override
+    {
+        if (mFailed || mFile.write(bytes) != qint64(bytes.size()))
+            mFailed = true;
+    }
+    jovString sinkWord() const override { return "filestream"; }
+
+private:
+    QSaveFile mFile;
+    bool mOpen = false;
+    bool mFailed = false;
+};
 
 void runDataMessage(std::vector<jovString> *errors, const jovString &message)
 {
@@ -359,7 +400,8 @@ bool SimulationData::transplantIndividuals(VisibleModel *model, SimulationSite *
 
 bool SimulationData::addSpeciesVariant(const jovString &species, bool randomize, int max)
 {
-    if (max < 0 || mVariants.count(species))
+    // A pool holds every number up to the maximum.
+    if (max < 0 || max > kMaxVariantNumber || mVariants.count(species))
         return false;
     SpeciesVariantInfo &info = mVariants[species];
     info.max = max;
@@ -471,13 +513,13 @@ bool SimulationData::addTransplantToTree(VisibleModel *model, SimulationSite *fr
 
 bool SimulationData::saveSimulationData(const jovString &path)
 {
+    // True only when the whole run is in the file; a failed save leaves the
+    // file as it was before.
     try {
-        jovTools::jovBinaryFile file;
-        if (!file.openForOutput(path))
+        RunFileSink file(path);
+        if (!file.isOpen())
             return false;
-        const bool ok = storeSimData(&file);
-        file.closeOutputFile();
-        return ok;
+        return storeSimData(&file) && file.commit();
     } catch (...) {
         return false;
     }

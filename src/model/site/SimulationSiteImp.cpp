@@ -232,14 +232,17 @@ void SimulationSiteImp::createClones(IndividualImp *parent, int count,
         return;
     guarded([&] {
         auto *species = static_cast<SpeciesImp *>(parent->getSpecies());
-        for (int j = 0; j < count && size_t(j) < positions.size(); ++j)
-            made.push_back(cloneOf(parent, species, positions[size_t(j)].x, positions[size_t(j)].y, flag));
+        for (int j = 0; j < count && size_t(j) < positions.size(); ++j) {
+            const jovTools::jovPosition &at = positions[size_t(j)];
+            if (!isNoPosition(at))
+                made.push_back(cloneOf(parent, species, at.x, at.y, flag));
+        }
     });
 }
 
 IndividualImp *SimulationSiteImp::createClone(IndividualImp *parent, float x, float y, bool flag)
 {
-    if (!parent)
+    if (!parent || isNoPosition(x, y))
         return nullptr;
     // The engine's own individual is no gamete and answers its species
     // without a call.
@@ -269,6 +272,8 @@ std::vector<IndividualImp *> SimulationSiteImp::createOffspring(IndividualImp *f
     return guarded([&] {
         auto *species = static_cast<SpeciesImp *>(first->getSpecies());
         for (int j = 0; j < count && size_t(j) < positions.size(); ++j) {
+            if (isNoPosition(positions[size_t(j)]))
+                continue;
             std::unique_ptr<IndividualImp> child(new IndividualImp(species));
             IndividualImp *target = child.get();
             species->setupSexualOffspring(first, second, target, this);

@@ -147,6 +147,16 @@ public:
     // its species' list. A position outside the grid is refused with
     // "Simulation error" and nothing is filed.
     void registerIndividual(IndividualImp *individual, const jovTools::jovPosition &position);
+
+    // The "no position" mark, (1e37, 1e37): what a place drawn past an
+    // absorbing edge gives. The births below make nobody there, so every
+    // reproduction and cloning rule, whichever way it drew its places, leaves
+    // out offspring that left the site.
+    static bool isNoPosition(float x, float y) { return x >= 1e37f || y >= 1e37f; }
+    static bool isNoPosition(const jovTools::jovPosition &p) { return isNoPosition(p.x, p.y); }
+
+    // Clones of the parent at the first count positions, in order (none at
+    // a no-position mark); the clones made.
     std::vector<IndividualImp *> createClones(IndividualImp *parent, int count,
                                               const std::vector<jovTools::jovPosition> &positions, bool flag);
     // The same clones into made (cleared first), so a caller that keeps its
@@ -154,9 +164,11 @@ public:
     void createClones(IndividualImp *parent, int count, const std::vector<jovTools::jovPosition> &positions,
                       bool flag, std::vector<IndividualImp *> &made);
     // One clone of the parent filed at the position (x, y), as createClones
-    // makes each (null for a null parent or a gamete); a failure leaves as
-    // thrown, with nothing filed and the clone gone.
+    // makes each (null for a null parent, a gamete or the no-position mark);
+    // a failure leaves as thrown, with nothing filed and the clone gone.
     IndividualImp *createClone(IndividualImp *parent, float x, float y, bool flag);
+    // Offspring of the two at the first count positions (none at a
+    // no-position mark); the offspring made.
     std::vector<IndividualImp *> createOffspring(IndividualImp *first, IndividualImp *second, int count,
                                                  const std::vector<jovTools::jovPosition> &positions);
     std::vector<Individual *> crossIndividuals(Individual *first, Individual *second) override;

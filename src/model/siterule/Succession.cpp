@@ -10,6 +10,7 @@
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace ZylModel {
@@ -170,9 +171,11 @@ Succession *Succession::fromXML(jovXMLElement *element, VisibleModel *model, std
             errors->push_back("Succession species name not recognized: " + RuleSupport::literal(name));
         return species;
     };
+    // Stored as ints: a number beyond them is refused (the default stays).
     auto intChild = [&](const char *name, int fallback) {
-        jovXMLElement *child = element->getFirstChild(jovString(name));
-        return child ? RuleSupport::clampToInt(double(child->getIntValue())) : fallback;
+        long read = fallback;
+        readStoredInteger(element, name, INT_MIN, INT_MAX, read, "the succession", errors);
+        return int(read);
     };
     std::vector<Species *> density;
     for (jovXMLElement *child : element->getChildren(jovString("DensitySpeciesName")))

@@ -348,7 +348,8 @@ TEST_F(ModelFile, TheFileEntryFindsTheRootAndRunFilesStayInsideTheLab)
 
     Model missing;
     EXPECT_FALSE(missing.loadModel(jovString(lab.path() + "/exp/none.xml"), &errors));
-    EXPECT_EQ(errors.back(), "Could not find or open model xml file");
+    // The message names the file, so a user learns which one is missing.
+    EXPECT_EQ(errors.back(), "Could not find or open model xml file " + jovString(lab.path() + "/exp/none.xml"));
     Model lower;
     EXPECT_FALSE(lower.loadModel(jovString(lab.path() + "/exp/case.xml"), &errors));
     EXPECT_EQ(lower.getModelName(), "ZylTumbal Model");

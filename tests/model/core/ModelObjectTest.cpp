@@ -14,10 +14,13 @@
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include "FileSizeLimit.h"
 
 #include <ctime>
 #include <functional>
@@ -310,6 +313,56 @@ TEST(ModelObject, RunsAreCreatedStoredRestoredAndLoaded)
     model.setTimestep(5);
     EXPECT_FALSE(model.loadSimulationData(jovString(dir.path()) + "/damaged.dat", &errors));
     EXPECT_EQ(model.getGlobalTimestep(), 0);
+}
+
+TEST(ModelObject, ARunFileIsReplacedWholeOrNotAtAll)
+{
+    // Fifty fish make a run file small enough to wait in the file's buffer:
+    // a full disk refuses it only when it is flushed.
+    QTemporaryDir dir;
+    registerEngine();
+    Model model;
+    std::vector<jovString> errors;
+    ASSERT_TRUE(model.loadModel(
+        writeModelFile(dir,
+                       "<ZylTumbalModel><ModelName>Pond</ModelName><Site><SiteName>Pond</SiteName><SiteRect>"
+                       "<MinPoint><X>0</X><Y>0</Y></MinPoint><MaxPoint><X>10</X><Y>10</Y></MaxPoint></SiteRect>"
+                       "<CellSize>1</CellSize></Site><Species><SpeciesName>Fish</SpeciesName><InitializationRule>"
+                       "<ImmigrationRule><MixMatch>true</MixMatch><RuleName>Stock</RuleName><Number><NumberName>"
+                       "Fixed Number</NumberName><Parameter><ParameterName>Number of immigrants</ParameterName>"
+                       "<ParameterValue>50</ParameterValue></Parameter></Number><Placer><PlacerName>Random Placement"
+                       "</PlacerName></Placer><SiteName>Pond</SiteName></ImmigrationRule></InitializationRule>"
+                       "</Species></ZylTumbalModel>"),
+        &errors));
+    const QString runFile = dir.path() + "/run.dat";
+    model.setTimestep(12);
+    ASSERT_TRUE(model.getVisibleSimulationData()->saveSimulationData(jovString(runFile)));
+    QFile written(runFile);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray saved = written.readAll();
+    written.close();
+    ASSERT_GT(saved.size(), 1024);
+    ASSERT_LT(saved.size(), 16 * 1024);
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+    model.setTimestep(30);
+    bool again = true;
+    {
+        FileSizeLimit full(1024);
+        if (!full.active())
+            GTEST_SKIP() << "the size of written files cannot be limited here";
+        again = model.getVisibleSimulationData()->saveSimulationData(jovString(runFile));
+    }
+    EXPECT_FALSE(again) << "a failed save says so";
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), saved) << "the old run is kept whole";
+    written.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files) << "no temporary file is left";
+    EXPECT_TRUE(model.loadSimulationData(jovString(runFile), &errors));
+    EXPECT_EQ(model.getGlobalTimestep(), 12);
+
+    // A folder that is not there takes no run.
+    EXPECT_FALSE(model.getVisibleSimulationData()->saveSimulationData(jovString(dir.path() + "/none/run.dat")));
 }
 
 } // namespace

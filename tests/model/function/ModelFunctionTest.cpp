@@ -11,6 +11,8 @@
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
 
+#include "jovTools/xml/jovXMLNesting.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -257,7 +259,7 @@ TEST_F(Functions, AFunctionReplacedByALaterRoleLeavesTheLoadingList)
 TEST_F(Functions, DeeplyNestedFunctionsAreCutOffWithAnAlert)
 {
     jovString xml = function("add", valueRole("addend 1", "1"));
-    for (int i = 0; i < 150; ++i)
+    for (int i = 0; i < jovTools::jovXMLNesting::kMaxDepth + 10; ++i)
         xml = function("add", role("addend 1", xml));
     auto made = makeFunction(model, xml);
     ASSERT_NE(made, nullptr);

@@ -4,6 +4,7 @@
 
 #include "../population/RuleWorld.h"
 
+#include "model/core/ZylModelException.h"
 #include "model/immigration/GeneticImmRules.h"
 #include "model/immigration/ImmigrationRule.h"
 #include "model/organism/AlleleImp.h"
@@ -168,11 +169,20 @@ TEST_F(GeneticImmigration, HardyWeinbergBatchesFollowTheAlleleFrequency)
     EXPECT_EQ(ScriptedDraws::taken() - before, 8);
     EXPECT_EQ(world.count(bug), 0);
 
-    // A number beyond reason is bounded: at most a million positions.
+    // A number beyond the bound every rule shares is refused whole, the rule
+    // named, before a position is drawn.
     static_cast<FloatParameter *>(missing->getParameter("Number of immigrants"))->setFloat(1e30f);
     const int beforeHuge = ScriptedDraws::taken();
-    missing->doImmRule(world.site.get(), 0);
-    EXPECT_EQ(ScriptedDraws::taken() - beforeHuge, 2 * 1000000);
+    try {
+        missing->doImmRule(world.site.get(), 0);
+        ADD_FAILURE() << "a count past the bound was not refused";
+    } catch (const ZylModelException &e) {
+        EXPECT_NE(std::string(e.message.toCString()).find("(Fixed at Timestep with Allele Frequencies) asks for"),
+                  std::string::npos)
+            << e.message.toCString();
+    }
+    EXPECT_EQ(ScriptedDraws::taken() - beforeHuge, 0);
+    EXPECT_EQ(world.count(bug), 0);
     EXPECT_TRUE(errors.empty());
 }
 

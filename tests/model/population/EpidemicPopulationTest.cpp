@@ -4,11 +4,14 @@
 
 #include "RuleWorld.h"
 
+#include "model/core/StepContext.h"
 #include "model/param/ObjectParameters.h"
 #include "model/population/EpidemicPopulationRules.h"
 #include "model/population/PopulationRule.h"
 
 #include <gtest/gtest.h>
+
+#include "FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -242,6 +245,33 @@ TEST_F(EpidemicRules, SaveTraitToFileWritesInsideTheSaveFolderOnly)
     ASSERT_TRUE(QFile::link(outside.path(), root + "/link"));
     EXPECT_TRUE(SaveTraitToFilePopRule::resolveInFolder(jovString(root.toUtf8().constData()), "link/x.txt").IsEmpty());
     EXPECT_FALSE(SaveTraitToFilePopRule::resolveInFolder(jovString(root.toUtf8().constData()), "a/b.txt").IsEmpty());
+
+    // On a full disk the old file stays whole and the failure is told after
+    // the step.
+    {
+        AlertLog alerts;
+        StepRecord record;
+        StepContext context(&world.model, nullptr, 8, &record);
+        bool limited = false;
+        {
+            StepScope scope(context);
+            FileSizeLimit full(16);
+            limited = full.active();
+            if (limited)
+                rule->doRule(world.site.get());
+        }
+        record.replay();
+        if (limited) {
+            QFile again(root + "/out/weights.txt");
+            ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromUtf8(again.readAll()),
+                      QString("Species: Deer; Trait: Weight; Site: A; Timestep: 7\n1.5\n2\n0.333333\n"));
+            ASSERT_EQ(alerts.lines().size(), 1u);
+            EXPECT_NE(std::string(alerts.lines()[0].toCString()).find("(Save Trait To File) could not write"),
+                      std::string::npos)
+                << alerts.lines()[0].toCString();
+        }
+    }
 
     // Without a save folder nothing is written.
     SaveTraitToFilePopRule::setSaveFolder(nullptr);

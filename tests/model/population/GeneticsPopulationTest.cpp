@@ -449,4 +449,57 @@ TEST_F(SelectionBySite, TheSiteFrequencyIsAdvancedAndEveryGenotypeRedrawn)
     }
 }
 
+TEST_F(SelectionBySite, EveryStepSinceTheLastCalculationIsAGenerationEvenBeforeTheStart)
+{
+    std::vector<TempLinkedParamValue> links;
+    std::vector<jovString> errors;
+    auto element = parse("<PopulationRule><RuleName>Population Genetics Selection by Site</RuleName>"
+                         "<Nickname>Select</Nickname>" +
+                         parameterXml("Selection value site trait name", "S") +
+                         parameterXml("Frequency site trait name", "F") +
+                         parameterXml("Last calculation site trait name", "C") + "</PopulationRule>");
+    std::unique_ptr<PopulationRule> rule(
+        PopulationRule::makePopulationRule(element.get(), bug, &world.model, links, &errors));
+    ASSERT_TRUE(rule);
+    setSpeciesTrait(rule.get(), "Selection trait", bug, size);
+    SimulationSiteImp *site = world.running.get();
+    struct Case
+    {
+        unsigned int timestep;
+        float last;
+        float frequency; // after the run; below 0: refused, nothing written
+    };
+    const Case cases[] = {
+        {0, -2.0f, 0.4478059f}, // two generations at the first step
+        {4, 3.0f, 0.4725f},
+        {4, 4.0f, 0.5f},
+        {5, 4.5f, 0.5f},         // less than a whole generation
+        {0, -1e30f, -1.0f},      // a runaway count is refused, not run
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.timestep) + " since " + std::to_string(c.last));
+        site->setQuantTraitValue(siteTraits[0], 0.1f);
+        site->setQuantTraitValue(siteTraits[1], 0.5f);
+        site->setQuantTraitValue(siteTraits[2], c.last);
+        site->setTimestep(c.timestep);
+        ScriptedDraws draws({0.1f, 0.4f, 0.6f, 0.9f});
+        if (c.frequency < 0.0f) {
+            try {
+                rule->doRule(world.site.get());
+                ADD_FAILURE() << "not refused";
+            } catch (const ZylModelException &e) {
+                EXPECT_NE(std::string(e.message.toCString()).find("'Select' (Population Genetics Selection by Site)"),
+                          std::string::npos)
+                    << e.message.toCString();
+            }
+            EXPECT_EQ(site->getQuantTraitValue(siteTraits[1]), 0.5f);
+            EXPECT_EQ(site->getQuantTraitValue(siteTraits[2]), c.last);
+            continue;
+        }
+        rule->doRule(world.site.get());
+        EXPECT_NEAR(site->getQuantTraitValue(siteTraits[1]), c.frequency, 5e-6);
+        EXPECT_EQ(site->getQuantTraitValue(siteTraits[2]), float(c.timestep));
+    }
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "model/rule/InfoGetter.h"
 
 #include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/xml/jovXMLNesting.h"
 
 #include <typeinfo>
 
@@ -43,6 +44,7 @@ void Condition::loadRuleParts(jovXMLElement *element, const std::vector<InfoGett
     if (getNumSubrules() > 0)
         report("Extra subrules are defined within a Condition rule. This will mess up the condition");
 
+    const unsigned long refusedBefore = jovTools::jovXMLNesting::refusals();
     for (jovXMLElement *caseElement : element->getChildren(jovString("Case"))) {
         jovXMLElement *comparisonElement = caseElement->getFirstChild("Comparison");
         jovXMLElement *ruleElement = caseElement->getFirstChild("BehaviorRule");
@@ -65,6 +67,9 @@ void Condition::loadRuleParts(jovXMLElement *element, const std::vector<InfoGett
         } else {
             delete comparison;
             delete rule;
+            // Rules nested too deeply refuse the whole tree; the loader said so.
+            if (jovTools::jovXMLNesting::refusals() != refusedBefore)
+                return;
             report("One of the Case statements was not able to make either a comparison or a rule");
         }
     }

@@ -144,6 +144,7 @@ void CreateLinkedStrandImmRule::createStrand(SimulationSiteImp *site)
         const float sy = float(double(length) * std::sin(double(alpha)));
         cell::moveWithin(site, first, jovPosition(m.x + sx / 2.0f, m.y + sy / 2.0f));
         const long n = strandCount(double(d) / double(length));
+        ImmigrantMaking::checkedCount(this, double(n));
         for (long j = 1; j < n; ++j) {
             const jovPosition &from = previous->position();
             IndividualImp *made = append(jovPosition(from.x + sx, from.y + sy));
@@ -157,6 +158,7 @@ void CreateLinkedStrandImmRule::createStrand(SimulationSiteImp *site)
         const double radius = mArcRadius->getFloat();
         const double theta = 2.0 * std::asin(double(d) / (2.0 * std::fabs(radius)));
         const long n = strandCount(radius * theta / double(length));
+        ImmigrantMaking::checkedCount(this, double(n));
         if (std::fabs(double(p.x) - double(m.x)) < 1e-7) {
             if (n <= 1) {
                 if (orientation)

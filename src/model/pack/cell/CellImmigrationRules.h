@@ -29,8 +29,9 @@ public:
     ~CreateLinkedStrandImmRule() override;
     void doImmRule(ModelSite *site, unsigned int timestep) override;
 
-    // The most subunits one strand gets.
-    static constexpr long MaxSubunits = 100000;
+    // Past this many subunits a strand's count is not worked out further: it
+    // is above the bound every rule shares and refused whole.
+    static constexpr long MaxSubunits = 1000001;
 
 private:
     void createStrand(SimulationSiteImp *site);

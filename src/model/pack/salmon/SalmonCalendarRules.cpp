@@ -182,9 +182,13 @@ void ChangeStageAtTimeRule::checkBindings(std::vector<jovString> *errors)
 bool ChangeStageAtTimeRule::doRule(Individual *individual, SimulationSite *)
 {
     return guardRule([&] {
+        // Without a stage trait the rule answers false: the rest of the
+        // species' chain does not run.
         Trait *stage = mStageTrait->getTrait();
+        if (!stage)
+            return false;
         IndividualImp *self = behaviorIndividual(individual);
-        if (!stage || !self)
+        if (!self)
             return true;
         if (self->getDiscreteTraitValue(stage) != mFromStage->getString())
             return true;

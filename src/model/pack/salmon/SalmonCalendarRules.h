@@ -11,9 +11,10 @@
 //   whole step), the individual dies with "Probability of death" or is queued
 //   to move to "Migrate to" and takes "Migrate stage trait value".
 // - "Change Stage At Time": at "Timestep" of every year an individual in
-//   "From stage" goes to "To stage", its age reset when asked.
+//   "From stage" goes to "To stage", its age reset when asked. Without a
+//   stage trait it answers false, which ends the species' chain.
 // A year of fewer than one timestep never comes round (reported at load);
-// unset sites, traits or parameter sets make the rules do nothing.
+// other unset sites, traits or parameter sets make the rules do nothing.
 
 #include "model/rule/BehaviorRule.h"
 

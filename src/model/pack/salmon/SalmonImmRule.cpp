@@ -12,6 +12,7 @@
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
+#include "model/population/RuleSupport.h"
 #include "model/site/SimulationSiteImp.h"
 
 #include "jovTools/text/jovNumerics.h"
@@ -79,6 +80,8 @@ void SalmonImmRule::doImmRule(ModelSite *site, unsigned int timestep)
         if (!salmonImmTargetStep(target, step) || long(int(timestep)) != step)
             return;
         const int n = mNumber->getInt();
+        // The parameter allows more than one rule makes in one step.
+        RuleSupport::checkNewIndividuals(*this, double(n));
         mPositions.clear();
         mImmigrants.clear();
         if (n > 0)

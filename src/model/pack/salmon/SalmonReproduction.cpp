@@ -27,10 +27,11 @@ using jovTools::jovString;
 namespace {
 
 constexpr float kSpawnNoValue = 1e37f;
-// At most this many pairing attempts per firing and offspring per pair, so a
-// huge parameter value cannot stall the step.
+// At most this many pairing attempts per firing, so a huge parameter value
+// cannot stall the step. Offspring of one pair past the bound every rule
+// shares are refused (counted one past it here, then checked).
 constexpr double kSpawnMaxAttempts = 10000000.0;
-constexpr float kSpawnMaxOffspring = 1000000.0f;
+constexpr float kSpawnMaxOffspring = float(RuleSupport::kMaxNewIndividuals + 1);
 
 // Nearest whole number, halves away from zero, never below 0 and at most the
 // cap; 0 for not-a-number.
@@ -166,10 +167,14 @@ int SalmonReproductionPopRule::getMate(int first, bool hermaphrodites, bool sexu
 int SalmonReproductionPopRule::getNumOffspring(const jovString &type, float mean, float spread, Individual *first,
                                                Individual *mate)
 {
+    const auto checked = [this](long count) {
+        RuleSupport::checkNewIndividuals(*this, double(count));
+        return int(count);
+    };
     if (type == "fixed")
-        return int(spawnRoundCount(mean, kSpawnMaxOffspring));
+        return checked(spawnRoundCount(mean, kSpawnMaxOffspring));
     if (type == "normal")
-        return int(spawnRoundCount(jovRandom::randomNormal(mean, spread), kSpawnMaxOffspring));
+        return checked(spawnRoundCount(jovRandom::randomNormal(mean, spread), kSpawnMaxOffspring));
     if (type == "size_dependent") {
         if (!mOffspringFunction)
             return -1;
@@ -178,7 +183,7 @@ int SalmonReproductionPopRule::getNumOffspring(const jovString &type, float mean
             x->setValue(&size, "float");
         mOffspringFunction->evaluate();
         const float m = mOffspringFunction->currentFloat();
-        return int(spawnRoundCount(jovRandom::randomNormal(m, spread), kSpawnMaxOffspring));
+        return checked(spawnRoundCount(jovRandom::randomNormal(m, spread), kSpawnMaxOffspring));
     }
     return 0;
 }

@@ -181,8 +181,10 @@ TEST_F(SalmonRules, StagesChangeOnceAtTheirStepOfTheYear)
 {
     ChangeStageAtTimeRule rule("Change Stage At Time", "stage", &clock, fish);
     Individual *one = make(1)[0];
-    // Without a stage trait the rule does nothing and the chain goes on.
-    EXPECT_TRUE(rule.doRule(one, world.running.get()));
+    // Without a stage trait the rule answers false for every individual, so
+    // nothing after it in a chain runs.
+    EXPECT_FALSE(rule.doRule(one, world.running.get()));
+    EXPECT_FALSE(rule.doRule(make(1)[0], world.running.get()));
 
     setSpeciesTrait(&rule, "Stage trait", fish, stage);
     setText(&rule, "From stage", "Egg");

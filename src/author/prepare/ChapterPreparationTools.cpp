@@ -1,0 +1,32 @@
+#include "author/prepare/ChapterPreparationTools.h"
+
+#include "app/launcher/LauncherServices.h"
+#include "author/prepare/PrepareChapter.h"
+#include "author/prepare/XsltTransformer.h"
+
+namespace vornik {
+
+void installChapterPreparationTools()
+{
+    LauncherServices &services = launcherServices();
+    services.copyDirectory = [](const FolderCopyRequest &request, jovTools::jovOutputStream *stream) {
+        return PrepareChapter::copyDirectory(request.source, request.destination, request.includes, request.excludes,
+                                             request.overwriteDirs, request.overwriteFiles, request.recurse, stream);
+    };
+    // The launcher's option list becomes the stylesheet parameters and its
+    // last text the options before the processor's arguments.
+    services.transformXslt = [](jovTools::jovOutputStream *stream, const jovTools::jovString &input,
+                                const jovTools::jovString &stylesheet, const jovTools::jovString &output,
+                                const jovTools::jovString &processorJar,
+                                const std::vector<jovTools::jovString> &parameters,
+                                const jovTools::jovString &options) {
+        XsltTransformer transformer(stream);
+        return transformer.transformWithSaxonJar(input, stylesheet, output, processorJar, parameters, options);
+    };
+    services.processContent = [](const ChapterJob &job) {
+        PrepareChapter preparation(job.logPath, job.module, job.xsltDir, job.altCommon);
+        return preparation.processContent();
+    };
+}
+
+} // namespace vornik

@@ -1,0 +1,11 @@
+#pragma once
+// Hands the chapter preparation tools to the command line: the folder copy
+// ("copy_dir"), the XSLT runner ("xslt_transformer") and the chapter
+// preparation run ("prepare_chapter", "prepare_content"). Called once from
+// main, before the launcher runs.
+
+namespace vornik {
+
+void installChapterPreparationTools();
+
+} // namespace vornik

@@ -1,0 +1,204 @@
+// The XSLT runner's java command lines, log lines and outcomes, with a
+// stand-in "java" first on the search path.
+#include "PrepareTestSupport.h"
+
+#include <QElapsedTimer>
+
+
+namespace {
+
+using jovTools::jovString;
+using preparetest::CollectedLog;
+using preparetest::StandInJava;
+using preparetest::str;
+using vornik::JavaOptions;
+using vornik::PrepareChapter;
+using vornik::XsltTransformer;
+
+const std::string kReader = "org.apache.xml.resolver.tools.ResolvingXMLReader";
+const std::string kResolver = "org.apache.xml.resolver.tools.CatalogResolver";
+
+class XsltRunner : public ::testing::Test
+{
+protected:
+    std::string out(const char *name) const { return str(work.path()) + "/" + name; }
+
+    QTemporaryDir work;
+    StandInJava java;
+    CollectedLog log;
+};
+
+TEST_F(XsltRunner, JavaReceivesOneArgumentPerItem)
+{
+    using Args = std::vector<std::string>;
+    const std::string o = out("out.xml");
+    struct Case
+    {
+        const char *what;
+        std::string input;
+        std::string stylesheet;
+        std::string jar;
+        std::vector<jovString> parameters;
+        std::string options;
+        Args expected;
+    };
+    const std::vector<Case> cases{
+        {"no jar: saxon9.jar in the stylesheet's folder", "in.xml", "/a/b/sheet.xsl", "", {}, "",
+         {"-jar", "/a/b/saxon9.jar", "-s:in.xml", "-xsl:/a/b/sheet.xsl", "-o:" + o}},
+        {"no jar, no folder: saxon9.jar of the current folder", "in.xml", "sheet.xsl", "", {}, "",
+         {"-jar", "./saxon9.jar", "-s:in.xml", "-xsl:sheet.xsl", "-o:" + o}},
+        {"NOJAR without options", "in.xml", "s.xsl", "NOJAR", {}, "", {"-s:in.xml", "-xsl:s.xsl", "-o:" + o}},
+        {"options are one text, split only at blanks", "in.xml", "s.xsl", "NOJAR", {}, "a,b",
+         {"a,b", "-s:in.xml", "-xsl:s.xsl", "-o:" + o}},
+        {"parameters follow the output in order", "in.xml", "s.xsl", "/j/saxon.jar", {"p=1", "q=2"}, "",
+         {"-jar", "/j/saxon.jar", "-s:in.xml", "-xsl:s.xsl", "-o:" + o, "p=1", "q=2"}},
+        {"paths and parameters with blanks stay whole", "/my mod/in.xml", "/x dir/s.xsl", "/x dir/saxon9.jar",
+         {"modulepath=file:///my mod"}, "",
+         {"-jar", "/x dir/saxon9.jar", "-s:/my mod/in.xml", "-xsl:/x dir/s.xsl", "-o:" + o,
+          "modulepath=file:///my mod"}},
+        {"value options of the processor are joined by a colon", "in.xml", "s.xsl", "NOJAR", {},
+         "-cp c.jar net.sf.saxon.Transform -x X -y Y -r R \"-Done=a b\"",
+         {"-cp", "c.jar", "net.sf.saxon.Transform", "-x:X", "-y:Y", "-r:R", "-Done=a b", "-s:in.xml", "-xsl:s.xsl",
+          "-o:" + o}},
+    };
+    for (const Case &c : cases) {
+        java.forget();
+        XsltTransformer transformer(log.get());
+        EXPECT_TRUE(transformer.transformWithSaxonJar(jovString(c.input.c_str()), jovString(c.stylesheet.c_str()),
+                                                      jovString(o.c_str()), jovString(c.jar.c_str()), c.parameters,
+                                                      jovString(c.options.c_str())))
+            << c.what;
+        EXPECT_EQ(java.lastCall(), c.expected) << c.what;
+        log.taken();
+    }
+
+    // The pipeline's class-path options keep an XSLT folder with a blank whole.
+    java.forget();
+    PrepareChapter chapter(jovString(), "/m", "/x dir", jovString());
+    XsltTransformer transformer(log.get());
+    EXPECT_TRUE(transformer.transformWithSaxonJar("in.xml", "/x dir/s.xsl", jovString(o.c_str()), "NOJAR",
+                                                  {"modulepath=file:///m"}, chapter.getClassPathOptions()));
+    EXPECT_EQ(java.lastCall(), (Args{"-cp", "/x dir/saxon9.jar:/x dir/resolver.jar",
+                                     "-Dxml.catalog.files=/x dir/dtd/xhtmlcatalog.xml", "net.sf.saxon.Transform",
+                                     "-x:" + kReader, "-y:" + kReader, "-r:" + kResolver, "-s:in.xml",
+                                     "-xsl:/x dir/s.xsl", "-o:" + o, "modulepath=file:///m"}));
+    EXPECT_THAT(log.taken(), ::testing::HasSubstr("\tjava call: java  -cp /x dir/saxon9.jar:/x dir/resolver.jar "
+                                                  "-Dxml.catalog.files=/x dir/dtd/xhtmlcatalog.xml "
+                                                  "net.sf.saxon.Transform -x "
+                                                  + kReader + " -y " + kReader + " -r " + kResolver + " -s in.xml"));
+}
+
+TEST_F(XsltRunner, LogsTheTransformTheCallAndTheOutcome)
+{
+    const std::string o = out("out.xml");
+    XsltTransformer transformer(log.get());
+    ASSERT_TRUE(transformer.transformWithSaxonJar("in.xml", "/a/b/sheet.xsl", jovString(o.c_str()), "", {"p=1", "q=2"},
+                                                  "a,,b"));
+    EXPECT_EQ(log.taken(), "\nPerforming Saxon XSLT transform \n"
+                           "\tinput file: in.xml\n"
+                           "\toutput file: "
+                               + o
+                               + "\n"
+                                 "\tpath to Saxon jar: \n"
+                                 "\targ: p=1\n"
+                                 "\targ: q=2\n"
+                                 "\toption: a\n\n"
+                                 "\toption: b\n\n"
+                                 "\tjava call: java  -jar /a/b/saxon9.jar a,,b -s in.xml -xsl:/a/b/sheet.xsl -o:"
+                               + o
+                               + " p=1 q=2...\n\n"
+                                 "Process started\n"
+                                 "Process finished with exit code: 0 and exit status: normal\n"
+                                 "Process output:\n"
+                                 "\t...success\n");
+    EXPECT_EQ(str(testsupport::readAll(QString::fromStdString(o))), "<html><body>\n</body></html>\n");
+}
+
+TEST_F(XsltRunner, FailuresAreReportedAndAnswerFalse)
+{
+    const std::string o = out("out.xml");
+    const std::string command = "java  -jar ./saxon9.jar -s in.xml -xsl:t.xsl -o:" + o;
+
+    // An exit code other than 0.
+    java.write(3, 0, "partial");
+    XsltTransformer transformer(log.get());
+    EXPECT_FALSE(transformer.transformWithSaxonJar("in.xml", "t.xsl", jovString(o.c_str()), "", {}, ""));
+    std::string text = log.taken();
+    EXPECT_THAT(text, ::testing::HasSubstr("Process finished with exit code: 3 and exit status: normal\n"));
+    EXPECT_THAT(text, ::testing::EndsWith("\t...ERROR: Error or timeout for process: " + command + "\n"));
+
+    // A process that outlives the end limit is killed.
+    java.write(0, 30, "");
+    XsltTransformer::setProcessLimits(XsltTransformer::kStartLimitMs, 300);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(transformer.transformWithSaxonJar("in.xml", "t.xsl", jovString(o.c_str()), "", {}, ""));
+    EXPECT_LT(timer.elapsed(), 10000);
+    text = log.taken();
+    EXPECT_THAT(text, ::testing::HasSubstr("\t...ERROR: Error or timeout for process: " + command + "\n"));
+    EXPECT_THAT(text, ::testing::HasSubstr("exit status: crashed\n"));
+    const qint64 pid = java.lastPid();
+    ASSERT_GT(pid, 0);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid))) << "the stand-in still runs";
+
+    // No java on the search path.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(work.path()));
+    EXPECT_FALSE(transformer.transformWithSaxonJar("in.xml", "t.xsl", jovString(o.c_str()), "", {}, ""));
+    qputenv("PATH", path);
+    text = log.taken();
+    EXPECT_THAT(text, ::testing::HasSubstr("Process error: failed to start\n"));
+    EXPECT_THAT(text, ::testing::EndsWith("\t...ERROR: Unable to start process: " + command + "\n"));
+}
+
+TEST_F(XsltRunner, PipelineRunsWithTheXsltFoldersJarsAndCatalog)
+{
+    const std::string o = out("module.json");
+    const QString logFile = work.path() + "/log.txt";
+    {
+        PrepareChapter chapter(jovString(logFile), "/a/b/mod", "/x s", jovString());
+        std::vector<QString> updates;
+        QObject::connect(&chapter, &PrepareChapter::processingUpdate, [&](const QString &m) { updates.push_back(m); });
+
+        EXPECT_TRUE(chapter.folivant2Transform("/a/b/mod/in put.xml", "/x s/json.xsl", jovString(o.c_str()),
+                                               "keep-json-in-elements=\"true\" skip-root=\"true\""));
+        EXPECT_EQ(java.lastCall(),
+                  (std::vector<std::string>{"-cp", "/x s/saxon9.jar:/x s/resolver.jar",
+                                            "-Dxml.catalog.files=/x s/dtd/xhtmlcatalog.xml", "net.sf.saxon.Transform",
+                                            "-x:" + kReader, "-y:" + kReader, "-r:" + kResolver,
+                                            "-s:/a/b/mod/in put.xml", "-xsl:/x s/json.xsl", "-o:" + o,
+                                            "keep-json-in-elements=true", "skip-root=true"}));
+        EXPECT_TRUE(updates.empty()) << "the runner only logs";
+
+        // Parameters given as arguments stay whole.
+        JavaOptions parameter{"modulepath=file:///a b/mod", {"modulepath=file:///a b/mod"}};
+        EXPECT_TRUE(chapter.folivant2Transform("c.xml", "/x s/q.xsl", jovString(o.c_str()), parameter));
+        EXPECT_EQ(java.lastCall().back(), "modulepath=file:///a b/mod");
+    }
+    EXPECT_THAT(str(testsupport::readAll(logFile)),
+                ::testing::StartsWith("\tjava call: java -cp \"/x s/saxon9.jar:/x s/resolver.jar\" "
+                                      "-Dxml.catalog.files=\"/x s/dtd/xhtmlcatalog.xml\" net.sf.saxon.Transform -x \""
+                                      + kReader + "\" -y \"" + kReader + "\" -r \"" + kResolver
+                                      + "\" -s \"/a/b/mod/in put.xml\" -xsl:\"/x s/json.xsl\" -o:\"" + o
+                                      + "\" keep-json-in-elements=\"true\" skip-root=\"true\"...\n\n"
+                                        "Process started\n"));
+
+    // The printable instructions' base command and its arguments.
+    PrepareChapter printable(jovString(), "/a/b/mod", "/x", jovString());
+    EXPECT_EQ(printable.getMakePrintableBaseString(),
+              jovString(("java -cp /x/saxon9.jar:/x/resolver.jar -Dxml.catalog.files=/x/dtd/xhtmlcatalog.xml "
+                         "net.sf.saxon.Transform -x "
+                         + kReader + " -y " + kReader + " -r " + kResolver + " -s /a/b/mod/linked_content_map.xml")
+                            .c_str()));
+    QStringList expected{"-cp",
+                         "/x/saxon9.jar:/x/resolver.jar",
+                         "-Dxml.catalog.files=/x/dtd/xhtmlcatalog.xml",
+                         "net.sf.saxon.Transform",
+                         QString::fromStdString("-x:" + kReader),
+                         QString::fromStdString("-y:" + kReader),
+                         QString::fromStdString("-r:" + kResolver),
+                         "-s:/a/b/mod/linked_content_map.xml"};
+    EXPECT_EQ(printable.getMakePrintableBaseArguments(), expected);
+}
+
+} // namespace
