@@ -26,6 +26,7 @@
 #include "online/course/CourseServices.h"
 #include "online/commands/OnlineCommands.h"
 #include "ui/shell/LabWindowConnection.h"
+#include "ui/shell/LabWindowsConnection.h"
 
 int main(int argc, char **argv)
 {
@@ -59,5 +60,7 @@ int main(int argc, char **argv)
     vornik::installMidiPlayer();
     // The lab window: the main window, its panels and views, built at each lab load.
     vornik::installLabWindow();
+    // Its windows and containers: shelves, drawers, floating and blink windows, loupes.
+    vornik::installLabWindows();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
