@@ -24,6 +24,7 @@
 #include "ui/landscape/LabDrawToolConnection.h"
 #include "online/cloud/CloudServices.h"
 #include "online/course/CourseServices.h"
+#include "online/commands/OnlineCommands.h"
 #include "ui/shell/LabWindowConnection.h"
 #include "ui/shell/LabWindowsConnection.h"
 
@@ -53,6 +54,7 @@ int main(int argc, char **argv)
     vornik::installLabDrawTool();
     vornik::installCloudStore();
     vornik::installCourseServices();
+    vornik::registerOnlineCommands();
     vornik::installChapterPreparationTools();
     vornik::installSoundAndSpeech();
     vornik::installMidiPlayer();
