@@ -24,6 +24,10 @@
 #include "ui/landscape/LabDrawToolConnection.h"
 #include "online/cloud/CloudServices.h"
 #include "online/course/CourseServices.h"
+#include "online/course/CourseCommands.h"
+#include "online/instrumentation/EventLog.h"
+#include "online/instrumentation/InstrumentationCommands.h"
+#include "author/commands/AuthoringCommands.h"
 
 int main(int argc, char **argv)
 {
@@ -54,5 +58,10 @@ int main(int argc, char **argv)
     vornik::installChapterPreparationTools();
     vornik::installSoundAndSpeech();
     vornik::installMidiPlayer();
+    // The instrumentation log and the course performer's actions.
+    vornik::installInstrumentationLog();
+    vornik::registerInstrumentationCommands();
+    vornik::registerCourseCommands();
+    vornik::registerAuthoringCommands();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
