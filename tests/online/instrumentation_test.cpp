@@ -138,10 +138,10 @@ TEST_F(InstrumentationTest, RecordedActionsGoToTheSceneEnteredLast)
     ASSERT_EQ(2u, scenes.size());
     ASSERT_EQ(1u, scenes[0]->events.size());
     ASSERT_EQ(1u, scenes[1]->events.size());
-    EXPECT_EQ((std::vector<jovString>{"action=setdh", "id=a", "value=1"}), scenes[0]->events[0]->arguments)
+    EXPECT_EQ((std::vector<jovString>{"action=setdh", "id=a", "value=1"}), scenes[0]->events[0]->argumentTexts())
         << "every argument but \"record\"";
     EXPECT_EQ(jovString("ACTION"), scenes[1]->events[0]->kind);
-    EXPECT_EQ((std::vector<jovString>{"action=setdh", "id=d", "value=4"}), scenes[1]->events[0]->arguments);
+    EXPECT_EQ((std::vector<jovString>{"action=setdh", "id=d", "value=4"}), scenes[1]->events[0]->argumentTexts());
 
     // A lab load and quitting clear the log.
     bool labPart = false;
@@ -227,7 +227,7 @@ TEST_F(InstrumentationTest, EventElementsTakeArgumentsAtBlockTime)
 {
     jovTools::jovDataHolder::setDataHolderValue("colour", "green", "");
     const jovLogEvent event(jovTimestamp(2024, 1, 1, 0, 0, 0), "ACTION",
-                            {"action=settrait", "noequals", "value=a=b", "shade=$$_colour_$$", "end=x]]>y"});
+                            std::vector<jovString>{"action=settrait", "noequals", "value=a=b", "shade=$$_colour_$$", "end=x]]>y"});
     jovTools::jovDataHolder::setDataHolderValue("colour", "blue", "");
     Block element(event.toEventDataElement("s1", nullptr));
     const jovXMLElement *action = element->getFirstChild("Action");
@@ -242,13 +242,13 @@ TEST_F(InstrumentationTest, EventElementsTakeArgumentsAtBlockTime)
     ASSERT_TRUE(reread);
     EXPECT_EQ("x]]>y", str(reread->getFirstChild("Action")->getChildren("Argument")[2]->getValue()));
 
-    const jovLogEvent unnamed(jovTimestamp(2024, 1, 1, 0, 0, 7), "ACTION", {"model=pond"});
+    const jovLogEvent unnamed(jovTimestamp(2024, 1, 1, 0, 0, 7), "ACTION", std::vector<jovString>{"model=pond"});
     element.reset(unnamed.toEventDataElement("s1", &event));
     EXPECT_EQ("7", str(element->getChildValue("Duration")));
     ASSERT_TRUE(element->getFirstChild("Action"));
     EXPECT_TRUE(element->getFirstChild("Action")->getAttributes().empty()) << "no \"actionId\" without \"action\"";
 
-    const jovLogEvent other(jovTimestamp(2024, 1, 1, 0, 0, 9), "NOTE", {"action=x"});
+    const jovLogEvent other(jovTimestamp(2024, 1, 1, 0, 0, 9), "NOTE", std::vector<jovString>{"action=x"});
     element.reset(other.toEventDataElement("s1", &unnamed));
     EXPECT_EQ(nullptr, element->getFirstChild("Action"));
 }

@@ -14,12 +14,20 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace jovTools {
 
 std::vector<std::unique_ptr<jovEventScene>> jovEventLogger::sEventScenes;
 std::mutex jovEventLogger::sLogMutex;
 quint64 jovEventLogger::sLastSerial = 0;
+std::vector<jovEventLogger::Block> jovEventLogger::sBlocks;
+size_t jovEventLogger::sCurrentBlock = 0;
+size_t jovEventLogger::sBlockUsed = 0;
 
 namespace {
 
@@ -45,9 +53,77 @@ jovTimestamp currentUtcTimestamp()
 // ---------------------------------------------------------------------------
 // one event
 
-jovLogEvent::jovLogEvent(const jovTimestamp &time, const jovString &kind, std::vector<jovString> arguments)
-    : time(time), kind(kind), arguments(std::move(arguments))
+namespace {
+
+char *writeLength(char *to, int length)
 {
+    const quint32 n = quint32(length);
+    to[0] = char(n & 0xff);
+    to[1] = char((n >> 8) & 0xff);
+    to[2] = char((n >> 16) & 0xff);
+    to[3] = char((n >> 24) & 0xff);
+    return to + 4;
+}
+
+int readLength(const char *bytes)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(bytes);
+    return int(quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24));
+}
+
+char *writeBytes(char *to, const jovString &text)
+{
+    std::memcpy(to, text.toCString(), size_t(text.Length()));
+    return to + text.Length();
+}
+
+constexpr size_t kBlockSize = 256 * 1024;
+// What clearing keeps of the blocks for the events to come.
+constexpr size_t kKeptBlocks = 64;
+
+} // namespace
+
+int jovLogEvent::packedSize(const jovString &name, const jovString &value)
+{
+    return 4 + name.Length() + 1 + value.Length();
+}
+
+char *jovLogEvent::packArgument(char *to, const jovString &name, const jovString &value)
+{
+    to = writeLength(to, name.Length() + 1 + value.Length());
+    to = writeBytes(to, name);
+    *to++ = '=';
+    return writeBytes(to, value);
+}
+
+jovLogEvent::jovLogEvent(const jovTimestamp &time, const jovString &kind, const std::vector<jovString> &texts)
+    : time(time), kind(kind)
+{
+    int size = 0;
+    for (const jovString &text : texts)
+        size += 4 + text.Length();
+    mOwnArguments.resize(size);
+    char *to = mOwnArguments.data();
+    for (const jovString &text : texts)
+        to = writeBytes(writeLength(to, text.Length()), text);
+    mArguments = mOwnArguments.constData();
+    mArgumentsSize = size;
+}
+
+jovLogEvent::jovLogEvent(const jovTimestamp &time, const jovString &kind, const char *packed, int size)
+    : time(time), kind(kind), mArguments(packed), mArgumentsSize(size)
+{
+}
+
+std::vector<jovString> jovLogEvent::argumentTexts() const
+{
+    std::vector<jovString> texts;
+    for (int at = 0; at + 4 <= mArgumentsSize;) {
+        const int length = readLength(mArguments + at);
+        texts.push_back(jovString(QByteArray(mArguments + at + 4, length)));
+        at += 4 + length;
+    }
+    return texts;
 }
 
 bool jovLogEvent::isSelectedBy(int status) const
@@ -69,7 +145,7 @@ jovXMLElement *jovLogEvent::toEventDataElement(const jovString &sceneId, const j
     element->addElement(new jovXMLElement("Duration", jovString::stringFromInt(duration)));
     if (kind == "ACTION") {
         auto *action = new jovXMLElement("Action");
-        for (const jovString &text : arguments) {
+        for (const jovString &text : argumentTexts()) {
             const jovString argument = jovDataHolder::replaceDataTagsWithData(text);
             const int equals = argument.Find('=');
             if (equals < 0)
@@ -96,7 +172,7 @@ jovXMLElement *jovLogEvent::toEventDataElement(const jovString &sceneId, const j
 void jovEventLogger::clear(const jovString &sceneId)
 {
     std::lock_guard<std::mutex> lock(sLogMutex);
-    sEventScenes.clear();
+    releaseEvents();
     if (!sceneId.IsEmpty())
         sEventScenes.push_back(std::make_unique<jovEventScene>(sceneId));
 }
@@ -109,36 +185,77 @@ void jovEventLogger::enterScene(const jovString &sceneId)
 
 bool jovEventLogger::logEvent(vornik::Action *action)
 {
-    if (!action)
+    // Scenes are entered and cleared on the main thread only, where this runs.
+    if (!action || sEventScenes.empty())
         return false;
-    {
-        std::lock_guard<std::mutex> lock(sLogMutex);
-        if (sEventScenes.empty())
-            return false;
-    }
-    std::vector<jovString> arguments;
+    // The values evaluated first (evaluating may take a while), then packed
+    // into one block.
     const auto &map = action->argumentMap();
-    arguments.reserve(map.size());
+    QVarLengthArray<std::pair<const jovString *, jovString>, 16> values;
+    int size = 0;
     for (const auto &entry : map) {
         if (entry.first == "record")
             continue;
-        arguments.push_back(entry.first + "=" + action->getArgumentValue(entry.first, true));
+        values.append({&entry.first, vornik::Action::argumentValueOf(entry.second, true)});
+        size += jovLogEvent::packedSize(entry.first, values.last().second);
     }
-    auto event = std::make_unique<jovLogEvent>(currentUtcTimestamp(), "ACTION", std::move(arguments));
+    static const jovString kActionKind("ACTION");
+    const jovTimestamp now = currentUtcTimestamp();
     std::lock_guard<std::mutex> lock(sLogMutex);
     // Evaluating a value may have run actions that cleared the log.
     if (sEventScenes.empty())
         return false;
+    const size_t eventSize = (sizeof(jovLogEvent) + alignof(jovLogEvent) - 1) / alignof(jovLogEvent)
+                             * alignof(jovLogEvent);
+    char *space = reserveSpace(eventSize + size_t(size));
+    char *packed = space + eventSize;
+    char *to = packed;
+    for (const auto &value : values)
+        to = jovLogEvent::packArgument(to, *value.first, value.second);
+    auto *event = new (space) jovLogEvent(now, kActionKind, packed, size);
     event->serial = ++sLastSerial;
-    sEventScenes.back()->events.push_back(std::move(event));
+    sEventScenes.back()->events.push_back(event);
     return true;
+}
+
+char *jovEventLogger::reserveSpace(size_t size)
+{
+    const size_t align = alignof(jovLogEvent);
+    size_t at = (sBlockUsed + align - 1) / align * align;
+    if (sBlocks.empty() || at + size > sBlocks[sCurrentBlock].size) {
+        // The next kept block when the event fits, else a new one.
+        size_t next = sBlocks.empty() ? 0 : sCurrentBlock + 1;
+        if (next >= sBlocks.size() || sBlocks[next].size < size) {
+            Block block;
+            block.size = std::max(size, kBlockSize);
+            block.data.reset(new char[block.size]);
+            sBlocks.insert(sBlocks.begin() + std::ptrdiff_t(next), std::move(block));
+        }
+        sCurrentBlock = next;
+        at = 0;
+    }
+    sBlockUsed = at + size;
+    return sBlocks[sCurrentBlock].data.get() + at;
+}
+
+void jovEventLogger::releaseEvents()
+{
+    for (const auto &scene : sEventScenes) {
+        for (jovLogEvent *event : scene->events)
+            event->~jovLogEvent();
+    }
+    sEventScenes.clear();
+    if (sBlocks.size() > kKeptBlocks)
+        sBlocks.resize(kKeptBlocks);
+    sCurrentBlock = 0;
+    sBlockUsed = 0;
 }
 
 void jovEventLogger::markEventsAsSentToServer(bool flag, quint64 upToSerial)
 {
     std::lock_guard<std::mutex> lock(sLogMutex);
     for (const auto &scene : sEventScenes) {
-        for (const auto &event : scene->events) {
+        for (jovLogEvent *event : scene->events) {
             if (event->serial <= upToSerial)
                 event->sentToServer = flag;
         }
@@ -149,7 +266,7 @@ void jovEventLogger::markEventsAsWrittenToFile(bool flag, quint64 upToSerial)
 {
     std::lock_guard<std::mutex> lock(sLogMutex);
     for (const auto &scene : sEventScenes) {
-        for (const auto &event : scene->events) {
+        for (jovLogEvent *event : scene->events) {
             if (event->serial <= upToSerial)
                 event->writtenToFile = flag;
         }
@@ -171,12 +288,12 @@ jovXMLElement *jovEventLogger::createEventDataBlockElement(const std::vector<jov
     const jovLogEvent *previous = nullptr;
     bool selected = false;
     for (const auto &scene : sEventScenes) {
-        for (const auto &event : scene->events) {
+        for (const jovLogEvent *event : scene->events) {
             if (event->isSelectedBy(status)) {
                 block->addElement(event->toEventDataElement(scene->id, previous));
                 selected = true;
             }
-            previous = event.get();
+            previous = event;
         }
     }
     if (!selected) {

@@ -16,8 +16,10 @@
 #include "jovTools/text/jovString.h"
 #include "jovTools/text/jovTimestamp.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -43,7 +45,7 @@ class jovLogEvent
 {
 public:
     // `arguments` are texts "name=value".
-    jovLogEvent(const jovTimestamp &time, const jovString &kind, std::vector<jovString> arguments);
+    jovLogEvent(const jovTimestamp &time, const jovString &kind, const std::vector<jovString> &arguments);
 
     // The "EventData" element of the event (the caller owns it): "sceneId",
     // "Time", "Duration" in whole seconds since the previous event (0 without
@@ -53,14 +55,31 @@ public:
     jovXMLElement *toEventDataElement(const jovString &sceneId, const jovLogEvent *previous) const;
 
     bool isSelectedBy(int status) const;
+    // The argument texts, in order.
+    std::vector<jovString> argumentTexts() const;
+
+    // Packing: each argument text after its length (four bytes); with the
+    // name and value apart, the text is name "=" value.
+    static int packedSize(const jovString &name, const jovString &value);
+    static char *packArgument(char *to, const jovString &name, const jovString &value);
+    // An event whose packed texts are kept elsewhere, alive at least as long
+    // as the event (the log keeps both in its own blocks).
+    jovLogEvent(const jovTimestamp &time, const jovString &kind, const char *packed, int size);
+    jovLogEvent(const jovLogEvent &) = default;
+    jovLogEvent &operator=(const jovLogEvent &) = default;
 
     jovTimestamp time;
     jovString kind;
     bool sentToServer = false;
     bool writtenToFile = false;
-    std::vector<jovString> arguments;
     // Counts the events of the process from 1; marks name the last event they reach.
     quint64 serial = 0;
+
+private:
+    // The texts of an event made from texts; shared by its copies.
+    QByteArray mOwnArguments;
+    const char *mArguments = nullptr;
+    int mArgumentsSize = 0;
 };
 
 class jovEventScene
@@ -69,7 +88,8 @@ public:
     explicit jovEventScene(const jovString &id) : id(id) {}
 
     jovString id;
-    std::vector<std::unique_ptr<jovLogEvent>> events;
+    // In logging order; the events live in the log's blocks.
+    std::deque<jovLogEvent *> events;
 };
 
 class jovEventLogger
@@ -107,7 +127,22 @@ public:
     static size_t eventCount();
 
 private:
+    struct Block
+    {
+        std::unique_ptr<char[]> data;
+        size_t size = 0;
+    };
+    // Room for an event and its packed texts, in the log's blocks.
+    static char *reserveSpace(size_t size);
+    // Destroys the events and keeps the blocks (up to a limit) for the
+    // events to come: memory new to the process is slow to take into use.
+    static void releaseEvents();
+
     static std::vector<std::unique_ptr<jovEventScene>> sEventScenes;
+    // The logged events with their packed argument texts, block after block.
+    static std::vector<Block> sBlocks;
+    static size_t sCurrentBlock;
+    static size_t sBlockUsed;
     static std::mutex sLogMutex;
     static quint64 sLastSerial;
 };
