@@ -20,6 +20,8 @@ PACKAGES=(
   x11-apps imagemagick
   libxml-commons-resolver1.1-java
   qtspeech5-flite-plugin libqt5multimedia5-plugins timgm6mb-soundfont
+  # the labs' "Helvetica" texts: a font of the same widths, so labels fit as laid out
+  fonts-liberation2
 )
 
 missing=()

@@ -28,6 +28,7 @@
 #include "online/instrumentation/EventLog.h"
 #include "online/instrumentation/InstrumentationCommands.h"
 #include "author/commands/AuthoringCommands.h"
+#include "ui/shell/LabWindowConnection.h"
 
 int main(int argc, char **argv)
 {
@@ -63,5 +64,7 @@ int main(int argc, char **argv)
     vornik::registerInstrumentationCommands();
     vornik::registerCourseCommands();
     vornik::registerAuthoringCommands();
+    // The lab window: the main window, its panels and views, built at each lab load.
+    vornik::installLabWindow();
     return vornik::AppLauncher::launchApp(argc, argv);
 }

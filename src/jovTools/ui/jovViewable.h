@@ -160,6 +160,8 @@ public:
     void setLabelFontName(const jovString &name) { mLabelFontName = name; }
     // Width over height of the configured rectangle with "expandaspect"; -1 otherwise.
     float getAspectRatio() const { return mAspectRatio; }
+    // A view that keeps a ratio of its own sets it here (-1: none).
+    void setAspectRatio(float ratio) { mAspectRatio = ratio; }
     bool isQuitting() const { return mQuitting; }
     // A stacked viewable shows one child at a time: its active page.
     void setStacked(bool stacked) { mStacked = stacked; }
@@ -292,6 +294,9 @@ public:
     static jovViewable *sContextDialogParent;
 
 protected:
+    // Takes the id without entering the registry: controls made by code
+    // (tab buttons, add and delete buttons) carry ids their owner looks at.
+    void setViewIdUnregistered(const jovString &id) { mViewId = id; }
     // Set by the view host's constructor to the view itself.
     void setHostView(jovView *self) { mHostView = self; }
     // The view host's transparency: whether its background is left unfilled.
