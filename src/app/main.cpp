@@ -28,6 +28,7 @@
 #include "online/instrumentation/EventLog.h"
 #include "online/instrumentation/InstrumentationCommands.h"
 #include "author/commands/AuthoringCommands.h"
+#include "ui/shell/AuthoringWindowsConnection.h"
 #include "ui/shell/LabWindowConnection.h"
 
 int main(int argc, char **argv)
@@ -64,6 +65,8 @@ int main(int argc, char **argv)
     vornik::registerInstrumentationCommands();
     vornik::registerCourseCommands();
     vornik::registerAuthoringCommands();
+    // The main window opens the question editor of the authoring tools.
+    vornik::installMainWindowAuthoring(&vornik::openQuestionEditor);
     // The lab window: the main window, its panels and views, built at each lab load.
     vornik::installLabWindow();
     return vornik::AppLauncher::launchApp(argc, argv);

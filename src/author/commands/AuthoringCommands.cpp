@@ -177,11 +177,10 @@ int prepareChapter(Action *)
         stepLine("The chapter preparation dialog needs the window program");
         return 1;
     }
-    if (!authoringWindows().prepareChapter) {
+    if (!authoringWindows().prepareChapter || !authoringWindows().prepareChapter()) {
         stepLine("\tError: The chapter preparation dialog is not available in this build");
         return 1;
     }
-    authoringWindows().prepareChapter();
     return 0;
 }
 
@@ -191,14 +190,17 @@ int editQuestions(Action *)
         stepLine("The question editor needs the window program");
         return 1;
     }
-    if (authoringWindows().editQuestions)
-        authoringWindows().editQuestions();
-    else
-        QuestionEditor::openForChapter(LabHost::get()->getCurrentLabPath());
+    if (!authoringWindows().editQuestions || !authoringWindows().editQuestions())
+        openQuestionEditor(LabHost::get()->getCurrentLabPath());
     return 0;
 }
 
 } // namespace
+
+void openQuestionEditor(const jovString &labFolder)
+{
+    QuestionEditor::openForChapter(labFolder);
+}
 
 void registerAuthoringCommands()
 {

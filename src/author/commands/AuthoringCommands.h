@@ -12,8 +12,13 @@
 // Actions from pages may write only inside the save and module folders, and
 // may not copy folder trees. Registered as command rows from main.
 
+#include "jovTools/text/jovString.h"
+
 namespace vornik {
 
 void registerAuthoringCommands();
+
+// Opens the program's one question editor on the chapter of the lab folder.
+void openQuestionEditor(const jovTools::jovString &labFolder);
 
 } // namespace vornik

@@ -251,8 +251,15 @@ TEST_F(CourseBuildSteps, PagesWriteOnlyInsideTheSaveAndModuleFolders)
 TEST_F(CourseBuildSteps, AuthoringWindowsNeedTheWindowProgram)
 {
     std::vector<std::string> opened;
-    vornik::authoringWindows().prepareChapter = [&] { opened.push_back("chapter"); };
-    vornik::authoringWindows().editQuestions = [&] { opened.push_back("questions"); };
+    bool dialogAvailable = true;
+    vornik::authoringWindows().prepareChapter = [&] {
+        opened.push_back("chapter");
+        return dialogAvailable;
+    };
+    vornik::authoringWindows().editQuestions = [&] {
+        opened.push_back("questions");
+        return true;
+    };
 
     jovGlobals::gHasGui = false;
     std::string out;
@@ -267,6 +274,9 @@ TEST_F(CourseBuildSteps, AuthoringWindowsNeedTheWindowProgram)
     EXPECT_EQ(0, perform("action=editquestions"));
     EXPECT_EQ((std::vector<std::string>{"chapter", "questions"}), opened);
 
+    dialogAvailable = false;
+    EXPECT_EQ(1, performCaptured("action=preparechapter", &out));
+    EXPECT_NE(std::string::npos, out.find("not available")) << out;
     vornik::authoringWindows().prepareChapter = nullptr;
     EXPECT_EQ(1, performCaptured("action=preparechapter", &out));
     EXPECT_NE(std::string::npos, out.find("not available")) << out;
