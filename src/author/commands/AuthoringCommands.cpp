@@ -158,15 +158,12 @@ int mergeTagFilenameMaps(Action *action)
 int buildSceneList(Action *action)
 {
     const jovString module = stepArg(action, "modulepath");
-    jovString output = stepArg(action, "outputfile");
-    if (output.IsEmpty())
-        output = "scene_list.xml";
-    if (!appactions::pageMayWrite(action, module + "/" + output))
+    const jovString output = stepArg(action, "outputfile");
+    if (!appactions::pageMayWrite(action, module + "/" + (output.IsEmpty() ? jovString("scene_list.xml") : output)))
         return 1;
-    // The scene list builder is not part of this build.
-    stepLine("\tError: The scene list builder is not available in this build");
-    jovTools::jovDataHolder::setDataHolderValue("SCENE_LIST_BUILT", "false", jovString());
-    return 1;
+    const bool built = PrepareChapter::buildSceneList(module, output, stepArg(action, "inputfile"));
+    jovTools::jovDataHolder::setDataHolderValue("SCENE_LIST_BUILT", built ? "true" : "false", jovString());
+    return built ? 0 : 1;
 }
 
 // ---- the authoring windows ----

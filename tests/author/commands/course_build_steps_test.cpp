@@ -197,11 +197,23 @@ TEST_F(CourseBuildSteps, CopiesReportTheirOutcomeAndKeepTheirLog)
 
 TEST_F(CourseBuildSteps, SceneListFlagSaysWhetherTheListWasBuilt)
 {
-    std::string out;
-    const int result = performCaptured("action=buildscenelist*modulepath=" + s(module()), &out);
-    EXPECT_EQ(1, result);
+    const std::string build = "action=buildscenelist*modulepath=" + s(module());
+    EXPECT_EQ(1, perform(build));
+    EXPECT_EQ("false", holder("SCENE_LIST_BUILT")) << "no sections, no scenes";
+
+    ASSERT_TRUE(testsupport::writeAll(module() + "/Section_1/scenes.xml",
+                                      "<Scenes><Scene><Id>intro</Id></Scene><Scene><Id>pond</Id></Scene></Scenes>"));
+    ASSERT_TRUE(testsupport::writeAll(module() + "/Section_2/acts.xml", "<Scenes><Scene><Id>end</Id></Scene></Scenes>"));
+    EXPECT_EQ(0, perform(build));
+    EXPECT_EQ("true", holder("SCENE_LIST_BUILT"));
+    const QByteArray list = testsupport::readAll(module() + "/scene_list.xml");
+    EXPECT_TRUE(list.contains("intro") && list.contains("pond") && !list.contains("end")) << list.constData();
+
+    EXPECT_EQ(0, perform(build + "*outputfile=acts_list.xml*inputfile=acts.xml"));
+    const QByteArray acts = testsupport::readAll(module() + "/acts_list.xml");
+    EXPECT_TRUE(acts.contains("end") && !acts.contains("intro")) << acts.constData();
+    EXPECT_EQ(1, perform("action=buildscenelist*modulepath=" + s(dir.path()) + "/nomodule"));
     EXPECT_EQ("false", holder("SCENE_LIST_BUILT"));
-    EXPECT_NE(std::string::npos, out.find("not available")) << out;
 }
 
 TEST_F(CourseBuildSteps, PagesWriteOnlyInsideTheSaveAndModuleFolders)
