@@ -178,7 +178,10 @@ TEST_F(CourseCommandsTest, RestLogsAndUnknownNamesThroughTheManager)
     EXPECT_EQ(0, managed("action=restlogs*openfolder=false*logspath=" + folder));
     EXPECT_EQ(1, managed("action=restlogs*mode=other*logspath=" + folder));
     // A page may not read or clear the logs.
+    testing::internal::CaptureStderr();
     EXPECT_EQ(1, direct("action=restlogs*mode=clear*logspath=" + folder, vornik::ActionOrigin::Page));
+    const std::string refusal = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, refusal.find("Action refused (page): restlogs: ")) << refusal;
     EXPECT_EQ(1, sessions(dir.path() + "/logs").size());
     // Known to the dispatch, not routed by the manager.
     EXPECT_EQ(0, direct("action=downloadchapter"));

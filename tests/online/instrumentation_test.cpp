@@ -13,6 +13,7 @@
 #include "app/lab/SceneServices.h"
 #include "app/runtime/QuitReleases.h"
 #include "app/runtime/VornikApp.h"
+#include "jovTools/base/jovPrompt.h"
 #include "jovTools/files/jovCrypto.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovProperty.h"
@@ -482,6 +483,85 @@ TEST_F(InstrumentationTest, DecompressWritesPlainCopiesBesideTheFiles)
     EXPECT_EQ(1, performAs(("action=decompressinstrumentationdata*file=" + d + "/a.xml").toUtf8().constData(),
                            vornik::ActionOrigin::Page));
     EXPECT_NE(std::string::npos, capture.finish().toStdString().find("Action refused (page)"));
+}
+
+} // namespace
+
+namespace {
+
+// Answers the file dialogs of the actions from a list, and notes each question.
+class FileDialogAnswers : public jovTools::jovPromptSink
+{
+public:
+    bool showAlert(const jovString &, const jovString &) override { return true; }
+    bool askYesNo(const jovString &, const jovString &, bool, bool *yes) override
+    {
+        *yes = false;
+        return true;
+    }
+    bool askForFile(bool save, const jovString &title, const jovString &startFolder, const jovString &filter,
+                    bool foldersOnly, bool several, jovString *path) override
+    {
+        asked.push_back(str(title) + "|" + str(startFolder) + "|" + str(filter) + (save ? "|save" : "")
+                        + (foldersOnly ? "|folders" : "") + (several ? "|several" : ""));
+        *path = answers.empty() ? jovString() : jovString(answers.front());
+        if (!answers.empty())
+            answers.erase(answers.begin());
+        return true;
+    }
+    std::vector<QString> answers;
+    std::vector<std::string> asked;
+};
+
+TEST_F(InstrumentationTest, DecompressAsksForTheFilesOrTheFolderWhenNoneIsNamed)
+{
+    FileDialogAnswers dialogs;
+    struct SinkScope
+    {
+        explicit SinkScope(jovTools::jovPromptSink *sink) : previous(jovTools::jovPrompt::sink())
+        {
+            jovTools::jovPrompt::setSink(sink);
+        }
+        ~SinkScope() { jovTools::jovPrompt::setSink(previous); }
+        jovTools::jovPromptSink *previous;
+    } scope(&dialogs);
+    QTemporaryDir dir;
+    const QString in = dir.path() + "/in";
+    const QString out = dir.path() + "/out";
+    QDir().mkpath(out);
+    jovString plain("<EventDataBlock/>"), wrapped;
+    ASSERT_TRUE(jovTools::jovCrypto::compressText(plain, wrapped));
+    ASSERT_TRUE(writeFile(in + "/a.xml", wrapped.toByteArray()));
+    ASSERT_TRUE(writeFile(in + "/b.xml", wrapped.toByteArray()));
+    const std::string save = str(saveDir());
+
+    // Nothing chosen: nothing written.
+    EXPECT_EQ(1, performAs("action=decompressinstrumentationdata"));
+    EXPECT_EQ(1, performAs("action=decompressinstrumentationdata*file=choosedir"));
+    dialogs.answers = {in};
+    EXPECT_EQ(1, performAs("action=decompressinstrumentationdata*file=choosedir")) << "no output folder chosen";
+    EXPECT_EQ((std::vector<std::string>{
+                  "Select compressed file|" + save + "|*.xml|several",
+                  "Select compressed file|" + save + "|*.xml|folders",
+                  "Select compressed file|" + save + "|*.xml|folders",
+                  "Selected Output Directory|" + str(in) + "|*|folders",
+              }),
+              dialogs.asked);
+    EXPECT_TRUE(filesIn(out).isEmpty());
+    EXPECT_EQ((QStringList{"a.xml", "b.xml"}), filesIn(in));
+
+    // A folder gives every file in it, copied into the chosen output folder.
+    dialogs.answers = {in, out};
+    OutputCapture capture;
+    EXPECT_EQ(0, performAs("action=decompressinstrumentationdata*file=choosedir"));
+    capture.finish();
+    EXPECT_EQ((QStringList{"a.decomp.xml", "b.decomp.xml"}), filesIn(out));
+    EXPECT_EQ("<EventDataBlock/>", readFile(out + "/b.decomp.xml"));
+
+    // Several files chosen at once, copied beside themselves.
+    dialogs.answers = {in + "/a.xml," + in + "/b.xml"};
+    EXPECT_EQ(0, performAs("action=decompressinstrumentationdata"));
+    EXPECT_EQ((QStringList{"a.decomp.xml", "a.xml", "b.decomp.xml", "b.xml"}), filesIn(in));
 }
 
 } // namespace
