@@ -29,7 +29,9 @@
 #include "online/instrumentation/InstrumentationCommands.h"
 #include "author/commands/AuthoringCommands.h"
 #include "ui/shell/AuthoringWindowsConnection.h"
+#include "online/commands/OnlineCommands.h"
 #include "ui/shell/LabWindowConnection.h"
+#include "ui/shell/LabWindowsConnection.h"
 
 int main(int argc, char **argv)
 {
@@ -57,6 +59,7 @@ int main(int argc, char **argv)
     vornik::installLabDrawTool();
     vornik::installCloudStore();
     vornik::installCourseServices();
+    vornik::registerOnlineCommands();
     vornik::installChapterPreparationTools();
     vornik::installSoundAndSpeech();
     vornik::installMidiPlayer();
@@ -69,5 +72,7 @@ int main(int argc, char **argv)
     vornik::installMainWindowAuthoring(&vornik::openQuestionEditor);
     // The lab window: the main window, its panels and views, built at each lab load.
     vornik::installLabWindow();
+    // Its windows and containers: shelves, drawers, floating and blink windows, loupes.
+    vornik::installLabWindows();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
