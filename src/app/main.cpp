@@ -24,6 +24,11 @@
 #include "ui/landscape/LabDrawToolConnection.h"
 #include "online/cloud/CloudServices.h"
 #include "online/course/CourseServices.h"
+#include "online/course/CourseCommands.h"
+#include "online/instrumentation/EventLog.h"
+#include "online/instrumentation/InstrumentationCommands.h"
+#include "author/commands/AuthoringCommands.h"
+#include "ui/shell/AuthoringWindowsConnection.h"
 #include "online/commands/OnlineCommands.h"
 #include "ui/shell/LabWindowConnection.h"
 #include "ui/shell/LabWindowsConnection.h"
@@ -58,6 +63,13 @@ int main(int argc, char **argv)
     vornik::installChapterPreparationTools();
     vornik::installSoundAndSpeech();
     vornik::installMidiPlayer();
+    // The instrumentation log and the course performer's actions.
+    vornik::installInstrumentationLog();
+    vornik::registerInstrumentationCommands();
+    vornik::registerCourseCommands();
+    vornik::registerAuthoringCommands();
+    // The main window opens the question editor of the authoring tools.
+    vornik::installMainWindowAuthoring(&vornik::openQuestionEditor);
     // The lab window: the main window, its panels and views, built at each lab load.
     vornik::installLabWindow();
     // Its windows and containers: shelves, drawers, floating and blink windows, loupes.
