@@ -25,6 +25,7 @@
 #include "online/cloud/CloudServices.h"
 #include "online/course/CourseServices.h"
 #include "ui/shell/LabWindowConnection.h"
+#include "ui/landscape/LandscapeConnection.h"
 
 int main(int argc, char **argv)
 {
@@ -57,5 +58,7 @@ int main(int argc, char **argv)
     vornik::installMidiPlayer();
     // The lab window: the main window, its panels and views, built at each lab load.
     vornik::installLabWindow();
+    // The landscape: its loader row, its lab parts and its side of the model commands and data holders.
+    vornik::installLandscapeView();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
