@@ -340,7 +340,8 @@ TEST_F(DemoLabTest, ThePondLandscapeFollowsTheModelAndShowsItsPictures)
     image.fill(Qt::black);
     landscape->render(&image);
     const QPoint at(int(last->mViewPosition.x) + offset.x(), int(last->mViewPosition.y) + offset.y());
-    if (!snailNear)
+    if (!snailNear) {
         EXPECT_EQ(image.pixel(at), picture->pixel(picture->width() / 2 + offset.x(), picture->height() / 2 + offset.y()));
+    }
     EXPECT_NE(image.pixel(at), image.pixel(2, 2)) << "not the pond's background";
 }

@@ -238,7 +238,14 @@ void Landscape::refreshIndividuals()
 
     UIIndividual *clicked = mClickedIndividual;
     bool clickedReused = false;
-    deleteDrawnIndividuals(true);
+    // The proxies of the last refresh are made over for this one rather than
+    // deleted and made again; those left over are deleted at the end.
+    std::vector<UIIndividual *> spare;
+    spare.swap(mIndividuals);
+    spare.erase(std::remove(spare.begin(), spare.end(), clicked), spare.end());
+    mIndividualIndex.clear();
+    for (std::vector<UIIndividual *> &group : mIndividualsByGroup)
+        group.clear();
 
     std::list<ZylModel::Individual *> individuals;
     site->getAllIndividualsRandomOrder(individuals);
@@ -253,12 +260,16 @@ void Landscape::refreshIndividuals()
             proxy = clicked;
             proxy->mSelected = false;
             clickedReused = true;
+        } else if (!spare.empty()) {
+            proxy = spare.back();
+            spare.pop_back();
+            proxy->reset(individual, this);
         } else {
             proxy = new UIIndividual(individual, this);
         }
         proxy->cacheImageNamesForIndex(scale);
         mIndividuals.push_back(proxy);
-        mIndividualIndex[individual] = proxy;
+        mIndividualIndex.emplace(individual, proxy);
         proxy->mModelPosition = individual->getPosition();
         proxy->mViewPosition = convertToClient(proxy->mModelPosition);
         const int group = getDrawGroup(proxy->mSpecies);
@@ -268,6 +279,11 @@ void Landscape::refreshIndividuals()
             mIndividualsByGroup[size_t(group)].push_back(proxy);
         }
     }
+    for (UIIndividual *left : spare)
+        delete left;
+    // Groups exist up to the last one that holds a proxy.
+    while (!mIndividualsByGroup.empty() && mIndividualsByGroup.back().empty())
+        mIndividualsByGroup.pop_back();
     if (clicked && !clickedReused) {
         delete clicked;
         mClickedIndividual = nullptr;

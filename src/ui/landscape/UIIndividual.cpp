@@ -45,6 +45,36 @@ UIIndividual::UIIndividual(ZylModel::Individual *individual, ZylModel::VisibleMo
     mLive = true;
 }
 
+void UIIndividual::reset(ZylModel::Individual *individual, Landscape *landscape)
+{
+    mViewPosition = jovTools::jovPosition();
+    mSelected = false;
+    mSelectionCandidate = false;
+    mSpecies = nullptr;
+    mSpeciesName = jovString();
+    mRotation = 0.0f;
+    mSequence.clear();
+    mAlive = false;
+    mDeleted = false;
+    mSequenceName = jovString();
+    mModel = nullptr;
+    mLandscape = landscape;
+    mLastDrawnScale = '-';
+    for (ScaleNames &entry : mImageNames) {
+        entry.normal.clear();
+        entry.selected.clear();
+    }
+    initFrom(individual);
+    if (landscape) {
+        mViewPosition = landscape->convertToClient(mModelPosition);
+        mModel = landscape->getModel();
+        mSequenceName = landscape->getSequenceName();
+        if (individual && !mSequenceName.IsEmpty())
+            mSequence = individual->getSequence1(mSequenceName);
+    }
+    mLive = true;
+}
+
 UIIndividual::UIIndividual(const UIIndividual &other)
     : mIndividual(other.mIndividual), mViewPosition(other.mViewPosition), mModelPosition(other.mModelPosition),
       mSelected(other.mSelected), mSelectionCandidate(other.mSelectionCandidate), mSpecies(other.mSpecies),

@@ -38,6 +38,11 @@ public:
     UIIndividual &operator=(const UIIndividual &) = delete;
     virtual ~UIIndividual();
 
+    // Makes the proxy over for another individual of the landscape, as the
+    // constructor would: unselected, upright, no pictures composed (the
+    // lists keep their storage for the next composition).
+    void reset(ZylModel::Individual *individual, Landscape *landscape);
+
     // Sets the rotation from the individual's orientation trait and composes
     // both image-name lists for the scale character (the lab drawing tool).
     void cacheImageNamesForIndex(char scale);
