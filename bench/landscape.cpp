@@ -7,7 +7,7 @@
 //  - refreshFromModel, against a loop that reads the same individuals in
 //    random order, converts their positions to view coordinates and builds
 //    their picture names as std::string into a reused vector (target within 3x).
-// Prints each ratio (landscape / plain, the fastest of five runs of each).
+// Prints each ratio (landscape / plain, the fastest of ten runs of each).
 #include "app/models/ModelManager.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "model/core/EngineRegistration.h"
@@ -165,7 +165,7 @@ void BM_PlainRefresh(benchmark::State &state)
     }
 }
 
-constexpr int kRepetitions = 5;
+constexpr int kRepetitions = 10;
 
 BENCHMARK(BM_LandscapePaint)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_PlainPaint)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);

@@ -458,6 +458,13 @@ bool Landscape::modelIsIdle() const
 
 UIIndividual *Landscape::getProxyFor(ZylModel::Individual *individual) const
 {
+    if (mIndividualIndexStale) {
+        mIndividualIndex.clear();
+        mIndividualIndex.reserve(mIndividuals.size());
+        for (UIIndividual *proxy : mIndividuals)
+            mIndividualIndex.emplace(proxy->mIndividual, proxy);
+        mIndividualIndexStale = false;
+    }
     const auto it = mIndividualIndex.find(individual);
     return it == mIndividualIndex.end() ? nullptr : it->second;
 }
@@ -478,6 +485,7 @@ void Landscape::deleteDrawnIndividuals(bool keepClicked)
         mClickedIndividual = nullptr;
     mIndividuals.clear();
     mIndividualIndex.clear();
+    mIndividualIndexStale = false;
     mIndividualsByGroup.clear();
 }
 

@@ -398,7 +398,9 @@ private:
     jovTools::jovString mTitle;
     LandscapeSiteConfig *mCurrentConfig = nullptr;
     std::vector<UIIndividual *> mIndividuals;
-    std::unordered_map<ZylModel::Individual *, UIIndividual *> mIndividualIndex;
+    // Built from the drawn individuals when first asked after a refresh.
+    mutable std::unordered_map<ZylModel::Individual *, UIIndividual *> mIndividualIndex;
+    mutable bool mIndividualIndexStale = false;
     std::map<char, DrawScale> mDrawScales;
     std::unique_ptr<jovTools::jovViewRenderer> mLayerRenderers[LayerCount];
     std::vector<jovTools::jovViewRenderer *> mLayers;

@@ -243,7 +243,9 @@ void Landscape::refreshIndividuals()
     std::vector<UIIndividual *> spare;
     spare.swap(mIndividuals);
     spare.erase(std::remove(spare.begin(), spare.end(), clicked), spare.end());
+    // The index is made again from the drawn individuals when it is next asked.
     mIndividualIndex.clear();
+    mIndividualIndexStale = true;
     for (std::vector<UIIndividual *> &group : mIndividualsByGroup)
         group.clear();
 
@@ -251,7 +253,6 @@ void Landscape::refreshIndividuals()
     site->getAllIndividualsRandomOrder(individuals);
     const char scale = mCurrentConfig->currentScaleIndex;
     mIndividuals.reserve(individuals.size());
-    mIndividualIndex.reserve(individuals.size());
     for (ZylModel::Individual *individual : individuals) {
         if (!individual || !individual->isAlive())
             continue;
@@ -269,7 +270,6 @@ void Landscape::refreshIndividuals()
         }
         proxy->cacheImageNamesForIndex(scale);
         mIndividuals.push_back(proxy);
-        mIndividualIndex.emplace(individual, proxy);
         proxy->mModelPosition = individual->getPosition();
         proxy->mViewPosition = convertToClient(proxy->mModelPosition);
         const int group = getDrawGroup(proxy->mSpecies);
