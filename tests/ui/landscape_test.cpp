@@ -17,6 +17,7 @@
 #include "ui/landscape/Landscape.h"
 #include "ui/landscape/LandscapeConnection.h"
 #include "ui/landscape/LandscapeSiteConfig.h"
+#include "jovTools/ui/jovSmartImage.h"
 #include "ui/landscape/TraitCode.h"
 #include "ui/landscape/UIIndividual.h"
 
@@ -235,6 +236,20 @@ TEST_F(LandscapeTest, ZoomStepsThroughTheAllowedScalesOnlyAndNoSiteAnswersDefaul
     EXPECT_NEAR(at.x, 0.0f, 1e-3f);
     EXPECT_NEAR(at.y, 0.0f, 1e-3f);
 
+    // A landscape smart image stays on its model point when the view zooms.
+    Landscape *marked = make("<LandscapeSmartImage><Id>mark</Id><Position><X>10</X><Y>20</Y></Position>"
+                             "</LandscapeSmartImage>"
+                             + siteData("Meadow") + "<StartSite>Meadow</StartSite>");
+    ASSERT_EQ(marked->getSmartImages().size(), 1u);
+    for (int resized = 0; resized < 2; ++resized) {
+        const jovPosition shown = marked->getSmartImages()[0]->getPosition();
+        const jovPosition expected = marked->convertToClient(jovPosition(10.0f, 20.0f));
+        EXPECT_FLOAT_EQ(shown.x, expected.x) << resized;
+        EXPECT_FLOAT_EQ(shown.y, expected.y) << resized;
+        marked->resize(300, 120);
+        QCoreApplication::processEvents();
+    }
+
     Landscape *none = make("");
     EXPECT_EQ(none->getCurrentSiteConfig(), nullptr) << "no StartSite shows no site";
     EXPECT_EQ(none->getCurrentFocus(), jovPosition(-1.0f, -1.0f));
@@ -263,6 +278,26 @@ TEST_F(LandscapeTest, DrawScalesSiteDataEnvironmentStatesAndRulerAreReadAsDescri
     EXPECT_EQ(meadowConfig->currentScaleIndex, 'a');
     EXPECT_EQ(lettered->getSiteConfig("Island")->currentScaleIndex, '2');
     EXPECT_EQ(lettered->getRulerStyle().sigFigs, 3);
+
+    // A state without a name is filed under its position; an unknown environment is skipped.
+    Landscape *described = make("<Environment><Name>Soil</Name><State><Name>dry</Name></State><State><Name>wet"
+                                "</Name></State><State><Thickness>5</Thickness></State></Environment>"
+                                "<Environment><Name>Sky</Name><State/></Environment>");
+    ASSERT_EQ(described->getEnvironmentDescriptions().size(), 1u);
+    const auto &soil = described->getEnvironmentDescriptions().at("Soil");
+    ASSERT_EQ(soil.count("2"), 1u);
+    EXPECT_EQ(soil.at("2").thickness, 5);
+    EXPECT_EQ(described->getDescribedEnvironments().size(), 1u);
+
+    // Draw groups: species of a group by "-", groups by ","; unknown names leave a group empty.
+    described->setSpeciesDrawOrder("Fox-Hare, Nobody");
+    ASSERT_EQ(described->getSpeciesDrawOrder().size(), 2u);
+    EXPECT_EQ(described->getSpeciesDrawOrder()[0].size(), 2u);
+    EXPECT_TRUE(described->getSpeciesDrawOrder()[1].empty());
+    EXPECT_EQ(described->getDrawGroup(model->getSpecies("Hare")), 0);
+    described->setSpeciesDrawOrder("Nobody, Fox");
+    EXPECT_EQ(described->getDrawGroup(model->getSpecies("Fox")), 1);
+    EXPECT_EQ(described->getDrawGroup(model->getSpecies("Hare")), -1);
 
     // A site the model lacks: alerted, then dropped.
     alertLog.alerts.clear();
