@@ -24,8 +24,10 @@
 #include "ui/landscape/LabDrawToolConnection.h"
 #include "online/cloud/CloudServices.h"
 #include "online/course/CourseServices.h"
+#include "online/commands/OnlineCommands.h"
 #include "ui/shell/LabWindowConnection.h"
 #include "ui/landscape/LandscapeConnection.h"
+#include "ui/shell/LabWindowsConnection.h"
 
 int main(int argc, char **argv)
 {
@@ -53,6 +55,7 @@ int main(int argc, char **argv)
     vornik::installLabDrawTool();
     vornik::installCloudStore();
     vornik::installCourseServices();
+    vornik::registerOnlineCommands();
     vornik::installChapterPreparationTools();
     vornik::installSoundAndSpeech();
     vornik::installMidiPlayer();
@@ -60,5 +63,7 @@ int main(int argc, char **argv)
     vornik::installLabWindow();
     // The landscape: its loader row, its lab parts and its side of the model commands and data holders.
     vornik::installLandscapeView();
+    // Its windows and containers: shelves, drawers, floating and blink windows, loupes.
+    vornik::installLabWindows();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
