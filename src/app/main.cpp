@@ -31,6 +31,7 @@
 #include "ui/shell/AuthoringWindowsConnection.h"
 #include "online/commands/OnlineCommands.h"
 #include "ui/shell/LabWindowConnection.h"
+#include "ui/landscape/LandscapeConnection.h"
 #include "ui/shell/LabWindowsConnection.h"
 
 int main(int argc, char **argv)
@@ -72,6 +73,8 @@ int main(int argc, char **argv)
     vornik::installMainWindowAuthoring(&vornik::openQuestionEditor);
     // The lab window: the main window, its panels and views, built at each lab load.
     vornik::installLabWindow();
+    // The landscape: its loader row, its lab parts and its side of the model commands and data holders.
+    vornik::installLandscapeView();
     // Its windows and containers: shelves, drawers, floating and blink windows, loupes.
     vornik::installLabWindows();
     return vornik::AppLauncher::launchApp(argc, argv);
