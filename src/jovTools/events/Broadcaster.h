@@ -49,6 +49,7 @@ public:
     static jovString getDefaultModel();
 
     BroadcastTarget getDefaultTarget() const { return mDefaultTarget; }
+    void setDefaultTarget(BroadcastTarget target) { mDefaultTarget = target; }
 
     // When set, every broadcast is handed to the collector instead of being
     // delivered. Owners set and clear it directly.
