@@ -85,6 +85,20 @@ public:
     // The page shown; null when there is none.
     jovViewable *getActiveTabView() const;
 
+    // Writes the pages, their tab labels and the active tab as "tabs.xml",
+    // and the pictures they show as "images/<name>.jpg", into an archive at
+    // the path; true when it was written. Whatever is at the path is
+    // replaced only by a complete archive; a folder there is never replaced.
+    bool saveTabs(const jovString &path);
+    // Replaces the pages with those of the archive at the path and shows its
+    // active tab; true when it was read. An archive that cannot be read, or
+    // holds an entry naming a place outside it, leaves the pages as they
+    // were. Pages read from an archive may come from anyone: what could act
+    // without a click (properties, listeners, regions, renderers, smart
+    // images, timers, the event lists saving never writes) is left out, and
+    // their actions run as a page's.
+    bool loadTabs(const jovString &path);
+
     int getActiveIndex() const { return mActiveIndex; }
     int getTabCount() const { return int(mPages.size()); }
     const std::vector<jovViewable *> &getPages() const { return mPages; }

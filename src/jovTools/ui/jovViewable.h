@@ -77,6 +77,10 @@ struct jovViewableServices
     // The named font of the global drawing tool; false when it has none.
     // Empty: no font is found.
     std::function<bool(const jovString &name, QFont *font)> findFont;
+    // Performs an action string of a viewable that came from outside the
+    // program (a page read from a saved archive), refusing what actions
+    // from pages may not do; the result code. Empty: not performed (1).
+    std::function<int(const jovString &action, vornik::ActionQueueKey *model)> performOutsideAction;
 };
 
 class jovViewable : public vornik::Actor,
@@ -180,6 +184,10 @@ public:
     // empty id).
     void bindModel(const jovString &id);
     void bindModel(vornik::ActionQueueKey *model, const jovString &id);
+    // A viewable that came from outside the program (a page read from a
+    // saved archive, and what it holds) performs its actions as a page's.
+    void setFromOutside(bool outside) { mFromOutside = outside; }
+    bool isFromOutside() const { return mFromOutside; }
 
     // ---- geometry and showing ----
 
@@ -330,6 +338,7 @@ private:
     jovString mModelId;
     std::vector<jovResizeChild *> mResizeChildren;
     bool mViewTransparent = false;
+    bool mFromOutside = false;
 };
 
 } // namespace jovTools
