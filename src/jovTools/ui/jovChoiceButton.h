@@ -160,6 +160,11 @@ protected:
     void clearItemList() { mItems.clear(); }
     // For controls that add entries one by one.
     void appendItem(const jovChoiceButtonItem &item) { mItems.push_back(item); }
+    // The item at the index; null out of range.
+    jovChoiceButtonItem *itemAt(int index)
+    {
+        return index >= 0 && index < int(mItems.size()) ? &mItems[size_t(index)] : nullptr;
+    }
     // Expires when the choice button is destroyed: code that performs actions
     // (which may delete the control) checks it afterwards.
     std::weak_ptr<int> lifeToken() const { return mLifeToken; }

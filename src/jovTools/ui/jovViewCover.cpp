@@ -40,6 +40,13 @@ void jovViewCoverResponder::showViewCover()
     jovView *covered = mCoveredView.data();
     if (!covered)
         return;
+    if (mCover && mCover->getViewableParent() != covered) {
+        // The responder covers another view now.
+        mCover->hide();
+        mCover->setResponder(nullptr);
+        mCover->deleteLater();
+        mCover = nullptr;
+    }
     if (!mCover)
         mCover = new jovViewCover(covered, this);
     mCover->setRect(covered->getClientRect());

@@ -40,6 +40,8 @@ public:
     virtual void onViewCoverClicked() = 0;
 
     jovView *getCoveredView() const { return mCoveredView.data(); }
+    // Another view to cover (a shown cover stays where it is until hidden).
+    void setCoveredView(jovView *view) { mCoveredView = view; }
     jovViewCover *getViewCover() const { return mCover.data(); }
 
 private:
