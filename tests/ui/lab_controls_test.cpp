@@ -16,7 +16,9 @@
 #include "ui/shell/InterfacePanel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -522,10 +524,28 @@ TEST(ActionTextEditTest, TheFieldsTextStandsInAndEachEventPerformsItsLists)
                                           "<GainFocusAction>gain</GainFocusAction></ActionTextEdit>");
     auto *field = viewAs<vornik::ActionTextEdit>("Field");
     ASSERT_NE(field, nullptr);
+    panel->show();
+    QApplication::setActiveWindow(panel.get());
+    field->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(performed.actions, std::vector<std::string>{"gain"});
+    performed.actions.clear();
     field->setText("12");
     field->onEnterReturnKey(field);
     EXPECT_EQ(performed.actions, (std::vector<std::string>{"lose", "done", "enter 12 and 12", "done"}));
     EXPECT_EQ(str(field->getEnterActions().front()), "enter CUR_TEDIT_VALUE and CUR_TEDIT_VALUE");
+    EXPECT_FALSE(field->hasFocus());
+
+    // The Return key itself: the same lists, and no line break in the field.
+    field->setFocus();
+    QCoreApplication::processEvents();
+    performed.actions.clear();
+    QKeyEvent returnKey(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(field, &returnKey);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(performed.actions, (std::vector<std::string>{"lose", "done", "enter 12 and 12", "done"}));
+    EXPECT_EQ(str(field->getText()), "12");
     EXPECT_FALSE(field->hasFocus());
 
     performed.actions.clear();
