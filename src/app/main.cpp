@@ -24,7 +24,9 @@
 #include "ui/landscape/LabDrawToolConnection.h"
 #include "online/cloud/CloudServices.h"
 #include "online/course/CourseServices.h"
+#include "online/commands/OnlineCommands.h"
 #include "ui/shell/LabWindowConnection.h"
+#include "ui/shell/LabWindowsConnection.h"
 
 int main(int argc, char **argv)
 {
@@ -52,10 +54,13 @@ int main(int argc, char **argv)
     vornik::installLabDrawTool();
     vornik::installCloudStore();
     vornik::installCourseServices();
+    vornik::registerOnlineCommands();
     vornik::installChapterPreparationTools();
     vornik::installSoundAndSpeech();
     vornik::installMidiPlayer();
     // The lab window: the main window, its panels and views, built at each lab load.
     vornik::installLabWindow();
+    // Its windows and containers: shelves, drawers, floating and blink windows, loupes.
+    vornik::installLabWindows();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
