@@ -24,6 +24,7 @@
 #include "ui/landscape/LabDrawToolConnection.h"
 #include "online/cloud/CloudServices.h"
 #include "online/course/CourseServices.h"
+#include "ui/html/HtmlPanes.h"
 
 int main(int argc, char **argv)
 {
@@ -54,5 +55,7 @@ int main(int argc, char **argv)
     vornik::installChapterPreparationTools();
     vornik::installSoundAndSpeech();
     vornik::installMidiPlayer();
+    // The HTML panes: page views, HTML windows and their commands.
+    vornik::installHtmlPanes();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
