@@ -25,6 +25,7 @@
 #include "online/cloud/CloudServices.h"
 #include "online/course/CourseServices.h"
 #include "ui/html/HtmlPanes.h"
+#include "ui/shell/LabWindowConnection.h"
 
 int main(int argc, char **argv)
 {
@@ -57,5 +58,7 @@ int main(int argc, char **argv)
     vornik::installMidiPlayer();
     // The HTML panes: page views, HTML windows and their commands.
     vornik::installHtmlPanes();
+    // The lab window: the main window, its panels and views, built at each lab load.
+    vornik::installLabWindow();
     return vornik::AppLauncher::launchApp(argc, argv);
 }

@@ -31,9 +31,12 @@ protected:
               "<Font><Name>broken</Name><Family>Serif</Family></Font>"
               "<LabImages><Image><Name>leaf</Name><File>leaf.png</File></Image>"
               "<Image><Name>tree</Name><File>tree.png</File></Image>"
-              "<Image><Name>gone</Name><File>missing.png</File></Image></LabImages></I>");
+              "<Image><Name>gone</Name><File>missing.png</File></Image>"
+              "<Image><Name>pond</Name><File>images/leaf.png</File></Image>"
+              "<Image><Name>sky</Name><File>pictures/sky.png</File></Image></LabImages></I>");
         image("labs/m/images/leaf.png", 3);
         image("labs/m/images/shared/tree.png", 5);
+        image("labs/m/Section_0/pictures/sky.png", 4);
     }
     void TearDown() override
     {
@@ -99,6 +102,9 @@ TEST_F(DrawToolPartsTest, ALabLoadFillsTheLabDrawingToolWithItsFontsAndImages)
     EXPECT_EQ(tool->getImagePathForImage("leaf"), path("labs/m/images/leaf.png"));
     EXPECT_EQ(tool->getImagePathForImage("tree"), path("labs/m/images/shared/tree.png"));
     EXPECT_EQ(tool->getImagePathForImage("gone"), jovString());
+    // A file named from the module's or the experiment's folder.
+    EXPECT_EQ(tool->getImagePathForImage("pond"), path("labs/m/images/leaf.png"));
+    EXPECT_EQ(tool->getImagePathForImage("sky"), path("labs/m/Section_0/pictures/sky.png"));
     ASSERT_NE(tool->getImage("tree"), nullptr);
     EXPECT_EQ(tool->getImage("tree")->width(), 5);
 

@@ -65,8 +65,12 @@ void installDrawToolParts()
                    }});
     LabParts::add({laborder::LabImages, "lab images", true, {}, [](LabContext &lab) {
                        jovTools::jovGraphicsTool *tool = labDrawingTool();
-                       for (const auto &image : labcontent::labImages(lab))
-                           tool->loadImage(image.first, image.second);
+                       for (const auto &image : labcontent::labImages(lab)) {
+                           // In the image folders, else relative to the module or the experiment.
+                           if (!tool->loadImage(image.first, image.second)
+                               && !tool->loadImage(lab.moduleFolder + "/" + image.first, image.second))
+                               tool->loadImage(lab.experimentFolder() + "/" + image.first, image.second);
+                       }
                    }});
     QuitReleases::add(quitorder::DrawTool, "draw tool", [] { releaseLabDrawingTool(); });
 }

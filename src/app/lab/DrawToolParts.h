@@ -3,7 +3,8 @@
 //  - "draw tool" empties the lab drawing tool's images and loads the "Font"
 //    elements of every interface description root into its font table;
 //  - "lab images" loads each image the lab names ("Image" of "LabImages"
-//    with "Name" and "File") into it.
+//    with "Name" and "File") into it, the file found in the lab's image
+//    folders, else relative to the module's or the experiment's folder.
 // The lab drawing tool is the global drawing tool. The lab interface supplies
 // its own tool through setLabDrawingToolSource; until it does, a plain global
 // tool is made here on first use (unless one is global already) and released

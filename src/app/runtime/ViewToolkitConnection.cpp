@@ -23,6 +23,12 @@ void installViewToolkit()
         return ActionManager::PerformAction(action, dynamic_cast<ZylModel::VisibleModel *>(model), false);
     };
     services.findModel = [](const jovString &id) -> ActionQueueKey * { return ModelDirectory::find(id); };
+    // Pages read from an archive may come from anyone: their actions are
+    // refused what a page's are.
+    services.performOutsideAction = [](const jovString &action, ActionQueueKey *model) {
+        return ActionManager::PerformAction(action, dynamic_cast<ZylModel::VisibleModel *>(model), false,
+                                            ActionOrigin::Page);
+    };
 
     LabParts::add({laborder::ViewRegistry, "view registry", true,
                    [](LabContext &) { jovViewable::clearViewables(); }, {}});

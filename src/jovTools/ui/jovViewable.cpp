@@ -566,6 +566,10 @@ int jovViewable::performAction(jovString action)
 {
     if (action.Contains("action=loadexperiment"))
         action += "*queue=true";
+    if (mFromOutside) {
+        const auto &outside = services().performOutsideAction;
+        return outside ? outside(action, mModel) : 1;
+    }
     const auto &perform = services().performAction;
     return perform ? perform(action, mModel) : 1;
 }

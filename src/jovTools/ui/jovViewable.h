@@ -77,6 +77,10 @@ struct jovViewableServices
     // The named font of the global drawing tool; false when it has none.
     // Empty: no font is found.
     std::function<bool(const jovString &name, QFont *font)> findFont;
+    // Performs an action string of a viewable that came from outside the
+    // program (a page read from a saved archive), refusing what actions
+    // from pages may not do; the result code. Empty: not performed (1).
+    std::function<int(const jovString &action, vornik::ActionQueueKey *model)> performOutsideAction;
 };
 
 class jovViewable : public vornik::Actor,
@@ -160,6 +164,8 @@ public:
     void setLabelFontName(const jovString &name) { mLabelFontName = name; }
     // Width over height of the configured rectangle with "expandaspect"; -1 otherwise.
     float getAspectRatio() const { return mAspectRatio; }
+    // A view that keeps a ratio of its own sets it here (-1: none).
+    void setAspectRatio(float ratio) { mAspectRatio = ratio; }
     bool isQuitting() const { return mQuitting; }
     // A stacked viewable shows one child at a time: its active page.
     void setStacked(bool stacked) { mStacked = stacked; }
@@ -178,6 +184,10 @@ public:
     // empty id).
     void bindModel(const jovString &id);
     void bindModel(vornik::ActionQueueKey *model, const jovString &id);
+    // A viewable that came from outside the program (a page read from a
+    // saved archive, and what it holds) performs its actions as a page's.
+    void setFromOutside(bool outside) { mFromOutside = outside; }
+    bool isFromOutside() const { return mFromOutside; }
 
     // ---- geometry and showing ----
 
@@ -292,6 +302,9 @@ public:
     static jovViewable *sContextDialogParent;
 
 protected:
+    // Takes the id without entering the registry: controls made by code
+    // (tab buttons, add and delete buttons) carry ids their owner looks at.
+    void setViewIdUnregistered(const jovString &id) { mViewId = id; }
     // Set by the view host's constructor to the view itself.
     void setHostView(jovView *self) { mHostView = self; }
     // The view host's transparency: whether its background is left unfilled.
@@ -325,6 +338,7 @@ private:
     jovString mModelId;
     std::vector<jovResizeChild *> mResizeChildren;
     bool mViewTransparent = false;
+    bool mFromOutside = false;
 };
 
 } // namespace jovTools

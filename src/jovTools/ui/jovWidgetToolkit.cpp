@@ -2,6 +2,8 @@
 
 #include "jovTools/base/jovMouse.h"
 #include "jovTools/ui/jovGraphicsTool.h"
+#include "jovTools/ui/jovLabel.h"
+#include "jovTools/ui/jovNoteView.h"
 #include "jovTools/ui/jovViewable.h"
 
 #include <QCursor>
@@ -33,6 +35,11 @@ void jovWidgetToolkit::install()
             *font = config.toNativeFont();
         return true;
     };
+
+    // Labels and notes on views: "Create Text Label", "Create Note",
+    // pasting, and the "FlexLabel", "Note" and "DefaultNote" elements.
+    jovLabel::installMakers();
+    jovNoteView::installMakers();
 }
 
 } // namespace jovTools

@@ -1,0 +1,147 @@
+#include "ui/shell/InterfaceLoader.h"
+
+#include "jovTools/ui/jovViewable.h"
+#include "jovTools/values/jovProperty.h"
+#include "jovTools/xml/jovXMLElement.h"
+#include "ui/landscape/DrawTool.h"
+#include "ui/shell/InterfacePanel.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace vornik {
+
+using jovTools::jovString;
+using jovTools::jovViewable;
+using jovTools::jovXMLElement;
+
+namespace {
+
+std::map<jovString, InterfaceLoader::ViewMaker> &viewMakers()
+{
+    static std::map<jovString, InterfaceLoader::ViewMaker> makers;
+    return makers;
+}
+
+// One line in development mode for an element whose kind of view is not built.
+void noteUnbuiltView(const jovXMLElement *element)
+{
+    if (!jovTools::jovProperty::getPropertyValueAsBool("dev.mode"))
+        return;
+    jovString line = jovString("Interface: \"") + element->getName() + "\"";
+    const jovString id = element->getChildValue("ViewId");
+    if (!id.IsEmpty())
+        line += jovString(" (ViewId \"") + id + "\")";
+    line += " skipped, its view is not built yet\n";
+    std::fputs(line.toCString(), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+InterfaceLoader::InterfaceLoader(jovViewable *parent, DrawTool *tool) : mParent(parent), mDrawTool(tool) {}
+
+const std::vector<jovString> &InterfaceLoader::knownElementNames()
+{
+    static const std::vector<jovString> names = {
+        "InterfacePanel",  "Shelf",           "ScrollableShelf",     "ActionButton",
+        "Button",          "ActionChoiceButton", "ChoiceButton",     "TextChoiceButton",
+        "ActionImageChoiceButton", "ImageChoiceButton", "ActionSlider", "Slider",
+        "ActionTextEdit",  "TextEdit",        "ParameterTextEdit",   "ZylWidget",
+        "Graph",           "AudioGraph",      "InteractiveGraph",    "TreeView",
+        "NotebookView",    "Notebook",        "SequenceComparator",  "ImageView",
+        "BoxArrowDiagram", "Landscape",       "Drawer",              "RuzoZUrizu",
+        "RuzoZUrizuCombo", "FixedAspectView", "Chart",               "Table",
+        "Map",             "StatTable",       "TabView",             "HtmlView",
+        "InstructionView", "InstructionsView", "FossilRecordView",   "FloatingWindow",
+        "NavigationMenuWindow",
+    };
+    return names;
+}
+
+void InterfaceLoader::registerView(const jovString &elementName, ViewMaker maker)
+{
+    if (maker)
+        viewMakers()[elementName] = std::move(maker);
+    else
+        viewMakers().erase(elementName);
+}
+
+void InterfaceLoader::unregisterView(const jovString &elementName)
+{
+    viewMakers().erase(elementName);
+}
+
+bool InterfaceLoader::isRegistered(const jovString &elementName)
+{
+    return viewMakers().count(elementName) > 0;
+}
+
+void InterfaceLoader::clearRegistrations()
+{
+    viewMakers().clear();
+}
+
+jovXMLElement *InterfaceLoader::makeAspectWrapper(const jovXMLElement *element)
+{
+    auto *wrapper = new jovXMLElement(jovString("FixedAspectView"));
+    jovXMLElement *inner = jovXMLElement::clone(element);
+    if (jovXMLElement *screenRect = inner->getFirstChildFromPath("ScreenRect")) {
+        inner->removeElement(screenRect);
+        wrapper->addElement(screenRect);
+    }
+    if (jovXMLElement *layout = inner->getFirstChild("Layout")) {
+        inner->removeElement(layout);
+        delete layout;
+    }
+    auto *layout = new jovXMLElement(jovString("Layout"));
+    layout->addElement(new jovXMLElement(jovString("SizePolicy"), jovString("Expand")));
+    wrapper->addElement(layout);
+    wrapper->addElement(inner);
+    return wrapper;
+}
+
+jovViewable *InterfaceLoader::wrapKeepingAspect(jovXMLElement *element)
+{
+    std::unique_ptr<jovXMLElement> wrapper(makeAspectWrapper(element));
+    auto *view = new FixedAspectView(mParent, mDrawTool, wrapper.get());
+    // Views may keep pointers into their description: it lives with the view.
+    view->adoptElement(std::move(wrapper));
+    return view;
+}
+
+jovViewable *InterfaceLoader::loadViewable(jovXMLElement *element)
+{
+    if (!element || !mParent || !mDrawTool)
+        return nullptr;
+    if (jovXMLElement::getFirstChildValueFromPath(element, "Layout:SizePolicy").ToLower() == "expandaspect")
+        return wrapKeepingAspect(element);
+
+    const jovString name = element->getName();
+    auto it = viewMakers().find(name);
+    if (it != viewMakers().end())
+        return it->second(*this, element);
+    const std::vector<jovString> &known = knownElementNames();
+    if (std::find(known.begin(), known.end(), name) != known.end())
+        noteUnbuiltView(element);
+    return nullptr;
+}
+
+int InterfaceLoader::loadViewables(jovXMLElement *element, const std::vector<jovString> &names)
+{
+    if (!element)
+        return 0;
+    int count = 0;
+    // A copy: a view may change its own description while it is made.
+    const std::vector<jovXMLElement *> children =
+        names.empty() ? element->getAllChildren() : element->getChildren(names);
+    for (jovXMLElement *child : children) {
+        if (loadViewable(child))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace vornik

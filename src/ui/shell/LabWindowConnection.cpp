@@ -1,0 +1,103 @@
+#include "ui/shell/LabWindowConnection.h"
+
+#include "app/lab/LabParts.h"
+#include "app/runtime/AppServices.h"
+#include "app/runtime/QuitReleases.h"
+#include "jovTools/ui/AbstractInterfacePanel.h"
+#include "jovTools/ui/jovButton.h"
+#include "jovTools/ui/jovView.h"
+#include "jovTools/ui/jovViewable.h"
+#include "ui/landscape/DrawTool.h"
+#include "ui/shell/InterfaceLoader.h"
+#include "ui/shell/InterfacePanel.h"
+#include "ui/shell/MainFrame.h"
+#include "ui/shell/TabView.h"
+
+#include <QApplication>
+
+namespace vornik {
+
+using jovTools::jovViewable;
+using jovTools::jovXMLElement;
+
+namespace {
+
+bool windowSystem()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+jovViewable *makeButton(InterfaceLoader &loader, jovXMLElement *element)
+{
+    return new Button(loader.getParent(), loader.getDrawTool(), nullptr, element);
+}
+
+} // namespace
+
+void registerInterfaceViews()
+{
+    InterfaceLoader::registerView("InterfacePanel", [](InterfaceLoader &loader, jovXMLElement *element) {
+        return static_cast<jovViewable *>(new InterfacePanel(loader.getParent(), loader.getDrawTool(), element));
+    });
+    InterfaceLoader::registerView("ActionButton", &makeButton);
+    InterfaceLoader::registerView("Button", &makeButton);
+    InterfaceLoader::registerView("FixedAspectView", [](InterfaceLoader &loader, jovXMLElement *element) {
+        return static_cast<jovViewable *>(new FixedAspectView(loader.getParent(), loader.getDrawTool(), element));
+    });
+    InterfaceLoader::registerView("TabView", [](InterfaceLoader &loader, jovXMLElement *element) {
+        return static_cast<jovViewable *>(new TabView(loader.getParent(), loader.getDrawTool(), element));
+    });
+}
+
+void installLabWindow()
+{
+    registerInterfaceViews();
+    AbstractInterfacePanel::setChildBuilder([](jovViewable *parent, jovXMLElement *element) {
+        InterfaceLoader loader(parent, DrawTool::getDrawTool());
+        return loader.loadViewables(element, {});
+    });
+
+    appServices().mainWindow = []() -> QWidget * { return windowSystem() ? MainFrame::getMainFrame() : nullptr; };
+
+    LabParts::add({laborder::MainWindowHidden, "main window hidden", true, {}, [](LabContext &) {
+                       if (windowSystem())
+                           MainFrame::Show(false);
+                   }});
+    LabParts::add({laborder::WindowTitleShown, "window title", true, {}, [](LabContext &lab) {
+                       if (!windowSystem())
+                           return;
+                       MainFrame *frame = MainFrame::getMainFrame();
+                       frame->setTitle(lab.windowTitle);
+                       frame->initStatusBar();
+                   }});
+    LabParts::add({laborder::ViewRegistry, "view registry", true,
+                   [](LabContext &) {
+                       jovViewable::clearViewables();
+                       if (MainFrame *frame = MainFrame::existingFrame())
+                           jovViewable::registerViewable("MainWindow", frame, false);
+                   },
+                   {}});
+    LabParts::add({laborder::Views, "views", true, {}, [](LabContext &lab) {
+                       if (windowSystem())
+                           MainFrame::getMainFrame()->loadInterfaceObjects(lab.roots);
+                   }});
+    LabParts::add({laborder::MainWindowShown, "main window shown", true, {}, [](LabContext &) {
+                       if (!windowSystem())
+                           return;
+                       MainFrame *frame = MainFrame::getMainFrame();
+                       frame->show();
+                       frame->raise();
+                   }});
+
+    // The drawing tool is deleted at quit while the window's views live on
+    // until the program ends: they let go of it first.
+    QuitReleases::add(quitorder::DrawTool - 10, "lab window views", [] {
+        MainFrame *frame = MainFrame::existingFrame();
+        if (!frame)
+            return;
+        for (jovTools::jovView *view : frame->findChildren<jovTools::jovView *>())
+            view->setDrawTool(nullptr);
+    });
+}
+
+} // namespace vornik

@@ -1,0 +1,274 @@
+// The demo lab's window built by the real application object from the
+// repository's labs: the main panel and its seven buttons, the window's size,
+// place and title, buttons that move through the scenes and grow the pond,
+// the lab drawing tool, the authoring windows, and closing the window.
+#include "LabWindowTestSupport.h"
+
+#include "action/ActionManager.h"
+#include "app/lab/DrawToolParts.h"
+#include "app/lab/ExperimentLoader.h"
+#include "app/lab/LabHost.h"
+#include "app/lab/LabLoading.h"
+#include "app/lab/Scene.h"
+#include "app/models/ModelCommands.h"
+#include "app/runtime/ApplicationCommands.h"
+#include "app/runtime/ViewToolkitConnection.h"
+#include "app/runtime/VornikApp.h"
+#include "action/jovComboAction.h"
+#include "jovTools/base/jovMouse.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/files/jovFileUtils.h"
+#include "jovTools/ui/jovButton.h"
+#include "jovTools/ui/jovGraphicsTool.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "model/core/EngineRegistration.h"
+#include "model/core/VisibleModel.h"
+#include "ui/landscape/LabDrawToolConnection.h"
+#include "ui/landscape/TraitCode.h"
+#include "ui/shell/InterfacePanel.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+
+using namespace labwindowtest;
+using vornik::MainFrame;
+
+namespace {
+
+const char *const kDemoButtons[] = {"BackButton",       "NextButton",       "GrowButton",   "FastGrowthButton",
+                                    "SlowGrowthButton", "MoreSnailsButton", "RestartButton"};
+
+bool demoPumpUntil(const std::function<bool()> &condition, int timeoutMs = 20000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+vornik::Button *demoButton(const char *id)
+{
+    return dynamic_cast<vornik::Button *>(jovViewable::getViewableForId(id));
+}
+
+// Quits are cancelled while this listens.
+class DemoQuitCanceller : public jovTools::Listener
+{
+public:
+    DemoQuitCanceller() : jovTools::Listener(nullptr) { registerAsListener("AboutToQuit", "ALL_MODELS"); }
+    void listen(ListenerEvent, void *) override
+    {
+        jovTools::jovDataHolder::setDataHolderValue("CancelQuitEvent", "true", "");
+    }
+};
+
+class DemoLabTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZylModel::registerEngine();
+        vornik::LabParts::clear();
+        vornik::Scene::clearScenes();
+        vornik::ExperimentLoader::sStartupLoaded = false;
+        jovTools::jovDataHolder::clearAllDataHolders();
+        vornik::appServices() = vornik::AppServices();
+        jovTools::jovProperty::sPropertyExtension = "UNSET";
+        ASSERT_TRUE(base.isValid());
+        baseDir = jovTools::jovString(base.path().toUtf8());
+        ASSERT_TRUE(jovTools::jovFileUtils::copyDirectory(jovTools::jovString(VORNIK_SOURCE_DIR) + "/labs",
+                                                          baseDir + "/labs", true));
+        QDir().mkpath(base.path() + "/bin");
+
+        // As the program's entry installs the parts.
+        vornik::registerApplicationCommands();
+        vornik::registerModelCommands();
+        vornik::installLabLoading();
+        vornik::installViewToolkit();
+        vornik::installDrawToolParts();
+        vornik::installLabDrawTool();
+        jovTools::jovGraphicsTool::setLabPathFunction([] { return vornik::LabHost::get()->getCurrentLabPath(); });
+        scope = std::make_unique<LabWindowScope>();
+        hadGui = jovGlobals::gHasGui;
+        jovGlobals::gHasGui = true;
+
+        program = (base.path() + "/bin/vornik").toUtf8();
+        argv[0] = program.data();
+        testing::internal::CaptureStdout();
+        app = std::make_unique<vornik::VornikApp>(argc, argv);
+        app->initialize();
+        vornik::ActionManager::FlushAllQueues();
+        startOutput = testing::internal::GetCapturedStdout();
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        jovGlobals::gHasGui = hadGui;
+        scope.reset();
+        vornik::setLabDrawingToolSource({});
+        jovTools::jovMouse::setPositionSource(nullptr);
+        jovTools::jovGraphicsTool::setLabPathFunction(nullptr);
+        vornik::Scene::clearScenes();
+        jovTools::jovComboAction::deleteComboActions(0);
+        jovTools::jovDataHolder::clearAllDataHolders();
+        vornik::ExperimentLoader::sStartupLoaded = false;
+    }
+
+    QTemporaryDir base;
+    jovTools::jovString baseDir;
+    QByteArray program;
+    char *argv[2] = {nullptr, nullptr};
+    int argc = 1;
+    bool hadGui = false;
+    std::unique_ptr<LabWindowScope> scope;
+    std::unique_ptr<vornik::VornikApp> app;
+    std::string startOutput;
+};
+
+TEST_F(DemoLabTest, TheWindowHoldsTheMainPanelAndItsSevenWorkingButtons)
+{
+    MainFrame *frame = MainFrame::existingFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(app->getMainWindow(), frame);
+    jovViewable *panel = jovViewable::getViewableForId("MainPanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel, frame->getMainPanel());
+    for (const char *id : kDemoButtons) {
+        vornik::Button *button = demoButton(id);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(button->getViewableParent(), panel);
+        EXPECT_FALSE(str(button->getLabel()).empty());
+    }
+    EXPECT_EQ(panel->getViewableChildren().size(), 7u) << "the landscape and the pages are not built yet";
+    EXPECT_EQ(edges(demoButton("NextButton")), "270,350,565,593");
+
+    // The lab's panel size, centred on the screen, under the lab's title.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->windowTitle(), "Duckweed Pond");
+    EXPECT_EQ(frame->geometry(), QRect(screen.width() / 2 - 450, screen.height() / 2 - 300, 900, 600));
+    EXPECT_EQ(frame->minimumSize(), QSize(900, 600));
+    EXPECT_EQ(frame->maximumSize(), QSize(900, 600));
+
+    // The scenes' actors: Back and Grow are hidden in the first scene.
+    EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("CurrentScene")), "Intro");
+    EXPECT_FALSE(demoButton("GrowButton")->isVisible());
+    EXPECT_TRUE(demoButton("NextButton")->isVisible());
+
+    demoButton("NextButton")->simulateButtonPush(true, true, false, false);
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_TRUE(demoPumpUntil(
+        [] { return str(jovTools::jovDataHolder::getDataHolderValue("CurrentScene")) == "Sprouting"; }));
+    EXPECT_TRUE(demoButton("GrowButton")->isVisible()) << "the next scene shows Grow";
+
+    ZylModel::VisibleModel *pond = app->getModel("pond");
+    ASSERT_NE(pond, nullptr);
+    const int start = pond->getGlobalTimestep();
+    demoButton("GrowButton")->simulateButtonPush(true, true, false, false);
+    EXPECT_TRUE(demoPumpUntil([&] { return pond->getGlobalTimestep() >= start + 7 && !pond->isProcessingStep(); }));
+    demoPumpUntil([] { return false; }, 200);
+    EXPECT_EQ(pond->getGlobalTimestep(), start + 7) << "one week, seven steps";
+
+    demoButton("RestartButton")->simulateButtonPush(true, true, false, false);
+    EXPECT_TRUE(demoPumpUntil([&] { return pond->getGlobalTimestep() == 0; }));
+}
+
+TEST_F(DemoLabTest, TheLabDrawingToolIsTheGlobalToolAndEachLoadEmptiesIt)
+{
+    vornik::DrawTool *tool = vornik::DrawTool::getDrawTool();
+    EXPECT_EQ(tool, jovTools::jovGraphicsTool::sGraphicsTool);
+    EXPECT_EQ(demoButton("NextButton")->getDrawTool(), tool) << "views paint through the lab's tool";
+    EXPECT_FALSE(str(tool->getImagePathForImage("duckweed")).empty()) << "the lab's images are preloaded";
+
+    ZylModel::VisibleModel *pond = app->getModel("pond");
+    class AnyCode : public vornik::TraitCode
+    {
+    public:
+        bool indivQualifies(ZylModel::Individual *) override { return true; }
+    };
+    tool->addTraitCode(pond, "Snail", std::make_unique<AnyCode>());
+    ASSERT_NE(tool->getTraitCodes(pond), nullptr);
+    EXPECT_EQ(vornik::DrawTool::init(), tool) << "the same object";
+    EXPECT_EQ(tool->getTraitCodes(pond), nullptr);
+    EXPECT_TRUE(str(tool->getImagePathForImage("duckweed")).empty());
+
+    auto orders = xml("<I><SpeciesDrawOrder><Species>Snail</Species><Species>Duckweed</Species></SpeciesDrawOrder></I>");
+    tool->configureWithXML(orders.get());
+    const vornik::DrawTool::SpeciesNames *order = tool->getSpeciesDrawOrder(pond);
+    ASSERT_NE(order, nullptr) << "an order without ModelId serves every model";
+    EXPECT_EQ(*order, (std::vector<jovTools::jovString>{"Snail", "Duckweed"}));
+
+    // Loading the lab again builds a new window content in the same window.
+    MainFrame *frame = MainFrame::existingFrame();
+    QPointer<vornik::MainInterfacePanel> old = frame->getMainPanel();
+    vornik::ActionManager::PerformAction("action=loadexperiment*lab=duckweed_pond*experiment=Section_1", nullptr);
+    EXPECT_TRUE(demoPumpUntil([&] { return frame->getMainPanel() != old.data(); }));
+    EXPECT_EQ(MainFrame::existingFrame(), frame);
+    EXPECT_EQ(frame->geometry().size(), QSize(900, 600));
+    runDeferredDeletes();
+    EXPECT_TRUE(old.isNull()) << "the old panel goes";
+    ASSERT_NE(demoButton("NextButton"), nullptr);
+    EXPECT_EQ(demoButton("NextButton")->getViewableParent(), frame->getMainPanel());
+}
+
+TEST_F(DemoLabTest, TheAuthoringWindowsOpenForTheCurrentLab)
+{
+    class NotingWindow : public vornik::MainFrameAuthoringWindow
+    {
+    public:
+        explicit NotingWindow(std::vector<std::string> *log) : mLog(log) {}
+        void open(const jovTools::jovString &labPath) override { mLog->push_back("open " + str(labPath)); }
+
+    private:
+        std::vector<std::string> *mLog;
+    };
+    std::vector<std::string> log;
+    int dialogsMade = 0;
+    MainFrame::extensions().makeChapterDialog = [&](const jovTools::jovString &xslt, const jovTools::jovString &labs) {
+        ++dialogsMade;
+        log.push_back("chapter " + str(xslt) + " " + str(labs));
+        return std::make_unique<NotingWindow>(&log);
+    };
+    MainFrame::extensions().makeQuestionEditor = [&]() {
+        log.push_back("editor");
+        return std::make_unique<NotingWindow>(&log);
+    };
+    MainFrame *frame = MainFrame::existingFrame();
+    frame->prepareChapter();
+    frame->prepareChapter();
+    frame->editQuestions();
+    const std::string lab = str(baseDir) + "/labs/duckweed_pond";
+    EXPECT_EQ(dialogsMade, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"chapter " + str(baseDir) + "/xslt " + str(baseDir) + "/labs",
+                                              "open " + lab, "open " + lab, "editor", "open " + lab}));
+}
+
+TEST_F(DemoLabTest, ClosingTheWindowQuitsUnlessAListenerCancels)
+{
+    MainFrame *frame = MainFrame::existingFrame();
+    ASSERT_TRUE(frame->isVisible());
+    {
+        DemoQuitCanceller canceller;
+        EXPECT_FALSE(frame->close());
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_FALSE(app->isQuitting());
+    }
+    EXPECT_TRUE(frame->close());
+    EXPECT_TRUE(app->isQuitting());
+    EXPECT_EQ(vornik::ActionManager::instance(), nullptr) << "the quit command ran";
+    // The drawing tool went at quit; the views let go of it before.
+    EXPECT_EQ(demoButton("NextButton") ? demoButton("NextButton")->getDrawTool() : nullptr, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+// The interface loader: element names to views by the registered table, the
+// aspect-keeping wrapper and where it places its element, the count of a
+// panel's children, the line development mode prints for views not built yet.
+#include "LabWindowTestSupport.h"
+
+#include "jovTools/ui/jovButton.h"
+#include "ui/shell/InterfacePanel.h"
+
+using namespace labwindowtest;
+using vornik::InterfaceLoader;
+
+namespace {
+
+class InterfaceLoaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        parent = std::make_unique<vornik::InterfacePanel>(nullptr, window.tool(), nullptr);
+        parent->setRect(jovTools::jovRect(0, 1000, 0, 800));
+    }
+    void TearDown() override { parent.reset(); }
+
+    LabWindowScope window;
+    std::unique_ptr<vornik::InterfacePanel> parent;
+};
+
+TEST_F(InterfaceLoaderTest, NamesAreMatchedExactlyAgainstTheRegisteredTable)
+{
+    struct Case
+    {
+        const char *element;
+        const char *type; // the view's type name; empty: no view
+    };
+    const Case cases[] = {
+        {"Button", "Button"},
+        {"ActionButton", "Button"},
+        {"button", ""},
+        {"InterfacePanel", "InterfacePanel"},
+        {"FixedAspectView", "FixedAspectView"},
+        {"TabView", "TabView"},
+        {"Landscape", ""}, // a kind of view whose class is not built yet
+        {"ViewId", ""},
+        {"Nonsense", ""},
+    };
+    InterfaceLoader loader(parent.get(), window.tool());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.element);
+        auto element = xml(std::string("<") + c.element + ">" + screenRect(0, 0, 50, 20) + "</" + c.element + ">");
+        jovViewable *view = loader.loadViewable(element.get());
+        if (std::string(c.type).empty()) {
+            EXPECT_EQ(view, nullptr);
+            continue;
+        }
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->isViewableType(c.type));
+        EXPECT_EQ(view->getViewableParent(), parent.get());
+        EXPECT_EQ(view->getDrawTool(), window.tool());
+    }
+
+    auto element = xml("<Button/>");
+    EXPECT_EQ(InterfaceLoader(nullptr, window.tool()).loadViewable(element.get()), nullptr) << "no parent";
+    EXPECT_EQ(InterfaceLoader(parent.get(), nullptr).loadViewable(element.get()), nullptr) << "no tool";
+    EXPECT_EQ(loader.loadViewable(nullptr), nullptr);
+
+    // Later kinds of view add their rows; a row may be taken back.
+    int made = 0;
+    InterfaceLoader::registerView("Landscape", [&made](InterfaceLoader &l, jovXMLElement *e) {
+        ++made;
+        return static_cast<jovViewable *>(new vornik::InterfacePanel(l.getParent(), l.getDrawTool(), e));
+    });
+    auto landscape = xml("<Landscape/>");
+    EXPECT_NE(loader.loadViewable(landscape.get()), nullptr);
+    EXPECT_EQ(made, 1);
+    InterfaceLoader::unregisterView("Landscape");
+    EXPECT_FALSE(InterfaceLoader::isRegistered("Landscape"));
+    EXPECT_EQ(loader.loadViewable(landscape.get()), nullptr);
+    EXPECT_EQ(InterfaceLoader::knownElementNames().size(), 41u);
+}
+
+TEST_F(InterfaceLoaderTest, APanelCountsOnlyTheChildrenThatBecameViews)
+{
+    auto panel = xml("<InterfacePanel><ViewId>p</ViewId>" + screenRect(0, 0, 100, 100)
+                     + "<Layout><SizePolicy>Expand</SizePolicy></Layout><Button><ViewId>b</ViewId></Button></InterfacePanel>");
+    InterfaceLoader loader(parent.get(), window.tool());
+    EXPECT_EQ(loader.loadViewables(panel.get(), {}), 1);
+    auto mixed = xml("<Root><Button/><ActionButton/><Graph/><button/><InterfacePanel/></Root>");
+    EXPECT_EQ(loader.loadViewables(mixed.get(), {}), 3);
+    EXPECT_EQ(loader.loadViewables(mixed.get(), {"Button", "Graph"}), 1) << "only the names asked for";
+}
+
+TEST_F(InterfaceLoaderTest, ExpandAspectWrapsAnyElementInAFixedAspectView)
+{
+    const std::string rect = screenRect(30, 40, 400, 200);
+    auto button = xml("<Button><ViewId>wrapped</ViewId>" + rect
+                      + "<Layout><SizePolicy>ExpandAspect</SizePolicy><Stretch>2</Stretch></Layout></Button>");
+    const std::string before = str(button->toJovString());
+    InterfaceLoader loader(parent.get(), window.tool());
+    jovViewable *view = loader.loadViewable(button.get());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isViewableType("FixedAspectView"));
+    auto *wrapper = static_cast<vornik::FixedAspectView *>(view);
+    ASSERT_NE(wrapper->getChild(), nullptr);
+    EXPECT_EQ(wrapper->getChild(), jovViewable::getViewableForId("wrapped"));
+    EXPECT_TRUE(wrapper->getChild()->isViewableType("Button"));
+    EXPECT_EQ(edges(wrapper), "30,430,40,240") << "the wrapper takes the element's rectangle";
+    EXPECT_FLOAT_EQ(wrapper->getAspectRatio(), 2.0f);
+    EXPECT_EQ(str(button->toJovString()), before) << "the description is left as it was";
+
+    // The wrapper's own element: the rectangle, an expanding layout, the element.
+    std::unique_ptr<jovXMLElement> made(InterfaceLoader::makeAspectWrapper(button.get()));
+    std::vector<std::string> names;
+    for (jovXMLElement *child : made->getAllChildren())
+        names.push_back(str(child->getName()));
+    EXPECT_EQ(names, (std::vector<std::string>{"ScreenRect", "Layout", "Button"}));
+    EXPECT_EQ(str(jovXMLElement::getFirstChildValueFromPath(made.get(), "Layout:SizePolicy")), "Expand");
+    jovXMLElement *inner = made->getFirstChild("Button");
+    EXPECT_EQ(inner->getFirstChild("Layout"), nullptr);
+    EXPECT_EQ(inner->getFirstChild("ScreenRect"), nullptr);
+
+    // Any name, any letter case; a name outside the table leaves the wrapper empty.
+    auto odd = xml("<Gadget>" + rect + "<Layout><SizePolicy>expandASPECT</SizePolicy></Layout></Gadget>");
+    view = loader.loadViewable(odd.get());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isViewableType("FixedAspectView"));
+    EXPECT_EQ(static_cast<vornik::FixedAspectView *>(view)->getChild(), nullptr);
+}
+
+TEST_F(InterfaceLoaderTest, TheFixedAspectViewCentresItsChildAtItsRatio)
+{
+    struct Case
+    {
+        int width, height;
+        const char *child;
+    };
+    const Case cases[] = {
+        {1000, 300, "200,800,0,300"},
+        {300, 600, "0,300,225,375"},
+        {400, 200, "0,400,0,200"},
+    };
+    auto element = xml("<FixedAspectView>" + screenRect(0, 0, 400, 200) + "<Button>" + screenRect(0, 0, 10, 10)
+                       + "</Button></FixedAspectView>");
+    InterfaceLoader loader(parent.get(), window.tool());
+    auto *view = static_cast<vornik::FixedAspectView *>(loader.loadViewable(element.get()));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->getChild(), nullptr);
+    EXPECT_TRUE(view->getTransparent());
+    EXPECT_TRUE(view->hasHeightForWidth());
+    EXPECT_EQ(view->heightForWidth(800), 400);
+    // Here the placement alone: in a layout the view keeps at least its own size.
+    view->setMinimumSize(0, 0);
+    for (const Case &c : cases) {
+        view->setRect(jovTools::jovRect(0, float(c.width), 0, float(c.height)));
+        view->onResize();
+        EXPECT_EQ(edges(view->getChild()->getWidget()), c.child) << c.width << " x " << c.height;
+    }
+}
+
+TEST_F(InterfaceLoaderTest, DevelopmentModeNamesEachViewNotBuiltYet)
+{
+    auto panel = xml("<InterfacePanel><Landscape><ViewId>PondView</ViewId></Landscape><InstructionsView/>"
+                     "<Button/><ScreenRect/><Gadget/></InterfacePanel>");
+    InterfaceLoader loader(parent.get(), window.tool());
+    for (const char *devMode : {"true", "false"}) {
+        jovTools::jovProperty::setPropertyValue("dev.mode", devMode);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(loader.loadViewables(panel.get(), {}), 1);
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (std::string(devMode) == "false") {
+            EXPECT_EQ(out, "");
+            continue;
+        }
+        EXPECT_EQ(out, "Interface: \"Landscape\" (ViewId \"PondView\") skipped, its view is not built yet\n"
+                       "Interface: \"InstructionsView\" skipped, its view is not built yet\n");
+    }
+}
+
+} // namespace
