@@ -11,6 +11,7 @@
 #include "ui/html/HtmlQtBridge.h"
 #include "ui/html/HtmlWindow.h"
 #include "ui/html/WebInspector.h"
+#include "ui/shell/MainFrame.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -75,6 +76,8 @@ protected:
             delete view;
         for (HtmlWindow *window : std::vector<HtmlWindow *>(HtmlWindow::sHtmlWinVect))
             window->dispose();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        vornik::MainFrame::release();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete env;
         env = nullptr;

@@ -12,6 +12,7 @@
 #include "ui/html/HtmlViewWebEngine.h"
 #include "ui/html/HtmlWindow.h"
 #include "ui/html/WebInspector.h"
+#include "ui/shell/MainFrame.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -28,7 +29,7 @@ namespace htmlcommands {
 
 jovViewable *windowParent()
 {
-    return nullptr;
+    return jovGlobals::gHasGui ? MainFrame::getMainFrame() : nullptr;
 }
 
 namespace {
@@ -75,9 +76,8 @@ HtmlView *htmlPageViewWithId(const jovString &id)
 
 QWidget *htmlMainWindow()
 {
-    if (jovViewable *parent = windowParent())
-        return parent->getWidget();
-    return VornikApp::app ? VornikApp::app->getMainWindow() : nullptr;
+    jovViewable *parent = windowParent();
+    return parent ? parent->getWidget() : nullptr;
 }
 
 int loadInstructionPage(Action *action)
@@ -149,7 +149,8 @@ int loadHtmlPage(Action *action)
         const jovString scheme = page.Left(4);
         const jovString address = scheme == "http" || scheme == "file"
                                       ? page
-                                      : VornikApp::getFileUrlPrefix() + LabHost::get()->getCurrentLabPath() + "/"
+                                      : VornikApp::getFileUrlPrefix()
+                                            + HtmlView::absoluteFilePath(LabHost::get()->getCurrentLabPath()) + "/"
                                             + folder + "/" + page;
         HtmlView::followLinkExternal(address);
         return 0;

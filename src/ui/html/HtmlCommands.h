@@ -20,8 +20,8 @@ void registerHtmlCommands();
 
 namespace htmlcommands {
 
-// The viewable new HTML windows are made under (the main window); null:
-// windows of their own.
+// The viewable new HTML windows are made under: the main window (made when
+// there is none yet); null without a window system.
 jovTools::jovViewable *windowParent();
 
 } // namespace htmlcommands

@@ -5,6 +5,9 @@
 #include "jovTools/ui/jovClipboard.h"
 #include "ui/html/HtmlCommands.h"
 #include "ui/html/HtmlView.h"
+#include "ui/shell/InterfaceLoader.h"
+#include "jovTools/values/jovProperty.h"
+#include "jovTools/xml/jovXMLElement.h"
 
 #include <QCoreApplication>
 #include <QWebEnginePage>
@@ -42,7 +45,19 @@ bool panesClipboardCommand(QWidget *widget, jovTools::jovClipboard::Command comm
     return true;
 }
 
+jovTools::jovViewable *panesMakePageView(InterfaceLoader &loader, jovTools::jovXMLElement *element)
+{
+    const bool webEngine = jovTools::jovProperty::getPropertyValue("html.rendering.engine") == "webengine";
+    return HtmlView::create(loader.getParent(), loader.getDrawTool(), element, webEngine);
+}
+
 } // namespace
+
+void registerHtmlViews()
+{
+    for (const char *name : {"HtmlView", "InstructionView", "InstructionsView"})
+        InterfaceLoader::registerView(name, &panesMakePageView);
+}
 
 void installHtmlPanes()
 {
@@ -50,6 +65,7 @@ void installHtmlPanes()
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     registerHtmlCommands();
+    registerHtmlViews();
 
     LabParts::add({laborder::PageTags, "page tags", true, {},
                    [](LabContext &lab) { HtmlView::loadPageTags(lab.moduleFolder, true); }});

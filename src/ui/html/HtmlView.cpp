@@ -16,6 +16,7 @@
 #include "ui/html/HtmlViewWebEngine.h"
 #include "ui/landscape/DrawTool.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -74,7 +75,7 @@ jovString pageFileName(const jovString &url)
 // construction
 
 HtmlView::HtmlView(jovTools::jovViewable *parent, QWidget *widget, DrawTool *tool, jovXMLElement *element)
-    : jovTools::jovViewable(parent, widget, tool)
+    : jovTools::jovViewable(parent, widget, tool), AbstractInterfacePanel(this, nullptr)
 {
     addViewableType("HtmlView");
     addViewableType("InfoViewParent");
@@ -106,6 +107,7 @@ void HtmlView::configureWithXML(jovXMLElement *element)
         return;
     mInstruction = element->getName().StartsWith("Instruction");
     jovTools::jovViewable::configureWithXML(element);
+    AbstractInterfacePanel::configureWithXML(element);
 
     jovXMLElement *fixedZoom = element->getFirstChild("FixedHtmlZoom");
     mFixedZoom = fixedZoom && fixedZoom->getBoolValue(false);
@@ -259,9 +261,17 @@ jovString HtmlView::resolvePageUrl(jovString page, jovString lab, const jovStrin
             continue;
         const jovString path = distillPath(root + "/" + inside);
         if (jovTools::jovFileUtils::fileExists(path))
-            return VornikApp::getFileUrlPrefix() + path;
+            return VornikApp::getFileUrlPrefix() + absoluteFilePath(path);
     }
     return jovString();
+}
+
+jovString HtmlView::absoluteFilePath(const jovString &path)
+{
+    const QString text = path.toQString();
+    if (path.IsEmpty() || !QDir::isRelativePath(text))
+        return path;
+    return jovString(QDir::cleanPath(QDir::current().absoluteFilePath(text)));
 }
 
 jovString HtmlView::distillPath(jovString path)

@@ -26,6 +26,7 @@
 #include "jovTools/events/ListenerEvent.h"
 #include "jovTools/spatial/jovPosition.h"
 #include "jovTools/text/jovString.h"
+#include "jovTools/ui/AbstractInterfacePanel.h"
 #include "jovTools/ui/jovViewable.h"
 
 #include <functional>
@@ -47,11 +48,11 @@ namespace vornik {
 class DrawTool;
 class HtmlQtBridge;
 
-class HtmlView : public jovTools::jovViewable
+class HtmlView : public jovTools::jovViewable, public AbstractInterfacePanel
 {
 public:
-    // Builds the viewable on the parent, widget and drawing tool, configures
-    // it from the element (this class's own configuration: the object is
+    // Builds the viewable on the parent, widget and drawing tool and the
+    // panel part, configures it from the element (this class's own configuration: the object is
     // still being built) and makes the page bridge last.
     HtmlView(jovTools::jovViewable *parent, QWidget *widget, DrawTool *tool, jovTools::jovXMLElement *element);
     // Deletes the page bridge.
@@ -75,7 +76,8 @@ public:
     // The viewable's own scene handling, then the actor's page, if any (see
     // scenePageRequest), from the current lab with the actor's reload flag.
     void configureForScene(jovTools::ActorConfig *config, jovTools::jovString sceneId) override;
-    // The common keys, "FixedHtmlZoom", then "StartPage" (performed as
+    // The common keys, the panel's child layout and children,
+    // "FixedHtmlZoom", then "StartPage" (performed as
     // "loadhtmlpage" for this view) or else "HtmlSrc" (written to
     // "html/infoview.html" of the current lab and shown). Null: nothing.
     void configureWithXML(jovTools::jovXMLElement *element) override;
@@ -167,9 +169,12 @@ public:
     // a refresh or a "file://" address unchanged; otherwise the file of the
     // lab (empty, "currentlab" or "current_lab": the current lab) and folder,
     // in the download folder before the base folder's "labs", with the file
-    // address prefix; empty when neither holds it.
+    // address prefix (and an absolute path); empty when neither holds it.
     static jovTools::jovString resolvePageUrl(jovTools::jovString page, jovTools::jovString lab,
                                               const jovTools::jovString &folder);
+    // A relative path (a base folder found from the working folder) made
+    // absolute, as file addresses need it; other paths as they are.
+    static jovTools::jovString absoluteFilePath(const jovTools::jovString &path);
     // The path with each "dir/../" step taken out while the step has a
     // folder before it; '../z.html' and '/a/../b' stay as they are.
     static jovTools::jovString distillPath(jovTools::jovString path);

@@ -2,12 +2,14 @@
 
 #include "action/SlotActionLauncher.h"
 #include "app/runtime/AppServices.h"
+#include "jovTools/base/jovGlobals.h"
 #include "app/runtime/VornikApp.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/ui/jovSpeech.h"
 #include "jovTools/ui/jovView.h"
 #include "jovTools/values/jovProperty.h"
 #include "ui/html/HtmlQtBridge.h"
+#include "ui/shell/MainFrame.h"
 
 #include <QChildEvent>
 #include <QDateTime>
@@ -35,9 +37,7 @@ const char *const kNotReady = "SPEAKABLE_TEXT_NOT_READY";
 // The window print dialogs open over.
 QWidget *webPrintDialogParent()
 {
-    if (VornikApp::app)
-        return VornikApp::app->getMainWindow();
-    return nullptr;
+    return jovGlobals::gHasGui ? MainFrame::getMainFrame() : nullptr;
 }
 
 bool webRunPrintDialog(QPrinter *printer)

@@ -20,6 +20,7 @@
 #include "ui/html/HtmlCommands.h"
 #include "ui/html/HtmlView.h"
 #include "ui/html/HtmlWindow.h"
+#include "ui/shell/MainFrame.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -200,6 +201,8 @@ protected:
         views.clear();
         for (vornik::HtmlWindow *window : std::vector<vornik::HtmlWindow *>(vornik::HtmlWindow::sHtmlWinVect))
             window->dispose();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        vornik::MainFrame::release();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         vornik::HtmlView::setViewMaker(nullptr);
         vornik::HtmlView::sTagPageMap.clear();

@@ -7,7 +7,10 @@
 #include "jovTools/events/ActorConfig.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/files/jovTextFile.h"
+#include "ui/html/HtmlPanes.h"
 #include "ui/html/HtmlQtBridge.h"
+#include "ui/landscape/DrawTool.h"
+#include "ui/shell/InterfaceLoader.h"
 
 #include <QUrl>
 
@@ -60,6 +63,13 @@ TEST_F(PageAddressTest, PageRequestsMeanFilesOfTheLabOrWebAddresses)
         EXPECT_EQ(str(HtmlView::resolvePageUrl(c.page, c.lab, c.folder)), c.expected.toStdString())
             << c.page << " in " << c.lab << "/" << c.folder;
     EXPECT_TRUE(prompt.alerts.empty());
+
+    // A base folder found from the working folder gives absolute addresses.
+    const QString working = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(mRoot.path()));
+    jovTools::jovDataHolder::setDataHolderValue("BaseDir", "./base", "");
+    EXPECT_EQ(str(HtmlView::resolvePageUrl("intro", "", "html")), fileUrl(intro).toStdString());
+    QDir::setCurrent(working);
 }
 
 TEST_F(PageAddressTest, ParentStepsAreTakenOutWhileAFolderPrecedesThem)
@@ -271,6 +281,31 @@ TEST_F(PageViewTest, InterfaceElementsConfigureStartPagesInlineHtmlAndZoom)
     QFile file(written);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("<p>Grown</p>"));
+}
+
+TEST_F(PageViewTest, TheInterfaceLoaderMakesThePageViewsOfItsThreeElements)
+{
+    vornik::registerHtmlViews();
+    PlainViewable panel("panel");
+    vornik::InterfaceLoader loader(&panel, vornik::DrawTool::getDrawTool());
+    struct Case
+    {
+        const char *element;
+        bool instructions;
+    };
+    for (const Case &c : {Case{"HtmlView", false}, Case{"InstructionView", true}, Case{"InstructionsView", true}}) {
+        auto element =
+            xml(std::string("<") + c.element + "><ViewId>v" + c.element + "</ViewId></" + c.element + ">");
+        std::unique_ptr<jovTools::jovViewable> made(loader.loadViewable(element.get()));
+        auto *view = dynamic_cast<FakePageView *>(made.get());
+        ASSERT_NE(view, nullptr) << c.element;
+        EXPECT_EQ(view->isInstructionView(), c.instructions) << c.element;
+        EXPECT_EQ(view->getViewableParent(), &panel);
+        EXPECT_EQ(jovTools::jovViewable::getViewableForId((std::string("v") + c.element).c_str()), view);
+    }
+    for (const char *name : {"HtmlView", "InstructionView", "InstructionsView"})
+        vornik::InterfaceLoader::unregisterView(name);
+    vornik::DrawTool::release();
 }
 
 } // namespace
