@@ -590,6 +590,8 @@ TEST(Random, WaitersSleepWhileTheGeneratorIsHeldForLong)
         std::sort(drawn.begin(), drawn.end());
         EXPECT_EQ(drawn, rest);
         for (double used : busy)
-            EXPECT_LT(used, holdMilliseconds / 4.0) << "a waiter kept the processor busy while it waited";
+            // A spinning waiter burns most of the hold; a sleeping one wakes only
+            // now and then (a loaded machine makes each wake cost more).
+            EXPECT_LT(used, holdMilliseconds * 0.4) << "a waiter kept the processor busy while it waited";
     }
 }

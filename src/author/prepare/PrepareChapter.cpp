@@ -136,6 +136,7 @@ bool PrepareChapter::processContent()
     splitSources(run);
     mergeTagPageNameMapFiles(run.tagMapFiles, run.absModulePath + "/tag-filename_map.xml");
     copySharedResources(run);
+    transformContent(run);
 
     finishRun();
     return true;

@@ -6,7 +6,12 @@
 // questions page made by XSLT, the instruction sources split into pages with
 // their lists and tag maps, the tag maps merged, and the shared images, style
 // sheets, HTML frames, templates, XML and scripts copied from the "common"
-// folder beside the module (and from an alternate common folder).
+// folder beside the module (and from an alternate common folder). Chapters
+// of the feature sets "scene_based" and "kwo_wb" then go through the
+// stylesheets of the XSLT folder: the linked content map, the module and
+// question JSON files and the answer key; scene-based chapters also get the
+// chapter heading map, the menus and link lists of their "html" folder and
+// the scene list.
 //
 // Progress goes to the run's log (the console, and the log file when one is
 // given) and, one message at a time, to processingUpdate. Only a chapter.xml
@@ -123,6 +128,20 @@ public:
     // another name, add nothing. False only when the output is not written.
     static bool mergeTagPageNameMapFiles(std::vector<jovTools::jovString> &mapFiles, jovTools::jovString output);
 
+    // --- the scene list
+
+    // Gathers the scenes of the module's section folders ("Section_0" or
+    // "Section_1" on, up to the first missing number) into one "SceneList"
+    // file: a "Scene" with its "Id" and, as "Experiment", its section folder,
+    // for each "Scene" of each section's scenes file that has a non-empty
+    // "Id". Both names are relative to the module folder and its section
+    // folders; empty means "scene_list.xml" and "scenes.xml". An unreadable
+    // scenes file adds nothing. True when at least one scene was found and
+    // the file written; otherwise false, and an existing list stays (also
+    // for an empty module path, which names no folder).
+    static bool buildSceneList(jovTools::jovString modulePath, jovTools::jovString outputFile,
+                               jovTools::jovString scenesFile);
+
     const jovTools::jovString &getModulePath() const { return modulePath; }
     const jovTools::jovString &getXsltDir() const { return xsltDir; }
     const jovTools::jovString &getAltCommonDir() const { return altCommonDir; }
@@ -172,6 +191,10 @@ private:
     void copySharedResources(const ChapterRun &run);
     void copyImages(const ChapterRun &run);
     void copyStyleSheets(const ChapterRun &run);
+    // The stylesheets' outputs and the scene list, by feature set.
+    void transformContent(ChapterRun &run);
+    // Writes the text to the log and emits the message.
+    void reportStep(const jovTools::jovString &logText, const jovTools::jovString &message);
     void finishRun();
 
     jovTools::jovString modulePath;

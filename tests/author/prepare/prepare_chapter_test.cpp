@@ -258,9 +258,14 @@ TEST_F(PrepareChapterRun, SharedResourcesFollowTheFeatureSetAndImageSuite)
         EXPECT_EQ(filesIn(at("css/shared")), c.styleSheets) << c.settings;
         EXPECT_EQ(QFileInfo::exists(at("html")), c.htmlFolders) << c.settings;
         if (c.htmlFolders) {
-            EXPECT_EQ(treeOf(at("html")), (Names{"fonts/", "fonts/f.woff", "frame.html", "templates/",
-                                                 "templates/t.html"}))
-                << c.settings;
+            // Beside the copies, a scene-based chapter's menus and link lists.
+            Names html{"fonts/", "fonts/f.woff", "frame.html", "templates/", "templates/t.html"};
+            if (c.sameImageFrom == "scene_based") {
+                html.insert(html.end(), {"Annotations.html", "chapterMenu.html", "definitionLinks.html",
+                                         "extensionLinks.html", "hintLinks.html", "sbContents.html", "tocMenu.html"});
+                std::sort(html.begin(), html.end());
+            }
+            EXPECT_EQ(treeOf(at("html")), html) << c.settings;
         }
     }
 

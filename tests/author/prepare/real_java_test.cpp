@@ -1,6 +1,7 @@
 // The command-line tools with the real Java runtime and XSLT processor,
-// through the jars that the build links into xslt/: one transform, and a
-// preparation of a copy of the demo lab.
+// through the jars that the build links into xslt/: one transform, a
+// preparation of a copy of the demo lab, and one of a scene-based module
+// through every stylesheet of the XSLT folder.
 #include "PrepareTestSupport.h"
 
 #include "app/launcher/AppLauncher.h"
@@ -8,6 +9,9 @@
 #include "jovTools/base/jovGlobals.h"
 
 #include <QDomDocument>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -158,6 +162,153 @@ TEST(RealJava, PreparingACopyOfTheDemoLabRebuildsItsCommittedPages)
         markers.push_back(str(marker.cap(1)));
     EXPECT_EQ(markers, groups);
     EXPECT_THAT(str(questions), ::testing::HasSubstr("</body>"));
+}
+
+// The document of an XML (or XHTML) file; a failure names the file, the
+// line and the parser's message.
+QDomDocument parsedXml(const QString &path)
+{
+    QDomDocument document;
+    QString message;
+    int line = 0;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << str(path);
+    EXPECT_TRUE(document.setContent(&file, false, &message, &line)) << str(path) << ":" << line << " " << str(message);
+    return document;
+}
+
+QJsonObject parsedJson(const QString &path)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(testsupport::readAll(path), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << str(path) << ": " << str(error.errorString());
+    EXPECT_TRUE(document.isObject()) << str(path);
+    return document.object();
+}
+
+// The values of an attribute of every element of a name, in document order.
+std::vector<std::string> attributes(const QDomDocument &document, const char *element, const char *attribute)
+{
+    std::vector<std::string> values;
+    const QDomNodeList nodes = document.elementsByTagName(QString::fromLatin1(element));
+    for (int i = 0; i < nodes.size(); ++i)
+        values.push_back(str(nodes.at(i).toElement().attribute(QString::fromLatin1(attribute))));
+    return values;
+}
+
+std::vector<std::string> strings(const QJsonArray &array, const char *member)
+{
+    std::vector<std::string> values;
+    for (const QJsonValue &item : array)
+        values.push_back(str(item.toObject().value(QString::fromLatin1(member)).toVariant().toString()));
+    return values;
+}
+
+TEST(RealJava, PreparingASceneBasedModuleMakesEveryOutput)
+{
+    using Names = std::vector<std::string>;
+    QTemporaryDir dir;
+    const QString module = dir.path() + "/my labs/reed_marsh";
+    copyTree(QStringLiteral(VORNIK_TEST_FIXTURES "/author/reed_marsh"), module);
+    {
+        vornik::PrepareChapter chapter(jovTools::jovString(module + "/DazLog.txt"), jovTools::jovString(module),
+                                       jovTools::jovString(kSourceDir + "/xslt"), jovTools::jovString());
+        ASSERT_TRUE(chapter.processContent());
+    }
+    const std::string log = str(testsupport::readAll(module + "/DazLog.txt"));
+    size_t successes = 0;
+    for (size_t at = log.find("\t...success\n"); at != std::string::npos; at = log.find("\t...success\n", at + 1))
+        ++successes;
+    EXPECT_EQ(successes, 15u) << "the questions page and fourteen transforms: " << log;
+    EXPECT_EQ(log.find("\t...ERROR"), std::string::npos) << log;
+
+    // The pages of the file list, in order.
+    Names pages;
+    const QString fileList = QString::fromUtf8(testsupport::readAll(module + "/file_list.xml"));
+    QRegExp file(QStringLiteral("<File>(.*)</File>"));
+    file.setMinimal(true);
+    for (int at = file.indexIn(fileList); at >= 0; at = file.indexIn(fileList, at + 1))
+        pages.push_back(str(file.cap(1)));
+    ASSERT_EQ(pages, (Names{"Reeds.html", "Spreading.html", "Birds.html", "Nests.html"}));
+
+    // The module JSON: the sections and every page of the file list, with
+    // their titles and actions.
+    const QJsonObject moduleJson = parsedJson(module + "/json/modules-reed_marsh.json");
+    EXPECT_EQ(str(moduleJson.value("name").toString()), "reed_marsh");
+    const QJsonArray sections = moduleJson.value("sections").toArray();
+    EXPECT_EQ(strings(sections, "title"), (Names{"Reeds & rhizomes", "Birds of the marsh"}));
+    Names jsonPages;
+    Names titles;
+    for (const QJsonValue &section : sections) {
+        for (const QJsonValue &page : section.toObject().value("pages").toArray()) {
+            jsonPages.push_back(str(page.toObject().value("file").toString()));
+            titles.push_back(str(page.toObject().value("title").toString()));
+        }
+    }
+    EXPECT_EQ(jsonPages, pages);
+    EXPECT_EQ(titles, (Names{"At the edge of the water", "How a reed stand spreads", "Who lives in the reeds?",
+                             "Nests among the stems"}));
+    EXPECT_EQ(sections.at(0).toObject().value("pages").toArray().at(0).toObject().value("actions").toArray(),
+              QJsonArray({"action=setscene*id=Shore"}));
+    EXPECT_EQ(strings(moduleJson.value("linkedContent").toArray(), "file"),
+              (Names{"Thatching.html", "Rhizome.html", "Wetland.html", "YearlyGrowth.html", "FieldGuide.html",
+                     "references.html"}));
+
+    // The questions JSON: the groups with their questions and answers.
+    const QJsonObject questionsJson = parsedJson(module + "/json/modules-reed_marsh-questions.json");
+    const QJsonArray groups = questionsJson.value("groups").toArray();
+    EXPECT_EQ(strings(groups, "name"), (Names{"reed_growth", "Marsh_birds_"}));
+    EXPECT_EQ(strings(groups, "segment"), (Names{"1", "2"}));
+    const QJsonArray growth = groups.at(0).toObject().value("questions").toArray();
+    EXPECT_EQ(strings(growth, "kind"), (Names{"TrueFalse", "Numerical"}));
+    EXPECT_EQ(growth.at(0).toObject().value("correctAnswer"), QJsonValue(true));
+    EXPECT_EQ(growth.at(1).toObject().value("correctAnswer"), QJsonValue(12));
+    const QJsonArray birds = groups.at(1).toObject().value("questions").toArray();
+    EXPECT_EQ(strings(birds, "field"), (Names{"Marsh_birds__1", "Marsh_birds__2"}));
+    EXPECT_EQ(strings(birds.at(0).toObject().value("choices").toArray(), "correct"), (Names{"true", "false", "true"}));
+
+    // The answer key names each question's answer.
+    const QDomDocument key = parsedXml(module + "/instructions_source/questions_key.html");
+    Names answers;
+    const QDomNodeList strong = key.elementsByTagName("strong");
+    for (int i = 0; i < strong.size(); ++i)
+        answers.push_back(str(strong.at(i).toElement().text().simplified()));
+    EXPECT_EQ(answers, (Names{"Yes", "12 m", "A, C"}));
+
+    // The heading map: one entry per section with its pages.
+    const QDomDocument headings = parsedXml(module + "/chapter_headings.xml");
+    EXPECT_EQ(attributes(headings, "Section", "tag"), (Names{"Reeds", "Birds"}));
+    EXPECT_EQ(attributes(headings, "Page", "file"), pages);
+
+    // The menus link to every page; the link lists to their kind of page.
+    Names pageLinks;
+    for (const std::string &page : pages)
+        pageLinks.push_back("../instructions/" + page);
+    for (const char *menu : {"html/Annotations.html", "html/chapterMenu.html", "html/tocMenu.html",
+                             "html/sbContents.html"}) {
+        Names links = attributes(parsedXml(module + "/" + menu), "a", "href");
+        links.erase(std::unique(links.begin(), links.end()), links.end());
+        EXPECT_EQ(links, pageLinks) << menu;
+    }
+    EXPECT_EQ(attributes(parsedXml(module + "/html/tocMenu.html"), "body", "data-module"), (Names{"reed_marsh"}));
+    EXPECT_EQ(attributes(parsedXml(module + "/html/definitionLinks.html"), "a", "href"),
+              (Names{"../Definitions/Rhizome.html", "../Definitions/Wetland.html"}));
+    EXPECT_EQ(attributes(parsedXml(module + "/html/hintLinks.html"), "a", "href"),
+              (Names{"../Hints/YearlyGrowth.html"}));
+    EXPECT_EQ(attributes(parsedXml(module + "/html/extensionLinks.html"), "a", "href"),
+              (Names{"../instructions/Thatching.html"}));
+
+    // The other XML outputs parse, and the scene list holds both sections' scenes.
+    for (const char *xml : {"linked_content_map.xml", "instructions_source/module.xml",
+                            "instructions_source/question_definitions.xml"})
+        EXPECT_FALSE(parsedXml(module + "/" + xml).documentElement().isNull()) << xml;
+    const QDomDocument scenes = parsedXml(module + "/scene_list.xml");
+    Names sceneIds;
+    const QDomNodeList ids = scenes.elementsByTagName("Id");
+    for (int i = 0; i < ids.size(); ++i)
+        sceneIds.push_back(str(ids.at(i).toElement().text()) + "@"
+                           + str(ids.at(i).nextSiblingElement("Experiment").text()));
+    EXPECT_EQ(sceneIds, (Names{"Shore@Section_1", "Spreading@Section_1", "Nests@Section_2"}));
 }
 
 } // namespace

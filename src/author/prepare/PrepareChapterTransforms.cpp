@@ -1,0 +1,158 @@
+// The transform stage of a run: the stylesheets of the XSLT folder make the
+// linked content map, the module and question files with their JSON forms
+// and the answer key (scene-based and "kwo_wb" chapters), then the chapter
+// heading map, the menus and link lists of the "html" folder and the scene
+// list (scene-based chapters). Every transform starts java once; a failed
+// transform is reported in the log and the stage goes on with the next one.
+#include "author/prepare/PrepareChapter.h"
+
+#include "author/split/InstructionsSplitter.h"
+#include "jovTools/files/jovFileUtils.h"
+#include "jovTools/files/jovOutputStreamHub.h"
+#include "jovTools/text/jovNumerics.h"
+
+#include <vector>
+
+using jovTools::jovFileUtils;
+using jovTools::jovString;
+
+namespace vornik {
+
+namespace {
+
+// A stylesheet parameter as the one option of the pipeline's runner, kept
+// as one argument whatever the path holds.
+JavaOptions parameterOption(const jovString &parameter)
+{
+    return JavaOptions{parameter, QStringList{parameter.toQString()}};
+}
+
+// Makes the folder of an output file when it is missing.
+void makeFolderOf(const jovString &file)
+{
+    const jovString folder = file.BeforeLast('/', true);
+    if (!folder.IsEmpty() && !jovFileUtils::fileExists(folder))
+        jovFileUtils::createDir(folder);
+}
+
+} // namespace
+
+void PrepareChapter::transformContent(ChapterRun &run)
+{
+    if (run.featureSet == FeatureSet::Other)
+        return;
+
+    const JavaOptions classPath = getClassPathOptions();
+    const jovString modulePathParameter = "modulepath=file://" + modulePath;
+    const jovString moduleNameParameter = "modulename=" + run.moduleName;
+    const jovString jsonOptions = "keep-json-in-elements=\"true\" skip-root=\"true\"";
+    const jovString tagMap = modulePath + "/tag-filename_map.xml";
+    const jovString linkedContentMap = modulePath + "/linked_content_map.xml";
+    const jovString chapterHeadings = modulePath + "/chapter_headings.xml";
+    const jovString jsonDir = modulePath + "/json";
+    XsltTransformer &xslt = *run.xsltTransformer;
+    // One list for the run: most steps clear it, the heading map adds to
+    // what the linked content map left in it.
+    std::vector<jovString> parameters;
+
+    reportStep("\nCreating linked content map file in module folder...\n",
+               "Creating linked content map file in module folder...");
+    parameters.clear();
+    parameters.push_back(modulePathParameter);
+    xslt.transformWithSaxonJar(tagMap, xsltDir + "/linked_content_map.xsl", linkedContentMap, XsltTransformer::kNoJar,
+                               parameters, classPath);
+
+    // The JSON folder holds only what this run writes.
+    jovFileUtils::removeDirectory(jsonDir);
+    jovFileUtils::createDir(jsonDir);
+    reportStep("\nCleaning module json dir...\n", "Cleaning module json dir...");
+
+    reportStep("\nTransforming chapter.xml to module.xml...\n", "Transforming chapter.xml to module.xml...");
+    const jovString moduleXml = modulePath + "/instructions_source/module.xml";
+    folivant2Transform(run.chapterXmlPath, xsltDir + "/chapter_to_module_XML.xsl", moduleXml,
+                       parameterOption(modulePathParameter));
+
+    const jovString moduleJson = jsonDir + "/modules-" + run.moduleName + ".json";
+    makeFolderOf(moduleJson);
+    folivant2Transform(moduleXml, xsltDir + "/xml-with-json-to-json.xsl", moduleJson, jsonOptions);
+
+    reportStep("\nTransforming chapter.xml to question_definitions.xml\n",
+               "Transforming chapter.xml to question_definitions.xml");
+    const jovString questionDefinitions = modulePath + "/instructions_source/question_definitions.xml";
+    folivant2Transform(run.chapterXmlPath, xsltDir + "/chapter_to_question_definition_XML.xsl", questionDefinitions,
+                       jovString());
+
+    const jovString questionsJson = jsonDir + "/modules-" + run.moduleName + "-questions.json";
+    makeFolderOf(questionsJson);
+    folivant2Transform(questionDefinitions, xsltDir + "/xml-with-json-to-json.xsl", questionsJson, jsonOptions);
+
+    const jovString answerKey = modulePath + "/instructions_source/questions_key.html";
+    reportStep("\nTransforming chapter.xml to " + answerKey + "\n", "Transforming chapter.xml to " + answerKey);
+    xslt.transformWithSaxonJar(run.chapterXmlPath, xsltDir + "/chapter_to_questionsHTML_answer_key.xsl", answerKey,
+                               run.saxonJarPath, std::vector<jovString>(), jovString());
+
+    if (run.featureSet == FeatureSet::KwoWb)
+        return;
+
+    reportStep("\nCreating chapter heading map in module folder...\n",
+               "Creating chapter heading map in module folder...");
+    parameters.push_back("sectioncount=" + jovTools::sfi(run.instructionsSplitter->getSectionCount()));
+    xslt.transformWithSaxonJar(tagMap, xsltDir + "/chapter_headings.xsl", chapterHeadings, XsltTransformer::kNoJar,
+                               parameters, classPath);
+
+    reportStep("Creating Annotations.html in html folder...\n", "Creating Annotations.html in html folder...");
+    xslt.transformWithSaxonJar(chapterHeadings, xsltDir + "/annotationsHTML_requirejs.xsl",
+                               modulePath + "/html/Annotations.html", XsltTransformer::kNoJar,
+                               std::vector<jovString>(), classPath);
+
+    reportStep("Creating chapter menu html file in html folder...\n",
+               "Creating chapter menu html file in html folder...");
+    xslt.transformWithSaxonJar(chapterHeadings, xsltDir + "/chapter_menuHTML.xsl",
+                               modulePath + "/html/chapterMenu.html", run.saxonJarPath, std::vector<jovString>(),
+                               jovString());
+
+    reportStep("\nCreating TOC menu html file in html folder...\n", "Creating TOC menu html file in html folder...");
+    parameters.clear();
+    parameters.push_back(moduleNameParameter);
+    xslt.transformWithSaxonJar(chapterHeadings, xsltDir + "/toc_menuHTML_requirejs.xsl",
+                               modulePath + "/html/tocMenu.html", run.saxonJarPath, parameters, jovString());
+
+    reportStep("\nCreating sbContents.html file in html folder...\n",
+               "Creating sbContents.html file in html folder...");
+    parameters.clear();
+    parameters.push_back(moduleNameParameter);
+    xslt.transformWithSaxonJar(chapterHeadings, xsltDir + "/chapter_contentsHTML.xsl",
+                               modulePath + "/html/sbContents.html", run.saxonJarPath, parameters, jovString());
+
+    static const struct
+    {
+        const char *message;
+        const char *linkType;
+        const char *output;
+    } kLinkLists[] = {
+        {"Creating definition link list html file in html folder...", "DEFINITION", "/html/definitionLinks.html"},
+        {"Creating hint link list html file in html folder...", "HINT", "/html/hintLinks.html"},
+        {"Creating extension link list html file in html folder...", "POPUP", "/html/extensionLinks.html"},
+    };
+    for (const auto &list : kLinkLists) {
+        reportStep(jovString("\n") + list.message + "\n", list.message);
+        parameters.clear();
+        parameters.push_back(jovString("LinkType=") + list.linkType);
+        parameters.push_back(modulePathParameter);
+        parameters.push_back(moduleNameParameter);
+        xslt.transformWithSaxonJar(linkedContentMap, xsltDir + "/linked_contentHTML.xsl", modulePath + list.output,
+                                   XsltTransformer::kNoJar, parameters, classPath);
+    }
+
+    reportStep("\nBuilding scene_list.xml...\n", "Building scene_list.xml...");
+    if (!buildSceneList(modulePath, jovString(), jovString()))
+        reportStep("\t...unable to build scene_list.xml.\n", "\t...unable to build scene_list.xml.");
+}
+
+void PrepareChapter::reportStep(const jovString &logText, const jovString &message)
+{
+    outputHub->writeString(logText);
+    Q_EMIT processingUpdate(message.toQString());
+}
+
+} // namespace vornik
