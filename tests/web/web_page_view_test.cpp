@@ -8,6 +8,7 @@
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/ui/jovClipboard.h"
 #include "jovTools/ui/jovSpeech.h"
+#include "jovTools/ui/jovView.h"
 #include "ui/html/HtmlQtBridge.h"
 #include "ui/html/HtmlWindow.h"
 #include "ui/html/WebInspector.h"
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QPointer>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QWebEngineView>
@@ -149,6 +151,21 @@ TEST_F(WebPageViewTest, CommandLinksOfLocalPagesArePerformedAndOthersRefused)
     pump(200);
     EXPECT_EQ(env->performed.size(), 3u);
     EXPECT_EQ(str(side->getCurrentUrl()), ("http://127.0.0.1:" + port + "/pond/instructions/links.html").toStdString());
+
+    // A frame served over HTTP inside a local page: its command link is its
+    // server's, and does nothing either. The frame tells the page before it
+    // follows the link.
+    writeFile(env->labPath() + "/instructions/framed.html",
+              "<html><body><script>parent.postMessage('framed', '*');"
+              "location.href = 'vornik?action=runsimulation*from=remote';</script></body></html>");
+    writeFile(env->labPath() + "/instructions/host.html",
+              ("<html><body><script>addEventListener('message', function (e) { document.title = e.data; });"
+               "</script><iframe src='http://127.0.0.1:" + port + "/pond/instructions/framed.html'></iframe>"
+               "</body></html>").toUtf8());
+    ASSERT_TRUE(load(side, fileUrl(env->labPath() + "/instructions/host.html")));
+    ASSERT_TRUE(waitFor([] { return side->title() == "framed"; })) << side->title().toStdString();
+    pump(300);
+    EXPECT_EQ(env->performed.size(), 3u);
     server.kill();
     server.waitForFinished(2000);
 
@@ -263,6 +280,25 @@ TEST_F(WebPageViewTest, PdfFilesAreA4WithHalfInchMarginsUnlessAsked)
     EXPECT_NEAR(fileCorner.y(), 72, 1);
     ASSERT_NE(HtmlWindow::getHtmlWindow("PrintHtml"), nullptr);
     EXPECT_EQ(perform("action=deletehtmlwindow*viewid=PrintHtml"), 0);
+}
+
+TEST_F(WebPageViewTest, PrintingOpensTheDialogOnTheNextTurnAndACancelPrintsNothing)
+{
+    ASSERT_TRUE(load(side, fileUrl(env->labPath() + "/html/intro.html")));
+    std::vector<QPrinter::PrinterMode> asked;
+    jovTools::jovView::extensions().runPrintDialog = [&asked](QPrinter *printer) {
+        asked.push_back(printer->resolution() > 300 ? QPrinter::HighResolution : QPrinter::ScreenResolution);
+        return false;
+    };
+    EXPECT_EQ(perform("action=printhtml*view=side"), 0);
+    EXPECT_TRUE(side->printViewable());
+    // Not from inside the action: on a later turn of the event loop.
+    EXPECT_TRUE(asked.empty());
+    ASSERT_TRUE(waitFor([&asked] { return asked.size() == 2; }));
+    EXPECT_EQ(asked[0], QPrinter::HighResolution);
+    pump(100);
+    EXPECT_EQ(asked.size(), 2u);
+    jovTools::jovView::extensions().runPrintDialog = nullptr;
 }
 
 TEST_F(WebPageViewTest, HtmlWindowsShowPagesOfTheLab)

@@ -174,18 +174,23 @@ bool HtmlView::interceptLink(const jovString &url, const QUrl &pageUrl)
     jovString request = url;
     if (!shouldHandleUrlRequest(request))
         return false;
-    performLinkFromPage(request, pageUrl);
+    performLinkFromPage(request, pageUrl, QUrl(url.toQString(), QUrl::TolerantMode));
     return true;
 }
 
-bool HtmlView::performLinkFromPage(const jovString &request, const QUrl &pageUrl)
+bool HtmlView::performLinkFromPage(const jovString &request, const QUrl &pageUrl, const QUrl &linkUrl)
 {
-    if (isLocalModuleContent(pageUrl)) {
+    // The link's own address shows the document it was written in: a
+    // relative link of a frame served from elsewhere resolves to that
+    // server, even inside a local page.
+    if (isLocalModuleContent(pageUrl) && linkUrl.isLocalFile()) {
         handleUrlRequest(request);
         return true;
     }
-    const jovString line = jovString("Link refused: the page ") + jovString(pageUrl.toString())
-                           + " is not local module content: " + request;
+    const jovString link =
+        linkUrl.isLocalFile() ? jovString() : jovString(", link ") + jovString(linkUrl.toString());
+    const jovString line = jovString("Link refused (not local module content): the page ")
+                           + jovString(pageUrl.toString()) + link + ": " + request;
     std::fprintf(stderr, "%s\n", line.toCString());
     std::fflush(stderr);
     if (ActionManager *manager = ActionManager::instance())

@@ -19,8 +19,10 @@
 // Links that carry commands are performed with the page origin, so that the
 // action system's refusals for pages apply, and only for pages that are local
 // module content: files under the base folder's "labs" or under the download
-// folder, or HTML set with such a base address. In any other page the link is
-// refused all the same, nothing is performed and a log line names the page.
+// folder, or HTML set with such a base address; a link of a frame served
+// from elsewhere inside such a page is not the page's. In any other page the
+// link is refused all the same, nothing is performed and a log line names
+// the page.
 // Main thread only.
 
 #include "jovTools/events/ListenerEvent.h"
@@ -156,9 +158,11 @@ public:
     // content and refused with a log line otherwise; false when the link is
     // an ordinary one the page may follow.
     bool interceptLink(const jovTools::jovString &url, const QUrl &pageUrl);
-    // The gate of a command link from the page at the address: performed
-    // (true) when the page is local module content, else refused and logged.
-    bool performLinkFromPage(const jovTools::jovString &request, const QUrl &pageUrl);
+    // The gate of a command link (its action string and its full address)
+    // from the page at the address: performed (true) when the page is local
+    // module content and the link a file address (a link of a frame served
+    // from elsewhere is not), else refused and logged.
+    bool performLinkFromPage(const jovTools::jovString &request, const QUrl &pageUrl, const QUrl &linkUrl);
 
     // ---- the plain rules ----
 

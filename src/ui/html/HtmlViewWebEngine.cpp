@@ -66,9 +66,9 @@ bool WebEnginePage::acceptNavigationRequest(const QUrl &url, NavigationType, boo
     // call: the action may load, replace or delete this very page.
     const QUrl pageUrl = this->url();
     QPointer<HtmlViewWebEngine> owner(mOwner);
-    QTimer::singleShot(0, mOwner, [owner, request, pageUrl] {
+    QTimer::singleShot(0, mOwner, [owner, request, pageUrl, url] {
         if (owner)
-            owner->performLinkFromPage(request, pageUrl);
+            owner->performLinkFromPage(request, pageUrl, url);
     });
     return false;
 }

@@ -228,6 +228,10 @@ TEST_F(PageViewTest, CommandLinksArePerformedWithThePageOriginFromLocalPagesOnly
         EXPECT_TRUE(view->interceptLink("file:///x/vornik?action=runsimulation", page)) << str(page.toString());
         EXPECT_FALSE(HtmlView::isLocalModuleContent(page)) << str(page.toString());
     }
+    // A link of a frame served from elsewhere inside a local page is its
+    // server's, not the page's.
+    EXPECT_TRUE(view->interceptLink("http://127.0.0.1:8000/pond/vornik?action=runsimulation", localPage));
+    EXPECT_TRUE(view->interceptLink("https://host/vornik/?action=runsimulation", downloadedPage));
     EXPECT_EQ(performed.size(), 2u);
 }
 
