@@ -24,6 +24,7 @@
 #include "ui/landscape/LabDrawToolConnection.h"
 #include "online/cloud/CloudServices.h"
 #include "online/course/CourseServices.h"
+#include "ui/html/HtmlPanes.h"
 #include "online/course/CourseCommands.h"
 #include "online/instrumentation/EventLog.h"
 #include "online/instrumentation/InstrumentationCommands.h"
@@ -64,6 +65,8 @@ int main(int argc, char **argv)
     vornik::installChapterPreparationTools();
     vornik::installSoundAndSpeech();
     vornik::installMidiPlayer();
+    // The HTML panes: page views, HTML windows and their commands.
+    vornik::installHtmlPanes();
     // The instrumentation log and the course performer's actions.
     vornik::installInstrumentationLog();
     vornik::registerInstrumentationCommands();
