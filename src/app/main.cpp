@@ -25,6 +25,8 @@
 #include "online/cloud/CloudServices.h"
 #include "online/course/CourseServices.h"
 #include "ui/shell/LabWindowConnection.h"
+#include "author/dialog/PrepareChapterContentDialog.h"
+#include "ui/shell/ChapterDialogConnection.h"
 
 int main(int argc, char **argv)
 {
@@ -57,5 +59,7 @@ int main(int argc, char **argv)
     vornik::installMidiPlayer();
     // The lab window: the main window, its panels and views, built at each lab load.
     vornik::installLabWindow();
+    // The main window's prepare-chapter command opens the authoring tools' dialog.
+    vornik::installChapterDialog(&vornik::makeChapterPreparationDialog);
     return vornik::AppLauncher::launchApp(argc, argv);
 }
