@@ -133,14 +133,18 @@ QString NavInjector::headingOfLine(const QString &line)
     if (text.contains(QStringLiteral("<img"), Qt::CaseInsensitive)) {
         QRegExp image(QStringLiteral("(.*)<img.*/>(.*)"), Qt::CaseSensitive, QRegExp::RegExp);
         image.setMinimal(true);
-        if (image.exactMatch(text))
-            text = image.cap(1) + image.cap(2);
+        // With minimal matching the last group takes nothing: what follows
+        // the match is the text after the image.
+        const int at = image.indexIn(text);
+        if (at >= 0)
+            text = text.left(at) + image.cap(1) + image.cap(2) + text.mid(at + image.matchedLength());
     }
     if (text.contains(QStringLiteral("<span"), Qt::CaseInsensitive)) {
         QRegExp span(QStringLiteral("(.*)<span.*>(.*)</span>(.*)"), Qt::CaseSensitive, QRegExp::RegExp);
         span.setMinimal(true);
-        if (span.exactMatch(text))
-            text = span.cap(1) + span.cap(2) + span.cap(3);
+        const int at = span.indexIn(text);
+        if (at >= 0)
+            text = text.left(at) + span.cap(1) + span.cap(2) + span.cap(3) + text.mid(at + span.matchedLength());
     }
     return text;
 }
