@@ -40,7 +40,7 @@
 				<Page section="{../@index}" tag="{@tag}" file="{@file}" folder="{$folder}">
 					<xsl:variable name="text" select="p:read-text(p:at($module, $folder || '/' || @file))"/>
 					<xsl:for-each select="analyze-string($text, '&lt;(img|video|audio|source|object|embed|iframe)\s[^&gt;]*?(src|data)\s*=\s*(&quot;([^&quot;]*)&quot;|''([^'']*)'')', 'i')/fn:match">
-						<xsl:variable name="src" select="string-join((fn:group[@nr = 4], fn:group[@nr = 5]), '')"/>
+						<xsl:variable name="src" select="string-join((.//fn:group[@nr = 4], .//fn:group[@nr = 5]), '')"/>
 						<xsl:variable name="extension"
 						              select="if (lower-case(fn:group[@nr = 1]) = 'img' and matches($src, '\.[A-Za-z0-9]+$'))
 						                      then replace($src, '^.*(\.[A-Za-z0-9]+)$', '$1') else '.png'"/>
