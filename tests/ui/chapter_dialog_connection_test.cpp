@@ -1,0 +1,29 @@
+// The main window's chapter preparation dialog comes from the maker handed
+// to installChapterDialog: made once, for the XSLT folder beside the labs
+// folder, and opened at each prepare-chapter command.
+#include "LabWindowTestSupport.h"
+
+#include "ui/shell/ChapterDialogConnection.h"
+
+namespace chapterdialogtest {
+namespace {
+
+TEST(ChapterDialogConnection, TheMainWindowMakesTheDialogOnceAndOpensItEachTime)
+{
+    labwindowtest::LabWindowScope window;
+    std::vector<std::string> made;
+    int opened = 0;
+    vornik::installChapterDialog([&](const jovTools::jovString &xslt, const jovTools::jovString &labs) {
+        made.push_back(std::string(xslt.toCString()) + "|" + labs.toCString());
+        return std::function<void(const jovTools::jovString &)>([&](const jovTools::jovString &) { ++opened; });
+    });
+    vornik::MainFrame *frame = vornik::MainFrame::getMainFrame();
+    frame->prepareChapter();
+    frame->prepareChapter();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made.front().substr(made.front().find('|') - 5), "/xslt|");
+    EXPECT_EQ(opened, 2);
+}
+
+} // namespace
+} // namespace chapterdialogtest
