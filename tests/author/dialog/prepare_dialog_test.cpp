@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QThread>
 #include <QUrl>
+#include <QImage>
+#include <QSet>
 
 #include <functional>
 
@@ -39,6 +41,20 @@ bool waitUntil(const std::function<bool()> &condition, int limitMs = 20000)
         QThread::msleep(2);
     }
     return true;
+}
+
+// The distinct colours painted in a rectangle of the widget.
+int coloursIn(QWidget &widget, const QRect &rect)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    widget.render(&image);
+    QSet<QRgb> colours;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            colours.insert(image.pixel(x, y));
+    }
+    return colours.size();
 }
 
 // Collects the "PrepareContentComplete" broadcasts.
@@ -247,7 +263,11 @@ TEST_F(DialogFixture, TheComboActionCompletesAtOnceAndDazOutputIsShown)
     PrepareChapterContentDialog dialog(nullptr, jovString(xslt), jovString(labs));
     chooseModule(dialog, "alpha");
     child<QCheckBox>(dialog, "useDazCombo")->setChecked(true);
+    // Nothing is painted where the hidden log button lies.
+    const QRect logButton(260, 600, 113, 32);
+    EXPECT_EQ(coloursIn(dialog, logButton), 1);
     child<QPushButton>(dialog, "prepareButtonFull")->click();
+    EXPECT_GT(coloursIn(dialog, logButton), 2);
 
     const std::string module = str(labs) + "/alpha";
     EXPECT_EQ(actions, (std::vector<std::string>{"action=comboaction*id=Daz*modulepath=" + module + "*xsltdir="
