@@ -5,7 +5,7 @@
 #include "author/prepare/PrepareChapter.h"
 #include "jovTools/events/Broadcaster.h"
 
-#include "ui_PrepareChapterContentDialog.h"
+#include <ui_PrepareChapterContentDialog.h>
 
 #include <QApplication>
 #include <QDir>
