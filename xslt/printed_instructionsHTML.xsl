@@ -16,7 +16,7 @@
                 xmlns:p="urn:vornik:printable"
                 exclude-result-prefixes="xs p">
 
-	<xsl:output method="html" html-version="5.0" encoding="UTF-8" indent="no"/>
+	<xsl:output method="html" html-version="5.0" encoding="UTF-8" indent="no" include-content-type="no"/>
 
 	<xsl:param name="modulepath" as="xs:string" select="''"/>
 

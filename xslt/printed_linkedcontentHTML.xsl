@@ -18,7 +18,7 @@
                 xmlns:p="urn:vornik:printable"
                 exclude-result-prefixes="xs p">
 
-	<xsl:output method="html" html-version="5.0" encoding="UTF-8" indent="no"/>
+	<xsl:output method="html" html-version="5.0" encoding="UTF-8" indent="no" include-content-type="no"/>
 
 	<xsl:param name="modulepath" as="xs:string" select="''"/>
 	<xsl:param name="linktype" as="xs:string" select="'DEFINITION'"/>
