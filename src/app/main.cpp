@@ -27,6 +27,7 @@
 #include "ui/shell/LabWindowConnection.h"
 #include "author/dialog/PrepareChapterContentDialog.h"
 #include "ui/shell/ChapterDialogConnection.h"
+#include "ui/shell/LabWindowsConnection.h"
 
 int main(int argc, char **argv)
 {
@@ -61,5 +62,7 @@ int main(int argc, char **argv)
     vornik::installLabWindow();
     // The main window's prepare-chapter command opens the authoring tools' dialog.
     vornik::installChapterDialog(&vornik::makeChapterPreparationDialog);
+    // Its windows and containers: shelves, drawers, floating and blink windows, loupes.
+    vornik::installLabWindows();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
