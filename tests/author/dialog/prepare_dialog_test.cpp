@@ -378,3 +378,28 @@ TEST_F(DialogFixture, APrintableRunThatCannotStartReturnsToIdle)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DialogFixture, ADialogClosedDuringARunWaitsForIt)
+{
+    preparetest::StandInJava java;
+    java.write(0, 1, "<html></html>\n");
+    writeChapter("alpha");
+    QPointer<QThread> thread;
+    {
+        PrepareChapterContentDialog dialog(nullptr, jovString(xslt), jovString(labs));
+        chooseModule(dialog, "alpha");
+        child<QPushButton>(dialog, "prepareButtonFull")->click();
+        thread = dialog.runThread();
+        ASSERT_FALSE(thread.isNull());
+    }
+    // The run has ended; its thread goes with the next deferred deletions.
+    EXPECT_TRUE(thread.isNull() || thread->isFinished());
+    ASSERT_TRUE(waitUntil([&] { return thread.isNull(); }));
+    EXPECT_THAT(str(testsupport::readAll(labs + "/alpha/instructions_source/DAZLog.txt")),
+                ::testing::EndsWith("Chapter content processing finished.\n\n"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
