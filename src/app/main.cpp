@@ -24,9 +24,16 @@
 #include "ui/landscape/LabDrawToolConnection.h"
 #include "online/cloud/CloudServices.h"
 #include "online/course/CourseServices.h"
+#include "online/course/CourseCommands.h"
+#include "online/instrumentation/EventLog.h"
+#include "online/instrumentation/InstrumentationCommands.h"
+#include "author/commands/AuthoringCommands.h"
+#include "ui/shell/AuthoringWindowsConnection.h"
+#include "online/commands/OnlineCommands.h"
 #include "ui/shell/LabWindowConnection.h"
 #include "author/dialog/PrepareChapterContentDialog.h"
 #include "ui/shell/ChapterDialogConnection.h"
+#include "ui/landscape/LandscapeConnection.h"
 #include "ui/shell/LabWindowsConnection.h"
 
 int main(int argc, char **argv)
@@ -55,13 +62,23 @@ int main(int argc, char **argv)
     vornik::installLabDrawTool();
     vornik::installCloudStore();
     vornik::installCourseServices();
+    vornik::registerOnlineCommands();
     vornik::installChapterPreparationTools();
     vornik::installSoundAndSpeech();
     vornik::installMidiPlayer();
+    // The instrumentation log and the course performer's actions.
+    vornik::installInstrumentationLog();
+    vornik::registerInstrumentationCommands();
+    vornik::registerCourseCommands();
+    vornik::registerAuthoringCommands();
+    // The main window opens the question editor of the authoring tools.
+    vornik::installMainWindowAuthoring(&vornik::openQuestionEditor);
     // The lab window: the main window, its panels and views, built at each lab load.
     vornik::installLabWindow();
     // The main window's prepare-chapter command opens the authoring tools' dialog.
     vornik::installChapterDialog(&vornik::makeChapterPreparationDialog);
+    // The landscape: its loader row, its lab parts and its side of the model commands and data holders.
+    vornik::installLandscapeView();
     // Its windows and containers: shelves, drawers, floating and blink windows, loupes.
     vornik::installLabWindows();
     return vornik::AppLauncher::launchApp(argc, argv);
