@@ -3,6 +3,8 @@
 // folder, and opened at each prepare-chapter command.
 #include "LabWindowTestSupport.h"
 
+#include "app/runtime/AuthoringWindows.h"
+#include "ui/shell/AuthoringWindowsConnection.h"
 #include "ui/shell/ChapterDialogConnection.h"
 
 namespace chapterdialogtest {
@@ -17,9 +19,12 @@ TEST(ChapterDialogConnection, TheMainWindowMakesTheDialogOnceAndOpensItEachTime)
         made.push_back(std::string(xslt.toCString()) + "|" + labs.toCString());
         return std::function<void(const jovTools::jovString &)>([&](const jovTools::jovString &) { ++opened; });
     });
-    vornik::MainFrame *frame = vornik::MainFrame::getMainFrame();
-    frame->prepareChapter();
-    frame->prepareChapter();
+    // The course-build action's entry reaches the dialog through the main window.
+    vornik::installMainWindowAuthoring(nullptr);
+    ASSERT_TRUE(vornik::authoringWindows().prepareChapter);
+    EXPECT_TRUE(vornik::authoringWindows().prepareChapter());
+    vornik::MainFrame::getMainFrame()->prepareChapter();
+    vornik::authoringWindows() = vornik::AuthoringWindows();
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made.front().substr(made.front().find('|') - 5), "/xslt|");
     EXPECT_EQ(opened, 2);
