@@ -69,7 +69,7 @@ jovValue *ParameterOwnerImp::findParameter(const jovString &lowered,
         return nullptr;
     visited.push_back(this);
     for (jovValue *parameter : mParameters) {
-        if (parameter->getName().ToLower() == lowered)
+        if (parameter->getName().IsSameAs(lowered, false))
             return parameter;
     }
     for (ParameterOwnerImp *owner : mSubOwners) {
