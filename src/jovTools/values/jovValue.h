@@ -73,7 +73,7 @@ protected:
 private:
     jovString mName;
     jovString mId;
-    std::set<jovString> mTypes;
+    std::vector<jovString> mTypes; // lower case, each once; a handful at most
     std::vector<jovValue *> mLinkedValues;
     // Values whose link lists hold this one; they drop it when this value dies.
     std::vector<jovValue *> mLinkedFrom;
