@@ -310,6 +310,15 @@ jovString jovXMLDocument::nextTag(Tokenizer &t)
             } else if (*first == '/') {
                 mTagKind = ClosingTag;
                 ++first;
+                // A closing tag that matches the open element (as in every
+                // well-formed file) shares that element's name.
+                if (!mOpenElements.empty()) {
+                    jovString open = mOpenElements.back()->getName();
+                    const QByteArray &bytes = open.toByteArray();
+                    if (bytes.size() == int(last - first)
+                        && std::memcmp(bytes.constData(), first, size_t(last - first)) == 0)
+                        return open;
+                }
             } else if (*first == '?') {
                 mTagKind = DeclarationTag;
             } else {
