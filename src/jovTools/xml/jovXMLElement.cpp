@@ -311,6 +311,15 @@ jovString jovXMLElement::getChildValue(const jovString &name) const
 std::vector<jovXMLElement *> jovXMLElement::getChildren(const jovString &names, bool stripNamespace,
                                                         bool regex) const
 {
+    if (names.toByteArray().indexOf(',') < 0) {
+        // One name (the usual ask): matched as the list of it would be.
+        std::vector<jovXMLElement *> result;
+        for (jovXMLElement *child : mChildren) {
+            if (nameMatch(child, names, stripNamespace, regex))
+                result.push_back(child);
+        }
+        return result;
+    }
     return getChildren(splitAt(names, ','), stripNamespace, regex);
 }
 
