@@ -33,6 +33,7 @@
 #include "ui/shell/LabWindowConnection.h"
 #include "ui/landscape/LandscapeConnection.h"
 #include "ui/shell/LabWindowsConnection.h"
+#include "ui/graph/LabGraphConnection.h"
 
 int main(int argc, char **argv)
 {
@@ -77,5 +78,7 @@ int main(int argc, char **argv)
     vornik::installLandscapeView();
     // Its windows and containers: shelves, drawers, floating and blink windows, loupes.
     vornik::installLabWindows();
+    // The lab graphs: the "Graph" views, the renderer factory and their actions.
+    vornik::installLabGraphs();
     return vornik::AppLauncher::launchApp(argc, argv);
 }

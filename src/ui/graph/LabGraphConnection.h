@@ -1,0 +1,14 @@
+#pragma once
+// Puts the lab's graphs into the program, once at start-up:
+//  - the interface loader makes a vornik::Graph of each "Graph" element and
+//    a vornik::StatTable of each "StatTable" element;
+//  - the renderer factory lets any view carry a lab graph as a renderer;
+//  - the action "resetgraph" clears a lab graph named by its view id.
+
+namespace vornik {
+
+void installLabGraphs();
+// Takes the registrations back (tests).
+void uninstallLabGraphs();
+
+} // namespace vornik
