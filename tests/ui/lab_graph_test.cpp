@@ -398,3 +398,108 @@ TEST_F(LabGraphTest, StatTableEntriesRoundToTheirFiguresAndReportAMissingStatist
     t->updateDoStepper();
     EXPECT_EQ(str(t->getEntries()[0]->getData()), "");
 }
+
+// ---------------------------------------------------------------------------
+// graph actions
+
+namespace {
+
+int perform(const char *name, std::initializer_list<std::pair<const char *, const char *>> arguments)
+{
+    const vornik::Command *row = vornik::Commands::find(name);
+    if (!row || !row->handler)
+        return -1;
+    vornik::Action action;
+    for (const auto &argument : arguments)
+        action.setArgumentValue(argument.first, argument.second);
+    return row->handler(&action);
+}
+
+std::string boundsOf(jovTools::jovGraph *graph)
+{
+    const jovTools::jovRect b = graph->getPlotBounds();
+    // The scrollers hold the range to a fraction of a step of their bars.
+    char text[80];
+    std::snprintf(text, sizeof text, "%.0f,%.0f,%.0f,%.0f", b.minPoint.x, b.maxPoint.x, b.minPoint.y, b.maxPoint.y);
+    return text;
+}
+
+} // namespace
+
+TEST_F(LabGraphTest, SetGraphBoundsKeepsAnAxisWhoseEndsAreEqualAndOrdersTheRange)
+{
+    Graph *g = graph("", "B");
+    struct Case
+    {
+        std::initializer_list<std::pair<const char *, const char *>> arguments;
+        const char *bounds;
+    };
+    const Case cases[] = {
+        {{{"graph", "B"}, {"ymin", "10"}, {"ymax", "50"}}, "0,20,10,50"},
+        {{{"graph", "B"}, {"xmin", "5"}, {"xmax", "5"}, {"ymin", "0"}}, "0,20,0,50"},
+        {{{"graph", "B"}, {"xmin", "15"}, {"xmax", "3"}}, "3,15,0,50"},
+        {{{"graph", "B"}, {"xmax", "40"}}, "3,40,0,50"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(perform("setgraphbounds", c.arguments), 0);
+        EXPECT_EQ(boundsOf(g), c.bounds);
+    }
+    EXPECT_EQ(perform("shiftgraphbounds", {{"graph", "B"}, {"xmin", "1"}, {"xmax", "2"}}), 0);
+    EXPECT_EQ(boundsOf(g), "1,2,0,50");
+    EXPECT_EQ(perform("setgraphbounds", {{"graph", "b"}, {"xmin", "7"}}), 1) << "letter case matters";
+    table("<LabelWidth>10</LabelWidth>");
+    for (const char *name : {"setgraphbounds", "playbackgraph", "makelinearfit"})
+        EXPECT_EQ(perform(name, {{"graph", "T"}}), 1) << name << ": a statistic table is no graph";
+    EXPECT_EQ(perform("clearlinearfit", {{"graph", "T"}}), 0);
+}
+
+TEST_F(LabGraphTest, PlaybackGraphSetsSpeedStepAndPlayAndShowsTheStepOnce)
+{
+    Graph *g = graph("<ScatterGraphRenderer><Type>scatter</Type></ScatterGraphRenderer>", "P");
+    auto *scatter = dynamic_cast<jovTools::jovScatterGraphRenderer *>(g->getGraphRenderers()[0]);
+    jovTools::jovDataPacket packet;
+    packet.addData(std::vector<float>{0, 1, 2, 3, 4, 5}, "x");
+    packet.addData(std::vector<float>{1, 3, 5, 7, 9, 11}, "y");
+    scatter->receiveDataPacket(packet, true);
+    g->setPlaybackStepsPerSecond(4.0f);
+
+    EXPECT_EQ(perform("playbackgraph", {{"graph", "P"}, {"speed", "10"}, {"relspeed", "2"}, {"play", "true"},
+                                        {"step", "2"}}),
+              0);
+    EXPECT_EQ(g->getPlaybackStepsPerSecond(), 8.0f) << "relspeed multiplies the speed before the action";
+    EXPECT_TRUE(g->isPlaybackTimerRunning());
+    EXPECT_EQ(g->getPlaybackStep(), 3);
+
+    EXPECT_EQ(perform("playbackgraph", {{"graph", "P"}, {"relstep", "-10"}, {"play", "false"}}), 0);
+    EXPECT_FALSE(g->isPlaybackTimerRunning());
+    EXPECT_EQ(g->getPlaybackStep(), 1) << "started at 0, shown once, one further";
+
+    EXPECT_EQ(perform("playbackgraph", {{"graph", "P"}, {"speed", "0"}, {"play", "true"}, {"step", "4"}}), 0);
+    EXPECT_FALSE(g->isPlaybackTimerRunning()) << "no timer without a speed";
+    EXPECT_FALSE(g->isPlaying());
+    EXPECT_EQ(g->getPlaybackStep(), 5);
+}
+
+TEST_F(LabGraphTest, LinearFitsWriteTheirHoldersAndAreCleared)
+{
+    Graph *g = graph("<ScatterGraphRenderer><Type>scatter</Type><RendererId>pts</RendererId></ScatterGraphRenderer>",
+                     "F");
+    auto *scatter = dynamic_cast<jovTools::jovScatterGraphRenderer *>(g->getGraphRenderers()[0]);
+    jovTools::jovDataPacket packet;
+    packet.addData(std::vector<float>{0, 1, 2}, "x");
+    packet.addData(std::vector<float>{1, 3, 5}, "y");
+    scatter->receiveDataPacket(packet, true);
+    auto holder = [](const char *id) { return str(jovTools::jovDataHolder::getDataHolderValue(id)); };
+
+    EXPECT_EQ(perform("makelinearfit", {{"graph", "F"}}), 0);
+    EXPECT_EQ(holder("linear_fit_slope"), "2.00");
+    EXPECT_EQ(holder("linear_fit_intercept"), "1.00");
+    EXPECT_EQ(holder("linear_fit_label").rfind("R2: ", 0), 0u);
+
+    EXPECT_EQ(perform("makelinearfit", {{"graph", "F"}, {"renderer", "pts"}, {"showstats", "false"}}), 0);
+    EXPECT_EQ(holder("linear_fit_label"), "");
+    EXPECT_EQ(holder("linear_fit_slope"), "2.00");
+
+    EXPECT_EQ(perform("clearlinearfit", {{"graph", "F"}, {"renderer", "pts"}}), 0);
+    EXPECT_EQ(holder("linear_fit_slope"), "2.00") << "the holders keep the last fit";
+}

@@ -2,12 +2,18 @@
 
 #include "action/Action.h"
 #include "action/Commands.h"
+#include "jovTools/events/ListenerEvent.h"
+#include "jovTools/spatial/jovRect.h"
+#include "jovTools/ui/graph/jovScatterGraphRenderer.h"
+#include "jovTools/ui/jovScroller.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/RendererFactory.h"
 #include "ui/StatTable.h"
 #include "ui/graph/Graph.h"
 #include "ui/landscape/DrawTool.h"
 #include "ui/shell/InterfaceLoader.h"
+
+#include <algorithm>
 
 using jovTools::jovString;
 using jovTools::jovViewable;
@@ -24,6 +30,132 @@ Graph *labGraphWithId(const jovString &viewId)
     if (!viewable || !viewable->isViewableType("Graph"))
         return nullptr;
     return dynamic_cast<Graph *>(viewable);
+}
+
+// The graph of exactly this view id; null for a view of another kind, which
+// is never used as a graph.
+jovTools::jovGraph *graphWithId(const jovString &viewId)
+{
+    return dynamic_cast<jovTools::jovGraph *>(jovViewable::getViewableForId(viewId));
+}
+
+jovString argument(Action *action, const char *key)
+{
+    return action->getArgumentValue(key, true);
+}
+
+// One axis of new bounds: unchanged when both texts are equal, else each
+// non-empty text replaces its end.
+void applyRange(const jovString &minText, const jovString &maxText, float *minimum, float *maximum)
+{
+    if (minText == maxText)
+        return;
+    if (!minText.IsEmpty())
+        *minimum = float(minText.ToDouble());
+    if (!maxText.IsEmpty())
+        *maximum = float(maxText.ToDouble());
+}
+
+int setGraphBounds(Action *action)
+{
+    jovTools::jovGraph *graph = graphWithId(argument(action, "graph"));
+    if (!graph)
+        return 1;
+    const jovTools::jovRect bounds = graph->getPlotBounds();
+    float xMin = bounds.minPoint.x, xMax = bounds.maxPoint.x, yMin = bounds.minPoint.y, yMax = bounds.maxPoint.y;
+    applyRange(argument(action, "xmin"), argument(action, "xmax"), &xMin, &xMax);
+    applyRange(argument(action, "ymin"), argument(action, "ymax"), &yMin, &yMax);
+    graph->setPlotBounds(jovTools::jovRect(xMin, xMax, yMin, yMax, true));
+    graph->updateViewable();
+    return 0;
+}
+
+int playbackGraph(Action *action)
+{
+    jovTools::jovGraph *graph = graphWithId(argument(action, "graph"));
+    if (!graph)
+        return 1;
+    const int oldStep = graph->getPlaybackStep();
+    const float oldSpeed = graph->getPlaybackStepsPerSecond();
+    float speed = oldSpeed;
+    const jovString speedText = argument(action, "speed");
+    if (!speedText.IsEmpty())
+        speed = float(speedText.ToLong());
+    const jovString relSpeed = argument(action, "relspeed");
+    if (!relSpeed.IsEmpty())
+        speed = float(oldSpeed * relSpeed.ToDouble());
+    graph->setPlaybackStepsPerSecond(speed);
+
+    bool play = graph->isPlaying();
+    const jovString playText = argument(action, "play");
+    if (!playText.IsEmpty())
+        play = playText.ToLower() == jovString("toggle") ? !play : playText.ToBool();
+    // A speed of 0 or less has no timer period: playback stops.
+    if (speed <= 0.0f)
+        play = false;
+
+    int step = oldStep;
+    const jovString stepText = argument(action, "step");
+    const jovString relStep = argument(action, "relstep");
+    if (!stepText.IsEmpty())
+        step = int(stepText.ToLong());
+    else if (!relStep.IsEmpty())
+        step = std::max(0, oldStep + int(relStep.ToLong()));
+    graph->playback(step, play);
+    // The chosen step is shown at once, as if the timer had fired.
+    graph->listen(ListenerEvent("PlaybackStepTimerExpired"), nullptr);
+    return 0;
+}
+
+int showGraphScroller(Action *action)
+{
+    const bool xAxis = argument(action, "axis").ToLower() == jovString("x");
+    const bool visible = argument(action, "visible").ToBool();
+    jovTools::jovGraph *graph = graphWithId(argument(action, "graph"));
+    if (!graph)
+        return 0;
+    if (jovTools::jovScroller *scroller = graph->getScrollBar(xAxis ? jovTools::GRAPH_X_AXIS : jovTools::GRAPH_Y_AXIS)) {
+        if (visible)
+            graph->configureScrollerRects();
+        scroller->showViewable(visible);
+    }
+    return 1;
+}
+
+// The scatter renderers of the graph with this id (every one for an empty id).
+std::vector<jovTools::jovScatterGraphRenderer *> scatterRenderers(jovTools::jovGraph *graph, const jovString &id)
+{
+    std::vector<jovTools::jovScatterGraphRenderer *> found;
+    for (jovTools::jovGraphRenderer *renderer : graph->getGraphRenderers()) {
+        if (!renderer->isRendererType(jovTools::RENDERER_SCATTER))
+            continue;
+        if (!id.IsEmpty() && !(renderer->getRendererId() == id))
+            continue;
+        if (auto *scatter = dynamic_cast<jovTools::jovScatterGraphRenderer *>(renderer))
+            found.push_back(scatter);
+    }
+    return found;
+}
+
+int makeLinearFit(Action *action)
+{
+    jovTools::jovGraph *graph = graphWithId(argument(action, "graph"));
+    if (!graph)
+        return 1;
+    const jovString showStats = argument(action, "showstats");
+    const bool statistics = showStats.IsEmpty() || showStats.ToBool();
+    for (jovTools::jovScatterGraphRenderer *scatter : scatterRenderers(graph, argument(action, "renderer")))
+        scatter->makeLinearFit(statistics);
+    return 0;
+}
+
+int clearLinearFit(Action *action)
+{
+    if (jovTools::jovGraph *graph = graphWithId(argument(action, "graph"))) {
+        for (jovTools::jovScatterGraphRenderer *scatter : scatterRenderers(graph, argument(action, "renderer")))
+            scatter->clearLinearFit();
+    }
+    return 0;
 }
 
 } // namespace
@@ -57,6 +189,12 @@ void installLabGraphs()
              Graph *graph = labGraphWithId(action->getArgumentValue("graph", true));
              return graph ? graph->getModel() : nullptr;
          }},
+        {"setgraphbounds", &setGraphBounds},
+        {"shiftgraphbounds", &setGraphBounds},
+        {"playbackgraph", &playbackGraph},
+        {"showgraphscroller", &showGraphScroller},
+        {"makelinearfit", &makeLinearFit},
+        {"clearlinearfit", &clearLinearFit},
     });
 }
 
@@ -66,7 +204,9 @@ void uninstallLabGraphs()
     InterfaceLoader::unregisterView("StatTable");
     if (dynamic_cast<RendererFactory *>(jovTools::jovViewRendererFactory::installedFactory()))
         jovTools::jovViewRendererFactory::deleteFactory();
-    Commands::remove("resetgraph");
+    for (const char *name : {"resetgraph", "setgraphbounds", "shiftgraphbounds", "playbackgraph", "showgraphscroller",
+                             "makelinearfit", "clearlinearfit"})
+        Commands::remove(name);
 }
 
 } // namespace vornik

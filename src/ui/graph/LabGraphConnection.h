@@ -3,7 +3,10 @@
 //  - the interface loader makes a vornik::Graph of each "Graph" element and
 //    a vornik::StatTable of each "StatTable" element;
 //  - the renderer factory lets any view carry a lab graph as a renderer;
-//  - the action "resetgraph" clears a lab graph named by its view id.
+//  - the graph actions: "resetgraph" clears a lab graph named by its view
+//    id; "setgraphbounds" ("shiftgraphbounds"), "playbackgraph",
+//    "showgraphscroller", "makelinearfit" and "clearlinearfit" act on any
+//    graph. A view of another kind is never taken for a graph.
 
 namespace vornik {
 
