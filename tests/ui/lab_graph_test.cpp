@@ -503,3 +503,50 @@ TEST_F(LabGraphTest, LinearFitsWriteTheirHoldersAndAreCleared)
     EXPECT_EQ(perform("clearlinearfit", {{"graph", "F"}, {"renderer", "pts"}}), 0);
     EXPECT_EQ(holder("linear_fit_slope"), "2.00") << "the holders keep the last fit";
 }
+
+TEST_F(LabGraphTest, RendererActionsConfigureEnableAndClearRenderersFoundByTheirId)
+{
+    Graph *g = graph("<ScatterGraphRenderer><Type>scatter</Type><RendererId>dots</RendererId>"
+                     "<Color><R>0</R><G>0</G><B>1</B></Color><YMax>70</YMax></ScatterGraphRenderer>",
+                     "R");
+    auto *scatter = dynamic_cast<jovTools::jovScatterGraphRenderer *>(g->getGraphRenderers()[0]);
+    ASSERT_NE(scatter, nullptr);
+
+    EXPECT_EQ(perform("configuregraphrenderer", {{"renderer", "dots"}, {"r", "1"}, {"g", "1"}}), 0);
+    EXPECT_EQ(scatter->getColor().blue, 1.0f) << "a colour needs all three parts";
+    EXPECT_FALSE(scatter->getYMax().has_value()) << "a bound not named is cleared";
+    EXPECT_EQ(perform("configuregraphrenderer",
+                      {{"renderer", "dots"}, {"r", "1"}, {"g", "0.5"}, {"b", "0"}, {"ymin", "3"}, {"xmin", "none"}}),
+              0);
+    EXPECT_EQ(scatter->getColor().green, 0.5f);
+    EXPECT_EQ(scatter->getColor().alpha, 1.0f);
+    EXPECT_EQ(scatter->getYMin().value_or(-1.0f), 3.0f);
+    EXPECT_FALSE(scatter->getXMin().has_value());
+    EXPECT_EQ(perform("configuregraphrenderer", {{"renderer", "nothing"}}), 1);
+
+    struct Case
+    {
+        const char *enabled;
+        bool expected;
+    };
+    for (const Case &c : {Case{"", true}, Case{"false", false}, Case{"yes", true}, Case{"f", false}, Case{"no", true}}) {
+        EXPECT_EQ(perform("enablerenderer", {{"renderer", "dots"}, {"enabled", c.enabled}}), 0);
+        EXPECT_EQ(scatter->isEnabled(), c.expected) << "'" << c.enabled << "'";
+    }
+    EXPECT_EQ(perform("enablegraphrenderer", {{"renderer", "dots"}, {"enabled", "F"}}), 0);
+    EXPECT_FALSE(scatter->isEnabled());
+    EXPECT_EQ(perform("enablerenderer", {{"renderer", "nothing"}}), 1);
+    perform("enablerenderer", {{"renderer", "dots"}});
+
+    jovTools::jovDataPacket packet;
+    packet.addData(std::vector<float>{0, 1, 2}, "x");
+    packet.addData(std::vector<float>{1, 3, 5}, "y");
+    scatter->receiveDataPacket(packet, true);
+    perform("makelinearfit", {{"graph", "R"}});
+    EXPECT_TRUE(scatter->isFitShown());
+    EXPECT_EQ(perform("cleargraphrendererdata", {{"renderer", "dots"}}), 0);
+    EXPECT_FALSE(scatter->isFitShown()) << "the fit goes with the data";
+    EXPECT_TRUE(series(scatter, 0).empty());
+    EXPECT_TRUE(scatter->getPlottedPoints().empty());
+    EXPECT_EQ(perform("cleargraphrendererdata", {{"renderer", "nothing"}}), 1);
+}

@@ -4,7 +4,12 @@
 #include "action/Commands.h"
 #include "jovTools/events/ListenerEvent.h"
 #include "jovTools/spatial/jovRect.h"
+#include "jovTools/stat/jovFloatDataSet.h"
+#include "jovTools/stat/jovFloatDataSetGroup.h"
+#include "jovTools/ui/graph/jovAxisRenderers.h"
+#include "jovTools/ui/graph/jovDataSetRenderer.h"
 #include "jovTools/ui/graph/jovScatterGraphRenderer.h"
+#include "jovTools/ui/jovView.h"
 #include "jovTools/ui/jovScroller.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/RendererFactory.h"
@@ -14,6 +19,7 @@
 #include "ui/shell/InterfaceLoader.h"
 
 #include <algorithm>
+#include <optional>
 
 using jovTools::jovString;
 using jovTools::jovViewable;
@@ -158,6 +164,99 @@ int clearLinearFit(Action *action)
     return 0;
 }
 
+jovTools::jovViewRenderer *rendererWithId(Action *action)
+{
+    return jovTools::jovViewRenderer::getRendererWithId(argument(action, "renderer"));
+}
+
+// Empty or "none": no explicit bound.
+std::optional<float> boundOf(const jovString &text)
+{
+    if (text.IsEmpty() || text.ToLower() == jovString("none"))
+        return std::nullopt;
+    return float(text.ToDouble());
+}
+
+int configureGraphRenderer(Action *action)
+{
+    jovTools::jovViewRenderer *found = rendererWithId(action);
+    auto *renderer = found && found->isRendererType(jovTools::RENDERER_GRAPH)
+                         ? dynamic_cast<jovTools::jovGraphRenderer *>(found)
+                         : nullptr;
+    if (!renderer)
+        return 1;
+    const jovString r = argument(action, "r"), g = argument(action, "g"), b = argument(action, "b");
+    if (!r.IsEmpty() && !g.IsEmpty() && !b.IsEmpty())
+        renderer->setColor(jovTools::jovColor(float(r.ToDouble()), float(g.ToDouble()), float(b.ToDouble()), 1.0f));
+    const jovString thickness = argument(action, "thickness");
+    if (!thickness.IsEmpty())
+        renderer->setThickness(int(thickness.ToLong()));
+    const jovString font = argument(action, "font");
+    if (!font.IsEmpty())
+        renderer->setFont(font);
+    const jovString enabled = argument(action, "enabled");
+    if (!enabled.IsEmpty())
+        renderer->setEnabled(enabled.ToBool());
+    // Every bound is applied: one not named becomes automatic.
+    renderer->setXMin(boundOf(argument(action, "xmin")));
+    renderer->setXMax(boundOf(argument(action, "xmax")));
+    renderer->setYMin(boundOf(argument(action, "ymin")));
+    renderer->setYMax(boundOf(argument(action, "ymax")));
+    if (renderer->isRendererType(jovTools::RENDERER_LINE)) {
+        if (auto *line = dynamic_cast<jovTools::jovLineRenderer *>(renderer)) {
+            const jovString value = argument(action, "linevalue");
+            if (!value.IsEmpty())
+                line->setValue(float(value.ToDouble()));
+            const jovString orientation = argument(action, "lineorientation");
+            if (!orientation.IsEmpty())
+                line->setOrientation(orientation.ToLower().GetChar(0) == 'h');
+        }
+    }
+    renderer->recalculatePlotValues();
+    return 0;
+}
+
+int enableRenderer(Action *action)
+{
+    jovTools::jovViewRenderer *renderer = rendererWithId(action);
+    if (!renderer)
+        return 1;
+    const bool enable = argument(action, "enabled").ToLower().GetChar(0) != 'f';
+    renderer->setEnabled(enable);
+    if (renderer->isRendererType(jovTools::RENDERER_GRAPH)) {
+        auto *graphRenderer = dynamic_cast<jovTools::jovGraphRenderer *>(renderer);
+        if (graphRenderer && enable)
+            graphRenderer->recalculatePlotValues();
+        if (jovTools::jovView *view = renderer->getOwnerView())
+            view->updateViewable();
+    }
+    return 0;
+}
+
+int clearGraphRendererData(Action *action)
+{
+    jovTools::jovViewRenderer *found = rendererWithId(action);
+    auto *renderer = found && found->isRendererType(jovTools::RENDERER_DATA_SET)
+                         ? dynamic_cast<jovTools::jovDataSetRenderer *>(found)
+                         : nullptr;
+    if (!renderer)
+        return 1;
+    if (jovTools::jovFloatDataSetGroup *collection = renderer->getActiveDataSetCollection()) {
+        for (size_t i = 0; i < collection->size(); ++i) {
+            if (jovTools::jovFloatDataSet *set = (*collection)[i])
+                set->clearFloatVectorSet();
+        }
+    }
+    if (renderer->isRendererType(jovTools::RENDERER_SCATTER)) {
+        if (auto *scatter = dynamic_cast<jovTools::jovScatterGraphRenderer *>(renderer))
+            scatter->clearLinearFit();
+    }
+    renderer->recalculatePlotValues();
+    if (jovTools::jovView *view = renderer->getOwnerView())
+        view->updateViewable();
+    return 0;
+}
+
 } // namespace
 
 void installLabGraphs()
@@ -195,6 +294,10 @@ void installLabGraphs()
         {"showgraphscroller", &showGraphScroller},
         {"makelinearfit", &makeLinearFit},
         {"clearlinearfit", &clearLinearFit},
+        {"configuregraphrenderer", &configureGraphRenderer},
+        {"enablerenderer", &enableRenderer},
+        {"enablegraphrenderer", &enableRenderer},
+        {"cleargraphrendererdata", &clearGraphRendererData},
     });
 }
 
@@ -205,7 +308,8 @@ void uninstallLabGraphs()
     if (dynamic_cast<RendererFactory *>(jovTools::jovViewRendererFactory::installedFactory()))
         jovTools::jovViewRendererFactory::deleteFactory();
     for (const char *name : {"resetgraph", "setgraphbounds", "shiftgraphbounds", "playbackgraph", "showgraphscroller",
-                             "makelinearfit", "clearlinearfit"})
+                             "makelinearfit", "clearlinearfit", "configuregraphrenderer", "enablerenderer",
+                             "enablegraphrenderer", "cleargraphrendererdata"})
         Commands::remove(name);
 }
 

@@ -6,7 +6,10 @@
 //  - the graph actions: "resetgraph" clears a lab graph named by its view
 //    id; "setgraphbounds" ("shiftgraphbounds"), "playbackgraph",
 //    "showgraphscroller", "makelinearfit" and "clearlinearfit" act on any
-//    graph. A view of another kind is never taken for a graph.
+//    graph. A view of another kind is never taken for a graph;
+//  - the renderer actions "configuregraphrenderer", "enablerenderer"
+//    ("enablegraphrenderer") and "cleargraphrendererdata", on renderers
+//    found by their id.
 
 namespace vornik {
 
