@@ -24,6 +24,7 @@
 #include "ui/landscape/LabDrawToolConnection.h"
 #include "online/cloud/CloudServices.h"
 #include "online/course/CourseServices.h"
+#include "ui/html/HtmlPanes.h"
 #include "online/course/CourseCommands.h"
 #include "online/instrumentation/EventLog.h"
 #include "online/instrumentation/InstrumentationCommands.h"
@@ -31,6 +32,8 @@
 #include "ui/shell/AuthoringWindowsConnection.h"
 #include "online/commands/OnlineCommands.h"
 #include "ui/shell/LabWindowConnection.h"
+#include "author/dialog/PrepareChapterContentDialog.h"
+#include "ui/shell/ChapterDialogConnection.h"
 #include "ui/landscape/LandscapeConnection.h"
 #include "ui/shell/LabWindowsConnection.h"
 
@@ -64,6 +67,8 @@ int main(int argc, char **argv)
     vornik::installChapterPreparationTools();
     vornik::installSoundAndSpeech();
     vornik::installMidiPlayer();
+    // The HTML panes: page views, HTML windows and their commands.
+    vornik::installHtmlPanes();
     // The instrumentation log and the course performer's actions.
     vornik::installInstrumentationLog();
     vornik::registerInstrumentationCommands();
@@ -73,6 +78,8 @@ int main(int argc, char **argv)
     vornik::installMainWindowAuthoring(&vornik::openQuestionEditor);
     // The lab window: the main window, its panels and views, built at each lab load.
     vornik::installLabWindow();
+    // The main window's prepare-chapter command opens the authoring tools' dialog.
+    vornik::installChapterDialog(&vornik::makeChapterPreparationDialog);
     // The landscape: its loader row, its lab parts and its side of the model commands and data holders.
     vornik::installLandscapeView();
     // Its windows and containers: shelves, drawers, floating and blink windows, loupes.

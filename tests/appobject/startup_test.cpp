@@ -120,7 +120,7 @@ TEST_F(AppStartup, CompleteStartUpSetsDataHoldersNamesAndClock)
 TEST_F(AppStartup, DevelopmentModeOpensRemoteDebugging)
 {
     start({{"dev.mode", "true"}});
-    EXPECT_EQ(qgetenv("QTWEBENGINE_REMOTE_DEBUGGING"), QByteArray("9797"));
+    EXPECT_EQ(qgetenv("QTWEBENGINE_REMOTE_DEBUGGING"), QByteArray("127.0.0.1:9797"));
 }
 
 TEST_F(AppStartup, MissingBaseFolderStopsStartUpButStillShowsWindow)

@@ -193,7 +193,8 @@ VornikApp::VornikApp(int &argc, char **argv)
     initBaseApp(argc, argv);
 
     // These run also when the base start-up stopped early.
-    qputenv("QTWEBENGINE_REMOTE_DEBUGGING", inDevMode() ? QByteArray("9797") : QByteArray());
+    // The page inspector's port listens on the loopback address only.
+    qputenv("QTWEBENGINE_REMOTE_DEBUGGING", inDevMode() ? QByteArray("127.0.0.1:9797") : QByteArray());
     setVornikAppName(jovTools::getProp("app.name", "Vornik"), kOrganisation);
     if (QCoreApplication::instance())
         QCoreApplication::instance()->thread()->setObjectName("Main Vornik Thread");

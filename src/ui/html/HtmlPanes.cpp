@@ -1,0 +1,82 @@
+#include "ui/html/HtmlPanes.h"
+
+#include "app/lab/LabParts.h"
+#include "app/runtime/AppServices.h"
+#include "jovTools/ui/jovClipboard.h"
+#include "ui/html/HtmlCommands.h"
+#include "ui/html/HtmlView.h"
+#include "ui/shell/InterfaceLoader.h"
+#include "jovTools/values/jovProperty.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+#include <QCoreApplication>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace vornik {
+
+namespace {
+
+// The web view a widget is, or whose drawing widget it is.
+QWebEngineView *panesWebViewOf(QWidget *widget)
+{
+    if (auto *view = qobject_cast<QWebEngineView *>(widget))
+        return view;
+    return widget ? qobject_cast<QWebEngineView *>(widget->parentWidget()) : nullptr;
+}
+
+bool panesClipboardCommand(QWidget *widget, jovTools::jovClipboard::Command command)
+{
+    QWebEngineView *view = panesWebViewOf(widget);
+    if (!view || !view->page())
+        return false;
+    switch (command) {
+    case jovTools::jovClipboard::Command::Copy:
+        view->page()->triggerAction(QWebEnginePage::Copy);
+        break;
+    case jovTools::jovClipboard::Command::Cut:
+        view->page()->triggerAction(QWebEnginePage::Cut);
+        break;
+    case jovTools::jovClipboard::Command::Paste:
+        view->page()->triggerAction(QWebEnginePage::Paste);
+        break;
+    }
+    return true;
+}
+
+jovTools::jovViewable *panesMakePageView(InterfaceLoader &loader, jovTools::jovXMLElement *element)
+{
+    const bool webEngine = jovTools::jovProperty::getPropertyValue("html.rendering.engine") == "webengine";
+    return HtmlView::create(loader.getParent(), loader.getDrawTool(), element, webEngine);
+}
+
+} // namespace
+
+void registerHtmlViews()
+{
+    for (const char *name : {"HtmlView", "InstructionView", "InstructionsView"})
+        InterfaceLoader::registerView(name, &panesMakePageView);
+}
+
+void installHtmlPanes()
+{
+    if (!QCoreApplication::instance())
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    registerHtmlCommands();
+    registerHtmlViews();
+
+    LabParts::add({laborder::PageTags, "page tags", true, {},
+                   [](LabContext &lab) { HtmlView::loadPageTags(lab.moduleFolder, true); }});
+
+    jovTools::jovClipboard::setWebViewCommand(&panesClipboardCommand);
+
+    appServices().configureWebSettings = [] {
+        QWebEngineSettings *settings = QWebEngineSettings::defaultSettings();
+        settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    };
+}
+
+} // namespace vornik

@@ -1,0 +1,401 @@
+// Page views on the real web engine: command links in the main frame and in
+// frames, refused in pages served over HTTP; the web channel with the page
+// bridge, inline HTML and scripts; the shared zoom; A4 PDF files; HTML
+// windows; speech of page texts; copying from a page; the inspector window.
+// The views are shared by the cases: every view costs an engine page.
+#include "WebTestSupport.h"
+
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/ui/jovClipboard.h"
+#include "jovTools/ui/jovSpeech.h"
+#include "jovTools/ui/jovView.h"
+#include "ui/html/HtmlQtBridge.h"
+#include "ui/html/HtmlWindow.h"
+#include "ui/html/WebInspector.h"
+#include "ui/shell/MainFrame.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QWebEngineView>
+
+using jovTools::jovString;
+using vornik::ActionManager;
+using vornik::HtmlView;
+using vornik::HtmlViewWebEngine;
+using vornik::HtmlWindow;
+
+namespace webtest {
+namespace {
+
+const char *const kLinksPage = "<html><body>\n"
+                               "<a id='run' href='vornik?action=runsimulation'>run</a>\n"
+                               "<a id='upper' href='Vornik?action=runsimulation'>upper</a>\n"
+                               "<iframe srcdoc=\"<a id='f' href='vornik/?action=runsimulation*from=frame'>f</a>\">"
+                               "</iframe>\n"
+                               "</body></html>\n";
+
+const char *const kTextPage = "<html><head><style>"
+                              "body { margin: 0 } "
+                              "#block { background: black; height: 120px; -webkit-print-color-adjust: exact }"
+                              "</style></head><body><div id='block'></div><p id='words'>Duckweed doubles.</p>"
+                              "</body></html>\n";
+
+// Records what it is asked to say; ready at once.
+class SayingEngine : public jovTools::jovSpeechEngine
+{
+public:
+    void say(const QString &text) override { said.push_back(text.toStdString()); }
+    void stop() override {}
+    void pause() override {}
+    void resume() override {}
+    QStringList voiceNames() const override { return {"test"}; }
+    QString currentVoiceName() const override { return "test"; }
+    void selectVoice(int) override {}
+    std::vector<std::string> said;
+};
+
+class WebPageViewTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        env = new WebEnvironment();
+        writeFile(env->labPath() + "/instructions/links.html", kLinksPage);
+        writeFile(env->labPath() + "/html/intro.html", kTextPage);
+        writeFile(env->labPath() + "/html/second.html", kTextPage);
+        instructions = makeView("<InstructionsView><ViewId>instructions</ViewId></InstructionsView>");
+        side = makeView("<HtmlView><ViewId>side</ViewId></HtmlView>");
+        fixed = makeView("<HtmlView><ViewId>fixed</ViewId><FixedHtmlZoom>true</FixedHtmlZoom></HtmlView>");
+    }
+    static void TearDownTestSuite()
+    {
+        for (HtmlViewWebEngine *view : {instructions, side, fixed})
+            delete view;
+        for (HtmlWindow *window : std::vector<HtmlWindow *>(HtmlWindow::sHtmlWinVect))
+            window->dispose();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        vornik::MainFrame::release();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete env;
+        env = nullptr;
+    }
+
+    static HtmlViewWebEngine *makeView(const char *description)
+    {
+        std::unique_ptr<jovTools::jovXMLElement> element(
+            jovTools::jovXMLElement::createFromString(description, false, false));
+        auto *view = dynamic_cast<HtmlViewWebEngine *>(HtmlView::create(nullptr, nullptr, element.get()));
+        view->resize(600, 400);
+        view->show();
+        return view;
+    }
+    static int perform(const std::string &text)
+    {
+        return ActionManager::PerformAction(jovString(text.c_str()), nullptr, false);
+    }
+    static bool load(HtmlViewWebEngine *view, const QString &url)
+    {
+        return loadAndWait(view->page(), [view, url] { view->goToUrl(jovString(url)); });
+    }
+    static QString fileUrl(const QString &path) { return "file://" + path; }
+
+    static WebEnvironment *env;
+    static HtmlViewWebEngine *instructions;
+    static HtmlViewWebEngine *side;
+    static HtmlViewWebEngine *fixed;
+};
+
+WebEnvironment *WebPageViewTest::env = nullptr;
+HtmlViewWebEngine *WebPageViewTest::instructions = nullptr;
+HtmlViewWebEngine *WebPageViewTest::side = nullptr;
+HtmlViewWebEngine *WebPageViewTest::fixed = nullptr;
+
+TEST_F(WebPageViewTest, CommandLinksOfLocalPagesArePerformedAndOthersRefused)
+{
+    const QString links = env->labPath() + "/instructions/links.html";
+    ASSERT_TRUE(load(instructions, fileUrl(links)));
+    runScript(instructions->page(), "document.getElementById('run').click()");
+    ASSERT_TRUE(waitFor([] { return env->performed.size() == 1; }));
+    runScript(instructions->page(), "document.querySelector('iframe').contentDocument.getElementById('f').click()");
+    ASSERT_TRUE(waitFor([] { return env->performed.size() == 2; }));
+    EXPECT_EQ(env->performed, (std::vector<std::string>{
+                                  "action=runsimulation*_htmlview=instructions*replacechars=true",
+                                  "action=runsimulation*from=frame*_htmlview=instructions*replacechars=true"}));
+    EXPECT_EQ(env->pageOrigin, (std::vector<bool>{true, true}));
+    // The page stays.
+    EXPECT_EQ(str(instructions->getCurrentUrl()), fileUrl(links).toStdString());
+
+    // The same page served over HTTP: its command links do nothing.
+    QProcess server;
+    server.setWorkingDirectory(env->base + "/labs");
+    server.start("python3", {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1"});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    QString port;
+    ASSERT_TRUE(waitFor([&] {
+        const QRegularExpressionMatch match =
+            QRegularExpression("port (\\d+)").match(QString::fromUtf8(server.peek(4096)));
+        port = match.captured(1);
+        return !port.isEmpty();
+    }));
+    ASSERT_TRUE(load(side, "http://127.0.0.1:" + port + "/pond/instructions/links.html"));
+    runScript(side->page(), "document.getElementById('run').click()");
+    runScript(side->page(), "document.querySelector('iframe').contentDocument.getElementById('f').click()");
+    // A later link of a local page comes through; the remote ones never did.
+    runScript(instructions->page(), "document.getElementById('run').click()");
+    ASSERT_TRUE(waitFor([] { return env->performed.size() == 3; }));
+    pump(200);
+    EXPECT_EQ(env->performed.size(), 3u);
+    EXPECT_EQ(str(side->getCurrentUrl()), ("http://127.0.0.1:" + port + "/pond/instructions/links.html").toStdString());
+
+    // A frame served over HTTP inside a local page: its command link is its
+    // server's, and does nothing either. The frame tells the page before it
+    // follows the link.
+    writeFile(env->labPath() + "/instructions/framed.html",
+              "<html><body><script>parent.postMessage('framed', '*');"
+              "location.href = 'vornik?action=runsimulation*from=remote';</script></body></html>");
+    writeFile(env->labPath() + "/instructions/host.html",
+              ("<html><body><script>addEventListener('message', function (e) { document.title = e.data; });"
+               "</script><iframe src='http://127.0.0.1:" + port + "/pond/instructions/framed.html'></iframe>"
+               "</body></html>").toUtf8());
+    ASSERT_TRUE(load(side, fileUrl(env->labPath() + "/instructions/host.html")));
+    ASSERT_TRUE(waitFor([] { return side->title() == "framed"; })) << side->title().toStdString();
+    pump(300);
+    EXPECT_EQ(env->performed.size(), 3u);
+    server.kill();
+    server.waitForFinished(2000);
+
+    // A link that only looks like a command is followed as a page.
+    ASSERT_TRUE(loadAndWait(instructions->page(),
+                            [] { runScript(instructions->page(), "document.getElementById('upper').click()"); }));
+    EXPECT_EQ(str(instructions->getCurrentUrl()),
+              fileUrl(env->labPath() + "/instructions/Vornik?action=runsimulation").toStdString());
+    EXPECT_EQ(env->performed.size(), 3u);
+}
+
+TEST_F(WebPageViewTest, PagesFindTheBridgeRunScriptsAndTakeInlineHtml)
+{
+    const std::string page = "<html><head><script src='qrc:///qtwebchannel/qwebchannel.js'></script></head><body>"
+                             "<a id='run' href='vornik?action=runsimulation'>run</a><script>"
+                             "new QWebChannel(qt.webChannelTransport, function (channel) {"
+                             " document.title = Object.keys(channel.objects).join(); });</script></body></html>";
+    const std::string local = fileUrl(env->labPath() + "/html/").toStdString();
+    ASSERT_TRUE(loadAndWait(side->page(), [&] {
+        EXPECT_EQ(perform("action=sethtml*htmlview=side*baseurl=" + local + "*html=" + page), 0);
+    }));
+    EXPECT_TRUE(waitFor([] { return side->title() == "jovHtmlObject"; })) << side->title().toStdString();
+    EXPECT_EQ(str(side->getCurrentUrl()), local);
+
+    EXPECT_EQ(perform("action=calljavascript*htmlview=side*javascript=document.title = 'called'"), 0);
+    EXPECT_TRUE(waitFor([] { return side->title() == "called"; }));
+
+    // HTML set with a local base is local content: its links are performed.
+    const size_t before = env->performed.size();
+    runScript(side->page(), "document.getElementById('run').click()");
+    ASSERT_TRUE(waitFor([&] { return env->performed.size() == before + 1; }));
+    EXPECT_EQ(env->performed.back(), "action=runsimulation*_htmlview=side*replacechars=true");
+
+    // The same HTML with a remote base is not.
+    ASSERT_TRUE(loadAndWait(side->page(), [&] {
+        EXPECT_EQ(perform("action=sethtml*htmlview=side*baseurl=http://127.0.0.1:9/*html=" + page), 0);
+    }));
+    runScript(side->page(), "document.getElementById('run').click()");
+    pump(300);
+    EXPECT_EQ(env->performed.size(), before + 1);
+}
+
+TEST_F(WebPageViewTest, TheSharedZoomSkipsViewsWithAFixedZoom)
+{
+    ASSERT_TRUE(load(side, fileUrl(env->labPath() + "/html/intro.html")));
+    ASSERT_TRUE(load(fixed, fileUrl(env->labPath() + "/html/intro.html")));
+    EventRecorder zoomEvents;
+    zoomEvents.registerAsListener("HtmlZoomChanged", "ALL_MODELS");
+
+    EXPECT_EQ(perform("action=scalehtml*scale=1.5"), 0);
+    EXPECT_DOUBLE_EQ(side->page()->zoomFactor(), 1.5);
+    EXPECT_DOUBLE_EQ(fixed->page()->zoomFactor(), 1.0);
+    ASSERT_TRUE(load(fixed, fileUrl(env->labPath() + "/html/second.html")));
+    ASSERT_TRUE(load(side, fileUrl(env->labPath() + "/html/second.html")));
+    EXPECT_DOUBLE_EQ(fixed->page()->zoomFactor(), 1.0);
+    EXPECT_DOUBLE_EQ(side->page()->zoomFactor(), 1.5);
+
+    EXPECT_EQ(perform("action=scalehtmltext*scale=1.5"), 0);
+    EXPECT_EQ(zoomEvents.events.size(), 2u);
+    HtmlViewWebEngine::scaleHtml(1.0f);
+    EXPECT_DOUBLE_EQ(side->page()->zoomFactor(), 1.0);
+}
+
+// The first dark column and row of the first page, rendered at 72 dots per inch.
+QPoint firstDarkPixel(const QString &pdf)
+{
+    const QString prefix = QFileInfo(pdf).absolutePath() + "/page";
+    if (QProcess::execute("pdftoppm", {"-r", "72", "-f", "1", "-l", "1", "-png", "-singlefile", pdf, prefix}) != 0)
+        return QPoint(-1, -1);
+    const QImage image(prefix + ".png");
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 64)
+                return QPoint(x, y);
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+TEST_F(WebPageViewTest, PdfFilesAreA4WithHalfInchMarginsUnlessAsked)
+{
+    ASSERT_TRUE(load(side, fileUrl(env->labPath() + "/html/intro.html")));
+    EventRecorder saved;
+    saved.registerAsListener("PdfFileSaved", "ALL_MODELS");
+    const QString pdf = env->user + "/page.pdf";
+    EXPECT_EQ(perform("action=printhtml*view=side*pdfpath=" + pdf.toStdString()), 0);
+    ASSERT_TRUE(waitFor([&] { return saved.events.size() == 1; }));
+
+    ListenerEventArgs args = saved.events[0];
+    EXPECT_EQ(str(args["Path"]), pdf.toStdString());
+    EXPECT_EQ(str(args["ViewId"]), "side");
+    EXPECT_EQ(args["TotalMillis"].ToLong(), args["RenderMillis"].ToLong() + args["WriteMillis"].ToLong());
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    ASSERT_TRUE(info.waitForFinished(10000));
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QRegularExpression("Page size:\\s+59[45]\\.\\d+ x 84[12]\\.\\d+ pts \\(A4\\)"))) << text.toStdString();
+    // The black block begins half an inch (36 points) from the left and top.
+    const QPoint corner = firstDarkPixel(pdf);
+    EXPECT_NEAR(corner.x(), 36, 1);
+    EXPECT_NEAR(corner.y(), 36, 1);
+
+    // A file's page through the printing window, with margins of one inch.
+    const QString filePdf = env->user + "/file.pdf";
+    EXPECT_EQ(perform("action=printhtmlfile*pdfmargins=1*htmlfilepath=" + (env->labPath() + "/html/intro.html").toStdString()
+                      + "*outputfile=" + filePdf.toStdString()),
+              0);
+    ASSERT_TRUE(waitFor([&] { return saved.events.size() == 2; }));
+    EXPECT_EQ(str(saved.events[1]["Path"]), filePdf.toStdString());
+    const QPoint fileCorner = firstDarkPixel(filePdf);
+    EXPECT_NEAR(fileCorner.x(), 72, 1);
+    EXPECT_NEAR(fileCorner.y(), 72, 1);
+    ASSERT_NE(HtmlWindow::getHtmlWindow("PrintHtml"), nullptr);
+    EXPECT_EQ(perform("action=deletehtmlwindow*viewid=PrintHtml"), 0);
+}
+
+TEST_F(WebPageViewTest, PrintingOpensTheDialogOnTheNextTurnAndACancelPrintsNothing)
+{
+    ASSERT_TRUE(load(side, fileUrl(env->labPath() + "/html/intro.html")));
+    std::vector<QPrinter::PrinterMode> asked;
+    jovTools::jovView::extensions().runPrintDialog = [&asked](QPrinter *printer) {
+        asked.push_back(printer->resolution() > 300 ? QPrinter::HighResolution : QPrinter::ScreenResolution);
+        return false;
+    };
+    EXPECT_EQ(perform("action=printhtml*view=side"), 0);
+    EXPECT_TRUE(side->printViewable());
+    // Not from inside the action: on a later turn of the event loop.
+    EXPECT_TRUE(asked.empty());
+    ASSERT_TRUE(waitFor([&asked] { return asked.size() == 2; }));
+    EXPECT_EQ(asked[0], QPrinter::HighResolution);
+    pump(100);
+    EXPECT_EQ(asked.size(), 2u);
+    jovTools::jovView::extensions().runPrintDialog = nullptr;
+}
+
+TEST_F(WebPageViewTest, HtmlWindowsShowPagesOfTheLab)
+{
+    EXPECT_EQ(perform("action=loadhtmlpage*page=intro*viewid=help*w=420*h=300"), 0);
+    HtmlWindow *window = HtmlWindow::getHtmlWindow("help");
+    ASSERT_NE(window, nullptr);
+    auto *view = dynamic_cast<HtmlViewWebEngine *>(window->getHtmlView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitFor([view] { return view->getCurrentUrl() == fileUrl(env->labPath() + "/html/intro.html"); }));
+    EXPECT_EQ(view->geometry(), QRect(0, 0, 420, 300));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(perform("action=deletehtmlwindow*viewid=help"), 0);
+    EXPECT_EQ(perform("action=deletehtmlwindow*viewid=help"), 1);
+}
+
+TEST_F(WebPageViewTest, PageTextIsSpokenOnlyWhenAskedOrShownInAccessibleMode)
+{
+    SayingEngine *engine = nullptr;
+    jovTools::jovSpeech::release();
+    jovTools::jovSpeech::setEngineMaker([&engine] { return engine = new SayingEngine(); });
+    jovTools::jovDataHolder::setDataHolderValue("accessible.enabled", "true", "properties");
+    jovTools::jovDataHolder::setDataHolderValue("accessible.autospeak", "true", "properties");
+
+    // Nothing loaded yet: the empty text is ready and spoken at once.
+    std::unique_ptr<HtmlViewWebEngine> fresh(
+        dynamic_cast<HtmlViewWebEngine *>(HtmlView::create(nullptr, nullptr, nullptr)));
+    fresh->speakWhenReady();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->said, std::vector<std::string>{""});
+
+    // A view that is no instruction view reads its text after each load; a
+    // request while it loads is performed once the text is there.
+    bool loaded = false;
+    auto connection = QObject::connect(side, &QWebEngineView::loadFinished, [&loaded](bool) { loaded = true; });
+    side->goToUrl(jovString(fileUrl(env->labPath() + "/html/intro.html")));
+    bool ready = true;
+    side->getSpeakableText(&ready);
+    EXPECT_FALSE(ready);
+    side->speakWhenReady();
+    ASSERT_TRUE(waitFor([] { return !env->spoken.empty(); }));
+    QObject::disconnect(connection);
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(env->spoken, std::vector<std::string>{"action=speakviewtext*view=side"});
+    EXPECT_EQ(str(side->getSpeakableText(&ready)), "Duckweed doubles.");
+    EXPECT_TRUE(ready);
+
+    // Instruction views read it when told; a hidden one does not speak it.
+    std::unique_ptr<HtmlViewWebEngine> hidden(dynamic_cast<HtmlViewWebEngine *>(HtmlView::create(nullptr, nullptr, nullptr)));
+    jovTools::jovViewable::registerViewable("hiddeninstructions", hidden.get(), false);
+    ASSERT_TRUE(load(hidden.get(), fileUrl(env->labPath() + "/html/intro.html")));
+    hidden->getSpeakableText(&ready);
+    EXPECT_FALSE(ready);
+    hidden->loadSpeakableText();
+    ASSERT_TRUE(waitFor([&] { return str(hidden->getSpeakableText(&ready)) == "Duckweed doubles."; }));
+    EXPECT_EQ(engine->said.size(), 1u);
+
+    ASSERT_TRUE(load(instructions, fileUrl(env->labPath() + "/html/intro.html")));
+    instructions->loadSpeakableText();
+    ASSERT_TRUE(waitFor([&] { return engine->said.size() == 2; }));
+    EXPECT_EQ(engine->said.back(), "Duckweed doubles.");
+
+    jovTools::jovDataHolder::clearDataHolderGroup("properties");
+    jovTools::jovSpeech::release();
+    jovTools::jovSpeech::setEngineMaker(nullptr);
+}
+
+TEST_F(WebPageViewTest, CopyTakesTheSelectionOfThePageWithTheFocus)
+{
+    ASSERT_TRUE(load(side, fileUrl(env->labPath() + "/html/intro.html")));
+    side->activateWindow();
+    side->setFocus();
+    runScript(side->page(), "window.getSelection().selectAllChildren(document.getElementById('words'))");
+    ASSERT_TRUE(waitFor([] { return QApplication::focusWidget() && side->isAncestorOf(QApplication::focusWidget()); }));
+    QApplication::clipboard()->clear();
+    EXPECT_TRUE(jovTools::jovClipboard::copy());
+    EXPECT_TRUE(waitFor([] { return QApplication::clipboard()->text().contains("Duckweed doubles."); }));
+}
+
+TEST_F(WebPageViewTest, OneInspectorWindowAtATime)
+{
+    EXPECT_EQ(perform("action=openwebinspector"), 0);
+    vornik::WebInspector *first = vornik::WebInspector::current();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(perform("action=openwebinspector"), 0);
+    EXPECT_EQ(vornik::WebInspector::current(), first);
+    EXPECT_EQ(first->windowTitle(), "Folivant Web Inspector");
+    EXPECT_TRUE(first->isVisible());
+
+    QPointer<vornik::WebInspector> closed(first);
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+    EXPECT_EQ(perform("action=openwebinspector"), 0);
+    ASSERT_NE(vornik::WebInspector::current(), nullptr);
+    delete vornik::WebInspector::current();
+}
+
+} // namespace
+} // namespace webtest
