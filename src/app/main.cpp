@@ -25,7 +25,9 @@
 #include "online/cloud/CloudServices.h"
 #include "online/course/CourseServices.h"
 #include "ui/html/HtmlPanes.h"
+#include "online/commands/OnlineCommands.h"
 #include "ui/shell/LabWindowConnection.h"
+#include "ui/shell/LabWindowsConnection.h"
 
 int main(int argc, char **argv)
 {
@@ -53,6 +55,7 @@ int main(int argc, char **argv)
     vornik::installLabDrawTool();
     vornik::installCloudStore();
     vornik::installCourseServices();
+    vornik::registerOnlineCommands();
     vornik::installChapterPreparationTools();
     vornik::installSoundAndSpeech();
     vornik::installMidiPlayer();
@@ -60,5 +63,7 @@ int main(int argc, char **argv)
     vornik::installHtmlPanes();
     // The lab window: the main window, its panels and views, built at each lab load.
     vornik::installLabWindow();
+    // Its windows and containers: shelves, drawers, floating and blink windows, loupes.
+    vornik::installLabWindows();
     return vornik::AppLauncher::launchApp(argc, argv);
 }

@@ -106,6 +106,22 @@ def slow(handler, match):
         time.sleep(pause)
 
 
+def unsized(handler, match):
+    """Sends the given number of bytes without telling their size first, in
+    two parts with a pause between them, then closes the connection."""
+    size = int(match.group("bytes"))
+    handler.send_response(200)
+    handler.send_header("Content-Type", "application/octet-stream")
+    handler.send_header("Connection", "close")
+    handler.end_headers()
+    handler.wfile.write(b"x" * (size // 2))
+    handler.wfile.flush()
+    time.sleep(0.25)  # longer than the client's pause between two progress reports
+    handler.wfile.write(b"x" * (size - size // 2))
+    handler.wfile.flush()
+    handler.close_connection = True
+
+
 def echo(handler, match):
     """The request as JSON: method, target, headers (repeated ones joined by
     ", ") and body."""
@@ -264,6 +280,7 @@ ROUTES = [
     (ANY, r"/status/(?P<code>\d{3})(\?.*)?", status, True),
     (ANY, r"/hang/(?P<ms>\d+)(\?.*)?", hang, True),
     ({"GET"}, r"/slow/(?P<bytes>\d+)/(?P<ms>\d+)", slow, True),
+    ({"GET"}, r"/unsized/(?P<bytes>\d+)", unsized, True),
     (ANY, r"/echo(/.*)?(\?.*)?", echo, True),
     # As a proxy: the target is an absolute address.
     (ANY, r"http://.*", echo, True),

@@ -242,7 +242,7 @@ void jovViewable::configureWithXML(jovXMLElement *element)
 void jovViewable::placeInParentLayout(jovXMLElement *element, const jovRect &screenRect)
 {
     if (!mParent || isViewableType("Drawer") || mParent->isViewableType("MainFrame") || !mWidget
-        || !mParent->getWidget() || !mParent->getWidget()->layout())
+        || mWidget->isWindow() || !mParent->getWidget() || !mParent->getWidget()->layout())
         return;
     QLayout *layout = mParent->getWidget()->layout();
 

@@ -2,10 +2,23 @@
 // Small helpers shared by the course client's sources; not for other code.
 
 #include "jovTools/text/jovString.h"
+#include "online/course/Student.h"
 
 #include <QVariantMap>
 
 namespace vornik {
+
+// Counts the calls of students that may wait in a nested event loop; a
+// student logged out inside one is deleted when the outermost returns.
+class Student::EntryGuard
+{
+public:
+    EntryGuard();
+    ~EntryGuard();
+    EntryGuard(const EntryGuard &) = delete;
+    EntryGuard &operator=(const EntryGuard &) = delete;
+};
+
 namespace coursedetail {
 
 // A yes/no parameter of a call: a truth value, a number other than 0, or a

@@ -1,9 +1,12 @@
 #include "online/course/CourseServices.h"
 
+#include "app/runtime/AppServices.h"
 #include "app/runtime/QuitReleases.h"
+#include "app/runtime/VornikApp.h"
 #include "jovTools/values/jovProperty.h"
 #include "online/course/CourseSecrets.h"
 #include "online/course/Student.h"
+#include "online/course/WebStorage.h"
 
 namespace vornik {
 
@@ -18,6 +21,18 @@ void installCourseServices()
         if (!found)
             jovTools::jovProperty::setPropertyValue(key, jovTools::jovString());
     }
+    Student::webStorageHooks().make = [](Student &, const jovTools::jovString &id, CoursePage *) {
+        auto *storage = new WebStorage(id);
+        storage->loadValues("global", true, true);
+        storage->loadValues(getCurrentLab(), true, true);
+        return storage;
+    };
+    Student::webStorageHooks().destroy = [](WebStorage *storage) { delete storage; };
+    appServices().saveStudentWebStorage = [](const jovTools::jovString &group) {
+        Student *student = Student::getPrimaryStudent();
+        WebStorage *storage = student ? student->getWebStorageObject() : nullptr;
+        return storage && storage->saveValues(group, true, true, true);
+    };
     QuitReleases::add(quitorder::NetworkUtils, "course students", [] { Student::releaseAll(); });
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // Plugs the course client into the runtime: its settings survive a restart
 // (the REST log key and the deployment secret are declared before the
-// settings are loaded), and the students are released when the program quits.
+// settings are loaded), a student's web storage is made and loaded once its
+// user id is known, the application saves the primary student's web storage
+// when it quits (saveStudentWebStorage), and the students are released when
+// the program quits.
 
 namespace vornik {
 

@@ -92,24 +92,20 @@ void answerLoginPage(CoursePage *page, const CoursePage::Handle &handle, int sta
 
 } // namespace
 
-// Counts the calls of students that may wait in a nested event loop; a
-// student logged out inside one is deleted when the outermost returns.
-class Student::EntryGuard
+Student::EntryGuard::EntryGuard()
 {
-public:
-    EntryGuard() { ++sStudentEntryDepth; }
-    ~EntryGuard()
-    {
-        if (--sStudentEntryDepth > 0 || retiredStudents().empty())
-            return;
-        std::vector<Student *> retired;
-        retired.swap(retiredStudents());
-        for (Student *student : retired)
-            delete student;
-    }
-    EntryGuard(const EntryGuard &) = delete;
-    EntryGuard &operator=(const EntryGuard &) = delete;
-};
+    ++sStudentEntryDepth;
+}
+
+Student::EntryGuard::~EntryGuard()
+{
+    if (--sStudentEntryDepth > 0 || retiredStudents().empty())
+        return;
+    std::vector<Student *> retired;
+    retired.swap(retiredStudents());
+    for (Student *student : retired)
+        delete student;
+}
 
 // ---------------------------------------------------------------------------
 // life
@@ -144,6 +140,7 @@ Student::~Student()
 
 void Student::releaseCalls()
 {
+    releaseModuleDownload();
     std::map<QNetworkReply *, RestCall *> inFlight;
     inFlight.swap(replies);
     for (auto &entry : inFlight) {

@@ -14,7 +14,9 @@
 // logout, makeRestCall for "/restservices/..." calls, cancelRestCalls,
 // clearConditionalRestCalls, getRestCalls, deleteFromRestCache and
 // resubmitRestCall. Every call is answered to its page at most once, through
-// CoursePage::handleCallback, while the page is alive.
+// CoursePage::handleCallback, while the page is alive. Pages also fetch lab
+// module archives through a student (downloadModule, at most one at a time)
+// and keep values in the student's web storage (getWebStorageObject).
 //
 // Everything runs on the main thread. A token request blocks in a nested
 // event loop (at most 3 s), during which pages may call in again; a student
@@ -44,6 +46,7 @@ class jovNetworkUtils;
 
 namespace vornik {
 
+class DownloadModuleCall;
 class Logger;
 class RestCall;
 class WebStorage;
@@ -172,6 +175,35 @@ public:
     void initRestLog();
     void appendToRestLog(RestCall *call, const jovTools::jovString &event);
 
+    // ---- module downloads for pages ----
+    // Fetches a lab module archive into the download folder for a page and
+    // answers the page under the callback id, with the properties
+    // {"path": "/DownloadModule"}. `downloadFile` is a full address (when it
+    // begins "http" in any letter case; the archive's name is its last path
+    // segment) or an archive name under "module.download.baseurl", or else
+    // under the CDN address of the container "module.download.container".
+    // Refused at once: 405 "downloadFile not specified"; 405 "Invalid
+    // downloadFile: " + name for a name that is empty or holds "/", "\" or is
+    // "." or ".."; 0 without network; 491 "Download in progress for module" +
+    // downloadFile while one runs; 484 "Unable to locate container: " + name;
+    // 381 "Can't write to: " + path. An archive already there is kept as
+    // ".bak". While data arrive "downloadprogress" is broadcast
+    // ("downloadFile", "percentDownloaded": 0 until the size is known). At the
+    // end: 408 "Download timeout"; 380 "Aborted download" (archive removed);
+    // the HTTP status and reason of a failed request; 382 "Unknown archive
+    // format: " + name (archive kept) for a name not ending ".zip"; 382
+    // "Archive not verified: " + name (archive removed) unless size, SHA-256
+    // checksum and entries agree with the module's entry of the update
+    // manifest; 382 "Unable to unzip: " + path; or 200 with
+    // {"moduleDirectory": "<download folder>/<module>"}, the archive removed.
+    // A failed download of the start module ("startup.lab") makes the
+    // application fall back to its base copy. Returns the running request,
+    // or null when none was started.
+    QNetworkReply *downloadModule(const jovTools::jovString &downloadFile, CoursePage *bridge,
+                                  const jovTools::jovString &callbackId);
+    // The archive being written; empty when no download runs.
+    jovTools::jovString moduleDownloadPath() const;
+
     // ---- the web storage, built beside this class ----
     struct WebStorageHooks
     {
@@ -197,9 +229,16 @@ public:
     std::map<jovTools::jovString, RestCall *> restCache;
     std::map<jovTools::jovString, QList<RestCall *>> conditionalCalls;
     jovTools::jovNetworkUtils *network = nullptr;
+    DownloadModuleCall *moduleDownload = nullptr;
 
 public Q_SLOTS:
     void onRestReply(QNetworkReply *reply);
+    void onDownloadModuleFinished();
+    void onDownloadModuleProgress(qint64 received, qint64 total);
+    void onDownloadModuleReadyRead();
+    // Aborts the running download, which then answers its page 380; nothing
+    // when none runs.
+    void cancelDownloadModule();
     void cancelRestCalls(CoursePage *bridge);
     void onReplyDestroyed(QObject *reply);
 
@@ -214,6 +253,9 @@ private:
     QMap<QString, QVariant> answerProperties(const RestCall *call, bool withSource) const;
     QNetworkReply *sendToCourseServer(RestCall *call);
     void destroyWebStorage();
+    // Ends a running module download without answering its page; its
+    // partial archive is removed.
+    void releaseModuleDownload();
     static Student *findByName(const jovTools::jovString &lowerName);
     static void dispose(Student *student);
 

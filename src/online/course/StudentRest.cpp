@@ -8,6 +8,7 @@
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovProperty.h"
 #include "online/course/CourseInternals.h"
+#include "online/course/DownloadModuleCall.h"
 #include "online/course/RestCall.h"
 #include "online/net/jovNetworkUtils.h"
 
@@ -223,6 +224,9 @@ void Student::makeRestCallForDefaultUser(RestCall *call)
 void Student::onRestReply(QNetworkReply *reply)
 {
     if (!reply)
+        return;
+    // A module download ends through its own handler.
+    if (moduleDownload && moduleDownload->reply == reply)
         return;
     EntryGuard guard;
     auto it = replies.find(reply);

@@ -350,30 +350,38 @@ void ModuleUpdater::update(bool downloadIfDifferent, bool seedFromBase)
 // ---------------------------------------------------------------------------
 // the end of the download
 
-jovString ModuleUpdater::checkArchive() const
+bool ModuleUpdater::entryCanVerify(const ModuleUpdateInfo &entry)
+{
+    qint64 size = 0;
+    return isSha256Text(entry.sha256) && readSize(entry.size, &size);
+}
+
+jovString ModuleUpdater::verifyArchive(const jovString &archivePath, const ModuleUpdateInfo &entry,
+                                       const jovString &moduleFolder)
 {
     qint64 expectedSize = 0;
-    readSize(mEntry.size, &expectedSize);
-    const qint64 size = QFileInfo(mArchivePath.toQString()).size();
+    if (!isSha256Text(entry.sha256) || !readSize(entry.size, &expectedSize))
+        return jovString("The update manifest gives no sha256 checksum and size for ") + moduleFolder;
+    const qint64 size = QFileInfo(archivePath.toQString()).size();
     if (size != expectedSize)
         return jovString("The archive's size (") + jovString::stringFromLong(long(size))
                + " bytes) is not the size in the update manifest (" + jovString::stringFromLong(long(expectedSize))
                + " bytes)";
-    if (sha256OfFile(mArchivePath) != mEntry.sha256)
+    if (sha256OfFile(archivePath) != entry.sha256.ToLower())
         return jovString("The archive's sha256 checksum is not the one in the update manifest");
 
-    if (!mArchivePath.EndsWith(".zip"))
+    if (!archivePath.EndsWith(".zip"))
         return jovString();
     std::vector<jovTools::jovZipEntry> entries;
     jovString error;
-    if (!jovTools::jovZipUtils::readEntries(mArchivePath, &entries, &error))
+    if (!jovTools::jovZipUtils::readEntries(archivePath, &entries, &error))
         return error;
-    const jovString module = moduleArgument();
     long long unpacked = 0;
-    for (const jovTools::jovZipEntry &entry : entries) {
-        if (!(entry.path == module && entry.folder) && !entry.path.StartsWith(module + "/"))
-            return jovString("The archive holds an entry outside the folder \"") + module + "/\": " + entry.name;
-        unpacked += entry.size;
+    for (const jovTools::jovZipEntry &item : entries) {
+        if (moduleFolder.IsEmpty()
+            || (!(item.path == moduleFolder && item.folder) && !item.path.StartsWith(moduleFolder + "/")))
+            return jovString("The archive holds an entry outside the folder \"") + moduleFolder + "/\": " + item.name;
+        unpacked += item.size;
     }
     const long long limit = maxUnpackedBytes();
     if (unpacked > limit)
@@ -381,6 +389,11 @@ jovString ModuleUpdater::checkArchive() const
                + " bytes, more than the " + jovString::stringFromLong(long(limit))
                + " allowed (runtime.update.max.unpacked.mb)";
     return jovString();
+}
+
+jovString ModuleUpdater::checkArchive() const
+{
+    return verifyArchive(mArchivePath, mEntry, moduleArgument());
 }
 
 void ModuleUpdater::onDownloadComplete()

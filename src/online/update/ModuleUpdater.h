@@ -60,6 +60,14 @@ public:
 
     // The largest unpacked size of an archive ("runtime.update.max.unpacked.mb").
     static long long maxUnpackedBytes();
+    // Whether the entry carries what an archive is checked against: a SHA-256
+    // checksum and a size.
+    static bool entryCanVerify(const ModuleUpdateInfo &entry);
+    // Why the archive may not be used; empty when its size and checksum are
+    // the entry's and, for a ".zip", every entry lies inside the folder
+    // `moduleFolder` and its unpacked size stays within maxUnpackedBytes.
+    static jovTools::jovString verifyArchive(const jovTools::jovString &archivePath, const ModuleUpdateInfo &entry,
+                                             const jovTools::jovString &moduleFolder);
 
     explicit ModuleUpdater(const jovTools::jovString &module);
     ~ModuleUpdater() override;

@@ -11,7 +11,7 @@ namespace vornik {
 
 DrawTool *DrawTool::sDrawTool = nullptr;
 
-DrawTool::DrawTool() : jovGraphicsTool(true) {}
+DrawTool::DrawTool(bool isGlobal) : jovGraphicsTool(isGlobal) {}
 
 DrawTool::~DrawTool()
 {

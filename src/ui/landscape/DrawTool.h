@@ -41,9 +41,11 @@ public:
     using SpeciesTraitCodes = std::map<jovTools::jovString, TraitCodeList>;
     using SpeciesNames = std::vector<jovTools::jovString>;
 
-    // A new lab drawing tool; it becomes the global drawing tool. Only the
-    // single tool of getDrawTool and init is the lab's.
-    DrawTool();
+    // A new lab drawing tool; with isGlobal it becomes the global drawing
+    // tool. Only the single tool of getDrawTool and init is the lab's: a
+    // magnifier's or loupe's own tool is made without the flag, so the lab's
+    // tool stays the shared one.
+    explicit DrawTool(bool isGlobal = true);
     // When this was the global tool and the single tool remains, the single
     // tool is the global tool again.
     ~DrawTool() override;

@@ -1,0 +1,321 @@
+// A student's module download for a page: the archive is streamed into the
+// download folder, checked against the module update manifest, unpacked
+// there, and the page is answered with the module's folder.
+#include "online/course/Student.h"
+
+#include "app/runtime/VornikApp.h"
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/files/jovFileUtils.h"
+#include "jovTools/files/jovZipUtils.h"
+#include "jovTools/values/jovProperty.h"
+#include "online/cloud/RackspaceTask.h"
+#include "online/course/CourseInternals.h"
+#include "online/course/DownloadModuleCall.h"
+#include "online/net/jovNetworkUtils.h"
+#include "online/update/ModuleUpdater.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <cstdio>
+#include <memory>
+
+namespace vornik {
+
+using jovTools::jovString;
+
+namespace {
+
+const char kDownloadPath[] = "/DownloadModule";
+
+void answerDownloadPage(CoursePage *page, const CoursePage::Handle &handle, int status, const jovString &response,
+                        const jovString &error, const jovString &callbackId)
+{
+    if (!page || !CoursePage::isActive(handle))
+        return;
+    QMap<QString, QVariant> properties;
+    properties.insert("path", kDownloadPath);
+    page->handleCallback(status, response, error, callbackId, properties, -1, jovString());
+}
+
+// An archive name taken from a page names one file directly in the download
+// folder, never another place.
+bool isPlainArchiveName(const jovString &name)
+{
+    const QByteArray &bytes = name.toByteArray();
+    return !bytes.isEmpty() && bytes != "." && bytes != ".." && !bytes.contains('/') && !bytes.contains('\\')
+           && !bytes.contains('\0');
+}
+
+// The module an archive holds: its name before the last ".zip"; empty for
+// another kind of file.
+jovString moduleOfArchive(const jovString &fileName)
+{
+    if (!fileName.EndsWith(".zip"))
+        return jovString();
+    return fileName.BeforeLast(jovString(".zip"), true);
+}
+
+// What has arrived goes to the archive file, piece by piece.
+void writeArrivedData(DownloadModuleCall &call)
+{
+    if (!call.reply || !call.reply->isOpen())
+        return;
+    const QByteArray data = call.reply->readAll();
+    if (call.file && call.file->isOpen() && !data.isEmpty())
+        call.file->write(data);
+}
+
+jovString jsonText(const jovString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text.toQString()}).toJson(QJsonDocument::Compact);
+    return jovString(array.mid(1, array.size() - 2));
+}
+
+} // namespace
+
+jovString Student::moduleDownloadPath() const
+{
+    return moduleDownload ? moduleDownload->filePath : jovString();
+}
+
+QNetworkReply *Student::downloadModule(const jovString &downloadFile, CoursePage *bridge, const jovString &callbackId)
+{
+    EntryGuard guard;
+    const CoursePage::Handle handle = bridge ? bridge->handle() : CoursePage::Handle();
+    auto answer = [&](int status, const jovString &error) {
+        answerDownloadPage(bridge, handle, status, jovString(), error, callbackId);
+    };
+
+    // 1-3.
+    if (downloadFile.IsEmpty()) {
+        answer(405, "downloadFile not specified");
+        return nullptr;
+    }
+    if (!network->isNetworkAvailable()) {
+        answer(0, jovString());
+        return nullptr;
+    }
+    if (mRetired) {
+        answer(481, "No user");
+        return nullptr;
+    }
+    if (moduleDownload) {
+        answer(491, jovString("Download in progress for module") + downloadFile);
+        return nullptr;
+    }
+
+    // 4-5. The address and the archive's name.
+    jovString url;
+    jovString fileName;
+    const bool isAddress = downloadFile.ToLower().StartsWith("http");
+    if (isAddress) {
+        url = downloadFile;
+        fileName = downloadFile.AfterLast('/', true);
+    } else {
+        fileName = downloadFile;
+    }
+    if (!isPlainArchiveName(fileName)) {
+        answer(405, jovString("Invalid downloadFile: ") + fileName);
+        return nullptr;
+    }
+    if (!isAddress) {
+        jovString base = jovTools::jovProperty::getPropertyValue("module.download.baseurl");
+        if (base.IsEmpty()) {
+            const jovString container = jovTools::jovProperty::getPropertyValue("module.download.container");
+            RackspaceTask task;
+            if (task.getCdnUrlForContainer(container, base) != 200) {
+                answer(484, jovString("Unable to locate container: ") + container);
+                return nullptr;
+            }
+        }
+        url = base + "/" + fileName;
+    }
+
+    // The archive is checked against the manifest when it arrives; a module
+    // the table does not know yet may have been added since it was fetched.
+    const jovString module = moduleOfArchive(fileName);
+    if (!module.IsEmpty()) {
+        const auto entry = ModuleUpdater::sUpdateInfoMap.find(module);
+        if (entry == ModuleUpdater::sUpdateInfoMap.end() || !ModuleUpdater::entryCanVerify(entry->second))
+            ModuleUpdater::LoadUpdateInfo();
+    }
+    // The waits above let pages call in again.
+    if (mRetired) {
+        answer(481, "No user");
+        return nullptr;
+    }
+    if (moduleDownload) {
+        answer(491, jovString("Download in progress for module") + downloadFile);
+        return nullptr;
+    }
+
+    // 6-8. The archive file; an earlier copy is kept beside it.
+    const jovString folder = VornikApp::getDownloadModuleDir(true);
+    const jovString path = folder + "/" + fileName;
+    const QString target = path.toQString();
+    if (folder.IsEmpty() || QFileInfo(target).isDir()) {
+        answer(381, jovString("Can't write to: ") + path);
+        return nullptr;
+    }
+    if (QFileInfo::exists(target)) {
+        const QString backup = target + ".bak";
+        if (!QFileInfo(backup).isDir())
+            QFile::remove(backup);
+        QFile::rename(target, backup);
+    }
+    auto file = std::make_unique<QFile>(target);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        answer(381, jovString("Can't write to: ") + path);
+        return nullptr;
+    }
+
+    // 9-10.
+    auto *call = new DownloadModuleCall(bridge);
+    call->filePath = path;
+    call->callback = callbackId;
+    call->file = file.release();
+    QNetworkReply *reply = network->sendRequest(jovTools::RT_GET, url, 5000, jovString(), jovString());
+    if (!reply) {
+        call->file->close();
+        call->file->remove();
+        delete call->file;
+        delete call;
+        answer(0, jovString());
+        return nullptr;
+    }
+    call->reply = reply;
+    moduleDownload = call;
+    connect(reply, &QNetworkReply::finished, this, &Student::onDownloadModuleFinished);
+    connect(reply, &QNetworkReply::downloadProgress, this, &Student::onDownloadModuleProgress);
+    connect(reply, &QIODevice::readyRead, this, &Student::onDownloadModuleReadyRead);
+    return reply;
+}
+
+void Student::onDownloadModuleReadyRead()
+{
+    if (!moduleDownload || !moduleDownload->reply || sender() != moduleDownload->reply)
+        return;
+    writeArrivedData(*moduleDownload);
+}
+
+void Student::onDownloadModuleProgress(qint64 received, qint64 total)
+{
+    if (!moduleDownload || sender() != moduleDownload->reply)
+        return;
+    // Until the server has told the size there is no share to give.
+    const int percent = total > 0 ? int(double(received) / double(total) * 100.0) : 0;
+    jovTools::Broadcaster::Broadcast("downloadprogress", "ALL_MODELS",
+                                     {{"downloadFile", moduleDownload->filePath.AfterLast('/', false)},
+                                      {"percentDownloaded", jovString::stringFromInt(percent)}});
+}
+
+void Student::onDownloadModuleFinished()
+{
+    if (!moduleDownload || sender() != moduleDownload->reply)
+        return;
+    writeArrivedData(*moduleDownload);
+
+    // The download ends here: later requests may start a new one while the
+    // page is answered.
+    std::unique_ptr<DownloadModuleCall> call(moduleDownload);
+    moduleDownload = nullptr;
+    QNetworkReply *reply = call->reply;
+    disconnect(reply, nullptr, this, nullptr);
+    network->getSslErrors(reply);
+
+    const jovString &path = call->filePath;
+    const jovString folder = path.BeforeLast('/', true);
+    const jovString fileName = path.AfterLast('/', false);
+    const jovString module = moduleOfArchive(fileName);
+    const QString archive = path.toQString();
+
+    int status = 0;
+    jovString response;
+    jovString error;
+    bool succeeded = false;
+    call->file->close();
+    if (reply->error() != QNetworkReply::NoError) {
+        switch (reply->error()) {
+        case QNetworkReply::TimeoutError:
+            status = 408;
+            error = "Download timeout";
+            break;
+        case QNetworkReply::OperationCanceledError:
+            QFile::remove(archive);
+            status = 380;
+            error = "Aborted download";
+            break;
+        default: {
+            const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            status = code.isValid() ? code.toInt() : 0;
+            error = jovString(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+            break;
+        }
+        }
+    } else if (module.IsEmpty()) {
+        status = 382;
+        error = jovString("Unknown archive format: ") + fileName;
+    } else {
+        // Nothing is unpacked that the manifest does not vouch for.
+        const auto entry = ModuleUpdater::sUpdateInfoMap.find(module);
+        const jovString refusal = entry == ModuleUpdater::sUpdateInfoMap.end()
+                                      ? jovString("The update manifest has no entry for ") + module
+                                      : ModuleUpdater::verifyArchive(path, entry->second, module);
+        if (!refusal.IsEmpty()) {
+            std::printf("Module archive refused: %s: %s\n", path.toCString(), refusal.toCString());
+            std::fflush(stdout);
+            QFile::remove(archive);
+            status = 382;
+            error = jovString("Archive not verified: ") + fileName;
+        } else if (!jovTools::jovZipUtils::unzip(path, folder)) {
+            status = 382;
+            error = jovString("Unable to unzip: ") + path;
+        } else {
+            QFile::remove(archive);
+            status = 200;
+            response = jovString("{\"moduleDirectory\": ") + jsonText(path.BeforeLast('.', false)) + "}";
+            succeeded = true;
+        }
+    }
+
+    call->file->deleteLater();
+    call->file = nullptr;
+    reply->deleteLater();
+    call->reply = nullptr;
+
+    if (!succeeded && !module.IsEmpty() && module == jovTools::jovProperty::getPropertyValue("startup.lab")
+        && VornikApp::app)
+        VornikApp::app->fallbackToBaseModule();
+    answerDownloadPage(call->bridge, call->page, status, response, error, call->callback);
+}
+
+void Student::cancelDownloadModule()
+{
+    if (moduleDownload && moduleDownload->reply)
+        moduleDownload->reply->abort();
+}
+
+void Student::releaseModuleDownload()
+{
+    if (!moduleDownload)
+        return;
+    std::unique_ptr<DownloadModuleCall> call(moduleDownload);
+    moduleDownload = nullptr;
+    if (call->reply) {
+        disconnect(call->reply, nullptr, this, nullptr);
+        call->reply->abort();
+        call->reply->deleteLater();
+    }
+    if (call->file) {
+        call->file->close();
+        call->file->remove();
+        delete call->file;
+    }
+}
+
+} // namespace vornik
