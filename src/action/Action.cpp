@@ -238,7 +238,12 @@ jovString Action::getArgumentValue(const jovString &key, bool evaluate) const
     auto it = mArguments.find(key);
     if (it == mArguments.end())
         return jovString();
-    jovString value = it->second;
+    return argumentValueOf(it->second, evaluate);
+}
+
+jovString Action::argumentValueOf(const jovString &stored, bool evaluate)
+{
+    jovString value = stored;
     // Blocks open with "[", data tags and the logic's escape words hold "_",
     // quotes protect text: a value with none of these evaluates to itself.
     if (evaluate && (value.Find('[') >= 0 || value.Find('_') >= 0 || value.Find('"') >= 0))

@@ -53,6 +53,8 @@ public:
     static jovTools::jovString decodeEscapeWords(const jovTools::jovString &value);
 
     jovTools::jovString getArgumentValue(const jovTools::jovString &key, bool evaluate = true) const;
+    // What getArgumentValue makes of an argument's stored text.
+    static jovTools::jovString argumentValueOf(const jovTools::jovString &stored, bool evaluate);
     void setArgumentValue(const jovTools::jovString &key, const jovTools::jovString &value);
     bool hasArgument(const jovTools::jovString &key) const { return mArguments.count(key) > 0; }
     std::vector<jovTools::jovString> getArguments() const;

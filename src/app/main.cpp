@@ -25,8 +25,14 @@
 #include "online/cloud/CloudServices.h"
 #include "online/course/CourseServices.h"
 #include "ui/html/HtmlPanes.h"
+#include "online/course/CourseCommands.h"
+#include "online/instrumentation/EventLog.h"
+#include "online/instrumentation/InstrumentationCommands.h"
+#include "author/commands/AuthoringCommands.h"
+#include "ui/shell/AuthoringWindowsConnection.h"
 #include "online/commands/OnlineCommands.h"
 #include "ui/shell/LabWindowConnection.h"
+#include "ui/landscape/LandscapeConnection.h"
 #include "ui/shell/LabWindowsConnection.h"
 
 int main(int argc, char **argv)
@@ -61,8 +67,17 @@ int main(int argc, char **argv)
     vornik::installMidiPlayer();
     // The HTML panes: page views, HTML windows and their commands.
     vornik::installHtmlPanes();
+    // The instrumentation log and the course performer's actions.
+    vornik::installInstrumentationLog();
+    vornik::registerInstrumentationCommands();
+    vornik::registerCourseCommands();
+    vornik::registerAuthoringCommands();
+    // The main window opens the question editor of the authoring tools.
+    vornik::installMainWindowAuthoring(&vornik::openQuestionEditor);
     // The lab window: the main window, its panels and views, built at each lab load.
     vornik::installLabWindow();
+    // The landscape: its loader row, its lab parts and its side of the model commands and data holders.
+    vornik::installLandscapeView();
     // Its windows and containers: shelves, drawers, floating and blink windows, loupes.
     vornik::installLabWindows();
     return vornik::AppLauncher::launchApp(argc, argv);

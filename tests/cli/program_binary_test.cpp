@@ -3,6 +3,7 @@
 #include "CliTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -168,6 +169,47 @@ TEST(ProgramBinary, WithoutAUsableDisplayTheWindowProgramEndsWithOneLine)
     EXPECT_EQ(restLog.code, 1);
     EXPECT_TRUE(restLog.out.startsWith("Usage: path_to_Quenlark rest_log -logpath")) << restLog.out.constData();
     EXPECT_EQ(restLog.err, QByteArray());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProgramBinary, CourseBuildActionsRunFromTheCommandLine)
+{
+    if (!QFileInfo(programPath()).isExecutable())
+        GTEST_SKIP() << "the program is not built beside the tests";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    environment.insert("VORNIK_TEST_NO_DISPLAY", "1");
+    QTemporaryDir dir;
+    const QString logs = dir.path() + "/logs";
+    const QString session = QString::number(QDateTime::currentMSecsSinceEpoch() - 1000);
+    ASSERT_TRUE(writeFile(logs + "/" + session + "/" + session + "-0__PT__", "one entry"));
+
+    ProgramRun collected = run({"rest_logs", "-logspath", logs, "-mode", "collect"}, environment);
+    EXPECT_EQ(collected.code, 0) << collected.out.constData();
+    EXPECT_TRUE(collected.out.endsWith("Logs collected to: " + (logs + "/_REST_LOG").toUtf8() + "\n"))
+        << collected.out.constData();
+    ProgramRun decrypted = run({"rest_logs", "-logspath", logs, "-mode", "decrypt"}, environment);
+    EXPECT_EQ(decrypted.code, 0) << decrypted.out.constData();
+    EXPECT_TRUE(decrypted.out.endsWith("Decrypted log written to: " + (logs + "/_REST_LOG.xml").toUtf8() + "\n"))
+        << decrypted.out.constData();
+    EXPECT_TRUE(readFile(logs + "/_REST_LOG.xml").contains("one entry"));
+
+    ASSERT_TRUE(writeFile(dir.path() + "/src/a.txt", "a"));
+    ProgramRun copied = run({"perform_actions", "-actions",
+                             "action=copyfile*src=" + dir.path() + "/src/a.txt*dest=" + dir.path()
+                                 + ";action=restlogs*logspath=" + logs + "*mode=clear"},
+                            environment);
+    EXPECT_EQ(copied.code, 0) << copied.out.constData();
+    EXPECT_EQ("a", readFile(dir.path() + "/a.txt"));
+    EXPECT_FALSE(QFileInfo::exists(logs + "/" + session)) << "the old session is cleared";
+
+    ProgramRun editor = run({"perform_actions", "-actions", "action=editquestions"}, environment);
+    EXPECT_EQ(editor.code, 1);
+    EXPECT_TRUE(editor.out.contains("The question editor needs the window program")) << editor.out.constData();
 }
 
 } // namespace

@@ -24,6 +24,12 @@
 #include "model/core/EngineRegistration.h"
 #include "model/core/VisibleModel.h"
 #include "ui/landscape/LabDrawToolConnection.h"
+#include "ui/landscape/Landscape.h"
+#include "ui/landscape/LandscapeConnection.h"
+#include "ui/landscape/UIIndividual.h"
+#include "model/core/Individual.h"
+#include "model/core/ModelSite.h"
+#include "model/core/SimulationSite.h"
 #include "ui/landscape/TraitCode.h"
 #include "ui/shell/InterfacePanel.h"
 
@@ -34,7 +40,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cmath>
 #include <functional>
+#include <list>
+#include <set>
 
 using namespace labwindowtest;
 using vornik::MainFrame;
@@ -97,6 +106,7 @@ protected:
         vornik::installViewToolkit();
         vornik::installDrawToolParts();
         vornik::installLabDrawTool();
+        vornik::installLandscapeView();
         jovTools::jovGraphicsTool::setLabPathFunction([] { return vornik::LabHost::get()->getCurrentLabPath(); });
         scope = std::make_unique<LabWindowScope>();
         hadGui = jovGlobals::gHasGui;
@@ -116,6 +126,7 @@ protected:
         app.reset();
         jovGlobals::gHasGui = hadGui;
         scope.reset();
+        vornik::uninstallLandscapeView();
         vornik::setLabDrawingToolSource({});
         jovTools::jovMouse::setPositionSource(nullptr);
         jovTools::jovGraphicsTool::setLabPathFunction(nullptr);
@@ -150,7 +161,7 @@ TEST_F(DemoLabTest, TheWindowHoldsTheMainPanelAndItsSevenWorkingButtons)
         EXPECT_EQ(button->getViewableParent(), panel);
         EXPECT_FALSE(str(button->getLabel()).empty());
     }
-    EXPECT_EQ(panel->getViewableChildren().size(), 7u) << "the landscape and the pages are not built yet";
+    EXPECT_EQ(panel->getViewableChildren().size(), 8u) << "the buttons and the landscape; the pages are not built yet";
     EXPECT_EQ(edges(demoButton("NextButton")), "270,350,565,593");
 
     // The lab's panel size, centred on the screen, under the lab's title.
@@ -272,3 +283,65 @@ TEST_F(DemoLabTest, ClosingTheWindowQuitsUnlessAListenerCancels)
 }
 
 } // namespace
+
+TEST_F(DemoLabTest, ThePondLandscapeFollowsTheModelAndShowsItsPictures)
+{
+    auto *landscape = dynamic_cast<vornik::Landscape *>(jovViewable::getViewableForId("PondView"));
+    ASSERT_NE(landscape, nullptr);
+    EXPECT_EQ(str(landscape->getCurSiteName()), "Pond");
+    ZylModel::VisibleModel *pond = app->getModel("pond");
+    ASSERT_NE(pond, nullptr);
+
+    demoButton("NextButton")->simulateButtonPush(true, true, false, false);
+    vornik::ActionManager::FlushAllQueues();
+    ASSERT_TRUE(demoPumpUntil([] { return demoButton("GrowButton")->isVisible(); }));
+    const int start = pond->getGlobalTimestep();
+    demoButton("GrowButton")->simulateButtonPush(true, true, false, false);
+    ASSERT_TRUE(demoPumpUntil([&] { return pond->getGlobalTimestep() >= start + 7 && !pond->isProcessingStep(); }));
+    demoPumpUntil([] { return false; }, 200);
+
+    // One drawn individual for each living individual of the pond, and no other.
+    std::list<ZylModel::Individual *> all;
+    pond->getModelSite("Pond")->getSimulationSite()->getAllIndividualsRandomOrder(all);
+    std::set<ZylModel::Individual *> living;
+    for (ZylModel::Individual *individual : all)
+        if (individual->isAlive())
+            living.insert(individual);
+    std::set<ZylModel::Individual *> drawn;
+    for (vornik::UIIndividual *proxy : landscape->getDrawnIndividuals())
+        drawn.insert(proxy->mIndividual);
+    EXPECT_EQ(drawn.size(), landscape->getDrawnIndividuals().size());
+    EXPECT_EQ(drawn, living);
+    EXPECT_GT(living.size(), 46u) << "the duckweed has spread in a week";
+
+    // The duckweed drawn last shows its picture where it stands.
+    const QImage *picture = vornik::DrawTool::getDrawTool()->getStoredImage("Duckweed_0");
+    ASSERT_NE(picture, nullptr);
+    ASSERT_FALSE(landscape->getIndividualsByDrawGroup().empty());
+    const std::vector<vornik::UIIndividual *> &duckweed = landscape->getIndividualsByDrawGroup().front();
+    ASSERT_FALSE(duckweed.empty());
+    const vornik::UIIndividual *last = duckweed.back();
+    EXPECT_EQ(str(last->mSpeciesName), "Duckweed");
+    // The opaque pixel of the picture nearest its centre.
+    QPoint offset(0, 0);
+    for (int radius = 0, found = 0; radius < 16 && !found; ++radius)
+        for (int dy = -radius; dy <= radius && !found; ++dy)
+            for (int dx = -radius; dx <= radius && !found; ++dx)
+                if (qAlpha(picture->pixel(picture->width() / 2 + dx, picture->height() / 2 + dy)) == 255) {
+                    offset = QPoint(dx, dy);
+                    found = 1;
+                }
+    bool snailNear = false;
+    if (landscape->getIndividualsByDrawGroup().size() > 1)
+        for (const vornik::UIIndividual *snail : landscape->getIndividualsByDrawGroup()[1])
+            snailNear = snailNear || (std::fabs(snail->mViewPosition.x - last->mViewPosition.x) < 25.0f
+                                      && std::fabs(snail->mViewPosition.y - last->mViewPosition.y) < 25.0f);
+    QImage image(landscape->width(), landscape->height(), QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    landscape->render(&image);
+    const QPoint at(int(last->mViewPosition.x) + offset.x(), int(last->mViewPosition.y) + offset.y());
+    if (!snailNear) {
+        EXPECT_EQ(image.pixel(at), picture->pixel(picture->width() / 2 + offset.x(), picture->height() / 2 + offset.y()));
+    }
+    EXPECT_NE(image.pixel(at), image.pixel(2, 2)) << "not the pond's background";
+}

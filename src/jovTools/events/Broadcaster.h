@@ -49,6 +49,11 @@ public:
     static jovString getDefaultModel();
 
     BroadcastTarget getDefaultTarget() const { return mDefaultTarget; }
+    // The default target of later broadcasts; the default target itself means all.
+    void setDefaultTarget(BroadcastTarget target)
+    {
+        mDefaultTarget = target == BROADCAST_DEFAULT_TARGET ? BROADCAST_ALL : target;
+    }
 
     // When set, every broadcast is handed to the collector instead of being
     // delivered. Owners set and clear it directly.

@@ -19,6 +19,7 @@
 #include "jovTools/values/jovDataHolder.h"
 
 #include <QPointer>
+#include <QScrollBar>
 
 #include <memory>
 

@@ -54,6 +54,8 @@ public:
     void configureWithXML(jovXMLElement *element);
     // Files the renderer under the id, taking its old id's entry out.
     void setRendererId(const jovString &id);
+    // Gives the renderer the id without filing it in the registry.
+    void setRendererIdText(const jovString &id) { mId = id; }
     const jovString &getRendererId() const { return mId; }
 
     bool isEnabled() const { return mEnabled; }

@@ -2,37 +2,15 @@
 
 #include "app/lab/DrawToolParts.h"
 #include "app/lab/LabParts.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/landscape/DrawTool.h"
 
-
-#include <cstdio>
 
 using jovTools::jovGraphicsTool;
 using jovTools::jovString;
 using jovTools::jovXMLElement;
 
 namespace vornik {
-
-namespace {
-
-// In development mode, one line when the lab holds trait codes, which nothing
-// reads yet.
-void noteUnreadTraitCodes(const LabContext &lab)
-{
-    if (!jovTools::jovProperty::getPropertyValueAsBool("dev.mode"))
-        return;
-    for (jovXMLElement *root : lab.roots) {
-        if (root && root->getFirstChild("DrawTraitCodes")) {
-            std::fputs("Lab loading: \"DrawTraitCodes\" skipped, nothing reads it yet\n", stdout);
-            std::fflush(stdout);
-            return;
-        }
-    }
-}
-
-} // namespace
 
 void installLabDrawTool()
 {
@@ -44,12 +22,13 @@ void installLabDrawTool()
                        DrawTool *tool = DrawTool::getDrawTool();
                        tool->clearTraitCodes();
                        tool->clearSpeciesDrawOrders();
+                       // The models of the lab before are gone: so are their headings.
+                       tool->clearOrientationTraits();
                    },
                    [](LabContext &lab) {
                        DrawTool *tool = DrawTool::getDrawTool();
                        for (jovXMLElement *root : lab.roots)
                            tool->configureWithXML(root);
-                       noteUnreadTraitCodes(lab);
                    }});
 }
 

@@ -1,0 +1,210 @@
+#include "ui/landscape/LandscapeConnection.h"
+
+#include "app/functions/DataHolderFunctionServices.h"
+#include "app/lab/LabParts.h"
+#include "app/models/ModelCommandViews.h"
+#include "jovTools/spatial/jovRect.h"
+#include "jovTools/xml/jovXMLElement.h"
+#include "model/core/Individual.h"
+#include "model/core/Species.h"
+#include "model/organism/SpeciesImp.h"
+#include "ui/landscape/DrawTool.h"
+#include "ui/landscape/Landscape.h"
+#include "ui/landscape/UIIndividual.h"
+#include "ui/shell/InterfaceLoader.h"
+
+using jovTools::jovString;
+using jovTools::jovViewable;
+using jovTools::jovXMLElement;
+
+namespace vornik {
+
+namespace {
+
+Landscape *landscapeWithId(const jovString &viewId)
+{
+    return dynamic_cast<Landscape *>(jovViewable::getViewableForId(viewId));
+}
+
+// The individual last clicked in the last pressed landscape.
+UIIndividual *clickedIndividual()
+{
+    Landscape *landscape = Landscape::sSelectedLandscape;
+    return landscape ? landscape->getClickedIndividual() : nullptr;
+}
+
+class LandscapeCommandViews : public ModelCommandViews
+{
+public:
+    explicit LandscapeCommandViews(ModelCommandViews *previous) : mPrevious(previous) {}
+
+    LandscapeAccess *findLandscape(const jovString &viewId) override
+    {
+        Landscape *landscape = landscapeWithId(viewId);
+        return landscape ? landscape->commandAccess() : nullptr;
+    }
+    void deselectIndividualsInAllLandscapes() override { Landscape::DeselectIndividualsInAllLandscapes(); }
+    TraitEditAccess *findTraitTextEdit(const jovString &viewId) override
+    {
+        return mPrevious->findTraitTextEdit(viewId);
+    }
+    bool infoWindowsOpen() override { return mPrevious->infoWindowsOpen(); }
+    void closeAllInfoWindows() override { mPrevious->closeAllInfoWindows(); }
+    jovString askForFile(const jovString &message, const jovString &folder, const jovString &filter,
+                         bool save) override
+    {
+        return mPrevious->askForFile(message, folder, filter, save);
+    }
+
+    ModelCommandViews *mPrevious;
+};
+
+class LandscapeFunctionServices : public DataHolderFunctionServices
+{
+public:
+    explicit LandscapeFunctionServices(DataHolderFunctionServices *previous) : mPrevious(previous) {}
+
+    bool landscapeHasSelections(const jovString &viewId) override
+    {
+        Landscape *landscape = landscapeWithId(viewId);
+        return landscape && landscape->countSelIndivs() > 0;
+    }
+    bool clickedIndividualImagePath(char drawScale, jovString *path) override
+    {
+        UIIndividual *individual = clickedIndividual();
+        if (!individual)
+            return false;
+        const char scale = drawScale ? drawScale : char(Landscape::sSelectedLandscape->getCurrentDrawScaleIndex());
+        // Names are composed once per scale; another scale is composed here.
+        if (!individual->getImageNames(scale, false))
+            individual->cacheImageNamesForIndex(scale);
+        const UIIndividual::ImageNames *names = individual->getImageNames(scale, false);
+        if (!names || names->empty())
+            return false;
+        DrawTool *tool = DrawTool::getDrawTool();
+        jovString found = tool->getImagePathForImage(names->front());
+        if (found.IsEmpty() && tool->getImage(names->front()))
+            found = tool->getImagePathForImage(names->front());
+        *path = found;
+        return true;
+    }
+    bool clickedIndividualDiscreteTrait(const jovString &trait, jovString *value) override
+    {
+        UIIndividual *individual = clickedIndividual();
+        if (!individual || !individual->mIndividual)
+            return false;
+        *value = individual->mIndividual->getDiscreteTraitValue(trait);
+        return true;
+    }
+    bool clickedIndividualQuantTrait(const jovString &trait, float *value) override
+    {
+        UIIndividual *individual = clickedIndividual();
+        if (!individual || !individual->mIndividual)
+            return false;
+        *value = individual->mIndividual->getQuantTraitValue(trait);
+        return true;
+    }
+    bool clickedIndividualEnergy(float *value) override
+    {
+        UIIndividual *individual = clickedIndividual();
+        auto *species = individual ? dynamic_cast<ZylModel::SpeciesImp *>(individual->mSpecies) : nullptr;
+        ZylModel::Trait *energy = species ? species->getEnergyTrait() : nullptr;
+        if (!energy || !individual->mIndividual)
+            return false;
+        *value = individual->mIndividual->getQuantTraitValue(energy);
+        return true;
+    }
+    bool clickedIndividualSpeciesName(jovString *name) override
+    {
+        UIIndividual *individual = clickedIndividual();
+        if (!individual)
+            return false;
+        *name = individual->mSpeciesName;
+        return true;
+    }
+    bool clickedIndividualCensus(int *count) override
+    {
+        Landscape *landscape = Landscape::sSelectedLandscape;
+        if (!landscape || !clickedIndividual())
+            return false;
+        ZylModel::Species *species = nullptr;
+        *count = landscape->performCensus(landscape->getMouseDownPosition(), species);
+        return true;
+    }
+
+    // Everything else is another subsystem's.
+    jovString activeTabViewId(const jovString &viewId) override { return mPrevious->activeTabViewId(viewId); }
+    bool boxArrowDiagramConnections(const jovString &viewId, bool json, jovString *text) override
+    {
+        return mPrevious->boxArrowDiagramConnections(viewId, json, text);
+    }
+    bool viewRect(const jovString &viewId, jovTools::jovRect *rect) override
+    {
+        return mPrevious->viewRect(viewId, rect);
+    }
+    bool dataSetColumn(const jovString &graphId, const jovString &rendererId, int column,
+                       std::vector<float> *values) override
+    {
+        return mPrevious->dataSetColumn(graphId, rendererId, column, values);
+    }
+    bool isNetworkAvailable() override { return mPrevious->isNetworkAvailable(); }
+    jovString fileUrlPrefix() override { return mPrevious->fileUrlPrefix(); }
+    std::vector<jovString> readableFolders() override { return mPrevious->readableFolders(); }
+
+    DataHolderFunctionServices *mPrevious;
+};
+
+LandscapeCommandViews *sCommandViews = nullptr;
+LandscapeFunctionServices *sFunctionServices = nullptr;
+
+} // namespace
+
+void installLandscapeView()
+{
+    InterfaceLoader::registerView("Landscape", [](InterfaceLoader &loader, jovXMLElement *element) {
+        return static_cast<jovViewable *>(new Landscape(loader.getParent(), loader.getDrawTool(), element));
+    });
+
+    LabParts::add({laborder::LandscapeSelection, "landscape selection", true, {},
+                   [](LabContext &) { Landscape::sSelectedLandscape = nullptr; }});
+    LabParts::add({laborder::TransplantDefault, "transplant default", true, {}, [](LabContext &lab) {
+                       Landscape::sAllowTransplantLastIndivDefault = labcontent::allowTransplantLastIndiv(lab);
+                   }});
+    LabParts::add({laborder::DrawScales, "draw scales", true, [](LabContext &) { Landscape::ClearDefaultDrawScales(); },
+                   [](LabContext &lab) {
+                       for (jovXMLElement *root : lab.roots) {
+                           if (root)
+                               Landscape::LoadDefaultDrawScales(root->getFirstChild("DrawScales"));
+                       }
+                   }});
+
+    if (!sCommandViews) {
+        sCommandViews = new LandscapeCommandViews(ModelCommandViews::instance());
+        ModelCommandViews::install(sCommandViews);
+    }
+    if (!sFunctionServices) {
+        sFunctionServices = new LandscapeFunctionServices(DataHolderFunctionServices::instance());
+        DataHolderFunctionServices::install(sFunctionServices);
+    }
+}
+
+void uninstallLandscapeView()
+{
+    InterfaceLoader::unregisterView("Landscape");
+    if (sCommandViews) {
+        ModelCommandViews *previous = sCommandViews->mPrevious;
+        if (ModelCommandViews::instance() == sCommandViews)
+            ModelCommandViews::install(previous);
+        delete sCommandViews;
+        sCommandViews = nullptr;
+    }
+    if (sFunctionServices) {
+        DataHolderFunctionServices *previous = sFunctionServices->mPrevious;
+        if (DataHolderFunctionServices::instance() == sFunctionServices)
+            DataHolderFunctionServices::install(previous);
+        delete sFunctionServices;
+        sFunctionServices = nullptr;
+    }
+}
+
+} // namespace vornik

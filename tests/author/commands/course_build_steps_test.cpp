@@ -1,0 +1,297 @@
+// The chapter steps as actions of the course performer: splitting with the
+// tag maps listed in a data holder, merging the listed maps, the file and
+// folder copies with their logs, the scene list flag, what pages may do, and
+// the authoring windows, which need the window program.
+#include "action/Action.h"
+#include "action/ActionHost.h"
+#include "action/ActionManager.h"
+#include "action/ActionOrigin.h"
+#include "action/FolivantActionPerformer.h"
+#include "app/runtime/AuthoringWindows.h"
+#include "author/commands/AuthoringCommands.h"
+#include "jovTools/base/jovGlobals.h"
+#include "jovTools/values/jovDataHolder.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using jovTools::jovDataHolder;
+using jovTools::jovString;
+using vornik::ActionOrigin;
+
+namespace {
+
+std::string text(const jovString &value)
+{
+    return std::string(value.toCString(), static_cast<size_t>(value.Length()));
+}
+
+std::string holder(const char *id)
+{
+    return text(jovDataHolder::getDataHolderValue(id, jovString()));
+}
+
+class StepsHost : public vornik::ActionHost
+{
+public:
+    ZylModel::VisibleModel *getModel(const jovString &) override { return nullptr; }
+    void resetTimeout() override {}
+    void stopSimulation(ZylModel::VisibleModel *) override {}
+    bool inDevMode() const override { return false; }
+    jovString getBaseDir() const override { return baseDir; }
+    jovString getSaveDir() const override { return saveDir; }
+    jovString getTempDir() const override { return jovString(); }
+    void recordAction(vornik::Action *) override {}
+    jovString baseDir;
+    jovString saveDir;
+};
+
+class CourseBuildSteps : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        vornik::registerAuthoringCommands();
+        host.baseDir = jovString(dir.path() + "/base");
+        host.saveDir = jovString(dir.path() + "/save");
+        QDir().mkpath(module());
+        QDir().mkpath(save());
+        vornik::ActionManager::setHost(&host);
+        hadGui = jovGlobals::gHasGui;
+        for (const char *id : {"log", "maps", "NULL", "null", "SCENE_LIST_BUILT", "SECTION_COUNT"})
+            jovDataHolder::setDataHolderValue(id, jovString(), jovString());
+    }
+    void TearDown() override
+    {
+        vornik::ActionManager::setHost(nullptr);
+        vornik::authoringWindows() = vornik::AuthoringWindows();
+        jovGlobals::gHasGui = hadGui;
+    }
+
+    QString module() const { return dir.path() + "/base/labs/mod"; }
+    QString save() const { return dir.path() + "/save"; }
+    QString outside() const { return dir.path() + "/outside"; }
+    static std::string s(const QString &path) { return path.toStdString(); }
+
+    int perform(const std::string &action, ActionOrigin origin = ActionOrigin::Program)
+    {
+        std::unique_ptr<vornik::Action> parsed(vornik::Action::actionFromUrl(jovString(action.c_str())));
+        parsed->setOrigin(origin);
+        return performer.performAction(parsed.get());
+    }
+    // Standard output and error of one action.
+    int performCaptured(const std::string &action, std::string *out, ActionOrigin origin = ActionOrigin::Program)
+    {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int result = perform(action, origin);
+        *out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        return result;
+    }
+    void writeSource(const char *name, const char *body) const
+    {
+        ASSERT_TRUE(testsupport::writeAll(module() + "/instructions_source/" + name,
+                                          QByteArray("<html>\n<head>\n<title>T</title>\n</head>\n<body>\n") + body
+                                              + "</body>\n</html>\n"));
+    }
+    void writeMap(const QString &path, const char *tag) const
+    {
+        ASSERT_TRUE(testsupport::writeAll(path, QByteArray("<Tag-FilenameMap>\n\t<TagFile> <Tag>") + tag
+                                                    + "</Tag> <File>" + tag + ".html</File> </TagFile>\n"
+                                                    + "</Tag-FilenameMap>\n"));
+    }
+
+    QTemporaryDir dir;
+    StepsHost host;
+    vornik::FolivantActionPerformer performer;
+    bool hadGui = false;
+};
+
+TEST_F(CourseBuildSteps, SplitContentLogsAndListsTheTagMapsItWrote)
+{
+    writeSource("instructions.html", "<!-- SECTION intro Start -->\n<p>a</p>\n<!-- PAGE p2 -->\n");
+    const std::string split = "action=splitcontent*modulepath=" + s(module())
+                              + "*inputfile=instructions*splitdir=instructions*outputdh=log";
+    const std::string map = s(module()) + "/tag-filename_map-instructions.xml\n";
+
+    EXPECT_EQ(0, perform(split + "*tagfilemapsdh=maps*setsectioncountdh=true"));
+    EXPECT_TRUE(QFileInfo::exists(module() + "/instructions/p2.html"));
+    EXPECT_EQ(map, holder("maps"));
+    EXPECT_NE(std::string::npos, holder("log").find("Splitting content")) << holder("log");
+    EXPECT_EQ("1", holder("SECTION_COUNT"));
+    EXPECT_EQ(0, perform(split + "*tagfilemapsdh=maps"));
+    EXPECT_EQ(map + map, holder("maps")) << "each split appends its maps";
+
+    for (const char *none : {"NULL", "null", ""}) {
+        SCOPED_TRACE(none);
+        EXPECT_EQ(0, perform(split + "*tagfilemapsdh=" + none));
+        EXPECT_EQ("", holder("NULL"));
+        EXPECT_EQ("", holder("null"));
+        EXPECT_EQ(map + map, holder("maps"));
+    }
+
+    // A split that finds no source still counts as done; its log says why.
+    jovDataHolder::setDataHolderValue("log", jovString(), jovString());
+    EXPECT_EQ(0, perform("action=splitcontent*modulepath=" + s(module())
+                         + "*inputfile=missing*splitdir=out*outputdh=log*tagfilemapsdh=maps"));
+    EXPECT_FALSE(holder("log").empty());
+    EXPECT_EQ(map + map, holder("maps"));
+}
+
+TEST_F(CourseBuildSteps, MergeTakesOnlyTheListedMapsAndSaysWhere)
+{
+    writeMap(module() + "/a.xml", "alpha");
+    writeMap(module() + "/b.xml", "beta");
+    writeMap(module() + "/c.xml", "gamma");
+    jovDataHolder::setDataHolderValue(
+        "maps", jovString(module() + "/a.xml\n\n   \n" + module() + "/b.xml\r\n\n"), jovString());
+    const QString merged = module() + "/merged.xml";
+
+    EXPECT_EQ(0, perform("action=mergetagfilenamemaps*tagfilemapsdh=maps*outputdh=log*file=" + s(merged)));
+    const QByteArray written = testsupport::readAll(merged);
+    EXPECT_TRUE(written.contains("alpha") && written.contains("beta")) << written.constData();
+    EXPECT_FALSE(written.contains("gamma"));
+    EXPECT_EQ("Tag filename map file created at: " + s(merged), holder("log"));
+
+    const QString unwritable = module() + "/a.xml/merged.xml";
+    EXPECT_EQ(1, perform("action=mergetagfilenamemaps*tagfilemapsdh=maps*outputdh=log*file=" + s(unwritable)));
+    EXPECT_EQ("Unable to create tag filename map file at: " + s(unwritable), holder("log"));
+}
+
+TEST_F(CourseBuildSteps, CopiesReportTheirOutcomeAndKeepTheirLog)
+{
+    ASSERT_TRUE(testsupport::writeAll(module() + "/tree/one.txt", "1"));
+    ASSERT_TRUE(testsupport::writeAll(module() + "/tree/sub/two.txt", "2"));
+    struct Case
+    {
+        std::string action;
+        int result;
+        QString copied; // a file that exists afterwards; empty: none expected
+    };
+    const std::vector<Case> cases = {
+        {"action=copyfile*src=" + s(module()) + "/tree/one.txt*dest=" + s(save()), 0, save() + "/one.txt"},
+        {"action=copyfile*src=" + s(module()) + "/none/one.txt*dest=" + s(save()), 1, ""},
+        {"action=copydir*src=" + s(module()) + "/tree*dest=" + s(save()) + "/copy*recurse=true", 0,
+         save() + "/copy/sub/two.txt"},
+        {"action=copydir*src=" + s(module()) + "/nothing*dest=" + s(save()) + "/none", 1, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        jovDataHolder::setDataHolderValue("log", jovString(), jovString());
+        EXPECT_EQ(c.result, perform(c.action + "*outputdh=log"));
+        if (!c.copied.isEmpty()) {
+            EXPECT_TRUE(QFileInfo::exists(c.copied));
+        }
+        EXPECT_FALSE(holder("log").empty()) << "the copy's log is kept";
+    }
+}
+
+TEST_F(CourseBuildSteps, SceneListFlagSaysWhetherTheListWasBuilt)
+{
+    const std::string build = "action=buildscenelist*modulepath=" + s(module());
+    EXPECT_EQ(1, perform(build));
+    EXPECT_EQ("false", holder("SCENE_LIST_BUILT")) << "no sections, no scenes";
+
+    ASSERT_TRUE(testsupport::writeAll(module() + "/Section_1/scenes.xml",
+                                      "<Scenes><Scene><Id>intro</Id></Scene><Scene><Id>pond</Id></Scene></Scenes>"));
+    ASSERT_TRUE(testsupport::writeAll(module() + "/Section_2/acts.xml", "<Scenes><Scene><Id>end</Id></Scene></Scenes>"));
+    EXPECT_EQ(0, perform(build));
+    EXPECT_EQ("true", holder("SCENE_LIST_BUILT"));
+    const QByteArray list = testsupport::readAll(module() + "/scene_list.xml");
+    EXPECT_TRUE(list.contains("intro") && list.contains("pond") && !list.contains("end")) << list.constData();
+
+    EXPECT_EQ(0, perform(build + "*outputfile=acts_list.xml*inputfile=acts.xml"));
+    const QByteArray acts = testsupport::readAll(module() + "/acts_list.xml");
+    EXPECT_TRUE(acts.contains("end") && !acts.contains("intro")) << acts.constData();
+    EXPECT_EQ(1, perform("action=buildscenelist*modulepath=" + s(dir.path()) + "/nomodule"));
+    EXPECT_EQ("false", holder("SCENE_LIST_BUILT"));
+}
+
+TEST_F(CourseBuildSteps, PagesWriteOnlyInsideTheSaveAndModuleFolders)
+{
+    ASSERT_TRUE(testsupport::writeAll(module() + "/files/one.txt", "1"));
+    writeMap(module() + "/a.xml", "alpha");
+    jovDataHolder::setDataHolderValue("maps", jovString(module() + "/a.xml"), jovString());
+    QDir().mkpath(outside());
+    QDir().mkpath(module() + "/sub");
+    struct Case
+    {
+        std::string action;
+        int result;
+        bool refused;
+    };
+    const std::string one = s(module()) + "/files/one.txt";
+    const std::vector<Case> cases = {
+        {"action=copydir*src=" + s(module()) + "*dest=" + s(save()) + "/copy", 1, true},
+        {"action=copyfile*src=" + one + "*dest=" + s(outside()), 1, true},
+        {"action=copyfile*src=" + one + "*dest=" + s(save()) + "/../outside", 1, true},
+        {"action=copyfile*src=" + one + "*dest=" + s(save()), 0, false},
+        {"action=copyfile*src=" + one + "*dest=" + s(module()) + "/sub", 0, false},
+        {"action=mergetagfilenamemaps*tagfilemapsdh=maps*file=" + s(outside()) + "/m.xml", 1, true},
+        {"action=mergetagfilenamemaps*tagfilemapsdh=maps*file=" + s(save()) + "/m.xml", 0, false},
+        {"action=splitcontent*modulepath=" + s(outside()) + "*inputfile=x*splitdir=y", 1, true},
+        {"action=splitcontent*modulepath=" + s(module()) + "*inputfile=x*splitdir=../../../../outside", 1, true},
+        {"action=splitcontent*modulepath=" + s(module()) + "*inputfile=x*splitdir=pages", 0, false},
+        {"action=buildscenelist*modulepath=" + s(outside()), 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        std::string out;
+        EXPECT_EQ(c.result, performCaptured(c.action, &out, ActionOrigin::Page));
+        EXPECT_EQ(c.refused, out.find("Action refused (page): ") != std::string::npos) << out;
+    }
+    EXPECT_FALSE(QFileInfo::exists(save() + "/copy"));
+    EXPECT_TRUE(QDir(outside()).isEmpty());
+
+    // Lab files and scripts keep the copies as they are.
+    std::string out;
+    EXPECT_EQ(0, performCaptured("action=copydir*src=" + s(module()) + "*dest=" + s(outside()) + "/copy*recurse=true",
+                                 &out, ActionOrigin::Script));
+    EXPECT_TRUE(QFileInfo::exists(outside() + "/copy/files/one.txt"));
+    EXPECT_EQ(0, performCaptured("action=copyfile*src=" + one + "*dest=" + s(outside()), &out, ActionOrigin::View));
+}
+
+TEST_F(CourseBuildSteps, AuthoringWindowsNeedTheWindowProgram)
+{
+    std::vector<std::string> opened;
+    bool dialogAvailable = true;
+    vornik::authoringWindows().prepareChapter = [&] {
+        opened.push_back("chapter");
+        return dialogAvailable;
+    };
+    vornik::authoringWindows().editQuestions = [&] {
+        opened.push_back("questions");
+        return true;
+    };
+
+    jovGlobals::gHasGui = false;
+    std::string out;
+    EXPECT_EQ(1, performCaptured("action=preparechapter", &out));
+    EXPECT_NE(std::string::npos, out.find("needs the window program")) << out;
+    EXPECT_EQ(1, performCaptured("action=editquestions", &out));
+    EXPECT_NE(std::string::npos, out.find("needs the window program")) << out;
+    EXPECT_TRUE(opened.empty());
+
+    jovGlobals::gHasGui = true;
+    EXPECT_EQ(0, perform("action=preparechapter"));
+    EXPECT_EQ(0, perform("action=editquestions"));
+    EXPECT_EQ((std::vector<std::string>{"chapter", "questions"}), opened);
+
+    dialogAvailable = false;
+    EXPECT_EQ(1, performCaptured("action=preparechapter", &out));
+    EXPECT_NE(std::string::npos, out.find("not available")) << out;
+    vornik::authoringWindows().prepareChapter = nullptr;
+    EXPECT_EQ(1, performCaptured("action=preparechapter", &out));
+    EXPECT_NE(std::string::npos, out.find("not available")) << out;
+}
+
+} // namespace

@@ -1,0 +1,372 @@
+// The graph view: mapping data to pixels (linear and logarithmic, with the
+// tolerance at the edges), the scrollers that hold the bounds, renderers made
+// by type, stepping and playback, the clipboard and data-holder texts, the
+// click point and the info-panel face.
+#include "graph_test_support.h"
+
+#include "jovTools/events/Listener.h"
+#include "jovTools/ui/jovClipboard.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+using namespace graphtest;
+using jovTools::GRAPH_X_AXIS;
+using jovTools::GRAPH_Y_AXIS;
+
+namespace {
+
+class GraphView : public ::testing::Test
+{
+protected:
+    ~GraphView() override { jovTools::jovView::extensions() = jovTools::jovViewExtensions(); }
+
+    jovTools::jovGraphicsTool tool;
+};
+
+// Records the events it is given.
+class EventRecorder : public jovTools::Listener
+{
+public:
+    void listen(ListenerEvent event, void *) override { events.push_back(asText(event.getEventId().ToLower())); }
+    std::vector<std::string> events;
+};
+
+std::string clientText(jovGraph &graph, float x, float y)
+{
+    jovPosition data(x, y);
+    jovPosition client;
+    int xFlag = 7, yFlag = 7;
+    const bool inside = graph.getClientPointForGraphPoint(data, client, &xFlag, &yFlag);
+    return std::to_string(int(std::lround(client.x * 10))) + "," + std::to_string(int(std::lround(client.y * 10)))
+           + " " + std::to_string(xFlag) + "," + std::to_string(yFlag) + (inside ? " in" : " out");
+}
+
+} // namespace
+
+TEST_F(GraphView, DataMapsOntoThePlotWithLargerValuesHigher)
+{
+    // A 200-pixel plot from 10 to 210 on both axes showing 0..1000.
+    auto graph = makeGraph(&tool, plotBounds(0, 1000, 0, 1000));
+    struct Case
+    {
+        float x, y;
+        const char *expected; // client x and y in tenths of a pixel, flags, inside
+    };
+    const Case cases[] = {
+        {0, 0, "100,2100 0,0 in"},
+        {1000, 1000, "2100,100 0,0 in"}, // the y maximum is the plot's top edge
+        {500, 250, "1100,1600 0,0 in"},
+        {1001, -1, "2102,2102 0,0 in"},  // fractions 1.001 and -0.001 still count as inside
+        {1002, 500, "2104,1100 1,0 out"},
+        {-2, 500, "96,1100 -1,0 out"},
+        {500, -2, "1100,2104 0,1 out"},  // below the range: below the plot on the screen
+        {500, 1002, "1100,96 0,-1 out"}, // above the range: above the plot
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(clientText(*graph, c.x, c.y), c.expected) << c.x << "," << c.y;
+
+    // Back from the screen: above the plot is above the y maximum (+1 in data terms).
+    struct Back
+    {
+        float cx, cy;
+        float x, y;
+        int xFlag, yFlag;
+    };
+    const Back backs[] = {{10, 210, 0, 0, 0, 0}, {210, 10, 1000, 1000, 0, 0}, {5, 5, -25, 1025, -1, 1},
+                          {215, 215, 1025, -25, 1, -1}};
+    for (const Back &b : backs) {
+        jovPosition client(b.cx, b.cy);
+        jovPosition data;
+        int xFlag = 7, yFlag = 7;
+        EXPECT_EQ(graph->getGraphPointForClientPoint(client, data, &xFlag, &yFlag), b.xFlag == 0 && b.yFlag == 0);
+        EXPECT_NEAR(data.x, b.x, 1e-3) << b.cx;
+        EXPECT_NEAR(data.y, b.y, 1e-3) << b.cy;
+        EXPECT_EQ(xFlag, b.xFlag) << b.cx;
+        EXPECT_EQ(yFlag, b.yFlag) << b.cy;
+    }
+}
+
+TEST_F(GraphView, LogarithmicAxesFallBackToLinearWhereTheLogarithmIsUndefined)
+{
+    struct Case
+    {
+        const char *name;
+        float base, minX, maxX, x;
+        float clientX;
+    };
+    const Case cases[] = {
+        {"log 10", 10, 1, 1000, 10, 10 + 200.0f / 3},
+        {"log 2", 2, 1, 16, 4, 110},
+        {"value 0 maps linearly", 10, 1, 1001, 0, 10 - 0.2f},
+        {"negative value maps linearly", 10, 1, 1001, -99, 10 - 20},
+        {"base 1 is linear", 1, 1, 1001, 501, 110},
+        {"base 0 is linear", 0, 1, 1001, 501, 110},
+        {"negative base is linear", -1, 1, 1001, 501, 110},
+        {"visible minimum 0 is linear", 10, 0, 1000, 10, 12},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto graph = makeGraph(&tool, plotBounds(c.minX, c.maxX, 0, 10) + "<LogScaleBase><X>"
+                                          + std::to_string(c.base) + "</X></LogScaleBase>");
+        jovPosition data(c.x, 5);
+        jovPosition client;
+        graph->getClientPointForGraphPoint(data, client, nullptr, nullptr);
+        EXPECT_NEAR(client.x, c.clientX, 1e-3);
+        if (c.x > 0) {
+            jovPosition back;
+            graph->getGraphPointForClientPoint(client, back, nullptr, nullptr);
+            EXPECT_NEAR(back.x, c.x, c.x * 1e-4);
+        }
+    }
+}
+
+TEST_F(GraphView, ScrollersHoldTheBoundsAndShowOnlyAWiderXRange)
+{
+    auto graph = makeGraph(&tool, plotBounds(0, 10, 0, 10) + "<ShowXScroller>true</ShowXScroller>");
+    jovTools::jovScroller *x = graph->getScrollBar(GRAPH_X_AXIS);
+    jovTools::jovScroller *y = graph->getScrollBar(GRAPH_Y_AXIS);
+    // The configured bounds were applied by a reset: both hidden.
+    EXPECT_TRUE(x->getWidget()->isHidden());
+    EXPECT_TRUE(y->getWidget()->isHidden());
+
+    graph->setPlotBounds(jovRect(0, 5, 2, 4));
+    EXPECT_FALSE(x->getWidget()->isHidden());
+    EXPECT_TRUE(y->getWidget()->isHidden()) << "however narrow the y range";
+    EXPECT_FLOAT_EQ(graph->getPlotBoundsLimits().maxPoint.x, 10);
+
+    // Showing beyond the scroll range widens it to exactly the range shown.
+    graph->setPlotBounds(jovRect(-5, 10, 0, 10));
+    EXPECT_TRUE(x->getWidget()->isHidden());
+    EXPECT_FLOAT_EQ(graph->getPlotBounds().minPoint.x, -5);
+    EXPECT_FLOAT_EQ(graph->getPlotBoundsLimits().minPoint.x, -5);
+
+    graph->setPlotBounds(jovRect(0, 3, 0, 3));
+    graph->resetBounds();
+    const jovRect limits = graph->getPlotBoundsLimits();
+    const jovRect bounds = graph->getPlotBounds();
+    for (const jovRect &r : {limits, bounds}) {
+        EXPECT_FLOAT_EQ(r.minPoint.x, 0);
+        EXPECT_FLOAT_EQ(r.maxPoint.x, 10);
+        EXPECT_FLOAT_EQ(r.minPoint.y, 0);
+        EXPECT_FLOAT_EQ(r.maxPoint.y, 10);
+    }
+    EXPECT_TRUE(x->getWidget()->isHidden());
+    EXPECT_TRUE(y->getWidget()->isHidden());
+}
+
+TEST_F(GraphView, ScrollersSitInTheBordersAtTheirOffsets)
+{
+    // Borders of 40 at the left and bottom; the scrollers are as thick as the
+    // x scroller's rectangle.
+    const std::string borders = "<PlotBorders><Left>40</Left><Right>10</Right><Top>10</Top><Bottom>40</Bottom>"
+                                "</PlotBorders>";
+    struct Case
+    {
+        std::string offsets;
+        int xBottom; // of the x scroller
+        int yLeft;   // of the y scroller
+    };
+    const Case cases[] = {
+        {"", 300 - 4, 4},
+        {"<XScrollerRelativeOffset>0</XScrollerRelativeOffset><YScrollerRelativeOffset>0</YScrollerRelativeOffset>",
+         -1, -1}, // right beside the plot
+        {"<XScrollerRelativeOffset>3</XScrollerRelativeOffset><YScrollerRelativeOffset>1</YScrollerRelativeOffset>",
+         300, 0}, // on the view's edges (clamped to 1)
+        {"<XScrollerPixelOffset>0</XScrollerPixelOffset><YScrollerPixelOffset>0</YScrollerPixelOffset>", -1, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.offsets);
+        auto graph = makeGraph(&tool, borders + c.offsets, 300, 300);
+        const jovRect plot = graph->getPlotRect();
+        const jovRect x = graph->getScrollBar(GRAPH_X_AXIS)->getRect();
+        const jovRect y = graph->getScrollBar(GRAPH_Y_AXIS)->getRect();
+        const float thickness = x.height();
+        EXPECT_GT(thickness, 0);
+        EXPECT_FLOAT_EQ(x.minPoint.x, plot.minPoint.x);
+        EXPECT_FLOAT_EQ(x.maxPoint.x, plot.maxPoint.x);
+        EXPECT_FLOAT_EQ(y.minPoint.y, plot.minPoint.y);
+        EXPECT_FLOAT_EQ(y.maxPoint.y, plot.maxPoint.y);
+        EXPECT_FLOAT_EQ(y.width(), thickness);
+        if (c.xBottom < 0) {
+            EXPECT_FLOAT_EQ(x.minPoint.y, plot.maxPoint.y);
+            EXPECT_FLOAT_EQ(y.maxPoint.x, plot.minPoint.x);
+        } else {
+            EXPECT_FLOAT_EQ(x.maxPoint.y, float(c.xBottom));
+            EXPECT_FLOAT_EQ(y.minPoint.x, float(c.yLeft));
+        }
+    }
+}
+
+TEST_F(GraphView, RenderersAreMadeByTheirLowerCasedTypeAndTheRestGoToTheSubclass)
+{
+    auto graph = makeGraph(&tool, "<AxesRenderer><Type>Axes</Type><RendererId>frame</RendererId></AxesRenderer>"
+                                  "<SomeRenderer><Id>untyped</Id></SomeRenderer>"
+                                  "<Renderer><Type>SCATTER</Type><RendererId>points</RendererId>"
+                                  "<InfoPanel><Graph/></InfoPanel></Renderer>"
+                                  "<FunctionRenderer><Type>function</Type></FunctionRenderer>"
+                                  "<BarRenderer><Type>bar-stat</Type></BarRenderer>"
+                                  "<OddRenderer><Type>Mystery</Type></OddRenderer>"
+                                  "<Rendering><Type>axes</Type></Rendering>"
+                                  "<AxisLabelRenderer><Type>AxisLabel</Type><AxisLabel.Text>Days</AxisLabel.Text>"
+                                  "</AxisLabelRenderer>"
+                                  "<AxisLabelRenderer><Type>axislabel</Type><AxisLabel.Axis>y</AxisLabel.Axis>"
+                                  "<AxisLabel.Text>Fronds</AxisLabel.Text></AxisLabelRenderer>");
+    const std::vector<jovGraphRenderer *> &renderers = graph->getGraphRenderers();
+    ASSERT_EQ(renderers.size(), 4u);
+    EXPECT_NE(dynamic_cast<jovTools::jovAxisRenderer *>(renderers[0]), nullptr);
+    EXPECT_NE(dynamic_cast<jovScatterGraphRenderer *>(renderers[1]), nullptr);
+    EXPECT_EQ(graph->getRendererById("points"), renderers[1]);
+    EXPECT_EQ(graph->getRendererById("frame"), renderers[0]);
+    EXPECT_EQ(graph->getRendererById("Points"), nullptr);
+    // Types of renderers that are not in the toolkit make nothing and are not
+    // handed on; every other type is, lower-cased, the missing one as "".
+    EXPECT_EQ(graph->askedTypes, (std::vector<std::string>{"", "scatter", "mystery"}));
+    EXPECT_EQ(graph->infoPanelElements, (std::vector<std::string>{"InfoPanel"}));
+    EXPECT_EQ(asText(graph->getXOutputLabel()), "Days");
+    EXPECT_EQ(asText(graph->getYOutputLabel()), "Fronds");
+    // Each renderer is also in the view's group, after the background.
+    EXPECT_EQ(graph->getRenderers().size(), 5u);
+}
+
+TEST_F(GraphView, DataTextJoinsEverySeriesOfTheActiveCollections)
+{
+    auto graph = makeGraph(&tool, plotBounds(0, 10, 0, 10) + "<ViewId>pondGraph</ViewId>"
+                                      "<ScatterRenderer><Type>scatter</Type></ScatterRenderer>");
+    auto *scatter = first<jovScatterGraphRenderer>(*graph);
+    ASSERT_NE(scatter, nullptr);
+    EXPECT_EQ(asText(graph->getData()), "");
+    giveXY(*scatter, {1, 2}, {3});
+    EXPECT_EQ(asText(graph->getData()), "1.00000,2.00000\n3.00000");
+    // The graph's data holder is its ViewId in the empty group.
+    EXPECT_EQ(asText(jovTools::jovDataHolder::getDataHolderValue("pondGraph")), "1.00000,2.00000\n3.00000");
+    graph->setData("5,6");
+    EXPECT_EQ(asText(graph->getData()), "1.00000,2.00000\n3.00000");
+}
+
+TEST_F(GraphView, ClipboardTextPutsTheRenderersSideBySide)
+{
+    auto graph = makeGraph(&tool, plotBounds(0, 10, 0, 10)
+                                      + "<XLabelRenderer><Type>axislabel</Type><AxisLabel.Text>Day</AxisLabel.Text>"
+                                        "</XLabelRenderer>"
+                                        "<YLabelRenderer><Type>axislabel</Type><AxisLabel.Axis>y</AxisLabel.Axis>"
+                                        "<AxisLabel.Text>Count</AxisLabel.Text></YLabelRenderer>"
+                                        "<ARenderer><Type>scatter</Type><YOutputSigFigs>2</YOutputSigFigs>"
+                                        "</ARenderer>"
+                                        "<BRenderer><Type>scatter</Type><XOutputLabel>t</XOutputLabel></BRenderer>");
+    EXPECT_EQ(asText(graph->getClipboardText()), "Day\tCount\tt\tCount\t\r");
+    auto *a = first<jovScatterGraphRenderer>(*graph);
+    giveXY(*a, {1, 2}, {3.25f, 4});
+    EXPECT_EQ(asText(graph->getClipboardText()), "Day\tCount\tt\tCount\t\r"
+                                              "1.00\t3.3\t \t \t\r"
+                                              "2.00\t4.0\t \t \t\r");
+}
+
+TEST_F(GraphView, ExportToTheClipboardPlaysCopyEvenWithoutData)
+{
+    std::vector<std::string> sounds;
+    jovTools::jovView::extensions().playSound = [&sounds](const jovString &name) { sounds.push_back(asText(name)); };
+    auto graph = makeGraph(&tool, plotBounds(0, 10, 0, 10) + "<AxesRenderer><Type>axes</Type></AxesRenderer>");
+    QApplication::clipboard()->setText("before");
+    EXPECT_TRUE(graph->hasContextMenuOption("Export Data to Clipboard"));
+    graph->chooseContextMenuOption("Export Data to Clipboard");
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "");
+    EXPECT_EQ(sounds, (std::vector<std::string>{"Copy"}));
+}
+
+TEST_F(GraphView, PlaybackTicksPlayDataAndStopWithoutIt)
+{
+    auto graph = makeGraph(&tool, plotBounds(0, 10, 0, 10) + "<AxesRenderer><Type>axes</Type></AxesRenderer>"
+                                                             "<PlaybackStepsPerSecond>200</PlaybackStepsPerSecond>");
+    graph->playback(3, true);
+    EXPECT_TRUE(graph->isPlaybackTimerRunning());
+    graph->listen(ListenerEvent("PlaybackStepTimerExpired"), nullptr);
+    EXPECT_FALSE(graph->isPlaybackTimerRunning()) << "no data-set or action renderer";
+    EXPECT_EQ(graph->getPlaybackStep(), 3);
+    EXPECT_TRUE(graph->isPlaying()) << "only playback(step, false) clears the flag";
+
+    // With data the timer advances the step until the data run out, then
+    // stops the playback at the last step.
+    auto played = makeGraph(&tool, plotBounds(0, 10, 0, 10) + "<ARenderer><Type>scatter</Type></ARenderer>"
+                                                              "<PlaybackStepsPerSecond>200</PlaybackStepsPerSecond>");
+    auto *scatter = first<jovScatterGraphRenderer>(*played);
+    giveXY(*scatter, {1, 2, 3}, {1, 2, 3});
+    played->playback(1, true);
+    viewhosttest::spin(0);
+    ASSERT_TRUE(played->isPlaybackTimerRunning());
+    QElapsedTimer clock;
+    clock.start();
+    while (played->isPlaybackTimerRunning() && clock.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_FALSE(played->isPlaybackTimerRunning());
+    EXPECT_FALSE(played->isPlaying());
+    // The line stands at the point before the last.
+    EXPECT_FLOAT_EQ(scatter->getPlaybackLineStart().x, 10 + 200 * 0.2f);
+
+    // Switched off, the flag goes and the step is kept.
+    played->playback(2, true);
+    played->playback(5, false);
+    EXPECT_FALSE(played->isPlaying());
+    EXPECT_EQ(played->getPlaybackStep(), 5);
+}
+
+TEST_F(GraphView, DraggingSetsTheClickPointInsideThePlotAndClearingTellsSubscribers)
+{
+    auto graph = makeGraph(&tool, plotBounds(0, 10, 0, 10) + "<ARenderer><Type>scatter</Type></ARenderer>");
+    auto *scatter = first<jovScatterGraphRenderer>(*graph);
+    giveXY(*scatter, {2, 8}, {2, 8});
+    EventRecorder subscriber;
+    EventRecorder bystander;
+    graph->subscribeListener(&subscriber);
+    bystander.registerAsListener("clickpointcleared", "ALL_MODELS");
+
+    viewhosttest::press(graph.get(), QPoint(60, 150));
+    viewhosttest::drag(graph.get(), QPoint(52, 172));
+    ASSERT_NE(graph->getClickPoint(), nullptr);
+    EXPECT_FLOAT_EQ(graph->getClickPoint()->x, 52);
+    EXPECT_EQ(graph->getClickOwner(), scatter);
+    EXPECT_EQ(scatter->getNearestIndex(), 0);
+
+    graph->onMouseDrag(jovPosition(2, 2), false, false, nullptr);
+    EXPECT_EQ(graph->getClickPoint(), nullptr);
+    EXPECT_EQ(graph->getClickOwner(), nullptr);
+    EXPECT_EQ(subscriber.events, (std::vector<std::string>{"clickpointcleared"}));
+
+    graph->onMouseDrag(jovPosition(100, 100), false, false, nullptr);
+    viewhosttest::release(graph.get(), QPoint(100, 100));
+    EXPECT_EQ(graph->getClickPoint(), nullptr);
+    EXPECT_EQ(subscriber.events.size(), 2u);
+    EXPECT_TRUE(bystander.events.empty()) << "the graph's events reach only its subscribers";
+}
+
+TEST_F(GraphView, AsAnInfoPanelItSelectsTheCollectionOfTheIndexAndPlacesItselfBeside)
+{
+    auto host = makeGraph(&tool, "", 400, 300);
+    auto panel = std::make_unique<TestGraph>(&tool, host.get());
+    auto element = viewtest::xml("<Graph>" + screenRect(100, 50) + plotBounds(0, 10, 0, 10)
+                                 + "<ARenderer><Type>scatter</Type><ArchivedDataSetLimit>-1</ArchivedDataSetLimit>"
+                                   "</ARenderer></Graph>");
+    panel->configureWithXML(element.get());
+    auto *scatter = first<jovScatterGraphRenderer>(*panel);
+    scatter->addDataSetCollection(new jovTools::jovFloatDataSetGroup());
+    EXPECT_EQ(scatter->getActiveDataSetCollectionIndex(), 1);
+
+    jovTools::jovDataPacket withoutIndex;
+    EXPECT_FALSE(panel->configureInfoPanel(withoutIndex));
+    EXPECT_EQ(scatter->getActiveDataSetCollectionIndex(), 1);
+
+    jovTools::jovDataPacket packet;
+    packet.addData(0, "dataIndex");
+    panel->setInfoPanelVisible(false);
+    panel->showInfoPanel(jovPosition(50, 60), packet);
+    EXPECT_EQ(scatter->getActiveDataSetCollectionIndex(), 0);
+    EXPECT_FALSE(panel->isHidden());
+    // Right of the point, the first side that fits.
+    EXPECT_EQ(panel->geometry(), QRect(51, 60 - 25, 100, 50));
+    panel->showInfoPanel(jovPosition(350, 60), packet);
+    EXPECT_EQ(panel->geometry().right(), 349) << "left of a point near the right edge";
+}
