@@ -169,6 +169,13 @@ TEST_F(WebPageBridgeTest, EventFunctionsAndPagesFromElsewhere)
     }));
     EXPECT_EQ(QJsonDocument::fromJson(heard.toUtf8()).object().value("args").toObject().value("days").toString(), "7");
 
+    // The channel does not let a page delete the bridge.
+    vornik::HtmlQtBridge *bridge = view->getBridge();
+    runScript(view->page(), "vornik.clientBridge.bridge().then(function (o) { o.deleteLater(); })");
+    pump(200);
+    EXPECT_TRUE(vornik::HtmlQtBridge::isBridgeActive(bridge));
+    EXPECT_TRUE(ask("get", "/echo", {{"string", "still here"}}).value("ok").toBool());
+
     // The same page with a remote base address: calls run nothing.
     QFile page(env->labPath() + "/html/bridge.html");
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
