@@ -4,17 +4,18 @@
 // view, "printhtmlfile"), re-centre and reuse them, and delete them by name
 // ("deletehtmlwindow").
 //
-// The window is a tool window above the main window, with a title and a close
-// button (or frameless), centred on a point at a given size; its page view
-// fills it. A named window is registered as a viewable under its name. Like
-// every floating window of a lab it goes when "DeleteFloatingWindows" is
-// broadcast (at each lab load). Closing it only hides it.
+// It is one of the lab's floating windows: a tool window above the main
+// window with a title and a close button (or frameless), in the floating
+// windows' list, and gone when "DeleteFloatingWindows" is broadcast (at each
+// lab load). It is centred on a point at a given size; its page view fills
+// it. A named window is registered as a viewable under its name. Closing it
+// only hides it.
 // Main thread only.
 
 #include "jovTools/spatial/jovPosition.h"
 #include "jovTools/spatial/jovRect.h"
 #include "jovTools/text/jovString.h"
-#include "jovTools/ui/jovView.h"
+#include "ui/shell/FloatingWindow.h"
 
 #include <vector>
 
@@ -22,10 +23,8 @@ namespace vornik {
 
 class HtmlView;
 
-class HtmlWindow : public jovTools::jovView
+class HtmlWindow : public FloatingWindow
 {
-    Q_OBJECT
-
 public:
     // A hidden window under the parent (null: a window of its own) drawn
     // with the lab's drawing tool: size.x wide and size.y high, centred on
@@ -40,13 +39,14 @@ public:
     HtmlView *getHtmlView() const { return mHtmlView; }
     bool isResizable() const { return mResizable; }
 
-    // The window's geometry; a window of fixed size takes the new size.
+    // The floating window's geometry; a window of fixed size is then fixed
+    // at the new size, a resizable one may grow up to 9999 by 9999.
     void setRect(jovTools::jovRect rect) override;
-    // The view's own resize handling, then the page view fills the window.
+    // The window's own resize handling, then the page view fills the window.
     void onResize() override;
-    // "DeleteFloatingWindows": leaves (dispose); the rest goes to the view.
+    // "DeleteFloatingWindows": leaves the list and the ViewId registry at
+    // once, then goes as every floating window does.
     void listen(ListenerEvent event, void *source) override;
-    jovTools::jovString getViewableSaveType() override;
 
     // Leaves the list and the ViewId registry at once, hides and is deleted
     // on a later turn of the event loop (it may be deleted from an action
@@ -63,6 +63,7 @@ public:
     static std::vector<HtmlWindow *> sHtmlWinVect;
 
 private:
+    // Out of the list of HTML windows and the ViewId registry.
     void leaveList();
 
     jovTools::jovString mName;

@@ -140,6 +140,8 @@ TEST_F(HtmlCommandsTest, WindowsAreCentredFoundByNameAndDeletedByName)
     EXPECT_EQ(rectText(second->getRect()), rectText(screenCentred(200, 100)));
     EXPECT_EQ(HtmlWindow::getHtmlWindow("twin"), first);
     EXPECT_EQ(HtmlWindow::getHtmlWindow("Twin"), nullptr);
+    // They are floating windows of the lab.
+    EXPECT_EQ(vornik::FloatingWindow::floatingWindows(), (std::vector<vornik::FloatingWindow *>{first, second}));
     // The second name taken is told.
     EXPECT_EQ(prompt.alerts, std::vector<std::string>{" / Warning: duplicate ViewId: twin"});
 
@@ -149,11 +151,13 @@ TEST_F(HtmlCommandsTest, WindowsAreCentredFoundByNameAndDeletedByName)
     EXPECT_EQ(perform("action=deletehtmlwindow*viewid=twin"), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(HtmlWindow::sHtmlWinVect.empty());
+    EXPECT_TRUE(vornik::FloatingWindow::floatingWindows().empty());
 
     // Every floating window goes when a lab loads.
     new HtmlWindow(nullptr, "a", jovPosition(200.0f, 100.0f), jovPosition(-1.0f, -1.0f), false, false);
     jovTools::Broadcaster::Broadcast("DeleteFloatingWindows", "ALL_MODELS");
     EXPECT_TRUE(HtmlWindow::sHtmlWinVect.empty());
+    EXPECT_EQ(jovTools::jovViewable::getViewableForId("a"), nullptr);
 }
 
 TEST_F(HtmlCommandsTest, SymbolicPagesAndPagesForOtherViews)
