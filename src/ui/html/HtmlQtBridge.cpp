@@ -218,7 +218,9 @@ void HtmlQtBridge::callDeferredJsObject(const jovString &callbackId, bool resolv
                                         QVariantMap &properties)
 {
     const jovString script = replyScript(callbackId, resolve, text, properties);
-    if (!mView)
+    // A late reply finds the view showing another page: only local module
+    // content receives it.
+    if (!mView || !servesCurrentPage())
         return;
     if (jovString(properties.value(QStringLiteral("showResponseInAlert")).toString()).ToBool())
         jovTools::jovPrompt::alert(jovString("Sending to html view:\n\n") + script, jovString());

@@ -247,6 +247,11 @@ TEST_F(PageBridgeTest, RejectionsCarryTheResponseOrTheErrorObject)
     const size_t count = view->scripts.size();
     bridge->handleCallback(200, "nobody waits", "", "", props);
     EXPECT_EQ(view->scripts.size(), count);
+    // A late reply after the view went on to a page from elsewhere is dropped.
+    view->goToUrl("http://127.0.0.1:9/other.html");
+    bridge->handleCallback(200, "late", "", "8", props);
+    EXPECT_EQ(view->scripts.size(), count);
+    view->goToUrl(jovString(fileUrl(labPath() + "/html/page.html")));
 
     // Debugging: the script is also shown in an alert.
     ask("get", "/echo", {{"string", "hi"}, {"showResponseInAlert", true}});
