@@ -230,7 +230,35 @@ jovString Action::decodeEscapeWords(const jovString &input)
     value.Replace(jovString("QUESTION_CHAR"), jovString("?"));
     value.Replace(jovString("NEWLINE_CHAR"), jovString("\n"));
     value.Replace(jovString("TAB_CHAR"), jovString("\t"));
+    // The words of literal texts (encodeLiteralText); the underscore last, so
+    // that no word is formed from the underscores it gives back.
+    value.Replace(jovString("DQUOTE_CHAR"), jovString("\""));
+    value.Replace(jovString("BACKSLASH_CHAR"), jovString("\\"));
+    value.Replace(jovString("LBRACKET_CHAR"), jovString("["));
+    value.Replace(jovString("UNDERSCORE_CHAR"), jovString("_"));
     return value;
+}
+
+jovString Action::encodeLiteralText(const jovString &text)
+{
+    jovString encoded;
+    const int length = text.Length();
+    for (int i = 0; i < length; ++i) {
+        const char c = text.GetChar(i);
+        switch (c) {
+        case '*': encoded += "ASTERISK_CHAR"; break;
+        case '&': encoded += "AMP_CHAR"; break;
+        case '?': encoded += "QUESTION_CHAR"; break;
+        case '\n': encoded += "NEWLINE_CHAR"; break;
+        case '\t': encoded += "TAB_CHAR"; break;
+        case '"': encoded += "DQUOTE_CHAR"; break;
+        case '\\': encoded += "BACKSLASH_CHAR"; break;
+        case '[': encoded += "LBRACKET_CHAR"; break;
+        case '_': encoded += "UNDERSCORE_CHAR"; break;
+        default: encoded.Append(c);
+        }
+    }
+    return encoded;
 }
 
 jovString Action::getArgumentValue(const jovString &key, bool evaluate) const

@@ -51,6 +51,13 @@ public:
     static jovTools::jovString getQuoteString(const jovTools::jovString &text);
     // Replaces the escape words by the characters they stand for.
     static jovTools::jovString decodeEscapeWords(const jovTools::jovString &value);
+    // A text to be put into an action string as (part of) one argument value,
+    // written so that it arrives unchanged: its "*", "&", "?", line breaks,
+    // tabs, double quotes, backslashes, "[" and underscores become escape
+    // words, so it neither splits the string nor holds data-holder tags,
+    // logic blocks or escape words of its own. decodeEscapeWords turns the
+    // words back after the value has been evaluated.
+    static jovTools::jovString encodeLiteralText(const jovTools::jovString &text);
 
     jovTools::jovString getArgumentValue(const jovTools::jovString &key, bool evaluate = true) const;
     // What getArgumentValue makes of an argument's stored text.

@@ -32,6 +32,8 @@
 #include "ui/shell/AuthoringWindowsConnection.h"
 #include "online/commands/OnlineCommands.h"
 #include "ui/shell/LabWindowConnection.h"
+#include "author/dialog/PrepareChapterContentDialog.h"
+#include "ui/shell/ChapterDialogConnection.h"
 #include "ui/landscape/LandscapeConnection.h"
 #include "ui/shell/LabWindowsConnection.h"
 
@@ -76,6 +78,8 @@ int main(int argc, char **argv)
     vornik::installMainWindowAuthoring(&vornik::openQuestionEditor);
     // The lab window: the main window, its panels and views, built at each lab load.
     vornik::installLabWindow();
+    // The main window's prepare-chapter command opens the authoring tools' dialog.
+    vornik::installChapterDialog(&vornik::makeChapterPreparationDialog);
     // The landscape: its loader row, its lab parts and its side of the model commands and data holders.
     vornik::installLandscapeView();
     // Its windows and containers: shelves, drawers, floating and blink windows, loupes.

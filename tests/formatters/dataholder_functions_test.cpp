@@ -494,3 +494,54 @@ TEST(DataHolderFunctionRegistry, ARegisteredFunctionIsOfferedByLaterEvaluatorsAn
 }
 
 } // namespace
+
+// Services installed by several parts of the window program: each answers
+// its own questions and leaves the rest to those installed before it, and
+// taking one out (wherever it stands) keeps the others joined.
+TEST(DataHolderFunctionServicesChain, EachAnswersItsOwnAndTheRestGoesOn)
+{
+    struct Selections : DataHolderFunctionServices {
+        bool landscapeHasSelections(const jovString &viewId) override
+        {
+            return viewId == "L1" || DataHolderFunctionServices::landscapeHasSelections(viewId);
+        }
+    };
+    struct Tabs : DataHolderFunctionServices {
+        jovString activeTabViewId(const jovString &viewId) override
+        {
+            return viewId == "T" ? jovString("Page2") : DataHolderFunctionServices::activeTabViewId(viewId);
+        }
+    };
+    struct Network : DataHolderFunctionServices {
+        bool isNetworkAvailable() override { return true; }
+    };
+    Selections selections;
+    Tabs tabs;
+    Network network;
+    DataHolderFunctionServices::install(nullptr);
+    DataHolderFunctionServices::install(&selections);
+    DataHolderFunctionServices::install(&tabs);
+    DataHolderFunctionServices::install(&network);
+    DataHolderFunctionServices *services = DataHolderFunctionServices::instance();
+    EXPECT_EQ(services, &network);
+    EXPECT_TRUE(services->landscapeHasSelections("L1"));
+    EXPECT_FALSE(services->landscapeHasSelections("L2"));
+    EXPECT_EQ(services->activeTabViewId("T"), jovString("Page2"));
+    EXPECT_TRUE(services->isNetworkAvailable());
+
+    // The one in the middle leaves; those on either side stay joined.
+    DataHolderFunctionServices::uninstall(&tabs);
+    EXPECT_EQ(services->activeTabViewId("T"), jovString());
+    EXPECT_TRUE(services->landscapeHasSelections("L1"));
+
+    // Installed again, it moves to the front without making a loop.
+    DataHolderFunctionServices::install(&selections);
+    EXPECT_EQ(DataHolderFunctionServices::instance(), &selections);
+    EXPECT_TRUE(DataHolderFunctionServices::instance()->isNetworkAvailable());
+    EXPECT_FALSE(DataHolderFunctionServices::instance()->landscapeHasSelections("L2"));
+
+    DataHolderFunctionServices::uninstall(&selections);
+    DataHolderFunctionServices::uninstall(&network);
+    EXPECT_FALSE(DataHolderFunctionServices::instance()->isNetworkAvailable());
+    DataHolderFunctionServices::install(nullptr);
+}

@@ -31,6 +31,10 @@
 #include "model/core/ModelSite.h"
 #include "model/core/SimulationSite.h"
 #include "ui/landscape/TraitCode.h"
+#include "jovTools/values/jovValue.h"
+#include "ui/controls/ActionSlider.h"
+#include "ui/controls/ActionTextEdits.h"
+#include "ui/controls/LabLabels.h"
 #include "ui/shell/InterfacePanel.h"
 
 #include <QDeadlineTimer>
@@ -161,16 +165,22 @@ TEST_F(DemoLabTest, TheWindowHoldsTheMainPanelAndItsSevenWorkingButtons)
         EXPECT_EQ(button->getViewableParent(), panel);
         EXPECT_FALSE(str(button->getLabel()).empty());
     }
-    EXPECT_EQ(panel->getViewableChildren().size(), 8u) << "the buttons and the landscape; the pages are not built yet";
+    // The buttons, the landscape, the day label, the growth slider and the
+    // breeding field with their two captions.
+    EXPECT_EQ(panel->getViewableChildren().size(), 13u) << "the pages are not built yet";
     EXPECT_EQ(edges(demoButton("NextButton")), "270,350,565,593");
 
-    // The lab's panel size, centred on the screen, under the lab's title.
+    // The lab's panel size and the menu bar, centred on the screen, under
+    // the lab's title.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(frame->windowTitle(), "Duckweed Pond");
-    EXPECT_EQ(frame->geometry(), QRect(screen.width() / 2 - 450, screen.height() / 2 - 300, 900, 600));
-    EXPECT_EQ(frame->minimumSize(), QSize(900, 600));
-    EXPECT_EQ(frame->maximumSize(), QSize(900, 600));
+    const int bars = frame->extraHeight();
+    EXPECT_GT(bars, 0) << "the default menus";
+    EXPECT_EQ(frame->geometry(),
+              QRect(screen.width() / 2 - 450, screen.height() / 2 - (600 + bars) / 2, 900, 600 + bars));
+    EXPECT_EQ(frame->minimumSize(), QSize(900, 600 + bars));
+    EXPECT_EQ(frame->maximumSize(), QSize(900, 600 + bars));
 
     // The scenes' actors: Back and Grow are hidden in the first scene.
     EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("CurrentScene")), "Intro");
@@ -226,7 +236,7 @@ TEST_F(DemoLabTest, TheLabDrawingToolIsTheGlobalToolAndEachLoadEmptiesIt)
     vornik::ActionManager::PerformAction("action=loadexperiment*lab=duckweed_pond*experiment=Section_1", nullptr);
     EXPECT_TRUE(demoPumpUntil([&] { return frame->getMainPanel() != old.data(); }));
     EXPECT_EQ(MainFrame::existingFrame(), frame);
-    EXPECT_EQ(frame->geometry().size(), QSize(900, 600));
+    EXPECT_EQ(frame->geometry().size(), QSize(900, 600 + frame->extraHeight()));
     runDeferredDeletes();
     EXPECT_TRUE(old.isNull()) << "the old panel goes";
     ASSERT_NE(demoButton("NextButton"), nullptr);
@@ -344,4 +354,93 @@ TEST_F(DemoLabTest, ThePondLandscapeFollowsTheModelAndShowsItsPictures)
         EXPECT_EQ(image.pixel(at), picture->pixel(picture->width() / 2 + offset.x(), picture->height() / 2 + offset.y()));
     }
     EXPECT_NE(image.pixel(at), image.pixel(2, 2)) << "not the pond's background";
+}
+
+namespace {
+
+double pondParameter(ZylModel::VisibleModel *pond, const char *id)
+{
+    jovTools::jovValue *value = pond->getValueForId(id);
+    jovTools::jovString text;
+    if (value)
+        value->getValue(&text, "string", 6);
+    return text.ToDouble();
+}
+
+// Counts the quits asked for, and cancels them.
+class QuitCounter : public jovTools::Listener
+{
+public:
+    QuitCounter() : jovTools::Listener(nullptr) { registerAsListener("AboutToQuit", "ALL_MODELS"); }
+    void listen(ListenerEvent, void *) override
+    {
+        ++quits;
+        jovTools::jovDataHolder::setDataHolderValue("CancelQuitEvent", "true", "");
+    }
+    int quits = 0;
+};
+
+} // namespace
+
+TEST_F(DemoLabTest, TheGrowthSliderBreedingFieldAndDayLabelAreBoundToThePond)
+{
+    ZylModel::VisibleModel *pond = app->getModel("pond");
+    ASSERT_NE(pond, nullptr);
+    auto *slider = dynamic_cast<vornik::ActionSlider *>(jovViewable::getViewableForId("GrowthSlider"));
+    auto *field = dynamic_cast<vornik::ParameterTextEdit *>(jovViewable::getViewableForId("SnailBreedingField"));
+    auto *day = dynamic_cast<vornik::TimestepLabel *>(jovViewable::getViewableForId("DayLabel"));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(str(field->getText()), "0.10");
+    EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("DayLabel")), "0 days");
+
+    // The slider's released action sets the growth through its data holder.
+    slider->setData("0.3");
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_NEAR(pondParameter(pond, "DuckweedGrowth"), 0.3, 1e-6);
+
+    // Leaving the field sets the breeding; then the field's refresh follows.
+    std::vector<std::string> reached;
+    field->setText("0.25");
+    field->onEnterReturnKey(field);
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_NEAR(pondParameter(pond, "SnailBreeding"), 0.25, 1e-6);
+    EXPECT_EQ(str(field->getLoseFocusActions().back()),
+              "action=updateparameteredit*parameterid=SnailBreeding*editid=SnailBreedingField*model=pond");
+
+    // Typed text stays the one value it stands in: no quit is asked for.
+    auto looseElement = labwindowtest::xml("<ParameterTextEdit><ViewId>Loose</ViewId><ModelId>pond</ModelId>"
+                                           "<ParameterId>SnailBreeding</ParameterId></ParameterTextEdit>");
+    vornik::ParameterTextEdit loose(nullptr, vornik::DrawTool::getDrawTool(), looseElement.get());
+    QuitCounter counter;
+    loose.setText("1*action=quit");
+    loose.onLoseFocus(&loose);
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_EQ(counter.quits, 0);
+
+    // More fields on the pond's parameters.
+    vornik::ActionManager::PerformAction("action=setparameter*model=pond*parameterid=SnailSpeed*value=0.123456", nullptr);
+    vornik::ActionManager::FlushAllQueues();
+    auto element = labwindowtest::xml("<Panel><ParameterTextEdit><ViewId>Speed</ViewId><ModelId>pond</ModelId>"
+                                      "<ParameterId>SnailSpeed</ParameterId><SigFigs>2</SigFigs></ParameterTextEdit>"
+                                      "<ParameterTextEdit><ViewId>Wrong</ViewId><ModelId>pond</ModelId>"
+                                      "<ParameterId>NoSuchParameter</ParameterId></ParameterTextEdit></Panel>");
+    std::vector<jovTools::jovXMLElement *> fields = element->getAllChildren();
+    vornik::ParameterTextEdit speed(nullptr, vornik::DrawTool::getDrawTool(), fields[0]);
+    EXPECT_EQ(str(speed.getText()), "0.12");
+    vornik::ParameterTextEdit wrong(nullptr, vornik::DrawTool::getDrawTool(), fields[1]);
+    EXPECT_EQ(str(wrong.getText()), "Bad param ID");
+
+    // A week of growth shows in days.
+    demoButton("NextButton")->simulateButtonPush(true, true, false, false);
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_TRUE(demoPumpUntil(
+        [] { return str(jovTools::jovDataHolder::getDataHolderValue("CurrentScene")) == "Sprouting"; }));
+    const int start = pond->getGlobalTimestep();
+    demoButton("GrowButton")->simulateButtonPush(true, true, false, false);
+    EXPECT_TRUE(demoPumpUntil([&] { return pond->getGlobalTimestep() >= start + 7 && !pond->isProcessingStep(); }));
+    demoPumpUntil([] { return false; }, 200);
+    EXPECT_EQ(str(day->getData()), std::to_string(start + 7) + " days");
+    EXPECT_EQ(str(day->getCurrentText()), std::to_string(start + 7) + " days") << "refreshed after the steps";
 }

@@ -220,7 +220,7 @@ TEST(MainFrameTest, ALabLoadHidesTitlesBuildsAndShowsTheWindow)
             EXPECT_FALSE(MainFrame::getMainFrame()->isVisible());
         }
     }
-    EXPECT_EQ(ran, (std::vector<std::string>{"main window hidden", "window title", "view registry", "views",
+    EXPECT_EQ(ran, (std::vector<std::string>{"main window hidden", "window title", "menus", "view registry", "views",
                                               "main window shown"}));
     MainFrame *frame = MainFrame::getMainFrame();
     EXPECT_TRUE(frame->isVisible());

@@ -20,10 +20,17 @@ class DataHolderFunctionServices
 public:
     virtual ~DataHolderFunctionServices() = default;
 
-    // The installed services, else the built-in defaults.
+    // The services installed last, else the built-in defaults.
     static DataHolderFunctionServices *instance();
-    // Not owned; null restores the defaults.
+    // Not owned. Puts the services in front of those installed before them
+    // (moving them there when they are installed already); each question
+    // they leave to this base class goes on to the services installed
+    // before, and from the first to the defaults. Null restores the defaults
+    // alone.
     static void install(DataHolderFunctionServices *services);
+    // Takes the services out wherever they stand. Call it before deleting
+    // installed services.
+    static void uninstall(DataHolderFunctionServices *services);
 
     // --- views ---
     // True only for a landscape view with selected individuals.
@@ -66,6 +73,10 @@ public:
     // folders of the action system's host (which hold the module and
     // download folders), none without a host.
     virtual std::vector<jovTools::jovString> readableFolders();
+
+private:
+    // The services installed before these; null for the defaults.
+    DataHolderFunctionServices *mNext = nullptr;
 };
 
 } // namespace vornik

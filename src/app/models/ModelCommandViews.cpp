@@ -27,31 +27,58 @@ ModelCommandViews *ModelCommandViews::instance()
 
 void ModelCommandViews::install(ModelCommandViews *views)
 {
+    if (!views) {
+        installedViews() = nullptr;
+        return;
+    }
+    uninstall(views);
+    views->mNext = installedViews();
     installedViews() = views;
 }
 
-LandscapeAccess *ModelCommandViews::findLandscape(const jovString &)
+void ModelCommandViews::uninstall(ModelCommandViews *views)
 {
-    return nullptr;
+    for (ModelCommandViews **link = &installedViews(); *link; link = &(*link)->mNext) {
+        if (*link == views) {
+            *link = views->mNext;
+            views->mNext = nullptr;
+            return;
+        }
+    }
 }
 
-void ModelCommandViews::deselectIndividualsInAllLandscapes() {}
-
-TraitEditAccess *ModelCommandViews::findTraitTextEdit(const jovString &)
+LandscapeAccess *ModelCommandViews::findLandscape(const jovString &viewId)
 {
-    return nullptr;
+    return mNext ? mNext->findLandscape(viewId) : nullptr;
+}
+
+void ModelCommandViews::deselectIndividualsInAllLandscapes()
+{
+    if (mNext)
+        mNext->deselectIndividualsInAllLandscapes();
+}
+
+TraitEditAccess *ModelCommandViews::findTraitTextEdit(const jovString &viewId)
+{
+    return mNext ? mNext->findTraitTextEdit(viewId) : nullptr;
 }
 
 bool ModelCommandViews::infoWindowsOpen()
 {
-    return false;
+    return mNext && mNext->infoWindowsOpen();
 }
 
-void ModelCommandViews::closeAllInfoWindows() {}
+void ModelCommandViews::closeAllInfoWindows()
+{
+    if (mNext)
+        mNext->closeAllInfoWindows();
+}
 
 jovString ModelCommandViews::askForFile(const jovString &message, const jovString &folder, const jovString &filter,
                                         bool save)
 {
+    if (mNext)
+        return mNext->askForFile(message, folder, filter, save);
     if (!jovGlobals::gHasGui)
         return jovString();
     QString path;

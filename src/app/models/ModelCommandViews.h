@@ -50,10 +50,16 @@ class ModelCommandViews
 public:
     virtual ~ModelCommandViews() = default;
 
-    // The installed views, else the built-in defaults.
+    // The views installed last, else the built-in defaults.
     static ModelCommandViews *instance();
-    // Not owned; null restores the defaults.
+    // Not owned. Puts the views in front of those installed before them
+    // (moving them there when they are installed already); each question the
+    // views leave to this base class goes on to the views installed before,
+    // and from the first to the defaults. Null restores the defaults alone.
     static void install(ModelCommandViews *views);
+    // Takes the views out wherever they stand; those before and after them
+    // stay joined. Call it before deleting installed views.
+    static void uninstall(ModelCommandViews *views);
 
     // The landscape view with the id; null when there is none or the view is
     // of another kind.
@@ -70,6 +76,10 @@ public:
     // window system exists, else empty.
     virtual jovTools::jovString askForFile(const jovTools::jovString &message, const jovTools::jovString &folder,
                                            const jovTools::jovString &filter, bool save);
+
+private:
+    // The views installed before these; null for the defaults.
+    ModelCommandViews *mNext = nullptr;
 };
 
 } // namespace vornik

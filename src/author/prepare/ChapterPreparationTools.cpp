@@ -3,6 +3,8 @@
 #include "app/launcher/LauncherServices.h"
 #include "author/prepare/PrepareChapter.h"
 #include "author/prepare/XsltTransformer.h"
+#include "author/tools/HtmlLinkStripper.h"
+#include "author/tools/NavInjector.h"
 
 namespace vornik {
 
@@ -26,6 +28,21 @@ void installChapterPreparationTools()
     services.processContent = [](const ChapterJob &job) {
         PrepareChapter preparation(job.logPath, job.module, job.xsltDir, job.altCommon);
         return preparation.processContent();
+    };
+    services.makePrintableInstrux = [](const ChapterJob &job) {
+        PrepareChapter preparation(job.logPath, job.module, job.xsltDir, job.altCommon);
+        return preparation.makePrintableInstrux();
+    };
+    // The injector prints its own progress and error; the launcher prints the
+    // error once more.
+    services.injectNavigation = [](const jovTools::jovString &module) {
+        NavInjector injector;
+        const QString error = injector.injectNavigationForLab(module.toQString());
+        return ToolReport{error.isEmpty(), jovTools::jovString(error.toLatin1())};
+    };
+    // The option "-module" names the one HTML file to strip.
+    services.stripHtmlLinks = [](const jovTools::jovString &file, jovTools::jovOutputStream *stream) {
+        return HtmlLinkStripper().stripHtmlLinks(file, stream);
     };
 }
 

@@ -110,6 +110,7 @@ bool PrepareChapter::processContent()
     QFile chapterFile(run.chapterXmlPath.toQString());
     if (!chapterFile.open(QIODevice::ReadOnly)) {
         reportAsIs("Unable to open " + run.chapterXmlPath + " for parsing.  Chapter processing aborted.\n");
+        Q_EMIT runEnded();
         return false;
     }
     QDomDocument document;
@@ -139,6 +140,7 @@ bool PrepareChapter::processContent()
     transformContent(run);
 
     finishRun();
+    Q_EMIT runEnded();
     return true;
 }
 

@@ -146,15 +146,40 @@ public:
     const jovTools::jovString &getXsltDir() const { return xsltDir; }
     const jovTools::jovString &getAltCommonDir() const { return altCommonDir; }
 
+    // The five (message, java arguments, logged command) of
+    // makePrintableInstrux, in order.
+    struct PrintableCommand
+    {
+        jovTools::jovString message;
+        QStringList arguments;
+        jovTools::jovString command;
+    };
+    std::vector<PrintableCommand> printableCommands();
+
 Q_SIGNALS:
     void processingUpdate(QString msg);
+    // A run that reached its end; not emitted by a run that stopped early.
     void processingFinished();
+    // Every run, complete or stopped early, ends with this signal (after
+    // processingFinished when that is emitted), so a caller waiting on a
+    // worker thread always learns that the run is over.
+    void runEnded();
 
 public Q_SLOTS:
     // The chapter preparation run. False only when chapter.xml cannot be
     // opened (nothing of the module has changed then); otherwise true at its
     // end, after processingFinished.
     bool processContent();
+    // The printable forms of a prepared module, from its linked content map:
+    // five transforms into "instructions/print_chapter.html",
+    // "print_glossary.html", "print_extensions.html", "print_hints.html" and
+    // "save_media_snapshots_script.xml" of the module. A command that does
+    // not start or end within its limits stops the run (no finish message,
+    // no processingFinished, false); one that ends with an exit code other
+    // than 0 is logged and the run goes on, ending with its finish message
+    // and processingFinished but answering false. True when all five ended
+    // with exit code 0.
+    bool makePrintableInstrux();
 
 private:
     // The working values of one run, made in its set-up steps.

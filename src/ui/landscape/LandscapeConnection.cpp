@@ -36,34 +36,22 @@ UIIndividual *clickedIndividual()
 class LandscapeCommandViews : public ModelCommandViews
 {
 public:
-    explicit LandscapeCommandViews(ModelCommandViews *previous) : mPrevious(previous) {}
-
     LandscapeAccess *findLandscape(const jovString &viewId) override
     {
         Landscape *landscape = landscapeWithId(viewId);
-        return landscape ? landscape->commandAccess() : nullptr;
+        return landscape ? landscape->commandAccess() : ModelCommandViews::findLandscape(viewId);
     }
-    void deselectIndividualsInAllLandscapes() override { Landscape::DeselectIndividualsInAllLandscapes(); }
-    TraitEditAccess *findTraitTextEdit(const jovString &viewId) override
+    void deselectIndividualsInAllLandscapes() override
     {
-        return mPrevious->findTraitTextEdit(viewId);
+        Landscape::DeselectIndividualsInAllLandscapes();
+        ModelCommandViews::deselectIndividualsInAllLandscapes();
     }
-    bool infoWindowsOpen() override { return mPrevious->infoWindowsOpen(); }
-    void closeAllInfoWindows() override { mPrevious->closeAllInfoWindows(); }
-    jovString askForFile(const jovString &message, const jovString &folder, const jovString &filter,
-                         bool save) override
-    {
-        return mPrevious->askForFile(message, folder, filter, save);
-    }
-
-    ModelCommandViews *mPrevious;
+    // Everything else goes on to the views installed before.
 };
 
 class LandscapeFunctionServices : public DataHolderFunctionServices
 {
 public:
-    explicit LandscapeFunctionServices(DataHolderFunctionServices *previous) : mPrevious(previous) {}
-
     bool landscapeHasSelections(const jovString &viewId) override
     {
         Landscape *landscape = landscapeWithId(viewId);
@@ -132,26 +120,8 @@ public:
         return true;
     }
 
-    // Everything else is another subsystem's.
-    jovString activeTabViewId(const jovString &viewId) override { return mPrevious->activeTabViewId(viewId); }
-    bool boxArrowDiagramConnections(const jovString &viewId, bool json, jovString *text) override
-    {
-        return mPrevious->boxArrowDiagramConnections(viewId, json, text);
-    }
-    bool viewRect(const jovString &viewId, jovTools::jovRect *rect) override
-    {
-        return mPrevious->viewRect(viewId, rect);
-    }
-    bool dataSetColumn(const jovString &graphId, const jovString &rendererId, int column,
-                       std::vector<float> *values) override
-    {
-        return mPrevious->dataSetColumn(graphId, rendererId, column, values);
-    }
-    bool isNetworkAvailable() override { return mPrevious->isNetworkAvailable(); }
-    jovString fileUrlPrefix() override { return mPrevious->fileUrlPrefix(); }
-    std::vector<jovString> readableFolders() override { return mPrevious->readableFolders(); }
-
-    DataHolderFunctionServices *mPrevious;
+    // Everything else is another subsystem's: it goes on to the services
+    // installed before.
 };
 
 LandscapeCommandViews *sCommandViews = nullptr;
@@ -178,30 +148,25 @@ void installLandscapeView()
                        }
                    }});
 
-    if (!sCommandViews) {
-        sCommandViews = new LandscapeCommandViews(ModelCommandViews::instance());
-        ModelCommandViews::install(sCommandViews);
-    }
-    if (!sFunctionServices) {
-        sFunctionServices = new LandscapeFunctionServices(DataHolderFunctionServices::instance());
-        DataHolderFunctionServices::install(sFunctionServices);
-    }
+    // In front of whatever was installed before, which answers the rest.
+    if (!sCommandViews)
+        sCommandViews = new LandscapeCommandViews;
+    ModelCommandViews::install(sCommandViews);
+    if (!sFunctionServices)
+        sFunctionServices = new LandscapeFunctionServices;
+    DataHolderFunctionServices::install(sFunctionServices);
 }
 
 void uninstallLandscapeView()
 {
     InterfaceLoader::unregisterView("Landscape");
     if (sCommandViews) {
-        ModelCommandViews *previous = sCommandViews->mPrevious;
-        if (ModelCommandViews::instance() == sCommandViews)
-            ModelCommandViews::install(previous);
+        ModelCommandViews::uninstall(sCommandViews);
         delete sCommandViews;
         sCommandViews = nullptr;
     }
     if (sFunctionServices) {
-        DataHolderFunctionServices *previous = sFunctionServices->mPrevious;
-        if (DataHolderFunctionServices::instance() == sFunctionServices)
-            DataHolderFunctionServices::install(previous);
+        DataHolderFunctionServices::uninstall(sFunctionServices);
         delete sFunctionServices;
         sFunctionServices = nullptr;
     }

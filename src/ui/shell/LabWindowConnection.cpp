@@ -7,6 +7,7 @@
 #include "jovTools/ui/jovButton.h"
 #include "jovTools/ui/jovView.h"
 #include "jovTools/ui/jovViewable.h"
+#include "ui/controls/LabControlsConnection.h"
 #include "ui/landscape/DrawTool.h"
 #include "ui/shell/InterfaceLoader.h"
 #include "ui/shell/InterfacePanel.h"
@@ -47,11 +48,13 @@ void registerInterfaceViews()
     InterfaceLoader::registerView("TabView", [](InterfaceLoader &loader, jovXMLElement *element) {
         return static_cast<jovViewable *>(new TabView(loader.getParent(), loader.getDrawTool(), element));
     });
+    registerControlViews();
 }
 
 void installLabWindow()
 {
     registerInterfaceViews();
+    installLabControls();
     AbstractInterfacePanel::setChildBuilder([](jovViewable *parent, jovXMLElement *element) {
         InterfaceLoader loader(parent, DrawTool::getDrawTool());
         return loader.loadViewables(element, {});

@@ -4,7 +4,9 @@
 //  - panels (and buttons) build their children through the interface loader
 //    with the lab's drawing tool;
 //  - the interface loader knows the views built here: "InterfacePanel",
-//    "Button" and "ActionButton", "FixedAspectView" and "TabView";
+//    "Button" and "ActionButton", "FixedAspectView" and "TabView", and the
+//    bound controls (installLabControls: sliders, choice buttons, text
+//    fields, "ZylWidget" labels, the lab part "menus");
 //  - lab loading hides the window ("main window hidden"), titles it and sets
 //    its status bar ("window title"), empties the ViewId registry and enters
 //    the window again as "MainWindow" ("view registry"), builds the lab's

@@ -9,6 +9,7 @@
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "ui/controls/LabLabels.h"
 #include "ui/landscape/DrawTool.h"
 #include "ui/shell/InterfaceLoader.h"
 #include "ui/shell/InterfacePanel.h"
@@ -111,6 +112,8 @@ void MainFrame::setStatusMessage(const jovString &message, int milliseconds)
 {
     // The text stops at its first zero byte.
     statusBar()->showMessage(QString::fromUtf8(message.toCString()), milliseconds);
+    // Status-message labels show the latest message too.
+    StatusMessageLabel::setStatusMessage(jovString(message.toCString()));
 }
 
 // ---------------------------------------------------------------------------

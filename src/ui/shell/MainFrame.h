@@ -21,10 +21,15 @@
 #include "jovTools/ui/jovViewable.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
+
+class QAction;
+class QMenu;
 
 namespace jovTools {
 class jovXMLElement;
@@ -70,6 +75,12 @@ struct MainFrameExtensions
         makeChapterDialog;
     // The question editor, made once. Empty: nothing opens.
     std::function<std::unique_ptr<MainFrameAuthoringWindow>()> makeQuestionEditor;
+    // Takes the "Main Menu" mirror of the lab's custom menus (an
+    // "AccessMenuItem" tree) for the access menus, replacing the previous
+    // one. Empty: the mirror is dropped.
+    std::function<void(std::unique_ptr<jovTools::jovXMLElement> mirror)> setMainAccessMenu;
+    // Adds the "Audible" menu of the default menus. Empty: none.
+    std::function<void(MainFrame *frame)> configureAudibleMenu;
 };
 
 class MainFrame : public QMainWindow, public jovTools::jovViewable
@@ -126,6 +137,40 @@ public:
     void prepareChapter();
     void editQuestions();
 
+    // ---- menus ----
+    // A lab's menu bar holds its custom menus ("CustomMenu" elements of the
+    // description, with "Dev" in development mode) or else the default
+    // menus. Choosing an item performs the action strings recorded for its
+    // text (one list per text across all menus: the item added last wins).
+
+    // Takes every menu off the bar and forgets menus, entries and actions.
+    void clearMenus();
+    // The menu of the name, made (and put on the bar) when there is none.
+    QMenu *addMenu(const jovTools::jovString &name, bool unused = false);
+    // Adds an item with an application-wide shortcut ("Ctrl+Shift+p"; none
+    // when empty) and records its actions; false for a null menu.
+    bool addMenuItem(QMenu *menu, const jovTools::jovString &text, const jovTools::jovString &shortcut,
+                     const std::vector<jovTools::jovString> &actions, bool disabled, bool checkable, bool checked);
+    void initDefaultMenus();
+    // The development menu, in development mode and when there is none yet.
+    void addDevMenu();
+    // Refreshes the bar (adds the scratch menu "Dum" and takes it off again).
+    void redrawMenus();
+    // The roots' "CustomMenu" elements; true when at least one new menu was
+    // made. Also hands the "Main Menu" mirror to the access menus.
+    bool loadCustomMenus(const std::vector<jovTools::jovXMLElement *> &roots);
+    // False when there is no such menu.
+    bool enableMenu(const jovTools::jovString &name, bool enabled);
+    // Every item of the menu with the text, or all for "all" (any case);
+    // false when there is no such menu.
+    bool enableMenuItem(const jovTools::jovString &menu, const jovTools::jovString &item, bool enabled);
+    // Performs (a copy of) the list recorded for the text for the window's model.
+    void onCustomMenuItem(const jovTools::jovString &itemText);
+    QMenu *getMenu(const jovTools::jovString &name) const;
+    bool menusAdded() const { return mMenusAdded; }
+    // The shortcut text of a "Shortcut" element: "Ctrl+", "Shift+", the key.
+    static jovTools::jovString shortcutText(const jovTools::jovXMLElement *shortcut);
+
     // Sets sShouldQuit, performs "action=quit" and tells whether the window
     // may close (false when the quit was cancelled or waits).
     static bool onClose();
@@ -145,6 +190,7 @@ protected:
 
 private Q_SLOTS:
     void onCentralWidgetDestroyed();
+    void onMenuTriggered(QAction *action);
 
 private:
     MainFrame();
@@ -155,6 +201,11 @@ private:
     std::unique_ptr<MainFrameLoupe> mLoupe;
     std::unique_ptr<MainFrameAuthoringWindow> mChapterDialog;
     std::unique_ptr<MainFrameAuthoringWindow> mQuestionEditor;
+
+    std::map<jovTools::jovString, QPointer<QMenu>> mMenus;
+    std::map<jovTools::jovString, QPointer<QAction>> mMenuBarEntries;
+    std::map<jovTools::jovString, std::vector<jovTools::jovString>> mItemActions;
+    bool mMenusAdded = false;
 
     static MainFrame *sFrame;
 };

@@ -1,0 +1,258 @@
+#include "ui/controls/ActionTextEdits.h"
+
+#include "action/Action.h"
+#include "jovTools/ui/jovElementReading.h"
+#include "jovTools/values/jovValue.h"
+#include "jovTools/xml/jovXMLElement.h"
+#include "model/core/Individual.h"
+#include "model/core/VisibleModel.h"
+#include "ui/landscape/DrawTool.h"
+
+#include <QPointer>
+
+namespace vornik {
+
+using jovTools::jovString;
+using jovTools::jovXMLElement;
+
+namespace {
+
+void appendEditActions(const jovXMLElement *element, const char *name, std::vector<jovString> *list)
+{
+    for (jovXMLElement *action : element->getChildren(jovString(name)))
+        list->push_back(action->getValue(false));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// action text edit
+
+ActionTextEdit::ActionTextEdit(jovTools::jovViewable *parent, jovTools::jovGraphicsTool *tool, const jovString &id,
+                               bool numbersOnly, bool multiLine)
+    : jovTextEdit(parent, tool, id, numbersOnly, multiLine), jovTextEditDelegate(), ModelUser(nullptr)
+{
+    delegate = this;
+}
+
+ActionTextEdit::ActionTextEdit(jovTools::jovViewable *parent, jovTools::jovGraphicsTool *tool,
+                               jovXMLElement *element)
+    : ActionTextEdit(parent, tool, jovString(), false, false)
+{
+    configureWithXML(element);
+}
+
+ActionTextEdit::~ActionTextEdit()
+{
+    delegate = nullptr;
+}
+
+void ActionTextEdit::configureWithXML(jovXMLElement *element)
+{
+    if (!element)
+        return;
+    jovTextEdit::configureWithXML(element, getDrawTool());
+    ModelUser::configureWithXML(element);
+    appendEditActions(element, "TabEnterAction", &mEnterActions);
+    appendEditActions(element, "EnterReturnAction", &mEnterActions);
+    appendEditActions(element, "LoseFocusAction", &mLoseFocusActions);
+    appendEditActions(element, "DoneEditingAction", &mDoneEditingActions);
+    appendEditActions(element, "GainFocusAction", &mGainFocusActions);
+}
+
+void ActionTextEdit::bindBothModels()
+{
+    bindModel(getModel(), getModelId());
+}
+
+void ActionTextEdit::doActions(const std::vector<jovString> &actions)
+{
+    QPointer<ActionTextEdit> alive(this);
+    // A copy: an action may change the lists, or take the field away.
+    const std::vector<jovString> copy = actions;
+    for (const jovString &action : copy) {
+        if (!alive)
+            return;
+        jovString text = action;
+        if (text.Contains("CUR_TEDIT_VALUE"))
+            text.Replace(jovString("CUR_TEDIT_VALUE"), Action::encodeLiteralText(getText()));
+        performAction(text);
+    }
+}
+
+void ActionTextEdit::onEnterReturnKey(jovTools::jovTextEdit *)
+{
+    QPointer<ActionTextEdit> alive(this);
+    // Giving up the focus runs the lose-focus lists; a field that had no
+    // focus runs them all the same.
+    mLostFocus = false;
+    clearFocus();
+    if (!alive)
+        return;
+    if (!mLostFocus)
+        onLoseFocus(this);
+    if (!alive)
+        return;
+    doActions(mEnterActions);
+    if (alive)
+        doActions(mDoneEditingActions);
+}
+
+void ActionTextEdit::onTabKey(jovTools::jovTextEdit *) {}
+
+void ActionTextEdit::onChar(char, jovTools::jovTextEdit *) {}
+
+void ActionTextEdit::onLoseFocus(jovTools::jovTextEdit *)
+{
+    mLostFocus = true;
+    QPointer<ActionTextEdit> alive(this);
+    doActions(mLoseFocusActions);
+    if (alive)
+        doActions(mDoneEditingActions);
+}
+
+void ActionTextEdit::onGainFocus(jovTools::jovTextEdit *)
+{
+    doActions(mGainFocusActions);
+}
+
+void ActionTextEdit::setData(jovString data)
+{
+    setText(data);
+    doActions(mLoseFocusActions);
+}
+
+jovString ActionTextEdit::getViewableSaveType()
+{
+    return "View";
+}
+
+void ActionTextEdit::saveViewableSubclassData(jovXMLElement *, jovTools::jovSavedImages *) {}
+
+// ---------------------------------------------------------------------------
+// parameter text edit
+
+int ParameterTextEdit::sIdCounter = 0;
+
+ParameterTextEdit::ParameterTextEdit(jovTools::jovViewable *parent, jovTools::jovGraphicsTool *tool,
+                                     jovXMLElement *element)
+    : ActionTextEdit(parent, tool, jovString(), false, false)
+{
+    configureWithXML(element);
+}
+
+void ParameterTextEdit::configureWithXML(jovXMLElement *element)
+{
+    if (!element)
+        return;
+    ModelUser::configureWithXML(element);
+    ActionTextEdit::configureWithXML(element);
+
+    if (getViewId().IsEmpty()) {
+        const jovString id = jovString("ParamTextEdit_") + jovString::stringFromInt(sIdCounter++);
+        registerViewable(id, this, false);
+        registerDataHolder(id, jovString());
+    }
+
+    jovXMLElement *parameter = jovTools::elementreading::firstChild(element, "ParameterId");
+    if (!parameter)
+        return;
+    mParameterId = parameter->getValue(false);
+    const jovString editId = getViewId();
+    const jovString modelId = getModelId();
+    std::vector<jovString> &loseFocus = getLoseFocusActions();
+    loseFocus.insert(loseFocus.begin(), jovString("action=setparameter*parameterid=") + mParameterId + "*value=$$_"
+                                            + editId + "_$$*model=" + modelId);
+    loseFocus.push_back(jovString("action=updateparameteredit*parameterid=") + mParameterId + "*editid=" + editId
+                        + "*model=" + modelId);
+    ZylModel::VisibleModel *model = getModel();
+    initWithParameter(model ? model->getValueForId(mParameterId) : nullptr);
+}
+
+bool ParameterTextEdit::initWithParameter(jovTools::jovValue *value)
+{
+    if (!value) {
+        setData("Bad param ID");
+        return false;
+    }
+    jovString text;
+    value->getValue(&text, "string", getSigFigs());
+    setText(text);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// trait text edit
+
+TraitTextEdit::TraitTextEdit(jovTools::jovViewable *parentView, const jovString &traitName,
+                             ZylModel::Individual *individual, ZylModel::SimulationSite *site,
+                             ZylModel::VisibleModel *model, int index, jovXMLElement *element)
+    : ActionTextEdit(parentView, DrawTool::getDrawTool(), jovString(), false, false)
+{
+    addViewableType("TraitTextEdit");
+    setDefaultTarget(jovTools::BROADCAST_SUBSCRIBERS);
+    setModel(model);
+    bindBothModels();
+    configureWithXML(element);
+    mTraitName = traitName;
+    mIndex = index;
+    mSite = site;
+    setIndividual(individual);
+}
+
+TraitTextEdit::~TraitTextEdit() = default;
+
+void TraitTextEdit::configureWithXML(jovXMLElement *element)
+{
+    if (!element)
+        return;
+    jovTextEdit::configureWithXML(element, getDrawTool());
+    ModelUser::configureWithXML(element);
+    bindBothModels();
+    if (getViewId().IsEmpty())
+        registerViewable(jovString::getUniqueString(), this, false);
+    const jovString editId = getViewId();
+    const jovString actions[] = {
+        jovString("action=setindividualtrait*traittextedit=") + editId,
+        jovString("action=broadcastmessage*eventid=IndividualTraitSet*model=") + getModelId(),
+        jovString("action=updatedosteppers"),
+    };
+    for (const jovString &action : actions) {
+        getLoseFocusActions().push_back(action);
+        getEnterActions().push_back(action);
+    }
+}
+
+void TraitTextEdit::setIndividual(ZylModel::Individual *individual)
+{
+    mIndividual = individual;
+    if (individual)
+        setText(individual->getTraitValueAsString(mTraitName, 3));
+}
+
+jovString TraitTextEdit::Access::getText()
+{
+    return mEdit->jovTextEdit::getText();
+}
+
+jovString TraitTextEdit::Access::getTraitName()
+{
+    return mEdit->mTraitName;
+}
+
+ZylModel::Individual *TraitTextEdit::Access::getIndividual()
+{
+    return mEdit->mIndividual;
+}
+
+ZylModel::VisibleModel *TraitTextEdit::Access::getModel()
+{
+    return mEdit->ModelUser::getModel();
+}
+
+ZylModel::SimulationSite *TraitTextEdit::Access::getSimulationSite()
+{
+    return mEdit->mSite;
+}
+
+} // namespace vornik
