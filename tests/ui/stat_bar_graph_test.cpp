@@ -40,7 +40,7 @@ private:
     ZylModel::Model *mModel;
 };
 
-std::string popStat(const std::string &species)
+std::string populationStatXml(const std::string &species)
 {
     return "<Stat><StatisticID>POP_SIZE</StatisticID><Parameter><ParameterName>Site</ParameterName>"
            "<ParameterValue>Pond</ParameterValue></Parameter><Parameter><ParameterName>Species</ParameterName>"
@@ -106,8 +106,8 @@ protected:
 
 TEST_F(StatBars, EachBarShowsItsStatisticAfterEveryStep)
 {
-    auto graph = graphWith("<BarSet><Bar><Label>Duckweed</Label>" + popStat("Duckweed")
-                           + "</Bar><Bar><Label>Snail</Label>" + popStat("Snail")
+    auto graph = graphWith("<BarSet><Bar><Label>Duckweed</Label>" + populationStatXml("Duckweed")
+                           + "</Bar><Bar><Label>Snail</Label>" + populationStatXml("Snail")
                            + "</Bar></BarSet><BarSet><Bar><SimStat><StatisticID>CURRENT_TIME</StatisticID></SimStat>"
                              "</Bar></BarSet>");
     ASSERT_EQ(renderer->getStatistics().size(), 2u);
@@ -131,7 +131,7 @@ TEST_F(StatBars, UnknownStatisticsLeaveNoEntryAndOtherTypesAreAlerted)
 {
     labwindowtest::AlertLog alerts;
     auto graph = graphWith("<BarSet><Bar><Stat><StatisticID>NO_SUCH_STAT</StatisticID></Stat></Bar><Bar>"
-                           + popStat("Snail")
+                           + populationStatXml("Snail")
                            + "</Bar><Bar><Stat><StatisticID>TRAIT_HISTOGRAM</StatisticID></Stat></Bar></BarSet>");
     ASSERT_EQ(renderer->getStatistics().size(), 1u);
     ASSERT_EQ(renderer->getStatistics()[0].size(), 2u);
