@@ -36,6 +36,7 @@
 #include "ui/shell/ChapterDialogConnection.h"
 #include "ui/landscape/LandscapeConnection.h"
 #include "ui/shell/LabWindowsConnection.h"
+#include "ui/graph/LabGraphConnection.h"
 
 int main(int argc, char **argv)
 {
@@ -84,5 +85,7 @@ int main(int argc, char **argv)
     vornik::installLandscapeView();
     // Its windows and containers: shelves, drawers, floating and blink windows, loupes.
     vornik::installLabWindows();
+    // The lab graphs: the "Graph" views, the renderer factory and their actions.
+    vornik::installLabGraphs();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
