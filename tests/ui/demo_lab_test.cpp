@@ -20,6 +20,7 @@
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/ui/jovButton.h"
 #include "jovTools/ui/jovGraphicsTool.h"
+#include "jovTools/ui/jovTextEdit.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "model/core/EngineRegistration.h"
 #include "model/core/VisibleModel.h"
@@ -451,4 +452,17 @@ TEST_F(DemoLabTest, TheGrowthSliderBreedingFieldAndDayLabelAreBoundToThePond)
     demoPumpUntil([] { return false; }, 200);
     EXPECT_EQ(str(day->getData()), std::to_string(start + 7) + " days");
     EXPECT_EQ(str(day->getCurrentText()), std::to_string(start + 7) + " days") << "refreshed after the steps";
+}
+
+TEST_F(DemoLabTest, AParameterEditShowsThePondsCurrentValue)
+{
+    ASSERT_NE(app->getModel("pond"), nullptr);
+    jovTools::jovTextEdit edit(nullptr, vornik::DrawTool::getDrawTool(), "SpeedShown", false, false);
+    edit.setText("old");
+    vornik::ActionManager::PerformAction("action=setparameter*model=pond*parameterid=SnailSpeed*value=0.1", nullptr);
+    vornik::ActionManager::FlushAllQueues();
+    vornik::ActionManager::PerformAction(
+        "action=updateparameteredit*model=pond*parameterid=SnailSpeed*editid=SpeedShown", nullptr);
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_EQ(str(edit.getText()), "0.1");
 }

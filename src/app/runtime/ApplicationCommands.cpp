@@ -99,16 +99,16 @@ void registerApplicationCommands()
         {"copy", [](Action *) { return jovTools::jovClipboard::copy() ? 0 : 1; }},
         {"cut", [](Action *) { return jovTools::jovClipboard::cut() ? 0 : 1; }},
         {"paste", [](Action *) { return jovTools::jovClipboard::paste() ? 0 : 1; }},
-        // Shows a message in the main window's status bar for "time" seconds (5 by default).
+        // Shows a message in the main window's status bar for "time" whole seconds (5 by default).
         {"statusmessage", [](Action *action) {
             QWidget *window = appServices().mainWindow ? appServices().mainWindow() : nullptr;
             auto *main = qobject_cast<QMainWindow *>(window);
             if (!main)
                 return 1;
             const jovTools::jovString time = action->getArgumentValue("time", true);
-            const double seconds = time.IsEmpty() ? 5.0 : time.ToDouble(nullptr);
-            main->statusBar()->showMessage(action->getArgumentValue("message", true).toQString(),
-                                           static_cast<int>(seconds * 1000));
+            // Whole seconds, a fraction cut off; 0 keeps the text until the next one.
+            const int seconds = time.IsEmpty() ? 5 : static_cast<int>(time.ToDouble(nullptr));
+            main->statusBar()->showMessage(action->getArgumentValue("message", true).toQString(), seconds * 1000);
             return 0;
         }},
     });

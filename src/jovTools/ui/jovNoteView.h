@@ -75,6 +75,9 @@ public:
     const jovColor &getCornerColor() const { return mCornerColor; }
     const jovString &getCornerImage() const { return mCornerImage; }
     int getCornerSize() const { return mCornerSize; }
+    void setCornerColor(const jovColor &color) { mCornerColor = color; }
+    void setCornerImage(const jovString &image) { mCornerImage = image; }
+    void setCornerSize(int size) { mCornerSize = size; }
     // Whether the pointer was last seen over the resize corner.
     bool isPointerOnCorner() const { return mPointerEdge == kCornerEdge; }
 

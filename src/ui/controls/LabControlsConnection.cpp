@@ -1,5 +1,9 @@
 #include "ui/controls/LabControlsConnection.h"
 
+#include "ui/commands/ControlCommands.h"
+#include "ui/commands/MessageCommands.h"
+#include "ui/commands/TabCommands.h"
+
 #include "app/lab/LabParts.h"
 #include "app/models/ModelCommandViews.h"
 #include "jovTools/ui/jovViewable.h"
@@ -84,6 +88,9 @@ void registerControlViews()
 void installLabControls()
 {
     registerControlViews();
+    registerControlCommands();
+    registerTabCommands();
+    registerMessageCommands();
 
     // Kept for the whole run; whatever was installed before answers the rest.
     static LabControlViews views;

@@ -1,5 +1,7 @@
 #include "ui/shell/LabWindowsConnection.h"
 
+#include "ui/shell/DrawerCovers.h"
+
 #include "app/lab/LabParts.h"
 #include "app/lab/SceneServices.h"
 #include "jovTools/ui/jovScrollArea.h"
@@ -69,6 +71,7 @@ void registerContainerViews()
 void installLabWindows()
 {
     registerContainerViews();
+    installDrawerCovers();
     jovTools::jovView::extensions().makeStatConfiguredSmartImage = [](jovTools::jovView *view,
                                                                       jovXMLElement *element) {
         return static_cast<jovTools::jovSmartImage *>(new StatConfiguredSmartImage(view, element));
