@@ -6,6 +6,7 @@
 #include "app/models/ModelManager.h"
 #include "jovTools/base/jovMouse.h"
 #include "jovTools/events/Broadcaster.h"
+#include "jovTools/values/jovDataHolder.h"
 #include "model/core/EngineRegistration.h"
 #include "model/core/Individual.h"
 #include "model/core/Model.h"
@@ -24,6 +25,7 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <list>
 
@@ -732,3 +734,437 @@ TEST_F(LandscapeTest, TheGridImageIsCappedAtADeepZoomAndStillDrawn)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// mouse tools and selection
+
+namespace {
+
+void click(Landscape *landscape, const jovPosition &point, bool shift = false, bool control = false)
+{
+    landscape->onMouseDown(point, shift, control, landscape);
+    landscape->onMouseUp(point, shift, control, landscape);
+}
+
+void drag(Landscape *landscape, const jovPosition &from, const jovPosition &to, bool shift = false)
+{
+    landscape->onMouseDown(from, shift, false, landscape);
+    landscape->onMouseDrag(to, shift, false, landscape);
+}
+
+bool hasAction(const std::vector<std::string> &actions, const std::string &action)
+{
+    return std::find(actions.begin(), actions.end(), action) != actions.end();
+}
+
+} // namespace
+
+TEST_F(LandscapeTest, TheSelectToolSelectsByClickShiftAndMultipleSelection)
+{
+    tool->addImage("Fox_0", filled(10, 10, kRed));
+    tool->addImage("Hare_0", filled(10, 10, kBlue));
+    jovTools::jovMouse::setMode("select");
+    const std::string shown = siteData("Meadow") + "<StartSite>Meadow</StartSite>";
+    Landscape *a = make(shown);
+    Landscape *b = make(shown);
+    Landscape *single = make("<MultipleSelection>false</MultipleSelection>" + shown);
+    for (Landscape *landscape : {a, b, single}) {
+        render(landscape);
+        proxyOf(landscape, "Fox")->mViewPosition = jovPosition(50.0f, 50.0f);
+        proxyOf(landscape, "Hare")->mViewPosition = jovPosition(150.0f, 50.0f);
+    }
+    UIIndividual *fox = proxyOf(a, "Fox");
+    UIIndividual *hare = proxyOf(a, "Hare");
+    const jovPosition atFox(50.0f, 50.0f), atHare(150.0f, 50.0f), nowhere(100.0f, 90.0f);
+
+    click(a, atFox);
+    EXPECT_TRUE(fox->mSelected);
+    EXPECT_FALSE(hare->mSelected);
+    EXPECT_EQ(a->getClickedIndividual(), fox);
+    click(a, atHare, true);
+    EXPECT_EQ(a->countSelIndivs(), 2) << "Shift adds";
+    click(a, atFox);
+    EXPECT_EQ(a->countSelIndivs(), 2) << "clicking a selected one keeps the others";
+    click(a, nowhere, true);
+    EXPECT_EQ(a->countSelIndivs(), 2) << "Shift on nothing keeps the selection";
+    click(a, nowhere);
+    EXPECT_EQ(a->countSelIndivs(), 0) << "a press on nothing clears";
+    click(a, atFox);
+    click(a, atHare);
+    EXPECT_FALSE(fox->mSelected) << "an unselected one without Shift stands alone";
+    EXPECT_TRUE(hare->mSelected);
+
+    // A press in another landscape clears this one's selection.
+    click(b, atFox);
+    EXPECT_EQ(a->countSelIndivs(), 0);
+    EXPECT_EQ(b->countSelIndivs(), 1);
+    EXPECT_EQ(Landscape::sSelectedLandscape, b);
+
+    // Without multiple selection every click leaves exactly the clicked one,
+    // in all landscapes.
+    click(single, atFox);
+    click(single, atHare, true);
+    EXPECT_FALSE(proxyOf(single, "Fox")->mSelected);
+    EXPECT_TRUE(proxyOf(single, "Hare")->mSelected);
+    proxyOf(b, "Hare")->mSelected = true;
+    click(single, atFox, true);
+    EXPECT_EQ(single->countSelIndivs(), 1);
+    EXPECT_EQ(b->countSelIndivs(), 0);
+}
+
+TEST_F(LandscapeTest, HitTestsFindTheTopVisiblePictureAndTheRubberBandItsBoxes)
+{
+    // A picture whose right half is transparent.
+    QImage *half = filled(10, 10, qRgba(0, 0, 0, 0));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 5; ++x)
+            half->setPixel(x, y, kRed);
+    tool->addImage("Fox_0", half);
+    tool->addImage("Hare_0", filled(10, 10, kBlue));
+    jovTools::jovMouse::setMode("select");
+    Landscape *landscape = make(siteData("Meadow") + "<StartSite>Meadow</StartSite>"
+                                                     "<SpeciesDrawOrder>Fox, Hare</SpeciesDrawOrder>");
+    render(landscape);
+    UIIndividual *fox = proxyOf(landscape, "Fox");
+    UIIndividual *hare = proxyOf(landscape, "Hare");
+    EXPECT_EQ(landscape->getTopIndividualAtPoint(jovPosition(97.0f, 50.0f)), hare) << "the later group is on top";
+    EXPECT_EQ(landscape->getIndividualsAtPoint(jovPosition(97.0f, 50.0f), false).size(), 2u);
+
+    hare->mViewPosition = jovPosition(150.0f, 50.0f);
+    EXPECT_EQ(landscape->getTopIndividualAtPoint(jovPosition(97.0f, 50.0f)), fox);
+    EXPECT_EQ(landscape->getTopIndividualAtPoint(jovPosition(103.0f, 50.0f)), nullptr)
+        << "a transparent pixel inside the box is no hit";
+
+    // Less than 3 pixels of drag: only the top individual at the start.
+    drag(landscape, jovPosition(97.0f, 50.0f), jovPosition(99.0f, 51.0f));
+    EXPECT_TRUE(fox->mSelectionCandidate || fox->mSelected);
+    EXPECT_FALSE(hare->mSelectionCandidate);
+    landscape->onMouseUp(jovPosition(99.0f, 51.0f), false, false, landscape);
+
+    // A rubber band from empty ground: boxes overlapping it become
+    // candidates, and selected at the release.
+    click(landscape, jovPosition(10.0f, 10.0f));
+    drag(landscape, jovPosition(10.0f, 10.0f), jovPosition(96.0f, 46.0f));
+    EXPECT_TRUE(fox->mSelectionCandidate) << "its box reaches (95, 45)";
+    EXPECT_FALSE(hare->mSelectionCandidate);
+    landscape->onMouseDrag(jovPosition(146.0f, 90.0f), false, false, landscape);
+    EXPECT_TRUE(hare->mSelectionCandidate);
+    landscape->onMouseUp(jovPosition(146.0f, 90.0f), false, false, landscape);
+    EXPECT_EQ(landscape->countSelIndivs(), 2);
+    EXPECT_FALSE(fox->mSelectionCandidate);
+    EXPECT_EQ(landscape->getDragStart(), jovPosition(10000.0f, 10000.0f));
+    EXPECT_FALSE(landscape->isMousePressed());
+}
+
+TEST_F(LandscapeTest, SpawnRulerTrashCensusZoomAndCustomToolsDoWhatTheyShould)
+{
+    PerformedActions performed;
+    for (const char *scale : {"1", "2"}) {
+        tool->addImage(jovString("Fox_") + scale, filled(20, 20, kRed));
+        tool->addImage(jovString("Hare_") + scale, filled(10, 10, kBlue));
+    }
+    Landscape *landscape =
+        make("<DrawScales><DrawScale><Index>1</Index><Visibility>1</Visibility></DrawScale>"
+             "<DrawScale><Index>2</Index><Visibility>0.5</Visibility></DrawScale></DrawScales>"
+             + siteData("Meadow") + "<StartSite>Meadow</StartSite>",
+             200, 100, "L1");
+    render(landscape);
+    UIIndividual *fox = proxyOf(landscape, "Fox");
+    UIIndividual *hare = proxyOf(landscape, "Hare");
+    fox->mViewPosition = jovPosition(50.0f, 50.0f);
+    hare->mViewPosition = jovPosition(150.0f, 50.0f);
+
+    // Spawn: cells of the species' picture; a drag too small for one cell
+    // counts the end alone. The count only changes nothing.
+    Landscape::sSpawnSpecies = "Fox";
+    EXPECT_EQ(landscape->populateSelectionRect(jovPosition(10.0f, 10.0f), jovPosition(110.0f, 60.0f), true), 10);
+    EXPECT_EQ(landscape->populateSelectionRect(jovPosition(10.0f, 10.0f), jovPosition(20.0f, 20.0f), true), 1);
+    EXPECT_EQ(landscape->getSpawnCount(), 1);
+    EXPECT_EQ(landscape->populateSelectionRect(jovPosition(10000.0f, 10.0f), jovPosition(20.0f, 20.0f), true), 0);
+    jovTools::jovMouse::setMode("spawn");
+    drag(landscape, jovPosition(10.0f, 10.0f), jovPosition(110.0f, 60.0f));
+    EXPECT_TRUE(hasAction(performed.actions,
+                          "action=populateselectionrect*landscape=L1*countonly=true*startpt=10,10*endpt=110,60"));
+    landscape->onMouseUp(jovPosition(110.0f, 60.0f), false, false, landscape);
+    EXPECT_TRUE(hasAction(performed.actions, "action=populateselectionrect*landscape=L1*startpt=10,10*endpt=110,60"));
+    EXPECT_EQ(performed.actions.back(), "action=broadcastmessage*eventid=PopulationEvent*model=m");
+    EXPECT_EQ(landscape->populateSelectionRect(jovPosition(110.0f, 60.0f), jovPosition(10.0f, 10.0f), false), 10);
+    landscape->refreshFromModel();
+    EXPECT_EQ(landscape->getDrawnIndividuals().size(), 12u);
+    Landscape::sSpawnSpecies = jovString();
+    render(landscape);
+    fox = proxyOf(landscape, "Fox");
+    hare = proxyOf(landscape, "Hare");
+    for (UIIndividual *individual : landscape->getDrawnIndividuals())
+        individual->mViewPosition = jovPosition(-100.0f, -100.0f);
+    fox->mViewPosition = jovPosition(50.0f, 50.0f);
+    hare->mViewPosition = jovPosition(150.0f, 50.0f);
+
+    // Ruler: Shift keeps it horizontal or vertical; the label goes below an
+    // end that lies below the start.
+    jovTools::jovMouse::setMode("ruler");
+    drag(landscape, jovPosition(10.0f, 10.0f), jovPosition(50.0f, 20.0f), true);
+    EXPECT_EQ(landscape->getRulerEnd(), jovPosition(50.0f, 10.0f));
+    landscape->onMouseDrag(jovPosition(15.0f, 60.0f), true, false, landscape);
+    EXPECT_EQ(landscape->getRulerEnd(), jovPosition(10.0f, 60.0f));
+    jovRect label = landscape->rulerLabelRect(jovPosition(40.0f, 10.0f));
+    EXPECT_EQ(label.minPoint, jovPosition(-19.0f, 65.0f));
+    EXPECT_EQ(label.maxPoint, jovPosition(39.0f, 85.0f));
+    landscape->onMouseDrag(jovPosition(10.0f, 5.0f), false, false, landscape);
+    label = landscape->rulerLabelRect(jovPosition(40.0f, 10.0f));
+    EXPECT_EQ(label.maxPoint.y, 0.0f) << "5 pixels above the end";
+    landscape->onMouseUp(jovPosition(10.0f, 5.0f), false, false, landscape);
+
+    // Trash: a click on an individual adds it to the selection deleted.
+    jovTools::jovMouse::setMode("trash");
+    hare->mSelected = true;
+    performed.actions.clear();
+    click(landscape, jovPosition(50.0f, 50.0f));
+    EXPECT_EQ(performed.actions, std::vector<std::string>{"action=deleteselectedindividuals*landscape=L1"});
+    EXPECT_TRUE(fox->mSelected && hare->mSelected);
+    EXPECT_EQ(landscape->getClickedIndividual(), nullptr);
+    fox->mSelected = false;
+    click(landscape, jovPosition(100.0f, 90.0f));
+    EXPECT_EQ(performed.actions.size(), 2u) << "a click beside deletes the selection";
+    EXPECT_FALSE(fox->mSelected);
+    EXPECT_TRUE(hare->mSelected);
+
+    // Census: the whole species under the point; nothing elsewhere.
+    jovTools::jovMouse::setMode("census");
+    click(landscape, jovPosition(100.0f, 90.0f));
+    EXPECT_TRUE(hare->mSelected) << "nothing at the point: nothing changes";
+    click(landscape, jovPosition(50.0f, 50.0f));
+    EXPECT_EQ(landscape->countSelIndivs(), 11);
+    EXPECT_FALSE(hare->mSelected);
+
+    // Zoom in on '2' asks for '1'.
+    landscape->setDrawScale('2', nullptr, Qt::AnchorHorizontalCenter, Qt::AnchorVerticalCenter);
+    jovTools::jovMouse::setMode("zoomin");
+    click(landscape, jovPosition(100.0f, 50.0f));
+    EXPECT_EQ(landscape->getCurrentDrawScaleIndex(), '1');
+
+    // Custom: needing a running model while stopped only clears selections.
+    jovTools::Broadcaster::Broadcast("CustomActionConfiguration", "m", {{"args", "Feed,true"}});
+    jovTools::jovMouse::setMode("custom");
+    performed.actions.clear();
+    render(landscape);
+    fox = proxyOf(landscape, "Fox");
+    hare = proxyOf(landscape, "Hare");
+    for (UIIndividual *individual : landscape->getDrawnIndividuals())
+        individual->mViewPosition = jovPosition(-100.0f, -100.0f);
+    fox->mViewPosition = jovPosition(50.0f, 50.0f);
+    hare->mSelected = true;
+    click(landscape, jovPosition(50.0f, 50.0f));
+    EXPECT_TRUE(performed.actions.empty());
+    EXPECT_EQ(landscape->countSelIndivs(), 0);
+    jovTools::Broadcaster::Broadcast("CustomActionConfiguration", "m", {{"args", "Feed,false"}});
+    click(landscape, jovPosition(50.0f, 50.0f));
+    EXPECT_EQ(performed.actions, std::vector<std::string>{"action=landscapecustomevents*landscape=L1"});
+}
+
+TEST_F(LandscapeTest, TheMouseDataHoldersHoldThePointerInModelUnits)
+{
+    Landscape *landscape = make(siteData("Meadow") + "<StartSite>Meadow</StartSite>");
+    landscape->setMouseDataHolders(jovPosition(-20.0f, 300.0f), jovTools::jovView::MousePress, false, false);
+    const jovPosition corner = landscape->convertToModel(jovPosition(0.0f, 100.0f));
+    using jovTools::jovDataHolder;
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("MouseDownModelX")), str(jovString::stringFromFloat(corner.x)));
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("MouseDownModelY")), str(jovString::stringFromFloat(corner.y)));
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("MouseModelX")), str(jovString::stringFromFloat(corner.x)));
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("MouseDownSite")), "Meadow");
+    landscape->setMouseDataHolders(jovPosition(100.0f, 50.0f), jovTools::jovView::MouseRelease, false, false);
+    const jovPosition middle = landscape->convertToModel(jovPosition(100.0f, 50.0f));
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("MouseUpModelX")), str(jovString::stringFromFloat(middle.x)));
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("MouseUpModelY")), str(jovString::stringFromFloat(middle.y)));
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("MouseDownModelX")), str(jovString::stringFromFloat(corner.x)));
+}
+
+TEST_F(LandscapeTest, ADragFromAnEnvironmentObjectMovesItWithThePointerAndMarksNoCandidates)
+{
+    PerformedActions performed;
+    tool->addImage("Fox_0", filled(10, 10, kRed));
+    tool->addImage("Hare_0", filled(10, 10, kBlue));
+    jovTools::jovMouse::setMode("select");
+    Landscape *landscape = make(siteData("Meadow") + "<StartSite>Meadow</StartSite>", 200, 100, "L1");
+    render(landscape);
+    ZylModel::DiscreteSpatialObject rock("stone", new jovTools::jovMovingRect(0, 1, 0, 1, 1, false, jovRect()),
+                                         "rock");
+    vornik::EnvironmentDescription thin;
+    vornik::UIEnvironment shown;
+    vornik::UISpatialObject object;
+    object.object = &rock;
+    object.shapeKind = vornik::UISpatialObject::Rectangle;
+    object.description = &thin;
+    object.id = "rock";
+    object.rect = jovRect(10.0f, 30.0f, 10.0f, 30.0f);
+    object.viewPosition = jovPosition(20.0f, 20.0f);
+    object.modelPosition = landscape->convertToModel(object.viewPosition);
+    object.site = meadow();
+    shown.objects = {object};
+    landscape->getCurrentSiteConfig()->objectEnvironments = {shown};
+
+    // The object's reference point follows the pointer: from view (20, 20)
+    // to (45, 25), in model units of the current scale.
+    const float scale = landscape->getCurrentSiteConfig()->currentDrawScale;
+    drag(landscape, jovPosition(15.0f, 15.0f), jovPosition(45.0f, 25.0f));
+    ASSERT_EQ(performed.actions.size(), 2u);
+    EXPECT_EQ(performed.actions[0],
+              "action=movespatialobject*id=rock*x="
+                  + str(jovString::stringFromFloat(object.modelPosition.x + 25.0f * scale))
+                  + "*y=" + str(jovString::stringFromFloat(object.modelPosition.y - 5.0f * scale))
+                  + "*site=Meadow*model=m");
+    EXPECT_EQ(performed.actions[1], "action=updatedosteppers");
+    for (UIIndividual *individual : landscape->getDrawnIndividuals())
+        EXPECT_FALSE(individual->mSelectionCandidate);
+    landscape->onMouseUp(jovPosition(45.0f, 25.0f), false, false, landscape);
+
+    // A press on empty ground forgets the pick: the rubber band works again.
+    drag(landscape, jovPosition(150.0f, 90.0f), jovPosition(90.0f, 40.0f));
+    EXPECT_EQ(landscape->getClickedObject().object, nullptr);
+    EXPECT_TRUE(proxyOf(landscape, "Fox")->mSelectionCandidate);
+}
+
+TEST_F(LandscapeTest, TheRulerAndTheDragRectangleArePaintedOnlyWhileTheyHaveExtent)
+{
+    Landscape *landscape = make(siteData("Meadow") + "<StartSite>Meadow</StartSite>");
+    const QRgb yellow = qRgb(255, 255, 0);
+    jovTools::jovMouse::setMode("ruler");
+    landscape->onMouseDown(jovPosition(20.0f, 20.0f), false, false, landscape);
+    EXPECT_EQ(render(landscape).pixel(60, 20), kWhite) << "no extent, no ruler";
+    landscape->onMouseDrag(jovPosition(120.0f, 20.0f), false, false, landscape);
+    EXPECT_EQ(render(landscape).pixel(60, 20), yellow);
+    landscape->onMouseUp(jovPosition(120.0f, 20.0f), false, false, landscape);
+
+    jovTools::jovMouse::setMode("select");
+    landscape->onMouseDown(jovPosition(150.0f, 90.0f), false, false, landscape);
+    EXPECT_EQ(render(landscape).pixel(150, 70), kWhite);
+    landscape->onMouseDrag(jovPosition(190.0f, 60.0f), false, false, landscape);
+    const QImage image = render(landscape);
+    EXPECT_EQ(image.pixel(150, 70), yellow) << "the rectangle's left edge";
+    EXPECT_EQ(image.pixel(170, 75), kWhite) << "not filled";
+    landscape->onMouseUp(jovPosition(190.0f, 60.0f), false, false, landscape);
+    EXPECT_EQ(render(landscape).pixel(150, 70), kWhite) << "gone after the release";
+}
+
+// ---------------------------------------------------------------------------
+// drag and drop, transplanting
+
+TEST_F(LandscapeTest, DraggingTheSelectionMovesItWithinOrAsksForATransplantElsewhere)
+{
+    PerformedActions performed;
+    tool->addImage("Fox_0", filled(10, 10, kRed));
+    tool->addImage("Fox_0S", filled(10, 10, kRed));
+    tool->addImage("Hare_0", filled(10, 10, kBlue));
+    jovTools::jovMouse::setMode("select");
+    const std::string scale = "<DrawScales><DrawScale><Index>0</Index><Scale>0.5</Scale></DrawScale></DrawScales>";
+    Landscape *a = make(scale + siteData("Meadow") + "<StartSite>Meadow</StartSite>", 200, 100, "L1");
+    Landscape *b = make(scale + siteData("Meadow") + "<StartSite>Meadow</StartSite>", 200, 100, "L2");
+    ASSERT_FLOAT_EQ(a->getCurrentSiteConfig()->currentDrawScale, 0.5f);
+    render(a);
+    UIIndividual *fox = proxyOf(a, "Fox");
+    UIIndividual *hare = proxyOf(a, "Hare");
+    fox->mViewPosition = jovPosition(50.0f, 50.0f);
+    hare->mViewPosition = jovPosition(150.0f, 50.0f);
+    fox->mSelected = hare->mSelected = true;
+
+    Landscape *target = a;
+    jovPosition dropAt(80.0f, 50.0f);
+    bool entered = false;
+    QSize pictureSize;
+    QRgb underFox = 0;
+    vornik::DragSource::sRunDrag = [&](QWidget *, QPixmap *picture, const jovPosition &) {
+        pictureSize = picture ? picture->size() : QSize();
+        underFox = picture ? picture->toImage().pixel(50, 50) : 0;
+        entered = target->onDragEnter() && target->onDragMove(dropAt);
+        target->onDrop(dropAt);
+    };
+    drag(a, jovPosition(50.0f, 50.0f), jovPosition(55.0f, 50.0f));
+    EXPECT_TRUE(entered);
+    EXPECT_EQ(pictureSize, QSize(200, 100));
+    EXPECT_EQ(underFox, kRed) << "the selection is pictured where it lies";
+    EXPECT_TRUE(hasAction(performed.actions, "action=moveselectedindividuals*landscape=L1*deltax=15*deltay=0"));
+    EXPECT_EQ(performed.actions.back(), "action=updatedosteppers");
+    EXPECT_EQ(vornik::DragSource::sDragSource, nullptr);
+    EXPECT_FALSE(a->isMousePressed());
+
+    // Onto another landscape: a transplant to the site it shows, at the
+    // drop's model point.
+    performed.actions.clear();
+    target = b;
+    drag(a, jovPosition(50.0f, 50.0f), jovPosition(55.0f, 50.0f));
+    const jovPosition modelDrop = b->convertToModel(dropAt);
+    EXPECT_EQ(performed.actions,
+              std::vector<std::string>{"action=transplanttosite*landscape=L1*tosite=Meadow*dropx="
+                                       + str(jovString::stringFromFloat(modelDrop.x))
+                                       + "*dropy=" + str(jovString::stringFromFloat(modelDrop.y))});
+
+    // A cancelled drag leaves nothing for a later drop; a landscape takes a
+    // drag from itself whatever it carries, others only individuals.
+    vornik::DragSource::sRunDrag = [](QWidget *, QPixmap *, const jovPosition &) {};
+    drag(a, jovPosition(50.0f, 50.0f), jovPosition(55.0f, 50.0f));
+    EXPECT_FALSE(b->onDrop(dropAt));
+    bool selfTakes = false, otherTakes = true;
+    vornik::DragSource::sRunDrag = [&](QWidget *, QPixmap *, const jovPosition &) {
+        selfTakes = a->onDragEnter();
+        otherTakes = b->onDragEnter();
+    };
+    a->initDrag(a, "note", {});
+    EXPECT_TRUE(selfTakes);
+    EXPECT_FALSE(otherTakes);
+    vornik::DragSource::sRunDrag = nullptr;
+}
+
+TEST_F(LandscapeTest, ATransplantKeepsTheGroupsShapeAndRefusesTooFewOrTheLastIndividuals)
+{
+    PerformedActions performed;
+    Landscape *landscape = make(siteData("Meadow") + "<StartSite>Meadow</StartSite>");
+    ZylModel::Species *foxes = model->getSpecies("Fox");
+    jovPosition at(12.0f, 9.0f);
+    ASSERT_NE(meadow()->createIndividual(foxes, at, false), nullptr);
+    landscape->refreshFromModel();
+    ASSERT_EQ(landscape->getDrawnIndividuals().size(), 3u);
+    UIIndividual *clicked = nullptr;
+    UIIndividual *other = nullptr;
+    for (UIIndividual *individual : landscape->getDrawnIndividuals()) {
+        if (str(individual->mSpeciesName) != "Fox")
+            continue;
+        (clicked ? other : clicked) = individual;
+    }
+    ASSERT_TRUE(clicked && other);
+    clicked->mModelPosition = jovPosition(10.0f, 10.0f);
+    other->mModelPosition = jovPosition(12.0f, 9.0f);
+    ZylModel::Individual *moving = other->mIndividual;
+    const auto select = [&] {
+        clicked->mSelected = other->mSelected = true;
+        landscape->setClickedIndividual(clicked);
+    };
+    const jovPosition drop(5.0f, 5.0f);
+
+    select();
+    EXPECT_FALSE(landscape->transplantToSite("Island", &drop, 3)) << "minindivs 3 with two selected";
+    EXPECT_EQ(meadow()->getIndividuals(foxes)->size(), 2u);
+    EXPECT_FALSE(landscape->transplantToSite("Nowhere", &drop, -1));
+    EXPECT_EQ(performed.actions.back(), "action=statusmessage*message=Transplant failed");
+
+    // Taking every individual of the site needs the landscape's consent.
+    landscape->refreshFromModel();
+    for (UIIndividual *individual : landscape->getDrawnIndividuals())
+        individual->mSelected = true;
+    EXPECT_FALSE(landscape->transplantToSite("Island", nullptr, -1));
+    EXPECT_EQ(meadow()->getIndividuals(foxes)->size(), 2u);
+
+    landscape->refreshFromModel();
+    for (UIIndividual *individual : landscape->getDrawnIndividuals()) {
+        if (str(individual->mSpeciesName) == "Fox")
+            (individual->mIndividual == moving ? other : clicked) = individual;
+    }
+    clicked->mModelPosition = jovPosition(10.0f, 10.0f);
+    other->mModelPosition = jovPosition(12.0f, 9.0f);
+    select();
+    EXPECT_TRUE(landscape->transplantToSite("Island", &drop, -1));
+    EXPECT_EQ(performed.actions.back(), "action=statusmessage*message=Transplant successful");
+    EXPECT_EQ(landscape->countSelIndivs(), 0);
+    ZylModel::SimulationSite *island = model->getModelSite("Island")->getSimulationSite();
+    EXPECT_EQ(island->getIndividuals(foxes)->size(), 2u);
+    EXPECT_EQ(moving->getPosition(), jovPosition(7.0f, 4.0f)) << "drop + (2, -1)";
+}

@@ -74,6 +74,12 @@ void ModelCommandViews::closeAllInfoWindows()
         mNext->closeAllInfoWindows();
 }
 
+bool ModelCommandViews::showIndividualInfoWindow(ZylModel::Individual *individual, ZylModel::VisibleModel *model,
+                                                 ZylModel::SimulationSite *site, const jovTools::jovPosition &screenPoint)
+{
+    return mNext && mNext->showIndividualInfoWindow(individual, model, site, screenPoint);
+}
+
 jovString ModelCommandViews::askForFile(const jovString &message, const jovString &folder, const jovString &filter,
                                         bool save)
 {

@@ -6,6 +6,7 @@
 // every question gets the harmless answer: no such view, no open info window,
 // and a file dialog only where a window system exists.
 
+#include "jovTools/spatial/jovPosition.h"
 #include "jovTools/text/jovString.h"
 
 namespace ZylModel {
@@ -69,6 +70,11 @@ public:
     virtual TraitEditAccess *findTraitTextEdit(const jovTools::jovString &viewId);
     virtual bool infoWindowsOpen();
     virtual void closeAllInfoWindows();
+    // Opens the info window of the individual of the model's running site at
+    // the screen point, when the current info-window configuration shows its
+    // species; false when none is opened (the default).
+    virtual bool showIndividualInfoWindow(ZylModel::Individual *individual, ZylModel::VisibleModel *model,
+                                          ZylModel::SimulationSite *site, const jovTools::jovPosition &screenPoint);
     // A file chosen in an open dialog (save false) or a save dialog that shows
     // the message, starts in the folder and filters by the pattern (empty:
     // none); a save dialog adds ".xml" to a name without it under the filter

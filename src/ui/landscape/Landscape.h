@@ -50,6 +50,7 @@
 #include "jovTools/ui/AbstractInterfacePanel.h"
 #include "jovTools/ui/jovClickDragger.h"
 #include "jovTools/ui/jovView.h"
+#include "ui/landscape/DragSource.h"
 #include "ui/landscape/LandscapeTypes.h"
 
 #include <QPointer>
@@ -98,7 +99,8 @@ class Landscape : public jovTools::jovView,
                   public AbstractInterfacePanel,
                   public jovTools::jovClickDragDelegate,
                   public ModelUser,
-                  public DoStepper
+                  public DoStepper,
+                  public DragSource
 {
     Q_OBJECT
 
@@ -291,6 +293,75 @@ public:
     const jovTools::jovPosition &getMouseDownPosition() const { return mMouseDownPosition; }
     void setMouseDownPosition(const jovTools::jovPosition &point) { mMouseDownPosition = point; }
 
+    // ---- mouse tools ----
+
+    // The mode of a mouse event: "select" while select mode is forced, else
+    // the application's mouse mode.
+    jovTools::jovString getMouseMode() const;
+    void onMouseDown(jovTools::jovPosition p, bool shift, bool control, jovTools::jovView *view) override;
+    void onMouseDrag(jovTools::jovPosition p, bool shift, bool control, jovTools::jovView *view) override;
+    void onMouseUp(jovTools::jovPosition p, bool shift, bool control, jovTools::jovView *view) override;
+    void onDoubleClick(jovTools::jovPosition p, bool shift, bool control, jovTools::jovView *view) override;
+    void onPressAndHold(jovTools::jovPosition p, jovTools::jovView *view) override;
+    // Also publishes the pointer in model units ("MouseModelX" ...).
+    void setMouseDataHolders(jovTools::jovPosition p, int kind, bool shift, bool control) override;
+    // Ends an interaction: no drag, not pressed, a drag may start again.
+    void resetDrag();
+    bool isMousePressed() const { return mPressed; }
+    const jovTools::jovPosition &getDragStart() const { return mDragStart; }
+    const jovTools::jovPosition &getDragPosition() const { return mDragPosition; }
+    const jovTools::jovPosition &getRulerStart() const { return mRulerStart; }
+    const jovTools::jovPosition &getRulerEnd() const { return mRulerEnd; }
+    int getSpawnCount() const { return mSpawnCount; }
+    bool getDragAndDropStartPending() const { return mDragAndDropStartPending; }
+    void setForcedSelectMode(bool on) { mForcedSelectMode = on; }
+    // The rubber band's candidates (only for the select, trash and custom
+    // tools): under 3 pixels of drag only the top individual at the start.
+    void calculateSelCandidates();
+    // Whether the individual's picture box overlaps the drag rectangle.
+    bool individualInSelRect(UIIndividual *individual);
+    void mergeSelCandidatesIntoSelIndivs();
+    // Fills the view rectangle with new individuals of the spawn species, one
+    // per cell (or only counts them); the count, 0 when nothing can be made,
+    // 2 while the model steps.
+    int populateSelectionRect(const jovTools::jovPosition &start, const jovTools::jovPosition &end, bool countOnly);
+    // The extent and state of the contiguous area of every environment under
+    // the point, appended in the model's order.
+    void measureEnvironment(const jovTools::jovPosition &point, std::vector<int> &widths, std::vector<int> &heights,
+                            std::vector<jovTools::jovString> &states);
+    // Selects the individual (null: the clicked one) and opens its info
+    // window: 0 done, 1 no individual, 2 refused while the model steps.
+    int editIndividual(UIIndividual *individual);
+    // The ruler's label box for a text of the size: centred under the end
+    // when the end lies below the start, else above it (before it is moved
+    // into the view).
+    jovTools::jovRect rulerLabelRect(const jovTools::jovPosition &textSize) const;
+    // Starts dragging the selection away; the drag and drop replaces it.
+    virtual void startSelectionDrag();
+
+    // ---- drag and drop ----
+
+    // The selection drawn where it lies, on a transparent picture the size of
+    // the view; an empty picture when no individual lies at the drag start.
+    QPixmap *createDragPixmap() override;
+    jovTools::jovPosition getDragHotspot() override { return mDragStart; }
+    ZylModel::VisibleModel *getDragModel() override;
+    void onDragFinished() override { resetDrag(); }
+    std::vector<UIIndividual *> getDragIndividuals() override;
+    jovTools::jovString getDragSourceSite() override { return getCurSiteName(); }
+    jovTools::jovPosition getDragMousePosition() override { return sDragPosition_ios; }
+    // A drag from this landscape, or of individuals from another source.
+    bool onDragEnter() override;
+    bool onDragMove(jovTools::jovPosition &p) override;
+    // Moves the selection within this landscape, or asks for the dragged
+    // individuals to be transplanted to the shown site.
+    bool onDrop(jovTools::jovPosition &p) override;
+    // Moves the selected individuals from the shown site to the named one;
+    // with a drop point (model coordinates) and a clicked individual the
+    // group keeps its shape around the point. Refused while the model steps,
+    // with fewer than minimum selected, or when it would empty the site.
+    bool transplantToSite(const jovTools::jovString &destination, const jovTools::jovPosition *drop, int minimum);
+
     // ---- settings read by the tools ----
 
     bool isNucleotideDisplayOn() const { return mNucleotideDisplay; }
@@ -412,6 +483,7 @@ private:
     bool mForcedSelectMode = false;
     bool mSelectionRectMode = true;
     bool mDragAndDropStartPending = true;
+    bool mPressed = false;
     ZylModel::Species *mNucleotideSpecies = nullptr;
     jovTools::jovString mSequenceName;
     int mNucleotideIndex = -1;

@@ -191,12 +191,6 @@ void Landscape::drawEdgePoints()
     tool->setForeground(previous);
 }
 
-// The mouse tools draw these; until they are built the ruler and the drag
-// rectangle have nothing to show.
-void Landscape::drawRuler() {}
-
-void Landscape::drawDragRect() {}
-
 void Landscape::clearEdgePoints()
 {
     mEdgePoint1 = jovPosition(0.0f, 0.0f);
