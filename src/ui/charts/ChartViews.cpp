@@ -1,0 +1,15 @@
+#include "ui/charts/ChartViews.h"
+
+#include "ui/charts/Table.h"
+#include "ui/shell/InterfaceLoader.h"
+
+namespace vornik {
+
+void registerChartViews()
+{
+    InterfaceLoader::registerView("Table", [](InterfaceLoader &loader, jovTools::jovXMLElement *element) {
+        return static_cast<jovTools::jovViewable *>(new Table(loader.getParent(), element));
+    });
+}
+
+} // namespace vornik

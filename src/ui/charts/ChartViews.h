@@ -1,0 +1,6 @@
+#pragma once
+// Registers the interface elements "Table" (and, once built, "Chart") with
+// the interface loader. Called from main.
+namespace vornik {
+void registerChartViews();
+}
