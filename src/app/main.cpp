@@ -36,6 +36,7 @@
 #include "ui/shell/ChapterDialogConnection.h"
 #include "ui/landscape/LandscapeConnection.h"
 #include "ui/shell/LabWindowsConnection.h"
+#include "ui/charts/ChartViews.h"
 
 int main(int argc, char **argv)
 {
@@ -84,5 +85,7 @@ int main(int argc, char **argv)
     vornik::installLandscapeView();
     // Its windows and containers: shelves, drawers, floating and blink windows, loupes.
     vornik::installLabWindows();
+    // Charts and data tables: their loader rows.
+    vornik::registerChartViews();
     return vornik::AppLauncher::launchApp(argc, argv);
 }

@@ -1,5 +1,6 @@
 #include "ui/charts/ChartViews.h"
 
+#include "ui/charts/Chart.h"
 #include "ui/charts/Table.h"
 #include "ui/shell/InterfaceLoader.h"
 
@@ -7,6 +8,9 @@ namespace vornik {
 
 void registerChartViews()
 {
+    InterfaceLoader::registerView("Chart", [](InterfaceLoader &loader, jovTools::jovXMLElement *element) {
+        return static_cast<jovTools::jovViewable *>(new Chart(loader.getParent(), element));
+    });
     InterfaceLoader::registerView("Table", [](InterfaceLoader &loader, jovTools::jovXMLElement *element) {
         return static_cast<jovTools::jovViewable *>(new Table(loader.getParent(), element));
     });

@@ -1,5 +1,5 @@
 #pragma once
-// Registers the interface elements "Table" (and, once built, "Chart") with
+// Registers the interface elements "Table" and "Chart" with
 // the interface loader. Called from main.
 namespace vornik {
 void registerChartViews();
