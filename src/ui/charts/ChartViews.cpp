@@ -8,6 +8,7 @@ namespace vornik {
 
 void registerChartViews()
 {
+    registerChartCommands();
     InterfaceLoader::registerView("Chart", [](InterfaceLoader &loader, jovTools::jovXMLElement *element) {
         return static_cast<jovTools::jovViewable *>(new Chart(loader.getParent(), element));
     });

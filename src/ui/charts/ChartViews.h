@@ -3,4 +3,7 @@
 // the interface loader. Called from main.
 namespace vornik {
 void registerChartViews();
+// The actions "configurechart", "configuretable" and "exportdata"; done
+// by registerChartViews.
+void registerChartCommands();
 }
