@@ -37,6 +37,7 @@
 #include "ui/landscape/LandscapeConnection.h"
 #include "ui/shell/LabWindowsConnection.h"
 #include "ui/charts/ChartViews.h"
+#include "ui/graph/LabGraphConnection.h"
 
 int main(int argc, char **argv)
 {
@@ -87,5 +88,7 @@ int main(int argc, char **argv)
     vornik::installLabWindows();
     // Charts and data tables: their loader rows.
     vornik::registerChartViews();
+    // The lab graphs: the "Graph" views, the renderer factory and their actions.
+    vornik::installLabGraphs();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
