@@ -36,6 +36,7 @@
 #include "ui/shell/ChapterDialogConnection.h"
 #include "ui/landscape/LandscapeConnection.h"
 #include "ui/shell/LabWindowsConnection.h"
+#include "ui/charts/ChartViews.h"
 #include "ui/graph/LabGraphConnection.h"
 
 int main(int argc, char **argv)
@@ -85,6 +86,8 @@ int main(int argc, char **argv)
     vornik::installLandscapeView();
     // Its windows and containers: shelves, drawers, floating and blink windows, loupes.
     vornik::installLabWindows();
+    // Charts and data tables: their loader rows.
+    vornik::registerChartViews();
     // The lab graphs: the "Graph" views, the renderer factory and their actions.
     vornik::installLabGraphs();
     return vornik::AppLauncher::launchApp(argc, argv);

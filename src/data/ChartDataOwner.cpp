@@ -27,6 +27,12 @@ ChartDataOwner::~ChartDataOwner()
     }
 }
 
+void ChartDataOwner::fileChartDataOwner(const jovTools::jovString &id)
+{
+    if (!id.IsEmpty())
+        ownerMap()[id] = this;
+}
+
 void ChartDataOwner::setDataSelections(const jovTools::jovString &selections)
 {
     mDataSelections.clear();

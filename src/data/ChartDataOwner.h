@@ -29,6 +29,11 @@ public:
 
     static ChartDataOwner *getChartDataOwner(const jovTools::jovString &id);
 
+protected:
+    // Files the owner under an id learnt after construction (a view's id read
+    // from its description), hiding an owner filed there before.
+    void fileChartDataOwner(const jovTools::jovString &id);
+
 private:
     static std::map<jovTools::jovString, ChartDataOwner *> &ownerMap();
 

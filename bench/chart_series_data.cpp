@@ -1,0 +1,91 @@
+// Writing a data text of 2 x 100,000 numbers into a line series through its
+// data holder, against the plain way: splitting the same text with
+// QByteArray::split, reading the numbers and one QLineSeries::replace. Prints
+// the ratio (data holder / plain, the fastest of five runs of each); the
+// target is 3 at most.
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/xml/jovXMLElement.h"
+#include "ui/charts/Chart.h"
+
+#include "RatioReporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QtCharts/QLineSeries>
+
+#include <memory>
+
+namespace {
+
+constexpr int kPoints = 100000;
+
+struct Scene
+{
+    std::unique_ptr<vornik::Chart> chart;
+    QtCharts::QLineSeries *plain = nullptr;
+    QByteArray text;
+};
+
+Scene &scene()
+{
+    static Scene s = [] {
+        Scene made;
+        QByteArray xs, ys;
+        for (int i = 0; i < kPoints; ++i) {
+            if (i > 0) {
+                xs += ',';
+                ys += ',';
+            }
+            xs += QByteArray::number(i);
+            ys += QByteArray::number((i * 37) % 1000 / 10.0);
+        }
+        made.text = xs + "; " + ys;
+        jovTools::jovXMLElement element(jovTools::jovString("Chart"));
+        element.addElement(new jovTools::jovXMLElement(jovTools::jovString("LineSeries"), "{name:BenchSeries}"));
+        made.chart = std::make_unique<vornik::Chart>(nullptr, &element);
+        made.plain = new QtCharts::QLineSeries;
+        made.chart->chart()->addSeries(made.plain);
+        return made;
+    }();
+    return s;
+}
+
+void BM_SeriesDataHolder(benchmark::State &state)
+{
+    Scene &s = scene();
+    const jovTools::jovString text(s.text);
+    for (auto _ : state)
+        jovTools::jovDataHolder::setDataHolderValue("BenchSeries", text);
+}
+
+void BM_PlainSplitReplace(benchmark::State &state)
+{
+    Scene &s = scene();
+    for (auto _ : state) {
+        const QList<QByteArray> sets = s.text.split(';');
+        const QList<QByteArray> xs = sets.at(0).trimmed().split(',');
+        const QList<QByteArray> ys = sets.at(1).trimmed().split(',');
+        QVector<QPointF> points;
+        points.reserve(xs.size());
+        for (int i = 0; i < xs.size(); ++i)
+            points.append(QPointF(xs.at(i).toDouble(), ys.at(i).toDouble()));
+        s.plain->replace(points);
+    }
+}
+
+constexpr int kRepetitions = 5;
+BENCHMARK(BM_SeriesDataHolder)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_PlainSplitReplace)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    scene();
+    return benchratio::runWithFastestRatios(
+        argc, argv, {{"line series data of 2 x 100,000 numbers (target 3)", "BM_SeriesDataHolder", "BM_PlainSplitReplace"}});
+}

@@ -1,0 +1,722 @@
+#include "ui/charts/Chart.h"
+
+#include "jovTools/ui/jovGraphicsTool.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QBoxPlotSeries>
+#include <QtCharts/QBoxSet>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QHorizontalBarSeries>
+#include <QtCharts/QHorizontalPercentBarSeries>
+#include <QtCharts/QHorizontalStackedBarSeries>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QLogValueAxis>
+#include <QtCharts/QPercentBarSeries>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QSplineSeries>
+#include <QtCharts/QStackedBarSeries>
+#include <QtCharts/QValueAxis>
+
+#include <QDateTime>
+#include <QGraphicsLayout>
+
+#include <cmath>
+
+using namespace QtCharts;
+
+namespace vornik {
+
+using jovTools::jovString;
+using Pairs = std::map<jovString, jovString>;
+
+namespace {
+
+double numberOf(const jovString &text)
+{
+    bool ok = false;
+    const double value = text.toByteArray().trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+int intOf(const jovString &text)
+{
+    return int(numberOf(text));
+}
+
+bool flagOf(const jovString &text)
+{
+    const char first = text.GetChar(0);
+    return first == 't' || first == 'T' || first == 'y' || first == 'Y';
+}
+
+QColor colourOf(const jovString &text)
+{
+    return jovTools::jovColor(text).toNativeColor();
+}
+
+QString qs(const jovString &text)
+{
+    return text.toQString();
+}
+
+bool namedFont(jovTools::jovViewable *view, const jovString &name, jovTools::jovFontConfig *config)
+{
+    return view->getDrawTool() && view->getDrawTool()->getFontConfig(name, config);
+}
+
+// Series keys are exact; values are trimmed.
+bool seriesValue(const Pairs &pairs, const char *key, jovString &value)
+{
+    auto it = pairs.find(jovString(key));
+    if (it == pairs.end())
+        return false;
+    value = jovString(it->second.toByteArray().trimmed());
+    return true;
+}
+
+QDateTime dateTimeOf(jovString text)
+{
+    text.Replace('_', 'T');
+    text.Replace('.', ':');
+    return QDateTime::fromString(qs(text).trimmed(), Qt::ISODate);
+}
+
+jovString numberText(double value)
+{
+    return jovString::stringFromFloat(float(value));
+}
+
+} // namespace
+
+// ---- the series record ----
+
+ChartSeriesInfo::ChartSeriesInfo(const jovString &name, Chart *owner)
+    : jovDataHolder(name, jovString(), false), ChartDataOwner(name), seriesName(name), chart(owner)
+{
+}
+
+ChartSeriesInfo::~ChartSeriesInfo()
+{
+    jovDataHolder::removeDataHolderFromMap(this);
+}
+
+jovString ChartSeriesInfo::getData()
+{
+    if (!chart)
+        return jovString();
+    QByteArray selections;
+    for (const jovString &selection : getDataSelections()) {
+        if (!selections.isEmpty() || &selection != &getDataSelections().front())
+            selections += ',';
+        selections += selection.toByteArray();
+    }
+    return chart->exportSeriesData(seriesName, jovString(selections));
+}
+
+void ChartSeriesInfo::setData(jovString data)
+{
+    if (!chart)
+        return;
+    if (QAbstractSeries *series = chart->getSeriesWithName(seriesName))
+        chart->configureSeries(series, jovString("{data:") + data + "}");
+}
+
+// ---- the chart ----
+
+Chart::Chart(jovTools::jovViewable *parent, jovTools::jovXMLElement *element)
+    : QChartView(parent ? parent->getWidget() : nullptr), jovViewable(parent, this, nullptr)
+{
+    addViewableType("ChartType");
+    auto *shown = new QChart;
+    shown->setBackgroundRoundness(0);
+    shown->layout()->setContentsMargins(0, 0, 0, 0);
+    setChart(shown);
+    setTransparent(true);
+    configureWithXML(element);
+}
+
+Chart::~Chart()
+{
+    for (auto &entry : mSeriesInfo)
+        delete entry.second;
+}
+
+void Chart::configureWithXML(jovTools::jovXMLElement *element)
+{
+    if (!element)
+        return;
+    jovViewable::configureWithXML(element);
+    if (jovTools::jovXMLElement *config = element->getFirstChild("Configuration"))
+        configureChart(config->getValue());
+    for (jovTools::jovXMLElement *child : element->getAllChildren()) {
+        const jovString name = child->getName();
+        if (name.Contains("Axis"))
+            createAxis(child);
+        else if (name.Contains("Series"))
+            createSeries(child);
+    }
+}
+
+bool Chart::configureChart(const jovString &configuration)
+{
+    const Pairs pairs = jovViewable::configureWidget(this, configuration);
+    QChart *c = chart();
+    for (const auto &pair : pairs) {
+        const QByteArray key = pair.first.toByteArray().toLower();
+        const jovString &value = pair.second;
+        if (key == "cornerroundness") {
+            c->setBackgroundRoundness(numberOf(value));
+        } else if (key == "backgroundvisible") {
+            c->setBackgroundVisible(flagOf(value));
+        } else if (key == "showlegend") {
+            c->legend()->setVisible(flagOf(value));
+        } else if (key == "backgroundcolor") {
+            c->setBackgroundBrush(colourOf(value));
+        } else if (key == "dropshadowenabled") {
+            c->setDropShadowEnabled(flagOf(value));
+        } else if (key == "margins") {
+            const QList<QByteArray> parts = value.toByteArray().split(',');
+            if (parts.size() == 4)
+                c->setMargins(QMargins(intOf(parts[0]), intOf(parts[1]), intOf(parts[2]), intOf(parts[3])));
+        } else if (key == "plotareabackgroundvisible") {
+            c->setPlotAreaBackgroundVisible(flagOf(value));
+        } else if (key == "theme") {
+            static const std::map<QByteArray, QChart::ChartTheme> themes = {
+                {"ChartThemeLight", QChart::ChartThemeLight},
+                {"ChartThemeBlueCerulean", QChart::ChartThemeBlueCerulean},
+                {"ChartThemeDark", QChart::ChartThemeDark},
+                {"ChartThemeBrownSand", QChart::ChartThemeBrownSand},
+                {"ChartThemeBlueNcs", QChart::ChartThemeBlueNcs},
+                {"ChartThemeHighContrast", QChart::ChartThemeHighContrast},
+                {"ChartThemeBlueIcy", QChart::ChartThemeBlueIcy},
+            };
+            auto it = themes.find(value.toByteArray());
+            if (it != themes.end())
+                c->setTheme(it->second);
+        } else if (key == "title") {
+            c->setTitle(qs(value));
+        } else if (key == "titlefont") {
+            jovTools::jovFontConfig font;
+            if (namedFont(this, value, &font)) {
+                c->setTitleFont(font.toNativeFont());
+                c->setTitleBrush(font.color.toNativeColor());
+            }
+        }
+    }
+    return true;
+}
+
+QAbstractAxis *Chart::createAxis(jovTools::jovXMLElement *element)
+{
+    const jovString name = element->getName();
+    QAbstractAxis *axis = nullptr;
+    if (name == "ValueAxis")
+        axis = new QValueAxis;
+    else if (name == "CategoryAxis")
+        axis = new QCategoryAxis;
+    else if (name == "BarCategoryAxis")
+        axis = new QBarCategoryAxis;
+    else if (name == "LogAxis")
+        axis = new QLogValueAxis;
+    else if (name == "DateTimeAxis")
+        axis = new QDateTimeAxis;
+    else
+        return nullptr;
+    // The chart library takes no axis without a side: one named by no
+    // "alignment" goes to the bottom, as an unknown side does.
+    Qt::Alignment alignment = Qt::AlignBottom;
+    configureAxis(axis, element->getValue(), &alignment);
+    chart()->addAxis(axis, alignment);
+    return axis;
+}
+
+bool Chart::configureAxis(QAbstractAxis *axis, const jovString &configuration, Qt::Alignment *alignment)
+{
+    Pairs pairs;
+    if (!axis || configuration.IsEmpty() || !jovViewable::parseConfigString(configuration, pairs))
+        return false;
+    for (const auto &pair : pairs) {
+        const QByteArray key = pair.first.toByteArray().toLower();
+        const jovString &value = pair.second;
+        // Keys of every axis.
+        if (key == "alignment") {
+            const char first = char(std::tolower(static_cast<unsigned char>(value.GetChar(0))));
+            if (alignment)
+                *alignment = first == 't' ? Qt::AlignTop : first == 'r' ? Qt::AlignRight
+                           : first == 'l' ? Qt::AlignLeft : Qt::AlignBottom;
+        } else if (key == "color") {
+            axis->setLinePenColor(colourOf(value));
+        } else if (key == "gridcolor") {
+            axis->setGridLineColor(colourOf(value));
+            axis->setGridLineVisible(true);
+        } else if (key == "gridthickness" || key == "gridwidth") {
+            QPen pen = axis->gridLinePen();
+            pen.setWidth(intOf(value));
+            axis->setGridLinePen(pen);
+            axis->setGridLineVisible(true);
+        } else if (key == "gridvisible") {
+            axis->setGridLineVisible(flagOf(value));
+        } else if (key == "labelsangle") {
+            axis->setLabelsAngle(intOf(value));
+        } else if (key == "labelscolor") {
+            axis->setLabelsColor(colourOf(value));
+        } else if (key == "labelsfont") {
+            jovTools::jovFontConfig font;
+            if (namedFont(this, value, &font))
+                axis->setLabelsFont(font.toNativeFont());
+        } else if (key == "labelsvisible") {
+            axis->setLabelsVisible(flagOf(value));
+        } else if (key == "thickness") {
+            QPen pen = axis->linePen();
+            pen.setWidth(intOf(value));
+            axis->setLinePen(pen);
+            axis->setVisible(true);
+        } else if (key == "visible") {
+            axis->setVisible(flagOf(value));
+        } else if (key == "titletext" || key == "title" || key == "name" || key == "id" || key == "label") {
+            axis->setTitleText(qs(value));
+            axis->setTitleVisible(true);
+        } else if (key == "titlefont") {
+            jovTools::jovFontConfig font;
+            if (namedFont(this, value, &font)) {
+                axis->setTitleFont(font.toNativeFont());
+                axis->setTitleBrush(font.color.toNativeColor());
+            }
+        } else if (key == "titlevisible") {
+            axis->setTitleVisible(flagOf(value));
+        } else if (auto *category = qobject_cast<QCategoryAxis *>(axis)) {
+            // Before the value axis: a category axis is one.
+            if (key == "startvalue") {
+                category->setStartValue(numberOf(value));
+            } else if (key == "categories") {
+                for (const QByteArray &entry : value.toByteArray().split(';')) {
+                    const int comma = entry.lastIndexOf(',');
+                    if (comma < 0)
+                        category->append(QString(), 0);
+                    else
+                        category->append(QString::fromUtf8(entry.left(comma).trimmed()),
+                                         numberOf(jovString(entry.mid(comma + 1))));
+                }
+            } else if (key == "labelformat") {
+                category->setLabelFormat(qs(value));
+            } else if (key == "min") {
+                category->setMin(numberOf(value));
+            } else if (key == "max") {
+                category->setMax(numberOf(value));
+            } else if (key == "tickcount") {
+                category->setTickCount(intOf(value));
+            }
+        } else if (auto *values = qobject_cast<QValueAxis *>(axis)) {
+            if (key == "labelformat")
+                values->setLabelFormat(qs(value));
+            else if (key == "min")
+                values->setMin(numberOf(value));
+            else if (key == "max")
+                values->setMax(numberOf(value));
+            else if (key == "tickcount")
+                values->setTickCount(intOf(value));
+        } else if (auto *bars = qobject_cast<QBarCategoryAxis *>(axis)) {
+            if (key == "categories") {
+                const QByteArray text = value.toByteArray();
+                for (const QByteArray &part : text.split(text.contains(';') ? ';' : ','))
+                    bars->append(QString::fromUtf8(part.trimmed()));
+            } else if (key == "min") {
+                bars->setMin(qs(value));
+            } else if (key == "max") {
+                bars->setMax(qs(value));
+            }
+        } else if (auto *log = qobject_cast<QLogValueAxis *>(axis)) {
+            if (key == "labelformat")
+                log->setLabelFormat(qs(value));
+            else if (key == "min")
+                log->setMin(numberOf(value));
+            else if (key == "max")
+                log->setMax(numberOf(value));
+            else if (key == "base")
+                log->setBase(numberOf(value));
+        } else if (auto *dates = qobject_cast<QDateTimeAxis *>(axis)) {
+            if (key == "labelformat")
+                dates->setFormat(qs(value));
+            else if (key == "min")
+                dates->setMin(dateTimeOf(value));
+            else if (key == "max")
+                dates->setMax(dateTimeOf(value));
+            else if (key == "tickcount")
+                dates->setTickCount(intOf(value));
+        }
+    }
+    return true;
+}
+
+QAbstractAxis *Chart::getAxisWithTitle(const jovString &title) const
+{
+    const QString text = qs(title);
+    for (QAbstractAxis *axis : chart()->axes(Qt::Horizontal | Qt::Vertical))
+        if (axis->titleText() == text)
+            return axis;
+    return nullptr;
+}
+
+QAbstractSeries *Chart::getSeriesWithName(const jovString &name) const
+{
+    const QString text = qs(name);
+    for (QAbstractSeries *series : chart()->series())
+        if (series->name() == text)
+            return series;
+    return nullptr;
+}
+
+QAbstractSeries *Chart::createSeries(jovTools::jovXMLElement *element)
+{
+    const jovString name = element->getName();
+    QAbstractSeries *series = nullptr;
+    if (name == "AreaSeries")
+        series = new QAreaSeries;
+    else if (name == "BoxPlotSeries")
+        series = new QBoxPlotSeries;
+    else if (name == "PieSeries")
+        series = new QPieSeries;
+    else if (name == "LineSeries")
+        series = new QLineSeries;
+    else if (name == "ScatterSeries")
+        series = new QScatterSeries;
+    else if (name == "SplineSeries")
+        series = new QSplineSeries;
+    else if (name == "BarSeries")
+        series = new QBarSeries;
+    else if (name == "PercentBarSeries")
+        series = new QPercentBarSeries;
+    else if (name == "StackedBarSeries")
+        series = new QStackedBarSeries;
+    else if (name == "HorizontalBarSeries")
+        series = new QHorizontalBarSeries;
+    else if (name == "HorizontalPercentBarSeries")
+        series = new QHorizontalPercentBarSeries;
+    else if (name == "HorizontalStackedBarSeries")
+        series = new QHorizontalStackedBarSeries;
+    else
+        return nullptr;
+    chart()->addSeries(series);
+    // The first configuration works on a record that is kept when the
+    // series ends up with a name.
+    auto *record = new ChartSeriesInfo(jovString(), this);
+    mSeriesInfo[series] = record;
+    configureSeries(series, element->getValue());
+    mSeriesInfo.erase(series);
+    const jovString seriesName(series->name());
+    if (seriesName.IsEmpty()) {
+        delete record;
+        return series;
+    }
+    auto *kept = new ChartSeriesInfo(seriesName, this);
+    kept->color = record->color;
+    kept->borderColor = record->borderColor;
+    kept->seriesLabel = record->seriesLabel;
+    kept->seriesData = record->seriesData;
+    delete record;
+    mSeriesInfo[series] = kept;
+    return series;
+}
+
+ChartSeriesInfo *Chart::getSeriesInfo(QAbstractSeries *series, std::unique_ptr<ChartSeriesInfo> *temporary)
+{
+    if (!series)
+        return nullptr;
+    auto it = mSeriesInfo.find(series);
+    if (it != mSeriesInfo.end())
+        return it->second;
+    temporary->reset(new ChartSeriesInfo(jovString(), this));
+    (*temporary)->seriesName = jovString(series->name());
+    return temporary->get();
+}
+
+bool Chart::deleteSeries(QAbstractSeries *series)
+{
+    if (!series)
+        return false;
+    auto it = mSeriesInfo.find(series);
+    if (it != mSeriesInfo.end()) {
+        delete it->second;
+        mSeriesInfo.erase(it);
+    }
+    chart()->removeSeries(series);
+    series->deleteLater();
+    return true;
+}
+
+bool Chart::configureSeries(QAbstractSeries *series, const jovString &configuration)
+{
+    Pairs pairs;
+    if (!series || !jovViewable::parseConfigString(configuration, pairs))
+        return false;
+    std::unique_ptr<ChartSeriesInfo> temporary;
+    ChartSeriesInfo *record = getSeriesInfo(series, &temporary);
+    jovString v;
+
+    bool replaceData = false;
+    bool haveData = false;
+    if (seriesValue(pairs, "data", v)) {
+        haveData = replaceData = true;
+    } else if (seriesValue(pairs, "appendData", v)) {
+        haveData = true;
+    }
+    ChartData data(true);
+    if (haveData) {
+        data.setData(v);
+        record->seriesData = data;
+    }
+    if (seriesValue(pairs, "name", v) || seriesValue(pairs, "label", v)) {
+        record->seriesLabel = v;
+        series->setName(qs(v));
+    }
+    jovString colourText;
+    const bool haveColour = seriesValue(pairs, "color", colourText);
+    if (haveColour)
+        record->color = jovTools::jovColor(colourText);
+    if (seriesValue(pairs, "opacity", v))
+        series->setOpacity(numberOf(v));
+    if (seriesValue(pairs, "visible", v))
+        series->setVisible(flagOf(v));
+    if (seriesValue(pairs, "axis", v) || seriesValue(pairs, "axisX", v))
+        if (QAbstractAxis *axis = getAxisWithTitle(v))
+            series->attachAxis(axis);
+    if (seriesValue(pairs, "axisY", v))
+        if (QAbstractAxis *axis = getAxisWithTitle(v))
+            series->attachAxis(axis);
+
+    if (auto *area = qobject_cast<QAreaSeries *>(series)) {
+        if (haveColour)
+            area->setColor(colourOf(colourText));
+        if (seriesValue(pairs, "borderColor", v))
+            area->setBorderColor(colourOf(v));
+        const bool lower = seriesValue(pairs, "lowerSeries", v);
+        if (lower || seriesValue(pairs, "upperSeries", v)) {
+            for (QAbstractSeries *other : chart()->series()) {
+                auto *line = qobject_cast<QLineSeries *>(other);
+                if (!line || line->name() != qs(v))
+                    continue;
+                if (lower)
+                    area->setLowerSeries(line);
+                else
+                    area->setUpperSeries(line);
+            }
+        }
+    } else if (auto *box = qobject_cast<QBoxPlotSeries *>(series)) {
+        if (seriesValue(pairs, "boxOutlineVisible", v))
+            box->setBoxOutlineVisible(flagOf(v));
+        if (seriesValue(pairs, "boxWidth", v))
+            box->setBoxWidth(numberOf(v));
+        if (seriesValue(pairs, "boxFillColor", v))
+            box->setBrush(colourOf(v));
+        if (seriesValue(pairs, "boxLineWidth", v)) {
+            QPen pen = box->pen();
+            pen.setWidth(intOf(v));
+            box->setPen(pen);
+        }
+        if (seriesValue(pairs, "boxLineColor", v)) {
+            QPen pen = box->pen();
+            pen.setColor(colourOf(v));
+            box->setPen(pen);
+        }
+        if (haveData) {
+            if (replaceData)
+                box->clear();
+            for (int set = 0; set < data.getDataSetCount(); ++set) {
+                if (data.getDataSetValuesCount(set) != 5)
+                    continue;
+                auto *boxSet = new QBoxSet;
+                for (int i = 0; i < 5; ++i)
+                    boxSet->append(numberOf(data.getDataSetValue(set, i)));
+                box->append(boxSet);
+            }
+        }
+    } else if (auto *pie = qobject_cast<QPieSeries *>(series)) {
+        if (seriesValue(pairs, "endAngle", v))
+            pie->setPieEndAngle(numberOf(v));
+        if (seriesValue(pairs, "startAngle", v))
+            pie->setPieStartAngle(numberOf(v));
+        if (seriesValue(pairs, "horizontalPosition", v))
+            pie->setHorizontalPosition(numberOf(v));
+        if (seriesValue(pairs, "verticalPosition", v))
+            pie->setVerticalPosition(numberOf(v));
+        if (seriesValue(pairs, "size", v))
+            pie->setPieSize(numberOf(v));
+        if (seriesValue(pairs, "holeSize", v))
+            pie->setHoleSize(numberOf(v));
+        if (haveData) {
+            if (replaceData)
+                pie->clear();
+            for (int set = 0; set < data.getDataSetCount(); ++set)
+                pie->append(qs(data.getDataSetValue(set, 0)), numberOf(data.getDataSetValue(set, 1)));
+        }
+    } else if (auto *points = qobject_cast<QXYSeries *>(series)) {
+        if (haveColour)
+            points->setColor(colourOf(colourText));
+        if (seriesValue(pairs, "pointsVisible", v))
+            points->setPointsVisible(flagOf(v));
+        auto *scatter = qobject_cast<QScatterSeries *>(series);
+        if (haveData) {
+            points->setColor(record->color.toNativeColor());
+            const jovString setColour = data.getDataProperty("color", 0);
+            if (!setColour.IsEmpty())
+                points->setColor(colourOf(setColour));
+            QVector<QPointF> list;
+            if (!replaceData)
+                list = points->pointsVector();
+            if (data.getDataSetCount() >= 2) {
+                const auto &xs = data.getDataSetValues(0);
+                const auto &ys = data.getDataSetValues(1);
+                list.reserve(list.size() + int(xs.size()));
+                for (size_t i = 0; i < xs.size(); ++i)
+                    list.append(QPointF(numberOf(xs[i]), i < ys.size() ? numberOf(ys[i]) : 0.0));
+            }
+            // One replace of all points: far quicker than one append each.
+            points->replace(list);
+            if (scatter) {
+                const jovString shape = data.getDataProperty("markerShape", 0);
+                if (!shape.IsEmpty())
+                    scatter->setMarkerShape(shape.toByteArray().left(4).toLower() == "circ"
+                                                ? QScatterSeries::MarkerShapeCircle
+                                                : QScatterSeries::MarkerShapeRectangle);
+                const jovString size = data.getDataProperty("markerSize", 0);
+                if (!size.IsEmpty())
+                    scatter->setMarkerSize(intOf(size));
+            }
+        }
+        if (scatter) {
+            if (haveColour)
+                scatter->setColor(colourOf(colourText));
+            if (seriesValue(pairs, "borderColor", v))
+                scatter->setBorderColor(colourOf(v));
+            if (seriesValue(pairs, "markerSize", v))
+                scatter->setMarkerSize(numberOf(v));
+            if (seriesValue(pairs, "markerShape", v))
+                scatter->setMarkerShape(v.Contains("circle", false) ? QScatterSeries::MarkerShapeCircle
+                                                                    : QScatterSeries::MarkerShapeRectangle);
+        } else if (seriesValue(pairs, "lineWidth", v)) {
+            QPen pen = points->pen();
+            pen.setWidth(intOf(v));
+            points->setPen(pen);
+        }
+    } else if (auto *bars = qobject_cast<QAbstractBarSeries *>(series)) {
+        if (seriesValue(pairs, "barWidth", v))
+            bars->setBarWidth(numberOf(v));
+        if (seriesValue(pairs, "labelsVisible", v))
+            bars->setLabelsVisible(flagOf(v));
+        if (seriesValue(pairs, "borderColor", v))
+            record->borderColor = jovTools::jovColor(v);
+        if (haveData) {
+            if (replaceData)
+                bars->clear();
+            for (int set = 0; set < data.getDataSetCount(); ++set) {
+                jovString label = data.getDataProperty("label", set);
+                if (label.IsEmpty())
+                    label = record->seriesLabel;
+                auto *barSet = new QBarSet(qs(label));
+                const jovString colour = data.getDataProperty("color", set);
+                barSet->setColor(colour.IsEmpty() ? record->color.toNativeColor() : colourOf(colour));
+                const jovString border = data.getDataProperty("borderColor", set);
+                barSet->setBorderColor(border.IsEmpty() ? record->borderColor.toNativeColor() : colourOf(border));
+                for (const jovString &value : data.getDataSetValues(set))
+                    barSet->append(numberOf(value));
+                bars->append(barSet);
+            }
+        }
+    }
+    return true;
+}
+
+jovString Chart::exportSeriesData(const jovString &name, const jovString &selections)
+{
+    QAbstractSeries *series = getSeriesWithName(name);
+    if (!series)
+        return jovString();
+    std::unique_ptr<ChartSeriesInfo> temporary;
+    ChartSeriesInfo *record = getSeriesInfo(series, &temporary);
+    const ChartData &data = record->seriesData;
+    auto colourText = [](const QColor &colour) { return jovTools::jovColor(colour).toRgbaString(); };
+    jovString text;
+    if (auto *pie = qobject_cast<QPieSeries *>(series)) {
+        const QList<QPieSlice *> slices = pie->slices();
+        for (int j = 0; j < slices.size(); ++j) {
+            if (j > 0)
+                text += "; ";
+            text += data.getDataProperties(j) + jovString(slices[j]->label()) + "," + numberText(slices[j]->value());
+        }
+    } else if (auto *box = qobject_cast<QBoxPlotSeries *>(series)) {
+        const QList<QBoxSet *> boxes = box->boxSets();
+        for (int j = 0; j < boxes.size(); ++j) {
+            if (j > 0)
+                text += "; ";
+            text += data.getDataProperties(j);
+            for (int i = 0; i < 5; ++i) {
+                if (i > 0)
+                    text += ",";
+                text += numberText(boxes[j]->at(i));
+            }
+        }
+    } else if (auto *bars = qobject_cast<QAbstractBarSeries *>(series)) {
+        const QList<QBarSet *> sets = bars->barSets();
+        for (int j = 0; j < sets.size(); ++j) {
+            if (j > 0)
+                text += "; ";
+            text += data.getDataProperties(j, "label,color,borderColor");
+            text += jovString("(label=") + jovString(sets[j]->label()) + ") ";
+            text += jovString("(color=") + colourText(sets[j]->color()) + ") ";
+            for (int i = 0; i < sets[j]->count(); ++i) {
+                if (i > 0)
+                    text += ",";
+                text += numberText(sets[j]->at(i));
+            }
+        }
+    } else if (auto *points = qobject_cast<QXYSeries *>(series)) {
+        text += data.getDataProperties(0, "color");
+        text += jovString("(color=") + colourText(points->color()) + ") ";
+        if (auto *scatter = qobject_cast<QScatterSeries *>(series)) {
+            text += jovString("(markerShape=") +
+                    (scatter->markerShape() == QScatterSeries::MarkerShapeCircle ? "circle" : "rectangle") + ") ";
+            text += jovString("(markerSize=") + jovString::stringFromInt(int(scatter->markerSize())) + ") ";
+        }
+        text += data.getDataProperties(0, "color,markerShape,markerSize");
+        const QVector<QPointF> list = points->pointsVector();
+        QByteArray xs, ys;
+        for (int i = 0; i < list.size(); ++i) {
+            if (i > 0) {
+                xs += ',';
+                ys += ',';
+            }
+            xs += numberText(list[i].x()).toByteArray();
+            ys += numberText(list[i].y()).toByteArray();
+        }
+        text += jovString(xs) + "; " + data.getDataProperties(1, "markerShape,markerSize") + jovString(ys);
+    }
+    if (selections.IsEmpty())
+        return text;
+    std::vector<jovString> chosen;
+    for (const QByteArray &word : selections.toByteArray().split(','))
+        chosen.emplace_back(word);
+    return ChartData(text, true).applySelections(chosen).toString(true);
+}
+
+jovString Chart::getSpeakableText(bool *)
+{
+    return jovString();
+}
+
+void Chart::saveViewableSubclassData(jovTools::jovXMLElement *, jovTools::jovSavedImages *) {}
+
+jovString Chart::getViewableSaveType()
+{
+    return "Chart";
+}
+
+} // namespace vornik

@@ -1,0 +1,76 @@
+#pragma once
+// The chart element of lab interfaces: a chart view holding axes (value,
+// category, bar-category, logarithmic, date-time) and series of twelve
+// kinds, all set up by "{key:value}" configuration strings and fed with
+// data-set text. A named series has a record, ChartSeriesInfo: a data holder
+// under the series name (its value is the series' data text) and a chart
+// data owner under the same name. Main thread only.
+
+#include "data/ChartData.h"
+#include "data/ChartDataOwner.h"
+#include "jovTools/spatial/jovColor.h"
+#include "jovTools/ui/jovViewable.h"
+#include "jovTools/values/jovDataHolder.h"
+
+#include <QtCharts/QChartView>
+
+#include <map>
+
+namespace QtCharts {
+class QAbstractAxis;
+class QAbstractSeries;
+} // namespace QtCharts
+
+namespace vornik {
+
+class Chart;
+
+class ChartSeriesInfo : public jovTools::jovDataHolder, public ChartDataOwner
+{
+public:
+    ChartSeriesInfo(const jovTools::jovString &name, Chart *chart);
+    ~ChartSeriesInfo() override;
+
+    jovTools::jovString getData() override;
+    void setData(jovTools::jovString data) override;
+
+    jovTools::jovString seriesName;
+    Chart *chart;
+    jovTools::jovColor color{0.1f, 0.1f, 0.1f, 1.0f};
+    jovTools::jovColor borderColor{0.5f, 0.5f, 0.5f, 1.0f};
+    jovTools::jovString seriesLabel;
+    ChartData seriesData{true};
+};
+
+class Chart : public QtCharts::QChartView, public jovTools::jovViewable
+{
+public:
+    Chart(jovTools::jovViewable *parent, jovTools::jovXMLElement *element);
+    ~Chart() override;
+
+    void configureWithXML(jovTools::jovXMLElement *element) override;
+    jovTools::jovString getSpeakableText(bool *ready) override;
+    void saveViewableSubclassData(jovTools::jovXMLElement *element, jovTools::jovSavedImages *images) override;
+    jovTools::jovString getViewableSaveType() override;
+
+    bool configureChart(const jovTools::jovString &configuration);
+    QtCharts::QAbstractAxis *createAxis(jovTools::jovXMLElement *element);
+    // The alignment (may be null) receives what the "alignment" key named.
+    bool configureAxis(QtCharts::QAbstractAxis *axis, const jovTools::jovString &configuration,
+                       Qt::Alignment *alignment = nullptr);
+    QtCharts::QAbstractAxis *getAxisWithTitle(const jovTools::jovString &title) const;
+    QtCharts::QAbstractSeries *getSeriesWithName(const jovTools::jovString &name) const;
+
+    QtCharts::QAbstractSeries *createSeries(jovTools::jovXMLElement *element);
+    bool configureSeries(QtCharts::QAbstractSeries *series, const jovTools::jovString &configuration);
+    bool deleteSeries(QtCharts::QAbstractSeries *series);
+    // The series' record; null for null; a series without one gets a
+    // temporary record owned by the caller through *temporary.
+    ChartSeriesInfo *getSeriesInfo(QtCharts::QAbstractSeries *series, std::unique_ptr<ChartSeriesInfo> *temporary);
+    jovTools::jovString exportSeriesData(const jovTools::jovString &name, const jovTools::jovString &selections);
+
+private:
+    std::map<QtCharts::QAbstractSeries *, ChartSeriesInfo *> mSeriesInfo;
+};
+
+} // namespace vornik

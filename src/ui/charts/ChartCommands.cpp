@@ -1,0 +1,140 @@
+// The interface performer's chart and table actions: "configurechart",
+// "configuretable" and "exportdata".
+#include "ui/charts/ChartViews.h"
+
+#include "action/Action.h"
+#include "action/ActionHost.h"
+#include "action/ActionManager.h"
+#include "action/ApplicationActions.h"
+#include "action/Commands.h"
+#include "jovTools/base/jovPrompt.h"
+#include "jovTools/files/jovTextFile.h"
+#include "jovTools/xml/jovXMLElement.h"
+#include "ui/charts/Chart.h"
+#include "ui/charts/Table.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QtCharts/QChart>
+
+namespace vornik {
+
+using jovTools::jovString;
+using jovTools::jovViewable;
+
+namespace {
+
+jovString &exportFolder()
+{
+    static jovString folder;
+    return folder;
+}
+
+bool yesFlag(const jovString &text)
+{
+    const char first = text.GetChar(0);
+    return first == 't' || first == 'T' || first == 'y' || first == 'Y';
+}
+
+int configureChartAction(Action *action)
+{
+    jovViewable *view = jovViewable::getViewableForId(action->getArgumentValue("chart"));
+    auto *chart = dynamic_cast<Chart *>(view);
+    if (!chart || !chart->isViewableType("ChartType"))
+        return 0;
+    const jovString target = action->getArgumentValue("target");
+    const jovString config = action->getArgumentValue("config");
+    const jovString newType = action->getArgumentValue("newtype");
+    const bool remove = yesFlag(action->getArgumentValue("delete"));
+    QtCharts::QAbstractAxis *axis = chart->getAxisWithTitle(target);
+    QtCharts::QAbstractSeries *series = chart->getSeriesWithName(target);
+    const bool replace = remove || ((axis || series) && !newType.IsEmpty());
+    if (target.IsEmpty() || target == "chart" || target == chart->getViewId()) {
+        chart->configureChart(config);
+    } else if (axis) {
+        if (replace) {
+            chart->chart()->removeAxis(axis);
+            delete axis;
+        } else {
+            chart->configureAxis(axis, config);
+        }
+    } else if (series) {
+        if (replace)
+            chart->deleteSeries(series);
+        else
+            chart->configureSeries(series, config);
+    }
+    int result = 0;
+    if (!newType.IsEmpty()) {
+        jovTools::jovXMLElement element(newType, config);
+        const jovString lower = newType.ToLower();
+        if (lower.Contains("axis") && !chart->createAxis(&element))
+            result = 1;
+        if (lower.Contains("series") && !chart->createSeries(&element))
+            result = 1;
+    }
+    return result;
+}
+
+int configureTableAction(Action *action)
+{
+    auto *table = dynamic_cast<Table *>(jovViewable::getViewableForId(action->getArgumentValue("table")));
+    if (!table || !table->isViewableType("TableType"))
+        return 1;
+    table->configureTable(action->getArgumentValue("config"));
+    return 0;
+}
+
+int exportDataAction(Action *action)
+{
+    jovString id = action->getArgumentValue("table");
+    if (id.IsEmpty())
+        id = action->getArgumentValue("chart");
+    const jovString format = action->getArgumentValue("format");
+    const jovString saveFile = action->getArgumentValue("savefile");
+    jovViewable *view = jovViewable::getViewableForId(id);
+    if (!view)
+        return 1;
+    jovString text;
+    if (auto *table = dynamic_cast<Table *>(view); table && view->isViewableType("TableType"))
+        text = table->exportTableData(format);
+    else if (auto *chart = dynamic_cast<Chart *>(view); chart && view->isViewableType("ChartType"))
+        text = chart->exportSeriesData(action->getArgumentValue("series"), jovString());
+    if (exportFolder().IsEmpty() && ActionManager::host())
+        exportFolder() = ActionManager::host()->getSaveDir();
+
+    if (saveFile.IsEmpty() || saveFile == "CLIPBOARD") {
+        if (QClipboard *clipboard = QGuiApplication::clipboard())
+            clipboard->setText(text.toQString());
+        return 0;
+    }
+    jovString path = saveFile;
+    if (saveFile == "CHOOSE_FILE")
+        path = jovTools::jovPrompt::askForFile(true, "Export file", exportFolder() + "/data." + format, "*", false,
+                                               false);
+    // A page may write only inside the save folder and the lab module folders.
+    else if (!appactions::pageMayWrite(action, path))
+        path = jovString();
+    if (!path.IsEmpty()) {
+        jovString target = path;
+        if (jovTools::jovTextFile::writeTextToFile(target, text)) {
+            exportFolder() = path.BeforeLast('/');
+            return 0;
+        }
+    }
+    jovTools::jovPrompt::alert(jovString("Unable to save file: ") + path, jovString());
+    return 1;
+}
+
+} // namespace
+
+void registerChartCommands()
+{
+    Commands::add({
+        {"configurechart", &configureChartAction},
+        {"configuretable", &configureTableAction},
+        {"exportdata", &exportDataAction},
+    });
+}
+
+} // namespace vornik

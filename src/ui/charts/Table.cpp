@@ -1,0 +1,352 @@
+#include "ui/charts/Table.h"
+
+#include "jovTools/files/jovTextFile.h"
+#include "jovTools/ui/jovGraphicsTool.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+#include <QHeaderView>
+
+#include <cmath>
+
+namespace vornik {
+
+using jovTools::jovString;
+
+namespace {
+
+int numberOf(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? int(value) : 0;
+}
+
+bool flagOf(const QString &text)
+{
+    const QChar first = text.isEmpty() ? QChar() : text.at(0).toLower();
+    return first == 't' || first == 'y';
+}
+
+QString escapeCell(const QString &text)
+{
+    return QString::fromUtf8(ChartData::escape(text.toUtf8()));
+}
+
+} // namespace
+
+Table::Table(jovTools::jovViewable *parent, jovTools::jovXMLElement *element)
+    : QTableWidget(parent ? parent->getWidget() : nullptr), jovViewable(parent, this, nullptr),
+      jovDataHolder(jovString(), jovString(), false), ChartDataOwner(jovString())
+{
+    addViewableType("TableType");
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    setGridStyle(Qt::NoPen);
+    setShowGrid(false);
+    setSortingEnabled(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setWordWrap(false);
+    auto *prototype = new QTableWidgetItem;
+    prototype->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    setItemPrototype(prototype);
+    clear();
+    configureWithXML(element);
+    connect(this, &QTableWidget::itemSelectionChanged, this, &Table::onSelectionChanged);
+}
+
+void Table::configureWithXML(jovTools::jovXMLElement *element)
+{
+    if (!element)
+        return;
+    jovViewable::configureWithXML(element);
+    jovDataHolder::configureWithXML(element);
+    if (!getViewId().IsEmpty())
+        fileChartDataOwner(getViewId());
+    if (jovTools::jovXMLElement *config = element->getFirstChild("Configuration"))
+        configureTable(config->getValue());
+}
+
+bool Table::configureTable(const jovString &config)
+{
+    const std::map<jovString, jovString> pairs = jovViewable::configureWidget(this, config);
+    auto value = [&pairs](const char *key, QString &out) {
+        auto it = pairs.find(jovString(key));
+        if (it == pairs.end())
+            return false;
+        out = it->second.toQString().trimmed();
+        return true;
+    };
+    QString v;
+    if (value("rows", v))
+        setRowCount(std::max(0, numberOf(v)));
+    if (value("columns", v))
+        setColumnCount(std::max(0, numberOf(v)));
+    if (value("alignment", v)) {
+        const QChar first = v.isEmpty() ? QChar() : v.at(0).toLower();
+        auto *prototype = new QTableWidgetItem;
+        prototype->setTextAlignment(first == 'l' ? Qt::AlignLeft : first == 'r' ? Qt::AlignRight : Qt::AlignHCenter);
+        setItemPrototype(prototype);
+    }
+    if (value("labels", v))
+        mLabels = v.split(',');
+    if (value("editMode", v)) {
+        const QString mode = v.left(3).toLower();
+        static const std::map<QString, QAbstractItemView::EditTriggers> modes = {
+            {"non", QAbstractItemView::NoEditTriggers},     {"cur", QAbstractItemView::CurrentChanged},
+            {"dou", QAbstractItemView::DoubleClicked},      {"sel", QAbstractItemView::SelectedClicked},
+            {"edi", QAbstractItemView::EditKeyPressed},     {"any", QAbstractItemView::AnyKeyPressed},
+            {"all", QAbstractItemView::AllEditTriggers},
+        };
+        auto it = modes.find(mode);
+        if (it != modes.end())
+            setEditTriggers(it->second);
+    }
+    if (value("headers", v) || value("columnHeaders", v)) {
+        const QStringList words = v.split(',');
+        for (int i = 0; i < words.size(); ++i)
+            setHorizontalHeaderItem(i, new QTableWidgetItem(words.at(i)));
+        horizontalHeader()->show();
+    }
+    if (value("verticalHeaders", v)) {
+        setVerticalHeaderLabels(v.split(','));
+        verticalHeader()->show();
+    }
+    if (value("gridStyle", v)) {
+        const QString style = v.toLower();
+        if (style == "none")
+            setGridStyle(Qt::NoPen);
+        else if (style == "solid")
+            setGridStyle(Qt::SolidLine);
+        else if (style == "dot")
+            setGridStyle(Qt::DotLine);
+        else if (style == "dash")
+            setGridStyle(Qt::DashLine);
+    }
+    if (value("showGrid", v))
+        setShowGrid(flagOf(v));
+    if (value("sort", v)) {
+        const QStringList words = v.toLower().split(',');
+        setSortingEnabled(words.at(0).startsWith('t'));
+        if (words.size() >= 2) {
+            mSortColumn = numberOf(words.at(1));
+            mSortOrder = words.size() >= 3 && words.at(2).startsWith('a') ? Qt::AscendingOrder : Qt::DescendingOrder;
+        } else {
+            mSortColumn = 0;
+            mSortOrder = Qt::AscendingOrder;
+        }
+    }
+    if (value("selectMode", v)) {
+        const int comma = v.indexOf(',');
+        const QString mode = (comma < 0 ? v : v.left(comma)).toLower();
+        const QString behaviour = (comma < 0 ? QString("items") : v.mid(comma + 1)).trimmed().toLower();
+        const QChar m = mode.isEmpty() ? QChar() : mode.at(0);
+        setSelectionMode(m == 's'   ? QAbstractItemView::SingleSelection
+                         : m == 'c' ? QAbstractItemView::ContiguousSelection
+                         : m == 'e' ? QAbstractItemView::ExtendedSelection
+                         : m == 'm' ? QAbstractItemView::MultiSelection
+                                    : QAbstractItemView::NoSelection);
+        const QChar b = behaviour.isEmpty() ? QChar() : behaviour.at(0);
+        setSelectionBehavior(b == 'r'   ? QAbstractItemView::SelectRows
+                             : b == 'c' ? QAbstractItemView::SelectColumns
+                                        : QAbstractItemView::SelectItems);
+    }
+    if (value("wordWrap", v))
+        setWordWrap(flagOf(v));
+    if (value("rowHeight", v)) {
+        for (const QString &entry : v.split(';')) {
+            const QStringList parts = entry.split(',');
+            if (parts.size() >= 2) {
+                const int row = numberOf(parts.at(0));
+                if (row >= 0 && row < rowCount())
+                    setRowHeight(row, numberOf(parts.at(1)));
+            } else {
+                const int height = numberOf(parts.at(0));
+                for (int row = 0; row < rowCount(); ++row)
+                    setRowHeight(row, height);
+            }
+        }
+    }
+    if (value("columnWidth", v)) {
+        const QStringList words = v.split(',');
+        if (words.size() == 1) {
+            for (int column = 0; column < columnCount(); ++column)
+                setColumnWidth(column, numberOf(words.at(0)));
+        } else {
+            for (int column = 0; column < columnCount() && column < words.size(); ++column)
+                setColumnWidth(column, numberOf(words.at(column)));
+        }
+    }
+    if (value("font", v))
+        setFont(jovString(v));
+    if (value("headerFont", v))
+        setHeaderFont(jovString(v));
+    const bool fromFile = pairs.count(jovString("filedata")) > 0;
+    if (value("data", v) || value("filedata", v)) {
+        jovString text = jovDataHolder::replaceDataTagsWithData(jovString(v));
+        if (fromFile && !pairs.count(jovString("data"))) {
+            jovString path = text;
+            jovString contents;
+            if (!jovTools::jovTextFile::readTextFromFile(path, &contents))
+                contents = jovString();
+            contents.StripChar('\n');
+            text = contents;
+        }
+        setData(text);
+    }
+    return true;
+}
+
+void Table::setCell(int row, int column, const QString &text)
+{
+    if (row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+        return;
+    QTableWidgetItem *cell = item(row, column);
+    if (!cell) {
+        cell = new QTableWidgetItem;
+        setItem(row, column, cell);
+    }
+    cell->setText(text);
+    cell->setTextAlignment(itemPrototype()->textAlignment());
+}
+
+void Table::setData(jovString text)
+{
+    if (text.IsEmpty())
+        return;
+    // Cells move while they are written when sorting is on.
+    const bool sorting = isSortingEnabled();
+    setSortingEnabled(false);
+    mData = ChartData(text, true);
+    const bool cellForm = mData.getDataProperty("format", 0).toByteArray().left(4).toLower() == "cell";
+    QStringList labels = mLabels;
+    bool showHeader = !mLabels.isEmpty();
+    if (cellForm) {
+        for (int set = 0; set < mData.getDataSetCount(); ++set) {
+            const int column = mData.getDataSetValue(set, 0).toInt() - 1;
+            const int row = mData.getDataSetValue(set, 1).toInt();
+            const QString cellText = mData.getDataSetValue(set, 2).toQString();
+            if (row == 0) {
+                if (column < 0 || column >= columnCount())
+                    continue;
+                while (labels.size() < columnCount())
+                    labels.append(QString());
+                labels[column] = cellText;
+                showHeader = true;
+            } else {
+                setCell(row - 1, column, cellText);
+            }
+        }
+    } else {
+        for (int set = 0; set < mData.getDataSetCount(); ++set) {
+            const QString label = mData.getDataProperty("label", set).toQString();
+            labels.append(label);
+            if (!label.isEmpty())
+                showHeader = true;
+            const auto &values = mData.getDataSetValues(set);
+            const int rows = std::min<int>(int(values.size()), rowCount());
+            for (int row = 0; row < rows; ++row)
+                setCell(row, set, values[size_t(row)].toQString());
+        }
+    }
+    if (showHeader) {
+        setHeaderLabels(labels);
+        horizontalHeader()->show();
+    } else {
+        horizontalHeader()->hide();
+    }
+    setSortingEnabled(sorting);
+    if (sorting)
+        sortItems(mSortColumn, mSortOrder);
+}
+
+void Table::setHeaderLabels(const QStringList &labels)
+{
+    if (!horizontalHeader())
+        setHorizontalHeader(new QHeaderView(Qt::Horizontal, this));
+    setHorizontalHeaderLabels(labels);
+    setHeaderFont(mHeaderFontName);
+}
+
+jovString Table::getData()
+{
+    return exportTableData(jovString());
+}
+
+jovString Table::exportTableData(const jovString &format)
+{
+    const bool headerShown = !horizontalHeader()->isHidden();
+    QString text;
+    for (int column = 0; column < columnCount(); ++column) {
+        if (column > 0)
+            text += ';';
+        if (mData.getDataSetCount() > 0)
+            text += mData.getDataProperties(column, "label,format").toQString();
+        QTableWidgetItem *header = horizontalHeaderItem(column);
+        if (headerShown && header && !header->text().isEmpty())
+            text += "(label=" + header->text() + ")";
+        for (int row = 0; row < rowCount(); ++row) {
+            if (row > 0)
+                text += ',';
+            QTableWidgetItem *cell = item(row, column);
+            text += escapeCell(cell ? cell->text() : QString());
+        }
+    }
+    ChartData data(jovString(text), true);
+    if (!getDataSelections().empty())
+        data = data.applySelections(getDataSelections());
+    return data.toString(true, format);
+}
+
+void Table::onSelectionChanged()
+{
+    if (selectionBehavior() != QAbstractItemView::SelectColumns)
+        return;
+    std::vector<jovString> selections;
+    for (int column = 0; column < columnCount(); ++column) {
+        QTableWidgetItem *cell = item(0, column);
+        if (cell && cell->isSelected())
+            selections.emplace_back(jovString("INDEX:") + jovString::stringFromInt(column + 1));
+    }
+    setDataSelections(selections);
+}
+
+void Table::setFont(const jovString &name)
+{
+    setViewableFont(name);
+    jovTools::jovFontConfig config;
+    if (!getDrawTool() || !getDrawTool()->getFontConfig(name, &config))
+        return;
+    QTableWidget::setFont(config.toNativeFont());
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Text, config.color.toNativeColor());
+    setPalette(palette);
+}
+
+void Table::setHeaderFont(const jovString &name)
+{
+    mHeaderFontName = name;
+    jovTools::jovFontConfig config;
+    if (name.IsEmpty() || !getDrawTool() || !getDrawTool()->getFontConfig(name, &config))
+        return;
+    QHeaderView *header = horizontalHeader();
+    header->setFont(config.toNativeFont());
+    QPalette palette = header->palette();
+    palette.setColor(QPalette::Text, config.color.toNativeColor());
+    header->setPalette(palette);
+}
+
+jovString Table::getSpeakableText(bool *)
+{
+    return jovString();
+}
+
+void Table::saveViewableSubclassData(jovTools::jovXMLElement *, jovTools::jovSavedImages *) {}
+
+jovString Table::getViewableSaveType()
+{
+    return "Table";
+}
+
+} // namespace vornik

@@ -1,0 +1,167 @@
+// "configurechart", "configuretable" and "exportdata".
+#include "LabWindowTestSupport.h"
+
+#include "action/ActionHost.h"
+#include "action/ActionManager.h"
+#include "jovTools/base/jovGlobals.h"
+#include "ui/charts/Chart.h"
+#include "ui/charts/ChartViews.h"
+#include "ui/charts/Table.h"
+#include "ui/shell/InterfacePanel.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QtCharts/QChart>
+#include <QtCharts/QValueAxis>
+
+using namespace labwindowtest;
+using vornik::ActionManager;
+
+namespace {
+
+class SaveHost : public vornik::ActionHost
+{
+public:
+    ZylModel::VisibleModel *getModel(const jovString &) override { return nullptr; }
+    void resetTimeout() override {}
+    void stopSimulation(ZylModel::VisibleModel *) override {}
+    bool inDevMode() const override { return false; }
+    jovString getBaseDir() const override { return jovString(); }
+    jovString getSaveDir() const override { return saveDir; }
+    jovString getTempDir() const override { return jovString(); }
+    void recordAction(vornik::Action *) override {}
+    jovString saveDir;
+};
+
+class FileAnswers : public AlertLog
+{
+public:
+    bool askForFile(bool, const jovString &title, const jovString &start, const jovString &, bool, bool,
+                    jovString *path) override
+    {
+        asked.push_back(str(title) + "|" + str(start));
+        *path = answer;
+        return true;
+    }
+    std::vector<std::string> asked;
+    jovString answer;
+};
+
+int perform(const std::string &text)
+{
+    return ActionManager::PerformAction(jovString(text.c_str()), nullptr);
+}
+
+class ChartActionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        parent = std::make_unique<vornik::InterfacePanel>(nullptr, window.tool(), nullptr);
+        vornik::registerChartCommands();
+        hadGui = jovGlobals::gHasGui;
+        jovGlobals::gHasGui = true; // the interface performer is made only with a window system
+        ActionManager::Init();
+        host.saveDir = jovString(dir.path());
+        ActionManager::setHost(&host);
+    }
+    void TearDown() override
+    {
+        ActionManager::setHost(nullptr);
+        ActionManager::Release();
+        jovGlobals::gHasGui = hadGui;
+        parent.reset();
+    }
+    template <class View> View *make(const char *name, const std::string &id, const std::string &body)
+    {
+        elements.push_back(xml(std::string("<") + name + "><ViewId>" + id + "</ViewId>" + screenRect(0, 0, 300, 200) +
+                               body + "</" + name + ">"));
+        return new View(parent.get(), elements.back().get());
+    }
+
+    LabWindowScope window;
+    bool hadGui = false;
+    QTemporaryDir dir;
+    SaveHost host;
+    std::unique_ptr<vornik::InterfacePanel> parent;
+    std::vector<std::unique_ptr<jovTools::jovXMLElement>> elements;
+};
+
+TEST_F(ChartActionsTest, ConfigureChartReplacesDeletesAndCreates)
+{
+    auto *chart = make<vornik::Chart>("Chart", "AcChart",
+                                      "<ValueAxis>{title:Time}{alignment:bottom}</ValueAxis>"
+                                      "<LineSeries>{name:Rabbits}{data:0,1; 2,3}</LineSeries>");
+    EXPECT_EQ(perform("action=configurechart*chart=AcChart*target=Time*newtype=ValueAxis*config={title:Days}{max:9}"), 0);
+    EXPECT_EQ(chart->getAxisWithTitle("Time"), nullptr);
+    auto *days = qobject_cast<QtCharts::QValueAxis *>(chart->getAxisWithTitle("Days"));
+    ASSERT_NE(days, nullptr);
+    EXPECT_DOUBLE_EQ(days->max(), 9);
+
+    EXPECT_EQ(perform("action=configurechart*chart=AcChart*target=Rabbits*delete=true"), 0);
+    EXPECT_EQ(chart->getSeriesWithName("Rabbits"), nullptr);
+    const int parts = chart->chart()->axes().size() + chart->chart()->series().size();
+    EXPECT_EQ(perform("action=configurechart*chart=AcChart*newtype=Widget*config={title:W}"), 0);
+    EXPECT_EQ(chart->chart()->axes().size() + chart->chart()->series().size(), parts);
+    EXPECT_EQ(perform("action=configurechart*chart=AcChart*config={title:Pond}"), 0);
+    EXPECT_EQ(chart->chart()->title(), "Pond");
+    EXPECT_EQ(perform("action=configurechart*chart=AcChart*newtype=NoSuchSeries*config={name:x}"), 1);
+}
+
+TEST_F(ChartActionsTest, ExportDataToClipboardAndFiles)
+{
+    FileAnswers answers;
+    auto *table = make<vornik::Table>("Table", "AcTable", "<Configuration>{rows:2}{columns:2}</Configuration>");
+    make<vornik::Chart>("Chart", "AcChart2", "<PieSeries>{name:Pie}{data:A,10; B,20}</PieSeries>");
+    EXPECT_EQ(perform("action=configuretable*table=AcTable*config={data:(label=A)1,3; (label=B)2,4}"), 0);
+    EXPECT_EQ(perform("action=configuretable*table=Nothing*config={rows:1}"), 1);
+    EXPECT_EQ(table->exportTableData("csv"), "A,B\n1,2\n3,4\n");
+
+    // The table wins over the chart.
+    EXPECT_EQ(perform("action=exportdata*table=AcTable*chart=AcChart2*format=csv"), 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "A,B\n1,2\n3,4\n");
+    EXPECT_EQ(perform("action=exportdata*chart=AcChart2*series=Pie"), 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "A,10; B,20");
+    EXPECT_EQ(perform("action=exportdata*chart=AcChart2*series=Nothing"), 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "");
+
+    const QString sub = dir.path() + "/sub";
+    answers.answer = jovString(sub + "/first.csv");
+    EXPECT_EQ(perform("action=exportdata*table=AcTable*format=csv*savefile=CHOOSE_FILE"), 0);
+    answers.answer = jovString(dir.path() + "/second.csv");
+    EXPECT_EQ(perform("action=exportdata*table=AcTable*format=csv*savefile=CHOOSE_FILE"), 0);
+    ASSERT_EQ(answers.asked.size(), 2u);
+    // The save folder only before any export of the run.
+    EXPECT_TRUE(answers.asked[1] == "Export file|" + sub.toStdString() + "/data.csv") << answers.asked[1];
+    QFile first(sub + "/first.csv");
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), "A,B\n1,2\n3,4\n");
+
+    const QString direct = dir.path() + "/direct.txt";
+    EXPECT_EQ(perform("action=exportdata*table=AcTable*savefile=" + direct.toStdString()), 0);
+    EXPECT_TRUE(QFile::exists(direct));
+
+    answers.answer = jovString();
+    EXPECT_EQ(perform("action=exportdata*table=AcTable*savefile=CHOOSE_FILE"), 1);
+    ASSERT_FALSE(answers.alerts.empty());
+    EXPECT_EQ(answers.alerts.back(), "|Unable to save file: "); // an empty message shows the title as the message
+    EXPECT_EQ(perform("action=exportdata*table=Nothing"), 1);
+
+    // A page writes only inside the save and module folders.
+    QTemporaryDir outside;
+    const std::string elsewhere = (outside.path() + "/page.txt").toStdString();
+    EXPECT_EQ(ActionManager::PerformAction(jovString(("action=exportdata*table=AcTable*savefile=" + elsewhere).c_str()),
+                                           nullptr, false, vornik::ActionOrigin::Page),
+              1);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(elsewhere)));
+    const std::string inside = (dir.path() + "/page.txt").toStdString();
+    EXPECT_EQ(ActionManager::PerformAction(jovString(("action=exportdata*table=AcTable*savefile=" + inside).c_str()),
+                                           nullptr, false, vornik::ActionOrigin::Page),
+              0);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(inside)));
+}
+
+} // namespace
