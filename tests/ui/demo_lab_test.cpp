@@ -24,6 +24,7 @@
 #include "model/core/EngineRegistration.h"
 #include "model/core/VisibleModel.h"
 #include "ui/landscape/LabDrawToolConnection.h"
+#include "ui/infowindow/InfoWindow.h"
 #include "ui/landscape/Landscape.h"
 #include "ui/landscape/LandscapeConnection.h"
 #include "ui/landscape/UIIndividual.h"
@@ -111,6 +112,7 @@ protected:
         vornik::installDrawToolParts();
         vornik::installLabDrawTool();
         vornik::installLandscapeView();
+        vornik::installInfoWindows();
         jovTools::jovGraphicsTool::setLabPathFunction([] { return vornik::LabHost::get()->getCurrentLabPath(); });
         scope = std::make_unique<LabWindowScope>();
         hadGui = jovGlobals::gHasGui;
@@ -130,6 +132,8 @@ protected:
         app.reset();
         jovGlobals::gHasGui = hadGui;
         scope.reset();
+        vornik::InfoWindow::deleteAllInfoWindows();
+        vornik::uninstallInfoWindows();
         vornik::uninstallLandscapeView();
         vornik::setLabDrawingToolSource({});
         jovTools::jovMouse::setPositionSource(nullptr);
@@ -443,4 +447,25 @@ TEST_F(DemoLabTest, TheGrowthSliderBreedingFieldAndDayLabelAreBoundToThePond)
     demoPumpUntil([] { return false; }, 200);
     EXPECT_EQ(str(day->getData()), std::to_string(start + 7) + " days");
     EXPECT_EQ(str(day->getCurrentText()), std::to_string(start + 7) + " days") << "refreshed after the steps";
+}
+
+TEST_F(DemoLabTest, ASnailsInfoWindowShowsItsEnergy)
+{
+    EXPECT_EQ(str(vornik::InfoWindow::sCurrentConfig), "default");
+    ASSERT_TRUE(vornik::InfoWindow::showInfoWindowForSpecies("Snail", ""));
+    auto *landscape = dynamic_cast<vornik::Landscape *>(jovViewable::getViewableForId("PondView"));
+    ASSERT_NE(landscape, nullptr);
+    vornik::UIIndividual *snail = nullptr;
+    for (vornik::UIIndividual *individual : landscape->getDrawnIndividuals())
+        if (str(individual->mSpeciesName) == "Snail")
+            snail = individual;
+    ASSERT_NE(snail, nullptr);
+    vornik::InfoWindow *window = vornik::InfoWindow::showForLandscapeIndividual(landscape, snail);
+    ASSERT_NE(window, nullptr);
+    bool energyRow = false;
+    for (QObject *object : window->children())
+        if (auto *edit = dynamic_cast<jovTools::jovTextEdit *>(object))
+            energyRow = energyRow || str(edit->getText()) == "Energy: ";
+    EXPECT_TRUE(energyRow);
+    EXPECT_NE(window->getPictureView(), nullptr);
 }

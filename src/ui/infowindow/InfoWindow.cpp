@@ -20,6 +20,9 @@
 #include "ui/controls/ChoiceButtons.h"
 #include "ui/infowindow/InfoWindowSequenceEditor.h"
 #include "ui/landscape/DrawTool.h"
+#include "ui/landscape/Landscape.h"
+#include "ui/landscape/LandscapeSiteConfig.h"
+#include "model/core/ModelSite.h"
 #include "ui/landscape/UIIndividual.h"
 #include "ui/shell/MainFrame.h"
 
@@ -374,6 +377,21 @@ InfoWindow *InfoWindow::showInfoWindowForIndividual(jovTools::jovViewable *paren
     auto *window = new InfoWindow(parent, tool, config, model, screenPosition, individual, site);
     sCurrentInfoWindows[individual] = window;
     return window;
+}
+
+InfoWindow *InfoWindow::showForLandscapeIndividual(Landscape *landscape, UIIndividual *individual)
+{
+    if (!landscape || !individual || !showInfoWindowForSpecies(individual->mSpeciesName, jovString()))
+        return nullptr;
+    ZylModel::SimulationSite *site = nullptr;
+    if (LandscapeSiteConfig *config = landscape->getCurrentSiteConfig())
+        if (config->modelSite)
+            site = config->modelSite->getSimulationSite();
+    const QPoint global = landscape->mapToGlobal(
+        QPoint(int(individual->mViewPosition.x), int(individual->mViewPosition.y)));
+    return showInfoWindowForIndividual(landscape, DrawTool::getDrawTool(), getCurrentInfoConfig(),
+                                       landscape->getModel(), jovPosition(float(global.x()), float(global.y())),
+                                       individual, site);
 }
 
 void InfoWindow::deleteAllInfoWindows()

@@ -29,6 +29,7 @@ class jovView;
 namespace vornik {
 
 class InfoWindowSequenceEditor;
+class Landscape;
 class TextChoiceButton;
 class UIIndividual;
 
@@ -78,6 +79,11 @@ public:
                                                    jovTools::jovXMLElement *config, ZylModel::VisibleModel *model,
                                                    jovTools::jovPosition screenPosition, UIIndividual *individual,
                                                    ZylModel::SimulationSite *site);
+    // What a landscape does when the student picks an individual in the
+    // select or info mouse mode: under the current configuration, unless it
+    // skips the species, a window at the individual's centre on the screen.
+    // Null when none opens.
+    static InfoWindow *showForLandscapeIndividual(Landscape *landscape, UIIndividual *individual);
     static void deleteAllInfoWindows();
     // Deletes the window with the number; false when none has it.
     static bool deleteInfoWindow(int number);
