@@ -14,8 +14,8 @@ jovBoolValue::jovBoolValue(const jovString &name, bool value) : jovValue(name), 
 
 void jovBoolValue::addTypes()
 {
-    addValueType("bool");
-    addValueType("string");
+    addValueType(JOV_TYPE_WORD("bool"));
+    addValueType(JOV_TYPE_WORD("string"));
 }
 
 bool jovBoolValue::getValue(void *data, jovString type, int)

@@ -12,8 +12,8 @@ jovBoolVectorValue::jovBoolVectorValue(const std::vector<bool> &value) : mValue(
 
 void jovBoolVectorValue::addTypes()
 {
-    addValueType("bool vector");
-    addValueType("string");
+    addValueType(JOV_TYPE_WORD("bool vector"));
+    addValueType(JOV_TYPE_WORD("string"));
 }
 
 bool jovBoolVectorValue::getValue(void *data, jovString type, int)

@@ -18,9 +18,9 @@ jovFloatValue::jovFloatValue(const jovString &name, float value) : jovValue(name
 
 void jovFloatValue::addTypes()
 {
-    addValueType("float");
-    addValueType("int");
-    addValueType("string");
+    addValueType(JOV_TYPE_WORD("float"));
+    addValueType(JOV_TYPE_WORD("int"));
+    addValueType(JOV_TYPE_WORD("string"));
 }
 
 bool jovFloatValue::getValue(void *data, jovString type, int precision)

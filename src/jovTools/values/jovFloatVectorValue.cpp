@@ -14,9 +14,9 @@ jovFloatVectorValue::jovFloatVectorValue(const std::vector<float> &value) : mVal
 
 void jovFloatVectorValue::addTypes()
 {
-    addValueType("float vector");
-    addValueType("int vector");
-    addValueType("string");
+    addValueType(JOV_TYPE_WORD("float vector"));
+    addValueType(JOV_TYPE_WORD("int vector"));
+    addValueType(JOV_TYPE_WORD("string"));
 }
 
 bool jovFloatVectorValue::getValue(void *data, jovString type, int precision)

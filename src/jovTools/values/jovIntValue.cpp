@@ -16,9 +16,9 @@ jovIntValue::jovIntValue(const jovString &name, int value) : jovValue(name), mVa
 
 void jovIntValue::addTypes()
 {
-    addValueType("float");
-    addValueType("int");
-    addValueType("string");
+    addValueType(JOV_TYPE_WORD("float"));
+    addValueType(JOV_TYPE_WORD("int"));
+    addValueType(JOV_TYPE_WORD("string"));
 }
 
 bool jovIntValue::getValue(void *data, jovString type, int)

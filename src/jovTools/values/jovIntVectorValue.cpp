@@ -12,9 +12,9 @@ jovIntVectorValue::jovIntVectorValue(const std::vector<int> &value) : mValue(val
 
 void jovIntVectorValue::addTypes()
 {
-    addValueType("float vector");
-    addValueType("int vector");
-    addValueType("string");
+    addValueType(JOV_TYPE_WORD("float vector"));
+    addValueType(JOV_TYPE_WORD("int vector"));
+    addValueType(JOV_TYPE_WORD("string"));
 }
 
 bool jovIntVectorValue::getValue(void *data, jovString type, int)

@@ -6,8 +6,8 @@ namespace jovTools {
 
 jovPositionValue::jovPositionValue(const jovPosition &value) : mValue(value.x, value.y)
 {
-    addValueType("position");
-    addValueType("string");
+    addValueType(JOV_TYPE_WORD("position"));
+    addValueType(JOV_TYPE_WORD("string"));
 }
 
 bool jovPositionValue::getValue(void *data, jovString type, int)

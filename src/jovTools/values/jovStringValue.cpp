@@ -4,13 +4,13 @@ namespace jovTools {
 
 jovStringValue::jovStringValue(const jovString &value) : mValue(value)
 {
-    addValueType("string");
+    addValueType(JOV_TYPE_WORD("string"));
 }
 
 jovStringValue::jovStringValue(const jovString &name, const jovString &value)
     : jovValue(name), mValue(value)
 {
-    addValueType("string");
+    addValueType(JOV_TYPE_WORD("string"));
 }
 
 bool jovStringValue::getValue(void *data, jovString type, int)

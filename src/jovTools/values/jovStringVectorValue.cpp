@@ -18,8 +18,8 @@ jovStringVectorValue::jovStringVectorValue(const jovString &name, const std::vec
 
 void jovStringVectorValue::addTypes()
 {
-    addValueType("string vector");
-    addValueType("string");
+    addValueType(JOV_TYPE_WORD("string vector"));
+    addValueType(JOV_TYPE_WORD("string"));
 }
 
 bool jovStringVectorValue::getValue(void *data, jovString type, int)

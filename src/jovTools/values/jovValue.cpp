@@ -16,15 +16,34 @@
 
 namespace jovTools {
 
+namespace {
+
+// The type words every value has, made once and shared.
+const jovString &nativeWord()
+{
+    static const jovString word("native");
+    return word;
+}
+
+const jovString &nativeNoLinkWord()
+{
+    static const jovString word("native-no-link");
+    return word;
+}
+
+} // namespace
+
 jovValue::jovValue()
 {
-    mTypes.insert("native");
+    mTypes.reserve(4);
+    mTypes.push_back(nativeWord());
 }
 
 jovValue::jovValue(const jovString &name) : mName(name)
 {
-    mTypes.insert("native");
-    mTypes.insert("native-no-link");
+    mTypes.reserve(6);
+    mTypes.push_back(nativeWord());
+    mTypes.push_back(nativeNoLinkWord());
 }
 
 jovValue::~jovValue()
@@ -118,12 +137,15 @@ jovValue *jovValue::makeValue(jovString type)
 
 void jovValue::addValueType(const jovString &word)
 {
-    mTypes.insert(word.ToLower());
+    const jovString lowered = word.ToLower();
+    if (std::find(mTypes.begin(), mTypes.end(), lowered) == mTypes.end())
+        mTypes.push_back(lowered);
 }
 
 bool jovValue::isType(const jovString &word) const
 {
-    return mTypes.count(word.ToLower()) > 0;
+    const jovString lowered = word.ToLower();
+    return std::find(mTypes.begin(), mTypes.end(), lowered) != mTypes.end();
 }
 
 bool jovValue::isSameType(jovValue *other)

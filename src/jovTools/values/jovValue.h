@@ -56,6 +56,13 @@ public:
     jovString getId() const { return mId; }
 
     void addValueType(const jovString &word);
+// A type word given as text, made once where it is written (each value then
+// shares it): addValueType(JOV_TYPE_WORD("float")).
+#define JOV_TYPE_WORD(text)                                                                                            \
+    ([]() -> const ::jovTools::jovString & {                                                                           \
+        static const ::jovTools::jovString word(text);                                                                 \
+        return word;                                                                                                   \
+    }())
     bool isType(const jovString &word) const;
     bool isSameType(jovValue *other);
 
@@ -73,7 +80,7 @@ protected:
 private:
     jovString mName;
     jovString mId;
-    std::set<jovString> mTypes;
+    std::vector<jovString> mTypes; // lower case, each once; a handful at most
     std::vector<jovValue *> mLinkedValues;
     // Values whose link lists hold this one; they drop it when this value dies.
     std::vector<jovValue *> mLinkedFrom;

@@ -295,6 +295,39 @@ jovString jovXMLDocument::nextTag(Tokenizer &t)
         }
     }
 
+    // A tag that is neither a comment nor a CDATA section nor empty, whole in
+    // the bytes at hand (the common case): its kind is told from its ends and
+    // its text made once, as the general way below would make it.
+    if (t.more() && *t.cur != '!') {
+        if (const char *gt = static_cast<const char *>(std::memchr(t.cur, '>', size_t(t.end - t.cur)));
+            gt && gt > t.cur) {
+            const char *first = t.cur;
+            const char *last = gt;
+            t.cur = gt + 1;
+            if (last[-1] == '/') {
+                mTagKind = EmptyElementTag;
+                --last;
+            } else if (*first == '/') {
+                mTagKind = ClosingTag;
+                ++first;
+                // A closing tag that matches the open element (as in every
+                // well-formed file) shares that element's name.
+                if (!mOpenElements.empty()) {
+                    jovString open = mOpenElements.back()->getName();
+                    const QByteArray &bytes = open.toByteArray();
+                    if (bytes.size() == int(last - first)
+                        && std::memcmp(bytes.constData(), first, size_t(last - first)) == 0)
+                        return open;
+                }
+            } else if (*first == '?') {
+                mTagKind = DeclarationTag;
+            } else {
+                mTagKind = OpeningTag;
+            }
+            return jovString(QByteArray(first, int(last - first)));
+        }
+    }
+
     // The tag, every byte kept. Comments end only at "-->", CDATA sections
     // only at "]]>"; other tags at their first ">".
     QByteArray &tag = t.tag;

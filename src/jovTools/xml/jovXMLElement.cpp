@@ -216,32 +216,73 @@ void jovXMLElement::setDataTagReplacer(DataTagReplacer replacer)
 // ---------------------------------------------------------------------------
 // Lookups
 
+namespace {
+
+// The bytes of an element's name, after its namespace prefix when that is to
+// be stripped: a view into the name, which the caller keeps alive.
+void nameBytes(const jovString &own, bool stripNamespace, const char *&data, int &size)
+{
+    const QByteArray &bytes = own.toByteArray();
+    data = bytes.constData();
+    size = bytes.size();
+    if (stripNamespace) {
+        const int colon = bytes.indexOf(':');
+        if (colon >= 0) {
+            data += colon + 1;
+            size -= colon + 1;
+        }
+    }
+}
+
+bool sameBytes(const char *data, int size, const QByteArray &wanted)
+{
+    return size == wanted.size() && std::memcmp(data, wanted.constData(), size_t(size)) == 0;
+}
+
+// The name or the name with "_Mac" after it (an older spelling the files
+// may still hold), without making the longer name.
+bool nameOrMacMatch(const jovXMLElement *element, const jovString &name, bool stripNamespace, bool regex)
+{
+    if (!element)
+        return false;
+    if (regex)
+        return jovXMLElement::nameMatch(element, name, stripNamespace, true)
+               || jovXMLElement::nameMatch(element, name + "_Mac", stripNamespace, true);
+    const jovString own = element->getName();
+    const char *data = nullptr;
+    int size = 0;
+    nameBytes(own, stripNamespace, data, size);
+    const QByteArray &wanted = name.toByteArray();
+    if (sameBytes(data, size, wanted))
+        return true;
+    return size == wanted.size() + 4 && std::memcmp(data, wanted.constData(), size_t(wanted.size())) == 0
+           && std::memcmp(data + wanted.size(), "_Mac", 4) == 0;
+}
+
+} // namespace
+
 bool jovXMLElement::nameMatch(const jovXMLElement *element, const jovString &name, bool stripNamespace,
                               bool regex)
 {
     if (!element)
         return false;
-    QByteArray own = element->getName().toByteArray();
-    if (stripNamespace) {
-        const int colon = own.indexOf(':');
-        if (colon >= 0)
-            own = own.mid(colon + 1);
-    }
+    const jovString own = element->getName();
+    const char *data = nullptr;
+    int size = 0;
+    nameBytes(own, stripNamespace, data, size);
     if (regex) {
         const QRegularExpression expression(
             name.toQString(), QRegularExpression::DotMatchesEverythingOption | QRegularExpression::MultilineOption);
-        return expression.isValid() && expression.match(QString::fromUtf8(own)).hasMatch();
+        return expression.isValid() && expression.match(QString::fromUtf8(data, size)).hasMatch();
     }
-    return own == name.toByteArray();
+    return sameBytes(data, size, name.toByteArray());
 }
 
 jovXMLElement *jovXMLElement::getFirstChild(const jovString &name, const jovString &attrName,
                                             const jovString &attrValue, bool stripNamespace, bool regex) const
 {
-    const jovString macName = name + "_Mac";
     for (jovXMLElement *child : mChildren) {
-        if (!name.IsEmpty() && !nameMatch(child, name, stripNamespace, regex)
-            && !nameMatch(child, macName, stripNamespace, regex))
+        if (!name.IsEmpty() && !nameOrMacMatch(child, name, stripNamespace, regex))
             continue;
         if (!attrValue.IsEmpty() && child->getAttributeValue(attrName) != attrValue)
             continue;
@@ -254,9 +295,8 @@ jovXMLElement *jovXMLElement::getLastChild(const jovString &name, bool stripName
 {
     if (name.IsEmpty())
         return mChildren.empty() ? nullptr : mChildren.back();
-    const jovString macName = name + "_Mac";
     for (auto it = mChildren.rbegin(); it != mChildren.rend(); ++it) {
-        if (nameMatch(*it, name, stripNamespace, regex) || nameMatch(*it, macName, stripNamespace, regex))
+        if (nameOrMacMatch(*it, name, stripNamespace, regex))
             return *it;
     }
     return nullptr;
@@ -271,6 +311,15 @@ jovString jovXMLElement::getChildValue(const jovString &name) const
 std::vector<jovXMLElement *> jovXMLElement::getChildren(const jovString &names, bool stripNamespace,
                                                         bool regex) const
 {
+    if (names.toByteArray().indexOf(',') < 0) {
+        // One name (the usual ask): matched as the list of it would be.
+        std::vector<jovXMLElement *> result;
+        for (jovXMLElement *child : mChildren) {
+            if (nameMatch(child, names, stripNamespace, regex))
+                result.push_back(child);
+        }
+        return result;
+    }
     return getChildren(splitAt(names, ','), stripNamespace, regex);
 }
 

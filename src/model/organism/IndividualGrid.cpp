@@ -359,6 +359,8 @@ void IndividualGrid::resetGrid(float originY, float originX, int rows, int colum
         mCells.shrink_to_fit();
         mKinds.clear();
         mSearchSpecies[0] = mSearchSpecies[1] = nullptr;
+        mMatchSpecies.clear();
+        mMatchKindCount = kNoMatchTable;
         mAddedSpecies[0] = mAddedSpecies[1] = nullptr;
         mUnlistedKinds = false;
         mLookup = Lookup::NoCells;
@@ -549,13 +551,23 @@ IndividualGrid::KindTest IndividualGrid::kindTest(const std::vector<Species *> &
     KindTest test;
     test.species = &species;
     test.single = species.size() == 1;
-    test.onlyKind = test.single ? listedKind(species.front()) : kNoKind;
+    test.onlyKind = kNoKind;
     test.unlisted = mUnlistedKinds;
-    if (!test.single) {
+    if (test.single) {
+        Species *only = species.front();
+        test.onlyKind = only == mSearchSpecies[0]   ? mSearchKind[0]
+                        : only == mSearchSpecies[1] ? mSearchKind[1]
+                                                    : rememberSearchKind(only);
+    } else if (mKinds.size() != mMatchKindCount || species != mMatchSpecies) {
+        // The table is made again only when the species asked or the kinds
+        // listed changed since the last search of several species (kinds
+        // are only ever added until the grid is reset).
         // At least one entry: an empty slot of a cell holds kind 0.
         mKindMatch.assign(std::max<size_t>(mKinds.size(), 1), 0);
         for (size_t k = 0; k < mKinds.size(); ++k)
             mKindMatch[k] = matchesSpecies(mKinds[k], species) ? 1 : 0;
+        mMatchSpecies = species;
+        mMatchKindCount = mKinds.size();
     }
     test.match = mKindMatch.data();
     return test;
@@ -639,6 +651,45 @@ void IndividualGrid::collectBlock(int firstRow, int lastRow, int firstColumn, in
     const int width = lastColumn - firstColumn + 1;
     const size_t rowRoom = size_t(width) * kInline;
     size_t used = 0;
+    if (single && !unlisted) {
+        // The common search of one species: cells held inline are walked
+        // without a test per cell beyond the spill mark.
+        static_assert(kInline == 3, "the slots are walked one by one");
+        for (int row = firstRow; row <= lastRow; ++row) {
+            if (mBlockScratch.size() < used + rowRoom)
+                mBlockScratch.resize(std::max(used + rowRoom, 2 * mBlockScratch.size()));
+            const Cell *cells = mCells.data() + indexOf(row, firstColumn);
+            Individual **out = mBlockScratch.data() + used;
+            for (int c = 0; c < width; ++c) {
+                const Cell &cell = cells[c];
+                const unsigned count = cell.count;
+                if (count == kSpilled) [[unlikely]] {
+                    used = size_t(out - mBlockScratch.data());
+                    const SpillBuffer &spill = cell.spill;
+                    const size_t many = spill.size;
+                    const uint16_t *kinds = spillKinds(spill);
+                    const size_t room = used + many + rowRoom;
+                    if (mBlockScratch.size() < room)
+                        mBlockScratch.resize(std::max(room, 2 * mBlockScratch.size()));
+                    out = mBlockScratch.data() + used;
+                    for (size_t i = 0; i < many; ++i) {
+                        *out = spill.data[i];
+                        out += kinds[i] == onlyKind ? 1 : 0;
+                    }
+                    continue;
+                }
+                out[0] = cell.members[0];
+                out += unsigned(0 < count) & unsigned(cell.kinds[0] == onlyKind);
+                out[0] = cell.members[1];
+                out += unsigned(1 < count) & unsigned(cell.kinds[1] == onlyKind);
+                out[0] = cell.members[2];
+                out += unsigned(2 < count) & unsigned(cell.kinds[2] == onlyKind);
+            }
+            used = size_t(out - mBlockScratch.data());
+        }
+        found.insert(found.end(), mBlockScratch.begin(), mBlockScratch.begin() + std::ptrdiff_t(used));
+        return;
+    }
     for (int row = firstRow; row <= lastRow; ++row) {
         if (mBlockScratch.size() < used + rowRoom)
             mBlockScratch.resize(std::max(used + rowRoom, 2 * mBlockScratch.size()));
@@ -650,12 +701,7 @@ void IndividualGrid::collectBlock(int firstRow, int lastRow, int firstColumn, in
                 // Every slot of the cell is read, those past its count (left
                 // from earlier members, or empty) never taken.
                 Individual **out = mBlockScratch.data() + used;
-                if (single && !unlisted) {
-                    for (unsigned i = 0; i < kInline; ++i) {
-                        *out = cell.members[i];
-                        out += unsigned(i < count) & unsigned(cell.kinds[i] == onlyKind);
-                    }
-                } else if (!unlisted) {
+                if (!unlisted) {
                     for (unsigned i = 0; i < kInline; ++i) {
                         *out = cell.members[i];
                         out += unsigned(i < count) & unsigned(kindMatch[cell.kinds[i]]);

@@ -320,7 +320,10 @@ private:
     IndividualImp **mSpareFirst = nullptr; // free buffers of kFirstCapacity, chained
     std::vector<Species *> mKinds;         // the species of each kind
     bool mUnlistedKinds = false;           // some entry holds kUnlistedKind
-    std::vector<unsigned char> mKindMatch; // per kind, scratch of a multi-species search
+    std::vector<unsigned char> mKindMatch; // per kind, for the last multi-species search...
+    std::vector<Species *> mMatchSpecies;  // ...of these species...
+    static constexpr size_t kNoMatchTable = ~size_t(0);
+    size_t mMatchKindCount = kNoMatchTable; // ...made when this many kinds were listed
     std::vector<Individual *> mBlockScratch; // entries of a block search
     Species *mSearchSpecies[2] = {nullptr, nullptr}; // the last species searched alone in one cell...
     uint16_t mSearchKind[2] = {0, 0};                // ...and their kinds

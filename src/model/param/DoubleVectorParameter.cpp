@@ -19,9 +19,9 @@ const double kTolerance = 1e-7;
 
 DoubleVectorParameter::DoubleVectorParameter(const jovString &name) : jovTools::jovValue(name)
 {
-    addValueType("double vector");
-    addValueType("float vector");
-    addValueType("string");
+    addValueType(JOV_TYPE_WORD("double vector"));
+    addValueType(JOV_TYPE_WORD("float vector"));
+    addValueType(JOV_TYPE_WORD("string"));
 }
 
 DoubleVectorParameter::DoubleVectorParameter(const jovString &name, int count, bool bounded, double lower,

@@ -15,7 +15,7 @@ MemberPairParameter<Kind>::MemberPairParameter(const jovTools::jovString &name, 
       mDefaultTempObject(paramsupport::kModelError), mDefaultTempMember(paramsupport::kModelError), mModel(model)
 {
     addValueType(Kind::text());
-    addValueType("string");
+    addValueType(JOV_TYPE_WORD("string"));
 }
 
 template <class Kind>

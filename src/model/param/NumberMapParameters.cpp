@@ -46,7 +46,7 @@ NumberMapParameter<Object>::NumberMapParameter(const jovString &name, VisibleMod
     : jovTools::jovValue(name), mModel(model)
 {
     addValueType(MapKind<Object>::text());
-    addValueType("string");
+    addValueType(JOV_TYPE_WORD("string"));
 }
 
 template <class Object>

@@ -96,7 +96,7 @@ ObjectParameter<Object>::ObjectParameter(const jovString &name, VisibleModel *mo
     : jovTools::jovValue(name), mTemp(kModelError), mDefaultTemp(kModelError), mModel(model)
 {
     addValueType(ObjectKind<Object>::text());
-    addValueType("string");
+    addValueType(JOV_TYPE_WORD("string"));
 }
 
 template <class Object>
@@ -267,8 +267,8 @@ template class ObjectParameter<Species>;
 SpeciesVectorParameter::SpeciesVectorParameter(const jovString &name, VisibleModel *model)
     : jovTools::jovValue(name), mModel(model)
 {
-    addValueType("species vector");
-    addValueType("string");
+    addValueType(JOV_TYPE_WORD("species vector"));
+    addValueType(JOV_TYPE_WORD("string"));
 }
 
 bool SpeciesVectorParameter::setDefault(const std::vector<Species *> &list)
@@ -452,7 +452,7 @@ void SpeciesVectorParameter::forgetSpecies(Species *species)
 
 IndividualParameter::IndividualParameter(const jovString &name, VisibleModel *) : jovTools::jovValue(name)
 {
-    addValueType("individual");
+    addValueType(JOV_TYPE_WORD("individual"));
 }
 
 IndividualParameter::~IndividualParameter()
@@ -525,8 +525,8 @@ void IndividualParameter::IndividualHasDied(Individual *individual)
 IndividualVectorParameter::IndividualVectorParameter(const jovString &name, VisibleModel *)
     : jovTools::jovValue(name)
 {
-    addValueType("individual vector");
-    addValueType("individual");
+    addValueType(JOV_TYPE_WORD("individual vector"));
+    addValueType(JOV_TYPE_WORD("individual"));
 }
 
 IndividualVectorParameter::~IndividualVectorParameter()

@@ -56,6 +56,14 @@ ParameterOwnerImp::~ParameterOwnerImp() = default;
 
 jovValue *ParameterOwnerImp::getParameter(const jovString &name) const
 {
+    // The owner's own parameters come first in the search below; asked
+    // directly they need neither the lowered name nor the list of owners.
+    for (jovValue *parameter : mParameters) {
+        if (parameter->getName().IsSameAs(name, false))
+            return parameter;
+    }
+    if (mSubOwners.empty())
+        return nullptr;
     std::vector<const ParameterOwnerImp *> visited;
     return findParameter(name.ToLower(), visited);
 }
@@ -69,7 +77,7 @@ jovValue *ParameterOwnerImp::findParameter(const jovString &lowered,
         return nullptr;
     visited.push_back(this);
     for (jovValue *parameter : mParameters) {
-        if (parameter->getName().ToLower() == lowered)
+        if (parameter->getName().IsSameAs(lowered, false))
             return parameter;
     }
     for (ParameterOwnerImp *owner : mSubOwners) {

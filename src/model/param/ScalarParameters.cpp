@@ -275,8 +275,8 @@ void BoolParameter::addXMLElements(jovXMLElement *element)
 
 CompareTypeParameter::CompareTypeParameter(const jovString &name) : jovTools::jovValue(name)
 {
-    addValueType("compare type");
-    addValueType("string");
+    addValueType(JOV_TYPE_WORD("compare type"));
+    addValueType(JOV_TYPE_WORD("string"));
 }
 
 bool CompareTypeParameter::wordForCompareType(int value, jovString &out)

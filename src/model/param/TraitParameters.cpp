@@ -85,8 +85,8 @@ std::vector<Trait *> findTraits(Species *species, const std::vector<jovString> &
 SpeciesTraitVectorParameter::SpeciesTraitVectorParameter(const jovString &name, VisibleModel *model)
     : jovTools::jovValue(name), mTempSpecies(kModelError), mDefaultTempSpecies(kModelError), mModel(model)
 {
-    addValueType("species trait vector");
-    addValueType("string");
+    addValueType(JOV_TYPE_WORD("species trait vector"));
+    addValueType(JOV_TYPE_WORD("string"));
 }
 
 bool SpeciesTraitVectorParameter::getValue(void *data, jovString type, int)

@@ -132,7 +132,7 @@ void DiscreteEnvStatBase::loadLegacyParameters(jovXMLElement *element, std::vect
 DiscreteEnvAreaStat::DiscreteEnvAreaStat(VisibleModel *model)
     : DiscreteEnvStatBase("DISCRETE_ENV_AREA", model, "Environment states for placement")
 {
-    addValueType("float");
+    addValueType(JOV_TYPE_WORD("float"));
 }
 
 void DiscreteEnvAreaStat::calculateValue(jovDataPacket &packet)
@@ -151,7 +151,7 @@ PopDensityInDiscreteEnvStat::PopDensityInDiscreteEnvStat(VisibleModel *model)
 PopDensityInDiscreteEnvStat::PopDensityInDiscreteEnvStat(const jovString &id, VisibleModel *model)
     : DiscreteEnvStatBase(id, model, "Environment states")
 {
-    addValueType("float");
+    addValueType(JOV_TYPE_WORD("float"));
 }
 
 bool PopDensityInDiscreteEnvStat::density(float &value)
@@ -219,7 +219,7 @@ SimpsonsDiversityIndexStat::SimpsonsDiversityIndexStat(VisibleModel *model)
     : FlagLabelledStat("SIMPSONS_DIVERSITY_INDEX", model)
 {
     mSpecies = addSpeciesVectorParameter("Species for diversity index");
-    addValueType("float");
+    addValueType(JOV_TYPE_WORD("float"));
 }
 
 void SimpsonsDiversityIndexStat::calculateValue(jovDataPacket &packet)

@@ -211,7 +211,7 @@ AlleleFrequencyStat::AlleleFrequencyStat(VisibleModel *model) : GeneticStatBase(
 {
     mLocus = addStringParameter("Locus", jovString());
     mAllele = addStringParameter("Allele", jovString());
-    addValueType("float");
+    addValueType(JOV_TYPE_WORD("float"));
 }
 
 void AlleleFrequencyStat::setLocus(Locus *locus)
@@ -284,7 +284,7 @@ GenotypeFrequencyStat::GenotypeFrequencyStat(VisibleModel *model) : GeneticStatB
 {
     mLocus = addStringParameter("Locus", jovString());
     mGenotype = addStringParameter("Genotype", jovString());
-    addValueType("float");
+    addValueType(JOV_TYPE_WORD("float"));
 }
 
 void GenotypeFrequencyStat::setLocus(Locus *locus)

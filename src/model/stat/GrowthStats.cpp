@@ -26,7 +26,7 @@ DiscreteTraitProportionStat::DiscreteTraitProportionStat(VisibleModel *model)
 {
     mValue = addStringParameter("Value", jovString());
     mTrait = addSpeciesTraitParameter("Trait");
-    addValueType("float");
+    addValueType(JOV_TYPE_WORD("float"));
 }
 
 void DiscreteTraitProportionStat::calculateValue(jovDataPacket &packet)
@@ -55,7 +55,7 @@ void DiscreteTraitProportionStat::calculateValue(jovDataPacket &packet)
 AvgChainLengthStat::AvgChainLengthStat(VisibleModel *model) : FloatFlagStat("AVG_CHAIN_LENGTH", model)
 {
     mNeighborTrait = addSpeciesTraitParameter("Neighbor trait");
-    addValueType("float");
+    addValueType(JOV_TYPE_WORD("float"));
 }
 
 void AvgChainLengthStat::calculateValue(jovDataPacket &packet)
@@ -86,7 +86,7 @@ LambdaStat::LambdaStat(VisibleModel *model) : LambdaStat("LAMBDA", model) {}
 LambdaStat::LambdaStat(const jovString &id, VisibleModel *model) : FloatFlagStat(id, model)
 {
     mAverageOver = addIntParameter("Number of values for average", true, 0, 32767, 0);
-    addValueType("float");
+    addValueType(JOV_TYPE_WORD("float"));
 }
 
 void LambdaStat::clearStoredData()
@@ -187,7 +187,7 @@ void TraitVsTraitStat::calculateValue(jovDataPacket &packet)
 AverageValueStat::AverageValueStat(VisibleModel *model) : FloatFlagStat("AVERAGE_OF_VALUES", model)
 {
     mIdentifiers = addStringVectorParameter("Value identifiers");
-    addValueType("float");
+    addValueType(JOV_TYPE_WORD("float"));
 }
 
 void AverageValueStat::calculateValue(jovDataPacket &packet)

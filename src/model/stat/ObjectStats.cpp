@@ -51,7 +51,7 @@ BiomassDensityStat::BiomassDensityStat(VisibleModel *model) : ObjectStatBase("BI
     mScalingTrait = addSpeciesTraitParameter("Scaling trait");
     mEnvironment = addEnvironmentParameter("Environment");
     mStates = addStringVectorParameter("Environment states");
-    addValueType("float");
+    addValueType(JOV_TYPE_WORD("float"));
 }
 
 void BiomassDensityStat::calculateValue(jovDataPacket &packet)
@@ -101,7 +101,7 @@ ObjectBoundedAreaStat::ObjectBoundedAreaStat(VisibleModel *model) : ObjectStatBa
     mObjectId = addStringParameter("Object id", jovString());
     const std::vector<jovString> sides{"right", "left", "up", "down"};
     mRelativePosition = addStringParameter("Relative position", true, &sides, "right");
-    addValueType("float");
+    addValueType(JOV_TYPE_WORD("float"));
 }
 
 void ObjectBoundedAreaStat::calculateValue(jovDataPacket &packet)
@@ -132,7 +132,7 @@ void ObjectBoundedAreaStat::calculateValue(jovDataPacket &packet)
 ObjectAreaStat::ObjectAreaStat(VisibleModel *model) : ObjectStatBase("OBJECT_AREA", model)
 {
     mEnvironment = addEnvironmentParameter("Environment");
-    addValueType("float");
+    addValueType(JOV_TYPE_WORD("float"));
 }
 
 void ObjectAreaStat::calculateValue(jovDataPacket &packet)
@@ -151,7 +151,7 @@ ObjectPositionStat::ObjectPositionStat(VisibleModel *model) : ObjectStatBase("OB
     const std::vector<jovString> axes{"x", "X", "y", "Y"};
     mPosition = addStringParameter("Position", true, &axes, "x");
     mValueIfNull = addStringParameter("Value if null", "N/A");
-    addValueType("float");
+    addValueType(JOV_TYPE_WORD("float"));
 }
 
 void ObjectPositionStat::calculateValue(jovDataPacket &packet)
@@ -175,7 +175,7 @@ void ObjectPositionStat::calculateValue(jovDataPacket &packet)
 NumObjectsStat::NumObjectsStat(VisibleModel *model) : ObjectStatBase("NUM_OBJECTS", model)
 {
     mEnvironment = addEnvironmentParameter("Environment");
-    addValueType("float");
+    addValueType(JOV_TYPE_WORD("float"));
 }
 
 void NumObjectsStat::calculateValue(jovDataPacket &packet)
@@ -192,7 +192,7 @@ NonzeroObjectStat::NonzeroObjectStat(VisibleModel *model) : ObjectStatBase("NONZ
 {
     mEnvironment = addEnvironmentParameter("Environment");
     mUseProportions = addBoolParameter("Use Proportions", false);
-    addValueType("float");
+    addValueType(JOV_TYPE_WORD("float"));
 }
 
 void NonzeroObjectStat::calculateValue(jovDataPacket &packet)
@@ -215,7 +215,7 @@ void NonzeroObjectStat::calculateValue(jovDataPacket &packet)
 AverageObjectValueStat::AverageObjectValueStat(VisibleModel *model) : ObjectStatBase("AVG_OBJECT_VALUE", model)
 {
     mEnvironment = addEnvironmentParameter("Environment");
-    addValueType("float");
+    addValueType(JOV_TYPE_WORD("float"));
 }
 
 void AverageObjectValueStat::calculateValue(jovDataPacket &packet)

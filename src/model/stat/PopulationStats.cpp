@@ -20,7 +20,7 @@ using jovTools::jovString;
 
 PopSizeStat::PopSizeStat(VisibleModel *model) : ModelStat("POP_SIZE", model)
 {
-    addValueType("int");
+    addValueType(JOV_TYPE_WORD("int"));
 }
 
 void PopSizeStat::getSuggestedDataLabels(jovDataPacket &out)

@@ -155,9 +155,9 @@ SampledSpeciesStat::SampledSpeciesStat(const jovString &id, VisibleModel *model)
     else
         mMode = Unknown;
     if (mMode == List || mMode == NewList || mMode == CumulativeList)
-        addValueType("string vector");
+        addValueType(JOV_TYPE_WORD("string vector"));
     else if (mMode != Unknown)
-        addValueType("int");
+        addValueType(JOV_TYPE_WORD("int"));
 }
 
 jovString SampledSpeciesStat::getReturnType()
@@ -231,7 +231,7 @@ ImmExtRateStat::ImmExtRateStat(const jovString &id, VisibleModel *model) : Sampl
             : id == "EXTINCTION_RATE" ? Extinction
             : id == "TURNOVER_RATE"   ? Turnover
                                       : Unknown;
-    addValueType("float");
+    addValueType(JOV_TYPE_WORD("float"));
 }
 
 void ImmExtRateStat::clearStoredData()

@@ -79,7 +79,7 @@ bool SiteTraitStatBase::readQuantValue(float &value)
 
 SiteTraitStat::SiteTraitStat(VisibleModel *model) : SiteTraitStatBase("QUANT_SITE_TRAIT", model)
 {
-    addValueType("float");
+    addValueType(JOV_TYPE_WORD("float"));
 }
 
 void SiteTraitStat::calculateValue(jovDataPacket &packet)
@@ -108,7 +108,7 @@ AccumulateSiteTraitStat::AccumulateSiteTraitStat(const jovString &id, VisibleMod
     : SiteTraitStatBase(id, model)
 {
     mTime = addIntParameter("Time", true, 1, 32767, 1);
-    addValueType("float");
+    addValueType(JOV_TYPE_WORD("float"));
 }
 
 void AccumulateSiteTraitStat::setSite(ModelSite *site)

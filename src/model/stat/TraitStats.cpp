@@ -180,7 +180,7 @@ SpeciesTraitSummaryStat::SpeciesTraitSummaryStat(const jovString &id, VisibleMod
 {
     mTrait = addSpeciesTraitParameter("Trait");
     SpeciesTraitSummaryStat::setCompareType(id);
-    addValueType("float");
+    addValueType(JOV_TYPE_WORD("float"));
 }
 
 SpeciesTraitSummaryStat::SpeciesTraitSummaryStat(const jovString &id, VisibleModel *model, ModelSite *site,
