@@ -305,4 +305,24 @@ TEST_F(InfoWindowTest, SequenceEditorChangesOneLetter)
     EXPECT_EQ(counter.count, 1);
 }
 
+TEST_F(InfoWindowTest, TypedQuantitativeValueIsCommittedToTheModel)
+{
+    PerformedActions performed;
+    InfoWindow *window = open(rows("<Trait><Name>Height</Name><Type>quan</Type><Editable/></Trait>"));
+    ASSERT_NE(window, nullptr);
+    vornik::TraitTextEdit *edit = nullptr;
+    for (QObject *object : window->children())
+        if (auto *found = dynamic_cast<vornik::TraitTextEdit *>(object))
+            edit = found;
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(str(edit->getText()), "2.50");
+    const std::string id = str(edit->getViewId());
+    ASSERT_FALSE(id.empty());
+    edit->onLoseFocus(edit);
+    const std::vector<std::string> commit = {"action=setindividualtrait*traittextedit=" + id,
+                                             "action=broadcastmessage*eventid=IndividualTraitSet*model=g",
+                                             "action=updatedosteppers"};
+    EXPECT_EQ(performed.actions, commit);
+}
+
 } // namespace
