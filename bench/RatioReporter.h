@@ -62,4 +62,54 @@ inline int runWithRatios(int argc, char **argv, std::initializer_list<Ratio> rat
     return 0;
 }
 
+// Like RatioReporter, but keeps the fastest of each benchmark's repetitions
+// (by function name): the ratio stays steady while other work shares the
+// machine.
+class FastestRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    explicit FastestRatioReporter(std::initializer_list<Ratio> ratios) : mRatios(ratios) { }
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const std::string name = run.run_name.function_name;
+            const double time = run.GetAdjustedCPUTime();
+            const auto it = mFastest.find(name);
+            if (it == mFastest.end() || time < it->second)
+                mFastest[name] = time;
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const Ratio &ratio : mRatios) {
+            const auto a = mFastest.find(ratio.ours);
+            const auto b = mFastest.find(ratio.reference);
+            if (a != mFastest.end() && b != mFastest.end() && b->second > 0)
+                std::printf("ratio %s: %.2f\n", ratio.label, a->second / b->second);
+        }
+    }
+
+private:
+    std::vector<Ratio> mRatios;
+    std::map<std::string, double> mFastest;
+};
+
+// The benchmark part of a main whose ratios compare the fastest repetitions.
+inline int runWithFastestRatios(int argc, char **argv, std::initializer_list<Ratio> ratios)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    FastestRatioReporter reporter(ratios);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
 } // namespace benchratio

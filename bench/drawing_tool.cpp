@@ -7,6 +7,8 @@
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QFontMetrics>
@@ -244,42 +246,6 @@ BENCHMARK(BM_PlainImages)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitio
 
 // Prints the usual table, then for each pair the ratio of the fastest CPU
 // time per iteration of the tool to that of the plain loop.
-class FastestRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const std::string name = run.run_name.function_name;
-            const double time = run.GetAdjustedCPUTime();
-            const auto it = mFastest.find(name);
-            if (it == mFastest.end() || time < it->second)
-                mFastest[name] = time;
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const char *const pairs[][3] = {
-            {"texts and images (target 1.5)", "BM_ToolTextsAndImages", "BM_PlainTextsAndImages"},
-            {"texts", "BM_ToolTexts", "BM_PlainTexts"},
-            {"images", "BM_ToolImages", "BM_PlainImages"},
-        };
-        for (const auto &pair : pairs) {
-            const auto tool = mFastest.find(pair[1]);
-            const auto plain = mFastest.find(pair[2]);
-            if (tool != mFastest.end() && plain != mFastest.end() && plain->second > 0)
-                std::printf("ratio %s: %.2f\n", pair[0], tool->second / plain->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> mFastest;
-};
 
 } // namespace
 
@@ -298,11 +264,9 @@ int main(int argc, char **argv)
         QPainter painter(&target());
         plainTexts(painter, s);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    FastestRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    const int result = benchratio::runWithFastestRatios(
+        argc, argv, {{"texts and images (target 1.5)", "BM_ToolTextsAndImages", "BM_PlainTextsAndImages"},
+                      {"texts", "BM_ToolTexts", "BM_PlainTexts"},
+                      {"images", "BM_ToolImages", "BM_PlainImages"}});
+    return result;
 }

@@ -14,6 +14,8 @@
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -142,36 +144,6 @@ constexpr int kRepetitions = 5;
 BENCHMARK(BM_GraphScatter)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_PlainPolyline)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
-class FastestRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const std::string name = run.run_name.function_name;
-            const double time = run.GetAdjustedCPUTime();
-            const auto it = mFastest.find(name);
-            if (it == mFastest.end() || time < it->second)
-                mFastest[name] = time;
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto graph = mFastest.find("BM_GraphScatter");
-        const auto plain = mFastest.find("BM_PlainPolyline");
-        if (graph != mFastest.end() && plain != mFastest.end() && plain->second > 0)
-            std::printf("ratio scatter graph of 100,000 points (target 2): %.2f\n", graph->second / plain->second);
-    }
-
-private:
-    std::map<std::string, double> mFastest;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -183,11 +155,6 @@ int main(int argc, char **argv)
     // Once each before timing.
     plotThroughGraph(scene());
     plotPlain(scene());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    FastestRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::runWithFastestRatios(
+        argc, argv, {{"scatter graph of 100,000 points (target 2)", "BM_GraphScatter", "BM_PlainPolyline"}});
 }

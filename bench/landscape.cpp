@@ -20,6 +20,8 @@
 #include "ui/landscape/Landscape.h"
 #include "ui/landscape/UIIndividual.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -174,41 +176,6 @@ BENCHMARK(BM_PlainRefresh)->Unit(benchmark::kMillisecond)->Repetitions(kRepetiti
 
 // Prints the usual table, then for each pair the ratio of the fastest CPU
 // time per iteration of the landscape to that of the plain loop.
-class FastestRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const std::string name = run.run_name.function_name;
-            const double time = run.GetAdjustedCPUTime();
-            const auto it = mFastest.find(name);
-            if (it == mFastest.end() || time < it->second)
-                mFastest[name] = time;
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const char *const pairs[][3] = {
-            {"painting 10,000 individuals (target 1.5)", "BM_LandscapePaint", "BM_PlainPaint"},
-            {"refreshFromModel of 10,000 individuals (target 3)", "BM_LandscapeRefresh", "BM_PlainRefresh"},
-        };
-        for (const auto &pair : pairs) {
-            const auto ours = mFastest.find(pair[1]);
-            const auto plain = mFastest.find(pair[2]);
-            if (ours != mFastest.end() && plain != mFastest.end() && plain->second > 0)
-                std::printf("ratio %s: %.2f\n", pair[0], ours->second / plain->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> mFastest;
-};
 
 } // namespace
 
@@ -218,13 +185,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     world();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    FastestRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const int result = benchratio::runWithFastestRatios(
+        argc, argv, {{"painting 10,000 individuals (target 1.5)", "BM_LandscapePaint", "BM_PlainPaint"},
+                      {"refreshFromModel of 10,000 individuals (target 3)", "BM_LandscapeRefresh", "BM_PlainRefresh"}});
     world().landscape.reset();
     vornik::DrawTool::release();
-    return 0;
+    return result;
 }

@@ -10,6 +10,8 @@
 #include "jovTools/ui/jovView.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -150,36 +152,6 @@ constexpr int kRepetitions = 5;
 BENCHMARK(BM_ViewHost)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_PlainPainter)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
-class FastestRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const std::string name = run.run_name.function_name;
-            const double time = run.GetAdjustedCPUTime();
-            const auto it = mFastest.find(name);
-            if (it == mFastest.end() || time < it->second)
-                mFastest[name] = time;
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto view = mFastest.find("BM_ViewHost");
-        const auto plain = mFastest.find("BM_PlainPainter");
-        if (view != mFastest.end() && plain != mFastest.end() && plain->second > 0)
-            std::printf("ratio view host painting (target 1.5): %.2f\n", view->second / plain->second);
-    }
-
-private:
-    std::map<std::string, double> mFastest;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -199,12 +171,8 @@ int main(int argc, char **argv)
     if (viewed != target())
         std::printf("warning: the two ways painted different pictures\n");
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    FastestRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    const int result =
+        benchratio::runWithFastestRatios(argc, argv, {{"view host painting (target 1.5)", "BM_ViewHost", "BM_PlainPainter"}});
     scene().view.reset();
-    return 0;
+    return result;
 }

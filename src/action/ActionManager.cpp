@@ -9,6 +9,7 @@
 #include "action/FolivantActionPerformer.h"
 #include "action/HtmlActionPerformer.h"
 #include "action/ModelActionPerformer.h"
+#include "action/PageActionRules.h"
 #include "action/UIActionPerformer.h"
 #include "action/jovComboAction.h"
 #include "model/core/VisibleModel.h"
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdio>
 
 using jovTools::jovString;
 
@@ -345,6 +347,16 @@ int ActionManager::executeAction(Action *action)
         && !jovTools::jovProperty::getPropertyValueAsBool("instrumentation.disabled")
         && !jovTools::jovProperty::getPropertyValueAsBool("disable.instrumentation") && sHost) {
         sHost->recordAction(action);
+    }
+
+    if (action->getOrigin() == ActionOrigin::Page) {
+        if (const char *reason = pageRefusalReason(name)) {
+            const jovString line = jovString("Action refused (page): ") + name + ": " + reason;
+            std::fprintf(stderr, "%s\n", line.toCString());
+            std::fflush(stderr);
+            logString(line);
+            return PerformerFailed;
+        }
     }
 
     vornik::ActionPerformer *performer = getPerformerForName(name);

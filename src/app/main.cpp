@@ -37,6 +37,7 @@
 #include "ui/landscape/LandscapeConnection.h"
 #include "ui/infowindow/InfoWindow.h"
 #include "ui/shell/LabWindowsConnection.h"
+#include "ui/graph/LabGraphConnection.h"
 
 int main(int argc, char **argv)
 {
@@ -86,5 +87,7 @@ int main(int argc, char **argv)
     vornik::installInfoWindows();
     // Its windows and containers: shelves, drawers, floating and blink windows, loupes.
     vornik::installLabWindows();
+    // The lab graphs: the "Graph" views, the renderer factory and their actions.
+    vornik::installLabGraphs();
     return vornik::AppLauncher::launchApp(argc, argv);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the formatter, data-source and data-holder function tests.
 #include "JovStringPrinting.h"
+#include "FolderHost.h"
 #include "action/ActionHost.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/packets/jovDataPacket.h"
@@ -77,19 +78,6 @@ public:
     std::function<void(const ListenerEvent &)> onListen;
 };
 
-// The application object as the action system sees it: folders only.
-class FakeHost : public vornik::ActionHost
-{
-public:
-    ZylModel::VisibleModel *getModel(const jovString &) override { return nullptr; }
-    void resetTimeout() override {}
-    void stopSimulation(ZylModel::VisibleModel *) override {}
-    bool inDevMode() const override { return false; }
-    jovString getBaseDir() const override { return baseDir; }
-    jovString getSaveDir() const override { return saveDir; }
-    jovString getTempDir() const override { return tempDir; }
-    void recordAction(vornik::Action *) override {}
-    jovString baseDir, saveDir, tempDir;
-};
+using FakeHost = testsupport::FolderHost;
 
 } // namespace formatterstest

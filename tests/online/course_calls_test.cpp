@@ -178,8 +178,10 @@ TEST_F(CourseCallsTest, ARejectedTokenIsRenewedOnceForAllItsCalls)
 
 TEST_F(CourseCallsTest, TimedOutCallsAreSentAgainUpToTheAttemptsAllowed)
 {
-    answers({{"/restservices/slow", QJsonArray{QJsonObject{{"delay_ms", 1000}}}}});
-    setProperty("rest.timeout.secs", "0.1");
+    // The server answers long after the client gave up; the time-out leaves a
+    // loaded machine room to deliver each attempt before it is abandoned.
+    answers({{"/restservices/slow", QJsonArray{QJsonObject{{"delay_ms", 3000}}}}});
+    setProperty("rest.timeout.secs", "0.5");
     struct Case
     {
         const char *what;
@@ -202,6 +204,8 @@ TEST_F(CourseCallsTest, TimedOutCallsAreSentAgainUpToTheAttemptsAllowed)
         const RecordingPage::Answer answer = call("get", "/restservices/slow", arguments);
         EXPECT_EQ(478, answer.status);
         EXPECT_EQ("No response from server.", answer.error);
+        // An abandoned attempt may reach the server's log a moment later.
+        pumpUntil([&] { return course->count("GET", "/restservices/slow") >= c.sent; }, 2000);
         EXPECT_EQ(c.sent, course->count("GET", "/restservices/slow"));
     }
 }

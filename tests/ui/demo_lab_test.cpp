@@ -315,15 +315,23 @@ TEST_F(DemoLabTest, ThePondLandscapeFollowsTheModelAndShowsItsPictures)
     demoPumpUntil([] { return false; }, 200);
 
     // One drawn individual for each living individual of the pond, and no other.
-    std::list<ZylModel::Individual *> all;
-    pond->getModelSite("Pond")->getSimulationSite()->getAllIndividualsRandomOrder(all);
     std::set<ZylModel::Individual *> living;
-    for (ZylModel::Individual *individual : all)
-        if (individual->isAlive())
-            living.insert(individual);
     std::set<ZylModel::Individual *> drawn;
-    for (vornik::UIIndividual *proxy : landscape->getDrawnIndividuals())
-        drawn.insert(proxy->mIndividual);
+    auto gather = [&] {
+        std::list<ZylModel::Individual *> all;
+        pond->getModelSite("Pond")->getSimulationSite()->getAllIndividualsRandomOrder(all);
+        living.clear();
+        for (ZylModel::Individual *individual : all)
+            if (individual->isAlive())
+                living.insert(individual);
+        drawn.clear();
+        for (vornik::UIIndividual *proxy : landscape->getDrawnIndividuals())
+            drawn.insert(proxy->mIndividual);
+        return drawn == living;
+    };
+    // The landscape refreshes on the main thread after the last step; a
+    // loaded machine may take a while to get there.
+    demoPumpUntil(gather, 5000);
     EXPECT_EQ(drawn.size(), landscape->getDrawnIndividuals().size());
     EXPECT_EQ(drawn, living);
     EXPECT_GT(living.size(), 46u) << "the duckweed has spread in a week";

@@ -6,6 +6,7 @@
 // (each start of a view costs time).
 
 #include "JovStringPrinting.h"
+#include "FolderHost.h"
 
 #include "action/Action.h"
 #include "action/ActionHost.h"
@@ -103,21 +104,7 @@ inline QString runScript(QWebEnginePage *page, const QString &script)
     return answer;
 }
 
-class QuietHost : public vornik::ActionHost
-{
-public:
-    ZylModel::VisibleModel *getModel(const jovString &) override { return nullptr; }
-    void resetTimeout() override {}
-    void stopSimulation(ZylModel::VisibleModel *) override {}
-    bool inDevMode() const override { return false; }
-    jovString getBaseDir() const override { return baseDir; }
-    jovString getSaveDir() const override { return saveDir; }
-    jovString getTempDir() const override { return jovString(); }
-    void recordAction(vornik::Action *) override {}
-
-    jovString baseDir;
-    jovString saveDir;
-};
+using QuietHost = testsupport::FolderHost;
 
 // Records the events it is registered for, with their arguments.
 class EventRecorder : public jovTools::Listener

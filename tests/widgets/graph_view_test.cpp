@@ -5,6 +5,8 @@
 #include "graph_test_support.h"
 
 #include "jovTools/events/Listener.h"
+#include "jovTools/ui/graph/jovBarRenderer.h"
+#include "jovTools/ui/graph/jovFunctionRenderer.h"
 #include "jovTools/ui/jovClipboard.h"
 
 #include <QApplication>
@@ -217,20 +219,22 @@ TEST_F(GraphView, RenderersAreMadeByTheirLowerCasedTypeAndTheRestGoToTheSubclass
                                   "<AxisLabelRenderer><Type>axislabel</Type><AxisLabel.Axis>y</AxisLabel.Axis>"
                                   "<AxisLabel.Text>Fronds</AxisLabel.Text></AxisLabelRenderer>");
     const std::vector<jovGraphRenderer *> &renderers = graph->getGraphRenderers();
-    ASSERT_EQ(renderers.size(), 4u);
+    ASSERT_EQ(renderers.size(), 6u);
     EXPECT_NE(dynamic_cast<jovTools::jovAxisRenderer *>(renderers[0]), nullptr);
     EXPECT_NE(dynamic_cast<jovScatterGraphRenderer *>(renderers[1]), nullptr);
+    EXPECT_NE(dynamic_cast<jovTools::jovFunctionRenderer *>(renderers[2]), nullptr);
+    EXPECT_NE(dynamic_cast<jovTools::jovStatBarGraphRenderer *>(renderers[3]), nullptr);
     EXPECT_EQ(graph->getRendererById("points"), renderers[1]);
     EXPECT_EQ(graph->getRendererById("frame"), renderers[0]);
     EXPECT_EQ(graph->getRendererById("Points"), nullptr);
-    // Types of renderers that are not in the toolkit make nothing and are not
-    // handed on; every other type is, lower-cased, the missing one as "".
+    // Types the toolkit makes are not handed on; every other type is,
+    // lower-cased, the missing one as "".
     EXPECT_EQ(graph->askedTypes, (std::vector<std::string>{"", "scatter", "mystery"}));
     EXPECT_EQ(graph->infoPanelElements, (std::vector<std::string>{"InfoPanel"}));
     EXPECT_EQ(asText(graph->getXOutputLabel()), "Days");
     EXPECT_EQ(asText(graph->getYOutputLabel()), "Fronds");
     // Each renderer is also in the view's group, after the background.
-    EXPECT_EQ(graph->getRenderers().size(), 5u);
+    EXPECT_EQ(graph->getRenderers().size(), 7u);
 }
 
 TEST_F(GraphView, DataTextJoinsEverySeriesOfTheActiveCollections)

@@ -4,29 +4,54 @@
 // destructor, and the web-engine page view publishes it on the page's web
 // channel under the name "jovHtmlObject".
 //
-// What is built here is what the page view itself needs of its bridge: the
-// page view it serves and the table of page functions registered for events
-// (event name, lower-cased, to the name of a function of the page), which
-// the page view asks when an event it listens to arrives. The local
-// services that pages call through the bridge fill the table; until they do,
-// every event answers the empty text. Main thread only.
+// A page script calls clientService(method, path, argsJson, body). The
+// arguments are a JSON object (anything else is ignored without a reply);
+// its "callbackId" names the page's pending entry of
+// "vornik.clientBridge.queue". The bridge runs the service at once and
+// answers, when the service answers at all, through handleCallback, which
+// runs one line in the page resolving (status 200 to 299) or rejecting that
+// entry. Texts reach the page as JavaScript string literals written by a
+// JSON writer, so no response can leave its literal.
+//
+// Only a page view that shows local module content (HtmlView::
+// isLocalModuleContent) is served; calls from any other page run nothing,
+// get no reply and leave a log line naming the page.
+//
+// Services: "/performaction" (with the page origin; text that is no action
+// is rejected), "/registerjavascriptlistener" (a page function called for a
+// named event), data holders, data-holder groups, web storage of the primary
+// course user, application settings, context macros, "/scenedata",
+// "/expressionevaluator", "/echo", "/textfile" (inside the save and module
+// folders only), "/weblayerevent" and "/modulequestions". Paths of the
+// course server calls, logins and module downloads are not served here and
+// answer like any unknown path.
+//
+// The course client answers late requests through the CoursePage interface
+// while the bridge lives. Main thread only.
 
+#include "jovTools/events/Broadcaster.h"
 #include "jovTools/text/jovString.h"
+#include "online/course/CoursePage.h"
 
+#include <QJsonObject>
 #include <QObject>
+#include <QString>
+#include <QVariantMap>
 
 #include <map>
+#include <vector>
 
 namespace vornik {
 
 class HtmlView;
 
-class HtmlQtBridge : public QObject
+class HtmlQtBridge : public QObject, public jovTools::Broadcaster, public CoursePage
 {
     Q_OBJECT
 
 public:
-    // A bridge without Qt parent serving the page view (not owned; may be null).
+    // A bridge without Qt parent serving the page view (not owned; may be
+    // null: services run and replies are dropped). Enters the live bridges.
     explicit HtmlQtBridge(HtmlView *view);
     ~HtmlQtBridge() override;
 
@@ -35,6 +60,10 @@ public:
 
     HtmlView *getHtmlView() const { return mView; }
 
+    // Every live bridge, in ascending pointer order.
+    static std::vector<HtmlQtBridge *> getActiveBridges();
+    static bool isBridgeActive(HtmlQtBridge *bridge);
+
     // The page function registered under exactly this (lower-cased) event
     // name; empty when none.
     jovTools::jovString getJavascriptCallbackFunction(const jovTools::jovString &event) const;
@@ -42,9 +71,108 @@ public:
     // name), replacing an earlier one.
     void setJavascriptCallbackFunction(const jovTools::jovString &event, const jovTools::jovString &function);
 
+    // Answers the page's entry under the callback id (nothing for an empty
+    // id): resolved with the response for 200 to 299; otherwise rejected
+    // with the response, or with the error object (errorObject) when the
+    // response is empty or the status is 503. Adds "timestamp" (UTC, ISO)
+    // to the properties unless present.
+    void handleCallback(int status, const jovTools::jovString &response, const jovTools::jovString &error,
+                        const jovTools::jovString &callbackId, QVariantMap &properties, int qtCode = -1,
+                        const jovTools::jovString &qtError = jovTools::jovString()) override;
+    // Builds the reply script (replyScript) and runs it in the page; with
+    // "showResponseInAlert" true the script is also shown in an alert.
+    void callDeferredJsObject(const jovTools::jovString &callbackId, bool resolve, const jovTools::jovString &text,
+                              QVariantMap &properties);
+
+    // The reply line: vornik.clientBridge.queue['id'].resolve('text',{props});
+    // (or reject), with the line feeds and carriage returns of the text
+    // removed and id and text written as string literals; one argument only
+    // when the property "deferred.callback.single.arg" is true.
+    static jovTools::jovString replyScript(const jovTools::jovString &callbackId, bool resolve,
+                                           const jovTools::jovString &text, const QVariantMap &properties);
+    // The JSON object of a rejection: "code" (a number) and "error", and
+    // with a network code of 0 or more "qtCode" (as text) and "qtError".
+    static jovTools::jovString errorObject(int status, const jovTools::jovString &error, int qtCode,
+                                           const jovTools::jovString &qtError);
+    // A text as a single-quoted JavaScript string literal (JSON escaping,
+    // apostrophes escaped too).
+    static jovTools::jovString scriptLiteral(const jovTools::jovString &text);
+
+    // The string logic's value of the expression as the JSON object
+    // {"service", "expression", "result" | "error"}; 200, or 400 when the
+    // value is empty.
+    int evaluateExpression(const jovTools::jovString &expression, jovTools::jovString &response,
+                           jovTools::jovString &error);
+    // The master scene list by section (and the "scene" data holders when
+    // asked) as JSON; 400 for a method other than "get".
+    int sceneData(const jovTools::jovString &method, bool includeDataholders, jovTools::jovString &response,
+                  jovTools::jovString &error);
+    // Replaces every id of the data-holder group "ContextMacroGroup" (in
+    // byte order) in the text by its value.
+    static void replaceContextMacrosInString(jovTools::jovString &text);
+
+    // Whether the page the view shows may use the bridge (local module
+    // content); true without a view.
+    bool servesCurrentPage() const;
+
+public Q_SLOTS:
+    void clientService(const QString &method, const QString &path, const QString &argsJson = QString(),
+                       const QString &body = QString());
+
 private:
+    // One call as the services see it.
+    struct Call
+    {
+        jovTools::jovString method;   // lower-cased
+        jovTools::jovString path;     // as the page wrote it
+        QJsonObject args;
+        jovTools::jovString body;
+        jovTools::jovString callbackId;
+        QVariantMap properties;
+    };
+    using Service = void (HtmlQtBridge::*)(Call &call);
+
+    // A key read as text: the JSON string, else empty.
+    static jovTools::jovString argText(const QJsonObject &args, const char *key);
+    // A key read as a flag: only the JSON value true.
+    static bool argFlag(const QJsonObject &args, const char *key);
+
+    void reply(Call &call, int status, const jovTools::jovString &response,
+               const jovTools::jovString &error = jovTools::jovString());
+
+    // Lab services.
+    void serveExpression(Call &call);
+    void serveEcho(Call &call);
+    void serveWebLayerEvent(Call &call);
+    void serveTextFile(Call &call);
+    void serveSceneData(Call &call);
+    void serveModuleQuestions(Call &call);
+    void servePerformAction(Call &call);
+    void serveRegisterListener(Call &call);
+    // Value services.
+    void serveDataHolderGroupValues(Call &call);
+    void serveWebStorageModuleValues(Call &call);
+    void serveDataHolderValues(Call &call);
+    void serveWebStorageValues(Call &call);
+    void serveApplicationSettings(Call &call);
+    void serveDataHolderValue(Call &call);
+    void serveWebStorageValue(Call &call);
+    void serveSetContextMacro(Call &call);
+    void serveClearWebStorage(Call &call);
+    void serveClearContextMacros(Call &call);
+
+    // Kinds of the several-values services.
+    enum class Store { DataHolders, WebStorage, Settings };
+    void serveValues(Call &call, Store store);
+    void serveGroupValues(Call &call, bool webStorage);
+    void serveValue(Call &call, bool webStorage);
+
+    static const std::vector<std::pair<const char *, Service>> &serviceTable();
+
     HtmlView *mView;
     std::map<jovTools::jovString, jovTools::jovString> mCallbackFunctions;
+
+    static std::map<HtmlQtBridge *, bool> sActiveBridges;
 };
 
 } // namespace vornik

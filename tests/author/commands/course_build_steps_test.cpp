@@ -3,6 +3,7 @@
 // folder copies with their logs, the scene list flag, what pages may do, and
 // the authoring windows, which need the window program.
 #include "action/Action.h"
+#include "FolderHost.h"
 #include "action/ActionHost.h"
 #include "action/ActionManager.h"
 #include "action/ActionOrigin.h"
@@ -39,20 +40,7 @@ std::string holder(const char *id)
     return text(jovDataHolder::getDataHolderValue(id, jovString()));
 }
 
-class StepsHost : public vornik::ActionHost
-{
-public:
-    ZylModel::VisibleModel *getModel(const jovString &) override { return nullptr; }
-    void resetTimeout() override {}
-    void stopSimulation(ZylModel::VisibleModel *) override {}
-    bool inDevMode() const override { return false; }
-    jovString getBaseDir() const override { return baseDir; }
-    jovString getSaveDir() const override { return saveDir; }
-    jovString getTempDir() const override { return jovString(); }
-    void recordAction(vornik::Action *) override {}
-    jovString baseDir;
-    jovString saveDir;
-};
+using StepsHost = testsupport::FolderHost;
 
 class CourseBuildSteps : public ::testing::Test
 {

@@ -6,6 +6,7 @@
 // actions it is given with their origin.
 
 #include "JovStringPrinting.h"
+#include "FolderHost.h"
 
 #include "action/Action.h"
 #include "action/ActionHost.h"
@@ -138,21 +139,7 @@ public:
     std::vector<std::string> alerts;
 };
 
-class QuietHost : public vornik::ActionHost
-{
-public:
-    ZylModel::VisibleModel *getModel(const jovString &) override { return nullptr; }
-    void resetTimeout() override {}
-    void stopSimulation(ZylModel::VisibleModel *) override {}
-    bool inDevMode() const override { return false; }
-    jovString getBaseDir() const override { return baseDir; }
-    jovString getSaveDir() const override { return saveDir; }
-    jovString getTempDir() const override { return jovString(); }
-    void recordAction(vornik::Action *) override {}
-
-    jovString baseDir;
-    jovString saveDir;
-};
+using QuietHost = testsupport::FolderHost;
 
 // A performed action as its command received it.
 struct Performed

@@ -1,8 +1,11 @@
 #pragma once
 // Draws the curve of a curve function by sampling it along x and plotting
-// the samples as a scatter renderer's connected points. The scatter
+// the samples as a scatter renderer's connected points (or point images).
+// The curve follows the plot's visible x range unless an interval is given,
+// and is sampled again whenever the function's values change. The scatter
 // renderer's linear fit draws its line with one of these holding a
-// polynomial. A function curve does not widen the graph's data range.
+// polynomial. A function curve does not widen the graph's data range unless
+// its "ExcludeFromRescale" says so.
 
 #include "jovTools/calc/jovFunctionResponder.h"
 #include "jovTools/ui/graph/jovScatterGraphRenderer.h"
@@ -25,6 +28,13 @@ public:
     // A renderer holding a new polynomial, made without XML; its owner sets
     // the coefficients and recalculates it.
     static jovFunctionRenderer *createPolyFunctionRenderer(jovGraph *graph);
+
+    // The scatter renderer's keys, then "Function.ConnectPoints" (true),
+    // "Function.PointImage" (none) and "Function.PointRadius" (1), written
+    // also when absent; "Function" (made with the graph's model as value
+    // manager) and the interval ends "Function.Interval.Min" and ".Max"
+    // (an absent one is cleared). Nothing for null.
+    void configureWithXML(jovXMLElement *element) override;
 
     // Samples the function from the interval's start to its end by the
     // function's "calc interval" (a negative one counts intervals; 0 samples

@@ -6,9 +6,13 @@
 #include "jovTools/stat/jovFloatDataSetGroup.h"
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/ui/graph/jovAxisRenderers.h"
+#include "jovTools/ui/graph/jovBarRenderer.h"
 #include "jovTools/ui/graph/jovDataSetRenderer.h"
+#include "jovTools/ui/graph/jovFunctionRenderer.h"
 #include "jovTools/ui/graph/jovGraphRenderer.h"
+#include "jovTools/ui/graph/jovRescaleRenderer.h"
 #include "jovTools/ui/graph/jovScatterGraphRenderer.h"
+#include "jovTools/ui/graph/jovVectorFieldRenderer.h"
 #include "jovTools/ui/jovClipboard.h"
 #include "jovTools/ui/jovElementReading.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -210,11 +214,22 @@ jovGraphRenderer *jovGraph::makeRendererForType(const jovString &type, jovXMLEle
         return new jovTickMarkRenderer(this, element);
     if (type == "line")
         return new jovLineRenderer(this, element);
-    // Kinds made by renderers not in the toolkit yet: nothing until they are.
-    for (const char *later : {"function", "vectorfield", "bar", "bar-stat", "rescale", "action"}) {
-        if (type == later)
-            return nullptr;
+    if (type == "function")
+        return new jovFunctionRenderer(this, element);
+    if (type == "vectorfield")
+        return new jovVectorFieldRenderer(this, element);
+    if (type == "bar")
+        return new jovBarRenderer(this, element);
+    if (type == "bar-stat")
+        return new jovStatBarGraphRenderer(this, element, getStatLoader());
+    if (type == "rescale") {
+        // Kept apart from the drawing renderers.
+        setRescaleRenderer(new jovRescaleRenderer(this, element));
+        return nullptr;
     }
+    // Actions are made by a renderer not in the toolkit yet: nothing until it is.
+    if (type == "action")
+        return nullptr;
     return createRenderer(type, element);
 }
 

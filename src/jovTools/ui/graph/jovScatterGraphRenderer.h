@@ -101,6 +101,7 @@ public:
     bool getConnectPoints() const { return mConnectPoints; }
     void setConnectPoints(bool connect) { mConnectPoints = connect; }
     jovString getPointImage() const { return mPointImage; }
+    void setPointImage(const jovString &image) { mPointImage = image; }
     jovColor getLastPointColor() const { return mLastPointColor; }
     jovColor getFitColor() const { return mFitColor; }
     int getFitThickness() const { return mFitThickness; }

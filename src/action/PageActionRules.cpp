@@ -1,0 +1,29 @@
+#include "action/PageActionRules.h"
+
+namespace vornik {
+
+const std::vector<PageActionRule> &pageActionRules()
+{
+    static const std::vector<PageActionRule> rules = {
+        {"runprocess", true, "a page may not start processes"},
+        {"deletemodule", true, "a page may not delete modules"},
+        {"deletefile", false, "a page may delete files only inside the save and module folders"},
+        {"createdir", false, "a page may make folders only inside the save and module folders"},
+        {"textfile", false, "a page may write files only inside the save and module folders"},
+        {"savemodelxml", false, "a page may write model files only inside the lab, save and module folders"},
+        {"savesimfile", false, "a page may write run files only inside the lab, save and module folders"},
+    };
+    return rules;
+}
+
+const char *pageRefusalReason(const jovTools::jovString &action)
+{
+    const jovTools::jovString name = action.ToLower();
+    for (const PageActionRule &rule : pageActionRules()) {
+        if (rule.refused && name == rule.action)
+            return rule.reason;
+    }
+    return nullptr;
+}
+
+} // namespace vornik

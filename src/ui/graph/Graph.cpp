@@ -1,0 +1,188 @@
+#include "ui/graph/Graph.h"
+
+#include "jovTools/base/jovMouse.h"
+#include "jovTools/events/Listener.h"
+#include "jovTools/ui/graph/jovAxisRenderers.h"
+#include "jovTools/ui/graph/jovFunctionRenderer.h"
+#include "jovTools/ui/graph/jovGraphRenderer.h"
+#include "jovTools/ui/graph/jovScatterGraphRenderer.h"
+#include "jovTools/ui/graph/jovStatScatterGraphRenderer.h"
+#include "jovTools/xml/jovXMLElement.h"
+#include "model/core/VisibleModel.h"
+#include "ui/graph/GraphRenderers.h"
+
+using jovTools::jovGraphRenderer;
+using jovTools::jovPosition;
+using jovTools::jovRect;
+using jovTools::jovString;
+using jovTools::jovXMLElement;
+
+namespace vornik {
+
+namespace {
+
+const char *const kGraphEvents[] = {"IndividualEvent", "ModelEvent", "SimulationReset", "SimulationStarted",
+                                    "SimulationStopped"};
+const char *const kScatterEvents[] = {"SimulationLoaded", "SimulationStarted", "SimulationStopped"};
+
+} // namespace
+
+Graph::Graph(jovTools::jovViewable *parent, jovTools::jovGraphicsTool *tool, jovXMLElement *element)
+    : jovGraph(parent, tool, nullptr), AbstractInterfacePanel(this, nullptr), ModelUser(nullptr), DoStepper(this)
+{
+    addViewableType("Graph");
+    addViewableType("InfoViewParent");
+    Graph::configureWithXML(element);
+}
+
+Graph::~Graph() = default;
+
+void Graph::configureWithXML(jovXMLElement *element)
+{
+    if (element) {
+        ModelUser::configureWithXML(element);
+        jovGraph::configureWithXML(element);
+        AbstractInterfacePanel::configureWithXML(element);
+    }
+    DoStepper::configureWithXML(getViewId(), element);
+    const jovString modelId = getModelId();
+    for (const char *event : kGraphEvents)
+        Listener::registerListener(event, this, modelId);
+}
+
+void Graph::saveViewableSubclassData(jovXMLElement *, jovTools::jovSavedImages *) {}
+
+jovString Graph::getViewableSaveType()
+{
+    return "View";
+}
+
+void Graph::listen(ListenerEvent event, void *source)
+{
+    if (event.isEvent("SimulationReset")) {
+        jovGraph::listen(event, source);
+        performAction(jovString("action=resetgraph*graph=") + getViewId());
+        return;
+    }
+    if (event.isEvent("clickpointcleared")) {
+        jovGraph::listen(event, source);
+        setInfoPanelVisible(false);
+        return;
+    }
+    if (event.isEvent("SiteSelected") || event.isEvent("IndividualEvent")) {
+        jovGraph::listen(event, source);
+        DoStepper::UpdateDoStepperWithId(getViewId(), nullptr);
+        return;
+    }
+    jovGraph::listen(event, source);
+}
+
+void Graph::onMouseDown(jovPosition p, bool shift, bool control, jovTools::jovView *view)
+{
+    if (jovTools::jovMouse::getMode() == "copyprint") {
+        jovTools::jovView::onMouseDown(p, shift, control, view);
+        return;
+    }
+    onMouseDrag(p, shift, control, view);
+}
+
+jovGraphRenderer *Graph::createRenderer(jovString type, jovXMLElement *element)
+{
+    if (!element)
+        return nullptr;
+    const jovString name = element->getName();
+    jovGraphRenderer *renderer = nullptr;
+    if (name == "ActionRenderer")
+        renderer = new jovTools::ActionRenderer(this, element);
+    else if (name == "AxisRenderer")
+        renderer = new jovTools::jovAxisRenderer(this, element);
+    else if (name == "AxisLabelRenderer")
+        renderer = new jovTools::jovAxisLabelRenderer(this, element);
+    else if (name == "LineRenderer")
+        renderer = new jovTools::jovLineRenderer(this, element);
+    else if (name == "TitleRenderer")
+        renderer = new jovTools::jovTitleRenderer(this, element);
+    else if (name == "TickMarkRenderer")
+        renderer = new jovTools::jovTickMarkRenderer(this, element);
+    else if (name == "ScatterGraphRenderer")
+        renderer = new jovTools::jovScatterGraphRenderer(this, element);
+    else if (name == "ScatterStatGraphRenderer")
+        renderer = new jovTools::jovStatScatterGraphRenderer(this, element, getStatLoader());
+    else if (name == "FunctionGraphRenderer")
+        renderer = new jovTools::jovFunctionRenderer(this, element);
+    // "RescaleRenderer", "BarGraphRenderer", "VectorFieldRenderer" and the
+    // trait histogram ("TraitHistogramRenderer", type "histogram-trait") are
+    // made once the toolkit has rescale, bar, vector-field and statistic
+    // histogram renderers.
+    else if (type == "scatter")
+        renderer = new jovTools::jovScatterGraphRenderer(this, element);
+    else if (type == "scatter-stat")
+        renderer = new jovTools::jovStatScatterGraphRenderer(this, element, getStatLoader());
+
+    // Scatter renderers asked for by type follow their model's runs.
+    if (renderer && (type == "scatter" || type == "scatter-stat")) {
+        if (auto *listener = dynamic_cast<jovTools::jovScatterGraphRenderer *>(renderer)) {
+            const jovString modelId = getModelId();
+            for (const char *event : kScatterEvents)
+                Listener::registerListener(event, listener, modelId);
+        }
+    }
+    return renderer;
+}
+
+jovTools::jovStatLoader *Graph::getStatLoader()
+{
+    return getModel();
+}
+
+jovTools::jovInfoPanel *Graph::createInfoPanel(jovXMLElement *element)
+{
+    jovXMLElement *graphElement = element ? element->getFirstChild("Graph") : nullptr;
+    if (!graphElement)
+        return nullptr;
+    auto *panel = new Graph(this, nullptr, graphElement);
+    // It draws inside this graph and hears what this graph broadcasts.
+    addRenderer(panel);
+    subscribeListener(panel);
+    panel->showViewable(false);
+    return panel;
+}
+
+bool Graph::modelIsStepping() const
+{
+    ZylModel::VisibleModel *model = getDoStepperModel();
+    return model && model->isProcessingStep();
+}
+
+void Graph::resetGraph()
+{
+    if (modelIsStepping())
+        return;
+    resetBounds();
+    for (jovGraphRenderer *renderer : std::vector<jovGraphRenderer *>(getGraphRenderers())) {
+        if (!renderer->getIgnoreGraphReset())
+            renderer->onReset();
+    }
+    clearLinearFit();
+    if (isValidTimestep(0))
+        updateDoStepper();
+    calcDataRange(jovTools::GRAPH_X_AXIS);
+    calcDataRange(jovTools::GRAPH_Y_AXIS);
+    setPlotBounds(getPlotBounds());
+    updateViewable();
+}
+
+void Graph::updateDoStepper()
+{
+    ZylModel::VisibleModel *model = getDoStepperModel();
+    if (!model || model->isProcessingStep())
+        return;
+    onStep(model->getGlobalTimestep());
+}
+
+void Graph::redrawDoStepper()
+{
+    updateViewable();
+}
+
+} // namespace vornik

@@ -1,0 +1,27 @@
+#pragma once
+// The application object as the action system sees it in tests: folders
+// only, no models, never in development mode, nothing recorded.
+
+#include "action/ActionHost.h"
+#include "jovTools/text/jovString.h"
+
+namespace testsupport {
+
+class FolderHost : public vornik::ActionHost
+{
+public:
+    ZylModel::VisibleModel *getModel(const jovTools::jovString &) override { return nullptr; }
+    void resetTimeout() override {}
+    void stopSimulation(ZylModel::VisibleModel *) override {}
+    bool inDevMode() const override { return false; }
+    jovTools::jovString getBaseDir() const override { return baseDir; }
+    jovTools::jovString getSaveDir() const override { return saveDir; }
+    jovTools::jovString getTempDir() const override { return tempDir; }
+    void recordAction(vornik::Action *) override {}
+
+    jovTools::jovString baseDir;
+    jovTools::jovString saveDir;
+    jovTools::jovString tempDir;
+};
+
+} // namespace testsupport

@@ -1,0 +1,507 @@
+// The page bridge without the web engine: dispatch of clientService, the
+// reply scripts it gives the page view, the page gate, actions and event
+// functions, and the value and lab services. A recording page view shows a
+// local page of the lab "pond" unless a case says otherwise.
+
+#include "HtmlTestSupport.h"
+
+#include "app/lab/Scene.h"
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/files/ApplicationSettings.h"
+#include "jovTools/values/jovProperty.h"
+#include "online/course/Student.h"
+#include "ui/html/HtmlQtBridge.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+using namespace htmltest;
+using jovTools::jovDataHolder;
+using vornik::HtmlQtBridge;
+
+namespace {
+
+// A reply script taken apart.
+struct Reply
+{
+    std::string id;
+    std::string verb;
+    QString text;       // the first argument as the page receives it
+    QJsonObject props;  // the second argument (empty with one argument)
+    int args = 0;
+};
+
+// Undoes a single-quoted string literal of the reply script.
+QString literal(const QString &inner)
+{
+    QString json = inner;
+    json.replace(QStringLiteral("\\'"), QStringLiteral("'"));
+    const QJsonDocument doc = QJsonDocument::fromJson(("[\"" + json + "\"]").toUtf8());
+    EXPECT_TRUE(doc.isArray()) << inner.toStdString();
+    return doc.array().at(0).toString();
+}
+
+Reply parse(const std::string &script)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^vornik\\.clientBridge\\.queue\\['((?:[^'\\\\]|\\\\.)*)'\\]\\.(resolve|reject)\\("
+                       "'((?:[^'\\\\]|\\\\.)*)'(?:,(\\{.*\\})\\s*)?\\);$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    Reply reply;
+    const QRegularExpressionMatch match = form.match(QString::fromStdString(script));
+    EXPECT_TRUE(match.hasMatch()) << script;
+    if (!match.hasMatch())
+        return reply;
+    reply.id = literal(match.captured(1)).toStdString();
+    reply.verb = match.captured(2).toStdString();
+    reply.text = literal(match.captured(3));
+    reply.args = match.captured(4).isEmpty() ? 1 : 2;
+    reply.props = QJsonDocument::fromJson(match.captured(4).toUtf8()).object();
+    return reply;
+}
+
+QJsonObject json(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+// A page view that counts the reloads of its speakable text.
+class SpeakingView : public FakePageView
+{
+public:
+    SpeakingView() : FakePageView(nullptr) {}
+    void loadSpeakableText() override { ++speakableLoads; }
+    int speakableLoads = 0;
+};
+
+class PageBridgeTest : public PageFixture
+{
+protected:
+    void SetUp() override
+    {
+        PageFixture::SetUp();
+        view = makeView("page");
+        view->goToUrl(jovString(fileUrl(addPage("html/page.html"))));
+    }
+
+    void TearDown() override
+    {
+        vornik::Student::releaseAll();
+        vornik::Scene::sSectionSceneInfoVects.clear();
+        jovTools::jovProperty::setPropertyValue("deferred.callback.single.arg", "");
+        PageFixture::TearDown();
+    }
+
+    // Calls the service; the scripts the page received from it.
+    std::vector<std::string> call(const QString &method, const QString &path, const QString &args,
+                                  const QString &body = QString(), FakePageView *target = nullptr)
+    {
+        FakePageView *page = target ? target : view;
+        const size_t before = page->scripts.size();
+        page->getBridge()->clientService(method, path, args, body);
+        return std::vector<std::string>(page->scripts.begin() + long(before), page->scripts.end());
+    }
+
+    // Calls with callback id "7" and expects exactly one reply.
+    Reply ask(const QString &method, const QString &path, QJsonObject args, const QString &body = QString())
+    {
+        args.insert(QStringLiteral("callbackId"), QStringLiteral("7"));
+        const auto scripts = call(method, path, QJsonDocument(args).toJson(QJsonDocument::Compact), body);
+        EXPECT_EQ(scripts.size(), 1u) << path.toStdString();
+        return scripts.empty() ? Reply() : parse(scripts.back());
+    }
+
+    // The rejection's error object.
+    QJsonObject rejected(const Reply &reply)
+    {
+        EXPECT_EQ(reply.verb, "reject");
+        return json(reply.text);
+    }
+
+    FakePageView *view = nullptr;
+};
+
+} // namespace
+
+TEST_F(PageBridgeTest, UnknownPathsAreRejectedWithTheErrorObjectAndProperties)
+{
+    const auto scripts = call("GET", "/nosuch", R"({"callbackId":"17"})");
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(scripts[0].rfind("vornik.clientBridge.queue['17'].reject(", 0), 0u) << scripts[0];
+    const Reply reply = parse(scripts[0]);
+    const QJsonObject error = json(reply.text);
+    EXPECT_EQ(error.value("code").toInt(), 400);
+    EXPECT_EQ(error.value("error").toString(), "Undefined client service: /nosuch");
+    EXPECT_EQ(reply.props.value("path").toString(), "/nosuch");
+    EXPECT_EQ(reply.props.value("showResponseInAlert"), QJsonValue(false));
+    const QString stamp = reply.props.value("timestamp").toString();
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$").match(stamp).hasMatch())
+        << stamp.toStdString();
+
+    // The course client's paths are not served here yet.
+    for (const char *path : {"/login", "/RestServices/users", "/downloadmodule", "/localmodules"})
+        EXPECT_EQ(rejected(ask("get", path, {})).value("error").toString(),
+                  QString("Undefined client service: ") + path);
+}
+
+TEST_F(PageBridgeTest, ArgumentsThatAreNoObjectAreIgnoredAndNumericIdsGetNoReply)
+{
+    for (const char *args : {"{}", "[1,2]", "", "no json", R"("text")"})
+        EXPECT_TRUE(call("post", "/dataholdervalue", args).empty()) << args;
+
+    // The service runs, the page is not answered.
+    EXPECT_TRUE(call("post", "/dataholdervalue", R"({"callbackId":5,"dataholder":"x","value":"1"})").empty());
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("x", "")), "1");
+    // No id at all: the same.
+    EXPECT_TRUE(call("post", "/dataholdervalue", R"({"dataholder":"x","value":"2"})").empty());
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("x", "")), "2");
+}
+
+TEST_F(PageBridgeTest, MethodAndPathMatchInAnyCase)
+{
+    jovDataHolder::setDataHolderValue("count", "12", "Lab");
+    const Reply reply = ask("GET", "/DataHolderValue", {{"dataholder", "count"}, {"group", "Lab"}});
+    EXPECT_EQ(reply.verb, "resolve");
+    EXPECT_EQ(reply.text, "12");
+    EXPECT_EQ(reply.props.value("path").toString(), "/DataHolderValue");
+
+    const Reply expression = ask("get", "evaluateexpression", {{"exp", "NUM[2+3]"}});
+    EXPECT_EQ(expression.verb, "resolve");
+    EXPECT_EQ(json(expression.text).value("service").toString(), "ExpressionEvaluator");
+}
+
+TEST_F(PageBridgeTest, OnlyLocalModuleContentIsServed)
+{
+    for (const char *page : {"http://127.0.0.1:9/page.html", "file:///tmp/elsewhere.html", ""}) {
+        view->goToUrl(page);
+        EXPECT_TRUE(call("post", "/dataholdervalue", R"({"callbackId":"1","dataholder":"y","value":"1"})").empty())
+            << page;
+        EXPECT_TRUE(call("get", "/performaction", R"({"callbackId":"1","action":"action=setdh*dh=y*value=2"})")
+                        .empty());
+        EXPECT_EQ(str(jovDataHolder::getDataHolderValue("y", "")), "") << page;
+    }
+    // A downloaded module's page is local content too.
+    view->goToUrl(jovString(fileUrl(user + "/labs/other/index.html")));
+    EXPECT_EQ(call("post", "/dataholdervalue", R"({"callbackId":"1","dataholder":"y","value":"3"})").size(), 1u);
+}
+
+TEST_F(PageBridgeTest, RepliesAreStringLiteralsThePageReceivesExactly)
+{
+    HtmlQtBridge *bridge = view->getBridge();
+    struct Case
+    {
+        const char *text;
+        const char *received;
+    };
+    const Case cases[] = {
+        {"one\ntwo\r\nthree", "onetwothree"},
+        {"it's", "it's"},
+        {"ends in a backslash\\", "ends in a backslash\\"},
+        {"\\'); alert(1); ('", "\\'); alert(1); ('"},
+        {"{\"a\":\"say \\\"hi\\\"\"}", "{\"a\":\"say \\\"hi\\\"\"}"},
+        {"</script><script>x()</script>", "</script><script>x()</script>"},
+        {"tab\tand \xc3\xa9", "tab\tand \xc3\xa9"},
+    };
+    for (const Case &c : cases) {
+        QVariantMap props{{"path", "/echo"}};
+        const Reply reply = parse(str(HtmlQtBridge::replyScript("7", true, c.text, props)));
+        EXPECT_EQ(reply.text.toStdString(), c.received);
+        EXPECT_EQ(reply.props.value("path").toString(), "/echo");
+    }
+    // An id that tries to leave its literal stays a text.
+    QVariantMap props;
+    EXPECT_EQ(parse(str(HtmlQtBridge::replyScript("a'];evil();['", false, "x", props))).id, "a'];evil();['");
+
+    // One argument when the property says so.
+    jovTools::jovProperty::setPropertyValue("deferred.callback.single.arg", "true");
+    QVariantMap single{{"path", "/x"}};
+    bridge->handleCallback(200, "ok", "", "3", single);
+    bridge->handleCallback(404, "", "missing", "4", single);
+    ASSERT_GE(view->scripts.size(), 2u);
+    EXPECT_EQ(parse(view->scripts[view->scripts.size() - 2]).args, 1);
+    EXPECT_EQ(view->scripts.back(),
+              R"(vornik.clientBridge.queue['4'].reject('{\"code\":404,\"error\":\"missing\"}');)");
+}
+
+TEST_F(PageBridgeTest, RejectionsCarryTheResponseOrTheErrorObject)
+{
+    HtmlQtBridge *bridge = view->getBridge();
+    QVariantMap props{{"path", "/restservices/x"}, {"timestamp", "2026-01-02T03:04:05Z"}};
+    bridge->handleCallback(503, "busy page", "Service \"down\"", "1", props, 5, "Host \"gone\"");
+    Reply reply = parse(view->scripts.back());
+    EXPECT_EQ(reply.verb, "reject");
+    EXPECT_EQ(reply.text.toStdString(),
+              R"({"code":503,"error":"Service \"down\"","qtCode":"5","qtError":"Host \"gone\""})");
+    EXPECT_EQ(reply.props.value("timestamp").toString(), "2026-01-02T03:04:05Z");
+
+    bridge->handleCallback(404, "not here", "ignored", "2", props);
+    reply = parse(view->scripts.back());
+    EXPECT_EQ(reply.verb, "reject");
+    EXPECT_EQ(reply.text, "not here");
+
+    bridge->handleCallback(201, "made", "", "3", props);
+    EXPECT_EQ(parse(view->scripts.back()).verb, "resolve");
+
+    const size_t count = view->scripts.size();
+    bridge->handleCallback(200, "nobody waits", "", "", props);
+    EXPECT_EQ(view->scripts.size(), count);
+    // A late reply after the view went on to a page from elsewhere is dropped.
+    view->goToUrl("http://127.0.0.1:9/other.html");
+    bridge->handleCallback(200, "late", "", "8", props);
+    EXPECT_EQ(view->scripts.size(), count);
+    view->goToUrl(jovString(fileUrl(labPath() + "/html/page.html")));
+
+    // Debugging: the script is also shown in an alert.
+    ask("get", "/echo", {{"string", "hi"}, {"showResponseInAlert", true}});
+    ASSERT_EQ(prompt.alerts.size(), 1u);
+    EXPECT_EQ(prompt.alerts[0].rfind(" / Sending to html view:\n\nvornik.clientBridge.queue['7'].resolve(", 0), 0u);
+}
+
+TEST_F(PageBridgeTest, PagesPerformOnlyWhatPagesMay)
+{
+    int started = 0;
+    vornik::Commands::add({{"runprocess", [&started](vornik::Action *) {
+                                ++started;
+                                return 0;
+                            }}});
+    testing::internal::CaptureStderr();
+
+    Reply reply = ask("post", "/performaction", {{"action", "action=setdh*dh=x*value=1"}});
+    EXPECT_EQ(reply.verb, "resolve");
+    EXPECT_EQ(reply.text, "action=setdh*dh=x*value=1");
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("x", "")), "1");
+
+    for (const char *text : {"action=nosuchaction*x=1", "action=runprocess*cmd=touch /tmp/x",
+                             "action=deletemodule*module=pond", "not an action at all"}) {
+        reply = ask("post", "/performaction", {{"action", text}});
+        EXPECT_EQ(reply.verb, "reject") << text;
+        EXPECT_EQ(reply.text.toStdString(), text);
+    }
+    // No action text: the error object.
+    EXPECT_EQ(rejected(ask("post", "/performaction", {})).value("code").toInt(), 385);
+    EXPECT_EQ(started, 0);
+    EXPECT_TRUE(QDir(labPath()).exists());
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_NE(lines.find("Action refused (page): runprocess"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Action refused (page): deletemodule"), std::string::npos) << lines;
+    vornik::Commands::remove("runprocess");
+}
+
+TEST_F(PageBridgeTest, RegisteredFunctionsReceiveTheirEvents)
+{
+    EXPECT_TRUE(call("get", "/registerjavascriptlistener",
+                     R"({"callbackId":"1","event":"PondGrowing","callbackFunction":"first"})")
+                    .empty());
+    EXPECT_TRUE(call("get", "/registerjavascriptlistener",
+                     R"({"callbackId":"1","event":"PondGrowing","callbackFunction":"second"})")
+                    .empty());
+    FakePageView *other = makeView("other");
+    call("get", "/registerjavascriptlistener",
+         R"({"event":"downloadprogress","callbackFunction":"progress","htmlView":"other"})");
+    // An id that is no page view is ignored.
+    PlainViewable plain("plain");
+    call("get", "/registerjavascriptlistener", R"({"event":"x","callbackFunction":"f","htmlView":"plain"})");
+    call("get", "/registerjavascriptlistener", R"({"event":"x","callbackFunction":"f","htmlView":"none"})");
+
+    ListenerEventArgs args;
+    args["days"] = "7";
+    jovTools::Broadcaster::Broadcast("PondGrowing", "ALL_MODELS", args);
+    ASSERT_FALSE(view->scripts.empty());
+    const std::string &script = view->scripts.back();
+    EXPECT_EQ(script.rfind("second(\n", 0), 0u) << script;
+    EXPECT_NE(script.find("\"days\": \"7\""), std::string::npos) << script;
+    for (const std::string &s : view->scripts)
+        EXPECT_EQ(s.rfind("first(", 0), std::string::npos);
+
+    jovTools::Broadcaster::Broadcast("downloadprogress", "ALL_MODELS", ListenerEventArgs());
+    ASSERT_FALSE(other->scripts.empty());
+    EXPECT_EQ(other->scripts.back().rfind("progress(\n", 0), 0u);
+}
+
+TEST_F(PageBridgeTest, LiveBridgesAndRepliesAfterThePageClosed)
+{
+    FakePageView *other = makeView("other");
+    HtmlQtBridge *bridge = other->getBridge();
+    EXPECT_TRUE(HtmlQtBridge::isBridgeActive(bridge));
+    const auto active = HtmlQtBridge::getActiveBridges();
+    EXPECT_TRUE(std::is_sorted(active.begin(), active.end()));
+    EXPECT_NE(std::find(active.begin(), active.end(), bridge), active.end());
+
+    const vornik::CoursePage::Handle handle = bridge->handle();
+    views.pop_back(); // the page view closes
+    EXPECT_FALSE(HtmlQtBridge::isBridgeActive(bridge));
+    EXPECT_FALSE(vornik::CoursePage::isActive(handle));
+
+    // A bridge without page view builds its replies and drops them.
+    HtmlQtBridge orphan(nullptr);
+    orphan.clientService("post", "/dataholdervalue", R"({"callbackId":"1","dataholder":"z","value":"4"})");
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("z", "")), "4");
+}
+
+TEST_F(PageBridgeTest, DataHoldersAndSettingsAreReadAndWritten)
+{
+    jovDataHolder::setDataHolderValue("a", "1", "Lab");
+    jovDataHolder::setDataHolderValue("b", "2", "Lab");
+    Reply reply = ask("get", "/dataholdervalues", {{"dataholders", "a,b"}, {"group", "Lab"}});
+    EXPECT_EQ(json(reply.text), json(R"({"dataholders":{"a":"1","b":"2"}})")) << reply.text.toStdString();
+
+    EXPECT_EQ(rejected(ask("post", "/dataholdervalues", {{"dataholders", "c,d"}, {"values", "1,2,3"}}))
+                  .value("error")
+                  .toString(),
+              "keys and values arrays sizes not equal");
+    EXPECT_FALSE(jovDataHolder::exists("c", ""));
+
+    ask("put", "/dataholdervalues", {{"dataholders", "c,d"}, {"values", "x,\"1\\,5\""}, {"group", "G"}});
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("c", "G")), "x");
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("d", "G")), "1,5");
+    EXPECT_EQ(rejected(ask("delete", "/dataholdervalues", {{"dataholders", "c"}})).value("error").toString(),
+              "Unsupported method: delete");
+
+    EXPECT_EQ(ask("PATCH", "/dataholdervalue", {{"dataholder", "p"}, {"value", "9"}, {"group", "G"}}).verb,
+              "resolve");
+    EXPECT_EQ(ask("get", "/dataholdervalue", {{"dataholder", "p"}, {"group", "G"}}).text, "9");
+    EXPECT_EQ(rejected(ask("delete", "/dataholdervalue", {{"dataholder", "p"}})).value("error").toString(),
+              "Unsupported method: delete");
+
+    reply = ask("get", "/dataholdergroupvalues", {{"dataholdergroups", "Lab,G"}});
+    EXPECT_EQ(json(reply.text).value("dataholders").toObject().keys(),
+              QStringList({"a", "b", "c", "d", "p"}));
+    reply = ask("get", "/dataholdergroupvalues", {{"dataholdergroups", ""}});
+    const QJsonObject all = json(reply.text).value("dataholders").toObject();
+    for (const char *id : {"a", "b", "c", "d", "p", "BaseDir"})
+        EXPECT_TRUE(all.contains(id)) << id;
+    EXPECT_EQ(rejected(ask("post", "/dataholdergroupvalues", {})).value("error").toString(),
+              "Unsupported method: post");
+
+    ask("post", "/applicationsettings", {{"keys", "s1,s2"}, {"values", "on,off"}});
+    EXPECT_EQ(str(jovTools::ApplicationSettings::getValue("s1")), "on");
+    reply = ask("get", "/applicationsettings", {{"keys", "s1,s2"}});
+    EXPECT_EQ(json(reply.text), json(R"({"appsettings":{"s1":"on","s2":"off"}})"));
+    EXPECT_EQ(ask("delete", "/applicationsettings", {}).verb, "resolve");
+    EXPECT_EQ(str(jovTools::ApplicationSettings::getValue("s1")), "");
+    EXPECT_EQ(str(jovTools::ApplicationSettings::getValue("s2")), "");
+}
+
+TEST_F(PageBridgeTest, WebStorageNeedsAUserAndContextMacrosFillPaths)
+{
+    for (const char *path : {"/webstoragevalue", "/webstoragevalues", "/webstoragemodulevalues"})
+        EXPECT_EQ(rejected(ask("get", path, {{"key", "k"}, {"keys", "k"}})).value("error").toString(), "No user")
+            << path;
+    EXPECT_EQ(rejected(ask("post", "/clearwebstorage", {})).value("error").toString(), "No primary user");
+    EXPECT_EQ(ask("get", "/dataholdervalue", {{"dataholder", "BaseDir"}}).text, base);
+
+    // A user without web storage: reads are empty, writes store nothing.
+    vornik::Student::addStudent(new vornik::Student("someone", "pw"));
+    EXPECT_EQ(ask("post", "/webstoragevalue", {{"key", "k"}, {"value", "v"}}).verb, "resolve");
+    EXPECT_EQ(ask("get", "/webstoragevalue", {{"key", "k"}}).text, "");
+    EXPECT_EQ(json(ask("get", "/webstoragevalues", {{"keys", "k"}}).text),
+              json(R"({"webstoragevalues":{}})"));
+    EXPECT_EQ(rejected(ask("post", "/clearwebstorage", {})).value("error").toString(),
+              "Unable to obtain web storage object: ");
+
+    EXPECT_TRUE(call("post", "/setcontextmacro", R"({"callbackId":"1","name":"_COURSE_","value":"42"})").empty());
+    jovString path = "/restservices/courses/_COURSE_/x";
+    HtmlQtBridge::replaceContextMacrosInString(path);
+    EXPECT_EQ(str(path), "/restservices/courses/42/x");
+    EXPECT_TRUE(call("post", "/clearcontextmacros", R"({"callbackId":"1"})").empty());
+    path = "/restservices/courses/_COURSE_/x";
+    HtmlQtBridge::replaceContextMacrosInString(path);
+    EXPECT_EQ(str(path), "/restservices/courses/_COURSE_/x");
+}
+
+TEST_F(PageBridgeTest, EchoExpressionsAndSceneData)
+{
+    EXPECT_EQ(json(ask("get", "/echo", {{"string", "abc"}, {"base64", "true"}}).text).value("echoString").toString(),
+              "you said: YWJj");
+    EXPECT_EQ(json(ask("get", "/echo", {{"string", "abc"}, {"base64", true}}).text).value("echoString").toString(),
+              "you said: abc");
+
+    Reply reply = ask("get", "/expressionevaluator", {{"exp", "NUM[6*7]"}});
+    EXPECT_TRUE(json(reply.text).value("result").toString().startsWith("42")) << reply.text.toStdString();
+    reply = ask("get", "/expressionevaluator", {{"exp", ""}});
+    EXPECT_EQ(reply.verb, "reject");
+    EXPECT_EQ(json(reply.text).value("error").toString(), "Unable to evaluate expression");
+    EXPECT_EQ(json(reply.text).value("service").toString(), "ExpressionEvaluator");
+
+    EXPECT_EQ(rejected(ask("post", "/scenedata", {})).value("error").toString(),
+              "Unsupported method: post for service: SceneData");
+    vornik::Scene::sSectionSceneInfoVects = {{{"Intro", "Section_0", 0, 0, 0}, {"Sprouting", "Section_0", 1, 0, 1}},
+                                             {{"Growth", "Section_1", 2, 1, 0}}};
+    jovDataHolder::setDataHolderValue("visited", "yes", "scene");
+    QJsonObject data = json(ask("get", "/scenedata", {}).text);
+    EXPECT_FALSE(data.contains("dataholders"));
+    const QJsonObject sprouting = data.value("scenes").toObject().value("Section_0").toObject().value("Sprouting").toObject();
+    EXPECT_EQ(sprouting.value("masterIndex"), QJsonValue("1"));
+    EXPECT_EQ(sprouting.value("pageIndex"), QJsonValue("1"));
+    EXPECT_EQ(data.value("scenes").toObject().value("Section_1").toObject().value("Growth").toObject().value("sectionIndex"),
+              QJsonValue("1"));
+    data = json(ask("get", "/scenedata", {{"includeDataholders", "yes"}}).text);
+    EXPECT_EQ(data.value("dataholders").toObject().value("visited").toString(), "yes");
+}
+
+TEST_F(PageBridgeTest, TextFilesStayInsideTheSaveAndModuleFolders)
+{
+    const QString inside = user + "/notes/n.txt";
+    EXPECT_TRUE(call("get", "/textfile", QString(R"({"callbackId":"1","filepath":"%1","text":"x"})").arg(inside)).empty());
+    EXPECT_FALSE(QFile::exists(inside));
+
+    EXPECT_EQ(ask("post", "/textfile", {{"filepath", "file://" + inside}, {"text", "hello"}}).verb, "resolve");
+    QFile file(inside);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "hello");
+    EXPECT_EQ(ask("post", "/textfile", {{"filepath", labPath() + "/out/b.txt"}}, "from the body").verb, "resolve");
+    EXPECT_TRUE(QFile::exists(labPath() + "/out/b.txt"));
+
+    for (const QString &path : {mRoot.path() + "/outside.txt", user + "/../escape.txt", QString("/tmp/x.txt"),
+                                QString("relative.txt"), QString()}) {
+        const QJsonObject error = rejected(ask("post", "/textfile", {{"filepath", path}, {"text", "x"}}));
+        EXPECT_EQ(error.value("code").toInt(), 381);
+        EXPECT_EQ(error.value("error").toString(), "Can't write to file: " + path);
+    }
+    EXPECT_FALSE(QFile::exists(mRoot.path() + "/outside.txt"));
+    EXPECT_FALSE(QFile::exists(mRoot.path() + "/escape.txt"));
+}
+
+TEST_F(PageBridgeTest, PageEventsReloadTheSpeakableText)
+{
+    auto speaking = std::make_unique<SpeakingView>();
+    speaking->goToUrl(jovString(fileUrl(addPage("html/s.html"))));
+    for (const char *event : {"InstructionsPageRendered", "instructionspagerendered", "SomethingElse"})
+        EXPECT_TRUE(call("post", "/weblayerevent", QString(R"({"callbackId":"1","event":"%1"})").arg(event),
+                         QString(), speaking.get())
+                        .empty());
+    EXPECT_EQ(speaking->speakableLoads, 2);
+}
+
+TEST_F(PageBridgeTest, ModuleQuestionsNeedTheDefaultUser)
+{
+    const QString questions = labPath() + "/json/modules-pond-questions.json";
+    writeFile(questions, "[1]");
+    EXPECT_EQ(rejected(ask("get", "/modulequestions", {{"module", "pond"}})).value("code").toInt(), 401);
+    vornik::Student::addStudent(new vornik::Student("someone", "pw"));
+    EXPECT_EQ(rejected(ask("put", "/modulequestions", {{"module", "pond"}}, "[2]")).value("error").toString(),
+              "No default user");
+    QFile file(questions);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "[1]");
+    file.close();
+
+    vornik::Student::logout("all_users");
+    vornik::Student::addStudent(new vornik::Student("default", ""));
+    EXPECT_EQ(ask("get", "/modulequestions", {}).text, "[1]"); // the current lab
+    EXPECT_EQ(ask("put", "/modulequestions", {{"module", "pond"}}, "[2]").verb, "resolve");
+    EXPECT_EQ(ask("get", "/modulequestions", {{"module", "pond"}}).text, "[2]");
+    QFile backup(questions + ".bak");
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), "[1]");
+
+    for (const char *module : {"../pond", "a/b", "a\\b", "..", "absent"})
+        EXPECT_EQ(rejected(ask("get", "/modulequestions", {{"module", module}})).value("error").toString(),
+                  QString("Module unavailable locally: ") + module);
+    QDir().mkpath(base + "/labs/quiet");
+    const QJsonObject error = rejected(ask("get", "/modulequestions", {{"module", "quiet"}}));
+    EXPECT_EQ(error.value("code").toInt(), 404);
+    EXPECT_TRUE(error.value("error").toString().startsWith("Unable to read from path: "));
+}

@@ -1,0 +1,552 @@
+// The lab graph, its action renderer, the renderer factory and the
+// statistic table, on the demo lab's pond model run by the real engine.
+#include "LabWindowTestSupport.h"
+
+#include "action/Action.h"
+#include "action/ActionManager.h"
+#include "action/Commands.h"
+#include "app/models/ModelManager.h"
+#include "jovTools/base/jovMouse.h"
+#include "jovTools/packets/jovDataPacket.h"
+#include "jovTools/stat/jovFloatData.h"
+#include "jovTools/stat/jovFloatDataSet.h"
+#include "jovTools/stat/jovFloatDataSetGroup.h"
+#include "jovTools/stat/jovStat.h"
+#include "jovTools/stat/jovStatLoader.h"
+#include "jovTools/ui/graph/jovAxisRenderers.h"
+#include "jovTools/ui/graph/jovScatterGraphRenderer.h"
+#include "jovTools/ui/graph/jovStatScatterGraphRenderer.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "model/core/EngineRegistration.h"
+#include "model/core/Model.h"
+#include "ui/RendererFactory.h"
+#include "ui/StatTable.h"
+#include "ui/graph/Graph.h"
+#include "ui/graph/GraphRenderers.h"
+#include "ui/graph/LabGraphConnection.h"
+
+#include <QImage>
+
+
+using namespace labwindowtest;
+using jovTools::jovPosition;
+using vornik::Graph;
+using vornik::StatTable;
+
+namespace {
+
+const char *const kPopulationStats =
+    "<Stat><StatisticID>CURRENT_TIME</StatisticID></Stat>"
+    "<Stat><StatisticID>POP_SIZE</StatisticID>"
+    "<Parameter><ParameterName>Site</ParameterName><ParameterValue>Pond</ParameterValue></Parameter>"
+    "<Parameter><ParameterName>Species</ParameterName><ParameterValue>Duckweed</ParameterValue></Parameter></Stat>";
+
+std::string popStat(const char *species)
+{
+    return std::string("<Stat><StatisticID>POP_SIZE</StatisticID>"
+                       "<Parameter><ParameterName>Site</ParameterName><ParameterValue>Pond</ParameterValue>"
+                       "</Parameter><Parameter><ParameterName>Species</ParameterName><ParameterValue>")
+           + species + "</ParameterValue></Parameter></Stat>";
+}
+
+// A statistic of one fixed float, for the formatting of values.
+class FixedStat : public jovTools::jovStat
+{
+public:
+    explicit FixedStat(float value) : mValue(value) {}
+    jovTools::jovString getReturnType() override { return "SRT_FLOAT"; }
+    jovTools::jovString getData() override { return jovTools::jovString(); }
+    void setData(jovTools::jovString) override {}
+    void getCurrentDataValues(jovTools::jovDataPacket &packet) override
+    {
+        packet.addData(mValue, jovTools::jovDataPacket::kDefaultKey);
+    }
+
+private:
+    float mValue;
+};
+
+class LabGraphTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZylModel::registerEngine();
+        auto *loaded = new ZylModel::Model();
+        std::vector<jovString> errors;
+        ASSERT_TRUE(loaded->loadModel(jovString(VORNIK_SOURCE_DIR "/labs/duckweed_pond/model.xml"), &errors));
+        registry.addModel("pond", loaded, true);
+        model = loaded;
+        vornik::installLabGraphs();
+    }
+    void TearDown() override
+    {
+        views.clear();
+        vornik::uninstallLabGraphs();
+        jovViewable::clearViewables();
+        jovTools::jovMouse::setMode("");
+    }
+
+    Graph *graph(const std::string &inner, const char *id = "G")
+    {
+        std::unique_ptr<jovXMLElement> element =
+            xml(std::string("<Graph><ViewId>") + id + "</ViewId><ModelId>pond</ModelId>" + screenRect(0, 0, 300, 200)
+                + "<PlotBorders><Left>50</Left><Right>10</Right><Top>10</Top><Bottom>40</Bottom></PlotBorders>"
+                  "<PlotBounds><MinX>0</MinX><MaxX>20</MaxX><MinY>0</MinY><MaxY>300</MaxY></PlotBounds>"
+                + inner + "</Graph>");
+        auto *made = new Graph(nullptr, &tool, element.get());
+        made->resize(300, 200);
+        views.emplace_back(made);
+        return made;
+    }
+
+    StatTable *table(const std::string &inner, int width = 300, int height = 90)
+    {
+        std::unique_ptr<jovXMLElement> element = xml("<StatTable><ViewId>T</ViewId><ModelId>pond</ModelId>"
+                                                     + screenRect(0, 0, width, height) + inner + "</StatTable>");
+        auto *made = new StatTable(nullptr, &tool, element.get());
+        made->resize(width, height);
+        views.emplace_back(made);
+        return made;
+    }
+
+    void step()
+    {
+        model->setIsProcessingStep(true);
+        model->doStep();
+        model->setIsProcessingStep(false);
+    }
+
+    static std::vector<float> series(jovTools::jovGraphRenderer *renderer, int index)
+    {
+        auto *dataSets = dynamic_cast<jovTools::jovDataSetRenderer *>(renderer);
+        jovTools::jovFloatDataSetGroup *collection = dataSets ? dataSets->getActiveDataSetCollection() : nullptr;
+        if (!collection || collection->empty())
+            return {};
+        jovTools::jovFloatData *values = (*collection)[0]->getFloatVector(index, false);
+        return values ? values->getDataValues() : std::vector<float>();
+    }
+
+    jovTools::jovGraphicsTool tool;
+    vornik::ModelManager registry;
+    ZylModel::Model *model = nullptr;
+    AlertLog alertLog;
+    std::vector<std::unique_ptr<QWidget>> views;
+};
+
+// Counts the actions of one name while it lives, and gives the row back after.
+class CountedCommand
+{
+public:
+    explicit CountedCommand(const char *name) : mName(name)
+    {
+        if (const vornik::Command *row = vornik::Commands::find(name))
+            mSaved = *row;
+        vornik::Commands::add({{name, [this](vornik::Action *action) {
+                                    performed.push_back(str(action->getArgumentValue("value", true)));
+                                    return 0;
+                                }}});
+    }
+    ~CountedCommand()
+    {
+        vornik::Commands::remove(mName);
+        if (mSaved.name)
+            vornik::Commands::add({mSaved});
+    }
+    std::vector<std::string> performed;
+
+private:
+    const char *mName;
+    vornik::Command mSaved;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// renderer creation
+
+TEST_F(LabGraphTest, RenderersAreMadeByElementNameFirstThenByType)
+{
+    Graph *g = graph("<ScatterGraphRenderer><Type>scatter</Type></ScatterGraphRenderer>"
+                     "<ScatterGraphRenderer></ScatterGraphRenderer>"
+                     "<LineRenderer><Type>histogram-trait</Type></LineRenderer>"
+                     "<SomeRenderer><Type>scatter-stat</Type>" + std::string(kPopulationStats) + "</SomeRenderer>"
+                     "<ActionRenderer><Type>whatever</Type></ActionRenderer>"
+                     "<OddRenderer><Type>unknown</Type></OddRenderer>");
+    const auto &renderers = g->getGraphRenderers();
+    ASSERT_EQ(renderers.size(), 5u);
+    auto *typed = dynamic_cast<jovTools::jovScatterGraphRenderer *>(renderers[0]);
+    auto *untyped = dynamic_cast<jovTools::jovScatterGraphRenderer *>(renderers[1]);
+    ASSERT_NE(typed, nullptr);
+    ASSERT_NE(untyped, nullptr);
+    // The scatter renderer follows its MIDI events itself; the graph adds
+    // the model's runs only for a renderer asked for by type.
+    auto listensTo = [](jovTools::jovScatterGraphRenderer *renderer, const char *event) {
+        for (const jovString &name : renderer->getRegisteredEventNames()) {
+            if (name.ToLower() == jovString(event))
+                return true;
+        }
+        return false;
+    };
+    for (const char *event : {"simulationloaded", "simulationstarted", "simulationstopped"})
+        EXPECT_TRUE(listensTo(typed, event)) << event;
+    EXPECT_FALSE(listensTo(untyped, "simulationloaded"));
+    EXPECT_NE(dynamic_cast<jovTools::jovLineRenderer *>(renderers[2]), nullptr) << "the name wins";
+    EXPECT_NE(dynamic_cast<jovTools::jovStatScatterGraphRenderer *>(renderers[3]), nullptr);
+    auto *actions = dynamic_cast<jovTools::ActionRenderer *>(renderers[4]);
+    ASSERT_NE(actions, nullptr);
+    EXPECT_TRUE(actions->isRendererType(jovTools::RENDERER_ACTION));
+    EXPECT_TRUE(g->isViewableType("Graph"));
+    EXPECT_TRUE(g->isViewableType("InfoViewParent"));
+    EXPECT_EQ(g->getStatLoader(), static_cast<jovTools::jovStatLoader *>(model));
+}
+
+TEST_F(LabGraphTest, TheRendererFactoryGivesAWholeGraphOnlyForAGraphElement)
+{
+    std::unique_ptr<jovXMLElement> element =
+        xml("<View><Renderer><Graph><ViewId>Inner</ViewId></Graph></Renderer>"
+            "<Renderer><NotAGraph/></Renderer><Renderer><Other><Graph/></Other></Renderer></View>");
+    jovTools::jovViewRendererGroup group(nullptr, nullptr);
+    group.addRenderersFromXML(element.get());
+    ASSERT_EQ(group.getRenderers().size(), 1u);
+    EXPECT_NE(dynamic_cast<Graph *>(group.getRenderers()[0]), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// steps, reset and the mouse
+
+TEST_F(LabGraphTest, TheGraphTakesEveryStepAndAResetClearsAllButTheRenderersThatIgnoreIt)
+{
+    Graph *g = graph(std::string("<StatRenderer><Type>scatter-stat</Type>") + kPopulationStats
+                     + "</StatRenderer><KeptRenderer><Type>scatter-stat</Type><IgnoreGraphReset>true"
+                       "</IgnoreGraphReset>"
+                     + kPopulationStats + "</KeptRenderer>");
+    ASSERT_EQ(g->getGraphRenderers().size(), 2u);
+    for (int i = 0; i < 3; ++i) {
+        step();
+        g->updateDoStepper();
+    }
+    EXPECT_EQ(series(g->getGraphRenderers()[0], 0), (std::vector<float>{1, 2, 3}));
+
+    // While the model steps, neither a step nor a reset reads it.
+    model->setIsProcessingStep(true);
+    g->updateDoStepper();
+    g->resetGraph();
+    model->setIsProcessingStep(false);
+    EXPECT_EQ(series(g->getGraphRenderers()[0], 0).size(), 3u);
+
+    g->resetGraph();
+    EXPECT_TRUE(series(g->getGraphRenderers()[0], 0).empty() || series(g->getGraphRenderers()[0], 0).size() == 1u)
+        << "cleared (step 0 may be taken again)";
+    EXPECT_EQ(series(g->getGraphRenderers()[1], 0).size(), 3u) << "IgnoreGraphReset keeps its data";
+}
+
+TEST_F(LabGraphTest, ModelResetPerformsResetGraphAndTheActionFindsOnlyLabGraphs)
+{
+    Graph *g = graph(std::string("<StatRenderer><Type>scatter-stat</Type>") + kPopulationStats + "</StatRenderer>",
+                     "PopGraph");
+    {
+        PerformedActions performed;
+        g->listen(ListenerEvent("SimulationReset"), nullptr);
+        EXPECT_EQ(performed.actions, (std::vector<std::string>{"action=resetgraph*graph=PopGraph"}));
+    }
+    step();
+    g->updateDoStepper();
+    const vornik::Command *row = vornik::Commands::find("resetgraph");
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(bool(row->handler));
+    auto run = [&](const char *id) {
+        vornik::Action action;
+        action.setArgumentValue("graph", id);
+        return row->handler(&action);
+    };
+    table("<LabelWidth>10</LabelWidth>");
+    EXPECT_EQ(run("popgraph"), 1) << "the id's letter case matters";
+    EXPECT_EQ(run("T"), 1) << "a statistic table is no graph";
+    EXPECT_EQ(series(g->getGraphRenderers()[0], 0).size(), 1u);
+    EXPECT_EQ(run("PopGraph"), 0);
+    EXPECT_TRUE(series(g->getGraphRenderers()[0], 0).size() <= 1u);
+}
+
+TEST_F(LabGraphTest, APressSetsTheClickPointInsideThePlotAndClearsItOutside)
+{
+    Graph *g = graph("");
+    g->onMouseDown(jovPosition(100, 100), false, false, g);
+    ASSERT_NE(g->getClickPoint(), nullptr);
+    EXPECT_EQ(g->getClickPoint()->x, 100.0f);
+    g->onMouseDown(jovPosition(10, 190), false, false, g);
+    EXPECT_EQ(g->getClickPoint(), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// the action renderer
+
+TEST_F(LabGraphTest, TheActionRendererPerformsTheLastActionOfAStepEachTimeTheStepIsPassed)
+{
+    vornik::ActionManager::Init();
+    {
+        CountedCommand counted("setdataholdervalue");
+        auto entry = [](int stepNumber, const char *value) {
+            return "<StepAction><Step>" + std::to_string(stepNumber)
+                   + "</Step><Action>action=setdataholdervalue*id=x*value=" + value + "</Action></StepAction>";
+        };
+        Graph *g = graph("<ActionRenderer>" + entry(10, "first") + entry(10, "second") + entry(5, "five")
+                         + "<StepAction><Step>7</Step></StepAction><StepAction><Action>action=setdataholdervalue*"
+                           "value=nostep</Action></StepAction></ActionRenderer>"
+                           "<ActionRenderer><Enabled>false</Enabled>"
+                         + entry(5, "disabled") + "</ActionRenderer>");
+        auto *actions = dynamic_cast<jovTools::ActionRenderer *>(g->getGraphRenderers()[0]);
+        ASSERT_NE(actions, nullptr);
+        EXPECT_EQ(actions->getStepActions().size(), 2u) << "entries without Step or Action are skipped";
+
+        g->onStep(10);
+        g->onStep(5);
+        g->resetGraph();
+        g->onStep(5);
+        vornik::ActionManager::FlushAllQueues();
+        EXPECT_EQ(counted.performed, (std::vector<std::string>{"second", "five", "five"}));
+    }
+    vornik::ActionManager::Release();
+}
+
+// ---------------------------------------------------------------------------
+// the statistic table
+
+TEST_F(LabGraphTest, StatTableRowsAndAlignmentsAreWhereTheyShouldBe)
+{
+    const std::string entries = "<StatTableEntry><Label>a</Label>" + popStat("Duckweed") + "</StatTableEntry>"
+                                + "<StatTableEntry><Label>b</Label>" + popStat("Snail") + "</StatTableEntry>"
+                                + "<PopulationStat><Label>c</Label>" + popStat("Snail") + "</PopulationStat>";
+    StatTable *t = table("<LabelWidth>100</LabelWidth>" + entries);
+    ASSERT_EQ(t->getEntries().size(), 3u);
+    EXPECT_EQ(t->labelAnchor(0).y, 15.0f);
+    EXPECT_EQ(t->labelAnchor(1).y, 45.0f);
+    EXPECT_EQ(t->labelAnchor(2).y, 75.0f);
+    EXPECT_EQ(t->valueAnchor(0).x, 200.0f) << "centred by default";
+    EXPECT_EQ(t->labelAnchor(0).x, 50.0f);
+
+    struct Case
+    {
+        const char *align;
+        int expectedAlign;
+        float x;
+    };
+    for (const Case &c : {Case{"right", jovTools::jovAlignRight, 300.0f}, Case{"Left", jovTools::jovAlignLeft, 101.0f},
+                          Case{"middle", jovTools::jovAlignCenter, 200.0f}}) {
+        StatTable *aligned = table(std::string("<LabelWidth>100</LabelWidth><ValueHAlign>") + c.align
+                                   + "</ValueHAlign>" + entries);
+        EXPECT_EQ(aligned->getValueAlign(), c.expectedAlign) << c.align;
+        EXPECT_EQ(aligned->valueAnchor(1).x, c.x) << c.align;
+    }
+
+    // Without entries and without a row height there is nothing to share.
+    StatTable *empty = table("<LabelWidth>100</LabelWidth>");
+    EXPECT_EQ(empty->getRowHeight(), 0);
+    QImage image(300, 90, QImage::Format_ARGB32);
+    empty->render(&image);
+}
+
+TEST_F(LabGraphTest, StatTableValuesFollowTheModelAndAreReadOnlyDataHolders)
+{
+    StatTable *t = table("<LabelWidth>100</LabelWidth><StatTableEntry><DataHolderId>weeds</DataHolderId>"
+                         + popStat("Duckweed") + "</StatTableEntry><StatTableEntry>" + popStat("Snail")
+                         + "</StatTableEntry>");
+    t->updateDoStepper();
+    const std::string before = str(jovTools::jovDataHolder::getDataHolderValue("weeds"));
+    EXPECT_FALSE(before.empty());
+    for (int i = 0; i < 5; ++i)
+        step();
+    // While the model steps, an event only redraws.
+    model->setIsProcessingStep(true);
+    t->listen(ListenerEvent("IndividualEvent"), nullptr);
+    model->setIsProcessingStep(false);
+    EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("weeds")), before);
+    t->listen(ListenerEvent("IndividualEvent"), nullptr);
+    const std::string after = str(jovTools::jovDataHolder::getDataHolderValue("weeds"));
+    EXPECT_EQ(after, str(t->getEntries()[0]->getData()));
+
+    jovTools::jovDataHolder::getDataHolder("weeds", jovString(), false)->setData("12345");
+    EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("weeds")), after) << "read-only";
+}
+
+TEST_F(LabGraphTest, StatTableEntriesRoundToTheirFiguresAndReportAMissingStatistic)
+{
+    class FixedLoader : public jovTools::jovStatLoader
+    {
+    public:
+        jovTools::jovStat *loadStatistic(jovXMLElement *, std::vector<jovString> *) override
+        {
+            return new FixedStat(2.34567f);
+        }
+    } loader;
+    std::unique_ptr<jovXMLElement> three = xml("<E><SigFigs>3</SigFigs><Stat/></E>");
+    std::unique_ptr<jovXMLElement> defaulted = xml("<E><SimStat/></E>");
+    std::unique_ptr<jovXMLElement> two = xml("<E><SigFigs>2</SigFigs><Stat/></E>");
+    vornik::StatTableEntry a(three.get(), 3, &loader), b(defaulted.get(), 3, &loader), c(two.get(), 3, &loader);
+    a.update();
+    b.update();
+    c.update();
+    EXPECT_EQ(str(a.getData()), "2.35");
+    EXPECT_EQ(str(b.getData()), "2.35");
+    EXPECT_EQ(str(c.getData()), "2.3");
+    EXPECT_TRUE(alertLog.alerts.empty());
+
+    StatTable *t = table("<LabelWidth>100</LabelWidth><StatTableEntry><Label>none</Label></StatTableEntry>");
+    EXPECT_EQ(alertLog.alerts, (std::vector<std::string>{"Error|Error(s) loading stat table entry:\nNo 'Stat' tag "
+                                                         "found while trying to load a statistic"}));
+    step();
+    t->updateDoStepper();
+    EXPECT_EQ(str(t->getEntries()[0]->getData()), "");
+}
+
+// ---------------------------------------------------------------------------
+// graph actions
+
+namespace {
+
+int perform(const char *name, std::initializer_list<std::pair<const char *, const char *>> arguments)
+{
+    const vornik::Command *row = vornik::Commands::find(name);
+    if (!row || !row->handler)
+        return -1;
+    vornik::Action action;
+    for (const auto &argument : arguments)
+        action.setArgumentValue(argument.first, argument.second);
+    return row->handler(&action);
+}
+
+std::string boundsOf(jovTools::jovGraph *graph)
+{
+    const jovTools::jovRect b = graph->getPlotBounds();
+    // The scrollers hold the range to a fraction of a step of their bars.
+    char text[80];
+    std::snprintf(text, sizeof text, "%.0f,%.0f,%.0f,%.0f", b.minPoint.x, b.maxPoint.x, b.minPoint.y, b.maxPoint.y);
+    return text;
+}
+
+} // namespace
+
+TEST_F(LabGraphTest, SetGraphBoundsKeepsAnAxisWhoseEndsAreEqualAndOrdersTheRange)
+{
+    Graph *g = graph("", "B");
+    struct Case
+    {
+        std::initializer_list<std::pair<const char *, const char *>> arguments;
+        const char *bounds;
+    };
+    const Case cases[] = {
+        {{{"graph", "B"}, {"ymin", "10"}, {"ymax", "50"}}, "0,20,10,50"},
+        {{{"graph", "B"}, {"xmin", "5"}, {"xmax", "5"}, {"ymin", "0"}}, "0,20,0,50"},
+        {{{"graph", "B"}, {"xmin", "15"}, {"xmax", "3"}}, "3,15,0,50"},
+        {{{"graph", "B"}, {"xmax", "40"}}, "3,40,0,50"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(perform("setgraphbounds", c.arguments), 0);
+        EXPECT_EQ(boundsOf(g), c.bounds);
+    }
+    EXPECT_EQ(perform("shiftgraphbounds", {{"graph", "B"}, {"xmin", "1"}, {"xmax", "2"}}), 0);
+    EXPECT_EQ(boundsOf(g), "1,2,0,50");
+    EXPECT_EQ(perform("setgraphbounds", {{"graph", "b"}, {"xmin", "7"}}), 1) << "letter case matters";
+    table("<LabelWidth>10</LabelWidth>");
+    for (const char *name : {"setgraphbounds", "playbackgraph", "makelinearfit"})
+        EXPECT_EQ(perform(name, {{"graph", "T"}}), 1) << name << ": a statistic table is no graph";
+    EXPECT_EQ(perform("clearlinearfit", {{"graph", "T"}}), 0);
+}
+
+TEST_F(LabGraphTest, PlaybackGraphSetsSpeedStepAndPlayAndShowsTheStepOnce)
+{
+    Graph *g = graph("<ScatterGraphRenderer><Type>scatter</Type></ScatterGraphRenderer>", "P");
+    auto *scatter = dynamic_cast<jovTools::jovScatterGraphRenderer *>(g->getGraphRenderers()[0]);
+    jovTools::jovDataPacket packet;
+    packet.addData(std::vector<float>{0, 1, 2, 3, 4, 5}, "x");
+    packet.addData(std::vector<float>{1, 3, 5, 7, 9, 11}, "y");
+    scatter->receiveDataPacket(packet, true);
+    g->setPlaybackStepsPerSecond(4.0f);
+
+    EXPECT_EQ(perform("playbackgraph", {{"graph", "P"}, {"speed", "10"}, {"relspeed", "2"}, {"play", "true"},
+                                        {"step", "2"}}),
+              0);
+    EXPECT_EQ(g->getPlaybackStepsPerSecond(), 8.0f) << "relspeed multiplies the speed before the action";
+    EXPECT_TRUE(g->isPlaybackTimerRunning());
+    EXPECT_EQ(g->getPlaybackStep(), 3);
+
+    EXPECT_EQ(perform("playbackgraph", {{"graph", "P"}, {"relstep", "-10"}, {"play", "false"}}), 0);
+    EXPECT_FALSE(g->isPlaybackTimerRunning());
+    EXPECT_EQ(g->getPlaybackStep(), 1) << "started at 0, shown once, one further";
+
+    EXPECT_EQ(perform("playbackgraph", {{"graph", "P"}, {"speed", "0"}, {"play", "true"}, {"step", "4"}}), 0);
+    EXPECT_FALSE(g->isPlaybackTimerRunning()) << "no timer without a speed";
+    EXPECT_FALSE(g->isPlaying());
+    EXPECT_EQ(g->getPlaybackStep(), 5);
+}
+
+TEST_F(LabGraphTest, LinearFitsWriteTheirHoldersAndAreCleared)
+{
+    Graph *g = graph("<ScatterGraphRenderer><Type>scatter</Type><RendererId>pts</RendererId></ScatterGraphRenderer>",
+                     "F");
+    auto *scatter = dynamic_cast<jovTools::jovScatterGraphRenderer *>(g->getGraphRenderers()[0]);
+    jovTools::jovDataPacket packet;
+    packet.addData(std::vector<float>{0, 1, 2}, "x");
+    packet.addData(std::vector<float>{1, 3, 5}, "y");
+    scatter->receiveDataPacket(packet, true);
+    auto holder = [](const char *id) { return str(jovTools::jovDataHolder::getDataHolderValue(id)); };
+
+    EXPECT_EQ(perform("makelinearfit", {{"graph", "F"}}), 0);
+    EXPECT_EQ(holder("linear_fit_slope"), "2.00");
+    EXPECT_EQ(holder("linear_fit_intercept"), "1.00");
+    EXPECT_EQ(holder("linear_fit_label").rfind("R2: ", 0), 0u);
+
+    EXPECT_EQ(perform("makelinearfit", {{"graph", "F"}, {"renderer", "pts"}, {"showstats", "false"}}), 0);
+    EXPECT_EQ(holder("linear_fit_label"), "");
+    EXPECT_EQ(holder("linear_fit_slope"), "2.00");
+
+    EXPECT_EQ(perform("clearlinearfit", {{"graph", "F"}, {"renderer", "pts"}}), 0);
+    EXPECT_EQ(holder("linear_fit_slope"), "2.00") << "the holders keep the last fit";
+}
+
+TEST_F(LabGraphTest, RendererActionsConfigureEnableAndClearRenderersFoundByTheirId)
+{
+    Graph *g = graph("<ScatterGraphRenderer><Type>scatter</Type><RendererId>dots</RendererId>"
+                     "<Color><R>0</R><G>0</G><B>1</B></Color><YMax>70</YMax></ScatterGraphRenderer>",
+                     "R");
+    auto *scatter = dynamic_cast<jovTools::jovScatterGraphRenderer *>(g->getGraphRenderers()[0]);
+    ASSERT_NE(scatter, nullptr);
+
+    EXPECT_EQ(perform("configuregraphrenderer", {{"renderer", "dots"}, {"r", "1"}, {"g", "1"}}), 0);
+    EXPECT_EQ(scatter->getColor().blue, 1.0f) << "a colour needs all three parts";
+    EXPECT_FALSE(scatter->getYMax().has_value()) << "a bound not named is cleared";
+    EXPECT_EQ(perform("configuregraphrenderer",
+                      {{"renderer", "dots"}, {"r", "1"}, {"g", "0.5"}, {"b", "0"}, {"ymin", "3"}, {"xmin", "none"}}),
+              0);
+    EXPECT_EQ(scatter->getColor().green, 0.5f);
+    EXPECT_EQ(scatter->getColor().alpha, 1.0f);
+    EXPECT_EQ(scatter->getYMin().value_or(-1.0f), 3.0f);
+    EXPECT_FALSE(scatter->getXMin().has_value());
+    EXPECT_EQ(perform("configuregraphrenderer", {{"renderer", "nothing"}}), 1);
+
+    struct Case
+    {
+        const char *enabled;
+        bool expected;
+    };
+    for (const Case &c : {Case{"", true}, Case{"false", false}, Case{"yes", true}, Case{"f", false}, Case{"no", true}}) {
+        EXPECT_EQ(perform("enablerenderer", {{"renderer", "dots"}, {"enabled", c.enabled}}), 0);
+        EXPECT_EQ(scatter->isEnabled(), c.expected) << "'" << c.enabled << "'";
+    }
+    EXPECT_EQ(perform("enablegraphrenderer", {{"renderer", "dots"}, {"enabled", "F"}}), 0);
+    EXPECT_FALSE(scatter->isEnabled());
+    EXPECT_EQ(perform("enablerenderer", {{"renderer", "nothing"}}), 1);
+    perform("enablerenderer", {{"renderer", "dots"}});
+
+    jovTools::jovDataPacket packet;
+    packet.addData(std::vector<float>{0, 1, 2}, "x");
+    packet.addData(std::vector<float>{1, 3, 5}, "y");
+    scatter->receiveDataPacket(packet, true);
+    perform("makelinearfit", {{"graph", "R"}});
+    EXPECT_TRUE(scatter->isFitShown());
+    EXPECT_EQ(perform("cleargraphrendererdata", {{"renderer", "dots"}}), 0);
+    EXPECT_FALSE(scatter->isFitShown()) << "the fit goes with the data";
+    EXPECT_TRUE(series(scatter, 0).empty());
+    EXPECT_TRUE(scatter->getPlottedPoints().empty());
+    EXPECT_EQ(perform("cleargraphrendererdata", {{"renderer", "nothing"}}), 1);
+}

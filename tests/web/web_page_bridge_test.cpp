@@ -1,0 +1,195 @@
+// The page bridge end to end: a page of the lab loads the web channel and the
+// shared page-side queue (labs/sharedassets/js/clientBridge.js), calls
+// clientService and keeps what its promises delivered, which the test reads
+// back with runJavaScript. A page served from elsewhere gets nothing.
+#include "WebTestSupport.h"
+
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/values/jovProperty.h"
+#include "ui/html/HtmlQtBridge.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using jovTools::jovString;
+using vornik::HtmlView;
+using vornik::HtmlViewWebEngine;
+
+namespace webtest {
+namespace {
+
+// Loads the channel and the queue; window.done collects what each promise
+// delivered, by a name the test chooses.
+const char *const kBridgePage =
+    "<html><head><meta charset='utf-8'>"
+    "<script src='qrc:///qtwebchannel/qwebchannel.js'></script>"
+    "<script src='../../sharedassets/js/clientBridge.js'></script>"
+    "<script>"
+    "window.done = {};"
+    "function ask(name, method, path, args, body) {"
+    "  vornik.clientBridge.call(method, path, args, body).then("
+    "    function (text) { window.done[name] = {ok: true, text: text}; },"
+    "    function (text) { window.done[name] = {ok: false, text: text}; });"
+    "}"
+    "function heard(event) { window.heardEvent = JSON.stringify(event); }"
+    "</script></head><body>bridge</body></html>";
+
+class WebPageBridgeTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        env = new WebEnvironment();
+        writeFile(env->labPath() + "/html/bridge.html", kBridgePage);
+        QFile script(QStringLiteral(VORNIK_SOURCE_DIR "/labs/sharedassets/js/clientBridge.js"));
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        writeFile(env->base + "/labs/sharedassets/js/clientBridge.js", script.readAll());
+        std::unique_ptr<jovTools::jovXMLElement> element(jovTools::jovXMLElement::createFromString(
+            "<HtmlView><ViewId>bridgepage</ViewId></HtmlView>", false, false));
+        view = dynamic_cast<HtmlViewWebEngine *>(HtmlView::create(nullptr, nullptr, element.get()));
+        view->resize(400, 300);
+        view->show();
+    }
+    static void TearDownTestSuite()
+    {
+        delete view;
+        view = nullptr;
+        delete env;
+        env = nullptr;
+    }
+
+    void SetUp() override { ASSERT_TRUE(loadBridgePage()); }
+
+    static bool loadBridgePage()
+    {
+        const QString url = "file://" + env->labPath() + "/html/bridge.html";
+        return loadAndWait(view->page(), [url] { view->goToUrl(jovString(url)); });
+    }
+
+    // Starts the call in the page and waits for its promise; {ok, text}.
+    static QJsonObject ask(const QString &method, const QString &path, const QJsonObject &args,
+                           const QString &body = QString())
+    {
+        static int counter = 0;
+        const QString name = QString("c%1").arg(++counter);
+        const QString script = QString("ask(%1, %2, %3, %4, %5)")
+                                   .arg(quoted(name), quoted(method), quoted(path),
+                                        QString(QJsonDocument(args).toJson(QJsonDocument::Compact)), quoted(body));
+        runScript(view->page(), script);
+        QString answer;
+        waitFor([&] {
+            answer = runScript(view->page(), QString("JSON.stringify(window.done[%1] || null)").arg(quoted(name)));
+            return answer != "null";
+        });
+        return QJsonDocument::fromJson(answer.toUtf8()).object();
+    }
+    static QString quoted(const QString &text)
+    {
+        const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(json.mid(1, json.size() - 2));
+    }
+
+    static WebEnvironment *env;
+    static HtmlViewWebEngine *view;
+};
+
+WebEnvironment *WebPageBridgeTest::env = nullptr;
+HtmlViewWebEngine *WebPageBridgeTest::view = nullptr;
+
+} // namespace
+
+TEST_F(WebPageBridgeTest, PromisesReceiveTheTextsExactly)
+{
+    const QString tricky = QString::fromUtf8("it's a \\ back\\slash, a \"quote\", </script> and \xc3\xa9\\");
+    QJsonObject answer = ask("get", "/echo", {{"string", tricky}});
+    ASSERT_TRUE(answer.value("ok").toBool()) << QJsonDocument(answer).toJson().toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(answer.value("text").toString().toUtf8()).object().value("echoString").toString(),
+              "you said: " + tricky);
+
+    jovTools::jovDataHolder::setDataHolderValue("count", tricky + "\nnext line", "Lab");
+    answer = ask("GET", "/DataHolderValue", {{"dataholder", "count"}, {"group", "Lab"}});
+    EXPECT_EQ(answer.value("text").toString(), tricky + "next line");
+
+    answer = ask("get", "/nosuch", {});
+    EXPECT_FALSE(answer.value("ok").toBool());
+    const QJsonObject error = QJsonDocument::fromJson(answer.value("text").toString().toUtf8()).object();
+    EXPECT_EQ(error.value("code").toInt(), 400);
+    EXPECT_EQ(error.value("error").toString(), "Undefined client service: /nosuch");
+
+    answer = ask("post", "/performaction", {{"action", "action=setdh*dh=fromPage*value=1"}});
+    EXPECT_TRUE(answer.value("ok").toBool());
+    EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("fromPage", "")), "1");
+    answer = ask("post", "/performaction", {{"action", "action=runprocess*cmd=touch " + env->rootPath() + "/ran"}});
+    EXPECT_FALSE(answer.value("ok").toBool());
+    EXPECT_FALSE(QFile::exists(env->rootPath() + "/ran"));
+}
+
+TEST_F(WebPageBridgeTest, OneArgumentWhenThePropertySaysSo)
+{
+    // The entry's functions count the arguments they are given (negative for
+    // a rejection).
+    const auto count = [](const char *path) {
+        runScript(view->page(), QString("window.argc = 0; vornik.clientBridge.bridge().then(function (o) {"
+                                        " vornik.clientBridge.queue['s1'] = {"
+                                        "  resolve: function () { window.argc = arguments.length; },"
+                                        "  reject: function () { window.argc = -arguments.length; } };"
+                                        " o.clientService('get', '%1', JSON.stringify({callbackId: 's1', string: 'x'}));"
+                                        "})")
+                                    .arg(path));
+        QString argc;
+        waitFor([&] {
+            argc = runScript(view->page(), "String(window.argc)");
+            return argc != "0";
+        });
+        return argc.toInt();
+    };
+    EXPECT_EQ(count("/echo"), 2);
+    EXPECT_EQ(count("/nosuch"), -2);
+    jovTools::jovProperty::setPropertyValue("deferred.callback.single.arg", "true");
+    EXPECT_EQ(count("/echo"), 1);
+    EXPECT_EQ(count("/nosuch"), -1);
+    jovTools::jovProperty::setPropertyValue("deferred.callback.single.arg", "");
+}
+
+TEST_F(WebPageBridgeTest, EventFunctionsAndPagesFromElsewhere)
+{
+    runScript(view->page(), "vornik.clientBridge.send('get', '/registerjavascriptlistener',"
+                            " {event: 'PondGrowing', callbackFunction: 'heard'})");
+    // The registration has arrived once a later call is answered.
+    ask("get", "/echo", {{"string", "x"}});
+    ListenerEventArgs args;
+    args["days"] = "7";
+    jovTools::Broadcaster::Broadcast("PondGrowing", "ALL_MODELS", args);
+    QString heard;
+    EXPECT_TRUE(waitFor([&] {
+        heard = runScript(view->page(), "window.heardEvent || ''");
+        return !heard.isEmpty();
+    }));
+    EXPECT_EQ(QJsonDocument::fromJson(heard.toUtf8()).object().value("args").toObject().value("days").toString(), "7");
+
+    // The channel does not let a page delete the bridge.
+    vornik::HtmlQtBridge *bridge = view->getBridge();
+    runScript(view->page(), "vornik.clientBridge.bridge().then(function (o) { o.deleteLater(); })");
+    pump(200);
+    EXPECT_TRUE(vornik::HtmlQtBridge::isBridgeActive(bridge));
+    EXPECT_TRUE(ask("get", "/echo", {{"string", "still here"}}).value("ok").toBool());
+
+    // The same page with a remote base address: calls run nothing.
+    QFile page(env->labPath() + "/html/bridge.html");
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    QFile queue(env->base + "/labs/sharedassets/js/clientBridge.js");
+    ASSERT_TRUE(queue.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll())
+                             .replace("<script src='../../sharedassets/js/clientBridge.js'></script>",
+                                      "<script>" + QString::fromUtf8(queue.readAll()) + "</script>");
+    ASSERT_TRUE(loadAndWait(view->page(), [&] { view->setHtml(jovString(html), "http://127.0.0.1:9/"); }));
+    ASSERT_EQ(runScript(view->page(), "typeof vornik.clientBridge.call"), "function");
+    runScript(view->page(), "ask('remote', 'post', '/dataholdervalue', {dataholder: 'remote', value: '1'})");
+    pump(300);
+    EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("remote", "")), "");
+    EXPECT_EQ(runScript(view->page(), "JSON.stringify((window.done || {}).remote || null)"), "null");
+}
+
+} // namespace webtest
