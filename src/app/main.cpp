@@ -35,6 +35,7 @@
 #include "author/dialog/PrepareChapterContentDialog.h"
 #include "ui/shell/ChapterDialogConnection.h"
 #include "ui/landscape/LandscapeConnection.h"
+#include "ui/infowindow/InfoWindow.h"
 #include "ui/shell/LabWindowsConnection.h"
 #include "ui/charts/ChartViews.h"
 #include "ui/graph/LabGraphConnection.h"
@@ -84,6 +85,7 @@ int main(int argc, char **argv)
     vornik::installChapterDialog(&vornik::makeChapterPreparationDialog);
     // The landscape: its loader row, its lab parts and its side of the model commands and data holders.
     vornik::installLandscapeView();
+    vornik::installInfoWindows();
     // Its windows and containers: shelves, drawers, floating and blink windows, loupes.
     vornik::installLabWindows();
     // Charts and data tables: their loader rows.

@@ -286,7 +286,7 @@ TEST_F(LoaderTest, WindowStepsRunInTheirPlace)
                     "image Snail_0S=images/snail.png", "clearSounds",
                     "soundDir " + str(base) + "/labs/common/sounds",
                     "soundDir " + str(demoLab()) + "/sounds", "soundDir " + str(demoLab()) + "/Section_0/sounds",
-                    "sounds none", "sounds none", "clearInfoWindows", "infoConfigs 0", "infoConfigs 0",
+                    "sounds none", "sounds none", "clearInfoWindows", "infoConfigs 1", "infoConfigs 0",
                     "infoConfig default", "loadPageTags emptied", "clearSelectedLandscape", "allowTransplant false",
                     "clearDrawToolTraitCodes", "configureDrawTool", "configureDrawTool", "clearDefaultDrawScales",
                     "drawScales none", "drawScales none", "resetViewRegistry", "deleteFloatingWindows",

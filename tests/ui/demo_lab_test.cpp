@@ -22,9 +22,11 @@
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/ui/jovTextEdit.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "app/models/ModelCommandViews.h"
 #include "model/core/EngineRegistration.h"
 #include "model/core/VisibleModel.h"
 #include "ui/landscape/LabDrawToolConnection.h"
+#include "ui/infowindow/InfoWindow.h"
 #include "ui/landscape/Landscape.h"
 #include "ui/landscape/LandscapeConnection.h"
 #include "ui/landscape/UIIndividual.h"
@@ -112,6 +114,7 @@ protected:
         vornik::installDrawToolParts();
         vornik::installLabDrawTool();
         vornik::installLandscapeView();
+        vornik::installInfoWindows();
         jovTools::jovGraphicsTool::setLabPathFunction([] { return vornik::LabHost::get()->getCurrentLabPath(); });
         scope = std::make_unique<LabWindowScope>();
         hadGui = jovGlobals::gHasGui;
@@ -131,6 +134,8 @@ protected:
         app.reset();
         jovGlobals::gHasGui = hadGui;
         scope.reset();
+        vornik::InfoWindow::deleteAllInfoWindows();
+        vornik::uninstallInfoWindows();
         vornik::uninstallLandscapeView();
         vornik::setLabDrawingToolSource({});
         jovTools::jovMouse::setPositionSource(nullptr);
@@ -465,4 +470,37 @@ TEST_F(DemoLabTest, AParameterEditShowsThePondsCurrentValue)
         "action=updateparameteredit*model=pond*parameterid=SnailSpeed*editid=SpeedShown", nullptr);
     vornik::ActionManager::FlushAllQueues();
     EXPECT_EQ(str(edit.getText()), "0.1");
+}
+
+TEST_F(DemoLabTest, ASnailsInfoWindowShowsItsEnergy)
+{
+    EXPECT_EQ(str(vornik::InfoWindow::sCurrentConfig), "default");
+    ASSERT_TRUE(vornik::InfoWindow::showInfoWindowForSpecies("Snail", ""));
+    auto *landscape = dynamic_cast<vornik::Landscape *>(jovViewable::getViewableForId("PondView"));
+    ASSERT_NE(landscape, nullptr);
+    vornik::UIIndividual *snail = nullptr;
+    for (vornik::UIIndividual *individual : landscape->getDrawnIndividuals())
+        if (str(individual->mSpeciesName) == "Snail")
+            snail = individual;
+    ASSERT_NE(snail, nullptr);
+    vornik::InfoWindow *window = vornik::InfoWindow::showForLandscapeIndividual(landscape, snail);
+    ASSERT_NE(window, nullptr);
+    bool energyRow = false;
+    for (QObject *object : window->children())
+        if (auto *edit = dynamic_cast<jovTools::jovTextEdit *>(object))
+            energyRow = energyRow || str(edit->getText()) == "Energy: ";
+    EXPECT_TRUE(energyRow);
+    EXPECT_NE(window->getPictureView(), nullptr);
+
+    // The landscape's pick reaches the same window through the window's
+    // services.
+    vornik::InfoWindow::deleteAllInfoWindows();
+    vornik::ModelCommandViews *views = vornik::ModelCommandViews::instance();
+    EXPECT_FALSE(views->infoWindowsOpen());
+    vornik::Landscape::sSelectedLandscape = landscape;
+    EXPECT_TRUE(views->showIndividualInfoWindow(snail->mIndividual, landscape->getModel(), nullptr,
+                                                jovTools::jovPosition(0, 0)));
+    EXPECT_TRUE(views->infoWindowsOpen());
+    views->closeAllInfoWindows();
+    EXPECT_FALSE(views->infoWindowsOpen());
 }

@@ -19,6 +19,8 @@
 #include "model/rule/BehaviorRule.h"
 #include "model/stat/StatRegistration.h"
 #include "model/site/SimulationData.h"
+#include "model/organism/IndividualImp.h"
+#include "model/core/Model.h"
 #include "model/site/SiteFunction.h"
 #include "model/siterule/SiteRuleKinds.h"
 
@@ -74,6 +76,11 @@ void registerEngine()
     registerSalmonPack();
     registerCollectivePack();
     registerCellPack();
+    // An individual's first copy of a sequence is replaced by the organism.
+    Model::setSequenceSetter([](Individual *individual, Sequence *sequence, const std::vector<char> &bases) {
+        if (auto *organism = dynamic_cast<IndividualImp *>(individual))
+            organism->setSequence1(sequence, bases);
+    });
 }
 
 bool engineRegistered()
