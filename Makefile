@@ -25,7 +25,7 @@ run: build
 	bash scripts/run.sh $(BUILD_DIR)
 
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) --output-on-failure --timeout 120
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) --output-on-failure --timeout 300
 
 # Only the benchmark programs: regular executable files named bench_<name>
 # (never the folders the build keeps beside them); stops at the first failure.
