@@ -62,13 +62,18 @@ inline int runWithRatios(int argc, char **argv, std::initializer_list<Ratio> rat
     return 0;
 }
 
+// Which time a ratio compares: CPU time of this thread, or wall time (for
+// work that other threads do, such as model steps).
+enum class Clock { Cpu, Real };
+
 // Like RatioReporter, but keeps the fastest of each benchmark's repetitions
 // (by function name): the ratio stays steady while other work shares the
 // machine.
 class FastestRatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    explicit FastestRatioReporter(std::initializer_list<Ratio> ratios) : mRatios(ratios) { }
+    explicit FastestRatioReporter(std::initializer_list<Ratio> ratios, Clock clock = Clock::Cpu)
+        : mRatios(ratios), mClock(clock) { }
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
@@ -77,7 +82,7 @@ public:
             if (run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
             const std::string name = run.run_name.function_name;
-            const double time = run.GetAdjustedCPUTime();
+            const double time = mClock == Clock::Real ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
             const auto it = mFastest.find(name);
             if (it == mFastest.end() || time < it->second)
                 mFastest[name] = time;
@@ -97,16 +102,18 @@ public:
 
 private:
     std::vector<Ratio> mRatios;
+    Clock mClock;
     std::map<std::string, double> mFastest;
 };
 
 // The benchmark part of a main whose ratios compare the fastest repetitions.
-inline int runWithFastestRatios(int argc, char **argv, std::initializer_list<Ratio> ratios)
+inline int runWithFastestRatios(int argc, char **argv, std::initializer_list<Ratio> ratios,
+                                Clock clock = Clock::Cpu)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    FastestRatioReporter reporter(ratios);
+    FastestRatioReporter reporter(ratios, clock);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

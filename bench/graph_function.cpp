@@ -13,6 +13,8 @@
 #include "jovTools/values/jovValue.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -134,37 +136,6 @@ constexpr int kRepetitions = 5;
 BENCHMARK(BM_FunctionRenderer)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_PlainSampling)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
-class FastestRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const std::string name = run.run_name.function_name;
-            const double time = run.GetAdjustedCPUTime();
-            const auto it = mFastest.find(name);
-            if (it == mFastest.end() || time < it->second)
-                mFastest[name] = time;
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto curve = mFastest.find("BM_FunctionRenderer");
-        const auto plain = mFastest.find("BM_PlainSampling");
-        if (curve != mFastest.end() && plain != mFastest.end() && plain->second > 0)
-            std::printf("ratio function curve of 100,000 intervals (target 1.5): %.2f\n",
-                        curve->second / plain->second);
-    }
-
-private:
-    std::map<std::string, double> mFastest;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -176,11 +147,7 @@ int main(int argc, char **argv)
     samplePlain(scene());
     std::printf("samples: renderer %zu, plain %zu\n", scene().curve->getPlottedPoints().size(),
                 plainPoints().size());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    FastestRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::runWithFastestRatios(
+        argc, argv,
+        {{"function curve of 100,000 intervals (target 1.5)", "BM_FunctionRenderer", "BM_PlainSampling"}});
 }

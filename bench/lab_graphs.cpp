@@ -23,6 +23,8 @@
 #include "ui/StatTable.h"
 #include "ui/graph/Graph.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -248,39 +250,6 @@ BENCHMARK(BM_GraphStepAt100000)->Unit(benchmark::kMicrosecond)->Repetitions(kRep
 BENCHMARK(BM_GraphStepAt1000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 
 // The fastest repetition of each side, then the ratios.
-class FastestRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const std::string name = run.run_name.function_name;
-            const double time = run.GetAdjustedRealTime();
-            auto it = mFastest.find(name);
-            if (it == mFastest.end() || time < it->second)
-                mFastest[name] = time;
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        ratio("pond with views / without", "BM_PondWithViews", "BM_PondWithoutViews", 1.5);
-        ratio("graph step at 100,000 points / at 1,000", "BM_GraphStepAt100000", "BM_GraphStepAt1000", 2.0);
-    }
-
-private:
-    void ratio(const char *label, const char *ours, const char *reference, double target)
-    {
-        const auto a = mFastest.find(ours);
-        const auto b = mFastest.find(reference);
-        if (a != mFastest.end() && b != mFastest.end() && b->second > 0)
-            std::printf("ratio %s: %.2f (target <= %.1f)\n", label, a->second / b->second, target);
-    }
-    std::map<std::string, double> mFastest;
-};
 
 } // namespace
 
@@ -289,11 +258,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    FastestRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::runWithFastestRatios(
+        argc, argv,
+        {{"pond with views / without (target 1.5)", "BM_PondWithViews", "BM_PondWithoutViews"},
+         {"graph step at 100,000 points / at 1,000 (target 2)", "BM_GraphStepAt100000", "BM_GraphStepAt1000"}},
+        benchratio::Clock::Real);
 }

@@ -5,6 +5,8 @@
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "ui/infowindow/SequenceView.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -74,34 +76,6 @@ BENCHMARK(BM_StripPaint)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetition
 BENCHMARK(BM_PlainPaint)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 
 // Prints the usual table, then the ratio of the fastest CPU times.
-class FastestRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = run.run_name.function_name;
-            const double time = run.GetAdjustedCPUTime();
-            auto found = mFastest.find(name);
-            if (found == mFastest.end() || time < found->second)
-                mFastest[name] = time;
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        auto ours = mFastest.find("BM_StripPaint");
-        auto plain = mFastest.find("BM_PlainPaint");
-        if (ours != mFastest.end() && plain != mFastest.end() && plain->second > 0.0)
-            std::printf("ratio strip paint: %.2f\n", ours->second / plain->second);
-    }
-
-private:
-    std::map<std::string, double> mFastest;
-};
 
 } // namespace
 
@@ -110,11 +84,5 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    FastestRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return benchratio::runWithFastestRatios(argc, argv, {{"strip paint", "BM_StripPaint", "BM_PlainPaint"}});
 }
