@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -248,33 +250,6 @@ void BM_WorkerChain_Reference(benchmark::State &state)
 BENCHMARK(BM_WorkerChain)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WorkerChain_Reference)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The usual table, then the ratio of the wall times.
-class WallRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto ours = mTimes.find("BM_WorkerChain/iterations:3/real_time");
-        const auto reference = mTimes.find("BM_WorkerChain_Reference/iterations:3/real_time");
-        if (ours != mTimes.end() && reference != mTimes.end() && reference->second > 0)
-            std::printf("ratio cloud bulk download (workers / plain loop), target at most 1.5: %.2f\n",
-                        ours->second / reference->second);
-    }
-
-private:
-    std::map<std::string, double> mTimes;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -293,7 +268,10 @@ int main(int argc, char **argv)
     else
         std::fprintf(stderr, "bench_cloud_download: %s\n", store.error.toUtf8().constData());
 
-    WallRatioReporter reporter;
+    benchratio::FastestRatioReporter reporter(
+        {{"cloud bulk download (workers / plain loop), target at most 1.5", "BM_WorkerChain",
+          "BM_WorkerChain_Reference"}},
+        benchratio::Clock::Real);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     sStore = nullptr;

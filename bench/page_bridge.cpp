@@ -11,6 +11,8 @@
 #include "ui/html/HtmlView.h"
 #include "ui/html/HtmlViewWebEngine.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -163,33 +165,6 @@ void BM_RunJavaScriptRoundTrips(benchmark::State &state)
 BENCHMARK(BM_RunJavaScriptRoundTrips)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_EchoThroughTheBridge)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// The console table, then the echoes' elapsed time against the round trips'.
-class BridgeRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto ours = mTimes.find("BM_EchoThroughTheBridge/min_time:2.000/real_time");
-        const auto reference = mTimes.find("BM_RunJavaScriptRoundTrips/min_time:2.000/real_time");
-        if (ours != mTimes.end() && reference != mTimes.end() && reference->second > 0)
-            std::printf("ratio page bridge echoes against runJavaScript round trips (1,000 each, elapsed): %.2f\n",
-                        ours->second / reference->second);
-    }
-
-private:
-    std::map<std::string, double> mTimes;
-};
-
 // Without a display: the same program again under xvfb-run.
 void startUnderXvfbWhenNeeded(int argc, char **argv)
 {
@@ -234,7 +209,10 @@ int main(int argc, char **argv)
         return 1;
     }
     sSetting = setting.get();
-    BridgeRatioReporter reporter;
+    benchratio::FastestRatioReporter reporter(
+        {{"page bridge echoes against runJavaScript round trips (1,000 each, elapsed)", "BM_EchoThroughTheBridge",
+          "BM_RunJavaScriptRoundTrips"}},
+        benchratio::Clock::Real);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     sSetting = nullptr;
