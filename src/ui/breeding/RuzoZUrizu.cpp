@@ -702,7 +702,13 @@ RuzoZUrizuWindow::RuzoZUrizuWindow(jovTools::jovViewable *parent, DrawTool *draw
 {
 }
 
-RuzoZUrizuWindow::~RuzoZUrizuWindow() = default;
+RuzoZUrizuWindow::~RuzoZUrizuWindow()
+{
+    // The tool, a child widget, is deleted after this part of the window is
+    // gone: it must not reach back.
+    if (mTool)
+        mTool->setWindow(nullptr);
+}
 
 void RuzoZUrizuWindow::onClose()
 {
