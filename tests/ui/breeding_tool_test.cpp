@@ -27,6 +27,8 @@
 #include "ui/landscape/Landscape.h"
 #include "ui/landscape/LandscapeConnection.h"
 #include "ui/landscape/UIIndividual.h"
+#include "ui/shell/InterfaceLoader.h"
+#include "ui/shell/InterfacePanel.h"
 
 #include <gtest/gtest.h>
 
@@ -505,6 +507,24 @@ TEST_F(BreedingTest, ToolWithoutSpeciesOrTraitBreedsNothing)
     EXPECT_FALSE(bare->doCross(1));
     bare->getOffspringView()->moveOffspring(0.0f, -1.0f);
     EXPECT_FALSE(bare->addIndividualToOffspringGraph(inGarden(pea).front()));
+
+    // The interface builder's rows: a "RuzoZUrizu" element makes a tool that
+    // keeps what its element names; "RuzoZUrizuCombo" makes the drop-down.
+    vornik::InterfacePanel holder(nullptr, tool, nullptr);
+    vornik::InterfaceLoader loader(&holder, tool);
+    templates.push_back(xml(toolTemplate()));
+    std::unique_ptr<jovViewable> built(loader.loadViewable(templates.back().get()));
+    auto *plain = dynamic_cast<RuzoZUrizu *>(built.get());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getSpecies(), nullptr);
+    EXPECT_FALSE(plain->doCross(1));
+    templates.push_back(xml(toolTemplate("<Species>Pea</Species><Trait>Color</Trait>")));
+    std::unique_ptr<jovViewable> named(loader.loadViewable(templates.back().get()));
+    ASSERT_NE(dynamic_cast<RuzoZUrizu *>(named.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<RuzoZUrizu *>(named.get())->getTrait(), color);
+    templates.push_back(xml("<RuzoZUrizuCombo/>"));
+    std::unique_ptr<jovViewable> combo(loader.loadViewable(templates.back().get()));
+    EXPECT_NE(dynamic_cast<vornik::RuzoZUrizuCombo *>(combo.get()), nullptr);
 
     // An unknown species name leaves both null; a quantitative trait gets no bars.
     bare->setSpecies("Nothing");
