@@ -82,18 +82,22 @@ std::string peaModel()
 
 std::string button(const char *id, bool toggle = false)
 {
-    return std::string("<Button><ViewId>") + id + "</ViewId>" + screenRect(0, 0, 40, 20)
+    return std::string("<Button><ViewId>") + id + "</ViewId><AddToViewMap>false</AddToViewMap>"
+           + screenRect(0, 0, 40, 20)
            + (toggle ? "<ButtonType>toggle</ButtonType>" : "") + "</Button>";
 }
 
-// A complete template; extra children go at its end.
+// A complete template; extra children go at its end. The tool finds its
+// parts among its own children, so they stay out of the ViewId registry
+// (several tools may be open).
 std::string toolTemplate(const std::string &more = std::string(), const char *element = "RuzoZUrizu")
 {
     return std::string("<") + element + ">" + screenRect(0, 0, 600, 400)
-           + "<TextEdit><ViewId>RuzoZUrizuName_MoM</ViewId>" + screenRect(0, 0, 100, 20) + "</TextEdit>"
+           + "<TextEdit><ViewId>RuzoZUrizuName_MoM</ViewId><AddToViewMap>false</AddToViewMap>"
+           + screenRect(0, 0, 100, 20) + "</TextEdit>"
            + button("CrossButton_MoM", true) + button("ClearOffspringButton_MoM") + button("CloseButton_MoM")
            + button("DeleteButton_MoM") + button("RenameButton_MoM")
-           + "<Graph><ViewId>OffspringGraph_MoM</ViewId>" + screenRect(0, 0, 200, 150)
+           + "<Graph><ViewId>OffspringGraph_MoM</ViewId><AddToViewMap>false</AddToViewMap>" + screenRect(0, 0, 200, 150)
            + "<PlotBounds><MinX>0</MinX><MaxX>2</MaxX><MinY>0</MinY><MaxY>10</MaxY></PlotBounds>"
              "<BarGraphRenderer><Type>bar</Type><RendererId>BarGraphRenderer_MoM</RendererId><BarSet/>"
              "</BarGraphRenderer></Graph>"
@@ -176,7 +180,8 @@ protected:
                 args[part.left(eq).toStdString()] = part.mid(eq + 1).toStdString();
             }
             if (args["action"] == "transplanttosite") {
-                auto *from = dynamic_cast<vornik::Landscape *>(jovViewable::getViewableForId(args["landscape"].c_str()));
+                auto *from =
+                    dynamic_cast<vornik::Landscape *>(jovViewable::getViewableForId(args["landscape"].c_str()));
                 jovPosition drop(std::stof(args["dropx"]), std::stof(args["dropy"]));
                 if (from)
                     from->transplantToSite(args["tosite"].c_str(), &drop, 0);
@@ -642,7 +647,8 @@ TEST_F(BreedingWindowsTest, TemplatesAreChosenByKey)
     RuzoZUrizu::clearRuzoZUrizuTemplates();
     jovTools::jovProperty::setPropertyValue("ruzozurizu.template.path", "no/such/file.xml");
     EXPECT_EQ(chosen("Pea", "Color"), "none") << "no template and no file";
-    auto root = xml("<Interface>" + std::string(marked(nullptr, nullptr, "plain")) + marked(nullptr, "Color", "trait only")
+    auto root = xml("<Interface>" + std::string(marked(nullptr, nullptr, "plain"))
+                    + marked(nullptr, "Color", "trait only")
                     + marked("Pea", nullptr, "species") + marked("Pea", "Color", "pair")
                     + marked("Pea", "Color", "later pair") + "</Interface>");
     RuzoZUrizu::loadRuzoZUrizuTemplates(root.get());

@@ -646,8 +646,8 @@ jovXMLElement *RuzoZUrizu::getRuzoZUrizuTemplate(const jovString &species, const
         if (found != sTemplateMap.end() && found->second)
             return jovXMLElement::clone(found->second.get());
     }
-    jovString path =
-        jovTools::jovDataHolder::replaceDataTagsWithData(jovTools::jovProperty::getPropertyValue("ruzozurizu.template.path"));
+    jovString path = jovTools::jovDataHolder::replaceDataTagsWithData(
+        jovTools::jovProperty::getPropertyValue("ruzozurizu.template.path"));
     if (path.IsEmpty())
         path = "common/templates/RuzoZUrizu.xml";
     jovString file = VornikApp::getDownloadModuleDir(false) + "/" + path;
