@@ -849,6 +849,13 @@ TEST_F(LandscapeTest, HitTestsFindTheTopVisiblePictureAndTheRubberBandItsBoxes)
     drag(landscape, jovPosition(10.0f, 10.0f), jovPosition(96.0f, 46.0f));
     EXPECT_TRUE(fox->mSelectionCandidate) << "its box reaches (95, 45)";
     EXPECT_FALSE(hare->mSelectionCandidate);
+    // A picture replaced under the same name counts from then on.
+    tool->addImage("Hare_0", filled(120, 10, kBlue));
+    landscape->onMouseDrag(jovPosition(96.0f, 46.0f), false, false, landscape);
+    EXPECT_TRUE(hare->mSelectionCandidate) << "its new box reaches the band";
+    tool->addImage("Hare_0", filled(10, 10, kBlue));
+    landscape->onMouseDrag(jovPosition(96.0f, 46.0f), false, false, landscape);
+    EXPECT_FALSE(hare->mSelectionCandidate);
     landscape->onMouseDrag(jovPosition(146.0f, 90.0f), false, false, landscape);
     EXPECT_TRUE(hare->mSelectionCandidate);
     landscape->onMouseUp(jovPosition(146.0f, 90.0f), false, false, landscape);
