@@ -450,6 +450,57 @@ TEST_F(AccessMenuTest, NamedMenusAreReplacedAndCleared)
     EXPECT_TRUE(secondGone);
 }
 
+TEST_F(AccessMenuTest, InstallingRegistersTheLabPartsTheQuitReleaseAndTheMainMenuMirror)
+{
+    vornik::installAccessMenus();
+    AccessMenuController::setControllerMaker([this] { return controller = new TestController(); });
+    auto mirror = xml("<AccessMenuItem><Text>Main Menu</Text><AccessMenuItem><Text>File</Text>"
+                      "<AccessMenuItem><Text>Quit</Text><Action>action=quit</Action></AccessMenuItem>"
+                      "</AccessMenuItem></AccessMenuItem>");
+    vornik::MainFrame::extensions().setMainAccessMenu(std::move(mirror));
+    AccessMenuItem *mainMenu = AccessMenuController::GetAccessMenu("Main Menu");
+    ASSERT_NE(mainMenu, nullptr);
+    EXPECT_EQ(labels(mainMenu), (std::vector<std::string>{"File"}));
+    EXPECT_EQ(texts(mainMenu->entry(0)->entry(0)->actions), (std::vector<std::string>{"action=quit"}));
+
+    // The lab's top "AccessMenuItem" elements with a text, after the old ones are gone.
+    auto root = xml("<Interface><AccessMenuItem><Text>Pond</Text><AccessMenuItem><Text>Next page</Text>"
+                    "</AccessMenuItem></AccessMenuItem><AccessMenuItem><Action>action=x</Action></AccessMenuItem>"
+                    "</Interface>");
+    vornik::LabContext lab;
+    lab.roots = {root.get()};
+    std::vector<std::string> names;
+    for (const vornik::LabPart &part : vornik::LabParts::list()) {
+        if (part.name == "access menus" || part.name == "access menu controller") {
+            names.push_back(str(part.name));
+            if (part.clear)
+                part.clear(lab);
+            if (part.load)
+                part.load(lab);
+        }
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"access menus", "access menu controller"}));
+    EXPECT_EQ(AccessMenuController::GetAccessMenu("Main Menu"), nullptr);
+    ASSERT_NE(AccessMenuController::GetAccessMenu("Pond"), nullptr);
+    EXPECT_EQ(labels(AccessMenuController::GetAccessMenu("Pond")), (std::vector<std::string>{"Next page"}));
+
+    bool released = false;
+    for (const vornik::QuitRelease &release : vornik::QuitReleases::list()) {
+        if (release.name == "access menus") {
+            EXPECT_EQ(release.order, vornik::quitorder::AccessMenus);
+            release.release();
+            released = true;
+        }
+    }
+    EXPECT_TRUE(released);
+    EXPECT_EQ(AccessMenuController::GetAccessMenu("Pond"), nullptr);
+
+    vornik::LabParts::clear();
+    vornik::QuitReleases::reset();
+    vornik::MainFrame::extensions() = vornik::MainFrameExtensions();
+    jovTools::jovPrompt::setAccessiblePrompt(nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // "accessmenu"
 

@@ -167,7 +167,8 @@ void AccessMenuController::releaseUnregistered()
 
 void AccessMenuController::speak(const jovString &text)
 {
-    if (!text.IsEmpty())
+    // With speech off nothing is said: no engine is started for nothing.
+    if (!text.IsEmpty() && jovTools::jovSpeech::speechEnabled())
         jovTools::jovSpeech::init()->speakText(text);
 }
 
