@@ -705,6 +705,9 @@ TEST(AccessMenuPanelScriptsTest, TextsReachThePageAsStringLiterals)
     EXPECT_EQ(str(vornik::AccessMenuHtmlPanel::keyPressScript("'\n")), "onKeyPress(\"'\\n\");");
     EXPECT_EQ(str(vornik::AccessMenuHtmlPanel::pageAddress("/base/labs/pond")),
               "file:///base/labs/sharedassets/html/AccessMenu.html");
+    EXPECT_EQ(str(vornik::AccessMenuHtmlPanel::pageAddress("./labs/pond")),
+              "file://" + QDir::current().absoluteFilePath("labs").toStdString()
+                  + "/sharedassets/html/AccessMenu.html");
 
     struct Case
     {

@@ -30,7 +30,8 @@ AccessMenuHtmlPanel::~AccessMenuHtmlPanel() = default;
 jovString AccessMenuHtmlPanel::pageAddress(const jovString &labPath)
 {
     const int slash = labPath.FindLast('/');
-    const jovString folder = slash < 0 ? jovString() : labPath.Left(slash);
+    // A lab path relative to the working folder ("./labs/...") still gives a whole address.
+    const jovString folder = slash < 0 ? jovString() : HtmlView::absoluteFilePath(labPath.Left(slash));
     return VornikApp::getFileUrlPrefix() + folder + "/sharedassets/html/AccessMenu.html";
 }
 
