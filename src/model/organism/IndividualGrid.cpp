@@ -630,6 +630,21 @@ void IndividualGrid::getIndividualsInGridRect(int firstRow, int lastRow, int fir
             return;
         }
     }
+    if (firstRow == lastRow && firstColumn == lastColumn && species.size() > 1 && !mUnlistedKinds &&
+        firstRow >= 0 && firstColumn >= 0 && firstRow < mRows && firstColumn < mColumns && !mCells.empty()) {
+        // One cell, several species (an occupancy check): its few entries
+        // told by the kind table straight into found.
+        const KindTest test = kindTest(species);
+        const Cell &cell = mCells[indexOf(firstRow, firstColumn)];
+        if (cell.count != kSpilled) {
+            const unsigned count = cell.count;
+            for (unsigned i = 0; i < count; ++i) {
+                if (test.match[cell.kinds[i]])
+                    found.push_back(cell.members[i]);
+            }
+            return;
+        }
+    }
     collectBlock(firstRow, lastRow, firstColumn, lastColumn, found, species);
 }
 
