@@ -648,6 +648,64 @@ void IndividualGrid::getIndividualsInGridRect(int firstRow, int lastRow, int fir
     collectBlock(firstRow, lastRow, firstColumn, lastColumn, found, species);
 }
 
+void IndividualGrid::getSpeciesInGridRectExcept(int firstRow, int lastRow, int firstColumn, int lastColumn,
+                                                std::vector<Individual *> &found, Species *species,
+                                                const Individual *skip)
+{
+    if (mUnlistedKinds || !species) {
+        // Kinds cannot tell every entry: the general search, then the cut.
+        const size_t start = found.size();
+        mOneSearchSpecies.assign(1, species);
+        getIndividualsInGridRect(firstRow, lastRow, firstColumn, lastColumn, found, mOneSearchSpecies);
+        found.erase(std::remove(found.begin() + std::ptrdiff_t(start), found.end(), skip), found.end());
+        return;
+    }
+    if (!clipRange(firstRow, lastRow, firstColumn, lastColumn))
+        return;
+    const uint16_t kind = species == mSearchSpecies[0]   ? mSearchKind[0]
+                          : species == mSearchSpecies[1] ? mSearchKind[1]
+                                                         : rememberSearchKind(species);
+    if (kind == kNoKind)
+        return;
+    // Room for every inline slot of the block is made at once; each entry
+    // is written and the end moves on only over a match (no branch per
+    // entry), the room left over is cut at the end.
+    static_assert(kInline == 3, "the slots are walked one by one");
+    const int width = lastColumn - firstColumn + 1;
+    size_t used = found.size();
+    found.resize(used + size_t(lastRow - firstRow + 1) * size_t(width) * kInline);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const Cell *cells = mCells.data() + indexOf(row, firstColumn);
+        Individual **out = found.data() + used;
+        for (int c = 0; c < width; ++c) {
+            const Cell &cell = cells[c];
+            const unsigned count = cell.count;
+            if (count == kSpilled) [[unlikely]] {
+                used = size_t(out - found.data());
+                const SpillBuffer &spill = cell.spill;
+                const size_t many = spill.size;
+                const uint16_t *kinds = spillKinds(spill);
+                // This cell's entries on top of the inline room already made.
+                found.resize(found.size() + many);
+                out = found.data() + used;
+                for (size_t i = 0; i < many; ++i) {
+                    *out = spill.data[i];
+                    out += unsigned(kinds[i] == kind) & unsigned(spill.data[i] != skip);
+                }
+                continue;
+            }
+            // Only the entries held: most cells of a search hold none or one.
+            for (unsigned i = 0; i < count; ++i) {
+                IndividualImp *member = cell.members[i];
+                *out = member;
+                out += unsigned(cell.kinds[i] == kind) & unsigned(member != skip);
+            }
+        }
+        used = size_t(out - found.data());
+    }
+    found.resize(used);
+}
+
 void IndividualGrid::collectBlock(int firstRow, int lastRow, int firstColumn, int lastColumn,
                                   std::vector<Individual *> &found, const std::vector<Species *> &species)
 {

@@ -55,6 +55,14 @@ void AreaSingleSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::
     }
     mOneSpecies[0] = species;
     if (getNumTraitFilters() == 0 && !(mEnvironment && mEnvironment->getEnvironment())) {
+        if (mBlockCells) {
+            // A block of grid cells (the query of this kind): the grid
+            // leaves the focal individual out as it walks.
+            const jovPosition *p = firstAreaReference(positions);
+            if (p)
+                site->getSpeciesInGridRectExcept(*p, mBlockCells->getInt(), found, species, focal);
+            return;
+        }
         // Nothing to filter: the area's individuals go straight to found.
         const size_t start = found.size();
         if (!queryArea(site, positions, mOneSpecies, found))
