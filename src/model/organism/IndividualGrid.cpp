@@ -648,6 +648,30 @@ void IndividualGrid::getIndividualsInGridRect(int firstRow, int lastRow, int fir
     collectBlock(firstRow, lastRow, firstColumn, lastColumn, found, species);
 }
 
+void IndividualGrid::getSpeciesInCellExcept(int row, int column, std::vector<Individual *> &found,
+                                            const std::vector<Species *> &species, const Individual *skip)
+{
+    if (species.size() > 1 && !mUnlistedKinds && row >= 0 && column >= 0 && row < mRows && column < mColumns &&
+        !mCells.empty()) {
+        const Cell &cell = mCells[indexOf(row, column)];
+        if (cell.count != kSpilled) {
+            const unsigned count = cell.count;
+            if (count == 0)
+                return;
+            const KindTest test = kindTest(species);
+            for (unsigned i = 0; i < count; ++i) {
+                IndividualImp *member = cell.members[i];
+                if (test.match[cell.kinds[i]] && member != skip)
+                    found.push_back(member);
+            }
+            return;
+        }
+    }
+    const size_t start = found.size();
+    getIndividualsInGridRect(row, row, column, column, found, species);
+    found.erase(std::remove(found.begin() + std::ptrdiff_t(start), found.end(), skip), found.end());
+}
+
 void IndividualGrid::getSpeciesInGridRectExcept(int firstRow, int lastRow, int firstColumn, int lastColumn,
                                                 std::vector<Individual *> &found, Species *species,
                                                 const Individual *skip)

@@ -89,6 +89,10 @@ public:
     // left out, the others in the same order, written straight into found.
     void getSpeciesInGridRectExcept(int firstRow, int lastRow, int firstColumn, int lastColumn,
                                     std::vector<Individual *> &found, Species *species, const Individual *skip);
+    // getIndividualsInGridRect of one cell with every entry of skip left
+    // out, the others in the same order.
+    void getSpeciesInCellExcept(int row, int column, std::vector<Individual *> &found,
+                                const std::vector<Species *> &species, const Individual *skip);
     virtual void getIndividualsInGridSquare(int row, int column, std::vector<Individual *> &found,
                                             const std::vector<Species *> &species);
     // The entries of one cell for a search of the species (see

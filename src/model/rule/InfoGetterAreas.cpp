@@ -239,6 +239,13 @@ void AreaMultiSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::v
     const std::vector<Species *> &species = mSpeciesList->getSpeciesList();
     if (species.empty() || !site)
         return;
+    if (mBlockCells && !mApplyEnvironment && mBlockCells->getInt() == 1) {
+        // The reference point's cell (the query of this kind), the focal
+        // individual left out as the cell is read.
+        if (const jovPosition *p = firstAreaReference(positions))
+            site->getSpeciesInCellExcept(*p, found, species, focal);
+        return;
+    }
     const size_t start = found.size();
     if (mApplyEnvironment) {
         mAreaCandidates.clear();
@@ -467,6 +474,7 @@ FloatRectMultiSpecIndivGetter2::FloatRectMultiSpecIndivGetter2(const jovString &
     : AreaMultiSpecIndivGetter(name, nickname, model, false)
 {
     mGridDistance = addIntParameter("Grid search distance", true, 0, 32767, 0);
+    mBlockCells = mGridDistance;
 }
 
 FloatRectMultiSpecIndivGetter2::~FloatRectMultiSpecIndivGetter2()

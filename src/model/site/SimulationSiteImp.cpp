@@ -665,6 +665,16 @@ void SimulationSiteImp::getSpeciesInGridRectExcept(const jovTools::jovPosition &
                                               colRanges[c].last, found, species, skip);
 }
 
+void SimulationSiteImp::getSpeciesInCellExcept(const jovTools::jovPosition &position, std::vector<Individual *> &found,
+                                               const std::vector<Species *> &species, const Individual *skip)
+{
+    int row = 0;
+    int col = 0;
+    if (!gridSearchCell(position, mGrid->rowCount(), mGrid->columnCount(), row, col))
+        return;
+    mGrid->getSpeciesInCellExcept(row, col, found, species, skip);
+}
+
 // ---- edges and positions -------------------------------------------------------
 
 void SimulationSiteImp::handleEdgeRow(int &row) const
