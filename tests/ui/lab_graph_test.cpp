@@ -13,7 +13,11 @@
 #include "jovTools/stat/jovFloatDataSetGroup.h"
 #include "jovTools/stat/jovStat.h"
 #include "jovTools/stat/jovStatLoader.h"
+#include "jovTools/events/Broadcaster.h"
 #include "jovTools/ui/graph/jovAxisRenderers.h"
+#include "jovTools/ui/graph/jovBarRenderer.h"
+#include "jovTools/ui/graph/jovRescaleRenderer.h"
+#include "jovTools/ui/graph/jovVectorFieldRenderer.h"
 #include "jovTools/ui/graph/jovScatterGraphRenderer.h"
 #include "jovTools/ui/graph/jovStatScatterGraphRenderer.h"
 #include "jovTools/values/jovDataHolder.h"
@@ -307,6 +311,63 @@ TEST_F(LabGraphTest, TheActionRendererPerformsTheLastActionOfAStepEachTimeTheSte
         EXPECT_EQ(counted.performed, (std::vector<std::string>{"second", "five", "five"}));
     }
     vornik::ActionManager::Release();
+}
+
+// The toolkit renderers made by element name, the rescaling one kept apart.
+TEST_F(LabGraphTest, BarRescaleAndVectorFieldRenderersAreMadeByTheirElementNames)
+{
+    Graph *g = graph("<BarGraphRenderer></BarGraphRenderer><RescaleRenderer></RescaleRenderer>"
+                     "<VectorFieldRenderer></VectorFieldRenderer>"
+                     "<HistogramRenderer><Type>HISTOGRAM-TRAIT</Type></HistogramRenderer>");
+    const auto &renderers = g->getGraphRenderers();
+    ASSERT_EQ(renderers.size(), 3u);
+    EXPECT_NE(dynamic_cast<jovTools::jovBarRenderer *>(renderers[0]), nullptr);
+    EXPECT_NE(dynamic_cast<jovTools::jovVectorFieldRenderer *>(renderers[1]), nullptr);
+    EXPECT_NE(dynamic_cast<vornik::TraitHistogramRenderer *>(renderers[2]), nullptr) << "by the lower-cased type";
+    EXPECT_NE(dynamic_cast<jovTools::jovRescaleRenderer *>(g->getRescaleRenderer()), nullptr);
+}
+
+// The histogram of the snails' energy in the selected site: only the "Stat"
+// children count, and selecting a site recomputes the bars at once.
+TEST_F(LabGraphTest, TheTraitHistogramFollowsTheSelectedSiteAtOnce)
+{
+    auto histogram = [](const char *tag, const char *bins) {
+        return std::string("<") + tag + "><StatisticID>TRAIT_HISTOGRAM</StatisticID><SiteName>Pond</SiteName>"
+               "<SpeciesName>Snail</SpeciesName><TraitName>Energy</TraitName><BinMinimumValue>0</BinMinimumValue>"
+               "<BinMaximumValue>10</BinMaximumValue><HistogramBinCount>" + bins + "</HistogramBinCount></" + tag
+               + ">";
+    };
+    Graph *g = graph("<TraitHistogramRenderer>" + histogram("SimStat", "5") + histogram("Stat", "2")
+                     + "</TraitHistogramRenderer>");
+    auto *bars = dynamic_cast<vornik::TraitHistogramRenderer *>(g->getGraphRenderers().at(0));
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->getStatistics().size(), 1u) << "SimStat is read only without Stat";
+
+    model->reset();
+    step();
+    g->updateDoStepper();
+    std::vector<float> counts = series(bars, 0);
+    ASSERT_EQ(counts.size(), 2u);
+    const float snails = counts[0] + counts[1];
+    EXPECT_GT(snails, 0.0f);
+
+    jovTools::jovRect ditchBounds(0, 10, 0, 10, true);
+    ASSERT_NE(model->addSite("Ditch", ditchBounds, false, -1), nullptr);
+    jovTools::Broadcaster::Broadcast("SiteSelected", "pond", {{"Site", "Ditch"}});
+    EXPECT_EQ(series(bars, 0), (std::vector<float>{0.0f, 0.0f})) << "no snails in the ditch, without a step";
+    jovTools::Broadcaster::Broadcast("SiteSelected", "pond", {{"Site", "Pond"}});
+    counts = series(bars, 0);
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[0] + counts[1], snails);
+
+    // On a graph without a model nothing is loaded.
+    auto element = xml("<Graph><ViewId>Lone</ViewId><ModelId>nosuch</ModelId>" + screenRect(0, 0, 100, 100) + "<TraitHistogramRenderer>"
+                       + histogram("Stat", "2") + "</TraitHistogramRenderer></Graph>");
+    Graph lone(nullptr, &tool, element.get());
+    auto *empty = dynamic_cast<vornik::TraitHistogramRenderer *>(lone.getGraphRenderers().at(0));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->getStatistics().empty());
+    lone.onStep(1);
 }
 
 // ---------------------------------------------------------------------------
