@@ -3,6 +3,7 @@
 #include "LabWindowTestSupport.h"
 
 #include "action/Action.h"
+#include "jovTools/ui/graph/jovFunctionRenderer.h"
 #include "action/ActionManager.h"
 #include "action/Commands.h"
 #include "app/models/ModelManager.h"
@@ -610,4 +611,106 @@ TEST_F(LabGraphTest, RendererActionsConfigureEnableAndClearRenderersFoundByTheir
     EXPECT_TRUE(series(scatter, 0).empty());
     EXPECT_TRUE(scatter->getPlottedPoints().empty());
     EXPECT_EQ(perform("cleargraphrendererdata", {{"renderer", "nothing"}}), 1);
+}
+
+// ---------------------------------------------------------------------------
+// function values, data-set edits and the interface performer
+
+namespace {
+
+} // namespace
+
+TEST_F(LabGraphTest, FunctionValuesReachTheFunctionByItsIdOrThroughItsRenderer)
+{
+    Graph *g = graph("<FunctionGraphRenderer><RendererId>curve</RendererId><Function><Type>poly</Type><Id>line</Id>"
+                     "<Poly.Coefficients>2,0</Poly.Coefficients></Function></FunctionGraphRenderer>");
+    auto *curve = dynamic_cast<jovTools::jovFunctionRenderer *>(g->getGraphRenderers().at(0));
+    ASSERT_NE(curve, nullptr);
+    auto top = [curve] {
+        float low = 0, high = 0;
+        curve->getDataRange(jovTools::GRAPH_Y_AXIS, &low, &high);
+        return high;
+    };
+    EXPECT_FLOAT_EQ(top(), 40.0f);
+    EXPECT_EQ(perform("setfunctionvalues", {{"function", "line"}, {"coefficients", "1,0"}}), 0);
+    EXPECT_FLOAT_EQ(top(), 20.0f);
+    jovTools::jovDataHolder::setDataHolderValue("slope", "3", jovString());
+    EXPECT_EQ(perform("setgraphfunctionvalues", {{"renderer", "curve"}, {"coefficients", "$$_slope_$$,0"}}), 0);
+    EXPECT_FLOAT_EQ(top(), 60.0f) << "data tags are replaced";
+    EXPECT_EQ(perform("setfunctionvalues", {{"function", "nothing"}, {"renderer", "G"}}), 1);
+    EXPECT_EQ(perform("setgraphfunctionvalues", {{"renderer", "nothing"}}), 1);
+}
+
+TEST_F(LabGraphTest, EditDataSetScalesAddsAndClonesDataSetsOfScatterRenderers)
+{
+    Graph *g = graph("<ScatterGraphRenderer><RendererId>a</RendererId></ScatterGraphRenderer>"
+                     "<ScatterGraphRenderer><RendererId>b</RendererId></ScatterGraphRenderer>"
+                     "<LineRenderer><RendererId>line</RendererId></LineRenderer>");
+    auto *a = dynamic_cast<jovTools::jovScatterGraphRenderer *>(g->getGraphRenderers().at(0));
+    auto *b = dynamic_cast<jovTools::jovScatterGraphRenderer *>(g->getGraphRenderers().at(1));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    auto give = [](jovTools::jovScatterGraphRenderer *renderer, std::vector<float> xs, std::vector<float> ys) {
+        jovTools::jovDataPacket packet;
+        packet.addData(xs, "x");
+        packet.addData(ys, "y");
+        renderer->receiveDataPacket(packet, true);
+    };
+    give(a, {1, 2, 3}, {10, 20, 30});
+    give(b, {0, 0, 0}, {1, 1, 1});
+
+    EXPECT_EQ(perform("editdataset", {{"graph", "G"}, {"renderer", "a"}, {"edit", "scale"}, {"scale", "2"}}), 0);
+    EXPECT_EQ(series(a, 0), (std::vector<float>{2, 4, 6})) << "every series, x included";
+    EXPECT_EQ(series(a, 1), (std::vector<float>{20, 40, 60}));
+    EXPECT_EQ(perform("editdataset",
+                      {{"graph", "G"}, {"renderer", "a"}, {"edit", "addconstant"}, {"constant", "1"}, {"dataindex", "1"}}),
+              0);
+    EXPECT_EQ(series(a, 1), (std::vector<float>{21, 41, 61}));
+    EXPECT_EQ(series(a, 0), (std::vector<float>{2, 4, 6}));
+    EXPECT_EQ(perform("editdataset", {{"graph", "G"}, {"renderer", "a"}, {"edit", "add"}, {"rendererB", "b"},
+                                      {"dataindex", "1"}, {"mult2", "-1"}}),
+              0);
+    EXPECT_EQ(series(a, 1), (std::vector<float>{20, 40, 60}));
+    EXPECT_EQ(a->getPlottedPoints().size(), 3u);
+
+    // Not found: a graph of another case, a renderer that is no scatter
+    // renderer, an unknown set; "add" and "overwrite" naming no set of B.
+    struct Case
+    {
+        std::initializer_list<std::pair<const char *, const char *>> arguments;
+    };
+    for (const Case &c : {Case{{{"graph", "g"}, {"renderer", "a"}, {"edit", "scale"}, {"scale", "3"}}},
+                          Case{{{"graph", "G"}, {"renderer", "line"}, {"edit", "scale"}, {"scale", "3"}}},
+                          Case{{{"graph", "G"}, {"renderer", "a"}, {"dataset", "none"}, {"edit", "scale"}}},
+                          Case{{{"graph", "G"}, {"renderer", "a"}, {"edit", "add"}, {"rendererB", "b"},
+                                {"datasetB", "missing"}}},
+                          Case{{{"graph", "G"}, {"renderer", "a"}, {"edit", "clone"}, {"rendererB", "b"},
+                                {"datasetB", "missing"}, {"overwrite", "true"}}}})
+        EXPECT_EQ(perform("editdataset", c.arguments), 1);
+    EXPECT_EQ(series(a, 1), (std::vector<float>{20, 40, 60})) << "nothing changed";
+
+    // Copies into b: without "overwrite" an older set of the name stays, and
+    // the name finds the newest copy.
+    EXPECT_EQ(perform("editdataset", {{"graph", "G"}, {"renderer", "a"}, {"edit", "clone"}, {"rendererB", "b"},
+                                      {"datasetB", "copy"}}),
+              0);
+    jovTools::jovFloatDataSet *first = b->getDataSet(jovString("copy"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(perform("editdataset", {{"graph", "G"}, {"renderer", "a"}, {"edit", "scale"}, {"scale", "0.5"}}), 0);
+    EXPECT_EQ(perform("editdataset", {{"graph", "G"}, {"renderer", "a"}, {"edit", "clone"}, {"rendererB", "b"},
+                                      {"datasetB", "copy"}, {"makeactiveB", "true"}}),
+              0);
+    jovTools::jovFloatDataSet *second = b->getDataSet(jovString("copy"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    jovTools::jovFloatDataSetGroup *collection = b->getActiveDataSetCollection();
+    EXPECT_EQ(collection->size(), 3u) << "b's own set and both copies";
+    EXPECT_EQ(collection->getActiveDataSet(), second);
+    EXPECT_EQ(second->getFloatVector(1, false)->getDataValues(), (std::vector<float>{10, 20, 30}));
+    EXPECT_EQ(perform("editdataset", {{"graph", "G"}, {"renderer", "a"}, {"edit", "clone"}, {"rendererB", "b"},
+                                      {"datasetB", "copy"}, {"overwrite", "yes"}}),
+              0);
+    EXPECT_EQ(collection->size(), 3u) << "the newest copy was replaced";
+    EXPECT_EQ(perform("editdataset", {{"graph", "G"}, {"renderer", "a"}, {"edit", "shuffle"}}), 0)
+        << "an unknown edit changes nothing and still succeeds";
 }

@@ -9,7 +9,10 @@
 //    graph. A view of another kind is never taken for a graph;
 //  - the renderer actions "configuregraphrenderer", "enablerenderer"
 //    ("enablegraphrenderer") and "cleargraphrendererdata", on renderers
-//    found by their id.
+//    found by their id; "setfunctionvalues" ("setgraphfunctionvalues", which
+//    waits for the model of the function renderer's graph) on a function
+//    found by its id or through its renderer; "editdataset" on a data set of
+//    a scatter renderer of a graph.
 
 namespace vornik {
 
