@@ -3,10 +3,14 @@
 #include "LabWindowTestSupport.h"
 
 #include "action/Action.h"
+#include "action/ActionHost.h"
+#include "action/UIActionPerformer.h"
+#include "jovTools/base/jovGlobals.h"
 #include "jovTools/ui/graph/jovFunctionRenderer.h"
 #include "action/ActionManager.h"
 #include "action/Commands.h"
 #include "app/models/ModelManager.h"
+#include "data/DataCommands.h"
 #include "jovTools/base/jovMouse.h"
 #include "jovTools/packets/jovDataPacket.h"
 #include "jovTools/stat/jovFloatData.h"
@@ -618,6 +622,29 @@ TEST_F(LabGraphTest, RendererActionsConfigureEnableAndClearRenderersFoundByTheir
 
 namespace {
 
+// Keeps a command row while a test puts its own in its place.
+class SwappedCommand
+{
+public:
+    SwappedCommand(const char *name, vornik::Command::Handler handler) : mName(name)
+    {
+        if (const vornik::Command *row = vornik::Commands::find(name))
+            mSaved = std::make_unique<vornik::Command>(*row);
+        vornik::Commands::remove(name);
+        vornik::Commands::add({vornik::Command(name, std::move(handler))});
+    }
+    ~SwappedCommand()
+    {
+        vornik::Commands::remove(mName);
+        if (mSaved)
+            vornik::Commands::add({*mSaved});
+    }
+
+private:
+    const char *mName;
+    std::unique_ptr<vornik::Command> mSaved;
+};
+
 } // namespace
 
 TEST_F(LabGraphTest, FunctionValuesReachTheFunctionByItsIdOrThroughItsRenderer)
@@ -713,4 +740,99 @@ TEST_F(LabGraphTest, EditDataSetScalesAddsAndClonesDataSetsOfScatterRenderers)
     EXPECT_EQ(collection->size(), 3u) << "the newest copy was replaced";
     EXPECT_EQ(perform("editdataset", {{"graph", "G"}, {"renderer", "a"}, {"edit", "shuffle"}}), 0)
         << "an unknown edit changes nothing and still succeeds";
+}
+
+TEST_F(LabGraphTest, TheInterfacePerformerFixesResultsRunsSecondNamesAndChoosesModels)
+{
+    class PondHost : public vornik::ActionHost
+    {
+    public:
+        explicit PondHost(ZylModel::VisibleModel *model) : mModel(model) {}
+        ZylModel::VisibleModel *getModel(const jovString &id) override
+        {
+            return id.IsEmpty() || id == "pond" ? mModel : nullptr;
+        }
+        void resetTimeout() override {}
+        void stopSimulation(ZylModel::VisibleModel *) override {}
+        bool inDevMode() const override { return false; }
+        jovString getBaseDir() const override { return jovString(); }
+        jovString getSaveDir() const override { return jovString(); }
+        jovString getTempDir() const override { return jovString(); }
+        void recordAction(vornik::Action *) override {}
+
+    private:
+        ZylModel::VisibleModel *mModel;
+    } host(model);
+    vornik::ActionManager::setHost(&host);
+    vornik::registerDataCommands();
+    const bool hadGui = jovGlobals::gHasGui;
+    jovGlobals::gHasGui = true;
+    vornik::UIActionPerformer performer;
+    auto withAction = [](const std::string &text, auto use) {
+        vornik::Action *action = vornik::Action::actionFromUrl(jovString(text.c_str()));
+        auto result = use(action);
+        vornik::Action::dispose(action);
+        return result;
+    };
+    auto run = [&](const std::string &text) {
+        return withAction(text, [&](vornik::Action *action) { return performer.performAction(action); });
+    };
+    ZylModel::Model caller;
+    auto modelFor = [&](const std::string &text) {
+        return withAction(text, [&](vornik::Action *action) { return performer.getModelForAction(action, &caller); });
+    };
+
+    for (const char *name : {"saveview", "addlandscapelabel", "startcodeblocks", "editsimvaluewithblocks",
+                             "editspeciesbehrulewithblocks", "enforcewindowstack"})
+        EXPECT_EQ(run(std::string("action=") + name + "*landscape=L*x=1"), 1) << name;
+    EXPECT_EQ(run("action=loadflash"), 0);
+    EXPECT_EQ(run("action=editmodelparameters"), 0);
+    {
+        std::vector<std::string> seen;
+        SwappedCommand mode("setmousemode", [&seen](vornik::Action *action) {
+            seen.push_back(str(action->getArgumentValue("mode", true)));
+            return 1;
+        });
+        SwappedCommand edit("updateparameteredit", [&seen](vornik::Action *action) {
+            seen.push_back(str(action->getArgumentValue("parameter", true)));
+            return 1;
+        });
+        EXPECT_EQ(run("action=selectmousemode*mode=trash"), 0) << "the result is fixed";
+        EXPECT_EQ(run("action=setmousemode*mode=select"), 0);
+        EXPECT_EQ(run("action=updateparamedit*parameter=speed"), 1) << "the handler's result";
+        EXPECT_EQ(seen, (std::vector<std::string>{"trash", "select", "speed"}));
+    }
+    {
+        SwappedCommand none("maximizeview", vornik::Command::Handler());
+        EXPECT_EQ(run("action=maximizeview"), 1) << "no handler yet";
+    }
+    Graph *g = graph("<FunctionGraphRenderer><RendererId>curve</RendererId><Function><Type>poly</Type>"
+                     "<Poly.Coefficients>2,0</Poly.Coefficients></Function></FunctionGraphRenderer>");
+    EXPECT_EQ(run("action=shiftgraphbounds*graph=G*xmin=2*xmax=4"), 0);
+    EXPECT_NEAR(g->getPlotBounds().minPoint.x, 2.0f, 0.01f);
+    EXPECT_EQ(run("action=shiftgraphbounds*graph=g*xmin=5*xmax=6"), 1) << "letter case matters";
+    EXPECT_EQ(run("action=setgraphbounds*graph=g*xmin=5*xmax=6"), 1);
+    EXPECT_NEAR(g->getPlotBounds().minPoint.x, 2.0f, 0.01f);
+
+    // The model choice: a redraw has no model to wait for.
+    EXPECT_EQ(modelFor("action=updatedosteppers*redrawonly=true*stepper=G"), nullptr);
+    EXPECT_EQ(modelFor("action=updatedosteppers"), &caller);
+    EXPECT_EQ(modelFor("action=updatedosteppers*stepper=G"), model);
+    EXPECT_EQ(modelFor("action=updatedosteppers*stepper=g"), nullptr);
+    EXPECT_EQ(modelFor("action=setgraphfunctionvalues*renderer=curve"), model);
+    EXPECT_EQ(modelFor("action=setfunctionvalues*renderer=curve"), nullptr);
+    EXPECT_EQ(modelFor("action=setgraphfunctionvalues*renderer=nothing"), nullptr);
+    for (const char *name : {"updateparameteredit", "updateparamedit", "populateselectionrect"}) {
+        EXPECT_EQ(modelFor(std::string("action=") + name + "*model=pond"), model) << name;
+        EXPECT_EQ(modelFor(std::string("action=") + name + "*model=elsewhere"), &caller) << name;
+    }
+    EXPECT_EQ(modelFor("action=setmousemode*model=pond"), nullptr);
+
+    jovGlobals::gHasGui = false;
+    vornik::UIActionPerformer windowless;
+    EXPECT_EQ(withAction("action=loadflash", [&](vornik::Action *action) { return windowless.performAction(action); }),
+              1)
+        << "no window system";
+    jovGlobals::gHasGui = hadGui;
+    vornik::ActionManager::setHost(nullptr);
 }
