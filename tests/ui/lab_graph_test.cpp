@@ -32,6 +32,7 @@
 #include "ui/StatTable.h"
 #include "ui/graph/Graph.h"
 #include "ui/graph/GraphRenderers.h"
+#include "ui/graph/InteractiveGraph.h"
 #include "ui/graph/LabGraphConnection.h"
 
 #include <QImage>
@@ -835,4 +836,167 @@ TEST_F(LabGraphTest, TheInterfacePerformerFixesResultsRunsSecondNamesAndChoosesM
         << "no window system";
     jovGlobals::gHasGui = hadGui;
     vornik::ActionManager::setHost(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// the interactive graph
+
+namespace {
+
+// Graph units to client pixels of the graph.
+jovPosition clientOf(jovTools::jovGraph *graph, float x, float y)
+{
+    jovPosition value(x, y), client;
+    graph->getClientPointForGraphPoint(value, client, nullptr, nullptr);
+    return client;
+}
+
+} // namespace
+
+class InteractiveGraphTest : public LabGraphTest
+{
+protected:
+    // 0..10 by 0..10 over a plot of 240 by 150 pixels.
+    vornik::InteractiveGraph *interactive(const std::string &inner, const char *id = "I")
+    {
+        std::unique_ptr<jovXMLElement> element =
+            xml(std::string("<InteractiveGraph><ViewId>") + id + "</ViewId><ModelId>pond</ModelId>"
+                + screenRect(0, 0, 300, 200)
+                + "<PlotBorders><Left>50</Left><Right>10</Right><Top>10</Top><Bottom>40</Bottom></PlotBorders>"
+                  "<PlotBounds><MinX>0</MinX><MaxX>10</MaxX><MinY>0</MinY><MaxY>10</MaxY></PlotBounds>"
+                + inner + "</InteractiveGraph>");
+        auto *made = new vornik::InteractiveGraph(nullptr, &tool, element.get());
+        made->resize(300, 200);
+        views.emplace_back(made);
+        return made;
+    }
+
+    // A press and a release at the same place, in graph units.
+    static void click(vornik::InteractiveGraph *graph, float x, float y)
+    {
+        const jovPosition p = clientOf(graph, x, y);
+        graph->onMouseDown(p, false, false, graph);
+        graph->onMouseUp(p, false, false, graph);
+    }
+
+    static jovTools::jovDataSetRenderer *rendererOf(vornik::InteractiveGraph *graph, const char *setId)
+    {
+        return graph->getDataPointSets().at(setId).renderer;
+    }
+};
+
+TEST_F(InteractiveGraphTest, ClicksAddSnappedPointsInOrderUpToTheLimitAndPickNearbyOnes)
+{
+    jovTools::jovMouse::setMode("add_data_point");
+    vornik::InteractiveGraph *g = interactive("<MaxPoints>4</MaxPoints>");
+    jovTools::jovDataSetRenderer *points = rendererOf(g, "");
+    click(g, 1.234f, 5.678f);
+    ASSERT_EQ(series(points, 0).size(), 1u);
+    EXPECT_NEAR(series(points, 0)[0], 1.23f, 1e-4);
+    EXPECT_NEAR(series(points, 1)[0], 5.68f, 1e-4);
+    EXPECT_EQ(g->getActiveDataPoint(), nullptr) << "released";
+
+    click(g, 3, 3);
+    click(g, 2, 2);
+    std::vector<float> xs = series(points, 0);
+    ASSERT_EQ(xs.size(), 3u);
+    EXPECT_NEAR(xs[1], 2.0f, 1e-4) << "sorted by x";
+    EXPECT_NEAR(xs[2], 3.0f, 1e-4);
+
+    // 4 pixels beside the point at (2, 2) picks it; 6 pixels away adds one.
+    const jovPosition at = clientOf(g, 2, 2);
+    g->onMouseDown(jovPosition(at.x + 4, at.y), false, false, g);
+    ASSERT_NE(g->getActiveDataPoint(), nullptr);
+    EXPECT_NEAR(g->getActiveDataPoint()->getPosition().x, at.x, 0.01f);
+    g->onMouseUp(at, false, false, g);
+    EXPECT_EQ(series(points, 0).size(), 3u);
+    g->onMouseDown(jovPosition(at.x + 6, at.y), false, false, g);
+    g->onMouseUp(jovPosition(at.x + 6, at.y), false, false, g);
+    EXPECT_EQ(series(points, 0).size(), 4u);
+
+    click(g, 8, 8);
+    EXPECT_EQ(series(points, 0).size(), 4u) << "the limit";
+    EXPECT_TRUE(alertLog.alerts.empty()) << "no warnings asked for";
+
+    vornik::InteractiveGraph *warned =
+        interactive("<MaxPoints>1</MaxPoints><ShowWarnings>True</ShowWarnings><SnapX>0</SnapX>", "W");
+    click(warned, 1, 1);
+    const jovPosition near = clientOf(warned, 1, 1);
+    warned->onMouseDown(jovPosition(near.x + 2, near.y), false, false, warned);
+    EXPECT_EQ(warned->getActiveDataPoint(), nullptr) << "with SnapX 0 no press picks";
+    EXPECT_EQ(alertLog.alerts, (std::vector<std::string>{"Point Limit Exceeded|Number of data points limited to 1"}));
+}
+
+TEST_F(InteractiveGraphTest, PointsFollowDragsLeaveWhenDroppedOutsideAndKeepTheirValuesOnNewAxes)
+{
+    jovTools::jovMouse::setMode("add_data_point-pred");
+    vornik::InteractiveGraph *g = interactive(
+        "<InteractiveScatterGraphRenderer><Id>Actual</Id></InteractiveScatterGraphRenderer>"
+        "<InteractiveScatterGraphRenderer><Id>predicted</Id><MaxPoints>5</MaxPoints></InteractiveScatterGraphRenderer>"
+        "<InteractiveScatterGraphRenderer><Id>preys</Id></InteractiveScatterGraphRenderer>");
+    ASSERT_EQ(g->getDataPointSets().size(), 3u);
+    EXPECT_TRUE(rendererOf(g, "actual")->isRendererType(jovTools::RENDERER_INTERACTIVE));
+    click(g, 4, 4);
+    EXPECT_EQ(series(rendererOf(g, "predicted"), 0).size(), 1u) << "the first id beginning with pred";
+    EXPECT_TRUE(series(rendererOf(g, "preys"), 0).empty());
+
+    // Dragged to (6, 5), then a second point dragged out of the plot.
+    g->onMouseDown(clientOf(g, 4, 4), false, false, g);
+    g->onMouseDrag(clientOf(g, 6, 5), false, false, g);
+    EXPECT_NEAR(series(rendererOf(g, "predicted"), 0)[0], 6.0f, 1e-3) << "the renderer follows the drag";
+    g->onMouseUp(clientOf(g, 6, 5), false, false, g);
+    click(g, 2, 2);
+    EXPECT_EQ(series(rendererOf(g, "predicted"), 0).size(), 2u);
+    g->onMouseDown(clientOf(g, 2, 2), false, false, g);
+    const jovPosition outside(20, 195);
+    g->onMouseDrag(outside, false, false, g);
+    g->onMouseUp(outside, false, false, g);
+    std::vector<float> xs = series(rendererOf(g, "predicted"), 0);
+    ASSERT_EQ(xs.size(), 1u) << "dropped outside the plot";
+    EXPECT_NEAR(xs[0], 6.0f, 1e-3);
+
+    g->setPlotBounds(jovTools::jovRect(0, 20, 0, 40, true));
+    g->onDataPointsUpdated("all");
+    xs = series(rendererOf(g, "predicted"), 0);
+    ASSERT_EQ(xs.size(), 1u);
+    EXPECT_NEAR(xs[0], 6.0f, 1e-3) << "same value on new axes";
+    EXPECT_NEAR(series(rendererOf(g, "predicted"), 1)[0], 5.0f, 1e-3);
+
+    EXPECT_EQ(perform("clearinteractivegraph", {{"graph", "I"}, {"dataset", "predicted"}}), 0);
+    EXPECT_TRUE(series(rendererOf(g, "predicted"), 0).empty());
+    EXPECT_TRUE(g->getDataPointSets().at("predicted").points.empty());
+    EXPECT_EQ(perform("clearinteractivegraph", {{"graph", "G"}, {"dataset", "predicted"}}), 1) << "no such graph";
+}
+
+TEST_F(InteractiveGraphTest, BarPressesSetTheBarUnderThePointerAndTheHolderValueFillsTheDefaultSet)
+{
+    jovTools::jovMouse::setMode("add_data_point");
+    vornik::InteractiveGraph *bars = interactive(
+        "<InteractiveBarGraphRenderer><Id>bars</Id><BarSet><Bar/><Bar/><Bar/><Bar/></BarSet>"
+        "</InteractiveBarGraphRenderer>");
+    bars->setPlotBounds(jovTools::jovRect(0, 8, 0, 10, true));
+    click(bars, 5, 7);
+    std::vector<float> values = series(rendererOf(bars, "bars"), 0);
+    ASSERT_GE(values.size(), 3u);
+    EXPECT_NEAR(values[2], 7.0f, 1e-3);
+
+    vornik::InteractiveGraph *plain = interactive("", "P");
+    plain->setData("1,2,3,4");
+    const std::vector<float> xs = series(rendererOf(plain, ""), 0), ys = series(rendererOf(plain, ""), 1);
+    ASSERT_EQ(xs.size(), 2u);
+    ASSERT_EQ(ys.size(), 2u);
+    EXPECT_NEAR(xs[0], 1.0f, 1e-4);
+    EXPECT_NEAR(ys[0], 2.0f, 1e-4);
+    EXPECT_NEAR(xs[1], 3.0f, 1e-4);
+    EXPECT_NEAR(ys[1], 4.0f, 1e-4);
+    EXPECT_NE(plain->getActiveDataPoint(), nullptr) << "the last point added";
+
+    vornik::InteractiveGraph *named =
+        interactive("<ShowWarnings>t</ShowWarnings><InteractiveScatterGraphRenderer><Id>a</Id>"
+                    "</InteractiveScatterGraphRenderer>",
+                    "N");
+    named->setData("1,2,3,4");
+    EXPECT_TRUE(series(rendererOf(named, "a"), 0).empty());
+    EXPECT_EQ(alertLog.alerts.size(), 2u);
+    EXPECT_EQ(alertLog.alerts.at(0), "Error|Unable to add new data point to interactive data set: ");
 }

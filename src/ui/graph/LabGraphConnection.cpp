@@ -19,6 +19,7 @@
 #include "ui/RendererFactory.h"
 #include "ui/StatTable.h"
 #include "ui/graph/Graph.h"
+#include "ui/graph/InteractiveGraph.h"
 #include "ui/landscape/DrawTool.h"
 #include "ui/shell/InterfaceLoader.h"
 
@@ -395,6 +396,29 @@ int editDataSet(Action *action)
     return 0;
 }
 
+// The points of the set "dataset" go and the interactive renderer of that id
+// is emptied (every interactive renderer is visited for an empty name).
+int clearInteractiveGraph(Action *action)
+{
+    auto *graph = dynamic_cast<InteractiveGraph *>(graphWithId(argument(action, "graph")));
+    if (!graph)
+        return 1;
+    const jovString dataSet = argument(action, "dataset");
+    for (jovTools::jovGraphRenderer *renderer : std::vector<jovTools::jovGraphRenderer *>(graph->getGraphRenderers())) {
+        if (!renderer->isRendererType(jovTools::RENDERER_INTERACTIVE))
+            continue;
+        if (!dataSet.IsEmpty() && !(renderer->getRendererId() == dataSet))
+            continue;
+        graph->clearDataPointSet(dataSet.ToLower());
+        Action *clear = Action::actionFromUrl(jovString("action=cleargraphrendererdata*renderer=") + dataSet);
+        if (clear) {
+            clearGraphRendererData(clear);
+            Action::dispose(clear);
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 void installLabGraphs()
@@ -403,6 +427,10 @@ void installLabGraphs()
         return static_cast<jovViewable *>(
             new Graph(loader.getParent(), static_cast<jovTools::jovGraphicsTool *>(loader.getDrawTool()),
                       element));
+    });
+    InterfaceLoader::registerView("InteractiveGraph", [](InterfaceLoader &loader, jovXMLElement *element) {
+        return static_cast<jovViewable *>(new InteractiveGraph(
+            loader.getParent(), static_cast<jovTools::jovGraphicsTool *>(loader.getDrawTool()), element));
     });
     InterfaceLoader::registerView("StatTable", [](InterfaceLoader &loader, jovXMLElement *element) {
         return static_cast<jovViewable *>(
@@ -439,6 +467,7 @@ void installLabGraphs()
         {"setfunctionvalues", &setGraphFunctionValues},
         {"setgraphfunctionvalues", &setGraphFunctionValues, &functionRendererModel},
         {"editdataset", &editDataSet},
+        {"clearinteractivegraph", &clearInteractiveGraph},
     });
 }
 
@@ -446,12 +475,13 @@ void uninstallLabGraphs()
 {
     InterfaceLoader::unregisterView("Graph");
     InterfaceLoader::unregisterView("StatTable");
+    InterfaceLoader::unregisterView("InteractiveGraph");
     if (dynamic_cast<RendererFactory *>(jovTools::jovViewRendererFactory::installedFactory()))
         jovTools::jovViewRendererFactory::deleteFactory();
     for (const char *name : {"resetgraph", "setgraphbounds", "shiftgraphbounds", "playbackgraph", "showgraphscroller",
                              "makelinearfit", "clearlinearfit", "configuregraphrenderer", "enablerenderer",
                              "enablegraphrenderer", "cleargraphrendererdata", "setfunctionvalues",
-                             "setgraphfunctionvalues", "editdataset"})
+                             "setgraphfunctionvalues", "editdataset", "clearinteractivegraph"})
         Commands::remove(name);
 }
 
