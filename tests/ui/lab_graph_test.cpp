@@ -324,9 +324,11 @@ TEST_F(LabGraphTest, BarRescaleAndVectorFieldRenderersAreMadeByTheirElementNames
 {
     Graph *g = graph("<BarGraphRenderer></BarGraphRenderer><RescaleRenderer></RescaleRenderer>"
                      "<VectorFieldRenderer></VectorFieldRenderer>"
-                     "<HistogramRenderer><Type>HISTOGRAM-TRAIT</Type></HistogramRenderer>");
+                     "<HistogramRenderer><Type>HISTOGRAM-TRAIT</Type></HistogramRenderer>"
+                     "<StepRenderer><Type>action</Type></StepRenderer>");
     const auto &renderers = g->getGraphRenderers();
-    ASSERT_EQ(renderers.size(), 3u);
+    ASSERT_EQ(renderers.size(), 4u);
+    EXPECT_NE(dynamic_cast<jovTools::ActionRenderer *>(renderers[3]), nullptr) << "the type action";
     EXPECT_NE(dynamic_cast<jovTools::jovBarRenderer *>(renderers[0]), nullptr);
     EXPECT_NE(dynamic_cast<jovTools::jovVectorFieldRenderer *>(renderers[1]), nullptr);
     EXPECT_NE(dynamic_cast<vornik::TraitHistogramRenderer *>(renderers[2]), nullptr) << "by the lower-cased type";

@@ -124,6 +124,8 @@ jovGraphRenderer *Graph::createRenderer(jovString type, jovXMLElement *element)
         renderer = new jovTools::jovFunctionRenderer(this, element);
     else if (name == "VectorFieldRenderer")
         renderer = new jovTools::jovVectorFieldRenderer(this, element);
+    else if (type == "action")
+        renderer = new jovTools::ActionRenderer(this, element);
     else if (type == "histogram-trait")
         renderer = new TraitHistogramRenderer(this, element);
     else if (type == "scatter")
