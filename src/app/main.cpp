@@ -39,6 +39,7 @@
 #include "ui/shell/LabWindowsConnection.h"
 #include "ui/charts/ChartViews.h"
 #include "ui/graph/LabGraphConnection.h"
+#include "ui/access/KeyboardAndSoundConnection.h"
 
 int main(int argc, char **argv)
 {
@@ -92,5 +93,7 @@ int main(int argc, char **argv)
     vornik::registerChartViews();
     // The lab graphs: the "Graph" views, the renderer factory and their actions.
     vornik::installLabGraphs();
+    // Key bindings, navigation menu windows, audible graphs, the magnifier, speech and sound actions.
+    vornik::installKeyboardAndSound();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
