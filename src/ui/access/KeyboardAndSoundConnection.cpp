@@ -4,7 +4,12 @@
 #include "app/runtime/AppServices.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/access/KeystrokeHandler.h"
+#include "ui/access/NavigationMenuWindow.h"
+#include "ui/landscape/DrawTool.h"
+#include "ui/shell/InterfaceLoader.h"
+#include "ui/shell/MainFrame.h"
 
+using jovTools::jovViewable;
 using jovTools::jovXMLElement;
 
 namespace vornik {
@@ -24,12 +29,17 @@ void installKeyboardAndSound()
                                handler->loadActions(root);
                        }
                    }});
+    InterfaceLoader::registerView("NavigationMenuWindow", [](InterfaceLoader &loader, jovXMLElement *element) {
+        return static_cast<jovViewable *>(new NavigationMenuWindow(
+            MainFrame::getMainFrame(), static_cast<jovTools::jovGraphicsTool *>(loader.getDrawTool()), element));
+    });
 }
 
 void uninstallKeyboardAndSound()
 {
     appServices().createKeystrokeHandler = nullptr;
     LabParts::remove("keystrokes");
+    InterfaceLoader::unregisterView("NavigationMenuWindow");
 }
 
 } // namespace vornik
