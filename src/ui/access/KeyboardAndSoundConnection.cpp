@@ -5,15 +5,47 @@
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/access/AudioGraph.h"
 #include "ui/access/KeystrokeHandler.h"
+#include "ui/access/Loupe.h"
 #include "ui/access/NavigationMenuWindow.h"
 #include "ui/landscape/DrawTool.h"
 #include "ui/shell/InterfaceLoader.h"
 #include "ui/shell/MainFrame.h"
 
+#include <QPointer>
+
 using jovTools::jovViewable;
 using jovTools::jovXMLElement;
 
 namespace vornik {
+
+namespace {
+
+// The main window's view of its magnifier.
+class FrameLoupe : public MainFrameLoupe
+{
+public:
+    FrameLoupe(MainFrame *frame, int size, float magnification) : mLoupe(new Loupe(frame, size, size, magnification))
+    {
+    }
+    ~FrameLoupe() override { delete mLoupe.data(); }
+    bool open() override { return mLoupe && mLoupe->openLoupe(); }
+    void close() override
+    {
+        if (mLoupe)
+            mLoupe->closeLoupe();
+    }
+    bool isOpen() const override { return mLoupe && mLoupe->isOpen(); }
+    void refresh() override
+    {
+        if (mLoupe)
+            mLoupe->updateLoupe();
+    }
+
+private:
+    QPointer<Loupe> mLoupe;
+};
+
+} // namespace
 
 void installKeyboardAndSound()
 {
@@ -45,6 +77,9 @@ void installKeyboardAndSound()
     });
 
     MainFrame::extensions().configureAudibleMenu = [](MainFrame *frame) { AudioGraph::configureAudibleMenu(frame); };
+    MainFrame::extensions().makeLoupe = [](MainFrame *frame, int size, float magnification) {
+        return std::unique_ptr<MainFrameLoupe>(new FrameLoupe(frame, size, magnification));
+    };
 
 }
 
@@ -56,6 +91,7 @@ void uninstallKeyboardAndSound()
     InterfaceLoader::unregisterView("AudioGraph");
     InterfaceLoader::unregisterView("NavigationMenuWindow");
     MainFrame::extensions().configureAudibleMenu = nullptr;
+    MainFrame::extensions().makeLoupe = nullptr;
     AudioGraph::releaseAudibleMenu();
     AudioGraph::clearAudioGraphs();
 }
