@@ -7,6 +7,7 @@
 #include "ui/access/KeystrokeHandler.h"
 #include "ui/access/Loupe.h"
 #include "ui/access/NavigationMenuWindow.h"
+#include "ui/access/SpeechSoundCommands.h"
 #include "ui/landscape/DrawTool.h"
 #include "ui/shell/InterfaceLoader.h"
 #include "ui/shell/MainFrame.h"
@@ -81,6 +82,7 @@ void installKeyboardAndSound()
         return std::unique_ptr<MainFrameLoupe>(new FrameLoupe(frame, size, magnification));
     };
 
+    registerSpeechSoundCommands();
 }
 
 void uninstallKeyboardAndSound()
@@ -92,6 +94,7 @@ void uninstallKeyboardAndSound()
     InterfaceLoader::unregisterView("NavigationMenuWindow");
     MainFrame::extensions().configureAudibleMenu = nullptr;
     MainFrame::extensions().makeLoupe = nullptr;
+    unregisterSpeechSoundCommands();
     AudioGraph::releaseAudibleMenu();
     AudioGraph::clearAudioGraphs();
 }
