@@ -196,12 +196,14 @@ TEST(Loupe, InputReachesTheWidgetUnderneath)
 
     // Keys go to the target's focus widget.
     target.child->setFocus();
-    if (target.focusWidget() == target.child) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-        QCoreApplication::sendEvent(loupe, &press);
-        QCoreApplication::sendPostedEvents(target.child);
-        EXPECT_EQ(target.child->seen, (Strings{"6 key 65"}));
-    }
+    ASSERT_EQ(target.focusWidget(), target.child);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
+    QCoreApplication::sendEvent(loupe, &press);
+    QCoreApplication::sendEvent(loupe, &release);
+    QCoreApplication::sendPostedEvents(target.child);
+    EXPECT_EQ(target.child->seen, (Strings{"6 key 65", "7 key 65"}));
+    EXPECT_TRUE(press.isAccepted());
     loupe->closeLoupe();
 }
 
