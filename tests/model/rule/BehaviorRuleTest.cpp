@@ -20,6 +20,8 @@
 
 #include "../behavior/BehaviorWorld.h"
 
+namespace behavior_rule_test {
+
 using jovTools::jovString;
 using jovTools::jovXMLElement;
 using ZylModel::BehaviorRule;
@@ -653,3 +655,5 @@ TEST(BehaviorKinds, AStepOfTraitDeathsAreaSearchesAndValueGettersAllocatesNothin
 }
 
 } // namespace
+
+} // namespace behavior_rule_test
