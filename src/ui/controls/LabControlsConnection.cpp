@@ -3,6 +3,7 @@
 #include "ui/commands/ControlCommands.h"
 #include "ui/commands/MessageCommands.h"
 #include "ui/commands/TabCommands.h"
+#include "ui/commands/LandscapeCommands.h"
 
 #include "app/lab/LabParts.h"
 #include "app/models/ModelCommandViews.h"
@@ -91,6 +92,7 @@ void installLabControls()
     registerControlCommands();
     registerTabCommands();
     registerMessageCommands();
+    registerLandscapeCommands();
 
     // Kept for the whole run; whatever was installed before answers the rest.
     static LabControlViews views;
