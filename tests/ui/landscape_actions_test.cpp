@@ -235,6 +235,26 @@ TEST_F(LandscapeActionsTest, EveryActionOnTheLandscapeRefusesWhileItsModelStepsA
     EXPECT_TRUE(alertLog.alerts.empty());
 }
 
+TEST_F(LandscapeActionsTest, ActionsThatChangeTheModelWaitForTheNamedOrTheCallersModel)
+{
+    ZylModel::Model other;
+    for (const char *name : {"populateselectionrect", "deleteselectedindividuals", "transplanttosite",
+                             "landscapecustomevents", "addlandscapeimage", "showsitetraitvalue"}) {
+        const vornik::Command *command = vornik::Commands::find(name);
+        ASSERT_TRUE(command && command->modelChoice) << name;
+        std::unique_ptr<vornik::Action> named(vornik::Action::actionFromUrl(jovString("action=x*model=pond")));
+        std::unique_ptr<vornik::Action> unknown(vornik::Action::actionFromUrl(jovString("action=x*model=lake")));
+        EXPECT_EQ(command->modelChoice(named.get(), &other), model) << name;
+        EXPECT_EQ(command->modelChoice(unknown.get(), &other), &other) << name;
+    }
+    for (const char *name : {"moveselectedindividuals", "setspawnspecies", "measurelandscapearea",
+                             "measurelandscapeedge", "setlandscapedrawscale"}) {
+        const vornik::Command *command = vornik::Commands::find(name);
+        ASSERT_TRUE(command && command->handler) << name;
+        EXPECT_FALSE(command->modelChoice) << name << " runs at once";
+    }
+}
+
 TEST_F(LandscapeActionsTest, SpawningCountsOrMakesAndDeletingTakesTheSelection)
 {
     Landscape *landscape = make();

@@ -228,6 +228,12 @@ TEST(ViewActionsTest, WindowsOpenAtTheCentreAndClosingTheActiveWindowMayAskToQui
     EXPECT_EQ(prompts.questions[0], "Quit?|Closing the main window will quit Pond Lab.  Do you want to quit?");
     EXPECT_TRUE(frame->isVisible());
     jovTools::jovProperty::setPropertyValue("app.name", "");
+
+    // maximizeview acts on the main window: "t..." maximises, anything else restores.
+    EXPECT_EQ(perform("action=maximizeview*maximized=True*view=W"), 0);
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_EQ(perform("action=maximizeview*maximized=no"), 0);
+    EXPECT_FALSE(frame->isMaximized());
 }
 
 TEST(ViewActionsTest, DrawersOpenCloseToggleAndTakeANewPlace)
