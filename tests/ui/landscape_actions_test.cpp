@@ -233,6 +233,13 @@ TEST_F(LandscapeActionsTest, EveryActionOnTheLandscapeRefusesWhileItsModelStepsA
         EXPECT_EQ(perform(std::string("action=") + name + "*site=Pond"), 1) << name;
     }
     EXPECT_TRUE(alertLog.alerts.empty());
+
+    // A landscape that shows no site measures nothing and does not zoom.
+    landscape->setSiteConfig(nullptr);
+    EXPECT_EQ(perform("action=measurelandscapearea*landscape=L*x=40*y=98"), 1);
+    EXPECT_EQ(perform("action=measurelandscapeedge*landscape=L*x=40*y=98"), 1);
+    EXPECT_EQ(perform("action=setlandscapedrawscale*landscape=L*index=+1"), 0);
+    EXPECT_TRUE(alertLog.alerts.empty());
 }
 
 TEST_F(LandscapeActionsTest, ActionsThatChangeTheModelWaitForTheNamedOrTheCallersModel)
