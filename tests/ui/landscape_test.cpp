@@ -18,6 +18,8 @@
 #include "ui/landscape/Landscape.h"
 #include "ui/landscape/LandscapeConnection.h"
 #include "ui/landscape/LandscapeSiteConfig.h"
+#include "ui/landscape/Map.h"
+#include "ui/shell/InterfaceLoader.h"
 #include "jovTools/ui/jovSmartImage.h"
 #include "ui/landscape/TraitCode.h"
 #include "ui/landscape/UIIndividual.h"
@@ -847,6 +849,13 @@ TEST_F(LandscapeTest, HitTestsFindTheTopVisiblePictureAndTheRubberBandItsBoxes)
     drag(landscape, jovPosition(10.0f, 10.0f), jovPosition(96.0f, 46.0f));
     EXPECT_TRUE(fox->mSelectionCandidate) << "its box reaches (95, 45)";
     EXPECT_FALSE(hare->mSelectionCandidate);
+    // A picture replaced under the same name counts from then on.
+    tool->addImage("Hare_0", filled(120, 10, kBlue));
+    landscape->onMouseDrag(jovPosition(96.0f, 46.0f), false, false, landscape);
+    EXPECT_TRUE(hare->mSelectionCandidate) << "its new box reaches the band";
+    tool->addImage("Hare_0", filled(10, 10, kBlue));
+    landscape->onMouseDrag(jovPosition(96.0f, 46.0f), false, false, landscape);
+    EXPECT_FALSE(hare->mSelectionCandidate);
     landscape->onMouseDrag(jovPosition(146.0f, 90.0f), false, false, landscape);
     EXPECT_TRUE(hare->mSelectionCandidate);
     landscape->onMouseUp(jovPosition(146.0f, 90.0f), false, false, landscape);
@@ -1167,4 +1176,176 @@ TEST_F(LandscapeTest, ATransplantKeepsTheGroupsShapeAndRefusesTooFewOrTheLastInd
     ZylModel::SimulationSite *island = model->getModelSite("Island")->getSimulationSite();
     EXPECT_EQ(island->getIndividuals(foxes)->size(), 2u);
     EXPECT_EQ(moving->getPosition(), jovPosition(7.0f, 4.0f)) << "drop + (2, -1)";
+}
+
+// ---------------------------------------------------------------------------
+// the map
+
+namespace {
+
+std::unique_ptr<vornik::Map> makeMap(const std::string &inner, const char *viewId = "World")
+{
+    std::unique_ptr<jovXMLElement> element = xml(std::string("<Map><ViewId>") + viewId
+                                                 + "</ViewId><ModelId>m</ModelId>" + inner + "</Map>");
+    auto map = std::make_unique<vornik::Map>(nullptr, DrawTool::getDrawTool());
+    map->configureWithXML(element.get());
+    return map;
+}
+
+std::string region(const std::string &site, const std::string &bounds)
+{
+    return "<MapRegion><SiteName>" + site + "</SiteName><ScreenBounds>" + bounds + "</ScreenBounds></MapRegion>";
+}
+
+} // namespace
+
+TEST_F(LandscapeTest, MapRegionsReadTheirEdgesLowerCaseFirstAndWidthOverMax)
+{
+    struct Case
+    {
+        const char *bounds;
+        jovRect expected;
+    };
+    const Case cases[] = {
+        {"<minX>10</minX><MinX>20</MinX><MinY>5</MinY><maxX>40</maxX><MaxY>30</MaxY>", jovRect(10, 40, 5, 30)},
+        {"<MinX>20</MinX><Width>30</Width><MaxX>100</MaxX><minY>1</minY><Height>4</Height><maxY>99</maxY>",
+         jovRect(20, 50, 1, 5)},
+        {"", jovRect(0, 0, 0, 0)},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<jovXMLElement> element = xml(region("Meadow", c.bounds));
+        vornik::MapRegion read;
+        ASSERT_TRUE(vornik::Map::readRegion(element.get(), &read)) << c.bounds;
+        EXPECT_EQ(read.rect.minPoint, c.expected.minPoint) << c.bounds;
+        EXPECT_EQ(read.rect.maxPoint, c.expected.maxPoint) << c.bounds;
+    }
+    // Regions without a site or bounds are skipped; a region of no size is
+    // the point (0, 0).
+    std::unique_ptr<vornik::Map> map =
+        makeMap("<MapRegion><ScreenBounds><MinX>1</MinX></ScreenBounds></MapRegion>"
+                "<MapRegion><SiteName>Island</SiteName></MapRegion>"
+                + region("Island", ""));
+    ASSERT_EQ(map->getRegions().size(), 1u);
+    EXPECT_EQ(map->getIndexOfRegionAtPoint(jovPosition(0.0f, 0.0f)), 0);
+    EXPECT_EQ(map->getIndexOfRegionAtPoint(jovPosition(0.5f, 0.0f)), -1);
+    EXPECT_EQ(str(map->getActiveRegionName()), "") << "no start site: none outlined";
+}
+
+TEST_F(LandscapeTest, TheMapSelectsItsStartSiteAndTheClickedRegionsSiteForTheLab)
+{
+    tool->addImage("WorldPicture", filled(40, 20, kBlue));
+    Landscape *landscape = make(siteData("Meadow") + siteData("Island") + "<StartSite>Meadow</StartSite>");
+    ASSERT_EQ(str(landscape->getCurSiteName()), "Meadow");
+    const std::string regions = region("Meadow", "<MinX>10</MinX><MinY>10</MinY><MaxX>50</MaxX><MaxY>40</MaxY>")
+                                + region("Island", "<MinX>40</MinX><MinY>30</MinY><MaxX>80</MaxX><MaxY>60</MaxY>");
+    std::unique_ptr<vornik::Map> map = makeMap("<BackgroundImage>WorldPicture</BackgroundImage><ScreenRect><MinX>0"
+                                               "</MinX><MinY>0</MinY><Width>100</Width><Height>80</Height>"
+                                               "</ScreenRect><StartSite>Island</StartSite>"
+                                               + regions);
+    EXPECT_EQ(map->getRect().width(), 100.0f);
+    EXPECT_EQ(str(landscape->getCurSiteName()), "Island") << "the start site is selected for the lab";
+    EXPECT_EQ(str(map->getActiveRegionName()), "Island");
+
+    // The picture centred, the outlined region in red.
+    QImage image(100, 80, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    map->render(&image);
+    EXPECT_EQ(image.pixel(50, 40), kBlue);
+    EXPECT_NE(image.pixel(29, 40), kBlue) << "the picture is 40 wide, centred";
+    EXPECT_EQ(image.pixel(30, 40), kBlue);
+    EXPECT_EQ(image.pixel(79, 45), kRed) << "the outline's right edge";
+    EXPECT_EQ(image.pixel(60, 45), kBlue) << "not filled";
+
+    PerformedActions performed;
+    map->onMouseDown(jovPosition(45.0f, 35.0f), false, false, map.get());
+    EXPECT_EQ(performed.actions,
+              std::vector<std::string>{"action=broadcastmessage*eventid=SiteSelected*Site=Meadow"})
+        << "in the overlap the first region wins";
+    EXPECT_EQ(str(map->getActiveRegionName()), "Meadow");
+    performed.actions.clear();
+    map->onMouseDown(jovPosition(90.0f, 5.0f), false, false, map.get());
+    EXPECT_TRUE(performed.actions.empty()) << "outside every region";
+    EXPECT_EQ(str(map->getActiveRegionName()), "Meadow");
+
+    // The loader's "Map" row makes a configured map.
+    jovTools::jovView parent(nullptr, tool, true);
+    vornik::InterfaceLoader loader(&parent, tool);
+    std::unique_ptr<jovXMLElement> element = xml("<Map><ViewId>M2</ViewId><ModelId>m</ModelId>" + regions + "</Map>");
+    std::unique_ptr<jovViewable> made(loader.loadViewable(element.get()));
+    auto *loaded = dynamic_cast<vornik::Map *>(made.get());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->getRegions().size(), 2u);
+    EXPECT_TRUE(loaded->isViewableType("InfoViewParent"));
+}
+
+TEST_F(LandscapeTest, TheMapFollowsTheModelsSiteEvents)
+{
+    std::unique_ptr<vornik::Map> map =
+        makeMap("<StartSite>A</StartSite>" + region("A", "<MinX>0</MinX><MinY>0</MinY><MaxX>10</MaxX><MaxY>10</MaxY>")
+                + region("C", "<MinX>20</MinX><MinY>0</MinY><MaxX>30</MaxX><MaxY>10</MaxY>"));
+    ASSERT_EQ(str(map->getActiveRegionName()), "A");
+    PerformedActions performed;
+    jovTools::Broadcaster::Broadcast("SiteNameChanged", "m", {{"OldSite", "A"}, {"NewSite", "B"}});
+    EXPECT_EQ(str(map->getActiveRegionName()), "A") << "the outlined name stays";
+    map->onMouseDown(jovPosition(5.0f, 5.0f), false, false, map.get());
+    EXPECT_EQ(performed.actions, std::vector<std::string>{"action=broadcastmessage*eventid=SiteSelected*Site=B"});
+
+    jovTools::Broadcaster::Broadcast("SiteSelected", "m", {{"Site", "C"}});
+    EXPECT_EQ(str(map->getActiveRegionName()), "C");
+    jovTools::Broadcaster::Broadcast("SiteSelected", "m", {{"Site", "Nowhere"}});
+    EXPECT_EQ(str(map->getActiveRegionName()), "C") << "an unknown site keeps the outline";
+    jovTools::Broadcaster::Broadcast("SiteRemoved", "m", {{"Site", "C"}});
+    ASSERT_EQ(map->getRegions().size(), 1u);
+    EXPECT_EQ(str(map->getActiveRegionName()), "C") << "the outline stays until another site is selected";
+    EXPECT_EQ(map->getIndexOfRegionAtPoint(jovPosition(25.0f, 5.0f)), -1);
+    jovTools::Broadcaster::Broadcast("SiteSelected", "other-model", {{"Site", "B"}});
+    EXPECT_EQ(str(map->getActiveRegionName()), "C") << "another model's event";
+}
+
+TEST_F(LandscapeTest, IndividualsDroppedOnAMapRegionAreTransplantedToItsSite)
+{
+    tool->addImage("Fox_0", filled(10, 10, kRed));
+    tool->addImage("Fox_0S", filled(10, 10, kRed));
+    jovTools::jovMouse::setMode("select");
+    Landscape *landscape = make(siteData("Meadow") + "<StartSite>Meadow</StartSite>", 200, 100, "L1");
+    std::unique_ptr<vornik::Map> map =
+        makeMap("<StartSite>Meadow</StartSite>"
+                + region("Island", "<MinX>0</MinX><MinY>0</MinY><MaxX>50</MaxX><MaxY>50</MaxY>"));
+    render(landscape);
+    UIIndividual *fox = proxyOf(landscape, "Fox");
+    ASSERT_NE(fox, nullptr);
+    fox->mViewPosition = jovPosition(50.0f, 50.0f);
+    fox->mSelected = true;
+
+    PerformedActions performed;
+    jovPosition dropAt(20.0f, 20.0f);
+    bool accepted = false, dropped = false;
+    vornik::DragSource::sRunDrag = [&](QWidget *, QPixmap *, const jovPosition &) {
+        accepted = map->onDragEnter() && map->onDragMove(dropAt);
+        dropped = map->onDrop(dropAt);
+    };
+    drag(landscape, jovPosition(50.0f, 50.0f), jovPosition(55.0f, 50.0f));
+    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(performed.actions,
+              std::vector<std::string>{"action=transplanttosite*landscape=L1*tosite=Island*map=World"});
+    EXPECT_EQ(vornik::DragSource::sDragSource, nullptr);
+
+    // Outside every region: refused, and the drag is over all the same.
+    performed.actions.clear();
+    dropAt = jovPosition(60.0f, 20.0f);
+    drag(landscape, jovPosition(50.0f, 50.0f), jovPosition(55.0f, 50.0f));
+    EXPECT_FALSE(dropped);
+    EXPECT_TRUE(performed.actions.empty());
+
+    // Only individuals dragged out of a landscape are taken; a drop after
+    // a finished drag is refused.
+    bool takesNote = true;
+    vornik::DragSource::sRunDrag = [&](QWidget *, QPixmap *, const jovPosition &) { takesNote = map->onDragEnter(); };
+    landscape->initDrag(landscape, "note", {});
+    EXPECT_FALSE(takesNote);
+    dropAt = jovPosition(20.0f, 20.0f);
+    EXPECT_FALSE(map->onDrop(dropAt));
+    EXPECT_TRUE(performed.actions.empty());
+    vornik::DragSource::sRunDrag = nullptr;
 }

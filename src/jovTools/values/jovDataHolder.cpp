@@ -277,6 +277,12 @@ void jovDataHolder::clearAllDataHolders()
 
 jovString jovDataHolder::replaceDataTagsWithData(const jovString &text)
 {
+    return replaceDataTagsWithData(text, nullptr);
+}
+
+jovString jovDataHolder::replaceDataTagsWithData(const jovString &text,
+                                                 const std::function<jovString(const jovString &)> &valueFilter)
+{
     const QByteArray &bytes = text.toByteArray();
     if (!bytes.contains("$$_"))
         return text;
@@ -299,7 +305,9 @@ jovString jovDataHolder::replaceDataTagsWithData(const jovString &text)
                    && bytes[i + 2] == '$') {
             const QByteArray inner = levels.back();
             levels.pop_back();
-            levels.back().append(tagReplacement(inner).toByteArray());
+            const jovString value = tagReplacement(inner);
+            // Only a value that lands in the text itself is filtered.
+            levels.back().append((valueFilter && levels.size() == 1 ? valueFilter(value) : value).toByteArray());
             i += 3;
         } else {
             levels.back().append(bytes[i]);

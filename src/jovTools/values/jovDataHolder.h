@@ -6,6 +6,7 @@
 #include "jovTools/packets/jovDataPacketSource.h"
 #include "jovTools/text/jovString.h"
 
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -53,6 +54,10 @@ public:
     static void clearDataHolderGroup(const jovString &group);
     static void clearAllDataHolders();
     static jovString replaceDataTagsWithData(const jovString &text);
+    // As above; each value put into the text (not a value that only forms
+    // the name of an outer tag) goes through the filter first.
+    static jovString replaceDataTagsWithData(const jovString &text,
+                                             const std::function<jovString(const jovString &)> &valueFilter);
 
     // --- the XML form ---
     // groups: names separated by "," or "ALL_GROUPS".

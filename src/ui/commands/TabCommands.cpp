@@ -12,7 +12,8 @@
 #include "jovTools/ui/jovTabView.h"
 #include "jovTools/ui/jovView.h"
 #include "jovTools/xml/jovXMLElement.h"
-#include "ui/landscape/Landscape.h"
+#include "ui/shell/InfoView.h"
+#include "ui/shell/InfoViewParent.h"
 
 #include <QDir>
 #include <QImage>
@@ -213,17 +214,14 @@ int createNote(Action *action)
 
 int createInfoView(Action *action)
 {
-    auto *landscape = dynamic_cast<Landscape *>(jovViewable::getViewableForId(arg(action, "parent")));
-    if (!landscape || !Landscape::infoViews().createInfoView)
-        return 1;
-    const auto &templates = landscape->getInfoViewTemplates();
-    auto found = templates.find(arg(action, "template"));
-    if (found == templates.end() || !found->second)
+    jovViewable *parent = jovViewable::getViewableForId(arg(action, "parent"));
+    auto *holder = dynamic_cast<InfoViewParent *>(parent);
+    if (!holder || !parent->isViewableType("InfoViewParent"))
         return 1;
     const jovString position = arg(action, "position");
     const jovTools::jovPosition point(float(position.BeforeFirst(',', false).ToDouble(nullptr)),
                                       float(position.AfterFirst(',', true).ToDouble(nullptr)));
-    return Landscape::infoViews().createInfoView(landscape, point, found->second.get()) ? 0 : 1;
+    return holder->createInfoView(parent, point, arg(action, "template")) ? 0 : 1;
 }
 
 

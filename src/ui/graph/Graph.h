@@ -12,10 +12,15 @@
 #include "data/ModelUser.h"
 #include "jovTools/ui/AbstractInterfacePanel.h"
 #include "jovTools/ui/graph/jovGraph.h"
+#include "ui/shell/InfoViewParent.h"
 
 namespace vornik {
 
-class Graph : public jovTools::jovGraph, public AbstractInterfacePanel, public ModelUser, public DoStepper
+class Graph : public jovTools::jovGraph,
+              public AbstractInterfacePanel,
+              public ModelUser,
+              public DoStepper,
+              public InfoViewParent
 {
     Q_OBJECT
 

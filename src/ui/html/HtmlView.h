@@ -30,6 +30,7 @@
 #include "jovTools/text/jovString.h"
 #include "jovTools/ui/AbstractInterfacePanel.h"
 #include "jovTools/ui/jovViewable.h"
+#include "ui/shell/InfoViewParent.h"
 
 #include <functional>
 #include <map>
@@ -50,7 +51,7 @@ namespace vornik {
 class DrawTool;
 class HtmlQtBridge;
 
-class HtmlView : public jovTools::jovViewable, public AbstractInterfacePanel
+class HtmlView : public jovTools::jovViewable, public AbstractInterfacePanel, public InfoViewParent
 {
 public:
     // Builds the viewable on the parent, widget and drawing tool and the

@@ -19,6 +19,7 @@
 #include "ui/landscape/LandscapeSiteConfig.h"
 #include "ui/landscape/LandscapeSmartImage.h"
 #include "ui/landscape/UIIndividual.h"
+#include "ui/shell/InfoView.h"
 
 #include <QImage>
 
@@ -134,7 +135,7 @@ void Landscape::configureWithXML(jovXMLElement *element)
     jovView::configureWithXML(element);
     ModelUser::configureWithXML(element);
     AbstractInterfacePanel::configureWithXML(element);
-    readInfoViewTemplates(element);
+    InfoViewParent::configureWithXML(element);
     DoStepper::configureWithXML(getViewId(), element);
 
     for (jovXMLElement *child : element->getChildren(jovString("LandscapeSmartImage")))
@@ -197,13 +198,6 @@ void Landscape::configureWithXML(jovXMLElement *element)
     setSite(element->getChildValue("StartSite"));
 }
 
-void Landscape::readInfoViewTemplates(jovXMLElement *element)
-{
-    for (jovXMLElement *templ : element->getChildren(jovString("InfoViewTemplate"))) {
-        for (jovXMLElement *id : templ->getChildren(jovString("TemplateId")))
-            mInfoViewTemplates[id->getValue(false)].reset(templ->cloneElement());
-    }
-}
 
 void Landscape::readSpawnTool(jovXMLElement *spawn)
 {
@@ -599,18 +593,9 @@ int Landscape::deleteIndividuals(const std::vector<UIIndividual *> &individuals)
 // ---------------------------------------------------------------------------
 // info views
 
-LandscapeInfoViews &Landscape::infoViews()
-{
-    static LandscapeInfoViews hooks;
-    return hooks;
-}
-
 jovTools::jovViewable *Landscape::createInfoView(const jovPosition &point, const jovString &templateId)
 {
-    const auto it = mInfoViewTemplates.find(templateId);
-    if (it == mInfoViewTemplates.end() || !infoViews().createInfoView)
-        return nullptr;
-    return infoViews().createInfoView(this, point, it->second.get());
+    return createInfoView(this, point, templateId);
 }
 
 // ---------------------------------------------------------------------------

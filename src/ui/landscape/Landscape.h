@@ -52,6 +52,7 @@
 #include "jovTools/ui/jovView.h"
 #include "ui/landscape/DragSource.h"
 #include "ui/landscape/LandscapeTypes.h"
+#include "ui/shell/InfoViewParent.h"
 
 #include <QPointer>
 
@@ -81,22 +82,9 @@ class DrawTool;
 class LandscapeSiteConfig;
 class UIIndividual;
 
-// What the landscape asks of the info views (the pop-up bubbles) of the lab
-// window, until they are built beside it. Each entry may be empty: no info
-// view is made and none is hidden.
-struct LandscapeInfoViews
-{
-    // Hides every pop-up info view shown over the view.
-    std::function<void(jovTools::jovViewable *view)> clearInfoViews;
-    // An info view from a template element (owned by the caller) over the
-    // view at the point; null when none is made.
-    std::function<jovTools::jovViewable *(jovTools::jovViewable *view, const jovTools::jovPosition &point,
-                                          jovTools::jovXMLElement *templateElement)>
-        createInfoView;
-};
-
 class Landscape : public jovTools::jovView,
                   public AbstractInterfacePanel,
+                  public InfoViewParent,
                   public jovTools::jovClickDragDelegate,
                   public ModelUser,
                   public DoStepper,
@@ -376,6 +364,7 @@ public:
     bool getCustomEventsNeedRunningModel() const { return mCustomEventsNeedRunningModel; }
     bool getCustomEventsKeepDragStart() const { return mCustomEventsKeepDragStart; }
     bool getAllowTransplantLastIndiv() const { return mAllowTransplantLastIndiv; }
+    void setAllowTransplantLastIndiv(bool allow) { mAllowTransplantLastIndiv = allow; }
     bool getCanDeleteIndividuals() const { return mCanDeleteIndividuals; }
     bool getMultipleSelection() const { return mMultipleSelection; }
     const jovTools::jovString &getEdgeEnvironment() const { return mEdgeEnvironment; }
@@ -409,14 +398,10 @@ public:
     // ---- info views ----
 
     // The template elements by TemplateId.
-    const std::map<jovTools::jovString, std::unique_ptr<jovTools::jovXMLElement>> &getInfoViewTemplates() const
-    {
-        return mInfoViewTemplates;
-    }
-    // An info view of the template over the view at the point; null when the
-    // template or the info views are missing.
+    // An info view of the template over the view at the point; null when no
+    // template has the id.
     jovTools::jovViewable *createInfoView(const jovTools::jovPosition &point, const jovTools::jovString &templateId);
-    static LandscapeInfoViews &infoViews();
+    using InfoViewParent::createInfoView;
 
     // The landscape as the model commands see it.
     LandscapeAccess *commandAccess() { return &mCommandAccess; }
@@ -462,7 +447,6 @@ private:
     void readRuler(jovTools::jovXMLElement *element);
     void readSpawnTool(jovTools::jovXMLElement *element);
     void readSpawnSpacing(jovTools::jovXMLElement *element);
-    void readInfoViewTemplates(jovTools::jovXMLElement *element);
     void deleteDrawnIndividuals(bool keepClicked);
     void onSiteRemoved(const jovTools::jovString &site);
     void onConfigureNucleotideDrawing(const ListenerEvent &event);
@@ -525,7 +509,6 @@ private:
     bool mCustomEventsNeedRunningModel = false;
     bool mCustomEventsKeepDragStart = false;
 
-    std::map<jovTools::jovString, std::unique_ptr<jovTools::jovXMLElement>> mInfoViewTemplates;
     CommandAccess mCommandAccess{this};
     // The missing-configuration alert waits for the paint to end; once per
     // configuration change.

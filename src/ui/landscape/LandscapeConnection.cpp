@@ -10,6 +10,7 @@
 #include "model/organism/SpeciesImp.h"
 #include "ui/landscape/DrawTool.h"
 #include "ui/landscape/Landscape.h"
+#include "ui/landscape/Map.h"
 #include "ui/landscape/UIIndividual.h"
 #include "ui/shell/InterfaceLoader.h"
 
@@ -134,6 +135,11 @@ void installLandscapeView()
     InterfaceLoader::registerView("Landscape", [](InterfaceLoader &loader, jovXMLElement *element) {
         return static_cast<jovViewable *>(new Landscape(loader.getParent(), loader.getDrawTool(), element));
     });
+    InterfaceLoader::registerView("Map", [](InterfaceLoader &loader, jovXMLElement *element) {
+        auto *map = new Map(loader.getParent(), loader.getDrawTool());
+        map->configureWithXML(element);
+        return static_cast<jovViewable *>(map);
+    });
 
     LabParts::add({laborder::LandscapeSelection, "landscape selection", true, {},
                    [](LabContext &) { Landscape::sSelectedLandscape = nullptr; }});
@@ -160,6 +166,7 @@ void installLandscapeView()
 void uninstallLandscapeView()
 {
     InterfaceLoader::unregisterView("Landscape");
+    InterfaceLoader::unregisterView("Map");
     if (sCommandViews) {
         ModelCommandViews::uninstall(sCommandViews);
         delete sCommandViews;

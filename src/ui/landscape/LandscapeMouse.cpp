@@ -297,18 +297,28 @@ void Landscape::calculateSelCandidates()
             top->mSelectionCandidate = true;
         return;
     }
-    for (UIIndividual *individual : mIndividuals)
-        individual->mSelectionCandidate = individualInSelRect(individual);
+    // individualInSelRect for each, with what is the same for all taken once.
+    const char scale = mCurrentConfig->currentScaleIndex;
+    const unsigned long generation = DrawTool::getDrawTool()->getStoreGeneration();
+    const float halfW = std::fabs(mDragPosition.x - mDragStart.x) / 2.0f;
+    const float halfH = std::fabs(mDragPosition.y - mDragStart.y) / 2.0f;
+    const float cx = (mDragPosition.x + mDragStart.x) / 2.0f;
+    const float cy = (mDragPosition.y + mDragStart.y) / 2.0f;
+    jovPosition size;
+    for (UIIndividual *individual : mIndividuals) {
+        individual->mSelectionCandidate = individual->getPictureSize(scale, generation, &size)
+                                          && std::fabs(individual->mViewPosition.x - cx) < halfW + size.x / 2.0f
+                                          && std::fabs(individual->mViewPosition.y - cy) < halfH + size.y / 2.0f;
+    }
 }
 
 bool Landscape::individualInSelRect(UIIndividual *individual)
 {
     if (!individual || !mCurrentConfig)
         return false;
-    const UIIndividual::ImageNames *names = individual->getImageNames(mCurrentConfig->currentScaleIndex, false);
-    if (!names || names->empty())
+    jovPosition size;
+    if (!individual->getPictureSize(mCurrentConfig->currentScaleIndex, &size))
         return false;
-    const jovPosition size = DrawTool::getDrawTool()->getImageSize(names->front());
     const float rw = std::fabs(mDragPosition.x - mDragStart.x);
     const float rh = std::fabs(mDragPosition.y - mDragStart.y);
     const float cx = (mDragPosition.x + mDragStart.x) / 2.0f;

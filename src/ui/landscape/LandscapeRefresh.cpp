@@ -3,6 +3,7 @@
 // environments, the drawing and hit testing of object environments, and the
 // custom model events of the clicked individual.
 #include "ui/landscape/Landscape.h"
+#include "ui/shell/InfoView.h"
 
 #include "jovTools/base/jovMouse.h"
 #include "jovTools/events/Broadcaster.h"
@@ -384,8 +385,7 @@ void Landscape::updateDoStepper()
             }
         }
     }
-    if (infoViews().clearInfoViews)
-        infoViews().clearInfoViews(this);
+    InfoView::clearInfoViews(this);
 }
 
 void Landscape::redrawDoStepper()

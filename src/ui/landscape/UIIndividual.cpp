@@ -47,6 +47,7 @@ UIIndividual::UIIndividual(ZylModel::Individual *individual, ZylModel::VisibleMo
 
 void UIIndividual::reset(ZylModel::Individual *individual, Landscape *landscape)
 {
+    mSizeKnown = false;
     mViewPosition = jovTools::jovPosition();
     mSelected = false;
     mSelectionCandidate = false;
@@ -91,8 +92,26 @@ UIIndividual::~UIIndividual()
     mLive = false;
 }
 
+bool UIIndividual::getPictureSize(char scale, jovTools::jovPosition *size)
+{
+    DrawTool *tool = DrawTool::getDrawTool();
+    const unsigned long generation = tool->getStoreGeneration();
+    if (!mSizeKnown || mSizeScale != scale || mSizeGeneration != generation) {
+        const ImageNames *names = getImageNames(scale, false);
+        mSizeHasPicture = names && !names->empty();
+        mSize = mSizeHasPicture ? tool->getImageSize(names->front()) : jovTools::jovPosition(0.0f, 0.0f);
+        mSizeScale = scale;
+        // getImageSize may load the picture, which changes the store.
+        mSizeGeneration = tool->getStoreGeneration();
+        mSizeKnown = true;
+    }
+    *size = mSize;
+    return mSizeHasPicture;
+}
+
 void UIIndividual::cacheImageNamesForIndex(char scale)
 {
+    mSizeKnown = false;
     DrawTool *tool = DrawTool::getDrawTool();
     if (mModel && mIndividual)
         mRotation = tool->orientationOf(mModel, mSpeciesName, mIndividual);
@@ -110,6 +129,8 @@ const UIIndividual::ImageNames *UIIndividual::getImageNames(char scale, bool sel
 
 UIIndividual::ImageNames &UIIndividual::imageNamesFor(char scale, bool selected)
 {
+    // The caller may change the list.
+    mSizeKnown = false;
     for (ScaleNames &entry : mImageNames) {
         if (entry.scale == scale)
             return selected ? entry.selected : entry.normal;

@@ -53,12 +53,36 @@ public:
     ImageNames &imageNamesFor(char scale, bool selected);
     // True from construction until destruction.
     bool isLive() const { return mLive; }
+    // The size of the first picture of the scale's list in the lab drawing
+    // tool's store; false when the list is absent or empty. Remembered until
+    // the lists or the store change.
+    bool getPictureSize(char scale, jovTools::jovPosition *size);
+    // The same with the store's generation (DrawTool::getStoreGeneration)
+    // given: no look-up while remembered.
+    bool getPictureSize(char scale, unsigned long storeGeneration, jovTools::jovPosition *size)
+    {
+        if (mSizeKnown && mSizeScale == scale && mSizeGeneration == storeGeneration) {
+            *size = mSize;
+            return mSizeHasPicture;
+        }
+        return getPictureSize(scale, size);
+    }
 
     ZylModel::Individual *mIndividual = nullptr;
     jovTools::jovPosition mViewPosition;
     jovTools::jovPosition mModelPosition;
     bool mSelected = false;
     bool mSelectionCandidate = false;
+
+private:
+    // getPictureSize's memory, beside the position the hit tests read.
+    bool mSizeKnown = false;
+    bool mSizeHasPicture = false;
+    char mSizeScale = 0;
+    unsigned long mSizeGeneration = 0;
+    jovTools::jovPosition mSize;
+
+public:
     ZylModel::Species *mSpecies = nullptr;
     jovTools::jovString mSpeciesName;
     float mRotation = 0.0f; // degrees, counter-clockwise on the screen

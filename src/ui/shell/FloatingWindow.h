@@ -16,12 +16,13 @@
 #include "jovTools/spatial/jovPosition.h"
 #include "jovTools/ui/AbstractInterfacePanel.h"
 #include "jovTools/ui/jovWindow.h"
+#include "ui/shell/InfoViewParent.h"
 
 #include <vector>
 
 namespace vornik {
 
-class FloatingWindow : public jovTools::jovWindow, public AbstractInterfacePanel
+class FloatingWindow : public jovTools::jovWindow, public AbstractInterfacePanel, public InfoViewParent
 {
 public:
     // Style 10 (close button, floating), changed by the description's window

@@ -24,6 +24,7 @@ InterfacePanel::InterfacePanel(jovTools::jovViewable *parent, jovTools::jovGraph
     : jovView(parent, tool, true), AbstractInterfacePanel(this, nullptr)
 {
     addViewableType("InterfacePanel");
+    addViewableType("InfoViewParent");
     addContextMenuOption("Copy View", this);
     addContextMenuOption("Print", this);
     configureWithXML(element);

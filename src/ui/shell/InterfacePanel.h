@@ -14,12 +14,13 @@
 #include "jovTools/text/jovString.h"
 #include "jovTools/ui/AbstractInterfacePanel.h"
 #include "jovTools/ui/jovView.h"
+#include "ui/shell/InfoViewParent.h"
 
 #include <memory>
 
 namespace vornik {
 
-class InterfacePanel : public jovTools::jovView, public AbstractInterfacePanel
+class InterfacePanel : public jovTools::jovView, public AbstractInterfacePanel, public InfoViewParent
 {
 public:
     // A visible panel under the parent, configured from the element (its

@@ -1,0 +1,325 @@
+#include "ui/shell/InfoView.h"
+
+#include "app/lab/LabHost.h"
+#include "jovTools/files/jovTextFile.h"
+#include "jovTools/ui/jovView.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/xml/jovXMLElement.h"
+#include "ui/landscape/DrawTool.h"
+#include "ui/shell/InfoViewParent.h"
+
+#include <QChildEvent>
+#include <QHideEvent>
+#include <QMouseEvent>
+
+#include <cmath>
+
+namespace vornik {
+
+using jovTools::jovPosition;
+using jovTools::jovRect;
+using jovTools::jovString;
+using jovTools::jovViewable;
+using jovTools::jovXMLElement;
+
+namespace {
+
+int sInfoViewCounter = 0;
+
+// Stores the text exactly as it stands (no entity decoding).
+void setRawValue(jovXMLElement *element, const jovString &text)
+{
+    element->setValue(jovString("<![CDATA[") + text + "]]>");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// the template holder
+
+InfoViewParent::InfoViewParent() = default;
+
+InfoViewParent::~InfoViewParent() = default;
+
+void InfoViewParent::configureWithXML(jovXMLElement *element)
+{
+    if (!element)
+        return;
+    for (jovXMLElement *templ : element->getChildren(jovString("InfoViewTemplate"))) {
+        for (jovXMLElement *id : templ->getChildren(jovString("TemplateId")))
+            mTemplates[id->getValue(false)].reset(templ->cloneElement());
+    }
+}
+
+void InfoViewParent::clearInfoViewTemplates()
+{
+    mTemplates.clear();
+}
+
+jovXMLElement *InfoViewParent::getInfoViewTemplate(const jovString &templateId) const
+{
+    const auto it = mTemplates.find(templateId);
+    return it == mTemplates.end() ? nullptr : it->second.get();
+}
+
+jovString InfoViewParent::escapeHtml(const jovString &text)
+{
+    const QByteArray &bytes = text.toByteArray();
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        switch (c) {
+        case '&': out.append("&amp;"); break;
+        case '<': out.append("&lt;"); break;
+        case '>': out.append("&gt;"); break;
+        case '"': out.append("&quot;"); break;
+        case '\'': out.append("&#39;"); break;
+        default: out.append(c); break;
+        }
+    }
+    return jovString(out);
+}
+
+int InfoViewParent::getNextInfoViewNumber()
+{
+    return sInfoViewCounter + 1;
+}
+
+jovXMLElement *InfoViewParent::prepareInfoViewElement(const jovString &templateId)
+{
+    jovXMLElement *templ = getInfoViewTemplate(templateId);
+    if (!templ)
+        return nullptr;
+    jovXMLElement *copy = templ->cloneElement();
+    while (jovXMLElement *old = copy->getFirstChild("ViewId")) {
+        copy->removeElement(old);
+        delete old;
+    }
+    const jovString id = jovString("GEN_INFO_VIEW_ID_") + jovString::stringFromInt(++sInfoViewCounter);
+
+    if (!copy->getFirstChild("HtmlSrc")) {
+        if (jovXMLElement *file = copy->getFirstChild("HtmlSrcFile")) {
+            jovString path = LabHost::get()->getCurrentLabPath() + "/" + file->getValue(false);
+            jovString text;
+            if (jovTools::jovTextFile::readTextFromFile(path, &text)) {
+                auto *source = new jovXMLElement(jovString("HtmlSrc"));
+                setRawValue(source, text);
+                copy->addElement(source);
+            }
+        }
+    }
+
+    std::vector<jovXMLElement *> elements;
+    copy->getAllChildrenRecursive(elements);
+    for (jovXMLElement *element : elements) {
+        const jovString text = element->getValue(false);
+        // Student-typed values show as text and never end a CDATA section.
+        jovString result = jovTools::jovDataHolder::replaceDataTagsWithData(text, escapeHtml);
+        result.Replace(jovString("INFO_VIEW_ID"), id);
+        if (result != text)
+            setRawValue(element, result);
+    }
+    // Added after the pass: the generated id holds "INFO_VIEW_ID" itself.
+    copy->addElement(new jovXMLElement(jovString("ViewId"), id));
+    return copy;
+}
+
+InfoView *InfoViewParent::createInfoView(jovViewable *parent, const jovPosition &point, const jovString &templateId)
+{
+    std::unique_ptr<jovXMLElement> copy(prepareInfoViewElement(templateId));
+    if (!copy)
+        return nullptr;
+    auto *tool = parent ? dynamic_cast<DrawTool *>(parent->getDrawTool()) : nullptr;
+    if (!tool)
+        tool = DrawTool::getDrawTool();
+    auto *view = new InfoView(parent, tool, copy.get());
+    if (parent && parent->isViewableType("jovView")) {
+        if (auto *drawn = dynamic_cast<jovTools::jovView *>(parent))
+            QObject::connect(drawn, &jovTools::jovView::mousePressed, view, &InfoView::onParentClicked);
+    }
+    view->placeWithinParent(point, 5);
+    view->bringFront();
+    view->showViewable(true);
+    view->setFocus(Qt::OtherFocusReason);
+    return view;
+}
+
+// ---------------------------------------------------------------------------
+// the info view
+
+InfoView::InfoView(jovViewable *parent, DrawTool *tool, jovXMLElement *element)
+    : HtmlViewWebEngine(parent, tool, nullptr), jovViewCoverResponder(nullptr)
+{
+    addViewableType("InfoView");
+    if (element)
+        InfoView::configureWithXML(element);
+}
+
+InfoView::~InfoView() = default;
+
+void InfoView::configureWithXML(jovXMLElement *element)
+{
+    if (!element)
+        return;
+    if (jovXMLElement *flag = element->getFirstChild("DeleteOnClickParent"))
+        mDeleteOnClickParent = flag->getBoolValue(false);
+    if (jovXMLElement *flag = element->getFirstChild("DeleteOnClickSelf"))
+        mDeleteOnClickSelf = flag->getBoolValue(false);
+    if (jovXMLElement *flag = element->getFirstChild("DragOnClickSelf"))
+        mDragOnClickSelf = flag->getBoolValue(false);
+    if (mDeleteOnClickSelf)
+        showViewCover();
+    HtmlViewWebEngine::configureWithXML(element);
+}
+
+bool InfoView::placeRect(int width, int height, const jovPosition &point, int gap, const jovRect *client,
+                         jovRect *result)
+{
+    bool fits = true;
+    float left = point.x - float(width / 2);
+    float right = left + float(width);
+    float bottom = point.y - float(gap);
+    float top = bottom - float(height);
+    if (client) {
+        const float clientBottom = client->maxPoint.y;
+        if (top < 0.0f) {
+            top = point.y + float(gap);
+            bottom = top + float(height);
+        }
+        if (bottom > clientBottom) {
+            if (point.y > clientBottom - point.y) {
+                top = 0.0f;
+                bottom = float(height);
+            } else {
+                top = clientBottom - float(height);
+                bottom = clientBottom;
+            }
+            fits = false;
+        }
+        if (left <= -1.0f) {
+            const float shift = std::trunc(-left);
+            left += shift;
+            right += shift;
+        }
+        const float excess = right - client->maxPoint.x;
+        if (excess >= 1.0f) {
+            const float shift = std::trunc(excess);
+            left -= shift;
+            right -= shift;
+        }
+        if (left < 0.0f)
+            fits = false;
+    }
+    *result = jovRect(left, right, top, bottom);
+    return fits;
+}
+
+bool InfoView::placeWithinParent(const jovPosition &point, int gap)
+{
+    const jovRect current = getRect();
+    jovViewable *parent = getViewableParent();
+    jovRect client;
+    if (parent)
+        client = parent->getClientRect();
+    jovRect place;
+    const bool fits = placeRect(int(current.width()), int(current.height()), point, gap, parent ? &client : nullptr,
+                                &place);
+    setRect(place);
+    return fits;
+}
+
+void InfoView::clearInfoViews(jovViewable *view)
+{
+    if (!view)
+        return;
+    for (jovViewable *child : view->getViewableChildren("InfoView")) {
+        if (auto *info = dynamic_cast<InfoView *>(child)) {
+            info->showViewable(false);
+            // A view that never showed gets no hide event.
+            if (!info->mHidden)
+                info->onHide();
+        } else {
+            child->showViewable(false);
+        }
+    }
+}
+
+void InfoView::onParentClicked()
+{
+    if (!mDeleteOnClickParent)
+        return;
+    showViewable(false);
+    if (!mHidden)
+        onHide();
+}
+
+void InfoView::onViewCoverClicked()
+{
+    showViewable(false);
+    if (!mHidden)
+        onHide();
+}
+
+void InfoView::onHide()
+{
+    if (mHidden)
+        return;
+    mHidden = true;
+    // The cover must never call a deleted view.
+    hideViewCover();
+    deleteLater();
+}
+
+void InfoView::hideEvent(QHideEvent *event)
+{
+    HtmlViewWebEngine::hideEvent(event);
+    if (!event->spontaneous())
+        onHide();
+}
+
+void InfoView::onMouseDown(jovPosition point, bool, bool, jovTools::jovView *)
+{
+    mPressPoint = mapToGlobal(point);
+    if (mDragOnClickSelf) {
+        mDragStartRect = getRect();
+        mDragging = true;
+    }
+}
+
+void InfoView::onMouseDrag(jovPosition point, bool, bool, jovTools::jovView *)
+{
+    if (!mDragging)
+        return;
+    const jovPosition now = mapToGlobal(point);
+    jovRect moved = mDragStartRect + jovPosition(now.x - mPressPoint.x, now.y - mPressPoint.y);
+    if (jovViewable *parent = getViewableParent())
+        moved.fitWithin(parent->getClientRect(), true, true);
+    setRect(moved);
+}
+
+void InfoView::onMouseUp(jovPosition point, bool, bool, jovTools::jovView *)
+{
+    mDragging = false;
+    if (!mDeleteOnClickSelf)
+        return;
+    const jovPosition release = mapToGlobal(point);
+    if (release.x == mPressPoint.x && release.y == mPressPoint.y) {
+        showViewable(false);
+        if (!mHidden)
+            onHide();
+    }
+}
+
+bool InfoView::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *child = qobject_cast<QWidget *>(watched);
+    if (child && child->parentWidget() == this && event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint local = child->mapTo(this, mouse->localPos().toPoint());
+        onMouseDown(jovPosition(float(local.x()), float(local.y())), mouse->modifiers() & Qt::ShiftModifier,
+                    mouse->modifiers() & Qt::ControlModifier, nullptr);
+    }
+    return HtmlViewWebEngine::eventFilter(watched, event);
+}
+
+} // namespace vornik
