@@ -1,0 +1,426 @@
+// Views over time on a small lineage model of their own: two sites, one
+// species arriving in the first, the lineage tree built by the real engine.
+// The tree splits when individuals are transplanted and carries markers
+// added through the run's tree editor; steps run the real model.
+
+#include "LabWindowTestSupport.h"
+#include "app/models/ModelManager.h"
+#include "jovTools/base/jovMouse.h"
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/values/jovNode.h"
+#include "model/core/EngineRegistration.h"
+#include "model/core/Individual.h"
+#include "model/core/Model.h"
+#include "model/core/ModelSite.h"
+#include "model/core/SimulationSite.h"
+#include "model/site/SimulationData.h"
+#include "ui/landscape/DrawTool.h"
+#include "ui/shell/InterfaceLoader.h"
+#include "ui/timeviews/TreeNodeView.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <list>
+#include <memory>
+
+using namespace labwindowtest;
+using jovTools::jovNode;
+using jovTools::jovPosition;
+using jovTools::jovSmartImage;
+using vornik::TreeNodeLabel;
+using vornik::TreeNodeView;
+
+namespace timeviewstest {
+
+std::string lineageModel()
+{
+    auto site = [](const char *name) {
+        return std::string("<Site><SiteName>") + name
+               + "</SiteName><SiteRect><MinPoint><X>0</X><Y>0</Y></MinPoint><MaxPoint><X>100</X><Y>50</Y></MaxPoint>"
+                 "</SiteRect><CellSize>1</CellSize></Site>";
+    };
+    return "<ZylTumbalModel><ModelName>lin</ModelName><EdgeType>reflecting</EdgeType>"
+           "<ConstructingTree>true</ConstructingTree>"
+           + site("North") + site("South") + site("East")
+           + "<SelectedSite>North</SelectedSite>"
+             "<Species><SpeciesName>Moss</SpeciesName>"
+             "<InitializationRule><ImmigrationRule><MixMatch>true</MixMatch><RuleName>Arrive</RuleName>"
+             "<Number><NumberName>Fixed Number</NumberName><Parameter><ParameterName>Number of immigrants"
+             "</ParameterName><ParameterValue>6</ParameterValue></Parameter></Number><Placer><PlacerName>Fixed "
+             "Position</PlacerName><Parameter><ParameterName>X Position</ParameterName><ParameterValue>50"
+             "</ParameterValue></Parameter><Parameter><ParameterName>Y Position</ParameterName><ParameterValue>25"
+             "</ParameterValue></Parameter></Placer><SiteName>North</SiteName></ImmigrationRule>"
+             "</InitializationRule>"
+             "<Trait><TraitName>Height</TraitName><QuantitativeTrait><DefaultValue>2.5</DefaultValue>"
+             "</QuantitativeTrait></Trait></Species></ZylTumbalModel>";
+}
+
+class TimeViewsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZylModel::registerEngine();
+        std::unique_ptr<jovXMLElement> root = xml(lineageModel());
+        auto *loaded = new ZylModel::Model();
+        std::vector<jovString> errors;
+        ASSERT_TRUE(loaded->loadModel(root.get(), &errors)) << (errors.empty() ? "" : str(errors.front()));
+        registry.addModel("lin", loaded, true);
+        model = loaded;
+        run = dynamic_cast<ZylModel::SimulationData *>(model->getTweakableSimulationData());
+        ASSERT_NE(run, nullptr);
+        tool = vornik::DrawTool::getDrawTool();
+    }
+    void TearDown() override
+    {
+        views.clear();
+        runDeferredDeletes();
+        vornik::DrawTool::release();
+        jovViewable::clearViewables();
+    }
+
+    TreeNodeView *treeView(const std::string &inner, int width = 400, int height = 300)
+    {
+        std::unique_ptr<jovXMLElement> element =
+            xml("<TreeView><ViewId>Tree</ViewId><ModelId>lin</ModelId>" + screenRect(0, 0, width, height) + inner
+                + "</TreeView>");
+        auto *made = new TreeNodeView(nullptr, tool, element.get());
+        made->resize(width, height);
+        views.emplace_back(made);
+        return made;
+    }
+    TreeNodeView *rangedView(int width = 400, int height = 300)
+    {
+        return treeView("<MinTime>0</MinTime><MaxTime>100</MaxTime>", width, height);
+    }
+
+    void step()
+    {
+        model->setIsProcessingStep(true);
+        model->doStep();
+        model->setIsProcessingStep(false);
+    }
+
+    ZylModel::SimulationSite *site(const char *name)
+    {
+        return model->getModelSite(name)->getSimulationSite();
+    }
+
+    // Moves count individuals from one site to another: a split of the
+    // lineage, or a migration when all go.
+    bool transplant(const char *from, const char *to, size_t count)
+    {
+        std::list<ZylModel::Individual *> all;
+        site(from)->getAllIndividualsRandomOrder(all);
+        std::vector<ZylModel::Individual *> moving(all.begin(), all.end());
+        if (moving.size() > count)
+            moving.resize(count);
+        return run->transplantIndividuals(model, site(from), site(to), moving);
+    }
+
+    QImage render(TreeNodeView *view)
+    {
+        QImage image(view->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        view->render(&image);
+        return image;
+    }
+
+    // Pixels unlike the view's background (its top-right corner).
+    static int countNonWhite(const QImage &image, const QRect &area)
+    {
+        const QColor background = image.pixelColor(image.width() - 1, 0);
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixelColor(x, y) != background)
+                    ++count;
+        return count;
+    }
+
+    vornik::ModelManager registry;
+    ZylModel::Model *model = nullptr;
+    ZylModel::SimulationData *run = nullptr;
+    vornik::DrawTool *tool = nullptr;
+    std::vector<std::unique_ptr<TreeNodeView>> views;
+};
+
+// A free leaf with a picture of the width, skinned by an image of the view.
+jovNode *leafOfWidth(TreeNodeView *view, int width, std::vector<std::unique_ptr<jovNode>> *keep)
+{
+    auto *leaf = new jovNode();
+    keep->emplace_back(leaf);
+    if (width > 0) {
+        auto *image = new jovSmartImage(view, jovSmartImage::getUniqueId(), false);
+        auto *picture = new QImage(width, 10, QImage::Format_ARGB32);
+        picture->fill(Qt::black);
+        image->addImage(jovSmartImage::getUniqueId(), jovString(), picture);
+        image->node = leaf;
+        leaf->nodeSkin = image;
+    }
+    return leaf;
+}
+
+TEST_F(TimeViewsTest, TimeAxisGrowsAndMapsTimesToRows)
+{
+    TreeNodeView *view = rangedView();
+    ASSERT_TRUE(view->hasTimeRange());
+    EXPECT_EQ(view->calcYForTime(0), 300);
+    EXPECT_EQ(view->calcYForTime(100), 0);
+    EXPECT_EQ(view->calcYForTime(-20), 300);
+    EXPECT_EQ(view->calcYForTime(50), 150);
+
+    jovNode leaf;
+    leaf.intAttributes["timestep"] = 75;
+    EXPECT_FALSE(view->sizeTree({&leaf}));
+    leaf.intAttributes["timestep"] = 76;
+    EXPECT_TRUE(view->sizeTree({&leaf}));
+    EXPECT_EQ(view->getMaxTime(), 150.0f);
+    EXPECT_FALSE(view->sizeTree({&leaf}));
+    leaf.intAttributes["timestep"] = 113;
+    EXPECT_TRUE(view->sizeTree({&leaf}));
+    EXPECT_EQ(view->getMaxTime(), 225.0f);
+    EXPECT_FALSE(view->sizeTree({}));
+
+    TreeNodeView *topDown = treeView("<MinTime>0</MinTime><MaxTime>100</MaxTime><BottomUp>false</BottomUp>");
+    EXPECT_EQ(topDown->calcYForTime(0), 0);
+    EXPECT_EQ(topDown->calcYForTime(100), 300);
+}
+
+TEST_F(TimeViewsTest, TickStepsFollowTheRange)
+{
+    struct Case
+    {
+        float value;
+        float step;
+    };
+    // A tenth of the ranges 0..100, 0..150, 0..25, then other magnitudes.
+    for (const Case &c : {Case{10, 10}, Case{15, 20}, Case{2.5f, 4}, Case{123, 200}, Case{1, 2}, Case{3, 4},
+                          Case{0.5f, 0.5f}}) {
+        EXPECT_EQ(TreeNodeView::suggestGraphMax(c.value), c.step) << c.value;
+    }
+}
+
+TEST_F(TimeViewsTest, LeavesShareTheWidthAndOverlapWhenTooWide)
+{
+    TreeNodeView *view = rangedView();
+    std::vector<std::unique_ptr<jovNode>> keep;
+    std::vector<jovNode *> leaves{leafOfWidth(view, 40, &keep), leafOfWidth(view, 40, &keep),
+                                  leafOfWidth(view, 50, &keep)};
+    view->positionLeaves(leaves);
+    EXPECT_EQ(leaves[0]->nodeSkin->getPosition().x, 87.0f);
+    EXPECT_EQ(leaves[1]->nodeSkin->getPosition().x, 194.0f);
+    EXPECT_EQ(leaves[2]->nodeSkin->getPosition().x, 306.0f);
+    // Without a picture a leaf counts 50 wide.
+    std::vector<jovNode *> bare{leafOfWidth(view, 0, &keep)};
+    view->positionLeaves(bare);
+
+    // Ten leaves of 100 in 400: a negative gap, in order, nowhere wild.
+    std::vector<jovNode *> wide;
+    for (int i = 0; i < 10; ++i)
+        wide.push_back(leafOfWidth(view, 100, &keep));
+    view->positionLeaves(wide);
+    float previous = -1e9f;
+    for (jovNode *leaf : wide) {
+        const float x = leaf->nodeSkin->getPosition().x;
+        EXPECT_GT(x, previous);
+        EXPECT_GT(x, -1000.0f);
+        EXPECT_LT(x, 1400.0f);
+        previous = x;
+    }
+    EXPECT_EQ(wide[0]->nodeSkin->getPosition().x, float((400 - 1000) / 11 + 50));
+    for (auto &leaf : keep)
+        if (leaf->nodeSkin) {
+            auto *image = dynamic_cast<jovSmartImage *>(leaf->nodeSkin);
+            image->node = nullptr;
+            leaf->nodeSkin = nullptr;
+        }
+}
+
+TEST_F(TimeViewsTest, MissingOrEmptyRangeAlertsAndDrawsNoTree)
+{
+    struct Case
+    {
+        const char *inner;
+        const char *problem;
+    };
+    for (const Case &c : {Case{"<MaxTime>100</MaxTime>", "MinTime missing"},
+                          Case{"<MinTime>0</MinTime>", "MaxTime missing"},
+                          Case{"<MinTime>50</MinTime><MaxTime>50</MaxTime>", "MaxTime not above MinTime"}}) {
+        AlertLog log;
+        TreeNodeView *view = treeView(c.inner);
+        ASSERT_EQ(log.alerts.size(), 1u) << c.inner;
+        EXPECT_EQ(log.alerts[0], std::string("TreeView::configureWithXML Error: ") + c.problem + "|TreeView Tree: "
+                                     + c.problem);
+        EXPECT_FALSE(view->hasTimeRange());
+        view->updateDoStepper();
+        EXPECT_EQ(view->getTreeRoot(), nullptr);
+        EXPECT_TRUE(view->getNodes().empty());
+        EXPECT_EQ(view->calcYForTime(10), 0);
+        render(view);
+        views.clear();
+        jovViewable::clearViewables();
+    }
+}
+
+TEST_F(TimeViewsTest, RefreshBuildsTheRunsTreeAndGrowsTheAxis)
+{
+    TreeNodeView *view = rangedView();
+    jovNode *root = run->getTreeRoot();
+    ASSERT_NE(root, nullptr);
+    view->updateDoStepper();
+    EXPECT_EQ(view->getTreeRoot(), root);
+    ASSERT_NE(root->nodeSkin, nullptr);
+
+    // A split at step 3 and a marker on the new lineage at step 5.
+    for (int i = 0; i < 3; ++i)
+        step();
+    ASSERT_TRUE(transplant("North", "South", 2));
+    for (int i = 0; i < 2; ++i)
+        step();
+    ASSERT_TRUE(run->addMarkerToTree("South", "longer leaves"));
+    step();
+    view->updateDoStepper();
+    std::vector<jovNode *> leaves, markers, all;
+    root->traverseNodeTree(&leaves, nullptr, nullptr, &markers, &all);
+    ASSERT_EQ(leaves.size(), 2u);
+    ASSERT_EQ(markers.size(), 1u);
+    for (jovNode *node : all)
+        EXPECT_NE(node->nodeSkin, nullptr);
+    EXPECT_EQ(view->getLeafOrder().size(), 2u);
+    // The leaves stand at the current time, apart; the junction between them.
+    const float left = leaves[0]->nodeSkin->getPosition().x;
+    const float right = leaves[1]->nodeSkin->getPosition().x;
+    EXPECT_NE(left, right);
+    EXPECT_EQ(leaves[0]->nodeSkin->getPosition().y, float(view->calcYForTime(float(leaves[0]->intAttributes["timestep"]))));
+    EXPECT_EQ(root->nodeSkin->getPosition().x, float((int(left) + int(right)) / 2));
+    TreeNodeLabel *label = view->getLabelForNode(markers[0]);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getCurrentText(), jovString("longer leaves"));
+    EXPECT_EQ(label->property(TreeNodeView::kLabelProperty).toInt(), 1);
+
+    const QImage painted = render(view);
+    // The time scale's text and ticks at the left, branches in the tree.
+    EXPECT_GT(countNonWhite(painted, QRect(0, 0, 60, 300)), 20);
+    EXPECT_GT(countNonWhite(painted, QRect(60, 0, 340, 300)), 20);
+
+    // Steps until the first leaf passes three quarters of the axis.
+    while (model->getGlobalTimestep() <= 76)
+        step();
+    view->updateDoStepper();
+    EXPECT_EQ(view->getMaxTime(), 150.0f);
+}
+
+TEST_F(TimeViewsTest, ShortRangeDrawsTicksEveryStep)
+{
+    TreeNodeView *view = treeView("<MinTime>0</MinTime><MaxTime>5</MaxTime><ResizeThreshold>100</ResizeThreshold>");
+    for (int i = 0; i < 4; ++i)
+        step();
+    view->updateDoStepper();
+    ASSERT_NE(view->getTreeRoot(), nullptr);
+    const QImage painted = render(view);
+    // Ticks at 0 (the bottom edge), 1, 2, 3: one step of 1 each 60 pixels.
+    const int tickX = 45;
+    const QColor background = painted.pixelColor(painted.width() - 1, 0);
+    int ticks = 0;
+    for (int y = 1; y < 300; ++y)
+        if (painted.pixelColor(tickX, y) != background && painted.pixelColor(tickX, y - 1) == background)
+            ++ticks;
+    EXPECT_GE(ticks, 3);
+}
+
+TEST_F(TimeViewsTest, MarkerLabelsStayInsideAndStackOnOneLineage)
+{
+    TreeNodeView *view = treeView("<MinTime>0</MinTime><MaxTime>100</MaxTime><Style><TraitLabelBorderPad>2"
+                                  "</TraitLabelBorderPad></Style>",
+                                  200, 300);
+    step();
+    ASSERT_TRUE(run->addMarkerToTree("North", "a long first marker text"));
+    step();
+    ASSERT_TRUE(run->addMarkerToTree("North", "second marker text"));
+    step();
+    view->updateDoStepper();
+    std::vector<jovNode *> markers;
+    run->getTreeRoot()->traverseNodeTree(nullptr, nullptr, nullptr, &markers, nullptr);
+    ASSERT_EQ(markers.size(), 2u);
+    TreeNodeLabel *earlier = view->getLabelForNode(markers[0]);
+    TreeNodeLabel *later = view->getLabelForNode(markers[1]);
+    ASSERT_NE(earlier, nullptr);
+    ASSERT_NE(later, nullptr);
+    ASSERT_EQ(view->getMarkersForLeaf(view->getLeafOrder().front()), (std::vector<jovNode *>{markers[1], markers[0]}));
+    // The single leaf sits at the middle, 100; labels start 20 to its right
+    // and would pass the right edge: pulled in to end 2 pixels inside.
+    for (TreeNodeLabel *label : {earlier, later})
+        EXPECT_NEAR(label->calcBoundRect().maxPoint.x, 198.0f, 1.0f);
+    // One step apart they overlap: the later sits on the earlier.
+    EXPECT_FLOAT_EQ(later->paddedBounds().maxPoint.y, earlier->paddedBounds().minPoint.y);
+}
+
+TEST_F(TimeViewsTest, SpeciesRemovedClearsPenLinesAndKeepsTheTreeDrawn)
+{
+    TreeNodeView *view = rangedView();
+    step();
+    ASSERT_TRUE(transplant("North", "South", 2));
+    step();
+    view->updateDoStepper();
+    jovTools::jovMouse::setMode("pencil");
+    view->onMouseDown(jovPosition(300, 20), false, false, view);
+    view->onMouseDrag(jovPosition(350, 60), false, false, view);
+    view->onMouseUp(jovPosition(350, 60), false, false, view);
+    jovTools::jovMouse::setMode("");
+    ASSERT_EQ(view->getLines().size(), 1u);
+    const int before = countNonWhite(render(view), QRect(60, 0, 340, 300));
+    jovTools::Broadcaster::Broadcast("SpeciesRemoved", "lin");
+    EXPECT_TRUE(view->getLines().empty());
+    EXPECT_EQ(view->getTreeRoot(), nullptr);
+    EXPECT_FALSE(view->getNodes().empty());
+    const int after = countNonWhite(render(view), QRect(60, 0, 340, 300));
+    EXPECT_GT(after, 0);
+    EXPECT_LT(after, before);
+    view->updateDoStepper();
+    EXPECT_NE(view->getTreeRoot(), nullptr);
+}
+
+TEST_F(TimeViewsTest, ResetForgetsTheOldTreeSafely)
+{
+    TreeNodeView *view = rangedView();
+    step();
+    ASSERT_TRUE(transplant("North", "South", 2));
+    step();
+    view->updateDoStepper();
+    ASSERT_EQ(view->getLeafOrder().size(), 2u);
+    // The run's tree goes (as when a species is removed): nothing dangles.
+    model->reset();
+    EXPECT_TRUE(view->getLeafOrder().empty() || view->getLeafOrder().size() == 2u);
+    jovTools::Broadcaster::Broadcast("SimulationReset", "lin");
+    EXPECT_TRUE(view->getLeafOrder().size() <= 1u);
+    step();
+    view->updateDoStepper();
+    render(view);
+    EXPECT_EQ(view->getMaxTime(), 100.0f);
+}
+
+} // namespace timeviewstest
+
+namespace timeviewstest {
+
+TEST_F(TimeViewsTest, InterfaceBuilderMakesTheViews)
+{
+    vornik::installTimeViews();
+    auto parent = std::make_unique<jovTools::jovView>(nullptr, tool, true);
+    vornik::InterfaceLoader loader(parent.get(), tool);
+    std::unique_ptr<jovXMLElement> element = xml("<TreeView><ModelId>lin</ModelId>" + screenRect(0, 0, 200, 100)
+                                                 + "<MinTime>0</MinTime><MaxTime>10</MaxTime></TreeView>");
+    jovViewable *made = loader.loadViewable(element.get());
+    auto *tree = dynamic_cast<TreeNodeView *>(made);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->getViewableParent(), parent.get());
+    EXPECT_EQ(tree->getModel(), model);
+    vornik::uninstallTimeViews();
+    EXPECT_FALSE(vornik::InterfaceLoader::isRegistered("TreeView"));
+}
+
+} // namespace timeviewstest
