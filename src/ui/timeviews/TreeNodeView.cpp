@@ -630,7 +630,14 @@ void TreeNodeView::listen(ListenerEvent event, void *source)
 
 void TreeNodeView::onNodeMoved(jovNode *)
 {
-    mLeafOrder = getLeavesInVisualOrder(mLeafOrder);
+    // An order already left to right sorts into itself: only a move that
+    // breaks it needs the sort (most moves are vertical).
+    auto xOf = [](jovNode *leaf) { return leaf->nodeSkin ? leaf->nodeSkin->getPosition().x : 0.0f; };
+    bool sorted = true;
+    for (size_t i = 1; i < mLeafOrder.size() && sorted; ++i)
+        sorted = !(xOf(mLeafOrder[i - 1]) > xOf(mLeafOrder[i]));
+    if (!sorted)
+        mLeafOrder = getLeavesInVisualOrder(mLeafOrder);
     jovNodeView::onNodeMoved(nullptr);
 }
 
