@@ -17,11 +17,18 @@
 #include "ui/landscape/DrawTool.h"
 #include "ui/shell/InterfaceLoader.h"
 #include "ui/timeviews/TreeNodeView.h"
+#include "ui/timeviews/FossilRecordView.h"
+#include "ui/infowindow/InfoWindow.h"
+#include "model/stat/ModelSampler.h"
+#include "model/organism/TraitValueOwnerImp.h"
+#include "model/core/Species.h"
+#include "jovTools/spatial/jovCloneableObject.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <list>
 #include <memory>
@@ -34,6 +41,23 @@ using vornik::TreeNodeLabel;
 using vornik::TreeNodeView;
 
 namespace timeviewstest {
+
+std::string locus(const char *name, const char *dominant, const char *recessive)
+{
+    return std::string("<Locus><LocusName>") + name + "</LocusName><Allele><AlleleValue>" + dominant
+           + "</AlleleValue><InitialFrequency>1</InitialFrequency></Allele><Allele><AlleleValue>" + recessive
+           + "</AlleleValue><InitialFrequency>0</InitialFrequency></Allele></Locus>";
+}
+
+std::string geneTrait(const char *name, const char *locusName, const char *dominant, const char *shown,
+                      const char *hidden)
+{
+    return std::string("<Trait><TraitName>") + name + "</TraitName><DiscreteTrait><TraitState>" + shown
+           + "</TraitState><TraitState>" + hidden + "</TraitState><AlleleToTraitMap><LocusName>" + locusName
+           + "</LocusName><DominantAlleleValue>" + dominant + "</DominantAlleleValue><DominantTraitState>" + shown
+           + "</DominantTraitState><RecessiveTraitState>" + hidden
+           + "</RecessiveTraitState><MapType>SimpleDominanceMap</MapType></AlleleToTraitMap></DiscreteTrait></Trait>";
+}
 
 std::string lineageModel()
 {
@@ -55,7 +79,10 @@ std::string lineageModel()
              "</ParameterValue></Parameter></Placer><SiteName>North</SiteName></ImmigrationRule>"
              "</InitializationRule>"
              "<Trait><TraitName>Height</TraitName><QuantitativeTrait><DefaultValue>2.5</DefaultValue>"
-             "</QuantitativeTrait></Trait></Species></ZylTumbalModel>";
+             "</QuantitativeTrait></Trait>"
+             "<GeneticMultiplicity>2</GeneticMultiplicity>" + locus("C", "Y", "y") + locus("S", "R", "r")
+           + geneTrait("Color", "C", "Y", "yellow", "green") + geneTrait("Shape", "S", "R", "round", "wrinkled")
+           + "</Species></ZylTumbalModel>";
 }
 
 class TimeViewsTest : public ::testing::Test
@@ -121,6 +148,13 @@ protected:
         return run->transplantIndividuals(model, site(from), site(to), moving);
     }
 
+    template <class View> QImage render2(View *view)
+    {
+        QImage image(view->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        view->render(&image);
+        return image;
+    }
     QImage render(TreeNodeView *view)
     {
         QImage image(view->size(), QImage::Format_ARGB32);
@@ -421,6 +455,208 @@ TEST_F(TimeViewsTest, InterfaceBuilderMakesTheViews)
     EXPECT_EQ(tree->getModel(), model);
     vornik::uninstallTimeViews();
     EXPECT_FALSE(vornik::InterfaceLoader::isRegistered("TreeView"));
+}
+
+} // namespace timeviewstest
+
+// ---------------------------------------------------------------------------
+// the fossil record
+
+namespace timeviewstest {
+
+// The sampler's getter finds every individual on the site, in the site's
+// order; "East" stays empty.
+void retrieveAll(ZylModel::InfoGetter *, ZylModel::SimulationSite *site, std::vector<ZylModel::Individual *> &out)
+{
+    std::list<ZylModel::Individual *> all;
+    site->getAllIndividualsRandomOrder(all);
+    out.assign(all.begin(), all.end());
+}
+
+class FossilRecordTest : public TimeViewsTest
+{
+protected:
+    void SetUp() override
+    {
+        TimeViewsTest::SetUp();
+        ZylModel::ModelSampler::setIndividualRetriever(&retrieveAll);
+        ASSERT_TRUE(dir.isValid());
+        for (const char *name : {"changed", "unchanged"}) {
+            QImage picture(20, 20, QImage::Format_ARGB32);
+            picture.fill(std::string(name) == "changed" ? Qt::red : Qt::blue);
+            const QString path = dir.filePath(QString(name) + ".png");
+            ASSERT_TRUE(picture.save(path));
+            paths[name] = path.toStdString();
+        }
+        moss = model->getSpecies("Moss");
+        ASSERT_TRUE(transplant("North", "South", 3));
+    }
+    void TearDown() override
+    {
+        fossils.clear();
+        ZylModel::ModelSampler::setIndividualRetriever(nullptr);
+        TimeViewsTest::TearDown();
+    }
+
+    std::string complete(const std::string &sites, const std::string &more = std::string())
+    {
+        return "<Timestep>1</Timestep><Timestep>2</Timestep><Timestep>3</Timestep>" + sites
+               + "<ModelSampler><SamplerID>fossils</SamplerID><SamplerIndividualGetter><InfoGetterName>Pick Random "
+                 "From All</InfoGetterName></SamplerIndividualGetter></ModelSampler>"
+                 "<GridRect><MinX>100</MinX><MinY>0</MinY><Width>200</Width><Height>300</Height></GridRect>"
+                 "<ChangedImage>"
+               + paths["changed"] + "</ChangedImage><UnchangedImage>" + paths["unchanged"]
+               + "</UnchangedImage><InfoWindowConfigName>Fossil</InfoWindowConfigName>" + more;
+    }
+    vornik::FossilRecordView *fossilView(const std::string &inner)
+    {
+        std::unique_ptr<jovXMLElement> element = xml("<FossilRecordView><ViewId>Fossils</ViewId><ModelId>lin</ModelId>"
+                                                     + screenRect(0, 0, 400, 300) + inner + "</FossilRecordView>");
+        fossils.emplace_back(new vornik::FossilRecordView(nullptr, tool, element.get()));
+        fossils.back()->resize(400, 300);
+        return fossils.back().get();
+    }
+    // Every individual homozygous for the allele at the locus of the trait.
+    void setAll(const char *locusName, const char *trait, char allele)
+    {
+        for (const char *name : {"North", "South"}) {
+            std::list<ZylModel::Individual *> all;
+            site(name)->getAllIndividualsRandomOrder(all);
+            for (ZylModel::Individual *one : all) {
+                one->setAllele1(locusName, allele);
+                one->setAllele2(locusName, allele);
+                site(name)->recalculateIndivGeneticTrait(one, moss->getTrait(trait));
+            }
+        }
+    }
+    // Samples at the three timesteps: yellow, green, then yellow again.
+    void sampleThreeTimes(vornik::FossilRecordView *view)
+    {
+        setAll("C", "Color", 'Y');
+        view->updateDoStepper();
+        setAll("C", "Color", 'y');
+        view->updateDoStepper();
+        setAll("C", "Color", 'Y');
+        view->updateDoStepper();
+    }
+    std::string pictureAt(vornik::FossilRecordView *view, float x, float y)
+    {
+        for (jovSmartImage *image : view->getCellImages())
+            if (image->getPosition() == jovPosition(x, y))
+                return str(image->getCurrentImageName());
+        return "none";
+    }
+
+    QTemporaryDir dir;
+    std::map<std::string, std::string> paths;
+    ZylModel::Species *moss = nullptr;
+    std::vector<std::unique_ptr<vornik::FossilRecordView>> fossils;
+};
+
+TEST_F(FossilRecordTest, GridFillsBottomUpWithChangedAndUnchangedPictures)
+{
+    vornik::FossilRecordView *view = fossilView(complete("<Site>North</Site><Site>South</Site>"));
+    ASSERT_TRUE(view->isComplete());
+    EXPECT_TRUE(view->isValidTimestep(2));
+    EXPECT_FALSE(view->isValidTimestep(4));
+    view->updateDoStepper();
+    view->updateDoStepper();
+    EXPECT_TRUE(view->getCellImages().empty()); // not before the last timestep
+    fossils.clear();
+    view = fossilView(complete("<Site>North</Site><Site>South</Site>"));
+    sampleThreeTimes(view);
+    ASSERT_EQ(view->getCellImages().size(), 6u);
+    // Columns at x 150 and 250; the first timestep at the bottom (y 250).
+    for (float x : {150.0f, 250.0f}) {
+        EXPECT_EQ(pictureAt(view, x, 250), paths["changed"]);
+        EXPECT_EQ(pictureAt(view, x, 150), paths["changed"]);
+        EXPECT_EQ(pictureAt(view, x, 50), paths["unchanged"]);
+    }
+    for (jovSmartImage *image : view->getCellImages()) {
+        EXPECT_EQ(image->getDrawLayer(), 0);
+        EXPECT_EQ(image->dragMode, jovSmartImage::DragNone);
+        EXPECT_FALSE(image->deletable);
+    }
+    EXPECT_EQ(view->getCellImages().front()->getId(), jovString("Fossils_North_1"));
+    // Each label beside its own row: timestep 1 at the bottom row's middle.
+    EXPECT_EQ(view->labelPoint(0), jovPosition(96, 250));
+    EXPECT_EQ(view->labelPoint(2), jovPosition(96, 50));
+    EXPECT_TRUE(view->getLabelFont().IsEmpty());
+    const QImage painted = render2(view);
+    EXPECT_EQ(painted.pixelColor(150, 250), QColor(Qt::red));
+    EXPECT_EQ(painted.pixelColor(250, 50), QColor(Qt::blue));
+    // Label text left of the grid, beside the bottom row.
+    EXPECT_GT(countNonWhite(painted, QRect(60, 235, 38, 30)), 0);
+}
+
+TEST_F(FossilRecordTest, ComparisonTraitsDecideWhatCounts)
+{
+    // Only "Shape" compared: the colour change at step 2 does not count.
+    moss = model->getSpecies("Moss");
+    vornik::FossilRecordView *view =
+        fossilView(complete("<Site>North</Site>", "<ComparisonTrait>Shape</ComparisonTrait>"));
+    sampleThreeTimes(view);
+    EXPECT_EQ(pictureAt(view, 200, 250), paths["changed"]);
+    EXPECT_EQ(pictureAt(view, 200, 150), paths["unchanged"]);
+    EXPECT_EQ(pictureAt(view, 200, 50), paths["unchanged"]);
+}
+
+TEST_F(FossilRecordTest, EmptySampleLeavesItsCellEmptyAndResetStartsAfresh)
+{
+    vornik::FossilRecordView *view =
+        fossilView(complete("<Site>North</Site><Site>East</Site>", "<TimestepLabelFont>big</TimestepLabelFont>"));
+    EXPECT_EQ(view->getLabelFont(), jovString("big"));
+    sampleThreeTimes(view);
+    EXPECT_EQ(view->getCellImages().size(), 3u);
+    std::vector<jovSmartImage *> old = view->getCellImages();
+    jovTools::Broadcaster::Broadcast("SimulationReset", "lin");
+    EXPECT_TRUE(view->getCellImages().empty());
+    for (jovSmartImage *image : view->getSmartImages())
+        EXPECT_EQ(std::find(old.begin(), old.end(), image), old.end());
+    sampleThreeTimes(view);
+    EXPECT_EQ(view->getCellImages().size(), 3u);
+}
+
+TEST_F(FossilRecordTest, BadDescriptionsAlertAndLayOutNothing)
+{
+    {
+        AlertLog log;
+        vornik::FossilRecordView *view = fossilView(complete("<Site>North</Site><Site>Atlantis</Site>"));
+        ASSERT_EQ(log.alerts.size(), 1u);
+        // An alert without a text shows its title as the text.
+        EXPECT_EQ(log.alerts[0], "|FossilRecordView::configureWithXML Error: model site unknown: Atlantis");
+        EXPECT_EQ(view->getSites().size(), 1u);
+        EXPECT_TRUE(view->isComplete());
+    }
+    fossils.clear();
+    jovViewable::clearViewables();
+    AlertLog log;
+    vornik::FossilRecordView *view = fossilView(
+        "<Timestep>1</Timestep><Site>North</Site><GridRect><MinX>0</MinX><MinY>0</MinY><Width>10</Width><Height>10"
+        "</Height></GridRect><UnchangedImage>u.png</UnchangedImage>");
+    ASSERT_EQ(log.alerts.size(), 3u);
+    EXPECT_EQ(log.alerts[0], "FossilRecordView::configureWithXML Error: missing ModelSampler|FossilRecordView "
+                             "Fossils: the element \"ModelSampler\" is required.");
+    EXPECT_NE(log.alerts[1].find("ChangedImage"), std::string::npos);
+    EXPECT_NE(log.alerts[2].find("InfoWindowConfigName"), std::string::npos);
+    EXPECT_FALSE(view->isComplete());
+    view->updateDoStepper();
+    view->layoutFossils();
+    EXPECT_TRUE(view->getCellImages().empty());
+    render2(view);
+}
+
+TEST_F(FossilRecordTest, DoubleClickWithoutItsConfigurationOpensNothing)
+{
+    vornik::FossilRecordView *view = fossilView(complete("<Site>North</Site>"));
+    sampleThreeTimes(view);
+    ASSERT_FALSE(view->getCellImages().empty());
+    auto *picture = dynamic_cast<vornik::FossilRecordSmartImage *>(view->getCellImages().front());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NE(picture->getDrawnIndividual(), nullptr);
+    EXPECT_EQ(picture->getSite(), site("North"));
+    picture->onDoubleClick(jovPosition(200, 250), false, false, view);
+    EXPECT_TRUE(vornik::InfoWindow::getInfoConfig("Fossil") == nullptr);
 }
 
 } // namespace timeviewstest

@@ -12,6 +12,7 @@
 #include "model/core/SimulationSite.h"
 #include "model/core/VisibleModel.h"
 #include "ui/landscape/UIIndividual.h"
+#include "ui/timeviews/FossilRecordView.h"
 #include "ui/shell/InterfaceLoader.h"
 
 #include <QImage>
@@ -661,11 +662,16 @@ void installTimeViews()
         return static_cast<jovTools::jovViewable *>(new TreeNodeView(
             loader.getParent(), static_cast<jovTools::jovGraphicsTool *>(loader.getDrawTool()), element));
     });
+    InterfaceLoader::registerView("FossilRecordView", [](InterfaceLoader &loader, jovXMLElement *element) {
+        return static_cast<jovTools::jovViewable *>(new FossilRecordView(
+            loader.getParent(), static_cast<jovTools::jovGraphicsTool *>(loader.getDrawTool()), element));
+    });
 }
 
 void uninstallTimeViews()
 {
     InterfaceLoader::unregisterView("TreeView");
+    InterfaceLoader::unregisterView("FossilRecordView");
 }
 
 } // namespace vornik

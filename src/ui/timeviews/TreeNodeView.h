@@ -135,7 +135,7 @@ private:
     std::map<jovTools::jovNode *, TreeNodeLabel *> mLabels;
 };
 
-// The interface builder's row for "TreeView".
+// The interface builder's rows for "TreeView" and "FossilRecordView".
 void installTimeViews();
 void uninstallTimeViews();
 
