@@ -17,6 +17,11 @@
 #include "ui/landscape/DrawTool.h"
 #include "ui/shell/InterfaceLoader.h"
 #include "ui/timeviews/TreeNodeView.h"
+#include "ui/timeviews/Notebook.h"
+#include "ui/landscape/DragSource.h"
+#include "ui/landscape/Landscape.h"
+#include "ui/landscape/LandscapeConnection.h"
+#include "ui/landscape/UIIndividual.h"
 #include "ui/timeviews/FossilRecordView.h"
 #include "ui/infowindow/InfoWindow.h"
 #include "model/stat/ModelSampler.h"
@@ -35,6 +40,7 @@
 
 using namespace labwindowtest;
 using jovTools::jovNode;
+using jovTools::jovNodeSkin;
 using jovTools::jovPosition;
 using jovTools::jovSmartImage;
 using vornik::TreeNodeLabel;
@@ -657,6 +663,199 @@ TEST_F(FossilRecordTest, DoubleClickWithoutItsConfigurationOpensNothing)
     EXPECT_EQ(picture->getSite(), site("North"));
     picture->onDoubleClick(jovPosition(200, 250), false, false, view);
     EXPECT_TRUE(vornik::InfoWindow::getInfoConfig("Fossil") == nullptr);
+}
+
+} // namespace timeviewstest
+
+// ---------------------------------------------------------------------------
+// the notebook
+
+namespace timeviewstest {
+
+class NotebookTest : public TimeViewsTest
+{
+protected:
+    void SetUp() override
+    {
+        TimeViewsTest::SetUp();
+        vornik::installLandscapeView();
+        std::unique_ptr<jovXMLElement> element =
+            xml("<Landscape><ViewId>Source</ViewId><ModelId>lin</ModelId><SiteData><Name>North</Name></SiteData>"
+                "<StartSite>North</StartSite></Landscape>");
+        source.reset(new vornik::Landscape(nullptr, tool, element.get()));
+        source->resize(200, 100);
+        source->refreshFromModel();
+        // Every picture layer of the individuals, a 20 by 20 green square.
+        std::list<ZylModel::Individual *> all;
+        site("North")->getAllIndividualsRandomOrder(all);
+        for (ZylModel::Individual *one : all) {
+            vornik::UIIndividual drawn(one, model, jovString());
+            drawn.cacheImageNamesForIndex('9');
+            if (const vornik::UIIndividual::ImageNames *names = drawn.getImageNames('9', false))
+                for (const jovString &name : *names) {
+                    auto *square = new QImage(20, 20, QImage::Format_ARGB32);
+                    square->fill(Qt::green);
+                    tool->addImage(name, square);
+                }
+        }
+        individuals.assign(all.begin(), all.end());
+    }
+    void TearDown() override
+    {
+        vornik::DragSource::sRunDrag = nullptr;
+        notebooks.clear();
+        source.reset();
+        vornik::uninstallLandscapeView();
+        TimeViewsTest::TearDown();
+    }
+
+    vornik::Notebook *notebook(const std::string &inner = std::string())
+    {
+        std::unique_ptr<jovXMLElement> element =
+            xml("<Notebook><ViewId>Book</ViewId><ModelId>lin</ModelId>" + screenRect(0, 0, 300, 200) + inner
+                + "</Notebook>");
+        notebooks.emplace_back(new vornik::Notebook(nullptr, tool, element.get()));
+        notebooks.back()->resize(300, 200);
+        return notebooks.back().get();
+    }
+
+    // Drags the individuals from the landscape and drops them at the point.
+    bool dropInto(vornik::Notebook *book, std::vector<ZylModel::Individual *> chosen, jovPosition at)
+    {
+        source->refreshFromModel();
+        source->clearSelections();
+        std::vector<void *> data;
+        for (ZylModel::Individual *one : chosen) {
+            vornik::UIIndividual *drawn = source->getProxyFor(one);
+            if (!drawn)
+                return false;
+            drawn->mSelected = true;
+            source->setClickedIndividual(drawn);
+            data.push_back(one);
+        }
+        bool dropped = false;
+        vornik::DragSource::sRunDrag = [&](QWidget *, QPixmap *, const jovPosition &) {
+            EXPECT_TRUE(book->onDragEnter());
+            dropped = book->onDrop(at);
+        };
+        source->initDrag(source.get(), "individual", data);
+        return dropped;
+    }
+
+    std::unique_ptr<vornik::Landscape> source;
+    std::vector<ZylModel::Individual *> individuals;
+    std::vector<std::unique_ptr<vornik::Notebook>> notebooks;
+};
+
+TEST_F(NotebookTest, DropPastesOnePictureInsideTheBoard)
+{
+    vornik::Notebook *book = notebook();
+    ASSERT_GE(individuals.size(), 2u);
+    EXPECT_FALSE(dropInto(book, {individuals[0], individuals[1]}, jovPosition(100, 100)));
+    EXPECT_TRUE(book->getSmartImages().empty());
+    EXPECT_TRUE(book->getNodes().empty());
+    EXPECT_EQ(vornik::DragSource::sDragSource, nullptr);
+
+    ASSERT_TRUE(dropInto(book, {individuals[0]}, jovPosition(100, 100)));
+    ASSERT_EQ(book->getSmartImages().size(), 1u);
+    jovSmartImage *picture = book->getSmartImages().front();
+    EXPECT_EQ(picture->getPosition(), jovPosition(100, 100));
+    EXPECT_EQ(picture->getCurrentText(), jovString("North")); // no tag: the site's name
+    EXPECT_EQ(picture->dragMode, jovSmartImage::DragFree);
+    ASSERT_EQ(book->getNodes().size(), 1u);
+    EXPECT_EQ(book->getNodes().front()->nodeSkin, picture);
+    // The individual stays where it was.
+    std::list<ZylModel::Individual *> still;
+    site("North")->getAllIndividualsRandomOrder(still);
+    EXPECT_EQ(still.size(), individuals.size());
+
+    // At the corner it is pulled inside.
+    ASSERT_TRUE(dropInto(book, {individuals[1]}, jovPosition(299, 199)));
+    const jovTools::jovRect box = book->getSmartImages().back()->calcBoundRect();
+    EXPECT_LE(box.maxPoint.x, 300.0f);
+    EXPECT_LE(box.maxPoint.y, 200.0f);
+}
+
+TEST_F(NotebookTest, SiteTagsPaintThePictureAndHideTheName)
+{
+    auto *tag = new QImage(8, 8, QImage::Format_ARGB32);
+    tag->fill(Qt::magenta);
+    tool->addImage("North-Moss-tag", tag);
+    vornik::Notebook *book = notebook();
+    ASSERT_TRUE(dropInto(book, {individuals[0]}, jovPosition(100, 100)));
+    jovSmartImage *picture = book->getSmartImages().front();
+    EXPECT_TRUE(picture->getCurrentText().IsEmpty());
+    QImage *shown = picture->getCurrentImage();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->pixelColor(10, 10), QColor(Qt::magenta));
+    EXPECT_EQ(shown->pixelColor(1, 1), QColor(Qt::green));
+
+    // A tag behind: painted on a copy; the stored tag stays as it was.
+    delete tool->removeImage("North-Moss-tag");
+    auto *behind = new QImage(30, 30, QImage::Format_ARGB32);
+    behind->fill(Qt::yellow);
+    tool->addImage("North-AllSpecies-tag-behind", behind);
+    ASSERT_TRUE(dropInto(book, {individuals[1]}, jovPosition(200, 100)));
+    QImage *second = book->getSmartImages().back()->getCurrentImage();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->pixelColor(1, 1), QColor(Qt::yellow));
+    EXPECT_EQ(second->pixelColor(15, 15), QColor(Qt::green));
+    EXPECT_EQ(tool->getImage("North-AllSpecies-tag-behind")->pixelColor(15, 15), QColor(Qt::yellow));
+
+    // Without node labels no name is shown even untagged.
+    vornik::Notebook *plain = notebook("<ShowNodeLabels>false</ShowNodeLabels>");
+    delete tool->removeImage("North-AllSpecies-tag-behind");
+    ASSERT_TRUE(dropInto(plain, {individuals[2]}, jovPosition(100, 100)));
+    EXPECT_TRUE(plain->getSmartImages().front()->getCurrentText().IsEmpty());
+}
+
+TEST_F(NotebookTest, BranchesJoinRootsOnlyOnceAndJunctionsStayInside)
+{
+    vornik::Notebook *book = notebook();
+    ASSERT_TRUE(dropInto(book, {individuals[0]}, jovPosition(60, 190)));
+    ASSERT_TRUE(dropInto(book, {individuals[1]}, jovPosition(200, 190)));
+    ASSERT_TRUE(dropInto(book, {individuals[2]}, jovPosition(150, 60)));
+    const std::vector<jovNode *> nodes = book->getNodes();
+    ASSERT_EQ(nodes.size(), 3u);
+    const jovPosition a = nodes[0]->nodeSkin->getPosition();
+    const jovPosition b = nodes[1]->nodeSkin->getPosition();
+    jovTools::jovMouse::setMode("tree");
+    // Released over the same picture, or over empty space: nothing.
+    book->onMouseDown(a, false, false, book);
+    EXPECT_NE(book->getFirstSkin(), nullptr);
+    book->onMouseDrag(a, false, false, book);
+    book->onMouseUp(a, false, false, book);
+    book->onMouseDown(a, false, false, book);
+    book->onMouseDrag(jovPosition(130, 120), false, false, book);
+    render2(book);
+    book->onMouseUp(jovPosition(130, 120), false, false, book);
+    EXPECT_EQ(book->getNodes().size(), 3u);
+    EXPECT_EQ(book->getFirstSkin(), nullptr);
+
+    // Joined: a junction, below the bottom edge by rule, placed inside.
+    book->onMouseDown(a, false, false, book);
+    book->onMouseDrag(b, false, false, book);
+    book->onMouseUp(b, false, false, book);
+    ASSERT_EQ(book->getNodes().size(), 4u);
+    jovNode *junction = book->getNodes().back();
+    EXPECT_EQ(nodes[0]->parentNode, junction);
+    EXPECT_EQ(nodes[1]->parentNode, junction);
+    ASSERT_NE(junction->nodeSkin, nullptr);
+    const jovPosition at = junction->nodeSkin->getPosition();
+    EXPECT_LT(at.y, 200.0f);
+    EXPECT_EQ(at.x, float(int((a.x + b.x) / 2)));
+
+    // They are no roots now: pressing on one finds only the junction's reach.
+    book->onMouseDown(a, false, false, book);
+    const jovNodeSkin *found = book->getFirstSkin();
+    EXPECT_TRUE(found == nullptr || found == junction->nodeSkin);
+    book->onMouseUp(a, false, false, book);
+    EXPECT_EQ(book->getNodes().size(), 4u);
+    jovTools::jovMouse::setMode("");
+
+    // A reset clears the tree.
+    jovTools::Broadcaster::Broadcast("SimulationReset", "lin");
+    EXPECT_TRUE(book->getNodes().empty());
 }
 
 } // namespace timeviewstest

@@ -13,6 +13,7 @@
 #include "model/core/VisibleModel.h"
 #include "ui/landscape/UIIndividual.h"
 #include "ui/timeviews/FossilRecordView.h"
+#include "ui/timeviews/Notebook.h"
 #include "ui/shell/InterfaceLoader.h"
 
 #include <QImage>
@@ -662,6 +663,12 @@ void installTimeViews()
         return static_cast<jovTools::jovViewable *>(new TreeNodeView(
             loader.getParent(), static_cast<jovTools::jovGraphicsTool *>(loader.getDrawTool()), element));
     });
+    for (const char *name : {"Notebook", "NotebookView"}) {
+        InterfaceLoader::registerView(name, [](InterfaceLoader &loader, jovXMLElement *element) {
+            return static_cast<jovTools::jovViewable *>(new Notebook(
+                loader.getParent(), static_cast<jovTools::jovGraphicsTool *>(loader.getDrawTool()), element));
+        });
+    }
     InterfaceLoader::registerView("FossilRecordView", [](InterfaceLoader &loader, jovXMLElement *element) {
         return static_cast<jovTools::jovViewable *>(new FossilRecordView(
             loader.getParent(), static_cast<jovTools::jovGraphicsTool *>(loader.getDrawTool()), element));
@@ -672,6 +679,8 @@ void uninstallTimeViews()
 {
     InterfaceLoader::unregisterView("TreeView");
     InterfaceLoader::unregisterView("FossilRecordView");
+    InterfaceLoader::unregisterView("Notebook");
+    InterfaceLoader::unregisterView("NotebookView");
 }
 
 } // namespace vornik

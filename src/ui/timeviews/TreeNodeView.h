@@ -135,7 +135,8 @@ private:
     std::map<jovTools::jovNode *, TreeNodeLabel *> mLabels;
 };
 
-// The interface builder's rows for "TreeView" and "FossilRecordView".
+// The interface builder's rows for "TreeView", "FossilRecordView",
+// "Notebook" and "NotebookView".
 void installTimeViews();
 void uninstallTimeViews();
 
