@@ -42,6 +42,7 @@
 #include "ui/access/KeyboardAndSoundConnection.h"
 #include "ui/breeding/RuzoZUrizu.h"
 #include "ui/access/AccessMenus.h"
+#include "ui/timeviews/TreeNodeView.h"
 
 int main(int argc, char **argv)
 {
@@ -101,5 +102,7 @@ int main(int argc, char **argv)
     vornik::installBreedingTools();
     // The access menus: the panel over the window, spoken prompts, "accessmenu".
     vornik::installAccessMenus();
+    // Views over time: the lineage tree view's loader row.
+    vornik::installTimeViews();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
