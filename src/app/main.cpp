@@ -40,6 +40,7 @@
 #include "ui/charts/ChartViews.h"
 #include "ui/graph/LabGraphConnection.h"
 #include "ui/breeding/RuzoZUrizu.h"
+#include "ui/exercise/ExerciseViews.h"
 
 int main(int argc, char **argv)
 {
@@ -95,5 +96,7 @@ int main(int argc, char **argv)
     vornik::installLabGraphs();
     // The breeding tools: their loader rows, the lab part of their templates and its quit release.
     vornik::installBreedingTools();
+    // The exercise views: box-and-arrow diagrams, their data-holder answers and the lab tool commands.
+    vornik::installExerciseViews();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
