@@ -39,8 +39,10 @@
 #include "ui/shell/LabWindowsConnection.h"
 #include "ui/charts/ChartViews.h"
 #include "ui/graph/LabGraphConnection.h"
+#include "ui/access/KeyboardAndSoundConnection.h"
 #include "ui/breeding/RuzoZUrizu.h"
 #include "ui/exercise/ExerciseViews.h"
+#include "ui/access/AccessMenus.h"
 
 int main(int argc, char **argv)
 {
@@ -94,9 +96,13 @@ int main(int argc, char **argv)
     vornik::registerChartViews();
     // The lab graphs: the "Graph" views, the renderer factory and their actions.
     vornik::installLabGraphs();
+    // Key bindings, navigation menu windows, audible graphs, the magnifier, speech and sound actions.
+    vornik::installKeyboardAndSound();
     // The breeding tools: their loader rows, the lab part of their templates and its quit release.
     vornik::installBreedingTools();
     // The exercise views: box-and-arrow diagrams, their data-holder answers and the lab tool commands.
     vornik::installExerciseViews();
+    // The access menus: the panel over the window, spoken prompts, "accessmenu".
+    vornik::installAccessMenus();
     return vornik::AppLauncher::launchApp(argc, argv);
 }
