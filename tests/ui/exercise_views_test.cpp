@@ -11,6 +11,7 @@
 #include "jovTools/ui/jovSmartImage.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "ui/exercise/BoxArrowDiagram.h"
+#include "ui/commands/ViewCommands.h"
 #include "ui/exercise/ExerciseViews.h"
 #include "ui/infowindow/InfoWindow.h"
 
@@ -432,6 +433,14 @@ TEST_F(ExerciseViewsTest, CalculatorStartsDetachedAndIsNotWaitedFor)
     jovTools::jovProperty::setPropertyValue("CalculatorProgram", jovString(dir.filePath("missing-program")));
     EXPECT_EQ(perform("action=opencalculator"), 1);
     jovTools::jovProperty::setPropertyValue("CalculatorProgram", jovString());
+}
+
+TEST_F(ExerciseViewsTest, ChiSquareOpensItsOwnWindowWhateverTheArguments)
+{
+    vornik::registerViewCommands();
+    AlertLog alerts;
+    EXPECT_EQ(perform("action=openchisquare*winid=Other"), 1);
+    EXPECT_EQ(alerts.alerts, std::vector<std::string>{"|Unable to find window with ID: ChiSquareCalc"});
 }
 
 TEST_F(ExerciseViewsTest, BreedingToolWindowsNeedAKnownModel)
