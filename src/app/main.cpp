@@ -41,6 +41,7 @@
 #include "ui/graph/LabGraphConnection.h"
 #include "ui/access/KeyboardAndSoundConnection.h"
 #include "ui/breeding/RuzoZUrizu.h"
+#include "ui/exercise/ExerciseViews.h"
 #include "ui/access/AccessMenus.h"
 #include "ui/timeviews/TreeNodeView.h"
 
@@ -100,6 +101,8 @@ int main(int argc, char **argv)
     vornik::installKeyboardAndSound();
     // The breeding tools: their loader rows, the lab part of their templates and its quit release.
     vornik::installBreedingTools();
+    // The exercise views: box-and-arrow diagrams, their data-holder answers and the lab tool commands.
+    vornik::installExerciseViews();
     // The access menus: the panel over the window, spoken prompts, "accessmenu".
     vornik::installAccessMenus();
     // Views over time: the lineage tree view's loader row.

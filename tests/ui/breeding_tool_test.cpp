@@ -18,7 +18,10 @@
 #include "model/core/SimulationSite.h"
 #include "model/core/Species.h"
 #include "model/organism/Trait.h"
+#include "action/Action.h"
+#include "action/Commands.h"
 #include "ui/breeding/RuzoZUrizu.h"
+#include "ui/exercise/ExerciseViews.h"
 #include "ui/controls/LabControlsConnection.h"
 #include "ui/graph/Graph.h"
 #include "ui/graph/LabGraphConnection.h"
@@ -730,6 +733,21 @@ TEST_F(BreedingWindowsTest, LabLoadAndQuitPartsAreRegistered)
             part.load(lab);
     EXPECT_EQ(RuzoZUrizu::sTemplateMap.count("Bean"), 1u);
     EXPECT_EQ(RuzoZUrizu::sTemplateMap.count(""), 1u) << "earlier templates stay";
+}
+
+TEST_F(BreedingWindowsTest, TheCommandReportsWhetherAWindowOpened)
+{
+    vornik::registerLabToolCommands();
+    const auto perform = [](const char *text) {
+        std::unique_ptr<vornik::Action> action(vornik::Action::actionFromUrl(jovString(text)));
+        const vornik::Command *command = vornik::Commands::find(action->getName());
+        return command && command->handler ? command->handler(action.get()) : -100;
+    };
+    EXPECT_EQ(perform("action=createruzozurizu*name=Mendel*species=Pea*trait=Color*model=g"), 0);
+    ASSERT_NE(find("Mendel"), nullptr);
+    EXPECT_EQ(perform("action=createruzozurizu*name=Mendel*species=Pea*trait=Color*model=g"), 1) << "name in use";
+    EXPECT_EQ(perform("action=createruzozurizu*name=Other*species=Pea*trait=Smell*model=g"), 1);
+    EXPECT_EQ(RuzoZUrizu::sFloatingRuzoZUrizuVect.size(), 1u);
 }
 
 } // namespace breedingtest

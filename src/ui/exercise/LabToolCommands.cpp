@@ -1,0 +1,143 @@
+// The commands that drive the lab's exercise tools: the nucleotide drawing
+// of the landscapes, the info windows, the breeding tool windows, the
+// box-and-arrow diagrams and the calculators.
+
+#include "action/Action.h"
+#include "action/ActionHost.h"
+#include "action/ActionManager.h"
+#include "action/Commands.h"
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/ui/jovViewable.h"
+#include "jovTools/values/jovProperty.h"
+#include "ui/breeding/RuzoZUrizu.h"
+#include "ui/exercise/BoxArrowDiagram.h"
+#include "ui/exercise/ExerciseViews.h"
+#include "ui/infowindow/InfoWindow.h"
+
+#include <QProcess>
+#include <QStringList>
+
+using jovTools::jovString;
+using jovTools::jovViewable;
+
+namespace vornik {
+
+namespace labtoolcommands {
+
+jovString arg(Action *action, const char *key)
+{
+    return action->getArgumentValue(key, true);
+}
+
+bool yesArg(Action *action, const char *key)
+{
+    return arg(action, key).ToBool(nullptr);
+}
+
+// The model named by "model", else the caller's.
+ZylModel::VisibleModel *namedOrCallerModel(Action *action, ZylModel::VisibleModel *callerModel)
+{
+    const jovString id = action->getArgumentValue("model", true);
+    if (!id.IsEmpty() && ActionManager::host()) {
+        if (ZylModel::VisibleModel *model = ActionManager::host()->getModel(id))
+            return model;
+    }
+    return callerModel;
+}
+
+BoxArrowDiagram *diagramFor(Action *action)
+{
+    const jovString id = arg(action, "diagram");
+    jovViewable *view = id.IsEmpty() ? nullptr : jovViewable::getViewableForId(id);
+    return view && view->isViewableType("BoxArrowDiagram") ? dynamic_cast<BoxArrowDiagram *>(view) : nullptr;
+}
+
+int configureNucleotides(Action *action)
+{
+    jovString species = arg(action, "species");
+    jovString sequenceName = arg(action, "sequencename");
+    jovString index = arg(action, "index");
+    const jovString drawNucleotides = arg(action, "drawnucleotides");
+    jovString landscape = arg(action, "landscape");
+    if (landscape.IsEmpty())
+        landscape = "ALL";
+    jovTools::Broadcaster::Broadcast("ConfigureNucleotideDrawing", arg(action, "model"),
+                                     {{"Species", species},
+                                      {"Index", index},
+                                      {"SequenceName", sequenceName},
+                                      {"NucleotidesOn", drawNucleotides},
+                                      {"Landscape", landscape}});
+    return 0;
+}
+
+int deleteInfoWindow(Action *action)
+{
+    const jovString id = arg(action, "id");
+    if (id.ToLower() == "all") {
+        InfoWindow::deleteAllInfoWindows();
+        return 0;
+    }
+    const long number = id.ToLong(nullptr);
+    if (number < 0) {
+        InfoWindow::deleteAllInfoWindows();
+        return 0;
+    }
+    return InfoWindow::deleteInfoWindow(int(number)) ? 0 : 1;
+}
+
+// The program is the property "CalculatorProgram" (a calculator of this
+// platform by default); it is started on its own and not waited for.
+int openCalculator(Action *)
+{
+    jovString program = jovTools::jovProperty::getPropertyValue("CalculatorProgram");
+    if (program.IsEmpty())
+        program = "galculator";
+    return QProcess::startDetached(program.toQString(), QStringList()) ? 0 : 1;
+}
+
+} // namespace labtoolcommands
+
+void registerLabToolCommands()
+{
+    using namespace labtoolcommands;
+    Commands::add({
+        {"configurenucleotides", configureNucleotides, namedOrCallerModel},
+        {"createruzozurizu",
+         [](Action *action) {
+             return RuzoZUrizu::createRuzoZUrizuWindow(arg(action, "name"), arg(action, "species"),
+                                                       arg(action, "trait"), arg(action, "model"))
+                        ? 0
+                        : 1;
+         },
+         namedOrCallerModel},
+        {"deleteinfowindow", deleteInfoWindow},
+        {"setinfowindowconfig", [](Action *action) {
+             InfoWindow::sCurrentConfig = arg(action, "config");
+             return 0;
+         }},
+        {"loadboxarrow", [](Action *action) {
+             BoxArrowDiagram *diagram = diagramFor(action);
+             if (!diagram)
+                 return 1;
+             return diagram->loadBoxArrowDiagram(arg(action, "file"), yesArg(action, "clearboxes"),
+                                                 yesArg(action, "clearconnections"))
+                        ? 0
+                        : 1;
+         }},
+        {"evaluateboxarrow", [](Action *action) {
+             BoxArrowDiagram *diagram = diagramFor(action);
+             if (!diagram)
+                 return 1;
+             diagram->evaluateConnections(arg(action, "solution"), arg(action, "dhbase"));
+             return 0;
+         }},
+        {"opencalculator", openCalculator},
+        {"openchisquare", [](Action *action) {
+             action->setArgumentValue("winid", "ChiSquareCalc");
+             const Command *window = Commands::find("openwindowatcenter");
+             return window && window->handler ? window->handler(action) : 1;
+         }},
+    });
+}
+
+} // namespace vornik
