@@ -127,6 +127,45 @@ std::string differences(const std::vector<std::string> &guide, const std::vector
     return text;
 }
 
+// The names of the engine's own tables, taken before any test runs: tests
+// of this program add stand-in kinds of their own to the same tables.
+std::map<std::string, std::vector<std::string>> &engineNames()
+{
+    static std::map<std::string, std::vector<std::string>> names;
+    return names;
+}
+
+class EngineNamesSnapshot : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        registerEngine();
+        engineNames() = {
+            {"behavior", plain(BehaviorRule::factory().names())},
+            {"population", plain(PopulationRule::factory().names())},
+            {"getter", plain(InfoGetter::factory().names())},
+            {"immigration", plain(ImmigrationRule::kinds().names())},
+            {"number", plain(ImmRuleNumber::kinds().names())},
+            {"placer", plain(ImmRulePlacer::kinds().names())},
+            {"site", plain(SiteRule::kinds().names())},
+            {"sitefunction", plain(SiteFunction::kinds().names())},
+            {"environment", plain(EnvironmentRule::kinds().names())},
+            {"modelrule", plain(ModelRule::kinds().names())},
+            {"stat", plain(ModelStat::catalogue().names())},
+            {"timer", plain(ModelTimer::kinds().names())},
+            {"function", plain(ModelFunction::functionKinds().names())},
+            {"brfunction", plain(BehaviorRuleMF::kinds().names())},
+            {"envfunction", plain(EnvironmentRuleMF::kinds().names())},
+            {"paramkind", plain(parameterKinds().names())},
+            {"discretemap", plain(discreteTraitMapNames())},
+            {"quantmap", plain(quantitativeTraitMapNames())},
+        };
+    }
+};
+
+const ::testing::Environment *const kSnapshot = ::testing::AddGlobalTestEnvironment(new EngineNamesSnapshot);
+
 } // namespace
 
 TEST(AuthoringGuide, EngineTablesListEveryRegisteredNameAndNoOther)
@@ -136,26 +175,7 @@ TEST(AuthoringGuide, EngineTablesListEveryRegisteredNameAndNoOther)
     ASSERT_FALSE(lines.isEmpty()) << "docs/authoring.md cannot be read";
     const auto tables = guideTables(lines);
 
-    const std::map<std::string, std::vector<std::string>> engine = {
-        {"behavior", plain(BehaviorRule::factory().names())},
-        {"population", plain(PopulationRule::factory().names())},
-        {"getter", plain(InfoGetter::factory().names())},
-        {"immigration", plain(ImmigrationRule::kinds().names())},
-        {"number", plain(ImmRuleNumber::kinds().names())},
-        {"placer", plain(ImmRulePlacer::kinds().names())},
-        {"site", plain(SiteRule::kinds().names())},
-        {"sitefunction", plain(SiteFunction::kinds().names())},
-        {"environment", plain(EnvironmentRule::kinds().names())},
-        {"modelrule", plain(ModelRule::kinds().names())},
-        {"stat", plain(ModelStat::catalogue().names())},
-        {"timer", plain(ModelTimer::kinds().names())},
-        {"function", plain(ModelFunction::functionKinds().names())},
-        {"brfunction", plain(BehaviorRuleMF::kinds().names())},
-        {"envfunction", plain(EnvironmentRuleMF::kinds().names())},
-        {"paramkind", plain(parameterKinds().names())},
-        {"discretemap", plain(discreteTraitMapNames())},
-        {"quantmap", plain(quantitativeTraitMapNames())},
-    };
+    const std::map<std::string, std::vector<std::string>> &engine = engineNames();
     for (const auto &family : engine) {
         SCOPED_TRACE(family.first);
         EXPECT_FALSE(family.second.empty());
