@@ -39,6 +39,8 @@
 #include "ui/shell/LabWindowsConnection.h"
 #include "ui/charts/ChartViews.h"
 #include "ui/graph/LabGraphConnection.h"
+#include "ui/breeding/RuzoZUrizu.h"
+#include "ui/access/AccessMenus.h"
 
 int main(int argc, char **argv)
 {
@@ -92,5 +94,9 @@ int main(int argc, char **argv)
     vornik::registerChartViews();
     // The lab graphs: the "Graph" views, the renderer factory and their actions.
     vornik::installLabGraphs();
+    // The breeding tools: their loader rows, the lab part of their templates and its quit release.
+    vornik::installBreedingTools();
+    // The access menus: the panel over the window, spoken prompts, "accessmenu".
+    vornik::installAccessMenus();
     return vornik::AppLauncher::launchApp(argc, argv);
 }

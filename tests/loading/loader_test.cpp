@@ -278,7 +278,7 @@ TEST_F(LoaderTest, WindowStepsRunInTheirPlace)
                 ElementsAreArray(std::vector<std::string>{
                     "abouttoloadexperiment" + args, "initProps", "setCurLab duckweed_pond held", "hideMainWindow",
                     "imagescleared", "resetDrawTool", "clearFocusView", "waitCursor on",
-                    "title Duckweed Pond", "clearAccessMenus", "accessMenu Next page", "clearMenus",
+                    "title Duckweed Pond", "clearAccessMenus", "accessMenu Pond Menu", "clearMenus",
                     "loadCustomMenus", "initDefaultMenus", "stopModel pond", "timer 0.05",
                     "image duckweed=images/duckweed.png", "image pond=images/pond.png",
                     "image snail=images/snail.png", "image Duckweed_0=images/duckweed.png",

@@ -39,6 +39,11 @@
 #include "ui/controls/ActionTextEdits.h"
 #include "ui/controls/LabLabels.h"
 #include "ui/shell/InterfacePanel.h"
+#include "ui/access/AccessMenuController.h"
+#include "ui/access/AccessMenuItem.h"
+#include "ui/access/AccessMenus.h"
+
+#include <QKeyEvent>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -505,4 +510,50 @@ TEST_F(DemoLabTest, ASnailsInfoWindowShowsItsEnergy)
     EXPECT_TRUE(views->infoWindowsOpen());
     views->closeAllInfoWindows();
     EXPECT_FALSE(views->infoWindowsOpen());
+}
+
+// The demo's access menu, registered by the lab part as the program installs
+// it: "accessmenu" opens it, and Return on "Next page" moves to the next scene.
+TEST_F(DemoLabTest, ThePondMenuOpensByNameAndMovesToTheNextScene)
+{
+    class PlainController : public vornik::AccessMenuController
+    {
+    public:
+        void configureForMenu(vornik::AccessMenuItem *) override {}
+        QWidget *getWidget() override { return nullptr; }
+    };
+    vornik::installAccessMenus();
+    vornik::AccessMenuController::setControllerMaker([] { return new PlainController(); });
+    std::unique_ptr<jovTools::jovXMLElement> root(jovTools::jovXMLElement::createFromFile(
+        baseDir + "/labs/duckweed_pond/interface.xml"));
+    ASSERT_TRUE(root);
+    vornik::LabContext lab;
+    lab.roots = {root.get()};
+    for (const vornik::LabPart &part : vornik::LabParts::list()) {
+        if (part.name == "access menus" || part.name == "access menu controller") {
+            if (part.clear)
+                part.clear(lab);
+            part.load(lab);
+        }
+    }
+    vornik::AccessMenuController *controller = vornik::AccessMenuController::existingController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("CurrentScene")), "Intro");
+
+    vornik::ActionManager::PerformAction("action=accessmenu*menu=Pond Menu*selecteditem=Next page", nullptr);
+    ASSERT_NE(controller->activeMenu(), nullptr);
+    EXPECT_EQ(str(controller->activeMenu()->label), "Pond Menu");
+    ASSERT_EQ(controller->activeMenu()->entryCount(), 2);
+    EXPECT_EQ(str(controller->activeMenu()->entry(1)->label), "Grow one week");
+    EXPECT_EQ(controller->selectedIndex(), 0);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    EXPECT_TRUE(controller->handleKeyPress(&enter));
+    EXPECT_EQ(controller->activeMenu(), nullptr);
+    EXPECT_TRUE(demoPumpUntil(
+        [] { return str(jovTools::jovDataHolder::getDataHolderValue("CurrentScene")) == "Sprouting"; }));
+
+    jovTools::jovPrompt::setAccessiblePrompt(nullptr);
+    vornik::AccessMenuController::ClearAccessMenus();
+    delete controller;
+    vornik::AccessMenuController::setControllerMaker(nullptr);
 }

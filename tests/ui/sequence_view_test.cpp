@@ -1,12 +1,14 @@
 // The sequence strip: indices, comparison and what it paints.
 
 #include "jovTools/ui/jovGraphicsTool.h"
+#include "jovTools/ui/jovView.h"
 #include "ui/infowindow/SequenceView.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include <algorithm>
 #include <memory>
 
 using jovTools::jovColor;
@@ -142,6 +144,55 @@ TEST_F(StripFixture, LongSequencePaintsTheSameAsTheLettersThatFit)
     // The same neighbourhood alone, shifted to the same current letter.
     strip->setSequence(letters.Sub(4900, 201), 100);
     EXPECT_EQ(shot(), longOne);
+}
+
+// Paints the letters and highlights one drawText and fillRect call each,
+// with no pointer: what the strip's letters must look like.
+struct LetterByLetter : jovTools::jovView
+{
+    LetterByLetter(jovTools::jovGraphicsTool *tool, const SequenceView &strip, const jovTools::jovRect &rect)
+        : jovView(nullptr, tool, true), mStrip(strip)
+    {
+        setViewTransparent(true);
+        setRect(rect);
+    }
+    jovString getSpeakableText(bool *) override { return jovString(); }
+    void draw() override
+    {
+        jovView::draw();
+        jovTools::jovGraphicsTool *tool = getDrawTool();
+        const jovTools::jovPosition glyph = tool->getTextSize(this, "G", getFontName());
+        const float w = getRect().width();
+        const float h = getRect().height();
+        const std::vector<int> &differences = mStrip.getDifferences();
+        for (int j = 0; j < mStrip.getSequence().Length(); ++j) {
+            const float offset = float(j - mStrip.getCurrentIndex());
+            if (std::find(differences.begin(), differences.end(), j) != differences.end()) {
+                const jovColor previous = tool->setForeground(mStrip.highlightColor);
+                tool->fillRect(jovTools::jovRect((offset - 0.5f) * glyph.x + w / 2.0f,
+                                                 (offset + 0.5f) * glyph.x + w / 2.0f, h / 2.0f - glyph.y / 2.0f,
+                                                 h / 2.0f + glyph.y / 2.0f));
+                tool->setForeground(previous);
+            }
+            tool->drawText(mStrip.getSequence().Sub(j, 1), jovTools::jovPosition(offset * glyph.x + w / 2.0f, h / 2.0f),
+                           getFontName(), jovTools::jovAlignCenter, jovTools::jovAlignCenter, false, nullptr);
+        }
+    }
+    const SequenceView &mStrip;
+};
+
+TEST_F(StripFixture, LettersLookAsDrawnOneByOneByTheTool)
+{
+    strip->setRect(jovTools::jovRect(0.0f, 200.0f, 0.0f, 30.0f));
+    strip->setSequence("ACGTTGCAUNACGTTGCAACGTACGTACGTAC", 12);
+    strip->compareToSequence("ACGTTGCAUNACCTTGCAACGAACGTACGTAC", true);
+    ASSERT_EQ(strip->getDifferences().size(), 2u);
+    strip->pointerImage = "no pointer";
+    LetterByLetter reference(&tool, *strip, strip->getRect());
+    QImage expected(strip->size(), QImage::Format_ARGB32);
+    expected.fill(Qt::white);
+    reference.render(&expected);
+    EXPECT_EQ(shot(), expected);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/values/jovProperty.h"
+#include "online/course/Student.h"
 #include "ui/html/HtmlQtBridge.h"
 
 #include <QFile>
@@ -190,6 +191,35 @@ TEST_F(WebPageBridgeTest, EventFunctionsAndPagesFromElsewhere)
     pump(300);
     EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("remote", "")), "");
     EXPECT_EQ(runScript(view->page(), "JSON.stringify((window.done || {}).remote || null)"), "null");
+}
+
+TEST_F(WebPageBridgeTest, CourseServicesAnswerThePromises)
+{
+    // The offline default user: logged in at once, without a server.
+    jovTools::jovProperty::setPropertyValue("default.user", "true");
+    QJsonObject answer = ask("get", "/login", {{"user", "bob"}, {"pass", "pw"}});
+    ASSERT_TRUE(answer.value("ok").toBool()) << QJsonDocument(answer).toJson().toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(answer.value("text").toString().toUtf8()).object(),
+              (QJsonObject{{"name", "default"}, {"id", 0}, {"source", "default"}}));
+    EXPECT_TRUE(vornik::Student::getPrimaryStudent() != nullptr);
+
+    // No module folder here: the page's promise is rejected with [].
+    answer = ask("get", "/localmodules", {});
+    EXPECT_FALSE(answer.value("ok").toBool());
+    EXPECT_EQ(answer.value("text").toString(), "[]");
+
+    answer = ask("get", "/logout", {});
+    EXPECT_TRUE(answer.value("ok").toBool());
+    EXPECT_TRUE(vornik::Student::students().empty());
+
+    // Nobody logged in: a server call is rejected with the error object.
+    answer = ask("get", "/restservices/users/ids/bob", {});
+    EXPECT_FALSE(answer.value("ok").toBool());
+    const QJsonObject error = QJsonDocument::fromJson(answer.value("text").toString().toUtf8()).object();
+    EXPECT_EQ(error, (QJsonObject{{"code", 481}, {"error", "No user"}}));
+
+    jovTools::jovProperty::setPropertyValue("default.user", "");
+    vornik::Student::releaseAll();
 }
 
 } // namespace webtest

@@ -52,12 +52,14 @@ struct RandomState
 
 RandomState gState;
 
-// The lock on the shared state: a spin lock whose waiters go to sleep. The
-// critical sections are a handful of arithmetic steps, so a thread that finds
-// the lock taken spins a little while first. When the lock is still taken
-// after that, its holder was preempted (as happens on a busy machine) or keeps
-// drawing; the waiter then sleeps in the kernel until a release wakes it,
-// instead of taking processor time from the holder. A release makes the
+// The lock on the shared state, a mutex kept inline. A thread that finds the
+// lock taken goes to sleep in the kernel at once, without spinning: the
+// critical sections are a handful of arithmetic steps, so a spinning waiter
+// would take the lock the moment it is released and the lock's cache line
+// (with the generator's state) would travel between the two processors at
+// every draw. Sleeping instead leaves the holder drawing on its own processor
+// until the sleeper is woken, as a plain mutex does; on a busy machine it
+// also leaves processor time to a preempted holder. A release makes the
 // wake-up call once until a sleeper has woken, so a holder that goes on
 // drawing does not pay for it at every draw. Taking and releasing the free
 // lock stays one exchange, one store and one load, all on one cache line.
@@ -70,8 +72,6 @@ struct alignas(64) RandomLock
 RandomLock gLock;
 static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free,
               "the kernel waits on the lock word as a plain int");
-
-constexpr int kSpinsBeforeSleep = 64;
 
 #if defined(__linux__)
 // Sleeps while `held` still reads 1. The timeout bounds the sleep when a
@@ -104,13 +104,6 @@ inline bool tryAcquire()
 // Takes the lock after the first attempt found it taken.
 [[gnu::noinline]] void acquireContended()
 {
-    for (int spins = 0; spins < kSpinsBeforeSleep; ++spins) {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-        if (gLock.held.load(std::memory_order_relaxed) == 0 && tryAcquire())
-            return;
-    }
     gLock.sleepers.fetch_add(1, std::memory_order_seq_cst);
     while (!tryAcquire()) {
         sleepWhileHeld();
@@ -175,7 +168,8 @@ inline int64_t advanced(int64_t seed)
     s.last = s.table[0];
 }
 
-inline float uniform()
+// The next value of the recurrence behind the shuffle table (1 .. 2^31 - 2).
+inline int64_t drawn()
 {
     RandomState &s = gState;
     // The stored draw is 0 exactly while the table waits to be filled (from
@@ -187,14 +181,33 @@ inline float uniform()
     const int64_t j = s.last >> kTableShift;
     s.last = s.table[j];
     s.table[j] = s.seed;
-    return jovUniformRun::scaled(s.last);
+    return s.last;
+}
+
+inline float uniform()
+{
+    return jovUniformRun::scaled(drawn());
+}
+
+// A whole number in 0 .. n - 1 from one uniform draw u.
+template <typename Unsigned> Unsigned uniformInteger(Unsigned n, float u)
+{
+    const float product = static_cast<float>(n) * u;
+    const Unsigned r = static_cast<Unsigned>(product);
+    return r == n ? 0 : r;
 }
 
 template <typename Unsigned> Unsigned uniformInteger(Unsigned n)
 {
-    const float product = static_cast<float>(n) * uniform();
-    const Unsigned r = static_cast<Unsigned>(product);
-    return r == n ? 0 : r;
+    return uniformInteger(n, uniform());
+}
+
+// One value drawn under the lock: the lock is held for the recurrence and
+// the table only, and the caller converts the value after the release.
+inline int64_t drawnAlone()
+{
+    StateGuard guard;
+    return drawn();
 }
 
 float normal(float mean, float sd)
@@ -330,26 +343,22 @@ void jovRandom::initRandSeed(long seed)
 
 float jovRandom::random01()
 {
-    StateGuard guard;
-    return uniform();
+    return jovUniformRun::scaled(drawnAlone());
 }
 
 unsigned int jovRandom::randomInt(unsigned int n)
 {
-    StateGuard guard;
-    return uniformInteger<unsigned int>(n);
+    return uniformInteger<unsigned int>(n, jovUniformRun::scaled(drawnAlone()));
 }
 
 unsigned long jovRandom::randomLong(unsigned long n)
 {
-    StateGuard guard;
-    return uniformInteger<unsigned long>(n);
+    return uniformInteger<unsigned long>(n, jovUniformRun::scaled(drawnAlone()));
 }
 
 float jovRandom::randomFloat(float a, float b)
 {
-    StateGuard guard;
-    return uniform() * (b - a) + a;
+    return jovUniformRun::scaled(drawnAlone()) * (b - a) + a;
 }
 
 float jovRandom::randomNormal(float mean, float sd)

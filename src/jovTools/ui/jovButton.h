@@ -100,6 +100,13 @@ public:
                   jovTools::jovAlignment alignment);
     // Ignores whether the button can be hot.
     void setHot(bool hot);
+    // False also ends a hot look.
+    void setCanBeHot(bool canBeHot)
+    {
+        mCanBeHot = canBeHot;
+        if (!canBeHot)
+            mHot = false;
+    }
     // Null: the button itself.
     void setButtonDelegate(ButtonDelegate *delegate);
     // A press and/or a release at the centre.

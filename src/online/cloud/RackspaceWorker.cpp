@@ -15,6 +15,8 @@
 #include <QWaitCondition>
 #include <QtGlobal>
 
+#include <cstdio>
+
 namespace vornik {
 
 namespace {
@@ -67,19 +69,57 @@ std::vector<QByteArray> wordsOf(const jovString &name)
     return std::vector<QByteArray>(words.begin(), words.end());
 }
 
-bool writeWholeFile(const QString &path, const QByteArray &bytes)
+// Makes the folder of a file. `made` (when given) keeps the last folder
+// made, so that the objects of one folder do not ask for it each time.
+bool makeFolderOf(const QString &path, QString *made)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    const QString folder = QFileInfo(path).absolutePath();
+    if (made && *made == folder)
+        return true;
+    if (!QDir().mkpath(folder))
+        return false;
+    if (made)
+        *made = folder;
+    return true;
+}
+
+bool openForWriting(QFile &file)
+{
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+}
+
+// Puts the finished ".partial" file in its place, replacing a file that
+// appeared there meanwhile.
+bool replaceWith(const QString &partial, const QString &path)
+{
+#if defined(Q_OS_UNIX)
+    return ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) == 0;
+#else
+    QFile::remove(path);
+    return QFile::rename(partial, path);
+#endif
+}
+
+bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *madeFolder = nullptr)
+{
+    if (!makeFolderOf(path, madeFolder))
         return false;
     // Written aside and then renamed: a file at the path is always whole, so
     // a later download may count it as there.
     const QString partial = path + ".partial";
     QFile file(partial);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    if (!openForWriting(file)) {
+        // The folder made before may have been removed since.
+        if (!madeFolder || madeFolder->isEmpty())
+            return false;
+        madeFolder->clear();
+        if (!makeFolderOf(path, madeFolder) || !openForWriting(file))
+            return false;
+    }
+    bool written = file.write(bytes) == bytes.size();
     file.close();
-    if (written && QFile::rename(partial, path))
+    written = written && file.error() == QFileDevice::NoError;
+    if (written && replaceWith(partial, path))
         return true;
     QFile::remove(partial);
     return false;
@@ -489,6 +529,7 @@ void RackspaceWorker::downloadObjectsFromList()
     int existed = 0;
     std::vector<QString> failed;
     const bool safeContainer = isSafePathName(mContainer);
+    QString madeFolder;
     for (const jovString &name : mDownloadList) {
         if (name.IsEmpty())
             continue;
@@ -503,7 +544,7 @@ void RackspaceWorker::downloadObjectsFromList()
                 jovString text;
                 const int status = mTask->getObject(mContainer, name, text, jovTools::jovCrypto::TE_NONE,
                                                     mDownload ? mDownload->stream.get() : nullptr);
-                fetched = jovTools::httpSuccess(status) && writeWholeFile(path, text.toByteArray());
+                fetched = jovTools::httpSuccess(status) && writeWholeFile(path, text.toByteArray(), &madeFolder);
             }
         }
         if (fetched) {

@@ -388,7 +388,13 @@ int jovNetworkUtils::synchronousHttpRequest(int type, const jovString &url, int 
     if (!reply->isFinished())
         reply->abort();
     forgetSslErrors(reply);
-    reply->deleteLater();
+    // Released now rather than deferred: a thread that sends one request
+    // after another from the same slot never returns to its event loop, so
+    // deferred releases would pile up until the thread ends.
+    if (reply->isFinished())
+        delete reply;
+    else
+        reply->deleteLater();
     return result;
 }
 

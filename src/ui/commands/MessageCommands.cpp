@@ -15,6 +15,8 @@
 #include "model/core/Species.h"
 #include "model/core/VisibleModel.h"
 #include "model/param/NumberMapParameters.h"
+#include "ui/access/AccessMenuController.h"
+#include "ui/access/AccessMenus.h"
 #include "ui/shell/MainFrame.h"
 
 #include <QApplication>
@@ -45,6 +47,29 @@ int showMessage(Action *action)
     return 0;
 }
 
+// The spoken forms of the questions: access menus worked with the arrow keys.
+void promptAccessibly(Action *action, const jovString &mode, const jovString &options, const jovString &title,
+                      const jovString &text, const jovString &defaultText)
+{
+    if (mode == "options" || !options.IsEmpty()) {
+        AccessMenuController::PromptWithOptions(text, options, defaultText);
+    } else if (mode == "string" || mode.IsEmpty()) {
+        AccessMenuController::PromptForString(text, defaultText);
+    } else if (mode == "yesno") {
+        // Recorded as the dialog records it: "yes", or "no" (also on Escape).
+        const jovString answer = AccessMenuController::PromptWithOptions(text, "No,Yes", defaultText);
+        jovTools::jovDataHolder::setDataHolderValue("PROMPT_USER_RESPONSE", answer == "Yes" ? "yes" : "no", "");
+    } else if (mode == "openpath" || mode == "savepath") {
+        jovString start = arg(action, "startdir");
+        if (start.IsEmpty())
+            start = defaultText;
+        AccessMenuController::PromptForFile(title, mode == "savepath", start, arg(action, "dirsonly").ToBool(nullptr),
+                                            jovString());
+    } else if (mode == "alert") {
+        accessibleAlert(text);
+    }
+}
+
 int promptUser(Action *action)
 {
     const jovString mode = arg(action, "mode");
@@ -52,6 +77,10 @@ int promptUser(Action *action)
     const jovString title = arg(action, "title");
     const jovString text = arg(action, "text");
     const jovString defaultText = arg(action, "default");
+    if (accessibilityEnabled(action)) {
+        promptAccessibly(action, mode, options, title, text, defaultText);
+        return 0;
+    }
     if (mode == "options" || !options.IsEmpty()) {
         jovPrompt::askDiscreteQuestion(text, options, defaultText, arg(action, "combobox").ToBool(nullptr),
                                        arg(action, "sort").ToBool(nullptr));

@@ -11,6 +11,7 @@
 #include "ui/controls/ActionTextEdits.h"
 #include "ui/controls/ChoiceButtons.h"
 #include "ui/controls/LabLabels.h"
+#include "ui/landscape/DrawTool.h"
 #include "ui/shell/InterfaceLoader.h"
 #include "ui/shell/MainFrame.h"
 

@@ -93,15 +93,23 @@ void logBridgeLine(const jovString &line)
 
 const std::vector<std::pair<const char *, HtmlQtBridge::Service>> &HtmlQtBridge::serviceTable()
 {
-    // Matched in order against the lower-cased path. The course server
-    // calls, logins, logouts, module downloads and failed-call listings are
-    // not among them: they answer like any unknown path.
+    // Matched in order against the lower-cased path; the one row that ends
+    // in "*" matches every path that begins with what stands before it.
     static const std::vector<std::pair<const char *, Service>> table = {
         {"/expressionevaluator", &HtmlQtBridge::serveExpression},
         {"evaluateexpression", &HtmlQtBridge::serveExpression},
         {"/echo", &HtmlQtBridge::serveEcho},
+        {"/localmodules", &HtmlQtBridge::serveLocalModules},
+        {"/login", &HtmlQtBridge::serveLogin},
+        {"/logout", &HtmlQtBridge::serveLogout},
         {"/weblayerevent", &HtmlQtBridge::serveWebLayerEvent},
+        {"/restservices/*", &HtmlQtBridge::serveRestCall},
         {"/textfile", &HtmlQtBridge::serveTextFile},
+        {"/clearconditionalrestcalls", &HtmlQtBridge::serveClearConditionalRestCalls},
+        {"/downloadmodule", &HtmlQtBridge::serveDownloadModule},
+        {"/cancelmoduledownload", &HtmlQtBridge::serveCancelModuleDownload},
+        {"/failedrestrequests", &HtmlQtBridge::serveFailedRestRequests},
+        {"/resubmitrestrequest", &HtmlQtBridge::serveResubmitRestRequest},
         {"/dataholdergroupvalues", &HtmlQtBridge::serveDataHolderGroupValues},
         {"/webstoragemodulevalues", &HtmlQtBridge::serveWebStorageModuleValues},
         {"/dataholdervalues", &HtmlQtBridge::serveDataHolderValues},
@@ -143,7 +151,10 @@ void HtmlQtBridge::clientService(const QString &method, const QString &path, con
 
     const QByteArray lower = path.toLower().toUtf8();
     for (const auto &row : serviceTable()) {
-        if (lower == row.first) {
+        const QByteArray pattern(row.first);
+        const bool matches = pattern.endsWith('*') ? lower.startsWith(pattern.left(pattern.size() - 1))
+                                                   : lower == pattern;
+        if (matches) {
             (this->*row.second)(call);
             return;
         }

@@ -22,9 +22,11 @@
 // named event), data holders, data-holder groups, web storage of the primary
 // course user, application settings, context macros, "/scenedata",
 // "/expressionevaluator", "/echo", "/textfile" (inside the save and module
-// folders only), "/weblayerevent" and "/modulequestions". Paths of the
-// course server calls, logins and module downloads are not served here and
-// answer like any unknown path.
+// folders only), "/weblayerevent", "/modulequestions", and the course
+// services: "/login", "/logout", calls to "/restservices/..." (the method
+// "cancel" aborts the page's calls in flight), parked and failed calls,
+// module downloads and "/localmodules". The password of "/login" goes to
+// the course client only, never into a log line or a reply.
 //
 // The course client answers late requests through the CoursePage interface
 // while the bridge lives. Main thread only.
@@ -44,6 +46,7 @@
 namespace vornik {
 
 class HtmlView;
+class Student;
 
 class HtmlQtBridge : public QObject, public jovTools::Broadcaster, public CoursePage
 {
@@ -111,6 +114,10 @@ public:
     // byte order) in the text by its value.
     static void replaceContextMacrosInString(jovTools::jovString &text);
 
+    // The anonymous course user of calls marked "noAuth" (kept by the course
+    // client, made on first use, never among the logged-in users).
+    static Student *createAnonUser();
+
     // Whether the page the view shows may use the bridge (local module
     // content); true without a view.
     bool servesCurrentPage() const;
@@ -160,6 +167,16 @@ private:
     void serveSetContextMacro(Call &call);
     void serveClearWebStorage(Call &call);
     void serveClearContextMacros(Call &call);
+    // Course services.
+    void serveLocalModules(Call &call);
+    void serveLogin(Call &call);
+    void serveLogout(Call &call);
+    void serveRestCall(Call &call);
+    void serveClearConditionalRestCalls(Call &call);
+    void serveDownloadModule(Call &call);
+    void serveCancelModuleDownload(Call &call);
+    void serveFailedRestRequests(Call &call);
+    void serveResubmitRestRequest(Call &call);
 
     // Kinds of the several-values services.
     enum class Store { DataHolders, WebStorage, Settings };

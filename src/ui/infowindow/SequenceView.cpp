@@ -2,6 +2,9 @@
 
 #include "jovTools/ui/jovGraphicsTool.h"
 
+#include <QPainter>
+#include <QString>
+
 #include <algorithm>
 #include <cmath>
 
@@ -112,6 +115,24 @@ void SequenceView::draw()
         first = std::max(0, mCurrentIndex - reach);
         last = std::min(length - 1, mCurrentIndex + reach);
     }
+    // The letters are drawn as the tool's drawText would draw each (centred
+    // in a box of the letter's size, in the font's text colour), with the font
+    // set and each distinct letter measured once per paint.
+    const jovString &fontName = getFontName();
+    if (!fontName.IsEmpty())
+        tool->setFontByName(fontName);
+    const jovColor textColor = tool->getTextColor();
+    QPainter *painter = tool->getPainter();
+    struct Glyph
+    {
+        bool known = false;
+        QString text;
+        float w = 0.0f;
+        float h = 0.0f;
+    };
+    Glyph glyphs[256];
+    constexpr int kInkRoom = 3;
+    bool textForeground = false;
     // The difference list is ascending: start at the first one in range.
     auto diff = std::lower_bound(mDifferences.begin(), mDifferences.end(), first);
     const char *letters = mSequence.toCString();
@@ -124,9 +145,34 @@ void SequenceView::draw()
             tool->fillRect(jovRect((offset - 0.5f) * cellW + w / 2.0f, (offset + 0.5f) * cellW + w / 2.0f,
                                    h / 2.0f - charH / 2.0f, h / 2.0f + charH / 2.0f));
             tool->setForeground(previous);
+            textForeground = false;
         }
-        tool->drawText(jovString(QByteArray(letters + j, 1)), jovPosition(offset * cellW + w / 2.0f, h / 2.0f),
-                       getFontName(), jovTools::jovAlignCenter, jovTools::jovAlignCenter, false, nullptr);
+        Glyph &glyph = glyphs[static_cast<unsigned char>(letters[j])];
+        if (!glyph.known) {
+            const jovString letter(QByteArray(letters + j, 1));
+            glyph.known = true;
+            glyph.text = letter.toQString();
+            const jovPosition size = tool->getTextSize(letter, fontName);
+            glyph.w = size.x;
+            glyph.h = size.y;
+        }
+        if (glyph.text.isEmpty())
+            continue;
+        if (!textForeground) {
+            tool->setForeground(textColor);
+            textForeground = true;
+        }
+        // The box drawText would centre the letter in; a letter whose box
+        // lies wholly outside the strip (with a little room for its ink)
+        // leaves no mark.
+        const float x = offset * cellW + w / 2.0f;
+        const float y = h / 2.0f;
+        const int left = int(x - glyph.w / 2.0f);
+        const int top = int(y - glyph.h / 2.0f);
+        if (left + int(glyph.w) + kInkRoom < 0 || float(left - kInkRoom) > w)
+            continue;
+        painter->drawText(QRect(left, top, int(glyph.w), int(glyph.h)), Qt::AlignHCenter | Qt::AlignVCenter,
+                          glyph.text);
     }
 }
 

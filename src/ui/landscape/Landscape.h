@@ -361,6 +361,7 @@ public:
     bool getCustomEventsNeedRunningModel() const { return mCustomEventsNeedRunningModel; }
     bool getCustomEventsKeepDragStart() const { return mCustomEventsKeepDragStart; }
     bool getAllowTransplantLastIndiv() const { return mAllowTransplantLastIndiv; }
+    void setAllowTransplantLastIndiv(bool allow) { mAllowTransplantLastIndiv = allow; }
     bool getCanDeleteIndividuals() const { return mCanDeleteIndividuals; }
     bool getMultipleSelection() const { return mMultipleSelection; }
     const jovTools::jovString &getEdgeEnvironment() const { return mEdgeEnvironment; }

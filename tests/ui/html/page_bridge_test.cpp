@@ -140,8 +140,9 @@ TEST_F(PageBridgeTest, UnknownPathsAreRejectedWithTheErrorObjectAndProperties)
     EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$").match(stamp).hasMatch())
         << stamp.toStdString();
 
-    // The course client's paths are not served here yet.
-    for (const char *path : {"/login", "/RestServices/users", "/downloadmodule", "/localmodules"})
+    // Paths that only begin like a service are no service; "/restservices"
+    // without its slash is none either.
+    for (const char *path : {"/loginx", "/restservices", "/RestServicesX/users", "/downloadmodules"})
         EXPECT_EQ(rejected(ask("get", path, {})).value("error").toString(),
                   QString("Undefined client service: ") + path);
 }

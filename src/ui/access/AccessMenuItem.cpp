@@ -1,0 +1,132 @@
+#include "ui/access/AccessMenuItem.h"
+
+#include "action/Action.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+using jovTools::jovString;
+using jovTools::jovXMLElement;
+
+namespace vornik {
+
+namespace {
+
+jovString starsFor(const jovString &text)
+{
+    jovString action = text;
+    action.Replace(jovString("++"), jovString("*"));
+    return action;
+}
+
+jovString trimmed(const QString &text)
+{
+    return jovString(text.trimmed());
+}
+
+} // namespace
+
+AccessMenuItem::AccessMenuItem(AccessMenuItem *parentItem) : parent(parentItem) {}
+
+AccessMenuItem::AccessMenuItem(const jovXMLElement *element, AccessMenuItem *parentItem) : parent(parentItem)
+{
+    if (!element)
+        return;
+    if (jovXMLElement *text = element->getFirstChild("Text"))
+        label = text->getValue(false);
+    for (jovXMLElement *action : element->getChildren(jovString("Action")))
+        actions.push_back(action->getValue(false));
+    for (jovXMLElement *action : element->getChildren(jovString("CloseAction")))
+        closeActions.push_back(action->getValue(false));
+    for (jovXMLElement *child : element->getChildren(jovString("AccessMenuItem")))
+        addEntry(std::make_unique<AccessMenuItem>(child, this));
+}
+
+AccessMenuItem::AccessMenuItem(const jovString &definition, AccessMenuItem *parentItem) : parent(parentItem)
+{
+    const QStringList words = definition.toQString().split(QStringLiteral("##"));
+    label = trimmed(words.value(0));
+    for (int i = 1; i < words.size(); ++i) {
+        const QString word = words[i].trimmed();
+        if (word.contains(QStringLiteral("::"))) {
+            const QStringList parts = word.split(QStringLiteral("::"));
+            auto item = std::make_unique<AccessMenuItem>(this);
+            item->label = trimmed(parts[0]);
+            for (int p = 1; p < parts.size(); ++p)
+                item->actions.push_back(starsFor(trimmed(parts[p])));
+            addEntry(std::move(item));
+        } else if (word.contains(QStringLiteral("action="))) {
+            closeActions.push_back(starsFor(jovString(word)));
+        } else {
+            auto item = std::make_unique<AccessMenuItem>(this);
+            item->label = jovString(word);
+            addEntry(std::move(item));
+        }
+    }
+}
+
+AccessMenuItem::~AccessMenuItem() = default;
+
+std::unique_ptr<AccessMenuItem> AccessMenuItem::createForDirectory(const jovString &path, bool dirsOnly)
+{
+    const QString folderPath = path.toQString();
+    if (folderPath.isEmpty() || !QFileInfo(folderPath).isDir())
+        return nullptr;
+    auto top = std::make_unique<AccessMenuItem>();
+    top->label = path;
+    top->folderMenu = true;
+    top->foldersOnly = dirsOnly;
+    top->folder = true;
+
+    QDir::Filters filters = QDir::Dirs | QDir::NoDotAndDotDot;
+    if (!dirsOnly)
+        filters |= QDir::Files;
+    const QStringList names = QDir(folderPath).entryList(filters, QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : names) {
+        const jovString fullPath = path + "/" + jovString(name);
+        const bool isFolder = QFileInfo(fullPath.toQString()).isDir();
+        if (dirsOnly && !isFolder)
+            continue;
+        auto item = std::make_unique<AccessMenuItem>();
+        item->label = jovString(name);
+        item->value = fullPath;
+        item->foldersOnly = dirsOnly;
+        item->folder = isFolder;
+        // The path goes into the action string with escape words, so that a
+        // name holding "*", "&" or "?" cannot add arguments of its own.
+        const jovString escaped = Action::encodeLiteralText(fullPath);
+        jovString action;
+        if (isFolder && !dirsOnly)
+            action = jovString("action=accessmenu*dirpath=") + escaped + "*dirsonly=false";
+        else
+            action = jovString("action=setdh*nopause=true*dh=AccessMenuResult*value=") + escaped;
+        action += "*nopause=true";
+        item->actions.push_back(action);
+        top->addEntry(std::move(item));
+    }
+    return top;
+}
+
+bool AccessMenuItem::isEditable() const
+{
+    return label.Length() > 0 && label.GetChar(0) == '(' && label.Last() == ')';
+}
+
+AccessMenuItem *AccessMenuItem::addEntry(std::unique_ptr<AccessMenuItem> item)
+{
+    item->parent = this;
+    entries.push_back(std::move(item));
+    return entries.back().get();
+}
+
+const AccessMenuItem *AccessMenuItem::top() const
+{
+    const AccessMenuItem *item = this;
+    while (item->parent)
+        item = item->parent;
+    return item;
+}
+
+} // namespace vornik

@@ -1,0 +1,66 @@
+#pragma once
+// One entry of a keyboard-and-speech access menu, and also the top of a menu
+// (the top item's label is the menu's title). Menus are built from an
+// "AccessMenuItem" element of a lab's description, from a definition text
+// ("title##label::action##label##action=..." with "++" standing for "*"), or
+// for a folder of the file system (choosing files and folders).
+// An item owns its entries. Main thread only.
+
+#include "jovTools/text/jovString.h"
+
+#include <memory>
+#include <vector>
+
+namespace jovTools {
+class jovXMLElement;
+}
+
+namespace vornik {
+
+class AccessMenuItem
+{
+public:
+    explicit AccessMenuItem(AccessMenuItem *parent = nullptr);
+    // From the element: the first "Text" is the label; every "Action" and
+    // "CloseAction" in order; every "AccessMenuItem" child becomes an entry.
+    AccessMenuItem(const jovTools::jovXMLElement *element, AccessMenuItem *parent);
+    // From a definition text: words separated by "##"; the first is the
+    // title; a word with "::" is an entry (its label, then its actions); a
+    // word with "action=" is a close action; any other word an entry
+    // without actions. "++" in actions stands for "*".
+    AccessMenuItem(const jovTools::jovString &definition, AccessMenuItem *parent);
+    virtual ~AccessMenuItem();
+
+    AccessMenuItem(const AccessMenuItem &) = delete;
+    AccessMenuItem &operator=(const AccessMenuItem &) = delete;
+
+    // A menu for the folder: its sub-folders (and files unless foldersOnly),
+    // by name ignoring case; each entry holds its full path as its value.
+    // Null when the path is no folder. Owned by the caller.
+    static std::unique_ptr<AccessMenuItem> createForDirectory(const jovTools::jovString &path, bool foldersOnly);
+
+    // The label starts with "(" and ends with ")": the entry takes typed text.
+    bool isEditable() const;
+    bool hasEntries() const { return !entries.empty(); }
+    AccessMenuItem *entry(int index) const
+    {
+        return index >= 0 && index < int(entries.size()) ? entries[size_t(index)].get() : nullptr;
+    }
+    int entryCount() const { return int(entries.size()); }
+    // Adds an entry (taking it) and makes this item its parent.
+    AccessMenuItem *addEntry(std::unique_ptr<AccessMenuItem> item);
+    // The top of the tree this item belongs to.
+    const AccessMenuItem *top() const;
+
+    jovTools::jovString label;
+    jovTools::jovString value;
+    bool folderMenu = false;
+    bool foldersOnly = false;
+    bool folder = false;
+    std::vector<jovTools::jovString> actions;
+    std::vector<jovTools::jovString> closeActions;
+    std::vector<std::unique_ptr<AccessMenuItem>> entries;
+    AccessMenuItem *parent = nullptr;
+};
+
+} // namespace vornik
