@@ -74,9 +74,15 @@ struct Pond
     std::unique_ptr<vornik::StatTable> table;
 };
 
-Pond &pond()
+Pond &pondStore()
 {
     static Pond p;
+    return p;
+}
+
+Pond &pond()
+{
+    Pond &p = pondStore();
     if (!p.model) {
         ZylModel::registerEngine();
         p.model = new ZylModel::Model();
@@ -196,10 +202,15 @@ struct Wave
     int steps = 0;
 };
 
+std::map<int, std::unique_ptr<Wave>> &waves()
+{
+    static std::map<int, std::unique_ptr<Wave>> made;
+    return made;
+}
+
 Wave &waveOf(int points)
 {
-    static std::map<int, std::unique_ptr<Wave>> waves;
-    std::unique_ptr<Wave> &wave = waves[points];
+    std::unique_ptr<Wave> &wave = waves()[points];
     if (!wave) {
         wave = std::make_unique<Wave>();
         wave->graph = std::make_unique<WaveGraph>(
@@ -251,6 +262,14 @@ BENCHMARK(BM_GraphStepAt1000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepet
 
 // The fastest repetition of each side, then the ratios.
 
+// The views leave the registries they joined while those still live.
+void releaseViews()
+{
+    waves().clear();
+    pondStore().table.reset();
+    pondStore().graph.reset();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -258,9 +277,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return benchratio::runWithFastestRatios(
+    const int result = benchratio::runWithFastestRatios(
         argc, argv,
         {{"pond with views / without (target 1.5)", "BM_PondWithViews", "BM_PondWithoutViews"},
          {"graph step at 100,000 points / at 1,000 (target 2)", "BM_GraphStepAt100000", "BM_GraphStepAt1000"}},
         benchratio::Clock::Real);
+    releaseViews();
+    return result;
 }

@@ -39,6 +39,7 @@
 #include "ui/shell/LabWindowsConnection.h"
 #include "ui/charts/ChartViews.h"
 #include "ui/graph/LabGraphConnection.h"
+#include "ui/access/KeyboardAndSoundConnection.h"
 #include "ui/breeding/RuzoZUrizu.h"
 #include "ui/access/AccessMenus.h"
 
@@ -94,6 +95,8 @@ int main(int argc, char **argv)
     vornik::registerChartViews();
     // The lab graphs: the "Graph" views, the renderer factory and their actions.
     vornik::installLabGraphs();
+    // Key bindings, navigation menu windows, audible graphs, the magnifier, speech and sound actions.
+    vornik::installKeyboardAndSound();
     // The breeding tools: their loader rows, the lab part of their templates and its quit release.
     vornik::installBreedingTools();
     // The access menus: the panel over the window, spoken prompts, "accessmenu".

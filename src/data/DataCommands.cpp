@@ -6,6 +6,8 @@
 #include "action/Commands.h"
 #include "data/ChartDataOwner.h"
 #include "data/DoStepper.h"
+#include "data/ModelUser.h"
+#include "jovTools/ui/jovViewable.h"
 
 namespace vornik {
 
@@ -38,7 +40,18 @@ void registerDataCommands()
                 model = ActionManager::host()->getModel(modelId);
             DoStepper::UpdateDoSteppers(model, DoStepper::GetDoStepperWithId(action->getArgumentValue("ignored", true)));
             return 0;
-        }},
+        },
+         // A redraw never waits for a stepping model; an update waits for the
+         // model of the view "stepper" names (the caller's without one).
+         [](Action *action, ZylModel::VisibleModel *callerModel) -> ZylModel::VisibleModel * {
+             if (action->getArgumentValue("redrawonly", true).ToBool())
+                 return nullptr;
+             const jovTools::jovString stepper = action->getArgumentValue("stepper", true);
+             if (stepper.IsEmpty())
+                 return callerModel;
+             auto *user = dynamic_cast<ModelUser *>(jovTools::jovViewable::getViewableForId(stepper));
+             return user ? user->getModel() : nullptr;
+         }},
     });
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <tuple>
 
 using namespace graphtest;
@@ -459,4 +460,74 @@ TEST_F(Scatter, PlaybackAndStepsPlayTheTone)
     graph->onStep(2);
     scatter->recalculatePlotValues();
     EXPECT_EQ(sent.back(), (Message{224, 0, 127}));
+}
+
+// Points appended one at a time (and last points replaced, and x given a step
+// before y) are plotted exactly as a renderer that gets the whole data at once
+// plots them, with limits, hidden points, edge points and points past the
+// x range among them; new bounds and a click point plot everything again.
+TEST_F(Scatter, AppendedPointsArePlottedAsAFullRecalculationPlotsThem)
+{
+    auto graph = makeGraph(&tool, plotBounds(0, 10, 0, 2)
+                                      + "<StepRenderer><Type>scatter</Type><YMin>-0.5</YMin></StepRenderer>"
+                                        "<WholeRenderer><Type>scatter</Type><YMin>-0.5</YMin></WholeRenderer>");
+    ASSERT_EQ(graph->getGraphRenderers().size(), 2u);
+    auto *stepped = dynamic_cast<jovScatterGraphRenderer *>(graph->getGraphRenderers()[0]);
+    auto *whole = dynamic_cast<jovScatterGraphRenderer *>(graph->getGraphRenderers()[1]);
+    ASSERT_NE(stepped, nullptr);
+    ASSERT_NE(whole, nullptr);
+    jovTools::jovFloatDataSet *set = stepped->getDataSet(-1, false);
+    ASSERT_NE(set, nullptr);
+    jovTools::jovFloatData *xSeries = set->getFloatVector(0, true);
+    jovTools::jovFloatData *ySeries = set->getFloatVector(1, true);
+
+    std::vector<float> xs, ys;
+    auto expectSame = [&](const char *when, int i) {
+        giveXY(*whole, xs, ys);
+        EXPECT_EQ(stepped->getPointVisibility(), whole->getPointVisibility()) << when << " " << i;
+        ASSERT_EQ(stepped->getPlottedPoints().size(), whole->getPlottedPoints().size()) << when << " " << i;
+        for (size_t k = 0; k < whole->getPlottedPoints().size(); ++k) {
+            EXPECT_FLOAT_EQ(stepped->getPlottedPoints()[k].x, whole->getPlottedPoints()[k].x) << when << " " << k;
+            EXPECT_FLOAT_EQ(stepped->getPlottedPoints()[k].y, whole->getPlottedPoints()[k].y) << when << " " << k;
+        }
+    };
+    for (int i = 0; i < 48; ++i) {
+        const float x = 0.25f * float(i);
+        const float y = 1.0f + 2.2f * std::sin(0.7f * float(i));
+        if (i % 5 == 3 && !xs.empty()) {
+            // The same step again: the last point is replaced.
+            xSeries->replaceLastDataValue(x, 0.0f);
+            ySeries->replaceLastDataValue(y, 0.0f);
+            xs.back() = x;
+            ys.back() = y;
+            stepped->recalculatePlotValues();
+        } else {
+            xSeries->addDataValue(x, 0.0f);
+            xs.push_back(x);
+            if (i % 4 == 1) {
+                // Plotted while its y is still missing (read as 0).
+                stepped->recalculatePlotValues();
+                std::vector<float> partial = ys;
+                partial.push_back(0.0f);
+                std::swap(partial, ys);
+                expectSame("x before y", i);
+                std::swap(partial, ys);
+            }
+            ySeries->addDataValue(y, 0.0f);
+            ys.push_back(y);
+            stepped->recalculatePlotValues();
+        }
+        expectSame("step", i);
+    }
+    graph->setPlotBounds(jovTools::jovRect(1, 8, -1, 1.5f, true));
+    stepped->recalculatePlotValues();
+    expectSame("new bounds", 0);
+    graph->setClickPoint(jovPosition(60, 100));
+    stepped->recalculatePlotValues();
+    expectSame("click point", 0);
+    // Values edited in place are seen too.
+    set->scale(0.5f, 1);
+    ys = ySeries->getDataValues();
+    stepped->recalculatePlotValues();
+    expectSame("scaled", 0);
 }

@@ -99,6 +99,12 @@ void registerApplicationCommands()
         {"copy", [](Action *) { return jovTools::jovClipboard::copy() ? 0 : 1; }},
         {"cut", [](Action *) { return jovTools::jovClipboard::cut() ? 0 : 1; }},
         {"paste", [](Action *) { return jovTools::jovClipboard::paste() ? 0 : 1; }},
+        // An update check the user asked for (only with "enable.updates").
+        {"checkforupdates", [](Action *) {
+            if (VornikApp::app)
+                VornikApp::app->checkForUpdates(false);
+            return 0;
+        }},
         // Shows a message in the main window's status bar for "time" whole seconds (5 by default).
         {"statusmessage", [](Action *action) {
             QWidget *window = appServices().mainWindow ? appServices().mainWindow() : nullptr;

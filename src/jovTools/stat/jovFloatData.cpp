@@ -1,18 +1,35 @@
 #include "jovTools/stat/jovFloatData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace jovTools {
 
-jovFloatData::jovFloatData()
+namespace {
+
+std::uint64_t nextRewriteStamp()
+{
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
+}
+
+} // namespace
+
+jovFloatData::jovFloatData() : mRewriteStamp(nextRewriteStamp())
 {
     addValueType(jovString("floatdata"));
     addValueType(jovString("float vector"));
 }
 
+void jovFloatData::markRewritten()
+{
+    mRewriteStamp = nextRewriteStamp();
+}
+
 void jovFloatData::clearData()
 {
+    markRewritten();
     values.clear();
     errorValues.clear();
     minValue = 0;
@@ -47,8 +64,12 @@ void jovFloatData::replaceLastDataValue(float value, float error)
     if (!errorValues.empty())
         errorValues.pop_back();
     sum -= removed;
+    const float oldMin = minValue;
+    const float oldMax = maxValue;
     addDataValue(value, error);
-    if (removed == minValue || removed == maxValue)
+    // Only a bound held by the removed value and not reached again by the new
+    // one needs the whole series scanned.
+    if ((removed == oldMin && value > removed) || (removed == oldMax && value < removed))
         recalculateMinMax();
 }
 
@@ -77,6 +98,8 @@ void jovFloatData::setValue(float value, int index, float error)
 {
     if (index < 0)
         return;
+    if (index + 1 < int(values.size()))
+        markRewritten();
     while (int(values.size()) <= index) {
         values.push_back(0);
         errorValues.push_back(0);
@@ -105,8 +128,13 @@ bool jovFloatData::getValue(void *data, jovString type, int)
         return false;
     if (type == "float vector")
         *static_cast<std::vector<float> *>(data) = values;
-    else if (type == "floatdata")
-        static_cast<jovFloatData *>(data)->values = values;
+    else if (type == "floatdata") {
+        auto *target = static_cast<jovFloatData *>(data);
+        if (target != this) {
+            target->markRewritten();
+            target->values = values;
+        }
+    }
     return true;
 }
 
@@ -124,6 +152,7 @@ bool jovFloatData::setValue(void *data, jovString type)
     if (type == "floatdata") {
         const jovFloatData *other = static_cast<jovFloatData *>(data);
         if (other != this) {
+            markRewritten();
             values = other->values;
             errorValues = other->errorValues;
         }

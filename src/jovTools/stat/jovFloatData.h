@@ -5,6 +5,7 @@
 
 #include "jovTools/values/jovValue.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace jovTools {
@@ -41,8 +42,17 @@ public:
     float getMinValue() const { return minValue; }
     float getMaxValue() const { return maxValue; }
     float getSum() const { return sum; }
+    // Code that edits values through these references calls markRewritten.
     std::vector<float> &getDataValues() { return values; }
     std::vector<float> &getErrorValues() { return errorValues; }
+
+    // A number that changes whenever values already held may have changed,
+    // except the last one: clearing, setting the whole series, writing at an
+    // index before the last. Appending and replacing the last value keep it.
+    // It is unique across all series ever made, so work cached for one series
+    // is never taken for another that lives at the same address later.
+    std::uint64_t getRewriteStamp() const { return mRewriteStamp; }
+    void markRewritten();
 
 private:
     std::vector<float> values;
@@ -50,6 +60,7 @@ private:
     float minValue = 0;
     float maxValue = 0;
     float sum = 0;
+    std::uint64_t mRewriteStamp = 0;
 };
 
 } // namespace jovTools

@@ -22,6 +22,7 @@
 #include "data/DoStepper.h"
 #include "data/ModelUser.h"
 #include "jovTools/text/jovString.h"
+#include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/ui/jovView.h"
 #include "jovTools/values/jovDataHolder.h"
 

@@ -3,10 +3,13 @@
 #include "jovTools/base/jovMouse.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/ui/graph/jovAxisRenderers.h"
+#include "jovTools/ui/graph/jovBarRenderer.h"
 #include "jovTools/ui/graph/jovFunctionRenderer.h"
 #include "jovTools/ui/graph/jovGraphRenderer.h"
+#include "jovTools/ui/graph/jovRescaleRenderer.h"
 #include "jovTools/ui/graph/jovScatterGraphRenderer.h"
 #include "jovTools/ui/graph/jovStatScatterGraphRenderer.h"
+#include "jovTools/ui/graph/jovVectorFieldRenderer.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "model/core/VisibleModel.h"
 #include "ui/graph/GraphRenderers.h"
@@ -92,9 +95,14 @@ jovGraphRenderer *Graph::createRenderer(jovString type, jovXMLElement *element)
         return nullptr;
     const jovString name = element->getName();
     jovGraphRenderer *renderer = nullptr;
-    if (name == "ActionRenderer")
+    if (name == "ActionRenderer") {
         renderer = new jovTools::ActionRenderer(this, element);
-    else if (name == "AxisRenderer")
+    } else if (name == "RescaleRenderer") {
+        // The graph keeps its rescaling renderer apart from the drawing ones
+        // and owns it.
+        setRescaleRenderer(new jovTools::jovRescaleRenderer(this, element));
+        return nullptr;
+    } else if (name == "AxisRenderer")
         renderer = new jovTools::jovAxisRenderer(this, element);
     else if (name == "AxisLabelRenderer")
         renderer = new jovTools::jovAxisLabelRenderer(this, element);
@@ -104,16 +112,22 @@ jovGraphRenderer *Graph::createRenderer(jovString type, jovXMLElement *element)
         renderer = new jovTools::jovTitleRenderer(this, element);
     else if (name == "TickMarkRenderer")
         renderer = new jovTools::jovTickMarkRenderer(this, element);
+    else if (name == "BarGraphRenderer")
+        renderer = new jovTools::jovBarRenderer(this, element);
+    else if (name == "TraitHistogramRenderer")
+        renderer = new TraitHistogramRenderer(this, element);
     else if (name == "ScatterGraphRenderer")
         renderer = new jovTools::jovScatterGraphRenderer(this, element);
     else if (name == "ScatterStatGraphRenderer")
         renderer = new jovTools::jovStatScatterGraphRenderer(this, element, getStatLoader());
     else if (name == "FunctionGraphRenderer")
         renderer = new jovTools::jovFunctionRenderer(this, element);
-    // "RescaleRenderer", "BarGraphRenderer", "VectorFieldRenderer" and the
-    // trait histogram ("TraitHistogramRenderer", type "histogram-trait") are
-    // made once the toolkit has rescale, bar, vector-field and statistic
-    // histogram renderers.
+    else if (name == "VectorFieldRenderer")
+        renderer = new jovTools::jovVectorFieldRenderer(this, element);
+    else if (type == "action")
+        renderer = new jovTools::ActionRenderer(this, element);
+    else if (type == "histogram-trait")
+        renderer = new TraitHistogramRenderer(this, element);
     else if (type == "scatter")
         renderer = new jovTools::jovScatterGraphRenderer(this, element);
     else if (type == "scatter-stat")

@@ -3,6 +3,8 @@
 #include "action/ActionManager.h"
 #include "jovTools/ui/graph/jovGraph.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "model/core/VisibleModel.h"
+#include "model/stat/ModelStat.h"
 #include "ui/graph/Graph.h"
 
 namespace jovTools {
@@ -39,3 +41,48 @@ void ActionRenderer::onStep(int step)
 }
 
 } // namespace jovTools
+
+namespace vornik {
+
+TraitHistogramRenderer::TraitHistogramRenderer(Graph *graph, jovTools::jovXMLElement *element)
+    : jovTools::jovStatHistogramRenderer(graph, nullptr), jovTools::Listener(nullptr), mLabGraph(graph)
+{
+    TraitHistogramRenderer::configureWithXML(element);
+}
+
+TraitHistogramRenderer::~TraitHistogramRenderer() = default;
+
+void TraitHistogramRenderer::configureWithXML(jovTools::jovXMLElement *element)
+{
+    if (!element)
+        return;
+    jovTools::jovBarRenderer::configureWithXML(element);
+    ZylModel::VisibleModel *model = mLabGraph ? mLabGraph->getModel() : nullptr;
+    // Without a model there is nothing to load the statistics from.
+    if (!model)
+        return;
+    std::vector<jovTools::jovXMLElement *> statElements = element->getChildren(jovTools::jovString("Stat"));
+    if (statElements.empty())
+        statElements = element->getChildren(jovTools::jovString("SimStat"));
+    for (jovTools::jovXMLElement *statElement : statElements) {
+        std::vector<jovTools::jovString> messages;
+        addStatistic(model->loadStatistic(statElement, &messages));
+    }
+    registerAsListener("SiteSelected", mLabGraph->getModelId());
+}
+
+void TraitHistogramRenderer::listen(ListenerEvent event, void *)
+{
+    if (event.isEvent("SiteSelected")) {
+        ZylModel::VisibleModel *model = mLabGraph ? mLabGraph->getModel() : nullptr;
+        ZylModel::ModelSite *site = model ? model->getModelSite(event.getArgumentValueForKey("Site")) : nullptr;
+        for (jovTools::jovStat *stat : mStats) {
+            if (auto *modelStat = dynamic_cast<ZylModel::ModelStat *>(stat))
+                modelStat->setSite(site);
+        }
+    }
+    if (mLabGraph)
+        mLabGraph->listen(event, this);
+}
+
+} // namespace vornik

@@ -2,19 +2,24 @@
 
 #include "action/Action.h"
 #include "action/Commands.h"
+#include "data/ModelUser.h"
+#include "jovTools/calc/jovFunction.h"
 #include "jovTools/events/ListenerEvent.h"
 #include "jovTools/spatial/jovRect.h"
 #include "jovTools/stat/jovFloatDataSet.h"
 #include "jovTools/stat/jovFloatDataSetGroup.h"
 #include "jovTools/ui/graph/jovAxisRenderers.h"
 #include "jovTools/ui/graph/jovDataSetRenderer.h"
+#include "jovTools/ui/graph/jovFunctionRenderer.h"
 #include "jovTools/ui/graph/jovScatterGraphRenderer.h"
 #include "jovTools/ui/jovView.h"
 #include "jovTools/ui/jovScroller.h"
+#include "jovTools/values/jovDataHolder.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/RendererFactory.h"
 #include "ui/StatTable.h"
 #include "ui/graph/Graph.h"
+#include "ui/graph/InteractiveGraph.h"
 #include "ui/landscape/DrawTool.h"
 #include "ui/shell/InterfaceLoader.h"
 
@@ -257,6 +262,163 @@ int clearGraphRendererData(Action *action)
     return 0;
 }
 
+// The function renderer named by "renderer"; null for a renderer of another kind.
+jovTools::jovFunctionRenderer *functionRendererOf(Action *action)
+{
+    jovTools::jovViewRenderer *found = rendererWithId(action);
+    if (!found || !found->isRendererType(jovTools::RENDERER_FUNCTION))
+        return nullptr;
+    return dynamic_cast<jovTools::jovFunctionRenderer *>(found);
+}
+
+// The function "function" names, else the one the function renderer
+// "renderer" draws; the whole action, data tags replaced, sets its values.
+int setGraphFunctionValues(Action *action)
+{
+    jovTools::jovFunction *function = nullptr;
+    const jovString functionId = argument(action, "function");
+    if (!functionId.IsEmpty())
+        function = jovTools::jovFunction::getFunction(functionId);
+    if (!function) {
+        if (jovTools::jovFunctionRenderer *renderer = functionRendererOf(action))
+            function = renderer->getFunction();
+    }
+    if (!function)
+        return 1;
+    function->setFunctionValues(jovTools::jovDataHolder::replaceDataTagsWithData(action->toString()));
+    return 0;
+}
+
+// "setgraphfunctionvalues" waits for the model of the graph that draws the
+// function.
+ZylModel::VisibleModel *functionRendererModel(Action *action, ZylModel::VisibleModel *)
+{
+    jovTools::jovFunctionRenderer *renderer = functionRendererOf(action);
+    auto *user = renderer ? dynamic_cast<ModelUser *>(renderer->getGraph()) : nullptr;
+    return user ? user->getModel() : nullptr;
+}
+
+// A scatter renderer of the graph, by its id.
+jovTools::jovDataSetRenderer *scatterWithId(jovTools::jovGraph *graph, const jovString &id)
+{
+    jovTools::jovGraphRenderer *renderer = graph ? graph->getRendererById(id) : nullptr;
+    if (!renderer || !renderer->isRendererType(jovTools::RENDERER_SCATTER))
+        return nullptr;
+    return dynamic_cast<jovTools::jovDataSetRenderer *>(renderer);
+}
+
+void makeActive(jovTools::jovDataSetRenderer *renderer, jovTools::jovFloatDataSet *set)
+{
+    if (jovTools::jovFloatDataSetGroup *collection = renderer->getActiveDataSetCollection())
+        collection->setActiveDataSet(set);
+}
+
+// The renderer plots again, the graph takes its new data ranges (and
+// rescales when asked) and redraws.
+void refreshAfterEdit(jovTools::jovGraph *graph, jovTools::jovDataSetRenderer *renderer, bool rescale)
+{
+    renderer->recalculatePlotValues();
+    graph->calcDataRange(jovTools::GRAPH_X_AXIS);
+    graph->calcDataRange(jovTools::GRAPH_Y_AXIS);
+    if (rescale && graph->getRescaleRenderer())
+        graph->getRescaleRenderer()->draw();
+    graph->updateViewable();
+}
+
+int indexOr(const jovString &text, int otherwise)
+{
+    return text.IsEmpty() ? otherwise : int(text.ToLong());
+}
+
+float numberOr(const jovString &text, float otherwise)
+{
+    return text.IsEmpty() ? otherwise : float(text.ToDouble());
+}
+
+// Arithmetic on a data set of a scatter renderer of a graph, or a copy of it
+// into another renderer ("clone"), or adding another set to it ("add").
+int editDataSet(Action *action)
+{
+    jovTools::jovGraph *graph = graphWithId(argument(action, "graph"));
+    jovTools::jovDataSetRenderer *renderer = scatterWithId(graph, argument(action, "renderer"));
+    jovTools::jovFloatDataSet *set = renderer ? renderer->getDataSet(argument(action, "dataset")) : nullptr;
+    if (!set)
+        return 1;
+    const int dataIndex = indexOr(argument(action, "dataindex"), 0);
+    const jovString edit = argument(action, "edit").ToLower();
+    const bool rescale = argument(action, "rescale").ToBool();
+
+    if (edit == jovString("scale")) {
+        set->scale(numberOr(argument(action, "scale"), 0.0f), dataIndex);
+    } else if (edit == jovString("addconstant")) {
+        set->addConstant(numberOr(argument(action, "constant"), 0.0f), dataIndex);
+    } else if (edit == jovString("normalize")) {
+        set->normalize(dataIndex, numberOr(argument(action, "lower"), 0.0f), numberOr(argument(action, "upper"), 1.0f));
+    } else if (edit == jovString("add") || edit == jovString("clone")) {
+        jovTools::jovGraph *graphB = graphWithId(argument(action, "graphB"));
+        if (!graphB)
+            graphB = graph;
+        jovTools::jovDataSetRenderer *rendererB = scatterWithId(graphB, argument(action, "rendererB"));
+        if (!rendererB)
+            rendererB = renderer;
+        const jovString nameB = argument(action, "datasetB");
+        const int dataIndexB = indexOr(argument(action, "dataindexB"), dataIndex);
+        if (edit == jovString("add")) {
+            jovTools::jovFloatDataSet *setB = rendererB->getDataSet(nameB);
+            if (!setB)
+                return 1;
+            set->add(dataIndex, setB, dataIndexB, numberOr(argument(action, "mult2"), 1.0f));
+        } else {
+            jovTools::jovFloatDataSet *replaced = nullptr;
+            if (argument(action, "overwrite").ToBool()) {
+                replaced = rendererB->getDataSet(nameB);
+                if (!replaced)
+                    return 1;
+            }
+            // Copied before the set it replaces goes, which may be the set itself.
+            jovTools::jovFloatDataSet *copy = set->clone(nameB);
+            if (replaced)
+                rendererB->removeDataSet(replaced, true);
+            if (replaced == set)
+                set = nullptr;
+            if (!rendererB->addDataSet(copy, nameB)) {
+                delete copy;
+                return 1;
+            }
+            if (argument(action, "makeactiveB").ToBool())
+                makeActive(rendererB, copy);
+            refreshAfterEdit(graphB, rendererB, rescale);
+        }
+    }
+    if (set && argument(action, "makeactive").ToBool())
+        makeActive(renderer, set);
+    refreshAfterEdit(graph, renderer, rescale);
+    return 0;
+}
+
+// The points of the set "dataset" go and the interactive renderer of that id
+// is emptied (every interactive renderer is visited for an empty name).
+int clearInteractiveGraph(Action *action)
+{
+    auto *graph = dynamic_cast<InteractiveGraph *>(graphWithId(argument(action, "graph")));
+    if (!graph)
+        return 1;
+    const jovString dataSet = argument(action, "dataset");
+    for (jovTools::jovGraphRenderer *renderer : std::vector<jovTools::jovGraphRenderer *>(graph->getGraphRenderers())) {
+        if (!renderer->isRendererType(jovTools::RENDERER_INTERACTIVE))
+            continue;
+        if (!dataSet.IsEmpty() && !(renderer->getRendererId() == dataSet))
+            continue;
+        graph->clearDataPointSet(dataSet.ToLower());
+        Action *clear = Action::actionFromUrl(jovString("action=cleargraphrendererdata*renderer=") + dataSet);
+        if (clear) {
+            clearGraphRendererData(clear);
+            Action::dispose(clear);
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 void installLabGraphs()
@@ -265,6 +427,10 @@ void installLabGraphs()
         return static_cast<jovViewable *>(
             new Graph(loader.getParent(), static_cast<jovTools::jovGraphicsTool *>(loader.getDrawTool()),
                       element));
+    });
+    InterfaceLoader::registerView("InteractiveGraph", [](InterfaceLoader &loader, jovXMLElement *element) {
+        return static_cast<jovViewable *>(new InteractiveGraph(
+            loader.getParent(), static_cast<jovTools::jovGraphicsTool *>(loader.getDrawTool()), element));
     });
     InterfaceLoader::registerView("StatTable", [](InterfaceLoader &loader, jovXMLElement *element) {
         return static_cast<jovViewable *>(
@@ -298,6 +464,10 @@ void installLabGraphs()
         {"enablerenderer", &enableRenderer},
         {"enablegraphrenderer", &enableRenderer},
         {"cleargraphrendererdata", &clearGraphRendererData},
+        {"setfunctionvalues", &setGraphFunctionValues},
+        {"setgraphfunctionvalues", &setGraphFunctionValues, &functionRendererModel},
+        {"editdataset", &editDataSet},
+        {"clearinteractivegraph", &clearInteractiveGraph},
     });
 }
 
@@ -305,11 +475,13 @@ void uninstallLabGraphs()
 {
     InterfaceLoader::unregisterView("Graph");
     InterfaceLoader::unregisterView("StatTable");
+    InterfaceLoader::unregisterView("InteractiveGraph");
     if (dynamic_cast<RendererFactory *>(jovTools::jovViewRendererFactory::installedFactory()))
         jovTools::jovViewRendererFactory::deleteFactory();
     for (const char *name : {"resetgraph", "setgraphbounds", "shiftgraphbounds", "playbackgraph", "showgraphscroller",
                              "makelinearfit", "clearlinearfit", "configuregraphrenderer", "enablerenderer",
-                             "enablegraphrenderer", "cleargraphrendererdata"})
+                             "enablegraphrenderer", "cleargraphrendererdata", "setfunctionvalues",
+                             "setgraphfunctionvalues", "editdataset", "clearinteractivegraph"})
         Commands::remove(name);
 }
 

@@ -227,9 +227,8 @@ jovGraphRenderer *jovGraph::makeRendererForType(const jovString &type, jovXMLEle
         setRescaleRenderer(new jovRescaleRenderer(this, element));
         return nullptr;
     }
-    // Actions are made by a renderer not in the toolkit yet: nothing until it is.
-    if (type == "action")
-        return nullptr;
+    // Action renderers perform through the application's action system: the
+    // lab graph makes them ("action" reaches createRenderer).
     return createRenderer(type, element);
 }
 

@@ -150,32 +150,101 @@ jovPosition jovScatterGraphRenderer::getYBoundsIntercept(jovPosition p1, jovPosi
     return jovPosition((edgeY - c) / m, edgeY);
 }
 
+namespace {
+
+bool sameRect(const jovRect &a, const jovRect &b)
+{
+    return a.minPoint == b.minPoint && a.maxPoint == b.maxPoint;
+}
+
+} // namespace
+
 void jovScatterGraphRenderer::recalculatePlotValues()
 {
     jovGraph *graph = getGraph();
     if (!isEnabled() || !graph)
         return;
-    const jovGraphMapping mapping = graph->getMapping();
-    const float top = mapping.plot.minPoint.y;
-    const float bottom = mapping.plot.maxPoint.y;
-    mPlottedPoints.clear();
-    mPointVisibility.clear();
-    mNearestIndex = -1;
-    mNearestDataIndex = -1;
+    const PlotCache previous = mPlotCache;
+    mPlotCache.valid = false;
 
     jovFloatDataSetGroup *collection = getActiveDataSetCollection();
-    if (!collection || collection->empty())
+    jovFloatDataSet *set = collection && !collection->empty() ? collection->getActiveDataSet() : nullptr;
+    if (!set) {
+        mPlottedPoints.clear();
+        mPointVisibility.clear();
+        mFirstEntryOfPoint.clear();
+        mNearestIndex = -1;
+        mNearestDataIndex = -1;
         return;
-    jovFloatDataSet *set = collection->getActiveDataSet();
-    if (!set)
-        return;
+    }
     jovFloatData *xSeries = set->getFloatVector(0, true);
     jovFloatData *ySeries = set->getFloatVector(1, true);
     const std::vector<float> &xs = xSeries->getDataValues();
     const std::vector<float> &ys = ySeries->getDataValues();
     const int n = int(xs.size());
+
+    PlotCache now;
+    now.valid = true;
+    const jovGraphMapping mapping = graph->getMapping();
+    now.bounds = mapping.bounds;
+    now.plot = mapping.plot;
+    now.logBase = mapping.logBase;
+    now.xMin = getXMin();
+    now.xMax = getXMax();
+    now.yMin = getYMin();
+    now.yMax = getYMax();
+    now.xStamp = xSeries->getRewriteStamp();
+    now.yStamp = ySeries->getRewriteStamp();
+    now.xCount = n;
+    now.yCount = int(ys.size());
+    const jovPosition *click = mTakesClickPoint ? graph->getClickPoint() : nullptr;
+
+    // Points before the last one mapped with both values at hand are kept;
+    // that one is mapped again, as a replaced last value changes it.
+    int first = 0;
+    if (previous.valid && !click && sameRect(previous.bounds, now.bounds) && sameRect(previous.plot, now.plot)
+        && previous.logBase == now.logBase && previous.xMin == now.xMin && previous.xMax == now.xMax
+        && previous.yMin == now.yMin && previous.yMax == now.yMax && previous.xStamp == now.xStamp
+        && previous.yStamp == now.yStamp) {
+        const int kept = std::min(previous.xCount, previous.yCount) - 1;
+        if (kept > 0 && kept <= n && kept <= int(mFirstEntryOfPoint.size()))
+            first = kept;
+    }
+    if (first > 0) {
+        const size_t entries = size_t(mFirstEntryOfPoint[size_t(first)]);
+        mPlottedPoints.resize(entries);
+        mPointVisibility.resize(entries);
+        mFirstEntryOfPoint.resize(size_t(first));
+    } else {
+        mPlottedPoints.clear();
+        mPointVisibility.clear();
+        mFirstEntryOfPoint.clear();
+        mNearestIndex = -1;
+        mNearestDataIndex = -1;
+    }
+    plotPointsFrom(first, xs, ys);
+    // A click point makes every point a candidate: not cached.
+    mPlotCache = now;
+    mPlotCache.valid = !click;
+
+    const int lastStep = getLastStep();
+    if (n > 0 && mMidiPlaying && lastStep >= 0 && lastStep < n)
+        adjustMidiTone(lastStep < int(ys.size()) ? ys[size_t(lastStep)] : 0.0f);
+    if (mFitRenderer && mFitShown)
+        makeLinearFit(true);
+    graph->updateViewable();
+}
+
+void jovScatterGraphRenderer::plotPointsFrom(int first, const std::vector<float> &xs, const std::vector<float> &ys)
+{
+    jovGraph *graph = getGraph();
+    const jovGraphMapping mapping = graph->getMapping();
+    const float top = mapping.plot.minPoint.y;
+    const float bottom = mapping.plot.maxPoint.y;
+    const int n = int(xs.size());
     mPlottedPoints.reserve(size_t(n));
     mPointVisibility.reserve(size_t(n));
+    mFirstEntryOfPoint.reserve(size_t(n));
 
     const std::optional<float> xMin = getXMin();
     const std::optional<float> xMax = getXMax();
@@ -183,7 +252,8 @@ void jovScatterGraphRenderer::recalculatePlotValues()
     const std::optional<float> yMax = getYMax();
     const jovPosition *click = mTakesClickPoint ? graph->getClickPoint() : nullptr;
 
-    for (int i = 0; i < n; ++i) {
+    for (int i = first; i < n; ++i) {
+        mFirstEntryOfPoint.push_back(int(mPlottedPoints.size()));
         const float x = xs[size_t(i)];
         const float y = i < int(ys.size()) ? ys[size_t(i)] : 0.0f;
         if ((xMin && *xMin > x) || (xMax && x > *xMax) || (yMin && *yMin > y) || (yMax && y > *yMax))
@@ -225,13 +295,6 @@ void jovScatterGraphRenderer::recalculatePlotValues()
         mPlottedPoints.push_back(mapped);
         mPointVisibility.push_back(visibility);
     }
-
-    const int lastStep = getLastStep();
-    if (n > 0 && mMidiPlaying && lastStep >= 0 && lastStep < n)
-        adjustMidiTone(lastStep < int(ys.size()) ? ys[size_t(lastStep)] : 0.0f);
-    if (mFitRenderer && mFitShown)
-        makeLinearFit(true);
-    graph->updateViewable();
 }
 
 bool jovScatterGraphRenderer::getDataRange(GraphAxis axis, float *minimum, float *maximum)

@@ -16,6 +16,7 @@
 #include "jovTools/ui/graph/jovDataSetRenderer.h"
 #include "jovTools/ui/graph/jovInfoBoxRenderer.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -46,7 +47,10 @@ public:
     void configureWithXML(jovXMLElement *element) override;
     // Rebuilds the plotted entries from the active data set (nothing while
     // switched off), finds the point nearest the click, follows the tone and
-    // refreshes a shown fit.
+    // refreshes a shown fit. While the mapping, the renderer's limits and the
+    // data already plotted stay as they were, and no click point is set,
+    // only the points appended since (and the last point before them, which
+    // may have been replaced) are mapped.
     void recalculatePlotValues() override;
     void draw() override;
     // The click read-out.
@@ -126,6 +130,9 @@ private:
     // Drawing runs of joined segments as polylines and the dots together.
     void drawJoined(jovGraphicsTool *tool);
     void drawDot(jovGraphicsTool *tool, const jovPosition &point);
+    // Maps the data points from index `first` on, after the entries of the
+    // points before it.
+    void plotPointsFrom(int first, const std::vector<float> &xs, const std::vector<float> &ys);
     void sendMidi(int type, int data1, int data2);
 
     bool mConnectPoints = true;
@@ -152,6 +159,23 @@ private:
     jovPosition mPlaybackLineStart;
     jovPosition mPlaybackLineEnd;
     bool mTakesClickPoint = true;
+
+    // What the plotted entries were computed from, to map only new points.
+    struct PlotCache
+    {
+        bool valid = false;
+        jovRect bounds;
+        jovRect plot;
+        jovPosition logBase;
+        std::optional<float> xMin, xMax, yMin, yMax;
+        std::uint64_t xStamp = 0;
+        std::uint64_t yStamp = 0;
+        int xCount = 0;
+        int yCount = 0;
+    };
+    PlotCache mPlotCache;
+    // Per data point mapped, the index of its first plotted entry.
+    std::vector<int> mFirstEntryOfPoint;
 };
 
 } // namespace jovTools

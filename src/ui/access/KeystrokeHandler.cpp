@@ -1,0 +1,82 @@
+#include "ui/access/KeystrokeHandler.h"
+
+#include "action/ActionManager.h"
+#include "jovTools/xml/jovXMLElement.h"
+
+#include <QKeyEvent>
+
+using jovTools::jovString;
+using jovTools::jovXMLElement;
+
+namespace vornik {
+
+KeystrokeHandler *KeystrokeHandler::sInstance = nullptr;
+
+KeystrokeHandler::KeystrokeHandler(QObject *nextFilter) : QObject(nullptr), mNextFilter(nextFilter)
+{
+    sInstance = this;
+}
+
+KeystrokeHandler::~KeystrokeHandler()
+{
+    if (sInstance == this)
+        sInstance = nullptr;
+}
+
+void KeystrokeHandler::loadActions(jovXMLElement *root)
+{
+    if (!root)
+        return;
+    jovXMLElement *list = root->getFirstChild("KeystrokeActions");
+    if (!list)
+        return;
+    for (jovXMLElement *binding : list->getChildren(jovString("KeystrokeAction"))) {
+        const std::vector<jovXMLElement *> keys = binding->getChildren(jovString("Keystroke"));
+        if (keys.empty())
+            continue;
+        std::vector<jovString> actions;
+        for (jovXMLElement *action : binding->getChildren(jovString("Action")))
+            actions.push_back(action->getValue());
+        for (jovXMLElement *key : keys)
+            mBindings[QKeySequence::fromString(key->getValue().toQString(), QKeySequence::NativeText)] = actions;
+    }
+}
+
+void KeystrokeHandler::clear()
+{
+    mBindings.clear();
+}
+
+std::vector<jovString> KeystrokeHandler::getActionsForSequence(const QKeySequence &sequence) const
+{
+    auto found = mBindings.find(sequence);
+    return found == mBindings.end() ? std::vector<jovString>() : found->second;
+}
+
+void KeystrokeHandler::peformActionsForSequence(const QKeySequence &sequence)
+{
+    // A copy: an action may load another lab and so replace the bindings.
+    const std::vector<jovString> actions = getActionsForSequence(sequence);
+    for (const jovString &action : actions)
+        ActionManager::PerformAction(action, nullptr, false);
+}
+
+bool KeystrokeHandler::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *keyEvent = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers flags = keyEvent->modifiers()
+                                            & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
+                                               | Qt::MetaModifier | Qt::KeypadModifier);
+        const QKeySequence sequence(int(keyEvent->key()) | int(flags));
+        if (mBindings.count(sequence)) {
+            peformActionsForSequence(sequence);
+            return true;
+        }
+    }
+    if (mNextFilter)
+        return mNextFilter->eventFilter(watched, event);
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace vornik

@@ -1,0 +1,170 @@
+// The lab's key bindings: loading, replacing, the lab part, and which key
+// events the application-wide filter consumes.
+#include "AccessTestSupport.h"
+
+#include "ui/access/KeyboardAndSoundConnection.h"
+#include "ui/access/KeystrokeHandler.h"
+
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace keystroketest {
+
+using namespace accesstest;
+using labwindowtest::xml;
+using vornik::KeystrokeHandler;
+
+namespace {
+
+std::string binding(const std::string &keys, const std::vector<std::string> &values)
+{
+    std::string text = "<KeystrokeAction>" + keys;
+    for (const std::string &value : values)
+        text += "<Action>action=setdataholdervalue*id=k*value=" + value + "</Action>";
+    return text + "</KeystrokeAction>";
+}
+
+std::string key(const char *sequence)
+{
+    return std::string("<Keystroke>") + sequence + "</Keystroke>";
+}
+
+// Whether the filter consumed a press of the key with the modifiers.
+bool press(KeystrokeHandler &handler, int keyCode, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+           bool autoRepeat = false, QEvent::Type type = QEvent::KeyPress)
+{
+    QObject target;
+    QKeyEvent event(type, keyCode, modifiers, QString(), autoRepeat);
+    return handler.eventFilter(&target, &event);
+}
+
+// Answers a fixed value and counts what it is asked.
+class NextFilter : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        ++asked;
+        return answer;
+    }
+    int asked = 0;
+    bool answer = false;
+};
+
+} // namespace
+
+TEST(KeystrokeHandler, BindingsPerformTheirActionsInOrderAndConsumeTheKey)
+{
+    ActionScope actions;
+    KeystrokeHandler handler(nullptr);
+    auto root = xml("<Root><KeystrokeActions>" + binding(key("Ctrl+R") + key("F5"), {"a", "b"})
+                    + binding(key("Ctrl+N"), {}) + binding("", {"never"}) + binding(key("Shift+X"), {"x"})
+                    + "</KeystrokeActions><KeystrokeActions>" + binding(key("Ctrl+Q"), {"second list"})
+                    + "</KeystrokeActions></Root>");
+    handler.loadActions(root.get());
+    handler.loadActions(nullptr);
+    EXPECT_EQ(handler.bindingCount(), 4u); // Ctrl+R, F5, Ctrl+N, Shift+X; only the first list is read
+
+    // Two keystrokes share one list.
+    EXPECT_TRUE(press(handler, Qt::Key_R, Qt::ControlModifier));
+    EXPECT_TRUE(press(handler, Qt::Key_F5));
+    EXPECT_EQ(actions.take(), (Strings{"setdataholdervalue:a", "setdataholdervalue:b", "setdataholdervalue:a",
+                                       "setdataholdervalue:b"}));
+    // A binding without actions consumes the key and runs nothing.
+    EXPECT_TRUE(press(handler, Qt::Key_N, Qt::ControlModifier));
+    EXPECT_TRUE(actions.take().empty());
+    // Modifiers count exactly as reported.
+    EXPECT_FALSE(press(handler, Qt::Key_R));
+    EXPECT_FALSE(press(handler, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_TRUE(press(handler, Qt::Key_X, Qt::ShiftModifier));
+    EXPECT_FALSE(press(handler, Qt::Key_Q, Qt::ControlModifier));
+    EXPECT_EQ(actions.take(), (Strings{"setdataholdervalue:x"}));
+    EXPECT_TRUE(handler.getActionsForSequence(QKeySequence("Ctrl+N")).empty());
+    EXPECT_EQ(handler.getActionsForSequence(QKeySequence("F5")).size(), 2u);
+}
+
+TEST(KeystrokeHandler, KeypadRepeatsAndReleases)
+{
+    ActionScope actions;
+    NextFilter next;
+    KeystrokeHandler handler(&next);
+    auto root = xml("<Root><KeystrokeActions>" + binding(key("1"), {"one"}) + "</KeystrokeActions></Root>");
+    handler.loadActions(root.get());
+
+    // A keypad digit carries the keypad modifier: not the plain digit.
+    EXPECT_FALSE(press(handler, Qt::Key_1, Qt::KeypadModifier));
+    EXPECT_EQ(next.asked, 1);
+    EXPECT_TRUE(actions.take().empty());
+    // Every repeated press of a held key performs again.
+    EXPECT_TRUE(press(handler, Qt::Key_1));
+    EXPECT_TRUE(press(handler, Qt::Key_1, Qt::NoModifier, true));
+    EXPECT_TRUE(press(handler, Qt::Key_1, Qt::NoModifier, true));
+    EXPECT_EQ(actions.take(), (Strings{"setdataholdervalue:one", "setdataholdervalue:one", "setdataholdervalue:one"}));
+    // Releases go on to the next filter, whatever it answers.
+    next.answer = true;
+    EXPECT_TRUE(press(handler, Qt::Key_1, Qt::NoModifier, false, QEvent::KeyRelease));
+    next.answer = false;
+    EXPECT_FALSE(press(handler, Qt::Key_1, Qt::NoModifier, false, QEvent::KeyRelease));
+    EXPECT_EQ(next.asked, 3);
+    EXPECT_TRUE(actions.take().empty());
+}
+
+TEST(KeystrokeHandler, LaterBindingsReplaceAndANewLabForgetsTheOld)
+{
+    labwindowtest::LabWindowScope window;
+    ActionScope actions;
+    vornik::installKeyboardAndSound();
+    QObject application;
+    std::unique_ptr<QObject> made(vornik::appServices().createKeystrokeHandler(&application));
+    auto *handler = dynamic_cast<KeystrokeHandler *>(made.get());
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(KeystrokeHandler::instance(), handler);
+
+    auto first = xml("<Root><KeystrokeActions>" + binding(key("Ctrl+A"), {"old"}) + binding(key("Ctrl+B"), {"b"})
+                     + "</KeystrokeActions></Root>");
+    auto second = xml("<Root><KeystrokeActions>" + binding(key("Ctrl+A"), {"new"}) + "</KeystrokeActions></Root>");
+    auto otherLab = xml("<Root><KeystrokeActions>" + binding(key("Ctrl+C"), {"c"}) + "</KeystrokeActions></Root>");
+
+    auto runPart = [](vornik::LabContext &lab) {
+        for (const vornik::LabPart &part : vornik::LabParts::list()) {
+            if (part.name == "keystrokes") {
+                part.clear(lab);
+                part.load(lab);
+            }
+        }
+    };
+    vornik::LabContext lab;
+    lab.roots = {first.get(), second.get()};
+    runPart(lab);
+    EXPECT_TRUE(press(*handler, Qt::Key_A, Qt::ControlModifier));
+    EXPECT_TRUE(press(*handler, Qt::Key_B, Qt::ControlModifier));
+    EXPECT_EQ(actions.take(), (Strings{"setdataholdervalue:new", "setdataholdervalue:b"}));
+
+    vornik::LabContext next;
+    next.roots = {otherLab.get()};
+    runPart(next);
+    EXPECT_FALSE(press(*handler, Qt::Key_A, Qt::ControlModifier));
+    EXPECT_FALSE(press(*handler, Qt::Key_B, Qt::ControlModifier));
+    EXPECT_TRUE(press(*handler, Qt::Key_C, Qt::ControlModifier));
+    EXPECT_EQ(actions.take(), (Strings{"setdataholdervalue:c"}));
+
+    // Installed on the application, a bound key never reaches the widget.
+    struct KeyWidget : QWidget
+    {
+        void keyPressEvent(QKeyEvent *) override { ++presses; }
+        int presses = 0;
+    } widget;
+    qApp->installEventFilter(handler);
+    QKeyEvent bound(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QKeyEvent unbound(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&widget, &bound);
+    QCoreApplication::sendEvent(&widget, &unbound);
+    qApp->removeEventFilter(handler);
+    EXPECT_EQ(actions.take(), (Strings{"setdataholdervalue:c"}));
+    EXPECT_EQ(widget.presses, 1);
+    made.reset();
+    EXPECT_EQ(KeystrokeHandler::instance(), nullptr);
+    vornik::uninstallKeyboardAndSound();
+}
+
+} // namespace keystroketest
