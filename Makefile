@@ -29,7 +29,9 @@ test: build
 
 # Only the benchmark programs: regular executable files named bench_<name>
 # (never the folders the build keeps beside them); stops at the first failure.
+# The default build only compiles their sources; the target "benches" links them.
 bench: build
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target benches
 	@set -e; for b in $(BUILD_DIR)/bench/bench_*; do \
 	  if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b"; fi; \
 	done

@@ -17,6 +17,8 @@
 
 #include <functional>
 
+namespace consumption_rules_test {
+
 using namespace behtest;
 
 namespace {
@@ -453,3 +455,5 @@ TEST(ConsumptionRules, FoodGetterBindingsAreCheckedWhenLoading)
 }
 
 } // namespace
+
+} // namespace consumption_rules_test

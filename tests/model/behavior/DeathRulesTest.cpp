@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace death_rules_test {
+
 using namespace behtest;
 
 namespace {
@@ -273,3 +275,5 @@ TEST(DeathRules, ADeathCountsAndTakesParasitesOnlyAsSet)
 }
 
 } // namespace
+
+} // namespace death_rules_test

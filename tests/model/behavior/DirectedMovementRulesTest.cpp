@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+namespace directed_movement_rules_test {
+
 using namespace behtest;
 
 namespace {
@@ -427,3 +429,5 @@ TEST(DirectedMovementRules, VerticalCirculationFollowsItsWheelWithinTheBand)
 }
 
 } // namespace
+
+} // namespace directed_movement_rules_test

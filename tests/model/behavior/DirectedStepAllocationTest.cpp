@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace directed_step_allocation_test {
+
 using namespace behtest;
 
 namespace {
@@ -93,3 +95,5 @@ TEST(DirectedStepAllocation, MovingAndFeedingAllocateNothingPerIndividual)
 }
 
 } // namespace
+
+} // namespace directed_step_allocation_test

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <limits>
 
+namespace energy_rules_path_test {
+
 using namespace behtest;
 
 namespace {
@@ -177,3 +179,5 @@ TEST(EnergyRulesPaths, MissingOrOtherTraitsChangeNothing)
 }
 
 } // namespace
+
+} // namespace energy_rules_path_test

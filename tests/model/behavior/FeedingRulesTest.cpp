@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace feeding_rules_test {
+
 using namespace behtest;
 
 namespace {
@@ -350,3 +352,5 @@ TEST(FeedingRules, PartialEatingTakesAtMostWhatThePreyHoldsAndCountsByPlace)
 }
 
 } // namespace
+
+} // namespace feeding_rules_test

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace home_and_velocity_rules_test {
+
 using namespace behtest;
 
 namespace {
@@ -217,3 +219,5 @@ TEST(HomeAndVelocityRules, DiscsBounceOffWallsAndOverlappingDiscsCollideAtOnce)
 }
 
 } // namespace
+
+} // namespace home_and_velocity_rules_test

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace movement_rules_test {
+
 using namespace behtest;
 
 namespace {
@@ -179,3 +181,5 @@ TEST(MovementRules, ARandomStepOffAnAbsorbingEdgeLeavesNoPosition)
 }
 
 } // namespace
+
+} // namespace movement_rules_test

@@ -10,6 +10,8 @@
 
 #include <list>
 
+namespace nest_fire_rules_test {
+
 using namespace behtest;
 
 namespace {
@@ -182,3 +184,5 @@ TEST(NestAndFireRules, GetterBindingsAreChecked)
 }
 
 } // namespace
+
+} // namespace nest_fire_rules_test

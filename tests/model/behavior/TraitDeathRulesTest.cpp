@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace trait_death_rules_test {
+
 using namespace behtest;
 
 namespace {
@@ -301,3 +303,5 @@ TEST(TraitDeathRules, SurvivalFunctionSurvivesWithTheChanceOfItsCurve)
 }
 
 } // namespace
+
+} // namespace trait_death_rules_test

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace engine_exception_test {
+
 using namespace ZylModel;
 
 namespace {
@@ -45,3 +47,5 @@ TEST(EngineException, FailedIntegrationThrowsTheEngineException)
 }
 
 } // namespace
+
+} // namespace engine_exception_test

@@ -10,6 +10,8 @@
 #include <climits>
 #include <limits>
 
+namespace engine_globals_test {
+
 using namespace ZylModel;
 using jovTools::jovString;
 
@@ -250,3 +252,5 @@ TEST(EngineGlobals, IndividualsBySpeciesAndGender)
 }
 
 } // namespace
+
+} // namespace engine_globals_test

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+namespace factory_test {
+
 using namespace ZylModel;
 using jovTools::jovString;
 
@@ -76,3 +78,5 @@ TEST(Factory, RegisteringTheEngineFillsTheParameterKinds)
 }
 
 } // namespace
+
+} // namespace factory_test

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace hostile_model_file_test {
+
 using namespace ZylModel;
 using jovTools::jovString;
 using jovTools::jovXMLElement;
@@ -398,3 +400,5 @@ TEST_F(HostileModelFile, TheFuzzTargetGoesOnPastAnEngineExceptionFromReset)
     EXPECT_THROW(model.reset(), ZylModelException);
     EXPECT_NO_THROW(modelfilefuzz::readModelFileInput(reinterpret_cast<const uint8_t *>(text.data()), text.size()));
 }
+
+} // namespace hostile_model_file_test

@@ -18,6 +18,8 @@
 
 #include <functional>
 
+namespace interface_defaults_test {
+
 using namespace ZylModel;
 using jovTools::jovString;
 
@@ -119,3 +121,5 @@ TEST(InterfaceDefaults, HarmlessBodiesAnswer)
 }
 
 } // namespace
+
+} // namespace interface_defaults_test

@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+namespace model_event_test {
+
 using namespace ZylModel;
 using jovTools::jovString;
 
@@ -345,3 +347,5 @@ TEST_F(Events, TheModelRunsEventsByNameAndReplacesThemCleanly)
 }
 
 } // namespace
+
+} // namespace model_event_test

@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace model_file_test {
+
 using namespace ZylModel;
 using jovTools::jovString;
 using jovTools::jovXMLElement;
@@ -512,3 +514,5 @@ TEST_F(ModelFile, TheModelsOwnTraitsAnswerThroughTheModelInterface)
     EXPECT_NE(text.Find("Wind"), -1);
     EXPECT_EQ(text.Find("Rain"), -1);
 }
+
+} // namespace model_file_test

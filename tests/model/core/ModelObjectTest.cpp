@@ -27,6 +27,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace model_object_test {
+
 using namespace ZylModel;
 using jovTools::jovString;
 
@@ -366,3 +368,5 @@ TEST(ModelObject, ARunFileIsReplacedWholeOrNotAtAll)
 }
 
 } // namespace
+
+} // namespace model_object_test

@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+namespace model_registry_test {
+
 using namespace ZylModel;
 using jovTools::jovString;
 using jovTools::jovXMLElement;
@@ -315,3 +317,5 @@ TEST_F(TraitEdits, RestrictedSpeciesAllowOneEditPerTraitAndTreeMarksFollowTheFla
 }
 
 } // namespace
+
+} // namespace model_registry_test

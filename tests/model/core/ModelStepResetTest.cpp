@@ -36,6 +36,8 @@ public:
 
 } // namespace ZylModel
 
+namespace model_step_reset_test {
+
 using namespace ZylModel;
 using jovTools::jovString;
 
@@ -301,3 +303,5 @@ TEST(ModelCreation, EnvironmentsAreMadeByVariableTypeAndGivenToEverySite)
 }
 
 } // namespace
+
+} // namespace model_step_reset_test

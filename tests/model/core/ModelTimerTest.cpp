@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+namespace model_timer_test {
+
 using namespace ZylModel;
 using jovTools::jovString;
 
@@ -219,3 +221,5 @@ TEST_F(TimerTest, WritesItsNameNicknameAndParameters)
 }
 
 } // namespace
+
+} // namespace model_timer_test

@@ -33,6 +33,8 @@
 #include <memory>
 #include <string>
 
+namespace model_wiring_test {
+
 using namespace ZylModel;
 using jovTools::jovString;
 using jovTools::jovXMLElement;
@@ -454,3 +456,5 @@ TEST_F(ModelWiring, GettersAndStatisticsLoadedFromXMLFilterByTraits)
 }
 
 } // namespace
+
+} // namespace model_wiring_test

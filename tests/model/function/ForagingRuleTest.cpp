@@ -16,6 +16,8 @@
 #include <cmath>
 #include <list>
 
+namespace foraging_rule_test {
+
 using namespace functiontest;
 using ZylModel::BehaviorRuleMF;
 using ZylModel::Individual;
@@ -161,3 +163,5 @@ TEST_F(Foraging, ObjectsChosenByDistanceZones)
         EXPECT_EQ(state("1"), jovString("Open"));
     }
 }
+
+} // namespace foraging_rule_test

@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+namespace function_allocation_test {
+
 using namespace functiontest;
 using ZylModel::BehaviorRuleMF;
 using ZylModel::Individual;
@@ -83,3 +85,5 @@ TEST(FunctionAllocation, ATreeRunsForEachIndividualWithoutAllocating)
     EXPECT_EQ(allocationcount::allocations.load(), 0);
     EXPECT_GT(individuals[3]->getQuantTraitValue(size), afterOne);
 }
+
+} // namespace function_allocation_test

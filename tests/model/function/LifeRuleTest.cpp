@@ -12,6 +12,8 @@
 
 #include <list>
 
+namespace life_rule_test {
+
 using namespace functiontest;
 using ZylModel::BehaviorRuleMF;
 using ZylModel::Individual;
@@ -153,3 +155,5 @@ TEST_F(LifeRules, CostOfLivingTakesEnergyAndMayKill)
     EXPECT_TRUE(runFor(*rule, buzz));
     EXPECT_TRUE(buzz->isAlive());
 }
+
+} // namespace life_rule_test

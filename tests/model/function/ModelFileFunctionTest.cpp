@@ -17,6 +17,8 @@
 
 #include <memory>
 
+namespace model_file_function_test {
+
 using jovTools::jovString;
 using jovTools::jovXMLElement;
 
@@ -85,3 +87,5 @@ TEST(ModelFileFunctions, ASpeciesTreeRunsEachStepAndSurvivesARoundTrip)
     EXPECT_NE(fish->getBehaviorRuleMF(), nullptr);
     EXPECT_EQ(sizesOverTwoSteps(again), (std::vector<float>{2.0f, 3.0f}));
 }
+
+} // namespace model_file_function_test

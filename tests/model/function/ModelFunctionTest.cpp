@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+namespace model_function_test {
+
 using namespace functiontest;
 using ZylModel::ModelFunction;
 
@@ -343,3 +345,5 @@ TEST_F(Functions, TheModelMakesFunctionsAndValuesThroughTheInstalledMakers)
     auto missingType = parse("<Role><ModelFunction><Name>x</Name></ModelFunction></Role>");
     EXPECT_EQ(real.createValueFromXML(missingType.get()), nullptr);
 }
+
+} // namespace model_function_test

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace move_rule_test {
+
 using namespace functiontest;
 using ZylModel::BehaviorRuleMF;
 using ZylModel::Individual;
@@ -129,3 +131,5 @@ TEST_F(Moves, APathBouncesOffAReflectingEdge)
     EXPECT_NEAR(one->getQuantTraitValue(heading), 3.1415926538, 1e-5);
     EXPECT_FLOAT_EQ(one->getQuantTraitValue(walked), 0.0f);
 }
+
+} // namespace move_rule_test

@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <set>
 
+namespace rule_function_test {
+
 using namespace functiontest;
 using ZylModel::BehaviorRuleMF;
 using ZylModel::EnvironmentRuleMF;
@@ -553,3 +555,5 @@ TEST(RuleFiles, PatchCentresFromAFileOfTheExperiment)
     EXPECT_TRUE(escaping->run(site, food));
     EXPECT_EQ(running->getEnvSpatialObjects(food).size(), 3u);
 }
+
+} // namespace rule_function_test

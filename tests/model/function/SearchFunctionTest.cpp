@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace search_function_test {
+
 using namespace functiontest;
 using ZylModel::Individual;
 using ZylModel::ModelFunction;
@@ -244,3 +246,5 @@ TEST_F(Searches, LookUpsOfTheFocalIndividualAndSite)
     imp(other)->setQuantTraitValue(size, 9.0f);
     EXPECT_FLOAT_EQ(floatOf(frogSize.get()), 2.0f);
 }
+
+} // namespace search_function_test

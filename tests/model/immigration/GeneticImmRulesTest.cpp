@@ -15,6 +15,8 @@
 
 #include <string>
 
+namespace genetic_imm_rules_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -362,3 +364,5 @@ TEST_F(GeneticImmigration, EveryKindWritesBackWhatItRead)
 }
 
 } // namespace
+
+} // namespace genetic_imm_rules_test

@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+namespace immigration_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -418,3 +420,5 @@ TEST_F(NeighbourPlacement, DisplacementRemovesNeighboursOnlyWhenEveryDrawAllows)
     EXPECT_EQ(world.count(fish), 1);
     EXPECT_EQ(world.count(crab), 0) << "the crab made room";
 }
+
+} // namespace immigration_test

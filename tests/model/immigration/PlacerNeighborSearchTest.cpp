@@ -24,6 +24,8 @@
 #include <memory>
 #include <string>
 
+namespace placer_neighbor_search_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -490,3 +492,5 @@ TEST(PlacerNeighborSearch, KeptCellCountsAnswerAsTheCellsThemselvesAcrossBlocksA
         site->setSimulationSite(nullptr);
     }
 }
+
+} // namespace placer_neighbor_search_test

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <string>
 
+namespace spatial_imm_rules_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -424,3 +426,5 @@ TEST_F(SpatialImmigration, EveryKindWritesBackWhatItRead)
 }
 
 } // namespace
+
+} // namespace spatial_imm_rules_test

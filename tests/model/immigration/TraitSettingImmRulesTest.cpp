@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace trait_setting_imm_rules_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -118,3 +120,5 @@ TEST_F(TraitSettingImmigration, DistributedValuesFollowTheirShares)
 }
 
 } // namespace
+
+} // namespace trait_setting_imm_rules_test

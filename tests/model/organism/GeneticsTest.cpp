@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace genetics_test {
+
 using namespace ZylModel;
 using namespace OrganismTest;
 
@@ -308,3 +310,5 @@ TEST(Locus, WrittenRateFollowsAChangedMatrix)
     xml.reset(fixed->makeXMLRepresentation());
     EXPECT_EQ(xml->getFirstChild("MutationType"), nullptr);
 }
+
+} // namespace genetics_test

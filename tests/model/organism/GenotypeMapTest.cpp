@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace genotype_map_test {
+
 using namespace ZylModel;
 using namespace OrganismTest;
 
@@ -226,3 +228,5 @@ TEST_F(Maps, PolygenicChecksAndRandomEffect)
     map->addMapXMLElements(written.get());
     EXPECT_EQ(written->getFirstChild("RandomEffect"), nullptr);
 }
+
+} // namespace genotype_map_test

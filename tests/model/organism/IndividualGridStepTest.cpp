@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace individual_grid_step_test {
+
 using jovTools::jovPosition;
 using namespace ZylModel;
 
@@ -204,3 +206,5 @@ TEST(GridSteps, IrregularFilingFallsBackToTheGeneralMove)
 }
 
 } // namespace
+
+} // namespace individual_grid_step_test

@@ -18,6 +18,8 @@
 #include <sstream>
 #include <string>
 
+namespace individual_grid_test {
+
 using namespace poptest;
 
 namespace {
@@ -740,3 +742,5 @@ TEST(PopulationChurn, BirthsDeathsAndMovesOverManySteps)
 }
 
 } // namespace
+
+} // namespace individual_grid_test

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace individual_imp_test {
+
 using namespace poptest;
 
 namespace {
@@ -296,3 +298,5 @@ TEST_F(IndividualTest, CloneCopiesGenotypeAndParentValues)
 }
 
 } // namespace
+
+} // namespace individual_imp_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace individual_pool_test {
+
 using namespace poptest;
 using ZylModel::IndividualPool;
 
@@ -397,3 +399,5 @@ TEST(IndividualPool, DeletingDeadIndividualsTogetherFreesThemInOrder)
             pool.give(*it);
     }
 }
+
+} // namespace individual_pool_test

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+namespace initializer_test {
+
 using namespace ZylModel;
 using namespace OrganismTest;
 
@@ -125,3 +127,5 @@ TEST(Initializers, IndividualListsAreCopies)
     EXPECT_EQ(initializer.getInitialTraitValue(nullptr, nullptr), (std::list<Individual *>{&a, &b}));
     EXPECT_EQ(initializer.getGenderThatExpresses(), EitherGender);
 }
+
+} // namespace initializer_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace reproduction_test {
+
 using namespace poptest;
 
 namespace {
@@ -247,3 +249,5 @@ TEST_F(Reproduction, CopiesReproduceGenotypeAndParentValues)
 }
 
 } // namespace
+
+} // namespace reproduction_test

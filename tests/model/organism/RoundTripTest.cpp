@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace round_trip_test {
+
 using namespace ZylModel;
 using namespace OrganismTest;
 
@@ -186,3 +188,5 @@ TEST(RoundTrip, LociWrittenAndReadBackAreEqual)
     EXPECT_EQ(description.mutationRateType, int(SingleRateMutation));
     EXPECT_FLOAT_EQ(description.mutationRate, 0.03f);
 }
+
+} // namespace round_trip_test

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace species_file_test {
+
 using namespace ZylModel;
 using jovTools::jovString;
 using jovTools::jovXMLElement;
@@ -259,3 +261,5 @@ TEST_F(SpeciesFile, BehaviourRulesOfTheSpeciesAndItsTraitsAreWrittenBack)
     std::unique_ptr<jovXMLElement> again(copy->makeXMLRepresentation());
     EXPECT_EQ(again->toJovString(), written->toJovString());
 }
+
+} // namespace species_file_test

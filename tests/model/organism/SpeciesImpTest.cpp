@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace species_imp_test {
+
 using namespace poptest;
 
 namespace {
@@ -223,3 +225,5 @@ TEST(SpeciesImp, PositionsForTransplantsInAllowedStates)
 }
 
 } // namespace
+
+} // namespace species_imp_test

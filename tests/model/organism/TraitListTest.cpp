@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace trait_list_test {
+
 using namespace ZylModel;
 using namespace OrganismTest;
 
@@ -368,3 +370,5 @@ TEST(TraitList, RemovedTraitsInitializerOutlivesItWhileTheModelHoldsIt)
     // Still a live owner: its name can be read.
     EXPECT_EQ(model.owners[0]->getName(), jovString("Size Initializer"));
 }
+
+} // namespace trait_list_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace trait_reader_test {
+
 using namespace ZylModel;
 using namespace OrganismTest;
 
@@ -125,3 +127,5 @@ TEST(TraitReader, InitialisationChoicesAndIgnoredChildren)
     EXPECT_EQ(values->getListSize(), 0);
     EXPECT_EQ(mates->getDescription(), jovString("partners"));
 }
+
+} // namespace trait_reader_test

@@ -22,6 +22,8 @@
 #include <map>
 #include <vector>
 
+namespace trait_value_test {
+
 using namespace ZylModel;
 using namespace OrganismTest;
 using jovTools::jovPosition;
@@ -932,3 +934,5 @@ TEST(NewTraitValues, PlainOnePassGivesWhatTheGeneralPathGivesOrLeavesTheHolderAl
         }
     }
 }
+
+} // namespace trait_value_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace number_parameter_test {
+
 using namespace ZylModel;
 using namespace paramtest;
 
@@ -283,3 +285,5 @@ TEST(DoubleVectors, ElementsReadSkipEmptyNumbersAndEmptyListsAreNotWritten)
 }
 
 } // namespace
+
+} // namespace number_parameter_test

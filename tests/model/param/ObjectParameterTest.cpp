@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace object_parameter_test {
+
 using namespace ZylModel;
 using namespace paramtest;
 
@@ -258,3 +260,5 @@ TEST(ObjectParameters, IndividualKindsHoldRunTimeChoicesAndDropTheDead)
 }
 
 } // namespace
+
+} // namespace object_parameter_test

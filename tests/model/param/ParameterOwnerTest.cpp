@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace parameter_owner_test {
+
 using namespace ZylModel;
 using namespace paramtest;
 
@@ -439,3 +441,5 @@ TEST(ParameterOwner, LinksGoToTheModelAndOwnersLeaveItsRegistry)
 }
 
 } // namespace
+
+} // namespace parameter_owner_test

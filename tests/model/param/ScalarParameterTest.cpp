@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace scalar_parameter_test {
+
 using namespace ZylModel;
 using jovTools::jovString;
 using jovTools::jovXMLElement;
@@ -360,3 +362,5 @@ TEST(ScalarParameters, PendingLinksJoinIntoOneSharedValue)
 }
 
 } // namespace
+
+} // namespace scalar_parameter_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace string_parameter_test {
+
 using namespace ZylModel;
 using namespace paramtest;
 
@@ -150,3 +152,5 @@ TEST(StringParameters, ElementsReadWithPossibleValuesAndWrittenBack)
 }
 
 } // namespace
+
+} // namespace string_parameter_test

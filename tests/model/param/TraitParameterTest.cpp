@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace trait_parameter_test {
+
 using namespace ZylModel;
 using namespace paramtest;
 
@@ -211,3 +213,5 @@ TEST(TraitParameters, SequenceParameterWritesReadsAndCompares)
 }
 
 } // namespace
+
+} // namespace trait_parameter_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace absorbing_edge_births_test {
+
 using jovTools::jovString;
 using jovTools::jovXMLElement;
 
@@ -109,3 +111,5 @@ TEST(AbsorbingEdgeBirths, OffspringPlacedOffTheSiteAreNotMadeByAnyReproductionOr
         EXPECT_EQ(counts.unplaced, 0);
     }
 }
+
+} // namespace absorbing_edge_births_test

@@ -20,6 +20,8 @@
 
 #include <string>
 
+namespace allele_population_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -301,3 +303,5 @@ TEST_F(TraitInitRules, DiscreteTableIsReplacedByTheTraitsOwnStates)
 }
 
 } // namespace
+
+} // namespace allele_population_test

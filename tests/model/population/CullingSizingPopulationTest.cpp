@@ -14,6 +14,8 @@
 
 #include <string>
 
+namespace culling_sizing_population_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -415,3 +417,5 @@ TEST_F(CullingSizingPopRules, WipeOutKillsEveryoneAndAddInRectPlacesInsideTheLan
 }
 
 } // namespace
+
+} // namespace culling_sizing_population_test

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <string>
 
+namespace epidemic_population_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -281,3 +283,5 @@ TEST_F(EpidemicRules, SaveTraitToFileWritesInsideTheSaveFolderOnly)
 }
 
 } // namespace
+
+} // namespace epidemic_population_test

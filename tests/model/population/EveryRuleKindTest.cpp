@@ -16,6 +16,8 @@
 
 #include <functional>
 
+namespace every_rule_kind_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -187,3 +189,5 @@ TEST(EverySiteImmigrationAndModelRule, IsMadeWrittenReadBackAndRunsWithItsDefaul
 }
 
 } // namespace
+
+} // namespace every_rule_kind_test

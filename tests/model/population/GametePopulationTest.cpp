@@ -14,6 +14,8 @@
 #include <map>
 #include <string>
 
+namespace gamete_population_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -242,3 +244,5 @@ TEST_F(GameteRules, TheWindowClosesOnEnoughZygotesOrOneSexUsedUp)
 }
 
 } // namespace
+
+} // namespace gamete_population_test

@@ -15,6 +15,8 @@
 #include <map>
 #include <string>
 
+namespace genetics_population_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -503,3 +505,5 @@ TEST_F(SelectionBySite, EveryStepSinceTheLastCalculationIsAGenerationEvenBeforeT
 }
 
 } // namespace
+
+} // namespace genetics_population_test

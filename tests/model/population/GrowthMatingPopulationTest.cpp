@@ -12,6 +12,8 @@
 
 #include <string>
 
+namespace growth_mating_population_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -287,3 +289,5 @@ TEST_F(GrowthMatingPopRules, ButterflySurvivalFallsAwayFromTheOptimum)
 }
 
 } // namespace
+
+} // namespace growth_mating_population_test

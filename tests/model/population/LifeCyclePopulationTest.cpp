@@ -13,6 +13,8 @@
 
 #include <string>
 
+namespace life_cycle_population_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -194,3 +196,5 @@ TEST_F(LifeCycleRules, JuvenilesSurviveByTheRoundedShareOfTheirGroup)
 }
 
 } // namespace
+
+} // namespace life_cycle_population_test

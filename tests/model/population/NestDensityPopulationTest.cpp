@@ -15,6 +15,8 @@
 #include <cmath>
 #include <string>
 
+namespace nest_density_population_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -343,3 +345,5 @@ TEST_F(NestDensityPopRules, VelocityHasTheSpeedInARandomDirection)
 }
 
 } // namespace
+
+} // namespace nest_density_population_test

@@ -19,6 +19,8 @@ inline std::atomic<bool> counting{false};
 inline std::atomic<long> allocations{0};
 } // namespace allocationcount
 
+namespace population_rule_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -262,3 +264,5 @@ TEST_F(PopulationRules, AClosedSiteFilterStopsTheRuleBeforeItsTimerIsAsked)
 }
 
 } // namespace
+
+} // namespace population_rule_test

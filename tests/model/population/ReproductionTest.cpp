@@ -17,6 +17,8 @@
 #include <cmath>
 #include <string>
 
+namespace reproduction_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -651,3 +653,5 @@ TEST_F(ReproductionRules, SimpleSexMatesWithinReachAndBothParentsCanDie)
 }
 
 } // namespace
+
+} // namespace reproduction_test

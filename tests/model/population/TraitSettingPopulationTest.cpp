@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace trait_setting_population_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -194,3 +196,5 @@ TEST_F(TraitSettingRules, ProportionMarksTheFirstOrRandomIndividuals)
 }
 
 } // namespace
+
+} // namespace trait_setting_population_test

@@ -20,6 +20,8 @@
 
 #include "../behavior/BehaviorWorld.h"
 
+namespace behavior_rule_test {
+
 using jovTools::jovString;
 using jovTools::jovXMLElement;
 using ZylModel::BehaviorRule;
@@ -354,6 +356,10 @@ TEST_F(RuleLoading, RunningAChainAllocatesNothing)
                   container("<BehaviorRule/><BehaviorRule/>") + "<BehaviorRule><BehaviorRule/></BehaviorRule>")
             .c_str());
     ASSERT_TRUE(rule);
+    // One run first: what the engine sets up once on first use is not counted,
+    // whichever tests ran before this one.
+    rule->doRules(nullptr, nullptr);
+    rule->resetGetters();
     allocationcount::allocations = 0;
     allocationcount::counting = true;
     bool all = true;
@@ -653,3 +659,5 @@ TEST(BehaviorKinds, AStepOfTraitDeathsAreaSearchesAndValueGettersAllocatesNothin
 }
 
 } // namespace
+
+} // namespace behavior_rule_test

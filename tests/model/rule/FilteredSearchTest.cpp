@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace filtered_search_test {
+
 using namespace behtest;
 using ZylModel::Individual;
 using ZylModel::IndividualImp;
@@ -589,3 +591,5 @@ TEST(FilteredSearch, TheSearchAroundAPointFollowsStatesAsTheyChange)
 }
 
 } // namespace
+
+} // namespace filtered_search_test

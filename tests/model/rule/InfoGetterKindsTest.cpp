@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace info_getter_kinds_test {
+
 using namespace behtest;
 using ZylModel::Individual;
 using ZylModel::IndividualGetter;
@@ -420,3 +422,5 @@ TEST(InfoGetterKinds, ValueGettersAnswerTheirValueOrTheEmptyOne)
 }
 
 } // namespace
+
+} // namespace info_getter_kinds_test

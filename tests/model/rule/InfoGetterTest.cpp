@@ -7,12 +7,15 @@
 #include "model/core/EngineAlert.h"
 #include "model/rule/InfoGetter.h"
 #include "model/rule/InfoGetterClasses.h"
+#include "model/population/TraitFilter.h"
 
 #include "model/param/ScalarParameters.h"
 
 #include "jovTools/values/jovDataHolder.h"
 
 #include <gtest/gtest.h>
+
+namespace info_getter_test {
 
 using namespace behtest;
 using ZylModel::Individual;
@@ -352,7 +355,8 @@ TEST(InfoGetters, TraitFiltersComeFromTheInstalledMakerAndAreWrittenBack)
             "<TraitFilter><TraitFilterType>Quantitative</TraitFilterType>" + param("Limit x", "45") + "</TraitFilter>" +
             "<TraitFilter><TraitFilterType>colour</TraitFilterType></TraitFilter>");
     std::unique_ptr<InfoGetter> loaded = loadGetter(world, text);
-    ZylModel::SingleSpecIndividualGetter::setTraitFilterMaker(nullptr);
+    // Back to the engine's filters: the tests that run after this one load theirs.
+    ZylModel::registerTraitFilters();
     ASSERT_TRUE(loaded);
     auto *search = static_cast<ZylModel::SingleSpecIndividualGetter *>(loaded.get());
     EXPECT_EQ(search->getNumTraitFilters(), 1);
@@ -366,3 +370,5 @@ TEST(InfoGetters, TraitFiltersComeFromTheInstalledMakerAndAreWrittenBack)
 }
 
 } // namespace
+
+} // namespace info_getter_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace reset_plan_test {
+
 using ZylModel::BehaviorRule;
 using ZylModel::InfoGetter;
 
@@ -165,3 +167,5 @@ TEST(ResetPlan, ASearchIsAskedAfreshAfterEveryResetOfARuleAbove)
 }
 
 } // namespace
+
+} // namespace reset_plan_test

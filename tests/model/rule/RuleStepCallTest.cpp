@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace rule_step_call_test {
+
 using ZylModel::BehaviorRule;
 using ZylModel::InfoGetter;
 using ZylModel::RuleStepCall;
@@ -330,3 +332,5 @@ TEST(RuleStepCall, IndividualGettersSearchOncePerTurnAsUnderBehaveFor)
         EXPECT_EQ(searches[0].front(), (6 + c.askEvery - 1) / c.askEvery) << c.name;
     }
 }
+
+} // namespace rule_step_call_test

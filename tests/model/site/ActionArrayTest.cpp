@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace action_array_test {
+
 namespace {
 
 struct FakeIndividual
@@ -200,3 +202,5 @@ TEST(ActionArray, LayoutVersionChangesOnlyWhenTheEntriesMayMoveOrChangeInNumber)
         }
     }
 }
+
+} // namespace action_array_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace environment_layer_test {
+
 using jovTools::jovPosition;
 using jovTools::jovRect;
 using jovTools::jovString;
@@ -241,3 +243,5 @@ TEST_F(ObjectFixture, NoColliderInAnEmptyLayer)
     EXPECT_FLOAT_EQ(time, 100000.0f);
     EXPECT_EQ(type, 0);
 }
+
+} // namespace environment_layer_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace environment_test {
+
 using namespace sitetest;
 using ZylModel::DiscreteEnvironmentImp;
 using ZylModel::QuantEnvironmentImp;
@@ -192,3 +194,5 @@ TEST_F(EnvironmentFixture, WrittenRulesReadBackOnTheSameSites)
     EXPECT_EQ(again.getSitesForRule(again.getSimulationRules(c)[0]), std::vector<ZylModel::ModelSite *>{c});
     EXPECT_TRUE(alerts().empty());
 }
+
+} // namespace environment_test

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+namespace model_site_test {
+
 using namespace sitetest;
 using jovTools::jovPosition;
 using jovTools::jovRect;
@@ -686,3 +688,5 @@ TEST(SiteStepSpecies, EachIndividualRunsItsOwnSpeciesRuleInActingOrder)
         modelSite->setSimulationSite(nullptr);
     }
 }
+
+} // namespace model_site_test

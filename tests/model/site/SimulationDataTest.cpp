@@ -25,6 +25,8 @@
 #include <sstream>
 #include <string>
 
+namespace simulation_data_test {
+
 using namespace sitetest;
 using jovTools::jovBinaryObject;
 using jovTools::jovPosition;
@@ -474,3 +476,5 @@ TEST(RunDataStorage, DamagedAndCraftedRunsFailWithTheirMessage)
     EXPECT_FALSE(data->loadSimulationData("/nonexistent/run.bin", &world.model, &errors));
     EXPECT_EQ(errors.back(), jovString("Simulation data not found or opened"));
 }
+
+} // namespace simulation_data_test

@@ -19,6 +19,8 @@
 #include <iterator>
 #include <memory>
 
+namespace simulation_site_test {
+
 using namespace sitetest;
 using jovTools::jovPosition;
 using ZylModel::Individual;
@@ -445,3 +447,5 @@ TEST_F(RunningSite, ObjectLayersHoldWallsOfKnownStates)
     site->reset();
     EXPECT_TRUE(site->getEnvSpatialObjects(&walls).empty());
 }
+
+} // namespace simulation_site_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace site_edges_test {
+
 using ZylModel::EdgeType;
 using ZylModel::IndexRange;
 using ZylModel::SiteEdges;
@@ -104,3 +106,5 @@ TEST(SiteEdges, BlockAcrossAWrappingEdgeSplitsIntoTwoRanges)
         }
     }
 }
+
+} // namespace site_edges_test

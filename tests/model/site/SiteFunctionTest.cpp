@@ -21,6 +21,8 @@
 #include <memory>
 #include <string>
 
+namespace site_function_test {
+
 using namespace sitetest;
 using ZylModel::ModelSiteImp;
 using ZylModel::SiteFunction;
@@ -435,3 +437,5 @@ TEST_F(SiteFunctionKinds, SpeciesKindsCountTheIndividualsOnTheirOwnSite)
               derivatives(*compartment, {-60, 40, -80, 0.5f, 0.5f, 0.3f})[0]);
     site.setSimulationSite(nullptr);
 }
+
+} // namespace site_function_test

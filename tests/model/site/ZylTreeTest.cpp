@@ -13,6 +13,8 @@
 
 #include <string>
 
+namespace zyl_tree_test {
+
 using jovTools::jovBinaryObject;
 using jovTools::jovNode;
 using jovTools::jovString;
@@ -348,3 +350,5 @@ TEST(ZylTree, RunKeepsItsTreeAndARunWithoutOneStillReadsTheRecordWhole)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], jovString("Error loading simulation data tree"));
 }
+
+} // namespace zyl_tree_test

@@ -22,6 +22,8 @@
 #include <memory>
 #include <string>
 
+namespace channel_env_rules_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -290,3 +292,5 @@ TEST_F(ChannelRules, AnEnvironmentOfTheModelFileMakesOneRuleOfEachKindPerSite)
     membranes.initRulesFor(site.get())->front()->doRule(running.get());
     EXPECT_TRUE(channelList().empty());
 }
+
+} // namespace channel_env_rules_test

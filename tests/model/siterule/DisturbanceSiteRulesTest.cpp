@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace disturbance_site_rules_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -296,3 +298,5 @@ TEST_F(CommunityRules, SpeciesRatesCompareSamplesOfTheObjectAreas)
 }
 
 } // namespace
+
+} // namespace disturbance_site_rules_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace energy_balance_site_rules_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -171,3 +173,5 @@ TEST_F(EnergyRules, EveryKindRunsAndSkipsUnsetTraits)
 }
 
 } // namespace
+
+} // namespace energy_balance_site_rules_test

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+namespace grid_patch_env_rules_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -230,3 +232,5 @@ TEST_F(GridPatchRules, WallsComeFromObjectFilesAndAreCleared)
 }
 
 } // namespace
+
+} // namespace grid_patch_env_rules_test

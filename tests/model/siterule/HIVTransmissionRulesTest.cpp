@@ -19,6 +19,8 @@
 
 #include <memory>
 
+namespace h_i_v_transmission_rules_test {
+
 namespace {
 
 using jovTools::jovPosition;
@@ -167,3 +169,5 @@ TEST_F(HostRuns, ThePlanSurvivesAStoredRunAndAShortRecordFails)
     shortRecord.rewind();
     EXPECT_FALSE(restored->loadRuleData(&shortRecord));
 }
+
+} // namespace h_i_v_transmission_rules_test

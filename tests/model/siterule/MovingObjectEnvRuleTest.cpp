@@ -22,6 +22,8 @@
 
 #include <memory>
 
+namespace moving_object_env_rule_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -249,3 +251,5 @@ TEST_F(MovingWalls, ADraggedWallPushesIndividualsAndTakesItsChannels)
                     ->relatedObjects()
                     .empty());
 }
+
+} // namespace moving_object_env_rule_test

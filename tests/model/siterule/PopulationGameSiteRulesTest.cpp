@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace population_game_site_rules_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -179,3 +181,5 @@ TEST_F(GameRules, CellCycleRules)
 }
 
 } // namespace
+
+} // namespace population_game_site_rules_test

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+namespace site_rules_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -335,3 +337,5 @@ TEST_F(SuccessionTable, TheElementIsWrittenAndReadBack)
 }
 
 } // namespace
+
+} // namespace site_rules_test

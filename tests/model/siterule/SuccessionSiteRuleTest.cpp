@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace succession_site_rule_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -143,3 +145,5 @@ TEST_F(SuccessionRule, SettlersNeedRoomOnTheirSquareAndDistanceFromOthers)
 }
 
 } // namespace
+
+} // namespace succession_site_rule_test

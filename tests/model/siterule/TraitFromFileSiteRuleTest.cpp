@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace trait_from_file_site_rule_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -181,3 +183,5 @@ TEST_F(NumberFileRule, TheListTraitGetsTheSeriesAndResetsRereadWhenAsked)
 }
 
 } // namespace
+
+} // namespace trait_from_file_site_rule_test

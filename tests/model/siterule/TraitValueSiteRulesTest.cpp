@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace trait_value_site_rules_test {
+
 namespace {
 
 using namespace ruleworld;
@@ -358,3 +360,5 @@ TEST_F(TraitValueRules, EveryKindLoadsWritesBackAndDoesNothingWithoutItsTraits)
 }
 
 } // namespace
+
+} // namespace trait_value_site_rules_test

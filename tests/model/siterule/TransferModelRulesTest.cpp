@@ -26,6 +26,8 @@
 
 #include <memory>
 
+namespace transfer_model_rules_test {
+
 namespace {
 
 using jovTools::jovPosition;
@@ -274,3 +276,5 @@ TEST_F(TransferRules, AFunctionOfTheTimestepIsWrittenIntoAnIntOrFloatValue)
         EXPECT_FALSE(flag);
     }
 }
+
+} // namespace transfer_model_rules_test

@@ -25,6 +25,8 @@
 #include <memory>
 #include <string>
 
+namespace tree_builder_rule_test {
+
 namespace {
 
 using jovTools::jovPosition;
@@ -340,3 +342,5 @@ TEST_F(TreeBuilder, UniqueFinalPopulationsReserveAChangeAfterTheLastSplit)
     for (const char *site : {"A", "B", "C", "D"})
         EXPECT_EQ(count(site), 1) << site;
 }
+
+} // namespace tree_builder_rule_test

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace environment_stats_test {
+
 using namespace stattest;
 
 namespace {
@@ -204,3 +206,5 @@ TEST_F(EnvironmentStats, SimpsonsIndexOverTheListedSpecies)
 }
 
 } // namespace
+
+} // namespace environment_stats_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace genetic_stats_test {
+
 using namespace stattest;
 
 namespace {
@@ -162,3 +164,5 @@ TEST_F(GeneticStats, LegacyNamesAreCheckedAgainstTheSpecies)
 }
 
 } // namespace
+
+} // namespace genetic_stats_test

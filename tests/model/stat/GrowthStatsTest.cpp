@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+namespace growth_stats_test {
+
 using namespace stattest;
 
 namespace {
@@ -181,3 +183,5 @@ TEST_F(GrowthStats, TraitAgainstTraitAndMeanOfValues)
 }
 
 } // namespace
+
+} // namespace growth_stats_test

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace model_sampler_test {
+
 using namespace stattest;
 
 namespace {
@@ -202,3 +204,5 @@ TEST_F(Sampler, LoadingProblemsAreReported)
 }
 
 } // namespace
+
+} // namespace model_sampler_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace object_stats_test {
+
 using namespace stattest;
 
 namespace {
@@ -147,3 +149,5 @@ TEST_F(ObjectStats, AreaCountAndValuesOfTheObjects)
 }
 
 } // namespace
+
+} // namespace object_stats_test

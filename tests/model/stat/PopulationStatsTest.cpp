@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace population_stats_test {
+
 using namespace stattest;
 
 namespace {
@@ -134,3 +136,5 @@ TEST_F(PopulationStats, AveragePositionIsTheMeanOrNothing)
 }
 
 } // namespace
+
+} // namespace population_stats_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sampled_species_stats_test {
+
 using namespace stattest;
 
 namespace {
@@ -141,3 +143,5 @@ TEST_F(SampledSpecies, ObjectsOfAnEnvironmentAreTheSampledArea)
 }
 
 } // namespace
+
+} // namespace sampled_species_stats_test

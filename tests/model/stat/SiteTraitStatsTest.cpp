@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace site_trait_stats_test {
+
 using namespace stattest;
 
 namespace {
@@ -145,3 +147,5 @@ TEST(RandomIndividualStat, CopiesOneDrawnIndividual)
 }
 
 } // namespace
+
+} // namespace site_trait_stats_test

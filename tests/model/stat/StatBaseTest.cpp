@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace stat_base_test {
+
 using namespace stattest;
 
 namespace {
@@ -203,3 +205,5 @@ TEST_F(StatBase, TypedReadOutFollowsTheReturnWord)
 }
 
 } // namespace
+
+} // namespace stat_base_test

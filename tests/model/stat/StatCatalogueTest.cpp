@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace stat_catalogue_test {
+
 using namespace stattest;
 
 namespace {
@@ -191,3 +193,5 @@ TEST(StatCatalogue, TheModelLoadsThroughTheInstalledLoaderAndForgetsADeletedStat
 }
 
 } // namespace
+
+} // namespace stat_catalogue_test

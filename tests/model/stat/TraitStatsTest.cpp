@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace trait_stats_test {
+
 using namespace stattest;
 
 namespace {
@@ -235,3 +237,5 @@ TEST_F(TraitStats, LegacyElementsSetSpeciesTraitAndBins)
 }
 
 } // namespace
+
+} // namespace trait_stats_test

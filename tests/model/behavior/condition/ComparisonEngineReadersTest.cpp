@@ -22,6 +22,8 @@
 #include <string>
 #include <typeinfo>
 
+namespace comparison_engine_readers_test {
+
 using namespace behtest;
 using ZylModel::Comparison;
 using ZylModel::GetterAnswers;
@@ -345,3 +347,5 @@ TEST(ComparisonEngineReaders, TheTraitAsSetNowAndEveryIndividualClassAreReadAsTh
 }
 
 } // namespace
+
+} // namespace comparison_engine_readers_test

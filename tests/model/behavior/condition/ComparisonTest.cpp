@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace comparison_test {
+
 using namespace conditiontest;
 using ZylModel::Comparison;
 
@@ -306,3 +308,5 @@ TEST(Comparison, OwnsTheGettersDefinedInsideAndResetsOnlyThose)
 }
 
 } // namespace
+
+} // namespace comparison_test

@@ -9,6 +9,8 @@
 
 #include "AllocationCounter.h"
 
+namespace condition_test {
+
 using namespace conditiontest;
 using ZylModel::BehaviorRule;
 using ZylModel::Condition;
@@ -326,3 +328,5 @@ TEST(Condition, RunningAndResettingAllocatesNothing)
 }
 
 } // namespace
+
+} // namespace condition_test

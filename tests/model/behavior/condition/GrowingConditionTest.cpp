@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace growing_condition_test {
+
 using namespace behtest;
 
 namespace {
@@ -317,3 +319,5 @@ TEST(GrowingCondition, SettersAndTraitChangeAnswerAsTheGeneralWayDoes)
 }
 
 } // namespace
+
+} // namespace growing_condition_test

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace resolved_plan_test {
+
 using namespace behtest;
 
 namespace {
@@ -342,3 +344,5 @@ TEST(ResolvedCondition, NumberChangedThenAskedAnswersAsTheGeneralWay)
 }
 
 } // namespace
+
+} // namespace resolved_plan_test

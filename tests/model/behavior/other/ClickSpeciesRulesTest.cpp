@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace click_species_rules_test {
+
 using namespace othertest;
 using ZylModel::BehaviorRule;
 
@@ -125,3 +127,5 @@ TEST(ChangeSpecies, ReplacesTheIndividualAtItsPosition)
 }
 
 } // namespace
+
+} // namespace click_species_rules_test

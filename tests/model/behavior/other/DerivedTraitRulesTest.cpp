@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+namespace derived_trait_rules_test {
+
 using namespace othertest;
 using ZylModel::BehaviorRule;
 
@@ -231,3 +233,5 @@ TEST(CalculateIndividualDistance, MeasuresToTheFirstListedIndividualOrAPosition)
 }
 
 } // namespace
+
+} // namespace derived_trait_rules_test

@@ -12,6 +12,8 @@
 #include <deque>
 #include <stdexcept>
 
+namespace disease_rules_test {
+
 using namespace othertest;
 using ZylModel::BehaviorRule;
 
@@ -183,3 +185,5 @@ TEST(TraitSpread, GivesTheStateToTheFirstNeighbourOnEachSide)
 }
 
 } // namespace
+
+} // namespace disease_rules_test

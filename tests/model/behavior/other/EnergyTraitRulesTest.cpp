@@ -15,6 +15,8 @@
 
 #include "AllocationCounter.h"
 
+namespace energy_trait_rules_test {
+
 using namespace othertest;
 using ZylModel::BehaviorRule;
 
@@ -298,3 +300,5 @@ TEST(OtherRules, RunningAChainOfThemAllocatesNothing)
 }
 
 } // namespace
+
+} // namespace energy_trait_rules_test

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace nutrient_rules_test {
+
 using namespace othertest;
 using ZylModel::BehaviorRule;
 
@@ -164,3 +166,5 @@ TEST(MultiNutrientUptake, GainsCarbonAndNutrientUnderTheRatio)
 }
 
 } // namespace
+
+} // namespace nutrient_rules_test

@@ -12,6 +12,8 @@
 
 #include "AllocationCounter.h"
 
+namespace other_rules_table_test {
+
 using namespace othertest;
 using ZylModel::BehaviorRule;
 
@@ -119,3 +121,5 @@ TEST(OtherRuleTable, PerStepRulesRunWithoutAllocating)
 }
 
 } // namespace
+
+} // namespace other_rules_table_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace parasite_stage_rules_test {
+
 using namespace othertest;
 using ZylModel::BehaviorRule;
 
@@ -196,3 +198,5 @@ TEST(ProbabilisticChangeStage, ChangesFromTheNamedStageByTheScaledProbability)
 }
 
 } // namespace
+
+} // namespace parasite_stage_rules_test

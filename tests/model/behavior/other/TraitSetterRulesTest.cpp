@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace trait_setter_rules_test {
+
 using namespace othertest;
 using ZylModel::BehaviorRule;
 
@@ -204,3 +206,5 @@ TEST(BoundaryLayerVelocity, SlowsNearTheBoundaryInsideTheRange)
 }
 
 } // namespace
+
+} // namespace trait_setter_rules_test

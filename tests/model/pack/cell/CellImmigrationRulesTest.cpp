@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace cell_immigration_rules_test {
+
 namespace {
 
 using namespace cellworld;
@@ -315,3 +317,5 @@ TEST_F(CellImmigration, LooselyPeriodicTimersLetEveryRuleRun)
 }
 
 } // namespace
+
+} // namespace cell_immigration_rules_test

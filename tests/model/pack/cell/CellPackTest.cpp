@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+namespace cell_pack_test {
+
 namespace {
 
 using namespace cellworld;
@@ -282,3 +284,5 @@ TEST(CellPackModel, AFilamentModelStepsFiveHundredTimes)
 }
 
 } // namespace
+
+} // namespace cell_pack_test

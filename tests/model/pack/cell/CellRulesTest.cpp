@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cell_rules_test {
+
 namespace {
 
 using namespace cellworld;
@@ -97,3 +99,5 @@ TEST_F(CellRules, SpacingStepsBySpeedAndKeepsItsGetter)
 }
 
 } // namespace
+
+} // namespace cell_rules_test

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace filament_rules_test {
+
 namespace {
 
 using namespace cellworld;
@@ -308,3 +310,5 @@ TEST_F(FilamentRules, GetterRolesAreCheckedAndWrittenBack)
 }
 
 } // namespace
+
+} // namespace filament_rules_test

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace force_rules_test {
+
 namespace {
 
 using namespace cellworld;
@@ -425,3 +427,5 @@ TEST_F(ForceRules, BrownianForcesStayFiniteAndSkipZeroDrag)
 }
 
 } // namespace
+
+} // namespace force_rules_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace collective_allocation_test {
+
 using namespace collectivetest;
 
 TEST(CollectiveAllocation, StepsAllocateNothingPerIndividual)
@@ -86,3 +88,5 @@ TEST(CollectiveAllocation, StepsAllocateNothingPerIndividual)
     }
 #endif
 }
+
+} // namespace collective_allocation_test

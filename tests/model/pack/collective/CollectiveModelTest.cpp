@@ -18,6 +18,8 @@
 #include <cmath>
 #include <map>
 
+namespace collective_model_test {
+
 using namespace collectivetest;
 
 namespace {
@@ -156,3 +158,5 @@ TEST(CollectiveModel, AFlockingModelSteps500TimesWithoutError)
     }
     EXPECT_EQ(checked, 160);
 }
+
+} // namespace collective_model_test

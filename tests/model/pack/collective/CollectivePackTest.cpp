@@ -15,6 +15,8 @@
 #include <cmath>
 #include <typeinfo>
 
+namespace collective_pack_test {
+
 using namespace collectivetest;
 
 namespace {
@@ -159,3 +161,5 @@ TEST(CollectivePack, EveryRuleLoadsRunsAndIsWrittenBackAsRead)
         EXPECT_EQ(written->getChildren(jovString("UseInfoGetter"), false, false).size(), looks ? 1u : 0u) << c.name;
     }
 }
+
+} // namespace collective_pack_test

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace flocking_rules_test {
+
 using namespace collectivetest;
 namespace steering = ZylModel::steering;
 
@@ -280,3 +282,5 @@ TEST(QiXFlock, ANeighbourOnTheSameSpotIsLeftOutAndHeadingsStayInRange)
         EXPECT_TRUE(h >= 0.0f && h <= float(2 * kPi)) << h;
     }
 }
+
+} // namespace flocking_rules_test

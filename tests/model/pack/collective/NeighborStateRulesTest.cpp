@@ -14,6 +14,8 @@
 
 #include <random>
 
+namespace neighbor_state_rules_test {
+
 using namespace collectivetest;
 
 namespace {
@@ -260,3 +262,5 @@ TEST(BlinkWithNeighbors, FlashersListedOnceGiveTheLightOfAWalkOverTheSite)
     }
     EXPECT_GT(compared, 1000);
 }
+
+} // namespace neighbor_state_rules_test

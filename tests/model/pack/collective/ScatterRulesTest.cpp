@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace scatter_rules_test {
+
 using namespace collectivetest;
 
 namespace {
@@ -214,3 +216,5 @@ TEST(FishScatter, AFishBouncesOffTheRightEdge)
     EXPECT_NEAR(fish->getPosition().x, 99.0f, 1e-4);
     EXPECT_NEAR(value(fish, "Heading"), kPi, 1e-5);
 }
+
+} // namespace scatter_rules_test

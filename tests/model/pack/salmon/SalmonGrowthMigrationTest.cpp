@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace salmon_growth_migration_test {
+
 namespace {
 
 using namespace lifecycleworld;
@@ -301,3 +303,5 @@ TEST(SalmonConditionals, AYearOfNoStepsNeverFires)
 }
 
 } // namespace
+
+} // namespace salmon_growth_migration_test

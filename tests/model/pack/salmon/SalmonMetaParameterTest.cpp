@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace salmon_meta_parameter_test {
+
 namespace {
 
 using namespace salmonworld;
@@ -281,3 +283,5 @@ TEST_F(SalmonParameterSet, AnUnusableCorrelationSetupSkipsTheDrawAndIsReportedOn
 }
 
 } // namespace
+
+} // namespace salmon_meta_parameter_test

@@ -20,6 +20,8 @@
 #include <memory>
 #include <string>
 
+namespace salmon_model_file_test {
+
 namespace {
 
 using jovTools::jovString;
@@ -176,3 +178,5 @@ TEST(SalmonModelFile, ARiverModelStepsTwoHundredTimes)
 }
 
 } // namespace
+
+} // namespace salmon_model_file_test

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+namespace salmon_pack_test {
+
 namespace {
 
 using namespace salmonworld;
@@ -236,3 +238,5 @@ TEST(SalmonModelFile, ASalmonRiverLoadsWritesBackAndRunsTwoHundredSteps)
 }
 
 } // namespace
+
+} // namespace salmon_pack_test

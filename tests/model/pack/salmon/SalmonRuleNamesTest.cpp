@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace salmon_rule_names_test {
+
 namespace {
 
 using namespace lifecycleworld;
@@ -147,3 +149,5 @@ TEST(SalmonRuleNames, SettingsSurviveWritingBack)
 }
 
 } // namespace
+
+} // namespace salmon_rule_names_test

@@ -19,6 +19,8 @@
 
 #include <cmath>
 
+namespace salmon_rules_test {
+
 namespace {
 
 using namespace salmonworld;
@@ -468,3 +470,5 @@ TEST_F(SalmonSpawning, EggDevelopmentTimeFollowsTheTemperatureList)
 }
 
 } // namespace
+
+} // namespace salmon_rules_test

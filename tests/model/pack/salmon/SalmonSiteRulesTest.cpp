@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace salmon_site_rules_test {
+
 namespace {
 
 using namespace lifecycleworld;
@@ -340,3 +342,5 @@ TEST(SalmonRiverRules, SpawningNeFromTheSeasonsSums)
 }
 
 } // namespace
+
+} // namespace salmon_site_rules_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace salmon_spawner_rules_test {
+
 namespace {
 
 using namespace lifecycleworld;
@@ -117,3 +119,5 @@ TEST(SalmonBasePlusTrait, AnswersTheBasePlusTheTrait)
 }
 
 } // namespace
+
+} // namespace salmon_spawner_rules_test

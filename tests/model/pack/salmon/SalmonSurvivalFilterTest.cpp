@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+namespace salmon_survival_filter_test {
+
 namespace {
 
 using namespace lifecycleworld;
@@ -229,3 +231,5 @@ TEST(SalmonSurvivalFilters, SurvivalFunctionsBindByUseNameAndSite)
 }
 
 } // namespace
+
+} // namespace salmon_survival_filter_test
