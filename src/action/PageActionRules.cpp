@@ -12,6 +12,7 @@ const std::vector<PageActionRule> &pageActionRules()
         {"textfile", false, "a page may write files only inside the save and module folders"},
         {"savemodelxml", false, "a page may write model files only inside the lab, save and module folders"},
         {"savesimfile", false, "a page may write run files only inside the lab, save and module folders"},
+        {"copyview", false, "a page may write a view's picture only inside the save and module folders"},
     };
     return rules;
 }

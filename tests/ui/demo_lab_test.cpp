@@ -512,6 +512,68 @@ TEST_F(DemoLabTest, ASnailsInfoWindowShowsItsEnergy)
     EXPECT_FALSE(views->infoWindowsOpen());
 }
 
+TEST_F(DemoLabTest, DuckweedSpawnedIntoADraggedRectangleAppearsAtOnceAndSelectedSnailsAreDeletedAndMoved)
+{
+    auto *landscape = dynamic_cast<vornik::Landscape *>(jovViewable::getViewableForId("PondView"));
+    ASSERT_NE(landscape, nullptr);
+    ZylModel::VisibleModel *pond = app->getModel("pond");
+    ASSERT_NE(pond, nullptr);
+    auto drawnOf = [&](const char *species) {
+        std::vector<vornik::UIIndividual *> found;
+        for (vornik::UIIndividual *individual : landscape->getDrawnIndividuals())
+            if (str(individual->mSpeciesName) == species)
+                found.push_back(individual);
+        return found;
+    };
+    const size_t duckweedBefore = drawnOf("Duckweed").size();
+
+    // The spawn tool, as the lab's buttons would choose it.
+    vornik::ActionManager::PerformAction("action=setspawnspecies*species=Duckweed", nullptr);
+    vornik::ActionManager::PerformAction("action=setmousemode*mode=spawn", nullptr);
+    const jovTools::jovPosition start(20.0f, 20.0f);
+    const jovTools::jovPosition end(120.0f, 90.0f);
+    landscape->onMouseDown(start, false, false, landscape);
+    landscape->onMouseDrag(end, false, false, landscape);
+    vornik::ActionManager::FlushAllQueues();
+    const int previewed = landscape->getSpawnCount();
+    EXPECT_GT(previewed, 0) << "the count shown beside the rectangle";
+    EXPECT_EQ(drawnOf("Duckweed").size(), duckweedBefore) << "dragging only counts";
+    landscape->onMouseUp(end, false, false, landscape);
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_EQ(drawnOf("Duckweed").size(), duckweedBefore + size_t(previewed)) << "drawn at once";
+    jovTools::jovMouse::setMode("select");
+
+    // Snails: two are moved a unit to the right, then one is deleted.
+    if (drawnOf("Snail").size() < 2) {
+        demoButton("NextButton")->simulateButtonPush(true, true, false, false);
+        vornik::ActionManager::FlushAllQueues();
+        ASSERT_TRUE(demoPumpUntil([] { return demoButton("MoreSnailsButton")->isVisible(); }));
+        demoButton("MoreSnailsButton")->simulateButtonPush(true, true, false, false);
+        vornik::ActionManager::FlushAllQueues();
+        demoPumpUntil([&] { return drawnOf("Snail").size() >= 2 && !pond->isProcessingStep(); }, 5000);
+    }
+    std::vector<vornik::UIIndividual *> snails = drawnOf("Snail");
+    ASSERT_GE(snails.size(), 2u);
+    ZylModel::Individual *first = snails[0]->mIndividual;
+    const jovTools::jovPosition was = first->getPosition();
+    snails[0]->mSelected = true;
+    vornik::ActionManager::PerformAction(
+        "action=moveselectedindividuals*landscape=PondView*deltax=1*deltay=0", nullptr);
+    vornik::ActionManager::FlushAllQueues();
+    const jovTools::jovRect bounds = pond->getModelSite("Pond")->getSimulationSite()->getLandscapeBounds();
+    EXPECT_FLOAT_EQ(first->getPosition().x, std::min(was.x + 1.0f, bounds.maxPoint.x));
+    EXPECT_FLOAT_EQ(first->getPosition().y, was.y);
+
+    landscape->refreshFromModel();
+    const size_t snailsBefore = drawnOf("Snail").size();
+    drawnOf("Snail")[0]->mSelected = true;
+    vornik::ActionManager::PerformAction("action=deleteselectedindividuals*landscape=PondView", nullptr);
+    vornik::ActionManager::FlushAllQueues();
+    landscape->refreshFromModel();
+    EXPECT_EQ(drawnOf("Snail").size(), snailsBefore - 1);
+    EXPECT_EQ(landscape->countSelIndivs(), 0);
+}
+
 // The demo's access menu, registered by the lab part as the program installs
 // it: "accessmenu" opens it, and Return on "Next page" moves to the next scene.
 TEST_F(DemoLabTest, ThePondMenuOpensByNameAndMovesToTheNextScene)

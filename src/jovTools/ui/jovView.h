@@ -258,6 +258,9 @@ public:
     // caller owns the pixmap.
     virtual QPixmap *renderToPixmap();
     bool copyView();
+    // True while the global mouse mode is "copyprint" (set with the mode).
+    static void setCopyPrintMode(bool on) { sCopyPrintMode = on; }
+    static bool isCopyPrintMode() { return sCopyPrintMode; }
     // Prints the view centred on the printer's page, as large as fits.
     void finishPrinting(QPrinter *printer);
 
@@ -348,6 +351,7 @@ private:
     bool mPressSeen = false;
     std::vector<jovString> mEventActions[EventListCount];
     jovBackgroundRenderer *mBackground = nullptr;
+    static inline bool sCopyPrintMode = false;
     std::vector<jovRegion *> mRegions;
     std::vector<jovSmartImage *> mSmartImages;
     std::map<jovString, jovSmartImage *> mSmartImageTemplates;

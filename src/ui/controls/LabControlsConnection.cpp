@@ -3,6 +3,8 @@
 #include "ui/commands/ControlCommands.h"
 #include "ui/commands/MessageCommands.h"
 #include "ui/commands/TabCommands.h"
+#include "ui/commands/LandscapeCommands.h"
+#include "ui/commands/ViewCommands.h"
 
 #include "app/lab/LabParts.h"
 #include "app/models/ModelCommandViews.h"
@@ -92,6 +94,8 @@ void installLabControls()
     registerControlCommands();
     registerTabCommands();
     registerMessageCommands();
+    registerViewCommands();
+    registerLandscapeCommands();
 
     // Kept for the whole run; whatever was installed before answers the rest.
     static LabControlViews views;

@@ -301,6 +301,8 @@ public:
     const jovTools::jovPosition &getRulerStart() const { return mRulerStart; }
     const jovTools::jovPosition &getRulerEnd() const { return mRulerEnd; }
     int getSpawnCount() const { return mSpawnCount; }
+    // The number drawn beside the spawn tool's rectangle.
+    void setSpawnCount(int count) { mSpawnCount = count; }
     bool getDragAndDropStartPending() const { return mDragAndDropStartPending; }
     void setForcedSelectMode(bool on) { mForcedSelectMode = on; }
     // The rubber band's candidates (only for the select, trash and custom
@@ -314,7 +316,8 @@ public:
     // 2 while the model steps.
     int populateSelectionRect(const jovTools::jovPosition &start, const jovTools::jovPosition &end, bool countOnly);
     // The extent and state of the contiguous area of every environment under
-    // the point, appended in the model's order.
+    // the point, appended in the model's order. An environment the site has
+    // no grid for gives 0 and 0 under the state of the entry before it.
     void measureEnvironment(const jovTools::jovPosition &point, std::vector<int> &widths, std::vector<int> &heights,
                             std::vector<jovTools::jovString> &states);
     // Selects the individual (null: the clicked one) and opens its info

@@ -406,13 +406,14 @@ void Landscape::measureEnvironment(const jovPosition &point, std::vector<int> &w
     if (!model || !site)
         return;
     const jovPosition modelPoint = convertToModel(point);
+    // The site names no state where it has no grid: the name read last stays.
+    jovString state;
     for (ZylModel::Environment *environment : model->getAllEnvironments()) {
         auto *discrete = dynamic_cast<ZylModel::DiscreteEnvironment *>(environment);
         if (!discrete)
             continue; // only discrete environments have contiguous areas
         float width = 0.0f;
         float height = 0.0f;
-        jovString state;
         site->getExtentOfContiguousArea(discrete, modelPoint.x, modelPoint.y, width, height, state);
         widths.push_back(int(width));
         heights.push_back(int(height));
