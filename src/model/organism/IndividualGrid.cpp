@@ -630,7 +630,104 @@ void IndividualGrid::getIndividualsInGridRect(int firstRow, int lastRow, int fir
             return;
         }
     }
+    if (firstRow == lastRow && firstColumn == lastColumn && species.size() > 1 && !mUnlistedKinds &&
+        firstRow >= 0 && firstColumn >= 0 && firstRow < mRows && firstColumn < mColumns && !mCells.empty()) {
+        // One cell, several species (an occupancy check): its few entries
+        // told by the kind table straight into found.
+        const KindTest test = kindTest(species);
+        const Cell &cell = mCells[indexOf(firstRow, firstColumn)];
+        if (cell.count != kSpilled) {
+            const unsigned count = cell.count;
+            for (unsigned i = 0; i < count; ++i) {
+                if (test.match[cell.kinds[i]])
+                    found.push_back(cell.members[i]);
+            }
+            return;
+        }
+    }
     collectBlock(firstRow, lastRow, firstColumn, lastColumn, found, species);
+}
+
+void IndividualGrid::getSpeciesInCellExcept(int row, int column, std::vector<Individual *> &found,
+                                            const std::vector<Species *> &species, const Individual *skip)
+{
+    if (species.size() > 1 && !mUnlistedKinds && row >= 0 && column >= 0 && row < mRows && column < mColumns &&
+        !mCells.empty()) {
+        const Cell &cell = mCells[indexOf(row, column)];
+        if (cell.count != kSpilled) {
+            const unsigned count = cell.count;
+            if (count == 0)
+                return;
+            const KindTest test = kindTest(species);
+            for (unsigned i = 0; i < count; ++i) {
+                IndividualImp *member = cell.members[i];
+                if (test.match[cell.kinds[i]] && member != skip)
+                    found.push_back(member);
+            }
+            return;
+        }
+    }
+    const size_t start = found.size();
+    getIndividualsInGridRect(row, row, column, column, found, species);
+    found.erase(std::remove(found.begin() + std::ptrdiff_t(start), found.end(), skip), found.end());
+}
+
+void IndividualGrid::getSpeciesInGridRectExcept(int firstRow, int lastRow, int firstColumn, int lastColumn,
+                                                std::vector<Individual *> &found, Species *species,
+                                                const Individual *skip)
+{
+    if (mUnlistedKinds || !species) {
+        // Kinds cannot tell every entry: the general search, then the cut.
+        const size_t start = found.size();
+        mOneSearchSpecies.assign(1, species);
+        getIndividualsInGridRect(firstRow, lastRow, firstColumn, lastColumn, found, mOneSearchSpecies);
+        found.erase(std::remove(found.begin() + std::ptrdiff_t(start), found.end(), skip), found.end());
+        return;
+    }
+    if (!clipRange(firstRow, lastRow, firstColumn, lastColumn))
+        return;
+    const uint16_t kind = species == mSearchSpecies[0]   ? mSearchKind[0]
+                          : species == mSearchSpecies[1] ? mSearchKind[1]
+                                                         : rememberSearchKind(species);
+    if (kind == kNoKind)
+        return;
+    // Room for every inline slot of the block is made at once; each entry
+    // is written and the end moves on only over a match (no branch per
+    // entry), the room left over is cut at the end.
+    static_assert(kInline == 3, "the slots are walked one by one");
+    const int width = lastColumn - firstColumn + 1;
+    size_t used = found.size();
+    found.resize(used + size_t(lastRow - firstRow + 1) * size_t(width) * kInline);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const Cell *cells = mCells.data() + indexOf(row, firstColumn);
+        Individual **out = found.data() + used;
+        for (int c = 0; c < width; ++c) {
+            const Cell &cell = cells[c];
+            const unsigned count = cell.count;
+            if (count == kSpilled) [[unlikely]] {
+                used = size_t(out - found.data());
+                const SpillBuffer &spill = cell.spill;
+                const size_t many = spill.size;
+                const uint16_t *kinds = spillKinds(spill);
+                // This cell's entries on top of the inline room already made.
+                found.resize(found.size() + many);
+                out = found.data() + used;
+                for (size_t i = 0; i < many; ++i) {
+                    *out = spill.data[i];
+                    out += unsigned(kinds[i] == kind) & unsigned(spill.data[i] != skip);
+                }
+                continue;
+            }
+            // Only the entries held: most cells of a search hold none or one.
+            for (unsigned i = 0; i < count; ++i) {
+                IndividualImp *member = cell.members[i];
+                *out = member;
+                out += unsigned(cell.kinds[i] == kind) & unsigned(member != skip);
+            }
+        }
+        used = size_t(out - found.data());
+    }
+    found.resize(used);
 }
 
 void IndividualGrid::collectBlock(int firstRow, int lastRow, int firstColumn, int lastColumn,

@@ -85,6 +85,14 @@ public:
     // column, both ends included, row by row.
     virtual void getIndividualsInGridRect(int firstRow, int lastRow, int firstColumn, int lastColumn,
                                           std::vector<Individual *> &found, const std::vector<Species *> &species);
+    // getIndividualsInGridRect for one species with every entry of skip
+    // left out, the others in the same order, written straight into found.
+    void getSpeciesInGridRectExcept(int firstRow, int lastRow, int firstColumn, int lastColumn,
+                                    std::vector<Individual *> &found, Species *species, const Individual *skip);
+    // getIndividualsInGridRect of one cell with every entry of skip left
+    // out, the others in the same order.
+    void getSpeciesInCellExcept(int row, int column, std::vector<Individual *> &found,
+                                const std::vector<Species *> &species, const Individual *skip);
     virtual void getIndividualsInGridSquare(int row, int column, std::vector<Individual *> &found,
                                             const std::vector<Species *> &species);
     // The entries of one cell for a search of the species (see
@@ -325,6 +333,7 @@ private:
     static constexpr size_t kNoMatchTable = ~size_t(0);
     size_t mMatchKindCount = kNoMatchTable; // ...made when this many kinds were listed
     std::vector<Individual *> mBlockScratch; // entries of a block search
+    std::vector<Species *> mOneSearchSpecies;  // the species of getSpeciesInGridRectExcept, as a list
     Species *mSearchSpecies[2] = {nullptr, nullptr}; // the last species searched alone in one cell...
     uint16_t mSearchKind[2] = {0, 0};                // ...and their kinds
     float mOriginY = 0.0f;

@@ -55,6 +55,14 @@ void AreaSingleSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::
     }
     mOneSpecies[0] = species;
     if (getNumTraitFilters() == 0 && !(mEnvironment && mEnvironment->getEnvironment())) {
+        if (mBlockCells) {
+            // A block of grid cells (the query of this kind): the grid
+            // leaves the focal individual out as it walks.
+            const jovPosition *p = firstAreaReference(positions);
+            if (p)
+                site->getSpeciesInGridRectExcept(*p, mBlockCells->getInt(), found, species, focal);
+            return;
+        }
         // Nothing to filter: the area's individuals go straight to found.
         const size_t start = found.size();
         if (!queryArea(site, positions, mOneSpecies, found))
@@ -231,6 +239,13 @@ void AreaMultiSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::v
     const std::vector<Species *> &species = mSpeciesList->getSpeciesList();
     if (species.empty() || !site)
         return;
+    if (mBlockCells && !mApplyEnvironment && mBlockCells->getInt() == 1) {
+        // The reference point's cell (the query of this kind), the focal
+        // individual left out as the cell is read.
+        if (const jovPosition *p = firstAreaReference(positions))
+            site->getSpeciesInCellExcept(*p, found, species, focal);
+        return;
+    }
     const size_t start = found.size();
     if (mApplyEnvironment) {
         mAreaCandidates.clear();
@@ -459,6 +474,7 @@ FloatRectMultiSpecIndivGetter2::FloatRectMultiSpecIndivGetter2(const jovString &
     : AreaMultiSpecIndivGetter(name, nickname, model, false)
 {
     mGridDistance = addIntParameter("Grid search distance", true, 0, 32767, 0);
+    mBlockCells = mGridDistance;
 }
 
 FloatRectMultiSpecIndivGetter2::~FloatRectMultiSpecIndivGetter2()

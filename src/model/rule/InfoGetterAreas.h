@@ -117,6 +117,11 @@ protected:
     virtual bool queryArea(SimulationSiteImp *site, const ReferencePositions &positions,
                            const std::vector<Species *> &species, std::vector<Individual *> &candidates) = 0;
 
+    // Set by a kind whose area is the block of grid cells this parameter
+    // sizes around the first reference position: a block of one cell is
+    // read straight from the grid.
+    IntParameter *mBlockCells = nullptr;
+
 private:
     bool mApplyEnvironment;
     std::vector<Individual *> mAreaCandidates;

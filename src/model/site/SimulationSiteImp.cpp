@@ -643,6 +643,38 @@ void SimulationSiteImp::getIndividualsInGridRect(const jovTools::jovPosition &po
                                             colRanges[c].last, found, species);
 }
 
+void SimulationSiteImp::getSpeciesInGridRectExcept(const jovTools::jovPosition &position, int n,
+                                                   std::vector<Individual *> &found, Species *species,
+                                                   const Individual *skip)
+{
+    if (n < 1)
+        return;
+    const int rows = mGrid->rowCount();
+    const int cols = mGrid->columnCount();
+    int row = 0;
+    int col = 0;
+    if (!gridSearchCell(position, rows, cols, row, col))
+        return;
+    IndexRange rowRanges[2];
+    IndexRange colRanges[2];
+    const int rowCount = mEdges.blockRanges(row - n + 1, row + n - 1, rows, rowRanges);
+    const int colCount = mEdges.blockRanges(col - n + 1, col + n - 1, cols, colRanges);
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < colCount; ++c)
+            mGrid->getSpeciesInGridRectExcept(rowRanges[r].first, rowRanges[r].last, colRanges[c].first,
+                                              colRanges[c].last, found, species, skip);
+}
+
+void SimulationSiteImp::getSpeciesInCellExcept(const jovTools::jovPosition &position, std::vector<Individual *> &found,
+                                               const std::vector<Species *> &species, const Individual *skip)
+{
+    int row = 0;
+    int col = 0;
+    if (!gridSearchCell(position, mGrid->rowCount(), mGrid->columnCount(), row, col))
+        return;
+    mGrid->getSpeciesInCellExcept(row, col, found, species, skip);
+}
+
 // ---- edges and positions -------------------------------------------------------
 
 void SimulationSiteImp::handleEdgeRow(int &row) const

@@ -218,6 +218,14 @@ public:
     // across a wrapping edge is gathered from both sides, each cell once.
     void getIndividualsInGridRect(const jovTools::jovPosition &position, int n, std::vector<Individual *> &found,
                                   const std::vector<Species *> &species);
+    // The same block for one species with every entry of skip left out,
+    // the others in the same order.
+    void getSpeciesInGridRectExcept(const jovTools::jovPosition &position, int n, std::vector<Individual *> &found,
+                                    Species *species, const Individual *skip);
+    // getIndividualsInGridRect(position, 1, ...) with every entry of skip
+    // left out, the others in the same order.
+    void getSpeciesInCellExcept(const jovTools::jovPosition &position, std::vector<Individual *> &found,
+                                const std::vector<Species *> &species, const Individual *skip);
     // The entries of the position's cell for a search of one species, as
     // IndividualGrid::cellOfSpecies gives them (none for a position a cell
     // or more before the lower corner): the cell getIndividualsInGridRect

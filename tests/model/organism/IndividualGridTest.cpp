@@ -665,6 +665,59 @@ TEST(GridCellStore, FindsIndividualsOfVeryManySpecies)
 // moves, with a dead pool emptied at the start of each step, as a running
 // site does. Every live individual stays in the cell of its position and no
 // list keeps a dead one.
+// The searches that leave one individual out as they walk give exactly the
+// general search with that individual cut out afterwards, in the same order:
+// blocks of one species and single cells of several, over crowded cells (held
+// beyond the inline slots), empty ones and blocks clipped by the edges.
+TEST(GridSearchExcept, MatchesTheGeneralSearchWithTheCut)
+{
+    jovRandom::initRandSeed(11);
+    SpeciesImp fox("Fox");
+    SpeciesImp owl("Owl");
+    SpeciesImp bat("Bat");
+    SpeciesImp *kinds[] = {&fox, &owl, &bat};
+    IndividualGrid grid;
+    grid.resetGrid(0.0f, 0.0f, 6, 7, 1.0f);
+    Keeper keeper;
+    std::vector<IndividualImp *> all;
+    for (int i = 0; i < 160; ++i) {
+        // Crowded near the origin (cells of many), sparse elsewhere.
+        const float spread = i < 60 ? 2.0f : 7.0f;
+        auto *individual = new IndividualImp(kinds[jovRandom::randomInt(3)]);
+        keeper.keep(individual);
+        ASSERT_TRUE(grid.addIndividual(individual, jovPosition(jovRandom::random01() * spread,
+                                                               jovRandom::random01() * spread * 6.0f / 7.0f)));
+        all.push_back(individual);
+    }
+    auto cut = [](std::vector<Individual *> found, size_t start, const Individual *skip) {
+        found.erase(std::remove(found.begin() + std::ptrdiff_t(start), found.end(), skip), found.end());
+        return found;
+    };
+    const std::vector<Species *> pairs[] = {{&fox, &owl}, {&owl, &bat, &fox}, {&bat, &bat}};
+    for (int row = -1; row <= 6; ++row) {
+        for (int column = -1; column <= 7; ++column) {
+            for (int n = 0; n <= 2; ++n) {
+                const Individual *skip = n == 1 ? nullptr : all[size_t(row + 1) * 9 + size_t(column + 1)];
+                for (SpeciesImp *species : kinds) {
+                    std::vector<Individual *> general(1, nullptr);
+                    grid.getIndividualsInGridRect(row - n, row + n, column - n, column + n, general, {species});
+                    std::vector<Individual *> walked(1, nullptr);
+                    grid.getSpeciesInGridRectExcept(row - n, row + n, column - n, column + n, walked, species, skip);
+                    EXPECT_EQ(walked, cut(general, 1, skip)) << row << "," << column << " n " << n;
+                }
+            }
+            const Individual *skip = all[size_t(row + 1) * 7 + size_t(column + 1)];
+            for (const std::vector<Species *> &species : pairs) {
+                std::vector<Individual *> general;
+                grid.getIndividualsInGridRect(row, row, column, column, general, species);
+                std::vector<Individual *> walked;
+                grid.getSpeciesInCellExcept(row, column, walked, species, skip);
+                EXPECT_EQ(walked, cut(general, 0, skip)) << row << "," << column;
+            }
+        }
+    }
+}
+
 TEST(PopulationChurn, BirthsDeathsAndMovesOverManySteps)
 {
     jovRandom::initRandSeed(4242);
