@@ -309,6 +309,11 @@ void MultipleAlleleMap::loadFromXMLElements(jovXMLElement *element, Species *spe
 
 // ---- registration ----
 
+const std::vector<jovString> &discreteTraitMapNames()
+{
+    return discMaps().names();
+}
+
 void registerGeneticMaps()
 {
     DiscMapFactory &disc = discMaps();

@@ -173,4 +173,7 @@ private:
 // Called by registerEngine().
 void registerGeneticMaps();
 
+// The "MapType" names of the discrete maps, in the order they were added.
+const std::vector<jovTools::jovString> &discreteTraitMapNames();
+
 } // namespace ZylModel

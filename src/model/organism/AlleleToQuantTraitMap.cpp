@@ -386,6 +386,11 @@ void GeneralPolygenicMap::loadFromXMLElements(jovXMLElement *element, Species *s
 
 // ---- registration ----
 
+const std::vector<jovString> &quantitativeTraitMapNames()
+{
+    return quantMaps().names();
+}
+
 void registerQuantMaps()
 {
     QuantMapFactory &quant = quantMaps();

@@ -148,4 +148,7 @@ private:
 // calls it).
 void registerQuantMaps();
 
+// The "MapType" names of the quantitative maps, in the order they were added.
+const std::vector<jovTools::jovString> &quantitativeTraitMapNames();
+
 } // namespace ZylModel
