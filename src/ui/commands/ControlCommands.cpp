@@ -10,6 +10,7 @@
 #include "jovTools/ui/jovShelf.h"
 #include "jovTools/ui/jovTextEdit.h"
 #include "jovTools/ui/jovViewable.h"
+#include "ui/commands/CommandArguments.h"
 #include "ui/controls/ActionSlider.h"
 #include "ui/controls/ChoiceButtons.h"
 #include "ui/shell/MainFrame.h"
@@ -23,35 +24,10 @@ namespace vornik {
 
 namespace controlcommands {
 
-jovString arg(Action *action, const char *key)
-{
-    return action->getArgumentValue(key, true);
-}
-
-// The first non-empty of the keys.
-jovString firstArg(Action *action, std::initializer_list<const char *> keys)
-{
-    for (const char *key : keys) {
-        const jovString value = arg(action, key);
-        if (!value.IsEmpty())
-            return value;
-    }
-    return jovString();
-}
-
-// True when the first letter, lower-cased, is "t"; the default when empty.
-bool trueArg(Action *action, const char *key, bool whenEmpty)
-{
-    const jovString value = arg(action, key);
-    return value.IsEmpty() ? whenEmpty : value.ToLower().StartsWith("t");
-}
-
-// Not false: true unless the first letter, lower-cased, is "f"; the default when empty.
-bool notFalseArg(Action *action, const char *key, bool whenEmpty)
-{
-    const jovString value = arg(action, key);
-    return value.IsEmpty() ? whenEmpty : !value.ToLower().StartsWith("f");
-}
+using commandarguments::arg;
+using commandarguments::firstArg;
+using commandarguments::trueArg;
+using commandarguments::notFalseArg;
 
 // Splits at commas; an empty text gives one empty part.
 std::vector<jovString> commaParts(const jovString &text)
@@ -164,7 +140,6 @@ int sendMessageToView(Action *action, void *sender)
     }
     return result;
 }
-
 
 void registerControlCommands()
 {

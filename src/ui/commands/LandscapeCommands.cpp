@@ -16,6 +16,7 @@
 #include "model/core/ModelSite.h"
 #include "model/core/SimulationSite.h"
 #include "model/core/VisibleModel.h"
+#include "ui/commands/CommandArguments.h"
 #include "ui/landscape/Landscape.h"
 #include "ui/landscape/LandscapeSiteConfig.h"
 #include "ui/landscape/UIIndividual.h"
@@ -34,10 +35,7 @@ namespace vornik {
 
 namespace landscapecommands {
 
-jovString arg(Action *action, const char *key)
-{
-    return action->getArgumentValue(key, true);
-}
+using commandarguments::arg;
 
 // The landscape of the view id, only for a view that carries "Landscape".
 Landscape *landscapeWithId(const jovString &id)

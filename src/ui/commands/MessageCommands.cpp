@@ -17,6 +17,7 @@
 #include "model/param/NumberMapParameters.h"
 #include "ui/access/AccessMenuController.h"
 #include "ui/access/AccessMenus.h"
+#include "ui/commands/CommandArguments.h"
 #include "ui/shell/MainFrame.h"
 
 #include <QApplication>
@@ -30,10 +31,7 @@ namespace vornik {
 
 namespace messagecommands {
 
-jovString arg(Action *action, const char *key)
-{
-    return action->getArgumentValue(key, true);
-}
+using commandarguments::arg;
 
 int showMessage(Action *action)
 {

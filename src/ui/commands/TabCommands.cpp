@@ -12,6 +12,7 @@
 #include "jovTools/ui/jovTabView.h"
 #include "jovTools/ui/jovView.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "ui/commands/CommandArguments.h"
 #include "ui/shell/InfoView.h"
 #include "ui/shell/InfoViewParent.h"
 
@@ -37,10 +38,7 @@ namespace tabcommands {
 const char *const kNoteExtension = ".jovnote";
 const char *const kNoteFilter = "*.jovnote";
 
-jovString arg(Action *action, const char *key)
-{
-    return action->getArgumentValue(key, true);
-}
+using commandarguments::arg;
 
 jovTabView *tabViewWithId(const jovString &id)
 {
@@ -223,7 +221,6 @@ int createInfoView(Action *action)
                                       float(position.AfterFirst(',', true).ToDouble(nullptr)));
     return holder->createInfoView(parent, point, arg(action, "template")) ? 0 : 1;
 }
-
 
 void registerTabCommands()
 {

@@ -19,6 +19,7 @@
 #include "jovTools/ui/jovViewable.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovProperty.h"
+#include "ui/commands/CommandArguments.h"
 #include "ui/shell/Drawer.h"
 #include "ui/shell/FloatingWindow.h"
 #include "ui/shell/InterfacePanel.h"
@@ -45,20 +46,8 @@ namespace vornik {
 
 namespace viewcommands {
 
-jovString arg(Action *action, const char *key)
-{
-    return action->getArgumentValue(key, true);
-}
-
-jovString firstArg(Action *action, std::initializer_list<const char *> keys)
-{
-    for (const char *key : keys) {
-        const jovString value = arg(action, key);
-        if (!value.IsEmpty())
-            return value;
-    }
-    return jovString();
-}
+using commandarguments::arg;
+using commandarguments::firstArg;
 
 jovViewable *viewableWithId(const jovString &id)
 {

@@ -10,6 +10,7 @@
 #include "jovTools/ui/jovViewable.h"
 #include "jovTools/values/jovProperty.h"
 #include "ui/breeding/RuzoZUrizu.h"
+#include "ui/commands/CommandArguments.h"
 #include "ui/exercise/BoxArrowDiagram.h"
 #include "ui/exercise/ExerciseViews.h"
 #include "ui/infowindow/InfoWindow.h"
@@ -24,10 +25,7 @@ namespace vornik {
 
 namespace labtoolcommands {
 
-jovString arg(Action *action, const char *key)
-{
-    return action->getArgumentValue(key, true);
-}
+using commandarguments::arg;
 
 bool yesArg(Action *action, const char *key)
 {
