@@ -6,6 +6,7 @@
 
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/values/jovProperty.h"
+#include "online/course/CourseCommands.h"
 #include "online/course/Student.h"
 #include "ui/html/HtmlQtBridge.h"
 
@@ -220,6 +221,14 @@ TEST_F(WebPageBridgeTest, CourseServicesAnswerThePromises)
 
     jovTools::jovProperty::setPropertyValue("default.user", "");
     vornik::Student::releaseAll();
+}
+
+TEST_F(WebPageBridgeTest, ACourseCallCancelledByViewIdFindsThatViewsPage)
+{
+    ASSERT_TRUE(vornik::coursePageOfView());
+    EXPECT_EQ(vornik::coursePageOfView()("bridgepage"), static_cast<vornik::CoursePage *>(view->getBridge()));
+    EXPECT_EQ(vornik::coursePageOfView()("nosuchview"), nullptr);
+    EXPECT_EQ(vornik::coursePageOfView()(""), nullptr);
 }
 
 } // namespace webtest

@@ -3,6 +3,8 @@
 #include "app/lab/LabParts.h"
 #include "app/runtime/AppServices.h"
 #include "jovTools/ui/jovClipboard.h"
+#include "online/course/CourseCommands.h"
+#include "ui/html/HtmlQtBridge.h"
 #include "ui/html/HtmlCommands.h"
 #include "ui/html/HtmlView.h"
 #include "ui/shell/InterfaceLoader.h"
@@ -71,6 +73,12 @@ void installHtmlPanes()
                    [](LabContext &lab) { HtmlView::loadPageTags(lab.moduleFolder, true); }});
 
     jovTools::jovClipboard::setWebViewCommand(&panesClipboardCommand);
+
+    // "cancelrestcalls" with an "htmlview" cancels the calls of that view's page.
+    coursePageOfView() = [](const jovTools::jovString &viewId) -> CoursePage * {
+        auto *view = viewId.IsEmpty() ? nullptr : dynamic_cast<HtmlView *>(jovTools::jovViewable::getViewableForId(viewId));
+        return view ? view->getBridge() : nullptr;
+    };
 
     appServices().configureWebSettings = [] {
         QWebEngineSettings *settings = QWebEngineSettings::defaultSettings();
