@@ -23,6 +23,7 @@
 #include "ui/StatTable.h"
 #include "ui/graph/Graph.h"
 
+#include "PondViews.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -39,31 +40,10 @@
 
 namespace {
 
+using namespace pondviews;
+
 constexpr int kPondSteps = 5000;
 constexpr int kRepetitions = 3;
-
-std::unique_ptr<jovTools::jovXMLElement> xml(const std::string &text)
-{
-    return std::unique_ptr<jovTools::jovXMLElement>(
-        jovTools::jovXMLElement::createFromString(jovTools::jovString(text.c_str()), false, false));
-}
-
-std::string popStat(const char *species)
-{
-    return std::string("<Stat><StatisticID>POP_SIZE</StatisticID>"
-                       "<Parameter><ParameterName>Site</ParameterName><ParameterValue>Pond</ParameterValue>"
-                       "</Parameter><Parameter><ParameterName>Species</ParameterName><ParameterValue>")
-           + species + "</ParameterValue></Parameter></Stat>";
-}
-
-std::string scatterOf(const char *species)
-{
-    return "<ScatterStatGraphRenderer><Type>scatter-stat</Type><Stat><StatisticID>CURRENT_TIME</StatisticID></Stat>"
-           + popStat(species) + "</ScatterStatGraphRenderer>";
-}
-
-const std::string kScreen = "<ScreenRect><MinX>0</MinX><MinY>0</MinY><Width>360</Width><Height>255</Height>"
-                            "</ScreenRect>";
 
 struct Pond
 {
@@ -90,19 +70,8 @@ Pond &pond()
         if (!p.model->loadModel(jovTools::jovString(VORNIK_SOURCE_DIR "/labs/duckweed_pond/model.xml"), &errors))
             std::fprintf(stderr, "the pond model did not load\n");
         p.registry.addModel("pond", p.model, true);
-        p.graph = std::make_unique<vornik::Graph>(
-            nullptr, &p.tool,
-            xml("<Graph><ViewId>PopulationGraph</ViewId><ModelId>pond</ModelId>" + kScreen
-                + "<PlotBounds><MinX>0</MinX><MaxX>100</MaxX><MinY>0</MinY><MaxY>300</MaxY></PlotBounds>"
-                + scatterOf("Duckweed") + scatterOf("Snail") + "</Graph>")
-                .get());
-        p.table = std::make_unique<vornik::StatTable>(
-            nullptr, &p.tool,
-            xml("<StatTable><ViewId>PopulationTable</ViewId><ModelId>pond</ModelId>" + kScreen
-                + "<LabelWidth>180</LabelWidth><StatTableEntry><Label>Duckweed</Label>" + popStat("Duckweed")
-                + "</StatTableEntry><StatTableEntry><Label>Snails</Label>" + popStat("Snail")
-                + "</StatTableEntry></StatTable>")
-                .get());
+        p.graph = populationGraph(&p.tool, {"Duckweed", "Snail"});
+        p.table = populationTable(&p.tool);
     }
     return p;
 }

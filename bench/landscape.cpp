@@ -20,6 +20,7 @@
 #include "ui/landscape/Landscape.h"
 #include "ui/landscape/UIIndividual.h"
 
+#include "FieldModel.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -43,16 +44,6 @@ namespace {
 
 constexpr int kSize = 1000;
 
-std::string species(const char *name)
-{
-    return std::string("<Species><SpeciesName>") + name
-           + "</SpeciesName><InitializationRule><ImmigrationRule><MixMatch>true</MixMatch><RuleName>Arrive"
-             "</RuleName><Number><NumberName>Fixed Number</NumberName><Parameter><ParameterName>Number of "
-             "immigrants</ParameterName><ParameterValue>5000</ParameterValue></Parameter></Number><Placer>"
-             "<PlacerName>Random Placement</PlacerName></Placer><SiteName>Field</SiteName></ImmigrationRule>"
-             "</InitializationRule></Species>";
-}
-
 struct World
 {
     vornik::ModelManager registry;
@@ -71,18 +62,7 @@ World &world()
     if (made)
         return w;
     made = true;
-    ZylModel::registerEngine();
-    const std::string text = "<ZylTumbalModel><ModelName>field</ModelName><EdgeType>reflecting</EdgeType>"
-                             "<Site><SiteName>Field</SiteName><SiteRect><MinPoint><X>0</X><Y>0</Y></MinPoint>"
-                             "<MaxPoint><X>100</X><Y>100</Y></MaxPoint></SiteRect><CellSize>1</CellSize></Site>"
-                             "<SelectedSite>Field</SelectedSite>"
-                             + species("Grass") + species("Rabbit") + "</ZylTumbalModel>";
-    std::unique_ptr<jovXMLElement> root(jovXMLElement::createFromString(jovString(text.c_str()), false, false));
-    w.model = new ZylModel::Model();
-    std::vector<jovString> errors;
-    if (!w.model->loadModel(root.get(), &errors))
-        std::fprintf(stderr, "the model did not load\n");
-    w.registry.addModel("field", w.model, true);
+    w.model = benchfield::loadFieldModel(w.registry);
 
     w.pictures[0] = QImage(12, 12, QImage::Format_ARGB32_Premultiplied);
     w.pictures[0].fill(QColor(40, 160, 40, 255));

@@ -19,6 +19,7 @@
 #include "ui/landscape/Landscape.h"
 #include "ui/landscape/UIIndividual.h"
 
+#include "FieldModel.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -44,16 +45,6 @@ constexpr int kSize = 1000;
 constexpr int kPoints = 1000;
 const jovPosition kBandStart(400.0f, 300.0f);
 const jovPosition kBandEnd(600.0f, 500.0f);
-
-std::string species(const char *name)
-{
-    return std::string("<Species><SpeciesName>") + name
-           + "</SpeciesName><InitializationRule><ImmigrationRule><MixMatch>true</MixMatch><RuleName>Arrive"
-             "</RuleName><Number><NumberName>Fixed Number</NumberName><Parameter><ParameterName>Number of "
-             "immigrants</ParameterName><ParameterValue>5000</ParameterValue></Parameter></Number><Placer>"
-             "<PlacerName>Random Placement</PlacerName></Placer><SiteName>Field</SiteName></ImmigrationRule>"
-             "</InitializationRule></Species>";
-}
 
 // A disc on a transparent square.
 QImage disc(int width, int height, const QColor &colour)
@@ -86,18 +77,7 @@ World &world()
     if (made)
         return w;
     made = true;
-    ZylModel::registerEngine();
-    const std::string text = "<ZylTumbalModel><ModelName>field</ModelName><EdgeType>reflecting</EdgeType>"
-                             "<Site><SiteName>Field</SiteName><SiteRect><MinPoint><X>0</X><Y>0</Y></MinPoint>"
-                             "<MaxPoint><X>100</X><Y>100</Y></MaxPoint></SiteRect><CellSize>1</CellSize></Site>"
-                             "<SelectedSite>Field</SelectedSite>"
-                             + species("Grass") + species("Rabbit") + "</ZylTumbalModel>";
-    std::unique_ptr<jovXMLElement> root(jovXMLElement::createFromString(jovString(text.c_str()), false, false));
-    w.model = new ZylModel::Model();
-    std::vector<jovString> errors;
-    if (!w.model->loadModel(root.get(), &errors))
-        std::fprintf(stderr, "the model did not load\n");
-    w.registry.addModel("field", w.model, true);
+    w.model = benchfield::loadFieldModel(w.registry);
 
     w.pictures[0] = disc(12, 12, QColor(40, 160, 40));
     w.pictures[1] = disc(16, 14, QColor(150, 120, 90));

@@ -28,6 +28,7 @@
 #include "ui/landscape/LandscapeConnection.h"
 #include "ui/landscape/UIIndividual.h"
 
+#include "PondViews.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -41,25 +42,10 @@
 
 namespace {
 
+using namespace pondviews;
+
 constexpr int kSnails = 1000;
 constexpr int kRepetitions = 5;
-
-std::unique_ptr<jovTools::jovXMLElement> xml(const std::string &text)
-{
-    return std::unique_ptr<jovTools::jovXMLElement>(
-        jovTools::jovXMLElement::createFromString(jovTools::jovString(text.c_str()), false, false));
-}
-
-std::string popStat(const char *species)
-{
-    return std::string("<Stat><StatisticID>POP_SIZE</StatisticID>"
-                       "<Parameter><ParameterName>Site</ParameterName><ParameterValue>Pond</ParameterValue>"
-                       "</Parameter><Parameter><ParameterName>Species</ParameterName><ParameterValue>")
-           + species + "</ParameterValue></Parameter></Stat>";
-}
-
-const std::string kScreen = "<ScreenRect><MinX>0</MinX><MinY>0</MinY><Width>360</Width><Height>255</Height>"
-                            "</ScreenRect>";
 
 struct Pond
 {
@@ -119,21 +105,8 @@ void bindViews(Pond &p)
 {
     if (p.graph)
         return;
-    p.graph = std::make_unique<vornik::Graph>(
-        nullptr, vornik::DrawTool::getDrawTool(),
-        xml("<Graph><ViewId>PopulationGraph</ViewId><ModelId>pond</ModelId>" + kScreen
-            + "<PlotBounds><MinX>0</MinX><MaxX>100</MaxX><MinY>0</MinY><MaxY>300</MaxY></PlotBounds>"
-              "<ScatterStatGraphRenderer><Type>scatter-stat</Type><Stat><StatisticID>CURRENT_TIME</StatisticID>"
-              "</Stat>"
-            + popStat("Snail") + "</ScatterStatGraphRenderer></Graph>")
-            .get());
-    p.table = std::make_unique<vornik::StatTable>(
-        nullptr, vornik::DrawTool::getDrawTool(),
-        xml("<StatTable><ViewId>PopulationTable</ViewId><ModelId>pond</ModelId>" + kScreen
-            + "<LabelWidth>180</LabelWidth><StatTableEntry><Label>Duckweed</Label>" + popStat("Duckweed")
-            + "</StatTableEntry><StatTableEntry><Label>Snails</Label>" + popStat("Snail")
-            + "</StatTableEntry></StatTable>")
-            .get());
+    p.graph = populationGraph(vornik::DrawTool::getDrawTool(), {"Snail"});
+    p.table = populationTable(vornik::DrawTool::getDrawTool());
 }
 
 // Every snail selected, then one move, alternately right and back.
