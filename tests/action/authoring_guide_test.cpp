@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include "AuthoringGuide.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -26,14 +28,6 @@
 using jovTools::jovString;
 
 namespace {
-
-QStringList guideLines()
-{
-    QFile file(QStringLiteral(VORNIK_SOURCE_DIR "/docs/authoring.md"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split('\n');
-}
 
 struct Row
 {
@@ -73,26 +67,6 @@ std::map<std::string, Row> actionTable(const QStringList &lines, std::vector<std
     return rows;
 }
 
-// The lines of the blocks fenced as ```<language>.
-std::vector<std::string> fencedBlocks(const QStringList &lines, const QString &language)
-{
-    std::vector<std::string> blocks;
-    bool inBlock = false;
-    std::string block;
-    for (const QString &line : lines) {
-        if (!inBlock && line.trimmed() == QStringLiteral("```") + language) {
-            inBlock = true;
-            block.clear();
-        } else if (inBlock && line.trimmed() == QStringLiteral("```")) {
-            inBlock = false;
-            blocks.push_back(block);
-        } else if (inBlock) {
-            block += line.toStdString() + "\n";
-        }
-    }
-    return blocks;
-}
-
 // The texts of the elements named "...Action" that hold an action string.
 void actionTexts(jovTools::jovXMLElement *element, std::vector<std::string> &out)
 {
@@ -108,7 +82,7 @@ void actionTexts(jovTools::jovXMLElement *element, std::vector<std::string> &out
 
 TEST(AuthoringGuide, ActionTableListsEveryRegisteredNameWithWhereItWorks)
 {
-    const QStringList lines = guideLines();
+    const QStringList lines = testsupport::authoringGuideLines();
     ASSERT_FALSE(lines.isEmpty()) << "docs/authoring.md cannot be read";
     std::vector<std::string> twice;
     const std::map<std::string, Row> rows = actionTable(lines, twice);
@@ -165,13 +139,13 @@ TEST(AuthoringGuide, ActionTableListsEveryRegisteredNameWithWhereItWorks)
 
 TEST(AuthoringGuide, ExampleActionStringsParseAsListedActions)
 {
-    const QStringList lines = guideLines();
+    const QStringList lines = testsupport::authoringGuideLines();
     ASSERT_FALSE(lines.isEmpty()) << "docs/authoring.md cannot be read";
     std::vector<std::string> twice;
     const std::map<std::string, Row> rows = actionTable(lines, twice);
 
     std::vector<std::string> examples;
-    for (const std::string &block : fencedBlocks(lines, QStringLiteral("action"))) {
+    for (const std::string &block : testsupport::fencedBlocks(lines, QStringLiteral("action"))) {
         for (const QString &line : QString::fromStdString(block).split('\n')) {
             if (!line.trimmed().isEmpty())
                 examples.push_back(line.trimmed().toStdString());
@@ -179,7 +153,7 @@ TEST(AuthoringGuide, ExampleActionStringsParseAsListedActions)
     }
     ASSERT_GE(examples.size(), 5u);
     int fromXml = 0;
-    for (const std::string &block : fencedBlocks(lines, QStringLiteral("xml"))) {
+    for (const std::string &block : testsupport::fencedBlocks(lines, QStringLiteral("xml"))) {
         std::unique_ptr<jovTools::jovXMLElement> root(
             jovTools::jovXMLElement::createFromString(jovString(block.c_str()), false, false));
         ASSERT_TRUE(root) << "an XML example does not parse:\n" << block;

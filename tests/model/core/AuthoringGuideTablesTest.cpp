@@ -27,6 +27,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "AuthoringGuide.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -39,14 +41,6 @@ using namespace ZylModel;
 using jovTools::jovString;
 
 namespace {
-
-QStringList guideLines()
-{
-    QFile file(QStringLiteral(VORNIK_SOURCE_DIR "/docs/authoring.md"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split('\n');
-}
 
 // The names in the first column of each table that follows an
 // "<!-- engine-table: family -->" mark, by family.
@@ -78,26 +72,6 @@ std::map<std::string, std::vector<std::string>> guideTables(const QStringList &l
         }
     }
     return tables;
-}
-
-// The blocks fenced as ```xml, in order.
-std::vector<std::string> xmlBlocks(const QStringList &lines)
-{
-    std::vector<std::string> blocks;
-    bool inBlock = false;
-    std::string block;
-    for (const QString &line : lines) {
-        if (!inBlock && line.trimmed() == QStringLiteral("```xml")) {
-            inBlock = true;
-            block.clear();
-        } else if (inBlock && line.trimmed() == QStringLiteral("```")) {
-            inBlock = false;
-            blocks.push_back(block);
-        } else if (inBlock) {
-            block += line.toStdString() + "\n";
-        }
-    }
-    return blocks;
 }
 
 std::vector<std::string> plain(const std::vector<jovString> &names)
@@ -171,7 +145,7 @@ const ::testing::Environment *const kSnapshot = ::testing::AddGlobalTestEnvironm
 TEST(AuthoringGuide, EngineTablesListEveryRegisteredNameAndNoOther)
 {
     registerEngine();
-    const QStringList lines = guideLines();
+    const QStringList lines = testsupport::authoringGuideLines();
     ASSERT_FALSE(lines.isEmpty()) << "docs/authoring.md cannot be read";
     const auto tables = guideTables(lines);
 
@@ -191,10 +165,10 @@ TEST(AuthoringGuide, EngineTablesListEveryRegisteredNameAndNoOther)
 TEST(AuthoringGuide, ExampleModelFilesLoadWithoutMessages)
 {
     registerEngine();
-    const QStringList lines = guideLines();
+    const QStringList lines = testsupport::authoringGuideLines();
     ASSERT_FALSE(lines.isEmpty()) << "docs/authoring.md cannot be read";
     int models = 0;
-    for (const std::string &block : xmlBlocks(lines)) {
+    for (const std::string &block : testsupport::fencedBlocks(lines, QStringLiteral("xml"))) {
         std::unique_ptr<jovTools::jovXMLElement> root(
             jovTools::jovXMLElement::createFromString(jovString(block.c_str()), false, false));
         ASSERT_TRUE(root) << "an example does not parse:\n" << block;
