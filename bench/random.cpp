@@ -5,16 +5,22 @@
 // the plain alternative to the generator's own guard.
 //
 // At the end the program prints each ratio: generator time / reference time.
+// Each benchmark is repeated and the repetitions of all of them are run in a
+// shuffled order, so that a change in the machine's load falls on every one
+// alike; each ratio compares the medians of the repetitions' wall times.
 
 #include "jovTools/calc/jovRandom.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,11 +50,20 @@ void BM_mutexMinstdUniform(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_jovRandomUniform)->Threads(1)->Threads(2)->UseRealTime();
-BENCHMARK(BM_minstdUniform)->Threads(1)->Threads(2)->UseRealTime();
-BENCHMARK(BM_mutexMinstdUniform)->Threads(1)->Threads(2)->UseRealTime();
+constexpr int kRepetitions = 9;
+constexpr double kMinSeconds = 0.1;
+BENCHMARK(BM_jovRandomUniform)->Threads(1)->Threads(2)->UseRealTime()->Repetitions(kRepetitions)->MinTime(kMinSeconds)->DisplayAggregatesOnly();
+BENCHMARK(BM_minstdUniform)->Threads(1)->Threads(2)->UseRealTime()->Repetitions(kRepetitions)->MinTime(kMinSeconds)->DisplayAggregatesOnly();
+BENCHMARK(BM_mutexMinstdUniform)
+    ->Threads(1)
+    ->Threads(2)
+    ->UseRealTime()
+    ->Repetitions(kRepetitions)
+    ->MinTime(kMinSeconds)
+    ->DisplayAggregatesOnly();
 
-// Console output plus the ratios at the end.
+// Console output (the repetitions' statistics) plus the ratios of the medians
+// at the end.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -56,8 +71,8 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
+                mTimes[run.run_name.function_name + "/" + run.run_name.threads] = run.GetAdjustedRealTime();
         }
     }
 
@@ -65,7 +80,7 @@ public:
     {
         ConsoleReporter::Finalize();
         for (const char *threads : {"threads:1", "threads:2"}) {
-            const std::string suffix = std::string("/real_time/") + threads;
+            const std::string suffix = std::string("/") + threads;
             const double ours = time("BM_jovRandomUniform" + suffix);
             const double reference = time("BM_minstdUniform" + suffix);
             const double mutexRef = time("BM_mutexMinstdUniform" + suffix);
@@ -86,6 +101,7 @@ private:
         return it == mTimes.end() ? 0.0 : it->second;
     }
 
+    // The median of each benchmark's repetitions, by function and threads.
     std::map<std::string, double> mTimes;
 };
 
@@ -93,6 +109,17 @@ private:
 
 int main(int argc, char **argv)
 {
+    // Repetitions run interleaved unless the command line says otherwise.
+    std::vector<char *> args(argv, argv + argc);
+    const char *interleaving = "--benchmark_enable_random_interleaving";
+    if (std::none_of(args.begin() + 1, args.end(),
+                     [interleaving](const char *arg) { return std::strncmp(arg, interleaving, std::strlen(interleaving)) == 0; })) {
+        static char interleave[] = "--benchmark_enable_random_interleaving=true";
+        args.insert(args.begin() + 1, interleave);
+    }
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
