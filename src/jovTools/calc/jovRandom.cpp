@@ -119,6 +119,12 @@ inline bool tryAcquire()
     while (!tryAcquire()) {
         sleepWhileHeld();
         gShared.waking.store(0, std::memory_order_relaxed);
+        if (tryAcquire())
+            break;
+        // Woken while the lock is still held: the holder woke us before its
+        // release and may be waiting for this very processor (two threads on
+        // one processor), so let it run on before lying down again.
+        std::this_thread::yield();
     }
     gShared.sleepers.fetch_sub(1, std::memory_order_relaxed);
 }
