@@ -20,6 +20,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -120,6 +121,11 @@ int main(int argc, char **argv)
     argc = static_cast<int>(args.size());
     args.push_back(nullptr);
     argv = args.data();
+    // The program runs as a threaded one from the start, as the application
+    // does: the C library's mutex takes a cheaper path while a process has
+    // never started a thread, and the shuffled order must not decide which
+    // path the one-thread mutex reference gets.
+    std::thread([] {}).join();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -60,8 +60,8 @@ struct alignas(64) SharedGenerator
     // The recurrence's seed (negative after initRandSeed until the next draw
     // fills the table), the value drawn last (0 while the table waits to be
     // filled: every value of the recurrence is positive) and the table.
-    int32_t seed = -1;
-    int32_t last = 0;
+    int64_t seed = -1;
+    int64_t last = 0;
     int32_t table[kTableSize] = {};
 };
 SharedGenerator gShared;
@@ -176,7 +176,7 @@ inline int64_t advanced(int64_t seed)
 // fills the shuffle table. Reached on the first draw after a (re)seed only.
 [[gnu::noinline]] void prepare(SharedGenerator &g)
 {
-    int64_t seed = g.seed < 0 ? -static_cast<int64_t>(g.seed) : g.seed;
+    int64_t seed = g.seed < 0 ? -g.seed : g.seed;
     if (seed == 0)
         seed = kFallbackSeed;
     for (int j = kTableSize + kWarmUp - 1; j >= 0; --j) {
@@ -184,7 +184,7 @@ inline int64_t advanced(int64_t seed)
         if (j < kTableSize)
             g.table[j] = static_cast<int32_t>(seed);
     }
-    g.seed = static_cast<int32_t>(seed);
+    g.seed = seed;
     g.last = g.table[0];
 }
 
@@ -195,9 +195,9 @@ inline int64_t drawn()
     if (g.last == 0)
         prepare(g);
     const int64_t seed = advanced(g.seed);
-    g.seed = static_cast<int32_t>(seed);
-    const int j = g.last >> kTableShift;
-    const int32_t value = g.table[j];
+    g.seed = seed;
+    const int64_t j = g.last >> kTableShift;
+    const int64_t value = g.table[j];
     g.table[j] = static_cast<int32_t>(seed);
     g.last = value;
     return value;
@@ -349,7 +349,7 @@ void jovRandom::initRandSeed(long seed)
     if (magnitude == 0)
         magnitude = kFallbackSeed;
     StateGuard guard;
-    gShared.seed = static_cast<int32_t>(-magnitude);
+    gShared.seed = -magnitude;
     gShared.last = 0; // the table is filled afresh at the next draw
     // A new seed starts a new sequence: nothing drawn under the old one (the
     // spare normal deviate, the binomial deviate's cached terms) carries over.
@@ -460,8 +460,8 @@ jovUniformRun::jovUniformRun()
 jovUniformRun::~jovUniformRun()
 {
     SharedGenerator &g = gShared;
-    g.seed = static_cast<int32_t>(mSeed);
-    g.last = static_cast<int32_t>(mLast);
+    g.seed = mSeed;
+    g.last = mLast;
     std::transform(mTable, mTable + kTableSize, g.table, [](int64_t value) { return static_cast<int32_t>(value); });
     release();
 }
