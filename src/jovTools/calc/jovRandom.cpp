@@ -34,8 +34,8 @@ const float kGammaCof[6] = {76.18009172947146f, -86.50532032941677f, 24.01409824
 constexpr int kDirectTrials = 24;
 constexpr double kPi = 3.14159;
 
-// The generator and the lock that guards it, kept together on as few cache
-// lines as the 31-bit values allow (three): a thread that takes the lock over
+// The generator and the lock that guards it, kept together on three cache
+// lines (the table holds 31-bit values): a thread that takes the lock over
 // from another fetches the lock word and the recurrence's state at once, and
 // a draw touches the first line and one line of the table.
 //
@@ -50,8 +50,11 @@ constexpr double kPi = 3.14159;
 // until that sleeper has woken: a release never leaves the lock free during
 // a wake-up call, which would hand the lock to a thread that only came round
 // to look and set the two threads taking turns at every draw, each turn
-// paying for kernel calls. Taking and releasing the free lock stays one
-// exchange, one load and one store, all on one cache line.
+// paying for kernel calls. So a thread that draws without pause keeps the
+// generator for a while (a sleeper whose wake-up call came before it lay
+// down looks again after its timeout, 0.2 ms); the draws of the threads
+// together stay the one sequence. Taking and releasing the free lock stays
+// one exchange, one load and one store, all on one cache line.
 struct alignas(64) SharedGenerator
 {
     std::atomic<int> held{0};     // 1 while a thread holds the generator
