@@ -551,6 +551,7 @@ protected:
         tool = vornik::DrawTool::getDrawTool();
         vornik::installLandscapeView();
         vornik::installExerciseViews();
+        previousMouseMode = jovTools::jovMouse::getFullMode();
         previousPerform = jovViewable::services().performAction;
         // The views' actions run through the command table, as the window
         // program's action manager would run them.
@@ -595,7 +596,7 @@ protected:
     void TearDown() override
     {
         vornik::DragSource::sRunDrag = nullptr;
-        jovTools::jovMouse::setMode("select");
+        jovTools::jovMouse::setMode(previousMouseMode);
         comparators.clear();
         runDeferredDeletes();
         source.reset();
@@ -709,6 +710,7 @@ protected:
     std::unique_ptr<vornik::Landscape> source;
     std::vector<std::unique_ptr<SequenceComparator>> comparators;
     std::function<int(const jovString &, vornik::ActionQueueKey *)> previousPerform;
+    jovString previousMouseMode;
     std::vector<std::string> performed;
     bool dropped = false;
     bool entered = false;
@@ -723,6 +725,7 @@ TEST_F(SequenceComparatorTest, TheFirstDropMakesTheReferenceAndTheOthersRows)
     EXPECT_EQ(cellText(view->getHeaderRow(), 0), "Gen");
     EXPECT_EQ(cellText(view->getHeaderRow(), 1), "Diffs");
     EXPECT_EQ(cellText(view->getHeaderRow(), 2), "Site");
+    EXPECT_EQ(cellText(view->getHeaderRow(), 3), "");
 
     setTimestep(10);
     const std::vector<ZylModel::Individual *> order = drop(view, peas);
@@ -768,6 +771,7 @@ TEST_F(SequenceComparatorTest, TheFirstDropMakesTheReferenceAndTheOthersRows)
     EXPECT_EQ(nucleotides.events.back(),
               "configurenucleotidedrawing Species=Pea Index=0 SequenceName=Gene NucleotidesOn= Landscape=ALL");
     EXPECT_EQ(view->getSpecies(), model->getSpecies("Pea"));
+    EXPECT_EQ(cellText(view->getHeaderRow(), 3), "Gene") << "the name of the sequence the peas were drawn with";
 
     // Only rows that differ from the reference show highlighted cells.
     QImage image(view->size(), QImage::Format_ARGB32);
@@ -1107,6 +1111,22 @@ TEST_F(SequenceComparatorTest, NucleotideDrawingIsConfiguredFromTheComparator)
               "configurenucleotidedrawing Species=Bean Index=2 SequenceName=Gene NucleotidesOn=false Landscape=L");
     EXPECT_EQ(events.back(),
               "configurenucleotidedrawing Species= Index= SequenceName= NucleotidesOn=true Landscape=ALL");
+}
+
+TEST_F(SequenceComparatorTest, ToolActionsOnViewsOfAnotherKind)
+{
+    SequenceComparator *view = comparator();
+    drop(view, peas);
+    // The landscape "L" is a drawn view but no comparator; the comparator
+    // is no diagram.
+    EXPECT_EQ(perform("action=clearsequencecomparator*sequencecomparator=L"), 1);
+    EXPECT_EQ(perform("action=setsequenceindex*sequencecomparator=L*index=3"), 0);
+    EXPECT_EQ(perform("action=deleteseqcomprow*sequencecomparator=L*row=-1"), 0);
+    EXPECT_EQ(perform("action=sendseqcompdata*sequencecomparator=L*receiver=plot"), 0);
+    EXPECT_EQ(perform("action=loadboxarrow*diagram=Comp*file=nothing.xml"), 1);
+    EXPECT_EQ(perform("action=evaluateboxarrow*diagram=Comp*solution=A>B*dhbase=g"), 1);
+    EXPECT_EQ(view->getRows().size(), 2u);
+    EXPECT_EQ(stripIndices(view), (std::vector<int>{0, 0, 0}));
 }
 
 TEST_F(SequenceComparatorTest, TheInterfaceLoaderMakesComparators)

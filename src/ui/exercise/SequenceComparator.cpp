@@ -78,6 +78,12 @@ jovString SequenceComparatorCell::getSpeakableText(bool *ready)
     return mText;
 }
 
+void SequenceComparatorCell::setText(const jovString &text)
+{
+    mText = text;
+    updateViewable();
+}
+
 void SequenceComparatorCell::draw()
 {
     jovView::draw();
@@ -329,8 +335,12 @@ void SequenceComparator::addIndividual(UIIndividual *individual, int generation,
         return;
     // Without a name of its own the comparator compares the sequence the
     // individual was drawn with.
-    if (mSequenceName.IsEmpty())
+    if (mSequenceName.IsEmpty() && !individual->mSequenceName.IsEmpty()) {
         mSequenceName = individual->mSequenceName;
+        if (mHeaderRow && !mHeaderRow->getCells().empty())
+            if (auto *name = dynamic_cast<SequenceComparatorCell *>(mHeaderRow->getCells().back()))
+                name->setText(mSequenceName);
+    }
     if (mReferenceRow) {
         if (SequenceComparatorRow *row =
                 SequenceComparatorRow::createRow(this, mScrollContent, getDrawTool(), individual, generation, siteName)) {

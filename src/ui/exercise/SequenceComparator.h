@@ -54,6 +54,7 @@ public:
     jovTools::jovString getSpeakableText(bool *ready) override;
     void draw() override;
     const jovTools::jovString &getText() const { return mText; }
+    void setText(const jovTools::jovString &text);
 
 private:
     jovTools::jovString mText;
