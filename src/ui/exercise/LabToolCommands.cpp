@@ -1,6 +1,6 @@
 // The commands that drive the lab's exercise tools: the sequence
-// comparator, the nucleotide drawing of the landscapes, the info windows, the breeding tool windows, the
-// box-and-arrow diagrams and the calculators.
+// comparator, the nucleotide drawing of the landscapes, the info windows,
+// the breeding tool windows, the box-and-arrow diagrams and the calculators.
 
 #include "action/Action.h"
 #include "action/ActionHost.h"
