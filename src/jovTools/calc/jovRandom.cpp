@@ -45,16 +45,16 @@ constexpr double kPi = 3.14159;
 // moment it is released and the cache lines would travel between the two
 // processors at every draw. Sleeping instead leaves the holder drawing on its
 // own processor; on a busy machine it also leaves processor time to a
-// preempted holder. The holder wakes a sleeper while it still holds the lock
-// (the sleeper takes microseconds to wake, long after the release), once
-// until that sleeper has woken: a release never leaves the lock free during
-// a wake-up call, which would hand the lock to a thread that only came round
-// to look and set the two threads taking turns at every draw, each turn
+// preempted holder. A release that finds a sleeper takes the lock again for
+// the wake-up call (the sleeper takes microseconds to wake, long after), and
+// makes the call once until that sleeper has woken: the lock is never left
+// free during a wake-up call, which would hand it to a thread that only came
+// round to look and set the two threads taking turns at every draw, each turn
 // paying for kernel calls. So a thread that draws without pause keeps the
 // generator for a while (a sleeper whose wake-up call came before it lay
 // down looks again after its timeout, 0.2 ms); the draws of the threads
 // together stay the one sequence. Taking and releasing the free lock stays
-// one exchange, one load and one store, all on one cache line.
+// one exchange, one store and one load, all on one cache line.
 struct alignas(64) SharedGenerator
 {
     std::atomic<int> held{0};     // 1 while a thread holds the generator
@@ -124,9 +124,9 @@ inline bool tryAcquire()
         gShared.waking.store(0, std::memory_order_relaxed);
         if (tryAcquire())
             break;
-        // Woken while the lock is still held: the holder woke us before its
-        // release and may be waiting for this very processor (two threads on
-        // one processor), so let it run on before lying down again.
+        // Woken while the lock is still held: the waker holds it for its
+        // wake-up call and may be waiting for this very processor (two
+        // threads on one processor), so let it run on before lying down again.
         std::this_thread::yield();
     }
     gShared.sleepers.fetch_sub(1, std::memory_order_relaxed);
@@ -138,20 +138,26 @@ inline void acquire()
         acquireContended();
 }
 
-// Called by the holder, before its release.
+// Called after a release that saw a sleeper. The lock is taken again for the
+// wake-up call (see above); a thread that took it meanwhile wakes the sleeper
+// at its own release instead.
 [[gnu::noinline]] void wakeSleeper()
 {
-    if (gShared.waking.load(std::memory_order_relaxed) == 0) {
+    if (gShared.waking.load(std::memory_order_relaxed) != 0 || !tryAcquire())
+        return;
+    if (gShared.waking.load(std::memory_order_relaxed) == 0
+        && gShared.sleepers.load(std::memory_order_relaxed) != 0) {
         gShared.waking.store(1, std::memory_order_relaxed);
         wakeOneSleeper();
     }
+    gShared.held.store(0, std::memory_order_release);
 }
 
 inline void release()
 {
+    gShared.held.store(0, std::memory_order_release);
     if (gShared.sleepers.load(std::memory_order_relaxed) != 0)
         wakeSleeper();
-    gShared.held.store(0, std::memory_order_release);
 }
 
 class StateGuard
