@@ -34,10 +34,11 @@ const float kGammaCof[6] = {76.18009172947146f, -86.50532032941677f, 24.01409824
 constexpr int kDirectTrials = 24;
 constexpr double kPi = 3.14159;
 
-// The generator and the lock that guards it, kept together on three cache
-// lines (the table holds 31-bit values): a thread that takes the lock over
-// from another fetches the lock word and the recurrence's state at once, and
-// a draw touches the first line and one line of the table.
+// The generator and the lock that guards it, kept together: a thread that
+// takes the lock over from another fetches the lock word and the
+// recurrence's seed at once, and a draw touches the first line and one line
+// of the table. (The table keeps whole words, so a run of draws copies it in
+// and out as it is.)
 //
 // The lock is a mutex kept inline. A thread that finds it taken goes to sleep
 // in the kernel at once, without spinning: the critical sections are a
@@ -59,18 +60,20 @@ struct alignas(64) SharedGenerator
 {
     std::atomic<int> held{0};     // 1 while a thread holds the generator
     std::atomic<int> sleepers{0}; // threads asleep (or about to be) on `held`
-    std::atomic<int> waking{0};   // 1 from a wake-up call until a sleeper has woken
     // The recurrence's seed (negative after initRandSeed until the next draw
     // fills the table), the value drawn last (0 while the table waits to be
-    // filled: every value of the recurrence is positive) and the table.
+    // filled: every value of the recurrence is positive) and the table. The
+    // seed and the last value are kept apart, so that their stores are not
+    // merged into one (the next draw reads each on its own).
     int64_t seed = -1;
+    std::atomic<int> waking{0}; // 1 from a wake-up call until a sleeper has woken
     int64_t last = 0;
-    int32_t table[kTableSize] = {};
+    int64_t table[kTableSize] = {};
 };
 SharedGenerator gShared;
 static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free,
               "the kernel waits on the lock word as a plain int");
-static_assert(sizeof(SharedGenerator) <= 3 * 64, "the generator spans three cache lines");
+static_assert(sizeof(SharedGenerator) <= 5 * 64, "the generator spans five cache lines");
 
 // What the normal and binomial deviates keep between calls (under the same lock).
 struct DeviateState
@@ -191,7 +194,7 @@ inline int64_t advanced(int64_t seed)
     for (int j = kTableSize + kWarmUp - 1; j >= 0; --j) {
         seed = advanced(seed);
         if (j < kTableSize)
-            g.table[j] = static_cast<int32_t>(seed);
+            g.table[j] = seed;
     }
     g.seed = seed;
     g.last = g.table[0];
@@ -207,7 +210,7 @@ inline int64_t drawn()
     g.seed = seed;
     const int64_t j = g.last >> kTableShift;
     const int64_t value = g.table[j];
-    g.table[j] = static_cast<int32_t>(seed);
+    g.table[j] = seed;
     g.last = value;
     return value;
 }
@@ -471,7 +474,7 @@ jovUniformRun::~jovUniformRun()
     SharedGenerator &g = gShared;
     g.seed = mSeed;
     g.last = mLast;
-    std::transform(mTable, mTable + kTableSize, g.table, [](int64_t value) { return static_cast<int32_t>(value); });
+    std::copy(mTable, mTable + kTableSize, g.table);
     release();
 }
 
