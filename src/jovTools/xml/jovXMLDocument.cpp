@@ -16,6 +16,8 @@
 #include <cstring>
 #include <istream>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <sstream>
 
 namespace jovTools {
@@ -80,6 +82,28 @@ struct jovXMLDocument::Tokenizer
     QByteArray buffer;
     QByteArray tag;
     qint64 unknownChunk = kSmallChunk;
+    // Element names met so far, each made once: the elements of a name share
+    // its bytes. Keys view the bytes of the names they map to.
+    std::unordered_map<std::string_view, jovString> names;
+    // Whether the last tag returned is a bare name (no attributes), as kept in names.
+    bool plainName = false;
+
+    jovString nameOf(const char *first, const char *last)
+    {
+        const std::string_view key(first, size_t(last - first));
+        if (key.empty() || std::memchr(first, ' ', key.size())) {
+            plainName = false;
+            return jovString(QByteArray(first, int(key.size())));
+        }
+        plainName = true;
+        const auto found = names.find(key);
+        if (found != names.end())
+            return found->second;
+        jovString name(QByteArray(first, int(key.size())));
+        const QByteArray &bytes = name.toByteArray();
+        names.emplace(std::string_view(bytes.constData(), size_t(bytes.size())), name);
+        return name;
+    }
 
     static std::unique_ptr<Tokenizer> forMemory(const char *data, qint64 size)
     {
@@ -271,8 +295,9 @@ jovString jovXMLDocument::nextTag(Tokenizer &t)
     if (!t.more())
         return jovString();
 
+    t.plainName = false;
     // Text up to "<": tabs, line feeds and carriage returns are dropped.
-    QByteArray &pending = mPendingText;
+    std::string &pending = mPendingText;
     for (;;) {
         if (!t.more())
             return jovString();
@@ -282,12 +307,12 @@ jovString jovXMLDocument::nextTag(Tokenizer &t)
         for (const char *p = t.cur; p < stop; ++p) {
             if (*p == '\t' || *p == '\n' || *p == '\r') {
                 if (p > run)
-                    pending.append(run, int(p - run));
+                    pending.append(run, size_t(p - run));
                 run = p + 1;
             }
         }
         if (stop > run)
-            pending.append(run, int(stop - run));
+            pending.append(run, size_t(stop - run));
         t.cur = stop;
         if (lt) {
             ++t.cur;
@@ -321,10 +346,11 @@ jovString jovXMLDocument::nextTag(Tokenizer &t)
                 }
             } else if (*first == '?') {
                 mTagKind = DeclarationTag;
+                return jovString(QByteArray(first, int(last - first)));
             } else {
                 mTagKind = OpeningTag;
             }
-            return jovString(QByteArray(first, int(last - first)));
+            return t.nameOf(first, last);
         }
     }
 
@@ -372,8 +398,39 @@ jovString jovXMLDocument::nextTag(Tokenizer &t)
     return jovString(tag);
 }
 
+jovString jovXMLDocument::getPendingText() const
+{
+    return mPendingText.empty() ? jovString() : jovString(QByteArray(mPendingText.data(), int(mPendingText.size())));
+}
+
 // ---------------------------------------------------------------------------
 // Parser
+
+void jovXMLDocument::setClosedValue(jovXMLElement *element)
+{
+    const char *data = mPendingText.data();
+    const size_t size = mPendingText.size();
+    // Text with neither an escaped line break nor an entity, on an element
+    // without a value yet (the common case), is the value as it stands.
+    if (!std::memchr(data, '\\', size) && !std::memchr(data, '&', size) && element->mValue.IsEmpty()) {
+        element->mValue = size ? jovString(QByteArray(data, int(size))) : jovString();
+        mPendingText.clear();
+        return;
+    }
+    QByteArray bytes = size ? QByteArray(data, int(size)) : QByteArray();
+    mPendingText.clear();
+    bytes.replace("\\n", "\n");
+    jovString text(bytes);
+    jovXMLElement::replaceXmlEntitiesWithChars(text);
+    // Text after a CDATA section is added to its value as it stands;
+    // the wrapping keeps a value that itself looks like a section whole.
+    const jovString current = element->getValue(false);
+    if (current.IsEmpty())
+        element->setValue(text);
+    else if (!text.IsEmpty())
+        element->setValue(element->getValueIsCData() ? jovString("<![CDATA[") + current + text + "]]>"
+                                                     : current + text);
+}
 
 bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
 {
@@ -415,19 +472,7 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
                 reportLoadError(message);
                 return false;
             }
-            QByteArray bytes = mPendingText;
-            mPendingText.clear();
-            bytes.replace("\\n", "\n");
-            jovString text(bytes);
-            jovXMLElement::replaceXmlEntitiesWithChars(text);
-            // Text after a CDATA section is added to its value as it stands;
-            // the wrapping keeps a value that itself looks like a section whole.
-            const jovString current = parent->getValue(false);
-            if (current.IsEmpty())
-                parent->setValue(text);
-            else if (!text.IsEmpty())
-                parent->setValue(parent->getValueIsCData() ? jovString("<![CDATA[") + current + text + "]]>"
-                                                           : current + text);
+            setClosedValue(parent);
             mOpenElements.pop_back();
             break;
         }
@@ -446,12 +491,16 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
             }
             break;
         default: { // opening, empty-element and comment tags
-            auto *element = new jovXMLElement(tag);
+            auto *element = t.plainName ? new jovXMLElement(tag, jovXMLElement::PlainName{}) : new jovXMLElement(tag);
             if (mTagKind == CommentTag)
                 element->setName(tag);
             mPendingText.clear();
-            if (parent)
+            if (parent) {
+                // Room for a few children at once: most parents have several.
+                if (parent->mChildren.empty())
+                    parent->mChildren.reserve(4);
                 parent->addElement(element);
+            }
             else
                 mRoots.push_back(element);
             if (mTagKind == OpeningTag)

@@ -114,6 +114,13 @@ public:
     static void setDataTagReplacer(DataTagReplacer replacer);
 
 private:
+    friend class jovXMLDocument;
+    // The reader's way in: a name read as it stands, no attributes to split.
+    struct PlainName
+    {
+    };
+    jovXMLElement(const jovString &name, PlainName) : mName(name) {}
+
     void readTagText(const jovString &tagText);
     int childIndex(const jovXMLElement *child) const;
     bool moveOneStep(jovXMLElement *child, bool down, bool sameNameOnly);
