@@ -12,12 +12,11 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <istream>
 #include <map>
-#include <string_view>
-#include <unordered_map>
 #include <sstream>
 
 namespace jovTools {
@@ -83,26 +82,61 @@ struct jovXMLDocument::Tokenizer
     QByteArray tag;
     qint64 unknownChunk = kSmallChunk;
     // Element names met so far, each made once: the elements of a name share
-    // its bytes. Keys view the bytes of the names they map to.
-    std::unordered_map<std::string_view, jovString> names;
+    // its bytes. An open table (a power of two long, at most half full) whose
+    // hash reads only the length and the first and last bytes: names that
+    // share those are told apart by their bytes.
+    std::vector<jovString> names;
+    size_t nameCount = 0;
     // Whether the last tag returned is a bare name (no attributes), as kept in names.
     bool plainName = false;
 
+    static size_t nameHash(const char *p, size_t n)
+    {
+        uint32_t head = 0;
+        uint32_t tail = 0;
+        if (n >= 4) {
+            std::memcpy(&head, p, 4);
+            std::memcpy(&tail, p + n - 4, 4);
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                head = head << 8 | uint8_t(p[i]);
+        }
+        uint64_t h = uint64_t(head) * 0x9E3779B97F4A7C15ull ^ uint64_t(tail) * 0xC2B2AE3D27D4EB4Full ^ n;
+        return size_t(h ^ h >> 29);
+    }
+
     jovString nameOf(const char *first, const char *last)
     {
-        const std::string_view key(first, size_t(last - first));
-        if (key.empty() || std::memchr(first, ' ', key.size())) {
+        const size_t size = size_t(last - first);
+        if (size == 0 || std::memchr(first, ' ', size)) {
             plainName = false;
-            return jovString(QByteArray(first, int(key.size())));
+            return jovString(QByteArray(first, int(size)));
         }
         plainName = true;
-        const auto found = names.find(key);
-        if (found != names.end())
-            return found->second;
-        jovString name(QByteArray(first, int(key.size())));
-        const QByteArray &bytes = name.toByteArray();
-        names.emplace(std::string_view(bytes.constData(), size_t(bytes.size())), name);
-        return name;
+        if (2 * (nameCount + 1) > names.size()) {
+            std::vector<jovString> old(names.empty() ? 64 : 2 * names.size());
+            old.swap(names);
+            for (jovString &name : old) {
+                const QByteArray &bytes = name.toByteArray();
+                if (bytes.isNull())
+                    continue;
+                size_t i = nameHash(bytes.constData(), size_t(bytes.size())) & (names.size() - 1);
+                while (!names[i].toByteArray().isNull())
+                    i = (i + 1) & (names.size() - 1);
+                names[i] = name;
+            }
+        }
+        size_t i = nameHash(first, size) & (names.size() - 1);
+        for (;; i = (i + 1) & (names.size() - 1)) {
+            const QByteArray &bytes = names[i].toByteArray();
+            if (bytes.isNull())
+                break;
+            if (size_t(bytes.size()) == size && std::memcmp(bytes.constData(), first, size) == 0)
+                return names[i];
+        }
+        names[i] = jovString(QByteArray(first, int(size)));
+        ++nameCount;
+        return names[i];
     }
 
     static std::unique_ptr<Tokenizer> forMemory(const char *data, qint64 size)
