@@ -805,14 +805,24 @@ bool TraitValueOwnerImp::fillPlainNewTraitValues(const std::vector<Trait *> &tra
         return false;
     // Every trait checked before anything is drawn or built: a number's
     // value (a draw changes no parameter) or the table a state is drawn from
-    // is kept for the pass.
+    // is kept for the pass. The slots' order is the list's places sorted by
+    // trait address (a trait listed twice takes the general way).
     float numbers[kMostPlain];
     const jovTools::jovDiscreteProbDist *tables[kMostPlain];
+    size_t order[kMostPlain];
     const std::less<Trait *> below;
     for (size_t i = 0; i < count; ++i) {
         Trait *trait = traits[i];
-        if (!trait || (i > 0 && !below(traits[i - 1], trait)))
+        if (!trait)
             return false;
+        size_t at = i;
+        while (at > 0 && below(trait, traits[order[at - 1]])) {
+            order[at] = order[at - 1];
+            --at;
+        }
+        if (at > 0 && traits[order[at - 1]] == trait)
+            return false;
+        order[at] = i;
         tables[i] = nullptr;
         if (plainDefaultQuantIn(trait, false, numbers[i]))
             continue;
@@ -821,23 +831,27 @@ bool TraitValueOwnerImp::fillPlainNewTraitValues(const std::vector<Trait *> &tra
         if (!tables[i])
             return false;
     }
+    // One draw over each table, in the order of the list.
+    const jovTools::DiscreteProb *drawn[kMostPlain];
+    for (size_t i = 0; i < count; ++i)
+        drawn[i] = tables[i] ? tables[i]->pickRandomPair() : nullptr;
+    // The slots, in address order; a drawn state the trait allows is stored.
     TraitValue *value = slots();
-    for (size_t i = 0; i < count; ++i, ++value) {
+    for (size_t k = 0; k < count; ++k, ++value) {
+        const size_t i = order[k];
         Trait *trait = traits[i];
         if (!tables[i]) {
             new (value) TraitValue(trait, QuantTraitType);
             value->setQuant(numbers[i]);
         } else {
-            // One draw over the table; a state the trait allows is stored.
-            const jovTools::DiscreteProb *drawn = tables[i]->pickRandomPair();
             const jovString none;
-            const jovString &state = drawn ? drawn->value : none;
+            const jovString &state = drawn[i] ? drawn[i]->value : none;
             if (static_cast<const DiscreteTraitImp *>(trait)->valueAllowed(state))
                 new (value) TraitValue(trait, state);
             else
                 new (value) TraitValue(trait, DiscreteTraitType);
         }
-        mSlotCount = uint16_t(i + 1);
+        mSlotCount = uint16_t(k + 1);
     }
     return true;
 }

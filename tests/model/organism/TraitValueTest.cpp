@@ -857,9 +857,9 @@ std::vector<Trait *> inAddressOrder(std::vector<Trait *> list)
 TEST(NewTraitValues, PlainOnePassGivesWhatTheGeneralPathGivesOrLeavesTheHolderAlone)
 {
     // Plain lists (default numbers, clamped or not, and states drawn from a
-    // table, one value of which the trait refuses) against addNewTraitValue
-    // and initializeNewTraitValues over many draws; every other list or
-    // holder is refused with nothing drawn or made.
+    // table, one value of which the trait refuses), in address order or not,
+    // against addNewTraitValue and initializeNewTraitValues over many draws;
+    // every other list or holder is refused with nothing drawn or made.
     TraitOwnerImp traits;
     Trait *countdown = addQuant(traits, "Countdown", false, false, 0, 0, 10);
     Trait *clamped = addQuant(traits, "Clamped", false, true, 0, 5, 30);
@@ -882,12 +882,16 @@ TEST(NewTraitValues, PlainOnePassGivesWhatTheGeneralPathGivesOrLeavesTheHolderAl
     };
     std::vector<Trait *> backwards = inAddressOrder({countdown, state});
     std::reverse(backwards.begin(), backwards.end());
+    std::vector<Trait *> statesBackwards = inAddressOrder({countdown, state, mixed});
+    std::reverse(statesBackwards.begin(), statesBackwards.end());
     const Case cases[] = {
         {"number and state", inAddressOrder({countdown, state}), true},
         {"clamped, refused state, state", inAddressOrder({clamped, mixed, state}), true},
         {"one state", {mixed}, true},
         {"no traits", {}, true},
-        {"out of address order", backwards, false},
+        {"out of address order", backwards, true},
+        {"states out of address order", statesBackwards, true},
+        {"listed twice", {state, countdown, state}, false},
         {"slot held before", inAddressOrder({countdown, state}), false, countdown},
         {"more than the room", inAddressOrder({countdown, clamped, state, mixed}), false},
         {"default state", inAddressOrder({countdown, colour}), false},
