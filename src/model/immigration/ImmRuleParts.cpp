@@ -1018,7 +1018,7 @@ MixMatchImmigrationRule::MixMatchImmigrationRule(jovXMLElement *element, Species
     loadTraitFilters(element, model, pendingLinks, errors);
     loadTimer(element, model, pendingLinks, errors);
 
-    if (jovXMLElement *numberElement = element->getFirstChild(jovString("Number"))) {
+    if (jovXMLElement *numberElement = element->getFirstChild("Number")) {
         bool named = false;
         const jovString name = RuleSupport::childValue(numberElement, "NumberName", &named);
         bool nicknamed = false;
@@ -1038,7 +1038,7 @@ MixMatchImmigrationRule::MixMatchImmigrationRule(jovXMLElement *element, Species
         errors->push_back("Immigration rule without a Number: " + RuleSupport::literal(ruleName));
     }
 
-    if (jovXMLElement *placerElement = element->getFirstChild(jovString("Placer"))) {
+    if (jovXMLElement *placerElement = element->getFirstChild("Placer")) {
         bool named = false;
         const jovString name = RuleSupport::childValue(placerElement, "PlacerName", &named);
         bool nicknamed = false;
