@@ -807,7 +807,9 @@ bool TraitValueOwnerImp::fillPlainNewTraitValues(const std::vector<Trait *> &tra
     // value (a draw changes no parameter) or the table a state is drawn from
     // is kept for the pass. The slots' order is the list's places sorted by
     // trait address (a trait listed twice takes the general way).
-    float numbers[kMostPlain];
+    float numbers[kMostPlain]; // a number's value, or a position's x
+    float ys[kMostPlain];      // a position's y
+    bool places[kMostPlain];   // whether the trait is a position
     const jovTools::jovDiscreteProbDist *tables[kMostPlain];
     size_t order[kMostPlain];
     const std::less<Trait *> below;
@@ -824,8 +826,22 @@ bool TraitValueOwnerImp::fillPlainNewTraitValues(const std::vector<Trait *> &tra
             return false;
         order[at] = i;
         tables[i] = nullptr;
+        places[i] = false;
         if (plainDefaultQuantIn(trait, false, numbers[i]))
             continue;
+        if (&typeid(*trait) == &typeid(PositionTraitImp)) {
+            // The engine's own position trait: its initializer is always its
+            // default, brought within the range (no draw); without an
+            // initialising rule that is all its initialisation does.
+            auto *position = static_cast<PositionTraitImp *>(trait);
+            if (position->getInitializingRule())
+                return false;
+            const jovPosition start = position->getInitialTraitValue(nullptr, nullptr);
+            numbers[i] = start.x;
+            ys[i] = start.y;
+            places[i] = true;
+            continue;
+        }
         if (&typeid(*trait) == &typeid(DiscreteTraitImp))
             tables[i] = plainTableOf(trait);
         if (!tables[i])
@@ -840,7 +856,12 @@ bool TraitValueOwnerImp::fillPlainNewTraitValues(const std::vector<Trait *> &tra
     for (size_t k = 0; k < count; ++k, ++value) {
         const size_t i = order[k];
         Trait *trait = traits[i];
-        if (!tables[i]) {
+        if (places[i]) {
+            new (value) TraitValue(trait, PositionTraitType);
+            const jovPosition start(numbers[i], ys[i]);
+            if (static_cast<const PositionTraitImp *>(trait)->valueAllowed(start))
+                value->setPosition(start);
+        } else if (!tables[i]) {
             new (value) TraitValue(trait, QuantTraitType);
             value->setQuant(numbers[i]);
         } else {
