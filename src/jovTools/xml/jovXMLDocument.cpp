@@ -167,10 +167,11 @@ struct jovXMLDocument::Tokenizer
     }
 
     // True when bytes are available at cur.
-    bool more()
+    bool more() { return cur < end || refill(); }
+
+    // Reads the next bytes once those at hand are used; false at the end.
+    [[gnu::noinline]] bool refill()
     {
-        if (cur < end)
-            return true;
         while (!exhausted) {
             // Small inputs get a buffer of their size, large ones a fixed chunk.
             qint64 want = kReadChunk;
@@ -332,23 +333,25 @@ jovString jovXMLDocument::nextTag(Tokenizer &t)
     t.plainName = false;
     // Text up to "<": tabs, line feeds and carriage returns are dropped.
     std::string &pending = mPendingText;
+    // One walk finds the "<" and the dropped bytes: the text between tags is
+    // mostly short or empty.
     for (;;) {
         if (!t.more())
             return jovString();
-        const char *lt = static_cast<const char *>(std::memchr(t.cur, '<', size_t(t.end - t.cur)));
-        const char *stop = lt ? lt : t.end;
-        const char *run = t.cur;
-        for (const char *p = t.cur; p < stop; ++p) {
+        const char *p = t.cur;
+        const char *run = p;
+        while (p < t.end && *p != '<') {
             if (*p == '\t' || *p == '\n' || *p == '\r') {
                 if (p > run)
                     pending.append(run, size_t(p - run));
                 run = p + 1;
             }
+            ++p;
         }
-        if (stop > run)
-            pending.append(run, size_t(stop - run));
-        t.cur = stop;
-        if (lt) {
+        if (p > run)
+            pending.append(run, size_t(p - run));
+        t.cur = p;
+        if (p < t.end) {
             ++t.cur;
             break;
         }
