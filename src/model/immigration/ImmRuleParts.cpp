@@ -648,6 +648,15 @@ public:
         const Frame frame = frameOf(site);
         if (onlyImmigrantsFiled()) {
             mCounts.use(probe);
+            // The first immigrants on a site without their neighbours' species
+            // (a model's start) find every cell empty.
+            bool none = true;
+            for (int s = 0; none && s < probe.speciesCount; ++s) {
+                const std::list<Individual *> *members = site->getIndividuals(probe.species[s]);
+                none = !members || members->empty();
+            }
+            if (none)
+                mCounts.holdsNone();
             mKept = frame;
             mKeptSite = site;
             return triesFrom(mCounts, frame, position, tries, accepted);
