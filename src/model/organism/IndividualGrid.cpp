@@ -691,11 +691,14 @@ void IndividualGrid::getSpeciesInGridRectExcept(int firstRow, int lastRow, int f
                                                          : rememberSearchKind(species);
     if (kind == kNoKind)
         return;
+    const int width = lastColumn - firstColumn + 1;
+    if (size_t(lastRow - firstRow + 1) * size_t(width) <= kShortBlockCells &&
+        shortBlockExcept(firstRow, lastRow, firstColumn, width, found, kind, skip))
+        return;
     // Room for every inline slot of the block is made at once; each entry
     // is written and the end moves on only over a match (no branch per
     // entry), the room left over is cut at the end.
     static_assert(kInline == 3, "the slots are walked one by one");
-    const int width = lastColumn - firstColumn + 1;
     size_t used = found.size();
     found.resize(used + size_t(lastRow - firstRow + 1) * size_t(width) * kInline);
     for (int row = firstRow; row <= lastRow; ++row) {
@@ -728,6 +731,32 @@ void IndividualGrid::getSpeciesInGridRectExcept(int firstRow, int lastRow, int f
         used = size_t(out - found.data());
     }
     found.resize(used);
+}
+
+bool IndividualGrid::shortBlockExcept(int firstRow, int lastRow, int firstColumn, int width,
+                                      std::vector<Individual *> &found, uint16_t kind, const Individual *skip) const
+{
+    // Each entry is written to the room and the end moves on only over a
+    // match; the block's few matches are then appended at once.
+    Individual *room[kShortBlockCells * kInline];
+    size_t taken = 0;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const Cell *cells = mCells.data() + indexOf(row, firstColumn);
+        for (int c = 0; c < width; ++c) {
+            const Cell &cell = cells[c];
+            const unsigned count = cell.count;
+            if (count == kSpilled) [[unlikely]]
+                return false;
+            for (unsigned i = 0; i < count; ++i) {
+                IndividualImp *member = cell.members[i];
+                room[taken] = member;
+                taken += unsigned(cell.kinds[i] == kind) & unsigned(member != skip);
+            }
+        }
+    }
+    if (taken != 0)
+        found.insert(found.end(), room, room + taken);
+    return true;
 }
 
 void IndividualGrid::collectBlock(int firstRow, int lastRow, int firstColumn, int lastColumn,

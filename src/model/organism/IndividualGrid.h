@@ -288,6 +288,12 @@ private:
         bool takes(IndividualImp *member, uint16_t kind) const;
     };
     KindTest kindTest(const std::vector<Species *> &species);
+    // getSpeciesInGridRectExcept over a clipped block of at most
+    // kShortBlockCells cells, the species told by the kind: false, with
+    // found untouched, when a cell of the block is spilled.
+    static constexpr size_t kShortBlockCells = 25;
+    bool shortBlockExcept(int firstRow, int lastRow, int firstColumn, int width, std::vector<Individual *> &found,
+                          uint16_t kind, const Individual *skip) const;
     // The block search beyond one cell of one species.
     void collectBlock(int firstRow, int lastRow, int firstColumn, int lastColumn, std::vector<Individual *> &found,
                       const std::vector<Species *> &species);
