@@ -320,7 +320,7 @@ CellMembers IndividualGrid::cell(int row, int column) const
     return membersAt(indexOf(row, column));
 }
 
-bool IndividualGrid::clipRange(int &firstRow, int &lastRow, int &firstColumn, int &lastColumn) const
+inline bool IndividualGrid::clipRange(int &firstRow, int &lastRow, int &firstColumn, int &lastColumn) const
 {
     if (mCells.empty())
         return false;
