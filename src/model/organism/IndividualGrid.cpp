@@ -573,6 +573,18 @@ IndividualGrid::KindTest IndividualGrid::kindTest(const std::vector<Species *> &
     return test;
 }
 
+[[gnu::always_inline]] inline const unsigned char *IndividualGrid::kindMatchFor(const std::vector<Species *> &species)
+{
+    // The table of the last search of several species when these are its
+    // species (compared one by one: the lists are short) and no kind was
+    // listed since; else kindTest makes it again.
+    const size_t n = species.size();
+    bool same = mKinds.size() == mMatchKindCount && n == mMatchSpecies.size();
+    for (size_t i = 0; same && i < n; ++i)
+        same = species[i] == mMatchSpecies[i];
+    return same ? mKindMatch.data() : kindTest(species).match;
+}
+
 inline bool IndividualGrid::KindTest::takes(IndividualImp *member, uint16_t kind) const
 {
     if (unlisted && kind == kUnlistedKind)
@@ -658,10 +670,10 @@ void IndividualGrid::getSpeciesInCellExcept(int row, int column, std::vector<Ind
             const unsigned count = cell.count;
             if (count == 0)
                 return;
-            const KindTest test = kindTest(species);
+            const unsigned char *match = kindMatchFor(species);
             for (unsigned i = 0; i < count; ++i) {
                 IndividualImp *member = cell.members[i];
-                if (test.match[cell.kinds[i]] && member != skip)
+                if (match[cell.kinds[i]] && member != skip)
                     found.push_back(member);
             }
             return;

@@ -288,6 +288,8 @@ private:
         bool takes(IndividualImp *member, uint16_t kind) const;
     };
     KindTest kindTest(const std::vector<Species *> &species);
+    // kindTest(species).match for a search of several species.
+    const unsigned char *kindMatchFor(const std::vector<Species *> &species);
     // getSpeciesInGridRectExcept over a clipped block of at most
     // kShortBlockCells cells, the species told by the kind: false, with
     // found untouched, when a cell of the block is spilled.
