@@ -752,22 +752,35 @@ bool IndividualGrid::shortBlockExcept(int firstRow, int lastRow, int firstColumn
     // match; the block's few matches are then appended at once.
     Individual *room[kShortBlockCells * kInline];
     size_t taken = 0;
+    // One cell's entries into the room; false for a spilled cell.
+    auto walk = [&](const Cell &cell) {
+        const unsigned count = cell.count;
+        if (count == kSpilled) [[unlikely]]
+            return false;
+        for (unsigned i = 0; i < count; ++i) {
+            IndividualImp *member = cell.members[i];
+            room[taken] = member;
+            taken += unsigned(cell.kinds[i] == kind) & unsigned(member != skip);
+        }
+        return true;
+    };
     for (int row = firstRow; row <= lastRow; ++row) {
         const Cell *cells = mCells.data() + indexOf(row, firstColumn);
-        for (int c = 0; c < width; ++c) {
-            const Cell &cell = cells[c];
-            const unsigned count = cell.count;
-            if (count == kSpilled) [[unlikely]]
+        if (width == 3) {
+            // The common block of three columns, walked without a loop.
+            if (!walk(cells[0]) || !walk(cells[1]) || !walk(cells[2]))
                 return false;
-            for (unsigned i = 0; i < count; ++i) {
-                IndividualImp *member = cell.members[i];
-                room[taken] = member;
-                taken += unsigned(cell.kinds[i] == kind) & unsigned(member != skip);
-            }
+            continue;
         }
+        for (int c = 0; c < width; ++c)
+            if (!walk(cells[c]))
+                return false;
     }
-    if (taken != 0)
-        found.insert(found.end(), room, room + taken);
+    if (taken != 0) {
+        found.reserve(found.size() + taken);
+        for (size_t i = 0; i < taken; ++i)
+            found.push_back(room[i]);
+    }
     return true;
 }
 
