@@ -688,12 +688,8 @@ void IndividualGrid::getSpeciesInGridRectExcept(int firstRow, int lastRow, int f
                                                 std::vector<Individual *> &found, Species *species,
                                                 const Individual *skip)
 {
-    if (mUnlistedKinds || !species) {
-        // Kinds cannot tell every entry: the general search, then the cut.
-        const size_t start = found.size();
-        mOneSearchSpecies.assign(1, species);
-        getIndividualsInGridRect(firstRow, lastRow, firstColumn, lastColumn, found, mOneSearchSpecies);
-        found.erase(std::remove(found.begin() + std::ptrdiff_t(start), found.end(), skip), found.end());
+    if (mUnlistedKinds || !species) [[unlikely]] {
+        generalSearchExcept(firstRow, lastRow, firstColumn, lastColumn, found, species, skip);
         return;
     }
     if (!clipRange(firstRow, lastRow, firstColumn, lastColumn))
@@ -707,6 +703,22 @@ void IndividualGrid::getSpeciesInGridRectExcept(int firstRow, int lastRow, int f
     if (size_t(lastRow - firstRow + 1) * size_t(width) <= kShortBlockCells &&
         shortBlockExcept(firstRow, lastRow, firstColumn, width, found, kind, skip))
         return;
+    wideBlockExcept(firstRow, lastRow, firstColumn, width, found, kind, skip);
+}
+
+void IndividualGrid::generalSearchExcept(int firstRow, int lastRow, int firstColumn, int lastColumn,
+                                         std::vector<Individual *> &found, Species *species, const Individual *skip)
+{
+    // Kinds cannot tell every entry: the general search, then the cut.
+    const size_t start = found.size();
+    mOneSearchSpecies.assign(1, species);
+    getIndividualsInGridRect(firstRow, lastRow, firstColumn, lastColumn, found, mOneSearchSpecies);
+    found.erase(std::remove(found.begin() + std::ptrdiff_t(start), found.end(), skip), found.end());
+}
+
+void IndividualGrid::wideBlockExcept(int firstRow, int lastRow, int firstColumn, int width,
+                                     std::vector<Individual *> &found, uint16_t kind, const Individual *skip) const
+{
     // Room for every inline slot of the block is made at once; each entry
     // is written and the end moves on only over a match (no branch per
     // entry), the room left over is cut at the end.

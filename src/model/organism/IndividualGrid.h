@@ -296,6 +296,15 @@ private:
     static constexpr size_t kShortBlockCells = 25;
     bool shortBlockExcept(int firstRow, int lastRow, int firstColumn, int width, std::vector<Individual *> &found,
                           uint16_t kind, const Individual *skip) const;
+    // The same over any clipped block, spilled cells too.
+    [[gnu::noinline]] void wideBlockExcept(int firstRow, int lastRow, int firstColumn, int width,
+                                           std::vector<Individual *> &found, uint16_t kind,
+                                           const Individual *skip) const;
+    // getSpeciesInGridRectExcept when kinds cannot tell the species: the
+    // general search, then the cut.
+    [[gnu::noinline]] void generalSearchExcept(int firstRow, int lastRow, int firstColumn, int lastColumn,
+                                               std::vector<Individual *> &found, Species *species,
+                                               const Individual *skip);
     // The block search beyond one cell of one species.
     void collectBlock(int firstRow, int lastRow, int firstColumn, int lastColumn, std::vector<Individual *> &found,
                       const std::vector<Species *> &species);
