@@ -757,8 +757,9 @@ void IndividualGrid::wideBlockExcept(int firstRow, int lastRow, int firstColumn,
     found.resize(used);
 }
 
-[[gnu::always_inline]] inline bool IndividualGrid::shortBlockExcept(int firstRow, int lastRow, int firstColumn, int width,
-                                      std::vector<Individual *> &found, uint16_t kind, const Individual *skip) const
+[[gnu::always_inline]] inline bool IndividualGrid::shortBlockExcept(int firstRow, int lastRow, int firstColumn,
+                                                                   int width, std::vector<Individual *> &found,
+                                                                   uint16_t kind, const Individual *skip) const
 {
     // Each entry is written to the room and the end moves on only over a
     // match; the block's few matches are then appended at once.

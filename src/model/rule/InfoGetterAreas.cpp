@@ -92,13 +92,24 @@ int AreaSingleSpecIndivGetter::countAroundSearched(SimulationSiteImp *site, Indi
     mAroundPoint = focal->getPosition();
     Species *species = mSpecies->getSpecies();
     const int cells = mBlockCells ? mBlockCells->getInt() : 0;
-    if (!site || !species || cells <= 1 || getNumTraitFilters() != 0 || (mEnvironment && mEnvironment->getEnvironment()))
+    if (!site || !species || cells <= 1 || getNumTraitFilters() != 0 ||
+        (mEnvironment && mEnvironment->getEnvironment()))
         return int(foundIndividuals(site, mAroundList, focal).size());
     // What ensureSearched does with getAllIndividuals' walk of the block.
     mHoldsNothing = false;
     mFound.clear();
     mChosen = nullptr;
-    site->getSpeciesInGridRectExcept(mAroundPoint, cells, mFound, species, focal);
+    if (site->getEdgeType() != WraparoundEdge) {
+        // What the site's block search does when no edge wraps: the block
+        // around the centre cell, which the grid cuts at the edges.
+        int row = 0;
+        int col = 0;
+        if (siteBlockCenter(*site, mAroundPoint, row, col))
+            site->grid().getSpeciesInGridRectExcept(row - cells + 1, row + cells - 1, col - cells + 1, col + cells - 1,
+                                                    mFound, species, focal);
+    } else {
+        site->getSpeciesInGridRectExcept(mAroundPoint, cells, mFound, species, focal);
+    }
     chooseAmongFound();
     return int(mFound.size());
 }

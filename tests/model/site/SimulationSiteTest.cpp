@@ -344,7 +344,8 @@ INSTANTIATE_TEST_SUITE_P(
 // wider than the grid, over crowded cells and empty ones.
 TEST(BlockQueryExcept, MatchesTheGeneralBlockSearchWithTheCutForEveryEdgeRule)
 {
-    for (const ZylModel::EdgeType edge : {ZylModel::ReflectingEdge, ZylModel::AbsorbingEdge, ZylModel::WraparoundEdge}) {
+    const ZylModel::EdgeType edges[] = {ZylModel::ReflectingEdge, ZylModel::AbsorbingEdge, ZylModel::WraparoundEdge};
+    for (const ZylModel::EdgeType edge : edges) {
         EdgeSite world(edge);
         std::vector<Individual *> all;
         for (int i = 0; i < 90; ++i) {

@@ -347,14 +347,9 @@ TEST(ComparisonEngineReaders, TheTraitAsSetNowAndEveryIndividualClassAreReadAsTh
     EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
 }
 
-// A block search counted against a number constant is asked for its count
-// directly: the answer, the found list, the chosen individual and the draws
-// taken must be those of the count through the installed readers, for each
-// ordering either way round, blocks of one cell to several (crowded cells
-// too), individuals of the species searched or not, and nobody at all.
-TEST(ComparisonEngineReaders, ACountComparedWithAConstantAnswersAsTheReadersDo)
+void askCountsAsTheReadersDo(ZylModel::EdgeType edge)
 {
-    World world;
+    World world(100.0f, 50.0f, edge);
     jovRandom::initRandSeed(23);
     std::vector<ZylModel::IndividualImp *> subjects;
     for (int i = 0; i < 60; ++i) {
@@ -436,9 +431,11 @@ TEST(ComparisonEngineReaders, ACountComparedWithAConstantAnswersAsTheReadersDo)
                         const Answer direct = ask(false);
                         const Answer passedOn = ask(true);
                         const float count = float(passedOn.found.size());
-                        const std::string where = std::string(type.word) + (countFirst ? " count first" : " constant first") +
+                        const std::string where = std::string(type.word) +
+                                                  (countFirst ? " count first" : " constant first") +
                                                   " distance " + distance + " constant " + std::to_string(number) +
-                                                  " subject " + std::to_string(asked % int(subjects.size()));
+                                                  " subject " + std::to_string(asked % int(subjects.size())) +
+                                                  " edge " + std::to_string(int(edge));
                         EXPECT_EQ(direct.holds, passedOn.holds) << where;
                         EXPECT_EQ(passedOn.holds, countFirst ? type.holds(count, number) : type.holds(number, count))
                             << where;
@@ -453,6 +450,18 @@ TEST(ComparisonEngineReaders, ACountComparedWithAConstantAnswersAsTheReadersDo)
     }
     EXPECT_EQ(asked, 4 * int(types.size()) * 2 * 5 * int(subjects.size()));
     EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
+}
+
+// A block search counted against a number constant is asked for its count
+// directly: the answer, the found list, the chosen individual and the draws
+// taken must be those of the count through the installed readers, for each
+// ordering either way round, blocks of one cell to several (crowded cells
+// too), individuals of the species searched or not, and nobody at all, on a
+// site whose edges wrap and on one whose edges do not.
+TEST(ComparisonEngineReaders, ACountComparedWithAConstantAnswersAsTheReadersDo)
+{
+    for (const ZylModel::EdgeType edge : {ZylModel::ReflectingEdge, ZylModel::WraparoundEdge})
+        askCountsAsTheReadersDo(edge);
 }
 
 } // namespace
