@@ -89,7 +89,14 @@ AreaSingleSpecIndivGetter *AreaSingleSpecIndivGetter::blockCounter(InfoGetter *g
 
 int AreaSingleSpecIndivGetter::countAroundSearched(SimulationSiteImp *site, Individual *focal)
 {
-    mAroundPoint = focal->getPosition();
+    if (&typeid(*focal) == &typeid(IndividualImp)) {
+        // getPosition of the engine's own individual, read in place.
+        const auto *own = static_cast<const IndividualImp *>(focal);
+        mAroundPoint.x = own->positionX();
+        mAroundPoint.y = own->positionY();
+    } else {
+        mAroundPoint = focal->getPosition();
+    }
     Species *species = mSpecies->getSpecies();
     const int cells = mBlockCells ? mBlockCells->getInt() : 0;
     if (!site || !species || cells <= 1 || getNumTraitFilters() != 0 ||
