@@ -530,20 +530,49 @@ void RackspaceWorker::downloadObjectsFromList()
     std::vector<QString> failed;
     const bool safeContainer = isSafePathName(mContainer);
     QString madeFolder;
-    for (const jovString &name : mDownloadList) {
+
+    // While one object is answered, checked and written, the request of the
+    // next one in the list is already on its way (two at most). The next
+    // one is sent ahead only when it will be fetched: a file at its path
+    // counts as there, as it would at its turn, and a name with the same
+    // path as the current one waits for that one's file.
+    std::unique_ptr<RackspaceTask::StartedGet> ahead;
+    size_t aheadIndex = 0;
+    auto sendAhead = [&](size_t index, const QString &currentPath) {
+        if (index >= mDownloadList.size() || !safeContainer || !mTask->isAuthenticated())
+            return;
+        const jovString &name = mDownloadList[index];
+        if (name.IsEmpty() || !isSafePathName(name))
+            return;
+        const QString path = getDownloadFilePath(name).toQString();
+        if (path == currentPath || QFileInfo::exists(path))
+            return;
+        ahead = mTask->startGetObject(mContainer, name);
+        aheadIndex = index;
+    };
+
+    for (size_t index = 0; index < mDownloadList.size(); ++index) {
+        const jovString &name = mDownloadList[index];
+        std::unique_ptr<RackspaceTask::StartedGet> started;
+        if (ahead && aheadIndex == index)
+            started = std::move(ahead);
         if (name.IsEmpty())
             continue;
         bool fetched = false;
         if (safeContainer && isSafePathName(name)) {
             const QString path = getDownloadFilePath(name).toQString();
-            if (QFileInfo::exists(path)) {
+            if (!started && QFileInfo::exists(path)) {
                 ++existed;
                 continue;
             }
+            // A task whose token was refused and could not be renewed tries
+            // nothing more; a request sent ahead is given up.
             if (mTask->isAuthenticated()) {
+                if (!started)
+                    started = mTask->startGetObject(mContainer, name);
+                sendAhead(index + 1, path);
                 jovString text;
-                const int status = mTask->getObject(mContainer, name, text, jovTools::jovCrypto::TE_NONE,
-                                                    mDownload ? mDownload->stream.get() : nullptr);
+                const int status = mTask->finishGetObject(*started, text, jovTools::jovCrypto::TE_NONE);
                 fetched = jovTools::httpSuccess(status) && writeWholeFile(path, text.toByteArray(), &madeFolder);
             }
         }

@@ -105,6 +105,16 @@ public:
     int synchronousHttpRequest(int type, const jovString &url, int timeoutMs, const jovString &headers,
                                const jovString &body, jovString *replyText = nullptr,
                                std::map<jovString, jovString> *responseHeaders = nullptr);
+    // The waiting half of synchronousHttpRequest, for a reply that
+    // sendRequest started earlier on this thread (null: nothing was sent):
+    // waits for it at most timeoutMs from now, answers as
+    // synchronousHttpRequest does and releases the reply.
+    int finishRequest(QNetworkReply *reply, int timeoutMs, jovString *replyText = nullptr,
+                      std::map<jovString, jovString> *responseHeaders = nullptr);
+    // Gives up a reply that sendRequest started on this thread and that no
+    // one will wait for: a request still running is aborted, and the reply
+    // is released.
+    void abandonRequest(QNetworkReply *reply);
     // The TLS error text recorded for the reply, removing the record; empty
     // when there is none.
     jovString getSslErrors(QNetworkReply *reply);
