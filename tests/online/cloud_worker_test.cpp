@@ -286,20 +286,21 @@ TEST_F(CloudWorkers, AnErrorsFileLeadsTheNextDownload)
 
 TEST_F(CloudWorkers, RequestsSentAheadKeepTheOutcomesOfOneAtATime)
 {
-    // The token is revoked while the answers of "b" and "c" are held back
-    // ("c" was sent ahead with the same token): "b" renews it, and "c" is
-    // repeated with the renewed token without a second identity request.
+    // The token is revoked while the answer of "b" is held back; "c" was
+    // sent ahead with the same token (and is held back too): "b" renews the
+    // token, and "c" is repeated with the renewed one without a second
+    // identity request.
     ASSERT_TRUE(env->addObjects("box", QJsonObject{{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}));
     for (const char *name : {"b", "c"})
         ASSERT_TRUE(env->addFault(QJsonObject{{"method", "GET"}, {"target", QString("^/v1/AUTH_test/box/%1$").arg(name)},
-                                              {"delay_ms", 800}}));
+                                              {"delay_ms", 500}}));
     jovString log;
     jovTools::jovStringOutputStream stream(&log, false);
     auto *worker = new RackspaceWorker();
     worker->configureForObjectDownload("box", "", 10, "", target(), "", "", &stream);
     ASSERT_EQ(env->requests("POST", "^/v2\\.0/tokens$").size(), 1);
     worker->startInNewThread();
-    ASSERT_TRUE(pumpUntil([&] { return env->requests("GET", "^/v1/AUTH_test/box/c$").size() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return env->requests("GET", "^/v1/AUTH_test/box/b$").size() == 1; }));
     ASSERT_TRUE(env->setup(QJsonObject{{"revoke", true}}));
     EXPECT_TRUE(RackspaceWorker::waitForThreadsToFinish(20));
     ASSERT_TRUE(pumpUntil([&] { return log.Contains("All worker threads finished.\n"); }));

@@ -372,7 +372,7 @@ std::unique_ptr<RackspaceTask::StartedGet> RackspaceTask::startGetObject(const j
     started->client = client();
     started->reply = started->client->sendRequest(jovTools::RT_GET, mConfig.storageUrl + started->path,
                                                   requestTimeout(), jovString("X-Auth-Token=") + started->token,
-                                                  jovString());
+                                                  jovString(), true);
     started->sent = true;
     return started;
 }

@@ -117,8 +117,9 @@ public:
     // goes out at the start, and the finish waits for its answer (from the
     // finish on, with the request time-out) and answers as getObject does,
     // so that a caller can have the next object on its way while it handles
-    // the one before. A started get that is never finished is given up when
-    // it is released.
+    // the one before; such a get may follow the one before on its
+    // connection (HTTP pipelining). A started get that is never finished is
+    // given up when it is released.
     class StartedGet;
     std::unique_ptr<StartedGet> startGetObject(const jovString &container, const jovString &object);
     int finishGetObject(StartedGet &started, jovString &data, Encoding encoding = jovTools::jovCrypto::TE_NONE,

@@ -299,7 +299,7 @@ void jovNetworkUtils::takeSharedSettings()
 // requests
 
 QNetworkReply *jovNetworkUtils::sendRequest(int type, const jovString &url, int, const jovString &headers,
-                                            const jovString &body)
+                                            const jovString &body, bool pipelined)
 {
     if (mThreadClient)
         takeSharedSettings();
@@ -318,6 +318,8 @@ QNetworkReply *jovNetworkUtils::sendRequest(int type, const jovString &url, int,
     QNetworkReply *reply = nullptr;
     switch (type) {
     case RT_GET:
+        if (pipelined)
+            request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
         reply = get(request);
         break;
     case RT_POST:
