@@ -16,6 +16,7 @@
 #include <QtGlobal>
 
 #include <cstdio>
+#include <deque>
 
 namespace vornik {
 
@@ -531,31 +532,47 @@ void RackspaceWorker::downloadObjectsFromList()
     const bool safeContainer = isSafePathName(mContainer);
     QString madeFolder;
 
-    // While one object is answered, checked and written, the request of the
-    // next one in the list is already on its way (two at most). The next
-    // one is sent ahead only when it will be fetched: a file at its path
-    // counts as there, as it would at its turn, and a name with the same
-    // path as the current one waits for that one's file.
-    std::unique_ptr<RackspaceTask::StartedGet> ahead;
-    size_t aheadIndex = 0;
-    auto sendAhead = [&](size_t index, const QString &currentPath) {
-        if (index >= mDownloadList.size() || !safeContainer || !mTask->isAuthenticated())
-            return;
-        const jovString &name = mDownloadList[index];
-        if (name.IsEmpty() || !isSafePathName(name))
-            return;
-        const QString path = getDownloadFilePath(name).toQString();
-        if (path == currentPath || QFileInfo::exists(path))
-            return;
-        ahead = mTask->startGetObject(mContainer, name);
-        aheadIndex = index;
+    // Two requests at most are on their way: while one object is checked
+    // and written, the next two are being answered, and while the worker
+    // waits for one, the next one is. Only names that follow without a gap
+    // are sent ahead, and only when they will be fetched: a file at the path
+    // counts as there (as it would at its turn), and a name whose path is
+    // that of an object not yet written waits for its turn.
+    struct Pending
+    {
+        size_t index;
+        QString path;
+        std::unique_ptr<RackspaceTask::StartedGet> get;
+    };
+    std::deque<Pending> pending;
+    const size_t kInFlight = 2;
+    auto sendAhead = [&](size_t current, const QString &currentPath, size_t inFlight) {
+        while (inFlight < kInFlight && safeContainer && mTask->isAuthenticated()) {
+            const size_t index = pending.empty() ? current + 1 : pending.back().index + 1;
+            if (index >= mDownloadList.size())
+                return;
+            const jovString &name = mDownloadList[index];
+            if (name.IsEmpty() || !isSafePathName(name))
+                return;
+            const QString path = getDownloadFilePath(name).toQString();
+            if (path == currentPath || QFileInfo::exists(path))
+                return;
+            for (const Pending &other : pending) {
+                if (other.path == path)
+                    return;
+            }
+            pending.push_back(Pending{index, path, mTask->startGetObject(mContainer, name)});
+            ++inFlight;
+        }
     };
 
     for (size_t index = 0; index < mDownloadList.size(); ++index) {
         const jovString &name = mDownloadList[index];
         std::unique_ptr<RackspaceTask::StartedGet> started;
-        if (ahead && aheadIndex == index)
-            started = std::move(ahead);
+        if (!pending.empty() && pending.front().index == index) {
+            started = std::move(pending.front().get);
+            pending.pop_front();
+        }
         if (name.IsEmpty())
             continue;
         bool fetched = false;
@@ -566,13 +583,16 @@ void RackspaceWorker::downloadObjectsFromList()
                 continue;
             }
             // A task whose token was refused and could not be renewed tries
-            // nothing more; a request sent ahead is given up.
-            if (mTask->isAuthenticated()) {
+            // nothing more; the requests sent ahead are given up.
+            if (!mTask->isAuthenticated()) {
+                pending.clear();
+            } else {
                 if (!started)
                     started = mTask->startGetObject(mContainer, name);
-                sendAhead(index + 1, path);
+                sendAhead(index, path, 1 + pending.size());
                 jovString text;
                 const int status = mTask->finishGetObject(*started, text, jovTools::jovCrypto::TE_NONE);
+                sendAhead(index, path, pending.size());
                 fetched = jovTools::httpSuccess(status) && writeWholeFile(path, text.toByteArray(), &madeFolder);
             }
         }
