@@ -44,6 +44,7 @@
 #include "ui/exercise/ExerciseViews.h"
 #include "ui/access/AccessMenus.h"
 #include "ui/timeviews/TreeNodeView.h"
+#include "ui/shell/DownloadProgressDialog.h"
 
 int main(int argc, char **argv)
 {
@@ -107,5 +108,7 @@ int main(int argc, char **argv)
     vornik::installAccessMenus();
     // Views over time: the lineage tree view's loader row.
     vornik::installTimeViews();
+    // The progress dialog of a download that has an owner view.
+    vornik::installDownloadProgressDialog();
     return vornik::AppLauncher::launchApp(argc, argv);
 }

@@ -451,3 +451,701 @@ TEST_F(ExerciseViewsTest, BreedingToolWindowsNeedAKnownModel)
 }
 
 } // namespace exerciseviewstest
+
+// ---------------------------------------------------------------------------
+// the sequence comparator and its commands, on a small genetics lab: three
+// peas with a ten-letter DNA sequence, dragged in from a landscape
+
+#include "app/models/ModelManager.h"
+#include "jovTools/base/jovMouse.h"
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/packets/jovDataPacket.h"
+#include "jovTools/packets/jovDataPacketReceiver.h"
+#include "jovTools/ui/jovScrollArea.h"
+#include "jovTools/ui/jovViewableWidget.h"
+#include "model/core/EngineRegistration.h"
+#include "model/core/Individual.h"
+#include "model/core/Model.h"
+#include "model/core/ModelSite.h"
+#include "model/core/Species.h"
+#include "model/site/SimulationSiteImp.h"
+#include "ui/exercise/SequenceComparator.h"
+#include "ui/infowindow/SequenceView.h"
+#include "ui/landscape/DragSource.h"
+#include "ui/landscape/Landscape.h"
+#include "ui/landscape/LandscapeConnection.h"
+#include "ui/landscape/UIIndividual.h"
+#include "ui/shell/InterfaceLoader.h"
+
+#include <QLabel>
+#include <QPointer>
+
+namespace exerciseviewstest {
+
+using vornik::SequenceComparator;
+using vornik::SequenceComparatorRow;
+
+std::string peaLab()
+{
+    return "<ZylTumbalModel><ModelName>g</ModelName><EdgeType>reflecting</EdgeType>"
+           "<Site><SiteName>Garden</SiteName><SiteRect><MinPoint><X>0</X><Y>0</Y></MinPoint><MaxPoint><X>100</X>"
+           "<Y>50</Y></MaxPoint></SiteRect><CellSize>1</CellSize></Site><SelectedSite>Garden</SelectedSite>"
+           "<Species><SpeciesName>Pea</SpeciesName>"
+           "<InitializationRule><ImmigrationRule><MixMatch>true</MixMatch><RuleName>Arrive</RuleName>"
+           "<Number><NumberName>Fixed Number</NumberName><Parameter><ParameterName>Number of immigrants"
+           "</ParameterName><ParameterValue>3</ParameterValue></Parameter></Number><Placer><PlacerName>Fixed "
+           "Position</PlacerName><Parameter><ParameterName>X Position</ParameterName><ParameterValue>50"
+           "</ParameterValue></Parameter><Parameter><ParameterName>Y Position</ParameterName><ParameterValue>25"
+           "</ParameterValue></Parameter></Placer><SiteName>Garden</SiteName></ImmigrationRule></InitializationRule>"
+           "<Sequence><SequenceName>Gene</SequenceName><SequenceLength>10</SequenceLength></Sequence>"
+           "</Species></ZylTumbalModel>";
+}
+
+// Answers every yes/no question as told and keeps the questions.
+class Answers : public AlertLog
+{
+public:
+    bool askYesNo(const jovString &, const jovString &text, bool noIsDefault, bool *yes) override
+    {
+        questions.push_back(str(text));
+        noWasDefault = noIsDefault;
+        *yes = answer;
+        return true;
+    }
+    bool answer = false;
+    bool noWasDefault = false;
+    std::vector<std::string> questions;
+};
+
+class PacketLog : public jovTools::jovDataPacketReceiver
+{
+public:
+    void receiveDataPacket(jovTools::jovDataPacket &packet, bool clearFirst) override
+    {
+        ++packets;
+        cleared = clearFirst;
+        x = packet.getFloatVector("x", true);
+        y = packet.getFloatVector("y", true);
+    }
+    int packets = 0;
+    bool cleared = true;
+    std::vector<float> x;
+    std::vector<float> y;
+};
+
+class SequenceComparatorTest : public ::testing::Test
+{
+protected:
+    // The reference's letters and two others, one and two letters apart.
+    const char *const kLetters[3] = {"AAAAAAAAAA", "ACAAAAAAAA", "AGGAAAAAAA"};
+
+    void SetUp() override
+    {
+        ZylModel::registerEngine();
+        std::unique_ptr<jovXMLElement> root = xml(peaLab());
+        auto *loaded = new ZylModel::Model();
+        std::vector<jovString> errors;
+        ASSERT_TRUE(loaded->loadModel(root.get(), &errors)) << (errors.empty() ? "" : str(errors.front()));
+        registry.addModel("g", loaded, true);
+        model = loaded;
+        tool = vornik::DrawTool::getDrawTool();
+        vornik::installLandscapeView();
+        vornik::installExerciseViews();
+        previousMouseMode = jovTools::jovMouse::getFullMode();
+        previousPerform = jovViewable::services().performAction;
+        // The views' actions run through the command table, as the window
+        // program's action manager would run them.
+        jovViewable::services().performAction = [this](const jovString &action, vornik::ActionQueueKey *) {
+            performed.push_back(str(action));
+            return perform(str(action));
+        };
+
+        std::list<ZylModel::Individual *> all;
+        model->getModelSite("Garden")->getSimulationSite()->getAllIndividualsRandomOrder(all);
+        ASSERT_EQ(all.size(), 3u);
+        ZylModel::Sequence *gene = model->getSpecies("Pea")->getSequence("Gene");
+        ASSERT_NE(gene, nullptr);
+        size_t i = 0;
+        for (ZylModel::Individual *one : all) {
+            std::vector<char> letters(kLetters[i], kLetters[i] + 10);
+            ASSERT_TRUE(model->setIndivSequence1(one, gene, letters));
+            peas.push_back(one);
+            ++i;
+        }
+        std::unique_ptr<jovXMLElement> element =
+            xml("<Landscape><ViewId>L</ViewId><ModelId>g</ModelId><SiteData><Name>Garden</Name></SiteData>"
+                "<StartSite>Garden</StartSite></Landscape>");
+        source.reset(new vornik::Landscape(nullptr, tool, element.get()));
+        source->resize(200, 100);
+        // The landscape draws (and so caches) the sequence "Gene".
+        ASSERT_EQ(perform("action=configurenucleotides*sequencename=Gene"), 0);
+        source->refreshFromModel();
+        // Every picture layer of the peas at the comparator's scale, a
+        // 20 by 20 blue square.
+        for (ZylModel::Individual *one : peas) {
+            vornik::UIIndividual drawn(one, model, jovString());
+            drawn.cacheImageNamesForIndex('0');
+            if (const vornik::UIIndividual::ImageNames *names = drawn.getImageNames('0', false))
+                for (const jovString &name : *names) {
+                    auto *square = new QImage(20, 20, QImage::Format_ARGB32);
+                    square->fill(Qt::blue);
+                    tool->addImage(name, square);
+                }
+        }
+    }
+    void TearDown() override
+    {
+        vornik::DragSource::sRunDrag = nullptr;
+        jovTools::jovMouse::setMode(previousMouseMode);
+        comparators.clear();
+        runDeferredDeletes();
+        source.reset();
+        jovViewable::services().performAction = previousPerform;
+        vornik::uninstallExerciseViews();
+        vornik::uninstallLandscapeView();
+        vornik::DrawTool::release();
+        jovViewable::clearViewables();
+        jovDataHolder::clearAllDataHolders();
+    }
+
+    SequenceComparator *comparator(const std::string &inner = std::string(), int height = 200)
+    {
+        std::unique_ptr<jovXMLElement> element =
+            xml("<SequenceComparator><ViewId>Comp</ViewId><ModelId>g</ModelId>" + screenRect(0, 0, 400, height)
+                + inner + "</SequenceComparator>");
+        comparators.emplace_back(new SequenceComparator(nullptr, tool, element.get()));
+        comparators.back()->resize(400, height);
+        return comparators.back().get();
+    }
+
+    void setTimestep(unsigned int timestep)
+    {
+        auto *site = dynamic_cast<ZylModel::SimulationSiteImp *>(model->getModelSite("Garden")->getSimulationSite());
+        ASSERT_NE(site, nullptr);
+        site->setTimestep(timestep);
+    }
+
+    // Drags the peas (in the landscape's order) out of the landscape and
+    // drops them on the comparator; the peas in the order they were dragged.
+    std::vector<ZylModel::Individual *> drop(SequenceComparator *into, const std::vector<ZylModel::Individual *> &chosen,
+                                             const char *type = "individual")
+    {
+        source->refreshFromModel();
+        source->clearSelections();
+        std::vector<void *> data;
+        for (ZylModel::Individual *one : chosen) {
+            vornik::UIIndividual *drawn = source->getProxyFor(one);
+            EXPECT_NE(drawn, nullptr);
+            if (!drawn)
+                return {};
+            drawn->mSelected = true;
+            source->setClickedIndividual(drawn);
+            data.push_back(one);
+        }
+        std::vector<ZylModel::Individual *> order;
+        for (vornik::UIIndividual *drawn : source->getSelectedIndividuals())
+            order.push_back(drawn->mIndividual);
+        dropped = false;
+        vornik::DragSource::sRunDrag = [&](QWidget *, QPixmap *, const jovPosition &) {
+            jovPosition at(200, 100);
+            entered = into->onDragEnter() && into->onDragMove(at);
+            dropped = into->onDrop(at);
+        };
+        source->initDrag(source.get(), type, data);
+        return order;
+    }
+
+    static std::string letters(SequenceComparatorRow *row)
+    {
+        return row && row->getStrip() ? str(row->getStrip()->getSequence()) : std::string();
+    }
+    static std::string cellText(SequenceComparatorRow *row, size_t cell)
+    {
+        auto *text = dynamic_cast<vornik::SequenceComparatorCell *>(row->getCells().at(cell));
+        return text ? str(text->getText()) : std::string("<no text cell>");
+    }
+    std::vector<int> stripIndices(SequenceComparator *view)
+    {
+        std::vector<int> out;
+        for (vornik::SequenceView *strip : view->getStrips())
+            out.push_back(strip->getCurrentIndex());
+        return out;
+    }
+    std::string letterOf(ZylModel::Individual *pea)
+    {
+        return kLetters[std::find(peas.begin(), peas.end(), pea) - peas.begin()];
+    }
+    // A click at the middle of the widget, delivered to the widget under
+    // the pointer there as the window system would.
+    void click(SequenceComparator *view, QWidget *part)
+    {
+        QPoint at = part->mapTo(view, QPoint(part->width() / 2, part->height() / 2));
+        QWidget *widget = view->childAt(at);
+        if (!widget)
+            widget = view;
+        at = widget->mapFrom(view, at);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(widget, &event);
+        }
+    }
+    // Pixels of the highlight colour (0.2, 0.8, 0.2) in the area.
+    static int highlighted(const QImage &image, const QRect &area)
+    {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - 51) < 3 && std::abs(c.green() - 204) < 3 && std::abs(c.blue() - 51) < 3)
+                    ++count;
+            }
+        return count;
+    }
+
+    vornik::ModelManager registry;
+    ZylModel::Model *model = nullptr;
+    vornik::DrawTool *tool = nullptr;
+    std::vector<ZylModel::Individual *> peas;
+    std::unique_ptr<vornik::Landscape> source;
+    std::vector<std::unique_ptr<SequenceComparator>> comparators;
+    std::function<int(const jovString &, vornik::ActionQueueKey *)> previousPerform;
+    jovString previousMouseMode;
+    std::vector<std::string> performed;
+    bool dropped = false;
+    bool entered = false;
+};
+
+TEST_F(SequenceComparatorTest, TheFirstDropMakesTheReferenceAndTheOthersRows)
+{
+    Recorder nucleotides("ConfigureNucleotideDrawing");
+    SequenceComparator *view = comparator();
+    EXPECT_EQ(holder("nucleotide_species"), "none");
+    ASSERT_NE(view->getHeaderRow(), nullptr);
+    EXPECT_EQ(cellText(view->getHeaderRow(), 0), "Gen");
+    EXPECT_EQ(cellText(view->getHeaderRow(), 1), "Diffs");
+    EXPECT_EQ(cellText(view->getHeaderRow(), 2), "Site");
+    EXPECT_EQ(cellText(view->getHeaderRow(), 3), "");
+
+    setTimestep(10);
+    const std::vector<ZylModel::Individual *> order = drop(view, peas);
+    EXPECT_TRUE(entered);
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(vornik::DragSource::sDragSource, nullptr);
+    ASSERT_EQ(order.size(), 3u);
+    SequenceComparatorRow *reference = view->getReferenceRow();
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(letters(reference), letterOf(order[0]));
+    EXPECT_EQ(reference->getDifferenceCount(), 0);
+    EXPECT_EQ(cellText(reference, 1), "0") << "the reference row's differences cell";
+    ASSERT_EQ(view->getRows().size(), 2u);
+    ASSERT_EQ(view->getStrips().size(), 3u);
+    EXPECT_EQ(view->getStrips().front(), reference->getStrip());
+    for (size_t i = 0; i < 2; ++i) {
+        SequenceComparatorRow *row = view->getRows()[i];
+        EXPECT_EQ(letters(row), letterOf(order[i + 1])) << "row " << i;
+        EXPECT_EQ(view->getStrips()[i + 1], row->getStrip());
+        EXPECT_EQ(cellText(row, 0), "10");
+        EXPECT_EQ(cellText(row, 2), "Garden");
+        ASSERT_NE(row->getPictureLabel(), nullptr);
+        EXPECT_FALSE(row->getPictureLabel()->pixmap(Qt::ReturnByValue).isNull());
+        EXPECT_EQ(row->getWidget()->parentWidget(), view->getScrollContent());
+    }
+    auto differencesOf = [&](ZylModel::Individual *pea) {
+        const std::string text = letterOf(pea);
+        const std::string ref = letterOf(order[0]);
+        int count = 0;
+        for (size_t i = 0; i < text.size(); ++i)
+            count += text[i] != ref[i];
+        return count;
+    };
+    EXPECT_EQ(view->getRows()[0]->getDifferenceCount(), differencesOf(order[1]));
+    EXPECT_EQ(view->getRows()[1]->getDifferenceCount(), differencesOf(order[2]));
+    EXPECT_EQ(cellText(view->getRows()[1], 1), std::to_string(differencesOf(order[2])));
+
+    // The reference is published and the landscapes told to draw it.
+    EXPECT_EQ(holder("nucleotide_species"), "Pea");
+    EXPECT_EQ(holder("nucleotide_seqname"), "Gene");
+    EXPECT_EQ(holder("nucleotide_seqindex"), "5");
+    ASSERT_FALSE(nucleotides.events.empty());
+    EXPECT_EQ(nucleotides.events.back(),
+              "configurenucleotidedrawing Species=Pea Index=0 SequenceName=Gene NucleotidesOn= Landscape=ALL");
+    EXPECT_EQ(view->getSpecies(), model->getSpecies("Pea"));
+    EXPECT_EQ(cellText(view->getHeaderRow(), 3), "Gene") << "the name of the sequence the peas were drawn with";
+
+    // Only rows that differ from the reference show highlighted cells.
+    QImage image(view->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    view->render(&image);
+    const int rowHeight = view->getRowHeight();
+    EXPECT_EQ(highlighted(image, QRect(0, rowHeight, 400, rowHeight)), 0) << "the reference row";
+    for (size_t i = 0; i < 2; ++i) {
+        const QRect area(0, 2 * rowHeight + int(i) * rowHeight, 400, rowHeight);
+        EXPECT_EQ(highlighted(image, area) > 0, differencesOf(order[i + 1]) > 0) << "row " << i;
+    }
+}
+
+TEST_F(SequenceComparatorTest, DropsOfOtherThingsOrWithoutNucleotidesAddNothing)
+{
+    SequenceComparator *view = comparator();
+    jovPosition at(10, 10);
+    EXPECT_FALSE(view->onDragEnter()) << "no drag in progress";
+    EXPECT_FALSE(view->onDrop(at));
+    drop(view, {peas[0]}, "species");
+    EXPECT_FALSE(entered);
+    EXPECT_FALSE(dropped);
+    EXPECT_EQ(view->getReferenceRow(), nullptr);
+
+    // A landscape that draws no sequence caches no nucleotides.
+    for (vornik::UIIndividual *drawn : source->getDrawnIndividuals())
+        drawn->mSequence.clear();
+    vornik::UIIndividual bare(peas[0], model, jovString());
+    view->addIndividual(&bare, 3, "Garden");
+    EXPECT_EQ(view->getReferenceRow(), nullptr);
+    EXPECT_EQ(holder("nucleotide_species"), "none");
+}
+
+TEST_F(SequenceComparatorTest, ColumnWidthsArePaddedWithTheFirst)
+{
+    struct Case
+    {
+        const char *value;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        {nullptr, {50, 50, 50, 50}},
+        {"40,60", {40, 60, 40, 40}},
+        {" 30 ", {30, 30, 30, 30}},
+        {"", {50, 50, 50, 50}},
+        {"10,20,30,40,50", {10, 20, 30, 40, 50}},
+    };
+    for (const Case &c : cases) {
+        SequenceComparator *view =
+            comparator(c.value ? std::string("<ColumnWidth>") + c.value + "</ColumnWidth>" : std::string());
+        EXPECT_EQ(view->getColumnWidths(), c.widths) << (c.value ? c.value : "absent");
+        comparators.clear();
+        jovViewable::clearViewables();
+    }
+
+    // The cells follow the picture column 2 pixels apart; the strip reaches
+    // to 2 pixels before the end of the list's viewport.
+    SequenceComparator *view = comparator("<ColumnWidth>40,60</ColumnWidth><RowHeight>24</RowHeight>");
+    drop(view, {peas[0], peas[1]});
+    ASSERT_EQ(view->getRows().size(), 1u);
+    SequenceComparatorRow *row = view->getRows().front();
+    EXPECT_EQ(row->getPictureLabel()->geometry(), QRect(2, 0, 40, 24));
+    const std::vector<jovTools::jovView *> &cells = row->getCells();
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[0]->geometry(), QRect(44, 0, 60, 24));
+    EXPECT_EQ(cells[1]->geometry(), QRect(106, 0, 40, 24));
+    EXPECT_EQ(cells[2]->geometry(), QRect(148, 0, 40, 24));
+    EXPECT_EQ(cells[3]->geometry().left(), 190);
+    EXPECT_EQ(cells[3]->geometry().right() + 1, view->rowWidth() - 2);
+    EXPECT_EQ(view->getReferenceRow()->geometry(), QRect(0, 24, 400, 24));
+    EXPECT_EQ(view->getScrollArea()->geometry().top(), 48);
+}
+
+TEST_F(SequenceComparatorTest, DataPacketsCarryGenerationsAndDifferences)
+{
+    PacketLog plot;
+    plot.registerDataPacketReceiver("plot");
+    SequenceComparator *view = comparator("<SubtractRefGenerationForPlot>true</SubtractRefGenerationForPlot>");
+    EXPECT_EQ(perform("action=sendseqcompdata*sequencecomparator=Comp*receiver=plot"), 0);
+    EXPECT_EQ(plot.packets, 0) << "no reference: nothing is sent";
+
+    setTimestep(10);
+    const std::vector<ZylModel::Individual *> order = drop(view, {peas[0]});
+    EXPECT_EQ(perform("action=sendseqcompdata*sequencecomparator=Comp*receiver=plot"), 0);
+    EXPECT_EQ(plot.packets, 1) << "only a reference: an empty packet";
+    EXPECT_TRUE(plot.x.empty());
+    EXPECT_TRUE(plot.y.empty());
+    EXPECT_FALSE(plot.cleared);
+
+    setTimestep(40);
+    drop(view, {peas[1], peas[2]});
+    ASSERT_EQ(view->getRows().size(), 2u);
+    EXPECT_EQ(perform("action=sendseqcompdata*sequencecomparator=Comp*receiver=plot"), 0);
+    EXPECT_EQ(plot.packets, 2);
+    EXPECT_EQ(plot.x, (std::vector<float>{30.0f, 30.0f}));
+    EXPECT_EQ(plot.y, (std::vector<float>{float(view->getRows()[0]->getDifferenceCount()),
+                                          float(view->getRows()[1]->getDifferenceCount())}));
+    EXPECT_EQ(plot.y, (std::vector<float>{1.0f, 2.0f}));
+
+    EXPECT_EQ(perform("action=sendseqcompdata*sequencecomparator=Comp*receiver=nobody"), 0);
+    EXPECT_EQ(perform("action=sendseqcompdata*sequencecomparator=Nothing*receiver=plot"), 0);
+    EXPECT_EQ(plot.packets, 2);
+
+    // Without the flag the generations are sent as they are.
+    comparators.clear();
+    jovViewable::clearViewables();
+    view = comparator();
+    setTimestep(10);
+    drop(view, {peas[0]});
+    setTimestep(40);
+    drop(view, {peas[1]});
+    view->sendDataToDataReceiver("plot");
+    EXPECT_EQ(plot.x, std::vector<float>{40.0f});
+}
+
+TEST_F(SequenceComparatorTest, DeletingRowsAsksFirstAndKeepsTheOtherRows)
+{
+    Answers answers;
+    Recorder changes("IndividualListChanged");
+    SequenceComparator *view = comparator();
+    drop(view, peas);
+    ASSERT_EQ(view->getRows().size(), 2u);
+    QPointer<SequenceComparatorRow> first = view->getRows()[0];
+    SequenceComparatorRow *second = view->getRows()[1];
+
+    // No: nothing changes, but the list was changed as far as the model knows.
+    EXPECT_EQ(perform("action=deleteseqcomprow*sequencecomparator=Comp*row=0*message=Delete row?"), 0);
+    EXPECT_EQ(answers.questions, std::vector<std::string>{"Delete row?"});
+    EXPECT_TRUE(answers.noWasDefault);
+    EXPECT_EQ(view->getRows().size(), 2u);
+    EXPECT_EQ(changes.events.size(), 1u);
+
+    // Yes: row 0 is the first row below the reference, and only it goes.
+    answers.answer = true;
+    EXPECT_EQ(perform("action=deleteseqcomprow*sequencecomparator=Comp*row=0*message=Delete row?"), 0);
+    runDeferredDeletes();
+    EXPECT_TRUE(first.isNull());
+    ASSERT_NE(view->getReferenceRow(), nullptr);
+    EXPECT_EQ(view->getRows(), std::vector<SequenceComparatorRow *>{second});
+    EXPECT_EQ(view->getStrips(),
+              (std::vector<vornik::SequenceView *>{view->getReferenceRow()->getStrip(), second->getStrip()}));
+    EXPECT_EQ(second->geometry().top(), 0) << "the rest moves up";
+    EXPECT_EQ(changes.events.size(), 2u);
+
+    // Moving the index afterwards moves the remaining strips.
+    EXPECT_EQ(perform("action=setsequenceindex*sequencecomparator=Comp*index=3"), 0);
+    EXPECT_EQ(stripIndices(view), (std::vector<int>{3, 3}));
+
+    // A row that is not there: no question, nothing deleted.
+    answers.questions.clear();
+    EXPECT_EQ(perform("action=deleteseqcomprow*sequencecomparator=Comp*row=5*message=Delete row?"), 0);
+    EXPECT_TRUE(answers.questions.empty());
+    EXPECT_EQ(view->getRows().size(), 1u);
+    // An unknown comparator: nothing happens, nothing is broadcast.
+    EXPECT_EQ(perform("action=deleteseqcomprow*sequencecomparator=Other*row=-1"), 0);
+    EXPECT_EQ(changes.events.size(), 3u);
+
+    QPointer<SequenceComparatorRow> reference = view->getReferenceRow();
+    QPointer<SequenceComparatorRow> last = second;
+    // A negative row deletes everything, the reference too, without a
+    // question when there is no message.
+    EXPECT_EQ(perform("action=deleteseqcomprow*sequencecomparator=Comp*row=-1"), 0);
+    EXPECT_TRUE(answers.questions.empty());
+    EXPECT_EQ(view->getReferenceRow(), nullptr);
+    EXPECT_TRUE(view->getRows().empty());
+    EXPECT_TRUE(view->getStrips().empty());
+    EXPECT_EQ(view->getSpecies(), nullptr);
+    EXPECT_EQ(holder("nucleotide_species"), "none");
+    runDeferredDeletes();
+    EXPECT_TRUE(reference.isNull());
+    EXPECT_TRUE(last.isNull());
+    EXPECT_NE(view->getHeaderRow(), nullptr);
+}
+
+TEST_F(SequenceComparatorTest, TrashClicksDeleteTheClickedRowAfterTheQuestion)
+{
+    Answers answers;
+    SequenceComparator *view = comparator();
+    drop(view, peas);
+    ASSERT_EQ(view->getRows().size(), 2u);
+    SequenceComparatorRow *second = view->getRows()[1];
+
+    // Other modes: a click deletes nothing.
+    jovTools::jovMouse::setMode("select");
+    click(view, view->getRows()[0]);
+    click(view, view->getReferenceRow());
+    EXPECT_TRUE(answers.questions.empty());
+
+    jovTools::jovMouse::setMode("trash");
+    // The reference, answered No: nothing changes.
+    click(view, view->getReferenceRow());
+    EXPECT_EQ(answers.questions,
+              std::vector<std::string>{"Are you sure you want to delete the reference individual and all other "
+                                       "individuals?"});
+    EXPECT_NE(view->getReferenceRow(), nullptr);
+    EXPECT_EQ(view->getRows().size(), 2u);
+    EXPECT_EQ(view->getStrips().size(), 3u);
+    // A click on a row's strip is a click on the row: row 0, answered Yes.
+    answers.answer = true;
+    click(view, view->getRows()[0]->getStrip());
+    EXPECT_EQ(answers.questions.back(), "Delete row?");
+    EXPECT_EQ(view->getRows(), std::vector<SequenceComparatorRow *>{second});
+    EXPECT_EQ(performed.back(), "action=deleteseqcomprow*sequencecomparator=Comp*row=0*message=Delete row?");
+    runDeferredDeletes();
+    // The header is no row to delete.
+    const size_t asked = answers.questions.size();
+    click(view, view->getHeaderRow());
+    EXPECT_EQ(answers.questions.size(), asked);
+    // The reference, answered Yes: everything goes.
+    click(view, view->getReferenceRow());
+    runDeferredDeletes();
+    EXPECT_EQ(view->getReferenceRow(), nullptr);
+    EXPECT_TRUE(view->getRows().empty());
+}
+
+TEST_F(SequenceComparatorTest, ClearingAndResettingDeleteEveryRow)
+{
+    Answers answers;
+    SequenceComparator *view = comparator();
+    EXPECT_EQ(perform("action=clearsequencecomparator*sequencecomparator=Nothing"), 1);
+    drop(view, peas);
+    EXPECT_EQ(perform("action=clearsequencecomparator*sequencecomparator=Comp*prompt=Clear all?"), 0);
+    EXPECT_EQ(answers.questions, std::vector<std::string>{"Clear all?"});
+    EXPECT_EQ(view->getRows().size(), 2u) << "answered No";
+    EXPECT_EQ(perform("action=clearsequencecomparator*sequencecomparator=Comp"), 0);
+    EXPECT_EQ(view->getReferenceRow(), nullptr);
+    EXPECT_TRUE(view->getRows().empty());
+
+    // A new reference after everything was deleted; a reset deletes every
+    // row without asking.
+    const std::vector<ZylModel::Individual *> order = drop(view, {peas[2], peas[0]});
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(letters(view->getReferenceRow()), letterOf(order[0]));
+    EXPECT_EQ(view->getRows().size(), 1u);
+    answers.questions.clear();
+    jovTools::Broadcaster::Broadcast("SimulationReset", "g");
+    EXPECT_TRUE(answers.questions.empty());
+    EXPECT_EQ(view->getReferenceRow(), nullptr);
+    EXPECT_TRUE(view->getRows().empty());
+    EXPECT_TRUE(view->getStrips().empty());
+    EXPECT_EQ(holder("nucleotide_species"), "none");
+}
+
+TEST_F(SequenceComparatorTest, TheIndexMovesEveryStripAbsolutelyOrByFraction)
+{
+    SequenceComparator *view = comparator();
+    drop(view, peas);
+    EXPECT_EQ(stripIndices(view), (std::vector<int>{0, 0, 0}));
+
+    // An index past the end: each strip clamps it, the comparator keeps it,
+    // so a row added later starts at its own last letter.
+    EXPECT_EQ(perform("action=setsequenceindex*sequencecomparator=Comp*index=1000*relative=false"), 0);
+    EXPECT_EQ(view->getCurrentIndex(), 1000);
+    EXPECT_EQ(stripIndices(view), (std::vector<int>{9, 9, 9}));
+    drop(view, {peas[1]});
+    ASSERT_EQ(view->getStrips().size(), 4u);
+    EXPECT_EQ(view->getStrips().back()->getCurrentIndex(), 9);
+
+    // Relative: the fraction of each strip's sequence, not a step.
+    struct Case
+    {
+        const char *index;
+        int expected;
+    };
+    const Case cases[] = {{"0.5", 4}, {"1", 9}, {"0", 0}, {"-5", 0}, {"0.34", 3}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(perform(std::string("action=setsequenceindex*sequencecomparator=Comp*relative=true*index=")
+                          + c.index),
+                  0);
+        EXPECT_EQ(stripIndices(view), std::vector<int>(4, c.expected)) << c.index;
+        EXPECT_EQ(view->getCurrentIndex(), c.expected) << c.index;
+    }
+    EXPECT_EQ(perform("action=setsequenceindex*sequencecomparator=Nothing*index=2"), 0);
+
+    // The strips draw the current letter under the pointer: moving the index
+    // moves the highlighted cell.
+    auto highlightColumns = [&](SequenceComparatorRow *row) {
+        QImage image(view->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        view->render(&image);
+        const QRect rowArea = row->geometry().translated(view->getScrollContent()->mapTo(view, QPoint(0, 0)));
+        std::vector<int> columns;
+        for (int x = rowArea.left(); x <= rowArea.right(); ++x)
+            if (highlighted(image, QRect(x, rowArea.top(), 1, rowArea.height())) > 0)
+                columns.push_back(x);
+        return columns;
+    };
+    view->setSequenceIndex(0);
+    const std::vector<int> atStart = highlightColumns(view->getRows()[0]);
+    view->setSequenceIndex(1);
+    const std::vector<int> atOne = highlightColumns(view->getRows()[0]);
+    ASSERT_FALSE(atStart.empty());
+    ASSERT_FALSE(atOne.empty());
+    EXPECT_LT(atOne.front(), atStart.front()) << "the letters run left as the index grows";
+}
+
+TEST_F(SequenceComparatorTest, AddingARowScrollsTheListToItsEnd)
+{
+    SequenceComparator *view = comparator("", 150);
+    drop(view, peas);
+    for (int i = 0; i < 3; ++i)
+        drop(view, peas);
+    ASSERT_EQ(view->getRows().size(), 11u);
+    const int rowHeight = view->getRowHeight();
+    const int viewportHeight = view->getScrollArea()->getViewport()->height();
+    const int contentHeight = 11 * rowHeight;
+    ASSERT_GT(contentHeight, viewportHeight);
+    EXPECT_EQ(view->getScrollContent()->geometry(),
+              QRect(0, viewportHeight - contentHeight, view->rowWidth(), contentHeight));
+    // Laying out again keeps the position.
+    view->layout(false);
+    EXPECT_EQ(view->getScrollContent()->geometry().top(), viewportHeight - contentHeight);
+    EXPECT_NEAR(view->getScrollArea()->getScrollerValues(true).y, 1.0f, 0.01f);
+}
+
+TEST_F(SequenceComparatorTest, NucleotideDrawingIsConfiguredFromTheComparator)
+{
+    Recorder recorder("ConfigureNucleotideDrawing");
+    SequenceComparator *view = comparator("<SequenceName>Gene</SequenceName>");
+    recorder.events.clear();
+    EXPECT_EQ(perform("action=configurenucleotides*sequencecomparator=Comp*drawnucleotides=true"), 0);
+    drop(view, peas);
+    view->setSequenceIndex(7);
+    EXPECT_EQ(perform("action=configurenucleotides*sequencecomparator=Comp*drawnucleotides=true"), 0);
+    // Given values are kept.
+    EXPECT_EQ(perform("action=configurenucleotides*sequencecomparator=Comp*species=Bean*index=2*drawnucleotides=false"
+                      "*landscape=L"),
+              0);
+    EXPECT_EQ(perform("action=configurenucleotides*drawnucleotides=true"), 0);
+    const std::vector<std::string> &events = recorder.events;
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_EQ(events[0], "configurenucleotidedrawing Species=none Index=0 SequenceName=Gene NucleotidesOn=true "
+                         "Landscape=ALL");
+    EXPECT_EQ(events[events.size() - 3],
+              "configurenucleotidedrawing Species=Pea Index=7 SequenceName=Gene NucleotidesOn=true Landscape=ALL");
+    EXPECT_EQ(events[events.size() - 2],
+              "configurenucleotidedrawing Species=Bean Index=2 SequenceName=Gene NucleotidesOn=false Landscape=L");
+    EXPECT_EQ(events.back(),
+              "configurenucleotidedrawing Species= Index= SequenceName= NucleotidesOn=true Landscape=ALL");
+}
+
+TEST_F(SequenceComparatorTest, ToolActionsOnViewsOfAnotherKind)
+{
+    SequenceComparator *view = comparator();
+    drop(view, peas);
+    // The landscape "L" is a drawn view but no comparator; the comparator
+    // is no diagram.
+    EXPECT_EQ(perform("action=clearsequencecomparator*sequencecomparator=L"), 1);
+    EXPECT_EQ(perform("action=setsequenceindex*sequencecomparator=L*index=3"), 0);
+    EXPECT_EQ(perform("action=deleteseqcomprow*sequencecomparator=L*row=-1"), 0);
+    EXPECT_EQ(perform("action=sendseqcompdata*sequencecomparator=L*receiver=plot"), 0);
+    EXPECT_EQ(perform("action=loadboxarrow*diagram=Comp*file=nothing.xml"), 1);
+    EXPECT_EQ(perform("action=evaluateboxarrow*diagram=Comp*solution=A>B*dhbase=g"), 1);
+    EXPECT_EQ(view->getRows().size(), 2u);
+    EXPECT_EQ(stripIndices(view), (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(SequenceComparatorTest, TheInterfaceLoaderMakesComparators)
+{
+    EXPECT_TRUE(vornik::InterfaceLoader::isRegistered("SequenceComparator"));
+    std::unique_ptr<jovTools::jovView> parent(new jovTools::jovView(nullptr, tool, true));
+    std::unique_ptr<jovXMLElement> element =
+        xml("<SequenceComparator><ViewId>Made</ViewId><ModelId>g</ModelId>" + screenRect(0, 0, 300, 120)
+            + "<GenerationLabel>Generation</GenerationLabel><RowColor><R>1</R><G>0</G><B>0</B><A>1</A></RowColor>"
+              "</SequenceComparator>");
+    vornik::InterfaceLoader loader(parent.get(), tool);
+    auto *made = dynamic_cast<SequenceComparator *>(loader.loadViewable(element.get()));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getModel(), model);
+    EXPECT_EQ(cellText(made->getHeaderRow(), 0), "Generation");
+    EXPECT_EQ(made->getRowColor().red, 1.0f);
+    vornik::uninstallExerciseViews();
+    EXPECT_FALSE(vornik::InterfaceLoader::isRegistered("SequenceComparator"));
+    vornik::installExerciseViews();
+}
+
+} // namespace exerciseviewstest

@@ -99,6 +99,7 @@ void SpeciesImp::setBehaviorRuleMF(BehaviorRuleMF *function)
         return;
     delete mBehaviorRuleMF;
     mBehaviorRuleMF = function;
+    modelChanged();
 }
 
 SpeciesImp::~SpeciesImp()
@@ -343,6 +344,8 @@ void SpeciesImp::removeBehaviorRule(bool deleteRule)
             delete mSimBehaviorRule;
     }
     mSimBehaviorRule = nullptr;
+    // What a step keeps of the species' rule is taken again.
+    modelChanged();
 }
 
 void SpeciesImp::setSMP(ParameterOwnerImp *parameters)

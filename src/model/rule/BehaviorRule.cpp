@@ -171,6 +171,8 @@ void RuleStepCall::takePlan()
     mQuietGeneration = plan.empty() ? generation : 0;
     mResets = plan.data();
     mResetsEnd = mResets + plan.size();
+    mResetsIfHoldingOnly =
+        std::none_of(plan.begin(), plan.end(), [](const GetterReset &reset) { return reset.always; });
     mResetsGeneration = generation;
     mPlainGeneration = 0;
     if (plan.empty() || plan.size() > 2)

@@ -261,9 +261,10 @@ void IndividualGetter::filterByEnvironment(const std::vector<Individual *> &in, 
 
 void PositionGetter::resetGetter()
 {
+    // The lists are read only through chosenPositions, which empties them
+    // before it searches again: a reset (at every turn of a rule that uses
+    // the getter) only marks the answer stale.
     mCached = false;
-    mAllPositions.clear();
-    mChosenPositions.clear();
 }
 
 void PositionGetter::getAllPositions(SimulationSiteImp *, std::vector<jovPosition> &, jovPosition *)

@@ -110,7 +110,7 @@ protected:
     virtual void addOwnXMLElements(jovTools::jovXMLElement *element);
     // For kinds whose whole answer lives in the caches of the individual
     // and position bases (filled only through ensureSearched or
-    // chosenPositions, cleared by the base reset) and that do not override
+    // chosenPositions, made stale by the base reset) and that do not override
     // resetGetter: called from their constructor, it lets resetIfHolding
     // skip the reset of one that has answered nothing since the last.
     void trackAnswerHolding() { mTracksHolding = true; }
@@ -226,7 +226,7 @@ public:
                                  jovTools::jovPosition *position);
     // The chosen position (drawn among several), or an empty list.
     std::vector<jovTools::jovPosition> retrieveOnePosition(SimulationSiteImp *site, jovTools::jovPosition *position);
-    // The same answer without a copy, valid until the next reset.
+    // The same answer without a copy, valid until the next search.
     const std::vector<jovTools::jovPosition> &chosenPositions(SimulationSiteImp *site, jovTools::jovPosition *position);
 
 protected:

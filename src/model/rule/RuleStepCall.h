@@ -41,11 +41,18 @@ public:
                 if (mPlainResets[1])
                     mPlainResets[1]->resetIfHoldingAsBase();
             } else if (mResetsGeneration == generation) {
-                for (const GetterReset *reset = mResets; reset != mResetsEnd; ++reset) {
-                    if (reset->always)
-                        reset->getter->resetGetter();
-                    else
+                if (mResetsIfHoldingOnly) {
+                    // The usual plan: every getter reset only when it holds
+                    // an answer, with no flag to read per entry.
+                    for (const GetterReset *reset = mResets; reset != mResetsEnd; ++reset)
                         reset->getter->resetIfHolding();
+                } else {
+                    for (const GetterReset *reset = mResets; reset != mResetsEnd; ++reset) {
+                        if (reset->always)
+                            reset->getter->resetGetter();
+                        else
+                            reset->getter->resetIfHolding();
+                    }
                 }
             } else {
                 this->reset();
@@ -74,6 +81,8 @@ private:
     unsigned mResetsGeneration = 0;
     const GetterReset *mResets = nullptr;
     const GetterReset *mResetsEnd = nullptr;
+    // No entry of the plan is reset always.
+    bool mResetsIfHoldingOnly = false;
     // The plan as one or two individual getters reset in place, valid at
     // this generation (0: never).
     unsigned mPlainGeneration = 0;

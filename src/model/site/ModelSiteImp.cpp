@@ -350,6 +350,26 @@ ModelSiteImp::StepSpecies &ModelSiteImp::addStepSpecies(TraitOwnerImp *owner)
     return mStepSpecies.back();
 }
 
+bool ModelSiteImp::stepSpeciesKept()
+{
+    // A species is deleted, a rule tree changed or a parameter set only with
+    // a new change count: at the same count every species met is alive.
+    if (mStepSpecies.empty() || mStepSpeciesGeneration != modelChangeGeneration())
+        return false;
+    for (const StepSpecies &known : mStepSpecies) {
+        auto *species = static_cast<SpeciesImp *>(known.owner);
+        if (known.call.rule() != species->getSimBehaviorRule() || known.function != species->getBehaviorRuleMF())
+            return false;
+    }
+    // What a new entry would start the step with.
+    for (StepSpecies &known : mStepSpecies) {
+        known.role = known.function ? known.function->getRoleValue(kFocalIndividual) : nullptr;
+        known.siteRoleSet = false;
+        known.turns = 0;
+    }
+    return true;
+}
+
 void ModelSiteImp::setFocalSiteRole(StepSpecies &known)
 {
     known.siteRoleSet = true;
@@ -493,12 +513,17 @@ void ModelSiteImp::doStep(const std::vector<Species *> &species, const std::vect
 
 void ModelSiteImp::takeTurns(SimulationSiteImp *site, uint64_t count, Succession *succession)
 {
-    mStepSpecies.clear();
+    // The table of the last step is taken again while nothing it holds has
+    // changed; otherwise it is made afresh as the species are met.
+    // Stamped before the turns: a change made by a rule during the step
+    // leaves a count that no longer matches, so the next step starts afresh.
+    if (!stepSpeciesKept())
+        mStepSpecies.clear();
+    mStepSpeciesGeneration = modelChangeGeneration();
     if (succession)
         takeTurnsWith<true>(site, count, succession);
     else
         takeTurnsWith<false>(site, count, nullptr);
-    mStepSpecies.clear();
 }
 
 template <bool WithSuccession>
@@ -513,6 +538,10 @@ void ModelSiteImp::takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succes
     StepSpecies none{nullptr, RuleStepCall(nullptr), nullptr, nullptr, false, 0};
     StepSpecies *first = &none;
     StepSpecies *last = first + 1;
+    if (!mStepSpecies.empty()) {
+        first = mStepSpecies.data();
+        last = first + mStepSpecies.size();
+    }
     // The entries are read again only when a rule has moved them or changed
     // their number (a birth past the room, a reset): holes left by deaths
     // and entries set in place are seen as they are read each turn.

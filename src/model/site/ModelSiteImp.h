@@ -140,6 +140,10 @@ private:
     // individual.
     struct StepSpecies;
     StepSpecies &addStepSpecies(TraitOwnerImp *owner);
+    // Whether the table of species met in the last step still holds (no
+    // change to the model since, each species with the same rule and
+    // function); if so, makes it ready for a new step.
+    bool stepSpeciesKept();
     // Every individual's turn in the acting order, the first count entries.
     void takeTurns(SimulationSiteImp *site, uint64_t count, Succession *succession);
     template <bool WithSuccession>
@@ -163,6 +167,8 @@ private:
     std::vector<unsigned long> mOrder;
     std::vector<unsigned long> mEnvOrder;
     std::vector<StepSpecies> mStepSpecies;
+    // The change count the table was made at (0: none made).
+    unsigned mStepSpeciesGeneration = 0;
     std::vector<float> mStart;
     std::vector<float> mResult;
 };

@@ -3,6 +3,7 @@
 #include "app/functions/DataHolderFunctionServices.h"
 #include "jovTools/ui/jovViewable.h"
 #include "ui/exercise/BoxArrowDiagram.h"
+#include "ui/exercise/SequenceComparator.h"
 #include "ui/landscape/DrawTool.h"
 #include "ui/shell/InterfaceLoader.h"
 
@@ -40,6 +41,10 @@ void installExerciseViews()
         return static_cast<jovViewable *>(new BoxArrowDiagram(
             loader.getParent(), static_cast<jovTools::jovGraphicsTool *>(loader.getDrawTool()), element));
     });
+    InterfaceLoader::registerView("SequenceComparator", [](InterfaceLoader &loader, jovTools::jovXMLElement *element) {
+        return static_cast<jovViewable *>(new SequenceComparator(
+            loader.getParent(), static_cast<jovTools::jovGraphicsTool *>(loader.getDrawTool()), element));
+    });
     registerLabToolCommands();
     if (!sExerciseFunctionServices) {
         sExerciseFunctionServices = new ExerciseFunctionServices();
@@ -50,6 +55,7 @@ void installExerciseViews()
 void uninstallExerciseViews()
 {
     InterfaceLoader::unregisterView("BoxArrowDiagram");
+    InterfaceLoader::unregisterView("SequenceComparator");
     if (sExerciseFunctionServices) {
         DataHolderFunctionServices::uninstall(sExerciseFunctionServices);
         delete sExerciseFunctionServices;

@@ -1,7 +1,8 @@
 #pragma once
 // The exercise views of the genetics and diagram labs and the commands that
-// drive them: box-and-arrow diagrams, the nucleotide drawing of the
-// landscapes, info windows, breeding tool windows and calculators.
+// drive them: the sequence comparator, box-and-arrow diagrams, the nucleotide
+// drawing of the landscapes, info windows, breeding tool windows and
+// calculators.
 
 namespace vornik {
 

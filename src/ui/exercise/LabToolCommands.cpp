@@ -1,6 +1,6 @@
-// The commands that drive the lab's exercise tools: the nucleotide drawing
-// of the landscapes, the info windows, the breeding tool windows, the
-// box-and-arrow diagrams and the calculators.
+// The commands that drive the lab's exercise tools: the sequence
+// comparator, the nucleotide drawing of the landscapes, the info windows,
+// the breeding tool windows, the box-and-arrow diagrams and the calculators.
 
 #include "action/Action.h"
 #include "action/ActionHost.h"
@@ -13,6 +13,7 @@
 #include "ui/commands/CommandArguments.h"
 #include "ui/exercise/BoxArrowDiagram.h"
 #include "ui/exercise/ExerciseViews.h"
+#include "ui/exercise/SequenceComparator.h"
 #include "ui/infowindow/InfoWindow.h"
 
 #include <QProcess>
@@ -50,11 +51,73 @@ BoxArrowDiagram *diagramFor(Action *action)
     return view && view->isViewableType("BoxArrowDiagram") ? dynamic_cast<BoxArrowDiagram *>(view) : nullptr;
 }
 
+SequenceComparator *comparatorFor(Action *action)
+{
+    const jovString id = arg(action, "sequencecomparator");
+    jovViewable *view = id.IsEmpty() ? nullptr : jovViewable::getViewableForId(id);
+    return view && view->isViewableType("SequenceComparator") ? dynamic_cast<SequenceComparator *>(view) : nullptr;
+}
+
+int clearSequenceComparator(Action *action)
+{
+    const jovString id = arg(action, "sequencecomparator");
+    jovViewable *view = id.IsEmpty() ? nullptr : jovViewable::getViewableForId(id);
+    if (!view || !view->isViewableType("jovView"))
+        return 1;
+    auto *comparator = dynamic_cast<SequenceComparator *>(view);
+    if (!comparator)
+        return 1;
+    comparator->clearSequences(arg(action, "prompt"));
+    return 0;
+}
+
+// The row goes to the comparator as given: negative deletes every row and
+// the reference, 0 the first row below the reference.
+int deleteSequenceComparatorRow(Action *action)
+{
+    const int row = int(arg(action, "row").ToLong(nullptr));
+    const jovString message = arg(action, "message");
+    if (SequenceComparator *comparator = comparatorFor(action)) {
+        comparator->deleteIndividual(row, message);
+        jovTools::Broadcaster::Broadcast("IndividualListChanged", arg(action, "model"));
+    }
+    return 0;
+}
+
+// Relative: the index is the fraction of each strip's sequence.
+int setSequenceIndex(Action *action)
+{
+    if (SequenceComparator *comparator = comparatorFor(action)) {
+        const jovString index = arg(action, "index");
+        if (yesArg(action, "relative"))
+            comparator->setSequenceIndexRelative(index.ToDouble(nullptr));
+        else
+            comparator->setSequenceIndex(int(index.ToLong(nullptr)));
+    }
+    return 0;
+}
+
+int sendSeqCompData(Action *action)
+{
+    if (SequenceComparator *comparator = comparatorFor(action))
+        comparator->sendDataToDataReceiver(arg(action, "receiver"));
+    return 0;
+}
+
 int configureNucleotides(Action *action)
 {
     jovString species = arg(action, "species");
     jovString sequenceName = arg(action, "sequencename");
     jovString index = arg(action, "index");
+    // A comparator fills what was not given.
+    if (SequenceComparator *comparator = comparatorFor(action)) {
+        if (species.IsEmpty())
+            species = comparator->getSpeciesName();
+        if (index.IsEmpty())
+            index = jovString::stringFromInt(comparator->getCurrentIndex());
+        if (sequenceName.IsEmpty())
+            sequenceName = comparator->getSequenceName();
+    }
     const jovString drawNucleotides = arg(action, "drawnucleotides");
     jovString landscape = arg(action, "landscape");
     if (landscape.IsEmpty())
@@ -99,6 +162,10 @@ void registerLabToolCommands()
 {
     using namespace labtoolcommands;
     Commands::add({
+        {"clearsequencecomparator", clearSequenceComparator},
+        {"deleteseqcomprow", deleteSequenceComparatorRow, namedOrCallerModel},
+        {"setsequenceindex", setSequenceIndex},
+        {"sendseqcompdata", sendSeqCompData},
         {"configurenucleotides", configureNucleotides, namedOrCallerModel},
         {"createruzozurizu",
          [](Action *action) {

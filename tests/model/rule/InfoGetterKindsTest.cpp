@@ -203,6 +203,18 @@ TEST(InfoGetterKinds, SelfAndRandomPositionsStayOnTheSiteAndNeverHang)
     jovPosition here(12, 34);
     EXPECT_EQ(positionsOf(self.get(), world, &here), std::vector<jovPosition>{here});
     EXPECT_TRUE(positionsOf(self.get(), world, nullptr).empty());
+    // The answer is kept until a reset; after one the search runs afresh,
+    // also when it then finds nothing.
+    auto *selfPositions = dynamic_cast<ZylModel::PositionGetter *>(self.get());
+    ASSERT_TRUE(selfPositions);
+    jovPosition there(1, 2);
+    selfPositions->resetGetter();
+    EXPECT_EQ(selfPositions->chosenPositions(world.site.get(), &here), std::vector<jovPosition>{here});
+    EXPECT_EQ(selfPositions->chosenPositions(world.site.get(), &there), std::vector<jovPosition>{here});
+    selfPositions->resetGetter();
+    EXPECT_EQ(selfPositions->chosenPositions(world.site.get(), &there), std::vector<jovPosition>{there});
+    selfPositions->resetGetter();
+    EXPECT_TRUE(selfPositions->chosenPositions(world.site.get(), nullptr).empty());
 
     // Clipped to x 0..20 and y 40..50; a draw on the reference is drawn again.
     std::unique_ptr<InfoGetter> random =

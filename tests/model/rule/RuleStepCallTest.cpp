@@ -70,6 +70,30 @@ public:
     int resets = 0;
 };
 
+// Counts its resets and keeps track of whether it holds an answer (it never
+// answers, so a reset only when holding reaches it once).
+class TrackingGetter : public CountingGetter
+{
+public:
+    TrackingGetter() { trackAnswerHolding(); }
+};
+
+// Puts its getters into the reset plan as always reset, or reset only when
+// holding, as it is told.
+class PlannedRule : public LoggedRule
+{
+public:
+    explicit PlannedRule(bool always) : LoggedRule("planned", true), mAlways(always) {}
+    void addToResetPlan(ZylModel::GetterResetPlan &plan) override
+    {
+        for (InfoGetter *getter : getOwnInfoGetters())
+            getter->addToResetPlan(plan, mAlways);
+    }
+
+private:
+    bool mAlways;
+};
+
 struct Outcome
 {
     bool answer;
@@ -150,6 +174,25 @@ TEST(RuleStepCall, RunsWhatBehaveForRuns)
          },
          {false, {"sub", "sub"}, 2}},
         {"no rule runs nothing and goes on", [](CountingGetter *&) { return nullptr; }, {true, {}, 0}},
+        {"a plan of getters reset only when holding skips one that holds nothing",
+         [](CountingGetter *&getter) {
+             auto *rule = new PlannedRule(false);
+             rule->addInfoGetter(new CountingGetter);
+             getter = new TrackingGetter;
+             rule->addInfoGetter(getter);
+             rule->addInfoGetter(new TrackingGetter);
+             return rule;
+         },
+         {true, {"planned", "planned"}, 1}},
+        {"a plan with getters reset always resets them every turn",
+         [](CountingGetter *&getter) {
+             auto *rule = new PlannedRule(true);
+             getter = new TrackingGetter;
+             rule->addInfoGetter(getter);
+             rule->addInfoGetter(new CountingGetter);
+             return rule;
+         },
+         {true, {"planned", "planned"}, 2}},
     };
     for (const Case &c : cases) {
         const Outcome general = outcomeOf(c.make, false);

@@ -9,6 +9,7 @@
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/TraitBase.h"
+#include "model/param/ChangeGeneration.h"
 #include "model/param/TraitParameters.h"
 #include "model/population/PopulationRule.h"
 #include "model/rule/BehaviorRule.h"
@@ -528,6 +529,48 @@ TEST_F(SiteStep, BehaviourFunctionSeesEachIndividualAfterItsRule)
     EXPECT_EQ(function.site.lastType, jovString("site"));
     EXPECT_EQ(function.individual.lastType, jovString("individual"));
     EXPECT_EQ(function.seen, rule->visited);
+}
+
+// A step takes again what it looked up for each species in the last step;
+// a rule or function set between steps, or a change to the model, is taken
+// at the next step as if nothing had been kept.
+TEST_F(SiteStep, RulesAndFunctionsSetBetweenStepsAreTakenAtTheNextStep)
+{
+    step();
+    ASSERT_EQ(rule->visited.size(), 6u);
+    const std::vector<Individual *> order = rule->visited;
+
+    // Another rule: the old one is deleted with the species' rule, the new one runs.
+    auto *second = new RecordingRule;
+    fish.setBehaviorRules(second, nullptr);
+    rule = second;
+    step();
+    EXPECT_EQ(second->visited, order);
+
+    // A function set afterwards sees every individual after its rule; its
+    // roles are looked up again each step, as for a table made afresh.
+    auto *owned = new RoleFunction;
+    fish.setBehaviorRuleMF(owned);
+    second->visited.clear();
+    step();
+    EXPECT_EQ(owned->seen, order);
+    EXPECT_EQ(owned->lookups, 2);
+    step();
+    EXPECT_EQ(owned->lookups, 4);
+    EXPECT_EQ(owned->site.sets, 2);
+
+    // The rule taken away: nobody runs one, the function still runs.
+    fish.removeBehaviorRule(true);
+    owned->seen.clear();
+    step();
+    EXPECT_EQ(owned->seen.size(), 6u);
+
+    // A rule given back after a change of the model's count only.
+    auto *third = new RecordingRule;
+    fish.setBehaviorRules(third, nullptr);
+    ZylModel::modelChanged();
+    step();
+    EXPECT_EQ(third->visited, order);
 }
 
 namespace {

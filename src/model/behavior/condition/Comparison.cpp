@@ -13,6 +13,7 @@
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <typeinfo>
+#include <utility>
 
 namespace ZylModel {
 
@@ -427,16 +428,22 @@ bool Comparison::compareAndRememberState(const jovString &state)
             mRememberedKeys[i] = nullptr;
             mRememberedTexts[i] = jovString();
         }
-        mNextRemembered = 0;
         // quickValue resolves with the new constant.
         mPlanGeneration = 0;
     }
     const bool answer = comparisonvalue::sameText(state, constant) == (mType == Equal);
-    const unsigned at = mNextRemembered;
-    mNextRemembered = (at + 1) % kRememberedStates;
-    mRememberedTexts[at] = state;
-    mRememberedKeys[at] = comparisonvalue::textKey(mRememberedTexts[at]);
-    mRememberedAnswers[at] = answer;
+    // The newest text goes first and the oldest is forgotten: the texts a
+    // run keeps meeting are mostly those its rules set last, so a lookup
+    // finds them with the fewest compares. Moving a text keeps its data,
+    // so the keys move with their texts.
+    for (unsigned i = kRememberedStates - 1; i > 0; --i) {
+        std::swap(mRememberedTexts[i], mRememberedTexts[i - 1]);
+        mRememberedKeys[i] = mRememberedKeys[i - 1];
+        mRememberedAnswers[i] = mRememberedAnswers[i - 1];
+    }
+    mRememberedTexts[0] = state;
+    mRememberedKeys[0] = comparisonvalue::textKey(mRememberedTexts[0]);
+    mRememberedAnswers[0] = answer;
     return answer;
 }
 

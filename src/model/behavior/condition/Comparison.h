@@ -173,15 +173,14 @@ private:
     // a copy of each is held, so its shared data stays alive and unchanged
     // (anyone changing a text then gets data of its own) and a state with
     // the same data is the same text. Each entry's key is the address of
-    // the data of the copy held. Forgotten when the constant's data is not
-    // the one remembered with them.
+    // the data of the copy held, the newest first. Forgotten when the
+    // constant's data is not the one remembered with them.
     static constexpr unsigned kRememberedStates = 4;
     const void *mRememberedKeys[kRememberedStates] = {};
     bool mRememberedAnswers[kRememberedStates] = {};
     jovTools::jovString mRememberedTexts[kRememberedStates];
     const void *mRememberedConstantKey = nullptr;
     jovTools::jovString mRememberedConstant;
-    unsigned mNextRemembered = 0;
     // Set when the comparison is an ordering, "=", "=I" or "!=" between a
     // species trait's number and a number constant (in either order):
     // answered by reading the two numbers directly.
