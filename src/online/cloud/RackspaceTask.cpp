@@ -350,12 +350,18 @@ int RackspaceTask::putObject(const jovString &container, const jovString &object
 int RackspaceTask::getObject(const jovString &container, const jovString &object, jovString &data,
                               Encoding encoding, jovTools::jovOutputStream *, HeaderMap *responseHeaders)
 {
-    const std::unique_ptr<StartedGet> started = startGetObject(container, object);
+    const std::unique_ptr<StartedGet> started = startGet(container, object, false);
     return finishGetObject(*started, data, encoding, responseHeaders);
 }
 
 std::unique_ptr<RackspaceTask::StartedGet> RackspaceTask::startGetObject(const jovString &container,
                                                                          const jovString &object)
+{
+    return startGet(container, object, true);
+}
+
+std::unique_ptr<RackspaceTask::StartedGet> RackspaceTask::startGet(const jovString &container,
+                                                                   const jovString &object, bool pipelined)
 {
     std::unique_ptr<StartedGet> started(new StartedGet);
     const int auth = authenticate(-1);
@@ -372,7 +378,7 @@ std::unique_ptr<RackspaceTask::StartedGet> RackspaceTask::startGetObject(const j
     started->client = client();
     started->reply = started->client->sendRequest(jovTools::RT_GET, mConfig.storageUrl + started->path,
                                                   requestTimeout(), jovString("X-Auth-Token=") + started->token,
-                                                  jovString(), true);
+                                                  jovString(), pipelined);
     started->sent = true;
     return started;
 }

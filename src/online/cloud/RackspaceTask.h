@@ -117,7 +117,7 @@ public:
     // goes out at the start, and the finish waits for its answer (from the
     // finish on, with the request time-out) and answers as getObject does,
     // so that a caller can have the next object on its way while it handles
-    // the one before; such a get may follow the one before on its
+    // the one before; a get started so may follow the one before on its
     // connection (HTTP pipelining). A started get that is never finished is
     // given up when it is released.
     class StartedGet;
@@ -165,6 +165,7 @@ private:
     // configuration (it may change with the new authentication).
     int send(int type, const std::function<jovString(const RackspaceConfig &)> &url, const jovString &headers,
              const jovString &body, jovString *reply = nullptr, HeaderMap *responseHeaders = nullptr);
+    std::unique_ptr<StartedGet> startGet(const jovString &container, const jovString &object, bool pipelined);
     // The rest of a send whose request went out with the token.
     int finishSent(QNetworkReply *sent, const jovString &token, int type,
                    const std::function<jovString(const RackspaceConfig &)> &url, const jovString &headers,
