@@ -284,6 +284,51 @@ TEST_F(CloudWorkers, AnErrorsFileLeadsTheNextDownload)
     EXPECT_FALSE(QFileInfo::exists(path("errs_errors.txt")));
 }
 
+TEST_F(CloudWorkers, RequestsSentAheadKeepTheOutcomesOfOneAtATime)
+{
+    // The token is revoked while the answer of "b" is held back; "c" was
+    // sent ahead with the same token (and is held back too): "b" renews the
+    // token, and "c" is repeated with the renewed one without a second
+    // identity request.
+    ASSERT_TRUE(env->addObjects("box", QJsonObject{{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}));
+    for (const char *name : {"b", "c"})
+        ASSERT_TRUE(env->addFault(QJsonObject{{"method", "GET"}, {"target", QString("^/v1/AUTH_test/box/%1$").arg(name)},
+                                              {"delay_ms", 500}}));
+    jovString log;
+    jovTools::jovStringOutputStream stream(&log, false);
+    auto *worker = new RackspaceWorker();
+    worker->configureForObjectDownload("box", "", 10, "", target(), "", "", &stream);
+    ASSERT_EQ(env->requests("POST", "^/v2\\.0/tokens$").size(), 1);
+    worker->startInNewThread();
+    ASSERT_TRUE(pumpUntil([&] { return env->requests("GET", "^/v1/AUTH_test/box/b$").size() == 1; }));
+    ASSERT_TRUE(env->setup(QJsonObject{{"revoke", true}}));
+    EXPECT_TRUE(RackspaceWorker::waitForThreadsToFinish(20));
+    ASSERT_TRUE(pumpUntil([&] { return log.Contains("All worker threads finished.\n"); }));
+
+    EXPECT_EQ(env->requests("POST", "^/v2\\.0/tokens$").size(), 2);
+    for (const auto &get : {std::make_pair("a", 1), std::make_pair("b", 2), std::make_pair("c", 2),
+                            std::make_pair("d", 1)})
+        EXPECT_EQ(env->requests("GET", QString("^/v1/AUTH_test/box/%1$").arg(get.first)).size(), get.second)
+            << get.first;
+    for (const char *name : {"a", "b", "c", "d"})
+        EXPECT_EQ(readFile(path(QString("box/") + name)), QByteArray::number(QByteArray("abcd").indexOf(name) + 1));
+    EXPECT_EQ(occurrences(log, "Worker Summary: downloads=4 existed: 0 errors: 0\n"), 1);
+    EXPECT_FALSE(QFileInfo::exists(path("box_errors.txt")));
+    EXPECT_TRUE(QDir(path("box")).entryList({"*.partial"}, QDir::Files).isEmpty());
+
+    // A name listed twice is fetched once: the second finds the first's file.
+    RackspaceWorker::clearErrorList();
+    ASSERT_TRUE(writeFile(path("box_errors.txt"), "d\nx\nx\n"));
+    ASSERT_TRUE(env->addObjects("box", QJsonObject{{"x", "5"}}));
+    env->clearRequests();
+    const Download twice = download("box", "", 10, "");
+    EXPECT_EQ(env->requests("GET", "^/v1/AUTH_test/box/x$").size(), 1);
+    EXPECT_EQ(twice.downloads, 1);
+    EXPECT_EQ(twice.existed, 2);
+    EXPECT_EQ(twice.fails, 0);
+    EXPECT_EQ(readFile(path("box/x")), "5");
+}
+
 TEST_F(CloudWorkers, AFailedListingIsTriedThreeTimes)
 {
     ASSERT_TRUE(env->addObjects("box", QJsonObject{{"a", "1"}}));

@@ -116,6 +116,8 @@ TEST(XmlReader, ParsesTheSmallLanguage)
         {"<a><![CDATA[x]>y]]></a>", true, "<a><![CDATA[x]>y]]></a>"},
         {"<a/><>", true, "<a/>"},
         {"<a x=\"1\" y = \"two\"/>", true, "<a x=\"1\" y=\"two\"/>"},
+        {"<a><b>1</b><b x=\"2\">3</b><b>x &amp; y</b><b/><b>4</b></a>", true,
+         "<a><b>1</b><b x=\"2\">3</b><b>x &amp; y</b><b/><b>4</b></a>"},
         {"<a><b></a>", false, "Mismatched XML tags 'b' and 'a'"},
         {"</a>", false, "Mismatched XML tags '' and 'a'"},
         {"<a></a >", false, "Mismatched XML tags 'a' and 'a '"},
@@ -181,6 +183,23 @@ TEST(XmlReader, ValueRules)
     EXPECT_TRUE(r->getFirstChild("cdata")->getValueIsCData());
     EXPECT_EQ(s(r->getChildValue("blanks")), "  b  ");
     EXPECT_EQ(s(r->getFirstChild("broken")->getAttributeValue("\ny")), "2");
+}
+
+// Elements of one name read from one file share its bytes: renaming or
+// editing one leaves the others as they were.
+TEST(XmlReader, ElementsOfOneNameStayApartWhenOneChanges)
+{
+    jovXMLDocument document;
+    ASSERT_TRUE(loadString(document, "<r><p>1</p><p>2</p><p>3</p></r>"));
+    const std::vector<jovXMLElement *> ps = document.getFirstNonCommentElement()->getChildren("p");
+    ASSERT_EQ(ps.size(), 3u);
+    ps[0]->setName("q");
+    jovString name = ps[1]->getName();
+    name += "x";
+    EXPECT_EQ(s(ps[0]->getName()), "q");
+    EXPECT_EQ(s(ps[1]->getName()), "p");
+    EXPECT_EQ(s(ps[2]->getName()), "p");
+    EXPECT_EQ(rootsText(document), "<r><q>1</q><p>2</p><p>3</p></r>");
 }
 
 TEST(XmlReader, CommentsBecomeRootsAndAreSkippedAsFirstElement)

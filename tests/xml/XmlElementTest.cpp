@@ -287,6 +287,28 @@ TEST(XmlElementLookup, ChildrenByNames)
     EXPECT_EQ(elementNames(root->getChildren(jovString("^a"), false, true)), "a,a_Mac,ab,a");
 }
 
+// A name written in the code takes the byte-comparing lookups: they answer
+// what the lookups by a string answer.
+TEST(XmlElementLookup, NamesWrittenInTheCodeFindWhatStringsFind)
+{
+    const char *const documents[] = {
+        "<r><a>1</a><b_Mac>2</b_Mac><b>3</b><ab>4</ab><a>5</a></r>",
+        "<r><bb>1</bb><b_Macx>2</b_Macx><a_Mac>3</a_Mac></r>",
+        "<r/>",
+    };
+    const char *const names[] = {"a", "b", "b_Mac", "ab", "", "a,b", "zz"};
+    for (const char *xml : documents) {
+        auto root = parseElement(xml);
+        ASSERT_TRUE(root) << xml;
+        for (const char *name : names) {
+            EXPECT_EQ(root->getFirstChild(name), root->getFirstChild(jovString(name))) << xml << " " << name;
+            EXPECT_EQ(root->getChildren(name), root->getChildren(jovString(name))) << xml << " " << name;
+            EXPECT_EQ(elementText(root->getChildValue(name)), elementText(root->getChildValue(jovString(name))))
+                << xml << " " << name;
+        }
+    }
+}
+
 TEST(XmlElementLookup, RecursiveChildrenArePreOrder)
 {
     auto root = parseElement("<r><a><b><c/></b><d/></a><e/></r>");

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <istream>
@@ -80,6 +81,63 @@ struct jovXMLDocument::Tokenizer
     QByteArray buffer;
     QByteArray tag;
     qint64 unknownChunk = kSmallChunk;
+    // Element names met so far, each made once: the elements of a name share
+    // its bytes. An open table (a power of two long, at most half full) whose
+    // hash reads only the length and the first and last bytes: names that
+    // share those are told apart by their bytes.
+    std::vector<jovString> names;
+    size_t nameCount = 0;
+    // Whether the last tag returned is a bare name (no attributes), as kept in names.
+    bool plainName = false;
+
+    static size_t nameHash(const char *p, size_t n)
+    {
+        uint32_t head = 0;
+        uint32_t tail = 0;
+        if (n >= 4) {
+            std::memcpy(&head, p, 4);
+            std::memcpy(&tail, p + n - 4, 4);
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                head = head << 8 | uint8_t(p[i]);
+        }
+        uint64_t h = uint64_t(head) * 0x9E3779B97F4A7C15ull ^ uint64_t(tail) * 0xC2B2AE3D27D4EB4Full ^ n;
+        return size_t(h ^ h >> 29);
+    }
+
+    jovString nameOf(const char *first, const char *last)
+    {
+        const size_t size = size_t(last - first);
+        if (size == 0 || std::memchr(first, ' ', size)) {
+            plainName = false;
+            return jovString(QByteArray(first, int(size)));
+        }
+        plainName = true;
+        if (2 * (nameCount + 1) > names.size()) {
+            std::vector<jovString> old(names.empty() ? 64 : 2 * names.size());
+            old.swap(names);
+            for (jovString &name : old) {
+                const QByteArray &bytes = name.toByteArray();
+                if (bytes.isNull())
+                    continue;
+                size_t i = nameHash(bytes.constData(), size_t(bytes.size())) & (names.size() - 1);
+                while (!names[i].toByteArray().isNull())
+                    i = (i + 1) & (names.size() - 1);
+                names[i] = name;
+            }
+        }
+        size_t i = nameHash(first, size) & (names.size() - 1);
+        for (;; i = (i + 1) & (names.size() - 1)) {
+            const QByteArray &bytes = names[i].toByteArray();
+            if (bytes.isNull())
+                break;
+            if (size_t(bytes.size()) == size && std::memcmp(bytes.constData(), first, size) == 0)
+                return names[i];
+        }
+        names[i] = jovString(QByteArray(first, int(size)));
+        ++nameCount;
+        return names[i];
+    }
 
     static std::unique_ptr<Tokenizer> forMemory(const char *data, qint64 size)
     {
@@ -109,10 +167,11 @@ struct jovXMLDocument::Tokenizer
     }
 
     // True when bytes are available at cur.
-    bool more()
+    bool more() { return cur < end || refill(); }
+
+    // Reads the next bytes once those at hand are used; false at the end.
+    [[gnu::noinline]] bool refill()
     {
-        if (cur < end)
-            return true;
         while (!exhausted) {
             // Small inputs get a buffer of their size, large ones a fixed chunk.
             qint64 want = kReadChunk;
@@ -271,25 +330,28 @@ jovString jovXMLDocument::nextTag(Tokenizer &t)
     if (!t.more())
         return jovString();
 
+    t.plainName = false;
     // Text up to "<": tabs, line feeds and carriage returns are dropped.
-    QByteArray &pending = mPendingText;
+    std::string &pending = mPendingText;
+    // One walk finds the "<" and the dropped bytes: the text between tags is
+    // mostly short or empty.
     for (;;) {
         if (!t.more())
             return jovString();
-        const char *lt = static_cast<const char *>(std::memchr(t.cur, '<', size_t(t.end - t.cur)));
-        const char *stop = lt ? lt : t.end;
-        const char *run = t.cur;
-        for (const char *p = t.cur; p < stop; ++p) {
+        const char *p = t.cur;
+        const char *run = p;
+        while (p < t.end && *p != '<') {
             if (*p == '\t' || *p == '\n' || *p == '\r') {
                 if (p > run)
-                    pending.append(run, int(p - run));
+                    pending.append(run, size_t(p - run));
                 run = p + 1;
             }
+            ++p;
         }
-        if (stop > run)
-            pending.append(run, int(stop - run));
-        t.cur = stop;
-        if (lt) {
+        if (p > run)
+            pending.append(run, size_t(p - run));
+        t.cur = p;
+        if (p < t.end) {
             ++t.cur;
             break;
         }
@@ -321,10 +383,11 @@ jovString jovXMLDocument::nextTag(Tokenizer &t)
                 }
             } else if (*first == '?') {
                 mTagKind = DeclarationTag;
+                return jovString(QByteArray(first, int(last - first)));
             } else {
                 mTagKind = OpeningTag;
             }
-            return jovString(QByteArray(first, int(last - first)));
+            return t.nameOf(first, last);
         }
     }
 
@@ -372,8 +435,39 @@ jovString jovXMLDocument::nextTag(Tokenizer &t)
     return jovString(tag);
 }
 
+jovString jovXMLDocument::getPendingText() const
+{
+    return mPendingText.empty() ? jovString() : jovString(QByteArray(mPendingText.data(), int(mPendingText.size())));
+}
+
 // ---------------------------------------------------------------------------
 // Parser
+
+void jovXMLDocument::setClosedValue(jovXMLElement *element)
+{
+    const char *data = mPendingText.data();
+    const size_t size = mPendingText.size();
+    // Text with neither an escaped line break nor an entity, on an element
+    // without a value yet (the common case), is the value as it stands.
+    if (!std::memchr(data, '\\', size) && !std::memchr(data, '&', size) && element->mValue.IsEmpty()) {
+        element->mValue = size ? jovString(QByteArray(data, int(size))) : jovString();
+        mPendingText.clear();
+        return;
+    }
+    QByteArray bytes = size ? QByteArray(data, int(size)) : QByteArray();
+    mPendingText.clear();
+    bytes.replace("\\n", "\n");
+    jovString text(bytes);
+    jovXMLElement::replaceXmlEntitiesWithChars(text);
+    // Text after a CDATA section is added to its value as it stands;
+    // the wrapping keeps a value that itself looks like a section whole.
+    const jovString current = element->getValue(false);
+    if (current.IsEmpty())
+        element->setValue(text);
+    else if (!text.IsEmpty())
+        element->setValue(element->getValueIsCData() ? jovString("<![CDATA[") + current + text + "]]>"
+                                                     : current + text);
+}
 
 bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
 {
@@ -415,19 +509,7 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
                 reportLoadError(message);
                 return false;
             }
-            QByteArray bytes = mPendingText;
-            mPendingText.clear();
-            bytes.replace("\\n", "\n");
-            jovString text(bytes);
-            jovXMLElement::replaceXmlEntitiesWithChars(text);
-            // Text after a CDATA section is added to its value as it stands;
-            // the wrapping keeps a value that itself looks like a section whole.
-            const jovString current = parent->getValue(false);
-            if (current.IsEmpty())
-                parent->setValue(text);
-            else if (!text.IsEmpty())
-                parent->setValue(parent->getValueIsCData() ? jovString("<![CDATA[") + current + text + "]]>"
-                                                           : current + text);
+            setClosedValue(parent);
             mOpenElements.pop_back();
             break;
         }
@@ -446,12 +528,16 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
             }
             break;
         default: { // opening, empty-element and comment tags
-            auto *element = new jovXMLElement(tag);
+            auto *element = t.plainName ? new jovXMLElement(tag, jovXMLElement::PlainName{}) : new jovXMLElement(tag);
             if (mTagKind == CommentTag)
                 element->setName(tag);
             mPendingText.clear();
-            if (parent)
+            if (parent) {
+                // Room for a few children at once: most parents have several.
+                if (parent->mChildren.empty())
+                    parent->mChildren.reserve(4);
                 parent->addElement(element);
+            }
             else
                 mRoots.push_back(element);
             if (mTagKind == OpeningTag)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace jovTools {
@@ -51,7 +52,7 @@ public:
     // first); the text before it is added to the pending text.
     jovString getNextTag(std::istream &in);
     int getTagKind() const { return mTagKind; }
-    jovString getPendingText() const { return jovString(mPendingText); }
+    jovString getPendingText() const;
 
     jovXMLElement *getFirstNonCommentElement() const;
     const std::vector<jovXMLElement *> &getRootElements() const { return mRoots; }
@@ -80,13 +81,16 @@ private:
     bool loadText(const jovString &text, bool verbose);
     bool loadBytes(const char *data, qint64 size, bool verbose);
     jovString nextTag(Tokenizer &tokenizer);
+    // Gives the element the text read since its opening tag as its value.
+    void setClosedValue(jovXMLElement *element);
     static void reportLoadError(const jovString &message);
     void registerAs(const jovString &path);
 
     std::vector<jovXMLElement *> mRoots;
     jovString mPath;
     int mTagKind = OpeningTag;
-    QByteArray mPendingText;
+    // Kept with its capacity between tags: most values fit in the first one.
+    std::string mPendingText;
     std::vector<jovXMLElement *> mOpenElements;
     // Read-ahead kept between calls of getNextTag on the same stream.
     std::unique_ptr<Tokenizer> mStreamTokenizer;

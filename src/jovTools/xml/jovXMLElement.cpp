@@ -291,6 +291,52 @@ jovXMLElement *jovXMLElement::getFirstChild(const jovString &name, const jovStri
     return nullptr;
 }
 
+namespace {
+
+// The name given or the name with "_Mac" after it, as nameOrMacMatch.
+bool plainNameOrMac(const QByteArray &own, const char *name, size_t size)
+{
+    const size_t ownSize = size_t(own.size());
+    if (ownSize == size)
+        return std::memcmp(own.constData(), name, size) == 0;
+    return ownSize == size + 4 && std::memcmp(own.constData(), name, size) == 0
+           && std::memcmp(own.constData() + size, "_Mac", 4) == 0;
+}
+
+} // namespace
+
+jovXMLElement *jovXMLElement::getFirstChild(const char *name) const
+{
+    const size_t size = name ? std::strlen(name) : 0;
+    if (size == 0)
+        return mChildren.empty() ? nullptr : mChildren.front();
+    for (jovXMLElement *child : mChildren) {
+        if (child && plainNameOrMac(child->mName.toByteArray(), name, size))
+            return child;
+    }
+    return nullptr;
+}
+
+std::vector<jovXMLElement *> jovXMLElement::getChildren(const char *names) const
+{
+    if (!names || std::strchr(names, ','))
+        return getChildren(jovString(names));
+    const size_t size = std::strlen(names);
+    std::vector<jovXMLElement *> result;
+    for (jovXMLElement *child : mChildren) {
+        const QByteArray &own = child->mName.toByteArray();
+        if (size_t(own.size()) == size && std::memcmp(own.constData(), names, size) == 0)
+            result.push_back(child);
+    }
+    return result;
+}
+
+jovString jovXMLElement::getChildValue(const char *name) const
+{
+    const jovXMLElement *child = getFirstChild(name);
+    return child ? child->getValue(false) : jovString();
+}
+
 jovXMLElement *jovXMLElement::getLastChild(const jovString &name, bool stripNamespace, bool regex) const
 {
     if (name.IsEmpty())

@@ -48,6 +48,11 @@ public:
     virtual jovXMLElement *getFirstChild(const jovString &name, const jovString &attrName = jovString(),
                                          const jovString &attrValue = jovString(), bool stripNamespace = false,
                                          bool regex = false) const;
+    // The same three lookups for a name written in the code (no regex, no
+    // namespace stripping): they compare bytes and make no string.
+    jovXMLElement *getFirstChild(const char *name) const;
+    std::vector<jovXMLElement *> getChildren(const char *names) const;
+    jovString getChildValue(const char *name) const;
     // Last child named name or name + "_Mac"; the last child of all for an empty name.
     virtual jovXMLElement *getLastChild(const jovString &name, bool stripNamespace = false,
                                         bool regex = false) const;
@@ -114,6 +119,13 @@ public:
     static void setDataTagReplacer(DataTagReplacer replacer);
 
 private:
+    friend class jovXMLDocument;
+    // The reader's way in: a name read as it stands, no attributes to split.
+    struct PlainName
+    {
+    };
+    jovXMLElement(const jovString &name, PlainName) : mName(name) {}
+
     void readTagText(const jovString &tagText);
     int childIndex(const jovXMLElement *child) const;
     bool moveOneStep(jovXMLElement *child, bool down, bool sameNameOnly);

@@ -648,6 +648,15 @@ public:
         const Frame frame = frameOf(site);
         if (onlyImmigrantsFiled()) {
             mCounts.use(probe);
+            // The first immigrants on a site without their neighbours' species
+            // (a model's start) find every cell empty.
+            bool none = true;
+            for (int s = 0; none && s < probe.speciesCount; ++s) {
+                const std::list<Individual *> *members = site->getIndividuals(probe.species[s]);
+                none = !members || members->empty();
+            }
+            if (none)
+                mCounts.holdsNone();
             mKept = frame;
             mKeptSite = site;
             return triesFrom(mCounts, frame, position, tries, accepted);
@@ -1018,7 +1027,7 @@ MixMatchImmigrationRule::MixMatchImmigrationRule(jovXMLElement *element, Species
     loadTraitFilters(element, model, pendingLinks, errors);
     loadTimer(element, model, pendingLinks, errors);
 
-    if (jovXMLElement *numberElement = element->getFirstChild(jovString("Number"))) {
+    if (jovXMLElement *numberElement = element->getFirstChild("Number")) {
         bool named = false;
         const jovString name = RuleSupport::childValue(numberElement, "NumberName", &named);
         bool nicknamed = false;
@@ -1038,7 +1047,7 @@ MixMatchImmigrationRule::MixMatchImmigrationRule(jovXMLElement *element, Species
         errors->push_back("Immigration rule without a Number: " + RuleSupport::literal(ruleName));
     }
 
-    if (jovXMLElement *placerElement = element->getFirstChild(jovString("Placer"))) {
+    if (jovXMLElement *placerElement = element->getFirstChild("Placer")) {
         bool named = false;
         const jovString name = RuleSupport::childValue(placerElement, "PlacerName", &named);
         bool nicknamed = false;

@@ -111,7 +111,7 @@ void ImmigrationRule::loadTraitFilters(jovXMLElement *element, VisibleModel *mod
 {
     if (!element)
         return;
-    for (jovXMLElement *child : element->getChildren(jovString("TraitFilter"))) {
+    for (jovXMLElement *child : element->getChildren("TraitFilter")) {
         bool loaded = false;
         TraitFilter *filter = TraitFilter::fromXML(child, model, pendingLinks, errors, loaded);
         if (!filter)
@@ -198,7 +198,7 @@ ImmigrationRule *ImmigrationRule::loadImmigrationRule(jovXMLElement *element, Sp
 {
     if (!element)
         return nullptr;
-    jovXMLElement *mixMatch = element->getFirstChild(jovString("MixMatch"));
+    jovXMLElement *mixMatch = element->getFirstChild("MixMatch");
     if (mixMatch && mixMatch->getBoolValue())
         return new MixMatchImmigrationRule(element, species, model, pendingLinks, errors);
     return makeImmigrationRule(element, species, model, pendingLinks, errors);

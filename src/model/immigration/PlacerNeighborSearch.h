@@ -94,6 +94,9 @@ public:
     // Keeps what it holds when it is for the same probe; starts afresh
     // otherwise.
     void use(const OneCellCount &probe);
+    // The site holds none of the species searched: every cell counts none,
+    // without reading the cells.
+    void holdsNone() { std::fill(mCounts.begin(), mCounts.end(), held(0)); }
     // The grid cell (row, column) has just changed: its count is read now,
     // while the cell is at hand, rather than at its next count.
     void reread(int row, int column)

@@ -320,7 +320,7 @@ CellMembers IndividualGrid::cell(int row, int column) const
     return membersAt(indexOf(row, column));
 }
 
-bool IndividualGrid::clipRange(int &firstRow, int &lastRow, int &firstColumn, int &lastColumn) const
+inline bool IndividualGrid::clipRange(int &firstRow, int &lastRow, int &firstColumn, int &lastColumn) const
 {
     if (mCells.empty())
         return false;
@@ -573,6 +573,18 @@ IndividualGrid::KindTest IndividualGrid::kindTest(const std::vector<Species *> &
     return test;
 }
 
+[[gnu::always_inline]] inline const unsigned char *IndividualGrid::kindMatchFor(const std::vector<Species *> &species)
+{
+    // The table of the last search of several species when these are its
+    // species (compared one by one: the lists are short) and no kind was
+    // listed since; else kindTest makes it again.
+    const size_t n = species.size();
+    bool same = mKinds.size() == mMatchKindCount && n == mMatchSpecies.size();
+    for (size_t i = 0; same && i < n; ++i)
+        same = species[i] == mMatchSpecies[i];
+    return same ? mKindMatch.data() : kindTest(species).match;
+}
+
 inline bool IndividualGrid::KindTest::takes(IndividualImp *member, uint16_t kind) const
 {
     if (unlisted && kind == kUnlistedKind)
@@ -658,10 +670,10 @@ void IndividualGrid::getSpeciesInCellExcept(int row, int column, std::vector<Ind
             const unsigned count = cell.count;
             if (count == 0)
                 return;
-            const KindTest test = kindTest(species);
+            const unsigned char *match = kindMatchFor(species);
             for (unsigned i = 0; i < count; ++i) {
                 IndividualImp *member = cell.members[i];
-                if (test.match[cell.kinds[i]] && member != skip)
+                if (match[cell.kinds[i]] && member != skip)
                     found.push_back(member);
             }
             return;
@@ -676,12 +688,8 @@ void IndividualGrid::getSpeciesInGridRectExcept(int firstRow, int lastRow, int f
                                                 std::vector<Individual *> &found, Species *species,
                                                 const Individual *skip)
 {
-    if (mUnlistedKinds || !species) {
-        // Kinds cannot tell every entry: the general search, then the cut.
-        const size_t start = found.size();
-        mOneSearchSpecies.assign(1, species);
-        getIndividualsInGridRect(firstRow, lastRow, firstColumn, lastColumn, found, mOneSearchSpecies);
-        found.erase(std::remove(found.begin() + std::ptrdiff_t(start), found.end(), skip), found.end());
+    if (mUnlistedKinds || !species) [[unlikely]] {
+        generalSearchExcept(firstRow, lastRow, firstColumn, lastColumn, found, species, skip);
         return;
     }
     if (!clipRange(firstRow, lastRow, firstColumn, lastColumn))
@@ -691,11 +699,30 @@ void IndividualGrid::getSpeciesInGridRectExcept(int firstRow, int lastRow, int f
                                                          : rememberSearchKind(species);
     if (kind == kNoKind)
         return;
+    const int width = lastColumn - firstColumn + 1;
+    if (size_t(lastRow - firstRow + 1) * size_t(width) <= kShortBlockCells &&
+        shortBlockExcept(firstRow, lastRow, firstColumn, width, found, kind, skip))
+        return;
+    wideBlockExcept(firstRow, lastRow, firstColumn, width, found, kind, skip);
+}
+
+void IndividualGrid::generalSearchExcept(int firstRow, int lastRow, int firstColumn, int lastColumn,
+                                         std::vector<Individual *> &found, Species *species, const Individual *skip)
+{
+    // Kinds cannot tell every entry: the general search, then the cut.
+    const size_t start = found.size();
+    mOneSearchSpecies.assign(1, species);
+    getIndividualsInGridRect(firstRow, lastRow, firstColumn, lastColumn, found, mOneSearchSpecies);
+    found.erase(std::remove(found.begin() + std::ptrdiff_t(start), found.end(), skip), found.end());
+}
+
+void IndividualGrid::wideBlockExcept(int firstRow, int lastRow, int firstColumn, int width,
+                                     std::vector<Individual *> &found, uint16_t kind, const Individual *skip) const
+{
     // Room for every inline slot of the block is made at once; each entry
     // is written and the end moves on only over a match (no branch per
     // entry), the room left over is cut at the end.
     static_assert(kInline == 3, "the slots are walked one by one");
-    const int width = lastColumn - firstColumn + 1;
     size_t used = found.size();
     found.resize(used + size_t(lastRow - firstRow + 1) * size_t(width) * kInline);
     for (int row = firstRow; row <= lastRow; ++row) {
@@ -728,6 +755,46 @@ void IndividualGrid::getSpeciesInGridRectExcept(int firstRow, int lastRow, int f
         used = size_t(out - found.data());
     }
     found.resize(used);
+}
+
+[[gnu::always_inline]] inline bool IndividualGrid::shortBlockExcept(int firstRow, int lastRow, int firstColumn,
+                                                                   int width, std::vector<Individual *> &found,
+                                                                   uint16_t kind, const Individual *skip) const
+{
+    // Each entry is written to the room and the end moves on only over a
+    // match; the block's few matches are then appended at once.
+    Individual *room[kShortBlockCells * kInline];
+    size_t taken = 0;
+    // One cell's entries into the room; false for a spilled cell.
+    auto walk = [&](const Cell &cell) {
+        const unsigned count = cell.count;
+        if (count == kSpilled) [[unlikely]]
+            return false;
+        for (unsigned i = 0; i < count; ++i) {
+            IndividualImp *member = cell.members[i];
+            room[taken] = member;
+            taken += unsigned(cell.kinds[i] == kind) & unsigned(member != skip);
+        }
+        return true;
+    };
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const Cell *cells = mCells.data() + indexOf(row, firstColumn);
+        if (width == 3) {
+            // The common block of three columns, walked without a loop.
+            if (!walk(cells[0]) || !walk(cells[1]) || !walk(cells[2]))
+                return false;
+            continue;
+        }
+        for (int c = 0; c < width; ++c)
+            if (!walk(cells[c]))
+                return false;
+    }
+    if (taken != 0) {
+        found.reserve(found.size() + taken);
+        for (size_t i = 0; i < taken; ++i)
+            found.push_back(room[i]);
+    }
+    return true;
 }
 
 void IndividualGrid::collectBlock(int firstRow, int lastRow, int firstColumn, int lastColumn,

@@ -288,6 +288,23 @@ private:
         bool takes(IndividualImp *member, uint16_t kind) const;
     };
     KindTest kindTest(const std::vector<Species *> &species);
+    // kindTest(species).match for a search of several species.
+    const unsigned char *kindMatchFor(const std::vector<Species *> &species);
+    // getSpeciesInGridRectExcept over a clipped block of at most
+    // kShortBlockCells cells, the species told by the kind: false, with
+    // found untouched, when a cell of the block is spilled.
+    static constexpr size_t kShortBlockCells = 25;
+    bool shortBlockExcept(int firstRow, int lastRow, int firstColumn, int width, std::vector<Individual *> &found,
+                          uint16_t kind, const Individual *skip) const;
+    // The same over any clipped block, spilled cells too.
+    [[gnu::noinline]] void wideBlockExcept(int firstRow, int lastRow, int firstColumn, int width,
+                                           std::vector<Individual *> &found, uint16_t kind,
+                                           const Individual *skip) const;
+    // getSpeciesInGridRectExcept when kinds cannot tell the species: the
+    // general search, then the cut.
+    [[gnu::noinline]] void generalSearchExcept(int firstRow, int lastRow, int firstColumn, int lastColumn,
+                                               std::vector<Individual *> &found, Species *species,
+                                               const Individual *skip);
     // The block search beyond one cell of one species.
     void collectBlock(int firstRow, int lastRow, int firstColumn, int lastColumn, std::vector<Individual *> &found,
                       const std::vector<Species *> &species);

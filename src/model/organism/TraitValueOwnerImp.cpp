@@ -805,39 +805,74 @@ bool TraitValueOwnerImp::fillPlainNewTraitValues(const std::vector<Trait *> &tra
         return false;
     // Every trait checked before anything is drawn or built: a number's
     // value (a draw changes no parameter) or the table a state is drawn from
-    // is kept for the pass.
-    float numbers[kMostPlain];
+    // is kept for the pass. The slots' order is the list's places sorted by
+    // trait address (a trait listed twice takes the general way).
+    float numbers[kMostPlain]; // a number's value, or a position's x
+    float ys[kMostPlain];      // a position's y
+    bool places[kMostPlain];   // whether the trait is a position
     const jovTools::jovDiscreteProbDist *tables[kMostPlain];
+    size_t order[kMostPlain];
     const std::less<Trait *> below;
     for (size_t i = 0; i < count; ++i) {
         Trait *trait = traits[i];
-        if (!trait || (i > 0 && !below(traits[i - 1], trait)))
+        if (!trait)
             return false;
+        size_t at = i;
+        while (at > 0 && below(trait, traits[order[at - 1]])) {
+            order[at] = order[at - 1];
+            --at;
+        }
+        if (at > 0 && traits[order[at - 1]] == trait)
+            return false;
+        order[at] = i;
         tables[i] = nullptr;
+        places[i] = false;
         if (plainDefaultQuantIn(trait, false, numbers[i]))
             continue;
+        if (&typeid(*trait) == &typeid(PositionTraitImp)) {
+            // The engine's own position trait: its initializer is always its
+            // default, brought within the range (no draw); without an
+            // initialising rule that is all its initialisation does.
+            auto *position = static_cast<PositionTraitImp *>(trait);
+            if (position->getInitializingRule())
+                return false;
+            const jovPosition start = position->getInitialTraitValue(nullptr, nullptr);
+            numbers[i] = start.x;
+            ys[i] = start.y;
+            places[i] = true;
+            continue;
+        }
         if (&typeid(*trait) == &typeid(DiscreteTraitImp))
             tables[i] = plainTableOf(trait);
         if (!tables[i])
             return false;
     }
+    // One draw over each table, in the order of the list.
+    const jovTools::DiscreteProb *drawn[kMostPlain];
+    for (size_t i = 0; i < count; ++i)
+        drawn[i] = tables[i] ? tables[i]->pickRandomPair() : nullptr;
+    // The slots, in address order; a drawn state the trait allows is stored.
     TraitValue *value = slots();
-    for (size_t i = 0; i < count; ++i, ++value) {
+    for (size_t k = 0; k < count; ++k, ++value) {
+        const size_t i = order[k];
         Trait *trait = traits[i];
-        if (!tables[i]) {
+        if (places[i]) {
+            new (value) TraitValue(trait, PositionTraitType);
+            const jovPosition start(numbers[i], ys[i]);
+            if (static_cast<const PositionTraitImp *>(trait)->valueAllowed(start))
+                value->setPosition(start);
+        } else if (!tables[i]) {
             new (value) TraitValue(trait, QuantTraitType);
             value->setQuant(numbers[i]);
         } else {
-            // One draw over the table; a state the trait allows is stored.
-            const jovTools::DiscreteProb *drawn = tables[i]->pickRandomPair();
             const jovString none;
-            const jovString &state = drawn ? drawn->value : none;
+            const jovString &state = drawn[i] ? drawn[i]->value : none;
             if (static_cast<const DiscreteTraitImp *>(trait)->valueAllowed(state))
                 new (value) TraitValue(trait, state);
             else
                 new (value) TraitValue(trait, DiscreteTraitType);
         }
-        mSlotCount = uint16_t(i + 1);
+        mSlotCount = uint16_t(k + 1);
     }
     return true;
 }

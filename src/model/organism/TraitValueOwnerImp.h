@@ -362,11 +362,12 @@ public:
     // addNewTraitValue for each trait of the list, then
     // initializeNewTraitValues over it, in one pass for an empty holder whose
     // traits are all the engine's own plain ones: numbers starting at their
-    // default for either gender and states drawn from a probability table,
-    // none with an initialising rule, listed in address order (their slots'
-    // order) and within the room held. Each slot is built in place with its
-    // value, in the order of the list, so the draws come as they would; false,
-    // with nothing drawn or changed, for any other list or holder.
+    // default for either gender, positions at their default and states drawn
+    // from a probability table, none with an initialising rule, each listed
+    // once and within the room held. The draws come in the order of the list,
+    // as they would; each slot is then built in place with its value, in
+    // address order (the slots' order); false, with nothing drawn or changed,
+    // for any other list or holder.
     bool fillPlainNewTraitValues(const std::vector<Trait *> &traits);
 };
 

@@ -12,6 +12,7 @@
 #include "jovTools/values/jovValue.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace ZylModel {
 
@@ -297,6 +298,15 @@ void ParameterOwnerImp::forEachOwnReference(const Visit &visit)
     // A copy: a broadcast set may reach code that declares more parameters.
     const std::vector<jovValue *> parameters = mParameters;
     for (jovValue *parameter : parameters) {
+        // The plain kinds (numbers, texts, choices) refer to nothing in the
+        // model: told by their exact class, they skip the cast that fails.
+        if (!parameter)
+            continue;
+        const std::type_info *kind = &typeid(*parameter);
+        if (kind == &typeid(FloatParameter) || kind == &typeid(IntParameter) || kind == &typeid(BoolParameter)
+            || kind == &typeid(StringParameter) || kind == &typeid(StringVectorParameter)
+            || kind == &typeid(CompareTypeParameter) || kind == &typeid(DoubleVectorParameter))
+            continue;
         if (auto *references = dynamic_cast<ModelReferences *>(parameter))
             visit(*references);
     }

@@ -37,7 +37,7 @@ inline bool accepts(jovTools::jovValue &value, const TypeWordClass &word, std::i
 
 inline bool hasChildElements(const jovTools::jovXMLElement *element)
 {
-    return !element->getAllChildren().empty();
+    return element->getFirstChild("") != nullptr; // any child, without copying the list
 }
 
 // The link child every kind writes after its value when it is linked.
@@ -140,7 +140,7 @@ bool readPlainText(jovTools::jovValue &value, jovTools::jovXMLElement *element, 
     if (hasChildElements(element))
         return true;
     jovTools::jovString text = element->getValue(false);
-    value.setValue(&text, "string");
+    value.setValue(&text, JOV_TYPE_WORD("string"));
     storeDefault();
     return false;
 }
@@ -150,8 +150,8 @@ bool readPlainText(jovTools::jovValue &value, jovTools::jovXMLElement *element, 
 // value when absent). Without a "ParameterValue" the value and default stay.
 // current() is the stored value; storeDefault(T) sets the default.
 template <class T, class Read, class Current, class StoreDefault>
-void readValueAndDefault(jovTools::jovValue &value, jovTools::jovXMLElement *element, const char *word, Read read,
-                         Current current, StoreDefault storeDefault)
+void readValueAndDefault(jovTools::jovValue &value, jovTools::jovXMLElement *element, const jovTools::jovString &word,
+                         Read read, Current current, StoreDefault storeDefault)
 {
     if (!readPlainText(value, element, [&] { storeDefault(current()); }))
         return;

@@ -91,7 +91,7 @@ void IntParameter::setLinkedValues()
 void IntParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
 {
     readValueAndDefault<int>(
-        *this, element, "int", [](jovXMLElement *e) { return longToInt(e->getIntValue(false)); },
+        *this, element, JOV_TYPE_WORD("int"), [](jovXMLElement *e) { return longToInt(e->getIntValue(false)); },
         [this] { return mValue; }, [this](int value) { mDefault = value; });
 }
 
@@ -191,7 +191,7 @@ void FloatParameter::setLinkedValues()
 void FloatParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
 {
     readValueAndDefault<float>(
-        *this, element, "float", [](jovXMLElement *e) { return float(e->getFloatValue(false)); },
+        *this, element, JOV_TYPE_WORD("float"), [](jovXMLElement *e) { return float(e->getFloatValue(false)); },
         [this] { return mValue; }, [this](float value) { setDefault(value); });
 }
 
@@ -259,8 +259,8 @@ void BoolParameter::setLinkedValues()
 void BoolParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
 {
     readValueAndDefault<bool>(
-        *this, element, "bool", [](jovXMLElement *e) { return e->getBoolValue(false); }, [this] { return mValue; },
-        [this](bool value) { mDefault = value; });
+        *this, element, JOV_TYPE_WORD("bool"), [](jovXMLElement *e) { return e->getBoolValue(false); },
+        [this] { return mValue; }, [this](bool value) { mDefault = value; });
 }
 
 void BoolParameter::addXMLElements(jovXMLElement *element)
@@ -374,7 +374,7 @@ void CompareTypeParameter::setLinkedValues()
 void CompareTypeParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
 {
     readValueAndDefault<int>(
-        *this, element, "compare type",
+        *this, element, JOV_TYPE_WORD("compare type"),
         [](jovXMLElement *e) { return int(ZylModelGlobals::getCompareTypeFromString(e->getValue(false))); },
         [this] { return mValue; }, [this](int value) { mDefault = value; });
 }

@@ -33,7 +33,7 @@ void refuseNewIndividuals(const RuleBaseOld &rule, double count)
 
 jovString childValue(jovXMLElement *element, const char *name, bool *found)
 {
-    jovXMLElement *child = element ? element->getFirstChild(jovString(name)) : nullptr;
+    jovXMLElement *child = element ? element->getFirstChild(name) : nullptr;
     if (found)
         *found = child != nullptr;
     return child ? child->getValue(false) : jovString();
@@ -97,7 +97,7 @@ ModelTimer *makeTimer(jovXMLElement *element, VisibleModel *model, jovString &ti
                       std::vector<jovString> *errors, const char *ruleKind)
 {
     timerName = jovString();
-    jovXMLElement *timerElement = element ? element->getFirstChild(jovString("Timer")) : nullptr;
+    jovXMLElement *timerElement = element ? element->getFirstChild("Timer") : nullptr;
     hasTimer = timerElement != nullptr;
     if (!timerElement)
         return nullptr;
@@ -121,10 +121,10 @@ ModelTimer *makeTimer(jovXMLElement *element, VisibleModel *model, jovString &ti
 bool loadTimerValues(ModelTimer *timer, jovXMLElement *element, std::vector<TempLinkedParamValue> &pendingLinks,
                      std::vector<jovString> *errors)
 {
-    jovXMLElement *timerElement = element ? element->getFirstChild(jovString("Timer")) : nullptr;
+    jovXMLElement *timerElement = element ? element->getFirstChild("Timer") : nullptr;
     if (!timer || !timerElement)
         return true;
-    return timer->loadParameters(timerElement->getChildren(jovString("Parameter")), pendingLinks, errors);
+    return timer->loadParameters(timerElement->getChildren("Parameter"), pendingLinks, errors);
 }
 
 bool readRuleNames(jovXMLElement *element, const char *ruleKind, jovString &ruleName, jovString &nickname,

@@ -107,7 +107,7 @@ TraitFilter *TraitFilter::fromXML(jovXMLElement *element, VisibleModel *model,
         filter = new QuantTraitFilter(model);
     else
         return nullptr;
-    loaded = filter->loadParameters(element->getChildren(jovString("Parameter")), pendingLinks, errors);
+    loaded = filter->loadParameters(element->getChildren("Parameter"), pendingLinks, errors);
     return filter;
 }
 

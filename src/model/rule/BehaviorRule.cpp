@@ -333,7 +333,7 @@ BehaviorRule *BehaviorRule::loadBehaviorRule(jovXMLElement *element, std::vector
     for (const auto &entry : scopeFunctions)
         functions[entry.first] = entry.second;
 
-    for (jovXMLElement *child : element->getChildren(jovString("BehaviorRule"), false, false)) {
+    for (jovXMLElement *child : element->getChildren("BehaviorRule")) {
         if (BehaviorRule *sub = loadBehaviorRule(child, getters, functions, model, species, pendingLinks, errors))
             rule->addSubrule(sub);
         if (jovTools::jovXMLNesting::refusals() != refusedBefore)

@@ -116,7 +116,7 @@ InfoGetter *InfoGetter::loadGetter(jovXMLElement *element, VisibleModel *model,
         return nullptr;
     getter->setID(id, true);
     getter->configureTraitFiltersWithXML(element, model, pendingLinks, errors);
-    const std::vector<jovXMLElement *> parameters = element->getChildren(jovString("Parameter"), false, false);
+    const std::vector<jovXMLElement *> parameters = element->getChildren("Parameter");
     if (!parameters.empty())
         getter->loadParameters(parameters, pendingLinks, errors);
     return getter;

@@ -13,6 +13,7 @@
 #include "jovTools/spatial/jovRect.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace ZylModel {
 
@@ -76,6 +77,48 @@ void AreaSingleSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::
         return;
     // The area query keeps only individuals of the species.
     standardFilterChain(mCandidates, found, site, focal, species);
+}
+
+AreaSingleSpecIndivGetter *AreaSingleSpecIndivGetter::blockCounter(InfoGetter *getter)
+{
+    // The kinds of a block of grid cells that keep this base's search.
+    if (getter && typeid(*getter) == typeid(FloatRectSingleSpecIndivGetter2))
+        return static_cast<AreaSingleSpecIndivGetter *>(getter);
+    return nullptr;
+}
+
+int AreaSingleSpecIndivGetter::countAroundSearched(SimulationSiteImp *site, Individual *focal)
+{
+    if (&typeid(*focal) == &typeid(IndividualImp)) {
+        // getPosition of the engine's own individual, read in place.
+        const auto *own = static_cast<const IndividualImp *>(focal);
+        mAroundPoint.x = own->positionX();
+        mAroundPoint.y = own->positionY();
+    } else {
+        mAroundPoint = focal->getPosition();
+    }
+    Species *species = mSpecies->getSpecies();
+    const int cells = mBlockCells ? mBlockCells->getInt() : 0;
+    if (!site || !species || cells <= 1 || getNumTraitFilters() != 0 ||
+        (mEnvironment && mEnvironment->getEnvironment()))
+        return int(foundIndividuals(site, mAroundList, focal).size());
+    // What ensureSearched does with getAllIndividuals' walk of the block.
+    mHoldsNothing = false;
+    mFound.clear();
+    mChosen = nullptr;
+    if (site->getEdgeType() != WraparoundEdge) {
+        // What the site's block search does when no edge wraps: the block
+        // around the centre cell, which the grid cuts at the edges.
+        int row = 0;
+        int col = 0;
+        if (siteBlockCenter(*site, mAroundPoint, row, col))
+            site->grid().getSpeciesInGridRectExcept(row - cells + 1, row + cells - 1, col - cells + 1, col + cells - 1,
+                                                    mFound, species, focal);
+    } else {
+        site->getSpeciesInGridRectExcept(mAroundPoint, cells, mFound, species, focal);
+    }
+    chooseAmongFound();
+    return int(mFound.size());
 }
 
 void AreaSingleSpecIndivGetter::planAround()

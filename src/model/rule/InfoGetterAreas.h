@@ -35,6 +35,20 @@ public:
         return mCached ? mChosen : retrieveAroundWalked(site, x, y, focal);
     }
 
+    // How many individuals the search finds around the focal individual's
+    // position with it left out: foundIndividuals(site, {its position},
+    // focal).size(), with the same found list, chosen individual and draw.
+    // A block of several grid cells without filters (this base's own search,
+    // the kind not overriding it) is walked by the site at once; anything
+    // else goes through foundIndividuals. The focal individual is not null.
+    int countAround(SimulationSiteImp *site, Individual *focal)
+    {
+        return mCached ? int(mFound.size()) : countAroundSearched(site, focal);
+    }
+    // Whether countAround walks the block of the getter's own search (the
+    // kind is one whose search getAllIndividuals of this base makes).
+    static AreaSingleSpecIndivGetter *blockCounter(InfoGetter *getter);
+
 protected:
     virtual bool queryArea(SimulationSiteImp *site, const ReferencePositions &positions,
                            const std::vector<Species *> &species, std::vector<Individual *> &candidates) = 0;
@@ -45,6 +59,8 @@ protected:
     IntParameter *mBlockCells = nullptr;
 
 private:
+    // countAround when nothing is cached.
+    int countAroundSearched(SimulationSiteImp *site, Individual *focal);
     // The one-cell search in one pass; false when it cannot answer (the
     // search through queryArea and the filter chain answers then).
     inline bool searchOneCell(SimulationSiteImp *site, float x, float y, Species *species,

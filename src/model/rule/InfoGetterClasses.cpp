@@ -187,12 +187,12 @@ void SingleSpecIndividualGetter::configureTraitFiltersWithXML(jovXMLElement *ele
 {
     if (!element || !sTraitFilterMaker)
         return;
-    for (jovXMLElement *child : element->getChildren(jovString("TraitFilter"), false, false)) {
+    for (jovXMLElement *child : element->getChildren("TraitFilter")) {
         const jovString kind = child->getChildValue("TraitFilterType");
         IndividualFilter *filter = sTraitFilterMaker(kind, model);
         if (!filter)
             continue;
-        if (filter->parameterOwner()->loadParameters(child->getChildren(jovString("Parameter"), false, false),
+        if (filter->parameterOwner()->loadParameters(child->getChildren("Parameter"),
                                                      pendingLinks, errors)) {
             addSubParameterOwner(filter->parameterOwner());
             mFilters.push_back({filter, kind.ToLower(), false});

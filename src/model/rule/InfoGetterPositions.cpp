@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <typeinfo>
 
 namespace ZylModel {
 
@@ -228,11 +229,29 @@ void RandomInRectPosGetter::getAllPositions(SimulationSiteImp *site, std::vector
     const int n = mNumber->getInt();
     if (n <= 0 || !site)
         return;
-    const jovTools::jovRect bounds = site->getLandscapeBounds();
-    const float minX = clipToRangeForRectDraw(mMinX->getFloat(), bounds.minPoint.x, bounds.maxPoint.x);
-    const float maxX = clipToRangeForRectDraw(mMaxX->getFloat(), bounds.minPoint.x, bounds.maxPoint.x);
-    const float minY = clipToRangeForRectDraw(mMinY->getFloat(), bounds.minPoint.y, bounds.maxPoint.y);
-    const float maxY = clipToRangeForRectDraw(mMaxY->getFloat(), bounds.minPoint.y, bounds.maxPoint.y);
+    // The site's bounds read in place (a copy only from a site of another
+    // class, which may answer them otherwise).
+    float leftX;
+    float rightX;
+    float lowY;
+    float highY;
+    if (typeid(*site) == typeid(SimulationSiteImp)) {
+        const jovTools::jovRect &bounds = site->landscapeBounds();
+        leftX = bounds.minPoint.x;
+        rightX = bounds.maxPoint.x;
+        lowY = bounds.minPoint.y;
+        highY = bounds.maxPoint.y;
+    } else {
+        const jovTools::jovRect bounds = site->getLandscapeBounds();
+        leftX = bounds.minPoint.x;
+        rightX = bounds.maxPoint.x;
+        lowY = bounds.minPoint.y;
+        highY = bounds.maxPoint.y;
+    }
+    const float minX = clipToRangeForRectDraw(mMinX->getFloat(), leftX, rightX);
+    const float maxX = clipToRangeForRectDraw(mMaxX->getFloat(), leftX, rightX);
+    const float minY = clipToRangeForRectDraw(mMinY->getFloat(), lowY, highY);
+    const float maxY = clipToRangeForRectDraw(mMaxY->getFloat(), lowY, highY);
     // A rectangle shrunk to the reference point itself has no other point.
     if (position && minX == maxX && minY == maxY && minX == position->x && minY == position->y)
         return;

@@ -126,14 +126,14 @@ void RuleBaseOld::loadRule(jovXMLElement *element, VisibleModel *model, std::vec
 {
     if (!element)
         return;
-    for (jovXMLElement *child : element->getChildren(jovString("Function"), false, false)) {
+    for (jovXMLElement *child : element->getChildren("Function")) {
         jovFunction *function = jovFunction::createFunction(child, model);
         if (!function)
             continue;
         addFunction(function);
         mFunctionElements.emplace_back(child->cloneElement());
     }
-    for (jovXMLElement *child : element->getChildren(jovString("InfoGetter"), false, false)) {
+    for (jovXMLElement *child : element->getChildren("InfoGetter")) {
         if (InfoGetter *getter = InfoGetter::loadGetter(child, model, pendingLinks, errors))
             addInfoGetter(getter);
     }
@@ -145,7 +145,7 @@ bool RuleBaseOld::loadElementValues(jovXMLElement *element, const std::vector<In
 {
     if (!element)
         return true;
-    const bool loaded = loadParameters(element->getChildren(jovString("Parameter"), false, false), pendingLinks, errors);
+    const bool loaded = loadParameters(element->getChildren("Parameter"), pendingLinks, errors);
     setInfoGetters(element, getters ? *getters : mInfoGetters, errors);
     setFunctions(element, functions ? *functions : mFunctionsById, errors);
     checkBindings(errors);
@@ -155,7 +155,7 @@ bool RuleBaseOld::loadElementValues(jovXMLElement *element, const std::vector<In
 void RuleBaseOld::setInfoGetters(jovXMLElement *element, const std::vector<InfoGetter *> &getters,
                                  std::vector<jovString> *errors)
 {
-    for (jovXMLElement *child : element->getChildren(jovString("UseInfoGetter"), false, false)) {
+    for (jovXMLElement *child : element->getChildren("UseInfoGetter")) {
         // A binding without its use name or id binds nothing.
         bool complete = true;
         const jovString useName = ruleBaseChildText(child, "UseName", complete);
@@ -177,7 +177,7 @@ void RuleBaseOld::setInfoGetters(jovXMLElement *element, const std::vector<InfoG
 void RuleBaseOld::setFunctions(jovXMLElement *element, const RuleFunctionMap &functions,
                                std::vector<jovString> *errors)
 {
-    for (jovXMLElement *child : element->getChildren(jovString("UseFunction"), false, false)) {
+    for (jovXMLElement *child : element->getChildren("UseFunction")) {
         bool complete = true;
         const jovString useName = ruleBaseChildText(child, "UseName", complete);
         const jovString id = ruleBaseChildText(child, "FunctionID", complete);

@@ -655,6 +655,11 @@ void SimulationSiteImp::getSpeciesInGridRectExcept(const jovTools::jovPosition &
     int col = 0;
     if (!gridSearchCell(position, rows, cols, row, col))
         return;
+    if (mEdges.getEdgeType() != WraparoundEdge) {
+        // The block cut at the edges, which the grid does itself.
+        mGrid->getSpeciesInGridRectExcept(row - n + 1, row + n - 1, col - n + 1, col + n - 1, found, species, skip);
+        return;
+    }
     IndexRange rowRanges[2];
     IndexRange colRanges[2];
     const int rowCount = mEdges.blockRanges(row - n + 1, row + n - 1, rows, rowRanges);

@@ -34,6 +34,20 @@ namespace ZylModel {
     return mGrid->cellOfSpecies(row, col, species, entries);
 }
 
+// The cell a block search of the site centres on, found as the site's own
+// block searches find it; false for a point a cell or more before the
+// lower corner.
+[[gnu::always_inline]] inline bool siteBlockCenter(SimulationSiteImp &site, const jovTools::jovPosition &position,
+                                                   int &row, int &col)
+{
+    const IndividualGrid &grid = site.grid();
+    const jovTools::jovPosition &origin = site.landscapeBounds().minPoint;
+    const float cell = grid.cellSize();
+    row = int(std::min(float(grid.rowCount() - 1), (position.y - origin.y) / cell));
+    col = int(std::min(float(grid.columnCount() - 1), (position.x - origin.x) / cell));
+    return row >= 0 && col >= 0;
+}
+
 // The inverse of a grid cell size when multiplying by it gives exactly
 // what dividing by the size gives (a finite power of two whose inverse is a
 // finite float: both are the rounding of the same number), else 0.

@@ -273,30 +273,40 @@ int RackspaceTask::send(int type, const std::function<jovString(const RackspaceC
                          const jovString &headers, const jovString &body, jovString *reply,
                          HeaderMap *responseHeaders)
 {
-    for (int attempt = 0;; ++attempt) {
-        const jovString token = mConfig.token;
-        const int status = client()->synchronousHttpRequest(type, url(mConfig), requestTimeout(),
-                                                            jovString("X-Auth-Token=") + token + headers, body,
-                                                            reply, responseHeaders);
-        if (status != 401 || attempt > 0)
-            return status;
+    const jovString token = mConfig.token;
+    QNetworkReply *sent = client()->sendRequest(type, url(mConfig), requestTimeout(),
+                                                jovString("X-Auth-Token=") + token + headers, body);
+    return finishSent(sent, token, type, url, headers, body, reply, responseHeaders);
+}
 
-        // The token was refused: forget it (unless another task has renewed
-        // it already) and authenticate once more.
-        {
-            SharedAuthentication &record = shared();
-            QMutexLocker lock(&record.lock);
-            if (record.config.token == token) {
-                record.config.token = jovString();
-                record.config.storageUrl = jovString();
-                record.config.cdnUrl = jovString();
-            }
+int RackspaceTask::finishSent(QNetworkReply *sent, const jovString &token, int type,
+                              const std::function<jovString(const RackspaceConfig &)> &url,
+                              const jovString &headers, const jovString &body, jovString *reply,
+                              HeaderMap *responseHeaders)
+{
+    const int status = client()->finishRequest(sent, requestTimeout(), reply, responseHeaders);
+    if (status != 401)
+        return status;
+
+    // The token was refused: forget it (unless another task, or an earlier
+    // request of this one, has renewed it already), authenticate once more
+    // and repeat the request once.
+    {
+        SharedAuthentication &record = shared();
+        QMutexLocker lock(&record.lock);
+        if (record.config.token == token) {
+            record.config.token = jovString();
+            record.config.storageUrl = jovString();
+            record.config.cdnUrl = jovString();
         }
-        mConfig = RackspaceConfig();
-        const int renewed = authenticate(-1);
-        if (renewed != 200)
-            return renewed;
     }
+    mConfig = RackspaceConfig();
+    const int renewed = authenticate(-1);
+    if (renewed != 200)
+        return renewed;
+    return client()->synchronousHttpRequest(type, url(mConfig), requestTimeout(),
+                                            jovString("X-Auth-Token=") + mConfig.token + headers, body, reply,
+                                            responseHeaders);
 }
 
 // ---------------------------------------------------------------------------
@@ -340,20 +350,57 @@ int RackspaceTask::putObject(const jovString &container, const jovString &object
 int RackspaceTask::getObject(const jovString &container, const jovString &object, jovString &data,
                               Encoding encoding, jovTools::jovOutputStream *, HeaderMap *responseHeaders)
 {
+    const std::unique_ptr<StartedGet> started = startGet(container, object, false);
+    return finishGetObject(*started, data, encoding, responseHeaders);
+}
+
+std::unique_ptr<RackspaceTask::StartedGet> RackspaceTask::startGetObject(const jovString &container,
+                                                                         const jovString &object)
+{
+    return startGet(container, object, true);
+}
+
+std::unique_ptr<RackspaceTask::StartedGet> RackspaceTask::startGet(const jovString &container,
+                                                                   const jovString &object, bool pipelined)
+{
+    std::unique_ptr<StartedGet> started(new StartedGet);
     const int auth = authenticate(-1);
-    if (auth != 200)
-        return auth;
-    if (!addressable(container) || !addressable(object))
-        return kUnaddressable;
+    if (auth != 200) {
+        started->result = auth;
+        return started;
+    }
+    if (!addressable(container) || !addressable(object)) {
+        started->result = kUnaddressable;
+        return started;
+    }
+    started->path = objectPath(container, object);
+    started->token = mConfig.token;
+    started->client = client();
+    started->reply = started->client->sendRequest(jovTools::RT_GET, mConfig.storageUrl + started->path,
+                                                  requestTimeout(), jovString("X-Auth-Token=") + started->token,
+                                                  jovString(), pipelined);
+    started->sent = true;
+    return started;
+}
+
+int RackspaceTask::finishGetObject(StartedGet &started, jovString &data, Encoding encoding,
+                                    HeaderMap *responseHeaders)
+{
+    if (!started.sent)
+        return started.result;
+    started.sent = false;
+    started.result = 0;
 
     HeaderMap own;
     HeaderMap &headers = responseHeaders ? *responseHeaders : own;
     headers["ETag"] = jovString();
-    const jovString path = objectPath(container, object);
+    const jovString path = started.path;
+    QNetworkReply *sent = started.reply;
+    started.reply = nullptr;
     jovString reply;
-    int status = send(
-        jovTools::RT_GET, [&path](const RackspaceConfig &c) { return c.storageUrl + path; }, jovString(),
-        jovString(), &reply, &headers);
+    int status = finishSent(
+        sent, started.token, jovTools::RT_GET, [&path](const RackspaceConfig &c) { return c.storageUrl + path; },
+        jovString(), jovString(), &reply, &headers);
 
     if (jovTools::httpSuccess(status)) {
         const QByteArray md5 = QCryptographicHash::hash(reply.toByteArray(), QCryptographicHash::Md5).toHex();
@@ -367,6 +414,12 @@ int RackspaceTask::getObject(const jovString &container, const jovString &object
         status = 486;
     }
     return refusedOrOffline(status);
+}
+
+RackspaceTask::StartedGet::~StartedGet()
+{
+    if (client && reply)
+        client->abandonRequest(reply);
 }
 
 int RackspaceTask::getCdnUrlForContainer(const jovString &container, jovString &cdnUrl)

@@ -40,9 +40,13 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
+class QNetworkReply;
+
 namespace jovTools {
+class jovNetworkUtils;
 class jovOutputStream;
 }
 
@@ -109,6 +113,17 @@ public:
     int getObject(const jovString &container, const jovString &object, jovString &data,
                   Encoding encoding = jovTools::jovCrypto::TE_NONE, jovTools::jovOutputStream *stream = nullptr,
                   HeaderMap *responseHeaders = nullptr);
+    // getObject in two halves, both called on the same thread: the request
+    // goes out at the start, and the finish waits for its answer (from the
+    // finish on, with the request time-out) and answers as getObject does,
+    // so that a caller can have the next object on its way while it handles
+    // the one before; a get started so may follow the one before on its
+    // connection (HTTP pipelining). A started get that is never finished is
+    // given up when it is released.
+    class StartedGet;
+    std::unique_ptr<StartedGet> startGetObject(const jovString &container, const jovString &object);
+    int finishGetObject(StartedGet &started, jovString &data, Encoding encoding = jovTools::jovCrypto::TE_NONE,
+                        HeaderMap *responseHeaders = nullptr);
     // The container's CDN address (beginning "http"): 200, else 485.
     int getCdnUrlForContainer(const jovString &container, jovString &cdnUrl);
     // 204 is answered as 200.
@@ -150,10 +165,35 @@ private:
     // configuration (it may change with the new authentication).
     int send(int type, const std::function<jovString(const RackspaceConfig &)> &url, const jovString &headers,
              const jovString &body, jovString *reply = nullptr, HeaderMap *responseHeaders = nullptr);
+    std::unique_ptr<StartedGet> startGet(const jovString &container, const jovString &object, bool pipelined);
+    // The rest of a send whose request went out with the token.
+    int finishSent(QNetworkReply *sent, const jovString &token, int type,
+                   const std::function<jovString(const RackspaceConfig &)> &url, const jovString &headers,
+                   const jovString &body, jovString *reply, HeaderMap *responseHeaders);
     // 482 or 0 by the network probe.
     static int refusedOrOffline(int status);
 
     RackspaceConfig mConfig;
+};
+
+class RackspaceTask::StartedGet
+{
+public:
+    ~StartedGet();
+    StartedGet(const StartedGet &) = delete;
+    StartedGet &operator=(const StartedGet &) = delete;
+
+private:
+    friend class RackspaceTask;
+    StartedGet() = default;
+
+    // The answer when nothing was sent.
+    int result = 0;
+    bool sent = false;
+    jovString path;  // the object's part of the address
+    jovString token; // sent with the request
+    jovTools::jovNetworkUtils *client = nullptr;
+    QNetworkReply *reply = nullptr;
 };
 
 } // namespace vornik

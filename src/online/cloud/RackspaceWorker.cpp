@@ -16,6 +16,7 @@
 #include <QtGlobal>
 
 #include <cstdio>
+#include <deque>
 
 namespace vornik {
 
@@ -530,20 +531,68 @@ void RackspaceWorker::downloadObjectsFromList()
     std::vector<QString> failed;
     const bool safeContainer = isSafePathName(mContainer);
     QString madeFolder;
-    for (const jovString &name : mDownloadList) {
+
+    // Two requests at most are on their way: while one object is checked
+    // and written, the next two are being answered, and while the worker
+    // waits for one, the next one is. Only names that follow without a gap
+    // are sent ahead, and only when they will be fetched: a file at the path
+    // counts as there (as it would at its turn), and a name whose path is
+    // that of an object not yet written waits for its turn.
+    struct Pending
+    {
+        size_t index;
+        QString path;
+        std::unique_ptr<RackspaceTask::StartedGet> get;
+    };
+    std::deque<Pending> pending;
+    const size_t kInFlight = 2;
+    auto sendAhead = [&](size_t current, const QString &currentPath, size_t inFlight) {
+        while (inFlight < kInFlight && safeContainer && mTask->isAuthenticated()) {
+            const size_t index = pending.empty() ? current + 1 : pending.back().index + 1;
+            if (index >= mDownloadList.size())
+                return;
+            const jovString &name = mDownloadList[index];
+            if (name.IsEmpty() || !isSafePathName(name))
+                return;
+            const QString path = getDownloadFilePath(name).toQString();
+            if (path == currentPath || QFileInfo::exists(path))
+                return;
+            for (const Pending &other : pending) {
+                if (other.path == path)
+                    return;
+            }
+            pending.push_back(Pending{index, path, mTask->startGetObject(mContainer, name)});
+            ++inFlight;
+        }
+    };
+
+    for (size_t index = 0; index < mDownloadList.size(); ++index) {
+        const jovString &name = mDownloadList[index];
+        std::unique_ptr<RackspaceTask::StartedGet> started;
+        if (!pending.empty() && pending.front().index == index) {
+            started = std::move(pending.front().get);
+            pending.pop_front();
+        }
         if (name.IsEmpty())
             continue;
         bool fetched = false;
         if (safeContainer && isSafePathName(name)) {
             const QString path = getDownloadFilePath(name).toQString();
-            if (QFileInfo::exists(path)) {
+            if (!started && QFileInfo::exists(path)) {
                 ++existed;
                 continue;
             }
-            if (mTask->isAuthenticated()) {
+            // A task whose token was refused and could not be renewed tries
+            // nothing more; the requests sent ahead are given up.
+            if (!mTask->isAuthenticated()) {
+                pending.clear();
+            } else {
+                if (!started)
+                    started = mTask->startGetObject(mContainer, name);
+                sendAhead(index, path, 1 + pending.size());
                 jovString text;
-                const int status = mTask->getObject(mContainer, name, text, jovTools::jovCrypto::TE_NONE,
-                                                    mDownload ? mDownload->stream.get() : nullptr);
+                const int status = mTask->finishGetObject(*started, text, jovTools::jovCrypto::TE_NONE);
+                sendAhead(index, path, pending.size());
                 fetched = jovTools::httpSuccess(status) && writeWholeFile(path, text.toByteArray(), &madeFolder);
             }
         }

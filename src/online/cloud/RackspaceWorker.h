@@ -10,7 +10,8 @@
 // separated by "_": the module part is the first word (every word before the
 // time part when there are more than four), the time part the third- and
 // second-last words joined by "_"; both filter the names. Files already in
-// place are not fetched again. Objects that fail are collected in a
+// place are not fetched again. While a worker checks and writes one object,
+// the request of the next one is already on its way. Objects that fail are collected in a
 // class-wide list that the download's last worker writes to
 // <folder>/<container>_errors.txt, so that the next download of the container
 // fetches only those. A container or object name with a ".." step, a leading

@@ -299,7 +299,7 @@ void jovNetworkUtils::takeSharedSettings()
 // requests
 
 QNetworkReply *jovNetworkUtils::sendRequest(int type, const jovString &url, int, const jovString &headers,
-                                            const jovString &body)
+                                            const jovString &body, bool pipelined)
 {
     if (mThreadClient)
         takeSharedSettings();
@@ -318,6 +318,8 @@ QNetworkReply *jovNetworkUtils::sendRequest(int type, const jovString &url, int,
     QNetworkReply *reply = nullptr;
     switch (type) {
     case RT_GET:
+        if (pipelined)
+            request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
         reply = get(request);
         break;
     case RT_POST:
@@ -354,11 +356,16 @@ int jovNetworkUtils::synchronousHttpRequest(int type, const jovString &url, int 
                                             const jovString &body, jovString *replyText,
                                             std::map<jovString, jovString> *responseHeaders)
 {
+    return finishRequest(sendRequest(type, url, timeoutMs, headers, body), timeoutMs, replyText, responseHeaders);
+}
+
+int jovNetworkUtils::finishRequest(QNetworkReply *reply, int timeoutMs, jovString *replyText,
+                                   std::map<jovString, jovString> *responseHeaders)
+{
     jovString scratch;
     jovString *text = replyText ? replyText : &scratch;
     *text = jovString();
 
-    QNetworkReply *reply = sendRequest(type, url, timeoutMs, headers, body);
     {
         TimedWait wait(timeoutMs);
         if (reply)
@@ -384,6 +391,14 @@ int jovNetworkUtils::synchronousHttpRequest(int type, const jovString &url, int 
 
     // The caller has its answer: a request still running is abandoned now,
     // so that nothing of it arrives later.
+    abandonRequest(reply);
+    return result;
+}
+
+void jovNetworkUtils::abandonRequest(QNetworkReply *reply)
+{
+    if (!reply)
+        return;
     disconnect(reply, nullptr, this, nullptr);
     if (!reply->isFinished())
         reply->abort();
@@ -395,7 +410,6 @@ int jovNetworkUtils::synchronousHttpRequest(int type, const jovString &url, int 
         delete reply;
     else
         reply->deleteLater();
-    return result;
 }
 
 void jovNetworkUtils::onSslErrors(QNetworkReply *reply, const QList<QSslError> &errors)

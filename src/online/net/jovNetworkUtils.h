@@ -94,9 +94,12 @@ public:
 
     // ---- requests ----
     // Starts a request and returns its reply (owned by the caller), or null
-    // when the type sends nothing. The time-out is not used here.
+    // when the type sends nothing. The time-out is not used here. A GET
+    // marked `pipelined` may follow the request before it on the same
+    // connection without waiting for its answer, once the server has shown
+    // that it keeps connections open.
     QNetworkReply *sendRequest(int type, const jovString &url, int timeoutMs, const jovString &headers,
-                               const jovString &body);
+                               const jovString &body, bool pipelined = false);
     // Sends a request and waits for it at most timeoutMs in a nested event
     // loop. Returns the HTTP status, 409 when TLS failed (reply text empty),
     // 0 when no status came (nothing sent, no answer, time-out). The reply
@@ -105,6 +108,16 @@ public:
     int synchronousHttpRequest(int type, const jovString &url, int timeoutMs, const jovString &headers,
                                const jovString &body, jovString *replyText = nullptr,
                                std::map<jovString, jovString> *responseHeaders = nullptr);
+    // The waiting half of synchronousHttpRequest, for a reply that
+    // sendRequest started earlier on this thread (null: nothing was sent):
+    // waits for it at most timeoutMs from now, answers as
+    // synchronousHttpRequest does and releases the reply.
+    int finishRequest(QNetworkReply *reply, int timeoutMs, jovString *replyText = nullptr,
+                      std::map<jovString, jovString> *responseHeaders = nullptr);
+    // Gives up a reply that sendRequest started on this thread and that no
+    // one will wait for: a request still running is aborted, and the reply
+    // is released.
+    void abandonRequest(QNetworkReply *reply);
     // The TLS error text recorded for the reply, removing the record; empty
     // when there is none.
     jovString getSslErrors(QNetworkReply *reply);

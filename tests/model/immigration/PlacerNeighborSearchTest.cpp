@@ -34,7 +34,7 @@ using namespace ruleworld;
 // several fish sharing cells, under the edge rule given.
 struct EdgeWorld
 {
-    explicit EdgeWorld(EdgeType edge, float originX = 0.0f, float originY = 0.0f)
+    explicit EdgeWorld(EdgeType edge, float originX = 0.0f, float originY = 0.0f, bool populated = true)
         : site(new ModelSiteImp("A", true, jovTools::jovRect(originX, originX + 50.0f, originY, originY + 30.0f), true,
                                 10.0f, edge, jovTools::RungaKutta, 1.0f))
     {
@@ -52,6 +52,8 @@ struct EdgeWorld
                                   {0, 0},   {49, 0},  {0, 29},  {49, 29}, {35, 15}, {15, 25}, {25, 15}};
         int i = 0;
         for (const auto &spot : spots) {
+            if (!populated)
+                break;
             jovPosition p(originX + spot[0], originY + spot[1]);
             running->createIndividual(i++ % 3 == 2 ? crab : fish, p, false);
         }
@@ -291,6 +293,7 @@ struct RunSetup
     bool shiftFirst = false; // an initialising rule moves the first fish one cell on at each fish made
     const char *getterKind = kBlock;
     std::string searched = parameterXml("Species to search for", "Fish");
+    bool emptySite = false; // the site starts without fish and crabs
 };
 
 // Moves the first individual of the species of the one it runs on one cell
@@ -312,7 +315,7 @@ public:
 PlacedRun placeFish(const std::string &placer, const std::string &placerParts, const std::string &getterCells,
                     bool general, const RunSetup &setup = RunSetup())
 {
-    EdgeWorld world(WraparoundEdge);
+    EdgeWorld world(WraparoundEdge, 0.0f, 0.0f, !setup.emptySite);
     if (general)
         GetterQueries::install(&generalAll, nullptr, nullptr);
     const std::string xml =
@@ -422,6 +425,10 @@ TEST(PlacerNeighborSearch, RunsOfTriesAcrossPassesPlaceAsTheGeneralPathDoes)
         {"seeded, searching crabs only", "", {300, 12, "", 22, false, kBlockOfSeveral, speciesList({"Crab"})}},
         {"seeded, searching fish and crabs, each fish made moves another on", "",
          {300, 12, "", 23, true, kBlockOfSeveral, speciesList({"Fish", "Crab"})}},
+        {"seeded, an empty site", "", {300, 12, "", 25, false, kBlock, speciesList({"Fish"}), true}},
+        {"seeded, an empty site, more immigrants than cells", "", {300, 20, "", 26, false, kBlock, speciesList({"Fish"}), true}},
+        {"scripted, an empty site searching fish and crabs", "",
+         {40, 12, "", 0, false, kBlockOfSeveral, speciesList({"Fish", "Crab"}), true}},
     };
     for (const Case &one : cases) {
         const PlacedRun general =
@@ -430,7 +437,8 @@ TEST(PlacerNeighborSearch, RunsOfTriesAcrossPassesPlaceAsTheGeneralPathDoes)
             placeFish("Random Not Near Neighbors Placement", one.placerParts, distance(1), false, one.setup);
         EXPECT_EQ(fast.fish, general.fish) << one.what;
         EXPECT_EQ(fast.draws, general.draws) << one.what;
-        EXPECT_GT(general.fish.size(), size_t(10)) << one.what << ": the site's 10 fish and some placed";
+        EXPECT_GT(general.fish.size(), size_t(one.setup.emptySite ? 5 : 10))
+            << one.what << ": the site's fish, if any, and some placed";
     }
 }
 

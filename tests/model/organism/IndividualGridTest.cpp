@@ -667,8 +667,9 @@ TEST(GridCellStore, FindsIndividualsOfVeryManySpecies)
 // list keeps a dead one.
 // The searches that leave one individual out as they walk give exactly the
 // general search with that individual cut out afterwards, in the same order:
-// blocks of one species and single cells of several, over crowded cells (held
-// beyond the inline slots), empty ones and blocks clipped by the edges.
+// blocks of one species (short ones walked at once and wider ones) and single
+// cells of several, over crowded cells (held beyond the inline slots), empty
+// ones and blocks clipped by the edges.
 TEST(GridSearchExcept, MatchesTheGeneralSearchWithTheCut)
 {
     jovRandom::initRandSeed(11);
@@ -696,7 +697,7 @@ TEST(GridSearchExcept, MatchesTheGeneralSearchWithTheCut)
     const std::vector<Species *> pairs[] = {{&fox, &owl}, {&owl, &bat, &fox}, {&bat, &bat}};
     for (int row = -1; row <= 6; ++row) {
         for (int column = -1; column <= 7; ++column) {
-            for (int n = 0; n <= 2; ++n) {
+            for (int n = 0; n <= 3; ++n) {
                 const Individual *skip = n == 1 ? nullptr : all[size_t(row + 1) * 9 + size_t(column + 1)];
                 for (SpeciesImp *species : kinds) {
                     std::vector<Individual *> general(1, nullptr);

@@ -856,10 +856,11 @@ std::vector<Trait *> inAddressOrder(std::vector<Trait *> list)
 
 TEST(NewTraitValues, PlainOnePassGivesWhatTheGeneralPathGivesOrLeavesTheHolderAlone)
 {
-    // Plain lists (default numbers, clamped or not, and states drawn from a
-    // table, one value of which the trait refuses) against addNewTraitValue
-    // and initializeNewTraitValues over many draws; every other list or
-    // holder is refused with nothing drawn or made.
+    // Plain lists (default numbers, clamped or not, default positions and
+    // states drawn from a table, one value of which the trait refuses), in
+    // address order or not, against addNewTraitValue and
+    // initializeNewTraitValues over many draws; every other list or holder is
+    // refused with nothing drawn or made.
     TraitOwnerImp traits;
     Trait *countdown = addQuant(traits, "Countdown", false, false, 0, 0, 10);
     Trait *clamped = addQuant(traits, "Clamped", false, true, 0, 5, 30);
@@ -870,7 +871,24 @@ TEST(NewTraitValues, PlainOnePassGivesWhatTheGeneralPathGivesOrLeavesTheHolderAl
     Trait *home = addHome(traits, false);
     Trait *ruled = addQuant(traits, "Ruled", false, false, 0, 0, 1);
     static_cast<QuantTraitImp *>(ruled)->setInitializingRule(new ProbingRule);
-    for (Trait *trait : {countdown, clamped, state, mixed, colour, drawn, home, ruled})
+    // Positions: a default on the edge of its range, an unbounded far one,
+    // and one with an initialising rule.
+    auto addPlace = [&](const char *name, bool bounded, jovPosition start) {
+        TraitCreationInfo p;
+        p.name = name;
+        p.traitType = PositionTraitType;
+        p.initType = DefaultValueInit;
+        p.bounded = bounded;
+        p.range = jovTools::jovRect(0, 10, 0, 10);
+        p.defaultPosition = start;
+        return traits.addTrait(&p, -1);
+    };
+    Trait *away = addPlace("Away", true, jovPosition(10, 0));
+    Trait *far = addPlace("Far", false, jovPosition(1e37f, 1e37f));
+    Trait *ruledPlace = addPlace("RuledPlace", false, jovPosition(3, 4));
+    ASSERT_NE(ruledPlace, nullptr);
+    static_cast<PositionTraitImp *>(ruledPlace)->setInitializingRule(new ProbingRule);
+    for (Trait *trait : {countdown, clamped, state, mixed, colour, drawn, home, ruled, away, far})
         ASSERT_NE(trait, nullptr);
 
     struct Case
@@ -882,17 +900,25 @@ TEST(NewTraitValues, PlainOnePassGivesWhatTheGeneralPathGivesOrLeavesTheHolderAl
     };
     std::vector<Trait *> backwards = inAddressOrder({countdown, state});
     std::reverse(backwards.begin(), backwards.end());
+    std::vector<Trait *> statesBackwards = inAddressOrder({countdown, state, mixed});
+    std::reverse(statesBackwards.begin(), statesBackwards.end());
+    std::vector<Trait *> placesBackwards = inAddressOrder({far, away, state});
+    std::reverse(placesBackwards.begin(), placesBackwards.end());
     const Case cases[] = {
         {"number and state", inAddressOrder({countdown, state}), true},
         {"clamped, refused state, state", inAddressOrder({clamped, mixed, state}), true},
         {"one state", {mixed}, true},
         {"no traits", {}, true},
-        {"out of address order", backwards, false},
+        {"out of address order", backwards, true},
+        {"states out of address order", statesBackwards, true},
+        {"listed twice", {state, countdown, state}, false},
         {"slot held before", inAddressOrder({countdown, state}), false, countdown},
         {"more than the room", inAddressOrder({countdown, clamped, state, mixed}), false},
         {"default state", inAddressOrder({countdown, colour}), false},
         {"drawn number", inAddressOrder({state, drawn}), false},
-        {"position", inAddressOrder({state, home}), false},
+        {"state and position", inAddressOrder({state, home}), true},
+        {"positions on an edge and far, out of address order", placesBackwards, true},
+        {"position with an initialising rule", inAddressOrder({countdown, ruledPlace}), false},
         {"initialising rule", inAddressOrder({state, ruled}), false},
         {"null trait", {state, nullptr}, false},
     };

@@ -338,6 +338,41 @@ INSTANTIATE_TEST_SUITE_P(
                     // A block wider than the grid covers it once.
                     BlockCase{ZylModel::WraparoundEdge, 20, 5}));
 
+// The block search of one species that leaves one individual out gives the
+// general block search with that individual cut out, in the same order, for
+// every edge rule: blocks cut at the edges, reaching across wrapping ones,
+// wider than the grid, over crowded cells and empty ones.
+TEST(BlockQueryExcept, MatchesTheGeneralBlockSearchWithTheCutForEveryEdgeRule)
+{
+    const ZylModel::EdgeType edges[] = {ZylModel::ReflectingEdge, ZylModel::AbsorbingEdge, ZylModel::WraparoundEdge};
+    for (const ZylModel::EdgeType edge : edges) {
+        EdgeSite world(edge);
+        std::vector<Individual *> all;
+        for (int i = 0; i < 90; ++i) {
+            // Crowded in a corner (cells beyond their inline room), spread elsewhere.
+            const float x = i < 30 ? float(i % 3) : float((i * 37) % 100);
+            const float y = i < 30 ? float(i % 5) : float((i * 13) % 50);
+            all.push_back(world.add(i % 3 == 2 ? world.frog : world.fish, x, y));
+        }
+        for (float x = 0.0f; x < 100.0f; x += 10.0f) {
+            for (float y = 0.0f; y < 50.0f; y += 10.0f) {
+                for (int n = 0; n <= 6; ++n) {
+                    const jovPosition at(x + 1.0f, y + 2.0f);
+                    Individual *skip = all[size_t(x + y + float(n)) % all.size()];
+                    for (ZylModel::SpeciesImp *species : {&world.fish, &world.frog}) {
+                        std::vector<Individual *> general(1, nullptr);
+                        world.site->getIndividualsInGridRect(at, n, general, {species});
+                        general.erase(std::remove(general.begin() + 1, general.end(), skip), general.end());
+                        std::vector<Individual *> walked(1, nullptr);
+                        world.site->getSpeciesInGridRectExcept(at, n, walked, species, skip);
+                        EXPECT_EQ(walked, general) << int(edge) << " at " << x << "," << y << " n " << n;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(RunningSite, RandomPositionsFollowTheDraws)
 {
     ScriptedDraws draws({0.25f, 0.5f, 0.0f, 0.75f, 0.1f, 0.9f});

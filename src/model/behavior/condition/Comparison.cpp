@@ -239,6 +239,7 @@ Comparison *Comparison::loadComparison(jovXMLElement *element, VisibleModel *mod
     }
     comparison->findStatePair();
     comparison->findTraitNumberPair();
+    comparison->findCountPair();
     return comparison;
 }
 
@@ -412,6 +413,28 @@ void Comparison::findTraitNumberPair()
             mNumberTrait = mTraitNumberGetter->traitParameter();
             mNumberValue = mNumberConstant->constantParameter();
             mTraitNumberType = first == 0 ? mType : turnedRound(mType);
+            return;
+        }
+    }
+}
+
+void Comparison::findCountPair()
+{
+    mCountGetter = nullptr;
+    mCountConstant = nullptr;
+    mCountType = Equal;
+    if (!isOrdering(mType) || mCompared.size() != 2)
+        return;
+    for (int first = 0; first < 2; ++first) {
+        const Compared &count = mCompared[size_t(first)];
+        InfoGetter *constant = mCompared[size_t(1 - first)].getter;
+        if (count.kind != IndividualKind || mCompared[size_t(1 - first)].kind != NumberKind)
+            continue;
+        AreaSingleSpecIndivGetter *counter = AreaSingleSpecIndivGetter::blockCounter(count.getter);
+        if (counter && typeid(*constant) == typeid(NumberConstantGetter)) {
+            mCountGetter = counter;
+            mCountConstant = static_cast<NumberConstantGetter *>(constant)->constantParameter();
+            mCountType = first == 0 ? mType : turnedRound(mType);
             return;
         }
     }

@@ -16,6 +16,7 @@
 
 namespace ZylModel {
 
+class AreaSingleSpecIndivGetter;
 class BooleanGetter;
 class FloatParameter;
 class Individual;
@@ -140,6 +141,10 @@ private:
     void findStatePair();
     // Sets the trait number pair when the comparison is one.
     void findTraitNumberPair();
+    // Sets the count pair when the comparison is one.
+    void findCountPair();
+    // The answer for the count pair, as holds() gives it.
+    inline bool countHolds(Individual *individual, SimulationSite *site);
     // The answer for the trait number pair, as holds() gives it.
     inline bool traitNumberHolds(Individual *individual);
     // The answer for the state pair given the state: from the texts met
@@ -191,6 +196,15 @@ private:
     // The type as it applies with the trait's number on the left (an
     // ordering turned round when the constant is written first).
     Type mTraitNumberType = Equal;
+    // Set when the comparison is an ordering between how many a block
+    // search of one species finds around the focal individual and a number
+    // constant (in either order): the count is asked of the search
+    // directly (AreaSingleSpecIndivGetter::countAround), the constant read
+    // in place.
+    AreaSingleSpecIndivGetter *mCountGetter = nullptr;
+    FloatParameter *mCountConstant = nullptr;
+    // The type as it applies with the count on the left.
+    Type mCountType = Equal;
     // What quickValue resolved for one of the two pairs, good while the
     // engine's change count is mPlanGeneration (0: never resolved): the
     // trait and the index of its slot when resolved (checked per individual,

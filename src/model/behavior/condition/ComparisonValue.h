@@ -12,6 +12,7 @@
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
+#include "model/rule/InfoGetterAreas.h"
 #include "model/rule/InfoGetterValues.h"
 
 #include "jovTools/text/jovNumerics.h"
@@ -162,6 +163,15 @@ inline IndividualImp *exactIndividual(Individual *individual)
     return compareAndRememberState(state);
 }
 
+[[gnu::always_inline]] inline bool Comparison::countHolds(Individual *individual, SimulationSite *site)
+{
+    // What holds() answers through countOf and numberOf with the engine's
+    // readers: the search around the focal individual (nobody without
+    // one), then the constant.
+    const int count = individual ? mCountGetter->countAround(behaviorSite(site), individual) : 0;
+    return comparisonvalue::numberHoldsUnrounded(mCountType, float(count), mCountConstant->getFloat());
+}
+
 [[gnu::always_inline]] inline bool Comparison::valueFor(Individual *individual, SimulationSite *site)
 {
     if (mStateGetter && engineReadersInUse(TextReader)) {
@@ -170,6 +180,8 @@ inline IndividualImp *exactIndividual(Individual *individual)
     }
     if (mTraitNumberGetter && engineReadersInUse(NumberReader))
         return traitNumberHolds(individual);
+    if (mCountGetter && engineReadersInUse(CountReader | NumberReader))
+        return countHolds(individual, site);
     return readersValue(individual, site);
 }
 

@@ -45,7 +45,7 @@ void Condition::loadRuleParts(jovXMLElement *element, const std::vector<InfoGett
         report("Extra subrules are defined within a Condition rule. This will mess up the condition");
 
     const unsigned long refusedBefore = jovTools::jovXMLNesting::refusals();
-    for (jovXMLElement *caseElement : element->getChildren(jovString("Case"))) {
+    for (jovXMLElement *caseElement : element->getChildren("Case")) {
         jovXMLElement *comparisonElement = caseElement->getFirstChild("Comparison");
         jovXMLElement *ruleElement = caseElement->getFirstChild("BehaviorRule");
         if (!comparisonElement || !ruleElement) {

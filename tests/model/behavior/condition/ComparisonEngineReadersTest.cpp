@@ -12,6 +12,7 @@
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
 
+#include "jovTools/calc/jovRandom.h"
 #include "jovTools/text/jovNumerics.h"
 
 #include <gtest/gtest.h>
@@ -344,6 +345,123 @@ TEST(ComparisonEngineReaders, TheTraitAsSetNowAndEveryIndividualClassAreReadAsTh
     EXPECT_FALSE(number->getValue(no, world.site.get()));
     EXPECT_EQ(asked, int(settings.size()) * 2 * int(individuals.size()));
     EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
+}
+
+void askCountsAsTheReadersDo(ZylModel::EdgeType edge)
+{
+    World world(100.0f, 50.0f, edge);
+    jovRandom::initRandSeed(23);
+    std::vector<ZylModel::IndividualImp *> subjects;
+    for (int i = 0; i < 60; ++i) {
+        // Crowded in the first cells (beyond a cell's inline room), sparse elsewhere.
+        const float spread = i < 20 ? 20.0f : 100.0f;
+        subjects.push_back(world.add(i % 4 == 3 ? world.vole : world.mouse, jovRandom::random01() * spread,
+                                     jovRandom::random01() * spread / 2.0f));
+    }
+    subjects.push_back(nullptr);
+
+    struct Type
+    {
+        const char *word;
+        bool (*holds)(float, float);
+    };
+    const std::vector<Type> types = {
+        {"more", [](float x, float y) { return x > y; }},
+        {"less", [](float x, float y) { return x < y; }},
+        {"more than or equal to", [](float x, float y) { return x >= y; }},
+        {"less than or equal to", [](float x, float y) { return x <= y; }},
+    };
+    int asked = 0;
+    for (const char *distance : {"0", "1", "2", "3"}) {
+        const std::string text = "<InfoGetter><InfoGetterName>Floating Rectangular Individual Search 2 (Single "
+                                 "Species)</InfoGetterName><InfoGetterID>around</InfoGetterID><Parameter>"
+                                 "<ParameterName>Species to search for</ParameterName><ParameterValue>Mouse"
+                                 "</ParameterValue></Parameter>" +
+                                 param("Grid search distance", distance) + "</InfoGetter>";
+        std::unique_ptr<jovXMLElement> element(jovXMLElement::createFromString(text.c_str()));
+        ASSERT_TRUE(element);
+        std::unique_ptr<ZylModel::InfoGetter> loaded(
+            ZylModel::InfoGetter::loadGetter(element.get(), &world, world.links, &world.errors));
+        auto *around = dynamic_cast<ZylModel::IndividualGetter *>(loaded.get());
+        ASSERT_TRUE(around);
+        around->setPtrParameterValues(&world.errors);
+        for (const Type &type : types) {
+            for (const bool countFirst : {true, false}) {
+                const std::string compared = countFirst ? "<InfoGetter>around</InfoGetter>" + numberConstant("2")
+                                                        : numberConstant("2") + "<InfoGetter>around</InfoGetter>";
+                const std::string whole =
+                    "<Comparison><ComparisonType>" + std::string(type.word) + "</ComparisonType>" + compared +
+                    "</Comparison>";
+                std::unique_ptr<jovXMLElement> comparisonElement(jovXMLElement::createFromString(whole.c_str()));
+                std::unique_ptr<Comparison> comparison(Comparison::loadComparison(
+                    comparisonElement.get(), &world, world.links, &world.errors, {loaded.get()}));
+                ASSERT_TRUE(comparison) << type.word;
+                comparison->setPtrParameterValues(&world.errors);
+                auto *constant = dynamic_cast<ZylModel::FloatParameter *>(comparison->getParameter("Constant"));
+                ASSERT_TRUE(constant);
+                for (const float number : {0.0f, 1.0f, 2.0f, 3.5f, 6.0f}) {
+                    constant->setFloat(number);
+                    for (ZylModel::IndividualImp *subject : subjects) {
+                        struct Answer
+                        {
+                            bool holds = false;
+                            std::vector<ZylModel::Individual *> found;
+                            ZylModel::Individual *chosen = nullptr;
+                            float nextDraw = 0.0f;
+                        };
+                        auto ask = [&](bool passedOn) {
+                            Answer answer;
+                            around->resetGetter();
+                            jovRandom::initRandSeed(5);
+                            if (passedOn) {
+                                PassedOnReaders readers;
+                                answer.holds = comparison->getValue(subject, world.site.get());
+                            } else {
+                                answer.holds = comparison->getValue(subject, world.site.get());
+                            }
+                            // Asked again: answered from what the first search fixed.
+                            EXPECT_EQ(comparison->getValue(subject, world.site.get()), answer.holds);
+                            if (subject) {
+                                answer.found = around->foundIndividuals(world.site.get(), {}, subject);
+                                answer.chosen = around->retrieveOneIndividual(world.site.get(), {}, subject);
+                            }
+                            answer.nextDraw = jovRandom::random01();
+                            return answer;
+                        };
+                        const Answer direct = ask(false);
+                        const Answer passedOn = ask(true);
+                        const float count = float(passedOn.found.size());
+                        const std::string where = std::string(type.word) +
+                                                  (countFirst ? " count first" : " constant first") +
+                                                  " distance " + distance + " constant " + std::to_string(number) +
+                                                  " subject " + std::to_string(asked % int(subjects.size())) +
+                                                  " edge " + std::to_string(int(edge));
+                        EXPECT_EQ(direct.holds, passedOn.holds) << where;
+                        EXPECT_EQ(passedOn.holds, countFirst ? type.holds(count, number) : type.holds(number, count))
+                            << where;
+                        EXPECT_EQ(direct.found, passedOn.found) << where;
+                        EXPECT_EQ(direct.chosen, passedOn.chosen) << where;
+                        EXPECT_EQ(direct.nextDraw, passedOn.nextDraw) << where;
+                        ++asked;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(asked, 4 * int(types.size()) * 2 * 5 * int(subjects.size()));
+    EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
+}
+
+// A block search counted against a number constant is asked for its count
+// directly: the answer, the found list, the chosen individual and the draws
+// taken must be those of the count through the installed readers, for each
+// ordering either way round, blocks of one cell to several (crowded cells
+// too), individuals of the species searched or not, and nobody at all, on a
+// site whose edges wrap and on one whose edges do not.
+TEST(ComparisonEngineReaders, ACountComparedWithAConstantAnswersAsTheReadersDo)
+{
+    for (const ZylModel::EdgeType edge : {ZylModel::ReflectingEdge, ZylModel::WraparoundEdge})
+        askCountsAsTheReadersDo(edge);
 }
 
 } // namespace
