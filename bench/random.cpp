@@ -53,15 +53,15 @@ void BM_mutexMinstdUniform(benchmark::State &state)
 
 constexpr int kRepetitions = 9;
 constexpr double kMinSeconds = 0.1;
-BENCHMARK(BM_jovRandomUniform)->Threads(1)->Threads(2)->UseRealTime()->Repetitions(kRepetitions)->MinTime(kMinSeconds)->DisplayAggregatesOnly();
-BENCHMARK(BM_minstdUniform)->Threads(1)->Threads(2)->UseRealTime()->Repetitions(kRepetitions)->MinTime(kMinSeconds)->DisplayAggregatesOnly();
-BENCHMARK(BM_mutexMinstdUniform)
-    ->Threads(1)
-    ->Threads(2)
-    ->UseRealTime()
-    ->Repetitions(kRepetitions)
-    ->MinTime(kMinSeconds)
-    ->DisplayAggregatesOnly();
+
+void repeated(benchmark::internal::Benchmark *b)
+{
+    b->Threads(1)->Threads(2)->UseRealTime()->Repetitions(kRepetitions)->MinTime(kMinSeconds)->DisplayAggregatesOnly();
+}
+
+BENCHMARK(BM_jovRandomUniform)->Apply(repeated);
+BENCHMARK(BM_minstdUniform)->Apply(repeated);
+BENCHMARK(BM_mutexMinstdUniform)->Apply(repeated);
 
 // Console output (the repetitions' statistics) plus the ratios of the medians
 // at the end.
