@@ -4,6 +4,7 @@
 // deletes; drags start through the landscape's drag source; the timers are
 // driven by delivering their expiry events.
 
+#include "ModelRegistrySupport.h"
 #include "LabWindowTestSupport.h"
 #include "app/models/ModelManager.h"
 #include "jovTools/events/Broadcaster.h"
@@ -157,12 +158,8 @@ protected:
         vornik::installLabGraphs();
         vornik::installLandscapeView();
         vornik::installBreedingTools();
-        std::unique_ptr<jovXMLElement> root = xml(peaModel());
-        auto *loaded = new ZylModel::Model();
-        std::vector<jovString> errors;
-        ASSERT_TRUE(loaded->loadModel(root.get(), &errors)) << (errors.empty() ? "" : str(errors.front()));
-        registry.addModel("g", loaded, true);
-        model = loaded;
+        model = viewtest::addLoadedModel(registry, "g", xml(peaModel()).get());
+        ASSERT_NE(model, nullptr);
         tool = vornik::DrawTool::getDrawTool();
         std::unique_ptr<jovXMLElement> element =
             xml("<Landscape><ViewId>Source</ViewId><ModelId>g</ModelId><SiteData><Name>Garden</Name></SiteData>"

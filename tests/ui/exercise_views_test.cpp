@@ -2,6 +2,7 @@
 // with the mouse, loaded, graded and exported; the commands for the
 // nucleotide drawing, info windows, breeding tool windows and calculators.
 
+#include "ModelRegistrySupport.h"
 #include "LabWindowTestSupport.h"
 #include "action/Action.h"
 #include "action/Commands.h"
@@ -542,12 +543,8 @@ protected:
     void SetUp() override
     {
         ZylModel::registerEngine();
-        std::unique_ptr<jovXMLElement> root = xml(peaLab());
-        auto *loaded = new ZylModel::Model();
-        std::vector<jovString> errors;
-        ASSERT_TRUE(loaded->loadModel(root.get(), &errors)) << (errors.empty() ? "" : str(errors.front()));
-        registry.addModel("g", loaded, true);
-        model = loaded;
+        model = viewtest::addLoadedModel(registry, "g", xml(peaLab()).get());
+        ASSERT_NE(model, nullptr);
         tool = vornik::DrawTool::getDrawTool();
         vornik::installLandscapeView();
         vornik::installExerciseViews();

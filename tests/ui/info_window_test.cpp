@@ -1,6 +1,7 @@
 // The individual info window and its sequence editor, on a small genetics
 // lab: one species with a two-state discrete trait and a DNA sequence.
 
+#include "ModelRegistrySupport.h"
 #include "LabWindowTestSupport.h"
 #include "app/models/ModelCommandViews.h"
 #include "app/models/ModelManager.h"
@@ -72,12 +73,8 @@ protected:
     void SetUp() override
     {
         ZylModel::registerEngine();
-        std::unique_ptr<jovXMLElement> root = xml(peaModel());
-        auto *loaded = new ZylModel::Model();
-        std::vector<jovString> errors;
-        ASSERT_TRUE(loaded->loadModel(root.get(), &errors)) << (errors.empty() ? "" : str(errors.front()));
-        registry.addModel("g", loaded, true);
-        model = loaded;
+        model = viewtest::addLoadedModel(registry, "g", xml(peaModel()).get());
+        ASSERT_NE(model, nullptr);
         tool = vornik::DrawTool::getDrawTool();
         vornik::installLandscapeView();
         vornik::installInfoWindows();

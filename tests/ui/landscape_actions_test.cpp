@@ -2,6 +2,7 @@
 // real engine model: spawning, deleting, moving and transplanting the selected
 // individuals, measuring patches and edges, zooming, site pictures and labels,
 // and a site's trait values.
+#include "ModelRegistrySupport.h"
 #include "LabWindowTestSupport.h"
 
 #include "action/Action.h"
@@ -116,12 +117,8 @@ protected:
     void SetUp() override
     {
         ZylModel::registerEngine();
-        std::unique_ptr<jovXMLElement> root = xml(pondModel());
-        auto *loaded = new ZylModel::Model();
-        std::vector<jovString> errors;
-        ASSERT_TRUE(loaded->loadModel(root.get(), &errors)) << (errors.empty() ? "" : str(errors.front()));
-        registry.addModel("pond", loaded, true);
-        model = loaded;
+        model = viewtest::addLoadedModel(registry, "pond", xml(pondModel()).get());
+        ASSERT_NE(model, nullptr);
         tool = vornik::DrawTool::getDrawTool();
         tool->addImage("Snail_1", filled(10, 10, qRgb(0, 0, 255)));
         tool->addImage("Duckweed_1", filled(20, 20, qRgb(0, 255, 0)));

@@ -1,6 +1,7 @@
 // The landscape on a real engine model: its configuration, its geometry and
 // zoom, its layers painted into an image, the pictures of individuals
 // composed from trait codes, and how it follows the model and its events.
+#include "ModelRegistrySupport.h"
 #include "LabWindowTestSupport.h"
 
 #include "app/models/ModelManager.h"
@@ -98,12 +99,8 @@ protected:
     void SetUp() override
     {
         ZylModel::registerEngine();
-        std::unique_ptr<jovXMLElement> root = xml(meadowModel());
-        auto *loaded = new ZylModel::Model();
-        std::vector<jovString> errors;
-        ASSERT_TRUE(loaded->loadModel(root.get(), &errors)) << (errors.empty() ? "" : str(errors.front()));
-        registry.addModel("m", loaded, true);
-        model = loaded;
+        model = viewtest::addLoadedModel(registry, "m", xml(meadowModel()).get());
+        ASSERT_NE(model, nullptr);
         tool = DrawTool::getDrawTool();
         vornik::installLandscapeView();
     }

@@ -3,6 +3,7 @@
 // The tree splits when individuals are transplanted and carries markers
 // added through the run's tree editor; steps run the real model.
 
+#include "ModelRegistrySupport.h"
 #include "LabWindowTestSupport.h"
 #include "app/models/ModelManager.h"
 #include "jovTools/base/jovMouse.h"
@@ -97,12 +98,8 @@ protected:
     void SetUp() override
     {
         ZylModel::registerEngine();
-        std::unique_ptr<jovXMLElement> root = xml(lineageModel());
-        auto *loaded = new ZylModel::Model();
-        std::vector<jovString> errors;
-        ASSERT_TRUE(loaded->loadModel(root.get(), &errors)) << (errors.empty() ? "" : str(errors.front()));
-        registry.addModel("lin", loaded, true);
-        model = loaded;
+        model = viewtest::addLoadedModel(registry, "lin", xml(lineageModel()).get());
+        ASSERT_NE(model, nullptr);
         run = dynamic_cast<ZylModel::SimulationData *>(model->getTweakableSimulationData());
         ASSERT_NE(run, nullptr);
         tool = vornik::DrawTool::getDrawTool();
