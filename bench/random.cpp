@@ -5,16 +5,23 @@
 // the plain alternative to the generator's own guard.
 //
 // At the end the program prints each ratio: generator time / reference time.
+// Each benchmark is repeated and the repetitions of all of them are run in a
+// shuffled order, so that a change in the machine's load falls on every one
+// alike; each ratio compares the medians of the repetitions' wall times.
 
 #include "jovTools/calc/jovRandom.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -44,11 +51,20 @@ void BM_mutexMinstdUniform(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_jovRandomUniform)->Threads(1)->Threads(2)->UseRealTime();
-BENCHMARK(BM_minstdUniform)->Threads(1)->Threads(2)->UseRealTime();
-BENCHMARK(BM_mutexMinstdUniform)->Threads(1)->Threads(2)->UseRealTime();
+constexpr int kRepetitions = 9;
+constexpr double kMinSeconds = 0.1;
 
-// Console output plus the ratios at the end.
+void repeated(benchmark::internal::Benchmark *b)
+{
+    b->Threads(1)->Threads(2)->UseRealTime()->Repetitions(kRepetitions)->MinTime(kMinSeconds)->DisplayAggregatesOnly();
+}
+
+BENCHMARK(BM_jovRandomUniform)->Apply(repeated);
+BENCHMARK(BM_minstdUniform)->Apply(repeated);
+BENCHMARK(BM_mutexMinstdUniform)->Apply(repeated);
+
+// Console output (the repetitions' statistics) plus the ratios of the medians
+// at the end.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -56,8 +72,8 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
+                mTimes[run.run_name.function_name + "/" + run.run_name.threads] = run.GetAdjustedRealTime();
         }
     }
 
@@ -65,7 +81,7 @@ public:
     {
         ConsoleReporter::Finalize();
         for (const char *threads : {"threads:1", "threads:2"}) {
-            const std::string suffix = std::string("/real_time/") + threads;
+            const std::string suffix = std::string("/") + threads;
             const double ours = time("BM_jovRandomUniform" + suffix);
             const double reference = time("BM_minstdUniform" + suffix);
             const double mutexRef = time("BM_mutexMinstdUniform" + suffix);
@@ -86,6 +102,7 @@ private:
         return it == mTimes.end() ? 0.0 : it->second;
     }
 
+    // The median of each benchmark's repetitions, by function and threads.
     std::map<std::string, double> mTimes;
 };
 
@@ -93,6 +110,22 @@ private:
 
 int main(int argc, char **argv)
 {
+    // Repetitions run interleaved unless the command line says otherwise.
+    std::vector<char *> args(argv, argv + argc);
+    const char *interleaving = "--benchmark_enable_random_interleaving";
+    if (std::none_of(args.begin() + 1, args.end(),
+                     [interleaving](const char *arg) { return std::strncmp(arg, interleaving, std::strlen(interleaving)) == 0; })) {
+        static char interleave[] = "--benchmark_enable_random_interleaving=true";
+        args.insert(args.begin() + 1, interleave);
+    }
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
+    // The program runs as a threaded one from the start, as the application
+    // does: the C library's mutex takes a cheaper path while a process has
+    // never started a thread, and the shuffled order must not decide which
+    // path the one-thread mutex reference gets.
+    std::thread([] {}).join();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

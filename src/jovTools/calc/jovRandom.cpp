@@ -34,11 +34,50 @@ const float kGammaCof[6] = {76.18009172947146f, -86.50532032941677f, 24.01409824
 constexpr int kDirectTrials = 24;
 constexpr double kPi = 3.14159;
 
-struct RandomState
+// The generator and the lock that guards it, kept together: a thread that
+// takes the lock over from another fetches the lock word and the
+// recurrence's seed at once, and a draw touches the first line and one line
+// of the table. (The table keeps whole words, so a run of draws copies it in
+// and out as it is.)
+//
+// The lock is a mutex kept inline. A thread that finds it taken goes to sleep
+// in the kernel at once, without spinning: the critical sections are a
+// handful of arithmetic steps, so a spinning waiter would take the lock the
+// moment it is released and the cache lines would travel between the two
+// processors at every draw. Sleeping instead leaves the holder drawing on its
+// own processor; on a busy machine it also leaves processor time to a
+// preempted holder. A release that finds a sleeper takes the lock again for
+// the wake-up call (the sleeper takes microseconds to wake, long after), and
+// makes the call once until that sleeper has woken: the lock is never left
+// free during a wake-up call, which would hand it to a thread that only came
+// round to look and set the two threads taking turns at every draw, each turn
+// paying for kernel calls. So a thread that draws without pause keeps the
+// generator for a while (a sleeper whose wake-up call came before it lay
+// down looks again after its timeout, 0.2 ms); the draws of the threads
+// together stay the one sequence. Taking and releasing the free lock stays
+// one exchange, one store and one load, all on one cache line.
+struct alignas(64) SharedGenerator
 {
+    std::atomic<int> held{0};     // 1 while a thread holds the generator
+    std::atomic<int> sleepers{0}; // threads asleep (or about to be) on `held`
+    // The recurrence's seed (negative after initRandSeed until the next draw
+    // fills the table), the value drawn last (0 while the table waits to be
+    // filled: every value of the recurrence is positive) and the table. The
+    // seed and the last value are kept apart, so that their stores are not
+    // merged into one (the next draw reads each on its own).
     int64_t seed = -1;
-    int64_t table[kTableSize] = {};
+    std::atomic<int> waking{0}; // 1 from a wake-up call until a sleeper has woken
     int64_t last = 0;
+    int64_t table[kTableSize] = {};
+};
+SharedGenerator gShared;
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free,
+              "the kernel waits on the lock word as a plain int");
+static_assert(sizeof(SharedGenerator) <= 5 * 64, "the generator spans five cache lines");
+
+// What the normal and binomial deviates keep between calls (under the same lock).
+struct DeviateState
+{
     bool haveSpare = false;
     float spare = 0.0f;
     int nold = -1;
@@ -49,29 +88,7 @@ struct RandomState
     float plog = 0.0f;
     float pclog = 0.0f;
 };
-
-RandomState gState;
-
-// The lock on the shared state, a mutex kept inline. A thread that finds the
-// lock taken goes to sleep in the kernel at once, without spinning: the
-// critical sections are a handful of arithmetic steps, so a spinning waiter
-// would take the lock the moment it is released and the lock's cache line
-// (with the generator's state) would travel between the two processors at
-// every draw. Sleeping instead leaves the holder drawing on its own processor
-// until the sleeper is woken, as a plain mutex does; on a busy machine it
-// also leaves processor time to a preempted holder. A release makes the
-// wake-up call once until a sleeper has woken, so a holder that goes on
-// drawing does not pay for it at every draw. Taking and releasing the free
-// lock stays one exchange, one store and one load, all on one cache line.
-struct alignas(64) RandomLock
-{
-    std::atomic<int> held{0};     // 1 while a thread holds the state
-    std::atomic<int> sleepers{0}; // threads asleep (or about to be) on `held`
-    std::atomic<int> waking{0};   // 1 from a wake-up call until a sleeper has woken
-};
-RandomLock gLock;
-static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free,
-              "the kernel waits on the lock word as a plain int");
+DeviateState gDeviates;
 
 #if defined(__linux__)
 // Sleeps while `held` still reads 1. The timeout bounds the sleep when a
@@ -80,12 +97,12 @@ static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_al
 void sleepWhileHeld()
 {
     const timespec timeout{0, 200000};
-    syscall(SYS_futex, reinterpret_cast<int *>(&gLock.held), FUTEX_WAIT_PRIVATE, 1, &timeout, nullptr, 0);
+    syscall(SYS_futex, reinterpret_cast<int *>(&gShared.held), FUTEX_WAIT_PRIVATE, 1, &timeout, nullptr, 0);
 }
 
 void wakeOneSleeper()
 {
-    syscall(SYS_futex, reinterpret_cast<int *>(&gLock.held), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    syscall(SYS_futex, reinterpret_cast<int *>(&gShared.held), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 #else
 void sleepWhileHeld()
@@ -98,18 +115,24 @@ void wakeOneSleeper() {}
 
 inline bool tryAcquire()
 {
-    return gLock.held.exchange(1, std::memory_order_acquire) == 0;
+    return gShared.held.exchange(1, std::memory_order_acquire) == 0;
 }
 
 // Takes the lock after the first attempt found it taken.
 [[gnu::noinline]] void acquireContended()
 {
-    gLock.sleepers.fetch_add(1, std::memory_order_seq_cst);
+    gShared.sleepers.fetch_add(1, std::memory_order_seq_cst);
     while (!tryAcquire()) {
         sleepWhileHeld();
-        gLock.waking.store(0, std::memory_order_relaxed);
+        gShared.waking.store(0, std::memory_order_relaxed);
+        if (tryAcquire())
+            break;
+        // Woken while the lock is still held: the waker holds it for its
+        // wake-up call and may be waiting for this very processor (two
+        // threads on one processor), so let it run on before lying down again.
+        std::this_thread::yield();
     }
-    gLock.sleepers.fetch_sub(1, std::memory_order_relaxed);
+    gShared.sleepers.fetch_sub(1, std::memory_order_relaxed);
 }
 
 inline void acquire()
@@ -118,17 +141,25 @@ inline void acquire()
         acquireContended();
 }
 
+// Called after a release that saw a sleeper. The lock is taken again for the
+// wake-up call (see above); a thread that took it meanwhile wakes the sleeper
+// at its own release instead.
 [[gnu::noinline]] void wakeSleeper()
 {
-    if (gLock.waking.load(std::memory_order_relaxed) == 0
-        && gLock.waking.exchange(1, std::memory_order_relaxed) == 0)
+    if (gShared.waking.load(std::memory_order_relaxed) != 0 || !tryAcquire())
+        return;
+    if (gShared.waking.load(std::memory_order_relaxed) == 0
+        && gShared.sleepers.load(std::memory_order_relaxed) != 0) {
+        gShared.waking.store(1, std::memory_order_relaxed);
         wakeOneSleeper();
+    }
+    gShared.held.store(0, std::memory_order_release);
 }
 
 inline void release()
 {
-    gLock.held.store(0, std::memory_order_release);
-    if (gLock.sleepers.load(std::memory_order_relaxed) != 0)
+    gShared.held.store(0, std::memory_order_release);
+    if (gShared.sleepers.load(std::memory_order_relaxed) != 0)
         wakeSleeper();
 }
 
@@ -155,33 +186,33 @@ inline int64_t advanced(int64_t seed)
 
 // Starts the recurrence from the stored seed (negative after initRandSeed) and
 // fills the shuffle table. Reached on the first draw after a (re)seed only.
-[[gnu::noinline]] void prepare(RandomState &s)
+[[gnu::noinline]] void prepare(SharedGenerator &g)
 {
-    s.seed = s.seed < 0 ? -s.seed : s.seed;
-    if (s.seed == 0)
-        s.seed = kFallbackSeed;
+    int64_t seed = g.seed < 0 ? -g.seed : g.seed;
+    if (seed == 0)
+        seed = kFallbackSeed;
     for (int j = kTableSize + kWarmUp - 1; j >= 0; --j) {
-        s.seed = advanced(s.seed);
+        seed = advanced(seed);
         if (j < kTableSize)
-            s.table[j] = s.seed;
+            g.table[j] = seed;
     }
-    s.last = s.table[0];
+    g.seed = seed;
+    g.last = g.table[0];
 }
 
 // The next value of the recurrence behind the shuffle table (1 .. 2^31 - 2).
 inline int64_t drawn()
 {
-    RandomState &s = gState;
-    // The stored draw is 0 exactly while the table waits to be filled (from
-    // the start and after each initRandSeed): every value of the recurrence is
-    // positive.
-    if (s.last == 0)
-        prepare(s);
-    s.seed = advanced(s.seed);
-    const int64_t j = s.last >> kTableShift;
-    s.last = s.table[j];
-    s.table[j] = s.seed;
-    return s.last;
+    SharedGenerator &g = gShared;
+    if (g.last == 0)
+        prepare(g);
+    const int64_t seed = advanced(g.seed);
+    g.seed = seed;
+    const int64_t j = g.last >> kTableShift;
+    const int64_t value = g.table[j];
+    g.table[j] = seed;
+    g.last = value;
+    return value;
 }
 
 inline float uniform()
@@ -212,7 +243,7 @@ inline int64_t drawnAlone()
 
 float normal(float mean, float sd)
 {
-    RandomState &s = gState;
+    DeviateState &s = gDeviates;
     if (s.haveSpare) {
         s.haveSpare = false;
         return sd * s.spare + mean;
@@ -250,7 +281,7 @@ float logGamma(float x)
 
 int binomial(int n, float pp)
 {
-    RandomState &s = gState;
+    DeviateState &s = gDeviates;
     const float p = pp <= 0.5f ? pp : static_cast<float>(1.0 - static_cast<double>(pp));
     const float m = static_cast<float>(n) * p;
     int k = 0;
@@ -330,14 +361,14 @@ void jovRandom::initRandSeed(long seed)
     if (magnitude == 0)
         magnitude = kFallbackSeed;
     StateGuard guard;
-    gState.seed = -magnitude;
-    gState.last = 0; // the table is filled afresh at the next draw
+    gShared.seed = -magnitude;
+    gShared.last = 0; // the table is filled afresh at the next draw
     // A new seed starts a new sequence: nothing drawn under the old one (the
     // spare normal deviate, the binomial deviate's cached terms) carries over.
-    gState.haveSpare = false;
-    gState.spare = 0.0f;
-    gState.nold = -1;
-    gState.pold = -1.0f;
+    gDeviates.haveSpare = false;
+    gDeviates.spare = 0.0f;
+    gDeviates.nold = -1;
+    gDeviates.pold = -1.0f;
     std::srand(static_cast<unsigned int>(magnitude));
 }
 
@@ -430,20 +461,20 @@ void jovRandom::beginUniformRun()
 jovUniformRun::jovUniformRun()
 {
     acquire();
-    RandomState &s = gState;
-    if (s.last == 0)
-        prepare(s);
-    mSeed = s.seed;
-    mLast = s.last;
-    std::copy(s.table, s.table + kTableSize, mTable);
+    SharedGenerator &g = gShared;
+    if (g.last == 0)
+        prepare(g);
+    mSeed = g.seed;
+    mLast = g.last;
+    std::copy(g.table, g.table + kTableSize, mTable);
 }
 
 jovUniformRun::~jovUniformRun()
 {
-    RandomState &s = gState;
-    s.seed = mSeed;
-    s.last = mLast;
-    std::copy(mTable, mTable + kTableSize, s.table);
+    SharedGenerator &g = gShared;
+    g.seed = mSeed;
+    g.last = mLast;
+    std::copy(mTable, mTable + kTableSize, g.table);
     release();
 }
 
