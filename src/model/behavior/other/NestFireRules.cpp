@@ -137,7 +137,9 @@ bool FindUnoccupiedNestBehRule::doRule(Individual *individual, SimulationSite *s
                             : static_cast<PositionGetter *>(mNestGetter)->chosenPositions(running, &at);
         if (found.empty())
             return true;
-        const jovPosition nest = found.front();
+        // Read in place: the occupancy check and the trait's setting leave
+        // the nest getter's answer alone.
+        const jovPosition &nest = found.front();
         if (kind == PositionTraitType && nestIsFree(running, nest, individual))
             self->setPositionTraitValue(nestTrait, nest);
         return true;
