@@ -223,12 +223,9 @@ float clipToRangeForRectDraw(float value, float least, float greatest)
 
 } // namespace
 
-void RandomInRectPosGetter::getAllPositions(SimulationSiteImp *site, std::vector<jovPosition> &found,
-                                            jovPosition *position)
+[[gnu::always_inline]] inline bool RandomInRectPosGetter::drawRect(SimulationSiteImp *site, const jovPosition *position, float &minX,
+                                            float &maxX, float &minY, float &maxY) const
 {
-    const int n = mNumber->getInt();
-    if (n <= 0 || !site)
-        return;
     // The site's bounds read in place (a copy only from a site of another
     // class, which may answer them otherwise).
     float leftX;
@@ -248,12 +245,25 @@ void RandomInRectPosGetter::getAllPositions(SimulationSiteImp *site, std::vector
         lowY = bounds.minPoint.y;
         highY = bounds.maxPoint.y;
     }
-    const float minX = clipToRangeForRectDraw(mMinX->getFloat(), leftX, rightX);
-    const float maxX = clipToRangeForRectDraw(mMaxX->getFloat(), leftX, rightX);
-    const float minY = clipToRangeForRectDraw(mMinY->getFloat(), lowY, highY);
-    const float maxY = clipToRangeForRectDraw(mMaxY->getFloat(), lowY, highY);
+    minX = clipToRangeForRectDraw(mMinX->getFloat(), leftX, rightX);
+    maxX = clipToRangeForRectDraw(mMaxX->getFloat(), leftX, rightX);
+    minY = clipToRangeForRectDraw(mMinY->getFloat(), lowY, highY);
+    maxY = clipToRangeForRectDraw(mMaxY->getFloat(), lowY, highY);
     // A rectangle shrunk to the reference point itself has no other point.
-    if (position && minX == maxX && minY == maxY && minX == position->x && minY == position->y)
+    return !(position && minX == maxX && minY == maxY && minX == position->x && minY == position->y);
+}
+
+void RandomInRectPosGetter::getAllPositions(SimulationSiteImp *site, std::vector<jovPosition> &found,
+                                            jovPosition *position)
+{
+    const int n = mNumber->getInt();
+    if (n <= 0 || !site)
+        return;
+    float minX;
+    float maxX;
+    float minY;
+    float maxY;
+    if (!drawRect(site, position, minX, maxX, minY, maxY))
         return;
     while (int(found.size()) < n) {
         bool placed = false;
@@ -269,6 +279,46 @@ void RandomInRectPosGetter::getAllPositions(SimulationSiteImp *site, std::vector
         if (!placed)
             return;
     }
+}
+
+const std::vector<jovPosition> &RandomInRectPosGetter::chosenPoint(SimulationSiteImp *site, jovPosition *position)
+{
+    if (mCached)
+        return mChosenPositions;
+    if (mNumber->getInt() != 1 || !site)
+        return chosenPositions(site, position);
+    // As chosenPositions with one point found: that point is the chosen
+    // one, no draw among found. The list of all found is read by
+    // chosenPositions alone, after emptying it, so it is left empty here.
+    mHoldsNothing = false;
+    mAllPositions.clear();
+    float minX;
+    float maxX;
+    float minY;
+    float maxY;
+    bool placed = false;
+    float x = 0.0f;
+    float y = 0.0f;
+    if (drawRect(site, position, minX, maxX, minY, maxY)) {
+        for (int attempt = 0; attempt < kMaxRedraws && !placed; ++attempt) {
+            x = minX + Draws::random01() * (maxX - minX);
+            y = minY + Draws::random01() * (maxY - minY);
+            placed = !position || x != position->x || y != position->y;
+        }
+    }
+    // The chosen list of the last search is usually the one point: it is
+    // overwritten in place.
+    if (!placed) {
+        mChosenPositions.clear();
+    } else if (mChosenPositions.size() == 1) {
+        mChosenPositions.front().x = x;
+        mChosenPositions.front().y = y;
+    } else {
+        mChosenPositions.clear();
+        mChosenPositions.emplace_back(x, y);
+    }
+    mCached = true;
+    return mChosenPositions;
 }
 
 // ---- kinds ----

@@ -67,12 +67,21 @@ public:
     ~RandomInRectPosGetter() override;
     void getAllPositions(SimulationSiteImp *site, std::vector<jovTools::jovPosition> &found,
                          jovTools::jovPosition *position) override;
+    // chosenPositions without the virtual search: when one point is asked
+    // for, it is drawn straight into the chosen list (the same draws and the
+    // same answer); any other number goes through chosenPositions.
+    const std::vector<jovTools::jovPosition> &chosenPoint(SimulationSiteImp *site, jovTools::jovPosition *position);
 
     // Draws of one point that may land on the reference position before
     // the search gives up on that point.
     static constexpr int kMaxRedraws = 1000;
 
 private:
+    // The rectangle clipped to the site's bounds; false when it is the
+    // reference point itself (no point to draw).
+    bool drawRect(SimulationSiteImp *site, const jovTools::jovPosition *position, float &minX, float &maxX,
+                  float &minY, float &maxY) const;
+
     IntParameter *mNumber = nullptr;
     FloatParameter *mMinX = nullptr;
     FloatParameter *mMaxX = nullptr;

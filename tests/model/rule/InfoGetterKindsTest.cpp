@@ -435,4 +435,73 @@ TEST(InfoGetterKinds, ValueGettersAnswerTheirValueOrTheEmptyOne)
 
 } // namespace
 
+TEST(InfoGetterKinds, OnePointOfARandomRectIsDrawnAsTheGeneralSearchDrawsIt)
+{
+    // Each case asks one getter through chosenPositions and a twin through
+    // chosenPoint, call after call with a reset between: the same answers
+    // from the same draws, the answer kept until the reset.
+    struct Call
+    {
+        bool hasReference;
+        jovPosition reference;
+        std::vector<float> draws;
+    };
+    struct Case
+    {
+        std::string params;
+        std::vector<Call> calls;
+    };
+    const std::vector<float> onCorner(2 * ZylModel::RandomInRectPosGetter::kMaxRedraws, 0.0f);
+    const std::vector<Case> cases = {
+        // Clipped; a draw on the reference is drawn again; no reference.
+        {param("Min X", "-10") + param("Max X", "20") + param("Min Y", "40") + param("Max Y", "80"),
+         {{true, jovPosition(0, 40), {0.0f, 0.0f, 0.5f, 0.5f}},
+          {true, jovPosition(3, 41), {0.25f, 0.75f}},
+          {false, jovPosition(), {0.9f, 0.1f}}}},
+        // Every draw on the reference (nothing found) between two found points.
+        {param("Min X", "5") + param("Max X", "5") + param("Min Y", "0") + param("Max Y", "10"),
+         {{true, jovPosition(5, 3), {0.0f, 0.2f}}, {true, jovPosition(5, 0), onCorner}, {true, jovPosition(5, 3), {0.0f, 0.6f}}}},
+        // The rectangle is the reference point: no draw at all.
+        {param("Min X", "5") + param("Max X", "5") + param("Min Y", "5") + param("Max Y", "5"),
+         {{true, jovPosition(5, 5), {}}, {true, jovPosition(4, 5), {0.3f, 0.3f}}}},
+        // Other numbers of points go the general way (two drawn, one chosen).
+        {param("Number of positions to find", "2") + param("Max X", "10") + param("Max Y", "10"),
+         {{true, jovPosition(1, 1), {0.1f, 0.2f, 0.3f, 0.4f, 0.75f}}}},
+        {param("Number of positions to find", "0") + param("Max X", "10") + param("Max Y", "10"),
+         {{true, jovPosition(1, 1), {}}}},
+    };
+    for (const Case &c : cases) {
+        World world;
+        std::unique_ptr<InfoGetter> general = loadKind(world, getter("Random in Rect Search", "g", c.params));
+        std::unique_ptr<InfoGetter> direct = loadKind(world, getter("Random in Rect Search", "d", c.params));
+        auto *generalRect = dynamic_cast<ZylModel::RandomInRectPosGetter *>(general.get());
+        auto *directRect = dynamic_cast<ZylModel::RandomInRectPosGetter *>(direct.get());
+        ASSERT_TRUE(generalRect && directRect) << c.params;
+        EXPECT_TRUE(world.errors.empty()) << c.params;
+        for (size_t i = 0; i < c.calls.size(); ++i) {
+            const Call &call = c.calls[i];
+            jovPosition reference = call.reference;
+            jovPosition *at = call.hasReference ? &reference : nullptr;
+            std::vector<jovPosition> expected;
+            size_t expectedLeft = 0;
+            generalRect->resetGetter();
+            directRect->resetGetter();
+            {
+                Draws draws(call.draws);
+                expected = generalRect->chosenPositions(world.site.get(), at);
+                expectedLeft = Draws::left();
+            }
+            {
+                Draws draws(call.draws);
+                EXPECT_EQ(directRect->chosenPoint(world.site.get(), at), expected) << c.params << " call " << i;
+                EXPECT_EQ(Draws::left(), expectedLeft) << c.params << " call " << i;
+                // Kept until the reset: asked again, no draw and the same answer.
+                jovPosition elsewhere(2, 44);
+                EXPECT_EQ(directRect->chosenPoint(world.site.get(), &elsewhere), expected) << c.params;
+                EXPECT_EQ(Draws::left(), expectedLeft) << c.params;
+            }
+        }
+    }
+}
+
 } // namespace info_getter_kinds_test

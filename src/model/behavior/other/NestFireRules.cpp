@@ -11,10 +11,12 @@
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
+#include "model/rule/InfoGetterPositions.h"
 #include "model/site/EnvironmentImp.h"
 #include "model/site/EnvironmentLayer.h"
 
 #include <list>
+#include <typeinfo>
 
 namespace ZylModel {
 
@@ -68,9 +70,12 @@ void FindUnoccupiedNestBehRule::setInfoGetter(const jovString &useName, InfoGett
     const int type = getter ? getter->getInfoType() : -1;
     if (useName == "Nest getter") {
         if ((type == IndividualInfo && dynamic_cast<IndividualGetter *>(getter)) ||
-            (type == PositionInfo && dynamic_cast<PositionGetter *>(getter)))
+            (type == PositionInfo && dynamic_cast<PositionGetter *>(getter))) {
             mNestGetter = getter;
-        else if (errors)
+            mRectNestGetter = typeid(*getter) == typeid(RandomInRectPosGetter)
+                                  ? static_cast<RandomInRectPosGetter *>(getter)
+                                  : nullptr;
+        } else if (errors)
             errors->push_back("Nest getter for a behavior rule was not the right kind of info getter");
         return;
     }
@@ -128,10 +133,13 @@ bool FindUnoccupiedNestBehRule::doRule(Individual *individual, SimulationSite *s
     if (mNestGetter->getInfoType() == PositionInfo) {
         jovPosition at = self->position();
         const std::vector<jovPosition> &found =
-            static_cast<PositionGetter *>(mNestGetter)->chosenPositions(running, &at);
+            mRectNestGetter ? mRectNestGetter->chosenPoint(running, &at)
+                            : static_cast<PositionGetter *>(mNestGetter)->chosenPositions(running, &at);
         if (found.empty())
             return true;
-        const jovPosition nest = found.front();
+        // Read in place: the occupancy check and the trait's setting leave
+        // the nest getter's answer alone.
+        const jovPosition &nest = found.front();
         if (kind == PositionTraitType && nestIsFree(running, nest, individual))
             self->setPositionTraitValue(nestTrait, nest);
         return true;

@@ -17,6 +17,7 @@ class FloatParameter;
 class IndividualGetter;
 class IntParameter;
 class PositionGetter;
+class RandomInRectPosGetter;
 class SimulationSiteImp;
 class SpeciesNumberMapParameter;
 class SpeciesParameter;
@@ -48,6 +49,9 @@ private:
     BoolParameter *mCheckOccupancy = nullptr;
     FloatParameter *mConspecificDistance = nullptr;
     InfoGetter *mNestGetter = nullptr;
+    // The nest getter when it is exactly a Random in Rect Search (asked
+    // without the virtual search); null otherwise.
+    RandomInRectPosGetter *mRectNestGetter = nullptr;
     IndividualGetter *mOccupantGetter = nullptr;
     jovTools::jovPosition mReference;
     std::vector<jovTools::jovPosition *> mReferenceList;
