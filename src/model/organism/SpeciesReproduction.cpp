@@ -197,25 +197,41 @@ void SpeciesImp::setupNewGamete(IndividualImp *&gamete, GenderType gender, Simul
 
 // ---- copies ----
 
-const SpeciesImp::CopyPlan *SpeciesImp::copyPlan(bool copyValues)
+// Taken in copyIndividual (its only caller): the plan is made again, out of
+// the way, only when the change count or the copy choice moved.
+inline const SpeciesImp::CopyPlan *SpeciesImp::copyPlan(bool copyValues)
 {
     const unsigned generation = modelChangeGeneration();
-    if (mCopyPlan.generation != generation || mCopyPlan.copyValues != copyValues) {
-        // Every trait (few enough to stay in a holder's own room, in rising
-        // address order, as fillNewTraitValues would place them behind one
-        // another) with its plain default number; else no plan.
-        CopyPlan plan;
-        plan.copyValues = copyValues;
-        plan.plain = mTraits.size() <= CopyPlan::kMostTraits;
-        for (size_t i = 0; plan.plain && i < mTraits.size(); ++i) {
-            Trait *trait = mTraits[i];
-            plan.plain = TraitValueOwnerImp::plainDefaultQuant(trait, copyValues, plan.values[i]) &&
-                         (i == 0 || std::less<Trait *>()(plan.traits[i - 1], trait));
-            plan.traits[i] = trait;
-        }
-        plan.count = plan.plain ? uint8_t(mTraits.size()) : 0;
-        plan.generation = generation;
-        mCopyPlan = plan;
+    if (__builtin_expect(mCopyPlan.generation != generation || mCopyPlan.copyValues != copyValues, 0)) {
+        [this, generation, copyValues]() __attribute__((noinline, cold)) {
+            // Every trait (few enough to stay in a holder's own room) with its
+            // plain default number; else no plan. Working out such a number reads
+            // the trait only, so the plan lists the traits in rising address
+            // order, as fillNewTraitValues places their slots, whatever their
+            // order in the species' list (a trait listed twice: no plan).
+            CopyPlan plan;
+            plan.copyValues = copyValues;
+            plan.plain = mTraits.size() <= CopyPlan::kMostTraits;
+            const std::less<Trait *> below;
+            for (size_t i = 0; plan.plain && i < mTraits.size(); ++i) {
+                Trait *trait = mTraits[i];
+                float value = 0.0f;
+                plan.plain = TraitValueOwnerImp::plainDefaultQuant(trait, copyValues, value);
+                size_t at = i;
+                while (at > 0 && below(trait, plan.traits[at - 1])) {
+                    plan.traits[at] = plan.traits[at - 1];
+                    plan.values[at] = plan.values[at - 1];
+                    --at;
+                }
+                if (at > 0 && plan.traits[at - 1] == trait)
+                    plan.plain = false;
+                plan.traits[at] = trait;
+                plan.values[at] = value;
+            }
+            plan.count = plan.plain ? uint8_t(mTraits.size()) : 0;
+            plan.generation = generation;
+            mCopyPlan = plan;
+        }();
     }
     return mCopyPlan.plain ? &mCopyPlan : nullptr;
 }

@@ -41,33 +41,44 @@ struct IndividualTest
     float threshold = 0.0f;
 };
 
-// A state text held so its data stays its own: while it is held, a text
-// that shares its data (the same address and size) has its characters.
+// The last two state texts held, each kept so its data stays its own:
+// while it is held, a text that shares its data (the same address and size)
+// has its characters. Two, because the same state often comes in two texts
+// (say one drawn at birth and one set by a rule) met in turn.
 class HeldStateText
 {
 public:
     bool holds(const jovTools::jovString &text) const
     {
         const QByteArray &bytes = text.toByteArray();
-        return bytes.constData() == mData && bytes.size() == mSize;
+        const char *data = bytes.constData();
+        const int size = bytes.size();
+        return (data == mData[0] && size == mSize[0]) || (data == mData[1] && size == mSize[1]);
     }
+    // The text becomes the newest held; the older of the two is let go.
     void hold(const jovTools::jovString &text)
     {
-        mText = text;
-        mData = mText.toByteArray().constData();
-        mSize = mText.toByteArray().size();
+        // The older one's place read from its own copy (none held: none).
+        mText[1] = mText[0];
+        mData[1] = mSize[0] < 0 ? nullptr : mText[1].toByteArray().constData();
+        mSize[1] = mSize[0] < 0 ? -1 : mText[1].toByteArray().size();
+        mText[0] = text;
+        mData[0] = mText[0].toByteArray().constData();
+        mSize[0] = mText[0].toByteArray().size();
     }
     void release()
     {
-        mText = jovTools::jovString();
-        mData = nullptr;
-        mSize = -1;
+        for (int i = 0; i < 2; ++i) {
+            mText[i] = jovTools::jovString();
+            mData[i] = nullptr;
+            mSize[i] = -1;
+        }
     }
 
 private:
-    jovTools::jovString mText;
-    const char *mData = nullptr;
-    int mSize = -1;
+    jovTools::jovString mText[2];
+    const char *mData[2] = {nullptr, nullptr};
+    int mSize[2] = {-1, -1};
 };
 
 // What a single-species getter knows of a trait filter: it narrows a list of

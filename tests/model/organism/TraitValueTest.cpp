@@ -403,6 +403,12 @@ Trait *addOfKind(TraitOwnerImp &traits, const char *name, TraitType kind, bool c
     return traits.addTrait(&info, -1);
 }
 
+std::vector<Trait *> inAddressOrder(std::vector<Trait *> list)
+{
+    std::sort(list.begin(), list.end(), std::less<Trait *>());
+    return list;
+}
+
 } // namespace
 
 TEST(NewTraitValues, OnePassFillGivesWhatTheTraitByTraitPathGives)
@@ -511,17 +517,21 @@ TEST(NewTraitValues, ACopyOfASpeciesWithoutGeneticsGetsWhatTheTraitByTraitPathGi
 {
     // Species whose traits all take plain default numbers (clamped or not)
     // and species where one does not (a parent's value copied, a state, too
-    // many numbers): each copy holds what filling trait by trait gives,
+    // many numbers), their list in rising address order, falling, or the
+    // highest first: each copy holds what filling trait by trait gives,
     // also after a default changed between two copies.
     struct Case
     {
         const char *traits; // q plain number, b bounded number clamped, c copied number, s state
         bool copy;
+        char order; // r rising address order, f falling, h highest first then rising
     };
-    const Case cases[] = {{"q", false}, {"qb", false}, {"qbq", false}, {"qbq", true}, {"qcq", false},
-                          {"qcq", true}, {"qqqq", false}, {"sq", false},  {"", false}};
+    const Case cases[] = {{"q", false, 'r'},   {"qb", false, 'r'},  {"qbq", false, 'r'}, {"qbq", true, 'r'},
+                          {"qcq", false, 'r'}, {"qcq", true, 'r'},  {"qqqq", false, 'r'}, {"sq", false, 'r'},
+                          {"", false, 'r'},    {"qb", false, 'f'},  {"qbq", false, 'f'}, {"qbq", true, 'h'},
+                          {"qqb", false, 'h'}, {"qcq", true, 'f'},  {"qcq", false, 'h'}, {"sq", false, 'f'}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.traits) + (c.copy ? " copied" : ""));
+        SCOPED_TRACE(std::string(c.traits) + (c.copy ? " copied" : "") + " order " + c.order);
         SpeciesImp species("Vole");
         std::vector<Trait *> made;
         int index = 0;
@@ -532,7 +542,15 @@ TEST(NewTraitValues, ACopyOfASpeciesWithoutGeneticsGetsWhatTheTraitByTraitPathGi
             else
                 made.push_back(addQuant(species, name.c_str(), *kind == 'c', *kind == 'b', 0, 5, 20));
         }
+        std::vector<Trait *> wanted = inAddressOrder(species.getAllTraits());
+        if (c.order == 'f')
+            std::reverse(wanted.begin(), wanted.end());
+        else if (c.order == 'h' && !wanted.empty())
+            std::rotate(wanted.begin(), wanted.end() - 1, wanted.end());
+        for (size_t at = 0; at < wanted.size(); ++at)
+            species.changeTraitIndex(wanted[at]->getName(), int(at));
         const std::vector<Trait *> all = species.getAllTraits();
+        ASSERT_EQ(all, wanted);
         IndividualImp parent(&species);
         for (Trait *trait : all)
             parent.addTraitValue(trait);
@@ -844,12 +862,6 @@ Trait *addTabled(TraitOwnerImp &traits, const char *name, float lostWeight)
         static_cast<ProbabilisticDiscreteInitializer *>(static_cast<DiscreteTraitImp *>(trait)->getInitializer())
             ->setProbabilities({{"grown", 1.0f}, {"eaten", 1.0f}, {"lost", lostWeight}});
     return trait;
-}
-
-std::vector<Trait *> inAddressOrder(std::vector<Trait *> list)
-{
-    std::sort(list.begin(), list.end(), std::less<Trait *>());
-    return list;
 }
 
 } // namespace

@@ -552,6 +552,18 @@ TEST(FilteredSearch, TheSearchAroundAPointFollowsStatesAsTheyChange)
         {"another to the shared Yes", [&] { mouse(4)->setDiscreteTraitValue(browsed, sharedYes); }, 4},
         {"one to the shared No", [&] { mouse(2)->setDiscreteTraitValue(browsed, sharedNo); }, 3},
         {"one to a new Yes", [&] { mouse(0)->setDiscreteTraitValue(browsed, "Yes"); }, 4},
+        {"a third Yes text and a new No",
+         [&] {
+             mouse(2)->setDiscreteTraitValue(browsed, jovString("Yes"));
+             mouse(3)->setDiscreteTraitValue(browsed, jovString("No"));
+         },
+         4},
+        {"back to the shared No and Yes",
+         [&] {
+             mouse(3)->setDiscreteTraitValue(browsed, sharedYes);
+             mouse(2)->setDiscreteTraitValue(browsed, sharedNo);
+         },
+         4},
         {"the filter wants No",
          [&] {
              statesOf(fast.get())->setStrings({"No"});
