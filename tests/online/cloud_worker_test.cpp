@@ -286,13 +286,22 @@ TEST_F(CloudWorkers, AnErrorsFileLeadsTheNextDownload)
 
 TEST_F(CloudWorkers, RequestsSentAheadKeepTheOutcomesOfOneAtATime)
 {
-    // The token is revoked while the answer of "b" is held back; "c" was
-    // sent ahead with the same token (and is held back too): "b" renews the
-    // token, and "c" is repeated with the renewed one without a second
-    // identity request.
-    ASSERT_TRUE(env->addObjects("box", QJsonObject{{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}));
-    for (const char *name : {"b", "c"})
-        ASSERT_TRUE(env->addFault(QJsonObject{{"method", "GET"}, {"target", QString("^/v1/AUTH_test/box/%1$").arg(name)},
+    // The token is revoked while the answer of "b" is held back; the objects
+    // sent ahead of it went out with the same token (and are held back too):
+    // "b" renews the token, and each of them is repeated with the renewed one
+    // without a second identity request. "a" came before, and the object
+    // after the window goes out with the renewed token.
+    const int window = RackspaceWorker::kObjectRequestsInFlight;
+    ASSERT_GE(window, 1);
+    QJsonObject objects;
+    QString names;
+    for (int i = 0; i < window + 2; ++i) {
+        names += QChar('a' + i);
+        objects.insert(names.right(1), QString::number(i + 1));
+    }
+    ASSERT_TRUE(env->addObjects("box", objects));
+    for (int i = 1; i <= window; ++i)
+        ASSERT_TRUE(env->addFault(QJsonObject{{"method", "GET"}, {"target", QString("^/v1/AUTH_test/box/%1$").arg(names[i])},
                                               {"delay_ms", 500}}));
     jovString log;
     jovTools::jovStringOutputStream stream(&log, false);
@@ -306,13 +315,14 @@ TEST_F(CloudWorkers, RequestsSentAheadKeepTheOutcomesOfOneAtATime)
     ASSERT_TRUE(pumpUntil([&] { return log.Contains("All worker threads finished.\n"); }));
 
     EXPECT_EQ(env->requests("POST", "^/v2\\.0/tokens$").size(), 2);
-    for (const auto &get : {std::make_pair("a", 1), std::make_pair("b", 2), std::make_pair("c", 2),
-                            std::make_pair("d", 1)})
-        EXPECT_EQ(env->requests("GET", QString("^/v1/AUTH_test/box/%1$").arg(get.first)).size(), get.second)
-            << get.first;
-    for (const char *name : {"a", "b", "c", "d"})
-        EXPECT_EQ(readFile(path(QString("box/") + name)), QByteArray::number(QByteArray("abcd").indexOf(name) + 1));
-    EXPECT_EQ(occurrences(log, "Worker Summary: downloads=4 existed: 0 errors: 0\n"), 1);
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = names.mid(i, 1);
+        const int asked = i >= 1 && i <= window ? 2 : 1;
+        EXPECT_EQ(env->requests("GET", QString("^/v1/AUTH_test/box/%1$").arg(name)).size(), asked) << name.toStdString();
+        EXPECT_EQ(readFile(path("box/" + name)), QByteArray::number(i + 1)) << name.toStdString();
+    }
+    EXPECT_EQ(occurrences(log, ("Worker Summary: downloads=" + QByteArray::number(names.size())
+                                          + " existed: 0 errors: 0\n").constData()), 1);
     EXPECT_FALSE(QFileInfo::exists(path("box_errors.txt")));
     EXPECT_TRUE(QDir(path("box")).entryList({"*.partial"}, QDir::Files).isEmpty());
 

@@ -532,9 +532,9 @@ void RackspaceWorker::downloadObjectsFromList()
     const bool safeContainer = isSafePathName(mContainer);
     QString madeFolder;
 
-    // Two requests at most are on their way: while one object is checked
-    // and written, the next two are being answered, and while the worker
-    // waits for one, the next one is. Only names that follow without a gap
+    // A few requests at most are on their way: while one object is checked
+    // and written, the next ones are being answered, and while the worker
+    // waits for one, the ones after it are. Only names that follow without a gap
     // are sent ahead, and only when they will be fetched: a file at the path
     // counts as there (as it would at its turn), and a name whose path is
     // that of an object not yet written waits for its turn.
@@ -545,7 +545,7 @@ void RackspaceWorker::downloadObjectsFromList()
         std::unique_ptr<RackspaceTask::StartedGet> get;
     };
     std::deque<Pending> pending;
-    const size_t kInFlight = 2;
+    const size_t kInFlight = size_t(kObjectRequestsInFlight);
     auto sendAhead = [&](size_t current, const QString &currentPath, size_t inFlight) {
         while (inFlight < kInFlight && safeContainer && mTask->isAuthenticated()) {
             const size_t index = pending.empty() ? current + 1 : pending.back().index + 1;

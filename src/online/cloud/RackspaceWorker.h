@@ -80,6 +80,8 @@ public:
     // that exist (each is released once its thread has ended).
     static int runningWorkers();
     static int existingWorkers();
+    // Object requests a bulk download worker keeps on their way at most.
+    static const int kObjectRequestsInFlight = 3;
     static void clearErrorList();
     static void addObjectToErrorList(const jovString &name);
     static std::vector<jovString> errorList();
