@@ -789,11 +789,8 @@ void IndividualGrid::wideBlockExcept(int firstRow, int lastRow, int firstColumn,
             if (!walk(cells[c]))
                 return false;
     }
-    if (taken != 0) {
-        found.reserve(found.size() + taken);
-        for (size_t i = 0; i < taken; ++i)
-            found.push_back(room[i]);
-    }
+    if (taken != 0)
+        found.insert(found.end(), room, room + taken);
     return true;
 }
 
