@@ -200,7 +200,8 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
     mJoint.numberSlot = numberSlot;
     mJoint.stateTrait = stateTrait;
     mJoint.numberTrait = first.trait;
-    mJoint.species = first.species;
+    // Compared with the individual's trait list as it is (a species' own).
+    mJoint.speciesOwner = static_cast<const SpeciesImp *>(first.species);
     mJoint.number = first.number;
     mJoint.nested = nested;
     mJoint.numberType = nestedComparison->traitNumberType();
@@ -238,7 +239,7 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
     // A state not met before is compared and remembered the usual way.
     if (holds < 0)
         return runUnjoinedCall(individual, site);
-    if (mJoint.numberKind == SlotStep::AddNumber && mJoint.species != static_cast<const Species *>(self->getSpeciesImp()))
+    if (mJoint.numberKind == SlotStep::AddNumber && mJoint.speciesOwner != self->traitOwner())
         return leaveJoint(individual, site);
     TraitValue *number = self->slotAtIndex(mJoint.numberSlot, mJoint.numberTrait, QuantTraitType);
     if (!number)

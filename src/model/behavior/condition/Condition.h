@@ -20,6 +20,7 @@ namespace ZylModel {
 class Comparison;
 class FloatParameter;
 class SpeciesQuantTraitValueGetter;
+class TraitOwnerImp;
 
 class Condition : public BehaviorRule
 {
@@ -135,7 +136,8 @@ private:
         uint32_t numberSlot = 0;
         const Trait *stateTrait = nullptr;
         Trait *numberTrait = nullptr;
-        const Species *species = nullptr;
+        // The number step's species as a trait list (null: none).
+        const TraitOwnerImp *speciesOwner = nullptr;
         float number = 0.0f;
         Condition *nested = nullptr;
         // The nested comparison's parts (its type never "=I").
