@@ -77,7 +77,7 @@ void Condition::loadRuleParts(jovXMLElement *element, const std::vector<InfoGett
 
 [[gnu::always_inline]] inline bool Condition::jointHolds() const
 {
-    return mJoint.generation == modelChangeGeneration() && mJoint.made;
+    return mJoint.heldAt == modelChangeGeneration();
 }
 
 [[gnu::always_inline]] inline bool Condition::runHere(Individual *individual, SimulationSite *site)
@@ -208,6 +208,7 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
     mJoint.numberGetter = nestedComparison->traitNumberGetter();
     mJoint.numberConstant = nestedComparison->traitNumberConstant();
     mJoint.made = true;
+    mJoint.heldAt = generation;
     return runJoined(individual, site);
 }
 
@@ -259,6 +260,7 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
 [[gnu::noinline]] bool Condition::leaveJoint(Individual *individual, SimulationSite *site)
 {
     mJoint.generation = 0;
+    mJoint.heldAt = 0;
     return runUnjoined(individual, site);
 }
 

@@ -131,6 +131,8 @@ private:
     {
         unsigned generation = 0;
         bool made = false;
+        // The generation while made, else 0: the one check a turn makes.
+        unsigned heldAt = 0;
         SlotStep::Kind numberKind = SlotStep::None;
         uint32_t stateSlot = 0;
         uint32_t numberSlot = 0;
