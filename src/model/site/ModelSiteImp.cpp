@@ -395,6 +395,10 @@ namespace {
 constexpr uint64_t kFetchIndividualAhead = 6;
 constexpr uint64_t kFetchTraitListAhead = 3;
 static_assert(kFetchTraitListAhead < kFetchIndividualAhead, "the nearer hint is given with the farther one");
+// An acting order this short at the start of a step keeps its individuals
+// in the cache from one step to the next (a few hundred kilobytes at most):
+// the hints would only cost their instructions, so its turns go without.
+constexpr uint64_t kFetchAheadFrom = 2048;
 
 inline void prefetchAhead(IndividualImp *const *entries, uint64_t i, uint64_t held)
 {
@@ -520,13 +524,20 @@ void ModelSiteImp::takeTurns(SimulationSiteImp *site, uint64_t count, Succession
     if (!stepSpeciesKept())
         mStepSpecies.clear();
     mStepSpeciesGeneration = modelChangeGeneration();
-    if (succession)
-        takeTurnsWith<true>(site, count, succession);
-    else
-        takeTurnsWith<false>(site, count, nullptr);
+    const bool fetchAhead = std::min<uint64_t>(count, site->getActionArray().getEntryCount()) >= kFetchAheadFrom;
+    if (succession) {
+        if (fetchAhead)
+            takeTurnsWith<true, true>(site, count, succession);
+        else
+            takeTurnsWith<true, false>(site, count, succession);
+    } else if (fetchAhead) {
+        takeTurnsWith<false, true>(site, count, nullptr);
+    } else {
+        takeTurnsWith<false, false>(site, count, nullptr);
+    }
 }
 
-template <bool WithSuccession>
+template <bool WithSuccession, bool FetchAhead>
 void ModelSiteImp::takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succession *succession)
 {
     // What each individual's behave() would look up, its species' rule and
@@ -553,7 +564,8 @@ void ModelSiteImp::takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succes
     // to count would find nothing.
     for (uint64_t i = 0; i < held; ++i) {
         IndividualImp *individual = entries[i];
-        prefetchAhead(entries, i, held);
+        if (FetchAhead)
+            prefetchAhead(entries, i, held);
         if (individual) {
             if (!individual->isAlive()) {
                 // Deleting a dead individual does nothing, so one marked dead in

@@ -144,9 +144,10 @@ private:
     // change to the model since, each species with the same rule and
     // function); if so, makes it ready for a new step.
     bool stepSpeciesKept();
-    // Every individual's turn in the acting order, the first count entries.
+    // Every individual's turn in the acting order, the first count entries;
+    // the next individuals are hinted into the cache when the order is long.
     void takeTurns(SimulationSiteImp *site, uint64_t count, Succession *succession);
-    template <bool WithSuccession>
+    template <bool WithSuccession, bool FetchAhead>
     void takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succession *succession);
     void setFocalSiteRole(StepSpecies &known);
     static void shuffleIndices(std::vector<unsigned long> &order, size_t count);

@@ -77,7 +77,7 @@ void Condition::loadRuleParts(jovXMLElement *element, const std::vector<InfoGett
 
 [[gnu::always_inline]] inline bool Condition::jointHolds() const
 {
-    return mJoint.generation == modelChangeGeneration() && mJoint.made;
+    return mJoint.heldAt == modelChangeGeneration();
 }
 
 [[gnu::always_inline]] inline bool Condition::runHere(Individual *individual, SimulationSite *site)
@@ -202,13 +202,15 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
     mJoint.numberSlot = numberSlot;
     mJoint.stateTrait = stateTrait;
     mJoint.numberTrait = first.trait;
-    mJoint.species = first.species;
+    // Compared with the individual's trait list as it is (a species' own).
+    mJoint.speciesOwner = static_cast<const SpeciesImp *>(first.species);
     mJoint.number = first.number;
     mJoint.nested = nested;
     mJoint.numberType = nestedComparison->traitNumberType();
     mJoint.numberGetter = nestedComparison->traitNumberGetter();
     mJoint.numberConstant = nestedComparison->traitNumberConstant();
     mJoint.made = true;
+    mJoint.heldAt = generation;
     return runJoined(individual, site);
 }
 
@@ -240,7 +242,7 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
     // A state not met before is compared and remembered the usual way.
     if (holds < 0)
         return runUnjoinedCall(individual, site);
-    if (mJoint.numberKind == SlotStep::AddNumber && mJoint.species != static_cast<const Species *>(self->getSpeciesImp()))
+    if (mJoint.numberKind == SlotStep::AddNumber && mJoint.speciesOwner != self->traitOwner())
         return leaveJoint(individual, site);
     TraitValue *number = self->slotAtIndex(mJoint.numberSlot, mJoint.numberTrait, QuantTraitType);
     if (!number)
@@ -260,6 +262,7 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
 [[gnu::noinline]] bool Condition::leaveJoint(Individual *individual, SimulationSite *site)
 {
     mJoint.generation = 0;
+    mJoint.heldAt = 0;
     return runUnjoined(individual, site);
 }
 

@@ -20,6 +20,7 @@ namespace ZylModel {
 class Comparison;
 class FloatParameter;
 class SpeciesQuantTraitValueGetter;
+class TraitOwnerImp;
 
 class Condition : public BehaviorRule
 {
@@ -130,12 +131,15 @@ private:
     {
         unsigned generation = 0;
         bool made = false;
+        // The generation while made, else 0: the one check a turn makes.
+        unsigned heldAt = 0;
         SlotStep::Kind numberKind = SlotStep::None;
         uint32_t stateSlot = 0;
         uint32_t numberSlot = 0;
         const Trait *stateTrait = nullptr;
         Trait *numberTrait = nullptr;
-        const Species *species = nullptr;
+        // The number step's species as a trait list (null: none).
+        const TraitOwnerImp *speciesOwner = nullptr;
         float number = 0.0f;
         Condition *nested = nullptr;
         // The nested comparison's parts (its type never "=I").
