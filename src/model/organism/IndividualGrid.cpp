@@ -768,32 +768,42 @@ void IndividualGrid::wideBlockExcept(int firstRow, int lastRow, int firstColumn,
     // One cell's entries into the room; false for a spilled cell.
     auto walk = [&](const Cell &cell) {
         const unsigned count = cell.count;
+        if (count == 0)
+            return true;
         if (count == kSpilled) [[unlikely]]
             return false;
-        for (unsigned i = 0; i < count; ++i) {
+        // The inline slots one by one: most cells hold one entry.
+        static_assert(kInline == 3, "the slots are walked one by one");
+        auto slot = [&](unsigned i) {
             IndividualImp *member = cell.members[i];
             room[taken] = member;
             taken += unsigned(cell.kinds[i] == kind) & unsigned(member != skip);
+        };
+        slot(0);
+        if (count > 1) {
+            slot(1);
+            if (count > 2)
+                slot(2);
         }
         return true;
     };
-    for (int row = firstRow; row <= lastRow; ++row) {
-        const Cell *cells = mCells.data() + indexOf(row, firstColumn);
-        if (width == 3) {
-            // The common block of three columns, walked without a loop.
+    if (width == 3) {
+        // The common block of three columns, walked without a column loop.
+        for (int row = firstRow; row <= lastRow; ++row) {
+            const Cell *cells = mCells.data() + indexOf(row, firstColumn);
             if (!walk(cells[0]) || !walk(cells[1]) || !walk(cells[2]))
                 return false;
-            continue;
         }
-        for (int c = 0; c < width; ++c)
-            if (!walk(cells[c]))
-                return false;
+    } else {
+        for (int row = firstRow; row <= lastRow; ++row) {
+            const Cell *cells = mCells.data() + indexOf(row, firstColumn);
+            for (int c = 0; c < width; ++c)
+                if (!walk(cells[c]))
+                    return false;
+        }
     }
-    if (taken != 0) {
-        found.reserve(found.size() + taken);
-        for (size_t i = 0; i < taken; ++i)
-            found.push_back(room[i]);
-    }
+    if (taken != 0)
+        found.insert(found.end(), room, room + taken);
     return true;
 }
 

@@ -289,6 +289,13 @@ void AreaMultiSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::v
             site->getSpeciesInCellExcept(*p, found, species, focal);
         return;
     }
+    searchArea(site, found, positions, focal, species);
+}
+
+void AreaMultiSpecIndivGetter::searchArea(SimulationSiteImp *site, std::vector<Individual *> &found,
+                                          const ReferencePositions &positions, Individual *focal,
+                                          const std::vector<Species *> &species)
+{
     const size_t start = found.size();
     if (mApplyEnvironment) {
         mAreaCandidates.clear();

@@ -139,6 +139,12 @@ protected:
     IntParameter *mBlockCells = nullptr;
 
 private:
+    // getAllIndividuals beyond the one-cell read: the area query, the
+    // environment filter, the focal individual left out.
+    [[gnu::noinline]] void searchArea(SimulationSiteImp *site, std::vector<Individual *> &found,
+                                      const ReferencePositions &positions, Individual *focal,
+                                      const std::vector<Species *> &species);
+
     bool mApplyEnvironment;
     std::vector<Individual *> mAreaCandidates;
 };

@@ -104,8 +104,10 @@ void Condition::loadRuleParts(jovXMLElement *element, const std::vector<InfoGett
             return true;
         if (quick > 0)
             return runOnlyCase(individual, site);
+        return askAndRun(individual, site);
     }
-    return askAndRun(individual, site);
+    // Several cases (or none): the first that holds.
+    return runFirstHoldingCase(individual, site);
 }
 
 bool Condition::doRules(Individual *individual, SimulationSite *site)
