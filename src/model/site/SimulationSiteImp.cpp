@@ -616,6 +616,25 @@ void SimulationSiteImp::getIndividualsOnGridSquare(const jovTools::jovPosition &
     mGrid->getIndividualsInGridSquare(row, col, found, species);
 }
 
+namespace {
+
+// Calls the walk for each part of the block of cells within n - 1 of (row,
+// col) that the edge rule leaves: one part, or up to four when the block
+// wraps around an edge.
+template <typename Walk>
+inline void forEachBlockPart(const SiteEdges &edges, int row, int col, int n, int rows, int cols, Walk &&walk)
+{
+    IndexRange rowRanges[2];
+    IndexRange colRanges[2];
+    const int rowCount = edges.blockRanges(row - n + 1, row + n - 1, rows, rowRanges);
+    const int colCount = edges.blockRanges(col - n + 1, col + n - 1, cols, colRanges);
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < colCount; ++c)
+            walk(rowRanges[r], colRanges[c]);
+}
+
+} // namespace
+
 void SimulationSiteImp::getIndividualsInGridRect(const jovTools::jovPosition &position, int n,
                                                  std::vector<Individual *> &found,
                                                  const std::vector<Species *> &species)
@@ -633,14 +652,9 @@ void SimulationSiteImp::getIndividualsInGridRect(const jovTools::jovPosition &po
         mGrid->getIndividualsInGridRect(row, row, col, col, found, species);
         return;
     }
-    IndexRange rowRanges[2];
-    IndexRange colRanges[2];
-    const int rowCount = mEdges.blockRanges(row - n + 1, row + n - 1, rows, rowRanges);
-    const int colCount = mEdges.blockRanges(col - n + 1, col + n - 1, cols, colRanges);
-    for (int r = 0; r < rowCount; ++r)
-        for (int c = 0; c < colCount; ++c)
-            mGrid->getIndividualsInGridRect(rowRanges[r].first, rowRanges[r].last, colRanges[c].first,
-                                            colRanges[c].last, found, species);
+    forEachBlockPart(mEdges, row, col, n, rows, cols, [&](const IndexRange &r, const IndexRange &c) {
+        mGrid->getIndividualsInGridRect(r.first, r.last, c.first, c.last, found, species);
+    });
 }
 
 void SimulationSiteImp::getSpeciesInGridRectExcept(const jovTools::jovPosition &position, int n,
@@ -660,14 +674,9 @@ void SimulationSiteImp::getSpeciesInGridRectExcept(const jovTools::jovPosition &
         mGrid->getSpeciesInGridRectExcept(row - n + 1, row + n - 1, col - n + 1, col + n - 1, found, species, skip);
         return;
     }
-    IndexRange rowRanges[2];
-    IndexRange colRanges[2];
-    const int rowCount = mEdges.blockRanges(row - n + 1, row + n - 1, rows, rowRanges);
-    const int colCount = mEdges.blockRanges(col - n + 1, col + n - 1, cols, colRanges);
-    for (int r = 0; r < rowCount; ++r)
-        for (int c = 0; c < colCount; ++c)
-            mGrid->getSpeciesInGridRectExcept(rowRanges[r].first, rowRanges[r].last, colRanges[c].first,
-                                              colRanges[c].last, found, species, skip);
+    forEachBlockPart(mEdges, row, col, n, rows, cols, [&](const IndexRange &r, const IndexRange &c) {
+        mGrid->getSpeciesInGridRectExcept(r.first, r.last, c.first, c.last, found, species, skip);
+    });
 }
 
 void SimulationSiteImp::getSpeciesInCellExcept(const jovTools::jovPosition &position, std::vector<Individual *> &found,
