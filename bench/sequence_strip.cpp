@@ -5,7 +5,7 @@
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "ui/infowindow/SequenceView.h"
 
-#include "RatioReporter.h"
+#include "OffscreenBenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,8 +81,5 @@ BENCHMARK(BM_PlainPaint)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetition
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return benchratio::runWithFastestRatios(argc, argv, {{"strip paint", "BM_StripPaint", "BM_PlainPaint"}});
+    return benchratio::runOffscreenWithFastestRatios(argc, argv, {{"strip paint", "BM_StripPaint", "BM_PlainPaint"}});
 }

@@ -15,7 +15,7 @@
 #include "ui/landscape/DrawTool.h"
 #include "ui/timeviews/TreeNodeView.h"
 
-#include "RatioReporter.h"
+#include "OffscreenBenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -202,10 +202,7 @@ BENCHMARK(BM_PlainPainterReference)->Unit(benchmark::kMillisecond)->Iterations(1
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return benchratio::runWithFastestRatios(
+    return benchratio::runOffscreenWithFastestRatios(
         argc, argv,
         {{"tree view build and 100 refreshes / plain painter (target 10)", "BM_TreeViewRefreshes",
           "BM_PlainPainterReference"}});

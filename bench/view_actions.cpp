@@ -29,7 +29,7 @@
 #include "ui/landscape/UIIndividual.h"
 
 #include "PondViews.h"
-#include "RatioReporter.h"
+#include "OffscreenBenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -162,10 +162,7 @@ BENCHMARK(BM_MoveSelectedWithBoundViews)->Unit(benchmark::kMicrosecond)->Repetit
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    return benchratio::runWithFastestRatios(
+    return benchratio::runOffscreenWithFastestRatios(
         argc, argv,
         {{"move 1,000 selected by the action / relocation loop (target 3)", "BM_MoveSelectedByAction",
           "BM_RelocateInPlainLoop"},
