@@ -103,7 +103,7 @@ int AreaSingleSpecIndivGetter::countAroundSearched(SimulationSiteImp *site, Indi
         (mEnvironment && mEnvironment->getEnvironment()))
         return int(foundIndividuals(site, mAroundList, focal).size());
     // What ensureSearched does with getAllIndividuals' walk of the block.
-    mHoldsNothing = false;
+    startHolding();
     mFound.clear();
     mChosen = nullptr;
     if (site->getEdgeType() != WraparoundEdge) {
@@ -173,7 +173,7 @@ Individual *AreaSingleSpecIndivGetter::retrieveAroundWalked(SimulationSiteImp *s
     GridCellEntries cell;
     if (!gridCellOfSpeciesAt(*site, x, y, mAroundSpecies, cell, mAroundInverse)) [[unlikely]]
         return retrieveAroundSearched(site, x, y, focal);
-    mHoldsNothing = false;
+    startHolding();
     mFound.clear();
     mChosen = nullptr;
     const size_t n = cell.count;
@@ -221,7 +221,7 @@ Individual *AreaSingleSpecIndivGetter::retrieveAroundSearched(SimulationSiteImp 
         // What ensureSearched does, with the one-cell walk of
         // getAllIndividuals as the search.
         if (Species *species = mAroundSpecies) {
-            mHoldsNothing = false;
+            startHolding();
             mFound.clear();
             mChosen = nullptr;
             if (searchOneCell(site, x, y, species, mFound, focal)) {
