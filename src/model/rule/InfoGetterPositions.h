@@ -71,6 +71,10 @@ public:
     // for, it is drawn straight into the chosen list (the same draws and the
     // same answer); any other number goes through chosenPositions.
     const std::vector<jovTools::jovPosition> &chosenPoint(SimulationSiteImp *site, jovTools::jovPosition *position);
+    // The same inline, for a rule that asks at every turn; the draws of
+    // one point are taken as a pair. Defined in model/rule/RectPointDraw.h.
+    inline const std::vector<jovTools::jovPosition> &chosenPointInline(SimulationSiteImp *site,
+                                                                      jovTools::jovPosition *position);
 
     // Draws of one point that may land on the reference position before
     // the search gives up on that point.
@@ -79,8 +83,8 @@ public:
 private:
     // The rectangle clipped to the site's bounds; false when it is the
     // reference point itself (no point to draw).
-    bool drawRect(SimulationSiteImp *site, const jovTools::jovPosition *position, float &minX, float &maxX,
-                  float &minY, float &maxY) const;
+    inline bool drawRect(SimulationSiteImp *site, const jovTools::jovPosition *position, float &minX, float &maxX,
+                         float &minY, float &maxY) const;
 
     IntParameter *mNumber = nullptr;
     FloatParameter *mMinX = nullptr;
