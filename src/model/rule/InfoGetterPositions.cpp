@@ -221,7 +221,9 @@ void RandomInRectPosGetter::getAllPositions(SimulationSiteImp *site, std::vector
     float maxX;
     float minY;
     float maxY;
-    if (!drawRect(site, position, minX, maxX, minY, maxY))
+    drawRect(site, minX, maxX, minY, maxY);
+    // A rectangle shrunk to the reference point itself has no other point.
+    if (position && minX == maxX && minY == maxY && minX == position->x && minY == position->y)
         return;
     while (int(found.size()) < n) {
         bool placed = false;
@@ -241,7 +243,17 @@ void RandomInRectPosGetter::getAllPositions(SimulationSiteImp *site, std::vector
 
 const std::vector<jovPosition> &RandomInRectPosGetter::chosenPoint(SimulationSiteImp *site, jovPosition *position)
 {
-    return chosenPointInline(site, position);
+    if (mCached)
+        return mChosenPositions;
+    if (mNumber->getInt() != 1 || !site)
+        return chosenPositions(site, position);
+    return position ? drawOnePoint<true>(site, position->x, position->y) : drawOnePoint<false>(site, 0.0f, 0.0f);
+}
+
+const std::vector<jovPosition> &RandomInRectPosGetter::chosenPositionsAt(SimulationSiteImp *site, float x, float y)
+{
+    jovPosition at(x, y);
+    return chosenPositions(site, &at);
 }
 
 // ---- kinds ----

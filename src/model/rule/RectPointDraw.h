@@ -17,17 +17,13 @@ namespace rectpoint {
 
 inline float clipToRange(float value, float least, float greatest)
 {
-    if (value < least)
-        return least;
-    if (value > greatest)
-        return greatest;
-    return value;
+    const float raised = value < least ? least : value;
+    return value < least ? least : (raised > greatest ? greatest : raised);
 }
 
 } // namespace rectpoint
 
-[[gnu::always_inline]] inline bool RandomInRectPosGetter::drawRect(SimulationSiteImp *site,
-                                                                  const jovTools::jovPosition *position, float &minX,
+[[gnu::always_inline]] inline void RandomInRectPosGetter::drawRect(SimulationSiteImp *site, float &minX,
                                                                   float &maxX, float &minY, float &maxY) const
 {
     // The site's bounds read in place (a copy only from a site of another
@@ -53,17 +49,12 @@ inline float clipToRange(float value, float least, float greatest)
     maxX = rectpoint::clipToRange(mMaxX->getFloat(), leftX, rightX);
     minY = rectpoint::clipToRange(mMinY->getFloat(), lowY, highY);
     maxY = rectpoint::clipToRange(mMaxY->getFloat(), lowY, highY);
-    // A rectangle shrunk to the reference point itself has no other point.
-    return !(position && minX == maxX && minY == maxY && minX == position->x && minY == position->y);
 }
 
+template <bool Reference>
 [[gnu::always_inline]] inline const std::vector<jovTools::jovPosition> &
-RandomInRectPosGetter::chosenPointInline(SimulationSiteImp *site, jovTools::jovPosition *position)
+RandomInRectPosGetter::drawOnePoint(SimulationSiteImp *site, float refX, float refY)
 {
-    if (mCached)
-        return mChosenPositions;
-    if (mNumber->getInt() != 1 || !site) [[unlikely]]
-        return chosenPositions(site, position);
     // As chosenPositions with one point found: that point is the chosen
     // one, no draw among found. The list of all found is read by
     // chosenPositions alone, after emptying it, so it is left empty here.
@@ -73,10 +64,13 @@ RandomInRectPosGetter::chosenPointInline(SimulationSiteImp *site, jovTools::jovP
     float maxX;
     float minY;
     float maxY;
+    drawRect(site, minX, maxX, minY, maxY);
     bool placed = false;
     float x = 0.0f;
     float y = 0.0f;
-    if (drawRect(site, position, minX, maxX, minY, maxY)) {
+    // A rectangle shrunk to the reference point itself has no other point.
+    const bool degenerate = Reference && minX == maxX && minY == maxY;
+    if (!degenerate || !(minX == refX && minY == refY)) [[likely]] {
         for (int attempt = 0; attempt < kMaxRedraws && !placed; ++attempt) {
             // The two draws of a point, x first, as the general search takes them.
             float across;
@@ -84,7 +78,7 @@ RandomInRectPosGetter::chosenPointInline(SimulationSiteImp *site, jovTools::jovP
             Draws::random01Pair(across, down);
             x = minX + across * (maxX - minX);
             y = minY + down * (maxY - minY);
-            placed = !position || x != position->x || y != position->y;
+            placed = !Reference || x != refX || y != refY;
         }
     }
     // The chosen list of the last search is usually the one point: it is
@@ -100,6 +94,16 @@ RandomInRectPosGetter::chosenPointInline(SimulationSiteImp *site, jovTools::jovP
     }
     mCached = true;
     return mChosenPositions;
+}
+
+[[gnu::always_inline]] inline const std::vector<jovTools::jovPosition> &
+RandomInRectPosGetter::chosenPointAt(SimulationSiteImp *site, float x, float y)
+{
+    if (mCached)
+        return mChosenPositions;
+    if (mNumber->getInt() != 1 || !site) [[unlikely]]
+        return chosenPositionsAt(site, x, y);
+    return drawOnePoint<true>(site, x, y);
 }
 
 } // namespace ZylModel

@@ -132,9 +132,22 @@ bool FindUnoccupiedNestBehRule::nestIsFree(SimulationSiteImp *site, const jovPos
     if (!mCheckOccupancy->getBool())
         return true;
     const float reach = mConspecificDistance->getFloat();
-    for (Individual *other : mOccupantCells->foundInCellAt(site, nest.x, nest.y, searcher))
-        if (other && behaviorSquareDistance(nest, other) < reach * reach)
+    for (Individual *other : mOccupantCells->foundInCellAt(site, nest.x, nest.y, searcher)) {
+        if (!other)
+            continue;
+        float square;
+        if (behaviorExactType(typeid(*other), typeid(IndividualImp))) {
+            // behaviorSquareDistance worked out in place.
+            const auto *placed = static_cast<IndividualImp *>(other);
+            const float dx = nest.x - placed->positionX();
+            const float dy = nest.y - placed->positionY();
+            square = dx * dx + dy * dy;
+        } else {
+            square = behaviorSquareDistance(nest, other);
+        }
+        if (square < reach * reach)
             return false;
+    }
     return true;
 }
 
@@ -155,6 +168,24 @@ bool FindUnoccupiedNestBehRule::doRule(Individual *individual, SimulationSite *s
     if (!self || !running || !nestTrait || !mNestGetter)
         return true;
     const int kind = nestTraitKind(nestTrait);
+    if (kind != PositionTraitType || !mRectNestGetter)
+        return lookGenerally(self, running, nestTrait, kind, individual);
+    // A random point of a Random in Rect Search as the nest position, read
+    // in place: the occupancy check and the trait's setting leave the nest
+    // getter's answer alone.
+    const std::vector<jovPosition> &found =
+        mRectNestGetter->chosenPointAt(running, self->positionX(), self->positionY());
+    if (found.empty())
+        return true;
+    const jovPosition &nest = found.front();
+    if (nestIsFreeInline(running, nest, individual))
+        self->setPositionTraitValue(nestTrait, nest);
+    return true;
+}
+
+bool FindUnoccupiedNestBehRule::lookGenerally(IndividualImp *self, SimulationSiteImp *running, Trait *nestTrait,
+                                              int kind, Individual *individual)
+{
     if (kind != IndividualTraitType && kind != PositionTraitType)
         return true;
     if (kind == IndividualTraitType && !self->getIndividualTraitValue(nestTrait).empty())
@@ -162,14 +193,14 @@ bool FindUnoccupiedNestBehRule::doRule(Individual *individual, SimulationSite *s
     if (mNestPositions) {
         jovPosition at = self->position();
         const std::vector<jovPosition> &found =
-            mRectNestGetter ? mRectNestGetter->chosenPointInline(running, &at)
+            mRectNestGetter ? mRectNestGetter->chosenPoint(running, &at)
                             : static_cast<PositionGetter *>(mNestGetter)->chosenPositions(running, &at);
         if (found.empty())
             return true;
         // Read in place: the occupancy check and the trait's setting leave
         // the nest getter's answer alone.
         const jovPosition &nest = found.front();
-        if (kind == PositionTraitType && nestIsFreeInline(running, nest, individual))
+        if (kind == PositionTraitType && nestIsFree(running, nest, individual))
             self->setPositionTraitValue(nestTrait, nest);
         return true;
     }

@@ -17,6 +17,7 @@ class BoolParameter;
 class EnvironmentParameter;
 class FloatParameter;
 class IndividualGetter;
+class IndividualImp;
 class IntParameter;
 class PositionGetter;
 class RandomInRectPosGetter;
@@ -45,6 +46,10 @@ public:
 private:
     void initParameters();
     bool nestIsFree(SimulationSiteImp *site, const jovTools::jovPosition &nest, Individual *searcher);
+    // doRule beyond a random point of a Random in Rect Search taken as a
+    // position.
+    [[gnu::noinline]] bool lookGenerally(IndividualImp *self, SimulationSiteImp *running, Trait *nestTrait, int kind,
+                                         Individual *individual);
     // The same, the one-cell read of an occupant getter that reads cells in
     // place asked without a call.
     inline bool nestIsFreeInline(SimulationSiteImp *site, const jovTools::jovPosition &nest, Individual *searcher);
