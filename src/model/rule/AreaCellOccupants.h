@@ -37,7 +37,12 @@ AreaMultiSpecIndivGetter::foundInCellAt(SimulationSiteImp *site, float x, float 
     mHoldsNothing = false;
     mFound.clear();
     mChosen = nullptr;
-    if (inside) {
+    if (!inside || cell.count == 0) {
+        // Nobody found: nothing to choose.
+        mCached = true;
+        return mFound;
+    }
+    {
         const size_t kinds = species.size();
         for (size_t i = 0; i < cell.count; ++i) {
             IndividualImp *member = cell.members[i];

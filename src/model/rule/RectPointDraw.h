@@ -32,7 +32,8 @@ inline float clipToRange(float value, float least, float greatest)
     float rightX;
     float lowY;
     float highY;
-    if (typeid(*site) == typeid(SimulationSiteImp)) {
+    const std::type_info &kind = typeid(*site);
+    if (&kind == &typeid(SimulationSiteImp) || kind == typeid(SimulationSiteImp)) {
         const jovTools::jovRect &bounds = site->landscapeBounds();
         leftX = bounds.minPoint.x;
         rightX = bounds.maxPoint.x;
