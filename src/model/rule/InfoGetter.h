@@ -119,15 +119,14 @@ protected:
     // that held nothing enters the log, once per run of the log.
     void startHolding()
     {
-        const unsigned char holdsNothing = mHoldsNothing;
-        mHoldsNothing = kHolding;
-        if (holdsNothing == kTrackedInLog) {
+        if (mHoldsNothing == kTrackedInLog) {
             HoldingLog *log = mHoldingLog;
             if (mEnteredRun != log->mRun) {
                 mEnteredRun = log->mRun;
                 *log->mEnd++ = this;
             }
         }
+        mHoldsNothing = kHolding;
     }
 
     // Whether the answer of a caching kind (individuals, positions) is
