@@ -195,7 +195,11 @@ public:
     // The trait list, read without a virtual call.
     TraitOwnerImp *traitOwner() const { return mTraits; }
     // Room for this many values, so filling them in grows nothing.
-    void reserveTraitValues(size_t count) { reserveSlots(count); }
+    void reserveTraitValues(size_t count)
+    {
+        if (count > slotCapacity())
+            reserveSlots(count);
+    }
     // The first individual an individual-list value holds, read in place (no
     // copy of the list); null without a slot or for an empty list.
     Individual *getFirstIndividualTraitValue(Trait *trait) const;
