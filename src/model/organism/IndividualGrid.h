@@ -100,6 +100,13 @@ public:
     // False when kinds cannot tell the species (some entries are of species
     // beyond the kind table); getIndividualsInGridRect answers then.
     inline bool cellOfSpecies(int row, int column, Species *species, GridCellEntries &entries);
+    // Every entry of one cell, for a search that tells the species of each
+    // entry itself by kindSpecies (kind left 0): none outside the grid.
+    // False when some entries of the grid are of species beyond the kind
+    // table; getSpeciesInCellExcept answers then.
+    inline bool cellEntries(int row, int column, GridCellEntries &entries) const;
+    // The species of the kind of an entry that cellEntries gave.
+    Species *kindSpecies(uint16_t kind) const { return mKinds[kind]; }
     // Strictly closer than the radius.
     virtual void getIndividualsInCircle(const jovTools::jovPosition &center, float radius,
                                         std::vector<Individual *> &found, const std::vector<Species *> &species);
@@ -141,7 +148,8 @@ public:
     // Hints to the processor that the cell of the point and the cells
     // around it are about to be read and changed (a short step out of the
     // cell); reads and changes nothing, does nothing for a point without a
-    // cell or on another lookup. Defined in organism/IndividualGridSteps.h.
+    // cell, on another lookup or on a grid of few cells (which stays in the
+    // cache). Defined in organism/IndividualGridSteps.h.
     inline void prefetchCellAt(float x, float y) const;
 
     // Whether the position has a cell in this grid.
@@ -398,6 +406,22 @@ private:
     entries.kinds = spilled ? spillKinds(cell.spill) : cell.kinds;
     entries.count = spilled ? cell.spill.size : cell.count;
     entries.kind = onlyKind;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool IndividualGrid::cellEntries(int row, int column, GridCellEntries &entries) const
+{
+    if (mUnlistedKinds)
+        return false;
+    entries.count = 0;
+    entries.kind = 0;
+    if (row < 0 || column < 0 || row >= mRows || column >= mColumns || mCells.empty())
+        return true;
+    const Cell &cell = mCells[indexOf(row, column)];
+    const bool spilled = cell.count == kSpilled;
+    entries.members = spilled ? cell.spill.data : cell.members;
+    entries.kinds = spilled ? spillKinds(cell.spill) : cell.kinds;
+    entries.count = spilled ? cell.spill.size : cell.count;
     return true;
 }
 
