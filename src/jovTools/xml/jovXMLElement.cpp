@@ -406,10 +406,18 @@ std::vector<jovXMLElement *> jovXMLElement::getChildren(const char *names) const
     if (!names || std::strchr(names, ','))
         return getChildren(jovString(names));
     const size_t size = std::strlen(names);
-    std::vector<jovXMLElement *> result;
-    for (jovXMLElement *child : mChildren) {
+    const auto matches = [names, size](const jovXMLElement *child) {
         const QByteArray &own = child->mName.toByteArray();
-        if (size_t(own.size()) == size && std::memcmp(own.constData(), names, size) == 0)
+        return size_t(own.size()) == size && std::memcmp(own.constData(), names, size) == 0;
+    };
+    // Counted first: the list is made once, at its size.
+    const size_t count = size_t(std::count_if(mChildren.begin(), mChildren.end(), matches));
+    std::vector<jovXMLElement *> result;
+    if (count == 0)
+        return result;
+    result.reserve(count);
+    for (jovXMLElement *child : mChildren) {
+        if (matches(child))
             result.push_back(child);
     }
     return result;
