@@ -386,6 +386,36 @@ void ParameterOwnerImp::addTempParameterLinksToModel(std::vector<TempLinkedParam
 
 // ---- resolution and removal ----
 
+namespace {
+
+// The model references of a parameter. The cast across the bases is made
+// once per class and thread: every object of a class has its parts at the
+// same distance from each other, so the distance found first serves the rest.
+ModelReferences *referencesOf(jovValue *parameter, const std::type_info *kind)
+{
+    constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+    struct Known
+    {
+        const std::type_info *kind;
+        std::ptrdiff_t offset;
+    };
+    thread_local std::vector<Known> known;
+    for (const Known &k : known) {
+        if (k.kind == kind)
+            return k.offset == kNone ? nullptr
+                                     : reinterpret_cast<ModelReferences *>(reinterpret_cast<char *>(parameter) + k.offset);
+    }
+    ModelReferences *references = dynamic_cast<ModelReferences *>(parameter);
+    // A few dozen classes at most; past that the cast is simply made each time.
+    if (known.size() < 64) {
+        known.push_back({kind, references ? reinterpret_cast<char *>(references) - reinterpret_cast<char *>(parameter)
+                                          : kNone});
+    }
+    return references;
+}
+
+} // namespace
+
 template <class Visit>
 void ParameterOwnerImp::forEachOwnReference(const Visit &visit)
 {
@@ -401,7 +431,7 @@ void ParameterOwnerImp::forEachOwnReference(const Visit &visit)
             || kind == &typeid(StringParameter) || kind == &typeid(StringVectorParameter)
             || kind == &typeid(CompareTypeParameter) || kind == &typeid(DoubleVectorParameter))
             continue;
-        if (auto *references = dynamic_cast<ModelReferences *>(parameter))
+        if (ModelReferences *references = referencesOf(parameter, kind))
             visit(*references);
     }
 }

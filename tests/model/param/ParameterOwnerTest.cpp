@@ -320,6 +320,27 @@ TEST(ParameterOwner, RemovingASpeciesClearsValuesAndDefaultsWithABroadcastEach)
     EXPECT_EQ(r.subSpecies->getSpecies(), nullptr);
 }
 
+// Every object of a kind finds its model references alike, the first one
+// met and those after it: worlds made one after the other lose the species
+// the same way.
+TEST(ParameterOwner, RemovalActsAlikeOnEveryObjectOfAKind)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Removal r;
+        r.listener.heard = 0;
+        r.owner.removeSpecies(r.s);
+        EXPECT_EQ(r.species->getSpecies(), nullptr);
+        EXPECT_EQ(r.list->getSpeciesList(), (std::vector<Species *>{r.t, r.s}));
+        EXPECT_EQ(r.map->getMap().size(), 1u);
+        EXPECT_EQ(r.trait->getTrait(), nullptr);
+        EXPECT_TRUE(r.traits->getTraits().empty());
+        EXPECT_EQ(r.subSpecies->getSpecies(), nullptr);
+        EXPECT_EQ(r.listener.heard, 6);
+        EXPECT_EQ(r.siteParameter->getSite(), r.site);
+    }
+}
+
 TEST(ParameterOwner, RemovingTraitsAndSitesKeepsTheirOwnersWhereTheRuleSaysSo)
 {
     Removal r;
