@@ -113,7 +113,7 @@ void ImmRulePlacer::endTries()
 {
 }
 
-void ImmRulePlacer::immigrantFiled(int, int)
+void ImmRulePlacer::immigrantFiled(int, int, Species *)
 {
 }
 
@@ -663,7 +663,7 @@ public:
         }
         return triesFrom(probe, frame, position, tries, accepted);
     }
-    void immigrantFiled(int row, int column) override { mCounts.reread(row, column); }
+    void immigrantFiled(int row, int column, Species *species) override { mCounts.filedOne(row, column, species); }
     void beginTries(SimulationSiteImp *site, const std::vector<InfoGetter *> &resetEachTry,
                     bool onlyImmigrantsFiled) override
     {
@@ -1150,7 +1150,7 @@ void MixMatchImmigrationRule::doImmRule(ModelSite *site, unsigned int timestep)
             if (running->grid().cellOf(position, row, column)) {
                 Individual *made = running->createIndividual(species, position, EitherGender, false);
                 setImmigrantAge(static_cast<IndividualImp *>(made));
-                mPlacer->immigrantFiled(row, column);
+                mPlacer->immigrantFiled(row, column, species);
             }
             --remaining;
         }

@@ -70,9 +70,9 @@ public:
     virtual void beginTries(SimulationSiteImp *site, const std::vector<InfoGetter *> &resetEachTry,
                             bool onlyImmigrantsFiled);
     virtual void endTries();
-    // Between them: an immigrant was filed in the grid cell (row, column)
-    // at a position accepted (nothing on the base).
-    virtual void immigrantFiled(int row, int column);
+    // Between them: an immigrant of the species was filed in the grid cell
+    // (row, column) at a position accepted (nothing on the base).
+    virtual void immigrantFiled(int row, int column, Species *species);
     // "Placer" with "PlacerName", "Nickname", the parameters and the bindings.
     jovTools::jovXMLElement *makeXMLRepresentation() override;
 

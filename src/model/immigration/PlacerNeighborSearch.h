@@ -107,6 +107,29 @@ public:
                 mCounts[index] = held(mProbe.countCell(row, column));
         }
     }
+    // reread after one individual of the species was filed in the cell
+    // (row, column), and nothing else changed there: a count already read
+    // grows by one when the species is among those searched; a cell not
+    // read yet, a count too large to hold and another species are read
+    // again.
+    void filedOne(int row, int column, Species *species)
+    {
+        if (row >= 0 && column >= 0 && size_t(column) < mColumns) {
+            const size_t index = size_t(row) * mColumns + size_t(column);
+            if (index >= mCounts.size())
+                return;
+            const unsigned char kept = mCounts[index];
+            if (kept != 0 && kept != kMany && species) {
+                for (int s = 0; s < mProbe.speciesCount; ++s) {
+                    if (mProbe.species[s] == species) {
+                        mCounts[index] = held(size_t(kept - 1) + 1);
+                        return;
+                    }
+                }
+            }
+            mCounts[index] = held(mProbe.countCell(row, column));
+        }
+    }
     // probe.count(x, y).
     size_t count(float x, float y)
     {

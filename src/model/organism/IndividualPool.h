@@ -52,6 +52,20 @@ public:
                 }
                 return block;
             }
+            // None freed (a run's set-up): the next block of the chunk
+            // being cut, while it has room; the lines of the one after it
+            // are fetched now, for the next take.
+            unsigned char *cut = mCut;
+            unsigned char *const end = mCutEnd;
+            if (size_t(end - cut) >= mBlockSize) {
+                unsigned char *const next = cut + mBlockSize;
+                mCut = next;
+                ++mInUse;
+                mLock.clear(std::memory_order_release);
+                for (size_t line = 0; line < mBlockSize && size_t(end - next) > line; line += 64)
+                    __builtin_prefetch(next + line, 1);
+                return cut;
+            }
             mLock.clear(std::memory_order_release);
         }
         return take();

@@ -16,6 +16,7 @@
 #include "model/core/ZylModelGlobals.h"
 #include "model/organism/GeneticInterfaces.h"
 #include "model/organism/TraitOwnerImp.h"
+#include "model/organism/TraitValueOwnerImp.h"
 
 #include "jovTools/spatial/jovPosition.h"
 
@@ -396,6 +397,18 @@ private:
     };
     const CopyPlan *copyPlan(bool copyValues);
     CopyPlan mCopyPlan;
+    // A new individual's trait values when the species has no genetics and
+    // no gender trait and its trait list takes the one-pass fill
+    // (TraitValueOwnerImp::planPlainNewTraitValues), worked out at one change
+    // count and used only while it holds.
+    struct NewPlan
+    {
+        unsigned generation = 0;
+        bool plain = false;
+        TraitValueOwnerImp::NewValuesPlan values;
+    };
+    const TraitValueOwnerImp::NewValuesPlan *newPlan();
+    NewPlan mNewPlan;
 };
 
 } // namespace ZylModel

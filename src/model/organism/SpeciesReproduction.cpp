@@ -80,8 +80,34 @@ void SpeciesImp::setGenderValue(IndividualImp *individual, bool female)
 
 // ---- new individuals ----
 
+inline const TraitValueOwnerImp::NewValuesPlan *SpeciesImp::newPlan()
+{
+    const unsigned generation = modelChangeGeneration();
+    if (__builtin_expect(mNewPlan.generation != generation, 0)) {
+        [this, generation]() __attribute__((noinline, cold)) {
+            mNewPlan.plain = TraitValueOwnerImp::planPlainNewTraitValues(mTraits, mNewPlan.values);
+            mNewPlan.generation = generation;
+        }();
+    }
+    return mNewPlan.plain ? &mNewPlan.values : nullptr;
+}
+
 void SpeciesImp::setupNewIndividual(IndividualImp *&individual, GenderType gender, SimulationSite *site)
 {
+    // The engine's own individual of a species without genetics or gender
+    // takes its values by the species' plan when it has one: what the
+    // one-pass fill below does, without working the traits out again.
+    if ((mGeneticMultiplicity == 1 || mGeneticMultiplicity == 2) && !mGenderTrait && mSequences.empty() &&
+        mUnlinkedLoci.empty() && mChromosomes.empty() && &typeid(*individual) == &typeid(IndividualImp) &&
+        individual->traitOwner() == this) {
+        if (const TraitValueOwnerImp::NewValuesPlan *plan = newPlan()) {
+            if (guarded([&] {
+                    individual->reserveTraitValues(mTraits.size());
+                    return individual->fillPlannedNewTraitValues(*plan);
+                }))
+                return;
+        }
+    }
     guarded([&] {
         const int copies = mGeneticMultiplicity;
         if (copies != 1 && copies != 2)

@@ -782,35 +782,39 @@ void TraitValueOwnerImp::initializeNewTraitValues(const std::vector<Trait *> &tr
 
 namespace {
 
-// The table a state trait draws its new value from (the engine's own trait
-// and initializer, no initialising rule); null otherwise.
-const jovTools::jovDiscreteProbDist *plainTableOf(Trait *trait)
+// The initializer a state trait draws its new value from (the engine's own
+// trait and initializer, no initialising rule, a table held); null
+// otherwise.
+const ProbabilisticDiscreteInitializer *plainTableOf(Trait *trait)
 {
     auto *discrete = static_cast<DiscreteTraitImp *>(trait);
     const DiscreteInitializer *initializer = discrete->getInitializer();
     if (discrete->getInitializingRule() || !initializer ||
         &typeid(*initializer) != &typeid(ProbabilisticDiscreteInitializer))
         return nullptr;
-    return static_cast<const ProbabilisticDiscreteInitializer *>(initializer)->getDistribution();
+    const auto *drawing = static_cast<const ProbabilisticDiscreteInitializer *>(initializer);
+    return drawing->getDistribution() ? drawing : nullptr;
 }
 
 } // namespace
 
-bool TraitValueOwnerImp::fillPlainNewTraitValues(const std::vector<Trait *> &traits)
+bool TraitValueOwnerImp::planPlainNewTraitValues(const std::vector<Trait *> &traits, NewValuesPlan &plan)
 {
     // A handful of traits at most (longer lists take the general way).
-    constexpr size_t kMostPlain = 8;
+    constexpr size_t kMostPlain = NewValuesPlan::kMostTraits;
     const size_t count = traits.size();
-    if (mSlotCount != 0 || count > slotCapacity() || count > kMostPlain)
+    plan.count = 0;
+    plan.drawCount = 0;
+    if (count > kMostPlain)
         return false;
     // Every trait checked before anything is drawn or built: a number's
-    // value (a draw changes no parameter) or the table a state is drawn from
-    // is kept for the pass. The slots' order is the list's places sorted by
-    // trait address (a trait listed twice takes the general way).
-    float numbers[kMostPlain]; // a number's value, or a position's x
-    float ys[kMostPlain];      // a position's y
-    bool places[kMostPlain];   // whether the trait is a position
-    const jovTools::jovDiscreteProbDist *tables[kMostPlain];
+    // value (a draw changes no parameter) or the initializer a state is
+    // drawn from is kept for the pass. The slots' order is the list's places
+    // sorted by trait address (a trait listed twice takes the general way).
+    float numbers[kMostPlain] = {}; // a number's value, or a position's x
+    float ys[kMostPlain] = {};      // a position's y
+    bool places[kMostPlain];        // whether the trait is a position
+    const ProbabilisticDiscreteInitializer *tables[kMostPlain];
     size_t order[kMostPlain];
     const std::less<Trait *> below;
     for (size_t i = 0; i < count; ++i) {
@@ -847,26 +851,69 @@ bool TraitValueOwnerImp::fillPlainNewTraitValues(const std::vector<Trait *> &tra
         if (!tables[i])
             return false;
     }
-    // One draw over each table, in the order of the list.
-    const jovTools::DiscreteProb *drawn[kMostPlain];
-    for (size_t i = 0; i < count; ++i)
-        drawn[i] = tables[i] ? tables[i]->pickRandomPair() : nullptr;
+    // The draws in the order of the list; the slots in address order.
+    uint8_t drawOfTrait[kMostPlain];
+    for (size_t i = 0; i < count; ++i) {
+        if (tables[i]) {
+            drawOfTrait[i] = plan.drawCount;
+            plan.tables[plan.drawCount++] = tables[i];
+        }
+    }
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = order[k];
+        Trait *trait = traits[i];
+        plan.traits[k] = trait;
+        plan.numbers[k] = numbers[i];
+        plan.ys[k] = ys[i];
+        plan.placed[k] = false;
+        plan.drawOf[k] = 0;
+        if (places[i]) {
+            plan.kinds[k] = PositionTraitType;
+            plan.placed[k] =
+                static_cast<const PositionTraitImp *>(trait)->valueAllowed(jovPosition(numbers[i], ys[i]));
+        } else if (!tables[i]) {
+            plan.kinds[k] = QuantTraitType;
+        } else {
+            plan.kinds[k] = DiscreteTraitType;
+            plan.drawOf[k] = drawOfTrait[i];
+        }
+    }
+    plan.count = uint8_t(count);
+    return true;
+}
+
+bool TraitValueOwnerImp::fillPlannedNewTraitValues(const NewValuesPlan &plan)
+{
+    const size_t count = plan.count;
+    if (mSlotCount != 0 || count > slotCapacity())
+        return false;
+    // The tables as they stand now, then one draw over each, in the order
+    // of the list.
+    const jovTools::jovDiscreteProbDist *tables[NewValuesPlan::kMostTraits];
+    for (size_t d = 0; d < plan.drawCount; ++d) {
+        tables[d] = plan.tables[d]->getDistribution();
+        if (!tables[d])
+            return false;
+    }
+    const jovTools::DiscreteProb *drawn[NewValuesPlan::kMostTraits];
+    for (size_t d = 0; d < plan.drawCount; ++d)
+        drawn[d] = tables[d]->pickRandomPair();
     // The slots, in address order; a drawn state the trait allows is stored.
     TraitValue *value = slots();
     for (size_t k = 0; k < count; ++k, ++value) {
-        const size_t i = order[k];
-        Trait *trait = traits[i];
-        if (places[i]) {
+        Trait *trait = plan.traits[k];
+        const int kind = plan.kinds[k];
+        if (kind == PositionTraitType) {
             new (value) TraitValue(trait, PositionTraitType);
-            const jovPosition start(numbers[i], ys[i]);
-            if (static_cast<const PositionTraitImp *>(trait)->valueAllowed(start))
-                value->setPosition(start);
-        } else if (!tables[i]) {
+            if (plan.placed[k])
+                value->setPosition(jovPosition(plan.numbers[k], plan.ys[k]));
+        } else if (kind == QuantTraitType) {
             new (value) TraitValue(trait, QuantTraitType);
-            value->setQuant(numbers[i]);
+            value->setQuant(plan.numbers[k]);
         } else {
             const jovString none;
-            const jovString &state = drawn[i] ? drawn[i]->value : none;
+            const jovTools::DiscreteProb *pair = drawn[plan.drawOf[k]];
+            const jovString &state = pair ? pair->value : none;
             if (static_cast<const DiscreteTraitImp *>(trait)->valueAllowed(state))
                 new (value) TraitValue(trait, state);
             else
@@ -875,6 +922,14 @@ bool TraitValueOwnerImp::fillPlainNewTraitValues(const std::vector<Trait *> &tra
         mSlotCount = uint16_t(k + 1);
     }
     return true;
+}
+
+bool TraitValueOwnerImp::fillPlainNewTraitValues(const std::vector<Trait *> &traits)
+{
+    if (mSlotCount != 0 || traits.size() > slotCapacity())
+        return false;
+    NewValuesPlan plan;
+    return planPlainNewTraitValues(traits, plan) && fillPlannedNewTraitValues(plan);
 }
 
 } // namespace ZylModel

@@ -34,6 +34,7 @@ class jovStreamable;
 namespace ZylModel {
 
 class Individual;
+class ProbabilisticDiscreteInitializer;
 class SimulationSite;
 
 class TraitValueOwnerImp : public TraitValueOwner, public IndividualListener
@@ -194,7 +195,11 @@ public:
     // The trait list, read without a virtual call.
     TraitOwnerImp *traitOwner() const { return mTraits; }
     // Room for this many values, so filling them in grows nothing.
-    void reserveTraitValues(size_t count) { reserveSlots(count); }
+    void reserveTraitValues(size_t count)
+    {
+        if (count > slotCapacity())
+            reserveSlots(count);
+    }
     // The first individual an individual-list value holds, read in place (no
     // copy of the list); null without a slot or for an empty list.
     Individual *getFirstIndividualTraitValue(Trait *trait) const;
@@ -369,6 +374,34 @@ public:
     // address order (the slots' order); false, with nothing drawn or changed,
     // for any other list or holder.
     bool fillPlainNewTraitValues(const std::vector<Trait *> &traits);
+    // What fillPlainNewTraitValues works out from a trait list before it
+    // draws: the slots in address order with their numbers, positions or the
+    // initializer a state is drawn from, and the draws in list order. Making
+    // it reads the traits only, so one plan serves every new holder of the
+    // list while no trait, initializer, rule or parameter changes (the
+    // engine's change count, model/param/ChangeGeneration.h, tells).
+    struct NewValuesPlan
+    {
+        static constexpr size_t kMostTraits = 8;
+        uint8_t count = 0;
+        uint8_t drawCount = 0;
+        // By slot.
+        Trait *traits[kMostTraits] = {};
+        uint8_t kinds[kMostTraits] = {};
+        bool placed[kMostTraits] = {}; // a position its trait allows
+        float numbers[kMostTraits] = {};
+        float ys[kMostTraits] = {};
+        uint8_t drawOf[kMostTraits] = {}; // a state's draw
+        // By draw, in list order.
+        const ProbabilisticDiscreteInitializer *tables[kMostTraits] = {};
+    };
+    // The plan for a list fillPlainNewTraitValues takes in one pass; false
+    // for any other list.
+    static bool planPlainNewTraitValues(const std::vector<Trait *> &traits, NewValuesPlan &plan);
+    // fillPlainNewTraitValues by the plan of its list: the same draws and
+    // slots; false, with nothing drawn or changed, for a holder with values
+    // or without the room.
+    bool fillPlannedNewTraitValues(const NewValuesPlan &plan);
 };
 
 } // namespace ZylModel

@@ -201,14 +201,30 @@ inline void SimulationSiteImp::registerAt(IndividualImp *individual, float x, fl
     // that the individual's list place is its own). A node left by an
     // earlier removal is reused, so a birth after a death allocates no list
     // node.
-    if (mSpareNodes.empty())
-        mSpareNodes.push_back(nullptr);
+    std::list<Individual *> &members = *list;
+    if (mSpareNodes.empty()) {
+        // None left (a run's set-up files many in a row): the node is made
+        // at the list's end and, should filing fail, goes to the spares,
+        // leaving the list as it was.
+        members.push_back(individual);
+        const auto place = std::prev(members.end());
+        try {
+            if (!grid.addIndividualAt(individual, x, y))
+                throw ZylModelException("Simulation error");
+            mActionArray.addIndividual(individual);
+        } catch (...) {
+            *place = nullptr;
+            mSpareNodes.splice(mSpareNodes.end(), members, place);
+            throw;
+        }
+        individual->setSpeciesListPlace(place);
+        return;
+    }
     // Filing in the grid finds the cell once; a position without one
     // changes nothing there and is refused here.
     if (!grid.addIndividualAt(individual, x, y))
         throw ZylModelException("Simulation error");
     mActionArray.addIndividual(individual);
-    std::list<Individual *> &members = *list;
     members.splice(members.end(), mSpareNodes, std::prev(mSpareNodes.end()));
     members.back() = individual;
     individual->setSpeciesListPlace(std::prev(members.end()));

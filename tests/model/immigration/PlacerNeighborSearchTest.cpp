@@ -497,6 +497,31 @@ TEST(PlacerNeighborSearch, KeptCellCountsAnswerAsTheCellsThemselvesAcrossBlocksA
             kept.reread(i / columns, i % columns);
         }
         compareAll("after filing");
+        // Filing told as one individual of its species: fish (searched) and
+        // crabs (not) in cells read before and not read yet (a fresh cache),
+        // and enough fish in one cell to pass what a count can hold.
+        CellCountCache told;
+        told.use(probe);
+        told.count(5.0f, 5.0f);
+        auto fileOne = [&](SpeciesImp *species, int cell) {
+            jovPosition p(10.0f * float(cell % columns) + 3.0f, 10.0f * float(cell / columns) + 6.0f);
+            running->createIndividual(species, p, false);
+            kept.filedOne(cell / columns, cell % columns, species);
+            told.filedOne(cell / columns, cell % columns, species);
+        };
+        for (int i = 0; i < 3 * columns; i += 2) {
+            fileOne(fish.get(), i);
+            fileOne(crab.get(), (i + 1) % (3 * columns));
+        }
+        compareAll("after filing told as one");
+        for (int k = 0; k < 260; ++k)
+            fileOne(k % 5 == 0 ? crab.get() : fish.get(), 0);
+        compareAll("after filing many in one cell");
+        for (int n = 0; n < 3 * columns; ++n) {
+            const float x = 10.0f * float(n % columns) + 2.5f;
+            const float y = 10.0f * float(n / columns) + 7.5f;
+            EXPECT_EQ(told.count(x, y), probe.count(x, y)) << columns << " columns, cell " << n << " fresh cache";
+        }
         site->setSimulationSite(nullptr);
     }
 }

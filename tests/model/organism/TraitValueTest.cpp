@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <string>
 #include <map>
@@ -969,6 +970,120 @@ TEST(NewTraitValues, PlainOnePassGivesWhatTheGeneralPathGivesOrLeavesTheHolderAl
             general.initializeNewTraitValues(c.list, nullptr, nullptr);
             EXPECT_EQ(afterOnePass, jovRandom::random01());
             EXPECT_EQ(valuesOf(onePass), valuesOf(general));
+        }
+    }
+}
+
+namespace {
+
+// An initialising rule that counts its runs and sets a number of the
+// individual it runs for.
+class CountingRule : public BehaviorRule
+{
+public:
+    Trait *number = nullptr;
+    int *runs = nullptr;
+
+    bool doRule(Individual *individual, SimulationSite *) override
+    {
+        ++*runs;
+        static_cast<IndividualImp *>(individual)->setQuantTraitValue(number, 3.0f);
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(NewTraitValues, NewIndividualsOfASpeciesGetWhatTheGeneralPathGivesAsItsTraitsChange)
+{
+    // A species without genetics keeps what it worked out for its new
+    // individuals' values between them: after each change to its traits
+    // (a default, a table, an initialising rule set and removed, traits
+    // added, reordered and removed, a drawn number), new individuals hold
+    // what the trait-by-trait path gives, with the same draws.
+    SpeciesImp species("Vole");
+    Trait *countdown = addQuant(species, "Countdown", false, true, 0, 30, 20);
+    Trait *state = addTabled(species, "State", 0.0f);
+    addHome(species, false);
+    ASSERT_NE(countdown, nullptr);
+    ASSERT_NE(state, nullptr);
+    auto *fakeSite = reinterpret_cast<SimulationSite *>(&species);
+    auto setDefault = [&](float value) {
+        static_cast<DefaultValQuantInitializer *>(static_cast<QuantTraitImp *>(countdown)->getInitializer())
+            ->getDefaultParameter()
+            ->setFloat(value);
+    };
+    // The trait owns the rule once it is set, and deletes it when removed.
+    int runs = 0;
+    auto *rule = new CountingRule;
+    rule->number = countdown;
+    rule->runs = &runs;
+    bool ruleSet = false;
+    struct Step
+    {
+        const char *name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"as made", [] {}},
+        {"default changed", [&] { setDefault(7); }},
+        {"default clamped", [&] { setDefault(50); }},
+        {"table with a refused state",
+         [&] {
+             static_cast<ProbabilisticDiscreteInitializer *>(static_cast<DiscreteTraitImp *>(state)->getInitializer())
+                 ->setProbabilities({{"grown", 1.0f}, {"eaten", 1.0f}, {"lost", 3.0f}});
+         }},
+        {"initialising rule set",
+         [&] {
+             static_cast<DiscreteTraitImp *>(state)->setInitializingRule(rule);
+             ruleSet = true;
+         }},
+        {"initialising rule removed",
+         [&] {
+             static_cast<DiscreteTraitImp *>(state)->setInitializingRule(nullptr);
+             ruleSet = false;
+         }},
+        {"trait added", [&] { addQuant(species, "Later", false, false, 0, 0, -4); }},
+        {"reordered", [&] { species.changeTraitIndex("Later", 0); }},
+        {"trait removed", [&] { species.removeTrait("Countdown"); }},
+        {"beyond the holder's room",
+         [&] {
+             addQuant(species, "More", false, false, 0, 0, 1);
+             addQuant(species, "Most", false, false, 0, 0, 2);
+         }},
+        {"drawn number", [&] { addDrawn(species); }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const std::vector<Trait *> all = species.getAllTraits();
+        auto valuesOf = [&](IndividualImp &individual) {
+            std::vector<std::string> values;
+            for (Trait *trait : all)
+                values.push_back(std::string(individual.hasTraitValue(trait) ? "held " : "none ") +
+                                 individual.getTraitValueAsString(trait->getName(), 6).toCString());
+            return values;
+        };
+        for (long seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE(seed);
+            const int runsBefore = runs;
+            jovRandom::initRandSeed(seed);
+            IndividualImp made(&species);
+            IndividualImp *target = &made;
+            species.setupNewIndividual(target, EitherGender, fakeSite);
+            const float afterMade = jovRandom::random01();
+            const int runsMade = runs - runsBefore;
+
+            jovRandom::initRandSeed(seed);
+            IndividualImp general(&species);
+            general.reserveTraitValues(all.size());
+            for (Trait *trait : all)
+                general.addNewTraitValue(trait);
+            general.initializeNewTraitValues(all, &general, fakeSite);
+            EXPECT_EQ(afterMade, jovRandom::random01());
+            EXPECT_EQ(valuesOf(made), valuesOf(general));
+            EXPECT_EQ(runsMade, ruleSet ? 1 : 0);
+            EXPECT_EQ(runs - runsBefore - runsMade, runsMade);
         }
     }
 }

@@ -259,6 +259,18 @@ TEST_F(RunningSite, APositionTheGridCannotFileIsRefusedWithNothingFiled)
     }
     EXPECT_TRUE(site->isEmpty());
     EXPECT_EQ(site->randomizeArray(), 0u);
+    // Refused again beside one filed, and once a death left a spare place
+    // in the species list: the list holds only those filed, in order.
+    Individual *first = add(fish, 5, 5);
+    EXPECT_THROW(site->createIndividual(&fish, far, false), ZylModel::ZylModelException);
+    EXPECT_EQ(*site->getIndividuals(&fish), std::list<Individual *>{first});
+    site->deleteIndividual(add(fish, 6, 6));
+    EXPECT_THROW(site->createIndividual(&fish, far, false), ZylModel::ZylModelException);
+    EXPECT_EQ(*site->getIndividuals(&fish), std::list<Individual *>{first});
+    Individual *second = add(fish, 7, 7);
+    Individual *third = add(fish, 8, 8);
+    EXPECT_EQ(*site->getIndividuals(&fish), (std::list<Individual *>{first, second, third}));
+    EXPECT_EQ(site->randomizeArray(), 3u);
 }
 
 TEST_F(RunningSite, RelocationStaysInsideTheBounds)
