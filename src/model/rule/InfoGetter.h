@@ -132,18 +132,22 @@ protected:
     // Whether the answer of a caching kind (individuals, positions) is
     // current; the value kinds never set it.
     bool mCached = false;
+    // Whether no answer is held since the last reset (tracked kinds only).
+    bool holdsNothing() const { return mHoldsNothing != kHolding; }
+
+private:
+    friend class HoldingLog;
+    friend class IndividualGetter;
+
     // Whether an answer may be held (kHolding), or else what keeps track of
     // it: the getter alone (kTracked) or the getter and the holding log it is
     // bound to (kTrackedInLog). Only kept apart from kHolding for tracked
     // kinds, where it becomes mTracksHolding at a reset and kHolding through
-    // startHolding alone.
+    // startHolding alone (kinds call startHolding, never set it).
     enum : unsigned char { kHolding = 0, kTracked = 1, kTrackedInLog = 2 };
     unsigned char mHoldsNothing = kHolding;
     // kHolding for kinds that do not keep track of holding.
     unsigned char mTracksHolding = kHolding;
-
-private:
-    friend class HoldingLog;
 
     // The log of the reset plan the getter is bound to, or null, and the
     // run of that log the getter was last entered in.

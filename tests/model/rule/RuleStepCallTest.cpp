@@ -408,7 +408,7 @@ public:
         IndividualGetter::resetGetter();
     }
     void ask() { retrieveOneIndividual(nullptr, ZylModel::ReferencePositions(), nullptr); }
-    bool holdsNothing() const { return mHoldsNothing != kHolding; }
+    using IndividualGetter::holdsNothing;
 
     int searches = 0;
     int resets = 0;
