@@ -3,6 +3,7 @@
 #include "model/rule/AreaSearchAround.h"
 #include "model/rule/IndividualTest.h"
 #include "model/rule/InfoGetterKind.h"
+#include "model/organism/Draws.h"
 #include "model/organism/IndividualGrid.h"
 #include "model/organism/IndividualImp.h"
 #include "model/param/ObjectParameters.h"
@@ -102,11 +103,29 @@ int AreaSingleSpecIndivGetter::countAroundSearched(SimulationSiteImp *site, Indi
     if (!site || !species || cells <= 1 || getNumTraitFilters() != 0 ||
         (mEnvironment && mEnvironment->getEnvironment()))
         return int(foundIndividuals(site, mAroundList, focal).size());
+    const bool wraps = site->getEdgeType() == WraparoundEdge;
+    if (!wraps && countOnlyAllowed()) {
+        // The count alone: the block walked as below, the draw among those
+        // found taken as chooseAmongFound takes it.
+        mHoldsNothing = false;
+        mFound.clear();
+        int count = 0;
+        int row = 0;
+        int col = 0;
+        if (siteBlockCenter(*site, mAroundPoint, row, col))
+            count = int(site->grid().countSpeciesInGridRectExcept(row - cells + 1, row + cells - 1, col - cells + 1,
+                                                                  col + cells - 1, species, focal));
+        if (count > 1)
+            (void)Draws::randomInt(unsigned(count));
+        mHeldCount = count;
+        mChosen = heldCountMark();
+        return count;
+    }
     // What ensureSearched does with getAllIndividuals' walk of the block.
     mHoldsNothing = false;
     mFound.clear();
     mChosen = nullptr;
-    if (site->getEdgeType() != WraparoundEdge) {
+    if (!wraps) {
         // What the site's block search does when no edge wraps: the block
         // around the centre cell, which the grid cuts at the edges.
         int row = 0;
@@ -119,6 +138,11 @@ int AreaSingleSpecIndivGetter::countAroundSearched(SimulationSiteImp *site, Indi
     }
     chooseAmongFound();
     return int(mFound.size());
+}
+
+bool AreaSingleSpecIndivGetter::countOnlyAllowed() const
+{
+    return mCountOnlyAt == modelChangeGeneration();
 }
 
 void AreaSingleSpecIndivGetter::planAround()
