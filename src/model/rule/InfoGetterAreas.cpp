@@ -5,6 +5,7 @@
 #include "model/rule/InfoGetterKind.h"
 #include "model/organism/Draws.h"
 #include "model/organism/IndividualGrid.h"
+#include "model/organism/IndividualGridCount.h"
 #include "model/organism/IndividualImp.h"
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
@@ -88,8 +89,40 @@ AreaSingleSpecIndivGetter *AreaSingleSpecIndivGetter::blockCounter(InfoGetter *g
     return nullptr;
 }
 
+int AreaSingleSpecIndivGetter::countAlone(SimulationSiteImp &site, Individual *focal)
+{
+    // What countAroundSearched finds on a site whose edges do not wrap,
+    // counted: the block walked as it walks it, the draw among those found
+    // taken as chooseAmongFound takes it.
+    jovPosition at;
+    if (&typeid(*focal) == &typeid(IndividualImp)) {
+        const auto *own = static_cast<const IndividualImp *>(focal);
+        at.x = own->positionX();
+        at.y = own->positionY();
+    } else {
+        at = focal->getPosition();
+    }
+    mHoldsNothing = false;
+    mFound.clear();
+    int count = 0;
+    int row = 0;
+    int col = 0;
+    if (siteBlockCenter(site, at, row, col)) {
+        const int reach = mCountReach;
+        count = int(site.grid().countSpeciesInGridRectExcept(row - reach, row + reach, col - reach, col + reach,
+                                                             mCountSpecies, focal));
+    }
+    if (count > 1)
+        (void)Draws::randomInt(unsigned(count));
+    mHeldCount = count;
+    mChosen = heldCountMark();
+    return count;
+}
+
 int AreaSingleSpecIndivGetter::countAroundSearched(SimulationSiteImp *site, Individual *focal)
 {
+    if (mCountOnlyAt == modelChangeGeneration() && site && site->getEdgeType() != WraparoundEdge) [[likely]]
+        return countAlone(*site, focal);
     if (&typeid(*focal) == &typeid(IndividualImp)) {
         // getPosition of the engine's own individual, read in place.
         const auto *own = static_cast<const IndividualImp *>(focal);
@@ -103,29 +136,11 @@ int AreaSingleSpecIndivGetter::countAroundSearched(SimulationSiteImp *site, Indi
     if (!site || !species || cells <= 1 || getNumTraitFilters() != 0 ||
         (mEnvironment && mEnvironment->getEnvironment()))
         return int(foundIndividuals(site, mAroundList, focal).size());
-    const bool wraps = site->getEdgeType() == WraparoundEdge;
-    if (!wraps && countOnlyAllowed()) {
-        // The count alone: the block walked as below, the draw among those
-        // found taken as chooseAmongFound takes it.
-        mHoldsNothing = false;
-        mFound.clear();
-        int count = 0;
-        int row = 0;
-        int col = 0;
-        if (siteBlockCenter(*site, mAroundPoint, row, col))
-            count = int(site->grid().countSpeciesInGridRectExcept(row - cells + 1, row + cells - 1, col - cells + 1,
-                                                                  col + cells - 1, species, focal));
-        if (count > 1)
-            (void)Draws::randomInt(unsigned(count));
-        mHeldCount = count;
-        mChosen = heldCountMark();
-        return count;
-    }
     // What ensureSearched does with getAllIndividuals' walk of the block.
     mHoldsNothing = false;
     mFound.clear();
     mChosen = nullptr;
-    if (!wraps) {
+    if (site->getEdgeType() != WraparoundEdge) {
         // What the site's block search does when no edge wraps: the block
         // around the centre cell, which the grid cuts at the edges.
         int row = 0;
@@ -140,9 +155,17 @@ int AreaSingleSpecIndivGetter::countAroundSearched(SimulationSiteImp *site, Indi
     return int(mFound.size());
 }
 
-bool AreaSingleSpecIndivGetter::countOnlyAllowed() const
+void AreaSingleSpecIndivGetter::allowCountOnly(unsigned generation)
 {
-    return mCountOnlyAt == modelChangeGeneration();
+    // The searches countAroundSearched walks itself: a block of several
+    // cells of one species, without filters.
+    Species *species = mSpecies->getSpecies();
+    const int cells = mBlockCells ? mBlockCells->getInt() : 0;
+    if (!species || cells <= 1 || getNumTraitFilters() != 0 || (mEnvironment && mEnvironment->getEnvironment()))
+        return;
+    mCountSpecies = species;
+    mCountReach = cells - 1;
+    mCountOnlyAt = generation;
 }
 
 void AreaSingleSpecIndivGetter::planAround()

@@ -62,9 +62,10 @@ public:
     // Allows countAround to answer with the count alone while the engine's
     // change count is generation. Called by the owner of the getter once it
     // has found that everything holding the getter at that count only asks
-    // countAround (see Condition); a move of the count withdraws it.
-    void allowCountOnly(unsigned generation) { mCountOnlyAt = generation; }
-    bool countOnlyAllowed() const;
+    // countAround (see Condition); a move of the count withdraws it. The
+    // settings the count reads are taken now (they hold while the count
+    // stands); a search the count alone cannot make is not allowed.
+    void allowCountOnly(unsigned generation);
 
 protected:
     virtual bool queryArea(SimulationSiteImp *site, const ReferencePositions &positions,
@@ -78,6 +79,8 @@ protected:
 private:
     // countAround when nothing is cached.
     int countAroundSearched(SimulationSiteImp *site, Individual *focal);
+    // countAround by the count alone, as allowed (see allowCountOnly).
+    [[gnu::noinline]] int countAlone(SimulationSiteImp &site, Individual *focal);
     // What mChosen holds while a count alone is held: never an individual
     // (the getter's own address), and cleared by every reset as a chosen
     // individual is.
@@ -133,8 +136,12 @@ private:
     float mAroundCellSize = 0.0f;
     float mAroundInverse = 0.0f;
 
-    // The change count the count alone is allowed at (0: never).
+    // The change count the count alone is allowed at (0: never), with the
+    // species searched and how many cells the block reaches beyond the
+    // centre cell then.
     unsigned mCountOnlyAt = 0;
+    Species *mCountSpecies = nullptr;
+    int mCountReach = 0;
     // The count held while mChosen is heldCountMark().
     int mHeldCount = 0;
 

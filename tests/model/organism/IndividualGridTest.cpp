@@ -6,6 +6,7 @@
 #include "PopulationWorld.h"
 
 #include "model/organism/IndividualGrid.h"
+#include "model/organism/IndividualGridCount.h"
 
 #include "jovTools/calc/jovRandom.h"
 
