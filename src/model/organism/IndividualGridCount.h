@@ -14,11 +14,16 @@ namespace ZylModel {
     // Each entry adds whether it is of the kind and not skip (no branch per
     // entry); only the cell's count is branched on.
     size_t taken = 0;
-    auto take = [&](IndividualImp *const *members, const uint16_t *kinds, unsigned i) {
+    auto take = [&](IndividualImp *const *members, const uint16_t *kinds, unsigned i) __attribute__((always_inline)) {
         taken += unsigned(kinds[i] == kind) & unsigned(members[i] != skip);
     };
-    auto walk = [&](const Cell &cell) {
+    auto walk = [&](const Cell &cell) __attribute__((always_inline)) {
         const unsigned count = cell.count;
+        // Most cells of a search hold one entry or none.
+        if (count == 1) {
+            take(cell.members, cell.kinds, 0);
+            return;
+        }
         if (count == 0)
             return;
         if (count == kSpilled) [[unlikely]] {

@@ -89,7 +89,7 @@ AreaSingleSpecIndivGetter *AreaSingleSpecIndivGetter::blockCounter(InfoGetter *g
     return nullptr;
 }
 
-int AreaSingleSpecIndivGetter::countAlone(SimulationSiteImp &site, Individual *focal)
+[[gnu::always_inline]] inline int AreaSingleSpecIndivGetter::countAlone(SimulationSiteImp &site, Individual *focal)
 {
     // What countAroundSearched finds on a site whose edges do not wrap,
     // counted: the block walked as it walks it, the draw among those found
@@ -123,6 +123,11 @@ int AreaSingleSpecIndivGetter::countAroundSearched(SimulationSiteImp *site, Indi
 {
     if (mCountOnlyAt == modelChangeGeneration() && site && site->getEdgeType() != WraparoundEdge) [[likely]]
         return countAlone(*site, focal);
+    return countAroundByList(site, focal);
+}
+
+int AreaSingleSpecIndivGetter::countAroundByList(SimulationSiteImp *site, Individual *focal)
+{
     if (&typeid(*focal) == &typeid(IndividualImp)) {
         // getPosition of the engine's own individual, read in place.
         const auto *own = static_cast<const IndividualImp *>(focal);

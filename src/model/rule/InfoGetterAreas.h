@@ -77,10 +77,12 @@ protected:
     IntParameter *mBlockCells = nullptr;
 
 private:
-    // countAround when nothing is cached.
+    // countAround when nothing is cached: countAlone when allowed on a site
+    // whose edges do not wrap, else countAroundByList.
     int countAroundSearched(SimulationSiteImp *site, Individual *focal);
+    [[gnu::noinline]] int countAroundByList(SimulationSiteImp *site, Individual *focal);
     // countAround by the count alone, as allowed (see allowCountOnly).
-    [[gnu::noinline]] int countAlone(SimulationSiteImp &site, Individual *focal);
+    inline int countAlone(SimulationSiteImp &site, Individual *focal);
     // What mChosen holds while a count alone is held: never an individual
     // (the getter's own address), and cleared by every reset as a chosen
     // individual is.
