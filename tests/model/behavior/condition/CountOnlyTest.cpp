@@ -338,4 +338,63 @@ TEST(CountOnly, ASearchDefinedInItsComparisonIsCountedAlone)
     }
 }
 
+// A rule bound to the search added under the condition while the model runs
+// withdraws the count alone from the next turn on: the search keeps its list
+// again, and the rule reads the list the general search makes.
+TEST(CountOnly, ARuleBoundAtRunTimeEndsTheCountAlone)
+{
+    registerTestRules();
+    World world;
+    ZylModel::BehaviorRule *loaded =
+        world.load("<BehaviorRule><RuleName>Condition</RuleName>" + miceAround("around", "2") +
+                       getter("Number Constant", "least", param("Constant", "0")) +
+                       caseOf(compare("more than or equal to", byId("around"), byId("least")),
+                              "<BehaviorRule><Nickname>case</Nickname>" + mark("content") + "</BehaviorRule>") +
+                       "</BehaviorRule>",
+                   &world.mouse);
+    auto *condition = dynamic_cast<ZylModel::Condition *>(loaded);
+    ASSERT_TRUE(condition);
+    auto *around = dynamic_cast<ZylModel::IndividualGetter *>(condition->getOwnInfoGetters()[0]);
+    ASSERT_TRUE(around);
+    ZylModel::IndividualImp *subject = world.add(world.mouse, 25.0f, 25.0f);
+    for (const jovPosition &p : {jovPosition(15.0f, 15.0f), jovPosition(35.0f, 25.0f), jovPosition(26.0f, 27.0f)})
+        world.add(world.mouse, p.x, p.y);
+
+    auto turn = [&](std::vector<std::string> &seen, float &nextDraw) {
+        journal().clear();
+        jovRandom::initRandSeed(7);
+        condition->doRules(subject, world.site.get());
+        seen = journal();
+        nextDraw = jovRandom::random01();
+        const bool cached = around->isCached();
+        condition->resetGetters();
+        return cached;
+    };
+    std::vector<std::string> before;
+    float drawBefore = 0.0f;
+    EXPECT_FALSE(turn(before, drawBefore));
+    EXPECT_EQ(before, std::vector<std::string>({"content"}));
+
+    auto *reading = dynamic_cast<ReaderRule *>(
+        ZylModel::BehaviorRule::makeBehaviorRule("Count Test Reader", "reader", &world, &world.mouse, nullptr));
+    ASSERT_TRUE(reading);
+    reading->setInfoGetter("Reader getter", around, nullptr);
+    condition->getSubrule(0)->addSubrule(reading);
+
+    std::vector<std::string> after;
+    float drawAfter = 0.0f;
+    EXPECT_TRUE(turn(after, drawAfter));
+    // What the rule read: the three mice around, found by the general search.
+    jovPosition at = subject->getPosition();
+    std::vector<ZylModel::Individual *> general;
+    world.site->getSpeciesInGridRectExcept(at, 2, general, &world.mouse, subject);
+    ASSERT_EQ(general.size(), 3u);
+    std::string read = "read";
+    for (ZylModel::Individual *found : general)
+        read += " " + std::to_string(reinterpret_cast<uintptr_t>(found));
+    EXPECT_EQ(after, std::vector<std::string>({"content", read}));
+    // The one draw among the three is the one the count alone took.
+    EXPECT_EQ(drawAfter, drawBefore);
+}
+
 } // namespace count_only_test
