@@ -146,7 +146,8 @@ public:
     // Hints to the processor that the cell of the point and the cells
     // around it are about to be read and changed (a short step out of the
     // cell); reads and changes nothing, does nothing for a point without a
-    // cell or on another lookup. Defined in organism/IndividualGridSteps.h.
+    // cell, on another lookup or on a grid of few cells (which stays in the
+    // cache). Defined in organism/IndividualGridSteps.h.
     inline void prefetchCellAt(float x, float y) const;
 
     // Whether the position has a cell in this grid.

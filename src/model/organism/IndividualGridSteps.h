@@ -13,9 +13,18 @@
 
 namespace ZylModel {
 
+namespace gridsteps {
+// A grid of fewer cells than this (a few tens of kilobytes) stays in the
+// cache from turn to turn: hints for its cells would only cost their
+// instructions.
+constexpr size_t kHintedCellsFrom = 4096;
+} // namespace gridsteps
+
 [[gnu::always_inline]] inline void IndividualGrid::prefetchCellAt(float x, float y) const
 {
 #if defined(__SSE2__) && defined(__x86_64__)
+    if (size_t(mRows) * size_t(mColumns) < gridsteps::kHintedCellsFrom)
+        return;
     if (__builtin_expect(mLookup == Lookup::Exact, 1)) {
         // The lookup of stepIndividual on one point.
         const __m128 point = _mm_unpacklo_ps(_mm_set_ss(x), _mm_set_ss(y));

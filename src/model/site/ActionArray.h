@@ -160,8 +160,12 @@ private:
             // when it reaches the count (floor(x) >= n exactly when x >= n).
             uint64_t r;
             if (FloatCount) {
+                // The product lies in [0, left], left below 2^24: its
+                // truncation to a signed 64-bit number is the unsigned one.
                 const float product = uniform() * left;
-                r = product >= left ? 0 : uint64_t(unsigned(product));
+                r = uint64_t(int64_t(product));
+                if (product >= left)
+                    r = 0;
             } else {
                 r = Draws::indexFrom(uniform(), unsigned(j - k));
             }

@@ -170,6 +170,68 @@ TEST(ActionArray, ShuffleWithTheProgramsGeneratorDrawsAsOneAtATime)
     }
 }
 
+namespace {
+
+// Scripted draws for the shuffle below, taken in turn.
+std::vector<float> sScript;
+size_t sScriptAt = 0;
+float scripted()
+{
+    const float value = sScript[sScriptAt % sScript.size()];
+    ++sScriptAt;
+    return value;
+}
+
+} // namespace
+
+// A draw whose product with the count left reaches that count (a draw of 1,
+// which a scripted source may give) picks the entry itself, as randomInt
+// does; draws of 0, just below 1 and just below a whole index pick as it does
+// too. Each pattern is checked against one draw at a time.
+TEST(ActionArray, ShuffleOfDrawsNearTheEndsPicksAsRandomIntDoes)
+{
+    const float belowOne = 0.99999988079071044921875f;
+    struct Case
+    {
+        int size;
+        std::vector<int> removed;
+        std::vector<float> draws;
+    } cases[] = {
+        {3, {}, {1.0f}},
+        {300, {}, {belowOne}},
+        {300, {0, 150, 299}, {1.0f, 0.0f}},
+        {41, {2, 3, 40}, {0.0f, 0.5f, belowOne, 1.0f, 0.9999f}},
+        {1000, {7}, {0.999999f, 0.33333334f, 1.0f}},
+        {70001, {0, 70000}, {1.0f, belowOne, 0.25f}},
+    };
+    for (const Case &c : cases) {
+        std::vector<FakeIndividual> people(size_t(c.size));
+        Array array;
+        for (auto &p : people)
+            array.addIndividual(&p);
+        for (int i : c.removed)
+            array.removeIndividual(&people[size_t(i)]);
+        std::vector<FakeIndividual *> before;
+        for (uint64_t i = 0; i < array.getEntryCount(); ++i)
+            before.push_back(array.getIndividual(i));
+
+        sScript = c.draws;
+        ZylModel::Draws::setUniformSource(&scripted);
+        sScriptAt = 0;
+        const std::vector<FakeIndividual *> expected = referenceShuffle(before);
+        const size_t drawsExpected = sScriptAt;
+        sScriptAt = 0;
+        const uint64_t n = array.randomize();
+        const size_t drawsTaken = sScriptAt;
+        ZylModel::Draws::setUniformSource(nullptr);
+
+        EXPECT_EQ(order(array, n), expected) << c.size;
+        EXPECT_EQ(drawsTaken, drawsExpected) << c.size;
+        for (uint64_t i = 0; i < n; ++i)
+            ASSERT_EQ(array.getIndividual(i)->index, uint32_t(i)) << c.size;
+    }
+}
+
 TEST(ActionArray, LayoutVersionChangesOnlyWhenTheEntriesMayMoveOrChangeInNumber)
 {
     std::vector<FakeIndividual> people(4);

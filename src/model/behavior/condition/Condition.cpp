@@ -11,6 +11,7 @@
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/xml/jovXMLNesting.h"
 
+#include <limits>
 #include <memory>
 #include <typeinfo>
 
@@ -174,6 +175,36 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
     return step.run(step.rule, individual, site);
 }
 
+namespace {
+
+// How two numbers stand: 0 unordered (a NaN), 1 less, 2 greater, 3 equal.
+[[gnu::always_inline]] inline unsigned orderingOf(float x, float y)
+{
+    return unsigned(x <= y) | unsigned(x >= y) << 1;
+}
+
+// The answers of a number comparison of the type (never "=I") by ordering,
+// one bit each, as numberHoldsUnrounded gives them.
+unsigned char orderingAnswers(Comparison::Type type)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float pairs[4][2] = {{nan, 0.0f}, {0.0f, 1.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}};
+    unsigned char answers = 0;
+    for (const auto &pair : pairs)
+        if (comparisonvalue::numberHoldsUnrounded(type, pair[0], pair[1]))
+            answers = (unsigned char)(answers | 1u << orderingOf(pair[0], pair[1]));
+    return answers;
+}
+
+// numberHoldsUnrounded(type, x, y) from orderingAnswers(type): its answer
+// depends only on how x and y stand.
+[[gnu::always_inline]] inline bool orderingHolds(unsigned char answers, float x, float y)
+{
+    return (answers >> orderingOf(x, y)) & 1u;
+}
+
+} // namespace
+
 [[gnu::noinline]] bool Condition::joinAndRun(Individual *individual, SimulationSite *site)
 {
     const unsigned generation = modelChangeGeneration();
@@ -210,7 +241,7 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
     mJoint.speciesOwner = static_cast<const SpeciesImp *>(first.species);
     mJoint.number = first.number;
     mJoint.nested = nested;
-    mJoint.numberType = nestedComparison->traitNumberType();
+    mJoint.numberHolds = orderingAnswers(nestedComparison->traitNumberType());
     mJoint.numberGetter = nestedComparison->traitNumberGetter();
     mJoint.numberConstant = nestedComparison->traitNumberConstant();
     mJoint.made = true;
@@ -257,8 +288,7 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
     // The nested comparison's quick answer for the number just stored.
     const float now = number->quant();
     mJoint.numberGetter->keepLastValue(now);
-    if (!comparisonvalue::numberHoldsUnrounded(Comparison::Type(mJoint.numberType), now,
-                                               mJoint.numberConstant->getFloat()))
+    if (!orderingHolds(mJoint.numberHolds, now, mJoint.numberConstant->getFloat()))
         return true;
     return mJoint.nested->runOnlyCase(individual, site);
 }

@@ -156,8 +156,9 @@ private:
         const TraitOwnerImp *speciesOwner = nullptr;
         float number = 0.0f;
         Condition *nested = nullptr;
-        // The nested comparison's parts (its type never "=I").
-        int numberType = 0;
+        // The nested comparison's parts: the answers of its type (never
+        // "=I") by how the numbers stand, one bit each.
+        unsigned char numberHolds = 0;
         SpeciesQuantTraitValueGetter *numberGetter = nullptr;
         FloatParameter *numberConstant = nullptr;
     };

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +186,67 @@ TEST(GrowingCondition, LeavesEveryIndividualAsTheGeneralWayDoes)
     EXPECT_EQ(first.size, 3.0f);
     EXPECT_EQ(first.bites, 7.0f);
     EXPECT_EQ(mice.of(trios[1].straight).growth, 0.0f);
+}
+
+// The nested comparison of every number type answers in the joined case as
+// it does the general way: sizes counted down onto, past and short of the
+// constant, and a size that is not a number (no ordering at all).
+TEST(GrowingCondition, EveryNestedComparisonTypeAnswersAsTheGeneralWayDoes)
+{
+    World world;
+    ASSERT_TRUE(addGrowth(world));
+    Mice mice(world);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> sizes = {3.0f, 2.0f, 1.0f, 0.5f, 0.0f, -1.0f, nan};
+    for (const char *type : {"=", "!=", "more", "less", "more than or equal to", "less than or equal to"}) {
+        const std::string nested = "<Comparison><ComparisonType>" + std::string(type) + "</ComparisonType>" +
+                                   getter("Species Quant Trait Value", "", traitParam("Trait", "Mouse", "Size")) +
+                                   getter("Number Constant", "", param("Constant", "1")) + "</Comparison>";
+        const std::string growBack = "<BehaviorRule>" + setState("No") + setNumber("Growth", "5") + "</BehaviorRule>";
+        ZylModel::BehaviorRule *grow =
+            world.load(conditionOf(stateIs("=", "Yes"), "<BehaviorRule><Nickname>Grow</Nickname>" +
+                                                            traitChange("Size", "-1") +
+                                                            conditionOf(nested, growBack) + "</BehaviorRule>"),
+                       &world.mouse);
+        ASSERT_TRUE(grow) << type << " " << (world.errors.empty() ? "" : world.errors.front().toCString());
+        ASSERT_TRUE(world.errors.empty()) << world.errors.front().toCString();
+        // One text shared by every mouse, so its answer is remembered and
+        // the joined case answers from the second mouse on.
+        const jovString yes("Yes");
+        std::vector<MouseTrio> trios;
+        for (float size : sizes) {
+            trios.push_back(mouseTrio(world, 50.0f, 25.0f));
+            for (ZylModel::IndividualImp *mouse : {trios.back().straight, trios.back().derived})
+                mice.set(mouse, yes, size, 1.0f);
+        }
+        for (int step = 0; step < 4; ++step) {
+            for (const MouseTrio &trio : trios) {
+                world.run(grow, trio.straight);
+                world.run(grow, trio.derived);
+            }
+            for (size_t i = 0; i < trios.size(); ++i) {
+                const std::string where =
+                    std::string(type) + " step " + std::to_string(step) + " start " + std::to_string(i);
+                const Values straight = mice.of(trios[i].straight);
+                const Values derived = mice.of(trios[i].derived);
+                EXPECT_EQ(straight.browsed, derived.browsed) << where;
+                EXPECT_EQ(straight.growth, derived.growth) << where;
+                if (std::isnan(derived.size))
+                    EXPECT_TRUE(std::isnan(straight.size)) << where;
+                else
+                    EXPECT_EQ(straight.size, derived.size) << where;
+            }
+            // After the first step the nested case has run for some sizes
+            // and not for others.
+            if (step == 0) {
+                int grown = 0;
+                for (const MouseTrio &trio : trios)
+                    grown += mice.of(trio.straight).browsed == jovString("No") ? 1 : 0;
+                EXPECT_GT(grown, 0) << type;
+                EXPECT_LT(grown, int(trios.size())) << type;
+            }
+        }
+    }
 }
 
 // The state answers remembered by a comparison must follow the texts: many
