@@ -108,9 +108,11 @@ AreaSingleSpecIndivGetter *AreaSingleSpecIndivGetter::blockCounter(InfoGetter *g
     int row = 0;
     int col = 0;
     if (siteBlockCenter(site, at, row, col)) {
+        // The species is the one allowCountOnly saw (the change count has
+        // not moved since).
         const int reach = mCountReach;
         count = int(site.grid().countSpeciesInGridRectExcept(row - reach, row + reach, col - reach, col + reach,
-                                                             mCountSpecies, focal));
+                                                             mSpecies->getSpecies(), focal));
     }
     if (count > 1)
         (void)Draws::randomInt(unsigned(count));
@@ -166,10 +168,10 @@ void AreaSingleSpecIndivGetter::allowCountOnly(unsigned generation)
     // cells of one species, without filters.
     Species *species = mSpecies->getSpecies();
     const int cells = mBlockCells ? mBlockCells->getInt() : 0;
-    if (!species || cells <= 1 || getNumTraitFilters() != 0 || (mEnvironment && mEnvironment->getEnvironment()))
+    if (!species || cells <= 1 || cells > 32768 || getNumTraitFilters() != 0 ||
+        (mEnvironment && mEnvironment->getEnvironment()))
         return;
-    mCountSpecies = species;
-    mCountReach = cells - 1;
+    mCountReach = int16_t(cells - 1);
     mCountOnlyAt = generation;
 }
 

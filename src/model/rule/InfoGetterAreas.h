@@ -124,8 +124,15 @@ private:
     static constexpr size_t kAroundRoom = 16;
 
     unsigned mAroundGeneration = 0;
+    // The change count the count alone is allowed at (0: never).
+    unsigned mCountOnlyAt = 0;
     Species *mAroundSpecies = nullptr;
     AroundWalk mAroundWalk = AroundWalk::None;
+    // How many cells the counted block reaches beyond the centre cell (the
+    // grid distance, at most 32767, less one), taken with mCountOnlyAt.
+    int16_t mCountReach = 0;
+    // The count held while mChosen is heldCountMark().
+    int mHeldCount = 0;
     // The state test of AroundWalk::State.
     Trait *mAroundStateTrait = nullptr;
     const std::vector<jovTools::jovString> *mAroundStates = nullptr;
@@ -137,15 +144,6 @@ private:
     // power of two: multiplying by it divides bit for bit), else 0.
     float mAroundCellSize = 0.0f;
     float mAroundInverse = 0.0f;
-
-    // The change count the count alone is allowed at (0: never), with the
-    // species searched and how many cells the block reaches beyond the
-    // centre cell then.
-    unsigned mCountOnlyAt = 0;
-    Species *mCountSpecies = nullptr;
-    int mCountReach = 0;
-    // The count held while mChosen is heldCountMark().
-    int mHeldCount = 0;
 
     std::vector<Species *> mOneSpecies;
     // The reference position of retrieveOneAround when it asks the general
