@@ -518,6 +518,31 @@ TEST(Random, DrawsAreThoseOfThePlainGeneratorBitForBit)
     EXPECT_EQ(jovRandom::random01(), plain.next());
 }
 
+// Pair draws continue the one sequence: each pair is the next two values,
+// whether it comes right after seeding, between single draws or between runs.
+TEST(Random, PairDrawsAreTheNextTwoValues)
+{
+    for (long seed : {1L, 42L, 2147483646L, -977L}) {
+        PlainGenerator plain(seed);
+        jovRandom::initRandSeed(seed);
+        int mismatches = 0;
+        for (int round = 0; round < 2000; ++round) {
+            float first = 0.0f;
+            float second = 0.0f;
+            jovRandom::random01Pair(first, second);
+            mismatches += first != plain.next();
+            mismatches += second != plain.next();
+            for (int i = 0; i < round % 3; ++i)
+                mismatches += jovRandom::random01() != plain.next();
+            if (round % 7 == 0) {
+                jovUniformRun run;
+                mismatches += run.next() != plain.next();
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << "seed " << seed;
+    }
+}
+
 // The scaling of a drawn value agrees with the plain one everywhere: every
 // value around the cap and a dense stride over the whole range.
 TEST(Random, ScalingAgreesWithThePlainGeneratorAroundTheCap)

@@ -377,6 +377,19 @@ float jovRandom::random01()
     return jovUniformRun::scaled(drawnAlone());
 }
 
+void jovRandom::random01Pair(float &first, float &second)
+{
+    int64_t a;
+    int64_t b;
+    {
+        StateGuard guard;
+        a = drawn();
+        b = drawn();
+    }
+    first = jovUniformRun::scaled(a);
+    second = jovUniformRun::scaled(b);
+}
+
 unsigned int jovRandom::randomInt(unsigned int n)
 {
     return uniformInteger<unsigned int>(n, jovUniformRun::scaled(drawnAlone()));

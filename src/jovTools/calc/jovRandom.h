@@ -28,6 +28,9 @@ public:
 
     // Uniform in the open interval (0, 1).
     static float random01();
+    // Two uniform draws under one hold of the lock: first and second are what
+    // two calls of random01() in a row would give.
+    static void random01Pair(float &first, float &second);
     // Uniform whole number in 0 .. n - 1 (0 when n is 0 or 1).
     static unsigned int randomInt(unsigned int n);
     static unsigned long randomLong(unsigned long n);

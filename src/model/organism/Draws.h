@@ -24,6 +24,17 @@ inline float random01()
     const UniformSource source = detail::sSource.load(std::memory_order_relaxed);
     return source ? source() : jovRandom::random01();
 }
+// Two draws in a row, first then second: what two calls of random01()
+// give, the program's generator held once for both.
+inline void random01Pair(float &first, float &second)
+{
+    if (const UniformSource source = detail::sSource.load(std::memory_order_relaxed)) {
+        first = source();
+        second = source();
+        return;
+    }
+    jovRandom::random01Pair(first, second);
+}
 // The same index from a given uniform value.
 inline unsigned int indexFrom(float uniform, unsigned int n)
 {

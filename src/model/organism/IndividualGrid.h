@@ -105,6 +105,13 @@ public:
     // False when kinds cannot tell the species (some entries are of species
     // beyond the kind table); getIndividualsInGridRect answers then.
     inline bool cellOfSpecies(int row, int column, Species *species, GridCellEntries &entries);
+    // Every entry of one cell, for a search that tells the species of each
+    // entry itself by kindSpecies (kind left 0): none outside the grid.
+    // False when some entries of the grid are of species beyond the kind
+    // table; getSpeciesInCellExcept answers then.
+    inline bool cellEntries(int row, int column, GridCellEntries &entries) const;
+    // The species of the kind of an entry that cellEntries gave.
+    Species *kindSpecies(uint16_t kind) const { return mKinds[kind]; }
     // Strictly closer than the radius.
     virtual void getIndividualsInCircle(const jovTools::jovPosition &center, float radius,
                                         std::vector<Individual *> &found, const std::vector<Species *> &species);
@@ -412,6 +419,22 @@ private:
     entries.kinds = spilled ? spillKinds(cell.spill) : cell.kinds;
     entries.count = spilled ? cell.spill.size : cell.count;
     entries.kind = onlyKind;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool IndividualGrid::cellEntries(int row, int column, GridCellEntries &entries) const
+{
+    if (mUnlistedKinds)
+        return false;
+    entries.count = 0;
+    entries.kind = 0;
+    if (row < 0 || column < 0 || row >= mRows || column >= mColumns || mCells.empty())
+        return true;
+    const Cell &cell = mCells[indexOf(row, column)];
+    const bool spilled = cell.count == kSpilled;
+    entries.members = spilled ? cell.spill.data : cell.members;
+    entries.kinds = spilled ? spillKinds(cell.spill) : cell.kinds;
+    entries.count = spilled ? cell.spill.size : cell.count;
     return true;
 }
 

@@ -325,9 +325,24 @@ Individual *AreaSingleSpecIndivGetter::retrieveAroundByList(SimulationSiteImp *s
 
 AreaMultiSpecIndivGetter::AreaMultiSpecIndivGetter(const jovString &name, const jovString &nickname,
                                                    VisibleModel *model, bool applyEnvironment)
-    : MultiSpecIndividualGetter(name, nickname, model), mApplyEnvironment(applyEnvironment)
+    : MultiSpecIndividualGetter(name, nickname, model), mApplyEnvironment(applyEnvironment), mAtList(1, &mAtPoint)
 {
     trackAnswerHolding();
+}
+
+AreaMultiSpecIndivGetter *AreaMultiSpecIndivGetter::cellReader(InfoGetter *getter)
+{
+    return getter && typeid(*getter) == typeid(FloatRectMultiSpecIndivGetter2)
+               ? static_cast<FloatRectMultiSpecIndivGetter2 *>(getter)
+               : nullptr;
+}
+
+const std::vector<Individual *> &AreaMultiSpecIndivGetter::foundAtListed(SimulationSiteImp *site, float x, float y,
+                                                                         Individual *focal)
+{
+    mAtPoint.x = x;
+    mAtPoint.y = y;
+    return foundIndividuals(site, mAtList, focal);
 }
 
 void AreaMultiSpecIndivGetter::getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,

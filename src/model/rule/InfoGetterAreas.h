@@ -162,6 +162,18 @@ public:
     void getAllIndividuals(SimulationSiteImp *site, std::vector<Individual *> &found,
                            const ReferencePositions &positions, Individual *focal) override;
 
+    // foundIndividuals(site, {(x, y)}, focal) of a getter that cellReader
+    // gives: the same found list, chosen individual, draw and cache. The
+    // search of one grid cell (a block of one cell, no environment filter)
+    // reads the cell in place; any other search goes through
+    // foundIndividuals. Defined in model/rule/AreaCellOccupants.h.
+    inline const std::vector<Individual *> &foundInCellAt(SimulationSiteImp *site, float x, float y,
+                                                         Individual *focal);
+    // The getter as a search of several species when its search is
+    // getAllIndividuals of this base (its kind is the engine's block search
+    // of several species); null otherwise.
+    static AreaMultiSpecIndivGetter *cellReader(InfoGetter *getter);
+
 protected:
     virtual bool queryArea(SimulationSiteImp *site, const ReferencePositions &positions,
                            const std::vector<Species *> &species, std::vector<Individual *> &candidates) = 0;
@@ -178,8 +190,16 @@ private:
                                       const ReferencePositions &positions, Individual *focal,
                                       const std::vector<Species *> &species);
 
+    // foundInCellAt through foundIndividuals.
+    [[gnu::noinline]] const std::vector<Individual *> &foundAtListed(SimulationSiteImp *site, float x, float y,
+                                                                    Individual *focal);
+
     bool mApplyEnvironment;
     std::vector<Individual *> mAreaCandidates;
+    // The reference position of foundInCellAt when it asks foundIndividuals,
+    // and the list pointing at it.
+    jovTools::jovPosition mAtPoint;
+    ReferencePositions mAtList;
 };
 
 // "Circular Individual Search (Single Species)": strictly closer than

@@ -1,6 +1,7 @@
 #include "model/rule/InfoGetterPositions.h"
 
 #include "model/rule/InfoGetterKind.h"
+#include "model/rule/RectPointDraw.h"
 #include "model/core/Environment.h"
 #include "model/core/ZylModelException.h"
 #include "model/core/ZylModelGlobals.h"
@@ -210,49 +211,6 @@ RandomInRectPosGetter::~RandomInRectPosGetter()
     delete mMaxY;
 }
 
-namespace {
-
-float clipToRangeForRectDraw(float value, float least, float greatest)
-{
-    if (value < least)
-        return least;
-    if (value > greatest)
-        return greatest;
-    return value;
-}
-
-} // namespace
-
-[[gnu::always_inline]] inline bool RandomInRectPosGetter::drawRect(SimulationSiteImp *site, const jovPosition *position, float &minX,
-                                            float &maxX, float &minY, float &maxY) const
-{
-    // The site's bounds read in place (a copy only from a site of another
-    // class, which may answer them otherwise).
-    float leftX;
-    float rightX;
-    float lowY;
-    float highY;
-    if (typeid(*site) == typeid(SimulationSiteImp)) {
-        const jovTools::jovRect &bounds = site->landscapeBounds();
-        leftX = bounds.minPoint.x;
-        rightX = bounds.maxPoint.x;
-        lowY = bounds.minPoint.y;
-        highY = bounds.maxPoint.y;
-    } else {
-        const jovTools::jovRect bounds = site->getLandscapeBounds();
-        leftX = bounds.minPoint.x;
-        rightX = bounds.maxPoint.x;
-        lowY = bounds.minPoint.y;
-        highY = bounds.maxPoint.y;
-    }
-    minX = clipToRangeForRectDraw(mMinX->getFloat(), leftX, rightX);
-    maxX = clipToRangeForRectDraw(mMaxX->getFloat(), leftX, rightX);
-    minY = clipToRangeForRectDraw(mMinY->getFloat(), lowY, highY);
-    maxY = clipToRangeForRectDraw(mMaxY->getFloat(), lowY, highY);
-    // A rectangle shrunk to the reference point itself has no other point.
-    return !(position && minX == maxX && minY == maxY && minX == position->x && minY == position->y);
-}
-
 void RandomInRectPosGetter::getAllPositions(SimulationSiteImp *site, std::vector<jovPosition> &found,
                                             jovPosition *position)
 {
@@ -263,7 +221,9 @@ void RandomInRectPosGetter::getAllPositions(SimulationSiteImp *site, std::vector
     float maxX;
     float minY;
     float maxY;
-    if (!drawRect(site, position, minX, maxX, minY, maxY))
+    drawRect(site, minX, maxX, minY, maxY);
+    // A rectangle shrunk to the reference point itself has no other point.
+    if (position && minX == maxX && minY == maxY && minX == position->x && minY == position->y)
         return;
     while (int(found.size()) < n) {
         bool placed = false;
@@ -287,38 +247,13 @@ const std::vector<jovPosition> &RandomInRectPosGetter::chosenPoint(SimulationSit
         return mChosenPositions;
     if (mNumber->getInt() != 1 || !site)
         return chosenPositions(site, position);
-    // As chosenPositions with one point found: that point is the chosen
-    // one, no draw among found. The list of all found is read by
-    // chosenPositions alone, after emptying it, so it is left empty here.
-    mHoldsNothing = false;
-    mAllPositions.clear();
-    float minX;
-    float maxX;
-    float minY;
-    float maxY;
-    bool placed = false;
-    float x = 0.0f;
-    float y = 0.0f;
-    if (drawRect(site, position, minX, maxX, minY, maxY)) {
-        for (int attempt = 0; attempt < kMaxRedraws && !placed; ++attempt) {
-            x = minX + Draws::random01() * (maxX - minX);
-            y = minY + Draws::random01() * (maxY - minY);
-            placed = !position || x != position->x || y != position->y;
-        }
-    }
-    // The chosen list of the last search is usually the one point: it is
-    // overwritten in place.
-    if (!placed) {
-        mChosenPositions.clear();
-    } else if (mChosenPositions.size() == 1) {
-        mChosenPositions.front().x = x;
-        mChosenPositions.front().y = y;
-    } else {
-        mChosenPositions.clear();
-        mChosenPositions.emplace_back(x, y);
-    }
-    mCached = true;
-    return mChosenPositions;
+    return position ? drawOnePoint<true>(site, position->x, position->y) : drawOnePoint<false>(site, 0.0f, 0.0f);
+}
+
+const std::vector<jovPosition> &RandomInRectPosGetter::chosenPositionsAt(SimulationSiteImp *site, float x, float y)
+{
+    jovPosition at(x, y);
+    return chosenPositions(site, &at);
 }
 
 // ---- kinds ----

@@ -71,16 +71,24 @@ public:
     // for, it is drawn straight into the chosen list (the same draws and the
     // same answer); any other number goes through chosenPositions.
     const std::vector<jovTools::jovPosition> &chosenPoint(SimulationSiteImp *site, jovTools::jovPosition *position);
+    // The same inline for the reference position (x, y), for a rule that
+    // asks at every turn. Defined in model/rule/RectPointDraw.h.
+    inline const std::vector<jovTools::jovPosition> &chosenPointAt(SimulationSiteImp *site, float x, float y);
 
     // Draws of one point that may land on the reference position before
     // the search gives up on that point.
     static constexpr int kMaxRedraws = 1000;
 
 private:
-    // The rectangle clipped to the site's bounds; false when it is the
-    // reference point itself (no point to draw).
-    bool drawRect(SimulationSiteImp *site, const jovTools::jovPosition *position, float &minX, float &maxX,
-                  float &minY, float &maxY) const;
+    // The rectangle clipped to the site's bounds.
+    inline void drawRect(SimulationSiteImp *site, float &minX, float &maxX, float &minY, float &maxY) const;
+    // chosenPoint's draw of its one point into the chosen list, around the
+    // reference position (refX, refY) when there is one.
+    template <bool Reference>
+    inline const std::vector<jovTools::jovPosition> &drawOnePoint(SimulationSiteImp *site, float refX, float refY);
+    // chosenPositions around the reference position (x, y).
+    [[gnu::noinline]] const std::vector<jovTools::jovPosition> &chosenPositionsAt(SimulationSiteImp *site, float x,
+                                                                                  float y);
 
     IntParameter *mNumber = nullptr;
     FloatParameter *mMinX = nullptr;

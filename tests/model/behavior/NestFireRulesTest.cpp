@@ -4,6 +4,10 @@
 
 #include "BehaviorWorld.h"
 
+#include "model/behavior/other/NestFireRules.h"
+#include "model/rule/InfoGetterAreas.h"
+#include "model/rule/InfoGetterPositions.h"
+
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -168,6 +172,169 @@ TEST(FindUnoccupiedNest, TakesANestNoConspecificIsStrictlyCloserTo)
             EXPECT_EQ(bird->getIndividualTraitValue(nestTrait).front(), nest);
             (void)closer;
         }
+    }
+}
+
+// The getter kinds of a random nest and its occupants under classes of their
+// own: bound to the rule, they make it take its general path.
+class OtherRectSearch : public ZylModel::RandomInRectPosGetter
+{
+public:
+    using ZylModel::RandomInRectPosGetter::RandomInRectPosGetter;
+};
+
+class OtherCellSearch : public ZylModel::FloatRectMultiSpecIndivGetter2
+{
+public:
+    using ZylModel::FloatRectMultiSpecIndivGetter2::FloatRectMultiSpecIndivGetter2;
+};
+
+template <class Kind>
+std::unique_ptr<Kind> twinOf(World &world, const std::string &text)
+{
+    auto made = std::make_unique<Kind>("twin", "twin", &world);
+    std::unique_ptr<jovXMLElement> element(jovXMLElement::createFromString(text.c_str()));
+    made->loadParameters(element->getChildren("Parameter"), world.links, &world.errors);
+    made->setPtrParameterValues(&world.errors);
+    return made;
+}
+
+ZylModel::InfoGetter *ownGetter(ZylModel::BehaviorRule *rule, const char *id)
+{
+    for (ZylModel::InfoGetter *getter : rule->getOwnInfoGetters())
+        if (getter->getID() == jovString(id))
+            return getter;
+    return nullptr;
+}
+
+TEST(FindUnoccupiedNest, ARandomNestIsLookedAtAsTheGeneralPathLooks)
+{
+    // Each case runs the rule with the engine's own getter kinds and a twin
+    // bound to getters of other classes (the general path) on the same
+    // searcher with the same scripted draws: the same nest taken or left,
+    // the same draws, and the same answers held by the getters. Cells are
+    // 10 x 10 on a site of 100 x 50; the rectangle's draws give (100u, 50v).
+    struct Placed
+    {
+        bool mouse;
+        float x;
+        float y;
+    };
+    struct Case
+    {
+        std::string label;
+        ZylModel::EdgeType edge;
+        std::string rect;
+        std::string check;
+        std::string reach;
+        std::string distance;
+        jovPosition searcher;
+        std::vector<Placed> placed;
+        std::vector<float> draws;
+        bool taken;
+    };
+    const std::string whole = param("Max X", "100") + param("Max Y", "50");
+    const std::vector<Case> cases = {
+        {"empty cell", ZylModel::ReflectingEdge, whole, "true", "5", "1", jovPosition(15, 15), {{true, 45, 25}},
+         {0.55f, 0.5f}, true},
+        {"one occupant near", ZylModel::ReflectingEdge, whole, "true", "5", "1", jovPosition(15, 15), {{true, 52, 22}},
+         {0.55f, 0.5f}, false},
+        {"one occupant far", ZylModel::ReflectingEdge, whole, "true", "2", "1", jovPosition(15, 15), {{false, 51, 21}},
+         {0.55f, 0.5f}, true},
+        {"several of both species, all far", ZylModel::ReflectingEdge, whole, "true", "3", "1", jovPosition(15, 15),
+         {{true, 51, 21}, {false, 58, 28}, {false, 50, 29}}, {0.55f, 0.5f, 0.4f}, true},
+        {"several of both species, one near", ZylModel::ReflectingEdge, whole, "true", "3", "1", jovPosition(15, 15),
+         {{true, 51, 21}, {false, 56, 26}, {false, 50, 29}, {true, 59, 21}}, {0.55f, 0.5f, 0.9f}, false},
+        {"the searcher in the cell", ZylModel::ReflectingEdge, whole, "true", "5", "1", jovPosition(55, 26), {},
+         {0.55f, 0.5f}, true},
+        {"occupancy check off", ZylModel::ReflectingEdge, whole, "false", "5", "1", jovPosition(15, 15),
+         {{true, 55, 25}}, {0.55f, 0.5f}, true},
+        {"site's far corner", ZylModel::ReflectingEdge,
+         param("Min X", "100") + param("Max X", "120") + param("Min Y", "50") + param("Max Y", "60"), "true", "10", "1",
+         jovPosition(15, 15), {{true, 95, 45}}, {0.3f, 0.3f}, false},
+        {"wrapping site's corner", ZylModel::WraparoundEdge,
+         param("Min X", "100") + param("Max X", "120") + param("Min Y", "50") + param("Max Y", "60"), "true", "200",
+         "1", jovPosition(15, 15), {{true, 5, 5}}, {0.3f, 0.3f}, true},
+        {"a draw on the searcher drawn again", ZylModel::ReflectingEdge,
+         param("Min X", "55") + param("Max X", "55") + param("Max Y", "50"), "true", "5", "1", jovPosition(55, 25),
+         {{true, 52, 12}}, {0.5f, 0.5f, 0.1f, 0.2f}, false},
+        {"a block of cells", ZylModel::WraparoundEdge, whole, "true", "200", "2", jovPosition(15, 15),
+         {{true, 45, 25}}, {0.55f, 0.5f}, false},
+    };
+    for (const Case &c : cases) {
+        std::unique_ptr<OtherRectSearch> otherNests;
+        std::unique_ptr<OtherCellSearch> otherOccupants;
+        World world(100.0f, 50.0f, c.edge);
+        ZylModel::TraitCreationInfo info;
+        info.name = "Nest";
+        info.traitType = ZylModel::PositionTraitType;
+        info.initType = ZylModel::DefaultValueInit;
+        info.defaultPosition = jovPosition(1, 1);
+        ZylModel::Trait *nestTrait = world.vole.addTrait(&info, -1);
+        const std::string nests = getter("Random in Rect Search", "nest", c.rect);
+        const std::string occupants =
+            getter("Floating Rectangular Individual Search 2 (Multiple Species)", "taken",
+                   "<Parameter><ParameterName>Species to search for</ParameterName><ParameterValue>Mouse"
+                   "</ParameterValue><ParameterValue>Vole</ParameterValue></Parameter>" +
+                       param("Grid search distance", c.distance));
+        const std::string text = rule("Find Unoccupied Nest",
+                                      nests + occupants + use("Nest getter", "nest") +
+                                          use("Nest occupant getter", "taken") +
+                                          traitParam("Nest trait", "Vole", "Nest") +
+                                          param("Check for occupancy", c.check) +
+                                          param("Maximum conspecific distance", c.reach));
+        ZylModel::BehaviorRule *direct = world.load(text);
+        ZylModel::BehaviorRule *general = world.load(text);
+        ASSERT_TRUE(direct && general) << c.label;
+        otherNests = twinOf<OtherRectSearch>(world, nests);
+        otherOccupants = twinOf<OtherCellSearch>(world, occupants);
+        general->setInfoGetter("Nest getter", otherNests.get(), &world.errors);
+        general->setInfoGetter("Nest occupant getter", otherOccupants.get(), &world.errors);
+        EXPECT_TRUE(world.errors.empty()) << c.label << ": " << (world.errors.empty() ? "" : world.errors.front().toCString());
+        auto *directNests = dynamic_cast<ZylModel::RandomInRectPosGetter *>(ownGetter(direct, "nest"));
+        auto *directOccupants = dynamic_cast<ZylModel::IndividualGetter *>(ownGetter(direct, "taken"));
+        ASSERT_TRUE(directNests && directOccupants) << c.label;
+        ZylModel::IndividualImp *searcher = world.add(world.vole, c.searcher.x, c.searcher.y);
+        for (const Placed &p : c.placed)
+            world.add(p.mouse ? world.mouse : world.vole, p.x, p.y);
+
+        struct Seen
+        {
+            jovPosition nest;
+            size_t left = 0;
+            std::vector<jovPosition> point;
+            bool occupantsAsked = false;
+            std::vector<ZylModel::Individual *> occupants;
+            ZylModel::Individual *chosen = nullptr;
+        };
+        const auto look = [&](ZylModel::BehaviorRule *rule, ZylModel::PositionGetter *nestGetter,
+                              ZylModel::IndividualGetter *occupantGetter) {
+            Seen seen;
+            searcher->setPositionTraitValue(nestTrait, jovPosition(1, 1));
+            Draws draws(c.draws);
+            EXPECT_TRUE(rule->doRule(searcher, world.site.get()));
+            seen.left = Draws::left();
+            seen.nest = searcher->getPositionTraitValue(nestTrait);
+            // Held answers, read without a new search.
+            seen.point = nestGetter->chosenPositions(world.site.get(), nullptr);
+            seen.occupantsAsked = occupantGetter->isCached();
+            if (seen.occupantsAsked) {
+                seen.occupants = occupantGetter->foundIndividuals(world.site.get(), {}, nullptr);
+                seen.chosen = occupantGetter->retrieveOneIndividual(world.site.get(), {}, nullptr);
+            }
+            EXPECT_EQ(Draws::left(), seen.left) << c.label;
+            return seen;
+        };
+        const Seen fast = look(direct, directNests, directOccupants);
+        const Seen slow = look(general, otherNests.get(), otherOccupants.get());
+        EXPECT_EQ(slow.left, 0u) << c.label;
+        EXPECT_EQ(fast.left, slow.left) << c.label;
+        EXPECT_EQ(fast.nest, slow.nest) << c.label;
+        EXPECT_EQ(fast.nest != jovPosition(1, 1), c.taken) << c.label;
+        EXPECT_EQ(fast.point, slow.point) << c.label;
+        EXPECT_EQ(fast.occupantsAsked, slow.occupantsAsked) << c.label;
+        EXPECT_EQ(fast.occupants, slow.occupants) << c.label;
+        EXPECT_EQ(fast.chosen, slow.chosen) << c.label;
     }
 }
 

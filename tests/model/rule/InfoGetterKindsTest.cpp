@@ -5,6 +5,7 @@
 
 #include "../behavior/BehaviorWorld.h"
 
+#include "model/rule/AreaCellOccupants.h"
 #include "model/rule/InfoGetter.h"
 #include "model/rule/InfoGetterPositions.h"
 #include "model/rule/InfoGetterValues.h"
@@ -502,6 +503,104 @@ TEST(InfoGetterKinds, OnePointOfARandomRectIsDrawnAsTheGeneralSearchDrawsIt)
             }
         }
     }
+}
+
+TEST(InfoGetterKinds, OneCellOfSeveralSpeciesIsReadAsTheGeneralSearchReadsIt)
+{
+    // Each case asks one getter through foundIndividuals and a twin through
+    // foundInCellAt with the same scripted draws: the same list in the same
+    // order, the same chosen individual and draws, the answer kept until the
+    // reset. Cells are 10 x 10 on a site of 100 x 50.
+    struct Placed
+    {
+        bool mouse;
+        float x;
+        float y;
+    };
+    struct Case
+    {
+        std::string label;
+        ZylModel::EdgeType edge;
+        std::vector<Placed> placed;
+        int focal; // index into placed, or -1
+        jovPosition point;
+        std::string species;
+        std::string distance;
+        std::vector<float> draws;
+    };
+    const std::string both = listParam("Species to search for", {"Mouse", "Vole"});
+    const std::vector<Case> cases = {
+        {"empty cell", ZylModel::ReflectingEdge, {{true, 45, 25}, {false, 61, 25}}, -1, jovPosition(55, 25), both, "1", {}},
+        {"one occupant", ZylModel::ReflectingEdge, {{true, 52, 22}, {false, 45, 25}}, -1, jovPosition(55, 25), both, "1",
+         {}},
+        {"several of both species", ZylModel::ReflectingEdge, {{true, 51, 21}, {false, 58, 28}, {true, 45, 25}, {false, 50, 20}},
+         -1, jovPosition(55, 25), both, "1", {0.7f}},
+        {"a spilled cell", ZylModel::ReflectingEdge,
+         {{true, 51, 21}, {false, 58, 28}, {true, 55, 29}, {false, 50, 20}, {true, 59, 21}}, -1, jovPosition(55, 25),
+         both, "1", {0.3f}},
+        {"the searcher left out", ZylModel::ReflectingEdge, {{true, 52, 22}, {false, 53, 23}}, 0, jovPosition(55, 25), both,
+         "1", {}},
+        {"only the searcher", ZylModel::ReflectingEdge, {{false, 53, 23}}, 0, jovPosition(55, 25), both, "1", {}},
+        {"one species asked", ZylModel::ReflectingEdge, {{true, 52, 22}, {false, 53, 23}, {true, 54, 24}}, -1,
+         jovPosition(55, 25), param("Species to search for", "Mouse"), "1", {0.5f}},
+        {"far corner", ZylModel::ReflectingEdge, {{true, 95, 45}, {false, 99, 49}}, -1, jovPosition(100, 50), both, "1",
+         {0.9f}},
+        {"less than a cell before the origin", ZylModel::ReflectingEdge, {{true, 1, 1}}, -1, jovPosition(-5, -5), both,
+         "1", {}},
+        {"a cell or more before the origin", ZylModel::ReflectingEdge, {{true, 1, 1}}, -1, jovPosition(-15, 5), both, "1",
+         {}},
+        {"wrapping site, edge cell", ZylModel::WraparoundEdge, {{true, 95, 5}, {false, 5, 5}}, -1, jovPosition(99.5f, 0),
+         both, "1", {}},
+        {"wrapping site, block of cells", ZylModel::WraparoundEdge, {{true, 95, 5}, {false, 5, 5}, {true, 85, 45}}, -1,
+         jovPosition(99.5f, 0), both, "2", {0.1f}},
+        {"no species", ZylModel::ReflectingEdge, {{true, 52, 22}}, -1, jovPosition(55, 25), "", "1", {}},
+    };
+    for (const Case &c : cases) {
+        World world(100.0f, 50.0f, c.edge);
+        std::vector<ZylModel::IndividualImp *> placed;
+        for (const Placed &p : c.placed)
+            placed.push_back(world.add(p.mouse ? world.mouse : world.vole, p.x, p.y));
+        Individual *focal = c.focal >= 0 ? placed[size_t(c.focal)] : nullptr;
+        const std::string element = getter("Floating Rectangular Individual Search 2 (Multiple Species)", "o",
+                                           c.species + param("Grid search distance", c.distance));
+        std::unique_ptr<InfoGetter> general = loadKind(world, element);
+        std::unique_ptr<InfoGetter> direct = loadKind(world, element);
+        ASSERT_TRUE(general && direct) << c.label;
+        EXPECT_TRUE(world.errors.empty()) << c.label;
+        auto *generalSearch = dynamic_cast<IndividualGetter *>(general.get());
+        ZylModel::AreaMultiSpecIndivGetter *directSearch = ZylModel::AreaMultiSpecIndivGetter::cellReader(direct.get());
+        ASSERT_TRUE(generalSearch && directSearch) << c.label;
+        jovPosition point = c.point;
+        std::vector<Individual *> expected;
+        Individual *expectedChosen = nullptr;
+        size_t expectedLeft = 0;
+        {
+            Draws draws(c.draws);
+            expected = generalSearch->foundIndividuals(world.site.get(), {&point}, focal);
+            expectedChosen = generalSearch->retrieveOneIndividual(world.site.get(), {&point}, focal);
+            expectedLeft = Draws::left();
+        }
+        EXPECT_EQ(expectedLeft, 0u) << c.label;
+        {
+            Draws draws(c.draws);
+            EXPECT_EQ(directSearch->foundInCellAt(world.site.get(), point.x, point.y, focal), expected) << c.label;
+            EXPECT_EQ(Draws::left(), expectedLeft) << c.label;
+            EXPECT_EQ(directSearch->retrieveOneIndividual(world.site.get(), {&point}, focal), expectedChosen) << c.label;
+            // Kept until the reset: asked elsewhere, no draw and the same answer.
+            EXPECT_EQ(directSearch->foundInCellAt(world.site.get(), 5, 5, nullptr), expected) << c.label;
+            EXPECT_EQ(Draws::left(), expectedLeft) << c.label;
+        }
+        // The answer counts as held: the reset that skips getters holding
+        // nothing clears it.
+        directSearch->resetIfHolding();
+        EXPECT_FALSE(directSearch->isCached()) << c.label;
+    }
+    // Other kinds read no cell in place.
+    World world;
+    std::unique_ptr<InfoGetter> circle = loadKind(
+        world, getter("Circular Individual Search (Multiple Species)", "c", param("Search distance", "5")));
+    EXPECT_EQ(ZylModel::AreaMultiSpecIndivGetter::cellReader(circle.get()), nullptr);
+    EXPECT_EQ(ZylModel::AreaMultiSpecIndivGetter::cellReader(nullptr), nullptr);
 }
 
 } // namespace info_getter_kinds_test

@@ -11,7 +11,9 @@
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
+#include "model/rule/AreaCellOccupants.h"
 #include "model/rule/InfoGetterPositions.h"
+#include "model/rule/RectPointDraw.h"
 #include "model/site/EnvironmentImp.h"
 #include "model/site/EnvironmentLayer.h"
 
@@ -72,6 +74,7 @@ void FindUnoccupiedNestBehRule::setInfoGetter(const jovString &useName, InfoGett
         if ((type == IndividualInfo && dynamic_cast<IndividualGetter *>(getter)) ||
             (type == PositionInfo && dynamic_cast<PositionGetter *>(getter))) {
             mNestGetter = getter;
+            mNestPositions = type == PositionInfo;
             mRectNestGetter = typeid(*getter) == typeid(RandomInRectPosGetter)
                                   ? static_cast<RandomInRectPosGetter *>(getter)
                                   : nullptr;
@@ -81,8 +84,10 @@ void FindUnoccupiedNestBehRule::setInfoGetter(const jovString &useName, InfoGett
     }
     if (useName == "Nest occupant getter") {
         auto *individuals = dynamic_cast<IndividualGetter *>(getter);
-        if (individuals && type == IndividualInfo)
+        if (individuals && type == IndividualInfo) {
             mOccupantGetter = individuals;
+            mOccupantCells = AreaMultiSpecIndivGetter::cellReader(individuals);
+        }
         else if (errors)
             errors->push_back("Nest occupant getter for a behavior rule was not the right kind of info getter");
         return;
@@ -118,6 +123,43 @@ bool FindUnoccupiedNestBehRule::nestIsFree(SimulationSiteImp *site, const jovPos
     return true;
 }
 
+[[gnu::always_inline]] inline bool FindUnoccupiedNestBehRule::nestIsFreeInline(SimulationSiteImp *site,
+                                                                              const jovPosition &nest,
+                                                                              Individual *searcher)
+{
+    if (!mOccupantCells)
+        return nestIsFree(site, nest, searcher);
+    if (!mCheckOccupancy->getBool())
+        return true;
+    const float reach = mConspecificDistance->getFloat();
+    for (Individual *other : mOccupantCells->foundInCellAt(site, nest.x, nest.y, searcher)) {
+        if (!other)
+            continue;
+        float square;
+        if (behaviorExactType(typeid(*other), typeid(IndividualImp))) {
+            // behaviorSquareDistance worked out in place.
+            const auto *placed = static_cast<IndividualImp *>(other);
+            const float dx = nest.x - placed->positionX();
+            const float dy = nest.y - placed->positionY();
+            square = dx * dx + dy * dy;
+        } else {
+            square = behaviorSquareDistance(nest, other);
+        }
+        if (square < reach * reach)
+            return false;
+    }
+    return true;
+}
+
+void FindUnoccupiedNestBehRule::readNestTraitKind(Trait *trait)
+{
+    // The count is taken before the kind is read, so a change made in
+    // between shows at the next turn.
+    mKindGeneration = modelChangeGeneration();
+    mKindTrait = trait;
+    mTraitKind = trait->getTraitType();
+}
+
 bool FindUnoccupiedNestBehRule::doRule(Individual *individual, SimulationSite *site)
 {
     IndividualImp *self = behaviorIndividual(individual);
@@ -125,12 +167,30 @@ bool FindUnoccupiedNestBehRule::doRule(Individual *individual, SimulationSite *s
     Trait *nestTrait = mNestTrait->getTrait();
     if (!self || !running || !nestTrait || !mNestGetter)
         return true;
-    const int kind = nestTrait->getTraitType();
+    const int kind = nestTraitKind(nestTrait);
+    if (kind != PositionTraitType || !mRectNestGetter)
+        return lookGenerally(self, running, nestTrait, kind, individual);
+    // A random point of a Random in Rect Search as the nest position, read
+    // in place: the occupancy check and the trait's setting leave the nest
+    // getter's answer alone.
+    const std::vector<jovPosition> &found =
+        mRectNestGetter->chosenPointAt(running, self->positionX(), self->positionY());
+    if (found.empty())
+        return true;
+    const jovPosition &nest = found.front();
+    if (nestIsFreeInline(running, nest, individual))
+        self->setPositionTraitValue(nestTrait, nest);
+    return true;
+}
+
+bool FindUnoccupiedNestBehRule::lookGenerally(IndividualImp *self, SimulationSiteImp *running, Trait *nestTrait,
+                                              int kind, Individual *individual)
+{
     if (kind != IndividualTraitType && kind != PositionTraitType)
         return true;
     if (kind == IndividualTraitType && !self->getIndividualTraitValue(nestTrait).empty())
         return true;
-    if (mNestGetter->getInfoType() == PositionInfo) {
+    if (mNestPositions) {
         jovPosition at = self->position();
         const std::vector<jovPosition> &found =
             mRectNestGetter ? mRectNestGetter->chosenPoint(running, &at)

@@ -3,6 +3,7 @@
 // position) through a getter, and fire that ignites flammable individuals
 // near it, each burned one becoming a new fire that spreads in turn.
 
+#include "model/param/ChangeGeneration.h"
 #include "model/rule/BehaviorRule.h"
 
 #include "jovTools/spatial/jovPosition.h"
@@ -11,10 +12,12 @@
 
 namespace ZylModel {
 
+class AreaMultiSpecIndivGetter;
 class BoolParameter;
 class EnvironmentParameter;
 class FloatParameter;
 class IndividualGetter;
+class IndividualImp;
 class IntParameter;
 class PositionGetter;
 class RandomInRectPosGetter;
@@ -23,6 +26,7 @@ class SpeciesNumberMapParameter;
 class SpeciesParameter;
 class SpeciesTraitParameter;
 class StringParameter;
+class Trait;
 
 // "Find Unoccupied Nest": an individual without a nest asks the "Nest
 // getter" for one and, unless a conspecific found by the "Nest occupant
@@ -42,6 +46,22 @@ public:
 private:
     void initParameters();
     bool nestIsFree(SimulationSiteImp *site, const jovTools::jovPosition &nest, Individual *searcher);
+    // doRule beyond a random point of a Random in Rect Search taken as a
+    // position.
+    [[gnu::noinline]] bool lookGenerally(IndividualImp *self, SimulationSiteImp *running, Trait *nestTrait, int kind,
+                                         Individual *individual);
+    // The same, the one-cell read of an occupant getter that reads cells in
+    // place asked without a call.
+    inline bool nestIsFreeInline(SimulationSiteImp *site, const jovTools::jovPosition &nest, Individual *searcher);
+    // The kind of the nest trait, kept with the trait and the engine's
+    // change count it was read at.
+    int nestTraitKind(Trait *trait)
+    {
+        if (trait != mKindTrait || mKindGeneration != modelChangeGeneration())
+            readNestTraitKind(trait);
+        return mTraitKind;
+    }
+    void readNestTraitKind(Trait *trait);
     // The position as the one reference position of a search.
     const std::vector<jovTools::jovPosition *> &referenceAt(const jovTools::jovPosition &position);
     FloatParameter *mNestDistance = nullptr;
@@ -52,7 +72,15 @@ private:
     // The nest getter when it is exactly a Random in Rect Search (asked
     // without the virtual search); null otherwise.
     RandomInRectPosGetter *mRectNestGetter = nullptr;
+    // Whether the nest getter answers positions (its kind says so once).
+    bool mNestPositions = false;
     IndividualGetter *mOccupantGetter = nullptr;
+    // The occupant getter when it reads a cell in place
+    // (AreaMultiSpecIndivGetter::cellReader); null otherwise.
+    AreaMultiSpecIndivGetter *mOccupantCells = nullptr;
+    Trait *mKindTrait = nullptr;
+    unsigned mKindGeneration = 0;
+    int mTraitKind = 0;
     jovTools::jovPosition mReference;
     std::vector<jovTools::jovPosition *> mReferenceList;
 };
