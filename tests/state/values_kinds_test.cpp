@@ -208,6 +208,49 @@ TEST(ValueAccess, UnansweredTypeWordsChangeNothing)
     }
 }
 
+// Values of a kind share their list of type words: a word added to one
+// value, in any case, reaches that value only; words already held or given
+// in another order leave each value answering exactly to its own words.
+TEST(ValueAccess, TypeWordsAddedToOneValueStayWithIt)
+{
+    jovFloatValue plain(1.0f);
+    jovFloatValue first(jovString("a"), 1.0f);
+    jovFloatValue second(jovString("b"), 2.0f);
+    const struct {
+        jovValue *value;
+        std::vector<const char *> added;
+    } steps[] = {
+        {&first, {"Colour", "float", "FLOAT", "colour"}},
+        {&second, {"shade"}},
+        {&plain, {"colour", "Shade"}},
+        {&second, {"colour"}},
+    };
+    for (const auto &step : steps) {
+        for (const char *word : step.added)
+            step.value->addValueType(word);
+    }
+    const struct {
+        jovValue *value;
+        const char *word;
+        bool answers;
+    } cases[] = {
+        {&first, "colour", true},   {&first, "COLOUR", true},   {&first, "shade", false},
+        {&first, "native-no-link", true}, {&first, "float", true}, {&first, "int", true},
+        {&second, "shade", true},   {&second, "Colour", true},  {&second, "string", true},
+        {&plain, "colour", true},   {&plain, "shade", true},    {&plain, "native-no-link", false},
+        {&plain, "native", true},   {&plain, "colours", false}, {&plain, "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(c.value->isType(c.word), c.answers);
+    }
+    // A fresh value of the kind answers to its own words only.
+    jovFloatValue fresh(jovString("c"), 3.0f);
+    EXPECT_FALSE(fresh.isType("colour"));
+    EXPECT_FALSE(fresh.isType("shade"));
+    EXPECT_TRUE(fresh.isType("Float"));
+}
+
 TEST(ValueAccess, VectorsFromAndToText)
 {
     const struct {

@@ -202,6 +202,118 @@ TEST(XmlReader, ElementsOfOneNameStayApartWhenOneChanges)
     EXPECT_EQ(rootsText(document), "<r><q>1</q><p>2</p><p>3</p></r>");
 }
 
+// Equal values read from one file share their bytes: changing one, or a
+// copy taken from it, leaves the others as they were.
+TEST(XmlReader, EqualValuesStayApartWhenOneChanges)
+{
+    jovXMLDocument document;
+    ASSERT_TRUE(loadString(document, "<r><p>same</p><q>same</q><p>same</p><p>&lt;same</p></r>"));
+    const std::vector<jovXMLElement *> all = document.getFirstNonCommentElement()->getAllChildren();
+    ASSERT_EQ(all.size(), 4u);
+    all[0]->setValue("other");
+    jovString copy = all[1]->getValue();
+    copy += "x";
+    EXPECT_EQ(s(all[0]->getValue()), "other");
+    EXPECT_EQ(s(all[1]->getValue()), "same");
+    EXPECT_EQ(s(all[2]->getValue()), "same");
+    EXPECT_EQ(s(all[3]->getValue()), "<same");
+}
+
+// Elements taken out of a document live on after it, wherever they go next;
+// elements made on their own and placed in a read document go with it.
+TEST(XmlReader, ElementsOutliveTheirDocumentAndMoveBetweenDocuments)
+{
+    jovXMLElement *kept = nullptr;
+    auto target = std::make_unique<jovXMLDocument>();
+    ASSERT_TRUE(loadString(*target, "<t><a>1</a></t>"));
+    {
+        jovXMLDocument source;
+        ASSERT_TRUE(loadString(source, "<r><k x=\"1\"><c>one</c><c>two</c></k><m><n>moved</n></m><z/></r>"));
+        jovXMLElement *root = source.getFirstNonCommentElement();
+        kept = root->getFirstChild("k");
+        ASSERT_TRUE(root->removeElement(kept));
+        jovXMLElement *moved = root->getFirstChild("m");
+        ASSERT_TRUE(root->removeElement(moved));
+        target->getFirstNonCommentElement()->addElement(moved);
+        // Made on its own, deleted with the read tree.
+        root->addElement(new jovXMLElement("own", "value"));
+        root->clearChildren("z");
+    }
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(s(kept->toJovString(true, false)), "<k x=\"1\"><c>one</c><c>two</c></k>");
+    kept->getFirstChild("c")->setValue("changed");
+    kept->addElement(new jovXMLElement("d", "new"));
+    EXPECT_EQ(s(kept->toJovString(true, false)), "<k x=\"1\"><c>changed</c><c>two</c><d>new</d></k>");
+    delete kept;
+    EXPECT_EQ(rootsText(*target), "<t><a>1</a><m><n>moved</n></m></t>");
+    target.reset();
+}
+
+// A document far larger than one block of elements: every element read in
+// its place, then parts deleted and replaced out of reading order before the
+// document goes.
+TEST(XmlReader, LargeDocumentsReadWholeAndEditInAnyOrder)
+{
+    std::string text = "<big>";
+    const int groups = 3000;
+    for (int g = 0; g < groups; ++g) {
+        text += "<g n=\"" + std::to_string(g) + "\"><v>" + std::to_string(g % 7) + "</v><w>w" + std::to_string(g)
+                + "</w><e/></g>";
+    }
+    text += "</big>";
+    jovXMLDocument document;
+    ASSERT_TRUE(loadString(document, text));
+    jovXMLElement *root = document.getFirstNonCommentElement();
+    std::vector<jovXMLElement *> all;
+    root->getAllChildrenRecursive(all);
+    ASSERT_EQ(all.size(), size_t(groups * 4));
+    const std::vector<jovXMLElement *> gs = root->getChildren("g");
+    ASSERT_EQ(gs.size(), size_t(groups));
+    EXPECT_EQ(s(gs[2999]->getAttributeValue("n")), "2999");
+    EXPECT_EQ(s(gs[2999]->getChildValue("w")), "w2999");
+    EXPECT_EQ(gs[1234]->getFirstChild("v")->getIntValue(), 1234 % 7);
+    // Delete every third group from the back, replace every fifth.
+    for (int g = groups - 1; g >= 0; g -= 3) {
+        ASSERT_TRUE(root->removeElement(gs[size_t(g)]));
+        delete gs[size_t(g)];
+    }
+    for (int g = 1; g < groups; g += 5) {
+        if ((groups - 1 - g) % 3 == 0)
+            continue;
+        ASSERT_TRUE(root->replaceChildElement(gs[size_t(g)], new jovXMLElement("r", std::to_string(g).c_str())));
+        delete gs[size_t(g)];
+    }
+    EXPECT_EQ(root->getChildren("g").size() + root->getChildren("r").size(), size_t(groups - groups / 3));
+    EXPECT_EQ(s(root->getAllChildren().front()->getChildValue("w")), "w0");
+}
+
+// A file that breaks off or closes the wrong tag deep inside loses the whole
+// tree read so far and says why, as before.
+TEST(XmlReader, BrokenDocumentsLeaveNothingBehind)
+{
+    const struct
+    {
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {"<a><b><c>1</c><c>2</c><d><e/></b></a>", "Mismatched XML tags 'd' and 'b'"},
+        {"<a><b><c>1</c><c>2</c><d><e/>", "Malformed XML structure"},
+        {"<x/><a><b>1</b></a><c><d>", "Malformed XML structure"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        jovXMLDocument document;
+        ErrorLog log;
+        EXPECT_FALSE(loadString(document, c.text));
+        EXPECT_TRUE(document.getRootElements().empty());
+        ASSERT_FALSE(log.messages.empty());
+        EXPECT_EQ(log.messages.back(), c.message);
+        // The same document reads a good file afterwards.
+        EXPECT_TRUE(loadString(document, "<ok><v>1</v></ok>"));
+        EXPECT_EQ(rootsText(document), "<ok><v>1</v></ok>");
+    }
+}
+
 TEST(XmlReader, CommentsBecomeRootsAndAreSkippedAsFirstElement)
 {
     jovXMLDocument empty;

@@ -12,39 +12,65 @@
 #include "jovTools/values/jovValueManager.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <QMutex>
+
 #include <algorithm>
 
 namespace jovTools {
 
+// A shared list of type words and the lists that follow it by one more
+// word. Lists are never changed once made and live as long as the program:
+// there are as many as there are kinds of values.
+struct jovValue::TypeList
+{
+    std::vector<jovString> words;
+    mutable std::vector<std::pair<jovString, const TypeList *>> next;
+};
+
 namespace {
 
-// The type words every value has, made once and shared.
-const jovString &nativeWord()
+QMutex &typeListMutex()
 {
-    static const jovString word("native");
-    return word;
+    static QMutex mutex;
+    return mutex;
 }
 
-const jovString &nativeNoLinkWord()
+const jovValue::TypeList *listOf(std::initializer_list<const char *> words)
 {
-    static const jovString word("native-no-link");
-    return word;
+    auto *list = new jovValue::TypeList;
+    for (const char *word : words)
+        list->words.push_back(jovString(word));
+    return list;
+}
+
+// The lists every value starts from.
+const jovValue::TypeList *nativeList()
+{
+    static const jovValue::TypeList *list = listOf({"native"});
+    return list;
+}
+
+const jovValue::TypeList *namedList()
+{
+    static const jovValue::TypeList *list = listOf({"native", "native-no-link"});
+    return list;
+}
+
+// Whether the list holds the word, ignoring case (the words kept are lower case).
+bool listHolds(const jovValue::TypeList *list, const jovString &word)
+{
+    for (const jovString &own : list->words) {
+        if (own.IsSameAs(word, false))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
-jovValue::jovValue()
-{
-    mTypes.reserve(4);
-    mTypes.push_back(nativeWord());
-}
+jovValue::jovValue() : mTypes(nativeList()) {}
 
-jovValue::jovValue(const jovString &name) : mName(name)
-{
-    mTypes.reserve(6);
-    mTypes.push_back(nativeWord());
-    mTypes.push_back(nativeNoLinkWord());
-}
+jovValue::jovValue(const jovString &name) : mName(name), mTypes(namedList()) {}
 
 jovValue::~jovValue()
 {
@@ -137,15 +163,34 @@ jovValue *jovValue::makeValue(jovString type)
 
 void jovValue::addValueType(const jovString &word)
 {
+    QMutexLocker lock(&typeListMutex());
+    // A word added to this list before, as written: its list is known. (A
+    // list is followed only by words it does not hold.)
+    for (const auto &step : mTypes->next) {
+        if (step.first == word) {
+            mTypes = step.second;
+            return;
+        }
+    }
+    if (listHolds(mTypes, word))
+        return;
     const jovString lowered = word.ToLower();
-    if (std::find(mTypes.begin(), mTypes.end(), lowered) == mTypes.end())
-        mTypes.push_back(lowered);
+    for (const auto &step : mTypes->next) {
+        if (step.first == lowered) {
+            mTypes = step.second;
+            return;
+        }
+    }
+    auto *longer = new TypeList;
+    longer->words = mTypes->words;
+    longer->words.push_back(lowered);
+    mTypes->next.emplace_back(lowered, longer);
+    mTypes = longer;
 }
 
 bool jovValue::isType(const jovString &word) const
 {
-    const jovString lowered = word.ToLower();
-    return std::find(mTypes.begin(), mTypes.end(), lowered) != mTypes.end();
+    return listHolds(mTypes, word);
 }
 
 bool jovValue::isSameType(jovValue *other)

@@ -74,13 +74,18 @@ public:
     void setLinkedValues(void *data);
     const std::vector<jovValue *> &getLinkedValues() const { return mLinkedValues; }
 
+    // The type words a value answers to: lower case, each once, in the order
+    // added. Values that were given the same words in the same order share
+    // one list, made once for the whole program.
+    struct TypeList;
+
 protected:
     bool mHasBounds = false;
 
 private:
     jovString mName;
     jovString mId;
-    std::vector<jovString> mTypes; // lower case, each once; a handful at most
+    const TypeList *mTypes;
     std::vector<jovValue *> mLinkedValues;
     // Values whose link lists hold this one; they drop it when this value dies.
     std::vector<jovValue *> mLinkedFrom;

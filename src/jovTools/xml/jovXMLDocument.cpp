@@ -65,6 +65,8 @@ bool onMainThread()
 
 constexpr qint64 kReadChunk = 256 * 1024;
 constexpr qint64 kSmallChunk = 4096;
+// Values up to this many bytes are shared with equal ones of the document.
+constexpr size_t kSharedValueSize = 64;
 
 } // namespace
 
@@ -81,16 +83,26 @@ struct jovXMLDocument::Tokenizer
     QByteArray buffer;
     QByteArray tag;
     qint64 unknownChunk = kSmallChunk;
-    // Element names met so far, each made once: the elements of a name share
-    // its bytes. An open table (a power of two long, at most half full) whose
-    // hash reads only the length and the first and last bytes: names that
-    // share those are told apart by their bytes.
-    std::vector<jovString> names;
-    size_t nameCount = 0;
-    // Whether the last tag returned is a bare name (no attributes), as kept in names.
+    // Element names and short values met so far, each made once: the
+    // elements of a name, and equal values, share its bytes. An open table (a
+    // power of two long, at most half full) whose hash reads only the length
+    // and the first and last bytes: texts that share those are told apart by
+    // their bytes.
+    struct SharedText
+    {
+        jovString text;
+        const char *data = nullptr; // null: the slot is free
+        size_t size = 0;
+        size_t hash = 0;
+    };
+    std::vector<SharedText> texts;
+    size_t textCount = 0;
+    // Whether the last tag returned is a bare name (no attributes), as kept in texts.
     bool plainName = false;
+    // Where the elements read are placed.
+    jovXMLElementArena arena;
 
-    static size_t nameHash(const char *p, size_t n)
+    static size_t textHash(const char *p, size_t n)
     {
         uint32_t head = 0;
         uint32_t tail = 0;
@@ -105,6 +117,41 @@ struct jovXMLDocument::Tokenizer
         return size_t(h ^ h >> 29);
     }
 
+    // The text of the bytes, made once per document; not empty.
+    const jovString &shared(const char *first, size_t size)
+    {
+        if (2 * (textCount + 1) > texts.size()) {
+            std::vector<SharedText> old(texts.empty() ? 512 : 2 * texts.size());
+            old.swap(texts);
+            const size_t mask = texts.size() - 1;
+            for (SharedText &entry : old) {
+                if (!entry.data)
+                    continue;
+                size_t i = entry.hash & mask;
+                while (texts[i].data)
+                    i = (i + 1) & mask;
+                texts[i] = std::move(entry);
+            }
+        }
+        const size_t mask = texts.size() - 1;
+        const size_t hash = textHash(first, size);
+        size_t i = hash & mask;
+        for (;; i = (i + 1) & mask) {
+            const SharedText &entry = texts[i];
+            if (!entry.data)
+                break;
+            if (entry.hash == hash && entry.size == size && std::memcmp(entry.data, first, size) == 0)
+                return entry.text;
+        }
+        SharedText &entry = texts[i];
+        entry.text = jovString(QByteArray(first, int(size)));
+        entry.data = entry.text.toByteArray().constData();
+        entry.size = size;
+        entry.hash = hash;
+        ++textCount;
+        return entry.text;
+    }
+
     jovString nameOf(const char *first, const char *last)
     {
         const size_t size = size_t(last - first);
@@ -113,30 +160,7 @@ struct jovXMLDocument::Tokenizer
             return jovString(QByteArray(first, int(size)));
         }
         plainName = true;
-        if (2 * (nameCount + 1) > names.size()) {
-            std::vector<jovString> old(names.empty() ? 64 : 2 * names.size());
-            old.swap(names);
-            for (jovString &name : old) {
-                const QByteArray &bytes = name.toByteArray();
-                if (bytes.isNull())
-                    continue;
-                size_t i = nameHash(bytes.constData(), size_t(bytes.size())) & (names.size() - 1);
-                while (!names[i].toByteArray().isNull())
-                    i = (i + 1) & (names.size() - 1);
-                names[i] = name;
-            }
-        }
-        size_t i = nameHash(first, size) & (names.size() - 1);
-        for (;; i = (i + 1) & (names.size() - 1)) {
-            const QByteArray &bytes = names[i].toByteArray();
-            if (bytes.isNull())
-                break;
-            if (size_t(bytes.size()) == size && std::memcmp(bytes.constData(), first, size) == 0)
-                return names[i];
-        }
-        names[i] = jovString(QByteArray(first, int(size)));
-        ++nameCount;
-        return names[i];
+        return shared(first, size);
     }
 
     static std::unique_ptr<Tokenizer> forMemory(const char *data, qint64 size)
@@ -375,7 +399,7 @@ jovString jovXMLDocument::nextTag(Tokenizer &t)
                 // A closing tag that matches the open element (as in every
                 // well-formed file) shares that element's name.
                 if (!mOpenElements.empty()) {
-                    jovString open = mOpenElements.back()->getName();
+                    const jovString &open = mOpenElements.back()->mName;
                     const QByteArray &bytes = open.toByteArray();
                     if (bytes.size() == int(last - first)
                         && std::memcmp(bytes.constData(), first, size_t(last - first)) == 0)
@@ -443,14 +467,20 @@ jovString jovXMLDocument::getPendingText() const
 // ---------------------------------------------------------------------------
 // Parser
 
-void jovXMLDocument::setClosedValue(jovXMLElement *element)
+void jovXMLDocument::setClosedValue(jovXMLElement *element, Tokenizer &t)
 {
     const char *data = mPendingText.data();
     const size_t size = mPendingText.size();
     // Text with neither an escaped line break nor an entity, on an element
-    // without a value yet (the common case), is the value as it stands.
+    // without a value yet (the common case), is the value as it stands;
+    // short ones are shared with the equal values read before.
     if (!std::memchr(data, '\\', size) && !std::memchr(data, '&', size) && element->mValue.IsEmpty()) {
-        element->mValue = size ? jovString(QByteArray(data, int(size))) : jovString();
+        if (size == 0)
+            element->mValue = jovString();
+        else if (size <= kSharedValueSize)
+            element->mValue = t.shared(data, size);
+        else
+            element->mValue = jovString(QByteArray(data, int(size)));
         mPendingText.clear();
         return;
     }
@@ -469,10 +499,27 @@ void jovXMLDocument::setClosedValue(jovXMLElement *element)
                                                      : current + text);
 }
 
+void jovXMLDocument::attachPendingChildren()
+{
+    // From the innermost element out: each takes the children after its start.
+    while (!mOpenElements.empty()) {
+        jovXMLElement *open = mOpenElements.back();
+        const size_t start = mChildStarts.back();
+        open->mChildren.insert(open->mChildren.end(), mPendingChildren.begin() + std::ptrdiff_t(start),
+                               mPendingChildren.end());
+        mPendingChildren.resize(start);
+        mChildStarts.pop_back();
+        mOpenElements.pop_back();
+    }
+    mPendingChildren.clear();
+}
+
 bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
 {
     reportLoadError(jovString());
     mOpenElements.clear();
+    mPendingChildren.clear();
+    mChildStarts.clear();
     mPendingText.clear();
     if (!t.startGood) {
         reportLoadError(jovString("Bad data stream"));
@@ -503,13 +550,20 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
                     std::fputc('\n', stdout);
                     std::fflush(stdout);
                 }
-                mOpenElements.clear();
+                attachPendingChildren();
                 mPendingText.clear();
                 deleteRootElements();
                 reportLoadError(message);
                 return false;
             }
-            setClosedValue(parent);
+            setClosedValue(parent, t);
+            // The children read since the opening tag, in one piece of their size.
+            const size_t start = mChildStarts.back();
+            if (start < mPendingChildren.size()) {
+                parent->mChildren.assign(mPendingChildren.begin() + std::ptrdiff_t(start), mPendingChildren.end());
+                mPendingChildren.resize(start);
+            }
+            mChildStarts.pop_back();
             mOpenElements.pop_back();
             break;
         }
@@ -528,20 +582,19 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
             }
             break;
         default: { // opening, empty-element and comment tags
-            auto *element = t.plainName ? new jovXMLElement(tag, jovXMLElement::PlainName{}) : new jovXMLElement(tag);
+            auto *element = t.plainName ? new (t.arena) jovXMLElement(tag, jovXMLElement::PlainName{})
+                                        : new (t.arena) jovXMLElement(tag);
             if (mTagKind == CommentTag)
                 element->setName(tag);
             mPendingText.clear();
-            if (parent) {
-                // Room for a few children at once: most parents have several.
-                if (parent->mChildren.empty())
-                    parent->mChildren.reserve(4);
-                parent->addElement(element);
-            }
+            if (parent)
+                mPendingChildren.push_back(element);
             else
                 mRoots.push_back(element);
-            if (mTagKind == OpeningTag)
+            if (mTagKind == OpeningTag) {
                 mOpenElements.push_back(element);
+                mChildStarts.push_back(mPendingChildren.size());
+            }
             break;
         }
         }
@@ -550,7 +603,7 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
     mPendingText.clear();
     if (mOpenElements.empty())
         return true;
-    mOpenElements.clear();
+    attachPendingChildren();
     deleteRootElements();
     reportLoadError(jovString("Malformed XML structure"));
     return false;

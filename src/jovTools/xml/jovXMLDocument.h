@@ -82,7 +82,10 @@ private:
     bool loadBytes(const char *data, qint64 size, bool verbose);
     jovString nextTag(Tokenizer &tokenizer);
     // Gives the element the text read since its opening tag as its value.
-    void setClosedValue(jovXMLElement *element);
+    void setClosedValue(jovXMLElement *element, Tokenizer &tokenizer);
+    // Hands every open element the children read so far (before an error
+    // deletes the tree).
+    void attachPendingChildren();
     static void reportLoadError(const jovString &message);
     void registerAs(const jovString &path);
 
@@ -92,6 +95,11 @@ private:
     // Kept with its capacity between tags: most values fit in the first one.
     std::string mPendingText;
     std::vector<jovXMLElement *> mOpenElements;
+    // The children of the open elements, collected while they are read and
+    // handed over in one piece when their parent closes; mChildStarts holds
+    // where each open element's children begin.
+    std::vector<jovXMLElement *> mPendingChildren;
+    std::vector<size_t> mChildStarts;
     // Read-ahead kept between calls of getNextTag on the same stream.
     std::unique_ptr<Tokenizer> mStreamTokenizer;
 };

@@ -8,7 +8,10 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <ostream>
 #include <sstream>
 #include <unordered_set>
@@ -80,6 +83,87 @@ void appendJsonString(QByteArray &out, const jovString &text)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Memory of elements
+
+// Every element is preceded by the block it was placed in (null: an element
+// of its own, from the heap). A block counts its elements that are alive,
+// plus one while the arena still places elements in it.
+struct jovXMLElementArena::Block
+{
+    std::atomic<std::size_t> users{1};
+};
+
+namespace {
+
+constexpr std::size_t kPrefix = 16;
+static_assert(sizeof(void *) <= kPrefix, "an element's prefix holds a pointer");
+constexpr std::size_t kBlockBytes = 32 * 1024;
+
+constexpr std::size_t roundUp(std::size_t size)
+{
+    return (size + 15) & ~std::size_t(15);
+}
+
+void releaseBlock(jovXMLElementArena::Block *block) noexcept
+{
+    if (block->users.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        block->~Block();
+        std::free(block);
+    }
+}
+
+} // namespace
+
+jovXMLElementArena::~jovXMLElementArena()
+{
+    if (mBlock)
+        releaseBlock(mBlock);
+}
+
+void *jovXMLElementArena::allocate(std::size_t size)
+{
+    const std::size_t need = kPrefix + roundUp(size);
+    if (!mBlock || std::size_t(mEnd - mNext) < need) {
+        const std::size_t head = roundUp(sizeof(Block));
+        const std::size_t bytes = std::max(kBlockBytes, head + need);
+        void *memory = std::malloc(bytes);
+        if (!memory)
+            throw std::bad_alloc();
+        if (mBlock)
+            releaseBlock(mBlock);
+        mBlock = new (memory) Block;
+        mNext = static_cast<char *>(memory) + head;
+        mEnd = static_cast<char *>(memory) + bytes;
+    }
+    char *place = mNext;
+    mNext += need;
+    mBlock->users.fetch_add(1, std::memory_order_relaxed);
+    *reinterpret_cast<Block **>(place) = mBlock;
+    return place + kPrefix;
+}
+
+void *jovXMLElement::operator new(std::size_t size)
+{
+    void *memory = std::malloc(kPrefix + size);
+    if (!memory)
+        throw std::bad_alloc();
+    *static_cast<jovXMLElementArena::Block **>(memory) = nullptr;
+    return static_cast<char *>(memory) + kPrefix;
+}
+
+void jovXMLElement::operator delete(void *memory) noexcept
+{
+    if (!memory)
+        return;
+    char *place = static_cast<char *>(memory) - kPrefix;
+    jovXMLElementArena::Block *block = *reinterpret_cast<jovXMLElementArena::Block **>(place);
+    if (block)
+        releaseBlock(block);
+    else
+        std::free(place);
+}
 
 // ---------------------------------------------------------------------------
 // Construction and plain access
@@ -322,10 +406,18 @@ std::vector<jovXMLElement *> jovXMLElement::getChildren(const char *names) const
     if (!names || std::strchr(names, ','))
         return getChildren(jovString(names));
     const size_t size = std::strlen(names);
-    std::vector<jovXMLElement *> result;
-    for (jovXMLElement *child : mChildren) {
+    const auto matches = [names, size](const jovXMLElement *child) {
         const QByteArray &own = child->mName.toByteArray();
-        if (size_t(own.size()) == size && std::memcmp(own.constData(), names, size) == 0)
+        return size_t(own.size()) == size && std::memcmp(own.constData(), names, size) == 0;
+    };
+    // Counted first: the list is made once, at its size.
+    const size_t count = size_t(std::count_if(mChildren.begin(), mChildren.end(), matches));
+    std::vector<jovXMLElement *> result;
+    if (count == 0)
+        return result;
+    result.reserve(count);
+    for (jovXMLElement *child : mChildren) {
+        if (matches(child))
             result.push_back(child);
     }
     return result;

@@ -5,6 +5,7 @@
 
 #include "jovTools/text/jovString.h"
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -12,9 +13,39 @@
 
 namespace jovTools {
 
+// Blocks of memory the reader places the elements of a document in, one
+// after the other. A block is given back when the reader has moved on and
+// the last element placed in it is deleted: the elements of a document go
+// with few calls to the heap, and an element taken out of its document
+// lives on after the document, as any other element.
+class jovXMLElementArena
+{
+public:
+    jovXMLElementArena() = default;
+    jovXMLElementArena(const jovXMLElementArena &) = delete;
+    jovXMLElementArena &operator=(const jovXMLElementArena &) = delete;
+    ~jovXMLElementArena();
+
+    // Room for one element of that size, its block counted as in use once more.
+    void *allocate(std::size_t size);
+
+    // A block's use count; its elements are placed after it.
+    struct Block;
+
+private:
+    Block *mBlock = nullptr;
+    char *mNext = nullptr;
+    char *mEnd = nullptr;
+};
+
 class jovXMLElement
 {
 public:
+    // Every element, from the reader's blocks or made on its own, is deleted
+    // with delete; each way of making one gives back its memory its own way.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *memory) noexcept;
+
     // Reads the name and the attributes from the text of a tag ("name a="1" b="2"").
     explicit jovXMLElement(const jovString &tagText);
     // As above, with a value stored as it stands (no entity decoding).
@@ -125,6 +156,9 @@ private:
     {
     };
     jovXMLElement(const jovString &name, PlainName) : mName(name) {}
+    // The reader's placement in its blocks.
+    static void *operator new(std::size_t size, jovXMLElementArena &arena) { return arena.allocate(size); }
+    static void operator delete(void *memory, jovXMLElementArena &) noexcept { operator delete(memory); }
 
     void readTagText(const jovString &tagText);
     int childIndex(const jovXMLElement *child) const;

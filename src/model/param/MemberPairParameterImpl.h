@@ -11,10 +11,11 @@ namespace ZylModel {
 
 template <class Kind>
 MemberPairParameter<Kind>::MemberPairParameter(const jovTools::jovString &name, VisibleModel *model)
-    : jovTools::jovValue(name), mTempObject(paramsupport::kModelError), mTempMember(paramsupport::kModelError),
-      mDefaultTempObject(paramsupport::kModelError), mDefaultTempMember(paramsupport::kModelError), mModel(model)
+    : jovTools::jovValue(name), mTempObject(paramsupport::modelErrorText()),
+      mTempMember(paramsupport::modelErrorText()), mDefaultTempObject(paramsupport::modelErrorText()),
+      mDefaultTempMember(paramsupport::modelErrorText()), mModel(model)
 {
-    addValueType(Kind::text());
+    addValueType(paramsupport::kindWord<Kind>());
     addValueType(JOV_TYPE_WORD("string"));
 }
 

@@ -45,7 +45,7 @@ template <class Object>
 NumberMapParameter<Object>::NumberMapParameter(const jovString &name, VisibleModel *model)
     : jovTools::jovValue(name), mModel(model)
 {
-    addValueType(MapKind<Object>::text());
+    addValueType(paramsupport::kindWord<MapKind<Object>>());
     addValueType(JOV_TYPE_WORD("string"));
 }
 

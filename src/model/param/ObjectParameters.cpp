@@ -93,9 +93,9 @@ jovString namesOf(const std::vector<Species *> &list)
 
 template <class Object>
 ObjectParameter<Object>::ObjectParameter(const jovString &name, VisibleModel *model)
-    : jovTools::jovValue(name), mTemp(kModelError), mDefaultTemp(kModelError), mModel(model)
+    : jovTools::jovValue(name), mTemp(modelErrorText()), mDefaultTemp(modelErrorText()), mModel(model)
 {
-    addValueType(ObjectKind<Object>::text());
+    addValueType(kindWord<ObjectKind<Object>>());
     addValueType(JOV_TYPE_WORD("string"));
 }
 

@@ -12,6 +12,8 @@
 #include "jovTools/values/jovValue.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <typeinfo>
 
 namespace ZylModel {
@@ -107,6 +109,98 @@ std::vector<ParameterOwnerImp *> ParameterOwnerImp::getSubParameterOwners()
 }
 
 // ---- declaring ----
+
+namespace {
+
+// Names made once, found by their bytes: an open table (a power of two long,
+// at most half full) whose hash reads the length and the first and last bytes.
+class NameTable
+{
+public:
+    jovString find(const char *name)
+    {
+        const size_t size = name ? std::strlen(name) : 0;
+        if (size == 0)
+            return jovString(name);
+        if (2 * (mCount + 1) > mSlots.size()) {
+            // Far more names than the engine declares: texts made at run
+            // time stop being kept rather than growing the table without end.
+            if (mCount >= kMaxNames)
+                return jovString(name);
+            grow();
+        }
+        const size_t mask = mSlots.size() - 1;
+        const size_t hash = hashOf(name, size);
+        size_t i = hash & mask;
+        for (;; i = (i + 1) & mask) {
+            const Slot &slot = mSlots[i];
+            if (!slot.data)
+                break;
+            if (slot.hash == hash && slot.size == size && std::memcmp(slot.data, name, size) == 0)
+                return slot.text;
+        }
+        Slot &slot = mSlots[i];
+        slot.text = jovString(name);
+        slot.data = slot.text.toCString();
+        slot.size = size;
+        slot.hash = hash;
+        ++mCount;
+        return slot.text;
+    }
+
+private:
+    static constexpr size_t kMaxNames = 4096;
+    struct Slot
+    {
+        jovString text;
+        const char *data = nullptr;
+        size_t size = 0;
+        size_t hash = 0;
+    };
+
+    static size_t hashOf(const char *p, size_t n)
+    {
+        uint32_t head = 0;
+        uint32_t tail = 0;
+        if (n >= 4) {
+            std::memcpy(&head, p, 4);
+            std::memcpy(&tail, p + n - 4, 4);
+        } else {
+            for (size_t i = 0; i < n; ++i)
+                head = head << 8 | uint8_t(p[i]);
+        }
+        const uint64_t h = uint64_t(head) * 0x9E3779B97F4A7C15ull ^ uint64_t(tail) * 0xC2B2AE3D27D4EB4Full ^ n;
+        return size_t(h ^ h >> 29);
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(mSlots.empty() ? 256 : 2 * mSlots.size());
+        old.swap(mSlots);
+        const size_t mask = mSlots.size() - 1;
+        for (Slot &slot : old) {
+            if (!slot.data)
+                continue;
+            size_t i = slot.hash & mask;
+            while (mSlots[i].data)
+                i = (i + 1) & mask;
+            mSlots[i] = std::move(slot);
+        }
+    }
+
+    std::vector<Slot> mSlots;
+    size_t mCount = 0;
+};
+
+} // namespace
+
+jovString ParameterOwnerImp::sharedName(const char *name)
+{
+    // Per thread: declaring takes no lock. Names that are not literals are
+    // found by their bytes all the same.
+    thread_local NameTable names;
+    return names.find(name);
+}
 
 template <class Make>
 auto ParameterOwnerImp::declare(const jovString &name, Make make) -> decltype(make())
@@ -292,6 +386,36 @@ void ParameterOwnerImp::addTempParameterLinksToModel(std::vector<TempLinkedParam
 
 // ---- resolution and removal ----
 
+namespace {
+
+// The model references of a parameter. The cast across the bases is made
+// once per class and thread: every object of a class has its parts at the
+// same distance from each other, so the distance found first serves the rest.
+ModelReferences *referencesOf(jovValue *parameter, const std::type_info *kind)
+{
+    constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+    struct Known
+    {
+        const std::type_info *kind;
+        std::ptrdiff_t offset;
+    };
+    thread_local std::vector<Known> known;
+    for (const Known &k : known) {
+        if (k.kind == kind)
+            return k.offset == kNone ? nullptr
+                                     : reinterpret_cast<ModelReferences *>(reinterpret_cast<char *>(parameter) + k.offset);
+    }
+    ModelReferences *references = dynamic_cast<ModelReferences *>(parameter);
+    // A few dozen classes at most; past that the cast is simply made each time.
+    if (known.size() < 64) {
+        known.push_back({kind, references ? reinterpret_cast<char *>(references) - reinterpret_cast<char *>(parameter)
+                                          : kNone});
+    }
+    return references;
+}
+
+} // namespace
+
 template <class Visit>
 void ParameterOwnerImp::forEachOwnReference(const Visit &visit)
 {
@@ -307,7 +431,7 @@ void ParameterOwnerImp::forEachOwnReference(const Visit &visit)
             || kind == &typeid(StringParameter) || kind == &typeid(StringVectorParameter)
             || kind == &typeid(CompareTypeParameter) || kind == &typeid(DoubleVectorParameter))
             continue;
-        if (auto *references = dynamic_cast<ModelReferences *>(parameter))
+        if (ModelReferences *references = referencesOf(parameter, kind))
             visit(*references);
     }
 }

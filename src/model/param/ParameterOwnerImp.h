@@ -102,6 +102,74 @@ public:
     DoubleVectorParameter *addDoubleVectorParameter(const jovTools::jovString &name, bool bounded, double min,
                                                     double max, int count);
 
+    // The same for names written in the code: each text is made once per
+    // thread and shared by every parameter declared under it.
+    static jovTools::jovString sharedName(const char *name);
+    BoolParameter *addBoolParameter(const char *name, bool defaultValue)
+    {
+        return addBoolParameter(sharedName(name), defaultValue);
+    }
+    IntParameter *addIntParameter(const char *name, bool bounded, int min, int max, int defaultValue)
+    {
+        return addIntParameter(sharedName(name), bounded, min, max, defaultValue);
+    }
+    FloatParameter *addFloatParameter(const char *name, bool bounded, float min, float max, float defaultValue)
+    {
+        return addFloatParameter(sharedName(name), bounded, min, max, defaultValue);
+    }
+    CompareTypeParameter *addCompareTypeParameter(const char *name, CompareType defaultValue)
+    {
+        return addCompareTypeParameter(sharedName(name), defaultValue);
+    }
+    StringParameter *addStringParameter(const char *name, bool bounded,
+                                        const std::vector<jovTools::jovString> *possibleValues,
+                                        const jovTools::jovString &defaultValue)
+    {
+        return addStringParameter(sharedName(name), bounded, possibleValues, defaultValue);
+    }
+    StringParameter *addStringParameter(const char *name, const jovTools::jovString &defaultValue)
+    {
+        return addStringParameter(sharedName(name), false, nullptr, defaultValue);
+    }
+    StringVectorParameter *addStringVectorParameter(const char *name)
+    {
+        return addStringVectorParameter(sharedName(name));
+    }
+    SpeciesParameter *addSpeciesParameter(const char *name) { return addSpeciesParameter(sharedName(name)); }
+    SiteParameter *addSiteParameter(const char *name) { return addSiteParameter(sharedName(name)); }
+    EnvironmentParameter *addEnvironmentParameter(const char *name)
+    {
+        return addEnvironmentParameter(sharedName(name));
+    }
+    SpeciesVectorParameter *addSpeciesVectorParameter(const char *name)
+    {
+        return addSpeciesVectorParameter(sharedName(name));
+    }
+    SpeciesNumberMapParameter *addSpeciesNumberMapParameter(const char *name, bool bounded, float min, float max,
+                                                            bool fixedSum, float sum)
+    {
+        return addSpeciesNumberMapParameter(sharedName(name), bounded, min, max, fixedSum, sum);
+    }
+    SiteNumberMapParameter *addSiteNumberMapParameter(const char *name, bool bounded, float min, float max,
+                                                      bool fixedSum, float sum)
+    {
+        return addSiteNumberMapParameter(sharedName(name), bounded, min, max, fixedSum, sum);
+    }
+    SiteTraitParameter *addSiteTraitParameter(const char *name) { return addSiteTraitParameter(sharedName(name)); }
+    SpeciesTraitParameter *addSpeciesTraitParameter(const char *name)
+    {
+        return addSpeciesTraitParameter(sharedName(name));
+    }
+    SpeciesTraitVectorParameter *addSpeciesTraitVectorParameter(const char *name)
+    {
+        return addSpeciesTraitVectorParameter(sharedName(name));
+    }
+    DoubleVectorParameter *addDoubleVectorParameter(const char *name, bool bounded, double min, double max,
+                                                    int count)
+    {
+        return addDoubleVectorParameter(sharedName(name), bounded, min, max, count);
+    }
+
     // Reads every "Parameter" element into the parameter of its name; one
     // message per problem, goes on after a bad element; true when all loaded.
     virtual bool loadParameters(const std::vector<jovTools::jovXMLElement *> &elements,

@@ -11,6 +11,12 @@ using jovTools::jovString;
 
 const char *const kModelError = "MODEL ERROR";
 
+const jovTools::jovString &modelErrorText()
+{
+    static const jovTools::jovString text(kModelError);
+    return text;
+}
+
 bool isPending(const jovString &name)
 {
     return !name.IsEmpty() && name != kModelError;

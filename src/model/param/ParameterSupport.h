@@ -49,6 +49,16 @@ inline void addLinkElement(jovTools::jovValue &value, jovTools::jovXMLElement *e
 
 // The mark for "no name pending".
 extern const char *const kModelError;
+// The same mark, made once (values set to it share its bytes).
+const jovTools::jovString &modelErrorText();
+
+// The type word of a kind, made once per kind.
+template <class Kind>
+const jovTools::jovString &kindWord()
+{
+    static const jovTools::jovString word(Kind::text());
+    return word;
+}
 
 // A name still to be looked up: neither the mark nor empty.
 bool isPending(const jovTools::jovString &name);

@@ -83,7 +83,7 @@ std::vector<Trait *> findTraits(Species *species, const std::vector<jovString> &
 } // namespace
 
 SpeciesTraitVectorParameter::SpeciesTraitVectorParameter(const jovString &name, VisibleModel *model)
-    : jovTools::jovValue(name), mTempSpecies(kModelError), mDefaultTempSpecies(kModelError), mModel(model)
+    : jovTools::jovValue(name), mTempSpecies(modelErrorText()), mDefaultTempSpecies(modelErrorText()), mModel(model)
 {
     addValueType(JOV_TYPE_WORD("species trait vector"));
     addValueType(JOV_TYPE_WORD("string"));

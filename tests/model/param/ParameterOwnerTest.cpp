@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 namespace parameter_owner_test {
 
 using namespace ZylModel;
@@ -90,6 +93,39 @@ TEST(ParameterOwner, DeclaringRefusesNamesInUseInAnyCaseAndAcrossSubOwners)
     owner.setPtrParameterValues(&errors);
     owner.removeSpecies(reinterpret_cast<Species *>(&errors));
     EXPECT_TRUE(errors.empty());
+}
+
+// Names given as texts of the code are shared between declarations; each
+// declaration still carries the name it was given, whether the text is a
+// literal, a buffer filled again for the next name, or a string.
+TEST(ParameterOwner, NamesGivenAsTextsKeepTheirOwnBytes)
+{
+    TestOwner first("First", nullptr);
+    TestOwner second("Second", nullptr);
+    char buffer[32];
+    const char *const names[] = {"Rate", "Rates", "Rat", "Rate X", "Rate Y", "rate", ""};
+    for (const char *name : names) {
+        std::snprintf(buffer, sizeof buffer, "%s", name);
+        SCOPED_TRACE(name);
+        FloatParameter *fromBuffer = first.addFloatParameter(buffer, false, 0, 0, 1);
+        IntParameter *fromLiteral = second.addIntParameter(name, false, 0, 0, 2);
+        // "rate" meets "Rate" ignoring case: refused, as any name in use.
+        const bool fresh = std::string(name) != "rate";
+        ASSERT_EQ(fromBuffer != nullptr, fresh);
+        ASSERT_EQ(fromLiteral != nullptr, fresh);
+        if (!fresh)
+            continue;
+        EXPECT_EQ(fromBuffer->getName(), jovString(name));
+        EXPECT_EQ(fromLiteral->getName(), jovString(name));
+        EXPECT_EQ(first.getParameter(jovString(name)), fromBuffer);
+    }
+    std::snprintf(buffer, sizeof buffer, "%s", "Changed");
+    for (jovTools::jovValue *parameter : first.getParameters())
+        EXPECT_NE(parameter->getName(), jovString("Changed"));
+    const std::string built = std::string("Bu") + "ilt";
+    EXPECT_EQ(second.addBoolParameter(built.c_str(), true)->getName(), jovString("Built"));
+    // No text at all is the empty name, in use already.
+    EXPECT_EQ(second.addBoolParameter(nullptr, true), nullptr);
 }
 
 TEST(ParameterOwner, ResolutionReportsEachUnknownNameOnce)
@@ -282,6 +318,27 @@ TEST(ParameterOwner, RemovingASpeciesClearsValuesAndDefaultsWithABroadcastEach)
         value->restoreToDefaultValue();
     EXPECT_EQ(r.list->getSpeciesList(), (std::vector<Species *>{r.t}));
     EXPECT_EQ(r.subSpecies->getSpecies(), nullptr);
+}
+
+// Every object of a kind finds its model references alike, the first one
+// met and those after it: worlds made one after the other lose the species
+// the same way.
+TEST(ParameterOwner, RemovalActsAlikeOnEveryObjectOfAKind)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Removal r;
+        r.listener.heard = 0;
+        r.owner.removeSpecies(r.s);
+        EXPECT_EQ(r.species->getSpecies(), nullptr);
+        EXPECT_EQ(r.list->getSpeciesList(), (std::vector<Species *>{r.t, r.s}));
+        EXPECT_EQ(r.map->getMap().size(), 1u);
+        EXPECT_EQ(r.trait->getTrait(), nullptr);
+        EXPECT_TRUE(r.traits->getTraits().empty());
+        EXPECT_EQ(r.subSpecies->getSpecies(), nullptr);
+        EXPECT_EQ(r.listener.heard, 6);
+        EXPECT_EQ(r.siteParameter->getSite(), r.site);
+    }
 }
 
 TEST(ParameterOwner, RemovingTraitsAndSitesKeepsTheirOwnersWhereTheRuleSaysSo)
