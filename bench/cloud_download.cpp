@@ -4,7 +4,10 @@
 // keeps four requests in flight and writes the same files. Both run against
 // the tests' own server (tests/online/test_server.py, over TLS with a
 // certificate made for the run) in the same run; the ratio of their wall
-// times is printed.
+// times is printed. The server runs on one processor: its threads take turns
+// at the interpreter's lock, and on several processors that costs it several
+// times the processor time per request whenever more than one is busy, which
+// would charge the side that keeps it busier for the stand-in's own overhead.
 #include "online/cloud/RackspaceTask.h"
 #include "online/cloud/RackspaceWorker.h"
 #include "jovTools/values/jovDataHolder.h"
@@ -99,7 +102,7 @@ struct Store
         QSslConfiguration::setDefaultConfiguration(configuration);
 
         server.start("python3", {VORNIK_SOURCE_DIR "/tests/online/test_server.py", "--root", dir.path(), "--cert",
-                                 cert, "--key", key});
+                                 cert, "--key", key, "--one-cpu"});
         QDeadlineTimer deadline(20000);
         while (!server.canReadLine() && !deadline.hasExpired() && server.state() != QProcess::NotRunning)
             server.waitForReadyRead(100);

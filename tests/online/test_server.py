@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The online tests' own HTTP(S) server on 127.0.0.1.
 
-    test_server.py [--cert CERT.pem --key KEY.pem] [--root FOLDER]
+    test_server.py [--cert CERT.pem --key KEY.pem] [--root FOLDER] [--one-cpu]
 
 It listens on a free port of 127.0.0.1 and writes that port number, alone, as
 the first line of its standard output; the tests read it and end the server
@@ -608,8 +608,13 @@ def main():
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--root", default=".")
+    parser.add_argument("--one-cpu", action="store_true",
+                        help="run every thread on one processor: threads that take turns at the interpreter"
+                             " lock on several processors spend several times the processor time per request")
     args = parser.parse_args()
     ROOT = args.root
+    if args.one_cpu and hasattr(os, "sched_setaffinity"):
+        os.sched_setaffinity(0, {max(os.sched_getaffinity(0))})
 
     server = Server(("127.0.0.1", 0), Handler)
     if args.cert:

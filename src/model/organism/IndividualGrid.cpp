@@ -706,6 +706,14 @@ void IndividualGrid::getSpeciesInGridRectExcept(int firstRow, int lastRow, int f
     wideBlockExcept(firstRow, lastRow, firstColumn, width, found, kind, skip);
 }
 
+size_t IndividualGrid::countByGeneralSearch(int firstRow, int lastRow, int firstColumn, int lastColumn,
+                                            Species *species, const Individual *skip)
+{
+    std::vector<Individual *> found;
+    getSpeciesInGridRectExcept(firstRow, lastRow, firstColumn, lastColumn, found, species, skip);
+    return found.size();
+}
+
 void IndividualGrid::generalSearchExcept(int firstRow, int lastRow, int firstColumn, int lastColumn,
                                          std::vector<Individual *> &found, Species *species, const Individual *skip)
 {

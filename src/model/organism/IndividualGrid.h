@@ -89,6 +89,11 @@ public:
     // left out, the others in the same order, written straight into found.
     void getSpeciesInGridRectExcept(int firstRow, int lastRow, int firstColumn, int lastColumn,
                                     std::vector<Individual *> &found, Species *species, const Individual *skip);
+    // How many entries getSpeciesInGridRectExcept would append for the
+    // same block, species and skip, counted without a list. Defined in
+    // organism/IndividualGridCount.h.
+    inline size_t countSpeciesInGridRectExcept(int firstRow, int lastRow, int firstColumn, int lastColumn,
+                                               Species *species, const Individual *skip);
     // getIndividualsInGridRect of one cell with every entry of skip left
     // out, the others in the same order.
     void getSpeciesInCellExcept(int row, int column, std::vector<Individual *> &found,
@@ -308,6 +313,14 @@ private:
     [[gnu::noinline]] void wideBlockExcept(int firstRow, int lastRow, int firstColumn, int width,
                                            std::vector<Individual *> &found, uint16_t kind,
                                            const Individual *skip) const;
+    // countSpeciesInGridRectExcept over a clipped block, the species told
+    // by the kind.
+    inline size_t countBlockExcept(int firstRow, int lastRow, int firstColumn, int width, uint16_t kind,
+                                   const Individual *skip) const;
+    // countSpeciesInGridRectExcept when kinds cannot tell the species: the
+    // general search counted.
+    [[gnu::noinline]] size_t countByGeneralSearch(int firstRow, int lastRow, int firstColumn, int lastColumn,
+                                                  Species *species, const Individual *skip);
     // getSpeciesInGridRectExcept when kinds cannot tell the species: the
     // general search, then the cut.
     [[gnu::noinline]] void generalSearchExcept(int firstRow, int lastRow, int firstColumn, int lastColumn,

@@ -3,7 +3,9 @@
 #include "model/rule/AreaSearchAround.h"
 #include "model/rule/IndividualTest.h"
 #include "model/rule/InfoGetterKind.h"
+#include "model/organism/Draws.h"
 #include "model/organism/IndividualGrid.h"
+#include "model/organism/IndividualGridCount.h"
 #include "model/organism/IndividualImp.h"
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
@@ -87,7 +89,46 @@ AreaSingleSpecIndivGetter *AreaSingleSpecIndivGetter::blockCounter(InfoGetter *g
     return nullptr;
 }
 
+[[gnu::always_inline]] inline int AreaSingleSpecIndivGetter::countAlone(SimulationSiteImp &site, Individual *focal)
+{
+    // What countAroundSearched finds on a site whose edges do not wrap,
+    // counted: the block walked as it walks it, the draw among those found
+    // taken as chooseAmongFound takes it.
+    jovPosition at;
+    if (&typeid(*focal) == &typeid(IndividualImp)) {
+        const auto *own = static_cast<const IndividualImp *>(focal);
+        at.x = own->positionX();
+        at.y = own->positionY();
+    } else {
+        at = focal->getPosition();
+    }
+    startHolding();
+    mFound.clear();
+    int count = 0;
+    int row = 0;
+    int col = 0;
+    if (siteBlockCenter(site, at, row, col)) {
+        // The species is the one allowCountOnly saw (the change count has
+        // not moved since).
+        const int reach = mCountReach;
+        count = int(site.grid().countSpeciesInGridRectExcept(row - reach, row + reach, col - reach, col + reach,
+                                                             mSpecies->getSpecies(), focal));
+    }
+    if (count > 1)
+        (void)Draws::randomInt(unsigned(count));
+    mHeldCount = count;
+    mChosen = heldCountMark();
+    return count;
+}
+
 int AreaSingleSpecIndivGetter::countAroundSearched(SimulationSiteImp *site, Individual *focal)
+{
+    if (mCountOnlyAt == modelChangeGeneration() && site && site->getEdgeType() != WraparoundEdge) [[likely]]
+        return countAlone(*site, focal);
+    return countAroundByList(site, focal);
+}
+
+int AreaSingleSpecIndivGetter::countAroundByList(SimulationSiteImp *site, Individual *focal)
 {
     if (&typeid(*focal) == &typeid(IndividualImp)) {
         // getPosition of the engine's own individual, read in place.
@@ -119,6 +160,19 @@ int AreaSingleSpecIndivGetter::countAroundSearched(SimulationSiteImp *site, Indi
     }
     chooseAmongFound();
     return int(mFound.size());
+}
+
+void AreaSingleSpecIndivGetter::allowCountOnly(unsigned generation)
+{
+    // The searches countAroundSearched walks itself: a block of several
+    // cells of one species, without filters.
+    Species *species = mSpecies->getSpecies();
+    const int cells = mBlockCells ? mBlockCells->getInt() : 0;
+    if (!species || cells <= 1 || cells > 32768 || getNumTraitFilters() != 0 ||
+        (mEnvironment && mEnvironment->getEnvironment()))
+        return;
+    mCountReach = int16_t(cells - 1);
+    mCountOnlyAt = generation;
 }
 
 void AreaSingleSpecIndivGetter::planAround()

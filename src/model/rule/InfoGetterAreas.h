@@ -41,13 +41,31 @@ public:
     // A block of several grid cells without filters (this base's own search,
     // the kind not overriding it) is walked by the site at once; anything
     // else goes through foundIndividuals. The focal individual is not null.
+    //
+    // While the count alone is allowed (allowCountOnly), such a block on a
+    // site whose edges do not wrap is only counted: the same draw among
+    // those found is taken (so every later draw is the one it would be),
+    // but no list is made and nobody is chosen. The count is then held
+    // until the next reset, and the getter is left uncached: any other
+    // question makes the search afresh.
     int countAround(SimulationSiteImp *site, Individual *focal)
     {
-        return mCached ? int(mFound.size()) : countAroundSearched(site, focal);
+        if (mCached)
+            return int(mFound.size());
+        if (mChosen == heldCountMark())
+            return mHeldCount;
+        return countAroundSearched(site, focal);
     }
     // Whether countAround walks the block of the getter's own search (the
     // kind is one whose search getAllIndividuals of this base makes).
     static AreaSingleSpecIndivGetter *blockCounter(InfoGetter *getter);
+    // Allows countAround to answer with the count alone while the engine's
+    // change count is generation. Called by the owner of the getter once it
+    // has found that everything holding the getter at that count only asks
+    // countAround (see Condition); a move of the count withdraws it. The
+    // settings the count reads are taken now (they hold while the count
+    // stands); a search the count alone cannot make is not allowed.
+    void allowCountOnly(unsigned generation);
 
 protected:
     virtual bool queryArea(SimulationSiteImp *site, const ReferencePositions &positions,
@@ -59,8 +77,16 @@ protected:
     IntParameter *mBlockCells = nullptr;
 
 private:
-    // countAround when nothing is cached.
+    // countAround when nothing is cached: countAlone when allowed on a site
+    // whose edges do not wrap, else countAroundByList.
     int countAroundSearched(SimulationSiteImp *site, Individual *focal);
+    [[gnu::noinline]] int countAroundByList(SimulationSiteImp *site, Individual *focal);
+    // countAround by the count alone, as allowed (see allowCountOnly).
+    inline int countAlone(SimulationSiteImp &site, Individual *focal);
+    // What mChosen holds while a count alone is held: never an individual
+    // (the getter's own address), and cleared by every reset as a chosen
+    // individual is.
+    Individual *heldCountMark() { return reinterpret_cast<Individual *>(this); }
     // The one-cell search in one pass; false when it cannot answer (the
     // search through queryArea and the filter chain answers then).
     inline bool searchOneCell(SimulationSiteImp *site, float x, float y, Species *species,
@@ -98,8 +124,15 @@ private:
     static constexpr size_t kAroundRoom = 16;
 
     unsigned mAroundGeneration = 0;
+    // The change count the count alone is allowed at (0: never).
+    unsigned mCountOnlyAt = 0;
     Species *mAroundSpecies = nullptr;
     AroundWalk mAroundWalk = AroundWalk::None;
+    // How many cells the counted block reaches beyond the centre cell (the
+    // grid distance, at most 32767, less one), taken with mCountOnlyAt.
+    int16_t mCountReach = 0;
+    // The count held while mChosen is heldCountMark().
+    int mHeldCount = 0;
     // The state test of AroundWalk::State.
     Trait *mAroundStateTrait = nullptr;
     const std::vector<jovTools::jovString> *mAroundStates = nullptr;

@@ -6,6 +6,7 @@
 #include "PopulationWorld.h"
 
 #include "model/organism/IndividualGrid.h"
+#include "model/organism/IndividualGridCount.h"
 
 #include "jovTools/calc/jovRandom.h"
 
@@ -649,6 +650,13 @@ TEST(GridCellStore, FindsIndividualsOfVeryManySpecies)
         std::vector<Individual *> found;
         grid.getIndividualsInGridRect(0, 3, 0, 3, found, species);
         EXPECT_EQ(found, want) << numbers.front();
+        if (species.size() == 1) {
+            // Counted without a list, one left out.
+            const size_t left = want.empty() ? 0 : want.size() - 1;
+            EXPECT_EQ(grid.countSpeciesInGridRectExcept(0, 3, 0, 3, species.front(), want.empty() ? nullptr : want.back()),
+                      left)
+                << numbers.front();
+        }
         found.clear();
         for (int row = 0; row < 4; ++row)
             for (int column = 0; column < 4; ++column)
@@ -669,7 +677,8 @@ TEST(GridCellStore, FindsIndividualsOfVeryManySpecies)
 // general search with that individual cut out afterwards, in the same order:
 // blocks of one species (short ones walked at once and wider ones) and single
 // cells of several, over crowded cells (held beyond the inline slots), empty
-// ones and blocks clipped by the edges.
+// ones and blocks clipped by the edges. Counting a block without a list
+// gives the size of its list.
 TEST(GridSearchExcept, MatchesTheGeneralSearchWithTheCut)
 {
     jovRandom::initRandSeed(11);
@@ -705,6 +714,9 @@ TEST(GridSearchExcept, MatchesTheGeneralSearchWithTheCut)
                     std::vector<Individual *> walked(1, nullptr);
                     grid.getSpeciesInGridRectExcept(row - n, row + n, column - n, column + n, walked, species, skip);
                     EXPECT_EQ(walked, cut(general, 1, skip)) << row << "," << column << " n " << n;
+                    EXPECT_EQ(grid.countSpeciesInGridRectExcept(row - n, row + n, column - n, column + n, species, skip),
+                              walked.size() - 1)
+                        << row << "," << column << " n " << n;
                 }
             }
             const Individual *skip = all[size_t(row + 1) * 7 + size_t(column + 1)];

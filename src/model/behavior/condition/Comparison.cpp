@@ -440,6 +440,36 @@ void Comparison::findCountPair()
     }
 }
 
+Comparison::GetterUse Comparison::useOf(const InfoGetter *getter) const
+{
+    GetterUse use = GetterUse::None;
+    for (const Compared &entry : mCompared) {
+        if (entry.comparison) {
+            const GetterUse inner = entry.comparison->useOf(getter);
+            if (inner == GetterUse::Other)
+                return inner;
+            if (inner == GetterUse::CountOnly)
+                use = inner;
+        }
+        if (entry.getter != getter)
+            continue;
+        // The count pair's other side is a number constant, so the getter
+        // is its count.
+        if (entry.getter != mCountGetter)
+            return GetterUse::Other;
+        use = GetterUse::CountOnly;
+    }
+    return use;
+}
+
+AreaSingleSpecIndivGetter *Comparison::ownedCountGetter() const
+{
+    for (const Compared &entry : mCompared)
+        if (entry.owned && entry.getter == mCountGetter)
+            return mCountGetter;
+    return nullptr;
+}
+
 bool Comparison::compareAndRememberState(const jovString &state)
 {
     const jovString &constant = mStateText->getString();

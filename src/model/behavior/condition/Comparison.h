@@ -102,6 +102,15 @@ public:
     Type getType() const { return mType; }
     int getNumComparedGetters() const { return int(mCompared.size()); }
 
+    // How the comparison (with the comparisons it compares) asks a getter:
+    // not at all, only for the count of its count pair (countHolds), or in
+    // any other way.
+    enum class GetterUse { None, CountOnly, Other };
+    GetterUse useOf(const InfoGetter *getter) const;
+    // The count pair's search when the comparison defines it (owns it):
+    // nothing but this comparison holds it then. Null otherwise.
+    AreaSingleSpecIndivGetter *ownedCountGetter() const;
+
     // The word a type is written with.
     static const char *typeWord(Type type);
     // The type a word names (case ignored); false when none does.

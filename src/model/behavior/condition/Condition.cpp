@@ -6,11 +6,13 @@
 #include "model/behavior/other/TraitSetterRules.h"
 #include "model/param/ChangeGeneration.h"
 #include "model/rule/InfoGetter.h"
+#include "model/rule/InfoGetterAreas.h"
 
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/xml/jovXMLNesting.h"
 
 #include <limits>
+#include <memory>
 #include <typeinfo>
 
 namespace ZylModel {
@@ -206,6 +208,8 @@ unsigned char orderingAnswers(Comparison::Type type)
 [[gnu::noinline]] bool Condition::joinAndRun(Individual *individual, SimulationSite *site)
 {
     const unsigned generation = modelChangeGeneration();
+    if (mCountsAloneGeneration != generation)
+        allowCountsAlone();
     mJoint = Joint();
     mJoint.generation = generation;
     Comparison *only = mOnlyComparison;
@@ -459,6 +463,53 @@ SlotStep slotStepOf(BehaviorRule *rule)
             BehaviorRule *rule = mCaseRules[i];
             return rule ? rule->doRules(individual, site) : true;
         }
+    }
+    return true;
+}
+
+void Condition::allowCountsAlone()
+{
+    const unsigned generation = modelChangeGeneration();
+    mCountsAloneGeneration = generation;
+    // Each count pair is asked through its search's countAround only while
+    // these readers are the engine's own; installing others moves the count.
+    if (!engineReadersInUse(CountReader | NumberReader))
+        return;
+    // A search the condition owns is in the scope of its comparisons and of
+    // the rules under it only; one a comparison defines is held by that
+    // comparison alone.
+    for (InfoGetter *own : getOwnInfoGetters()) {
+        AreaSingleSpecIndivGetter *counter = AreaSingleSpecIndivGetter::blockCounter(own);
+        if (counter && countedOnlyUnder(this, counter))
+            counter->allowCountOnly(generation);
+    }
+    for (Comparison *comparison : mComparisons) {
+        AreaSingleSpecIndivGetter *counter = comparison->ownedCountGetter();
+        if (counter && comparison->useOf(counter) == Comparison::GetterUse::CountOnly)
+            counter->allowCountOnly(generation);
+    }
+}
+
+bool Condition::countedOnlyUnder(BehaviorRule *rule, const InfoGetter *getter)
+{
+    // The bindings the rule's kind keeps (every role bound by
+    // "UseInfoGetter"), as it writes them.
+    std::unique_ptr<InfoGetterUseNameVecHolder> bound(rule->getInfoGetters());
+    if (bound) {
+        for (const InfoGetterWithUseName *pair : bound->pairs)
+            if (pair && pair->getter == getter)
+                return false;
+    }
+    if (auto *condition = dynamic_cast<Condition *>(rule)) {
+        for (const Comparison *comparison : condition->mComparisons)
+            if (comparison->useOf(getter) == Comparison::GetterUse::Other)
+                return false;
+    }
+    const int count = rule->getNumSubrules();
+    for (int i = 0; i < count; ++i) {
+        BehaviorRule *sub = rule->getSubrule(i);
+        if (sub && !countedOnlyUnder(sub, getter))
+            return false;
     }
     return true;
 }

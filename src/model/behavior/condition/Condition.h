@@ -66,6 +66,18 @@ private:
     bool runCaseSteps(Individual *individual, SimulationSite *site, size_t count);
     // The walk of the steps from first on, with the count there is now.
     bool runCaseStepsFrom(Individual *individual, SimulationSite *site, size_t first);
+    // Lets each block search this condition defines (its own getters, and
+    // those its comparisons define) answer its count alone at the engine's
+    // present change count when nothing holding it asks anything but the
+    // count: the engine's count and number readers are in use, and among
+    // the comparisons and rules that can hold it (those of this condition
+    // and of every rule under it; the search is seen nowhere else) each
+    // comparison naming it asks it only as the count of its count pair and
+    // no rule is bound to it. Made once per change count.
+    void allowCountsAlone();
+    // Whether the getter is asked as a count only, or not at all, by the
+    // comparisons and bindings of the rule and of every rule under it.
+    static bool countedOnlyUnder(BehaviorRule *rule, const InfoGetter *getter);
     // Fills mCaseSteps afresh at the engine's present change count, which
     // moves with the rule trees (sub-rules are added only through
     // addSubrule), the parameters and the traits.
@@ -118,6 +130,8 @@ private:
     std::vector<CaseStep> mCaseSteps;
     // The generation mCaseSteps was built at; 0: never.
     unsigned mCaseStepsGeneration = 0;
+    // The generation allowCountsAlone was made at; 0: never.
+    unsigned mCountsAloneGeneration = 0;
 
     // The usual growing case made in one pass for the engine's own
     // individual, its class checked once: one case whose comparison is a
