@@ -34,7 +34,7 @@ AreaMultiSpecIndivGetter::foundInCellAt(SimulationSiteImp *site, float x, float 
     // What ensureSearched does with the grid's read of the cell: its
     // entries of the species, the focal individual left out, in filing
     // order; one drawn among several.
-    mHoldsNothing = false;
+    startHolding();
     mFound.clear();
     mChosen = nullptr;
     if (!inside || cell.count == 0) {

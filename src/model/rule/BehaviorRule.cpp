@@ -27,6 +27,8 @@ BehaviorRule::BehaviorRule() : BehaviorRule(jovString(), jovString(), nullptr, n
 
 BehaviorRule::~BehaviorRule()
 {
+    // Unbound first, so the getters deleted below need not leave the log.
+    mHoldingLog.release();
     for (BehaviorRule *rule : mSubrules)
         delete rule;
     mSubrules.clear();
@@ -164,6 +166,15 @@ RuleStepCall::RuleStepCall(BehaviorRule *rule) : mRule(rule)
     }
 }
 
+namespace {
+
+// A plan this long is run through its holding log when it can: shorter
+// ones are walked (each entry is a flag read, the log costs about as much
+// per getter that takes an answer).
+constexpr size_t kLoggedPlanFrom = 3;
+
+} // namespace
+
 void RuleStepCall::takePlan()
 {
     const unsigned generation = mRule->mResetPlanGeneration;
@@ -175,7 +186,13 @@ void RuleStepCall::takePlan()
         std::none_of(plan.begin(), plan.end(), [](const GetterReset &reset) { return reset.always; });
     mResetsGeneration = generation;
     mPlainGeneration = 0;
-    if (plan.empty() || plan.size() > 2)
+    mLogGeneration = 0;
+    if (plan.size() >= kLoggedPlanFrom) {
+        if ((mLog = mRule->boundHoldingLog()))
+            mLogGeneration = generation;
+        return;
+    }
+    if (plan.empty())
         return;
     IndividualGetter *plain[2] = {nullptr, nullptr};
     for (size_t i = 0; i < plan.size(); ++i) {
@@ -211,6 +228,9 @@ void RuleStepCall::reset()
 void BehaviorRule::rebuildResetPlan()
 {
     const unsigned generation = resetPlanGeneration();
+    // The getters of the old plan enter no log until the new one is bound.
+    mHoldingLog.release();
+    mHoldingLogGeneration = 0;
     // Rebuilt in place: once the list has room, a rebuild allocates nothing.
     mResetPlan.clear();
     addToResetPlan(mResetPlan);
@@ -227,6 +247,22 @@ void BehaviorRule::runResetPlan()
         else
             reset.getter->resetIfHolding();
     }
+}
+
+HoldingLog *BehaviorRule::boundHoldingLog()
+{
+    const unsigned generation = mResetPlanGeneration;
+    if (generation == 0)
+        return nullptr;
+    if (mHoldingLogGeneration != generation) {
+        if (mHoldingLogTried == generation)
+            return nullptr;
+        mHoldingLogTried = generation;
+        if (!mHoldingLog.bind(mResetPlan))
+            return nullptr;
+        mHoldingLogGeneration = generation;
+    }
+    return &mHoldingLog;
 }
 
 void BehaviorRule::addToResetPlan(GetterResetPlan &plan)

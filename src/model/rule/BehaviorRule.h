@@ -66,6 +66,13 @@ public:
             runResetPlan();
     }
 
+    // Whether a step call resets this rule's plan, as last built, through
+    // the plan's holding log (RuleStepCall).
+    bool resetsThroughHoldingLog() const
+    {
+        return mHoldingLogGeneration != 0 && mHoldingLogGeneration == mResetPlanGeneration;
+    }
+
     // Appends the sub-rule (owned from then on) and files it as a sub-owner.
     void addSubrule(BehaviorRule *rule);
     int getNumSubrules() const { return int(mSubrules.size()); }
@@ -185,12 +192,22 @@ private:
     void rebuildResetPlan();
     // Rebuilds the plan when out of date, then resets what it lists.
     void runResetPlan();
+    // The plan's holding log, bound to the plan as last built when its
+    // shape allows (see HoldingLog); null when it does not. A plan is tried
+    // once per build.
+    HoldingLog *boundHoldingLog();
 
     SpeciesImp *mSpecies = nullptr;
     std::vector<BehaviorRule *> mSubrules;
     GetterResetPlan mResetPlan;
     // The generation the plan was built at (resetPlanGeneration); 0: never.
     unsigned mResetPlanGeneration = 0;
+    // The getters of the plan that took an answer, for a step call's reset;
+    // bound at the plan's generation mHoldingLogGeneration (0: unbound),
+    // tried at mHoldingLogTried. Released when the plan is rebuilt.
+    HoldingLog mHoldingLog;
+    unsigned mHoldingLogGeneration = 0;
+    unsigned mHoldingLogTried = 0;
     // One step per sub-rule, in order; rebuilt in place when the generation
     // changed. A walk reads the steps from where they were when it began:
     // when more sub-rules need more room, the old steps are kept here until

@@ -30,7 +30,61 @@ InfoGetter::InfoGetter(const jovString &name, const jovString &nickname, Visible
 
 InfoGetter::~InfoGetter()
 {
+    if (mHoldingLog)
+        mHoldingLog->forget(this);
     delete mIdParameter;
+}
+
+// ---- the holding log of a reset plan ----
+
+bool HoldingLog::bind(const GetterResetPlan &plan)
+{
+    release();
+    for (const GetterReset &reset : plan) {
+        const InfoGetter *getter = reset.getter;
+        if (reset.always || !getter->mTracksHolding || getter->mHoldingLog)
+            return false;
+    }
+    for (const GetterReset &reset : plan) {
+        InfoGetter *getter = reset.getter;
+        // A getter listed twice is bound once.
+        if (getter->mHoldingLog == this)
+            continue;
+        getter->mHoldingLog = this;
+        getter->mTracksHolding = InfoGetter::kTrackedInLog;
+        mBound.push_back(getter);
+    }
+    mRoom.assign(mBound.size(), nullptr);
+    mEnd = mRoom.data();
+    ++mRun;
+    for (InfoGetter *getter : mBound) {
+        if (getter->mHoldsNothing != InfoGetter::kHolding) {
+            getter->mHoldsNothing = InfoGetter::kTrackedInLog;
+            getter->mEnteredRun = 0;
+        } else {
+            getter->mEnteredRun = mRun;
+            *mEnd++ = getter;
+        }
+    }
+    return true;
+}
+
+void HoldingLog::release()
+{
+    for (InfoGetter *getter : mBound) {
+        getter->mHoldingLog = nullptr;
+        getter->mTracksHolding = InfoGetter::kTracked;
+        if (getter->mHoldsNothing != InfoGetter::kHolding)
+            getter->mHoldsNothing = InfoGetter::kTracked;
+    }
+    mBound.clear();
+    mEnd = mRoom.data();
+}
+
+void HoldingLog::forget(InfoGetter *getter)
+{
+    mBound.erase(std::remove(mBound.begin(), mBound.end(), getter), mBound.end());
+    mEnd = std::remove(mRoom.data(), mEnd, getter);
 }
 
 const jovString &InfoGetter::getID() const
@@ -183,7 +237,7 @@ void IndividualGetter::ensureSearched(SimulationSiteImp *site, const ReferencePo
 {
     if (mCached)
         return;
-    mHoldsNothing = false;
+    startHolding();
     mFound.clear();
     mChosen = nullptr;
     getAllIndividuals(site, mFound, positions, focal);
@@ -280,7 +334,7 @@ std::vector<jovPosition> PositionGetter::retrieveOnePosition(SimulationSiteImp *
 const std::vector<jovPosition> &PositionGetter::chosenPositions(SimulationSiteImp *site, jovPosition *position)
 {
     if (!mCached) {
-        mHoldsNothing = false;
+        startHolding();
         mAllPositions.clear();
         mChosenPositions.clear();
         getAllPositions(site, mAllPositions, position);

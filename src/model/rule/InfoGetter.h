@@ -113,19 +113,58 @@ protected:
     // chosenPositions, made stale by the base reset) and that do not override
     // resetGetter: called from their constructor, it lets resetIfHolding
     // skip the reset of one that has answered nothing since the last.
-    void trackAnswerHolding() { mTracksHolding = true; }
+    void trackAnswerHolding() { mTracksHolding = kTracked; }
+    // Called where an answer starts to be held (every search of a caching
+    // kind, before it fills the cache): a getter bound to a holding log
+    // that held nothing enters the log, once per run of the log.
+    void startHolding()
+    {
+        if (mHoldsNothing == kTrackedInLog) {
+            HoldingLog *log = mHoldingLog;
+            if (mEnteredRun != log->mRun) {
+                mEnteredRun = log->mRun;
+                *log->mEnd++ = this;
+            }
+        }
+        mHoldsNothing = kHolding;
+    }
 
     // Whether the answer of a caching kind (individuals, positions) is
     // current; the value kinds never set it.
     bool mCached = false;
-    // Set when an answer may be held; only kept false for tracked kinds.
-    bool mHoldsNothing = false;
-    bool mTracksHolding = false;
+    // Whether no answer is held since the last reset (tracked kinds only).
+    bool holdsNothing() const { return mHoldsNothing != kHolding; }
 
 private:
+    friend class HoldingLog;
+    friend class IndividualGetter;
+
+    // Whether an answer may be held (kHolding), or else what keeps track of
+    // it: the getter alone (kTracked) or the getter and the holding log it is
+    // bound to (kTrackedInLog). Only kept apart from kHolding for tracked
+    // kinds, where it becomes mTracksHolding at a reset and kHolding through
+    // startHolding alone (kinds call startHolding, never set it).
+    enum : unsigned char { kHolding = 0, kTracked = 1, kTrackedInLog = 2 };
+    unsigned char mHoldsNothing = kHolding;
+    // kHolding for kinds that do not keep track of holding.
+    unsigned char mTracksHolding = kHolding;
+
+    // The log of the reset plan the getter is bound to, or null, and the
+    // run of that log the getter was last entered in.
+    HoldingLog *mHoldingLog = nullptr;
+    unsigned long long mEnteredRun = 0;
     jovTools::jovString mGetterName;
     StringParameter *mIdParameter = nullptr;
 };
+
+inline void HoldingLog::resetHolding()
+{
+    InfoGetter **const first = mRoom.data();
+    for (InfoGetter **entry = first; entry != mEnd; ++entry)
+        (*entry)->resetIfHolding();
+    ++mRun;
+    mEnd = first;
+}
 
 // Finds individuals. getAllIndividuals is the kind's search; the retrieve
 // calls answer from the cache, so the first call after a reset fixes the

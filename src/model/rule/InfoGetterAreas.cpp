@@ -102,7 +102,7 @@ AreaSingleSpecIndivGetter *AreaSingleSpecIndivGetter::blockCounter(InfoGetter *g
     } else {
         at = focal->getPosition();
     }
-    mHoldsNothing = false;
+    startHolding();
     mFound.clear();
     int count = 0;
     int row = 0;
@@ -144,7 +144,7 @@ int AreaSingleSpecIndivGetter::countAroundByList(SimulationSiteImp *site, Indivi
         (mEnvironment && mEnvironment->getEnvironment()))
         return int(foundIndividuals(site, mAroundList, focal).size());
     // What ensureSearched does with getAllIndividuals' walk of the block.
-    mHoldsNothing = false;
+    startHolding();
     mFound.clear();
     mChosen = nullptr;
     if (site->getEdgeType() != WraparoundEdge) {
@@ -227,7 +227,7 @@ Individual *AreaSingleSpecIndivGetter::retrieveAroundWalked(SimulationSiteImp *s
     GridCellEntries cell;
     if (!gridCellOfSpeciesAt(*site, x, y, mAroundSpecies, cell, mAroundInverse)) [[unlikely]]
         return retrieveAroundSearched(site, x, y, focal);
-    mHoldsNothing = false;
+    startHolding();
     mFound.clear();
     mChosen = nullptr;
     const size_t n = cell.count;
@@ -275,7 +275,7 @@ Individual *AreaSingleSpecIndivGetter::retrieveAroundSearched(SimulationSiteImp 
         // What ensureSearched does, with the one-cell walk of
         // getAllIndividuals as the search.
         if (Species *species = mAroundSpecies) {
-            mHoldsNothing = false;
+            startHolding();
             mFound.clear();
             mChosen = nullptr;
             if (searchOneCell(site, x, y, species, mFound, focal)) {

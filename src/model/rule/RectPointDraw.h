@@ -59,7 +59,7 @@ RandomInRectPosGetter::drawOnePoint(SimulationSiteImp *site, float refX, float r
     // As chosenPositions with one point found: that point is the chosen
     // one, no draw among found. The list of all found is read by
     // chosenPositions alone, after emptying it, so it is left empty here.
-    mHoldsNothing = false;
+    startHolding();
     mAllPositions.clear();
     float minX;
     float maxX;

@@ -8,7 +8,9 @@
 // as last taken, both for as long as no rule's getters, sub-rules or
 // comparisons change (RuleBaseOld::resetPlanGeneration). The chain of a
 // plain container is walked here, and a plan of one or two individual
-// getters with the base's reset is run without virtual calls. Without a
+// getters with the base's reset is run without virtual calls. A longer plan
+// that a holding log can serve resets through the log the getters that took
+// an answer in the turn, however many the plan lists. Without a
 // rule it runs nothing and answers true.
 
 #include "model/rule/BehaviorRule.h"
@@ -40,6 +42,9 @@ public:
                 mPlainResets[0]->resetIfHoldingAsBase();
                 if (mPlainResets[1])
                     mPlainResets[1]->resetIfHoldingAsBase();
+            } else if (mLogGeneration == generation) {
+                // The getters of the plan that took an answer in the turn.
+                mLog->resetHolding();
             } else if (mResetsGeneration == generation) {
                 if (mResetsIfHoldingOnly) {
                     // The usual plan: every getter reset only when it holds
@@ -87,6 +92,10 @@ private:
     // this generation (0: never).
     unsigned mPlainGeneration = 0;
     IndividualGetter *mPlainResets[2] = {nullptr, nullptr};
+    // The rule's holding log, run instead of the plan at this generation
+    // (0: never) when the plan is longer than a plain one and can be bound.
+    unsigned mLogGeneration = 0;
+    HoldingLog *mLog = nullptr;
     // The chain of a plain container, walked here at the generation it was
     // taken at (0: never); mChainRoot when the rule is such a container.
     bool mChainRoot = false;

@@ -377,3 +377,363 @@ TEST(RuleStepCall, IndividualGettersSearchOncePerTurnAsUnderBehaveFor)
 }
 
 } // namespace rule_step_call_test
+
+namespace rule_step_call_log_test {
+
+using ZylModel::BehaviorRule;
+using ZylModel::InfoGetter;
+using ZylModel::RuleStepCall;
+
+namespace {
+
+// Finds one made-up individual per search; counts its searches and resets
+// and tells whether it holds an answer.
+class ProbeGetter : public ZylModel::IndividualGetter
+{
+public:
+    explicit ProbeGetter(bool tracked) : IndividualGetter("Probe", "Probe", nullptr)
+    {
+        if (tracked)
+            trackAnswerHolding();
+    }
+    void getAllIndividuals(ZylModel::SimulationSiteImp *, std::vector<ZylModel::Individual *> &found,
+                           const ZylModel::ReferencePositions &, ZylModel::Individual *) override
+    {
+        ++searches;
+        found.push_back(reinterpret_cast<ZylModel::Individual *>(&searches));
+    }
+    void resetGetter() override
+    {
+        ++resets;
+        IndividualGetter::resetGetter();
+    }
+    void ask() { retrieveOneIndividual(nullptr, ZylModel::ReferencePositions(), nullptr); }
+    using IndividualGetter::holdsNothing;
+
+    int searches = 0;
+    int resets = 0;
+};
+
+// The getters one world knows, by number: each slot null once its getter
+// is deleted.
+using Probes = std::vector<ProbeGetter *>;
+
+// Asks the getters the turn names (by number, a number twice asks twice).
+// Its plan lists its own getters and sub-rules' as the base does, then the
+// getters it is told to list (reset always when so made).
+class ScriptedRule : public BehaviorRule
+{
+public:
+    ScriptedRule(const Probes &probes, const std::vector<int> &asks, bool always = false)
+        : BehaviorRule("Scripted", "Scripted", nullptr, nullptr), mProbes(probes), mAsks(asks), mAlways(always)
+    {
+    }
+    bool doRule(ZylModel::Individual *, ZylModel::SimulationSite *) override
+    {
+        for (int n : mAsks)
+            if (ProbeGetter *probe = mProbes[size_t(n)])
+                probe->ask();
+        return true;
+    }
+    void addToResetPlan(ZylModel::GetterResetPlan &plan) override
+    {
+        BehaviorRule::addToResetPlan(plan);
+        for (InfoGetter *getter : mListed)
+            getter->addToResetPlan(plan, mAlways);
+    }
+    void list(InfoGetter *getter)
+    {
+        mListed.push_back(getter);
+        resetPlansChanged();
+    }
+    void unlist(InfoGetter *getter)
+    {
+        mListed.erase(std::remove(mListed.begin(), mListed.end(), getter), mListed.end());
+        resetPlansChanged();
+    }
+
+private:
+    const Probes &mProbes;
+    const std::vector<int> &mAsks;
+    bool mAlways;
+    std::vector<InfoGetter *> mListed;
+};
+
+// Rule trees with numbered getters, the species' rules that act, and what
+// the acting rule asks in a turn.
+struct World
+{
+    Probes probes;
+    std::vector<int> asks;
+    std::vector<std::unique_ptr<BehaviorRule>> roots;
+    std::vector<std::unique_ptr<ProbeGetter>> loose;
+    std::vector<ScriptedRule *> rules;
+    // Rules that act, by root number; several may name one root.
+    std::vector<int> actors;
+
+    ProbeGetter *probe(bool tracked = true)
+    {
+        auto *getter = new ProbeGetter(tracked);
+        probes.push_back(getter);
+        return getter;
+    }
+    // A rule with own getters (t tracked, u untracked) under root, or a new
+    // root when root is null.
+    ScriptedRule *rule(const char *getters, ScriptedRule *under = nullptr, bool always = false)
+    {
+        auto *made = new ScriptedRule(probes, asks, always);
+        for (const char *g = getters; *g; ++g)
+            made->addInfoGetter(probe(*g == 't'));
+        if (under)
+            under->addSubrule(made);
+        else
+            roots.emplace_back(made);
+        rules.push_back(made);
+        return made;
+    }
+    // A getter owned by no rule.
+    ProbeGetter *looseProbe()
+    {
+        loose.emplace_back(probe());
+        return loose.back().get();
+    }
+    void deleteLoose(int n)
+    {
+        ProbeGetter *getter = probes[size_t(n)];
+        probes[size_t(n)] = nullptr;
+        for (auto &held : loose)
+            if (held.get() == getter)
+                held.reset();
+    }
+};
+
+struct Turn
+{
+    int actor;
+    std::vector<int> asks;
+};
+
+struct LogCase
+{
+    const char *name;
+    std::function<void(World &)> build;
+    // The acting rule and what it asks at each turn.
+    std::function<Turn(int)> turn;
+    // Done before the turn (changes, asks from outside the rules).
+    std::function<void(World &, int)> before;
+    // Whether the first root resets through its log once the turns are done.
+    bool logged;
+};
+
+struct GetterState
+{
+    bool present;
+    bool cached;
+    bool holdsNothing;
+    int searches;
+    int resets;
+    bool operator==(const GetterState &other) const
+    {
+        return present == other.present && cached == other.cached && holdsNothing == other.holdsNothing &&
+               searches == other.searches && resets == other.resets;
+    }
+};
+
+std::ostream &operator<<(std::ostream &out, const GetterState &state)
+{
+    return out << (state.present ? "" : "gone ") << (state.cached ? "cached " : "") << (state.holdsNothing ? "empty " : "")
+               << state.searches << " searches " << state.resets << " resets";
+}
+
+enum class Way { BehaveFor, StepCall, Alternating };
+
+constexpr int kTurns = 14;
+
+// The state of every getter after each turn, and whether the first root
+// reset through its log at the end.
+std::vector<std::vector<GetterState>> runWorld(const LogCase &c, Way way, bool &logged)
+{
+    World world;
+    c.build(world);
+    if (world.actors.empty())
+        for (size_t i = 0; i < world.roots.size(); ++i)
+            world.actors.push_back(int(i));
+    // The reference makes no step call at all.
+    std::vector<RuleStepCall> calls;
+    if (way != Way::BehaveFor)
+        for (int actor : world.actors)
+            calls.emplace_back(world.roots[size_t(actor)].get());
+    std::vector<std::vector<GetterState>> states;
+    for (int t = 0; t < kTurns; ++t) {
+        if (c.before)
+            c.before(world, t);
+        const Turn turn = c.turn(t);
+        world.asks = turn.asks;
+        const size_t actor = size_t(turn.actor);
+        const bool stepCall = way == Way::StepCall || (way == Way::Alternating && t % 3 != 2);
+        if (stepCall)
+            calls[actor].run(nullptr, nullptr);
+        else
+            world.roots[size_t(world.actors[actor])]->behaveFor(nullptr, nullptr, false);
+        std::vector<GetterState> now;
+        for (ProbeGetter *probe : world.probes) {
+            if (probe)
+                now.push_back({true, probe->isCached(), probe->holdsNothing(), probe->searches, probe->resets});
+            else
+                now.push_back({false, false, false, 0, 0});
+        }
+        states.push_back(now);
+    }
+    logged = world.roots.front()->resetsThroughHoldingLog();
+    return states;
+}
+
+Turn firstActs(std::vector<int> asks)
+{
+    return {0, std::move(asks)};
+}
+
+} // namespace
+
+// The step call resets a long plan of getters that keep track of holding
+// through the getters that took an answer; every getter is left after each
+// turn as the walk of the whole plan (behaveFor) leaves it: the same
+// searches, resets, cached answers and holding state, whether the step call
+// runs every turn or turns with behaveFor.
+TEST(RuleStepCallHoldingLog, LeavesEveryGetterAsTheWalkOfThePlanDoes)
+{
+    const std::vector<LogCase> cases = {
+        {"eight getters, one asked per turn", [](World &w) { w.rule("tttttttt"); },
+         [](int t) { return firstActs({t % 8}); }, nullptr, true},
+        {"none, one twice, several, all asked",
+         [](World &w) { w.rule("tttttt"); },
+         [](int t) {
+             const std::vector<std::vector<int>> asks = {{}, {0, 0}, {1, 2, 3}, {5, 4, 3, 2, 1, 0}};
+             return firstActs(asks[size_t(t % 4)]);
+         },
+         nullptr, true},
+        {"getters of sub-rules, nested",
+         [](World &w) {
+             ScriptedRule *root = w.rule("t");
+             ScriptedRule *mid = w.rule("tt", root);
+             w.rule("tt", mid);
+             w.rule("t", root);
+         },
+         [](int t) { return firstActs({t % 6, (t * 5) % 6}); }, nullptr, true},
+        {"asked between turns, reset directly within a turn's gap",
+         [](World &w) { w.rule("tttt"); }, [](int t) { return firstActs({t % 2}); },
+         [](World &w, int t) {
+             if (t % 3 == 0)
+                 w.probes[3]->ask();
+             if (t % 4 == 1) {
+                 w.probes[2]->ask();
+                 w.probes[2]->resetGetter();
+                 w.probes[1]->resetIfHolding();
+             }
+         },
+         true},
+        {"a getter out of every plan keeps its answer across turns",
+         [](World &w) {
+             w.rule("ttt");
+             w.looseProbe();
+         },
+         [](int t) { return firstActs(t % 5 == 0 ? std::vector<int>{3, 0} : std::vector<int>{1}); }, nullptr, true},
+        {"two species' rules list one getter",
+         [](World &w) {
+             w.rule("ttt");
+             ScriptedRule *other = w.rule("ttt");
+             other->list(w.probes[1]);
+         },
+         [](int t) { return Turn{t % 2, t % 2 ? std::vector<int>{1, 3 + t % 3} : std::vector<int>{t % 3}}; },
+         nullptr, true},
+        {"two species' rules list one getter, the other rule's call made first",
+         [](World &w) {
+             w.rule("ttt");
+             ScriptedRule *other = w.rule("ttt");
+             other->list(w.probes[1]);
+             w.actors = {1, 0};
+         },
+         [](int t) { return Turn{t % 2, t % 2 ? std::vector<int>{t % 3} : std::vector<int>{1, 3 + t % 3}}; },
+         nullptr, false},
+        {"two step calls of one rule (two sites)",
+         [](World &w) {
+             w.rule("tttt");
+             w.actors = {0, 0};
+         },
+         [](int t) { return Turn{t % 2, {t % 4}}; }, nullptr, true},
+        {"an untracked getter in the plan", [](World &w) { w.rule("ttut"); },
+         [](int t) { return firstActs({t % 4}); }, nullptr, false},
+        {"getters listed to be reset always",
+         [](World &w) {
+             ScriptedRule *root = w.rule("", nullptr, true);
+             for (int i = 0; i < 4; ++i)
+                 root->list(w.looseProbe());
+         },
+         [](int t) { return firstActs({t % 4}); }, nullptr, false},
+        {"a plan too short for a log", [](World &w) { w.rule("tt"); }, [](int t) { return firstActs({t % 2}); },
+         nullptr, false},
+        {"rules and getters added and dropped between turns",
+         [](World &w) {
+             ScriptedRule *root = w.rule("ttt");
+             root->list(w.looseProbe());
+         },
+         [](int t) { return firstActs(t < 4 ? std::vector<int>{t % 4} : std::vector<int>{t % 7, 3}); },
+         [](World &w, int t) {
+             if (t == 4)
+                 w.rule("ttt", w.rules[0]);
+             if (t == 7) {
+                 // Dropped while it holds an answer: it keeps it from now on.
+                 w.probes[3]->ask();
+                 w.rules[0]->unlist(w.probes[3]);
+             }
+             if (t == 10)
+                 w.rules[0]->list(w.probes[3]);
+         },
+         true},
+        {"a getter deleted while it holds an answer",
+         [](World &w) {
+             ScriptedRule *root = w.rule("ttt");
+             root->list(w.looseProbe());
+             root->list(w.looseProbe());
+         },
+         [](int t) { return firstActs(t < 5 ? std::vector<int>{3, 4, t % 3} : std::vector<int>{t % 3}); },
+         [](World &w, int t) {
+             if (t == 5) {
+                 ProbeGetter *doomed = w.probes[3];
+                 doomed->ask();
+                 w.probes[4]->ask();
+                 w.deleteLoose(3);
+                 w.rules[0]->unlist(doomed);
+             }
+         },
+         true},
+        {"the getters bound elsewhere after a change",
+         [](World &w) {
+             w.rule("ttt");
+             w.rule("ttt");
+         },
+         [](int t) { return Turn{t % 2, {3 * (t % 2) + t % 3}}; },
+         [](World &w, int t) {
+             // The second rule takes a getter of the first into its plan.
+             if (t == 6)
+                 w.rules[1]->list(w.probes[0]);
+         },
+         true},
+    };
+    for (const LogCase &c : cases) {
+        bool referenceLogged = false;
+        bool stepLogged = false;
+        bool mixedLogged = false;
+        const auto reference = runWorld(c, Way::BehaveFor, referenceLogged);
+        const auto stepped = runWorld(c, Way::StepCall, stepLogged);
+        const auto mixed = runWorld(c, Way::Alternating, mixedLogged);
+        EXPECT_FALSE(referenceLogged) << c.name;
+        EXPECT_EQ(stepLogged, c.logged) << c.name;
+        for (size_t t = 0; t < reference.size(); ++t) {
+            EXPECT_EQ(stepped[t], reference[t]) << c.name << ", turn " << t;
+            EXPECT_EQ(mixed[t], reference[t]) << c.name << ", turn " << t;
+        }
+    }
+}
+
+} // namespace rule_step_call_log_test
