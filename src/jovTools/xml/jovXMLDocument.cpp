@@ -1,6 +1,7 @@
 #include "jovTools/xml/jovXMLDocument.h"
 
 #include "jovTools/files/jovSaveFile.h"
+#include "jovTools/text/jovTextTable.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/files/jovTextFile.h"
 
@@ -84,73 +85,15 @@ struct jovXMLDocument::Tokenizer
     QByteArray tag;
     qint64 unknownChunk = kSmallChunk;
     // Element names and short values met so far, each made once: the
-    // elements of a name, and equal values, share its bytes. An open table (a
-    // power of two long, at most half full) whose hash reads only the length
-    // and the first and last bytes: texts that share those are told apart by
-    // their bytes.
-    struct SharedText
-    {
-        jovString text;
-        const char *data = nullptr; // null: the slot is free
-        size_t size = 0;
-        size_t hash = 0;
-    };
-    std::vector<SharedText> texts;
-    size_t textCount = 0;
+    // elements of a name, and equal values, share its bytes.
+    jovTools::jovTextTable texts{512};
     // Whether the last tag returned is a bare name (no attributes), as kept in texts.
     bool plainName = false;
     // Where the elements read are placed.
     jovXMLElementArena arena;
 
-    static size_t textHash(const char *p, size_t n)
-    {
-        uint32_t head = 0;
-        uint32_t tail = 0;
-        if (n >= 4) {
-            std::memcpy(&head, p, 4);
-            std::memcpy(&tail, p + n - 4, 4);
-        } else {
-            for (size_t i = 0; i < n; ++i)
-                head = head << 8 | uint8_t(p[i]);
-        }
-        uint64_t h = uint64_t(head) * 0x9E3779B97F4A7C15ull ^ uint64_t(tail) * 0xC2B2AE3D27D4EB4Full ^ n;
-        return size_t(h ^ h >> 29);
-    }
-
     // The text of the bytes, made once per document; not empty.
-    const jovString &shared(const char *first, size_t size)
-    {
-        if (2 * (textCount + 1) > texts.size()) {
-            std::vector<SharedText> old(texts.empty() ? 512 : 2 * texts.size());
-            old.swap(texts);
-            const size_t mask = texts.size() - 1;
-            for (SharedText &entry : old) {
-                if (!entry.data)
-                    continue;
-                size_t i = entry.hash & mask;
-                while (texts[i].data)
-                    i = (i + 1) & mask;
-                texts[i] = std::move(entry);
-            }
-        }
-        const size_t mask = texts.size() - 1;
-        const size_t hash = textHash(first, size);
-        size_t i = hash & mask;
-        for (;; i = (i + 1) & mask) {
-            const SharedText &entry = texts[i];
-            if (!entry.data)
-                break;
-            if (entry.hash == hash && entry.size == size && std::memcmp(entry.data, first, size) == 0)
-                return entry.text;
-        }
-        SharedText &entry = texts[i];
-        entry.text = jovString(QByteArray(first, int(size)));
-        entry.data = entry.text.toByteArray().constData();
-        entry.size = size;
-        entry.hash = hash;
-        ++textCount;
-        return entry.text;
-    }
+    const jovString &shared(const char *first, size_t size) { return texts.shared(first, size); }
 
     jovString nameOf(const char *first, const char *last)
     {

@@ -144,7 +144,9 @@ void *jovXMLElementArena::allocate(std::size_t size)
     return place + kPrefix;
 }
 
-void *jovXMLElement::operator new(std::size_t size)
+// Kept out of line: the compiler would otherwise follow the heap element's
+// malloc and free through the prefix and warn of a mismatch that is not one.
+[[gnu::noinline]] void *jovXMLElement::operator new(std::size_t size)
 {
     void *memory = std::malloc(kPrefix + size);
     if (!memory)
@@ -153,7 +155,7 @@ void *jovXMLElement::operator new(std::size_t size)
     return static_cast<char *>(memory) + kPrefix;
 }
 
-void jovXMLElement::operator delete(void *memory) noexcept
+[[gnu::noinline]] void jovXMLElement::operator delete(void *memory) noexcept
 {
     if (!memory)
         return;

@@ -9,6 +9,7 @@
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
 
+#include "jovTools/text/jovTextTable.h"
 #include "jovTools/values/jovValue.h"
 
 #include <algorithm>
@@ -112,8 +113,7 @@ std::vector<ParameterOwnerImp *> ParameterOwnerImp::getSubParameterOwners()
 
 namespace {
 
-// Names made once, found by their bytes: an open table (a power of two long,
-// at most half full) whose hash reads the length and the first and last bytes.
+// Names made once, found by their bytes.
 class NameTable
 {
 public:
@@ -122,74 +122,16 @@ public:
         const size_t size = name ? std::strlen(name) : 0;
         if (size == 0)
             return jovString(name);
-        if (2 * (mCount + 1) > mSlots.size()) {
-            // Far more names than the engine declares: texts made at run
-            // time stop being kept rather than growing the table without end.
-            if (mCount >= kMaxNames)
-                return jovString(name);
-            grow();
-        }
-        const size_t mask = mSlots.size() - 1;
-        const size_t hash = hashOf(name, size);
-        size_t i = hash & mask;
-        for (;; i = (i + 1) & mask) {
-            const Slot &slot = mSlots[i];
-            if (!slot.data)
-                break;
-            if (slot.hash == hash && slot.size == size && std::memcmp(slot.data, name, size) == 0)
-                return slot.text;
-        }
-        Slot &slot = mSlots[i];
-        slot.text = jovString(name);
-        slot.data = slot.text.toCString();
-        slot.size = size;
-        slot.hash = hash;
-        ++mCount;
-        return slot.text;
+        // Far more names than the engine declares: texts made at run time
+        // stop being kept rather than growing the table without end.
+        if (mTexts.count() >= kMaxNames)
+            return jovString(name);
+        return mTexts.shared(name, size);
     }
 
 private:
     static constexpr size_t kMaxNames = 4096;
-    struct Slot
-    {
-        jovString text;
-        const char *data = nullptr;
-        size_t size = 0;
-        size_t hash = 0;
-    };
-
-    static size_t hashOf(const char *p, size_t n)
-    {
-        uint32_t head = 0;
-        uint32_t tail = 0;
-        if (n >= 4) {
-            std::memcpy(&head, p, 4);
-            std::memcpy(&tail, p + n - 4, 4);
-        } else {
-            for (size_t i = 0; i < n; ++i)
-                head = head << 8 | uint8_t(p[i]);
-        }
-        const uint64_t h = uint64_t(head) * 0x9E3779B97F4A7C15ull ^ uint64_t(tail) * 0xC2B2AE3D27D4EB4Full ^ n;
-        return size_t(h ^ h >> 29);
-    }
-
-    void grow()
-    {
-        std::vector<Slot> old(mSlots.empty() ? 256 : 2 * mSlots.size());
-        old.swap(mSlots);
-        const size_t mask = mSlots.size() - 1;
-        for (Slot &slot : old) {
-            if (!slot.data)
-                continue;
-            size_t i = slot.hash & mask;
-            while (mSlots[i].data)
-                i = (i + 1) & mask;
-            mSlots[i] = std::move(slot);
-        }
-    }
-
-    std::vector<Slot> mSlots;
-    size_t mCount = 0;
+    jovTools::jovTextTable mTexts{256};
 };
 
 } // namespace
