@@ -284,6 +284,8 @@ private:
     {
         return reinterpret_cast<uint16_t *>(spill.data + spill.capacity);
     }
+    // The cell's entries, inline or spilled, into entries (kind left as is).
+    static inline void takeCell(const Cell &cell, GridCellEntries &entries);
     // A buffer of the capacity, reused when one is free.
     IndividualImp **takeBuffer(uint32_t capacity);
     void giveBuffer(IndividualImp **data, uint32_t capacity);
@@ -393,6 +395,14 @@ private:
     uint16_t mAddedKind[2] = {0, 0};                // ...and their kinds
 };
 
+[[gnu::always_inline]] inline void IndividualGrid::takeCell(const Cell &cell, GridCellEntries &entries)
+{
+    const bool spilled = cell.count == kSpilled;
+    entries.members = spilled ? cell.spill.data : cell.members;
+    entries.kinds = spilled ? spillKinds(cell.spill) : cell.kinds;
+    entries.count = spilled ? cell.spill.size : cell.count;
+}
+
 [[gnu::always_inline]] inline bool IndividualGrid::cellOfSpecies(int row, int column, Species *species, GridCellEntries &entries)
 {
     if (mUnlistedKinds)
@@ -413,11 +423,7 @@ private:
         if (onlyKind == kNoKind)
             return true;
     }
-    const Cell &cell = mCells[indexOf(row, column)];
-    const bool spilled = cell.count == kSpilled;
-    entries.members = spilled ? cell.spill.data : cell.members;
-    entries.kinds = spilled ? spillKinds(cell.spill) : cell.kinds;
-    entries.count = spilled ? cell.spill.size : cell.count;
+    takeCell(mCells[indexOf(row, column)], entries);
     entries.kind = onlyKind;
     return true;
 }
@@ -430,11 +436,7 @@ private:
     entries.kind = 0;
     if (row < 0 || column < 0 || row >= mRows || column >= mColumns || mCells.empty())
         return true;
-    const Cell &cell = mCells[indexOf(row, column)];
-    const bool spilled = cell.count == kSpilled;
-    entries.members = spilled ? cell.spill.data : cell.members;
-    entries.kinds = spilled ? spillKinds(cell.spill) : cell.kinds;
-    entries.count = spilled ? cell.spill.size : cell.count;
+    takeCell(mCells[indexOf(row, column)], entries);
     return true;
 }
 
