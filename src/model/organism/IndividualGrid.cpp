@@ -320,17 +320,6 @@ CellMembers IndividualGrid::cell(int row, int column) const
     return membersAt(indexOf(row, column));
 }
 
-inline bool IndividualGrid::clipRange(int &firstRow, int &lastRow, int &firstColumn, int &lastColumn) const
-{
-    if (mCells.empty())
-        return false;
-    firstRow = std::max(firstRow, 0);
-    firstColumn = std::max(firstColumn, 0);
-    lastRow = std::min(lastRow, mRows - 1);
-    lastColumn = std::min(lastColumn, mColumns - 1);
-    return firstRow <= lastRow && firstColumn <= lastColumn;
-}
-
 bool IndividualGrid::boxRange(float minX, float minY, float maxX, float maxY, int &firstRow, int &lastRow,
                               int &firstColumn, int &lastColumn) const
 {

@@ -227,7 +227,7 @@ private:
     }
     // First row and column raised to 0, last capped at the last one; false
     // when the range holds no cell.
-    bool clipRange(int &firstRow, int &lastRow, int &firstColumn, int &lastColumn) const;
+    inline bool clipRange(int &firstRow, int &lastRow, int &firstColumn, int &lastColumn) const;
     // Cell range of a box given by its corners.
     bool boxRange(float minX, float minY, float maxX, float maxY, int &firstRow, int &lastRow, int &firstColumn,
                   int &lastColumn) const;
@@ -394,6 +394,17 @@ private:
     Species *mAddedSpecies[2] = {nullptr, nullptr}; // the last two species filed by addIndividual...
     uint16_t mAddedKind[2] = {0, 0};                // ...and their kinds
 };
+
+inline bool IndividualGrid::clipRange(int &firstRow, int &lastRow, int &firstColumn, int &lastColumn) const
+{
+    if (mCells.empty())
+        return false;
+    firstRow = firstRow < 0 ? 0 : firstRow;
+    firstColumn = firstColumn < 0 ? 0 : firstColumn;
+    lastRow = lastRow > mRows - 1 ? mRows - 1 : lastRow;
+    lastColumn = lastColumn > mColumns - 1 ? mColumns - 1 : lastColumn;
+    return firstRow <= lastRow && firstColumn <= lastColumn;
+}
 
 [[gnu::always_inline]] inline void IndividualGrid::takeCell(const Cell &cell, GridCellEntries &entries)
 {

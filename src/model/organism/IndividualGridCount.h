@@ -34,12 +34,11 @@ namespace ZylModel {
             return;
         }
         static_assert(kInline == 3, "the slots are walked one by one");
+        // Two or three entries here.
         take(cell.members, cell.kinds, 0);
-        if (count > 1) {
-            take(cell.members, cell.kinds, 1);
-            if (count > 2)
-                take(cell.members, cell.kinds, 2);
-        }
+        take(cell.members, cell.kinds, 1);
+        if (count > 2)
+            take(cell.members, cell.kinds, 2);
     };
     if (width == 3) {
         // The common block of three columns, walked without a column loop.
@@ -67,11 +66,7 @@ namespace ZylModel {
     if (mUnlistedKinds || !species || mCells.empty()) [[unlikely]]
         return countByGeneralSearch(firstRow, lastRow, firstColumn, lastColumn, species, skip);
     // The block clipped to the grid, as the list's search clips it.
-    firstRow = firstRow < 0 ? 0 : firstRow;
-    firstColumn = firstColumn < 0 ? 0 : firstColumn;
-    lastRow = lastRow > mRows - 1 ? mRows - 1 : lastRow;
-    lastColumn = lastColumn > mColumns - 1 ? mColumns - 1 : lastColumn;
-    if (firstRow > lastRow || firstColumn > lastColumn)
+    if (!clipRange(firstRow, lastRow, firstColumn, lastColumn))
         return 0;
     const uint16_t kind = species == mSearchSpecies[0]   ? mSearchKind[0]
                           : species == mSearchSpecies[1] ? mSearchKind[1]

@@ -8,8 +8,8 @@
 #include "model/param/ScalarParameters.h"
 #include "model/rule/InfoGetterAreas.h"
 #include "model/site/SimulationSiteImp.h"
+#include "model/site/SiteCellSearch.h"
 
-#include <algorithm>
 
 namespace ZylModel {
 
@@ -23,11 +23,9 @@ AreaMultiSpecIndivGetter::foundInCellAt(SimulationSiteImp *site, float x, float 
         return foundAtListed(site, x, y, focal);
     // The cell of the point as the site finds it for its one-cell read.
     IndividualGrid &grid = site->grid();
-    const jovTools::jovPosition &origin = site->landscapeBounds().minPoint;
-    const float size = grid.cellSize();
-    const int row = int(std::min(float(grid.rowCount() - 1), (y - origin.y) / size));
-    const int col = int(std::min(float(grid.columnCount() - 1), (x - origin.x) / size));
-    const bool inside = row >= 0 && col >= 0;
+    int row = 0;
+    int col = 0;
+    const bool inside = siteBlockCenter(*site, jovTools::jovPosition(x, y), row, col);
     GridCellEntries cell;
     if (inside && !grid.cellEntries(row, col, cell)) [[unlikely]]
         return foundAtListed(site, x, y, focal);

@@ -17,8 +17,7 @@ namespace rectpoint {
 
 inline float clipToRange(float value, float least, float greatest)
 {
-    const float raised = value < least ? least : value;
-    return value < least ? least : (raised > greatest ? greatest : raised);
+    return value < least ? least : (value > greatest ? greatest : value);
 }
 
 } // namespace rectpoint

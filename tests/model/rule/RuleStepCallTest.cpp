@@ -386,22 +386,12 @@ using ZylModel::RuleStepCall;
 
 namespace {
 
-// Finds one made-up individual per search; counts its searches and resets
-// and tells whether it holds an answer.
-class ProbeGetter : public ZylModel::IndividualGetter
+// The searching getter of the tests above, which also counts its resets and
+// tells whether it holds an answer.
+class ProbeGetter : public rule_step_call_test::SearchCountingGetter
 {
 public:
-    explicit ProbeGetter(bool tracked) : IndividualGetter("Probe", "Probe", nullptr)
-    {
-        if (tracked)
-            trackAnswerHolding();
-    }
-    void getAllIndividuals(ZylModel::SimulationSiteImp *, std::vector<ZylModel::Individual *> &found,
-                           const ZylModel::ReferencePositions &, ZylModel::Individual *) override
-    {
-        ++searches;
-        found.push_back(reinterpret_cast<ZylModel::Individual *>(&searches));
-    }
+    using SearchCountingGetter::SearchCountingGetter;
     void resetGetter() override
     {
         ++resets;
@@ -410,7 +400,6 @@ public:
     void ask() { retrieveOneIndividual(nullptr, ZylModel::ReferencePositions(), nullptr); }
     using IndividualGetter::holdsNothing;
 
-    int searches = 0;
     int resets = 0;
 };
 

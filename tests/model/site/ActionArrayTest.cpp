@@ -127,6 +127,21 @@ std::vector<FakeIndividual *> referenceShuffle(std::vector<FakeIndividual *> ent
     return entries;
 }
 
+// Files the people in the array, takes out the removed ones (leaving holes)
+// and answers the entries as they then stand.
+std::vector<FakeIndividual *> fillWithHoles(Array &array, std::vector<FakeIndividual> &people,
+                                            const std::vector<int> &removed)
+{
+    for (auto &p : people)
+        array.addIndividual(&p);
+    for (int i : removed)
+        array.removeIndividual(&people[size_t(i)]);
+    std::vector<FakeIndividual *> entries;
+    for (uint64_t i = 0; i < array.getEntryCount(); ++i)
+        entries.push_back(array.getIndividual(i));
+    return entries;
+}
+
 } // namespace
 
 // With the program's generator the shuffle holds it once for the whole run:
@@ -148,13 +163,7 @@ TEST(ActionArray, ShuffleWithTheProgramsGeneratorDrawsAsOneAtATime)
     for (const Case &c : cases) {
         std::vector<FakeIndividual> people(size_t(c.size));
         Array array;
-        for (auto &p : people)
-            array.addIndividual(&p);
-        for (int i : c.removed)
-            array.removeIndividual(&people[size_t(i)]);
-        std::vector<FakeIndividual *> before;
-        for (uint64_t i = 0; i < array.getEntryCount(); ++i)
-            before.push_back(array.getIndividual(i));
+        const std::vector<FakeIndividual *> before = fillWithHoles(array, people, c.removed);
 
         jovRandom::initRandSeed(seed);
         const std::vector<FakeIndividual *> expected = referenceShuffle(before);
@@ -207,13 +216,7 @@ TEST(ActionArray, ShuffleOfDrawsNearTheEndsPicksAsRandomIntDoes)
     for (const Case &c : cases) {
         std::vector<FakeIndividual> people(size_t(c.size));
         Array array;
-        for (auto &p : people)
-            array.addIndividual(&p);
-        for (int i : c.removed)
-            array.removeIndividual(&people[size_t(i)]);
-        std::vector<FakeIndividual *> before;
-        for (uint64_t i = 0; i < array.getEntryCount(); ++i)
-            before.push_back(array.getIndividual(i));
+        const std::vector<FakeIndividual *> before = fillWithHoles(array, people, c.removed);
 
         sScript = c.draws;
         ZylModel::Draws::setUniformSource(&scripted);
