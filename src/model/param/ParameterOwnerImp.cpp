@@ -62,14 +62,25 @@ jovValue *ParameterOwnerImp::getParameter(const jovString &name) const
 {
     // The owner's own parameters come first in the search below; asked
     // directly they need neither the lowered name nor the list of owners.
-    for (jovValue *parameter : mParameters) {
-        if (parameter->getName().IsSameAs(name, false))
-            return parameter;
-    }
+    if (jovValue *own = findOwn(name))
+        return own;
     if (mSubOwners.empty())
         return nullptr;
     std::vector<const ParameterOwnerImp *> visited;
     return findParameter(name.ToLower(), visited);
+}
+
+jovValue *ParameterOwnerImp::findOwn(const jovString &name) const
+{
+    // Names of another length are passed over without the call that
+    // compares bytes: most names asked for differ in length from most.
+    const int length = name.Length();
+    for (jovValue *parameter : mParameters) {
+        const jovString &own = parameter->getName();
+        if (own.Length() == length && own.IsSameAs(name, false))
+            return parameter;
+    }
+    return nullptr;
 }
 
 jovValue *ParameterOwnerImp::findParameter(const jovString &lowered,
@@ -80,10 +91,8 @@ jovValue *ParameterOwnerImp::findParameter(const jovString &lowered,
     if (std::find(visited.begin(), visited.end(), this) != visited.end())
         return nullptr;
     visited.push_back(this);
-    for (jovValue *parameter : mParameters) {
-        if (parameter->getName().IsSameAs(lowered, false))
-            return parameter;
-    }
+    if (jovValue *own = findOwn(lowered))
+        return own;
     for (ParameterOwnerImp *owner : mSubOwners) {
         if (jovValue *found = owner->findParameter(lowered, visited))
             return found;
@@ -150,6 +159,10 @@ auto ParameterOwnerImp::declare(const jovString &name, Make make) -> decltype(ma
     if (getParameter(name))
         return nullptr;
     auto *parameter = make();
+    // Most kinds declare a handful: room for them at once instead of growing
+    // the list one doubling at a time.
+    if (mParameters.capacity() == 0)
+        mParameters.reserve(8);
     mParameters.push_back(parameter);
     return parameter;
 }
