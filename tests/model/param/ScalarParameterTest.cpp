@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace scalar_parameter_test {
 
@@ -286,6 +287,32 @@ TEST(ScalarParameters, IdHoldersNeverReachDestroyedParameters)
     delete rate;
     EXPECT_EQ(jovTools::jovDataHolder::getDataHolderValue("rate_id", ""), "");
     jovTools::jovDataHolder::setDataHolderValue("rate_id", "0.3", ""); // must not touch freed memory
+}
+
+// The token through which holders learn that a parameter is gone is made
+// when first asked for: every holder gets the same one, whichever thread
+// asks first, and it dies with the parameter.
+TEST(ScalarParameters, EveryHolderSeesOneLifeTokenThatDiesWithTheParameter)
+{
+    for (int round = 0; round < 20; ++round) {
+        auto *rate = new FloatParameter("Rate", 0.5f);
+        std::weak_ptr<LifeToken> seen[4];
+        std::vector<std::thread> askers;
+        for (std::weak_ptr<LifeToken> &token : seen)
+            askers.emplace_back([rate, &token] { token = rate->lifeToken(); });
+        for (std::thread &asker : askers)
+            asker.join();
+        const std::shared_ptr<LifeToken> first = seen[0].lock();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->object, static_cast<ParameterBase *>(rate));
+        for (const std::weak_ptr<LifeToken> &token : seen)
+            EXPECT_EQ(token.lock(), first);
+        EXPECT_EQ(rate->lifeToken().lock(), first);
+        delete rate;
+        EXPECT_EQ(first->object, nullptr);
+    }
+    // Never asked for: nothing to tell, the parameter simply goes.
+    delete new IntParameter("Count", 1);
 }
 
 } // namespace
