@@ -128,6 +128,17 @@ class NameTable
 public:
     jovString find(const char *name)
     {
+        // Kinds declare under the same literals object after object: the
+        // text last found for an address is tried first. It serves only if
+        // the bytes there are still its bytes (a buffer may hold another name
+        // by now), compared up to the text's end and the name's.
+        Recent &recent = mRecent[(reinterpret_cast<std::uintptr_t>(name) >> 3) % kRecentSlots];
+        if (recent.name == name && name) {
+            const QByteArray &bytes = recent.text.toByteArray();
+            const size_t known = size_t(bytes.size());
+            if (std::strncmp(name, bytes.constData(), known) == 0 && name[known] == '\0')
+                return recent.text;
+        }
         const size_t size = name ? std::strlen(name) : 0;
         if (size == 0)
             return jovString(name);
@@ -135,11 +146,21 @@ public:
         // stop being kept rather than growing the table without end.
         if (mTexts.count() >= kMaxNames)
             return jovString(name);
-        return mTexts.shared(name, size);
+        const jovString &text = mTexts.shared(name, size);
+        recent.name = name;
+        recent.text = text;
+        return text;
     }
 
 private:
+    struct Recent
+    {
+        const char *name = nullptr;
+        jovString text;
+    };
+    static constexpr size_t kRecentSlots = 128;
     static constexpr size_t kMaxNames = 4096;
+    Recent mRecent[kRecentSlots];
     jovTools::jovTextTable mTexts{256};
 };
 

@@ -122,6 +122,15 @@ TEST(ParameterOwner, NamesGivenAsTextsKeepTheirOwnBytes)
     std::snprintf(buffer, sizeof buffer, "%s", "Changed");
     for (jovTools::jovValue *parameter : first.getParameters())
         EXPECT_NE(parameter->getName(), jovString("Changed"));
+    // One address holding names in turn, each met again at once: longer,
+    // shorter, and differing only past the earlier name's end.
+    const char *const turns[] = {"Min X", "Min X", "Min XY", "Min", "Min X", "Max X", "Max X"};
+    for (size_t i = 0; i < sizeof turns / sizeof *turns; ++i) {
+        std::snprintf(buffer, sizeof buffer, "%s", turns[i]);
+        TestOwner owner("Turn", nullptr);
+        ASSERT_EQ(owner.addFloatParameter(buffer, false, 0, 0, 0)->getName(), jovString(turns[i])) << i;
+        EXPECT_EQ(owner.addIntParameter(turns[i], false, 0, 0, 0), nullptr) << i;
+    }
     const std::string built = std::string("Bu") + "ilt";
     EXPECT_EQ(second.addBoolParameter(built.c_str(), true)->getName(), jovString("Built"));
     // No text at all is the empty name, in use already.
