@@ -77,7 +77,9 @@ jovValue *ParameterOwnerImp::findOwn(const jovString &name) const
     const int length = name.Length();
     for (jovValue *parameter : mParameters) {
         const jovString &own = parameter->getName();
-        if (own.Length() == length && own.IsSameAs(name, false))
+        // Names are mostly asked for as declared: the bytes alike settle it
+        // before the comparison that ignores case.
+        if (own.Length() == length && (own.toByteArray() == name.toByteArray() || own.IsSameAs(name, false)))
             return parameter;
     }
     return nullptr;

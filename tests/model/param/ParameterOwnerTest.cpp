@@ -95,6 +95,31 @@ TEST(ParameterOwner, DeclaringRefusesNamesInUseInAnyCaseAndAcrossSubOwners)
     EXPECT_TRUE(errors.empty());
 }
 
+// Lookup by name among names of equal length, names that differ only in
+// case, and names found only in a sub-owner.
+TEST(ParameterOwner, LookupTellsNamesOfEqualLengthApart)
+{
+    TestOwner getter("Getter", nullptr);
+    TestOwner filter("Filter", nullptr);
+    getter.addSubParameterOwner(&filter);
+    FloatParameter *minX = getter.addFloatParameter("Min X", false, 0, 0, 0);
+    FloatParameter *maxX = getter.addFloatParameter("Max X", false, 0, 0, 0);
+    FloatParameter *minY = getter.addFloatParameter("Min Y", false, 0, 0, 0);
+    IntParameter *count = filter.addIntParameter("Count", false, 0, 0, 0);
+    struct Case
+    {
+        const char *asked;
+        jovTools::jovValue *found;
+    };
+    const Case cases[] = {{"Min X", minX}, {"MAX x", maxX}, {"min y", minY}, {"Min Z", nullptr},
+                          {"Min", nullptr}, {"Min X ", nullptr}, {"count", count}, {"Mix X", nullptr}};
+    for (const Case &c : cases)
+        EXPECT_EQ(getter.getParameter(jovString(c.asked)), c.found) << c.asked;
+    // Refused in any case, accepted when only the length matches.
+    EXPECT_EQ(getter.addIntParameter("MIN Y", false, 0, 0, 0), nullptr);
+    EXPECT_NE(getter.addIntParameter("Max Y", false, 0, 0, 0), nullptr);
+}
+
 // Names given as texts of the code are shared between declarations; each
 // declaration still carries the name it was given, whether the text is a
 // literal, a buffer filled again for the next name, or a string.
