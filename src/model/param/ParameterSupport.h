@@ -79,6 +79,12 @@ std::vector<jovTools::jovString> childTexts(const jovTools::jovXMLElement *eleme
 // The text of the first direct child of that name; empty when none.
 jovTools::jovString childText(const jovTools::jovXMLElement *element, const jovTools::jovString &name);
 
+// The number of an element's text, as getFloatValue(false) and
+// getIntValue(false) read it. Whole numbers of up to nine digits (most
+// numbers in model files) are read here; any other text goes the general way.
+double elementNumber(const jovTools::jovXMLElement *element);
+long elementLong(const jovTools::jovXMLElement *element);
+
 // Adds the message when the caller collects errors.
 void report(std::vector<jovTools::jovString> *errors, const jovTools::jovString &message);
 

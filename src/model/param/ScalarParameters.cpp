@@ -91,14 +91,14 @@ void IntParameter::setLinkedValues()
 void IntParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
 {
     readValueAndDefault<int>(
-        *this, element, JOV_TYPE_WORD("int"), [](jovXMLElement *e) { return longToInt(e->getIntValue(false)); },
+        *this, element, JOV_TYPE_WORD("int"), [](jovXMLElement *e) { return longToInt(elementLong(e)); },
         [this] { return mValue; }, [this](int value) { mDefault = value; });
 }
 
 void IntParameter::setBoundsFromXML(jovXMLElement *element)
 {
     int min, max;
-    if (readBounds(element, [](jovXMLElement *e) { return longToInt(e->getIntValue(false)); }, min, max))
+    if (readBounds(element, [](jovXMLElement *e) { return longToInt(elementLong(e)); }, min, max))
         setBounds(true, &min, &max);
 }
 
@@ -191,14 +191,14 @@ void FloatParameter::setLinkedValues()
 void FloatParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
 {
     readValueAndDefault<float>(
-        *this, element, JOV_TYPE_WORD("float"), [](jovXMLElement *e) { return float(e->getFloatValue(false)); },
+        *this, element, JOV_TYPE_WORD("float"), [](jovXMLElement *e) { return float(elementNumber(e)); },
         [this] { return mValue; }, [this](float value) { setDefault(value); });
 }
 
 void FloatParameter::setBoundsFromXML(jovXMLElement *element)
 {
     float min, max;
-    if (readBounds(element, [](jovXMLElement *e) { return float(e->getFloatValue(false)); }, min, max))
+    if (readBounds(element, [](jovXMLElement *e) { return float(elementNumber(e)); }, min, max))
         setBounds(true, &min, &max);
 }
 

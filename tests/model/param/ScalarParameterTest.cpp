@@ -1,6 +1,7 @@
 // Scalar parameters: bounds, sets with their broadcast, type words, links,
 // the "Parameter" element read and written, and ids that outlive parameters.
 #include "model/param/ParameterElement.h"
+#include "model/param/ParameterSupport.h"
 #include "model/param/ScalarParameters.h"
 
 #include "jovTools/events/Listener.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -287,6 +289,32 @@ TEST(ScalarParameters, IdHoldersNeverReachDestroyedParameters)
     delete rate;
     EXPECT_EQ(jovTools::jovDataHolder::getDataHolderValue("rate_id", ""), "");
     jovTools::jovDataHolder::setDataHolderValue("rate_id", "0.3", ""); // must not touch freed memory
+}
+
+// Numbers read from parameter elements: the short way for whole numbers
+// gives what the general reading gives, to the sign of a zero.
+TEST(ScalarParameters, ElementNumbersReadAsTheGeneralReadingReadsThem)
+{
+    const char *const texts[] = {"0",     "-0",  "40",   "007",   "-12",  "123456789", "-123456789", "1234567890",
+                                 "-",     "",    "1.5",  "1e+37", " 5",   "5 ",        "+5",         "12a",
+                                 "--1",   "0x1", "2147483648", "9.99999999e8"};
+    for (const char *text : texts) {
+        const jovXMLElement element("ParameterValue", text);
+        const double general = element.getFloatValue(false);
+        const double read = paramsupport::elementNumber(&element);
+        EXPECT_TRUE(read == general || (std::isnan(read) && std::isnan(general))) << text;
+        EXPECT_EQ(std::signbit(read), std::signbit(general)) << text;
+        EXPECT_EQ(paramsupport::elementLong(&element), element.getIntValue(false)) << text;
+    }
+    // Through the kinds: the same values as before, bounds included.
+    FloatParameter rate("Rate", 0.0f);
+    auto source = element({{"ParameterName", "Rate"}, {"ParameterValue", "-0"}, {"ParameterMinValue", "-5"},
+                           {"ParameterMaxValue", "7"}});
+    rate.setValueFromXML(source.get(), nullptr);
+    rate.setBoundsFromXML(source.get());
+    EXPECT_TRUE(std::signbit(rate.getFloat()));
+    EXPECT_FLOAT_EQ(rate.getMin(), -5.0f);
+    EXPECT_FLOAT_EQ(rate.getMax(), 7.0f);
 }
 
 // The token through which holders learn that a parameter is gone is made
