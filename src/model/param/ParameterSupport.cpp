@@ -39,6 +39,20 @@ std::vector<jovString> childTexts(const jovTools::jovXMLElement *element, const 
     return texts;
 }
 
+std::vector<jovString> childTexts(const jovTools::jovXMLElement *element, const char *name)
+{
+    std::vector<jovString> texts;
+    if (!element)
+        return texts;
+    const std::vector<jovTools::jovXMLElement *> children = element->getChildren(name);
+    texts.reserve(children.size());
+    for (jovTools::jovXMLElement *child : children) {
+        if (child)
+            texts.push_back(child->getValue(false));
+    }
+    return texts;
+}
+
 jovString childText(const jovTools::jovXMLElement *element, const jovString &name)
 {
     if (!element)

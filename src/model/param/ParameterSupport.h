@@ -75,6 +75,8 @@ inline VisibleModel *modelOr(jovTools::jovValueManager *manager, VisibleModel *f
 
 // The texts of every direct child of that name, in document order.
 std::vector<jovTools::jovString> childTexts(const jovTools::jovXMLElement *element, const jovTools::jovString &name);
+// The same for a name written in the code (no text made for it).
+std::vector<jovTools::jovString> childTexts(const jovTools::jovXMLElement *element, const char *name);
 
 // The text of the first direct child of that name; empty when none.
 jovTools::jovString childText(const jovTools::jovXMLElement *element, const jovTools::jovString &name);

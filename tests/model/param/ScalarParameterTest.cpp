@@ -317,6 +317,22 @@ TEST(ScalarParameters, ElementNumbersReadAsTheGeneralReadingReadsThem)
     EXPECT_FLOAT_EQ(rate.getMax(), 7.0f);
 }
 
+// The texts of children named in the code are those the named lookup gives:
+// exact names only, in document order, empty texts kept.
+TEST(ScalarParameters, ChildTextsByLiteralNameMatchTheNamedLookup)
+{
+    auto source = element({{"ParameterValue", "Red"}, {"ParameterValue_Mac", "Mac"}, {"parametervalue", "low"},
+                           {"DefaultValue", "Blue"}, {"ParameterValue", ""}, {"ParameterValues", "x"},
+                           {"ParameterValue", "Green"}});
+    for (const char *name : {"ParameterValue", "DefaultValue", "Missing", "ParameterValue_Mac"}) {
+        const std::vector<jovString> named = paramsupport::childTexts(source.get(), jovString(name));
+        EXPECT_EQ(paramsupport::childTexts(source.get(), name), named) << name;
+    }
+    EXPECT_EQ(paramsupport::childTexts(source.get(), "ParameterValue"),
+              (std::vector<jovString>{"Red", "", "Green"}));
+    EXPECT_TRUE(paramsupport::childTexts(nullptr, "ParameterValue").empty());
+}
+
 // The token through which holders learn that a parameter is gone is made
 // when first asked for: every holder gets the same one, whichever thread
 // asks first, and it dies with the parameter.
