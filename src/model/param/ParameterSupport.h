@@ -138,9 +138,12 @@ bool readBounds(const jovTools::jovXMLElement *element, Read read, T &min, T &ma
 {
     if (!element)
         return false;
+    // Most elements have no bounds: the second is looked for only after the first.
     jovTools::jovXMLElement *minElement = element->getFirstChild("ParameterMinValue");
+    if (!minElement)
+        return false;
     jovTools::jovXMLElement *maxElement = element->getFirstChild("ParameterMaxValue");
-    if (!minElement || !maxElement)
+    if (!maxElement)
         return false;
     min = read(minElement);
     max = read(maxElement);
