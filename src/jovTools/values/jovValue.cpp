@@ -205,14 +205,22 @@ const jovValue::TypeList *listAfter(const jovValue::TypeList *types, const jovSt
     return longer;
 }
 
-constexpr size_t kTypeStepSlots = 256;
+// Two ways per set: a kind's few steps seldom push each other out.
+constexpr size_t kTypeStepSets = 256;
 
-TypeStep &typeStepSlot(const jovValue::TypeList *from, const QByteArray::DataPtr word)
+TypeStep *typeStepSet(const jovValue::TypeList *from, const QByteArray::DataPtr word)
 {
-    thread_local TypeStep steps[kTypeStepSlots];
-    const std::uintptr_t key =
-        (reinterpret_cast<std::uintptr_t>(from) >> 4) * 31u + (reinterpret_cast<std::uintptr_t>(word) >> 4);
-    return steps[key % kTypeStepSlots];
+    thread_local TypeStep steps[2 * kTypeStepSets];
+    constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ull;
+    const std::uint64_t list = reinterpret_cast<std::uintptr_t>(from);
+    const std::uint64_t buffer = reinterpret_cast<std::uintptr_t>(word);
+    const std::uint64_t key = (list ^ buffer * kMix) * kMix;
+    return &steps[2 * size_t(key >> 56)];
+}
+
+bool takes(const TypeStep &step, const jovValue::TypeList *from, const QByteArray::DataPtr word)
+{
+    return step.from == from && const_cast<QByteArray &>(step.word.toByteArray()).data_ptr() == word;
 }
 
 } // namespace
@@ -223,12 +231,14 @@ void jovValue::addValueType(const jovString &word)
     const QByteArray::DataPtr data = const_cast<QByteArray &>(bytes).data_ptr();
     // Only buffers the text owns (a buffer over outside bytes may change).
     const bool owned = data->alloc != 0;
-    TypeStep *step = nullptr;
+    TypeStep *set = nullptr;
     if (owned) {
-        step = &typeStepSlot(mTypes, data);
-        if (step->from == mTypes && const_cast<QByteArray &>(step->word.toByteArray()).data_ptr() == data) {
-            mTypes = step->to;
-            return;
+        set = typeStepSet(mTypes, data);
+        for (int way = 0; way < 2; ++way) {
+            if (takes(set[way], mTypes, data)) {
+                mTypes = set[way].to;
+                return;
+            }
         }
     }
     const TypeList *const from = mTypes;
@@ -236,14 +246,19 @@ void jovValue::addValueType(const jovString &word)
         QMutexLocker lock(&typeListMutex());
         mTypes = listAfter(mTypes, word);
     }
-    if (step) {
-        step->from = nullptr;
-        step->word = word;
-        step->to = mTypes;
-        step->from = from;
+    if (set) {
+        // The newer step goes first; the older one moves to the second way.
+        TypeStep &first = set[0];
+        set[1].from = nullptr;
+        set[1].word = first.word;
+        set[1].to = first.to;
+        set[1].from = first.from;
+        first.from = nullptr;
+        first.word = word;
+        first.to = mTypes;
+        first.from = from;
     }
 }
-
 
 bool jovValue::isType(const jovString &word) const
 {
