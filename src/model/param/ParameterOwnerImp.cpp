@@ -397,9 +397,11 @@ ModelReferences *referencesOf(jovValue *parameter, const std::type_info *kind)
 template <class Visit>
 void ParameterOwnerImp::forEachOwnReference(const Visit &visit)
 {
-    // A copy: a broadcast set may reach code that declares more parameters.
-    const std::vector<jovValue *> parameters = mParameters;
-    for (jovValue *parameter : parameters) {
+    // The parameters there are now, by place: a broadcast set may reach code
+    // that declares more (the list only grows at its end, and may move).
+    const size_t count = mParameters.size();
+    for (size_t i = 0; i < count; ++i) {
+        jovValue *parameter = mParameters[i];
         // The plain kinds (numbers, texts, choices) refer to nothing in the
         // model: told by their exact class, they skip the cast that fails.
         if (!parameter)

@@ -357,6 +357,44 @@ TEST(ParameterOwner, RemovingASpeciesClearsValuesAndDefaultsWithABroadcastEach)
 // Every object of a kind finds its model references alike, the first one
 // met and those after it: worlds made one after the other lose the species
 // the same way.
+// A listener that declares parameters on the owner while a removal runs
+// (moving the owner's list): the removal reaches every parameter there was
+// when it started, and none of those declared meanwhile.
+TEST(ParameterOwner, RemovalReachesWhatWasThereWhenParametersAreDeclaredMeanwhile)
+{
+    class Declaring : public jovTools::Listener
+    {
+    public:
+        explicit Declaring(TestOwner &owner) : mOwner(owner) {}
+        void listen(ListenerEvent, void *) override
+        {
+            for (int i = 0; i < 20; ++i) {
+                const std::string name = "Late " + std::to_string(mDeclared++);
+                if (SpeciesParameter *late = mOwner.addSpeciesParameter(jovString(name.c_str())))
+                    Removal::set(late, "S");
+            }
+        }
+
+    private:
+        TestOwner &mOwner;
+        int mDeclared = 0;
+    };
+    Removal r;
+    Declaring declaring(r.owner);
+    r.species->subscribeListener(&declaring);
+    const size_t before = r.owner.getParameters().size();
+    r.owner.removeSpecies(r.s);
+    EXPECT_EQ(r.species->getSpecies(), nullptr);
+    EXPECT_EQ(r.list->getSpeciesList(), (std::vector<Species *>{r.t, r.s})); // as without the listener
+    EXPECT_EQ(r.trait->getSpecies(), nullptr);
+    EXPECT_EQ(r.siteParameter->getSite(), r.site);
+    EXPECT_EQ(r.subSpecies->getSpecies(), nullptr);
+    const std::vector<jovTools::jovValue *> after = r.owner.getParameters();
+    ASSERT_GT(after.size(), before);
+    for (size_t i = before; i < after.size(); ++i)
+        EXPECT_EQ(static_cast<SpeciesParameter *>(after[i])->getSpecies(), r.s) << i;
+}
+
 TEST(ParameterOwner, RemovalActsAlikeOnEveryObjectOfAKind)
 {
     for (int round = 0; round < 3; ++round) {
