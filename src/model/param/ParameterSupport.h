@@ -170,9 +170,10 @@ bool readPlainText(jovTools::jovValue &value, jovTools::jovXMLElement *element, 
 // through read and set under word, with "DefaultValue" as its default (the
 // value when absent). Without a "ParameterValue" the value and default stay.
 // current() is the stored value; storeDefault(T) sets the default.
-template <class T, class Read, class Current, class StoreDefault>
-void readValueAndDefault(jovTools::jovValue &value, jovTools::jovXMLElement *element, const jovTools::jovString &word,
-                         Read read, Current current, StoreDefault storeDefault)
+// set(T) stores the number read as a set under word would.
+template <class T, class Read, class Current, class StoreDefault, class Set>
+void readValueAndDefaultInto(jovTools::jovValue &value, jovTools::jovXMLElement *element, Read read, Current current,
+                             StoreDefault storeDefault, Set set)
 {
     if (!readPlainText(value, element, [&] { storeDefault(current()); }))
         return;
@@ -180,9 +181,17 @@ void readValueAndDefault(jovTools::jovValue &value, jovTools::jovXMLElement *ele
     if (!valueElement)
         return;
     T read0 = read(valueElement);
-    value.setValue(&read0, word);
+    set(read0);
     jovTools::jovXMLElement *defaultElement = element->getFirstChild("DefaultValue");
     storeDefault(defaultElement ? T(read(defaultElement)) : read0);
+}
+
+template <class T, class Read, class Current, class StoreDefault>
+void readValueAndDefault(jovTools::jovValue &value, jovTools::jovXMLElement *element, const jovTools::jovString &word,
+                         Read read, Current current, StoreDefault storeDefault)
+{
+    readValueAndDefaultInto<T>(value, element, read, current, storeDefault,
+                               [&value, &word](T number) { value.setValue(&number, word); });
 }
 
 } // namespace paramsupport

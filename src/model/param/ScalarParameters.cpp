@@ -90,9 +90,10 @@ void IntParameter::setLinkedValues()
 
 void IntParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
 {
-    readValueAndDefault<int>(
-        *this, element, JOV_TYPE_WORD("int"), [](jovXMLElement *e) { return longToInt(elementLong(e)); },
-        [this] { return mValue; }, [this](int value) { mDefault = value; });
+    // The set a number of "int" makes, without the type word.
+    readValueAndDefaultInto<int>(
+        *this, element, [](jovXMLElement *e) { return longToInt(elementLong(e)); }, [this] { return mValue; },
+        [this](int value) { mDefault = value; }, [this](int value) { store(value, true); });
 }
 
 void IntParameter::setBoundsFromXML(jovXMLElement *element)
@@ -190,9 +191,10 @@ void FloatParameter::setLinkedValues()
 
 void FloatParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
 {
-    readValueAndDefault<float>(
-        *this, element, JOV_TYPE_WORD("float"), [](jovXMLElement *e) { return float(elementNumber(e)); },
-        [this] { return mValue; }, [this](float value) { setDefault(value); });
+    // The set a number of "float" makes, without the type word.
+    readValueAndDefaultInto<float>(
+        *this, element, [](jovXMLElement *e) { return float(elementNumber(e)); }, [this] { return mValue; },
+        [this](float value) { setDefault(value); }, [this](float value) { store(value, true); });
 }
 
 void FloatParameter::setBoundsFromXML(jovXMLElement *element)
