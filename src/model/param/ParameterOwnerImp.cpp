@@ -220,7 +220,7 @@ CompareTypeParameter *ParameterOwnerImp::addCompareTypeParameter(const jovString
     return declare(name, [&] {
         auto *parameter = new CompareTypeParameter(name);
         int number = int(defaultValue);
-        parameter->setValue(&number, "compare type");
+        parameter->setValue(&number, JOV_TYPE_WORD("compare type"));
         parameter->setDefault(defaultValue);
         return parameter;
     });
@@ -242,7 +242,7 @@ StringVectorParameter *ParameterOwnerImp::addStringVectorParameter(const jovStri
     return declare(name, [&] {
         std::vector<jovString> empty;
         auto *parameter = new StringVectorParameter(name, empty);
-        parameter->setValue(&empty, "string vector");
+        parameter->setValue(&empty, JOV_TYPE_WORD("string vector"));
         parameter->setDefault(empty);
         return parameter;
     });
