@@ -5,6 +5,7 @@
 #include "model/behavior/other/EnergyTraitRules.h"
 #include "model/behavior/other/TraitSetterRules.h"
 #include "model/param/ChangeGeneration.h"
+#include "model/rule/BlockCountAround.h"
 #include "model/rule/InfoGetter.h"
 #include "model/rule/InfoGetterAreas.h"
 
@@ -459,21 +460,28 @@ SlotStep slotStepOf(BehaviorRule *rule)
 {
     if (mChoice.generation != modelChangeGeneration()) [[unlikely]]
         planCaseChoice();
+    AreaSingleSpecIndivGetter *counter = mChoice.counter;
+    if (!counter || !individual || !engineReadersInUse(CountReader | NumberReader)) [[unlikely]]
+        return runFirstAsked(individual, site);
+    // What each comparison's valueFor answers: the count around the
+    // individual against its constant. The first ask leaves the count held
+    // or the list kept, so every later ask in the turn answers the same
+    // without a search or a draw: it is asked once here.
+    SimulationSiteImp *running = site && &typeid(*site) == &typeid(SimulationSiteImp)
+                                     ? static_cast<SimulationSiteImp *>(site)
+                                     : behaviorSite(site);
+    const float found = float(counter->countAroundHere(running, individual));
     const CaseChoice::Case *cases = mChoice.cases.data();
     const size_t count = mChoice.cases.size();
-    AreaSingleSpecIndivGetter *counter = mChoice.counter;
-    if (counter && engineReadersInUse(CountReader | NumberReader)) [[likely]] {
-        // What each comparison's valueFor answers: the count around the
-        // individual (nobody without one) against its constant. The first
-        // ask leaves the count held or the list kept, so every later ask in
-        // the turn answers the same without a search or a draw: it is asked
-        // once here.
-        const float found = individual ? float(counter->countAround(behaviorSite(site), individual)) : 0.0f;
-        for (size_t i = 0; i < count; ++i)
-            if (orderingHolds(cases[i].countHolds, found, cases[i].countConstant->getFloat()))
-                return runChosenCase(cases[i], individual, site);
-        return true;
-    }
+    for (size_t i = 0; i < count; ++i)
+        if (orderingHolds(cases[i].countHolds, found, cases[i].countConstant->getFloat()))
+            return runChosenCase(cases[i], individual, site);
+    return true;
+}
+
+[[gnu::noinline]] bool Condition::runFirstAsked(Individual *individual, SimulationSite *site)
+{
+    const size_t count = mChoice.cases.size();
     for (size_t i = 0; i < count; ++i) {
         if (mComparisons[i]->valueFor(individual, site))
             return runChosenCase(mChoice.cases[i], individual, site);

@@ -50,6 +50,8 @@ private:
     // Runs the rule of the first case whose comparison holds (any number of
     // cases); true when none holds.
     bool runFirstHoldingCase(Individual *individual, SimulationSite *site);
+    // runFirstHoldingCase asking each comparison in turn.
+    bool runFirstAsked(Individual *individual, SimulationSite *site);
     // Makes mChoice afresh at the engine's present change count.
     void planCaseChoice();
     // Runs the chosen case's rule as mChoice says.
