@@ -199,7 +199,9 @@ FindUnoccupiedNestBehRule *FindUnoccupiedNestBehRule::lookOnly(BehaviorRule *rul
     return static_cast<FindUnoccupiedNestBehRule *>(rule);
 }
 
-bool FindUnoccupiedNestBehRule::lookInTurn(BehaviorRule *first, Individual *individual, SimulationSite *site)
+// Every look made in this frame, with what the look calls inline.
+[[gnu::flatten]] bool FindUnoccupiedNestBehRule::lookInTurn(BehaviorRule *first, Individual *individual,
+                                                             SimulationSite *site)
 {
     // Neither the individual's class nor the site's changes between looks.
     IndividualImp *self = behaviorIndividual(individual);
