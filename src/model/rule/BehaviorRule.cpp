@@ -89,7 +89,8 @@ bool chainCallDoRules(BehaviorRule *rule, Individual *individual, SimulationSite
 void BehaviorRule::rebuildChain()
 {
     const unsigned generation = resetPlanGeneration();
-    // Rebuilt in place: addSubrule keeps the room, so this allocates nothing.
+    // Rebuilt in place: addSubrule keeps the room, so the steps allocate
+    // nothing (a run of looks keeps its rules' list in its first rule).
     mChain.clear();
 #ifdef ZYL_BOUND_RULE_CALLS
     BehaviorRule *plain = plainChainRule();
