@@ -215,6 +215,10 @@ TEST(ConsumptionRules, EatingFromTheEatersCellAnswersAsTheListedSearch)
         {mice + param("Grid search distance", "1"), param("Maximum prey distance", "1"), 15, 15, {0.0f, 0.99f, 0.5f}},
         {mice + param("Grid search distance", "1"), param("Maximum prey distance", "20"), 45, 35, {0.3f, 0.3f, 0.3f}},
         {mice + param("Grid search distance", "1"), param("Maximum prey distance", "20"), -5, 15, {0.3f, 0.3f, 0.3f}},
+        {mice + param("Grid search distance", "1"), param("Maximum prey distance", "20"), 100, 50, {0.3f, 0.3f, 0.3f}},
+        {mice + param("Grid search distance", "1"), param("Maximum prey distance", "60"), 0, 0, {0.3f, 0.8f, 0.3f}},
+        {mice + param("Grid search distance", "1"), param("Maximum prey distance", "20"), 47.9f, 39.99f,
+         {0.3f, 0.3f, 0.3f}},
         {mice + param("Grid search distance", "1") + notBrowsed, param("Maximum prey distance", "20") + browseYes, 15,
          15, {0.7f, 0.2f, 0.4f}},
         {mice + param("Grid search distance", "1") + notBrowsed, param("Maximum prey distance", "20") + browseYes, 25,
@@ -227,8 +231,8 @@ TEST(ConsumptionRules, EatingFromTheEatersCellAnswersAsTheListedSearch)
     };
     // ownClass: the eater is of a class derived from the engine's, which
     // the rule takes on its general path.
-    const auto meal = [](const std::string &kind, const Case &c, bool ownClass = false) {
-        World world;
+    const auto meal = [](const std::string &kind, const Case &c, bool ownClass = false, float cellSize = 10.0f) {
+        World world(100.0f, 50.0f, ZylModel::ReflectingEdge, cellSize);
         world.addTerrain({jovPosition(35.0f, 25.0f)});
         ZylModel::BehaviorRule *eat = world.load(
             rule("Eat Prey", getter(kind, "food", c.search) + param("Prey energy value", "2") + c.eating +
@@ -272,6 +276,13 @@ TEST(ConsumptionRules, EatingFromTheEatersCellAnswersAsTheListedSearch)
             << c.search << c.eating << " at " << c.x << ", " << c.y;
         EXPECT_EQ(meal("Floating Rectangular Individual Search 2 (Single Species)", c, true), listed)
             << "derived class eater: " << c.search << c.eating << " at " << c.x << ", " << c.y;
+        // Cells of a size whose inverse is exact, which the grid looks up by
+        // multiplying.
+        const Meal listedBy8 = meal("Listed Cell Search", c, false, 8.0f);
+        EXPECT_EQ(meal("Floating Rectangular Individual Search 2 (Single Species)", c, false, 8.0f), listedBy8)
+            << "cells of 8: " << c.search << c.eating << " at " << c.x << ", " << c.y;
+        EXPECT_EQ(meal("Floating Rectangular Individual Search 2 (Single Species)", c, true, 8.0f), listedBy8)
+            << "cells of 8, derived class eater: " << c.search << c.eating << " at " << c.x << ", " << c.y;
     }
     // The first case eats in its cell: three draws among the mice there.
     const Meal first = meal("Listed Cell Search", cases.front());
