@@ -10,6 +10,7 @@
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <cmath>
+#include <typeinfo>
 
 namespace ZylModel {
 
@@ -90,10 +91,17 @@ void IntParameter::setLinkedValues()
 
 void IntParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
 {
-    // The set a number of "int" makes, without the type word.
+    // The set a number of "int" makes, without the type word (a kind made
+    // from this one sets its own way).
     readValueAndDefaultInto<int>(
         *this, element, [](jovXMLElement *e) { return longToInt(elementLong(e)); }, [this] { return mValue; },
-        [this](int value) { mDefault = value; }, [this](int value) { store(value, true); });
+        [this](int value) { mDefault = value; },
+        [this](int value) {
+            if (typeid(*this) == typeid(IntParameter))
+                store(value, true);
+            else
+                setValue(&value, JOV_TYPE_WORD("int"));
+        });
 }
 
 void IntParameter::setBoundsFromXML(jovXMLElement *element)
@@ -191,10 +199,17 @@ void FloatParameter::setLinkedValues()
 
 void FloatParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
 {
-    // The set a number of "float" makes, without the type word.
+    // The set a number of "float" makes, without the type word (a kind made
+    // from this one sets its own way).
     readValueAndDefaultInto<float>(
         *this, element, [](jovXMLElement *e) { return float(elementNumber(e)); }, [this] { return mValue; },
-        [this](float value) { setDefault(value); }, [this](float value) { store(value, true); });
+        [this](float value) { setDefault(value); },
+        [this](float value) {
+            if (typeid(*this) == typeid(FloatParameter))
+                store(value, true);
+            else
+                setValue(&value, JOV_TYPE_WORD("float"));
+        });
 }
 
 void FloatParameter::setBoundsFromXML(jovXMLElement *element)

@@ -17,7 +17,7 @@
 
 namespace ZylModel {
 
-class IntParameter final : public jovTools::jovIntValue, public ParameterBase
+class IntParameter : public jovTools::jovIntValue, public ParameterBase
 {
 public:
     IntParameter(const jovTools::jovString &name, int defaultValue);
@@ -54,7 +54,7 @@ private:
     int mDefault;
 };
 
-class FloatParameter final : public jovTools::jovFloatValue, public ParameterBase
+class FloatParameter : public jovTools::jovFloatValue, public ParameterBase
 {
 public:
     FloatParameter(const jovTools::jovString &name, float defaultValue);

@@ -317,6 +317,47 @@ TEST(ScalarParameters, ElementNumbersReadAsTheGeneralReadingReadsThem)
     EXPECT_FLOAT_EQ(rate.getMax(), 7.0f);
 }
 
+// Reading an element sets the number as a set under the kind's word does;
+// a kind made from int or float parameters has its own set called.
+TEST(ScalarParameters, ElementValuesReachTheSetOfKindsMadeFromTheNumberKinds)
+{
+    struct Doubling : FloatParameter
+    {
+        using FloatParameter::FloatParameter;
+        bool setValue(void *data, jovString type) override
+        {
+            ++sets;
+            if (type == "float")
+                *static_cast<float *>(data) *= 2.0f;
+            return FloatParameter::setValue(data, type);
+        }
+        int sets = 0;
+    };
+    struct Counting : IntParameter
+    {
+        using IntParameter::IntParameter;
+        bool setValue(void *data, jovString type) override
+        {
+            ++sets;
+            return IntParameter::setValue(data, type);
+        }
+        int sets = 0;
+    };
+    auto source = element({{"ParameterName", "N"}, {"ParameterValue", "3"}});
+    FloatParameter plain("N", 0.0f);
+    Doubling doubling("N", 0.0f);
+    Counting counting("N", 0);
+    plain.setValueFromXML(source.get(), nullptr);
+    doubling.setValueFromXML(source.get(), nullptr);
+    counting.setValueFromXML(source.get(), nullptr);
+    EXPECT_FLOAT_EQ(plain.getFloat(), 3.0f);
+    EXPECT_FLOAT_EQ(plain.getDefault(), 3.0f);
+    EXPECT_EQ(doubling.sets, 1);
+    EXPECT_FLOAT_EQ(doubling.getFloat(), 6.0f);
+    EXPECT_EQ(counting.sets, 1);
+    EXPECT_EQ(counting.getInt(), 3);
+}
+
 // The texts of children named in the code are those the named lookup gives:
 // exact names only, in document order, empty texts kept.
 TEST(ScalarParameters, ChildTextsByLiteralNameMatchTheNamedLookup)
