@@ -108,6 +108,36 @@ TEST(jovString, IsSameAs)
     EXPECT_FALSE(jovString("ab[").IsSameAs("ab{", false)); // not letters: no folding
     EXPECT_TRUE(jovString("\xC0").IsSameAs("\xE0", false));
     EXPECT_FALSE(jovString("\xD7").IsSameAs("\xF7", false));
+
+    // Texts of every length around eight bytes, alike but for one byte
+    // anywhere: a letter in the other case, a Latin-1 letter in the other
+    // case, or another byte; read from separate buffers and from one.
+    for (int length : {1, 7, 8, 9, 15, 16, 17, 24, 33}) {
+        const std::string base(size_t(length), 'q');
+        EXPECT_TRUE(jovString(base.c_str()).IsSameAs(jovString(base.c_str()), true));
+        for (int at = 0; at < length; ++at) {
+            SCOPED_TRACE(std::to_string(length) + " @" + std::to_string(at));
+            struct Change
+            {
+                char mine;
+                char theirs;
+                bool sameIgnoringCase;
+            } changes[] = {{'Q', 'q', true}, {'\xC9', '\xE9', true}, {'\xD7', '\xF7', false}, {'r', 'q', false},
+                           {'[', '{', false}};
+            for (const Change &change : changes) {
+                std::string mine = base;
+                std::string theirs = base;
+                mine[size_t(at)] = change.mine;
+                theirs[size_t(at)] = change.theirs;
+                const jovString a(mine.c_str());
+                const jovString b(theirs.c_str());
+                EXPECT_EQ(a.IsSameAs(b, false), change.sameIgnoringCase) << change.mine;
+                EXPECT_EQ(b.IsSameAs(a, false), change.sameIgnoringCase) << change.mine;
+                EXPECT_FALSE(a.IsSameAs(b, true));
+                EXPECT_TRUE(a.IsSameAs(a, false));
+            }
+        }
+    }
 }
 
 TEST(jovString, Substrings)

@@ -25,7 +25,7 @@ inline uint32_t load4(const char *p)
 
 // Whether the n bytes at a and at b are the same. Runs up to 32 bytes are
 // compared as words read from both ends (they may overlap); longer ones by memcmp.
-inline bool equal(const char *a, const char *b, size_t n)
+[[gnu::always_inline]] inline bool equal(const char *a, const char *b, size_t n)
 {
     if (n >= 8) {
         if (n > 32)

@@ -1,5 +1,6 @@
 #include <ostream>
 #include "jovTools/text/jovString.h"
+#include "jovTools/text/jovBytes.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -17,9 +18,9 @@ namespace {
 // against 0xE0-0xFE (but 0xF7). Multi-byte UTF-8 sequences are not decoded.
 struct CaseTables
 {
-    unsigned char lower[256];
-    unsigned char upper[256];
-    CaseTables()
+    unsigned char lower[256] = {};
+    unsigned char upper[256] = {};
+    constexpr CaseTables()
     {
         for (int i = 0; i < 256; ++i) {
             lower[i] = static_cast<unsigned char>(i);
@@ -38,10 +39,12 @@ struct CaseTables
     }
 };
 
+// Made by the compiler: no start-up work and no guard on every use.
+constexpr CaseTables kCaseTables;
+
 const CaseTables &caseTables()
 {
-    static const CaseTables tables;
-    return tables;
+    return kCaseTables;
 }
 
 // Copy of the bytes mapped through a case table; shares the bytes when
@@ -156,15 +159,27 @@ bool jovString::IsSameAs(const jovString &other, bool caseSensitive) const
         return false;
     if (caseSensitive)
         return mBytes == other.mBytes;
-    // Same result as comparing lower-cased copies, without making them.
-    const unsigned char *lower = caseTables().lower;
-    const unsigned char *a = reinterpret_cast<const unsigned char *>(mBytes.constData());
-    const unsigned char *b = reinterpret_cast<const unsigned char *>(other.mBytes.constData());
-    for (int i = 0, n = mBytes.size(); i < n; ++i) {
-        if (lower[a[i]] != lower[b[i]])
+    // Same result as comparing lower-cased copies, without making them:
+    // eight bytes at a time while they are the same, byte by byte where not.
+    const char *a = mBytes.constData();
+    const char *b = other.mBytes.constData();
+    if (a == b)
+        return true;
+    const unsigned char *lower = kCaseTables.lower;
+    const auto sameFolded = [lower](const char *x, const char *y, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            if (lower[static_cast<unsigned char>(x[i])] != lower[static_cast<unsigned char>(y[i])])
+                return false;
+        }
+        return true;
+    };
+    const size_t n = size_t(mBytes.size());
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        if (bytes::load8(a + i) != bytes::load8(b + i) && !sameFolded(a + i, b + i, 8))
             return false;
     }
-    return true;
+    return sameFolded(a + i, b + i, n - i);
 }
 
 jovString jovString::Left(int count) const

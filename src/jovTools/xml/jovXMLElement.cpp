@@ -1,6 +1,7 @@
 #include "jovTools/xml/jovXMLElement.h"
 
 #include "jovTools/files/jovSaveFile.h"
+#include "jovTools/text/jovBytes.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/files/jovTextFile.h"
 
@@ -380,13 +381,13 @@ jovXMLElement *jovXMLElement::getFirstChild(const jovString &name, const jovStri
 namespace {
 
 // The name given or the name with "_Mac" after it, as nameOrMacMatch.
-bool plainNameOrMac(const QByteArray &own, const char *name, size_t size)
+inline bool plainNameOrMac(const QByteArray &own, const char *name, size_t size)
 {
     const size_t ownSize = size_t(own.size());
     if (ownSize == size)
-        return std::memcmp(own.constData(), name, size) == 0;
-    return ownSize == size + 4 && std::memcmp(own.constData(), name, size) == 0
-           && std::memcmp(own.constData() + size, "_Mac", 4) == 0;
+        return bytes::equal(own.constData(), name, size);
+    return ownSize == size + 4 && bytes::equal(own.constData(), name, size)
+           && bytes::load4(own.constData() + size) == bytes::load4("_Mac");
 }
 
 } // namespace
@@ -410,7 +411,7 @@ std::vector<jovXMLElement *> jovXMLElement::getChildren(const char *names) const
     const size_t size = std::strlen(names);
     const auto matches = [names, size](const jovXMLElement *child) {
         const QByteArray &own = child->mName.toByteArray();
-        return size_t(own.size()) == size && std::memcmp(own.constData(), names, size) == 0;
+        return size_t(own.size()) == size && bytes::equal(own.constData(), names, size);
     };
     // Counted first: the list is made once, at its size.
     const size_t count = size_t(std::count_if(mChildren.begin(), mChildren.end(), matches));
