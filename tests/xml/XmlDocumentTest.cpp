@@ -422,13 +422,13 @@ TEST(XmlReader, ElementsOutliveTheirDocumentAndMoveBetweenDocuments)
     target.reset();
 }
 
-// A document far larger than one block of elements: every element read in
-// its place, then parts deleted and replaced out of reading order before the
-// document goes.
+// A document far larger than one block of elements, whose root's list of
+// children is larger than a block too: every element read in its place, then
+// parts deleted and replaced out of reading order before the document goes.
 TEST(XmlReader, LargeDocumentsReadWholeAndEditInAnyOrder)
 {
     std::string text = "<big>";
-    const int groups = 3000;
+    const int groups = 6000;
     for (int g = 0; g < groups; ++g) {
         text += "<g n=\"" + std::to_string(g) + "\"><v>" + std::to_string(g % 7) + "</v><w>w" + std::to_string(g)
                 + "</w><e/></g>";

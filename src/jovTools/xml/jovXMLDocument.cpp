@@ -629,6 +629,7 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
             // The children read since the opening tag, in one piece of their size.
             const size_t start = mChildStarts.back();
             if (start < mPendingChildren.size()) {
+                const jovXMLElementArena::ListPlacement placement(t.arena);
                 parent->mChildren.assign(mPendingChildren.begin() + std::ptrdiff_t(start), mPendingChildren.end());
                 mPendingChildren.resize(start);
             }

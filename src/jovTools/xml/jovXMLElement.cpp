@@ -147,7 +147,7 @@ void *jovXMLElementArena::allocate(std::size_t size)
 
 // Kept out of line: the compiler would otherwise follow the heap element's
 // malloc and free through the prefix and warn of a mismatch that is not one.
-[[gnu::noinline]] void *jovXMLElement::operator new(std::size_t size)
+[[gnu::noinline]] void *jovXMLElementArena::heapAllocate(std::size_t size)
 {
     void *memory = std::malloc(kPrefix + size);
     if (!memory)
@@ -156,7 +156,7 @@ void *jovXMLElementArena::allocate(std::size_t size)
     return static_cast<char *>(memory) + kPrefix;
 }
 
-[[gnu::noinline]] void jovXMLElement::operator delete(void *memory) noexcept
+[[gnu::noinline]] void jovXMLElementArena::release(void *memory) noexcept
 {
     if (!memory)
         return;
@@ -166,6 +166,16 @@ void *jovXMLElementArena::allocate(std::size_t size)
         releaseBlock(block);
     else
         std::free(place);
+}
+
+void *jovXMLElement::operator new(std::size_t size)
+{
+    return jovXMLElementArena::heapAllocate(size);
+}
+
+void jovXMLElement::operator delete(void *memory) noexcept
+{
+    jovXMLElementArena::release(memory);
 }
 
 // ---------------------------------------------------------------------------
@@ -183,14 +193,19 @@ jovXMLElement::jovXMLElement(const jovString &tagText, const jovString &value) :
 
 jovXMLElement::~jovXMLElement()
 {
-    // Iterative, so that very deep trees cannot exhaust the stack.
-    std::vector<jovXMLElement *> pending;
-    pending.swap(mChildren);
+    if (mChildren.empty())
+        return;
+    // Iterative, so that very deep trees cannot exhaust the stack: every
+    // descendant is deleted with its own list of children emptied first.
+    std::vector<jovXMLElement *> pending(mChildren.begin(), mChildren.end());
     while (!pending.empty()) {
         jovXMLElement *element = pending.back();
         pending.pop_back();
-        pending.insert(pending.end(), element->mChildren.begin(), element->mChildren.end());
-        element->mChildren.clear();
+        ChildList &children = element->mChildren;
+        if (!children.empty()) {
+            pending.insert(pending.end(), children.begin(), children.end());
+            children.clear();
+        }
         delete element;
     }
 }
@@ -468,7 +483,7 @@ std::vector<jovXMLElement *> jovXMLElement::getChildren(const std::vector<jovStr
                                                         bool stripNamespace, bool regex) const
 {
     if (names.empty())
-        return mChildren;
+        return std::vector<jovXMLElement *>(mChildren.begin(), mChildren.end());
     std::vector<jovXMLElement *> result;
     for (jovXMLElement *child : mChildren) {
         for (const jovString &name : names) {
@@ -622,7 +637,7 @@ bool jovXMLElement::moveChildElement(jovXMLElement *child, int places, bool same
 
 void jovXMLElement::clearChildren(const jovString &name)
 {
-    std::vector<jovXMLElement *> kept;
+    ChildList kept;
     for (jovXMLElement *child : mChildren) {
         if (name.IsEmpty() || child->getName() == name)
             delete child;
@@ -634,7 +649,7 @@ void jovXMLElement::clearChildren(const jovString &name)
 
 void jovXMLElement::reorderChildren(const jovString &order)
 {
-    std::vector<jovXMLElement *> reordered;
+    ChildList reordered;
     for (const jovString &word : splitAt(order, ',')) {
         const int split = word.Find(jovString("---"));
         const jovString name = split < 0 ? word : word.Left(split);
@@ -1010,7 +1025,7 @@ jovString jovXMLElement::toJson(bool omitAttributes) const
         out.append(": ");
         static const std::map<jovString, jovString> none;
         const std::map<jovString, jovString> &attributes = omit ? none : element->mAttributes;
-        const std::vector<jovXMLElement *> &children = element->mChildren;
+        const ChildList &children = element->mChildren;
         if (children.empty() && attributes.empty()) {
             appendJsonString(out, element->mValue);
             out.append(" }");

@@ -32,10 +32,59 @@ public:
     // A block's use count; its elements are placed after it.
     struct Block;
 
+    // Memory made by allocate or by heapAllocate, given back either way.
+    static void *heapAllocate(std::size_t size);
+    static void release(void *memory) noexcept;
+
+    // While one is alive, lists of children made on its thread are placed
+    // in the arena's blocks (the reader's lists, made as their parent closes).
+    class ListPlacement
+    {
+    public:
+        explicit ListPlacement(jovXMLElementArena &arena) : mPrevious(sListArena) { sListArena = &arena; }
+        ~ListPlacement() { sListArena = mPrevious; }
+        ListPlacement(const ListPlacement &) = delete;
+        ListPlacement &operator=(const ListPlacement &) = delete;
+
+    private:
+        jovXMLElementArena *mPrevious;
+    };
+    static void *allocateList(std::size_t size)
+    {
+        return sListArena ? sListArena->allocate(size) : heapAllocate(size);
+    }
+
 private:
+    static inline thread_local jovXMLElementArena *sListArena = nullptr;
+
     Block *mBlock = nullptr;
     char *mNext = nullptr;
     char *mEnd = nullptr;
+};
+
+// The allocator of an element's list of children: in the reader's blocks
+// while it places them, from the heap otherwise; either is given back alike.
+template <class T>
+struct jovXMLChildAllocator
+{
+    using value_type = T;
+    jovXMLChildAllocator() = default;
+    template <class U>
+    jovXMLChildAllocator(const jovXMLChildAllocator<U> &) noexcept
+    {
+    }
+    T *allocate(std::size_t n) { return static_cast<T *>(jovXMLElementArena::allocateList(n * sizeof(T))); }
+    void deallocate(T *memory, std::size_t) noexcept { jovXMLElementArena::release(memory); }
+    template <class U>
+    bool operator==(const jovXMLChildAllocator<U> &) const noexcept
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const jovXMLChildAllocator<U> &) const noexcept
+    {
+        return false;
+    }
 };
 
 class jovXMLElement
@@ -71,7 +120,10 @@ public:
     // An empty vector gives all children.
     virtual std::vector<jovXMLElement *> getChildren(const std::vector<jovString> &names,
                                                      bool stripNamespace = false, bool regex = false) const;
-    virtual std::vector<jovXMLElement *> getAllChildren() const { return mChildren; }
+    virtual std::vector<jovXMLElement *> getAllChildren() const
+    {
+        return std::vector<jovXMLElement *>(mChildren.begin(), mChildren.end());
+    }
     // Appends every descendant, an element before its own children.
     virtual void getAllChildrenRecursive(std::vector<jovXMLElement *> &out) const;
     // First child named name or name + "_Mac" (any child for an empty name),
@@ -168,7 +220,8 @@ private:
     jovString mName;
     jovString mValue;
     bool mIsCData = false;
-    std::vector<jovXMLElement *> mChildren;
+    using ChildList = std::vector<jovXMLElement *, jovXMLChildAllocator<jovXMLElement *>>;
+    ChildList mChildren;
     std::map<jovString, jovString> mAttributes;
 };
 
