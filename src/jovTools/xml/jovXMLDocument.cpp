@@ -531,12 +531,13 @@ void jovXMLDocument::setClosedValue(jovXMLElement *element, Tokenizer &t)
     // without a value yet (the common case), is the value as it stands;
     // short ones are shared with the equal values read before.
     if (!t.special && element->mValue.IsEmpty()) {
-        if (size == 0)
+        if (size == 0) {
             element->mValue = jovString();
-        else if (size <= kSharedValueSize)
-            element->mValue = t.texts.shared(data, size);
-        else
-            element->mValue = jovString(QByteArray(data, int(size)));
+        } else {
+            jovString value = size <= kSharedValueSize ? t.texts.shared(data, size)
+                                                       : jovString(QByteArray(data, int(size)));
+            element->mValue.swap(value);
+        }
         t.clearText();
         return;
     }

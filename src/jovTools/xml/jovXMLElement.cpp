@@ -89,27 +89,32 @@ void appendJsonString(QByteArray &out, const jovString &text)
 // Memory of elements
 
 // Every element is preceded by the block it was placed in (null: an element
-// of its own, from the heap). A block counts its elements that are alive,
-// plus one while the arena still places elements in it.
+// of its own, from the heap). A block counts what is placed in it and still
+// alive. While the arena places things in it, the count starts from a hold
+// far above anything a block can take, and what is placed is not counted one
+// by one: when the arena moves on it gives back its hold less what it
+// placed, so the count is then exactly what is alive. Deletions before that
+// cannot bring the count to zero.
 struct jovXMLElementArena::Block
 {
-    std::atomic<std::size_t> users{1};
+    std::atomic<std::size_t> users;
 };
 
 namespace {
 
-constexpr std::size_t kPrefix = 16;
+constexpr std::size_t kPrefix = jovXMLElementArena::kPrefix;
 static_assert(sizeof(void *) <= kPrefix, "an element's prefix holds a pointer");
 constexpr std::size_t kBlockBytes = 32 * 1024;
+constexpr std::size_t kArenaHold = std::size_t(1) << 40;
 
 constexpr std::size_t roundUp(std::size_t size)
 {
     return (size + 15) & ~std::size_t(15);
 }
 
-void releaseBlock(jovXMLElementArena::Block *block) noexcept
+void releaseBlock(jovXMLElementArena::Block *block, std::size_t count = 1) noexcept
 {
-    if (block->users.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (block->users.fetch_sub(count, std::memory_order_acq_rel) == count) {
         block->~Block();
         std::free(block);
     }
@@ -119,30 +124,32 @@ void releaseBlock(jovXMLElementArena::Block *block) noexcept
 
 jovXMLElementArena::~jovXMLElementArena()
 {
-    if (mBlock)
-        releaseBlock(mBlock);
+    leaveBlock();
 }
 
-void *jovXMLElementArena::allocate(std::size_t size)
+void jovXMLElementArena::leaveBlock()
 {
-    const std::size_t need = kPrefix + roundUp(size);
-    if (!mBlock || std::size_t(mEnd - mNext) < need) {
-        const std::size_t head = roundUp(sizeof(Block));
-        const std::size_t bytes = std::max(kBlockBytes, head + need);
-        void *memory = std::malloc(bytes);
-        if (!memory)
-            throw std::bad_alloc();
-        if (mBlock)
-            releaseBlock(mBlock);
-        mBlock = new (memory) Block;
-        mNext = static_cast<char *>(memory) + head;
-        mEnd = static_cast<char *>(memory) + bytes;
-    }
-    char *place = mNext;
-    mNext += need;
-    mBlock->users.fetch_add(1, std::memory_order_relaxed);
-    *reinterpret_cast<Block **>(place) = mBlock;
-    return place + kPrefix;
+    if (mBlock)
+        releaseBlock(mBlock, kArenaHold - mPlaced);
+    mBlock = nullptr;
+    mNext = nullptr;
+    mEnd = nullptr;
+    mPlaced = 0;
+}
+
+void *jovXMLElementArena::allocateInNewBlock(std::size_t need)
+{
+    const std::size_t head = roundUp(sizeof(Block));
+    const std::size_t bytes = std::max(kBlockBytes, head + need);
+    void *memory = std::malloc(bytes);
+    if (!memory)
+        throw std::bad_alloc();
+    leaveBlock();
+    mBlock = new (memory) Block;
+    mBlock->users.store(kArenaHold, std::memory_order_relaxed);
+    mNext = static_cast<char *>(memory) + head;
+    mEnd = static_cast<char *>(memory) + bytes;
+    return allocate(need - kPrefix);
 }
 
 // Kept out of line: the compiler would otherwise follow the heap element's

@@ -26,8 +26,20 @@ public:
     jovXMLElementArena &operator=(const jovXMLElementArena &) = delete;
     ~jovXMLElementArena();
 
-    // Room for one element of that size, its block counted as in use once more.
-    void *allocate(std::size_t size);
+    // Room for one element (or list) of that size in the current block. The
+    // block counts what it holds when the arena moves on from it; until then
+    // it cannot be given back, whatever is deleted.
+    void *allocate(std::size_t size)
+    {
+        const std::size_t need = kPrefix + ((size + 15) & ~std::size_t(15));
+        if (std::size_t(mEnd - mNext) < need)
+            return allocateInNewBlock(need);
+        char *place = mNext;
+        mNext += need;
+        ++mPlaced;
+        *reinterpret_cast<Block **>(place) = mBlock;
+        return place + kPrefix;
+    }
 
     // A block's use count; its elements are placed after it.
     struct Block;
@@ -54,12 +66,21 @@ public:
         return sListArena ? sListArena->allocate(size) : heapAllocate(size);
     }
 
+    // Bytes before every element or list, naming its block (null: the heap).
+    static constexpr std::size_t kPrefix = 16;
+
 private:
+    void *allocateInNewBlock(std::size_t need);
+    // Gives up the arena's hold on the current block.
+    void leaveBlock();
+
     static inline thread_local jovXMLElementArena *sListArena = nullptr;
 
     Block *mBlock = nullptr;
     char *mNext = nullptr;
     char *mEnd = nullptr;
+    // What has been placed in the current block.
+    std::size_t mPlaced = 0;
 };
 
 // The allocator of an element's list of children: in the reader's blocks
