@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -370,10 +371,54 @@ jovString jovString::RemoveWhiteSpace() const
     return jovString(out);
 }
 
+namespace {
+
+// A number written plainly (an optional "-", digits with no leading zero but
+// a lone one, an optional "." with digits after it; at most 15 digits in all
+// and 22 after the point) is its digits as a whole number, exact in a
+// double, divided by an exact power of ten: one correctly rounded division,
+// which is the correctly rounded value of the text, as the general
+// conversion gives. False for any other text.
+bool plainDecimal(const char *p, const char *end, double &value)
+{
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    const char *digits = p;
+    uint64_t whole = 0;
+    while (p < end && *p >= '0' && *p <= '9')
+        whole = whole * 10 + uint64_t(*p++ - '0');
+    const size_t leading = size_t(p - digits);
+    if (leading == 0 || (leading > 1 && *digits == '0'))
+        return false;
+    size_t fraction = 0;
+    if (p < end && *p == '.') {
+        const char *first = ++p;
+        while (p < end && *p >= '0' && *p <= '9')
+            whole = whole * 10 + uint64_t(*p++ - '0');
+        fraction = size_t(p - first);
+        if (fraction == 0)
+            return false;
+    }
+    if (p != end || leading + fraction > 15 || fraction > 22)
+        return false;
+    const double magnitude = double(whole) / kTens[fraction];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+} // namespace
+
 double jovString::ToDouble(bool *ok) const
 {
     bool good = false;
-    double d = mBytes.isEmpty() ? 0.0 : mBytes.toDouble(&good);
+    double d = 0.0;
+    if (plainDecimal(mBytes.constData(), mBytes.constData() + mBytes.size(), d))
+        good = true;
+    else if (!mBytes.isEmpty())
+        d = mBytes.toDouble(&good);
     if (!good)
         d = 0.0;
     if (ok)
