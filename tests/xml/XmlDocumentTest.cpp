@@ -602,6 +602,33 @@ TEST(XmlReaderFiles, PlainCompressedAndMissingFiles)
     EXPECT_EQ(document.getFirstNonCommentElement(), nullptr);
 }
 
+// A wrapped file is the one whose very first bytes are the wrapper; one that
+// starts otherwise is read as plain elements, whether the word "Compressed"
+// falls within its first 13 bytes (where the reader looks first) or not.
+TEST(XmlReaderFiles, WrappedFilesAreToldByTheirFirstThirteenBytes)
+{
+    QTemporaryDir dir;
+    const QByteArray wrapper = compressedWrapper("<m><v>1</v></m>");
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *firstRoot;
+    } cases[] = {
+        {"at_start.xml", wrapper, "m"},
+        {"two_blank_lines.xml", "\n\n" + wrapper, "Compressed"},
+        {"three_blank_lines.xml", "\n\n\n" + wrapper, "Compressed"},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(c.name);
+        ASSERT_TRUE(testsupport::writeAll(path, c.bytes));
+        jovXMLDocument document;
+        ASSERT_TRUE(document.loadDocument(jovString(path), false, jovString())) << c.name;
+        ASSERT_NE(document.getFirstNonCommentElement(), nullptr) << c.name;
+        EXPECT_EQ(s(document.getFirstNonCommentElement()->getName()), c.firstRoot) << c.name;
+    }
+}
+
 TEST(XmlReaderFiles, EncipheredFileNeedsItsKey)
 {
     QTemporaryDir dir;

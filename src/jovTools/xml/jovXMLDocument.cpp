@@ -197,7 +197,7 @@ struct jovXMLDocument::Tokenizer
     size_t textSize() const { return viewSize ? viewSize : owned->size(); }
     // Adds the bytes from p up to the first "<" or the end of the bytes at
     // hand to the text, without tabs and line ends; returns where it stopped.
-    const char *scanText(const char *p)
+    [[gnu::always_inline]] const char *scanText(const char *p)
     {
         const char *run = p;
         for (;;) {
@@ -709,8 +709,23 @@ bool jovXMLDocument::loadText(const jovString &text, bool verbose)
 bool jovXMLDocument::loadDocument(const jovString &path, bool verbose, const jovString &key)
 {
     mPath = path;
+    // The file is opened once: its first 13 bytes tell a wrapped file, and
+    // a plain one is read on from there. A device read as a stream (a pipe)
+    // cannot be looked into without taking bytes, so it is looked at as
+    // before, opened on its own.
+    QFile file(path.toQString());
+    bool wrapped = false;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && !file.isSequential()) {
+        wrapped = file.peek(13).contains("Compressed");
+    } else {
+        file.close();
+        wrapped = jovTextFile::peekFile(path, 13, false).Contains(jovString("Compressed"));
+        if (!wrapped)
+            file.open(QIODevice::ReadOnly);
+    }
     bool ok = false;
-    if (jovTextFile::peekFile(path, 13, false).Contains(jovString("Compressed"))) {
+    if (wrapped) {
+        file.close();
         jovString filePath = path;
         jovString text;
         if (!jovTextFile::readTextFromFile(filePath, &text, key, nullptr))
@@ -719,8 +734,6 @@ bool jovXMLDocument::loadDocument(const jovString &path, bool verbose, const jov
         const char *nul = static_cast<const char *>(std::memchr(bytes.constData(), '\0', size_t(bytes.size())));
         ok = loadBytes(bytes.constData(), nul ? qint64(nul - bytes.constData()) : bytes.size(), verbose);
     } else {
-        QFile file(path.toQString());
-        file.open(QIODevice::ReadOnly);
         auto tokenizer = Tokenizer::forDevice(&file);
         ok = parse(*tokenizer, verbose);
     }
