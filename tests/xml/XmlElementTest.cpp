@@ -337,6 +337,23 @@ TEST(XmlElementLookup, NamesWrittenInTheCodeFindWhatStringsFind)
         EXPECT_EQ(elementText(root->getChildValue(a.c_str())), "4") << xml; // the older spelling comes first
         EXPECT_EQ(root->getChildren(a.c_str()).size(), 1u) << xml;
     }
+
+    // Lists of every size around the first gathering of matching children.
+    for (int matching : {0, 1, 31, 32, 33, 70}) {
+        std::string xml = "<r>";
+        for (int i = 0; i < matching; ++i)
+            xml += "<b/><a>" + std::to_string(i) + "</a>";
+        xml += "<b/></r>";
+        auto root = parseElement(xml.c_str());
+        ASSERT_TRUE(root) << matching;
+        const std::vector<jovXMLElement *> as = root->getChildren("a");
+        EXPECT_EQ(as, root->getChildren(jovString("a"))) << matching;
+        ASSERT_EQ(as.size(), size_t(matching));
+        if (matching > 0) {
+            EXPECT_EQ(elementText(as.back()->getValue()), std::to_string(matching - 1));
+        }
+        EXPECT_EQ(root->getChildren("b").size(), size_t(matching + 1));
+    }
 }
 
 TEST(XmlElementLookup, RecursiveChildrenArePreOrder)

@@ -435,15 +435,26 @@ std::vector<jovXMLElement *> jovXMLElement::getChildren(const char *names) const
         const QByteArray &own = child->mName.toByteArray();
         return size_t(own.size()) == size && bytes::equal(own.constData(), names, size);
     };
-    // Counted first: the list is made once, at its size.
-    const size_t count = size_t(std::count_if(mChildren.begin(), mChildren.end(), matches));
+    // Gathered in one walk, the list is then made once at its size; past
+    // what the first gathering holds, the rest is counted before the list
+    // is made.
+    constexpr size_t kGathered = 32;
+    jovXMLElement *gathered[kGathered];
+    size_t count = 0;
+    auto it = mChildren.begin();
+    for (; it != mChildren.end() && count < kGathered; ++it) {
+        if (matches(*it))
+            gathered[count++] = *it;
+    }
+    const size_t more = size_t(std::count_if(it, mChildren.end(), matches));
     std::vector<jovXMLElement *> result;
     if (count == 0)
         return result;
-    result.reserve(count);
-    for (jovXMLElement *child : mChildren) {
-        if (matches(child))
-            result.push_back(child);
+    result.reserve(count + more);
+    result.assign(gathered, gathered + count);
+    for (; more && it != mChildren.end(); ++it) {
+        if (matches(*it))
+            result.push_back(*it);
     }
     return result;
 }
