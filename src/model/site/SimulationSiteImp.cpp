@@ -10,6 +10,7 @@
 #include "model/organism/Trait.h"
 #include "model/site/EnvironmentImp.h"
 #include "model/site/EnvironmentLayer.h"
+#include "model/site/KeptListNodes.h"
 #include "model/site/ModelSiteImp.h"
 #include "model/site/ObjectEnvLayer.h"
 #include "model/site/SiteCellSearch.h"
@@ -58,6 +59,8 @@ SimulationSiteImp::~SimulationSiteImp()
     mGridLayers.clear();
     mObjectLayers.clear();
     clearDeadPool();
+    // The lists' nodes (all spare by now) serve the next site.
+    KeptListNodes::keep(mSpareNodes);
 }
 
 jovTools::jovString SimulationSiteImp::getTraitValueAsString(const jovTools::jovString &traitName, int)
@@ -200,9 +203,9 @@ inline void SimulationSiteImp::registerAt(IndividualImp *individual, float x, fl
     // lacks (whether the acting order holds it is what tells this site
     // that the individual's list place is its own). A node left by an
     // earlier removal is reused, so a birth after a death allocates no list
-    // node.
+    // node; nodes left by sites gone before are taken when none is spare.
     std::list<Individual *> &members = *list;
-    if (mSpareNodes.empty()) {
+    if (mSpareNodes.empty() && !KeptListNodes::takeAll(mSpareNodes)) {
         // None left (a run's set-up files many in a row): the node is made
         // at the list's end and, should filing fail, goes to the spares,
         // leaving the list as it was.
@@ -504,14 +507,16 @@ void SimulationSiteImp::deleteAllIndividuals(Species *species)
         pool(individual);
         individual->setAlive(false);
     }
+    mSpareNodes.splice(mSpareNodes.end(), members);
 }
 
 void SimulationSiteImp::deleteAllIndividuals()
 {
     mGrid->clearAll();
+    // The lists' nodes stay as spares, for the individuals filed next (or
+    // the next site).
     for (auto &entry : mSpeciesLists)
-        entry.second.clear();
-    mSpareNodes.clear();
+        mSpareNodes.splice(mSpareNodes.end(), entry.second);
     const size_t entries = mActionArray.getEntryCount();
     std::vector<IndividualImp *> members;
     members.reserve(entries);
