@@ -648,10 +648,8 @@ bool TraitValueOwnerImp::fillPlainDefaults(Trait *const *traits, const float *va
     if (mSlotCount != 0 || count > slotCapacity())
         return false;
     TraitValue *slot = slots();
-    for (size_t i = 0; i < count; ++i) {
-        TraitValue *made = new (slot + i) TraitValue(traits[i], QuantTraitType);
-        made->setQuant(values[i]);
-    }
+    for (size_t i = 0; i < count; ++i)
+        new (slot + i) TraitValue(traits[i], values[i]);
     mSlotCount = uint16_t(count);
     return true;
 }
@@ -904,12 +902,12 @@ bool TraitValueOwnerImp::fillPlannedNewTraitValues(const NewValuesPlan &plan)
         Trait *trait = plan.traits[k];
         const int kind = plan.kinds[k];
         if (kind == PositionTraitType) {
-            new (value) TraitValue(trait, PositionTraitType);
             if (plan.placed[k])
-                value->setPosition(jovPosition(plan.numbers[k], plan.ys[k]));
+                new (value) TraitValue(trait, plan.numbers[k], plan.ys[k]);
+            else
+                new (value) TraitValue(trait, NoTraitValue, NoTraitValue);
         } else if (kind == QuantTraitType) {
-            new (value) TraitValue(trait, QuantTraitType);
-            value->setQuant(plan.numbers[k]);
+            new (value) TraitValue(trait, plan.numbers[k]);
         } else {
             const jovString none;
             const jovTools::DiscreteProb *pair = drawn[plan.drawOf[k]];
