@@ -153,13 +153,21 @@ Individual *SimulationSiteImp::createIndividual(Species *species, jovTools::jovP
     auto *speciesImp = static_cast<SpeciesImp *>(species);
     if (!speciesImp)
         throw ZylModelException("Simulation error");
-    std::unique_ptr<IndividualImp> made(newIndividual(speciesImp, asGamete));
-    IndividualImp *individual = made.get();
-    if (asGamete)
+    if (asGamete) {
+        std::unique_ptr<IndividualImp> made(newIndividual(speciesImp, true));
+        IndividualImp *individual = made.get();
         speciesImp->setupNewGamete(individual, gender, this);
-    else
-        speciesImp->setupNewIndividual(individual, gender, this);
-    registerIndividual(individual, position);
+        registerIndividual(individual, position);
+        return made.release();
+    }
+    // An individual (the usual case, every immigrant): made, set up and
+    // filed without the calls between.
+    std::unique_ptr<IndividualImp> made(new IndividualImp(speciesImp));
+    IndividualImp *individual = made.get();
+    speciesImp->setupNewIndividual(individual, gender, this);
+    if (!individual)
+        throw ZylModelException("Simulation error");
+    registerAt(individual, position.x, position.y);
     return made.release();
 }
 
