@@ -1,11 +1,13 @@
 #include "model/rule/InfoGetterAreas.h"
 
 #include "model/rule/AreaSearchAround.h"
+#include "model/rule/BlockCountAround.h"
 #include "model/rule/IndividualTest.h"
 #include "model/rule/InfoGetterKind.h"
 #include "model/organism/Draws.h"
 #include "model/organism/IndividualGrid.h"
 #include "model/organism/IndividualGridCount.h"
+#include "model/organism/IndividualGridSteps.h"
 #include "model/organism/IndividualImp.h"
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
@@ -87,38 +89,6 @@ AreaSingleSpecIndivGetter *AreaSingleSpecIndivGetter::blockCounter(InfoGetter *g
     if (getter && typeid(*getter) == typeid(FloatRectSingleSpecIndivGetter2))
         return static_cast<AreaSingleSpecIndivGetter *>(getter);
     return nullptr;
-}
-
-[[gnu::always_inline]] inline int AreaSingleSpecIndivGetter::countAlone(SimulationSiteImp &site, Individual *focal)
-{
-    // What countAroundSearched finds on a site whose edges do not wrap,
-    // counted: the block walked as it walks it, the draw among those found
-    // taken as chooseAmongFound takes it.
-    jovPosition at;
-    if (&typeid(*focal) == &typeid(IndividualImp)) {
-        const auto *own = static_cast<const IndividualImp *>(focal);
-        at.x = own->positionX();
-        at.y = own->positionY();
-    } else {
-        at = focal->getPosition();
-    }
-    startHolding();
-    mFound.clear();
-    int count = 0;
-    int row = 0;
-    int col = 0;
-    if (siteBlockCenter(site, at, row, col)) {
-        // The species is the one allowCountOnly saw (the change count has
-        // not moved since).
-        const int reach = mCountReach;
-        count = int(site.grid().countSpeciesInGridRectExcept(row - reach, row + reach, col - reach, col + reach,
-                                                             mSpecies->getSpecies(), focal));
-    }
-    if (count > 1)
-        (void)Draws::randomInt(unsigned(count));
-    mHeldCount = count;
-    mChosen = heldCountMark();
-    return count;
 }
 
 int AreaSingleSpecIndivGetter::countAroundSearched(SimulationSiteImp *site, Individual *focal)
@@ -211,6 +181,24 @@ void AreaSingleSpecIndivGetter::planAround()
     }
 }
 
+namespace {
+
+// The cell of the point as the site's bounds and cell size give it, the
+// cell size's inverse kept with the size it was made for; false when the
+// grid's kinds cannot tell the species.
+[[gnu::noinline]] bool aroundCellByBounds(SimulationSiteImp &site, float x, float y, Species *species,
+                                          GridCellEntries &cell, float &cellSize, float &inverse)
+{
+    const float size = site.grid().cellSize();
+    if (size != cellSize) {
+        cellSize = size;
+        inverse = exactCellInverse(size);
+    }
+    return gridCellOfSpeciesAt(site, x, y, species, cell, inverse);
+}
+
+} // namespace
+
 Individual *AreaSingleSpecIndivGetter::retrieveAroundWalked(SimulationSiteImp *site, float x, float y, Individual *focal)
 {
     if (mAroundGeneration != modelChangeGeneration())
@@ -218,15 +206,17 @@ Individual *AreaSingleSpecIndivGetter::retrieveAroundWalked(SimulationSiteImp *s
     const AroundWalk walk = mAroundWalk;
     if (walk == AroundWalk::None || !site)
         return retrieveAroundSearched(site, x, y, focal);
-    // searchOneCell under the plan, its members taken without a call.
-    const float size = site->grid().cellSize();
-    if (size != mAroundCellSize) [[unlikely]] {
-        mAroundCellSize = size;
-        mAroundInverse = exactCellInverse(size);
-    }
+    // searchOneCell under the plan, its members taken without a call. The
+    // grid finds the cell of the point as its moves do: on the site's grid
+    // (made with the site's bounds and cell size) that is the cell the
+    // site's bounds give.
     GridCellEntries cell;
-    if (!gridCellOfSpeciesAt(*site, x, y, mAroundSpecies, cell, mAroundInverse)) [[unlikely]]
-        return retrieveAroundSearched(site, x, y, focal);
+    if (!site->grid().cellOfSpeciesAtPoint(x, y, mAroundSpecies, cell)) [[unlikely]] {
+        GridCellEntries bySite;
+        if (!aroundCellByBounds(*site, x, y, mAroundSpecies, bySite, mAroundCellSize, mAroundInverse))
+            return retrieveAroundSearched(site, x, y, focal);
+        cell = bySite;
+    }
     startHolding();
     mFound.clear();
     mChosen = nullptr;
