@@ -1,14 +1,15 @@
 #pragma once
-// Nodes of species lists kept for the whole program: a site going away
-// leaves the nodes of its lists here, and the next site filing individuals
-// takes them instead of allocating one node per individual (a run's set-up
-// files hundreds or thousands in a row). What the nodes held is of no
-// meaning here; a site writes each one it files. Up to kMostKept nodes are
-// kept, the rest are freed. Safe to use from several threads.
+// Nodes of species lists kept for the whole program: a small site going
+// away leaves the nodes of its lists here, and the next site filing
+// individuals takes them instead of allocating one node per individual (a
+// run's set-up files hundreds or thousands in a row). What the nodes held is
+// of no meaning here; a site writes each one it files. At most kMostKept
+// nodes are kept: the nodes of a site that would pass it are freed, all of
+// them, so a large run's memory goes back to the heap as before. Safe to use
+// from several threads.
 
 #include <atomic>
 #include <cstddef>
-#include <iterator>
 #include <list>
 #include <mutex>
 
@@ -22,7 +23,7 @@ public:
     using List = std::list<Individual *>;
 
     // The most nodes kept (about 32 bytes of heap each).
-    static constexpr size_t kMostKept = size_t(1) << 18;
+    static constexpr size_t kMostKept = 4096;
 
     // Moves every node kept to the end of into; false when none was kept
     // (told without the lock when the store is seen empty).
@@ -31,8 +32,8 @@ public:
         KeptListNodes &kept = store();
         return kept.mCount.load(std::memory_order_relaxed) != 0 && kept.takeAllInto(into);
     }
-    // Keeps the nodes of from (emptied), as many as there is room for; the
-    // others are freed.
+    // Keeps the nodes of from (emptied) when there is room for all of them;
+    // else frees them.
     static void keep(List &from) { store().keepFrom(from); }
     // Nodes kept now (for tests).
     static size_t count()
@@ -66,12 +67,8 @@ private:
             const size_t room = mNodes.size() < kMostKept ? kMostKept - mNodes.size() : 0;
             if (from.size() <= room) {
                 mNodes.splice(mNodes.end(), from);
-            } else if (room > 0) {
-                List::iterator last = from.begin();
-                std::advance(last, std::ptrdiff_t(room));
-                mNodes.splice(mNodes.end(), from, from.begin(), last);
+                mCount.store(mNodes.size(), std::memory_order_relaxed);
             }
-            mCount.store(mNodes.size(), std::memory_order_relaxed);
         }
         from.clear();
     }

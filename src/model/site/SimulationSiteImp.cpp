@@ -50,6 +50,11 @@ SimulationSiteImp::SimulationSiteImp(ModelSiteImp *site, int rows, int cols, Edg
 
 SimulationSiteImp::~SimulationSiteImp()
 {
+    // The lists' nodes serve the next site (or are freed now, before the
+    // individuals go, as the lists' clearing did).
+    for (auto &entry : mSpeciesLists)
+        mSpareNodes.splice(mSpareNodes.end(), entry.second);
+    KeptListNodes::keep(mSpareNodes);
     deleteAllIndividuals();
     mSpeciesLists.clear();
     for (auto &entry : mGridLayers)
@@ -59,8 +64,6 @@ SimulationSiteImp::~SimulationSiteImp()
     mGridLayers.clear();
     mObjectLayers.clear();
     clearDeadPool();
-    // The lists' nodes (all spare by now) serve the next site.
-    KeptListNodes::keep(mSpareNodes);
 }
 
 jovTools::jovString SimulationSiteImp::getTraitValueAsString(const jovTools::jovString &traitName, int)
@@ -515,16 +518,14 @@ void SimulationSiteImp::deleteAllIndividuals(Species *species)
         pool(individual);
         individual->setAlive(false);
     }
-    mSpareNodes.splice(mSpareNodes.end(), members);
 }
 
 void SimulationSiteImp::deleteAllIndividuals()
 {
     mGrid->clearAll();
-    // The lists' nodes stay as spares, for the individuals filed next (or
-    // the next site).
     for (auto &entry : mSpeciesLists)
-        mSpareNodes.splice(mSpareNodes.end(), entry.second);
+        entry.second.clear();
+    mSpareNodes.clear();
     const size_t entries = mActionArray.getEntryCount();
     std::vector<IndividualImp *> members;
     members.reserve(entries);

@@ -275,11 +275,10 @@ TEST_F(RunningSite, APositionTheGridCannotFileIsRefusedWithNothingFiled)
     EXPECT_EQ(site->randomizeArray(), 3u);
 }
 
-// The list nodes a site leaves when it goes (or when it is emptied) are
-// taken by the individuals filed next, on this site or the next one: lists
-// keep their filing order through refusals, deaths and births, whether the
-// kept nodes are fewer or more than those filed, and a site going away
-// keeps at most kMostKept of them.
+// The list nodes a site leaves when it goes are taken by the individuals
+// filed on the next one: lists keep their filing order through refusals,
+// deaths and births, whether the kept nodes are fewer or more than those
+// filed, and at most kMostKept of them are kept.
 TEST_F(RunningSite, ListNodesLeftBehindServeTheIndividualsFiledNext)
 {
     using ZylModel::KeptListNodes;
@@ -339,12 +338,6 @@ TEST_F(RunningSite, ListNodesLeftBehindServeTheIndividualsFiledNext)
         EXPECT_EQ(KeptListNodes::count(), 0u);
         EXPECT_EQ(members(*second, fish), fishes) << "left " << c.left;
         EXPECT_EQ(members(*second, frog), frogs) << "left " << c.left;
-        // Emptied, the site files again on the nodes it had.
-        second->deleteAllIndividuals();
-        EXPECT_TRUE(second->isEmpty());
-        jovPosition p(50.0f, 25.0f);
-        Individual *again = second->createIndividual(&frog, p, false);
-        EXPECT_EQ(members(*second, frog), std::vector<Individual *>{again});
         second->clearDeadPool();
         second.reset();
         next->setSimulationSite(nullptr);
@@ -353,10 +346,17 @@ TEST_F(RunningSite, ListNodesLeftBehindServeTheIndividualsFiledNext)
         std::list<Individual *> drained;
         KeptListNodes::takeAll(drained);
     }
-    // Beyond the room, the nodes are freed.
-    std::list<Individual *> many(KeptListNodes::kMostKept + 3);
-    KeptListNodes::keep(many);
-    EXPECT_TRUE(many.empty());
+    // Nodes that would pass the room are freed, all of them (a large run's
+    // go back to the heap); up to the room they are kept.
+    std::list<Individual *> some(KeptListNodes::kMostKept - 2);
+    KeptListNodes::keep(some);
+    EXPECT_TRUE(some.empty());
+    std::list<Individual *> three(3);
+    KeptListNodes::keep(three);
+    EXPECT_TRUE(three.empty());
+    EXPECT_EQ(KeptListNodes::count(), KeptListNodes::kMostKept - 2);
+    std::list<Individual *> two(2);
+    KeptListNodes::keep(two);
     EXPECT_EQ(KeptListNodes::count(), KeptListNodes::kMostKept);
     std::list<Individual *> drained;
     KeptListNodes::takeAll(drained);
