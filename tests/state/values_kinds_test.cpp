@@ -251,6 +251,39 @@ TEST(ValueAccess, TypeWordsAddedToOneValueStayWithIt)
     EXPECT_TRUE(fresh.isType("Float"));
 }
 
+// One word text added to values again and again, then changed in place or
+// reused for other bytes: each value answers to the words it was given as
+// they read when given.
+TEST(ValueAccess, TypeWordsGivenAgainAnswerAsTheyReadWhenGiven)
+{
+    jovString word("hue");
+    std::vector<std::unique_ptr<jovFloatValue>> values;
+    for (int i = 0; i < 3; ++i) {
+        values.emplace_back(new jovFloatValue(jovString("v"), 1.0f));
+        values.back()->addValueType(word);
+    }
+    word.Replace(jovString("hue"), jovString("tint"));
+    values.emplace_back(new jovFloatValue(jovString("w"), 1.0f));
+    values.back()->addValueType(word);
+    char bytes[] = "glow";
+    const jovString outside(QByteArray::fromRawData(bytes, 4));
+    values.emplace_back(new jovFloatValue(jovString("x"), 1.0f));
+    values.back()->addValueType(outside);
+    bytes[0] = 's';
+    values.emplace_back(new jovFloatValue(jovString("y"), 1.0f));
+    values.back()->addValueType(outside);
+    const struct {
+        size_t value;
+        const char *word;
+        bool answers;
+    } cases[] = {
+        {0, "hue", true},  {2, "hue", true},  {2, "tint", false}, {3, "tint", true},  {3, "hue", false},
+        {4, "glow", true}, {4, "slow", false}, {5, "slow", true}, {5, "glow", false}, {5, "float", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(values[c.value]->isType(c.word), c.answers) << c.value << " " << c.word;
+}
+
 TEST(ValueAccess, VectorsFromAndToText)
 {
     const struct {

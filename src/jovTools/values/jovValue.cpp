@@ -15,6 +15,7 @@
 #include <QMutex>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace jovTools {
 
@@ -161,31 +162,102 @@ jovValue *jovValue::makeValue(jovString type)
     return nullptr;
 }
 
-void jovValue::addValueType(const jovString &word)
+namespace {
+
+// The steps this thread took last, each from a list by a word: values of one
+// kind take the same steps with the same words (texts made once where they
+// are written), so most are found here without the lock. A step is known by
+// its list and the word's buffer; the word is held, so its buffer stays
+// what it is while the step is kept (buffers that do not own their bytes
+// are never kept).
+struct TypeStep
 {
-    QMutexLocker lock(&typeListMutex());
+    const jovValue::TypeList *from = nullptr;
+    jovString word;
+    const jovValue::TypeList *to = nullptr;
+};
+
+// The list a value of the given list answers to once the word is added.
+// Called under the lock.
+const jovValue::TypeList *listAfter(const jovValue::TypeList *types, const jovString &word)
+{
     // A word added to this list before, as written: its list is known. (A
     // list is followed only by words it does not hold.)
-    for (const auto &step : mTypes->next) {
-        if (step.first == word) {
-            mTypes = step.second;
-            return;
-        }
+    for (const auto &step : types->next) {
+        if (step.first == word)
+            return step.second;
     }
-    if (listHolds(mTypes, word))
-        return;
+    if (listHolds(types, word))
+        return types;
     const jovString lowered = word.ToLower();
-    for (const auto &step : mTypes->next) {
-        if (step.first == lowered) {
-            mTypes = step.second;
-            return;
+    for (const auto &step : types->next) {
+        if (step.first == lowered)
+            return step.second;
+    }
+    // Kept for the whole program: in bytes of its own, never in a buffer
+    // over the caller's bytes, which may change or go.
+    const QByteArray &loweredBytes = lowered.toByteArray();
+    const jovString kept(QByteArray(loweredBytes.constData(), loweredBytes.size()));
+    auto *longer = new jovValue::TypeList;
+    longer->words = types->words;
+    longer->words.push_back(kept);
+    types->next.emplace_back(kept, longer);
+    return longer;
+}
+
+// Two ways per set: a kind's few steps seldom push each other out.
+constexpr size_t kTypeStepSets = 256;
+
+TypeStep *typeStepSet(const jovValue::TypeList *from, const QByteArray::DataPtr word)
+{
+    thread_local TypeStep steps[2 * kTypeStepSets];
+    constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ull;
+    const std::uint64_t list = reinterpret_cast<std::uintptr_t>(from);
+    const std::uint64_t buffer = reinterpret_cast<std::uintptr_t>(word);
+    const std::uint64_t key = (list ^ buffer * kMix) * kMix;
+    return &steps[2 * size_t(key >> 56)];
+}
+
+bool takes(const TypeStep &step, const jovValue::TypeList *from, const QByteArray::DataPtr word)
+{
+    return step.from == from && const_cast<QByteArray &>(step.word.toByteArray()).data_ptr() == word;
+}
+
+} // namespace
+
+void jovValue::addValueType(const jovString &word)
+{
+    const QByteArray &bytes = word.toByteArray();
+    const QByteArray::DataPtr data = const_cast<QByteArray &>(bytes).data_ptr();
+    // Only buffers the text owns (a buffer over outside bytes may change).
+    const bool owned = data->alloc != 0;
+    TypeStep *set = nullptr;
+    if (owned) {
+        set = typeStepSet(mTypes, data);
+        for (int way = 0; way < 2; ++way) {
+            if (takes(set[way], mTypes, data)) {
+                mTypes = set[way].to;
+                return;
+            }
         }
     }
-    auto *longer = new TypeList;
-    longer->words = mTypes->words;
-    longer->words.push_back(lowered);
-    mTypes->next.emplace_back(lowered, longer);
-    mTypes = longer;
+    const TypeList *const from = mTypes;
+    {
+        QMutexLocker lock(&typeListMutex());
+        mTypes = listAfter(mTypes, word);
+    }
+    if (set) {
+        // The newer step goes first; the older one moves to the second way.
+        TypeStep &first = set[0];
+        set[1].from = nullptr;
+        set[1].word = first.word;
+        set[1].to = first.to;
+        set[1].from = first.from;
+        first.from = nullptr;
+        first.word = word;
+        first.to = mTypes;
+        first.from = from;
+    }
 }
 
 bool jovValue::isType(const jovString &word) const

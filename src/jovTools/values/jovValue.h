@@ -52,7 +52,7 @@ public:
     // "position"); null for any other name. The caller owns it.
     static jovValue *makeValue(jovString type);
 
-    jovString getName() const { return mName; }
+    const jovString &getName() const { return mName; }
     jovString getId() const { return mId; }
 
     void addValueType(const jovString &word);

@@ -11,14 +11,25 @@ const char *const kChanged = "paramValueChanged";
 const char *const kAllModels = "ALL_MODELS";
 }
 
-ParameterBase::ParameterBase()
-    : jovTools::Broadcaster(jovTools::BROADCAST_SUBSCRIBERS), mLife(std::make_shared<LifeToken>(this))
-{
-}
+ParameterBase::ParameterBase() : jovTools::Broadcaster(jovTools::BROADCAST_SUBSCRIBERS) {}
 
 ParameterBase::~ParameterBase()
 {
-    mLife->object = nullptr;
+    // Nothing else touches the parameter while it is deleted.
+    if (mLife)
+        mLife->object = nullptr;
+}
+
+std::weak_ptr<LifeToken> ParameterBase::lifeToken() const
+{
+    std::shared_ptr<LifeToken> life = std::atomic_load(&mLife);
+    if (life)
+        return life;
+    auto made = std::make_shared<LifeToken>(const_cast<ParameterBase *>(this));
+    // Another thread may have made one meanwhile: its token is the one kept.
+    if (std::atomic_compare_exchange_strong(&mLife, &life, made))
+        return made;
+    return life;
 }
 
 void ParameterBase::announceChange()
@@ -32,7 +43,7 @@ void ParameterBase::announceChange()
         return;
     if (StepContext *context = StepContext::current()) {
         if (context->record()) {
-            context->record()->deferBroadcast(mLife, this, kChanged, kAllModels);
+            context->record()->deferBroadcast(lifeToken(), this, kChanged, kAllModels);
             return;
         }
     }

@@ -31,13 +31,16 @@ public:
     // the step (only while the parameter still exists).
     void announceChange();
 
-    std::weak_ptr<LifeToken> lifeToken() const { return mLife; }
+    // Made at the first call: most parameters are never watched.
+    std::weak_ptr<LifeToken> lifeToken() const;
 
     // The parameter part of a typed value; null for a value that is not a parameter.
     static ParameterBase *of(jovTools::jovValue *value);
 
 private:
-    std::shared_ptr<LifeToken> mLife;
+    // Null until lifeToken is first asked for; set once, under the shared
+    // pointer's atomic access (a step on another thread may ask first).
+    mutable std::shared_ptr<LifeToken> mLife;
 };
 
 } // namespace ZylModel

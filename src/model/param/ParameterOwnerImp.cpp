@@ -62,14 +62,27 @@ jovValue *ParameterOwnerImp::getParameter(const jovString &name) const
 {
     // The owner's own parameters come first in the search below; asked
     // directly they need neither the lowered name nor the list of owners.
-    for (jovValue *parameter : mParameters) {
-        if (parameter->getName().IsSameAs(name, false))
-            return parameter;
-    }
+    if (jovValue *own = findOwn(name))
+        return own;
     if (mSubOwners.empty())
         return nullptr;
     std::vector<const ParameterOwnerImp *> visited;
     return findParameter(name.ToLower(), visited);
+}
+
+jovValue *ParameterOwnerImp::findOwn(const jovString &name) const
+{
+    // Names of another length are passed over without the call that
+    // compares bytes: most names asked for differ in length from most.
+    const int length = name.Length();
+    for (jovValue *parameter : mParameters) {
+        const jovString &own = parameter->getName();
+        // Names are mostly asked for as declared: the bytes alike settle it
+        // before the comparison that ignores case.
+        if (own.Length() == length && (own.toByteArray() == name.toByteArray() || own.IsSameAs(name, false)))
+            return parameter;
+    }
+    return nullptr;
 }
 
 jovValue *ParameterOwnerImp::findParameter(const jovString &lowered,
@@ -80,10 +93,8 @@ jovValue *ParameterOwnerImp::findParameter(const jovString &lowered,
     if (std::find(visited.begin(), visited.end(), this) != visited.end())
         return nullptr;
     visited.push_back(this);
-    for (jovValue *parameter : mParameters) {
-        if (parameter->getName().IsSameAs(lowered, false))
-            return parameter;
-    }
+    if (jovValue *own = findOwn(lowered))
+        return own;
     for (ParameterOwnerImp *owner : mSubOwners) {
         if (jovValue *found = owner->findParameter(lowered, visited))
             return found;
@@ -119,6 +130,17 @@ class NameTable
 public:
     jovString find(const char *name)
     {
+        // Kinds declare under the same literals object after object: the
+        // text last found for an address is tried first. It serves only if
+        // the bytes there are still its bytes (a buffer may hold another name
+        // by now), compared up to the text's end and the name's.
+        Recent &recent = mRecent[(reinterpret_cast<std::uintptr_t>(name) >> 3) % kRecentSlots];
+        if (recent.name == name && name) {
+            const QByteArray &bytes = recent.text.toByteArray();
+            const size_t known = size_t(bytes.size());
+            if (std::strncmp(name, bytes.constData(), known) == 0 && name[known] == '\0')
+                return recent.text;
+        }
         const size_t size = name ? std::strlen(name) : 0;
         if (size == 0)
             return jovString(name);
@@ -126,11 +148,21 @@ public:
         // stop being kept rather than growing the table without end.
         if (mTexts.count() >= kMaxNames)
             return jovString(name);
-        return mTexts.shared(name, size);
+        const jovString &text = mTexts.shared(name, size);
+        recent.name = name;
+        recent.text = text;
+        return text;
     }
 
 private:
+    struct Recent
+    {
+        const char *name = nullptr;
+        jovString text;
+    };
+    static constexpr size_t kRecentSlots = 128;
     static constexpr size_t kMaxNames = 4096;
+    Recent mRecent[kRecentSlots];
     jovTools::jovTextTable mTexts{256};
 };
 
@@ -150,6 +182,10 @@ auto ParameterOwnerImp::declare(const jovString &name, Make make) -> decltype(ma
     if (getParameter(name))
         return nullptr;
     auto *parameter = make();
+    // Most kinds declare a handful: room for them at once instead of growing
+    // the list one doubling at a time.
+    if (mParameters.capacity() == 0)
+        mParameters.reserve(8);
     mParameters.push_back(parameter);
     return parameter;
 }
@@ -184,7 +220,7 @@ CompareTypeParameter *ParameterOwnerImp::addCompareTypeParameter(const jovString
     return declare(name, [&] {
         auto *parameter = new CompareTypeParameter(name);
         int number = int(defaultValue);
-        parameter->setValue(&number, "compare type");
+        parameter->setValue(&number, JOV_TYPE_WORD("compare type"));
         parameter->setDefault(defaultValue);
         return parameter;
     });
@@ -206,7 +242,7 @@ StringVectorParameter *ParameterOwnerImp::addStringVectorParameter(const jovStri
     return declare(name, [&] {
         std::vector<jovString> empty;
         auto *parameter = new StringVectorParameter(name, empty);
-        parameter->setValue(&empty, "string vector");
+        parameter->setValue(&empty, JOV_TYPE_WORD("string vector"));
         parameter->setDefault(empty);
         return parameter;
     });
@@ -361,9 +397,11 @@ ModelReferences *referencesOf(jovValue *parameter, const std::type_info *kind)
 template <class Visit>
 void ParameterOwnerImp::forEachOwnReference(const Visit &visit)
 {
-    // A copy: a broadcast set may reach code that declares more parameters.
-    const std::vector<jovValue *> parameters = mParameters;
-    for (jovValue *parameter : parameters) {
+    // The parameters there are now, by place: a broadcast set may reach code
+    // that declares more (the list only grows at its end, and may move).
+    const size_t count = mParameters.size();
+    for (size_t i = 0; i < count; ++i) {
+        jovValue *parameter = mParameters[i];
         // The plain kinds (numbers, texts, choices) refer to nothing in the
         // model: told by their exact class, they skip the cast that fails.
         if (!parameter)

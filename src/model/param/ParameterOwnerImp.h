@@ -209,6 +209,9 @@ public:
     void unregsiterFromModel();
 
 private:
+    // The own parameter of that name ignoring case (own names differ in more
+    // than case, so there is at most one), or null.
+    jovTools::jovValue *findOwn(const jovTools::jovString &name) const;
     jovTools::jovValue *findParameter(const jovTools::jovString &lowered,
                                       std::vector<const ParameterOwnerImp *> &visited) const;
     template <class Make>

@@ -75,9 +75,17 @@ inline VisibleModel *modelOr(jovTools::jovValueManager *manager, VisibleModel *f
 
 // The texts of every direct child of that name, in document order.
 std::vector<jovTools::jovString> childTexts(const jovTools::jovXMLElement *element, const jovTools::jovString &name);
+// The same for a name written in the code (no text made for it).
+std::vector<jovTools::jovString> childTexts(const jovTools::jovXMLElement *element, const char *name);
 
 // The text of the first direct child of that name; empty when none.
 jovTools::jovString childText(const jovTools::jovXMLElement *element, const jovTools::jovString &name);
+
+// The number of an element's text, as getFloatValue(false) and
+// getIntValue(false) read it. Whole numbers of up to nine digits (most
+// numbers in model files) are read here; any other text goes the general way.
+double elementNumber(const jovTools::jovXMLElement *element);
+long elementLong(const jovTools::jovXMLElement *element);
 
 // Adds the message when the caller collects errors.
 void report(std::vector<jovTools::jovString> *errors, const jovTools::jovString &message);
@@ -130,9 +138,12 @@ bool readBounds(const jovTools::jovXMLElement *element, Read read, T &min, T &ma
 {
     if (!element)
         return false;
+    // Most elements have no bounds: the second is looked for only after the first.
     jovTools::jovXMLElement *minElement = element->getFirstChild("ParameterMinValue");
+    if (!minElement)
+        return false;
     jovTools::jovXMLElement *maxElement = element->getFirstChild("ParameterMaxValue");
-    if (!minElement || !maxElement)
+    if (!maxElement)
         return false;
     min = read(minElement);
     max = read(maxElement);
@@ -159,9 +170,10 @@ bool readPlainText(jovTools::jovValue &value, jovTools::jovXMLElement *element, 
 // through read and set under word, with "DefaultValue" as its default (the
 // value when absent). Without a "ParameterValue" the value and default stay.
 // current() is the stored value; storeDefault(T) sets the default.
-template <class T, class Read, class Current, class StoreDefault>
-void readValueAndDefault(jovTools::jovValue &value, jovTools::jovXMLElement *element, const jovTools::jovString &word,
-                         Read read, Current current, StoreDefault storeDefault)
+// set(T) stores the number read as a set under word would.
+template <class T, class Read, class Current, class StoreDefault, class Set>
+void readValueAndDefaultInto(jovTools::jovValue &value, jovTools::jovXMLElement *element, Read read, Current current,
+                             StoreDefault storeDefault, Set set)
 {
     if (!readPlainText(value, element, [&] { storeDefault(current()); }))
         return;
@@ -169,9 +181,17 @@ void readValueAndDefault(jovTools::jovValue &value, jovTools::jovXMLElement *ele
     if (!valueElement)
         return;
     T read0 = read(valueElement);
-    value.setValue(&read0, word);
+    set(read0);
     jovTools::jovXMLElement *defaultElement = element->getFirstChild("DefaultValue");
     storeDefault(defaultElement ? T(read(defaultElement)) : read0);
+}
+
+template <class T, class Read, class Current, class StoreDefault>
+void readValueAndDefault(jovTools::jovValue &value, jovTools::jovXMLElement *element, const jovTools::jovString &word,
+                         Read read, Current current, StoreDefault storeDefault)
+{
+    readValueAndDefaultInto<T>(value, element, read, current, storeDefault,
+                               [&value, &word](T number) { value.setValue(&number, word); });
 }
 
 } // namespace paramsupport

@@ -10,6 +10,7 @@
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <cmath>
+#include <typeinfo>
 
 namespace ZylModel {
 
@@ -90,15 +91,23 @@ void IntParameter::setLinkedValues()
 
 void IntParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
 {
-    readValueAndDefault<int>(
-        *this, element, JOV_TYPE_WORD("int"), [](jovXMLElement *e) { return longToInt(e->getIntValue(false)); },
-        [this] { return mValue; }, [this](int value) { mDefault = value; });
+    // The set a number of "int" makes, without the type word (a kind made
+    // from this one sets its own way).
+    readValueAndDefaultInto<int>(
+        *this, element, [](jovXMLElement *e) { return longToInt(elementLong(e)); }, [this] { return mValue; },
+        [this](int value) { mDefault = value; },
+        [this](int value) {
+            if (typeid(*this) == typeid(IntParameter))
+                store(value, true);
+            else
+                setValue(&value, JOV_TYPE_WORD("int"));
+        });
 }
 
 void IntParameter::setBoundsFromXML(jovXMLElement *element)
 {
     int min, max;
-    if (readBounds(element, [](jovXMLElement *e) { return longToInt(e->getIntValue(false)); }, min, max))
+    if (readBounds(element, [](jovXMLElement *e) { return longToInt(elementLong(e)); }, min, max))
         setBounds(true, &min, &max);
 }
 
@@ -190,15 +199,23 @@ void FloatParameter::setLinkedValues()
 
 void FloatParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValueManager *)
 {
-    readValueAndDefault<float>(
-        *this, element, JOV_TYPE_WORD("float"), [](jovXMLElement *e) { return float(e->getFloatValue(false)); },
-        [this] { return mValue; }, [this](float value) { setDefault(value); });
+    // The set a number of "float" makes, without the type word (a kind made
+    // from this one sets its own way).
+    readValueAndDefaultInto<float>(
+        *this, element, [](jovXMLElement *e) { return float(elementNumber(e)); }, [this] { return mValue; },
+        [this](float value) { setDefault(value); },
+        [this](float value) {
+            if (typeid(*this) == typeid(FloatParameter))
+                store(value, true);
+            else
+                setValue(&value, JOV_TYPE_WORD("float"));
+        });
 }
 
 void FloatParameter::setBoundsFromXML(jovXMLElement *element)
 {
     float min, max;
-    if (readBounds(element, [](jovXMLElement *e) { return float(e->getFloatValue(false)); }, min, max))
+    if (readBounds(element, [](jovXMLElement *e) { return float(elementNumber(e)); }, min, max))
         setBounds(true, &min, &max);
 }
 

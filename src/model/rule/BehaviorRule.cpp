@@ -346,8 +346,9 @@ BehaviorRule *BehaviorRule::makeBehaviorRule(const jovString &name, const jovStr
     return rule;
 }
 
-BehaviorRule *BehaviorRule::loadBehaviorRule(jovXMLElement *element, std::vector<InfoGetter *> scopeGetters,
-                                             RuleFunctionMap scopeFunctions, VisibleModel *model, SpeciesImp *species,
+BehaviorRule *BehaviorRule::loadBehaviorRule(jovXMLElement *element, const std::vector<InfoGetter *> &scopeGetters,
+                                             const RuleFunctionMap &scopeFunctions, VisibleModel *model,
+                                             SpeciesImp *species,
                                              std::vector<TempLinkedParamValue> &pendingLinks,
                                              std::vector<jovString> *errors)
 {
@@ -381,8 +382,11 @@ BehaviorRule *BehaviorRule::loadBehaviorRule(jovXMLElement *element, std::vector
 
     // This rule's scope: getters from outside first, so an enclosing
     // definition is found before ours; functions from outside replace ours.
-    std::vector<InfoGetter *> getters = scopeGetters;
-    getters.insert(getters.end(), rule->getOwnInfoGetters().begin(), rule->getOwnInfoGetters().end());
+    const std::vector<InfoGetter *> &own = rule->getOwnInfoGetters();
+    std::vector<InfoGetter *> getters;
+    getters.reserve(scopeGetters.size() + own.size());
+    getters.assign(scopeGetters.begin(), scopeGetters.end());
+    getters.insert(getters.end(), own.begin(), own.end());
     RuleFunctionMap functions = rule->getFunctionsById();
     for (const auto &entry : scopeFunctions)
         functions[entry.first] = entry.second;

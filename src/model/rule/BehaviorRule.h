@@ -93,9 +93,10 @@ public:
                                           std::vector<jovTools::jovString> *errors);
     // The rule a "BehaviorRule" element describes, with its nested rules, or
     // null when its name is unknown (nothing nested is read then). The scope
-    // is taken by value: nothing a nested rule defines reaches its caller.
-    static BehaviorRule *loadBehaviorRule(jovTools::jovXMLElement *element, std::vector<InfoGetter *> scopeGetters,
-                                          RuleFunctionMap scopeFunctions, VisibleModel *model, SpeciesImp *species,
+    // is read, never changed: nothing a nested rule defines reaches its caller.
+    static BehaviorRule *loadBehaviorRule(jovTools::jovXMLElement *element,
+                                          const std::vector<InfoGetter *> &scopeGetters,
+                                          const RuleFunctionMap &scopeFunctions, VisibleModel *model, SpeciesImp *species,
                                           std::vector<TempLinkedParamValue> &pendingLinks,
                                           std::vector<jovTools::jovString> *errors);
 

@@ -161,7 +161,9 @@ void RuleBaseOld::setInfoGetters(jovXMLElement *element, const std::vector<InfoG
         const jovString useName = ruleBaseChildText(child, "UseName", complete);
         const jovString id = ruleBaseChildText(child, "InfoGetterID", complete);
         InfoGetter *found = nullptr;
-        for (InfoGetter *getter : complete ? getters : std::vector<InfoGetter *>()) {
+        for (InfoGetter *getter : getters) {
+            if (!complete)
+                break;
             if (getter && getter->getID().IsSameAs(id, true)) {
                 found = getter;
                 break;

@@ -95,6 +95,31 @@ TEST(ParameterOwner, DeclaringRefusesNamesInUseInAnyCaseAndAcrossSubOwners)
     EXPECT_TRUE(errors.empty());
 }
 
+// Lookup by name among names of equal length, names that differ only in
+// case, and names found only in a sub-owner.
+TEST(ParameterOwner, LookupTellsNamesOfEqualLengthApart)
+{
+    TestOwner getter("Getter", nullptr);
+    TestOwner filter("Filter", nullptr);
+    getter.addSubParameterOwner(&filter);
+    FloatParameter *minX = getter.addFloatParameter("Min X", false, 0, 0, 0);
+    FloatParameter *maxX = getter.addFloatParameter("Max X", false, 0, 0, 0);
+    FloatParameter *minY = getter.addFloatParameter("Min Y", false, 0, 0, 0);
+    IntParameter *count = filter.addIntParameter("Count", false, 0, 0, 0);
+    struct Case
+    {
+        const char *asked;
+        jovTools::jovValue *found;
+    };
+    const Case cases[] = {{"Min X", minX}, {"MAX x", maxX}, {"min y", minY}, {"Min Z", nullptr},
+                          {"Min", nullptr}, {"Min X ", nullptr}, {"count", count}, {"Mix X", nullptr}};
+    for (const Case &c : cases)
+        EXPECT_EQ(getter.getParameter(jovString(c.asked)), c.found) << c.asked;
+    // Refused in any case, accepted when only the length matches.
+    EXPECT_EQ(getter.addIntParameter("MIN Y", false, 0, 0, 0), nullptr);
+    EXPECT_NE(getter.addIntParameter("Max Y", false, 0, 0, 0), nullptr);
+}
+
 // Names given as texts of the code are shared between declarations; each
 // declaration still carries the name it was given, whether the text is a
 // literal, a buffer filled again for the next name, or a string.
@@ -122,6 +147,15 @@ TEST(ParameterOwner, NamesGivenAsTextsKeepTheirOwnBytes)
     std::snprintf(buffer, sizeof buffer, "%s", "Changed");
     for (jovTools::jovValue *parameter : first.getParameters())
         EXPECT_NE(parameter->getName(), jovString("Changed"));
+    // One address holding names in turn, each met again at once: longer,
+    // shorter, and differing only past the earlier name's end.
+    const char *const turns[] = {"Min X", "Min X", "Min XY", "Min", "Min X", "Max X", "Max X"};
+    for (size_t i = 0; i < sizeof turns / sizeof *turns; ++i) {
+        std::snprintf(buffer, sizeof buffer, "%s", turns[i]);
+        TestOwner owner("Turn", nullptr);
+        ASSERT_EQ(owner.addFloatParameter(buffer, false, 0, 0, 0)->getName(), jovString(turns[i])) << i;
+        EXPECT_EQ(owner.addIntParameter(turns[i], false, 0, 0, 0), nullptr) << i;
+    }
     const std::string built = std::string("Bu") + "ilt";
     EXPECT_EQ(second.addBoolParameter(built.c_str(), true)->getName(), jovString("Built"));
     // No text at all is the empty name, in use already.
@@ -323,6 +357,44 @@ TEST(ParameterOwner, RemovingASpeciesClearsValuesAndDefaultsWithABroadcastEach)
 // Every object of a kind finds its model references alike, the first one
 // met and those after it: worlds made one after the other lose the species
 // the same way.
+// A listener that declares parameters on the owner while a removal runs
+// (moving the owner's list): the removal reaches every parameter there was
+// when it started, and none of those declared meanwhile.
+TEST(ParameterOwner, RemovalReachesWhatWasThereWhenParametersAreDeclaredMeanwhile)
+{
+    class Declaring : public jovTools::Listener
+    {
+    public:
+        explicit Declaring(TestOwner &owner) : mOwner(owner) {}
+        void listen(ListenerEvent, void *) override
+        {
+            for (int i = 0; i < 20; ++i) {
+                const std::string name = "Late " + std::to_string(mDeclared++);
+                if (SpeciesParameter *late = mOwner.addSpeciesParameter(jovString(name.c_str())))
+                    Removal::set(late, "S");
+            }
+        }
+
+    private:
+        TestOwner &mOwner;
+        int mDeclared = 0;
+    };
+    Removal r;
+    Declaring declaring(r.owner);
+    r.species->subscribeListener(&declaring);
+    const size_t before = r.owner.getParameters().size();
+    r.owner.removeSpecies(r.s);
+    EXPECT_EQ(r.species->getSpecies(), nullptr);
+    EXPECT_EQ(r.list->getSpeciesList(), (std::vector<Species *>{r.t, r.s})); // as without the listener
+    EXPECT_EQ(r.trait->getSpecies(), nullptr);
+    EXPECT_EQ(r.siteParameter->getSite(), r.site);
+    EXPECT_EQ(r.subSpecies->getSpecies(), nullptr);
+    const std::vector<jovTools::jovValue *> after = r.owner.getParameters();
+    ASSERT_GT(after.size(), before);
+    for (size_t i = before; i < after.size(); ++i)
+        EXPECT_EQ(static_cast<SpeciesParameter *>(after[i])->getSpecies(), r.s) << i;
+}
+
 TEST(ParameterOwner, RemovalActsAlikeOnEveryObjectOfAKind)
 {
     for (int round = 0; round < 3; ++round) {

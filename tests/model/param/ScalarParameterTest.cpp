@@ -1,6 +1,7 @@
 // Scalar parameters: bounds, sets with their broadcast, type words, links,
 // the "Parameter" element read and written, and ids that outlive parameters.
 #include "model/param/ParameterElement.h"
+#include "model/param/ParameterSupport.h"
 #include "model/param/ScalarParameters.h"
 
 #include "jovTools/events/Listener.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <thread>
 
 namespace scalar_parameter_test {
 
@@ -286,6 +289,115 @@ TEST(ScalarParameters, IdHoldersNeverReachDestroyedParameters)
     delete rate;
     EXPECT_EQ(jovTools::jovDataHolder::getDataHolderValue("rate_id", ""), "");
     jovTools::jovDataHolder::setDataHolderValue("rate_id", "0.3", ""); // must not touch freed memory
+}
+
+// Numbers read from parameter elements: the short way for whole numbers
+// gives what the general reading gives, to the sign of a zero.
+TEST(ScalarParameters, ElementNumbersReadAsTheGeneralReadingReadsThem)
+{
+    const char *const texts[] = {"0",     "-0",  "40",   "007",   "-12",  "123456789", "-123456789", "1234567890",
+                                 "-",     "",    "1.5",  "1e+37", " 5",   "5 ",        "+5",         "12a",
+                                 "--1",   "0x1", "2147483648", "9.99999999e8"};
+    for (const char *text : texts) {
+        const jovXMLElement element("ParameterValue", text);
+        const double general = element.getFloatValue(false);
+        const double read = paramsupport::elementNumber(&element);
+        EXPECT_TRUE(read == general || (std::isnan(read) && std::isnan(general))) << text;
+        EXPECT_EQ(std::signbit(read), std::signbit(general)) << text;
+        EXPECT_EQ(paramsupport::elementLong(&element), element.getIntValue(false)) << text;
+    }
+    // Through the kinds: the same values as before, bounds included.
+    FloatParameter rate("Rate", 0.0f);
+    auto source = element({{"ParameterName", "Rate"}, {"ParameterValue", "-0"}, {"ParameterMinValue", "-5"},
+                           {"ParameterMaxValue", "7"}});
+    rate.setValueFromXML(source.get(), nullptr);
+    rate.setBoundsFromXML(source.get());
+    EXPECT_TRUE(std::signbit(rate.getFloat()));
+    EXPECT_FLOAT_EQ(rate.getMin(), -5.0f);
+    EXPECT_FLOAT_EQ(rate.getMax(), 7.0f);
+}
+
+// Reading an element sets the number as a set under the kind's word does;
+// a kind made from int or float parameters has its own set called.
+TEST(ScalarParameters, ElementValuesReachTheSetOfKindsMadeFromTheNumberKinds)
+{
+    struct Doubling : FloatParameter
+    {
+        using FloatParameter::FloatParameter;
+        bool setValue(void *data, jovString type) override
+        {
+            ++sets;
+            if (type == "float")
+                *static_cast<float *>(data) *= 2.0f;
+            return FloatParameter::setValue(data, type);
+        }
+        int sets = 0;
+    };
+    struct Counting : IntParameter
+    {
+        using IntParameter::IntParameter;
+        bool setValue(void *data, jovString type) override
+        {
+            ++sets;
+            return IntParameter::setValue(data, type);
+        }
+        int sets = 0;
+    };
+    auto source = element({{"ParameterName", "N"}, {"ParameterValue", "3"}});
+    FloatParameter plain("N", 0.0f);
+    Doubling doubling("N", 0.0f);
+    Counting counting("N", 0);
+    plain.setValueFromXML(source.get(), nullptr);
+    doubling.setValueFromXML(source.get(), nullptr);
+    counting.setValueFromXML(source.get(), nullptr);
+    EXPECT_FLOAT_EQ(plain.getFloat(), 3.0f);
+    EXPECT_FLOAT_EQ(plain.getDefault(), 3.0f);
+    EXPECT_EQ(doubling.sets, 1);
+    EXPECT_FLOAT_EQ(doubling.getFloat(), 6.0f);
+    EXPECT_EQ(counting.sets, 1);
+    EXPECT_EQ(counting.getInt(), 3);
+}
+
+// The texts of children named in the code are those the named lookup gives:
+// exact names only, in document order, empty texts kept.
+TEST(ScalarParameters, ChildTextsByLiteralNameMatchTheNamedLookup)
+{
+    auto source = element({{"ParameterValue", "Red"}, {"ParameterValue_Mac", "Mac"}, {"parametervalue", "low"},
+                           {"DefaultValue", "Blue"}, {"ParameterValue", ""}, {"ParameterValues", "x"},
+                           {"ParameterValue", "Green"}});
+    for (const char *name : {"ParameterValue", "DefaultValue", "Missing", "ParameterValue_Mac"}) {
+        const std::vector<jovString> named = paramsupport::childTexts(source.get(), jovString(name));
+        EXPECT_EQ(paramsupport::childTexts(source.get(), name), named) << name;
+    }
+    EXPECT_EQ(paramsupport::childTexts(source.get(), "ParameterValue"),
+              (std::vector<jovString>{"Red", "", "Green"}));
+    EXPECT_TRUE(paramsupport::childTexts(nullptr, "ParameterValue").empty());
+}
+
+// The token through which holders learn that a parameter is gone is made
+// when first asked for: every holder gets the same one, whichever thread
+// asks first, and it dies with the parameter.
+TEST(ScalarParameters, EveryHolderSeesOneLifeTokenThatDiesWithTheParameter)
+{
+    for (int round = 0; round < 20; ++round) {
+        auto *rate = new FloatParameter("Rate", 0.5f);
+        std::weak_ptr<LifeToken> seen[4];
+        std::vector<std::thread> askers;
+        for (std::weak_ptr<LifeToken> &token : seen)
+            askers.emplace_back([rate, &token] { token = rate->lifeToken(); });
+        for (std::thread &asker : askers)
+            asker.join();
+        const std::shared_ptr<LifeToken> first = seen[0].lock();
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->object, static_cast<ParameterBase *>(rate));
+        for (const std::weak_ptr<LifeToken> &token : seen)
+            EXPECT_EQ(token.lock(), first);
+        EXPECT_EQ(rate->lifeToken().lock(), first);
+        delete rate;
+        EXPECT_EQ(first->object, nullptr);
+    }
+    // Never asked for: nothing to tell, the parameter simply goes.
+    delete new IntParameter("Count", 1);
 }
 
 } // namespace
