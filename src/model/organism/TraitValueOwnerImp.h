@@ -102,6 +102,18 @@ public:
         TraitValue *at = slotAt(index);
         return at->holds(trait, kind) ? at : nullptr;
     }
+    // slotAtIndex for an index below roomSlots(), answered only while the
+    // holder keeps its slots in its own room: null also when they are on
+    // the heap (slotAtIndex may find the slot there). The room's place is
+    // then known without a load.
+    static constexpr uint32_t roomSlots() { return kInlineSlots; }
+    ZYL_TRAIT_INLINE TraitValue *roomSlotAtIndex(uint32_t index, const Trait *trait, int kind) const
+    {
+        if (mSpilled || index >= mSlotCount)
+            return nullptr;
+        TraitValue *at = const_cast<TraitValue *>(reinterpret_cast<const TraitValue *>(mInline)) + index;
+        return at->holds(trait, kind) ? at : nullptr;
+    }
     // Stores the state, which the caller has found among the trait's
     // states, when the trait's slot is the one at the trait's hint; false,
     // with nothing changed, when the hint misses (setDiscreteTraitValue

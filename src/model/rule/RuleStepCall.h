@@ -24,6 +24,9 @@ public:
     explicit RuleStepCall(BehaviorRule *rule);
 
     BehaviorRule *rule() const { return mRule; }
+    // Whether finishTurn does nothing at the reset generation: the rule's
+    // reset reaches no getter. It changes only with the generation.
+    bool quietAt(unsigned generation) const { return mQuietGeneration == generation; }
 
 #if defined(__GNUC__)
     [[gnu::always_inline]]
@@ -36,6 +39,17 @@ public:
         } else {
             result = mEntry(mRule, individual, site);
         }
+        finishTurn();
+        return result;
+    }
+
+    // What run does after the rule's doRules, for a caller that has made
+    // that doRules itself (a rule that is not a plain container).
+#if defined(__GNUC__)
+    [[gnu::always_inline]]
+#endif
+    void finishTurn()
+    {
         const unsigned generation = BehaviorRule::resetPlanGeneration();
         if (mQuietGeneration != generation) {
             if (mPlainGeneration == generation) {
@@ -63,7 +77,6 @@ public:
                 this->reset();
             }
         }
-        return result;
     }
 
 private:

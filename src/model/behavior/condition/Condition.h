@@ -19,6 +19,7 @@ namespace ZylModel {
 
 class Comparison;
 class FloatParameter;
+class IndividualImp;
 class SpeciesQuantTraitValueGetter;
 class TraitOwnerImp;
 
@@ -35,6 +36,25 @@ public:
 
     int getNumComparisons() const { return int(mComparisons.size()); }
     Comparison *getComparison(int index) const;
+
+    // The turns of the engine's own individuals of one species made in the
+    // caller while the joined growing case (see mJoint) holds for them at
+    // the engine's present change count: ownTurnsHold tells. ownTurn
+    // (ConditionOwnTurn.h; the caller has checked the individual's class
+    // and species) makes a turn up to the nested case and answers 1 when
+    // the turn is made (doRules would answer true), 2 when the nested case
+    // is to run now (runOwnNested, whose answer is the turn's), -1 with
+    // nothing changed when doRules must make the turn (a state not met
+    // before, slots elsewhere). Nothing is called before the nested case.
+    bool ownTurnsHold(unsigned generation, const TraitOwnerImp *species) const
+    {
+        return mJoint.heldAt == generation && mJoint.inRoom &&
+               (mJoint.numberKind != SlotStep::AddNumber || mJoint.speciesOwner == species);
+    }
+    inline int ownTurn(IndividualImp *self);
+    bool runOwnNested(Individual *individual, SimulationSite *site);
+    // Whether ownTurnsHold can ever answer true: a condition of one case.
+    bool mayTakeOwnTurns() const { return mOnlyComparison != nullptr; }
 
 protected:
     // A reset reaches the comparisons' own getters, then the rule's and the
@@ -113,6 +133,17 @@ private:
     // leaveJoint before anything changed, which drops mJoint until it is
     // made again and runs the usual way.
     inline bool joinedHere(Individual *individual, SimulationSite *site);
+    // joinedHere for the engine's own individual up to the nested case:
+    // kMade (the answer is true), kRunNested (the nested case's rule runs
+    // now), or before anything changed kNotMet (the usual way compares the
+    // state and keeps the joint) or kLeave (leaveJoint).
+    static constexpr int kMade = 1;
+    static constexpr int kRunNested = 2;
+    static constexpr int kNotMet = -1;
+    static constexpr int kLeave = -2;
+    // Owned: as ownTurn answers, with every miss kNotMet.
+    template <bool Owned>
+    inline int jointTurn(IndividualImp *self);
     bool runJoined(Individual *individual, SimulationSite *site);
     bool leaveJoint(Individual *individual, SimulationSite *site);
     inline bool runStep(const CaseStep &step, Individual *individual, SimulationSite *site);
@@ -154,6 +185,8 @@ private:
         Trait *numberTrait = nullptr;
         // The number step's species as a trait list (null: none).
         const TraitOwnerImp *speciesOwner = nullptr;
+        // Both slots lie in the room a holder has for its first slots.
+        bool inRoom = false;
         float number = 0.0f;
         Condition *nested = nullptr;
         // The nested comparison's parts: the answers of its type (never
