@@ -102,17 +102,17 @@ public:
         TraitValue *at = slotAt(index);
         return at->holds(trait, kind) ? at : nullptr;
     }
-    // slotAtIndex for an index below roomSlots(), answered only while the
-    // holder keeps its slots in its own room: null also when they are on
-    // the heap (slotAtIndex may find the slot there). The room's place is
-    // then known without a load.
+    // How many slots the holder keeps in its own room before they go to the
+    // heap.
     static constexpr uint32_t roomSlots() { return kInlineSlots; }
-    ZYL_TRAIT_INLINE TraitValue *roomSlotAtIndex(uint32_t index, const Trait *trait, int kind) const
+    // The first slot when the holder keeps its slots in its own room and
+    // holds at least count of them (count at most roomSlots()); null
+    // otherwise. For a caller that reads several slots by index.
+    ZYL_TRAIT_INLINE TraitValue *roomHolding(uint32_t count) const
     {
-        if (mSpilled || index >= mSlotCount)
+        if (mSpilled || mSlotCount < count)
             return nullptr;
-        TraitValue *at = const_cast<TraitValue *>(reinterpret_cast<const TraitValue *>(mInline)) + index;
-        return at->holds(trait, kind) ? at : nullptr;
+        return const_cast<TraitValue *>(reinterpret_cast<const TraitValue *>(mInline));
     }
     // Stores the state, which the caller has found among the trait's
     // states, when the trait's slot is the one at the trait's hint; false,

@@ -35,7 +35,7 @@ public:
     {
         bool result;
         if (mStepsGeneration == BehaviorRule::resetPlanGeneration()) {
-            result = BehaviorRule::walkSteps(mSteps, mStepCount, individual, site);
+            result = walkChain(mSteps, mStepCount, individual, site);
         } else {
             result = mEntry(mRule, individual, site);
         }
@@ -80,6 +80,16 @@ public:
     }
 
 private:
+    // The chain's walk in a frame of its own: its steps are calls, and the
+    // caller's loop keeps its values where the calls leave them.
+#if defined(__GNUC__)
+    [[gnu::noinline]]
+#endif
+    static bool walkChain(const BehaviorRule::ChainStep *steps, size_t count, Individual *individual,
+                          SimulationSite *site)
+    {
+        return BehaviorRule::walkSteps(steps, count, individual, site);
+    }
     // Runs the rule's reset, then takes its plan again.
     void reset();
     // Takes the rule's plan as built now.

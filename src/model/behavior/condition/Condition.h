@@ -185,8 +185,10 @@ private:
         Trait *numberTrait = nullptr;
         // The number step's species as a trait list (null: none).
         const TraitOwnerImp *speciesOwner = nullptr;
-        // Both slots lie in the room a holder has for its first slots.
+        // Both slots lie in the room a holder has for its first slots, which
+        // holds them when it holds slotsHeld of them.
         bool inRoom = false;
+        uint32_t slotsHeld = 0;
         float number = 0.0f;
         Condition *nested = nullptr;
         // The nested comparison's parts: the answers of its type (never

@@ -34,11 +34,21 @@ template <bool Owned>
     // What runUnjoined, runOnlyCase, the number step and the nested
     // condition's check do, with every check made before anything changes.
     // Owned: the individual's species was checked, and its slots are looked
-    // for in its room alone.
-    const TraitValue *state = Owned ? self->roomSlotAtIndex(mJoint.stateSlot, mJoint.stateTrait, DiscreteTraitType)
-                                    : self->slotAtIndex(mJoint.stateSlot, mJoint.stateTrait, DiscreteTraitType);
-    if (!state)
-        return Owned ? kNotMet : kLeave;
+    // for in its room alone, which must hold both.
+    TraitValue *room = nullptr;
+    const TraitValue *state;
+    if (Owned) {
+        room = self->roomHolding(mJoint.slotsHeld);
+        if (!room)
+            return kNotMet;
+        state = room + mJoint.stateSlot;
+        if (!state->holds(mJoint.stateTrait, DiscreteTraitType))
+            return kNotMet;
+    } else {
+        state = self->slotAtIndex(mJoint.stateSlot, mJoint.stateTrait, DiscreteTraitType);
+        if (!state)
+            return kLeave;
+    }
     const int holds = mOnlyComparison->rememberedStateAnswer(comparisonvalue::textKey(state->state()));
     if (holds == 0)
         return kMade;
@@ -47,10 +57,16 @@ template <bool Owned>
         return kNotMet;
     if (!Owned && mJoint.numberKind == SlotStep::AddNumber && mJoint.speciesOwner != self->traitOwner())
         return kLeave;
-    TraitValue *number = Owned ? self->roomSlotAtIndex(mJoint.numberSlot, mJoint.numberTrait, QuantTraitType)
-                               : self->slotAtIndex(mJoint.numberSlot, mJoint.numberTrait, QuantTraitType);
-    if (!number)
-        return Owned ? kNotMet : kLeave;
+    TraitValue *number;
+    if (Owned) {
+        number = room + mJoint.numberSlot;
+        if (!number->holds(mJoint.numberTrait, QuantTraitType))
+            return kNotMet;
+    } else {
+        number = self->slotAtIndex(mJoint.numberSlot, mJoint.numberTrait, QuantTraitType);
+        if (!number)
+            return kLeave;
+    }
     IndividualImp::storeQuantInPlace(number, mJoint.numberTrait,
                                      mJoint.numberKind == SlotStep::AddNumber ? number->quant() + mJoint.number
                                                                               : mJoint.number);
