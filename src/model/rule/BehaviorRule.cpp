@@ -2,6 +2,7 @@
 
 #include "model/behavior/BehaviorRegistration.h"
 #include "model/behavior/condition/Condition.h"
+#include "model/behavior/other/NestFireRules.h"
 #include "model/behavior/other/OtherRules.h"
 #include "model/rule/InfoGetter.h"
 #include "model/rule/RuleStepCall.h"
@@ -88,13 +89,30 @@ bool chainCallDoRules(BehaviorRule *rule, Individual *individual, SimulationSite
 void BehaviorRule::rebuildChain()
 {
     const unsigned generation = resetPlanGeneration();
-    // Rebuilt in place: addSubrule keeps the room, so this allocates nothing.
+    // Rebuilt in place: addSubrule keeps the room, so the steps allocate
+    // nothing (a run of looks keeps its rules' list in its first rule).
     mChain.clear();
 #ifdef ZYL_BOUND_RULE_CALLS
     BehaviorRule *plain = plainChainRule();
     const ChainWalkFunction plainDoRules = boundDoRules(plain);
     mChainRunsOwnRule = boundDoRule(this) != boundDoRule(plain);
-    for (BehaviorRule *rule : mSubrules) {
+    std::vector<FindUnoccupiedNestBehRule *> looks;
+    for (size_t i = 0; i < mSubrules.size(); ++i) {
+        BehaviorRule *rule = mSubrules[i];
+        // Two or more nest looks in a row run as one step.
+        looks.clear();
+        for (size_t j = i; j < mSubrules.size(); ++j) {
+            FindUnoccupiedNestBehRule *look = FindUnoccupiedNestBehRule::lookOnly(mSubrules[j]);
+            if (!look)
+                break;
+            looks.push_back(look);
+        }
+        if (looks.size() >= 2) {
+            looks.front()->setLookRun(looks);
+            mChain.push_back({rule, &FindUnoccupiedNestBehRule::lookInTurn});
+            i += looks.size() - 1;
+            continue;
+        }
         const ChainWalkFunction walk = boundDoRules(rule);
         // The base's doRules of a rule without sub-rules is its doRule.
         if (walk == plainDoRules && rule->mSubrules.empty())

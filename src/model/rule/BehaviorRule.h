@@ -130,6 +130,8 @@ protected:
 
 private:
     friend class RuleStepCall;
+    // A condition runs a plain container's chain straight through walkChain.
+    friend class Condition;
 
     // How the chain runs one sub-rule: its doRules, or straight its doRule
     // when that is all its doRules would do.

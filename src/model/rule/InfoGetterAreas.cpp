@@ -1,6 +1,7 @@
 #include "model/rule/InfoGetterAreas.h"
 
 #include "model/rule/AreaSearchAround.h"
+#include "model/rule/BlockCountAround.h"
 #include "model/rule/IndividualTest.h"
 #include "model/rule/InfoGetterKind.h"
 #include "model/organism/Draws.h"
@@ -87,38 +88,6 @@ AreaSingleSpecIndivGetter *AreaSingleSpecIndivGetter::blockCounter(InfoGetter *g
     if (getter && typeid(*getter) == typeid(FloatRectSingleSpecIndivGetter2))
         return static_cast<AreaSingleSpecIndivGetter *>(getter);
     return nullptr;
-}
-
-[[gnu::always_inline]] inline int AreaSingleSpecIndivGetter::countAlone(SimulationSiteImp &site, Individual *focal)
-{
-    // What countAroundSearched finds on a site whose edges do not wrap,
-    // counted: the block walked as it walks it, the draw among those found
-    // taken as chooseAmongFound takes it.
-    jovPosition at;
-    if (&typeid(*focal) == &typeid(IndividualImp)) {
-        const auto *own = static_cast<const IndividualImp *>(focal);
-        at.x = own->positionX();
-        at.y = own->positionY();
-    } else {
-        at = focal->getPosition();
-    }
-    startHolding();
-    mFound.clear();
-    int count = 0;
-    int row = 0;
-    int col = 0;
-    if (siteBlockCenter(site, at, row, col)) {
-        // The species is the one allowCountOnly saw (the change count has
-        // not moved since).
-        const int reach = mCountReach;
-        count = int(site.grid().countSpeciesInGridRectExcept(row - reach, row + reach, col - reach, col + reach,
-                                                             mSpecies->getSpecies(), focal));
-    }
-    if (count > 1)
-        (void)Draws::randomInt(unsigned(count));
-    mHeldCount = count;
-    mChosen = heldCountMark();
-    return count;
 }
 
 int AreaSingleSpecIndivGetter::countAroundSearched(SimulationSiteImp *site, Individual *focal)

@@ -56,6 +56,8 @@ public:
             return mHeldCount;
         return countAroundSearched(site, focal);
     }
+    // countAround made in the caller (model/rule/BlockCountAround.h).
+    inline int countAroundHere(SimulationSiteImp *site, Individual *focal);
     // Whether countAround walks the block of the getter's own search (the
     // kind is one whose search getAllIndividuals of this base makes).
     static AreaSingleSpecIndivGetter *blockCounter(InfoGetter *getter);

@@ -8,11 +8,15 @@
 #include "model/rule/InfoGetterAreas.h"
 #include "model/rule/InfoGetterPositions.h"
 
+#include "jovTools/calc/jovRandom.h"
+
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <list>
+#include <string>
+#include <vector>
 
 namespace nest_fire_rules_test {
 
@@ -351,5 +355,202 @@ TEST(NestAndFireRules, GetterBindingsAreChecked)
 }
 
 } // namespace
+
+
+namespace nest_run_test {
+
+std::vector<std::string> &journal()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+// Writes its nickname to the journal and answers as its kind says.
+class MarkRule : public ZylModel::BehaviorRule
+{
+public:
+    MarkRule(const jovString &name, const jovString &nick, ZylModel::VisibleModel *model,
+             ZylModel::SpeciesImp *species, bool answer)
+        : BehaviorRule(name, nick, model, species), mAnswer(answer)
+    {
+    }
+    bool doRule(ZylModel::Individual *, ZylModel::SimulationSite *) override
+    {
+        journal().push_back(std::string(getName().toCString()));
+        return mAnswer;
+    }
+
+private:
+    bool mAnswer;
+};
+
+std::string mark(const std::string &nick, bool answer = true)
+{
+    return "<BehaviorRule><RuleName>" + std::string(answer ? "Nest Test Mark" : "Nest Test Stop") +
+           "</RuleName><Nickname>" + nick + "</Nickname></BehaviorRule>";
+}
+
+// A look at a random point of the rectangle for the trait, its getters
+// named by the number.
+std::string look(int n, const std::string &trait, const std::string &check = "true", const std::string &reach = "8",
+                 const std::string &rect = param("Max X", "100") + param("Max Y", "50"),
+                 const std::string &inside = std::string())
+{
+    const std::string id = std::to_string(n);
+    return rule("Find Unoccupied Nest",
+                getter("Random in Rect Search", "cell " + id, rect) +
+                    getter("Floating Rectangular Individual Search 2 (Multiple Species)", "occupant " + id,
+                           "<Parameter><ParameterName>Species to search for</ParameterName><ParameterValue>Mouse"
+                           "</ParameterValue><ParameterValue>Vole</ParameterValue></Parameter>" +
+                               param("Grid search distance", "1")) +
+                    use("Nest getter", "cell " + id) + use("Nest occupant getter", "occupant " + id) +
+                    traitParam("Nest trait", "Vole", trait) + param("Check for occupancy", check) +
+                    param("Maximum conspecific distance", reach) + inside);
+}
+
+} // namespace nest_run_test
+
+TEST(FindUnoccupiedNest, ARunOfLooksInAChainLooksAsEachRuleInTurnDoes)
+{
+    using namespace nest_run_test;
+    ZylModel::BehaviorRule::factory().add("Nest Test Mark", [](const jovString &name, const jovString &nick,
+                                                               ZylModel::VisibleModel *model,
+                                                               ZylModel::SpeciesImp *species) {
+        return new MarkRule(name, nick, model, species, true);
+    });
+    ZylModel::BehaviorRule::factory().add("Nest Test Stop", [](const jovString &name, const jovString &nick,
+                                                               ZylModel::VisibleModel *model,
+                                                               ZylModel::SpeciesImp *species) {
+        return new MarkRule(name, nick, model, species, false);
+    });
+    struct Shape
+    {
+        const char *name;
+        ZylModel::EdgeType edge;
+        std::string rules;
+    };
+    std::string ten;
+    for (int i = 0; i < 10; ++i)
+        ten += look(i, "Nest");
+    const std::vector<Shape> shapes = {
+        {"ten looks", ZylModel::ReflectingEdge, mark("first") + ten + mark("last")},
+        {"ten looks, wrapping", ZylModel::WraparoundEdge, ten},
+        {"rules between", ZylModel::ReflectingEdge,
+         mark("a") + look(0, "Nest") + look(1, "Nest") + mark("b") + look(2, "Den") + look(3, "Nest") +
+             look(4, "Den")},
+        {"one look alone", ZylModel::ReflectingEdge, mark("a") + look(0, "Nest") + mark("b")},
+        {"a look with a rule under it", ZylModel::AbsorbingEdge,
+         look(0, "Nest") + look(1, "Den", "true", "8", param("Max X", "100") + param("Max Y", "50"), mark("under")) +
+             look(2, "Nest") + look(3, "Den")},
+        {"checks and rectangles", ZylModel::ReflectingEdge,
+         look(0, "Nest") + look(1, "Den", "false") +
+             look(2, "Den", "true", "3", param("Min X", "30") + param("Max X", "40") + param("Max Y", "50")) +
+             look(3, "Nest", "true", "0") +
+             look(4, "Nest", "true", "30", param("Min X", "100") + param("Max X", "120") + param("Max Y", "50"))},
+        {"a rule that stops the chain", ZylModel::ReflectingEdge,
+         look(0, "Nest") + look(1, "Den") + mark("stop", false) + look(2, "Nest") + look(3, "Den")},
+    };
+    for (const Shape &shape : shapes) {
+        World world(100.0f, 50.0f, shape.edge);
+        ZylModel::Trait *traits[2] = {nullptr, nullptr};
+        const char *names[2] = {"Nest", "Den"};
+        for (int t = 0; t < 2; ++t) {
+            ZylModel::TraitCreationInfo info;
+            info.name = names[t];
+            info.traitType = ZylModel::PositionTraitType;
+            info.initType = ZylModel::DefaultValueInit;
+            info.defaultPosition = jovPosition(1, 1);
+            traits[t] = world.vole.addTrait(&info, -1);
+        }
+        const std::string text = "<BehaviorRule><Nickname>move</Nickname>" + shape.rules + "</BehaviorRule>";
+        ZylModel::BehaviorRule *direct = world.load(text);
+        ZylModel::BehaviorRule *general = world.load(text);
+        ASSERT_TRUE(direct && general) << shape.name;
+        ASSERT_TRUE(world.errors.empty()) << shape.name << ": " << world.errors.front().toCString();
+
+        // Voles to look for a nest, and mice and voles in the way.
+        std::vector<ZylModel::IndividualImp *> subjects;
+        for (const jovPosition &p : {jovPosition(0.5f, 0.5f), jovPosition(99.5f, 49.5f), jovPosition(35, 25),
+                                     jovPosition(52, 22), jovPosition(15, 45)})
+            subjects.push_back(world.add(world.vole, p.x, p.y));
+        for (int i = 0; i < 40; ++i)
+            world.add(i % 3 ? world.mouse : world.vole, float((i * 37) % 100) + 0.5f, float((i * 23) % 50) + 0.5f);
+        for (int i = 0; i < 6; ++i)
+            world.add(world.mouse, 51.0f + float(i), 23.0f);
+        subjects.push_back(nullptr);
+
+        struct Turn
+        {
+            bool result = false;
+            std::vector<std::string> journal;
+            jovPosition held[2];
+            std::vector<bool> asked;
+            float nextDraw = 0.0f;
+        };
+        const auto turn = [&](ZylModel::BehaviorRule *chain, bool asChain, ZylModel::IndividualImp *subject,
+                              unsigned seed) {
+            Turn made;
+            if (subject)
+                for (ZylModel::Trait *trait : traits)
+                    subject->setPositionTraitValue(trait, jovPosition(1, 1));
+            journal().clear();
+            jovRandom::initRandSeed(seed);
+            if (asChain) {
+                made.result = chain->doRules(subject, world.site.get());
+            } else {
+                // Each rule in turn through its own doRules, while each answers true.
+                made.result = chain->doRule(subject, world.site.get());
+                for (int i = 0; made.result && i < chain->getNumSubrules(); ++i)
+                    made.result = chain->getSubrule(i)->doRules(subject, world.site.get());
+            }
+            made.nextDraw = jovRandom::random01();
+            made.journal = journal();
+            if (subject)
+                for (int t = 0; t < 2; ++t)
+                    made.held[t] = subject->getPositionTraitValue(traits[t]);
+            for (int i = 0; i < chain->getNumSubrules(); ++i)
+                for (ZylModel::InfoGetter *own : chain->getSubrule(i)->getOwnInfoGetters())
+                    if (auto *occupants = dynamic_cast<ZylModel::IndividualGetter *>(own))
+                        made.asked.push_back(occupants->isCached());
+            chain->resetGetters();
+            return made;
+        };
+        // Between rounds: nothing, a reach changed, a look added at the end.
+        for (int round = 0; round < 3; ++round) {
+            if (round == 1) {
+                for (ZylModel::BehaviorRule *chain : {direct, general})
+                    for (int i = 0; i < chain->getNumSubrules(); ++i)
+                        if (auto *reach = dynamic_cast<ZylModel::FloatParameter *>(
+                                chain->getSubrule(i)->getParameter("Maximum conspecific distance")))
+                            reach->setFloat(reach->getFloat() + 4.0f);
+            }
+            if (round == 2) {
+                for (ZylModel::BehaviorRule *chain : {direct, general}) {
+                    ZylModel::BehaviorRule *added = world.load(look(20, "Den"));
+                    ASSERT_TRUE(added);
+                    // Owned by the chain from here on.
+                    for (auto &kept : world.rules)
+                        if (kept.get() == added)
+                            kept.release();
+                    chain->addSubrule(added);
+                }
+            }
+            for (size_t s = 0; s < subjects.size(); ++s) {
+                for (unsigned seed : {3u, 17u, 40u}) {
+                    const std::string where = std::string(shape.name) + " round " + std::to_string(round) +
+                                              " subject " + std::to_string(s) + " seed " + std::to_string(seed);
+                    const Turn fast = turn(direct, true, subjects[s], seed);
+                    const Turn slow = turn(general, false, subjects[s], seed);
+                    EXPECT_EQ(fast.result, slow.result) << where;
+                    EXPECT_EQ(fast.journal, slow.journal) << where;
+                    EXPECT_EQ(fast.held[0], slow.held[0]) << where;
+                    EXPECT_EQ(fast.held[1], slow.held[1]) << where;
+                    EXPECT_EQ(fast.asked, slow.asked) << where;
+                    EXPECT_EQ(fast.nextDraw, slow.nextDraw) << where;
+                }
+            }
+        }
+    }
+}
 
 } // namespace nest_fire_rules_test

@@ -98,6 +98,16 @@ public:
     SpeciesQuantTraitValueGetter *traitNumberGetter() const { return mTraitNumberGetter; }
     FloatParameter *traitNumberConstant() const { return mNumberValue; }
     Type traitNumberType() const { return mTraitNumberType; }
+    // The count pair's parts when the comparison is that pair (valueFor
+    // answers it through the search's countAround while the engine's count
+    // and number readers are in use): the search, the constant and the type
+    // as it applies with the count on the left. Null otherwise.
+    AreaSingleSpecIndivGetter *countPairGetter() const
+    {
+        return mStateGetter || mTraitNumberGetter ? nullptr : mCountGetter;
+    }
+    FloatParameter *countPairConstant() const { return mCountConstant; }
+    Type countPairType() const { return mCountType; }
 
     Type getType() const { return mType; }
     int getNumComparedGetters() const { return int(mCompared.size()); }

@@ -6,6 +6,7 @@
 #include "model/behavior/other/EnergyTraitRules.h"
 #include "model/behavior/other/TraitSetterRules.h"
 #include "model/param/ChangeGeneration.h"
+#include "model/rule/BlockCountAround.h"
 #include "model/rule/InfoGetter.h"
 #include "model/rule/InfoGetterAreas.h"
 
@@ -179,6 +180,9 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
 
 namespace {
 
+using conditionturn::orderingHolds;
+using conditionturn::orderingOf;
+
 // The answers of a number comparison of the type (never "=I") by ordering,
 // one bit each, as numberHoldsUnrounded gives them.
 unsigned char orderingAnswers(Comparison::Type type)
@@ -188,7 +192,7 @@ unsigned char orderingAnswers(Comparison::Type type)
     unsigned char answers = 0;
     for (const auto &pair : pairs)
         if (comparisonvalue::numberHoldsUnrounded(type, pair[0], pair[1]))
-            answers = (unsigned char)(answers | 1u << conditionturn::orderingOf(pair[0], pair[1]));
+            answers = (unsigned char)(answers | 1u << orderingOf(pair[0], pair[1]));
     return answers;
 }
 
@@ -435,14 +439,104 @@ SlotStep slotStepOf(BehaviorRule *rule)
 
 [[gnu::noinline]] bool Condition::runFirstHoldingCase(Individual *individual, SimulationSite *site)
 {
-    const size_t count = mComparisons.size();
+    if (mChoice.generation != modelChangeGeneration()) [[unlikely]]
+        planCaseChoice();
+    AreaSingleSpecIndivGetter *counter = mChoice.counter;
+    if (!counter || !individual || !engineReadersInUse(CountReader | NumberReader)) [[unlikely]]
+        return runFirstAsked(individual, site);
+    // What each comparison's valueFor answers: the count around the
+    // individual against its constant. The first ask leaves the count held
+    // or the list kept, so every later ask in the turn answers the same
+    // without a search or a draw: it is asked once here.
+    SimulationSiteImp *running = site && &typeid(*site) == &typeid(SimulationSiteImp)
+                                     ? static_cast<SimulationSiteImp *>(site)
+                                     : behaviorSite(site);
+    const float found = float(counter->countAroundHere(running, individual));
+    const CaseChoice::Case *cases = mChoice.cases.data();
+    const size_t count = mChoice.cases.size();
+    for (size_t i = 0; i < count; ++i)
+        if (orderingHolds(cases[i].countHolds, found, cases[i].countConstant->getFloat()))
+            return runChosenCase(cases[i], individual, site);
+    return true;
+}
+
+[[gnu::noinline]] bool Condition::runFirstAsked(Individual *individual, SimulationSite *site)
+{
+    const size_t count = mChoice.cases.size();
     for (size_t i = 0; i < count; ++i) {
-        if (mComparisons[i]->valueFor(individual, site)) {
-            BehaviorRule *rule = mCaseRules[i];
-            return rule ? rule->doRules(individual, site) : true;
-        }
+        if (mComparisons[i]->valueFor(individual, site))
+            return runChosenCase(mChoice.cases[i], individual, site);
     }
     return true;
+}
+
+[[gnu::always_inline]] inline bool Condition::runChosenCase(const CaseChoice::Case &chosen, Individual *individual,
+                                                            SimulationSite *site)
+{
+    BehaviorRule *rule = chosen.rule;
+    if (!rule)
+        return true;
+    // A comparison that changed the model leaves the choice to be made
+    // again; the rule is asked the usual way meanwhile.
+    if (mChoice.generation != modelChangeGeneration()) [[unlikely]]
+        return rule->doRules(individual, site);
+    if (chosen.slot.kind != SlotStep::None) {
+        if (slotStepDone(chosen.slot, individual, false))
+            return true;
+        // The engine's own individual keeps the trait's slot elsewhere:
+        // resolved again next time (the rule's call finds it now).
+        if (individual && &typeid(*individual) == &typeid(IndividualImp))
+            mChoice.generation = 0;
+    }
+    return chosen.run(rule, individual, site);
+}
+
+void Condition::planCaseChoice()
+{
+    const unsigned generation = modelChangeGeneration();
+    mChoice.cases.clear();
+    mChoice.counter = nullptr;
+#if defined(__GNUC__) && !defined(__clang__)
+    static BehaviorRule *const plain = new BehaviorRule();
+    const BoundRun plainDoRules = boundDoRules(plain);
+#endif
+    AreaSingleSpecIndivGetter *shared = nullptr;
+    bool oneCount = !mComparisons.empty();
+    for (size_t i = 0; i < mComparisons.size(); ++i) {
+        CaseChoice::Case chosen;
+        BehaviorRule *rule = i < mCaseRules.size() ? mCaseRules[i] : nullptr;
+        chosen.rule = rule;
+        if (rule) {
+#if defined(__GNUC__) && !defined(__clang__)
+            const BoundRun walk = boundDoRules(rule);
+            if (walk != plainDoRules) {
+                chosen.run = walk;
+            } else if (rule->getNumSubrules() == 0) {
+                // The base's doRules of a rule without sub-rules is its
+                // doRule, made in place where the rule describes it.
+                chosen.run = boundDoRule(rule);
+                chosen.slot = slotStepOf(rule);
+            } else {
+                // The base's doRules of a rule with sub-rules is the chain.
+                chosen.run = &BehaviorRule::walkChain;
+            }
+#else
+            chosen.run = &stepDoRules;
+#endif
+        }
+        Comparison *comparison = mComparisons[i];
+        AreaSingleSpecIndivGetter *counter = comparison->countPairGetter();
+        if (!counter || (shared && counter != shared))
+            oneCount = false;
+        shared = counter;
+        if (counter) {
+            chosen.countConstant = comparison->countPairConstant();
+            chosen.countHolds = orderingAnswers(comparison->countPairType());
+        }
+        mChoice.cases.push_back(chosen);
+    }
+    mChoice.counter = oneCount ? shared : nullptr;
+    mChoice.generation = generation;
 }
 
 void Condition::allowCountsAlone()

@@ -11,6 +11,7 @@
 // condition received from its enclosing rule.
 
 #include "model/behavior/SlotStep.h"
+#include "model/behavior/condition/CaseChoice.h"
 #include "model/rule/BehaviorRule.h"
 
 #include <vector>
@@ -69,6 +70,12 @@ private:
     // Runs the rule of the first case whose comparison holds (any number of
     // cases); true when none holds.
     bool runFirstHoldingCase(Individual *individual, SimulationSite *site);
+    // runFirstHoldingCase asking each comparison in turn.
+    bool runFirstAsked(Individual *individual, SimulationSite *site);
+    // Makes mChoice afresh at the engine's present change count.
+    void planCaseChoice();
+    // Runs the chosen case's rule as mChoice says.
+    inline bool runChosenCase(const CaseChoice::Case &chosen, Individual *individual, SimulationSite *site);
     // doRules when the one comparison's answer is not at hand, or with
     // other than one case.
     bool askAndRun(Individual *individual, SimulationSite *site);
@@ -159,6 +166,8 @@ private:
     // The comparison when there is exactly one case, else null.
     Comparison *mOnlyComparison = nullptr;
     std::vector<CaseStep> mCaseSteps;
+    // How runFirstHoldingCase picks and runs a case (see CaseChoice.h).
+    CaseChoice mChoice;
     // The generation mCaseSteps was built at; 0: never.
     unsigned mCaseStepsGeneration = 0;
     // The generation allowCountsAlone was made at; 0: never.

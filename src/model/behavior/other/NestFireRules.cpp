@@ -160,26 +160,60 @@ void FindUnoccupiedNestBehRule::readNestTraitKind(Trait *trait)
     mTraitKind = trait->getTraitType();
 }
 
-bool FindUnoccupiedNestBehRule::doRule(Individual *individual, SimulationSite *site)
+[[gnu::always_inline]] inline void FindUnoccupiedNestBehRule::lookFor(IndividualImp *self, SimulationSiteImp *running,
+                                                                      Individual *individual)
 {
-    IndividualImp *self = behaviorIndividual(individual);
-    SimulationSiteImp *running = behaviorSite(site);
     Trait *nestTrait = mNestTrait->getTrait();
-    if (!self || !running || !nestTrait || !mNestGetter)
-        return true;
+    if (!nestTrait || !mNestGetter)
+        return;
     const int kind = nestTraitKind(nestTrait);
-    if (kind != PositionTraitType || !mRectNestGetter)
-        return lookGenerally(self, running, nestTrait, kind, individual);
+    if (kind != PositionTraitType || !mRectNestGetter) {
+        lookGenerally(self, running, nestTrait, kind, individual);
+        return;
+    }
     // A random point of a Random in Rect Search as the nest position, read
     // in place: the occupancy check and the trait's setting leave the nest
     // getter's answer alone.
     const std::vector<jovPosition> &found =
         mRectNestGetter->chosenPointAt(running, self->positionX(), self->positionY());
     if (found.empty())
-        return true;
+        return;
     const jovPosition &nest = found.front();
     if (nestIsFreeInline(running, nest, individual))
         self->setPositionTraitValue(nestTrait, nest);
+}
+
+bool FindUnoccupiedNestBehRule::doRule(Individual *individual, SimulationSite *site)
+{
+    IndividualImp *self = behaviorIndividual(individual);
+    SimulationSiteImp *running = behaviorSite(site);
+    if (self && running)
+        lookFor(self, running, individual);
+    return true;
+}
+
+FindUnoccupiedNestBehRule *FindUnoccupiedNestBehRule::lookOnly(BehaviorRule *rule)
+{
+    if (!rule || &typeid(*rule) != &typeid(FindUnoccupiedNestBehRule) || rule->getNumSubrules() != 0)
+        return nullptr;
+    return static_cast<FindUnoccupiedNestBehRule *>(rule);
+}
+
+// Every look made in this frame, with what the look calls inline.
+[[gnu::flatten]] bool FindUnoccupiedNestBehRule::lookInTurn(BehaviorRule *first, Individual *individual,
+                                                             SimulationSite *site)
+{
+    // Neither the individual's class nor the site's changes between looks.
+    IndividualImp *self = behaviorIndividual(individual);
+    SimulationSiteImp *running = behaviorSite(site);
+    if (!self || !running)
+        return true;
+    const std::vector<FindUnoccupiedNestBehRule *> &run = static_cast<FindUnoccupiedNestBehRule *>(first)->mLookRun;
+    // The looks there are when the run starts.
+    FindUnoccupiedNestBehRule *const *rules = run.data();
+    const size_t count = run.size();
+    for (size_t i = 0; i < count; ++i)
+        rules[i]->lookFor(self, running, individual);
     return true;
 }
 

@@ -43,8 +43,21 @@ public:
                        std::vector<jovTools::jovString> *errors) override;
     InfoGetterUseNameVecHolder *getInfoGetters() override;
 
+    // Whether the rule runs as its doRule alone (exactly this kind, without
+    // sub-rules): a chain may then run it in a run of such looks.
+    static FindUnoccupiedNestBehRule *lookOnly(BehaviorRule *rule);
+    // Makes the rule the first of a run of looks: the rules in order, each
+    // one lookOnly gives (this rule first).
+    void setLookRun(const std::vector<FindUnoccupiedNestBehRule *> &run) { mLookRun = run; }
+    // What the doRule of each rule of the run of the first (setLookRun) does
+    // in turn: every look answers true, so all are made; the individual and
+    // the site are told once.
+    static bool lookInTurn(BehaviorRule *first, Individual *individual, SimulationSite *site);
+
 private:
     void initParameters();
+    // doRule for the engine's own individual at the engine's own site.
+    inline void lookFor(IndividualImp *self, SimulationSiteImp *running, Individual *individual);
     bool nestIsFree(SimulationSiteImp *site, const jovTools::jovPosition &nest, Individual *searcher);
     // doRule beyond a random point of a Random in Rect Search taken as a
     // position.
@@ -83,6 +96,8 @@ private:
     int mTraitKind = 0;
     jovTools::jovPosition mReference;
     std::vector<jovTools::jovPosition *> mReferenceList;
+    // The run of looks this rule begins in its chain (see setLookRun).
+    std::vector<FindUnoccupiedNestBehRule *> mLookRun;
 };
 
 // "Fire Spread": with "Probability of fire spreading", a fire burns fuel
