@@ -64,6 +64,8 @@ void EatPreyBehRule::setInfoGetter(const jovString &useName, InfoGetter *getter,
             mBlockFood = typeid(*getter) == typeid(FloatRectSingleSpecIndivGetter2)
                              ? static_cast<FloatRectSingleSpecIndivGetter2 *>(getter)
                              : nullptr;
+            // The run's plan names the getter: it is made again.
+            modelChanged();
         } else if (errors)
             errors->push_back("Food getter for an Eat Prey behavior rule was not the right kind of info getter");
         return;
@@ -238,6 +240,7 @@ void EatPreyBehRule::recordPreyEaten(SimulationSiteImp *site, float amount, Indi
     mPlanned = false;
     mPlanState = nullptr;
     mPlanStateSpecies = nullptr;
+    mPlanWalk = nullptr;
     if (typeid(*this) != typeid(EatPreyBehRule) || mEatMultiple->getBool() || mNumberEatenTrait->getTrait() ||
         mRecordSpeciesTrait->getTrait())
         return;
@@ -261,6 +264,8 @@ void EatPreyBehRule::recordPreyEaten(SimulationSiteImp *site, float amount, Indi
         }
     }
     mPlanned = true;
+    if (mFoodGetter && mBlockFood && mFoodGetter == mBlockFood)
+        mPlanWalk = mBlockFood;
 }
 
 void EatPreyBehRule::eatPlanned(SimulationSiteImp *site, IndividualImp *eater, Individual *prey)
@@ -286,20 +291,39 @@ void EatPreyBehRule::eatPlanned(SimulationSiteImp *site, IndividualImp *eater, I
 bool EatPreyBehRule::doRule(Individual *individual, SimulationSite *site)
 {
     return guardRule([&]() __attribute__((always_inline)) {
-        IndividualImp *eater = behaviorIndividual(individual);
-        SimulationSiteImp *here = behaviorSite(site);
-        if (!eater || !here || !mFoodGetter)
-            return true;
-        if (mPlanGeneration != modelChangeGeneration())
-            planRuns();
-        if (mPlanned) {
-            if (Individual *prey = onePrey(here, eater, eater))
-                eatPlanned(here, eater, prey);
-            return true;
+        // The usual case: the engine's own individual and site, the run
+        // planned and its getter the one-cell block search.
+        if (individual && site && &typeid(*individual) == &typeid(IndividualImp) &&
+            &typeid(*site) == &typeid(SimulationSiteImp)) [[likely]] {
+            if (mPlanGeneration != modelChangeGeneration()) [[unlikely]]
+                planRuns();
+            if (AreaSingleSpecIndivGetter *food = mPlanWalk) [[likely]] {
+                auto *eater = static_cast<IndividualImp *>(individual);
+                auto *here = static_cast<SimulationSiteImp *>(site);
+                if (Individual *prey = food->retrieveOneAround(here, eater->positionX(), eater->positionY(), eater))
+                    eatPlanned(here, eater, prey);
+                return true;
+            }
         }
-        eatUnplanned(here, eater);
-        return true;
+        return eatGenerally(individual, site);
     });
+}
+
+bool EatPreyBehRule::eatGenerally(Individual *individual, SimulationSite *site)
+{
+    IndividualImp *eater = behaviorIndividual(individual);
+    SimulationSiteImp *here = behaviorSite(site);
+    if (!eater || !here || !mFoodGetter)
+        return true;
+    if (mPlanGeneration != modelChangeGeneration())
+        planRuns();
+    if (mPlanned) {
+        if (Individual *prey = onePrey(here, eater, eater))
+            eatPlanned(here, eater, prey);
+        return true;
+    }
+    eatUnplanned(here, eater);
+    return true;
 }
 
 void EatPreyBehRule::eatUnplanned(SimulationSiteImp *here, IndividualImp *eater)

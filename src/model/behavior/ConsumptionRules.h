@@ -82,6 +82,8 @@ private:
     // The settings a run of one prey reads, read again whenever the
     // engine's change count moved (model/param/ChangeGeneration.h).
     void planRuns();
+    // doRule for everything the planned walk does not take.
+    [[gnu::noinline]] bool eatGenerally(Individual *individual, SimulationSite *site);
     // A run without the plan: one prey by processPrey, or several.
     [[gnu::noinline]] void eatUnplanned(SimulationSiteImp *here, IndividualImp *eater);
     // One prey eaten as processPrey eats it under the plan.
@@ -97,6 +99,9 @@ private:
     float mPlanEnergy = 0.0f;
     Trait *mPlanState = nullptr;
     Species *mPlanStateSpecies = nullptr;
+    // The food getter when the run is planned and the getter is the
+    // one-cell block search (mBlockFood); else null.
+    AreaSingleSpecIndivGetter *mPlanWalk = nullptr;
 
     std::vector<Individual *> mEaten;
     // The "Browsed state" last found among the states of a discrete trait:

@@ -8,6 +8,7 @@
 #include "model/organism/Draws.h"
 #include "model/organism/IndividualGridSteps.h"
 #include "model/organism/Trait.h"
+#include "model/param/ChangeGeneration.h"
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
@@ -139,61 +140,98 @@ inline void RandomMoveBehRule::randomStep(IndividualImp *individual, SimulationS
         moveOnSite(individual, site, target);
 }
 
+void RandomMoveBehRule::planStep()
+{
+    // The count is taken before the settings are read, so a change made in
+    // between shows at the next step.
+    mPlanGeneration = modelChangeGeneration();
+    mPlanned = !mEnvironment->getEnvironment() && !mSpeedTrait->getTrait();
+    mPlanSpeed = mSpeed->getFloat();
+}
+
 bool RandomMoveBehRule::doRule(Individual *individual, SimulationSite *site)
 {
     return guardRule([&] {
-        if (!individual)
-            return true;
-        // The engine's own class itself takes the grid's inline step.
-        const bool own = &typeid(*individual) == &typeid(IndividualImp);
-        IndividualImp *self = own ? static_cast<IndividualImp *>(individual) : behaviorIndividualCast(individual);
-        SimulationSiteImp *here = behaviorSite(site);
-        if (!self || !here)
-            return true;
-        // The cell the step leaves and the cells around it, where it lands,
-        // are fetched while the step is drawn.
-        if (own)
-            here->grid().prefetchCellAt(self->positionX(), self->positionY());
-        if (mEnvironment->getEnvironment()) {
-            randomStep(self, here);
-            return true;
-        }
-        // Every step is allowed: randomStep on plain coordinates, filed
-        // straight in the site's grid (a refused move is the site's
-        // "Simulation error").
-        const float speed = speedOf(mSpeedTrait, mSpeed, self);
-        // The usual case, the engine's own individual on a site with the
-        // reflecting edge: the step as randomPointAround makes it, the
+        // The usual case: the engine's own individual on the engine's own
+        // site with the reflecting edge, every step allowed and the speed
+        // the "Speed" value. The step as randomPointAround makes it, the
         // position read after the draw (which moves nobody).
-        const SiteEdges &edges = here->edges();
-        if (own && edges.getEdgeType() == ReflectingEdge) {
-            float dx;
-            float dy;
-            here->randomStepOffset(speed, dx, dy);
-            float x = self->positionX() + dx;
-            float y = self->positionY() + dy;
-            // The edges hold the site's bounds: a coordinate inside them is
-            // neither reflected nor raised onto the low edge.
-            const jovTools::jovRect &bounds = edges.getBounds();
-            reflectOntoSite(x, bounds.minPoint.x, bounds.maxPoint.x);
-            reflectOntoSite(y, bounds.minPoint.y, bounds.maxPoint.y);
-            if (!here->grid().stepIndividual(self, x, y))
-                throw ZylModelException("Simulation error");
-            return true;
+        if (individual && site && &typeid(*individual) == &typeid(IndividualImp) &&
+            &typeid(*site) == &typeid(SimulationSiteImp)) [[likely]] {
+            if (mPlanGeneration != modelChangeGeneration()) [[unlikely]]
+                planStep();
+            auto *here = static_cast<SimulationSiteImp *>(site);
+            const SiteEdges &edges = here->edges();
+            if (mPlanned && edges.getEdgeType() == ReflectingEdge) [[likely]] {
+                auto *self = static_cast<IndividualImp *>(individual);
+                // The cell the step leaves and the cells around it, where it
+                // lands, are fetched while the step is drawn.
+                here->grid().prefetchCellAt(self->positionX(), self->positionY());
+                float dx;
+                float dy;
+                here->randomStepOffset(mPlanSpeed, dx, dy);
+                float x = self->positionX() + dx;
+                float y = self->positionY() + dy;
+                // The edges hold the site's bounds: a coordinate inside them
+                // is neither reflected nor raised onto the low edge.
+                const jovTools::jovRect &bounds = edges.getBounds();
+                reflectOntoSite(x, bounds.minPoint.x, bounds.maxPoint.x);
+                reflectOntoSite(y, bounds.minPoint.y, bounds.maxPoint.y);
+                if (!here->grid().stepIndividual(self, x, y))
+                    throw ZylModelException("Simulation error");
+                return true;
+            }
         }
-        float x = self->positionX();
-        float y = self->positionY();
-        here->randomPointAround(x, y, speed);
-        const jovTools::jovRect &bounds = here->landscapeBounds();
-        if (!(x >= bounds.minPoint.x))
-            x = bounds.minPoint.x;
-        if (!(y >= bounds.minPoint.y))
-            y = bounds.minPoint.y;
-        IndividualGrid &grid = here->grid();
-        if (!(own ? grid.stepIndividual(self, x, y) : grid.moveIndividualIfPlaced(self, x, y)))
+        return stepGenerally(individual, site);
+    });
+}
+
+bool RandomMoveBehRule::stepGenerally(Individual *individual, SimulationSite *site)
+{
+    if (!individual)
+        return true;
+    // The engine's own class itself takes the grid's inline step.
+    const bool own = &typeid(*individual) == &typeid(IndividualImp);
+    IndividualImp *self = own ? static_cast<IndividualImp *>(individual) : behaviorIndividualCast(individual);
+    SimulationSiteImp *here = behaviorSite(site);
+    if (!self || !here)
+        return true;
+    if (own)
+        here->grid().prefetchCellAt(self->positionX(), self->positionY());
+    if (mEnvironment->getEnvironment()) {
+        randomStep(self, here);
+        return true;
+    }
+    // Every step is allowed: randomStep on plain coordinates, filed
+    // straight in the site's grid (a refused move is the site's
+    // "Simulation error").
+    const float speed = speedOf(mSpeedTrait, mSpeed, self);
+    const SiteEdges &edges = here->edges();
+    if (own && edges.getEdgeType() == ReflectingEdge) {
+        float dx;
+        float dy;
+        here->randomStepOffset(speed, dx, dy);
+        float x = self->positionX() + dx;
+        float y = self->positionY() + dy;
+        const jovTools::jovRect &bounds = edges.getBounds();
+        reflectOntoSite(x, bounds.minPoint.x, bounds.maxPoint.x);
+        reflectOntoSite(y, bounds.minPoint.y, bounds.maxPoint.y);
+        if (!here->grid().stepIndividual(self, x, y))
             throw ZylModelException("Simulation error");
         return true;
-    });
+    }
+    float x = self->positionX();
+    float y = self->positionY();
+    here->randomPointAround(x, y, speed);
+    const jovTools::jovRect &bounds = here->landscapeBounds();
+    if (!(x >= bounds.minPoint.x))
+        x = bounds.minPoint.x;
+    if (!(y >= bounds.minPoint.y))
+        y = bounds.minPoint.y;
+    IndividualGrid &grid = here->grid();
+    if (!(own ? grid.stepIndividual(self, x, y) : grid.moveIndividualIfPlaced(self, x, y)))
+        throw ZylModelException("Simulation error");
+    return true;
 }
 
 // ---- no overlap ----

@@ -64,6 +64,20 @@ public:
 
 protected:
     void randomStep(IndividualImp *individual, SimulationSiteImp *site);
+
+private:
+    // doRule for everything the planned step does not take: a speed trait,
+    // an environment, another class of individual or site, edges that do
+    // not reflect.
+    [[gnu::noinline]] bool stepGenerally(Individual *individual, SimulationSite *site);
+    // Reads the settings the planned step uses, at the engine's change count.
+    [[gnu::noinline]] void planStep();
+
+    // Resolved at mPlanGeneration (0: never): whether the step is planned
+    // (no environment, no speed trait) and its speed, the "Speed" value.
+    unsigned mPlanGeneration = 0;
+    bool mPlanned = false;
+    float mPlanSpeed = 0.0f;
 };
 
 // "Random Movement No Overlap": up to five random steps, taking the first

@@ -156,6 +156,13 @@ public:
     // cell, on another lookup or on a grid of few cells (which stays in the
     // cache). Defined in organism/IndividualGridSteps.h.
     inline void prefetchCellAt(float x, float y) const;
+    // cellOfSpecies for the cell of a point, found as the moves find it (on
+    // a site's grid, the same cell the site's bounds and cell size give);
+    // false, with nothing set, on a lookup other than the exact one, when
+    // kinds cannot tell the species, or for a species not among the two
+    // last asked (cellOfSpecies answers then). Defined in
+    // organism/IndividualGridSteps.h.
+    inline bool cellOfSpeciesAtPoint(float x, float y, Species *species, GridCellEntries &entries);
 
     // Whether the position has a cell in this grid.
     bool hasCell(const jovTools::jovPosition &position) const;

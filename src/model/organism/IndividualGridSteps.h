@@ -55,6 +55,43 @@ constexpr size_t kHintedCellsFrom = 4096;
 #endif
 }
 
+[[gnu::always_inline]] inline bool IndividualGrid::cellOfSpeciesAtPoint(float x, float y, Species *species,
+                                                                       GridCellEntries &entries)
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    if (__builtin_expect(mLookup == Lookup::Exact && !mUnlistedKinds, 1)) {
+        uint16_t onlyKind;
+        if (species == mSearchSpecies[0])
+            onlyKind = mSearchKind[0];
+        else if (species == mSearchSpecies[1])
+            onlyKind = mSearchKind[1];
+        else
+            return false;
+        // The lookup of cellIndexInRange on one point.
+        const __m128 point = _mm_unpacklo_ps(_mm_set_ss(x), _mm_set_ss(y));
+        const __m128 offset = _mm_sub_ps(point, _mm_load_ps(mAxisOrigin));
+        const __m128 cells = _mm_mul_ps(offset, _mm_load_ps(mAxisScale));
+        const __m128 below = _mm_min_ps(cells, _mm_load_ps(mAxisLast));
+        const __m128i indices = _mm_cvttps_epi32(_mm_max_ps(below, _mm_set1_ps(-1.0f)));
+        const int column = _mm_cvtsi128_si32(indices);
+        const int row = _mm_cvtsi128_si32(_mm_srli_si128(indices, 4));
+        if ((row | column) < 0) {
+            entries.count = 0;
+            return true;
+        }
+        takeCell(mCells[indexOf(row, column)], entries);
+        entries.kind = onlyKind;
+        return true;
+    }
+#else
+    (void)x;
+    (void)y;
+    (void)species;
+    (void)entries;
+#endif
+    return false;
+}
+
 [[gnu::always_inline]] inline bool IndividualGrid::stepIndividual(IndividualImp *individual, float x, float y)
 {
 #if defined(__SSE2__) && defined(__x86_64__)

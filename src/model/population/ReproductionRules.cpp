@@ -553,25 +553,25 @@ public:
         // keeps little in registers. The other cases take runClone, which
         // makes the same checks in the same order: nothing is drawn before
         // the short path is chosen.
-        if (individual && site && &typeid(*individual) == &typeid(IndividualImp) &&
-            &typeid(*site) == &typeid(SimulationSiteImp)) {
-            auto *focal = static_cast<IndividualImp *>(individual);
-            SpeciesImp *species = focal->getSpeciesImp();
-            Trait *energy = species ? species->SpeciesImp::getEnergyTrait() : nullptr;
-            if (energy && !species->SpeciesImp::getAgeTrait()) {
-                if (const TraitValue *held = focal->hintedQuantSlot(energy)) {
-                    if (!planCurrent())
-                        resolvePlan();
-                    if (!(mPlan.minEnergy <= held->quant()))
-                        return true;
-                    const float probability = mPlanProbability;
-                    if (probability < drawGuarded())
-                        return true;
-                    return tossWon(focal, static_cast<SimulationSiteImp *>(site));
-                }
-            }
-        }
-        return runCloneAnyCase(individual, site);
+        if (!individual || !site || &typeid(*individual) != &typeid(IndividualImp) ||
+            &typeid(*site) != &typeid(SimulationSiteImp)) [[unlikely]]
+            return runCloneAnyCase(individual, site);
+        auto *focal = static_cast<IndividualImp *>(individual);
+        SpeciesImp *species = focal->getSpeciesImp();
+        Trait *energy = species ? species->SpeciesImp::getEnergyTrait() : nullptr;
+        if (!energy || species->SpeciesImp::getAgeTrait()) [[unlikely]]
+            return runCloneAnyCase(individual, site);
+        const TraitValue *held = focal->hintedQuantSlot(energy);
+        if (!held) [[unlikely]]
+            return runCloneAnyCase(individual, site);
+        if (!planCurrent())
+            resolvePlan();
+        if (!(mPlan.minEnergy <= held->quant()))
+            return true;
+        const float probability = mPlanProbability;
+        if (probability < drawGuarded()) [[likely]]
+            return true;
+        return tossWon(focal, static_cast<SimulationSiteImp *>(site));
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "model/organism/Draws.h"
 #include "model/organism/IndividualGrid.h"
 #include "model/organism/IndividualGridCount.h"
+#include "model/organism/IndividualGridSteps.h"
 #include "model/organism/IndividualImp.h"
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
@@ -180,6 +181,24 @@ void AreaSingleSpecIndivGetter::planAround()
     }
 }
 
+namespace {
+
+// The cell of the point as the site's bounds and cell size give it, the
+// cell size's inverse kept with the size it was made for; false when the
+// grid's kinds cannot tell the species.
+[[gnu::noinline]] bool aroundCellByBounds(SimulationSiteImp &site, float x, float y, Species *species,
+                                          GridCellEntries &cell, float &cellSize, float &inverse)
+{
+    const float size = site.grid().cellSize();
+    if (size != cellSize) {
+        cellSize = size;
+        inverse = exactCellInverse(size);
+    }
+    return gridCellOfSpeciesAt(site, x, y, species, cell, inverse);
+}
+
+} // namespace
+
 Individual *AreaSingleSpecIndivGetter::retrieveAroundWalked(SimulationSiteImp *site, float x, float y, Individual *focal)
 {
     if (mAroundGeneration != modelChangeGeneration())
@@ -187,15 +206,17 @@ Individual *AreaSingleSpecIndivGetter::retrieveAroundWalked(SimulationSiteImp *s
     const AroundWalk walk = mAroundWalk;
     if (walk == AroundWalk::None || !site)
         return retrieveAroundSearched(site, x, y, focal);
-    // searchOneCell under the plan, its members taken without a call.
-    const float size = site->grid().cellSize();
-    if (size != mAroundCellSize) [[unlikely]] {
-        mAroundCellSize = size;
-        mAroundInverse = exactCellInverse(size);
-    }
+    // searchOneCell under the plan, its members taken without a call. The
+    // grid finds the cell of the point as its moves do: on the site's grid
+    // (made with the site's bounds and cell size) that is the cell the
+    // site's bounds give.
     GridCellEntries cell;
-    if (!gridCellOfSpeciesAt(*site, x, y, mAroundSpecies, cell, mAroundInverse)) [[unlikely]]
-        return retrieveAroundSearched(site, x, y, focal);
+    if (!site->grid().cellOfSpeciesAtPoint(x, y, mAroundSpecies, cell)) [[unlikely]] {
+        GridCellEntries bySite;
+        if (!aroundCellByBounds(*site, x, y, mAroundSpecies, bySite, mAroundCellSize, mAroundInverse))
+            return retrieveAroundSearched(site, x, y, focal);
+        cell = bySite;
+    }
     startHolding();
     mFound.clear();
     mChosen = nullptr;

@@ -41,8 +41,10 @@ using Draws = scripteddraws::ScriptedUniformDraws<true>;
 class World : public ZylModel::VisibleModel
 {
 public:
-    // Site "Meadow" from (0, 0) to (width, height), cells of 10.
-    explicit World(float width = 100.0f, float height = 50.0f, ZylModel::EdgeType edge = ZylModel::ReflectingEdge)
+    // Site "Meadow" from (0, 0) to (width, height), cells of 10 (or the
+    // size given).
+    explicit World(float width = 100.0f, float height = 50.0f, ZylModel::EdgeType edge = ZylModel::ReflectingEdge,
+                   float cellSize = 10.0f)
         : vole("Vole"), mouse("Mouse"), terrain("Terrain", ZylModel::GridLayer, 10.0f)
     {
         ZylModel::registerBehaviorRules();
@@ -55,7 +57,7 @@ public:
         terrain.addState("Land");
         terrain.addState("Water");
         modelSite.reset(new ZylModel::ModelSiteImp("Meadow", true, jovTools::jovRect(0.0f, width, 0.0f, height), true,
-                                                   std::min(10.0f, std::min(width, height)), edge, jovTools::RungaKutta, 1.0f));
+                                                   std::min(cellSize, std::min(width, height)), edge, jovTools::RungaKutta, 1.0f));
         ZylModel::TraitCreationInfo deaths;
         deaths.name = "Deaths";
         deaths.traitType = ZylModel::QuantTraitType;

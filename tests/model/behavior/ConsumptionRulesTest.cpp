@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace consumption_rules_test {
 
@@ -180,6 +181,14 @@ std::ostream &operator<<(std::ostream &out, const Meal &meal)
 
 // An eater walking the cells of one-cell searches finds, draws and eats as
 // the same search asked through its position list.
+// The engine's individual under a class of its own: an eating rule reaches
+// it through the general cast.
+class OwnClassVole : public ZylModel::IndividualImp
+{
+public:
+    using IndividualImp::IndividualImp;
+};
+
 TEST(ConsumptionRules, EatingFromTheEatersCellAnswersAsTheListedSearch)
 {
     ZylModel::registerTraitFilters();
@@ -206,6 +215,10 @@ TEST(ConsumptionRules, EatingFromTheEatersCellAnswersAsTheListedSearch)
         {mice + param("Grid search distance", "1"), param("Maximum prey distance", "1"), 15, 15, {0.0f, 0.99f, 0.5f}},
         {mice + param("Grid search distance", "1"), param("Maximum prey distance", "20"), 45, 35, {0.3f, 0.3f, 0.3f}},
         {mice + param("Grid search distance", "1"), param("Maximum prey distance", "20"), -5, 15, {0.3f, 0.3f, 0.3f}},
+        {mice + param("Grid search distance", "1"), param("Maximum prey distance", "20"), 100, 50, {0.3f, 0.3f, 0.3f}},
+        {mice + param("Grid search distance", "1"), param("Maximum prey distance", "60"), 0, 0, {0.3f, 0.8f, 0.3f}},
+        {mice + param("Grid search distance", "1"), param("Maximum prey distance", "20"), 47.9f, 39.99f,
+         {0.3f, 0.3f, 0.3f}},
         {mice + param("Grid search distance", "1") + notBrowsed, param("Maximum prey distance", "20") + browseYes, 15,
          15, {0.7f, 0.2f, 0.4f}},
         {mice + param("Grid search distance", "1") + notBrowsed, param("Maximum prey distance", "20") + browseYes, 25,
@@ -216,8 +229,10 @@ TEST(ConsumptionRules, EatingFromTheEatersCellAnswersAsTheListedSearch)
          param("Maximum prey distance", "20"), 15, 15, {0.6f, 0.1f, 0.9f}},
         {mice + param("Grid search distance", "2"), param("Maximum prey distance", "20"), 15, 15, {0.6f, 0.1f, 0.9f}},
     };
-    const auto meal = [](const std::string &kind, const Case &c) {
-        World world;
+    // ownClass: the eater is of a class derived from the engine's, which
+    // the rule takes on its general path.
+    const auto meal = [](const std::string &kind, const Case &c, bool ownClass = false, float cellSize = 10.0f) {
+        World world(100.0f, 50.0f, ZylModel::ReflectingEdge, cellSize);
         world.addTerrain({jovPosition(35.0f, 25.0f)});
         ZylModel::BehaviorRule *eat = world.load(
             rule("Eat Prey", getter(kind, "food", c.search) + param("Prey energy value", "2") + c.eating +
@@ -234,7 +249,14 @@ TEST(ConsumptionRules, EatingFromTheEatersCellAnswersAsTheListedSearch)
             mice.push_back(world.add(world.mouse, spot[0], spot[1]));
         mice[2]->setDiscreteTraitValue(world.mouse.getTrait("Browsed"), "Yes");
         world.add(world.vole, 14, 16);
-        ZylModel::IndividualImp *vole = world.add(world.vole, c.x < 0 ? 0.0f : c.x, c.y);
+        ZylModel::IndividualImp *vole = nullptr;
+        if (ownClass) {
+            vole = new OwnClassVole(&world.vole);
+            world.vole.setupNewIndividual(vole, ZylModel::GenderType(2), world.site.get());
+            world.site->registerIndividual(vole, jovPosition(c.x < 0 ? 0.0f : c.x, c.y));
+        } else {
+            vole = world.add(world.vole, c.x < 0 ? 0.0f : c.x, c.y);
+        }
         if (c.x < 0)
             vole->placeAt(c.x, c.y);
         Draws draws(c.draws);
@@ -252,6 +274,15 @@ TEST(ConsumptionRules, EatingFromTheEatersCellAnswersAsTheListedSearch)
         const Meal listed = meal("Listed Cell Search", c);
         EXPECT_EQ(meal("Floating Rectangular Individual Search 2 (Single Species)", c), listed)
             << c.search << c.eating << " at " << c.x << ", " << c.y;
+        EXPECT_EQ(meal("Floating Rectangular Individual Search 2 (Single Species)", c, true), listed)
+            << "derived class eater: " << c.search << c.eating << " at " << c.x << ", " << c.y;
+        // Cells of a size whose inverse is exact, which the grid looks up by
+        // multiplying.
+        const Meal listedBy8 = meal("Listed Cell Search", c, false, 8.0f);
+        EXPECT_EQ(meal("Floating Rectangular Individual Search 2 (Single Species)", c, false, 8.0f), listedBy8)
+            << "cells of 8: " << c.search << c.eating << " at " << c.x << ", " << c.y;
+        EXPECT_EQ(meal("Floating Rectangular Individual Search 2 (Single Species)", c, true, 8.0f), listedBy8)
+            << "cells of 8, derived class eater: " << c.search << c.eating << " at " << c.x << ", " << c.y;
     }
     // The first case eats in its cell: three draws among the mice there.
     const Meal first = meal("Listed Cell Search", cases.front());
@@ -339,6 +370,13 @@ TEST(ConsumptionRules, SettingsChangedBetweenRunsShowInTheNextRun)
     auto *species = dynamic_cast<ZylModel::SpeciesParameter *>(parameter(food, "Species to search for"));
     ASSERT_TRUE(browseOnly && energy && distance && record && increment && stateTrait && states && block &&
                 environment && allowed && species);
+    // A second one-cell search, of voles, bound in place of the first.
+    std::unique_ptr<ZylModel::InfoGetter> voleSearch(ZylModel::InfoGetter::makeInfoGetter(
+        "Floating Rectangular Individual Search 2 (Single Species)", "voles", &world));
+    ASSERT_TRUE(voleSearch);
+    dynamic_cast<ZylModel::SpeciesParameter *>(parameter(voleSearch.get(), "Species to search for"))
+        ->setObject(&world.vole);
+    dynamic_cast<ZylModel::IntParameter *>(parameter(voleSearch.get(), "Grid search distance"))->setInt(1);
     ZylModel::IndividualImp *vole = world.add(world.vole, 15, 15);
     ZylModel::Trait *energyTrait = world.vole.getEnergyTrait();
     struct Step
@@ -394,6 +432,12 @@ TEST(ConsumptionRules, SettingsChangedBetweenRunsShowInTheNextRun)
              browseOnly->setBool(false);
          },
          false, "No", 0, 5, "Mouse"},
+        {"another getter, searching voles",
+         [&] { static_cast<ZylModel::EatPreyBehRule *>(eat)->setInfoGetter("Food getter", voleSearch.get(), nullptr); },
+         true, "No", 0, 0, "Mouse"},
+        {"the first getter again",
+         [&] { static_cast<ZylModel::EatPreyBehRule *>(eat)->setInfoGetter("Food getter", food, nullptr); }, false,
+         "No", 0, 5, "Mouse"},
     };
     for (const Step &step : steps) {
         step.apply();

@@ -5,9 +5,11 @@
 #include "BehaviorWorld.h"
 
 #include "model/behavior/MovementRules.h"
+#include "model/param/ScalarParameters.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace movement_rules_test {
@@ -178,6 +180,107 @@ TEST(MovementRules, ARandomStepOffAnAbsorbingEdgeLeavesNoPosition)
     // From there every step is refused the same way.
     EXPECT_TRUE(world.run(walk, vole));
     expectAt(vole, 1e37f, 1e37f);
+}
+
+
+// The engine's individual under a class of its own: the random step reaches
+// it through the general cast and the general move.
+class OwnClassVole : public ZylModel::IndividualImp
+{
+public:
+    using IndividualImp::IndividualImp;
+};
+
+ZylModel::IndividualImp *addVole(World &world, bool ownClass, float x, float y)
+{
+    if (!ownClass)
+        return world.add(world.vole, x, y);
+    ZylModel::IndividualImp *made = new OwnClassVole(&world.vole);
+    world.vole.setupNewIndividual(made, ZylModel::GenderType(2), world.site.get());
+    world.site->registerIndividual(made, jovPosition(x, y));
+    return made;
+}
+
+TEST(MovementRules, ARandomStepOfTheEngineIndividualLandsWhereTheGeneralStepDoes)
+{
+    struct Case
+    {
+        const char *label;
+        ZylModel::EdgeType edge;
+        std::string rule;
+        std::vector<jovPosition> starts; // voles, each stepping in turn, for two rounds
+        std::vector<float> draws;        // two per vole and round
+        float speedAfterFirstRound;      // < 0: unchanged
+    };
+    const std::string speed5 = rule("Random Movement", param("Speed", "5"));
+    const std::string speed3 = rule("Random Movement", param("Speed", "3"));
+    const std::string byTrait =
+        rule("Random Movement", param("Speed", "3") + traitParam("Speed trait", "Vole", "Energy"));
+    const std::vector<Case> cases = {
+        {"inside", ZylModel::ReflectingEdge, speed3, {{20, 20}}, {kEast, 0.3f}, -1},
+        {"off the high x edge", ZylModel::ReflectingEdge, speed5, {{98, 25}}, {kEast, kEast}, -1},
+        {"off the low x edge", ZylModel::ReflectingEdge, speed5, {{1, 25}}, {kWest, kWest}, -1},
+        {"onto the high edge exactly", ZylModel::ReflectingEdge, speed3, {{97, 25}}, {kEast, kNorth}, -1},
+        {"off a high corner", ZylModel::ReflectingEdge, speed5, {{99, 49}}, {0.125f, 0.125f}, -1},
+        {"off the low corner", ZylModel::ReflectingEdge, speed5, {{0.5f, 0.5f}}, {0.625f, 0.625f}, -1},
+        {"staying in its cell", ZylModel::ReflectingEdge, rule("Random Movement", param("Speed", "0.5")),
+         {{15, 15}}, {kEast, kNorth}, -1},
+        {"three in one cell", ZylModel::ReflectingEdge, speed5, {{11, 11}, {12, 12}, {13, 13}},
+         {kEast, kNorth, kWest, 0.75f, 0.9f, 0.1f}, -1},
+        {"four in one cell, one stays", ZylModel::ReflectingEdge, rule("Random Movement", param("Speed", "1")),
+         {{14, 14}, {15, 15}, {16, 16}, {17, 17}}, {kEast, kNorth, kWest, 0.75f, 0.9f, 0.1f, 0.4f, 0.6f}, -1},
+        {"speed trait", ZylModel::ReflectingEdge, byTrait, {{20, 20}, {98, 48}}, {kEast, 0.1f, 0.2f, 0.3f}, -1},
+        {"speed changed between rounds", ZylModel::ReflectingEdge, speed3, {{20, 20}, {96, 25}},
+         {kEast, kEast, kNorth, kEast}, 7.5f},
+        {"wrapping edges", ZylModel::WraparoundEdge, speed5, {{98, 25}, {2, 48}}, {kEast, kNorth, kWest, 0.8f}, -1},
+        {"absorbing edges", ZylModel::AbsorbingEdge, speed5, {{50, 25}, {2, 48}}, {kEast, kNorth, kWest, 0.8f}, -1},
+    };
+    for (const Case &c : cases) {
+        std::vector<jovPosition> landed[2];
+        for (int way = 0; way < 2; ++way) {
+            const bool ownClass = way == 1;
+            SCOPED_TRACE(std::string(c.label) + (ownClass ? ", derived class" : ", engine class"));
+            World world(100.0f, 50.0f, c.edge);
+            ZylModel::BehaviorRule *walk = world.load(c.rule);
+            ASSERT_TRUE(walk);
+            std::vector<ZylModel::IndividualImp *> voles;
+            for (const jovPosition &p : c.starts)
+                voles.push_back(addVole(world, ownClass, p.x, p.y));
+            // A mouse shares the first vole's cell: another species among the entries.
+            world.add(world.mouse, c.starts.front().x, c.starts.front().y);
+            std::vector<float> draws;
+            for (int round = 0; round < 2; ++round)
+                for (size_t i = 0; i < voles.size(); ++i)
+                    draws.push_back(c.draws[(round * voles.size() + i) % c.draws.size()]);
+            Draws scripted(draws);
+            for (int round = 0; round < 2; ++round) {
+                if (round == 1 && c.speedAfterFirstRound >= 0) {
+                    auto *speed = dynamic_cast<ZylModel::FloatParameter *>(walk->getParameter("Speed"));
+                    ASSERT_TRUE(speed);
+                    float value = c.speedAfterFirstRound;
+                    speed->setValue(&value, "float");
+                }
+                for (ZylModel::IndividualImp *vole : voles)
+                    EXPECT_TRUE(world.run(walk, vole));
+            }
+            EXPECT_EQ(Draws::left(), 0u);
+            for (ZylModel::IndividualImp *vole : voles) {
+                const jovPosition p = vole->getPosition();
+                landed[way].push_back(p);
+                if (p.x > 1e30f)
+                    continue;
+                // Filed in the grid once, where it stands.
+                std::vector<ZylModel::Individual *> near;
+                world.site->getIndividualsInCircle(p, 0.001f, near, {&world.vole});
+                EXPECT_EQ(std::count(near.begin(), near.end(), vole), 1) << p.x << ", " << p.y;
+            }
+        }
+        ASSERT_EQ(landed[0].size(), landed[1].size()) << c.label;
+        for (size_t i = 0; i < landed[0].size(); ++i) {
+            EXPECT_EQ(landed[0][i].x, landed[1][i].x) << c.label << ", vole " << i;
+            EXPECT_EQ(landed[0][i].y, landed[1][i].y) << c.label << ", vole " << i;
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "model/organism/IndividualGrid.h"
 #include "model/organism/IndividualGridCount.h"
+#include "model/organism/IndividualGridSteps.h"
 
 #include "jovTools/calc/jovRandom.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -511,6 +513,96 @@ TEST_F(GridTest, OneCellOneSpeciesAgreesWithTheGeneralBlockSearch)
     grid.getIndividualsInGridRect(0, 0, 0, 0, found, {&fox});
     EXPECT_EQ(found, std::vector<Individual *>{onlyFox});
     compareAll("after reset");
+}
+
+// The cell of a point read for a one-species search straight from the
+// grid's own lookup gives what cellOf and cellOfSpecies give: the same
+// entries, or none for a point without a cell; it declines (and the caller
+// takes those) on other lookups and for a species not asked just before.
+TEST(GridPointCells, OneSpeciesCellOfAPointAgreesWithCellOfAndCellOfSpecies)
+{
+    jovRandom::initRandSeed(23);
+    const float sizes[] = {1.0f, 0.5f, 8.0f, 3.0f, 0.1f};
+    const float origins[] = {0.0f, -3.25f};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    SpeciesImp fox("Fox");
+    SpeciesImp owl("Owl");
+    SpeciesImp hare("Hare");
+    for (float size : sizes) {
+        for (float origin : origins) {
+            IndividualGrid grid;
+            const int rows = 6;
+            const int columns = 5;
+            grid.resetGrid(origin, origin, rows, columns, size);
+            Keeper keeper;
+            // Cells of one, several and many (spilled) entries of three species.
+            for (int i = 0; i < 60; ++i) {
+                auto *individual = new IndividualImp(i % 5 == 0 ? &hare : i % 3 ? &fox : &owl);
+                keeper.keep(individual);
+                const float spread = i < 20 ? 1.0f : float(columns);
+                ASSERT_TRUE(grid.addIndividual(
+                    individual, jovPosition(origin + jovRandom::randomFloat(0.0f, spread * size),
+                                            origin + jovRandom::randomFloat(0.0f, float(rows) * size))));
+            }
+            const float far = float(columns) * size;
+            const float high = float(rows) * size;
+            const std::vector<jovPosition> points = {
+                {origin, origin},
+                {origin + 0.5f * size, origin + 0.5f * size},
+                {std::nextafter(origin, -1e30f), origin},
+                {origin - 0.999f * size, origin + size},
+                {origin - size, origin + size},
+                {origin + size, origin - 2.0f * size},
+                {origin + far, origin + high},
+                {std::nextafter(origin + far, -1e30f), std::nextafter(origin + high, -1e30f)},
+                {origin + 10.0f * far, origin + 2.0f * size},
+                {1e37f, 1e37f},
+                {-1e30f, 1.0f},
+                {nan, origin + size},
+                {origin + size, nan},
+                {origin + 2.5f * size, origin + 3.5f * size},
+            };
+            const bool exact = size == 1.0f || size == 0.5f || size == 8.0f;
+            for (SpeciesImp *asked : {&fox, &owl, &hare, &fox}) {
+                for (const jovPosition &p : points) {
+                    const std::string where = std::to_string(size) + " from " + std::to_string(origin) + ": " +
+                                              std::to_string(p.x) + ", " + std::to_string(p.y) + " " +
+                                              asked->getName().toCString();
+                    // The general way, which also makes the species one of
+                    // the two last asked.
+                    GridCellEntries want;
+                    int row = 0;
+                    int column = 0;
+                    const bool hasCell = grid.cellOf(p, row, column);
+                    if (hasCell)
+                        ASSERT_TRUE(grid.cellOfSpecies(row, column, asked, want)) << where;
+                    else
+                        ASSERT_TRUE(grid.cellOfSpecies(0, 0, asked, want)) << where;
+                    GridCellEntries got;
+                    got.count = 99;
+                    if (!grid.cellOfSpeciesAtPoint(p.x, p.y, asked, got)) {
+                        EXPECT_FALSE(exact) << where;
+                        continue;
+                    }
+                    EXPECT_TRUE(exact) << where;
+                    if (!hasCell) {
+                        EXPECT_EQ(got.count, 0u) << where;
+                        continue;
+                    }
+                    EXPECT_EQ(got.count, want.count) << where;
+                    EXPECT_EQ(got.members, want.members) << where;
+                    EXPECT_EQ(got.kinds, want.kinds) << where;
+                    EXPECT_EQ(got.kind, want.kind) << where;
+                }
+            }
+            // A species not among the two last asked is left to cellOfSpecies.
+            GridCellEntries got;
+            GridCellEntries primed;
+            grid.cellOfSpecies(0, 0, &owl, primed);
+            grid.cellOfSpecies(0, 0, &hare, primed);
+            EXPECT_FALSE(grid.cellOfSpeciesAtPoint(origin, origin, &fox, got)) << size;
+        }
+    }
 }
 
 // A long random run of filings, removals and moves over a small grid with
