@@ -102,6 +102,18 @@ public:
         TraitValue *at = slotAt(index);
         return at->holds(trait, kind) ? at : nullptr;
     }
+    // How many slots the holder keeps in its own room before they go to the
+    // heap.
+    static constexpr uint32_t roomSlots() { return kInlineSlots; }
+    // The first slot when the holder keeps its slots in its own room and
+    // holds at least count of them (count at most roomSlots()); null
+    // otherwise. For a caller that reads several slots by index.
+    ZYL_TRAIT_INLINE TraitValue *roomHolding(uint32_t count) const
+    {
+        if (mSpilled || mSlotCount < count)
+            return nullptr;
+        return const_cast<TraitValue *>(reinterpret_cast<const TraitValue *>(mInline));
+    }
     // Stores the state, which the caller has found among the trait's
     // states, when the trait's slot is the one at the trait's hint; false,
     // with nothing changed, when the hint misses (setDiscreteTraitValue

@@ -24,6 +24,9 @@ public:
     explicit RuleStepCall(BehaviorRule *rule);
 
     BehaviorRule *rule() const { return mRule; }
+    // Whether finishTurn does nothing at the reset generation: the rule's
+    // reset reaches no getter. It changes only with the generation.
+    bool quietAt(unsigned generation) const { return mQuietGeneration == generation; }
 
 #if defined(__GNUC__)
     [[gnu::always_inline]]
@@ -32,10 +35,21 @@ public:
     {
         bool result;
         if (mStepsGeneration == BehaviorRule::resetPlanGeneration()) {
-            result = BehaviorRule::walkSteps(mSteps, mStepCount, individual, site);
+            result = walkChain(mSteps, mStepCount, individual, site);
         } else {
             result = mEntry(mRule, individual, site);
         }
+        finishTurn();
+        return result;
+    }
+
+    // What run does after the rule's doRules, for a caller that has made
+    // that doRules itself (a rule that is not a plain container).
+#if defined(__GNUC__)
+    [[gnu::always_inline]]
+#endif
+    void finishTurn()
+    {
         const unsigned generation = BehaviorRule::resetPlanGeneration();
         if (mQuietGeneration != generation) {
             if (mPlainGeneration == generation) {
@@ -63,10 +77,19 @@ public:
                 this->reset();
             }
         }
-        return result;
     }
 
 private:
+    // The chain's walk in a frame of its own: its steps are calls, and the
+    // caller's loop keeps its values where the calls leave them.
+#if defined(__GNUC__)
+    [[gnu::noinline]]
+#endif
+    static bool walkChain(const BehaviorRule::ChainStep *steps, size_t count, Individual *individual,
+                          SimulationSite *site)
+    {
+        return BehaviorRule::walkSteps(steps, count, individual, site);
+    }
     // Runs the rule's reset, then takes its plan again.
     void reset();
     // Takes the rule's plan as built now.

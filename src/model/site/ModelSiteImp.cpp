@@ -3,6 +3,7 @@
 #include "model/core/Species.h"
 #include "model/core/VisibleModel.h"
 #include "model/core/ZylModelException.h"
+#include "model/behavior/condition/ConditionOwnTurn.h"
 #include "model/function/BehaviorRuleMF.h"
 #include "model/function/EnvironmentRuleMF.h"
 #include "model/immigration/ImmigrationRule.h"
@@ -25,6 +26,7 @@
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
 
 namespace ZylModel {
@@ -338,15 +340,35 @@ struct ModelSiteImp::StepSpecies
     bool siteRoleSet;
     // Turns taken in this step while not first in the table.
     uint64_t turns;
+    // The rule when it is a condition whose joined case the step may make
+    // (Condition::ownTurn) and there is no function; null otherwise.
+    Condition *own;
 };
+
+namespace {
+
+// The rule when it is exactly a condition whose turns may be made in the
+// step (Condition::ownTurnsHold tells at each turn); null otherwise.
+Condition *ownTurnsCondition(BehaviorRule *rule)
+{
+    if (!rule || &typeid(*rule) != &typeid(Condition))
+        return nullptr;
+    auto *condition = static_cast<Condition *>(rule);
+    return condition->mayTakeOwnTurns() ? condition : nullptr;
+}
+
+} // namespace
 
 ModelSiteImp::StepSpecies &ModelSiteImp::addStepSpecies(TraitOwnerImp *owner)
 {
     auto *species = static_cast<SpeciesImp *>(owner);
     BehaviorRuleMF *function = species->getBehaviorRuleMF();
     jovTools::jovValue *role = function ? function->getRoleValue(kFocalIndividual) : nullptr;
+    BehaviorRule *rule = species->getSimBehaviorRule();
+    // A function runs after the rule with the rule's answer: the rule's
+    // turns are then left to the rule.
     mStepSpecies.push_back(
-        StepSpecies{owner, RuleStepCall(species->getSimBehaviorRule()), function, role, false, 0});
+        StepSpecies{owner, RuleStepCall(rule), function, role, false, 0, function ? nullptr : ownTurnsCondition(rule)});
     return mStepSpecies.back();
 }
 
@@ -525,19 +547,27 @@ void ModelSiteImp::takeTurns(SimulationSiteImp *site, uint64_t count, Succession
         mStepSpecies.clear();
     mStepSpeciesGeneration = modelChangeGeneration();
     const bool fetchAhead = std::min<uint64_t>(count, site->getActionArray().getEntryCount()) >= kFetchAheadFrom;
+    // A table made afresh may meet such a species.
+    const bool ownTurns = mStepSpecies.empty() || std::any_of(mStepSpecies.begin(), mStepSpecies.end(),
+                                                              [](const StepSpecies &known) { return known.own; });
     if (succession) {
         if (fetchAhead)
-            takeTurnsWith<true, true>(site, count, succession);
+            takeTurnsWith<true, true, false>(site, count, succession);
         else
-            takeTurnsWith<true, false>(site, count, succession);
+            takeTurnsWith<true, false, false>(site, count, succession);
     } else if (fetchAhead) {
-        takeTurnsWith<false, true>(site, count, nullptr);
+        if (ownTurns)
+            takeTurnsWith<false, true, true>(site, count, nullptr);
+        else
+            takeTurnsWith<false, true, false>(site, count, nullptr);
+    } else if (ownTurns) {
+        takeTurnsWith<false, false, true>(site, count, nullptr);
     } else {
-        takeTurnsWith<false, false>(site, count, nullptr);
+        takeTurnsWith<false, false, false>(site, count, nullptr);
     }
 }
 
-template <bool WithSuccession, bool FetchAhead>
+template <bool WithSuccession, bool FetchAhead, bool OwnTurns>
 void ModelSiteImp::takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succession *succession)
 {
     // What each individual's behave() would look up, its species' rule and
@@ -546,7 +576,7 @@ void ModelSiteImp::takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succes
     // The table of species met, the busiest first once it has had more than
     // half of the turns so far, read here without a call; at first an
     // entry of no species (which takes the turns of individuals of none).
-    StepSpecies none{nullptr, RuleStepCall(nullptr), nullptr, nullptr, false, 0};
+    StepSpecies none{nullptr, RuleStepCall(nullptr), nullptr, nullptr, false, 0, nullptr};
     StepSpecies *first = &none;
     StepSpecies *last = first + 1;
     if (!mStepSpecies.empty()) {
@@ -587,6 +617,43 @@ void ModelSiteImp::takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succes
                     } else if (++known->turns * 2 > i + 1) {
                         std::swap(*known, *first);
                         known = first;
+                    }
+                }
+                // A species whose rule is a condition joined for the engine's
+                // own individual, without a function (see StepSpecies::own)
+                // or a reset to run after it: its turns are made here, and so are those of the next
+                // entries of the species while they follow in the order. No
+                // rule is called until the nested case runs, so neither the
+                // entries nor the change counts can move meanwhile. Whatever
+                // the joint does not make goes the usual way before anything
+                // changed.
+                if (OwnTurns && known->own &&
+                    known->own->ownTurnsHold(modelChangeGeneration(), owner) &&
+                    known->call.quietAt(BehaviorRule::resetPlanGeneration())) {
+                    Condition *own = known->own;
+                    const uint64_t from = i;
+                    int made;
+                    for (;;) {
+                        made = &typeid(*individual) == &typeid(IndividualImp) ? own->ownTurn(individual) : -1;
+                        if (made != 1)
+                            break;
+                        IndividualImp *next = i + 1 < held ? entries[i + 1] : nullptr;
+                        if (!next || next->traitOwner() != owner || !next->isAlive())
+                            break;
+                        ++i;
+                        if (FetchAhead)
+                            prefetchAhead(entries, i, held);
+                        individual = next;
+                    }
+                    // The turns after the first count for the table's order too.
+                    if (known != first)
+                        known->turns += i - from;
+                    if (made > 0) {
+                        if (made != 1) {
+                            own->runOwnNested(individual, running);
+                            known->call.finishTurn();
+                        }
+                        goto nextTurn;
                     }
                 }
                 const bool goOn = known->call.run(individual, running);

@@ -146,8 +146,10 @@ private:
     bool stepSpeciesKept();
     // Every individual's turn in the acting order, the first count entries;
     // the next individuals are hinted into the cache when the order is long.
+    // OwnTurns: a species' turns may be made in the step itself (a step
+    // whose table holds no such species goes without the check).
     void takeTurns(SimulationSiteImp *site, uint64_t count, Succession *succession);
-    template <bool WithSuccession, bool FetchAhead>
+    template <bool WithSuccession, bool FetchAhead, bool OwnTurns>
     void takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succession *succession);
     void setFocalSiteRole(StepSpecies &known);
     static void shuffleIndices(std::vector<unsigned long> &order, size_t count);

@@ -2,6 +2,7 @@
 
 #include "model/behavior/condition/Comparison.h"
 #include "model/behavior/condition/ComparisonValue.h"
+#include "model/behavior/condition/ConditionOwnTurn.h"
 #include "model/behavior/other/EnergyTraitRules.h"
 #include "model/behavior/other/TraitSetterRules.h"
 #include "model/param/ChangeGeneration.h"
@@ -12,6 +13,7 @@
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/xml/jovXMLNesting.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <typeinfo>
@@ -178,11 +180,8 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
 
 namespace {
 
-// How two numbers stand: 0 unordered (a NaN), 1 less, 2 greater, 3 equal.
-[[gnu::always_inline]] inline unsigned orderingOf(float x, float y)
-{
-    return unsigned(x <= y) | unsigned(x >= y) << 1;
-}
+using conditionturn::orderingHolds;
+using conditionturn::orderingOf;
 
 // The answers of a number comparison of the type (never "=I") by ordering,
 // one bit each, as numberHoldsUnrounded gives them.
@@ -195,13 +194,6 @@ unsigned char orderingAnswers(Comparison::Type type)
         if (comparisonvalue::numberHoldsUnrounded(type, pair[0], pair[1]))
             answers = (unsigned char)(answers | 1u << orderingOf(pair[0], pair[1]));
     return answers;
-}
-
-// numberHoldsUnrounded(type, x, y) from orderingAnswers(type): its answer
-// depends only on how x and y stand.
-[[gnu::always_inline]] inline bool orderingHolds(unsigned char answers, float x, float y)
-{
-    return (answers >> orderingOf(x, y)) & 1u;
 }
 
 } // namespace
@@ -240,6 +232,8 @@ unsigned char orderingAnswers(Comparison::Type type)
     mJoint.numberTrait = first.trait;
     // Compared with the individual's trait list as it is (a species' own).
     mJoint.speciesOwner = static_cast<const SpeciesImp *>(first.species);
+    mJoint.inRoom = stateSlot < IndividualImp::roomSlots() && numberSlot < IndividualImp::roomSlots();
+    mJoint.slotsHeld = std::max(stateSlot, numberSlot) + 1;
     mJoint.number = first.number;
     mJoint.nested = nested;
     mJoint.numberHolds = orderingAnswers(nestedComparison->traitNumberType());
@@ -262,35 +256,22 @@ unsigned char orderingAnswers(Comparison::Type type)
 
 [[gnu::always_inline]] inline bool Condition::joinedHere(Individual *individual, SimulationSite *site)
 {
-    // What runUnjoined, runOnlyCase, the number step and the nested
-    // condition's check do, with every check made before anything changes.
     // Another class takes the usual way, which resolves nothing anew for
     // it: the joint is kept.
     if (!individual || &typeid(*individual) != &typeid(IndividualImp))
         return runUnjoinedCall(individual, site);
-    auto *self = static_cast<IndividualImp *>(individual);
-    const TraitValue *state = self->slotAtIndex(mJoint.stateSlot, mJoint.stateTrait, DiscreteTraitType);
-    if (!state)
-        return leaveJoint(individual, site);
-    const int holds = mOnlyComparison->rememberedStateAnswer(comparisonvalue::textKey(state->state()));
-    if (holds == 0)
+    const int made = jointTurn<false>(static_cast<IndividualImp *>(individual));
+    if (made == kMade)
         return true;
-    // A state not met before is compared and remembered the usual way.
-    if (holds < 0)
+    if (made == kRunNested)
+        return mJoint.nested->runOnlyCase(individual, site);
+    if (made == kNotMet)
         return runUnjoinedCall(individual, site);
-    if (mJoint.numberKind == SlotStep::AddNumber && mJoint.speciesOwner != self->traitOwner())
-        return leaveJoint(individual, site);
-    TraitValue *number = self->slotAtIndex(mJoint.numberSlot, mJoint.numberTrait, QuantTraitType);
-    if (!number)
-        return leaveJoint(individual, site);
-    IndividualImp::storeQuantInPlace(number, mJoint.numberTrait,
-                                     mJoint.numberKind == SlotStep::AddNumber ? number->quant() + mJoint.number
-                                                                              : mJoint.number);
-    // The nested comparison's quick answer for the number just stored.
-    const float now = number->quant();
-    mJoint.numberGetter->keepLastValue(now);
-    if (!orderingHolds(mJoint.numberHolds, now, mJoint.numberConstant->getFloat()))
-        return true;
+    return leaveJoint(individual, site);
+}
+
+bool Condition::runOwnNested(Individual *individual, SimulationSite *site)
+{
     return mJoint.nested->runOnlyCase(individual, site);
 }
 

@@ -20,6 +20,7 @@ namespace ZylModel {
 
 class Comparison;
 class FloatParameter;
+class IndividualImp;
 class SpeciesQuantTraitValueGetter;
 class TraitOwnerImp;
 
@@ -36,6 +37,25 @@ public:
 
     int getNumComparisons() const { return int(mComparisons.size()); }
     Comparison *getComparison(int index) const;
+
+    // The turns of the engine's own individuals of one species made in the
+    // caller while the joined growing case (see mJoint) holds for them at
+    // the engine's present change count: ownTurnsHold tells. ownTurn
+    // (ConditionOwnTurn.h; the caller has checked the individual's class
+    // and species) makes a turn up to the nested case and answers 1 when
+    // the turn is made (doRules would answer true), 2 when the nested case
+    // is to run now (runOwnNested, whose answer is the turn's), -1 with
+    // nothing changed when doRules must make the turn (a state not met
+    // before, slots elsewhere). Nothing is called before the nested case.
+    bool ownTurnsHold(unsigned generation, const TraitOwnerImp *species) const
+    {
+        return mJoint.heldAt == generation && mJoint.inRoom &&
+               (mJoint.numberKind != SlotStep::AddNumber || mJoint.speciesOwner == species);
+    }
+    inline int ownTurn(IndividualImp *self);
+    bool runOwnNested(Individual *individual, SimulationSite *site);
+    // Whether ownTurnsHold can ever answer true: a condition of one case.
+    bool mayTakeOwnTurns() const { return mOnlyComparison != nullptr; }
 
 protected:
     // A reset reaches the comparisons' own getters, then the rule's and the
@@ -120,6 +140,17 @@ private:
     // leaveJoint before anything changed, which drops mJoint until it is
     // made again and runs the usual way.
     inline bool joinedHere(Individual *individual, SimulationSite *site);
+    // joinedHere for the engine's own individual up to the nested case:
+    // kMade (the answer is true), kRunNested (the nested case's rule runs
+    // now), or before anything changed kNotMet (the usual way compares the
+    // state and keeps the joint) or kLeave (leaveJoint).
+    static constexpr int kMade = 1;
+    static constexpr int kRunNested = 2;
+    static constexpr int kNotMet = -1;
+    static constexpr int kLeave = -2;
+    // Owned: as ownTurn answers, with every miss kNotMet.
+    template <bool Owned>
+    inline int jointTurn(IndividualImp *self);
     bool runJoined(Individual *individual, SimulationSite *site);
     bool leaveJoint(Individual *individual, SimulationSite *site);
     inline bool runStep(const CaseStep &step, Individual *individual, SimulationSite *site);
@@ -163,6 +194,10 @@ private:
         Trait *numberTrait = nullptr;
         // The number step's species as a trait list (null: none).
         const TraitOwnerImp *speciesOwner = nullptr;
+        // Both slots lie in the room a holder has for its first slots, which
+        // holds them when it holds slotsHeld of them.
+        bool inRoom = false;
+        uint32_t slotsHeld = 0;
         float number = 0.0f;
         Condition *nested = nullptr;
         // The nested comparison's parts: the answers of its type (never

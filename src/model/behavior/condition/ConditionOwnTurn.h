@@ -1,0 +1,86 @@
+#pragma once
+// The joined growing case of a condition made for the engine's own
+// individual, in line: Condition::doRules makes it this way, and so does a
+// site step that checks the case holds before each turn (one turn without
+// any call for the usual grass-like rule that counts a number down while a
+// state holds).
+
+#include "model/behavior/condition/ComparisonValue.h"
+#include "model/behavior/condition/Condition.h"
+#include "model/organism/IndividualImp.h"
+
+namespace ZylModel {
+
+namespace conditionturn {
+
+// How two numbers stand: 0 unordered (a NaN), 1 less, 2 greater, 3 equal.
+[[gnu::always_inline]] inline unsigned orderingOf(float x, float y)
+{
+    return unsigned(x <= y) | unsigned(x >= y) << 1;
+}
+
+// numberHoldsUnrounded(type, x, y) from the answers of the type by
+// ordering, one bit each: its answer depends only on how x and y stand.
+[[gnu::always_inline]] inline bool orderingHolds(unsigned char answers, float x, float y)
+{
+    return (answers >> orderingOf(x, y)) & 1u;
+}
+
+} // namespace conditionturn
+
+template <bool Owned>
+[[gnu::always_inline]] inline int Condition::jointTurn(IndividualImp *self)
+{
+    // What runUnjoined, runOnlyCase, the number step and the nested
+    // condition's check do, with every check made before anything changes.
+    // Owned: the individual's species was checked, and its slots are looked
+    // for in its room alone, which must hold both.
+    TraitValue *room = nullptr;
+    const TraitValue *state;
+    if (Owned) {
+        room = self->roomHolding(mJoint.slotsHeld);
+        if (!room)
+            return kNotMet;
+        state = room + mJoint.stateSlot;
+        if (!state->holds(mJoint.stateTrait, DiscreteTraitType))
+            return kNotMet;
+    } else {
+        state = self->slotAtIndex(mJoint.stateSlot, mJoint.stateTrait, DiscreteTraitType);
+        if (!state)
+            return kLeave;
+    }
+    const int holds = mOnlyComparison->rememberedStateAnswer(comparisonvalue::textKey(state->state()));
+    if (holds == 0)
+        return kMade;
+    // A state not met before is compared and remembered the usual way.
+    if (holds < 0)
+        return kNotMet;
+    if (!Owned && mJoint.numberKind == SlotStep::AddNumber && mJoint.speciesOwner != self->traitOwner())
+        return kLeave;
+    TraitValue *number;
+    if (Owned) {
+        number = room + mJoint.numberSlot;
+        if (!number->holds(mJoint.numberTrait, QuantTraitType))
+            return kNotMet;
+    } else {
+        number = self->slotAtIndex(mJoint.numberSlot, mJoint.numberTrait, QuantTraitType);
+        if (!number)
+            return kLeave;
+    }
+    IndividualImp::storeQuantInPlace(number, mJoint.numberTrait,
+                                     mJoint.numberKind == SlotStep::AddNumber ? number->quant() + mJoint.number
+                                                                              : mJoint.number);
+    // The nested comparison's quick answer for the number just stored.
+    const float now = number->quant();
+    mJoint.numberGetter->keepLastValue(now);
+    if (!conditionturn::orderingHolds(mJoint.numberHolds, now, mJoint.numberConstant->getFloat()))
+        return kMade;
+    return kRunNested;
+}
+
+[[gnu::always_inline]] inline int Condition::ownTurn(IndividualImp *self)
+{
+    return jointTurn<true>(self);
+}
+
+} // namespace ZylModel
