@@ -154,7 +154,8 @@ private:
             // to a signed 64-bit number is the unsigned one.
             const float product = uniform() * left;
             const uint64_t r = uint64_t(int64_t(product));
-            return product >= left ? 0 : r;
+            // Rare (a draw within a few units of the last place of 1).
+            return __builtin_expect(product >= left, 0) ? 0 : r;
         }
         return Draws::indexFrom(uniform(), unsigned(j - k));
     }
