@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 #include <limits>
 #include <set>
 
@@ -108,6 +112,36 @@ TEST(jovString, IsSameAs)
     EXPECT_FALSE(jovString("ab[").IsSameAs("ab{", false)); // not letters: no folding
     EXPECT_TRUE(jovString("\xC0").IsSameAs("\xE0", false));
     EXPECT_FALSE(jovString("\xD7").IsSameAs("\xF7", false));
+
+    // Texts of every length around eight bytes, alike but for one byte
+    // anywhere: a letter in the other case, a Latin-1 letter in the other
+    // case, or another byte; read from separate buffers and from one.
+    for (int length : {1, 7, 8, 9, 15, 16, 17, 24, 33}) {
+        const std::string base(size_t(length), 'q');
+        EXPECT_TRUE(jovString(base.c_str()).IsSameAs(jovString(base.c_str()), true));
+        for (int at = 0; at < length; ++at) {
+            SCOPED_TRACE(std::to_string(length) + " @" + std::to_string(at));
+            struct Change
+            {
+                char mine;
+                char theirs;
+                bool sameIgnoringCase;
+            } changes[] = {{'Q', 'q', true}, {'\xC9', '\xE9', true}, {'\xD7', '\xF7', false}, {'r', 'q', false},
+                           {'[', '{', false}};
+            for (const Change &change : changes) {
+                std::string mine = base;
+                std::string theirs = base;
+                mine[size_t(at)] = change.mine;
+                theirs[size_t(at)] = change.theirs;
+                const jovString a(mine.c_str());
+                const jovString b(theirs.c_str());
+                EXPECT_EQ(a.IsSameAs(b, false), change.sameIgnoringCase) << change.mine;
+                EXPECT_EQ(b.IsSameAs(a, false), change.sameIgnoringCase) << change.mine;
+                EXPECT_FALSE(a.IsSameAs(b, true));
+                EXPECT_TRUE(a.IsSameAs(a, false));
+            }
+        }
+    }
 }
 
 TEST(jovString, Substrings)
@@ -314,6 +348,45 @@ TEST(jovString, ToDoubleAndToLong)
     // Values beyond the range of long stay at its ends instead of wrapping.
     EXPECT_EQ(jovString("1e30").ToLong(), std::numeric_limits<long>::max());
     EXPECT_EQ(jovString("-1e30").ToLong(), std::numeric_limits<long>::min());
+}
+
+// Numbers written plainly take a short way to their value: it must give the
+// very bits (and the sign of zero) the byte array's own reading gives, for
+// those texts and for the ones just past what the short way takes.
+TEST(jovString, PlainNumbersReadToTheSameBitsAsTheGeneralReading)
+{
+    std::vector<std::string> texts = {
+        "0", "-0", "0.0", "-0.0", "5", "40", "32767", "-1", "0.5", "0.1", "0.3", "-2.75", "1.0000000000001",
+        "123456789012345", "-123456789012345", "1234567890123456", "12345678901234567890", "0.123456789012345",
+        "0.1234567890123456", "0.0000000000000000000001", "0.00000000000000000000001", "9007199254740993",
+        "99999999999999.9", "007", "00", "-00.5", "0.", "1.", ".5", "-", "-.5", "--1", "+5", " 5", "5 ", "1e+37",
+        "1E5", "1,5", "1.2.3", "", "1e-5", "0x1F", "inf", "nan", "4.35", "2.675", "1.005", "0.07", "8.2",
+    };
+    std::mt19937 random(7);
+    for (int i = 0; i < 4000; ++i) {
+        const int digits = 1 + int(random() % 16);
+        const int point = int(random() % size_t(digits + 1));
+        std::string text = (random() % 3 == 0) ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && d > 0)
+                text += '.';
+            text += char('0' + (d == 0 && digits > 1 && point != 1 ? 1 + random() % 9 : random() % 10));
+        }
+        texts.push_back(text);
+    }
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        bool wantOk = false;
+        const double want = QByteArray(text.c_str()).toDouble(&wantOk);
+        bool ok = !wantOk;
+        const double got = jovString(text.c_str()).ToDouble(&ok);
+        EXPECT_EQ(ok, wantOk);
+        if (wantOk) {
+            EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << got << " " << want;
+        } else {
+            EXPECT_EQ(got, 0.0);
+        }
+    }
 }
 
 TEST(jovString, StringFromFloatSixSignificantDigits)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <memory>
 #include <sstream>
@@ -163,6 +164,178 @@ TEST(XmlReader, StreamsDeliveringSmallPiecesGiveTheSameResult)
     }
 }
 
+namespace {
+
+// Everything the reader gives a tree, one element a line, children indented.
+void dumpElement(const jovXMLElement *element, int depth, std::string &out)
+{
+    out.append(size_t(depth), ' ');
+    out += s(element->getName());
+    for (const auto &attribute : element->getAttributes())
+        out += " [" + s(attribute.first) + "=" + s(attribute.second) + "]";
+    out += element->getValueIsCData() ? " cdata=" : " value=";
+    out += s(element->getValue()) + "|\n";
+    for (const jovXMLElement *child : element->getAllChildren())
+        dumpElement(child, depth + 1, out);
+}
+
+struct ReadResult
+{
+    bool ok = false;
+    std::string error;
+    std::string tree;
+};
+
+ReadResult readWith(jovXMLDocument &document, const std::function<bool(jovXMLDocument &)> &load)
+{
+    ReadResult result;
+    result.ok = load(document);
+    result.error = s(jovXMLDocument::lastLoadError());
+    for (const jovXMLElement *root : document.getRootElements())
+        dumpElement(root, 0, result.tree);
+    return result;
+}
+
+// The text read whole from memory, from a file, and from streams handing out
+// a few bytes at a time (every tag and text then crosses the ends of what is
+// at hand, so the reader takes its general way byte by byte).
+std::vector<ReadResult> readEveryWay(const std::string &text, const QString &folder)
+{
+    std::vector<ReadResult> results;
+    {
+        jovXMLDocument document;
+        results.push_back(readWith(document, [&](jovXMLDocument &d) { return loadString(d, text); }));
+    }
+    {
+        const QString path = folder + "/read.xml";
+        EXPECT_TRUE(testsupport::writeAll(path, QByteArray(text.data(), int(text.size()))));
+        jovXMLDocument document;
+        results.push_back(readWith(document, [&](jovXMLDocument &d) {
+            return d.loadDocument(jovString(path), false, jovString());
+        }));
+    }
+    for (size_t piece : {1, 2, 7}) {
+        TricklingBuffer buffer(text, piece);
+        std::istream in(&buffer);
+        jovXMLDocument document;
+        results.push_back(readWith(document, [&](jovXMLDocument &d) { return d.loadDocument(in, false); }));
+    }
+    return results;
+}
+
+} // namespace
+
+// Values with bytes the reader treats apart (entities, escaped line breaks,
+// tabs and line ends, other control bytes, UTF-8) at every place within the
+// words the reader scans at once, and values around the lengths where it
+// changes how it compares and shares them.
+TEST(XmlReader, ValuesReadAlikeWhereverTheirSpecialBytesFall)
+{
+    struct Piece
+    {
+        std::string raw;
+        std::string read;
+    } pieces[] = {
+        {"&amp;", "&"},          {"&lt;&gt;", "<>"},   {"&quot;&apos;", "\"'"}, {"&amp;lt;", "<"},
+        {"\\n", "\n"},           {"\r\n", ""},         {"\t", ""},              {"\\\r\nn", "\n"},
+        {"\v\x01", "\v\x01"},    {"\xc3\xa9", "\xc3\xa9"}, {"\xe5\x90\x8d", "\xe5\x90\x8d"},
+        {"&bogus;", "&bogus;"},  {">", ">"},           {"\\", "\\"},
+    };
+    QTemporaryDir dir;
+    for (const Piece &piece : pieces) {
+        for (size_t before : {0, 1, 3, 6, 7, 8, 9, 15, 16, 17, 60, 64, 70}) {
+            const std::string raw = std::string(before, 'x') + piece.raw + "yz";
+            const std::string expected = std::string(before, 'x') + piece.read + "yz";
+            const std::string text = "<r><v>" + raw + "</v><w>" + raw + "</w></r>";
+            SCOPED_TRACE(testing::PrintToString(text));
+            const std::vector<ReadResult> results = readEveryWay(text, dir.path());
+            ASSERT_TRUE(results[0].ok);
+            EXPECT_EQ(results[0].tree, "r value=|\n v value=" + expected + "|\n w value=" + expected + "|\n");
+            for (size_t i = 1; i < results.size(); ++i) {
+                EXPECT_EQ(results[i].ok, results[0].ok) << i;
+                EXPECT_EQ(results[i].tree, results[0].tree) << i;
+            }
+        }
+    }
+}
+
+// Names and values that agree in length and in their first and last bytes
+// (where the reader's table of texts looks first) but not in between, at
+// the lengths where it compares them in different ways.
+TEST(XmlReader, NamesAndValuesAlikeAtTheirEndsStayApart)
+{
+    QTemporaryDir dir;
+    for (size_t half : {0, 1, 2, 3, 4, 5, 8, 9, 20, 40}) {
+        const std::string a = std::string(half, 'n') + "A" + std::string(half, 'm');
+        const std::string b = std::string(half, 'n') + "B" + std::string(half, 'm');
+        const std::string text = "<r><" + a + ">" + b + "</" + a + "><" + b + ">" + a + "</" + b + "><" + a + ">" +
+                                 a + "</" + a + "></r>";
+        SCOPED_TRACE(text);
+        const std::vector<ReadResult> results = readEveryWay(text, dir.path());
+        ASSERT_TRUE(results[0].ok);
+        EXPECT_EQ(results[0].tree, "r value=|\n " + a + " value=" + b + "|\n " + b + " value=" + a + "|\n " + a +
+                                       " value=" + a + "|\n");
+        for (size_t i = 1; i < results.size(); ++i)
+            EXPECT_EQ(results[i].tree, results[0].tree) << i;
+
+        const std::string mismatched = "<r><" + a + ">1</" + b + "></r>";
+        for (const ReadResult &result : readEveryWay(mismatched, dir.path())) {
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.error, "Mismatched XML tags '" + a + "' and '" + b + "'");
+            EXPECT_EQ(result.tree, "");
+        }
+    }
+}
+
+// Whole documents of every kind of tag, laid out with line ends and tabs,
+// well-formed or broken anywhere: every way of reading gives the same tree
+// or the same error.
+TEST(XmlReader, DocumentsReadAlikeFromMemoryFilesAndTricklingStreams)
+{
+    const std::string documents[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- head -->\r\n<Model>\r\n\t<Name>n\xc3\xa4me</Name>\r\n"
+        "\t<Gr\xc3\xb6\xc3\x9f" "e unit=\"\xc2\xb5m\">4</Gr\xc3\xb6\xc3\x9f" "e>\r\n\t<Empty/>\r\n\t<Spaced />\r\n"
+        "\t<Note>a &amp; b\\nc</Note>\r\n\t<Data><![CDATA[<x> & ]]]]><![CDATA[>]]>tail</Data>\r\n"
+        "\t<Mixed>pre<?pi x?>mid<!-- c -->post</Mixed>\r\n</Model>\r\n",
+        "<a x=\"1\" y=\"t w o\" z=\"&amp;\"><b>" + std::string(300, 'L') + "</b><c>" + std::string(64, 's') +
+            "</c><d>" + std::string(65, 's') + "</d></a>",
+        "<a>x>y</a>trailing text",
+        "<a><></a>",
+        "<a></></a>",
+        "< a>1</ a>",
+        "<a><b></a>",
+        "<a><b>1</b>",
+        "<a>text never closed",
+        "<a><b attr=\"cut",
+        "<a><!-- comment never closed",
+        "<a><![CDATA[never closed</a>",
+        "</a>",
+        "<a>1</a><b>2</b ><c/>",
+    };
+    QTemporaryDir dir;
+    for (const std::string &text : documents) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        const std::vector<ReadResult> results = readEveryWay(text, dir.path());
+        for (size_t i = 1; i < results.size(); ++i) {
+            EXPECT_EQ(results[i].ok, results[0].ok) << i;
+            EXPECT_EQ(results[i].error, results[0].error) << i;
+            EXPECT_EQ(results[i].tree, results[0].tree) << i;
+        }
+    }
+    // What the first one reads, spelled out.
+    const std::vector<ReadResult> first = readEveryWay(documents[0], dir.path());
+    EXPECT_EQ(first[0].tree, "!-- head -- value=|\n"
+                             "Model value=|\n"
+                             " Name value=n\xc3\xa4me|\n"
+                             " Gr\xc3\xb6\xc3\x9f" "e [unit=\xc2\xb5m] value=4|\n"
+                             " Empty value=|\n"
+                             " Spaced value=|\n"
+                             " Note value=a & b\nc|\n"
+                             " Data cdata=<x> & ]]>tail|\n"
+                             " Mixed value=post|\n"
+                             "  !-- c -- value=|\n");
+}
+
 TEST(XmlReader, ValueRules)
 {
     jovXMLDocument document;
@@ -249,13 +422,13 @@ TEST(XmlReader, ElementsOutliveTheirDocumentAndMoveBetweenDocuments)
     target.reset();
 }
 
-// A document far larger than one block of elements: every element read in
-// its place, then parts deleted and replaced out of reading order before the
-// document goes.
+// A document far larger than one block of elements, whose root's list of
+// children is larger than a block too: every element read in its place, then
+// parts deleted and replaced out of reading order before the document goes.
 TEST(XmlReader, LargeDocumentsReadWholeAndEditInAnyOrder)
 {
     std::string text = "<big>";
-    const int groups = 3000;
+    const int groups = 6000;
     for (int g = 0; g < groups; ++g) {
         text += "<g n=\"" + std::to_string(g) + "\"><v>" + std::to_string(g % 7) + "</v><w>w" + std::to_string(g)
                 + "</w><e/></g>";
@@ -427,6 +600,33 @@ TEST(XmlReaderFiles, PlainCompressedAndMissingFiles)
     ASSERT_TRUE(testsupport::writeAll(empty, QByteArray()));
     EXPECT_TRUE(document.loadDocument(jovString(empty), false, jovString()));
     EXPECT_EQ(document.getFirstNonCommentElement(), nullptr);
+}
+
+// A wrapped file is the one whose very first bytes are the wrapper; one that
+// starts otherwise is read as plain elements, whether the word "Compressed"
+// falls within its first 13 bytes (where the reader looks first) or not.
+TEST(XmlReaderFiles, WrappedFilesAreToldByTheirFirstThirteenBytes)
+{
+    QTemporaryDir dir;
+    const QByteArray wrapper = compressedWrapper("<m><v>1</v></m>");
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *firstRoot;
+    } cases[] = {
+        {"at_start.xml", wrapper, "m"},
+        {"two_blank_lines.xml", "\n\n" + wrapper, "Compressed"},
+        {"three_blank_lines.xml", "\n\n\n" + wrapper, "Compressed"},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(c.name);
+        ASSERT_TRUE(testsupport::writeAll(path, c.bytes));
+        jovXMLDocument document;
+        ASSERT_TRUE(document.loadDocument(jovString(path), false, jovString())) << c.name;
+        ASSERT_NE(document.getFirstNonCommentElement(), nullptr) << c.name;
+        EXPECT_EQ(s(document.getFirstNonCommentElement()->getName()), c.firstRoot) << c.name;
+    }
 }
 
 TEST(XmlReaderFiles, EncipheredFileNeedsItsKey)

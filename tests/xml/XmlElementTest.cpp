@@ -307,6 +307,53 @@ TEST(XmlElementLookup, NamesWrittenInTheCodeFindWhatStringsFind)
                 << xml << " " << name;
         }
     }
+
+    // Names of every length around the words the byte comparison reads at
+    // once, alike but for one byte at their start, middle or end, with and
+    // without the older suffix.
+    for (size_t length : {1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 20, 24, 28, 31, 32, 33, 40}) {
+        const std::string a(length, 'n');
+        std::vector<std::string> alike{a};
+        for (size_t at : {size_t(0), length / 2, length - 1}) {
+            std::string other = a;
+            other[at] = 'X';
+            alike.push_back(other);
+        }
+        std::string xml = "<r>";
+        int value = 0;
+        for (const std::string &name : {alike[1], alike[2] + "_Mac", alike[3], a + "_Mac", a, a + "_Ma", a + "n"})
+            xml += "<" + name + ">" + std::to_string(++value) + "</" + name + ">";
+        xml += "</r>";
+        auto root = parseElement(xml.c_str());
+        ASSERT_TRUE(root) << xml;
+        std::vector<std::string> wanted = alike;
+        wanted.push_back(a + "_Mac");
+        wanted.push_back(a.substr(1));
+        for (const std::string &name : wanted) {
+            const jovXMLElement *first = root->getFirstChild(name.c_str());
+            EXPECT_EQ(first, root->getFirstChild(jovString(name.c_str()))) << xml << " " << name;
+            EXPECT_EQ(root->getChildren(name.c_str()), root->getChildren(jovString(name.c_str()))) << xml << " " << name;
+        }
+        EXPECT_EQ(elementText(root->getChildValue(a.c_str())), "4") << xml; // the older spelling comes first
+        EXPECT_EQ(root->getChildren(a.c_str()).size(), 1u) << xml;
+    }
+
+    // Lists of every size around the first gathering of matching children.
+    for (int matching : {0, 1, 31, 32, 33, 70}) {
+        std::string xml = "<r>";
+        for (int i = 0; i < matching; ++i)
+            xml += "<b/><a>" + std::to_string(i) + "</a>";
+        xml += "<b/></r>";
+        auto root = parseElement(xml.c_str());
+        ASSERT_TRUE(root) << matching;
+        const std::vector<jovXMLElement *> as = root->getChildren("a");
+        EXPECT_EQ(as, root->getChildren(jovString("a"))) << matching;
+        ASSERT_EQ(as.size(), size_t(matching));
+        if (matching > 0) {
+            EXPECT_EQ(elementText(as.back()->getValue()), std::to_string(matching - 1));
+        }
+        EXPECT_EQ(root->getChildren("b").size(), size_t(matching + 1));
+    }
 }
 
 TEST(XmlElementLookup, RecursiveChildrenArePreOrder)

@@ -1,11 +1,13 @@
 #include <ostream>
 #include "jovTools/text/jovString.h"
+#include "jovTools/text/jovBytes.h"
 
 #include <QDateTime>
 #include <QStringList>
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -17,9 +19,9 @@ namespace {
 // against 0xE0-0xFE (but 0xF7). Multi-byte UTF-8 sequences are not decoded.
 struct CaseTables
 {
-    unsigned char lower[256];
-    unsigned char upper[256];
-    CaseTables()
+    unsigned char lower[256] = {};
+    unsigned char upper[256] = {};
+    constexpr CaseTables()
     {
         for (int i = 0; i < 256; ++i) {
             lower[i] = static_cast<unsigned char>(i);
@@ -38,10 +40,12 @@ struct CaseTables
     }
 };
 
+// Made by the compiler: no start-up work and no guard on every use.
+constexpr CaseTables kCaseTables;
+
 const CaseTables &caseTables()
 {
-    static const CaseTables tables;
-    return tables;
+    return kCaseTables;
 }
 
 // Copy of the bytes mapped through a case table; shares the bytes when
@@ -156,15 +160,27 @@ bool jovString::IsSameAs(const jovString &other, bool caseSensitive) const
         return false;
     if (caseSensitive)
         return mBytes == other.mBytes;
-    // Same result as comparing lower-cased copies, without making them.
-    const unsigned char *lower = caseTables().lower;
-    const unsigned char *a = reinterpret_cast<const unsigned char *>(mBytes.constData());
-    const unsigned char *b = reinterpret_cast<const unsigned char *>(other.mBytes.constData());
-    for (int i = 0, n = mBytes.size(); i < n; ++i) {
-        if (lower[a[i]] != lower[b[i]])
+    // Same result as comparing lower-cased copies, without making them:
+    // eight bytes at a time while they are the same, byte by byte where not.
+    const char *a = mBytes.constData();
+    const char *b = other.mBytes.constData();
+    if (a == b)
+        return true;
+    const unsigned char *lower = kCaseTables.lower;
+    const auto sameFolded = [lower](const char *x, const char *y, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            if (lower[static_cast<unsigned char>(x[i])] != lower[static_cast<unsigned char>(y[i])])
+                return false;
+        }
+        return true;
+    };
+    const size_t n = size_t(mBytes.size());
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        if (bytes::load8(a + i) != bytes::load8(b + i) && !sameFolded(a + i, b + i, 8))
             return false;
     }
-    return true;
+    return sameFolded(a + i, b + i, n - i);
 }
 
 jovString jovString::Left(int count) const
@@ -355,10 +371,54 @@ jovString jovString::RemoveWhiteSpace() const
     return jovString(out);
 }
 
+namespace {
+
+// A number written plainly (an optional "-", digits with no leading zero but
+// a lone one, an optional "." with digits after it; at most 15 digits in all
+// and 22 after the point) is its digits as a whole number, exact in a
+// double, divided by an exact power of ten: one correctly rounded division,
+// which is the correctly rounded value of the text, as the general
+// conversion gives. False for any other text.
+bool plainDecimal(const char *p, const char *end, double &value)
+{
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    const char *digits = p;
+    uint64_t whole = 0;
+    while (p < end && *p >= '0' && *p <= '9')
+        whole = whole * 10 + uint64_t(*p++ - '0');
+    const size_t leading = size_t(p - digits);
+    if (leading == 0 || (leading > 1 && *digits == '0'))
+        return false;
+    size_t fraction = 0;
+    if (p < end && *p == '.') {
+        const char *first = ++p;
+        while (p < end && *p >= '0' && *p <= '9')
+            whole = whole * 10 + uint64_t(*p++ - '0');
+        fraction = size_t(p - first);
+        if (fraction == 0)
+            return false;
+    }
+    if (p != end || leading + fraction > 15 || fraction > 22)
+        return false;
+    const double magnitude = double(whole) / kTens[fraction];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+} // namespace
+
 double jovString::ToDouble(bool *ok) const
 {
     bool good = false;
-    double d = mBytes.isEmpty() ? 0.0 : mBytes.toDouble(&good);
+    double d = 0.0;
+    if (plainDecimal(mBytes.constData(), mBytes.constData() + mBytes.size(), d))
+        good = true;
+    else if (!mBytes.isEmpty())
+        d = mBytes.toDouble(&good);
     if (!good)
         d = 0.0;
     if (ok)

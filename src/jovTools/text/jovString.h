@@ -35,6 +35,8 @@ public:
     jovString &operator+=(const char *other) { mBytes.append(other); return *this; }
     jovString &operator+=(char c) { mBytes.append(c); return *this; }
 
+    void swap(jovString &other) noexcept { mBytes.swap(other.mBytes); }
+
     // access
     int Length() const { return mBytes.size(); }
     bool IsEmpty() const { return mBytes.isEmpty(); }

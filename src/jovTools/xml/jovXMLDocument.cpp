@@ -1,6 +1,7 @@
 #include "jovTools/xml/jovXMLDocument.h"
 
 #include "jovTools/files/jovSaveFile.h"
+#include "jovTools/text/jovBytes.h"
 #include "jovTools/text/jovTextTable.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/files/jovTextFile.h"
@@ -69,6 +70,68 @@ constexpr qint64 kSmallChunk = 4096;
 // Values up to this many bytes are shared with equal ones of the document.
 constexpr size_t kSharedValueSize = 64;
 
+// Bytes of the text between tags that need a second look: tabs and line
+// ends are dropped, a backslash or an "&" makes the value need decoding,
+// "<" ends the text.
+enum : unsigned char { kDroppedByte = 1, kSpecialByte = 2, kTagByte = 3 };
+
+struct TextClasses
+{
+    unsigned char of[256] = {};
+    constexpr TextClasses()
+    {
+        of[int('\t')] = kDroppedByte;
+        of[int('\n')] = kDroppedByte;
+        of[int('\r')] = kDroppedByte;
+        of[int('\\')] = kSpecialByte;
+        of[int('&')] = kSpecialByte;
+        of[int('<')] = kTagByte;
+    }
+};
+constexpr TextClasses kTextClasses;
+
+inline unsigned textClass(char c)
+{
+    return kTextClasses.of[static_cast<unsigned char>(c)];
+}
+
+// The first byte at or after p (before end) that has a text class, or end.
+// Words are read whole while eight bytes are left; bytes below 14 other than
+// tabs and line ends stop the word scan too and are passed over by the caller.
+inline const char *nextTextByte(const char *p, const char *end)
+{
+    if (bytes::kWordScan) {
+        while (end - p >= 8) {
+            const uint64_t word = bytes::load8(p);
+            const uint64_t marks = bytes::marksEqual(word, '<') | bytes::marksBelow(word, 14)
+                                   | bytes::marksEqual(word, '\\') | bytes::marksEqual(word, '&');
+            if (marks)
+                return p + bytes::firstMarked(marks);
+            p += 8;
+        }
+    }
+    while (p < end && !textClass(*p))
+        ++p;
+    return p;
+}
+
+// The first ">" or blank at or after p (before end), or end.
+inline const char *nextTagStop(const char *p, const char *end)
+{
+    if (bytes::kWordScan) {
+        while (end - p >= 8) {
+            const uint64_t word = bytes::load8(p);
+            const uint64_t marks = bytes::marksEqual(word, '>') | bytes::marksEqual(word, ' ');
+            if (marks)
+                return p + bytes::firstMarked(marks);
+            p += 8;
+        }
+    }
+    while (p < end && *p != '>' && *p != ' ')
+        ++p;
+    return p;
+}
+
 } // namespace
 
 // Bytes come from memory, a byte stream or a device, read ahead in large
@@ -87,23 +150,75 @@ struct jovXMLDocument::Tokenizer
     // Element names and short values met so far, each made once: the
     // elements of a name, and equal values, share its bytes.
     jovTools::jovTextTable texts{512};
-    // Whether the last tag returned is a bare name (no attributes), as kept in texts.
-    bool plainName = false;
     // Where the elements read are placed.
     jovXMLElementArena arena;
 
-    // The text of the bytes, made once per document; not empty.
-    const jovString &shared(const char *first, size_t size) { return texts.shared(first, size); }
+    // The last tag scanned: its text, a view of the bytes at hand or of `tag`,
+    // valid until the next scan.
+    const char *tagFirst = nullptr;
+    size_t tagSize = 0;
+    // Whether that text has no blank (a bare name, no attributes).
+    bool tagPlain = false;
 
-    jovString nameOf(const char *first, const char *last)
+    // The text read since it was last cleared, tabs and line ends dropped:
+    // while it is one run of the bytes at hand it is only a view of them,
+    // otherwise it is kept in `owned` (the document's pending text). Views
+    // are copied out before the bytes at hand are replaced.
+    std::string *owned = nullptr;
+    const char *viewFirst = nullptr;
+    size_t viewSize = 0;
+    // Whether the text holds a backslash or an "&" (the value then needs decoding).
+    bool special = false;
+
+    void keepText()
     {
-        const size_t size = size_t(last - first);
-        if (size == 0 || std::memchr(first, ' ', size)) {
-            plainName = false;
-            return jovString(QByteArray(first, int(size)));
+        if (viewSize) {
+            owned->append(viewFirst, viewSize);
+            viewSize = 0;
         }
-        plainName = true;
-        return shared(first, size);
+    }
+    void addText(const char *first, size_t size)
+    {
+        if (viewSize == 0 && owned->empty()) {
+            viewFirst = first;
+            viewSize = size;
+            return;
+        }
+        keepText();
+        owned->append(first, size);
+    }
+    void clearText()
+    {
+        owned->clear();
+        viewSize = 0;
+        special = false;
+    }
+    const char *textData() const { return viewSize ? viewFirst : owned->data(); }
+    size_t textSize() const { return viewSize ? viewSize : owned->size(); }
+    // Adds the bytes from p up to the first "<" or the end of the bytes at
+    // hand to the text, without tabs and line ends; returns where it stopped.
+    [[gnu::always_inline]] const char *scanText(const char *p)
+    {
+        const char *run = p;
+        for (;;) {
+            p = nextTextByte(p, end);
+            if (p == end)
+                break;
+            const unsigned kind = textClass(*p);
+            if (kind == kTagByte)
+                break;
+            if (kind == kDroppedByte) {
+                if (p > run)
+                    addText(run, size_t(p - run));
+                run = p + 1;
+            } else if (kind == kSpecialByte) {
+                special = true;
+            }
+            ++p;
+        }
+        if (p > run)
+            addText(run, size_t(p - run));
+        return p;
     }
 
     static std::unique_ptr<Tokenizer> forMemory(const char *data, qint64 size)
@@ -139,6 +254,7 @@ struct jovXMLDocument::Tokenizer
     // Reads the next bytes once those at hand are used; false at the end.
     [[gnu::noinline]] bool refill()
     {
+        keepText();
         while (!exhausted) {
             // Small inputs get a buffer of their size, large ones a fixed chunk.
             qint64 want = kReadChunk;
@@ -285,52 +401,35 @@ void jovXMLDocument::deleteRootElements()
 // ---------------------------------------------------------------------------
 // Tokenizer
 
-jovString jovXMLDocument::getNextTag(std::istream &in)
+[[gnu::always_inline]] inline bool jovXMLDocument::scanTag(Tokenizer &t)
 {
-    if (!mStreamTokenizer || mStreamTokenizer->stream != &in)
-        mStreamTokenizer = Tokenizer::forStream(in);
-    return nextTag(*mStreamTokenizer);
-}
-
-jovString jovXMLDocument::nextTag(Tokenizer &t)
-{
-    if (!t.more())
-        return jovString();
-
-    t.plainName = false;
     // Text up to "<": tabs, line feeds and carriage returns are dropped.
-    std::string &pending = mPendingText;
-    // One walk finds the "<" and the dropped bytes: the text between tags is
-    // mostly short or empty.
     for (;;) {
         if (!t.more())
-            return jovString();
+            return false;
         const char *p = t.cur;
-        const char *run = p;
-        while (p < t.end && *p != '<') {
-            if (*p == '\t' || *p == '\n' || *p == '\r') {
-                if (p > run)
-                    pending.append(run, size_t(p - run));
-                run = p + 1;
-            }
-            ++p;
-        }
-        if (p > run)
-            pending.append(run, size_t(p - run));
-        t.cur = p;
+        if (*p != '<')
+            p = t.scanText(p);
         if (p < t.end) {
-            ++t.cur;
+            t.cur = p + 1;
             break;
         }
+        t.cur = p;
     }
 
     // A tag that is neither a comment nor a CDATA section nor empty, whole in
-    // the bytes at hand (the common case): its kind is told from its ends and
-    // its text made once, as the general way below would make it.
+    // the bytes at hand (the common case): its kind is told from its ends.
     if (t.more() && *t.cur != '!') {
-        if (const char *gt = static_cast<const char *>(std::memchr(t.cur, '>', size_t(t.end - t.cur)));
-            gt && gt > t.cur) {
-            const char *first = t.cur;
+        const char *first = t.cur;
+        const char *gt = nextTagStop(first, t.end);
+        bool plain = true;
+        if (gt < t.end && *gt == ' ') {
+            plain = false;
+            gt = static_cast<const char *>(std::memchr(gt, '>', size_t(t.end - gt)));
+        } else if (gt == t.end) {
+            gt = nullptr;
+        }
+        if (gt && gt > first) {
             const char *last = gt;
             t.cur = gt + 1;
             if (last[-1] == '/') {
@@ -339,22 +438,15 @@ jovString jovXMLDocument::nextTag(Tokenizer &t)
             } else if (*first == '/') {
                 mTagKind = ClosingTag;
                 ++first;
-                // A closing tag that matches the open element (as in every
-                // well-formed file) shares that element's name.
-                if (!mOpenElements.empty()) {
-                    const jovString &open = mOpenElements.back()->mName;
-                    const QByteArray &bytes = open.toByteArray();
-                    if (bytes.size() == int(last - first)
-                        && std::memcmp(bytes.constData(), first, size_t(last - first)) == 0)
-                        return open;
-                }
             } else if (*first == '?') {
                 mTagKind = DeclarationTag;
-                return jovString(QByteArray(first, int(last - first)));
             } else {
                 mTagKind = OpeningTag;
             }
-            return t.nameOf(first, last);
+            t.tagFirst = first;
+            t.tagSize = size_t(last - first);
+            t.tagPlain = plain;
+            return true;
         }
     }
 
@@ -364,7 +456,7 @@ jovString jovXMLDocument::nextTag(Tokenizer &t)
     tag.clear();
     for (;;) {
         if (!t.more())
-            return jovString(); // the stream ended inside the tag
+            return false; // the stream ended inside the tag
         const char *gt = static_cast<const char *>(std::memchr(t.cur, '>', size_t(t.end - t.cur)));
         const char *stop = gt ? gt : t.end;
         tag.append(t.cur, int(stop - t.cur));
@@ -375,12 +467,16 @@ jovString jovXMLDocument::nextTag(Tokenizer &t)
         if (tag.startsWith("![CDATA[")) {
             if (tag.endsWith("]]")) {
                 mTagKind = CDataTag;
-                return jovString(tag);
+                t.tagFirst = tag.constData();
+                t.tagSize = size_t(tag.size());
+                return true;
             }
         } else if (tag.startsWith("!--")) {
             if (tag.endsWith("--")) {
                 mTagKind = CommentTag;
-                return jovString(tag);
+                t.tagFirst = tag.constData();
+                t.tagSize = size_t(tag.size());
+                return true;
             }
         } else {
             break;
@@ -388,18 +484,35 @@ jovString jovXMLDocument::nextTag(Tokenizer &t)
         tag.append('>');
     }
 
+    t.tagFirst = tag.constData();
+    t.tagSize = size_t(tag.size());
+    t.tagPlain = !tag.contains(' ');
     if (tag.endsWith('/')) {
         mTagKind = EmptyElementTag;
-        tag.chop(1);
+        --t.tagSize;
     } else if (tag.startsWith('/')) {
         mTagKind = ClosingTag;
-        tag.remove(0, 1);
+        ++t.tagFirst;
+        --t.tagSize;
     } else if (tag.startsWith('!') || tag.startsWith('?')) {
         mTagKind = DeclarationTag;
     } else {
         mTagKind = OpeningTag;
     }
-    return jovString(tag);
+    return true;
+}
+
+jovString jovXMLDocument::getNextTag(std::istream &in)
+{
+    if (!mStreamTokenizer || mStreamTokenizer->stream != &in)
+        mStreamTokenizer = Tokenizer::forStream(in);
+    Tokenizer &t = *mStreamTokenizer;
+    t.owned = &mPendingText;
+    const bool found = scanTag(t);
+    t.keepText();
+    if (!found || t.tagSize == 0)
+        return jovString();
+    return jovString(QByteArray(t.tagFirst, int(t.tagSize)));
 }
 
 jovString jovXMLDocument::getPendingText() const
@@ -412,23 +525,24 @@ jovString jovXMLDocument::getPendingText() const
 
 void jovXMLDocument::setClosedValue(jovXMLElement *element, Tokenizer &t)
 {
-    const char *data = mPendingText.data();
-    const size_t size = mPendingText.size();
+    const char *data = t.textData();
+    const size_t size = t.textSize();
     // Text with neither an escaped line break nor an entity, on an element
     // without a value yet (the common case), is the value as it stands;
     // short ones are shared with the equal values read before.
-    if (!std::memchr(data, '\\', size) && !std::memchr(data, '&', size) && element->mValue.IsEmpty()) {
-        if (size == 0)
+    if (!t.special && element->mValue.IsEmpty()) {
+        if (size == 0) {
             element->mValue = jovString();
-        else if (size <= kSharedValueSize)
-            element->mValue = t.shared(data, size);
-        else
-            element->mValue = jovString(QByteArray(data, int(size)));
-        mPendingText.clear();
+        } else {
+            jovString value = size <= kSharedValueSize ? t.texts.shared(data, size)
+                                                       : jovString(QByteArray(data, int(size)));
+            element->mValue.swap(value);
+        }
+        t.clearText();
         return;
     }
     QByteArray bytes = size ? QByteArray(data, int(size)) : QByteArray();
-    mPendingText.clear();
+    t.clearText();
     bytes.replace("\\n", "\n");
     jovString text(bytes);
     jovXMLElement::replaceXmlEntitiesWithChars(text);
@@ -457,13 +571,24 @@ void jovXMLDocument::attachPendingChildren()
     mPendingChildren.clear();
 }
 
+namespace {
+
+bool sameBytes(const jovString &text, const char *first, size_t size)
+{
+    const QByteArray &bytes = text.toByteArray();
+    return size_t(bytes.size()) == size && bytes::equal(bytes.constData(), first, size);
+}
+
+} // namespace
+
 bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
 {
     reportLoadError(jovString());
     mOpenElements.clear();
     mPendingChildren.clear();
     mChildStarts.clear();
-    mPendingText.clear();
+    t.owned = &mPendingText;
+    t.clearText();
     if (!t.startGood) {
         reportLoadError(jovString("Bad data stream"));
         return false;
@@ -473,20 +598,22 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
     // section that follows it directly continues the same value.
     jovXMLElement *cdataParent = nullptr;
     while (t.more()) {
-        const jovString tag = nextTag(t);
-        if (tag.IsEmpty())
+        if (!scanTag(t) || t.tagSize == 0)
             continue;
+        const char *const first = t.tagFirst;
+        const size_t size = t.tagSize;
         jovXMLElement *parent = mOpenElements.empty() ? nullptr : mOpenElements.back();
         jovXMLElement *const previousCDataParent = cdataParent;
         cdataParent = nullptr;
         switch (mTagKind) {
         case ClosingTag: {
-            if (!parent || parent->getName() != tag) {
+            // The reader's elements are plain elements: their names are read directly.
+            if (!parent || !sameBytes(parent->mName, first, size)) {
                 jovString message("Mismatched XML tags '");
                 if (parent)
-                    message += parent->getName();
+                    message += parent->mName;
                 message += "' and '";
-                message += tag;
+                message += jovString(QByteArray(first, int(size)));
                 message += "'";
                 if (verbose) {
                     std::fputs(message.toCString(), stdout);
@@ -494,7 +621,7 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
                     std::fflush(stdout);
                 }
                 attachPendingChildren();
-                mPendingText.clear();
+                t.clearText();
                 deleteRootElements();
                 reportLoadError(message);
                 return false;
@@ -503,6 +630,7 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
             // The children read since the opening tag, in one piece of their size.
             const size_t start = mChildStarts.back();
             if (start < mPendingChildren.size()) {
+                const jovXMLElementArena::ListPlacement placement(t.arena);
                 parent->mChildren.assign(mPendingChildren.begin() + std::ptrdiff_t(start), mPendingChildren.end());
                 mPendingChildren.resize(start);
             }
@@ -514,6 +642,7 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
             break;
         case CDataTag:
             if (parent) {
+                const jovString tag(QByteArray(first, int(size)));
                 if (parent == previousCDataParent) {
                     // The tag is "![CDATA[" + content + "]]".
                     const jovString content = tag.Sub(8, tag.Length() - 10);
@@ -525,11 +654,16 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
             }
             break;
         default: { // opening, empty-element and comment tags
-            auto *element = t.plainName ? new (t.arena) jovXMLElement(tag, jovXMLElement::PlainName{})
-                                        : new (t.arena) jovXMLElement(tag);
+            // A bare name (no blank, so no attributes) is kept once per
+            // document; a comment's name is its whole text.
+            jovXMLElement *element;
             if (mTagKind == CommentTag)
-                element->setName(tag);
-            mPendingText.clear();
+                element = new (t.arena) jovXMLElement(jovString(QByteArray(first, int(size))), jovXMLElement::PlainName{});
+            else if (t.tagPlain)
+                element = new (t.arena) jovXMLElement(t.texts.shared(first, size), jovXMLElement::PlainName{});
+            else
+                element = new (t.arena) jovXMLElement(jovString(QByteArray(first, int(size))));
+            t.clearText();
             if (parent)
                 mPendingChildren.push_back(element);
             else
@@ -543,7 +677,7 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
         }
     }
 
-    mPendingText.clear();
+    t.clearText();
     if (mOpenElements.empty())
         return true;
     attachPendingChildren();
@@ -575,8 +709,23 @@ bool jovXMLDocument::loadText(const jovString &text, bool verbose)
 bool jovXMLDocument::loadDocument(const jovString &path, bool verbose, const jovString &key)
 {
     mPath = path;
+    // The file is opened once: its first 13 bytes tell a wrapped file, and
+    // a plain one is read on from there. A device read as a stream (a pipe)
+    // cannot be looked into without taking bytes, so it is looked at as
+    // before, opened on its own.
+    QFile file(path.toQString());
+    bool wrapped = false;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && !file.isSequential()) {
+        wrapped = file.peek(13).contains("Compressed");
+    } else {
+        file.close();
+        wrapped = jovTextFile::peekFile(path, 13, false).Contains(jovString("Compressed"));
+        if (!wrapped)
+            file.open(QIODevice::ReadOnly);
+    }
     bool ok = false;
-    if (jovTextFile::peekFile(path, 13, false).Contains(jovString("Compressed"))) {
+    if (wrapped) {
+        file.close();
         jovString filePath = path;
         jovString text;
         if (!jovTextFile::readTextFromFile(filePath, &text, key, nullptr))
@@ -585,8 +734,6 @@ bool jovXMLDocument::loadDocument(const jovString &path, bool verbose, const jov
         const char *nul = static_cast<const char *>(std::memchr(bytes.constData(), '\0', size_t(bytes.size())));
         ok = loadBytes(bytes.constData(), nul ? qint64(nul - bytes.constData()) : bytes.size(), verbose);
     } else {
-        QFile file(path.toQString());
-        file.open(QIODevice::ReadOnly);
         auto tokenizer = Tokenizer::forDevice(&file);
         ok = parse(*tokenizer, verbose);
     }

@@ -80,7 +80,9 @@ private:
     bool parse(Tokenizer &tokenizer, bool verbose);
     bool loadText(const jovString &text, bool verbose);
     bool loadBytes(const char *data, qint64 size, bool verbose);
-    jovString nextTag(Tokenizer &tokenizer);
+    // Reads up to and through the next tag: its kind goes to mTagKind, its
+    // text to the tokenizer's tag view; false when the bytes end first.
+    bool scanTag(Tokenizer &tokenizer);
     // Gives the element the text read since its opening tag as its value.
     void setClosedValue(jovXMLElement *element, Tokenizer &tokenizer);
     // Hands every open element the children read so far (before an error

@@ -1,6 +1,7 @@
 #include "jovTools/xml/jovXMLElement.h"
 
 #include "jovTools/files/jovSaveFile.h"
+#include "jovTools/text/jovBytes.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/files/jovTextFile.h"
 
@@ -88,27 +89,32 @@ void appendJsonString(QByteArray &out, const jovString &text)
 // Memory of elements
 
 // Every element is preceded by the block it was placed in (null: an element
-// of its own, from the heap). A block counts its elements that are alive,
-// plus one while the arena still places elements in it.
+// of its own, from the heap). A block counts what is placed in it and still
+// alive. While the arena places things in it, the count starts from a hold
+// far above anything a block can take, and what is placed is not counted one
+// by one: when the arena moves on it gives back its hold less what it
+// placed, so the count is then exactly what is alive. Deletions before that
+// cannot bring the count to zero.
 struct jovXMLElementArena::Block
 {
-    std::atomic<std::size_t> users{1};
+    std::atomic<std::size_t> users;
 };
 
 namespace {
 
-constexpr std::size_t kPrefix = 16;
+constexpr std::size_t kPrefix = jovXMLElementArena::kPrefix;
 static_assert(sizeof(void *) <= kPrefix, "an element's prefix holds a pointer");
 constexpr std::size_t kBlockBytes = 32 * 1024;
+constexpr std::size_t kArenaHold = std::size_t(1) << 40;
 
 constexpr std::size_t roundUp(std::size_t size)
 {
     return (size + 15) & ~std::size_t(15);
 }
 
-void releaseBlock(jovXMLElementArena::Block *block) noexcept
+void releaseBlock(jovXMLElementArena::Block *block, std::size_t count = 1) noexcept
 {
-    if (block->users.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (block->users.fetch_sub(count, std::memory_order_acq_rel) == count) {
         block->~Block();
         std::free(block);
     }
@@ -118,35 +124,37 @@ void releaseBlock(jovXMLElementArena::Block *block) noexcept
 
 jovXMLElementArena::~jovXMLElementArena()
 {
-    if (mBlock)
-        releaseBlock(mBlock);
+    leaveBlock();
 }
 
-void *jovXMLElementArena::allocate(std::size_t size)
+void jovXMLElementArena::leaveBlock()
 {
-    const std::size_t need = kPrefix + roundUp(size);
-    if (!mBlock || std::size_t(mEnd - mNext) < need) {
-        const std::size_t head = roundUp(sizeof(Block));
-        const std::size_t bytes = std::max(kBlockBytes, head + need);
-        void *memory = std::malloc(bytes);
-        if (!memory)
-            throw std::bad_alloc();
-        if (mBlock)
-            releaseBlock(mBlock);
-        mBlock = new (memory) Block;
-        mNext = static_cast<char *>(memory) + head;
-        mEnd = static_cast<char *>(memory) + bytes;
-    }
-    char *place = mNext;
-    mNext += need;
-    mBlock->users.fetch_add(1, std::memory_order_relaxed);
-    *reinterpret_cast<Block **>(place) = mBlock;
-    return place + kPrefix;
+    if (mBlock)
+        releaseBlock(mBlock, kArenaHold - mPlaced);
+    mBlock = nullptr;
+    mNext = nullptr;
+    mEnd = nullptr;
+    mPlaced = 0;
+}
+
+void *jovXMLElementArena::allocateInNewBlock(std::size_t need)
+{
+    const std::size_t head = roundUp(sizeof(Block));
+    const std::size_t bytes = std::max(kBlockBytes, head + need);
+    void *memory = std::malloc(bytes);
+    if (!memory)
+        throw std::bad_alloc();
+    leaveBlock();
+    mBlock = new (memory) Block;
+    mBlock->users.store(kArenaHold, std::memory_order_relaxed);
+    mNext = static_cast<char *>(memory) + head;
+    mEnd = static_cast<char *>(memory) + bytes;
+    return allocate(need - kPrefix);
 }
 
 // Kept out of line: the compiler would otherwise follow the heap element's
 // malloc and free through the prefix and warn of a mismatch that is not one.
-[[gnu::noinline]] void *jovXMLElement::operator new(std::size_t size)
+[[gnu::noinline]] void *jovXMLElementArena::heapAllocate(std::size_t size)
 {
     void *memory = std::malloc(kPrefix + size);
     if (!memory)
@@ -155,7 +163,7 @@ void *jovXMLElementArena::allocate(std::size_t size)
     return static_cast<char *>(memory) + kPrefix;
 }
 
-[[gnu::noinline]] void jovXMLElement::operator delete(void *memory) noexcept
+[[gnu::noinline]] void jovXMLElementArena::release(void *memory) noexcept
 {
     if (!memory)
         return;
@@ -165,6 +173,16 @@ void *jovXMLElementArena::allocate(std::size_t size)
         releaseBlock(block);
     else
         std::free(place);
+}
+
+void *jovXMLElement::operator new(std::size_t size)
+{
+    return jovXMLElementArena::heapAllocate(size);
+}
+
+void jovXMLElement::operator delete(void *memory) noexcept
+{
+    jovXMLElementArena::release(memory);
 }
 
 // ---------------------------------------------------------------------------
@@ -182,14 +200,19 @@ jovXMLElement::jovXMLElement(const jovString &tagText, const jovString &value) :
 
 jovXMLElement::~jovXMLElement()
 {
-    // Iterative, so that very deep trees cannot exhaust the stack.
-    std::vector<jovXMLElement *> pending;
-    pending.swap(mChildren);
+    if (mChildren.empty())
+        return;
+    // Iterative, so that very deep trees cannot exhaust the stack: every
+    // descendant is deleted with its own list of children emptied first.
+    std::vector<jovXMLElement *> pending(mChildren.begin(), mChildren.end());
     while (!pending.empty()) {
         jovXMLElement *element = pending.back();
         pending.pop_back();
-        pending.insert(pending.end(), element->mChildren.begin(), element->mChildren.end());
-        element->mChildren.clear();
+        ChildList &children = element->mChildren;
+        if (!children.empty()) {
+            pending.insert(pending.end(), children.begin(), children.end());
+            children.clear();
+        }
         delete element;
     }
 }
@@ -380,13 +403,13 @@ jovXMLElement *jovXMLElement::getFirstChild(const jovString &name, const jovStri
 namespace {
 
 // The name given or the name with "_Mac" after it, as nameOrMacMatch.
-bool plainNameOrMac(const QByteArray &own, const char *name, size_t size)
+inline bool plainNameOrMac(const QByteArray &own, const char *name, size_t size)
 {
     const size_t ownSize = size_t(own.size());
     if (ownSize == size)
-        return std::memcmp(own.constData(), name, size) == 0;
-    return ownSize == size + 4 && std::memcmp(own.constData(), name, size) == 0
-           && std::memcmp(own.constData() + size, "_Mac", 4) == 0;
+        return bytes::equal(own.constData(), name, size);
+    return ownSize == size + 4 && bytes::equal(own.constData(), name, size)
+           && bytes::load4(own.constData() + size) == bytes::load4("_Mac");
 }
 
 } // namespace
@@ -410,17 +433,28 @@ std::vector<jovXMLElement *> jovXMLElement::getChildren(const char *names) const
     const size_t size = std::strlen(names);
     const auto matches = [names, size](const jovXMLElement *child) {
         const QByteArray &own = child->mName.toByteArray();
-        return size_t(own.size()) == size && std::memcmp(own.constData(), names, size) == 0;
+        return size_t(own.size()) == size && bytes::equal(own.constData(), names, size);
     };
-    // Counted first: the list is made once, at its size.
-    const size_t count = size_t(std::count_if(mChildren.begin(), mChildren.end(), matches));
+    // Gathered in one walk, the list is then made once at its size; past
+    // what the first gathering holds, the rest is counted before the list
+    // is made.
+    constexpr size_t kGathered = 32;
+    jovXMLElement *gathered[kGathered];
+    size_t count = 0;
+    auto it = mChildren.begin();
+    for (; it != mChildren.end() && count < kGathered; ++it) {
+        if (matches(*it))
+            gathered[count++] = *it;
+    }
+    const size_t more = size_t(std::count_if(it, mChildren.end(), matches));
     std::vector<jovXMLElement *> result;
     if (count == 0)
         return result;
-    result.reserve(count);
-    for (jovXMLElement *child : mChildren) {
-        if (matches(child))
-            result.push_back(child);
+    result.reserve(count + more);
+    result.assign(gathered, gathered + count);
+    for (; more && it != mChildren.end(); ++it) {
+        if (matches(*it))
+            result.push_back(*it);
     }
     return result;
 }
@@ -467,7 +501,7 @@ std::vector<jovXMLElement *> jovXMLElement::getChildren(const std::vector<jovStr
                                                         bool stripNamespace, bool regex) const
 {
     if (names.empty())
-        return mChildren;
+        return std::vector<jovXMLElement *>(mChildren.begin(), mChildren.end());
     std::vector<jovXMLElement *> result;
     for (jovXMLElement *child : mChildren) {
         for (const jovString &name : names) {
@@ -621,7 +655,7 @@ bool jovXMLElement::moveChildElement(jovXMLElement *child, int places, bool same
 
 void jovXMLElement::clearChildren(const jovString &name)
 {
-    std::vector<jovXMLElement *> kept;
+    ChildList kept;
     for (jovXMLElement *child : mChildren) {
         if (name.IsEmpty() || child->getName() == name)
             delete child;
@@ -633,7 +667,7 @@ void jovXMLElement::clearChildren(const jovString &name)
 
 void jovXMLElement::reorderChildren(const jovString &order)
 {
-    std::vector<jovXMLElement *> reordered;
+    ChildList reordered;
     for (const jovString &word : splitAt(order, ',')) {
         const int split = word.Find(jovString("---"));
         const jovString name = split < 0 ? word : word.Left(split);
@@ -1009,7 +1043,7 @@ jovString jovXMLElement::toJson(bool omitAttributes) const
         out.append(": ");
         static const std::map<jovString, jovString> none;
         const std::map<jovString, jovString> &attributes = omit ? none : element->mAttributes;
-        const std::vector<jovXMLElement *> &children = element->mChildren;
+        const ChildList &children = element->mChildren;
         if (children.empty() && attributes.empty()) {
             appendJsonString(out, element->mValue);
             out.append(" }");

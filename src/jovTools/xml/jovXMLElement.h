@@ -26,16 +26,86 @@ public:
     jovXMLElementArena &operator=(const jovXMLElementArena &) = delete;
     ~jovXMLElementArena();
 
-    // Room for one element of that size, its block counted as in use once more.
-    void *allocate(std::size_t size);
+    // Room for one element (or list) of that size in the current block. The
+    // block counts what it holds when the arena moves on from it; until then
+    // it cannot be given back, whatever is deleted.
+    void *allocate(std::size_t size)
+    {
+        const std::size_t need = kPrefix + ((size + 15) & ~std::size_t(15));
+        if (std::size_t(mEnd - mNext) < need)
+            return allocateInNewBlock(need);
+        char *place = mNext;
+        mNext += need;
+        ++mPlaced;
+        *reinterpret_cast<Block **>(place) = mBlock;
+        return place + kPrefix;
+    }
 
     // A block's use count; its elements are placed after it.
     struct Block;
 
+    // Memory made by allocate or by heapAllocate, given back either way.
+    static void *heapAllocate(std::size_t size);
+    static void release(void *memory) noexcept;
+
+    // While one is alive, lists of children made on its thread are placed
+    // in the arena's blocks (the reader's lists, made as their parent closes).
+    class ListPlacement
+    {
+    public:
+        explicit ListPlacement(jovXMLElementArena &arena) : mPrevious(sListArena) { sListArena = &arena; }
+        ~ListPlacement() { sListArena = mPrevious; }
+        ListPlacement(const ListPlacement &) = delete;
+        ListPlacement &operator=(const ListPlacement &) = delete;
+
+    private:
+        jovXMLElementArena *mPrevious;
+    };
+    static void *allocateList(std::size_t size)
+    {
+        return sListArena ? sListArena->allocate(size) : heapAllocate(size);
+    }
+
+    // Bytes before every element or list, naming its block (null: the heap).
+    static constexpr std::size_t kPrefix = 16;
+
 private:
+    void *allocateInNewBlock(std::size_t need);
+    // Gives up the arena's hold on the current block.
+    void leaveBlock();
+
+    static inline thread_local jovXMLElementArena *sListArena = nullptr;
+
     Block *mBlock = nullptr;
     char *mNext = nullptr;
     char *mEnd = nullptr;
+    // What has been placed in the current block.
+    std::size_t mPlaced = 0;
+};
+
+// The allocator of an element's list of children: in the reader's blocks
+// while it places them, from the heap otherwise; either is given back alike.
+template <class T>
+struct jovXMLChildAllocator
+{
+    using value_type = T;
+    jovXMLChildAllocator() = default;
+    template <class U>
+    jovXMLChildAllocator(const jovXMLChildAllocator<U> &) noexcept
+    {
+    }
+    T *allocate(std::size_t n) { return static_cast<T *>(jovXMLElementArena::allocateList(n * sizeof(T))); }
+    void deallocate(T *memory, std::size_t) noexcept { jovXMLElementArena::release(memory); }
+    template <class U>
+    bool operator==(const jovXMLChildAllocator<U> &) const noexcept
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const jovXMLChildAllocator<U> &) const noexcept
+    {
+        return false;
+    }
 };
 
 class jovXMLElement
@@ -71,7 +141,10 @@ public:
     // An empty vector gives all children.
     virtual std::vector<jovXMLElement *> getChildren(const std::vector<jovString> &names,
                                                      bool stripNamespace = false, bool regex = false) const;
-    virtual std::vector<jovXMLElement *> getAllChildren() const { return mChildren; }
+    virtual std::vector<jovXMLElement *> getAllChildren() const
+    {
+        return std::vector<jovXMLElement *>(mChildren.begin(), mChildren.end());
+    }
     // Appends every descendant, an element before its own children.
     virtual void getAllChildrenRecursive(std::vector<jovXMLElement *> &out) const;
     // First child named name or name + "_Mac" (any child for an empty name),
@@ -168,7 +241,8 @@ private:
     jovString mName;
     jovString mValue;
     bool mIsCData = false;
-    std::vector<jovXMLElement *> mChildren;
+    using ChildList = std::vector<jovXMLElement *, jovXMLChildAllocator<jovXMLElement *>>;
+    ChildList mChildren;
     std::map<jovString, jovString> mAttributes;
 };
 

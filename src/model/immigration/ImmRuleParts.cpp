@@ -705,28 +705,51 @@ private:
         mCounts.clear();
         mKeptSite = nullptr;
     }
+    // Tries drawn one pair at a time before a run of the generator is held:
+    // most immigrants are placed within them, and holding a run (its table
+    // taken and given back) costs more than a few draws each under the lock.
+    // The draws are the same either way.
+    static constexpr int kQuickTries = 3;
     template <class Counts>
     static int triesFrom(Counts &counts, const Frame &frame, jovPosition &position, int tries, bool &accepted)
     {
         accepted = false;
+        // One try from its two draws: true when the position is taken; the
+        // getter's draw to choose among several comes from drawOne.
+        auto tryAt = [&](float ux, float uy, auto &&drawOne) {
+            const float x = frame.originX + ux * frame.spanX;
+            const float y = frame.originY + uy * frame.spanY;
+            if (frame.minX < x && x < frame.maxX && frame.minY < y && y < frame.maxY)
+                return false;
+            const size_t found = counts.count(x, y);
+            // The draw the getter makes to choose among several.
+            if (found > 1)
+                Draws::indexFrom(drawOne(), unsigned(found));
+            if (found != 0)
+                return false;
+            position.x = x;
+            position.y = y;
+            accepted = true;
+            return true;
+        };
+        int made = 0;
+        while (made < tries && made < kQuickTries) {
+            ++made;
+            float ux;
+            float uy;
+            Draws::random01Pair(ux, uy);
+            if (tryAt(ux, uy, [] { return Draws::random01(); }))
+                return made;
+        }
+        if (made == tries)
+            return made;
         return Draws::withUniformRun([&](auto uniform) {
-            int made = 0;
             while (made < tries) {
                 ++made;
-                const float x = frame.originX + uniform() * frame.spanX;
-                const float y = frame.originY + uniform() * frame.spanY;
-                if (frame.minX < x && x < frame.maxX && frame.minY < y && y < frame.maxY)
-                    continue;
-                const size_t found = counts.count(x, y);
-                // The draw the getter makes to choose among several.
-                if (found > 1)
-                    Draws::indexFrom(uniform(), unsigned(found));
-                if (found == 0) {
-                    position.x = x;
-                    position.y = y;
-                    accepted = true;
+                const float ux = uniform();
+                const float uy = uniform();
+                if (tryAt(ux, uy, uniform))
                     break;
-                }
             }
             return made;
         });

@@ -155,9 +155,39 @@ void CellCountCache::readBlock(size_t index)
 {
     const size_t first = index - index % kBlockCells;
     const size_t last = std::min(first + kBlockCells, mCounts.size());
+    // Each cell's entries walked once, whatever the number of species
+    // searched: an entry counts when the species of its kind is one of
+    // them (the kinds met are told once for the block). The grid's kinds
+    // are those of the cells' members unless some species lie beyond its
+    // kind table; the cells are then counted species by species.
+    IndividualGrid &grid = *mProbe.grid;
+    constexpr uint16_t kToldKinds = 32;
+    signed char searched[kToldKinds];
+    std::fill(searched, searched + kToldKinds, -1);
+    auto isSearched = [&](uint16_t kind) {
+        if (kind < kToldKinds && searched[kind] >= 0)
+            return searched[kind] != 0;
+        Species *const species = grid.kindSpecies(kind);
+        const bool found = std::find(mProbe.species, mProbe.species + mProbe.speciesCount, species) !=
+                           mProbe.species + mProbe.speciesCount;
+        if (kind < kToldKinds)
+            searched[kind] = found ? 1 : 0;
+        return found;
+    };
     for (size_t at = first; at < last; ++at) {
-        if (mCounts[at] == 0)
-            mCounts[at] = held(mProbe.countCell(int(at / mColumns), int(at % mColumns)));
+        if (mCounts[at] != 0)
+            continue;
+        const int row = int(at / mColumns);
+        const int column = int(at % mColumns);
+        GridCellEntries entries;
+        if (!grid.cellEntries(row, column, entries)) {
+            mCounts[at] = held(mProbe.countCell(row, column));
+            continue;
+        }
+        size_t n = 0;
+        for (size_t i = 0; i < entries.count; ++i)
+            n += isSearched(entries.kinds[i]);
+        mCounts[at] = held(n);
     }
 }
 

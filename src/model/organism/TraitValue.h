@@ -52,6 +52,20 @@ public:
     {
         new (&mValue.state) jovTools::jovString(state);
     }
+    // The trait's number slot holding the number given (what the slot made
+    // for QuantTraitType holds once the number is set).
+    TraitValue(Trait *trait, float quant)
+        : mTraitAndKind(reinterpret_cast<uintptr_t>(trait) | uintptr_t(QuantTraitType))
+    {
+        mValue.quant = quant;
+    }
+    // The trait's position slot holding the point given.
+    TraitValue(Trait *trait, float x, float y)
+        : mTraitAndKind(reinterpret_cast<uintptr_t>(trait) | uintptr_t(PositionTraitType))
+    {
+        mValue.xy[0] = x;
+        mValue.xy[1] = y;
+    }
     ~TraitValue() { destroy(); }
     // Moves the value (the table relocates slots with this); the source is
     // left empty of anything it owned.

@@ -16,6 +16,7 @@
 #include "jovTools/text/jovNumerics.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <typeinfo>
 
@@ -648,10 +649,8 @@ bool TraitValueOwnerImp::fillPlainDefaults(Trait *const *traits, const float *va
     if (mSlotCount != 0 || count > slotCapacity())
         return false;
     TraitValue *slot = slots();
-    for (size_t i = 0; i < count; ++i) {
-        TraitValue *made = new (slot + i) TraitValue(traits[i], QuantTraitType);
-        made->setQuant(values[i]);
-    }
+    for (size_t i = 0; i < count; ++i)
+        new (slot + i) TraitValue(traits[i], values[i]);
     mSlotCount = uint16_t(count);
     return true;
 }
@@ -879,6 +878,21 @@ bool TraitValueOwnerImp::planPlainNewTraitValues(const std::vector<Trait *> &tra
         }
     }
     plan.count = uint8_t(count);
+    plan.imaged = plan.drawCount == 0;
+    auto *image = reinterpret_cast<TraitValue *>(plan.image);
+    for (size_t k = 0; k < count; ++k) {
+        if (plan.kinds[k] == PositionTraitType) {
+            if (plan.placed[k])
+                new (image + k) TraitValue(plan.traits[k], plan.numbers[k], plan.ys[k]);
+            else
+                new (image + k) TraitValue(plan.traits[k], NoTraitValue, NoTraitValue);
+        } else if (plan.kinds[k] == QuantTraitType) {
+            new (image + k) TraitValue(plan.traits[k], plan.numbers[k]);
+        } else {
+            plan.imaged = false;
+            break;
+        }
+    }
     return true;
 }
 
@@ -887,6 +901,13 @@ bool TraitValueOwnerImp::fillPlannedNewTraitValues(const NewValuesPlan &plan)
     const size_t count = plan.count;
     if (mSlotCount != 0 || count > slotCapacity())
         return false;
+    // Numbers and positions own nothing (their slots need no destruction):
+    // the slots are the image's bytes.
+    if (plan.imaged) {
+        std::memcpy(static_cast<void *>(slots()), plan.image, count * sizeof(TraitValue));
+        mSlotCount = uint16_t(count);
+        return true;
+    }
     // The tables as they stand now, then one draw over each, in the order
     // of the list.
     const jovTools::jovDiscreteProbDist *tables[NewValuesPlan::kMostTraits];
@@ -904,12 +925,12 @@ bool TraitValueOwnerImp::fillPlannedNewTraitValues(const NewValuesPlan &plan)
         Trait *trait = plan.traits[k];
         const int kind = plan.kinds[k];
         if (kind == PositionTraitType) {
-            new (value) TraitValue(trait, PositionTraitType);
             if (plan.placed[k])
-                value->setPosition(jovPosition(plan.numbers[k], plan.ys[k]));
+                new (value) TraitValue(trait, plan.numbers[k], plan.ys[k]);
+            else
+                new (value) TraitValue(trait, NoTraitValue, NoTraitValue);
         } else if (kind == QuantTraitType) {
-            new (value) TraitValue(trait, QuantTraitType);
-            value->setQuant(plan.numbers[k]);
+            new (value) TraitValue(trait, plan.numbers[k]);
         } else {
             const jovString none;
             const jovTools::DiscreteProb *pair = drawn[plan.drawOf[k]];

@@ -394,6 +394,11 @@ public:
         uint8_t drawOf[kMostTraits] = {}; // a state's draw
         // By draw, in list order.
         const ProbabilisticDiscreteInitializer *tables[kMostTraits] = {};
+        // Without draws and with numbers and positions only, the slots
+        // come out the same for every new holder: they are built once here
+        // (they own nothing) and copied whole.
+        bool imaged = false;
+        alignas(TraitValue) unsigned char image[kMostTraits * sizeof(TraitValue)] = {};
     };
     // The plan for a list fillPlainNewTraitValues takes in one pass; false
     // for any other list.

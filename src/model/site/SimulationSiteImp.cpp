@@ -10,6 +10,7 @@
 #include "model/organism/Trait.h"
 #include "model/site/EnvironmentImp.h"
 #include "model/site/EnvironmentLayer.h"
+#include "model/site/KeptListNodes.h"
 #include "model/site/ModelSiteImp.h"
 #include "model/site/ObjectEnvLayer.h"
 #include "model/site/SiteCellSearch.h"
@@ -49,6 +50,11 @@ SimulationSiteImp::SimulationSiteImp(ModelSiteImp *site, int rows, int cols, Edg
 
 SimulationSiteImp::~SimulationSiteImp()
 {
+    // The lists' nodes serve the next site (or are freed now, before the
+    // individuals go, as the lists' clearing did).
+    for (auto &entry : mSpeciesLists)
+        mSpareNodes.splice(mSpareNodes.end(), entry.second);
+    KeptListNodes::keep(mSpareNodes);
     deleteAllIndividuals();
     mSpeciesLists.clear();
     for (auto &entry : mGridLayers)
@@ -150,13 +156,21 @@ Individual *SimulationSiteImp::createIndividual(Species *species, jovTools::jovP
     auto *speciesImp = static_cast<SpeciesImp *>(species);
     if (!speciesImp)
         throw ZylModelException("Simulation error");
-    std::unique_ptr<IndividualImp> made(newIndividual(speciesImp, asGamete));
-    IndividualImp *individual = made.get();
-    if (asGamete)
+    if (asGamete) {
+        std::unique_ptr<IndividualImp> made(newIndividual(speciesImp, true));
+        IndividualImp *individual = made.get();
         speciesImp->setupNewGamete(individual, gender, this);
-    else
-        speciesImp->setupNewIndividual(individual, gender, this);
-    registerIndividual(individual, position);
+        registerIndividual(individual, position);
+        return made.release();
+    }
+    // An individual (the usual case, every immigrant): made, set up and
+    // filed without the calls between.
+    std::unique_ptr<IndividualImp> made(new IndividualImp(speciesImp));
+    IndividualImp *individual = made.get();
+    speciesImp->setupNewIndividual(individual, gender, this);
+    if (!individual)
+        throw ZylModelException("Simulation error");
+    registerAt(individual, position.x, position.y);
     return made.release();
 }
 
@@ -200,9 +214,9 @@ inline void SimulationSiteImp::registerAt(IndividualImp *individual, float x, fl
     // lacks (whether the acting order holds it is what tells this site
     // that the individual's list place is its own). A node left by an
     // earlier removal is reused, so a birth after a death allocates no list
-    // node.
+    // node; nodes left by sites gone before are taken when none is spare.
     std::list<Individual *> &members = *list;
-    if (mSpareNodes.empty()) {
+    if (mSpareNodes.empty() && !KeptListNodes::takeAll(mSpareNodes)) {
         // None left (a run's set-up files many in a row): the node is made
         // at the list's end and, should filing fail, goes to the spares,
         // leaving the list as it was.

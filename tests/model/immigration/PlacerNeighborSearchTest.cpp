@@ -447,82 +447,97 @@ TEST(PlacerNeighborSearch, KeptCellCountsAnswerAsTheCellsThemselvesAcrossBlocksA
     // Sites of 1 to 37 columns of 3 rows (cells of 10): the counts kept are
     // read a block of cells at a time, so the grids end inside the first
     // block, on its edge and beyond it. Fish gather in some cells, crabs in
-    // others; each fish filed later has its cell read again at once.
-    for (int columns : {1, 5, 21, 22, 37}) {
-        const float width = 10.0f * float(columns);
-        std::unique_ptr<ModelSiteImp> site(new ModelSiteImp("K", true, jovTools::jovRect(0.0f, width, 0.0f, 30.0f),
-                                                            true, 10.0f, ReflectingEdge, jovTools::RungaKutta, 1.0f));
-        registerEngine();
-        WorldModel model;
-        model.sites.push_back(site.get());
-        std::unique_ptr<SpeciesImp> fish(new SpeciesImp("Fish"));
-        std::unique_ptr<SpeciesImp> crab(new SpeciesImp("Crab"));
-        model.species = {fish.get(), crab.get()};
-        std::list<SpeciesImp *> all(model.species.begin(), model.species.end());
-        std::unique_ptr<SimulationSiteImp> running(site->makeSimulationSite(all, {}, ReflectingEdge));
-        for (int i = 0; i < 3 * columns; i += 2) {
-            jovPosition p(10.0f * float(i % columns) + 5.0f, 10.0f * float(i / columns) + 5.0f);
-            for (int k = 0; k <= i % 3; ++k)
-                running->createIndividual(i % 4 == 0 ? fish.get() : crab.get(), p, false);
-        }
-        std::vector<TempLinkedParamValue> links;
-        std::vector<jovString> errors;
-        std::unique_ptr<jovXMLElement> element =
-            parse(std::string("<InfoGetter><InfoGetterName>") + kBlock + "</InfoGetterName>" +
-                  parameterXml("Species to search for", "Fish") + distance(1) + "</InfoGetter>");
-        std::unique_ptr<InfoGetter> getter(InfoGetter::loadGetter(element.get(), &model, links, &errors));
-        ASSERT_NE(getter, nullptr);
-        PlacerNeighborSearch direct;
-        ASSERT_TRUE(direct.prepare(getter.get()));
-        OneCellCount probe;
-        ASSERT_TRUE(direct.oneCell(running.get(), probe));
-        CellCountCache kept;
-        kept.use(probe);
-        auto compareAll = [&](const std::string &when) {
-            // Each cell asked in a scattered order, and points off the site.
-            for (int n = 0; n < 3 * columns; ++n) {
-                const int cell = (n * 7) % (3 * columns);
-                const float x = 10.0f * float(cell % columns) + 2.5f;
-                const float y = 10.0f * float(cell / columns) + 7.5f;
-                EXPECT_EQ(kept.count(x, y), probe.count(x, y))
-                    << columns << " columns, cell " << cell << " " << when;
+    // others; each fish filed later has its cell read again at once. The
+    // search looks for one species or several, among them one never filed
+    // (eels).
+    struct Search
+    {
+        const char *kind;
+        std::string species;
+    } searches[] = {{kBlock, parameterXml("Species to search for", "Fish")},
+                    {kBlock, parameterXml("Species to search for", "Crab")},
+                    {kBlockOfSeveral, speciesList({"Fish", "Crab"})},
+                    {kBlockOfSeveral, speciesList({"Eel", "Crab"})},
+                    {kBlockOfSeveral, speciesList({"Eel"})}};
+    for (const Search &search : searches) {
+        for (int columns : {1, 5, 21, 22, 37}) {
+            const float width = 10.0f * float(columns);
+            std::unique_ptr<ModelSiteImp> site(new ModelSiteImp("K", true,
+                                                                jovTools::jovRect(0.0f, width, 0.0f, 30.0f), true,
+                                                                10.0f, ReflectingEdge, jovTools::RungaKutta, 1.0f));
+            registerEngine();
+            WorldModel model;
+            model.sites.push_back(site.get());
+            std::unique_ptr<SpeciesImp> fish(new SpeciesImp("Fish"));
+            std::unique_ptr<SpeciesImp> crab(new SpeciesImp("Crab"));
+            std::unique_ptr<SpeciesImp> eel(new SpeciesImp("Eel"));
+            model.species = {fish.get(), crab.get(), eel.get()};
+            std::list<SpeciesImp *> all(model.species.begin(), model.species.end());
+            std::unique_ptr<SimulationSiteImp> running(site->makeSimulationSite(all, {}, ReflectingEdge));
+            for (int i = 0; i < 3 * columns; i += 2) {
+                jovPosition p(10.0f * float(i % columns) + 5.0f, 10.0f * float(i / columns) + 5.0f);
+                for (int k = 0; k <= i % 3; ++k)
+                    running->createIndividual(i % 4 == 0 ? fish.get() : crab.get(), p, false);
             }
-            EXPECT_EQ(kept.count(-5.0f, 5.0f), probe.count(-5.0f, 5.0f)) << when;
-            EXPECT_EQ(kept.count(width + 20.0f, 45.0f), probe.count(width + 20.0f, 45.0f)) << when;
-        };
-        compareAll("at first");
-        for (int i = 1; i < 3 * columns; i += 3) {
-            jovPosition p(10.0f * float(i % columns) + 1.0f, 10.0f * float(i / columns) + 1.0f);
-            running->createIndividual(fish.get(), p, false);
-            kept.reread(i / columns, i % columns);
+            std::vector<TempLinkedParamValue> links;
+            std::vector<jovString> errors;
+            std::unique_ptr<jovXMLElement> element =
+                parse(std::string("<InfoGetter><InfoGetterName>") + search.kind + "</InfoGetterName>" +
+                      search.species + distance(1) + "</InfoGetter>");
+            std::unique_ptr<InfoGetter> getter(InfoGetter::loadGetter(element.get(), &model, links, &errors));
+            ASSERT_NE(getter, nullptr);
+            PlacerNeighborSearch direct;
+            ASSERT_TRUE(direct.prepare(getter.get()));
+            OneCellCount probe;
+            ASSERT_TRUE(direct.oneCell(running.get(), probe));
+            CellCountCache kept;
+            kept.use(probe);
+            auto compareAll = [&](const std::string &when) {
+                // Each cell asked in a scattered order, and points off the site.
+                for (int n = 0; n < 3 * columns; ++n) {
+                    const int cell = (n * 7) % (3 * columns);
+                    const float x = 10.0f * float(cell % columns) + 2.5f;
+                    const float y = 10.0f * float(cell / columns) + 7.5f;
+                    EXPECT_EQ(kept.count(x, y), probe.count(x, y))
+                        << search.species << ", " << columns << " columns, cell " << cell << " " << when;
+                }
+                EXPECT_EQ(kept.count(-5.0f, 5.0f), probe.count(-5.0f, 5.0f)) << when;
+                EXPECT_EQ(kept.count(width + 20.0f, 45.0f), probe.count(width + 20.0f, 45.0f)) << when;
+            };
+            compareAll("at first");
+            for (int i = 1; i < 3 * columns; i += 3) {
+                jovPosition p(10.0f * float(i % columns) + 1.0f, 10.0f * float(i / columns) + 1.0f);
+                running->createIndividual(fish.get(), p, false);
+                kept.reread(i / columns, i % columns);
+            }
+            compareAll("after filing");
+            // Filing told as one individual of its species: fish (searched) and
+            // crabs (not) in cells read before and not read yet (a fresh cache),
+            // and enough fish in one cell to pass what a count can hold.
+            CellCountCache told;
+            told.use(probe);
+            told.count(5.0f, 5.0f);
+            auto fileOne = [&](SpeciesImp *species, int cell) {
+                jovPosition p(10.0f * float(cell % columns) + 3.0f, 10.0f * float(cell / columns) + 6.0f);
+                running->createIndividual(species, p, false);
+                kept.filedOne(cell / columns, cell % columns, species);
+                told.filedOne(cell / columns, cell % columns, species);
+            };
+            for (int i = 0; i < 3 * columns; i += 2) {
+                fileOne(fish.get(), i);
+                fileOne(crab.get(), (i + 1) % (3 * columns));
+            }
+            compareAll("after filing told as one");
+            for (int k = 0; k < 260; ++k)
+                fileOne(k % 5 == 0 ? crab.get() : fish.get(), 0);
+            compareAll("after filing many in one cell");
+            for (int n = 0; n < 3 * columns; ++n) {
+                const float x = 10.0f * float(n % columns) + 2.5f;
+                const float y = 10.0f * float(n / columns) + 7.5f;
+                EXPECT_EQ(told.count(x, y), probe.count(x, y)) << columns << " columns, cell " << n << " fresh cache";
+            }
+            site->setSimulationSite(nullptr);
         }
-        compareAll("after filing");
-        // Filing told as one individual of its species: fish (searched) and
-        // crabs (not) in cells read before and not read yet (a fresh cache),
-        // and enough fish in one cell to pass what a count can hold.
-        CellCountCache told;
-        told.use(probe);
-        told.count(5.0f, 5.0f);
-        auto fileOne = [&](SpeciesImp *species, int cell) {
-            jovPosition p(10.0f * float(cell % columns) + 3.0f, 10.0f * float(cell / columns) + 6.0f);
-            running->createIndividual(species, p, false);
-            kept.filedOne(cell / columns, cell % columns, species);
-            told.filedOne(cell / columns, cell % columns, species);
-        };
-        for (int i = 0; i < 3 * columns; i += 2) {
-            fileOne(fish.get(), i);
-            fileOne(crab.get(), (i + 1) % (3 * columns));
-        }
-        compareAll("after filing told as one");
-        for (int k = 0; k < 260; ++k)
-            fileOne(k % 5 == 0 ? crab.get() : fish.get(), 0);
-        compareAll("after filing many in one cell");
-        for (int n = 0; n < 3 * columns; ++n) {
-            const float x = 10.0f * float(n % columns) + 2.5f;
-            const float y = 10.0f * float(n / columns) + 7.5f;
-            EXPECT_EQ(told.count(x, y), probe.count(x, y)) << columns << " columns, cell " << n << " fresh cache";
-        }
-        site->setSimulationSite(nullptr);
     }
 }
 

@@ -1019,6 +1019,7 @@ TEST(NewTraitValues, NewIndividualsOfASpeciesGetWhatTheGeneralPathGivesAsItsTrai
     rule->number = countdown;
     rule->runs = &runs;
     bool ruleSet = false;
+    Trait *later = nullptr;
     struct Step
     {
         const char *name;
@@ -1043,7 +1044,7 @@ TEST(NewTraitValues, NewIndividualsOfASpeciesGetWhatTheGeneralPathGivesAsItsTrai
              static_cast<DiscreteTraitImp *>(state)->setInitializingRule(nullptr);
              ruleSet = false;
          }},
-        {"trait added", [&] { addQuant(species, "Later", false, false, 0, 0, -4); }},
+        {"trait added", [&] { later = addQuant(species, "Later", false, false, 0, 0, -4); }},
         {"reordered", [&] { species.changeTraitIndex("Later", 0); }},
         {"trait removed", [&] { species.removeTrait("Countdown"); }},
         {"beyond the holder's room",
@@ -1052,6 +1053,25 @@ TEST(NewTraitValues, NewIndividualsOfASpeciesGetWhatTheGeneralPathGivesAsItsTrai
              addQuant(species, "Most", false, false, 0, 0, 2);
          }},
         {"drawn number", [&] { addDrawn(species); }},
+        // Without draws, numbers and positions only: the slots come from one
+        // image, in and beyond the holder's room.
+        {"numbers and a place only",
+         [&] {
+             species.removeTrait("Drawn");
+             species.removeTrait("State");
+         }},
+        {"numbers and a place in the holder's room",
+         [&] {
+             species.removeTrait("More");
+             species.removeTrait("Most");
+         }},
+        {"a number's default changed",
+         [&] {
+             static_cast<DefaultValQuantInitializer *>(static_cast<QuantTraitImp *>(later)->getInitializer())
+                 ->getDefaultParameter()
+                 ->setFloat(9);
+         }},
+        {"a number only", [&] { species.removeTrait("Home"); }},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);

@@ -9,6 +9,7 @@
 #include "model/organism/SpeciesImp.h"
 #include "model/site/EnvironmentImp.h"
 #include "model/site/EnvironmentLayer.h"
+#include "model/site/KeptListNodes.h"
 #include "model/site/ObjectEnvLayer.h"
 #include "model/site/SimulationSiteImp.h"
 
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <set>
 
 namespace simulation_site_test {
 
@@ -271,6 +273,94 @@ TEST_F(RunningSite, APositionTheGridCannotFileIsRefusedWithNothingFiled)
     Individual *third = add(fish, 8, 8);
     EXPECT_EQ(*site->getIndividuals(&fish), (std::list<Individual *>{first, second, third}));
     EXPECT_EQ(site->randomizeArray(), 3u);
+}
+
+// The list nodes a site leaves when it goes are taken by the individuals
+// filed on the next one: lists keep their filing order through refusals,
+// deaths and births, whether the kept nodes are fewer or more than those
+// filed, and at most kMostKept of them are kept.
+TEST_F(RunningSite, ListNodesLeftBehindServeTheIndividualsFiledNext)
+{
+    using ZylModel::KeptListNodes;
+    // What other tests left is set aside, so the counts are this test's.
+    std::list<Individual *> before;
+    KeptListNodes::takeAll(before);
+    auto nodeOf = [](Individual *individual) {
+        return static_cast<const void *>(&*static_cast<ZylModel::IndividualImp *>(individual)->speciesListPlace());
+    };
+    auto members = [](SimulationSiteImp &on, ZylModel::SpeciesImp &species) {
+        const std::list<Individual *> &list = *on.getIndividuals(&species);
+        return std::vector<Individual *>(list.begin(), list.end());
+    };
+    struct Case
+    {
+        int left;   // individuals filed on the site that goes first
+        int filed;  // individuals filed on the next site
+    } cases[] = {{0, 5}, {3, 8}, {9, 4}, {6, 6}};
+    for (const Case &c : cases) {
+        std::set<const void *> leftNodes;
+        {
+            ZylModel::ModelSiteImp *gone = model.addSite("Gone");
+            std::unique_ptr<SimulationSiteImp> first(
+                gone->makeSimulationSite({&fish, &frog}, {}, ZylModel::ReflectingEdge));
+            for (int i = 0; i < c.left; ++i) {
+                jovPosition p(1.0f + float(i), 5.0f);
+                leftNodes.insert(nodeOf(first->createIndividual(i % 2 ? &frog : &fish, p, false)));
+            }
+            first.reset();
+            gone->setSimulationSite(nullptr);
+        }
+        EXPECT_EQ(KeptListNodes::count(), size_t(c.left)) << "left " << c.left;
+        ZylModel::ModelSiteImp *next = model.addSite("Next");
+        std::unique_ptr<SimulationSiteImp> second(
+            next->makeSimulationSite({&fish, &frog}, {}, ZylModel::ReflectingEdge));
+        std::vector<Individual *> fishes;
+        std::vector<Individual *> frogs;
+        jovPosition far(-50, 5);
+        std::set<const void *> nodes = leftNodes;
+        for (int i = 0; i < c.filed; ++i) {
+            if (i == 1) {
+                EXPECT_THROW(second->createIndividual(&fish, far, false), ZylModel::ZylModelException);
+            }
+            jovPosition p(2.0f + float(i), 15.0f);
+            Individual *made = second->createIndividual(i % 3 ? &fish : &frog, p, false);
+            (i % 3 ? fishes : frogs).push_back(made);
+            nodes.insert(nodeOf(made));
+            // Until the first death, the nodes left come first.
+            if (i <= 4) {
+                EXPECT_EQ(leftNodes.count(nodeOf(made)) == 1, i < c.left) << "left " << c.left << ", filed " << i;
+            }
+            if (i == 4) {
+                second->deleteIndividual(fishes.front());
+                fishes.erase(fishes.begin());
+            }
+        }
+        EXPECT_EQ(KeptListNodes::count(), 0u);
+        EXPECT_EQ(members(*second, fish), fishes) << "left " << c.left;
+        EXPECT_EQ(members(*second, frog), frogs) << "left " << c.left;
+        second->clearDeadPool();
+        second.reset();
+        next->setSimulationSite(nullptr);
+        // Every node it had is kept for the next site.
+        EXPECT_EQ(KeptListNodes::count(), nodes.size()) << "left " << c.left;
+        std::list<Individual *> drained;
+        KeptListNodes::takeAll(drained);
+    }
+    // Nodes that would pass the room are freed, all of them (a large run's
+    // go back to the heap); up to the room they are kept.
+    std::list<Individual *> some(KeptListNodes::kMostKept - 2);
+    KeptListNodes::keep(some);
+    EXPECT_TRUE(some.empty());
+    std::list<Individual *> three(3);
+    KeptListNodes::keep(three);
+    EXPECT_TRUE(three.empty());
+    EXPECT_EQ(KeptListNodes::count(), KeptListNodes::kMostKept - 2);
+    std::list<Individual *> two(2);
+    KeptListNodes::keep(two);
+    EXPECT_EQ(KeptListNodes::count(), KeptListNodes::kMostKept);
+    std::list<Individual *> drained;
+    KeptListNodes::takeAll(drained);
+    KeptListNodes::keep(before);
 }
 
 TEST_F(RunningSite, RelocationStaysInsideTheBounds)
