@@ -51,6 +51,7 @@ public:
             throw ZylModelException("Error allocating memory");
         }
         mCount = 0;
+        mLive = 0;
         ++mLayout;
     }
 
@@ -68,6 +69,7 @@ public:
         }
         individual->setIndivArrayIndex(uint32_t(index));
         mCount = index + 1;
+        ++mLive;
         mCleanAndRandom = false;
         return index;
     }
@@ -81,6 +83,7 @@ public:
         if (index == kNeverPlaced || index >= mEntries.size() || mEntries[size_t(index)] != individual)
             return;
         mEntries[index] = nullptr;
+        --mLive;
         mCleanAndRandom = false;
     }
 
@@ -119,59 +122,70 @@ public:
         // One hold of the generator for the whole shuffle: nothing but
         // pointer moves and index updates happen between the draws. Each
         // entry learns its index when the shuffle puts it in its final place.
-        j = Draws::withUniformRun([this, j](auto &&uniform) { return shuffle(mEntries.data(), j, uniform); });
+        j = Draws::withUniformRun(
+            [this, j](auto &&uniform) { return shuffle(mEntries.data(), j, uint64_t(mLive), uniform); });
         mCleanAndRandom = true;
         mCount = j;
         return j;
     }
 
 private:
-    // Shuffles the first j entries, moving holes to the end, and gives each
-    // entry its index; answers the number of entries left in front of the
-    // holes.
+    // Shuffles the first j entries, of which live are not holes, moving the
+    // holes to the end, and gives each entry its index; answers the number of
+    // entries left in front of the holes.
     template <class Uniform>
-    static uint64_t shuffle(Individual **entries, uint64_t j, Uniform &uniform)
+    [[gnu::always_inline]] static uint64_t shuffle(Individual **entries, uint64_t j, uint64_t live, Uniform &uniform)
     {
         // Below 2^24 the count of entries left is exact as a float, so it is
         // kept as one instead of being converted for every draw.
         if (j < (uint64_t(1) << 24))
-            return shuffleOf<true>(entries, j, uniform);
-        return shuffleOf<false>(entries, j, uniform);
+            return shuffleOf<true>(entries, j, live, uniform);
+        return shuffleOf<false>(entries, j, live, uniform);
     }
 
+    // Draws::indexFrom(uniform(), j - k), left being j - k as a float: the
+    // product truncated, 0 when it reaches the count (floor(x) >= n exactly
+    // when x >= n).
     template <bool FloatCount, class Uniform>
-    static uint64_t shuffleOf(Individual **entries, uint64_t j, Uniform &uniform)
+    [[gnu::always_inline]] static uint64_t indexOf(Uniform &uniform, float left, uint64_t j, uint64_t k)
+    {
+        if (FloatCount) {
+            // The product lies in [0, left], left below 2^24: its truncation
+            // to a signed 64-bit number is the unsigned one.
+            const float product = uniform() * left;
+            const uint64_t r = uint64_t(int64_t(product));
+            // Rare (a draw within a few units of the last place of 1).
+            return __builtin_expect(product >= left, 0) ? 0 : r;
+        }
+        return Draws::indexFrom(uniform(), unsigned(j - k));
+    }
+
+    // Inline in the run's body, so the generator's state stays in registers.
+    template <bool FloatCount, class Uniform>
+    [[gnu::always_inline]] static uint64_t shuffleOf(Individual **entries, uint64_t j, uint64_t live, Uniform &uniform)
     {
         uint64_t k = 0;
         float left = float(j);
-        while (k < j) {
-            Individual *at = entries[k];
+        // Every entry in front of k is placed and live, so the holes among
+        // [k, j) number j - live. While there are any, a hole met at k is
+        // filled from the end, and a hole drawn to k is met in the next turn.
+        while (j != live) {
+            Individual **slot = entries + k;
+            Individual *at = *slot;
             if (!at) {
-                entries[k] = entries[j - 1];
+                *slot = entries[j - 1];
                 entries[j - 1] = nullptr;
                 while (j > 0 && !entries[j - 1])
                     --j;
                 if (k >= j)
-                    break;
-                at = entries[k];
+                    return j;
+                at = *slot;
                 left = float(j - k);
             }
-            // Draws::indexFrom(uniform(), j - k): the product truncated, 0
-            // when it reaches the count (floor(x) >= n exactly when x >= n).
-            uint64_t r;
-            if (FloatCount) {
-                // The product lies in [0, left], left below 2^24: its
-                // truncation to a signed 64-bit number is the unsigned one.
-                const float product = uniform() * left;
-                r = uint64_t(int64_t(product));
-                if (product >= left)
-                    r = 0;
-            } else {
-                r = Draws::indexFrom(uniform(), unsigned(j - k));
-            }
-            Individual *chosen = entries[k + r];
-            entries[k + r] = at;
-            entries[k] = chosen;
+            Individual **pick = slot + indexOf<FloatCount>(uniform, left, j, k);
+            Individual *chosen = *pick;
+            *pick = at;
+            *slot = chosen;
             // Almost always a live entry comes to k. As a branch the
             // processor predicts, the next draw need not wait for the
             // load of the entry swapped in (as a computed step it would).
@@ -183,11 +197,26 @@ private:
             ++k;
             left -= 1.0f;
         }
+        // The rest holds no hole: no entry needs a test.
+        for (; k < j; ++k) {
+            Individual **slot = entries + k;
+            Individual *at = *slot;
+            Individual **pick = slot + indexOf<FloatCount>(uniform, left, j, k);
+            Individual *chosen = *pick;
+            *pick = at;
+            *slot = chosen;
+            chosen->setIndivArrayIndex(uint32_t(k));
+            left -= 1.0f;
+        }
         return j;
     }
 
     std::vector<Individual *> mEntries;
     uint64_t mCount = 0;
+    // The entries that are not holes. Every entry from mCount on is a hole
+    // (an add fills the one at mCount), so an add makes one more and a
+    // removal one fewer.
+    uint64_t mLive = 0;
     uint64_t mLayout = 0;
     bool mCleanAndRandom = false;
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 
 namespace action_array_test {
@@ -232,6 +233,83 @@ TEST(ActionArray, ShuffleOfDrawsNearTheEndsPicksAsRandomIntDoes)
         EXPECT_EQ(drawsTaken, drawsExpected) << c.size;
         for (uint64_t i = 0; i < n; ++i)
             ASSERT_EQ(array.getIndividual(i)->index, uint32_t(i)) << c.size;
+    }
+}
+
+// Step after step of removals and additions (holes at the start, the end,
+// the middle, everywhere, each removed twice, a stranger removed, a reset),
+// every shuffle gives the order, the indexes and the draws of one draw at a
+// time: the array's count of live entries, which tells the shuffle when no
+// hole is left, follows every change.
+TEST(ActionArray, ShufflesOverStepsOfChangesDrawAsOneAtATime)
+{
+    struct Step
+    {
+        std::vector<int> removedAt; // places in the order of the last shuffle
+        int added;
+        bool reset;
+    };
+    struct Case
+    {
+        int size;
+        std::vector<Step> steps;
+    } cases[] = {
+        // Holes at both ends, then only at the start, then only at the end.
+        {50, {{{0, 49}, 0, false}, {{0}, 2, false}, {{47}, 0, false}, {{}, 3, false}}},
+        // Every entry removed, then filled again from the start.
+        {6, {{{0, 1, 2, 3, 4, 5}, 0, false}, {{}, 4, false}, {{0, 1, 2}, 1, false}}},
+        // All but one; a place emptied twice; newcomers fill the trailing holes.
+        {30, {{{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29},
+               0,
+               false},
+              {{0, 0}, 5, false},
+              {{4}, 0, false}}},
+        // The last hole met first or last, near the split into the loop
+        // without holes; a hole next to a newcomer.
+        {300, {{{1}, 0, false}, {{298}, 0, false}, {{150, 151, 152}, 1, false}, {{299}, 2, false}}},
+        // A reset in between starts the count anew.
+        {20, {{{3, 7}, 0, false}, {{}, 0, true}, {{}, 12, false}, {{0, 11}, 0, false}}},
+    };
+    long seed = 101;
+    for (const Case &c : cases) {
+        std::deque<FakeIndividual> people(size_t(c.size));
+        Array array;
+        for (auto &p : people)
+            array.addIndividual(&p);
+        FakeIndividual stranger;
+        stranger.index = 2;
+        int stepNumber = 0;
+        for (const Step &step : c.steps) {
+            ++stepNumber;
+            if (step.reset)
+                array.reset();
+            for (int at : step.removedAt)
+                if (FakeIndividual *one = array.getIndividual(uint64_t(at))) {
+                    array.removeIndividual(one);
+                    array.removeIndividual(one); // already gone: no change
+                }
+            array.removeIndividual(&stranger);
+            for (int i = 0; i < step.added; ++i) {
+                people.emplace_back();
+                array.addIndividual(&people.back());
+            }
+            std::vector<FakeIndividual *> before;
+            for (uint64_t i = 0; i < array.getEntryCount(); ++i)
+                before.push_back(array.getIndividual(i));
+
+            jovRandom::initRandSeed(seed);
+            const std::vector<FakeIndividual *> expected = referenceShuffle(before);
+            const float nextExpected = jovRandom::random01();
+
+            jovRandom::initRandSeed(seed);
+            const uint64_t n = array.randomize();
+            ASSERT_EQ(order(array, n), expected) << c.size << " step " << stepNumber;
+            EXPECT_EQ(jovRandom::random01(), nextExpected) << c.size << " step " << stepNumber;
+            for (uint64_t i = 0; i < n; ++i)
+                ASSERT_EQ(array.getIndividual(i)->index, uint32_t(i)) << c.size << " step " << stepNumber;
+            ++seed;
+        }
     }
 }
 
