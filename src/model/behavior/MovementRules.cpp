@@ -105,6 +105,26 @@ namespace {
         v = low;
 }
 
+// A random step at the speed on a site with reflecting edges, where every
+// step is allowed, filed straight in the site's grid (a refused move is the
+// site's "Simulation error").
+[[gnu::always_inline]] inline void stepReflecting(SimulationSiteImp *here, IndividualImp *self, float speed,
+                                                  const SiteEdges &edges)
+{
+    float dx;
+    float dy;
+    here->randomStepOffset(speed, dx, dy);
+    float x = self->positionX() + dx;
+    float y = self->positionY() + dy;
+    // The edges hold the site's bounds: a coordinate inside them is neither
+    // reflected nor raised onto the low edge.
+    const jovTools::jovRect &bounds = edges.getBounds();
+    reflectOntoSite(x, bounds.minPoint.x, bounds.maxPoint.x);
+    reflectOntoSite(y, bounds.minPoint.y, bounds.maxPoint.y);
+    if (!here->grid().stepIndividual(self, x, y))
+        throw ZylModelException("Simulation error");
+}
+
 // MoveBehRule::moveTo, for the rules of this file to take in place.
 inline void moveOnSite(IndividualImp *individual, SimulationSiteImp *site, const jovPosition &target)
 {
@@ -167,18 +187,7 @@ bool RandomMoveBehRule::doRule(Individual *individual, SimulationSite *site)
                 // The cell the step leaves and the cells around it, where it
                 // lands, are fetched while the step is drawn.
                 here->grid().prefetchCellAt(self->positionX(), self->positionY());
-                float dx;
-                float dy;
-                here->randomStepOffset(mPlanSpeed, dx, dy);
-                float x = self->positionX() + dx;
-                float y = self->positionY() + dy;
-                // The edges hold the site's bounds: a coordinate inside them
-                // is neither reflected nor raised onto the low edge.
-                const jovTools::jovRect &bounds = edges.getBounds();
-                reflectOntoSite(x, bounds.minPoint.x, bounds.maxPoint.x);
-                reflectOntoSite(y, bounds.minPoint.y, bounds.maxPoint.y);
-                if (!here->grid().stepIndividual(self, x, y))
-                    throw ZylModelException("Simulation error");
+                stepReflecting(here, self, mPlanSpeed, edges);
                 return true;
             }
         }
@@ -202,22 +211,11 @@ bool RandomMoveBehRule::stepGenerally(Individual *individual, SimulationSite *si
         randomStep(self, here);
         return true;
     }
-    // Every step is allowed: randomStep on plain coordinates, filed
-    // straight in the site's grid (a refused move is the site's
-    // "Simulation error").
+    // Every step is allowed: randomStep on plain coordinates.
     const float speed = speedOf(mSpeedTrait, mSpeed, self);
     const SiteEdges &edges = here->edges();
     if (own && edges.getEdgeType() == ReflectingEdge) {
-        float dx;
-        float dy;
-        here->randomStepOffset(speed, dx, dy);
-        float x = self->positionX() + dx;
-        float y = self->positionY() + dy;
-        const jovTools::jovRect &bounds = edges.getBounds();
-        reflectOntoSite(x, bounds.minPoint.x, bounds.maxPoint.x);
-        reflectOntoSite(y, bounds.minPoint.y, bounds.maxPoint.y);
-        if (!here->grid().stepIndividual(self, x, y))
-            throw ZylModelException("Simulation error");
+        stepReflecting(here, self, speed, edges);
         return true;
     }
     float x = self->positionX();

@@ -163,6 +163,10 @@ public:
     // last asked (cellOfSpecies answers then). Defined in
     // organism/IndividualGridSteps.h.
     inline bool cellOfSpeciesAtPoint(float x, float y, Species *species, GridCellEntries &entries);
+    // The row and column the exact lookup gives a point (cellIndexInRange's
+    // operations), either negative for a point before the grid. Defined in
+    // organism/IndividualGridSteps.h, for the exact lookup only.
+    inline void exactCellOfPoint(float x, float y, int &row, int &column) const;
 
     // Whether the position has a cell in this grid.
     bool hasCell(const jovTools::jovPosition &position) const;

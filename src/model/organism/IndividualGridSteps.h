@@ -20,6 +20,19 @@ namespace gridsteps {
 constexpr size_t kHintedCellsFrom = 4096;
 } // namespace gridsteps
 
+#if defined(__SSE2__) && defined(__x86_64__)
+[[gnu::always_inline]] inline void IndividualGrid::exactCellOfPoint(float x, float y, int &row, int &column) const
+{
+    const __m128 point = _mm_unpacklo_ps(_mm_set_ss(x), _mm_set_ss(y));
+    const __m128 offset = _mm_sub_ps(point, _mm_load_ps(mAxisOrigin));
+    const __m128 cells = _mm_mul_ps(offset, _mm_load_ps(mAxisScale));
+    const __m128 below = _mm_min_ps(cells, _mm_load_ps(mAxisLast));
+    const __m128i indices = _mm_cvttps_epi32(_mm_max_ps(below, _mm_set1_ps(-1.0f)));
+    column = _mm_cvtsi128_si32(indices);
+    row = _mm_cvtsi128_si32(_mm_srli_si128(indices, 4));
+}
+#endif
+
 [[gnu::always_inline]] inline void IndividualGrid::prefetchCellAt(float x, float y) const
 {
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -27,13 +40,9 @@ constexpr size_t kHintedCellsFrom = 4096;
         return;
     if (__builtin_expect(mLookup == Lookup::Exact, 1)) {
         // The lookup of stepIndividual on one point.
-        const __m128 point = _mm_unpacklo_ps(_mm_set_ss(x), _mm_set_ss(y));
-        const __m128 offset = _mm_sub_ps(point, _mm_load_ps(mAxisOrigin));
-        const __m128 cells = _mm_mul_ps(offset, _mm_load_ps(mAxisScale));
-        const __m128 below = _mm_min_ps(cells, _mm_load_ps(mAxisLast));
-        const __m128i indices = _mm_cvttps_epi32(_mm_max_ps(below, _mm_set1_ps(-1.0f)));
-        const int column = _mm_cvtsi128_si32(indices);
-        const int row = _mm_cvtsi128_si32(_mm_srli_si128(indices, 4));
+        int row;
+        int column;
+        exactCellOfPoint(x, y, row, column);
         if ((row | column) >= 0) {
             // The lines of the cell and of its neighbours along the row,
             // then those of the rows above and below. Addresses are plain
@@ -67,14 +76,9 @@ constexpr size_t kHintedCellsFrom = 4096;
             onlyKind = mSearchKind[1];
         else
             return false;
-        // The lookup of cellIndexInRange on one point.
-        const __m128 point = _mm_unpacklo_ps(_mm_set_ss(x), _mm_set_ss(y));
-        const __m128 offset = _mm_sub_ps(point, _mm_load_ps(mAxisOrigin));
-        const __m128 cells = _mm_mul_ps(offset, _mm_load_ps(mAxisScale));
-        const __m128 below = _mm_min_ps(cells, _mm_load_ps(mAxisLast));
-        const __m128i indices = _mm_cvttps_epi32(_mm_max_ps(below, _mm_set1_ps(-1.0f)));
-        const int column = _mm_cvtsi128_si32(indices);
-        const int row = _mm_cvtsi128_si32(_mm_srli_si128(indices, 4));
+        int row;
+        int column;
+        exactCellOfPoint(x, y, row, column);
         if ((row | column) < 0) {
             entries.count = 0;
             return true;

@@ -181,4 +181,52 @@ inline std::string use(const std::string &role, const std::string &id)
     return "<UseInfoGetter><UseName>" + role + "</UseName><InfoGetterID>" + id + "</InfoGetterID></UseInfoGetter>";
 }
 
+// What journal rules wrote, in order.
+inline std::vector<std::string> &journal()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+// Writes its nickname to journal() and answers as it was made to.
+class JournalRule : public ZylModel::BehaviorRule
+{
+public:
+    JournalRule(const jovString &name, const jovString &nick, ZylModel::VisibleModel *model,
+                ZylModel::SpeciesImp *species, bool answer)
+        : BehaviorRule(name, nick, model, species), mAnswer(answer)
+    {
+    }
+    bool doRule(ZylModel::Individual *, ZylModel::SimulationSite *) override
+    {
+        journal().push_back(std::string(getName().toCString()));
+        return mAnswer;
+    }
+
+private:
+    bool mAnswer;
+};
+
+// "Journal Mark" answers true, "Journal Stop" false.
+inline void registerJournalRules()
+{
+    ZylModel::BehaviorRule::factory().add("Journal Mark", [](const jovString &name, const jovString &nick,
+                                                             ZylModel::VisibleModel *model,
+                                                             ZylModel::SpeciesImp *species) {
+        return new JournalRule(name, nick, model, species, true);
+    });
+    ZylModel::BehaviorRule::factory().add("Journal Stop", [](const jovString &name, const jovString &nick,
+                                                             ZylModel::VisibleModel *model,
+                                                             ZylModel::SpeciesImp *species) {
+        return new JournalRule(name, nick, model, species, false);
+    });
+}
+
+// A journal rule's element.
+inline std::string mark(const std::string &nick, bool answer = true)
+{
+    return "<BehaviorRule><RuleName>" + std::string(answer ? "Journal Mark" : "Journal Stop") +
+           "</RuleName><Nickname>" + nick + "</Nickname></BehaviorRule>";
+}
+
 } // namespace behtest

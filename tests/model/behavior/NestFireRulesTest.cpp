@@ -359,37 +359,6 @@ TEST(NestAndFireRules, GetterBindingsAreChecked)
 
 namespace nest_run_test {
 
-std::vector<std::string> &journal()
-{
-    static std::vector<std::string> log;
-    return log;
-}
-
-// Writes its nickname to the journal and answers as its kind says.
-class MarkRule : public ZylModel::BehaviorRule
-{
-public:
-    MarkRule(const jovString &name, const jovString &nick, ZylModel::VisibleModel *model,
-             ZylModel::SpeciesImp *species, bool answer)
-        : BehaviorRule(name, nick, model, species), mAnswer(answer)
-    {
-    }
-    bool doRule(ZylModel::Individual *, ZylModel::SimulationSite *) override
-    {
-        journal().push_back(std::string(getName().toCString()));
-        return mAnswer;
-    }
-
-private:
-    bool mAnswer;
-};
-
-std::string mark(const std::string &nick, bool answer = true)
-{
-    return "<BehaviorRule><RuleName>" + std::string(answer ? "Nest Test Mark" : "Nest Test Stop") +
-           "</RuleName><Nickname>" + nick + "</Nickname></BehaviorRule>";
-}
-
 // A look at a random point of the rectangle for the trait, its getters
 // named by the number.
 std::string look(int n, const std::string &trait, const std::string &check = "true", const std::string &reach = "8",
@@ -413,16 +382,7 @@ std::string look(int n, const std::string &trait, const std::string &check = "tr
 TEST(FindUnoccupiedNest, ARunOfLooksInAChainLooksAsEachRuleInTurnDoes)
 {
     using namespace nest_run_test;
-    ZylModel::BehaviorRule::factory().add("Nest Test Mark", [](const jovString &name, const jovString &nick,
-                                                               ZylModel::VisibleModel *model,
-                                                               ZylModel::SpeciesImp *species) {
-        return new MarkRule(name, nick, model, species, true);
-    });
-    ZylModel::BehaviorRule::factory().add("Nest Test Stop", [](const jovString &name, const jovString &nick,
-                                                               ZylModel::VisibleModel *model,
-                                                               ZylModel::SpeciesImp *species) {
-        return new MarkRule(name, nick, model, species, false);
-    });
+    behtest::registerJournalRules();
     struct Shape
     {
         const char *name;

@@ -29,51 +29,6 @@ using namespace behtest;
 
 namespace {
 
-std::vector<std::string> &journal()
-{
-    static std::vector<std::string> log;
-    return log;
-}
-
-// Writes its nickname to the journal and answers as its name says.
-class MarkRule : public ZylModel::BehaviorRule
-{
-public:
-    MarkRule(const jovString &name, const jovString &nick, ZylModel::VisibleModel *model,
-             ZylModel::SpeciesImp *species, bool answer)
-        : BehaviorRule(name, nick, model, species), mAnswer(answer)
-    {
-    }
-    bool doRule(ZylModel::Individual *, ZylModel::SimulationSite *) override
-    {
-        journal().push_back(std::string(getName().toCString()));
-        return mAnswer;
-    }
-
-private:
-    bool mAnswer;
-};
-
-void registerTestRules()
-{
-    ZylModel::BehaviorRule::factory().add("Choice Test Mark", [](const jovString &name, const jovString &nick,
-                                                                 ZylModel::VisibleModel *model,
-                                                                 ZylModel::SpeciesImp *species) {
-        return new MarkRule(name, nick, model, species, true);
-    });
-    ZylModel::BehaviorRule::factory().add("Choice Test Stop", [](const jovString &name, const jovString &nick,
-                                                                 ZylModel::VisibleModel *model,
-                                                                 ZylModel::SpeciesImp *species) {
-        return new MarkRule(name, nick, model, species, false);
-    });
-}
-
-std::string mark(const std::string &nick, bool answer = true)
-{
-    return "<BehaviorRule><RuleName>" + std::string(answer ? "Choice Test Mark" : "Choice Test Stop") +
-           "</RuleName><Nickname>" + nick + "</Nickname></BehaviorRule>";
-}
-
 std::string setSize(const std::string &value)
 {
     return rule("Set Quantitative Trait To", traitParam("Trait", "Mouse", "Size") + param("Value", value));
@@ -142,7 +97,7 @@ ZylModel::GetterAnswers passedOnReaders()
 
 TEST(CaseChoice, TheFirstHoldingCaseIsChosenAndRunAsTheGeneralPathDoes)
 {
-    registerTestRules();
+    registerJournalRules();
     const std::string usual = caseOf(compare("more than or equal to", "mice", "least"), setSize("1")) +
                               caseOf(compare("less", "mice", "least"),
                                      container(setSize("0") + mark("moving") + mark("moved")));
@@ -265,7 +220,7 @@ TEST(CaseChoice, TheFirstHoldingCaseIsChosenAndRunAsTheGeneralPathDoes)
                     ZylModel::BehaviorRule *caseRule = condition->getSubrule(c);
                     if (caseRule->getNumSubrules() > 0)
                         caseRule->addSubrule(ZylModel::BehaviorRule::makeBehaviorRule(
-                            "Choice Test Mark", "added", &world, &world.mouse, nullptr));
+                            "Journal Mark", "added", &world, &world.mouse, nullptr));
                 }
             },
         };

@@ -29,25 +29,6 @@ using namespace behtest;
 
 namespace {
 
-// What the marking and reading rules saw in one turn, in order.
-std::vector<std::string> &journal()
-{
-    static std::vector<std::string> log;
-    return log;
-}
-
-// Writes its nickname to the journal.
-class MarkRule : public ZylModel::BehaviorRule
-{
-public:
-    using BehaviorRule::BehaviorRule;
-    bool doRule(ZylModel::Individual *, ZylModel::SimulationSite *) override
-    {
-        journal().push_back(std::string(getName().toCString()));
-        return true;
-    }
-};
-
 // Bound to a search by "Reader getter": writes who it finds around the
 // individual to the journal.
 class ReaderRule : public ZylModel::BehaviorRule
@@ -85,18 +66,12 @@ private:
 
 void registerTestRules()
 {
-    ZylModel::BehaviorRule::factory().add(
-        "Count Test Mark", [](const jovString &name, const jovString &nick, ZylModel::VisibleModel *model,
-                              ZylModel::SpeciesImp *species) { return new MarkRule(name, nick, model, species); });
+    registerJournalRules();
     ZylModel::BehaviorRule::factory().add(
         "Count Test Reader", [](const jovString &name, const jovString &nick, ZylModel::VisibleModel *model,
                                 ZylModel::SpeciesImp *species) { return new ReaderRule(name, nick, model, species); });
 }
 
-std::string mark(const std::string &nick)
-{
-    return "<BehaviorRule><RuleName>Count Test Mark</RuleName><Nickname>" + nick + "</Nickname></BehaviorRule>";
-}
 
 std::string reader()
 {
