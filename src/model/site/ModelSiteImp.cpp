@@ -341,7 +341,7 @@ struct ModelSiteImp::StepSpecies
     // Turns taken in this step while not first in the table.
     uint64_t turns;
     // The rule when it is a condition whose joined case the step may make
-    // (Condition::ownTurn) and there is no function; null otherwise.
+    // (Condition::OwnRun) and there is no function; null otherwise.
     Condition *own;
 };
 
@@ -631,10 +631,11 @@ void ModelSiteImp::takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succes
                     known->own->ownTurnsHold(modelChangeGeneration(), owner) &&
                     known->call.quietAt(BehaviorRule::resetPlanGeneration())) {
                     Condition *own = known->own;
+                    const Condition::OwnRun run = own->ownRun();
                     const uint64_t from = i;
                     int made;
                     for (;;) {
-                        made = &typeid(*individual) == &typeid(IndividualImp) ? own->ownTurn(individual) : -1;
+                        made = &typeid(*individual) == &typeid(IndividualImp) ? run.turn(individual) : -1;
                         if (made != 1)
                             break;
                         IndividualImp *next = i + 1 < held ? entries[i + 1] : nullptr;

@@ -307,6 +307,8 @@ TEST(OwnTurns, EverySpeciesEndsEachStepAsTheRulesOwnWayLeavesIt)
         {"count down at least", {{"Grass", "add", "more than or equal to", "6", 40}}, true, Between::Nothing, 1},
         {"whole numbers: never joined", {{"Grass", "add", "=I", "2", 40}}, true, Between::Nothing, 0},
         {"a number set, not added", {{"Grass", "set", "less than or equal to", "1", 40}}, true, Between::Nothing, 1},
+        {"a number set above the constant", {{"Grass", "set", "more", "0", 40}}, true, Between::Nothing, 1},
+        {"count down past a negative constant", {{"Grass", "add", "less than or equal to", "-2", 40}}, true, Between::Nothing, 1},
         {"grown back countdown first", {{"Grass", "add", "less than or equal to", "0", 40, 0, false}}, true, Between::Nothing, 1},
         {"two growing species and grazers",
          {{"Grass", "add", "less than or equal to", "0", 30}, {"Moss", "add", "less", "2", 25}},

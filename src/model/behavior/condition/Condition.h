@@ -40,19 +40,21 @@ public:
 
     // The turns of the engine's own individuals of one species made in the
     // caller while the joined growing case (see mJoint) holds for them at
-    // the engine's present change count: ownTurnsHold tells. ownTurn
-    // (ConditionOwnTurn.h; the caller has checked the individual's class
-    // and species) makes a turn up to the nested case and answers 1 when
-    // the turn is made (doRules would answer true), 2 when the nested case
-    // is to run now (runOwnNested, whose answer is the turn's), -1 with
-    // nothing changed when doRules must make the turn (a state not met
-    // before, slots elsewhere). Nothing is called before the nested case.
+    // the engine's present change count: ownTurnsHold tells. ownRun
+    // (ConditionOwnTurn.h) reads the joint's parts once for a run of such
+    // turns in which the caller calls nothing; its turn() (the caller has
+    // checked the individual's class and species) makes a turn up to the
+    // nested case and answers 1 when the turn is made (doRules would answer
+    // true), 2 when the nested case is to run now (runOwnNested, whose
+    // answer is the turn's), -1 with nothing changed when doRules must make
+    // the turn (a state not met before, slots elsewhere).
     bool ownTurnsHold(unsigned generation, const TraitOwnerImp *species) const
     {
         return mJoint.heldAt == generation && mJoint.inRoom &&
                (mJoint.numberKind != SlotStep::AddNumber || mJoint.speciesOwner == species);
     }
-    inline int ownTurn(IndividualImp *self);
+    class OwnRun;
+    inline OwnRun ownRun() const;
     bool runOwnNested(Individual *individual, SimulationSite *site);
     // Whether ownTurnsHold can ever answer true: a condition of one case.
     bool mayTakeOwnTurns() const { return mOnlyComparison != nullptr; }
@@ -148,7 +150,7 @@ private:
     static constexpr int kRunNested = 2;
     static constexpr int kNotMet = -1;
     static constexpr int kLeave = -2;
-    // Owned: as ownTurn answers, with every miss kNotMet.
+    // Owned: as OwnRun::turn answers, with every miss kNotMet.
     template <bool Owned>
     inline int jointTurn(IndividualImp *self);
     bool runJoined(Individual *individual, SimulationSite *site);

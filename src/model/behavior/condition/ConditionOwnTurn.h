@@ -78,9 +78,57 @@ template <bool Owned>
     return kRunNested;
 }
 
-[[gnu::always_inline]] inline int Condition::ownTurn(IndividualImp *self)
+// What jointTurn<true> answers, turn after turn, with the joint's parts, the
+// comparison and the nested constant read when the run starts: the caller
+// calls nothing between the turns (the nested case's rule runs after the
+// run), so none of them can change meanwhile. The same checks in the same
+// order, and the same stores.
+class Condition::OwnRun
 {
-    return jointTurn<true>(self);
+public:
+    explicit OwnRun(const Condition &rule)
+        : mJoint(rule.mJoint), mOnly(rule.mOnlyComparison), mConstant(rule.mJoint.numberConstant->getFloat())
+    {
+    }
+
+    [[gnu::always_inline]] int turn(IndividualImp *self) const
+    {
+        TraitValue *room = self->roomHolding(mJoint.slotsHeld);
+        if (!room)
+            return kNotMet;
+        const TraitValue *state = room + mJoint.stateSlot;
+        if (!state->holds(mJoint.stateTrait, DiscreteTraitType))
+            return kNotMet;
+        const int holds = mOnly->rememberedStateAnswer(comparisonvalue::textKey(state->state()));
+        if (holds == 0)
+            return kMade;
+        if (holds < 0)
+            return kNotMet;
+        TraitValue *number = room + mJoint.numberSlot;
+        if (!number->holds(mJoint.numberTrait, QuantTraitType))
+            return kNotMet;
+        IndividualImp::storeQuantInPlace(number, mJoint.numberTrait,
+                                         mJoint.numberKind == SlotStep::AddNumber ? number->quant() + mJoint.number
+                                                                                  : mJoint.number);
+        const float now = number->quant();
+        mJoint.numberGetter->keepLastValue(now);
+        // A number counted down mostly stands above the constant: that
+        // ordering is told by one compare.
+        if (!(now > mConstant ? (mJoint.numberHolds >> 2) & 1u
+                              : conditionturn::orderingHolds(mJoint.numberHolds, now, mConstant)))
+            return kMade;
+        return kRunNested;
+    }
+
+private:
+    const Joint &mJoint;
+    const Comparison *mOnly;
+    float mConstant;
+};
+
+[[gnu::always_inline]] inline Condition::OwnRun Condition::ownRun() const
+{
+    return OwnRun(*this);
 }
 
 } // namespace ZylModel
