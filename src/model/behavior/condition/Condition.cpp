@@ -260,7 +260,7 @@ unsigned char orderingAnswers(Comparison::Type type)
     // it: the joint is kept.
     if (!individual || &typeid(*individual) != &typeid(IndividualImp))
         return runUnjoinedCall(individual, site);
-    const int made = jointTurn<false>(static_cast<IndividualImp *>(individual));
+    const int made = jointTurn(static_cast<IndividualImp *>(individual));
     if (made == kMade)
         return true;
     if (made == kRunNested)

@@ -150,8 +150,6 @@ private:
     static constexpr int kRunNested = 2;
     static constexpr int kNotMet = -1;
     static constexpr int kLeave = -2;
-    // Owned: as OwnRun::turn answers, with every miss kNotMet.
-    template <bool Owned>
     inline int jointTurn(IndividualImp *self);
     bool runJoined(Individual *individual, SimulationSite *site);
     bool leaveJoint(Individual *individual, SimulationSite *site);

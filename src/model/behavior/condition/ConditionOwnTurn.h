@@ -28,45 +28,24 @@ namespace conditionturn {
 
 } // namespace conditionturn
 
-template <bool Owned>
 [[gnu::always_inline]] inline int Condition::jointTurn(IndividualImp *self)
 {
     // What runUnjoined, runOnlyCase, the number step and the nested
     // condition's check do, with every check made before anything changes.
-    // Owned: the individual's species was checked, and its slots are looked
-    // for in its room alone, which must hold both.
-    TraitValue *room = nullptr;
-    const TraitValue *state;
-    if (Owned) {
-        room = self->roomHolding(mJoint.slotsHeld);
-        if (!room)
-            return kNotMet;
-        state = room + mJoint.stateSlot;
-        if (!state->holds(mJoint.stateTrait, DiscreteTraitType))
-            return kNotMet;
-    } else {
-        state = self->slotAtIndex(mJoint.stateSlot, mJoint.stateTrait, DiscreteTraitType);
-        if (!state)
-            return kLeave;
-    }
+    const TraitValue *state = self->slotAtIndex(mJoint.stateSlot, mJoint.stateTrait, DiscreteTraitType);
+    if (!state)
+        return kLeave;
     const int holds = mOnlyComparison->rememberedStateAnswer(comparisonvalue::textKey(state->state()));
     if (holds == 0)
         return kMade;
     // A state not met before is compared and remembered the usual way.
     if (holds < 0)
         return kNotMet;
-    if (!Owned && mJoint.numberKind == SlotStep::AddNumber && mJoint.speciesOwner != self->traitOwner())
+    if (mJoint.numberKind == SlotStep::AddNumber && mJoint.speciesOwner != self->traitOwner())
         return kLeave;
-    TraitValue *number;
-    if (Owned) {
-        number = room + mJoint.numberSlot;
-        if (!number->holds(mJoint.numberTrait, QuantTraitType))
-            return kNotMet;
-    } else {
-        number = self->slotAtIndex(mJoint.numberSlot, mJoint.numberTrait, QuantTraitType);
-        if (!number)
-            return kLeave;
-    }
+    TraitValue *number = self->slotAtIndex(mJoint.numberSlot, mJoint.numberTrait, QuantTraitType);
+    if (!number)
+        return kLeave;
     IndividualImp::storeQuantInPlace(number, mJoint.numberTrait,
                                      mJoint.numberKind == SlotStep::AddNumber ? number->quant() + mJoint.number
                                                                               : mJoint.number);
@@ -78,8 +57,10 @@ template <bool Owned>
     return kRunNested;
 }
 
-// What jointTurn<true> answers, turn after turn, with the joint's parts, the
-// comparison and the nested constant read when the run starts: the caller
+// What jointTurn answers for individuals of the joint's species, whose slots
+// are looked for in their room alone (which must hold both; every miss is
+// kNotMet), turn after turn, with the joint's parts, the comparison and the
+// nested constant read when the run starts: the caller
 // calls nothing between the turns (the nested case's rule runs after the
 // run), so none of them can change meanwhile. The same checks in the same
 // order, and the same stores.
