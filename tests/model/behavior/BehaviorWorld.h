@@ -229,4 +229,25 @@ inline std::string mark(const std::string &nick, bool answer = true)
            "</RuleName><Nickname>" + nick + "</Nickname></BehaviorRule>";
 }
 
+// Mice and voles over the world's site (100 by 50, cells of 10): at the
+// corners and edges, spread about, three mice in one cell and seven (five
+// mice) in a spilled cell; then a mouse filed on the other world's site
+// (nowhere in this grid) and nobody.
+inline std::vector<ZylModel::IndividualImp *> spreadSubjects(World &world, World &elsewhere)
+{
+    std::vector<ZylModel::IndividualImp *> subjects;
+    const std::vector<jovPosition> spots = {{0.5f, 0.5f},   {99.5f, 49.5f}, {0.5f, 49.5f},  {99.5f, 0.5f},
+                                           {50.0f, 0.5f},  {0.5f, 25.0f},  {35.0f, 25.0f}, {45.0f, 15.0f},
+                                           {25.0f, 35.0f}, {65.0f, 45.0f}, {85.0f, 5.0f},  {15.0f, 15.0f}};
+    for (size_t i = 0; i < spots.size(); ++i)
+        subjects.push_back(world.add(i % 3 == 2 ? world.vole : world.mouse, spots[i].x, spots[i].y));
+    for (int i = 0; i < 3; ++i)
+        subjects.push_back(world.add(world.mouse, 41.0f + float(i), 31.0f));
+    for (int i = 0; i < 7; ++i)
+        subjects.push_back(world.add(i < 5 ? world.mouse : world.vole, 52.0f + float(i), 22.0f));
+    subjects.push_back(elsewhere.add(elsewhere.mouse, 42.0f, 32.0f));
+    subjects.push_back(nullptr);
+    return subjects;
+}
+
 } // namespace behtest

@@ -155,22 +155,8 @@ TEST(CaseChoice, TheFirstHoldingCaseIsChosenAndRunAsTheGeneralPathDoes)
         ZylModel::Trait *size = world.mouse.getTrait("Size");
         ASSERT_TRUE(size);
 
-        // Mice and voles at the corners and edges and spread about, three
-        // mice in one cell, seven (five mice) in a spilled cell, a mouse of
-        // another site, nobody.
-        std::vector<ZylModel::IndividualImp *> subjects;
-        const std::vector<jovPosition> spots = {{0.5f, 0.5f},   {99.5f, 49.5f}, {0.5f, 49.5f},  {99.5f, 0.5f},
-                                               {50.0f, 0.5f},  {0.5f, 25.0f},  {35.0f, 25.0f}, {45.0f, 15.0f},
-                                               {25.0f, 35.0f}, {65.0f, 45.0f}, {85.0f, 5.0f},  {15.0f, 15.0f}};
-        for (size_t i = 0; i < spots.size(); ++i)
-            subjects.push_back(world.add(i % 3 == 2 ? world.vole : world.mouse, spots[i].x, spots[i].y));
-        for (int i = 0; i < 3; ++i)
-            subjects.push_back(world.add(world.mouse, 41.0f + float(i), 31.0f));
-        for (int i = 0; i < 7; ++i)
-            subjects.push_back(world.add(i < 5 ? world.mouse : world.vole, 52.0f + float(i), 22.0f));
         World elsewhere;
-        subjects.push_back(elsewhere.add(elsewhere.mouse, 42.0f, 32.0f));
-        subjects.push_back(nullptr);
+        const std::vector<ZylModel::IndividualImp *> subjects = spreadSubjects(world, elsewhere);
 
         auto turn = [&](ZylModel::IndividualImp *subject, float sizeBefore) {
             Turn made;

@@ -187,23 +187,8 @@ TEST(CountOnly, ABlockSearchOnlyCountedAnswersAsTheGeneralSearchDoes)
             dynamic_cast<ZylModel::FloatParameter *>(condition->getOwnInfoGetters()[1]->getParameter("Constant"));
         ASSERT_TRUE(around && least) << scenario.name;
 
-        // Mice and voles over the site (cells of 10): at the corners and
-        // edges, spread about, three in one cell, and seven (five mice) in
-        // a spilled cell.
-        std::vector<ZylModel::IndividualImp *> subjects;
-        const std::vector<jovPosition> spots = {{0.5f, 0.5f},   {99.5f, 49.5f}, {0.5f, 49.5f},  {99.5f, 0.5f},
-                                               {50.0f, 0.5f},  {0.5f, 25.0f},  {35.0f, 25.0f}, {45.0f, 15.0f},
-                                               {25.0f, 35.0f}, {65.0f, 45.0f}, {85.0f, 5.0f},  {15.0f, 15.0f}};
-        for (size_t i = 0; i < spots.size(); ++i)
-            subjects.push_back(world.add(i % 3 == 2 ? world.vole : world.mouse, spots[i].x, spots[i].y));
-        for (int i = 0; i < 3; ++i)
-            subjects.push_back(world.add(world.mouse, 41.0f + float(i), 31.0f));
-        for (int i = 0; i < 7; ++i)
-            subjects.push_back(world.add(i < 5 ? world.mouse : world.vole, 52.0f + float(i), 22.0f));
-        // A mouse filed on another site: nowhere in this grid.
         World elsewhere;
-        subjects.push_back(elsewhere.add(elsewhere.mouse, 42.0f, 32.0f));
-        subjects.push_back(nullptr);
+        const std::vector<ZylModel::IndividualImp *> subjects = spreadSubjects(world, elsewhere);
 
         auto turn = [&](ZylModel::IndividualImp *subject) {
             Turn made;
