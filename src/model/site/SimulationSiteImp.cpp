@@ -181,15 +181,23 @@ void SimulationSiteImp::registerIndividual(IndividualImp *individual, const jovT
     registerAt(individual, position.x, position.y);
 }
 
-inline void SimulationSiteImp::registerAt(IndividualImp *individual, float x, float y)
+// One out-of-line filing for every caller that has to ask the individual
+// its species; births, which know it, take the filing in place.
+__attribute__((noinline)) void SimulationSiteImp::registerAt(IndividualImp *individual, float x, float y)
+{
+    // The engine's own individual answers its species without a call.
+    fileAt(individual,
+           &typeid(*individual) == &typeid(IndividualImp) ? individual->getSpeciesImp() : individual->getSpecies(), x,
+           y);
+}
+
+__attribute__((always_inline)) inline void SimulationSiteImp::fileAt(IndividualImp *individual, Species *species,
+                                                                     float x, float y)
 {
     // A position the grid has no cell for (one cell or more before its
     // origin) is refused before anything is filed, so no index holds an
     // individual the others lack.
     IndividualGrid &grid = *mGrid;
-    // The engine's own individual answers its species without a call.
-    Species *species = &typeid(*individual) == &typeid(IndividualImp) ? individual->getSpeciesImp()
-                                                                       : individual->getSpecies();
     std::list<Individual *> *list;
     if (species == mFiledSpecies[0] && species) {
         list = mFiledList[0];
@@ -288,7 +296,8 @@ inline IndividualImp *SimulationSiteImp::cloneOf(IndividualImp *parent, SpeciesI
 {
     std::unique_ptr<IndividualImp> child(new IndividualImp(species));
     species->copyIndividual(parent, child.get(), true, flag, this);
-    registerAt(child.get(), x, y);
+    // The engine's own individual, made of this species just now.
+    fileAt(child.get(), species, x, y);
     return child.release();
 }
 

@@ -336,6 +336,9 @@ private:
     IndividualImp *cloneOf(IndividualImp *parent, SpeciesImp *species, float x, float y, bool flag);
     // registerIndividual for a position given by its coordinates.
     void registerAt(IndividualImp *individual, float x, float y);
+    // registerAt for an individual whose species is already known (one this
+    // site has just made of that species).
+    void fileAt(IndividualImp *individual, Species *species, float x, float y);
 
     ModelSiteImp *mModelSite;
     jovTools::jovString mName;

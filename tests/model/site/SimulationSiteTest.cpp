@@ -213,6 +213,61 @@ TEST_F(RunningSite, DeathsAmongManySpeciesLeaveEveryOtherListInOrder)
     site.reset();
 }
 
+// Births by cloning among more species than the site keeps quick ways to,
+// with deaths between: each clone is filed in its parent's species list
+// after the others, in the grid cell of its place and in the acting order,
+// as a new individual of that species filed the usual way would be.
+TEST_F(RunningSite, ClonesAreFiledUnderTheirParentsSpeciesAmongManySpecies)
+{
+    std::vector<std::unique_ptr<ZylModel::SpeciesImp>> kinds;
+    for (const char *name : {"Ant", "Bee", "Cod", "Doe"}) {
+        kinds.push_back(std::make_unique<ZylModel::SpeciesImp>(name));
+        EXPECT_TRUE(site->addSpecies(kinds.back().get()));
+    }
+    std::vector<std::vector<Individual *>> expected(kinds.size());
+    for (size_t k = 0; k < kinds.size(); ++k)
+        expected[k].push_back(add(*kinds[k], 5.0f + 10.0f * float(k), 5.0f));
+    // {species of the parent, 'c' clone of its first member or 'd' death of
+    // its last one}: runs of one species, alternations of two, and all four
+    // in turn, so the quick ways are hit, swapped and missed.
+    const std::pair<size_t, char> steps[] = {{0, 'c'}, {0, 'c'}, {1, 'c'}, {0, 'c'}, {1, 'c'}, {2, 'c'},
+                                             {3, 'c'}, {0, 'd'}, {2, 'c'}, {1, 'd'}, {3, 'c'}, {1, 'c'},
+                                             {0, 'c'}, {3, 'd'}, {2, 'c'}, {3, 'c'}};
+    float x = 1.0f;
+    int step = 0;
+    for (const auto &s : steps) {
+        std::vector<Individual *> &list = expected[s.first];
+        if (s.second == 'd') {
+            site->deleteIndividual(list.back());
+            list.pop_back();
+        } else {
+            auto *parent = static_cast<ZylModel::IndividualImp *>(list.front());
+            const float y = 5.0f + float(step % 5) * 10.0f;
+            ZylModel::IndividualImp *child = site->createClone(parent, x, y, true);
+            ASSERT_NE(child, nullptr);
+            EXPECT_EQ(child->getSpecies(), kinds[s.first].get());
+            EXPECT_EQ(child->getPosition(), jovPosition(x, y));
+            std::vector<Individual *> here;
+            site->getSpeciesInCellExcept(jovPosition(x, y), here, {kinds[s.first].get()}, nullptr);
+            EXPECT_NE(std::find(here.begin(), here.end(), child), here.end()) << "step " << step;
+            EXPECT_EQ(site->getIndividualAtArrayIndex(child->getIndivArrayIndex()), child);
+            list.push_back(child);
+            x += 6.0f;
+        }
+        size_t total = 0;
+        for (size_t k = 0; k < kinds.size(); ++k) {
+            const std::list<Individual *> &members = *site->getIndividuals(kinds[k].get());
+            EXPECT_EQ(std::vector<Individual *>(members.begin(), members.end()), expected[k])
+                << "species " << k << " after step " << step;
+            total += expected[k].size();
+        }
+        EXPECT_EQ(site->randomizeArray(), uint64_t(total)) << "step " << step;
+        ++step;
+    }
+    modelSite->setSimulationSite(nullptr);
+    site.reset();
+}
+
 // Each site takes off only the individuals it filed itself, even one that
 // holds the same place in another site's acting order: the other site's
 // lists and order stay as they were, and its own removal still works.
