@@ -650,10 +650,12 @@ void ModelSiteImp::takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succes
                     if (known != first)
                         known->turns += i - from;
                     if (made > 0) {
-                        if (made != 1) {
-                            own->runOwnNested(individual, running);
-                            known->call.finishTurn();
-                        }
+                        // A run that ended on an entry it does not take
+                        // called nothing: the entries stand as last read.
+                        if (made == 1)
+                            continue;
+                        own->runOwnNested(individual, running);
+                        known->call.finishTurn();
                         goto nextTurn;
                     }
                 }

@@ -132,7 +132,7 @@ std::string growingSpecies(const Growing &g)
 // Walks at random, browses the first species' grown individuals around it
 // (they become "eaten"), pays for living, breeds and starves: births and
 // deaths leave holes and new entries among the growing ones.
-std::string grazer(const std::string &food)
+std::string grazer(const std::string &food, const std::string &breeding)
 {
     const std::string search =
         "<InfoGetter><InfoGetterName>Floating Rectangular Individual Search 2 (Single Species)</InfoGetterName>"
@@ -151,7 +151,7 @@ std::string grazer(const std::string &food)
                                "</UseInfoGetter>") +
         ruleOf("Trait Threshold Death", traitParameter("Death trait", "Grazer", "Energy") +
                                             parameter("Trait value", "1") + parameter("Above Max?", "false")) +
-        ruleOf("Probabilistic Clone", parameter("Probability of reproducing", "0.15") +
+        ruleOf("Probabilistic Clone", parameter("Probability of reproducing", breeding) +
                                           parameter("Number of offspring", "1") + parameter("Offspring distance", "0") +
                                           parameter("Fraction parental energy to offspring", "0.5")) +
         "</BehaviorRule>";
@@ -160,7 +160,7 @@ std::string grazer(const std::string &food)
            arrive("Grazers arrive", 12) + life + "</Species>";
 }
 
-std::string modelText(const std::vector<Growing> &growing, bool grazers)
+std::string modelText(const std::vector<Growing> &growing, bool grazers, const std::string &breeding)
 {
     std::string text = "<ZylTumbalModel><ModelName>own turns</ModelName><EdgeType>reflecting</EdgeType>"
                        "<ResetMode>allsites</ResetMode><Site><SiteName>Field</SiteName><SiteRect><MinPoint><X>0</X>"
@@ -169,7 +169,7 @@ std::string modelText(const std::vector<Growing> &growing, bool grazers)
     for (const Growing &g : growing)
         text += growingSpecies(g);
     if (grazers)
-        text += grazer(growing.front().name);
+        text += grazer(growing.front().name, breeding);
     return text + "</ZylTumbalModel>";
 }
 
@@ -297,6 +297,8 @@ TEST(OwnTurns, EverySpeciesEndsEachStepAsTheRulesOwnWayLeavesIt)
         // Whether the first species' turns are the site's own after each
         // step: 1 yes, 0 no, -1 either (slots a holder may keep elsewhere).
         int own;
+        // The grazers' chance to breed each turn.
+        const char *breeding = "0.15";
     };
     const std::vector<Case> cases = {
         {"grass and grazers", {{"Grass", "add", "less than or equal to", "0", 40}}, true, Between::Nothing, 1},
@@ -324,12 +326,19 @@ TEST(OwnTurns, EverySpeciesEndsEachStepAsTheRulesOwnWayLeavesIt)
         {"a model change between steps", {{"Grass", "add", "less than or equal to", "0", 40}}, true, Between::ModelChanged, 1},
         {"the nested constant changed", {{"Grass", "add", "less than or equal to", "0", 40}}, true, Between::ConstantChanged, 1},
         {"states set between steps", {{"Grass", "add", "less than or equal to", "0", 40}}, true, Between::StateSetByHand, 1},
+        // Births past the room move the entries between runs of growing turns.
+        {"grazers breeding at almost every turn",
+         {{"Grass", "add", "less than or equal to", "0", 40}},
+         true,
+         Between::Nothing,
+         1,
+         "0.9"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> names;
         for (const Growing &g : c.growing)
             names.push_back(g.name);
-        const std::string text = modelText(c.growing, c.grazers);
+        const std::string text = modelText(c.growing, c.grazers, c.breeding);
         const Steps own = runModel(text, names, c.between, false);
         const Steps general = runModel(text, names, c.between, true);
         ASSERT_EQ(own.steps.size(), 41u) << c.what;
