@@ -61,47 +61,14 @@ jovString childText(const jovTools::jovXMLElement *element, const jovString &nam
     return child ? child->getValue(false) : jovString();
 }
 
-namespace {
-
-// An optional minus and one to nine digits, nothing else: read exactly as
-// the general reading reads it (the minus kept on a zero).
-bool plainWholeNumber(const QByteArray &bytes, double &out)
-{
-    const char *p = bytes.constData();
-    const int n = bytes.size();
-    int i = (n > 0 && p[0] == '-') ? 1 : 0;
-    if (n - i < 1 || n - i > 9)
-        return false;
-    const bool negative = i == 1;
-    long value = 0;
-    for (; i < n; ++i) {
-        const unsigned digit = unsigned(static_cast<unsigned char>(p[i])) - unsigned('0');
-        if (digit > 9)
-            return false;
-        value = value * 10 + long(digit);
-    }
-    out = negative ? -double(value) : double(value);
-    return true;
-}
-
-} // namespace
-
 double elementNumber(const jovTools::jovXMLElement *element)
 {
-    const jovString text = element->getValue(false);
-    double number;
-    if (plainWholeNumber(text.toByteArray(), number))
-        return number;
-    return text.ToDouble();
+    return element->getValue(false).ToDouble();
 }
 
 long elementLong(const jovTools::jovXMLElement *element)
 {
-    const jovString text = element->getValue(false);
-    double number;
-    if (plainWholeNumber(text.toByteArray(), number))
-        return static_cast<long>(number);
-    return text.ToLong();
+    return element->getValue(false).ToLong();
 }
 
 void report(std::vector<jovString> *errors, const jovString &message)

@@ -82,8 +82,7 @@ std::vector<jovTools::jovString> childTexts(const jovTools::jovXMLElement *eleme
 jovTools::jovString childText(const jovTools::jovXMLElement *element, const jovTools::jovString &name);
 
 // The number of an element's text, as getFloatValue(false) and
-// getIntValue(false) read it. Whole numbers of up to nine digits (most
-// numbers in model files) are read here; any other text goes the general way.
+// getIntValue(false) read it (plain decimals take the text's quick reading).
 double elementNumber(const jovTools::jovXMLElement *element);
 long elementLong(const jovTools::jovXMLElement *element);
 
