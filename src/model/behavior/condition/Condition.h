@@ -151,6 +151,10 @@ private:
     static constexpr int kNotMet = -1;
     static constexpr int kLeave = -2;
     inline int jointTurn(IndividualImp *self);
+    // The joint's number step on the slot, the nested getter told the new
+    // number; answers whether the nested comparison holds for it.
+    struct Joint;
+    static inline bool stepJointNumber(const Joint &joint, TraitValue *number, float constant);
     bool runJoined(Individual *individual, SimulationSite *site);
     bool leaveJoint(Individual *individual, SimulationSite *site);
     inline bool runStep(const CaseStep &step, Individual *individual, SimulationSite *site);

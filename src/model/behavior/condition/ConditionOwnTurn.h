@@ -28,6 +28,19 @@ namespace conditionturn {
 
 } // namespace conditionturn
 
+[[gnu::always_inline]] inline bool Condition::stepJointNumber(const Joint &joint, TraitValue *number, float constant)
+{
+    IndividualImp::storeQuantInPlace(number, joint.numberTrait,
+                                     joint.numberKind == SlotStep::AddNumber ? number->quant() + joint.number
+                                                                             : joint.number);
+    // The nested comparison's quick answer for the number just stored. A
+    // number counted down mostly stands above the constant: that ordering
+    // is told by one compare.
+    const float now = number->quant();
+    joint.numberGetter->keepLastValue(now);
+    return now > constant ? (joint.numberHolds >> 2) & 1u : conditionturn::orderingHolds(joint.numberHolds, now, constant);
+}
+
 [[gnu::always_inline]] inline int Condition::jointTurn(IndividualImp *self)
 {
     // What runUnjoined, runOnlyCase, the number step and the nested
@@ -46,15 +59,7 @@ namespace conditionturn {
     TraitValue *number = self->slotAtIndex(mJoint.numberSlot, mJoint.numberTrait, QuantTraitType);
     if (!number)
         return kLeave;
-    IndividualImp::storeQuantInPlace(number, mJoint.numberTrait,
-                                     mJoint.numberKind == SlotStep::AddNumber ? number->quant() + mJoint.number
-                                                                              : mJoint.number);
-    // The nested comparison's quick answer for the number just stored.
-    const float now = number->quant();
-    mJoint.numberGetter->keepLastValue(now);
-    if (!conditionturn::orderingHolds(mJoint.numberHolds, now, mJoint.numberConstant->getFloat()))
-        return kMade;
-    return kRunNested;
+    return stepJointNumber(mJoint, number, mJoint.numberConstant->getFloat()) ? kRunNested : kMade;
 }
 
 // What jointTurn answers for individuals of the joint's species, whose slots
@@ -88,17 +93,7 @@ public:
         TraitValue *number = room + mJoint.numberSlot;
         if (!number->holds(mJoint.numberTrait, QuantTraitType))
             return kNotMet;
-        IndividualImp::storeQuantInPlace(number, mJoint.numberTrait,
-                                         mJoint.numberKind == SlotStep::AddNumber ? number->quant() + mJoint.number
-                                                                                  : mJoint.number);
-        const float now = number->quant();
-        mJoint.numberGetter->keepLastValue(now);
-        // A number counted down mostly stands above the constant: that
-        // ordering is told by one compare.
-        if (!(now > mConstant ? (mJoint.numberHolds >> 2) & 1u
-                              : conditionturn::orderingHolds(mJoint.numberHolds, now, mConstant)))
-            return kMade;
-        return kRunNested;
+        return stepJointNumber(mJoint, number, mConstant) ? kRunNested : kMade;
     }
 
 private:
