@@ -635,8 +635,9 @@ void ModelSiteImp::takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succes
                     const uint64_t from = i;
                     int made;
                     for (;;) {
-                        made = &typeid(*individual) == &typeid(IndividualImp) ? run.turn(individual) : -1;
-                        if (made != 1)
+                        made = &typeid(*individual) == &typeid(IndividualImp) ? run.turn(individual)
+                                                                               : Condition::kNotMet;
+                        if (made != Condition::kMade)
                             break;
                         IndividualImp *next = i + 1 < held ? entries[i + 1] : nullptr;
                         if (!next || next->traitOwner() != owner || !next->isAlive())
@@ -649,10 +650,10 @@ void ModelSiteImp::takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succes
                     // The turns after the first count for the table's order too.
                     if (known != first)
                         known->turns += i - from;
-                    if (made > 0) {
+                    if (made == Condition::kMade || made == Condition::kRunNested) {
                         // A run that ended on an entry it does not take
                         // called nothing: the entries stand as last read.
-                        if (made == 1)
+                        if (made == Condition::kMade)
                             continue;
                         own->runOwnNested(individual, running);
                         known->call.finishTurn();

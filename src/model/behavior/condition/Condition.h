@@ -44,15 +44,24 @@ public:
     // (ConditionOwnTurn.h) reads the joint's parts once for a run of such
     // turns in which the caller calls nothing; its turn() (the caller has
     // checked the individual's class and species) makes a turn up to the
-    // nested case and answers 1 when the turn is made (doRules would answer
-    // true), 2 when the nested case is to run now (runOwnNested, whose
-    // answer is the turn's), -1 with nothing changed when doRules must make
-    // the turn (a state not met before, slots elsewhere).
+    // nested case and answers kMade when the turn is made (doRules would
+    // answer true), kRunNested when the nested case is to run now
+    // (runOwnNested, whose answer is the turn's), kNotMet with nothing
+    // changed when doRules must make the turn (a state not met before, slots
+    // elsewhere).
     bool ownTurnsHold(unsigned generation, const TraitOwnerImp *species) const
     {
         return mJoint.heldAt == generation && mJoint.inRoom &&
                (mJoint.numberKind != SlotStep::AddNumber || mJoint.speciesOwner == species);
     }
+    // What a joined turn made: kMade (the answer is true), kRunNested (the
+    // nested case's rule runs now), or before anything changed kNotMet (the
+    // usual way compares the state and keeps the joint) or kLeave
+    // (leaveJoint).
+    static constexpr int kMade = 1;
+    static constexpr int kRunNested = 2;
+    static constexpr int kNotMet = -1;
+    static constexpr int kLeave = -2;
     class OwnRun;
     inline OwnRun ownRun() const;
     bool runOwnNested(Individual *individual, SimulationSite *site);
@@ -143,13 +152,7 @@ private:
     // made again and runs the usual way.
     inline bool joinedHere(Individual *individual, SimulationSite *site);
     // joinedHere for the engine's own individual up to the nested case:
-    // kMade (the answer is true), kRunNested (the nested case's rule runs
-    // now), or before anything changed kNotMet (the usual way compares the
-    // state and keeps the joint) or kLeave (leaveJoint).
-    static constexpr int kMade = 1;
-    static constexpr int kRunNested = 2;
-    static constexpr int kNotMet = -1;
-    static constexpr int kLeave = -2;
+    // kMade, kRunNested, or before anything changed kNotMet or kLeave.
     inline int jointTurn(IndividualImp *self);
     // The joint's number step on the slot, the nested getter told the new
     // number; answers whether the nested comparison holds for it.
