@@ -650,7 +650,8 @@ void ModelSiteImp::takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succes
                     // The turns after the first count for the table's order too.
                     if (known != first)
                         known->turns += i - from;
-                    if (made == Condition::kMade || made == Condition::kRunNested) {
+                    // kMade and kRunNested, the outcomes above zero.
+                    if (made > 0) {
                         // A run that ended on an entry it does not take
                         // called nothing: the entries stand as last read.
                         if (made == Condition::kMade)
