@@ -13,6 +13,7 @@
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
 #include "model/rule/AreaSearchAround.h"
+#include "model/rule/AreaWalkAround.h"
 
 #include <algorithm>
 
@@ -300,7 +301,8 @@ bool EatPreyBehRule::doRule(Individual *individual, SimulationSite *site)
             if (AreaSingleSpecIndivGetter *food = mPlanWalk) [[likely]] {
                 auto *eater = static_cast<IndividualImp *>(individual);
                 auto *here = static_cast<SimulationSiteImp *>(site);
-                if (Individual *prey = food->retrieveOneAround(here, eater->positionX(), eater->positionY(), eater))
+                if (Individual *prey =
+                        food->retrieveOneAroundHere(here, eater->positionX(), eater->positionY(), eater))
                     eatPlanned(here, eater, prey);
                 return true;
             }
