@@ -5,6 +5,7 @@
 #include "model/organism/IndividualGrid.h"
 #include "model/organism/IndividualGridSteps.h"
 #include "model/organism/IndividualImp.h"
+#include "model/organism/TraitValue.h"
 #include "model/param/ChangeGeneration.h"
 #include "model/rule/InfoGetterAreas.h"
 #include "model/site/SimulationSiteImp.h"
@@ -41,6 +42,41 @@ namespace ZylModel {
     return taken;
 }
 
+[[gnu::always_inline]] inline size_t AreaSingleSpecIndivGetter::takeHeldFromCell(const GridCellEntries &cell,
+                                                                                AroundWalk walk, Individual *focal,
+                                                                                Individual **room)
+{
+    IndividualImp *const *members = cell.members;
+    const uint16_t *kinds = cell.kinds;
+    const uint16_t kind = cell.kind;
+    const size_t n = cell.count;
+    size_t taken = 0;
+    if (walk == AroundWalk::Plain) {
+        for (size_t i = 0; i < n; ++i) {
+            IndividualImp *member = members[i];
+            if (kinds[i] == kind && member != focal)
+                room[taken++] = member;
+        }
+        return taken;
+    }
+    Trait *trait = mAroundStateTrait;
+    for (size_t i = 0; i < n; ++i) {
+        IndividualImp *member = members[i];
+        if (kinds[i] != kind || member == focal)
+            continue;
+        // What getDiscreteTraitValueRef reads when the hint finds the slot.
+        const TraitValue *value = member->hintedValue(trait, DiscreteTraitType);
+        if (!value) [[unlikely]]
+            return kAroundRoom + 1;
+        const jovTools::jovString &state = value->state();
+        if (mAroundPassing.holds(state))
+            room[taken++] = member;
+        else if (!mAroundFailing.holds(state)) [[unlikely]]
+            return kAroundRoom + 1;
+    }
+    return taken;
+}
+
 [[gnu::always_inline]] inline void AreaSingleSpecIndivGetter::chooseAmongTaken(Individual *const *room, size_t taken)
 {
     // What chooseAmongFound makes of the list: one found is the one chosen;
@@ -63,19 +99,23 @@ namespace ZylModel {
     if (mCached)
         return mChosen;
     // The plan current, a walk that takes members, a cell the grid finds
-    // at once and that fits the room: walked here. Nothing is changed
-    // before that is known, so every other case starts afresh.
+    // at once and that fits the room, states read at their hints in texts
+    // judged before: walked here. Nothing is changed before that is known,
+    // so every other case starts afresh in retrieveAroundWalked.
     const AroundWalk walk = mAroundWalk;
     GridCellEntries cell;
     if (mAroundGeneration != modelChangeGeneration() || (walk != AroundWalk::Plain && walk != AroundWalk::State) ||
         !site || !site->grid().cellOfSpeciesAtPoint(x, y, mAroundSpecies, cell) || cell.count > kAroundRoom)
         [[unlikely]]
         return retrieveAroundWalked(site, x, y, focal);
+    Individual *room[kAroundRoom];
+    const size_t taken = takeHeldFromCell(cell, walk, focal, room);
+    if (taken > kAroundRoom) [[unlikely]]
+        return retrieveAroundWalked(site, x, y, focal);
     startHolding();
     mFound.clear();
     mChosen = nullptr;
-    Individual *room[kAroundRoom];
-    chooseAmongTaken(room, takeFromCell(cell, walk, focal, room));
+    chooseAmongTaken(room, taken);
     return mChosen;
 }
 

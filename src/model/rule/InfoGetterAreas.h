@@ -134,6 +134,12 @@ private:
     // planned walk (Plain or State) takes, into room, in the cell's order;
     // how many.
     inline size_t takeFromCell(const GridCellEntries &cell, AroundWalk walk, Individual *focal, Individual **room);
+    // takeFromCell without a call: a member whose state is not at its
+    // trait's hint, or is in a text neither held as passing nor as failing,
+    // stops the walk with kAroundRoom + 1 (the cell is walked again by
+    // takeFromCell then; nothing is held before).
+    inline size_t takeHeldFromCell(const GridCellEntries &cell, AroundWalk walk, Individual *focal,
+                                   Individual **room);
     // The end of the short walk: room's individuals found, one chosen.
     inline void chooseAmongTaken(Individual *const *room, size_t taken);
 
