@@ -60,6 +60,8 @@ namespace ZylModel {
         return taken;
     }
     Trait *trait = mAroundStateTrait;
+    if (!trait) [[unlikely]]
+        return kAroundRoom + 1;
     for (size_t i = 0; i < n; ++i) {
         IndividualImp *member = members[i];
         if (kinds[i] != kind || member == focal)
@@ -79,16 +81,20 @@ namespace ZylModel {
 
 [[gnu::always_inline]] inline void AreaSingleSpecIndivGetter::chooseAmongTaken(Individual *const *room, size_t taken)
 {
-    // What chooseAmongFound makes of the list: one found is the one chosen;
-    // several are drawn among.
+    // What chooseAmongFound makes of the list (empty until now): none
+    // found chooses none, one found is the one chosen, several are drawn
+    // among.
+    if (taken == 0) {
+        mCached = true;
+        return;
+    }
     if (taken == 1) {
         mFound.push_back(room[0]);
         mChosen = room[0];
         mCached = true;
         return;
     }
-    if (taken > 1)
-        takeFound(room, taken);
+    takeFound(room, taken);
     chooseAmongFound();
 }
 

@@ -140,7 +140,8 @@ private:
     // takeFromCell then; nothing is held before).
     inline size_t takeHeldFromCell(const GridCellEntries &cell, AroundWalk walk, Individual *focal,
                                    Individual **room);
-    // The end of the short walk: room's individuals found, one chosen.
+    // The end of the short walk (mFound empty): room's individuals found,
+    // one chosen.
     inline void chooseAmongTaken(Individual *const *room, size_t taken);
 
     unsigned mAroundGeneration = 0;
