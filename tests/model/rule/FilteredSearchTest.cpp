@@ -389,40 +389,41 @@ TEST(FilteredSearch, TheSearchAroundAPointChoosesAsTheGeneralSearch)
             ASSERT_TRUE(around && listed);
             // Asked as retrieveOneAround and as the in-place walk of the eating
             // rules (retrieveOneAroundHere).
-            for (const bool here : {false, true})
-            for (const jovPosition &place : places) {
-                for (Individual *focal : focals) {
-                    for (const float draw : {0.0f, 0.5f, 0.99f}) {
-                        jovPosition at = place;
-                        ZylModel::ReferencePositions references = {&at};
-                        around->resetGetter();
-                        listed->resetGetter();
-                        Individual *expected = nullptr;
-                        size_t expectedLeft = 0;
-                        {
+            for (const bool here : {false, true}) {
+                for (const jovPosition &place : places) {
+                    for (Individual *focal : focals) {
+                        for (const float draw : {0.0f, 0.5f, 0.99f}) {
+                            jovPosition at = place;
+                            ZylModel::ReferencePositions references = {&at};
+                            around->resetGetter();
+                            listed->resetGetter();
+                            Individual *expected = nullptr;
+                            size_t expectedLeft = 0;
+                            {
+                                Draws draws({draw, 0.25f});
+                                expected = listed->retrieveOneIndividual(world.site.get(), references, focal);
+                                expectedLeft = Draws::left();
+                            }
                             Draws draws({draw, 0.25f});
-                            expected = listed->retrieveOneIndividual(world.site.get(), references, focal);
-                            expectedLeft = Draws::left();
+                            const std::string where = text + " at " + std::to_string(place.x) + ", " +
+                                                      std::to_string(place.y) + " draw " + std::to_string(draw) +
+                                                      (here ? " in place" : "");
+                            EXPECT_EQ(here ? around->retrieveOneAroundHere(world.site.get(), place.x, place.y, focal)
+                                           : around->retrieveOneAround(world.site.get(), place.x, place.y, focal),
+                                      expected)
+                                << where;
+                            EXPECT_EQ(Draws::left(), expectedLeft) << where;
+                            EXPECT_EQ(around->foundIndividuals(world.site.get(), references, focal),
+                                      listed->foundIndividuals(world.site.get(), references, focal))
+                                << where;
+                            // Asked again, the answer comes from the cache: no draw,
+                            // the same choice wherever it is asked.
+                            EXPECT_EQ(here ? around->retrieveOneAroundHere(world.site.get(), 75.0f, 45.0f, nullptr)
+                                           : around->retrieveOneAround(world.site.get(), 75.0f, 45.0f, nullptr),
+                                      expected)
+                                << where;
+                            EXPECT_EQ(Draws::left(), expectedLeft) << where;
                         }
-                        Draws draws({draw, 0.25f});
-                        const std::string where = text + " at " + std::to_string(place.x) + ", " +
-                                                  std::to_string(place.y) + " draw " + std::to_string(draw) +
-                                                  (here ? " in place" : "");
-                        EXPECT_EQ(here ? around->retrieveOneAroundHere(world.site.get(), place.x, place.y, focal)
-                                       : around->retrieveOneAround(world.site.get(), place.x, place.y, focal),
-                                  expected)
-                            << where;
-                        EXPECT_EQ(Draws::left(), expectedLeft) << where;
-                        EXPECT_EQ(around->foundIndividuals(world.site.get(), references, focal),
-                                  listed->foundIndividuals(world.site.get(), references, focal))
-                            << where;
-                        // Asked again, the answer comes from the cache: no draw,
-                        // the same choice wherever it is asked.
-                        EXPECT_EQ(here ? around->retrieveOneAroundHere(world.site.get(), 75.0f, 45.0f, nullptr)
-                                       : around->retrieveOneAround(world.site.get(), 75.0f, 45.0f, nullptr),
-                                  expected)
-                            << where;
-                        EXPECT_EQ(Draws::left(), expectedLeft) << where;
                     }
                 }
             }
@@ -624,7 +625,8 @@ TEST(FilteredSearch, TheSearchAroundAPointFollowsStatesAsTheyChange)
                     around->retrieveOneAroundHere(world.site.get(), at.x, at.y, focal);
                 else
                     around->retrieveOneAround(world.site.get(), at.x, at.y, focal);
-                const std::vector<Individual *> expected = listed->foundIndividuals(world.site.get(), references, focal);
+                const std::vector<Individual *> expected =
+                    listed->foundIndividuals(world.site.get(), references, focal);
                 EXPECT_EQ(around->foundIndividuals(world.site.get(), references, focal), expected) << step.change;
                 if (!focal) {
                     EXPECT_EQ(expected.size(), step.found) << step.change;
