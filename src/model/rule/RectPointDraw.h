@@ -129,10 +129,11 @@ RandomInRectPosGetter::drawOnePoint(SimulationSiteImp *site, float refX, float r
     bool placed = false;
     float x = 0.0f;
     float y = 0.0f;
-    // A rectangle shrunk to the reference point itself has no other point.
-    const bool degenerate = Reference && minX == maxX && minY == maxY;
-    if (!degenerate || !(minX == refX && minY == refY)) [[likely]] {
-        for (int attempt = 0; attempt < kMaxRedraws && !placed; ++attempt) {
+    // A rectangle shrunk to the reference point itself has no other point;
+    // any other gets up to kMaxRedraws draws until one is not on it.
+    if (!(Reference && minX == maxX && minY == maxY && minX == refX && minY == refY)) [[likely]] {
+        int attempt = 0;
+        do {
             // The two draws of a point, x first, as the general search takes them.
             float across;
             float down;
@@ -140,7 +141,7 @@ RandomInRectPosGetter::drawOnePoint(SimulationSiteImp *site, float refX, float r
             x = minX + across * (maxX - minX);
             y = minY + down * (maxY - minY);
             placed = !Reference || x != refX || y != refY;
-        }
+        } while (!placed && ++attempt < kMaxRedraws);
     }
     // The chosen list of the last search is usually the one point: it is
     // overwritten in place.
