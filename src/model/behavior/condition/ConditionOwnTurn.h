@@ -85,11 +85,16 @@ public:
         const TraitValue *state = room + mJoint.stateSlot;
         if (!state->holds(mJoint.stateTrait, DiscreteTraitType))
             return kNotMet;
-        const int holds = mOnly->rememberedStateAnswer(comparisonvalue::textKey(state->state()));
-        if (holds == 0)
+        const void *key = comparisonvalue::textKey(state->state());
+        if (key == mOnly->rememberedKeyAnswering(false))
             return kMade;
-        if (holds < 0)
-            return kNotMet;
+        if (key != mOnly->rememberedKeyAnswering(true)) {
+            const int holds = mOnly->rememberedStateAnswer(key);
+            if (holds == 0)
+                return kMade;
+            if (holds < 0)
+                return kNotMet;
+        }
         TraitValue *number = room + mJoint.numberSlot;
         if (!number->holds(mJoint.numberTrait, QuantTraitType))
             return kNotMet;
