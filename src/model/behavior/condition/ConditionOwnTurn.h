@@ -9,6 +9,8 @@
 #include "model/behavior/condition/Condition.h"
 #include "model/organism/IndividualImp.h"
 
+#include <algorithm>
+
 namespace ZylModel {
 
 namespace conditionturn {
@@ -68,7 +70,10 @@ namespace conditionturn {
 // nested constant read when the run starts: the caller
 // calls nothing between the turns (the nested case's rule runs after the
 // run), so none of them can change meanwhile. The same checks in the same
-// order, and the same stores.
+// order, and the same stores. The slots' places in the room are the turn's
+// template arguments: the caller picks the turn for the joint's places
+// (slotPlaces) once for the run, so each turn reads the slots at fixed
+// offsets.
 class Condition::OwnRun
 {
 public:
@@ -77,12 +82,21 @@ public:
     {
     }
 
+    // The places of the state's and the number's slots in the room, as
+    // StatePlace * kPlaces + NumberPlace.
+    static constexpr uint32_t kPlaces = 3;
+    static_assert(kPlaces == TraitValueOwnerImp::roomSlots(), "a turn for every two places in the room");
+    uint32_t slotPlaces() const { return mJoint.stateSlot * kPlaces + mJoint.numberSlot; }
+
+    template <uint32_t StatePlace, uint32_t NumberPlace>
     [[gnu::always_inline]] int turn(IndividualImp *self) const
     {
-        TraitValue *room = self->roomHolding(mJoint.slotsHeld);
+        static_assert(StatePlace < kPlaces && NumberPlace < kPlaces && StatePlace != NumberPlace,
+                      "two places in the room");
+        TraitValue *room = self->roomHolding(std::max(StatePlace, NumberPlace) + 1);
         if (!room)
             return kNotMet;
-        const TraitValue *state = room + mJoint.stateSlot;
+        const TraitValue *state = room + StatePlace;
         if (!state->holds(mJoint.stateTrait, DiscreteTraitType))
             return kNotMet;
         const void *key = comparisonvalue::textKey(state->state());
@@ -95,10 +109,18 @@ public:
             if (holds < 0)
                 return kNotMet;
         }
-        TraitValue *number = room + mJoint.numberSlot;
+        TraitValue *number = room + NumberPlace;
         if (!number->holds(mJoint.numberTrait, QuantTraitType))
             return kNotMet;
-        return stepJointNumber(mJoint, number, mConstant) ? kRunNested : kMade;
+        IndividualImp::storeQuantInPlace(number, mJoint.numberTrait,
+                                         mJoint.numberKind == SlotStep::AddNumber ? number->quant() + mJoint.number
+                                                                                  : mJoint.number);
+        const float now = number->quant();
+        mJoint.numberGetter->keepLastValue(now);
+        // As stepJointNumber answers, the bit for "greater" tested in place.
+        if (now > mConstant)
+            return mJoint.numberHolds & (1u << 2) ? kRunNested : kMade;
+        return conditionturn::orderingHolds(mJoint.numberHolds, now, mConstant) ? kRunNested : kMade;
     }
 
 private:
