@@ -110,16 +110,23 @@ public:
                 return kNotMet;
         }
         TraitValue *number = room + NumberPlace;
-        if (!number->holds(mJoint.numberTrait, QuantTraitType))
+        if (!number->holds(mJoint.numberHolding))
             return kNotMet;
-        IndividualImp::storeQuantInPlace(number, mJoint.numberTrait,
-                                         mJoint.numberKind == SlotStep::AddNumber ? number->quant() + mJoint.number
-                                                                                  : mJoint.number);
-        const float now = number->quant();
+        // What stepJointNumber does; a number without bounds stores the sum
+        // as storeQuantInPlace would.
+        float now;
+        if (mJoint.plainAdd) {
+            now = number->quant() + mJoint.number;
+            number->setQuant(now);
+        } else {
+            IndividualImp::storeQuantInPlace(number, mJoint.numberTrait,
+                                             mJoint.numberKind == SlotStep::AddNumber ? number->quant() + mJoint.number
+                                                                                      : mJoint.number);
+            now = number->quant();
+        }
         mJoint.numberGetter->keepLastValue(now);
-        // As stepJointNumber answers, the bit for "greater" tested in place.
         if (now > mConstant)
-            return mJoint.numberHolds & (1u << 2) ? kRunNested : kMade;
+            return mJoint.nestsAbove ? kRunNested : kMade;
         return conditionturn::orderingHolds(mJoint.numberHolds, now, mConstant) ? kRunNested : kMade;
     }
 
