@@ -241,6 +241,7 @@ unsigned char orderingAnswers(Comparison::Type type)
     // A trait's bounds are fixed while it lives.
     mJoint.plainAdd = first.kind == SlotStep::AddNumber && !static_cast<QuantTraitImp *>(first.trait)->getBounded();
     mJoint.nestsAbove = (mJoint.numberHolds >> 2) & 1u;
+    mJoint.places = (unsigned char)(mJoint.inRoom ? stateSlot * OwnRun::kPlaces + numberSlot : OwnRun::kNoPlaces);
     mJoint.numberGetter = nestedComparison->traitNumberGetter();
     mJoint.numberConstant = nestedComparison->traitNumberConstant();
     mJoint.made = true;

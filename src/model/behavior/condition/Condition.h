@@ -209,6 +209,8 @@ private:
         // answer for a number above its constant.
         bool plainAdd = false;
         bool nestsAbove = false;
+        // The slots' places in the room as OwnRun::slotPlaces tells them.
+        unsigned char places = 0;
         uint32_t slotsHeld = 0;
         float number = 0.0f;
         // The nested comparison's parts: the answers of its type (never

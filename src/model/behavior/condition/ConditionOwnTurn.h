@@ -83,10 +83,11 @@ public:
     }
 
     // The places of the state's and the number's slots in the room, as
-    // StatePlace * kPlaces + NumberPlace.
+    // StatePlace * kPlaces + NumberPlace (kNoPlaces when not in the room).
     static constexpr uint32_t kPlaces = 3;
+    static constexpr uint32_t kNoPlaces = kPlaces * kPlaces;
     static_assert(kPlaces == TraitValueOwnerImp::roomSlots(), "a turn for every two places in the room");
-    uint32_t slotPlaces() const { return mJoint.stateSlot * kPlaces + mJoint.numberSlot; }
+    uint32_t slotPlaces() const { return mJoint.places; }
 
     template <uint32_t StatePlace, uint32_t NumberPlace>
     [[gnu::always_inline]] int turn(IndividualImp *self) const
@@ -115,7 +116,7 @@ public:
         // What stepJointNumber does; a number without bounds stores the sum
         // as storeQuantInPlace would.
         float now;
-        if (mJoint.plainAdd) {
+        if (__builtin_expect(mJoint.plainAdd, true)) {
             now = number->quant() + mJoint.number;
             number->setQuant(now);
         } else {
@@ -125,8 +126,8 @@ public:
             now = number->quant();
         }
         mJoint.numberGetter->keepLastValue(now);
-        if (now > mConstant)
-            return mJoint.nestsAbove ? kRunNested : kMade;
+        if (__builtin_expect(now > mConstant, true))
+            return __builtin_expect(mJoint.nestsAbove, false) ? kRunNested : kMade;
         return conditionturn::orderingHolds(mJoint.numberHolds, now, mConstant) ? kRunNested : kMade;
     }
 
