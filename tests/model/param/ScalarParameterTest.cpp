@@ -372,6 +372,18 @@ TEST(ScalarParameters, ChildTextsByLiteralNameMatchTheNamedLookup)
     EXPECT_EQ(paramsupport::childTexts(source.get(), "ParameterValue"),
               (std::vector<jovString>{"Red", "", "Green"}));
     EXPECT_TRUE(paramsupport::childTexts(nullptr, "ParameterValue").empty());
+
+    // The first child's text: the older "_Mac" spelling counts for the name
+    // either way, wherever it stands.
+    auto older = element({{"SpeciesName_Mac", "Old"}, {"SpeciesName", "New"}, {"TraitName", ""}});
+    for (const auto *parent : {source.get(), older.get()}) {
+        for (const char *name : {"ParameterValue", "DefaultValue", "Missing", "ParameterValue_Mac", "parametervalue",
+                                 "SpeciesName", "TraitName", "Species", ""}) {
+            EXPECT_EQ(paramsupport::childText(parent, name), paramsupport::childText(parent, jovString(name))) << name;
+        }
+    }
+    EXPECT_EQ(paramsupport::childText(older.get(), "SpeciesName"), jovString("Old"));
+    EXPECT_TRUE(paramsupport::childText(nullptr, "SpeciesName").IsEmpty());
 }
 
 // The token through which holders learn that a parameter is gone is made
