@@ -50,7 +50,7 @@ public:
     {
         jovValue *parameter = live();
         if (parameter && parameter->isType("string"))
-            parameter->setValue(&data, "string");
+            parameter->setValue(&data, JOV_TYPE_WORD("string"));
     }
 
 private:
