@@ -167,6 +167,11 @@ public:
     // The first child named by the size bytes at name or by them and "_Mac";
     // the first child of all for size 0.
     jovXMLElement *firstChildNamed(const char *name, std::size_t size) const;
+    // The name as stored, for walks that compare it in place.
+    const jovString &storedName() const { return mName; }
+    // The children in order, without a copy of the list.
+    std::size_t childCount() const { return mChildren.size(); }
+    jovXMLElement *childAt(std::size_t index) const { return mChildren[index]; }
     // The children named by the size bytes at names; a name list holding ","
     // is split as getChildren(const jovString &) splits it.
     std::vector<jovXMLElement *> childrenNamed(const char *names, std::size_t size) const;
