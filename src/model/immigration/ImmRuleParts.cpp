@@ -1171,8 +1171,8 @@ void MixMatchImmigrationRule::doImmRule(ModelSite *site, unsigned int timestep)
             int row = 0;
             int column = 0;
             if (running->grid().cellOf(position, row, column)) {
-                Individual *made = running->createIndividual(species, position, EitherGender, false);
-                setImmigrantAge(static_cast<IndividualImp *>(made));
+                IndividualImp *made = running->createImmigrant(species, position, row, column);
+                setImmigrantAge(made);
                 mPlacer->immigrantFiled(row, column, species);
             }
             --remaining;

@@ -133,6 +133,9 @@ public:
     // The same for a position given by its coordinates (the individual not
     // null), without the virtual call.
     bool addIndividualAt(IndividualImp *individual, float x, float y);
+    // addIndividualAt for a point whose cell (row, column) cellOf has just
+    // given (so it has one): the cell is not worked out again.
+    void addIndividualInCell(IndividualImp *individual, int row, int column, float x, float y);
     // Removes the individual from the cell of its current position (when it
     // has one) and sets its position to (1e37, 1e37).
     virtual void removeIndividual(IndividualImp *individual);
