@@ -175,6 +175,23 @@ public:
     bool hasCell(const jovTools::jovPosition &position) const;
     // The cell of a position; false when it has none.
     bool cellOf(const jovTools::jovPosition &position, int &row, int &column) const;
+    // cellOf for a point given by its coordinates, worked out in place on
+    // a grid whose axes take the branch-free lookup (row and column are
+    // then only meaningful when it answers true).
+    bool cellOfPoint(float x, float y, int &row, int &column) const
+    {
+        if (mLookup == Lookup::Exact) {
+            row = axisIndexInRange<true>(y, mOriginY, mCellSize, mInverseSize, mLastRow);
+            column = axisIndexInRange<true>(x, mOriginX, mCellSize, mInverseSize, mLastColumn);
+            return (row | column) >= 0;
+        }
+        if (mLookup == Lookup::Division) {
+            row = axisIndexInRange<false>(y, mOriginY, mCellSize, mInverseSize, mLastRow);
+            column = axisIndexInRange<false>(x, mOriginX, mCellSize, mInverseSize, mLastColumn);
+            return (row | column) >= 0;
+        }
+        return cellAt(x, y, row, column);
+    }
     // The individuals filed in one cell (none outside the grid).
     CellMembers cell(int row, int column) const;
 
