@@ -110,6 +110,9 @@ public:
     // False when some entries of the grid are of species beyond the kind
     // table; getSpeciesInCellExcept answers then.
     inline bool cellEntries(int row, int column, GridCellEntries &entries) const;
+    // cellEntries for the cell of that index (row * columns + column; none
+    // beyond the cells).
+    inline bool cellEntriesAt(size_t index, GridCellEntries &entries) const;
     // The species of the kind of an entry that cellEntries gave.
     Species *kindSpecies(uint16_t kind) const { return mKinds[kind]; }
     // Strictly closer than the radius.
@@ -479,6 +482,18 @@ inline bool IndividualGrid::clipRange(int &firstRow, int &lastRow, int &firstCol
     if (row < 0 || column < 0 || row >= mRows || column >= mColumns || mCells.empty())
         return true;
     takeCell(mCells[indexOf(row, column)], entries);
+    return true;
+}
+
+[[gnu::always_inline]] inline bool IndividualGrid::cellEntriesAt(size_t index, GridCellEntries &entries) const
+{
+    if (mUnlistedKinds)
+        return false;
+    entries.count = 0;
+    entries.kind = 0;
+    if (index >= mCells.size())
+        return true;
+    takeCell(mCells[index], entries);
     return true;
 }
 
