@@ -920,6 +920,18 @@ bool TraitValueOwnerImp::planPlainNewTraitValues(const std::vector<Trait *> &tra
     return true;
 }
 
+namespace {
+
+// The plan's slots copied slot by slot (a handful of fixed-size copies
+// rather than one of a size known only now).
+inline void copySlotImage(TraitValue *to, const TraitValueOwnerImp::NewValuesPlan &plan, size_t count)
+{
+    for (size_t k = 0; k < count; ++k)
+        std::memcpy(static_cast<void *>(to + k), plan.image + k * sizeof(TraitValue), sizeof(TraitValue));
+}
+
+} // namespace
+
 bool TraitValueOwnerImp::fillPlannedNewTraitValues(const NewValuesPlan &plan)
 {
     const size_t count = plan.count;
@@ -928,7 +940,7 @@ bool TraitValueOwnerImp::fillPlannedNewTraitValues(const NewValuesPlan &plan)
     // Numbers and positions own nothing (their slots need no destruction):
     // the slots are the image's bytes.
     if (plan.imaged) {
-        std::memcpy(static_cast<void *>(slots()), plan.image, count * sizeof(TraitValue));
+        copySlotImage(slots(), plan, count);
         mSlotCount = uint16_t(count);
         return true;
     }
@@ -946,7 +958,7 @@ bool TraitValueOwnerImp::fillPlannedNewTraitValues(const NewValuesPlan &plan)
     // The numbers' and positions' slots as built in the plan, then each
     // state's slot in place: a drawn state the trait allows is stored.
     TraitValue *const value = slots();
-    std::memcpy(static_cast<void *>(value), plan.image, count * sizeof(TraitValue));
+    copySlotImage(value, plan, count);
     for (size_t s = 0; s < plan.stateCount; ++s) {
         const size_t k = plan.stateSlots[s];
         const size_t d = plan.drawOf[k];
