@@ -128,7 +128,12 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
 {
     if (!individual || &typeid(*individual) != &typeid(IndividualImp))
         return false;
-    auto *self = static_cast<IndividualImp *>(individual);
+    return slotStepDoneFor(step, static_cast<IndividualImp *>(individual), numbersOnly);
+}
+
+[[gnu::always_inline]] inline bool Condition::slotStepDoneFor(const SlotStep &step, IndividualImp *self,
+                                                             bool numbersOnly)
+{
     switch (step.kind) {
     case SlotStep::Nothing:
         return true;
@@ -277,7 +282,10 @@ unsigned char orderingAnswers(Comparison::Type type)
 
 bool Condition::runOwnNested(Individual *individual, SimulationSite *site)
 {
-    return mJoint.nested->runOnlyCase(individual, site);
+    Condition *nested = mJoint.nested;
+    if (!individual || &typeid(*individual) != &typeid(IndividualImp))
+        return nested->runOnlyCase(individual, site);
+    return nested->runOwnCase(static_cast<IndividualImp *>(individual), site);
 }
 
 [[gnu::noinline]] bool Condition::leaveJoint(Individual *individual, SimulationSite *site)
@@ -366,6 +374,22 @@ SlotStep slotStepOf(BehaviorRule *rule)
     if (next.slot.kind != SlotStep::None && slotStepDone(next.slot, individual, true))
         return true;
     return runCaseStepsFrom(individual, site, 1);
+}
+
+[[gnu::noinline]] bool Condition::runOwnCase(IndividualImp *self, SimulationSite *site)
+{
+    if (mCaseStepsGeneration != modelChangeGeneration())
+        rebuildCaseSteps();
+    // Nothing is called while the steps are made in place: the steps and
+    // their count stand as read. Each answers true.
+    const CaseStep *steps = mCaseSteps.data();
+    const size_t count = mCaseSteps.size();
+    for (size_t i = 0; i < count; ++i) {
+        const CaseStep &step = steps[i];
+        if (step.condition || step.slot.kind == SlotStep::None || !slotStepDoneFor(step.slot, self, false))
+            return runCaseStepsFrom(self, site, i);
+    }
+    return true;
 }
 
 [[gnu::noinline]] bool Condition::runCaseStepsFrom(Individual *individual, SimulationSite *site, size_t first)
