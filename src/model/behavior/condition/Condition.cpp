@@ -363,9 +363,15 @@ SlotStep slotStepOf(BehaviorRule *rule)
 {
     // Only loads, compares and calls in tail position: no frame (a state
     // is stored through a call, so it is left to the walk).
-    if (mCaseStepsGeneration != modelChangeGeneration() || mCaseSteps.size() != 2)
+    if (mCaseStepsGeneration != modelChangeGeneration())
         return runOnlyCaseWalk(individual, site);
     const CaseStep *steps = mCaseSteps.data();
+    if (mCaseSteps.size() != 2) {
+        // One step that is a rule's call: the walk would make just that.
+        if (mCaseSteps.size() == 1 && !steps[0].condition && steps[0].slot.kind == SlotStep::None)
+            return steps[0].run(steps[0].rule, individual, site);
+        return runOnlyCaseWalk(individual, site);
+    }
     if (steps[0].slot.kind == SlotStep::None || !slotStepDone(steps[0].slot, individual, true))
         return runOnlyCaseWalk(individual, site);
     const CaseStep &next = steps[1];
