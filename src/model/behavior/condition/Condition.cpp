@@ -382,7 +382,7 @@ SlotStep slotStepOf(BehaviorRule *rule)
     return runCaseStepsFrom(individual, site, 1);
 }
 
-[[gnu::noinline]] bool Condition::runOwnCase(IndividualImp *self, SimulationSite *site)
+[[gnu::always_inline]] inline bool Condition::runOwnCase(IndividualImp *self, SimulationSite *site)
 {
     if (mCaseStepsGeneration != modelChangeGeneration())
         rebuildCaseSteps();
@@ -392,7 +392,8 @@ SlotStep slotStepOf(BehaviorRule *rule)
     const size_t count = mCaseSteps.size();
     for (size_t i = 0; i < count; ++i) {
         const CaseStep &step = steps[i];
-        if (step.condition || step.slot.kind == SlotStep::None || !slotStepDoneFor(step.slot, self, false))
+        // A step with a slot step is one of the setters, never a condition.
+        if (step.slot.kind == SlotStep::None || !slotStepDoneFor(step.slot, self, false))
             return runCaseStepsFrom(self, site, i);
     }
     return true;
