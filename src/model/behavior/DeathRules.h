@@ -88,7 +88,12 @@ public:
     using DeathRule::DeathRule;
     bool doRule(Individual *individual, SimulationSite *site) override;
 
+protected:
+    OwnClassStep ownClassStep() const override;
+
 private:
+    // doRule for the engine's own individual and site (ownClassStep).
+    static bool starveOwnClasses(BehaviorRule *rule, Individual *individual, SimulationSite *site);
     // Every case, through the individual's and the species' own calls.
     [[gnu::cold, gnu::noinline]] bool doRuleInGeneral(Individual *individual, SimulationSite *site);
 };
