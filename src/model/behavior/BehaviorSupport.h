@@ -76,16 +76,11 @@ inline SimulationSiteImp *behaviorSite(SimulationSite *site)
 // individual or species, no energy trait, a hint that misses): the energy
 // rules then take their general path. Makes no call, so a rule's short path
 // around it needs no frame.
-inline TraitValue *ownClassEnergySlot(IndividualImp *self, Trait *&trait);
 inline TraitValue *behaviorEnergySlot(Individual *individual, Trait *&trait)
 {
     if (!individual || &typeid(*individual) != &typeid(IndividualImp))
         return nullptr;
-    return ownClassEnergySlot(static_cast<IndividualImp *>(individual), trait);
-}
-// The same for an individual known to be exactly the engine's own class.
-inline TraitValue *ownClassEnergySlot(IndividualImp *self, Trait *&trait)
-{
+    auto *self = static_cast<IndividualImp *>(individual);
     SpeciesImp *species = self->getSpeciesImp();
     if (!species || &typeid(*species) != &typeid(SpeciesImp))
         return nullptr;

@@ -175,21 +175,9 @@ bool EnergyDeathBehRule::doRule(Individual *individual, SimulationSite *site)
     return doRuleInGeneral(individual, site);
 }
 
-bool EnergyDeathBehRule::starveOwnClasses(BehaviorRule *rule, Individual *individual, SimulationSite *site)
-{
-    auto *self = static_cast<EnergyDeathBehRule *>(rule);
-    Trait *trait;
-    if (const TraitValue *held = ownClassEnergySlot(static_cast<IndividualImp *>(individual), trait)) {
-        if (!(held->quant() <= 0.0f))
-            return true;
-        return self->diesAtSite(static_cast<IndividualImp *>(individual), site);
-    }
-    return self->doRuleInGeneral(individual, site);
-}
-
 BehaviorRule::OwnClassStep EnergyDeathBehRule::ownClassStep() const
 {
-    return ownClassStepOf(this, &starveOwnClasses);
+    return ownClassStepOf(this, &ownClassDoRule<EnergyDeathBehRule>);
 }
 
 bool EnergyDeathBehRule::doRuleInGeneral(Individual *individual, SimulationSite *site)

@@ -92,8 +92,6 @@ protected:
     OwnClassStep ownClassStep() const override;
 
 private:
-    // doRule for the engine's own individual and site (ownClassStep).
-    static bool starveOwnClasses(BehaviorRule *rule, Individual *individual, SimulationSite *site);
     // Every case, through the individual's and the species' own calls.
     [[gnu::cold, gnu::noinline]] bool doRuleInGeneral(Individual *individual, SimulationSite *site);
 };

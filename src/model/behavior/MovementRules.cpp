@@ -169,51 +169,35 @@ void RandomMoveBehRule::planStep()
     mPlanSpeed = mSpeed->getFloat();
 }
 
-// The usual case: the engine's own individual on the engine's own site with
-// the reflecting edge, every step allowed and the speed the "Speed" value.
-// The step as randomPointAround makes it, the position read after the draw
-// (which moves nobody).
-inline bool RandomMoveBehRule::stepPlanned(IndividualImp *self, SimulationSiteImp *here)
-{
-    if (mPlanGeneration != modelChangeGeneration()) [[unlikely]]
-        planStep();
-    const SiteEdges &edges = here->edges();
-    if (!mPlanned || edges.getEdgeType() != ReflectingEdge) [[unlikely]]
-        return false;
-    // The cell the step leaves and the cells around it, where it lands, are
-    // fetched while the step is drawn.
-    here->grid().prefetchCellAt(self->positionX(), self->positionY());
-    stepReflecting(here, self, mPlanSpeed, edges);
-    return true;
-}
-
 bool RandomMoveBehRule::doRule(Individual *individual, SimulationSite *site)
 {
     return guardRule([&] {
+        // The usual case: the engine's own individual on the engine's own
+        // site with the reflecting edge, every step allowed and the speed
+        // the "Speed" value. The step as randomPointAround makes it, the
+        // position read after the draw (which moves nobody).
         if (individual && site && &typeid(*individual) == &typeid(IndividualImp) &&
             &typeid(*site) == &typeid(SimulationSiteImp)) [[likely]] {
-            if (stepPlanned(static_cast<IndividualImp *>(individual), static_cast<SimulationSiteImp *>(site)))
-                [[likely]]
+            if (mPlanGeneration != modelChangeGeneration()) [[unlikely]]
+                planStep();
+            auto *here = static_cast<SimulationSiteImp *>(site);
+            const SiteEdges &edges = here->edges();
+            if (mPlanned && edges.getEdgeType() == ReflectingEdge) [[likely]] {
+                auto *self = static_cast<IndividualImp *>(individual);
+                // The cell the step leaves and the cells around it, where it
+                // lands, are fetched while the step is drawn.
+                here->grid().prefetchCellAt(self->positionX(), self->positionY());
+                stepReflecting(here, self, mPlanSpeed, edges);
                 return true;
+            }
         }
         return stepGenerally(individual, site);
     });
 }
 
-bool RandomMoveBehRule::stepOwnClasses(BehaviorRule *rule, Individual *individual, SimulationSite *site)
-{
-    auto *self = static_cast<RandomMoveBehRule *>(rule);
-    return guardRule([&] {
-        if (self->stepPlanned(static_cast<IndividualImp *>(individual), static_cast<SimulationSiteImp *>(site)))
-            [[likely]]
-            return true;
-        return self->stepGenerally(individual, site);
-    });
-}
-
 BehaviorRule::OwnClassStep RandomMoveBehRule::ownClassStep() const
 {
-    return ownClassStepOf(this, &stepOwnClasses);
+    return ownClassStepOf(this, &ownClassDoRule<RandomMoveBehRule>);
 }
 
 bool RandomMoveBehRule::stepGenerally(Individual *individual, SimulationSite *site)

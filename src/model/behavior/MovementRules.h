@@ -63,15 +63,10 @@ public:
     bool doRule(Individual *individual, SimulationSite *site) override;
 
 protected:
-    void randomStep(IndividualImp *individual, SimulationSiteImp *site);
     OwnClassStep ownClassStep() const override;
+    void randomStep(IndividualImp *individual, SimulationSiteImp *site);
 
 private:
-    // doRule for the engine's own individual and site (ownClassStep).
-    static bool stepOwnClasses(BehaviorRule *rule, Individual *individual, SimulationSite *site);
-    // The planned step when it applies to the engine's own individual and
-    // site; false (nothing drawn, nothing moved) when it does not.
-    [[gnu::always_inline]] inline bool stepPlanned(IndividualImp *self, SimulationSiteImp *here);
     // doRule for everything the planned step does not take: a speed trait,
     // an environment, another class of individual or site, edges that do
     // not reflect.

@@ -154,43 +154,27 @@ inline bool TraitThresholdDeathBehRule::pastThreshold(IndividualImp *individual)
     return mAbove->getBool() ? x >= mValue->getFloat() : x <= mValue->getFloat();
 }
 
-// The usual case: the engine's own number trait class, the value read in
-// place where the trait's hint finds it; only a death needs the site and the
-// guard.
-inline bool TraitThresholdDeathBehRule::checkInPlace(IndividualImp *self, SimulationSite *site, bool &answer)
-{
-    Trait *trait = mTrait->getTrait();
-    if (!trait || &typeid(*trait) != &typeid(QuantTraitImp))
-        return false;
-    const TraitValue *held = self->hintedQuantSlot(trait);
-    if (!held)
-        return false;
-    const float x = held->quant();
-    answer = !(mAbove->getBool() ? x >= mValue->getFloat() : x <= mValue->getFloat()) || diesAtSite(self, site);
-    return true;
-}
-
 bool TraitThresholdDeathBehRule::doRule(Individual *individual, SimulationSite *site)
 {
-    bool answer;
-    if (individual && &typeid(*individual) == &typeid(IndividualImp) &&
-        checkInPlace(static_cast<IndividualImp *>(individual), site, answer))
-        return answer;
+    // The usual case: the engine's own individual and number trait class,
+    // the value read in place where the trait's hint finds it; only a death
+    // needs the site and the guard.
+    Trait *trait = mTrait->getTrait();
+    if (individual && trait && &typeid(*individual) == &typeid(IndividualImp) &&
+        &typeid(*trait) == &typeid(QuantTraitImp)) {
+        if (const TraitValue *held = static_cast<IndividualImp *>(individual)->hintedQuantSlot(trait)) {
+            const float x = held->quant();
+            if (!(mAbove->getBool() ? x >= mValue->getFloat() : x <= mValue->getFloat()))
+                return true;
+            return diesAtSite(static_cast<IndividualImp *>(individual), site);
+        }
+    }
     return doRuleInGeneral(individual, site);
-}
-
-bool TraitThresholdDeathBehRule::checkOwnClasses(BehaviorRule *rule, Individual *individual, SimulationSite *site)
-{
-    auto *self = static_cast<TraitThresholdDeathBehRule *>(rule);
-    bool answer;
-    if (self->checkInPlace(static_cast<IndividualImp *>(individual), site, answer))
-        return answer;
-    return self->doRuleInGeneral(individual, site);
 }
 
 BehaviorRule::OwnClassStep TraitThresholdDeathBehRule::ownClassStep() const
 {
-    return ownClassStepOf(this, &checkOwnClasses);
+    return ownClassStepOf(this, &ownClassDoRule<TraitThresholdDeathBehRule>);
 }
 
 bool TraitThresholdDeathBehRule::doRuleInGeneral(Individual *individual, SimulationSite *site)

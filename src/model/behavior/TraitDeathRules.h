@@ -76,12 +76,6 @@ protected:
     OwnClassStep ownClassStep() const override;
 
 private:
-    // doRule for the engine's own individual and site (ownClassStep).
-    static bool checkOwnClasses(BehaviorRule *rule, Individual *individual, SimulationSite *site);
-    // The usual case for the engine's own individual: the number trait read
-    // in place where its hint finds it; false (nothing done) otherwise, with
-    // the answer in answer.
-    [[gnu::always_inline]] inline bool checkInPlace(IndividualImp *self, SimulationSite *site, bool &answer);
     // Every case, through the individual's own read and the trait's type.
     [[gnu::cold, gnu::noinline]] bool doRuleInGeneral(Individual *individual, SimulationSite *site);
 

@@ -122,6 +122,21 @@ protected:
     {
         return &typeid(*rule) == &typeid(Rule) ? step : nullptr;
     }
+    // An own-class step that is the rule's own doRule, made where the rule's
+    // doRule is defined: told that the walk found the two classes, the
+    // compiler drops doRule's own tests of them.
+    template <class Rule, class Own = IndividualImp, class OwnSite = SimulationSiteImp>
+#if defined(__GNUC__)
+    [[gnu::flatten]]
+#endif
+    static bool ownClassDoRule(BehaviorRule *rule, Individual *individual, SimulationSite *site)
+    {
+#if defined(__GNUC__)
+        if (!individual || !site || &typeid(*individual) != &typeid(Own) || &typeid(*site) != &typeid(OwnSite))
+            __builtin_unreachable();
+#endif
+        return static_cast<Rule *>(rule)->Rule::doRule(individual, site);
+    }
 
     // Adds what a reset of this rule reaches to the plan, in order: the own
     // getters, then each sub-rule's.

@@ -202,6 +202,15 @@ TEST(ChainOwnClassSteps, AnswerMoveAndKillAsEachRulesDoRule)
                                                                  param("Trait value", "1") +
                                                                  param("Above Max?", "false"));
     const std::string energyDeath = rule("Energy Death");
+    const std::string eat =
+        rule("Eat Prey", getter("Floating Rectangular Individual Search 2 (Single Species)", "food",
+                                param("Species to search for", "Mouse") + param("Grid search distance", "1")) +
+                             param("Maximum prey distance", "2") + param("Prey energy value", "3") +
+                             use("Food getter", "food"));
+    const std::string breed =
+        rule("Probabilistic Clone", param("Probability of reproducing", "0.5") + param("Number of offspring", "1") +
+                                        param("Offspring distance", "0") +
+                                        param("Fraction parental energy to offspring", "0.5"));
     // A step refers to a loaded rule by its place among the texts; "set speed
     // of N" and "set cost of N" are setting rules aimed at rule N.
     struct Case
@@ -210,8 +219,9 @@ TEST(ChainOwnClassSteps, AnswerMoveAndKillAsEachRulesDoRule)
         std::vector<std::string> steps;
     };
     const std::vector<Case> cases = {
-        {"a grazer's turn", {move, live, starve, mark("after starving")}},
-        {"a hunter's turn", {move, live, energyDeath, mark("after dying")}},
+        {"a grazer's turn", {move, live, eat, starve, breed}},
+        {"a hunter's turn", {move, live, eat, energyDeath, breed}},
+        {"deaths before a mark", {move, live, starve, energyDeath, mark("after dying")}},
         {"the model changed in the middle", {"set speed of 2", "set cost of 3", move, live, "set speed of 2", move}},
         {"a rule answering false", {move, mark("stop", false), live}},
         {"seven steps", {move, live, move, live, move, live, energyDeath}},
@@ -223,7 +233,7 @@ TEST(ChainOwnClassSteps, AnswerMoveAndKillAsEachRulesDoRule)
         struct Outcome
         {
             std::vector<bool> answers;
-            std::vector<float> values; // x, y, energy, alive per vole
+            std::vector<float> values; // x, y, energy, alive per vole; voles and mice on the site
             std::vector<std::string> journal;
             size_t drawsLeft = 0;
         };
@@ -270,8 +280,11 @@ TEST(ChainOwnClassSteps, AnswerMoveAndKillAsEachRulesDoRule)
                 made.push_back(addVole(world, derived, v.first.x, v.first.y));
                 made.back()->setQuantTraitValue(energy, v.second);
             }
+            // Prey where the voles go.
+            for (int i = 0; i < 12; ++i)
+                world.add(world.mouse, 9.5f + float(i % 4) * 4.0f, 9.5f + float(i / 4) * 5.0f);
             std::vector<float> draws;
-            for (int i = 0; i < 200; ++i)
+            for (int i = 0; i < 400; ++i)
                 draws.push_back(float((i * 37) % 101) / 101.0f);
             Draws scripted(draws);
             journal().clear();
@@ -286,6 +299,7 @@ TEST(ChainOwnClassSteps, AnswerMoveAndKillAsEachRulesDoRule)
                         // Each rule's doRule, in order, up to the first false.
                         for (int i = 0; answer && i < chain->getNumSubrules(); ++i)
                             answer = chain->getSubrule(i)->doRule(vole, world.site.get());
+                        chain->resetGetters();
                     } else {
                         answer = call.run(vole, world.site.get());
                     }
@@ -299,12 +313,14 @@ TEST(ChainOwnClassSteps, AnswerMoveAndKillAsEachRulesDoRule)
                 outcome.values.push_back(alive ? vole->getQuantTraitValue(energy) : 0.0f);
                 outcome.values.push_back(alive ? 1.0f : 0.0f);
             }
+            outcome.values.push_back(float(world.site->getPopSize(&world.vole)));
+            outcome.values.push_back(float(world.site->getPopSize(&world.mouse)));
             outcome.journal = journal();
             outcome.drawsLeft = Draws::left();
         }
         const Outcome &reference = outcomes[int(Way::Reference)];
         // Somebody moved and somebody died, so the table tests something.
-        EXPECT_LT(reference.drawsLeft, 200u) << c.label;
+        EXPECT_LT(reference.drawsLeft, 400u) << c.label;
         for (int way = 1; way < 4; ++way) {
             SCOPED_TRACE(std::string(c.label) + ", way " + std::to_string(way));
             EXPECT_EQ(outcomes[way].answers, reference.answers);

@@ -60,39 +60,26 @@ void CostOfLivingBehRule::initParameters()
     mDieAtZero = addBoolParameter("Die at 0?", false);
 }
 
-// The usual case in place: the engine's own individual whose energy slot the
-// trait's hint finds is read and written through that one slot, bounded as
-// the setter bounds it. Nothing here can throw, so the guard is left to the
-// rare death and to the general path.
-inline bool CostOfLivingBehRule::payFrom(TraitValue *held, Trait *trait, Individual *individual, SimulationSite *site)
-{
-    const float energy = held->quant();
-    TraitValueOwnerImp::storeQuantInPlace(held, trait, energy - mCost->getFloat());
-    if (!(energy <= 0.0f))
-        return true;
-    return dieOfCost(individual, site);
-}
-
 bool CostOfLivingBehRule::doRule(Individual *individual, SimulationSite *site)
 {
+    // The usual case in place: the engine's own individual whose energy
+    // slot the trait's hint finds is read and written through that one slot,
+    // bounded as the setter bounds it. Nothing here can throw, so the guard
+    // is left to the rare death and to the general path.
     Trait *trait;
-    if (TraitValue *held = behaviorEnergySlot(individual, trait))
-        return payFrom(held, trait, individual, site);
+    if (TraitValue *held = behaviorEnergySlot(individual, trait)) {
+        const float energy = held->quant();
+        TraitValueOwnerImp::storeQuantInPlace(held, trait, energy - mCost->getFloat());
+        if (!(energy <= 0.0f))
+            return true;
+        return dieOfCost(individual, site);
+    }
     return doRuleInGeneral(individual, site);
-}
-
-bool CostOfLivingBehRule::liveOwnClasses(BehaviorRule *rule, Individual *individual, SimulationSite *site)
-{
-    auto *self = static_cast<CostOfLivingBehRule *>(rule);
-    Trait *trait;
-    if (TraitValue *held = ownClassEnergySlot(static_cast<IndividualImp *>(individual), trait))
-        return self->payFrom(held, trait, individual, site);
-    return self->doRuleInGeneral(individual, site);
 }
 
 BehaviorRule::OwnClassStep CostOfLivingBehRule::ownClassStep() const
 {
-    return ownClassStepOf(this, &liveOwnClasses);
+    return ownClassStepOf(this, &ownClassDoRule<CostOfLivingBehRule>);
 }
 
 bool CostOfLivingBehRule::dieOfCost(Individual *individual, SimulationSite *site)

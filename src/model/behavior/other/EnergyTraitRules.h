@@ -18,7 +18,6 @@
 namespace ZylModel {
 
 struct SlotStep;
-class TraitValue;
 
 class BoolParameter;
 class FloatParameter;
@@ -45,11 +44,6 @@ protected:
 
 private:
     void initParameters();
-    // doRule for the engine's own individual and site (ownClassStep).
-    static bool liveOwnClasses(BehaviorRule *rule, Individual *individual, SimulationSite *site);
-    // The cost taken from the slot; false when the individual dies of it.
-    [[gnu::always_inline]] inline bool payFrom(TraitValue *held, Trait *trait, Individual *individual,
-                                               SimulationSite *site);
     // The death once the energy before the cost was at most 0.
     [[gnu::cold, gnu::noinline]] bool dieOfCost(Individual *individual, SimulationSite *site);
     // Every case, through the individual's own reads and store.
