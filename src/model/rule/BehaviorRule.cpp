@@ -100,7 +100,6 @@ void BehaviorRule::rebuildChain()
     // Rebuilt in place: addSubrule keeps the room, so the steps allocate
     // nothing (a run of looks keeps its rules' list in its first rule).
     mChain.clear();
-    mChainHasOwnClassSteps = false;
 #ifdef ZYL_BOUND_RULE_CALLS
     BehaviorRule *plain = plainChainRule();
     const ChainWalkFunction plainDoRules = boundDoRules(plain);
@@ -123,13 +122,11 @@ void BehaviorRule::rebuildChain()
             continue;
         }
         const ChainWalkFunction walk = boundDoRules(rule);
-        // The base's doRules of a rule without sub-rules is its doRule, and
-        // for the engine's own classes its own-class step when it has one.
+        // The base's doRules of a rule without sub-rules is its doRule. A
+        // site step's walk takes the own-class steps (takeSteps).
         if (walk == plainDoRules && rule->mSubrules.empty()) {
             const ChainWalkFunction run = boundDoRule(rule);
-            const OwnClassStep own = rule->ownClassStep();
-            mChain.push_back({rule, run, own ? own : run});
-            mChainHasOwnClassSteps |= own != nullptr;
+            mChain.push_back({rule, run, run});
         } else {
             mChain.push_back({rule, walk, walk});
         }
@@ -241,9 +238,22 @@ void RuleStepCall::takeSteps()
     const unsigned generation = BehaviorRule::resetPlanGeneration();
     if (mRule->mChainGeneration != generation || mRule->mChainRunsOwnRule)
         return;
+    // The own-class steps of the rules run by their doRule, written into the
+    // chain as it stands at this generation (a rebuild writes run again).
+    bool ownClassSteps = false;
+#ifdef ZYL_BOUND_RULE_CALLS
+    for (BehaviorRule::ChainStep &step : mRule->mChain) {
+        if (step.run != boundDoRule(step.rule))
+            continue;
+        if (const BehaviorRule::OwnClassStep own = step.rule->ownClassStep()) {
+            step.ownClassRun = own;
+            ownClassSteps = true;
+        }
+    }
+#endif
     mSteps = mRule->mChain.data();
     mStepCount = mRule->mChain.size();
-    mWalk = walkFor(mStepCount, mRule->mChainHasOwnClassSteps);
+    mWalk = walkFor(mStepCount, ownClassSteps);
     mStepsGeneration = generation;
 }
 

@@ -174,8 +174,9 @@ private:
     // How the chain runs one sub-rule: its doRules, or straight its doRule
     // when that is all its doRules would do; and, for a site step's walk of
     // the engine's own individual and site (RuleStepCall), its own-class
-    // step when it has one (else the same as run). A step takes a power of
-    // two in bytes, so a walk finds the count of steps with a shift.
+    // step when it has one (else the same as run; the step call writes it).
+    // A step takes a power of two in bytes, so a walk finds the count of
+    // steps with a shift.
     using WalkStep = bool (*)(BehaviorRule *, Individual *, SimulationSite *);
     struct ChainStep
     {
@@ -265,8 +266,6 @@ private:
     unsigned mChainGeneration = 0;
     // False for a rule whose own doRule is the base's (it does nothing).
     bool mChainRunsOwnRule = true;
-    // Whether some step of the chain has an own-class step of its own.
-    bool mChainHasOwnClassSteps = false;
 };
 
 // Fills BehaviorRule::factory(); called once from registerEngine().
