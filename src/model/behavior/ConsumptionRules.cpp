@@ -13,6 +13,7 @@
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
 #include "model/rule/AreaSearchAround.h"
+#include "model/rule/AreaWalkAround.h"
 
 #include <algorithm>
 
@@ -288,6 +289,31 @@ void EatPreyBehRule::eatPlanned(SimulationSiteImp *site, IndividualImp *eater, I
     browsePrey(prey);
 }
 
+void EatPreyBehRule::eatPlannedByOwn(SimulationSiteImp *site, IndividualImp *eater, Individual *prey)
+{
+    if (!behaviorExactType(typeid(*prey), typeid(IndividualImp))) [[unlikely]] {
+        eatPlanned(site, eater, prey);
+        return;
+    }
+    // eatPlanned's steps for the engine's own eater and prey.
+    const IndividualImp *own = static_cast<IndividualImp *>(prey);
+    const float dx = eater->positionX() - own->positionX();
+    const float dy = eater->positionY() - own->positionY();
+    if (!(mPlanDistance * mPlanDistance >= dx * dx + dy * dy))
+        return;
+    SpeciesImp *species = eater->getSpeciesImp();
+    if (Trait *energy = species ? species->getEnergyTrait() : nullptr) {
+        if (!eater->addToHintedQuant(energy, mPlanEnergy)) [[unlikely]]
+            eater->setQuantTraitValue(energy, eater->getQuantTraitValue(energy) + mPlanEnergy);
+    }
+    if (!mPlanBrowse) {
+        removePrey(site, prey);
+        return;
+    }
+    if (mPlanState && own->getSpeciesImp() == mPlanStateSpecies)
+        static_cast<IndividualImp *>(prey)->setFoundDiscreteState(mPlanState, mBrowsedState->getString());
+}
+
 bool EatPreyBehRule::doRule(Individual *individual, SimulationSite *site)
 {
     return guardRule([&]() __attribute__((always_inline)) {
@@ -300,8 +326,9 @@ bool EatPreyBehRule::doRule(Individual *individual, SimulationSite *site)
             if (AreaSingleSpecIndivGetter *food = mPlanWalk) [[likely]] {
                 auto *eater = static_cast<IndividualImp *>(individual);
                 auto *here = static_cast<SimulationSiteImp *>(site);
-                if (Individual *prey = food->retrieveOneAround(here, eater->positionX(), eater->positionY(), eater))
-                    eatPlanned(here, eater, prey);
+                if (Individual *prey =
+                        food->retrieveOneAroundHere(here, eater->positionX(), eater->positionY(), eater))
+                    eatPlannedByOwn(here, eater, prey);
                 return true;
             }
         }

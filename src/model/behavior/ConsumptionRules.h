@@ -89,6 +89,9 @@ private:
     [[gnu::noinline]] void eatUnplanned(SimulationSiteImp *here, IndividualImp *eater);
     // One prey eaten as processPrey eats it under the plan.
     [[gnu::noinline]] void eatPlanned(SimulationSiteImp *site, IndividualImp *eater, Individual *prey);
+    // eatPlanned for an eater of the engine's own class, in a short frame
+    // when the prey is of that class too.
+    [[gnu::noinline]] void eatPlannedByOwn(SimulationSiteImp *site, IndividualImp *eater, Individual *prey);
 
     unsigned mPlanGeneration = 0;
     // Whether a run eats one prey by eatPlanned: the rule is exactly this

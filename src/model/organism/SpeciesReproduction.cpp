@@ -267,63 +267,77 @@ void SpeciesImp::copyIndividual(IndividualImp *source, IndividualImp *target, bo
 {
     if (!source || !target)
         return;
-    // The engine's own individual takes the position without a call.
-    if (&typeid(*target) == &typeid(IndividualImp))
+    // The usual birth, the engine's own individual of a species without
+    // genetics whose plan of plain default numbers is current: placed and
+    // filled as below, in a short frame.
+    if (&typeid(*target) == &typeid(IndividualImp) && mSequences.empty() && mUnlinkedLoci.empty() &&
+        mChromosomes.empty() && mCopyPlan.generation == modelChangeGeneration() &&
+        mCopyPlan.copyValues == copyTraitValues && mCopyPlan.plain) [[likely]] {
         target->placeAt(source->positionX(), source->positionY());
-    else
-        target->setPosition(source->position());
-    // A species without genetics copies the trait values only: plain
-    // default numbers as planned, others one by one.
-    if (mSequences.empty() && mUnlinkedLoci.empty() && mChromosomes.empty()) {
-        if (const CopyPlan *plan = copyPlan(copyTraitValues))
-            if (target->fillPlainDefaults(plan->traits, plan->values, plan->count))
-                return;
+        if (target->fillPlainDefaults(mCopyPlan.traits, mCopyPlan.values, mCopyPlan.count))
+            return;
         target->fillNewTraitValues(mTraits, source, copyTraitValues, target, site);
         return;
     }
-    for (auto &entry : mSequences) {
-        std::vector<char> bases = source->getSequence1(entry.second);
-        if (mutate)
-            entry.second->doMutations(bases);
-        target->addHaploidSequence(entry.second, bases);
-    }
-    const bool haploid = mGeneticMultiplicity == 1 || source->isGamete();
-    for (LocusImp *locus : mUnlinkedLoci) {
-        if (haploid) {
-            target->addHaploidLocus(locus, mutated(locus, source->getAllele1(locus), mutate));
-        } else {
-            const char first = mutated(locus, source->getAllele1(locus), mutate);
-            const char second = mutated(locus, source->getAllele2(locus), mutate);
-            target->addDiploidLocus(locus, first, second);
+    [&]() __attribute__((noinline)) {
+        // The engine's own individual takes the position without a call.
+        if (&typeid(*target) == &typeid(IndividualImp))
+            target->placeAt(source->positionX(), source->positionY());
+        else
+            target->setPosition(source->position());
+        // A species without genetics copies the trait values only: plain
+        // default numbers as planned, others one by one.
+        if (mSequences.empty() && mUnlinkedLoci.empty() && mChromosomes.empty()) {
+            if (const CopyPlan *plan = copyPlan(copyTraitValues))
+                if (target->fillPlainDefaults(plan->traits, plan->values, plan->count))
+                    return;
+            target->fillNewTraitValues(mTraits, source, copyTraitValues, target, site);
+            return;
         }
-    }
-    for (auto &entry : mChromosomes) {
-        ChromosomeImp *chromosome = entry.second;
-        const bool sex = chromosome->isSexChromosome();
-        if (haploid) {
-            target->addHaploidChromosome(chromosome);
-            if (sex) {
-                if (IndivChromosome *held = target->getIndivChromosome(chromosome))
-                    held->setCopy1Sex(source->getCopy1isX(chromosome));
+        for (auto &entry : mSequences) {
+            std::vector<char> bases = source->getSequence1(entry.second);
+            if (mutate)
+                entry.second->doMutations(bases);
+            target->addHaploidSequence(entry.second, bases);
+        }
+        const bool haploid = mGeneticMultiplicity == 1 || source->isGamete();
+        for (LocusImp *locus : mUnlinkedLoci) {
+            if (haploid) {
+                target->addHaploidLocus(locus, mutated(locus, source->getAllele1(locus), mutate));
+            } else {
+                const char first = mutated(locus, source->getAllele1(locus), mutate);
+                const char second = mutated(locus, source->getAllele2(locus), mutate);
+                target->addDiploidLocus(locus, first, second);
             }
-            for (const LocusLocation &place : chromosome->getLoci())
-                target->addHaploidLocus(place.locus, mutated(place.locus, source->getAllele1(place.locus), mutate));
-        } else {
-            target->addDiploidChromosome(chromosome);
-            if (sex) {
-                if (DiploidIndivChromosome *held = target->getDiploidChromosome(chromosome)) {
-                    held->setCopy1Sex(source->getCopy1isX(chromosome));
-                    held->setCopy2Sex(source->getCopy2isX(chromosome));
+        }
+        for (auto &entry : mChromosomes) {
+            ChromosomeImp *chromosome = entry.second;
+            const bool sex = chromosome->isSexChromosome();
+            if (haploid) {
+                target->addHaploidChromosome(chromosome);
+                if (sex) {
+                    if (IndivChromosome *held = target->getIndivChromosome(chromosome))
+                        held->setCopy1Sex(source->getCopy1isX(chromosome));
+                }
+                for (const LocusLocation &place : chromosome->getLoci())
+                    target->addHaploidLocus(place.locus, mutated(place.locus, source->getAllele1(place.locus), mutate));
+            } else {
+                target->addDiploidChromosome(chromosome);
+                if (sex) {
+                    if (DiploidIndivChromosome *held = target->getDiploidChromosome(chromosome)) {
+                        held->setCopy1Sex(source->getCopy1isX(chromosome));
+                        held->setCopy2Sex(source->getCopy2isX(chromosome));
+                    }
+                }
+                for (const LocusLocation &place : chromosome->getLoci()) {
+                    const char first = mutated(place.locus, source->getAllele1(place.locus), mutate);
+                    const char second = mutated(place.locus, source->getAllele2(place.locus), mutate);
+                    target->addDiploidLocus(place.locus, first, second);
                 }
             }
-            for (const LocusLocation &place : chromosome->getLoci()) {
-                const char first = mutated(place.locus, source->getAllele1(place.locus), mutate);
-                const char second = mutated(place.locus, source->getAllele2(place.locus), mutate);
-                target->addDiploidLocus(place.locus, first, second);
-            }
         }
-    }
-    target->fillNewTraitValues(mTraits, source, copyTraitValues, target, site);
+        target->fillNewTraitValues(mTraits, source, copyTraitValues, target, site);
+    }();
 }
 
 Individual *SpeciesImp::copyIndividual(Individual *source, bool mutate, bool copyTraitValues, SimulationSite *site)

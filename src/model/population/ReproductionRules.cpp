@@ -571,7 +571,7 @@ public:
         const float probability = mPlanProbability;
         if (probability < drawGuarded()) [[likely]]
             return true;
-        return tossWon(focal, static_cast<SimulationSiteImp *>(site));
+        return tossWon(focal, static_cast<SimulationSiteImp *>(site), energy, held->quant());
     }
 
 protected:
@@ -590,17 +590,18 @@ private:
             rethrowAsEngineFailure();
         }
     }
-    // The births of a won toss on the short path: the energy trait and the
-    // energy are read again (the draw changed neither) and reproduce runs
-    // under the rule guard.
-    [[gnu::noinline]] bool tossWon(IndividualImp *focal, SimulationSiteImp *running)
+    // The births of a won toss on the short path, with the energy trait
+    // and the energy read before the draw (it changed neither); reproduce
+    // runs under the rule guard.
+    [[gnu::noinline]] bool tossWon(IndividualImp *focal, SimulationSiteImp *running, Trait *energy, float value)
     {
         try {
-            Trait *energy = focal->getSpeciesImp()->SpeciesImp::getEnergyTrait();
-            const float value = focal->IndividualImp::getQuantTraitValue(energy);
             // reproduce's usual case in this frame (the plan is made again
-            // should the draw have moved the change count).
-            if (__builtin_expect(makesOneCloneInPlace(focal), 1))
+            // should the draw have moved the change count; the focal
+            // individual is the engine's own).
+            if (!planCurrent())
+                resolvePlan();
+            if (__builtin_expect(mPlan.oneInPlace && focal->positionX() != 0.0f && focal->positionY() != 0.0f, 1))
                 return reproduceOne(focal, running, energy, value);
             return reproduce(focal, running, energy, value);
         } catch (...) {

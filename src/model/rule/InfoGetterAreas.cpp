@@ -1,6 +1,7 @@
 #include "model/rule/InfoGetterAreas.h"
 
 #include "model/rule/AreaSearchAround.h"
+#include "model/rule/AreaWalkAround.h"
 #include "model/rule/BlockCountAround.h"
 #include "model/rule/IndividualTest.h"
 #include "model/rule/InfoGetterKind.h"
@@ -221,40 +222,18 @@ Individual *AreaSingleSpecIndivGetter::retrieveAroundWalked(SimulationSiteImp *s
     mFound.clear();
     mChosen = nullptr;
     const size_t n = cell.count;
-    if (n != 0 && walk != AroundWalk::Nobody) {
-        if (n > kAroundRoom) [[unlikely]] {
+    if (n > kAroundRoom) [[unlikely]] {
+        if (walk != AroundWalk::Nobody)
             takeWideCell(cell.members, cell.kinds, n, cell.kind, focal);
-        } else {
-            IndividualImp *const *members = cell.members;
-            const uint16_t *kinds = cell.kinds;
-            const uint16_t kind = cell.kind;
-            Individual *room[kAroundRoom];
-            size_t taken = 0;
-            if (walk == AroundWalk::Plain) {
-                for (size_t i = 0; i < n; ++i) {
-                    IndividualImp *member = members[i];
-                    if (kinds[i] == kind && member != focal)
-                        room[taken++] = member;
-                }
-            } else {
-                // The state test, answered at once for the texts met last.
-                Trait *trait = mAroundStateTrait;
-                for (size_t i = 0; i < n; ++i) {
-                    IndividualImp *member = members[i];
-                    if (kinds[i] != kind || member == focal)
-                        continue;
-                    const jovTools::jovString &state = member->getDiscreteTraitValueRef(trait);
-                    if (mAroundPassing.holds(state) || (!mAroundFailing.holds(state) && judgeNewState(state)))
-                        room[taken++] = member;
-                }
-            }
-            if (taken == 1)
-                mFound.push_back(room[0]);
-            else if (taken > 1)
-                takeFound(room, taken);
-        }
+        chooseAmongFound();
+        return mChosen;
     }
-    chooseAmongFound();
+    if (walk == AroundWalk::Nobody) {
+        chooseAmongFound();
+        return mChosen;
+    }
+    Individual *room[kAroundRoom];
+    chooseAmongTaken(room, takeFromCell(cell, walk, focal, room));
     return mChosen;
 }
 

@@ -15,6 +15,8 @@ class jovRect;
 
 namespace ZylModel {
 
+struct GridCellEntries;
+
 // The area of a single-species search: the site query into the getter's
 // candidate list; false when the search stops with nothing found.
 class AreaSingleSpecIndivGetter : public SingleSpecIndividualGetter
@@ -34,6 +36,10 @@ public:
     {
         return mCached ? mChosen : retrieveAroundWalked(site, x, y, focal);
     }
+    // retrieveOneAround made in the caller (model/rule/AreaWalkAround.h):
+    // the planned walk of a cell the grid finds at once runs in place,
+    // anything else goes through retrieveAroundWalked.
+    inline Individual *retrieveOneAroundHere(SimulationSiteImp *site, float x, float y, Individual *focal);
 
     // How many individuals the search finds around the focal individual's
     // position with it left out: foundIndividuals(site, {its position},
@@ -124,6 +130,19 @@ private:
     // one of the plan's states.
     enum class AroundWalk : unsigned char { None, Nobody, Plain, State };
     static constexpr size_t kAroundRoom = 16;
+    // The members of a cell of at most kAroundRoom entries that the
+    // planned walk (Plain or State) takes, into room, in the cell's order;
+    // how many.
+    inline size_t takeFromCell(const GridCellEntries &cell, AroundWalk walk, Individual *focal, Individual **room);
+    // takeFromCell without a call: a member whose state is not at its
+    // trait's hint, or is in a text neither held as passing nor as failing,
+    // stops the walk with kAroundRoom + 1 (the cell is walked again by
+    // takeFromCell then; nothing is held before).
+    inline size_t takeHeldFromCell(const GridCellEntries &cell, AroundWalk walk, Individual *focal,
+                                   Individual **room);
+    // The end of the short walk (mFound empty): room's individuals found,
+    // one chosen.
+    inline void chooseAmongTaken(Individual *const *room, size_t taken);
 
     unsigned mAroundGeneration = 0;
     // The change count the count alone is allowed at (0: never).

@@ -586,6 +586,14 @@ TEST(NewTraitValues, ACopyOfASpeciesWithoutGeneticsGetsWhatTheTraitByTraitPathGi
             EXPECT_EQ(values(copy), values(general));
             for (Trait *trait : made)
                 EXPECT_TRUE(copy.hasTraitValue(trait));
+            // Again at the same change count, where the plan made for the
+            // copy above serves: the same values, the parent's place.
+            parent.placeAt(3.5f, -2.0f);
+            IndividualImp again(&species);
+            species.copyIndividual(&parent, &again, false, c.copy, nullptr);
+            EXPECT_EQ(values(again), values(general));
+            EXPECT_EQ(again.positionX(), 3.5f);
+            EXPECT_EQ(again.positionY(), -2.0f);
         }
     }
 }

@@ -322,7 +322,7 @@ struct TossOutcome
 };
 
 TossOutcome runToss(TossRoute route, float energyValue, float minimum, float probability,
-                    std::vector<float> script)
+                    std::vector<float> script, float x = 40.0f)
 {
     World world;
     SpeciesImp *deer = world.addSpecies("Deer");
@@ -330,7 +330,7 @@ TossOutcome runToss(TossRoute route, float energyValue, float minimum, float pro
     if (route == TossRoute::General)
         addQuantTrait(*deer, "Age", 3.0f);
     world.start();
-    IndividualImp *parent = world.add(deer, 40.0f, 30.0f);
+    IndividualImp *parent = world.add(deer, x, 30.0f);
     parent->setQuantTraitValue(energy, energyValue);
     std::vector<jovString> errors;
     std::unique_ptr<BehaviorRule> rule(
@@ -388,6 +388,11 @@ TEST(ProbabilisticCloneToss, TheShortPathDrawsAndDecidesAsTheGeneralOne)
                                            << out.draws << " born " << out.born << " parent "
                                            << out.parentEnergy << " young " << out.youngEnergy;
         }
+        // A parent on a zero coordinate is cloned by the general births.
+        const TossOutcome onEdge = runToss(TossRoute::Short, c.energy, c.minimum, c.probability, c.script, 0.0f);
+        EXPECT_TRUE(onEdge == c.expected) << "at x 0: alive " << onEdge.alive << " draws " << onEdge.draws
+                                          << " born " << onEdge.born << " parent " << onEdge.parentEnergy
+                                          << " young " << onEdge.youngEnergy;
     }
 }
 

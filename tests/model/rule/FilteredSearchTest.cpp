@@ -12,6 +12,7 @@
 #include "model/population/TraitFilter.h"
 #include "model/rule/InfoGetter.h"
 #include "model/rule/AreaSearchAround.h"
+#include "model/rule/AreaWalkAround.h"
 #include "model/rule/InfoGetterAreas.h"
 
 #include <gtest/gtest.h>
@@ -340,71 +341,95 @@ TEST(FilteredSearch, TheOnePassCellSearchFindsWhatTheChainedSearchFinds)
 // and every one it hands back to the general search.
 TEST(FilteredSearch, TheSearchAroundAPointChoosesAsTheGeneralSearch)
 {
-    ZylModel::registerTraitFilters();
-    World world;
-    Herd herd(world);
-    world.addTerrain({jovPosition(35.0f, 25.0f)});
-    for (const float spot : {25.0f, 21.0f, 29.0f})
-        world.add(world.mouse, spot, 15.0f);
-    world.add(world.mouse, 35.0f, 25.0f);
-    const std::string mice = "<Parameter><ParameterName>Species to search for</ParameterName>"
-                             "<ParameterValue>Mouse</ParameterValue></Parameter>";
-    const std::vector<std::string> setups = {
-        mice + param("Grid search distance", "1"),
-        mice + param("Grid search distance", "1") + discreteFilter("Mouse", "Browsed", {"Yes"}),
-        mice + param("Grid search distance", "1") + quantFilter("Mouse", "Size", "always false", "0"),
-        // Handed to the general search: a filter comparing the individuals,
-        // an environment, a block of more than one cell.
-        mice + param("Grid search distance", "1") + quantFilter("Mouse", "Size", "highest value", "0"),
-        mice + param("Grid search distance", "1") + param("Environment", "Terrain") +
-            param("Allowed environment states", "Land"),
-        mice + param("Grid search distance", "2"),
-        mice + param("Grid search distance", "0"),
-    };
-    const jovPosition places[] = {{15.0f, 15.0f}, {25.0f, 15.0f}, {35.0f, 25.0f}, {-5.0f, 15.0f},
-                                  {-15.0f, 15.0f}, {250.0f, 99.0f}, {45.0f, 45.0f}};
-    const std::vector<Individual *> focals = {nullptr, herd.mice[0], herd.mice[3], herd.voles[1]};
-    const auto load = [&](const std::string &text) { return loadSearch(world, text); };
-    for (const std::string &setup : setups) {
-        const std::string text = getter("Floating Rectangular Individual Search 2 (Single Species)", "g", setup);
-        std::unique_ptr<ZylModel::InfoGetter> fast = load(text);
-        std::unique_ptr<ZylModel::InfoGetter> general = load(text);
-        ASSERT_TRUE(fast && general) << text;
-        auto *around = dynamic_cast<ZylModel::AreaSingleSpecIndivGetter *>(fast.get());
-        auto *listed = dynamic_cast<ZylModel::IndividualGetter *>(general.get());
-        ASSERT_TRUE(around && listed);
-        for (const jovPosition &place : places) {
-            for (Individual *focal : focals) {
-                for (const float draw : {0.0f, 0.5f, 0.99f}) {
-                    jovPosition at = place;
-                    ZylModel::ReferencePositions references = {&at};
-                    around->resetGetter();
-                    listed->resetGetter();
-                    Individual *expected = nullptr;
-                    size_t expectedLeft = 0;
-                    {
-                        Draws draws({draw, 0.25f});
-                        expected = listed->retrieveOneIndividual(world.site.get(), references, focal);
-                        expectedLeft = Draws::left();
+    // Cells of 8 are looked up by the grid at once (an exact inverse).
+    for (const float cellSize : {10.0f, 8.0f}) {
+        SCOPED_TRACE(cellSize);
+        ZylModel::registerTraitFilters();
+        World world(100.0f, 50.0f, ZylModel::ReflectingEdge, cellSize);
+        Herd herd(world);
+        world.addTerrain({jovPosition(35.0f, 25.0f)});
+        for (const float spot : {25.0f, 21.0f, 29.0f})
+            world.add(world.mouse, spot, 15.0f);
+        world.add(world.mouse, 35.0f, 25.0f);
+        // A crowded cell: more entries than the short walk's room.
+        ZylModel::Trait *browsed = world.mouse.getTrait("Browsed");
+        for (int k = 0; k < 18; ++k) {
+            IndividualImp *mouse = world.add(world.mouse, 81.0f + float(k % 6), 41.0f + float(k / 6));
+            mouse->setDiscreteTraitValue(browsed, k % 3 == 0 ? "No" : "Yes");
+            if (k % 9 == 0)
+                world.add(world.vole, 85.0f, 45.0f);
+        }
+        const std::string mice = "<Parameter><ParameterName>Species to search for</ParameterName>"
+                                 "<ParameterValue>Mouse</ParameterValue></Parameter>";
+        const std::vector<std::string> setups = {
+            mice + param("Grid search distance", "1"),
+            mice + param("Grid search distance", "1") + discreteFilter("Mouse", "Browsed", {"Yes"}),
+            mice + param("Grid search distance", "1") + discreteFilter("Mouse", "Browsed", {"No"}),
+            mice + param("Grid search distance", "1") + quantFilter("Mouse", "Size", "always false", "0"),
+            // Handed to the general search: a filter comparing the individuals,
+            // an environment, a block of more than one cell.
+            mice + param("Grid search distance", "1") + quantFilter("Mouse", "Size", "highest value", "0"),
+            mice + param("Grid search distance", "1") + param("Environment", "Terrain") +
+                param("Allowed environment states", "Land"),
+            mice + param("Grid search distance", "2"),
+            mice + param("Grid search distance", "0"),
+        };
+        const jovPosition places[] = {{15.0f, 15.0f}, {25.0f, 15.0f}, {35.0f, 25.0f}, {-5.0f, 15.0f},
+                                      {-15.0f, 15.0f}, {250.0f, 99.0f}, {45.0f, 45.0f}, {85.0f, 45.0f},
+                                      {99.99f, 49.99f}};
+        const std::vector<Individual *> focals = {nullptr, herd.mice[0], herd.mice[3], herd.voles[1]};
+        const auto load = [&](const std::string &text) { return loadSearch(world, text); };
+        for (const std::string &setup : setups) {
+            const std::string text = getter("Floating Rectangular Individual Search 2 (Single Species)", "g", setup);
+            std::unique_ptr<ZylModel::InfoGetter> fast = load(text);
+            std::unique_ptr<ZylModel::InfoGetter> general = load(text);
+            ASSERT_TRUE(fast && general) << text;
+            auto *around = dynamic_cast<ZylModel::AreaSingleSpecIndivGetter *>(fast.get());
+            auto *listed = dynamic_cast<ZylModel::IndividualGetter *>(general.get());
+            ASSERT_TRUE(around && listed);
+            // Asked as retrieveOneAround and as the in-place walk of the eating
+            // rules (retrieveOneAroundHere).
+            for (const bool here : {false, true}) {
+                for (const jovPosition &place : places) {
+                    for (Individual *focal : focals) {
+                        for (const float draw : {0.0f, 0.5f, 0.99f}) {
+                            jovPosition at = place;
+                            ZylModel::ReferencePositions references = {&at};
+                            around->resetGetter();
+                            listed->resetGetter();
+                            Individual *expected = nullptr;
+                            size_t expectedLeft = 0;
+                            {
+                                Draws draws({draw, 0.25f});
+                                expected = listed->retrieveOneIndividual(world.site.get(), references, focal);
+                                expectedLeft = Draws::left();
+                            }
+                            Draws draws({draw, 0.25f});
+                            const std::string where = text + " at " + std::to_string(place.x) + ", " +
+                                                      std::to_string(place.y) + " draw " + std::to_string(draw) +
+                                                      (here ? " in place" : "");
+                            EXPECT_EQ(here ? around->retrieveOneAroundHere(world.site.get(), place.x, place.y, focal)
+                                           : around->retrieveOneAround(world.site.get(), place.x, place.y, focal),
+                                      expected)
+                                << where;
+                            EXPECT_EQ(Draws::left(), expectedLeft) << where;
+                            EXPECT_EQ(around->foundIndividuals(world.site.get(), references, focal),
+                                      listed->foundIndividuals(world.site.get(), references, focal))
+                                << where;
+                            // Asked again, the answer comes from the cache: no draw,
+                            // the same choice wherever it is asked.
+                            EXPECT_EQ(here ? around->retrieveOneAroundHere(world.site.get(), 75.0f, 45.0f, nullptr)
+                                           : around->retrieveOneAround(world.site.get(), 75.0f, 45.0f, nullptr),
+                                      expected)
+                                << where;
+                            EXPECT_EQ(Draws::left(), expectedLeft) << where;
+                        }
                     }
-                    Draws draws({draw, 0.25f});
-                    const std::string where = text + " at " + std::to_string(place.x) + ", " +
-                                              std::to_string(place.y) + " draw " + std::to_string(draw);
-                    EXPECT_EQ(around->retrieveOneAround(world.site.get(), place.x, place.y, focal), expected)
-                        << where;
-                    EXPECT_EQ(Draws::left(), expectedLeft) << where;
-                    EXPECT_EQ(around->foundIndividuals(world.site.get(), references, focal),
-                              listed->foundIndividuals(world.site.get(), references, focal))
-                        << where;
-                    // Asked again, the answer comes from the cache: no draw,
-                    // the same choice wherever it is asked.
-                    EXPECT_EQ(around->retrieveOneAround(world.site.get(), 75.0f, 45.0f, nullptr), expected) << where;
-                    EXPECT_EQ(Draws::left(), expectedLeft) << where;
                 }
             }
         }
+        EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
     }
-    EXPECT_TRUE(world.errors.empty()) << (world.errors.empty() ? "" : world.errors.front().toCString());
 }
 
 // The one-cell search keeps the tests of its filters between searches: a
@@ -518,85 +543,94 @@ TEST(FilteredSearch, TheSearchAroundAPointFindsTheCellOfTheGeneralSearchOnEveryG
 // as the general search does.
 TEST(FilteredSearch, TheSearchAroundAPointFollowsStatesAsTheyChange)
 {
-    ZylModel::registerTraitFilters();
-    World world;
-    Herd herd(world);
-    const std::string text =
-        getter("Floating Rectangular Individual Search 2 (Single Species)", "g",
-               param("Species to search for", "Mouse") + param("Grid search distance", "1") +
-                   discreteFilter("Mouse", "Browsed", {"Yes"}));
-    std::unique_ptr<ZylModel::InfoGetter> fast = loadSearch(world, text);
-    std::unique_ptr<ZylModel::InfoGetter> general = loadSearch(world, text);
-    auto *around = dynamic_cast<ZylModel::AreaSingleSpecIndivGetter *>(fast.get());
-    auto *listed = dynamic_cast<ZylModel::IndividualGetter *>(general.get());
-    ASSERT_TRUE(around && listed);
-    const auto statesOf = [](ZylModel::InfoGetter *getter) {
-        return dynamic_cast<ZylModel::StringVectorParameter *>(getter->getParameter("Filter trait states"));
-    };
-    ASSERT_TRUE(statesOf(fast.get()) && statesOf(general.get()));
-    ZylModel::Trait *browsed = world.mouse.getTrait("Browsed");
-    const auto mouse = [&](size_t i) { return static_cast<IndividualImp *>(herd.mice[i]); };
-    const jovString sharedYes("Yes");
-    const jovString sharedNo("No");
-    struct Step
-    {
-        const char *change;
-        std::function<void()> apply;
-        size_t found; // how many the search finds after it
-    };
-    const std::vector<Step> steps = {
-        {"as made", [] {}, 3},
-        {"again", [] {}, 3},
-        {"one to a new No", [&] { mouse(0)->setDiscreteTraitValue(browsed, "No"); }, 2},
-        {"one to a shared Yes", [&] { mouse(1)->setDiscreteTraitValue(browsed, sharedYes); }, 3},
-        {"another to the shared Yes", [&] { mouse(4)->setDiscreteTraitValue(browsed, sharedYes); }, 4},
-        {"one to the shared No", [&] { mouse(2)->setDiscreteTraitValue(browsed, sharedNo); }, 3},
-        {"one to a new Yes", [&] { mouse(0)->setDiscreteTraitValue(browsed, "Yes"); }, 4},
-        {"a third Yes text and a new No",
-         [&] {
-             mouse(2)->setDiscreteTraitValue(browsed, jovString("Yes"));
-             mouse(3)->setDiscreteTraitValue(browsed, jovString("No"));
-         },
-         4},
-        {"back to the shared No and Yes",
-         [&] {
-             mouse(3)->setDiscreteTraitValue(browsed, sharedYes);
-             mouse(2)->setDiscreteTraitValue(browsed, sharedNo);
-         },
-         4},
-        {"the filter wants No",
-         [&] {
-             statesOf(fast.get())->setStrings({"No"});
-             statesOf(general.get())->setStrings({"No"});
-         },
-         1},
-        {"one more No", [&] { mouse(3)->setDiscreteTraitValue(browsed, sharedNo); }, 2},
-        {"the filter wants both",
-         [&] {
-             statesOf(fast.get())->setStrings({"No", "Yes"});
-             statesOf(general.get())->setStrings({"No", "Yes"});
-         },
-         5},
-        {"the filter wants Yes again",
-         [&] {
-             statesOf(fast.get())->setStrings({"Yes"});
-             statesOf(general.get())->setStrings({"Yes"});
-         },
-         3},
-    };
-    for (const Step &step : steps) {
-        step.apply();
-        for (Individual *focal : {static_cast<Individual *>(nullptr), herd.mice[0], herd.mice[4]}) {
-            jovPosition at(15.0f, 15.0f);
-            ZylModel::ReferencePositions references = {&at};
-            around->resetGetter();
-            listed->resetGetter();
-            Draws draws({0.3f, 0.3f});
-            around->retrieveOneAround(world.site.get(), at.x, at.y, focal);
-            const std::vector<Individual *> expected = listed->foundIndividuals(world.site.get(), references, focal);
-            EXPECT_EQ(around->foundIndividuals(world.site.get(), references, focal), expected) << step.change;
-            if (!focal) {
-                EXPECT_EQ(expected.size(), step.found) << step.change;
+    // Cells of 8 are looked up by the grid at once (an exact inverse).
+    for (const float cellSize : {10.0f, 8.0f}) {
+        SCOPED_TRACE(cellSize);
+        ZylModel::registerTraitFilters();
+        World world(100.0f, 50.0f, ZylModel::ReflectingEdge, cellSize);
+        Herd herd(world);
+        const std::string text =
+            getter("Floating Rectangular Individual Search 2 (Single Species)", "g",
+                   param("Species to search for", "Mouse") + param("Grid search distance", "1") +
+                       discreteFilter("Mouse", "Browsed", {"Yes"}));
+        std::unique_ptr<ZylModel::InfoGetter> fast = loadSearch(world, text);
+        std::unique_ptr<ZylModel::InfoGetter> general = loadSearch(world, text);
+        auto *around = dynamic_cast<ZylModel::AreaSingleSpecIndivGetter *>(fast.get());
+        auto *listed = dynamic_cast<ZylModel::IndividualGetter *>(general.get());
+        ASSERT_TRUE(around && listed);
+        const auto statesOf = [](ZylModel::InfoGetter *getter) {
+            return dynamic_cast<ZylModel::StringVectorParameter *>(getter->getParameter("Filter trait states"));
+        };
+        ASSERT_TRUE(statesOf(fast.get()) && statesOf(general.get()));
+        ZylModel::Trait *browsed = world.mouse.getTrait("Browsed");
+        const auto mouse = [&](size_t i) { return static_cast<IndividualImp *>(herd.mice[i]); };
+        const jovString sharedYes("Yes");
+        const jovString sharedNo("No");
+        struct Step
+        {
+            const char *change;
+            std::function<void()> apply;
+            size_t found; // how many the search finds after it
+        };
+        const std::vector<Step> steps = {
+            {"as made", [] {}, 3},
+            {"again", [] {}, 3},
+            {"one to a new No", [&] { mouse(0)->setDiscreteTraitValue(browsed, "No"); }, 2},
+            {"one to a shared Yes", [&] { mouse(1)->setDiscreteTraitValue(browsed, sharedYes); }, 3},
+            {"another to the shared Yes", [&] { mouse(4)->setDiscreteTraitValue(browsed, sharedYes); }, 4},
+            {"one to the shared No", [&] { mouse(2)->setDiscreteTraitValue(browsed, sharedNo); }, 3},
+            {"one to a new Yes", [&] { mouse(0)->setDiscreteTraitValue(browsed, "Yes"); }, 4},
+            {"a third Yes text and a new No",
+             [&] {
+                 mouse(2)->setDiscreteTraitValue(browsed, jovString("Yes"));
+                 mouse(3)->setDiscreteTraitValue(browsed, jovString("No"));
+             },
+             4},
+            {"back to the shared No and Yes",
+             [&] {
+                 mouse(3)->setDiscreteTraitValue(browsed, sharedYes);
+                 mouse(2)->setDiscreteTraitValue(browsed, sharedNo);
+             },
+             4},
+            {"the filter wants No",
+             [&] {
+                 statesOf(fast.get())->setStrings({"No"});
+                 statesOf(general.get())->setStrings({"No"});
+             },
+             1},
+            {"one more No", [&] { mouse(3)->setDiscreteTraitValue(browsed, sharedNo); }, 2},
+            {"the filter wants both",
+             [&] {
+                 statesOf(fast.get())->setStrings({"No", "Yes"});
+                 statesOf(general.get())->setStrings({"No", "Yes"});
+             },
+             5},
+            {"the filter wants Yes again",
+             [&] {
+                 statesOf(fast.get())->setStrings({"Yes"});
+                 statesOf(general.get())->setStrings({"Yes"});
+             },
+             3},
+        };
+        for (const Step &step : steps) {
+            step.apply();
+            for (Individual *focal : {static_cast<Individual *>(nullptr), herd.mice[0], herd.mice[4]}) {
+                jovPosition at(15.0f, 15.0f);
+                ZylModel::ReferencePositions references = {&at};
+                around->resetGetter();
+                listed->resetGetter();
+                Draws draws({0.3f, 0.3f});
+                // The in-place walk of the eating rules, first after each change.
+                if (focal != herd.mice[4])
+                    around->retrieveOneAroundHere(world.site.get(), at.x, at.y, focal);
+                else
+                    around->retrieveOneAround(world.site.get(), at.x, at.y, focal);
+                const std::vector<Individual *> expected =
+                    listed->foundIndividuals(world.site.get(), references, focal);
+                EXPECT_EQ(around->foundIndividuals(world.site.get(), references, focal), expected) << step.change;
+                if (!focal) {
+                    EXPECT_EQ(expected.size(), step.found) << step.change;
+                }
             }
         }
     }
