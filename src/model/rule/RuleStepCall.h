@@ -52,12 +52,14 @@ public:
     void finishTurn()
     {
         const unsigned generation = BehaviorRule::resetPlanGeneration();
-        if (mQuietGeneration != generation) {
-            if (mPlainGeneration == generation) {
-                mPlainResets[0]->resetIfHoldingAsBase();
-                if (mPlainResets[1])
-                    mPlainResets[1]->resetIfHoldingAsBase();
-            } else if (mLogGeneration == generation) {
+        // A plain plan is never empty, so it is never quiet: asked first,
+        // as the turns of most species that reset anything have one.
+        if (mPlainGeneration == generation) {
+            mPlainResets[0]->resetIfHoldingAsBase();
+            if (mPlainResets[1])
+                mPlainResets[1]->resetIfHoldingAsBase();
+        } else if (mQuietGeneration != generation) {
+            if (mLogGeneration == generation) {
                 // The getters of the plan that took an answer in the turn.
                 mLog->resetHolding();
             } else if (mResetsGeneration == generation) {
