@@ -77,10 +77,13 @@ public:
     Trait *trait() const { return reinterpret_cast<Trait *>(mTraitAndKind & ~uintptr_t(7)); }
     int kind() const { return int(mTraitAndKind & 7); }
     // Whether this is the trait's slot made for that kind: one compare.
-    bool holds(const Trait *trait, int kind) const
+    bool holds(const Trait *trait, int kind) const { return mTraitAndKind == holding(trait, kind); }
+    // What holds() compares the slot with, for a caller that keeps it.
+    static uintptr_t holding(const Trait *trait, int kind)
     {
-        return mTraitAndKind == (reinterpret_cast<uintptr_t>(trait) | uintptr_t(kind));
+        return reinterpret_cast<uintptr_t>(trait) | uintptr_t(kind);
     }
+    bool holds(uintptr_t holdingWord) const { return mTraitAndKind == holdingWord; }
     // The slot made again for the trait's present kind, with its creation content.
     void reset(int kind)
     {

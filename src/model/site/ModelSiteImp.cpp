@@ -633,19 +633,53 @@ void ModelSiteImp::takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succes
                     Condition *own = known->own;
                     const Condition::OwnRun run = own->ownRun();
                     const uint64_t from = i;
+                    auto takeRun = [&](auto places) {
+                        constexpr uint32_t statePlace = decltype(places)::value / Condition::OwnRun::kPlaces;
+                        constexpr uint32_t numberPlace = decltype(places)::value % Condition::OwnRun::kPlaces;
+                        for (;;) {
+                            const int made = &typeid(*individual) == &typeid(IndividualImp)
+                                                 ? run.template turn<statePlace, numberPlace>(individual)
+                                                 : Condition::kNotMet;
+                            if (made != Condition::kMade)
+                                return made;
+                            // individual stays the last one taken only
+                            // while a turn is to follow on it.
+                            if (++i >= held)
+                                break;
+                            individual = entries[i];
+                            if (!individual || individual->traitOwner() != owner || !individual->isAlive())
+                                break;
+                            if (FetchAhead)
+                                prefetchAhead(entries, i, held);
+                        }
+                        --i;
+                        return int(Condition::kMade);
+                    };
+                    using Places = Condition::OwnRun;
                     int made;
-                    for (;;) {
-                        made = &typeid(*individual) == &typeid(IndividualImp) ? run.turn(individual)
-                                                                               : Condition::kNotMet;
-                        if (made != Condition::kMade)
-                            break;
-                        IndividualImp *next = i + 1 < held ? entries[i + 1] : nullptr;
-                        if (!next || next->traitOwner() != owner || !next->isAlive())
-                            break;
-                        ++i;
-                        if (FetchAhead)
-                            prefetchAhead(entries, i, held);
-                        individual = next;
+                    switch (run.slotPlaces()) {
+                    case 0 * Places::kPlaces + 1:
+                        made = takeRun(std::integral_constant<uint32_t, 0 * Places::kPlaces + 1>());
+                        break;
+                    case 0 * Places::kPlaces + 2:
+                        made = takeRun(std::integral_constant<uint32_t, 0 * Places::kPlaces + 2>());
+                        break;
+                    case 1 * Places::kPlaces + 0:
+                        made = takeRun(std::integral_constant<uint32_t, 1 * Places::kPlaces + 0>());
+                        break;
+                    case 1 * Places::kPlaces + 2:
+                        made = takeRun(std::integral_constant<uint32_t, 1 * Places::kPlaces + 2>());
+                        break;
+                    case 2 * Places::kPlaces + 0:
+                        made = takeRun(std::integral_constant<uint32_t, 2 * Places::kPlaces + 0>());
+                        break;
+                    case 2 * Places::kPlaces + 1:
+                        made = takeRun(std::integral_constant<uint32_t, 2 * Places::kPlaces + 1>());
+                        break;
+                    default:
+                        // One place for both: the usual way tells.
+                        made = Condition::kNotMet;
+                        break;
                     }
                     // The turns after the first count for the table's order too.
                     if (known != first)

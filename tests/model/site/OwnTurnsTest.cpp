@@ -56,9 +56,12 @@ std::string ruleOf(const std::string &name, const std::string &parts)
     return "<BehaviorRule><RuleName>" + name + "</RuleName>" + parts + "</BehaviorRule>";
 }
 
-std::string quantTrait(const std::string &name, const std::string &value)
+std::string quantTrait(const std::string &name, const std::string &value, const std::string &low = "",
+                       const std::string &high = "")
 {
-    return "<Trait><TraitName>" + name + "</TraitName><QuantitativeTrait><DefaultValue>" + value +
+    const std::string bounds = low.empty() ? "" : "<TraitIsBounded>true</TraitIsBounded><TraitMinValue>" + low +
+                                                      "</TraitMinValue><TraitMaxValue>" + high + "</TraitMaxValue>";
+    return "<Trait><TraitName>" + name + "</TraitName><QuantitativeTrait>" + bounds + "<DefaultValue>" + value +
            "</DefaultValue></QuantitativeTrait></Trait>";
 }
 
@@ -86,6 +89,8 @@ struct Growing
     int extraTraits = 0;
     // Grown back by setting the state first, or the countdown first.
     bool stateFirst = true;
+    // The countdown's bounds ("low high"), none when empty.
+    std::string bounds = std::string();
 };
 
 std::string growingSpecies(const Growing &g)
@@ -96,7 +101,9 @@ std::string growingSpecies(const Growing &g)
                          "grown</DiscreteValue><Probability>0.5</Probability></DiscreteProbability>"
                          "<DiscreteProbability><DiscreteValue>eaten</DiscreteValue><Probability>0.5</Probability>"
                          "</DiscreteProbability></DiscreteDistribution></DiscreteTrait></Trait>" +
-                         quantTrait("Countdown", "7");
+                         (g.bounds.empty() ? quantTrait("Countdown", "7")
+                                           : quantTrait("Countdown", "7", g.bounds.substr(0, g.bounds.find(' ')),
+                                                        g.bounds.substr(g.bounds.find(' ') + 1)));
     for (int i = 0; i < g.extraTraits; ++i)
         traits += quantTrait("Extra" + std::to_string(i), "1");
     const std::string numberStep =
@@ -311,6 +318,8 @@ TEST(OwnTurns, EverySpeciesEndsEachStepAsTheRulesOwnWayLeavesIt)
         {"a number set, not added", {{"Grass", "set", "less than or equal to", "1", 40}}, true, Between::Nothing, 1},
         {"a number set above the constant", {{"Grass", "set", "more", "0", 40}}, true, Between::Nothing, 1},
         {"count down past a negative constant", {{"Grass", "add", "less than or equal to", "-2", 40}}, true, Between::Nothing, 1},
+        // Counted down to a bound above the constant: held there, never grown back.
+        {"a bounded countdown", {{"Grass", "add", "less than or equal to", "0", 40, 0, true, "1 8"}}, true, Between::Nothing, 1},
         {"grown back countdown first", {{"Grass", "add", "less than or equal to", "0", 40, 0, false}}, true, Between::Nothing, 1},
         {"two growing species and grazers",
          {{"Grass", "add", "less than or equal to", "0", 30}, {"Moss", "add", "less", "2", 25}},

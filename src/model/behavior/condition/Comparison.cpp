@@ -12,6 +12,7 @@
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <algorithm>
 #include <typeinfo>
 #include <utility>
 
@@ -497,7 +498,26 @@ bool Comparison::compareAndRememberState(const jovString &state)
     mRememberedTexts[0] = state;
     mRememberedKeys[0] = comparisonvalue::textKey(mRememberedTexts[0]);
     mRememberedAnswers[0] = answer;
+    findKeysAnswering();
     return answer;
+}
+
+void Comparison::findKeysAnswering()
+{
+    // For each answer, the newest entry holding it whose key no newer entry
+    // has (a lookup stops at the newest entry of a key).
+    for (const bool answer : {false, true}) {
+        mKeyAnswering[answer] = this;
+        for (unsigned i = 0; i < kRememberedStates; ++i) {
+            const void *key = mRememberedKeys[i];
+            if (std::find(mRememberedKeys, mRememberedKeys + i, key) != mRememberedKeys + i)
+                continue;
+            if (mRememberedAnswers[i] == answer) {
+                mKeyAnswering[answer] = key;
+                break;
+            }
+        }
+    }
 }
 
 void Comparison::resolveQuickIfStale()

@@ -89,6 +89,11 @@ public:
     // The state pair's remembered answer for a state whose text data is at
     // the key: 1 holds, 0 does not, -1 not remembered.
     inline int rememberedStateAnswer(const void *key) const;
+    // A key rememberedStateAnswer answers with the given answer (the first
+    // remembered entry of its key holds it), the newest such; a key equal to
+    // it is answered so without the lookup. Never a text's key when no
+    // entry qualifies.
+    const void *rememberedKeyAnswering(bool answer) const { return mKeyAnswering[answer]; }
     // The trait number pair's answer for the trait's number (its getter
     // keeps the number as its last value).
     inline bool traitNumberAnswer(float number);
@@ -204,6 +209,10 @@ private:
     bool mRememberedAnswers[kRememberedStates] = {};
     jovTools::jovString mRememberedTexts[kRememberedStates];
     const void *mRememberedConstantKey = nullptr;
+    // rememberedKeyAnswering's keys, made again whenever the entries change;
+    // the comparison's own address (no text's data) where none qualifies.
+    const void *mKeyAnswering[2] = {nullptr, this};
+    void findKeysAnswering();
     jovTools::jovString mRememberedConstant;
     // Set when the comparison is an ordering, "=", "=I" or "!=" between a
     // species trait's number and a number constant (in either order):

@@ -237,6 +237,11 @@ unsigned char orderingAnswers(Comparison::Type type)
     mJoint.number = first.number;
     mJoint.nested = nested;
     mJoint.numberHolds = orderingAnswers(nestedComparison->traitNumberType());
+    mJoint.numberHolding = TraitValue::holding(first.trait, QuantTraitType);
+    // A trait's bounds are fixed while it lives.
+    mJoint.plainAdd = first.kind == SlotStep::AddNumber && !static_cast<QuantTraitImp *>(first.trait)->getBounded();
+    mJoint.nestsAbove = (mJoint.numberHolds >> 2) & 1u;
+    mJoint.places = (unsigned char)(mJoint.inRoom ? stateSlot * OwnRun::kPlaces + numberSlot : OwnRun::kNoPlaces);
     mJoint.numberGetter = nestedComparison->traitNumberGetter();
     mJoint.numberConstant = nestedComparison->traitNumberConstant();
     mJoint.made = true;

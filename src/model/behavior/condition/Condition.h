@@ -204,12 +204,21 @@ private:
         // Both slots lie in the room a holder has for its first slots, which
         // holds them when it holds slotsHeld of them.
         bool inRoom = false;
+        // For a run of own turns: whether the step adds to a number without
+        // bounds (stored as the sum itself), and the nested comparison's
+        // answer for a number above its constant.
+        bool plainAdd = false;
+        bool nestsAbove = false;
+        // The slots' places in the room as OwnRun::slotPlaces tells them.
+        unsigned char places = 0;
         uint32_t slotsHeld = 0;
         float number = 0.0f;
-        Condition *nested = nullptr;
         // The nested comparison's parts: the answers of its type (never
-        // "=I") by how the numbers stand, one bit each.
+        // "=I") by how the numbers stand, one bit each, and the rest below.
         unsigned char numberHolds = 0;
+        // The number's slot as TraitValue::holds compares it.
+        uintptr_t numberHolding = 0;
+        Condition *nested = nullptr;
         SpeciesQuantTraitValueGetter *numberGetter = nullptr;
         FloatParameter *numberConstant = nullptr;
     };

@@ -9,6 +9,8 @@
 #include "model/behavior/condition/Condition.h"
 #include "model/organism/IndividualImp.h"
 
+#include <algorithm>
+
 namespace ZylModel {
 
 namespace conditionturn {
@@ -68,7 +70,10 @@ namespace conditionturn {
 // nested constant read when the run starts: the caller
 // calls nothing between the turns (the nested case's rule runs after the
 // run), so none of them can change meanwhile. The same checks in the same
-// order, and the same stores.
+// order, and the same stores. The slots' places in the room are the turn's
+// template arguments: the caller picks the turn for the joint's places
+// (slotPlaces) once for the run, so each turn reads the slots at fixed
+// offsets.
 class Condition::OwnRun
 {
 public:
@@ -77,23 +82,53 @@ public:
     {
     }
 
+    // The places of the state's and the number's slots in the room, as
+    // StatePlace * kPlaces + NumberPlace (kNoPlaces when not in the room).
+    static constexpr uint32_t kPlaces = 3;
+    static constexpr uint32_t kNoPlaces = kPlaces * kPlaces;
+    static_assert(kPlaces == TraitValueOwnerImp::roomSlots(), "a turn for every two places in the room");
+    uint32_t slotPlaces() const { return mJoint.places; }
+
+    template <uint32_t StatePlace, uint32_t NumberPlace>
     [[gnu::always_inline]] int turn(IndividualImp *self) const
     {
-        TraitValue *room = self->roomHolding(mJoint.slotsHeld);
+        static_assert(StatePlace < kPlaces && NumberPlace < kPlaces && StatePlace != NumberPlace,
+                      "two places in the room");
+        TraitValue *room = self->roomHolding(std::max(StatePlace, NumberPlace) + 1);
         if (!room)
             return kNotMet;
-        const TraitValue *state = room + mJoint.stateSlot;
+        const TraitValue *state = room + StatePlace;
         if (!state->holds(mJoint.stateTrait, DiscreteTraitType))
             return kNotMet;
-        const int holds = mOnly->rememberedStateAnswer(comparisonvalue::textKey(state->state()));
-        if (holds == 0)
+        const void *key = comparisonvalue::textKey(state->state());
+        if (key == mOnly->rememberedKeyAnswering(false))
             return kMade;
-        if (holds < 0)
+        if (key != mOnly->rememberedKeyAnswering(true)) {
+            const int holds = mOnly->rememberedStateAnswer(key);
+            if (holds == 0)
+                return kMade;
+            if (holds < 0)
+                return kNotMet;
+        }
+        TraitValue *number = room + NumberPlace;
+        if (!number->holds(mJoint.numberHolding))
             return kNotMet;
-        TraitValue *number = room + mJoint.numberSlot;
-        if (!number->holds(mJoint.numberTrait, QuantTraitType))
-            return kNotMet;
-        return stepJointNumber(mJoint, number, mConstant) ? kRunNested : kMade;
+        // What stepJointNumber does; a number without bounds stores the sum
+        // as storeQuantInPlace would.
+        float now;
+        if (__builtin_expect(mJoint.plainAdd, true)) {
+            now = number->quant() + mJoint.number;
+            number->setQuant(now);
+        } else {
+            IndividualImp::storeQuantInPlace(number, mJoint.numberTrait,
+                                             mJoint.numberKind == SlotStep::AddNumber ? number->quant() + mJoint.number
+                                                                                      : mJoint.number);
+            now = number->quant();
+        }
+        mJoint.numberGetter->keepLastValue(now);
+        if (__builtin_expect(now > mConstant, true))
+            return __builtin_expect(mJoint.nestsAbove, false) ? kRunNested : kMade;
+        return conditionturn::orderingHolds(mJoint.numberHolds, now, mConstant) ? kRunNested : kMade;
     }
 
 private:

@@ -12,6 +12,7 @@
 #include "ConditionTestParts.h"
 
 #include "model/behavior/condition/Comparison.h"
+#include "model/behavior/condition/ComparisonValue.h"
 #include "model/behavior/condition/Condition.h"
 #include "model/behavior/condition/GetterAnswers.h"
 #include "model/organism/Trait.h"
@@ -266,8 +267,8 @@ TEST(GrowingCondition, RememberedStatesFollowNewTextsAndConstants)
         ZylModel::BehaviorRule *bite =
             world.load(conditionOf(stateIs(variant.type, "Yes"), setNumber("Bites", "1")), &world.mouse);
         ASSERT_TRUE(bite);
-        auto *constant = dynamic_cast<ZylModel::StringParameter *>(
-            static_cast<ZylModel::Condition *>(bite)->getComparison(0)->getParameter("Constant"));
+        ZylModel::Comparison *comparison = static_cast<ZylModel::Condition *>(bite)->getComparison(0);
+        auto *constant = dynamic_cast<ZylModel::StringParameter *>(comparison->getParameter("Constant"));
         ASSERT_TRUE(constant);
         // Fewer mice than texts remembered, so a freed text's data, taken
         // again by the next mouse's new text, may still be remembered.
@@ -293,6 +294,14 @@ TEST(GrowingCondition, RememberedStatesFollowNewTextsAndConstants)
                     EXPECT_EQ(herd[i]->getQuantTraitValue(mice.bites), holds ? 1.0f : 0.0f)
                         << variant.type << " round " << round << " pass " << pass << " mouse " << i << " state "
                         << state << " constant '" << wanted << "'";
+                    // A key told for an answer is answered so by the lookup.
+                    for (const bool answer : {false, true}) {
+                        const void *key = comparison->rememberedKeyAnswering(answer);
+                        if (key != comparison) {
+                            EXPECT_EQ(comparison->rememberedStateAnswer(key), int(answer))
+                                << variant.type << " round " << round << " pass " << pass << " mouse " << i;
+                        }
+                    }
                 }
             }
         }
