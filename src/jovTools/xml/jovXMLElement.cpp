@@ -414,9 +414,8 @@ inline bool plainNameOrMac(const QByteArray &own, const char *name, size_t size)
 
 } // namespace
 
-jovXMLElement *jovXMLElement::getFirstChild(const char *name) const
+jovXMLElement *jovXMLElement::firstChildNamed(const char *name, size_t size) const
 {
-    const size_t size = name ? std::strlen(name) : 0;
     if (size == 0)
         return mChildren.empty() ? nullptr : mChildren.front();
     for (jovXMLElement *child : mChildren) {
@@ -426,11 +425,10 @@ jovXMLElement *jovXMLElement::getFirstChild(const char *name) const
     return nullptr;
 }
 
-std::vector<jovXMLElement *> jovXMLElement::getChildren(const char *names) const
+std::vector<jovXMLElement *> jovXMLElement::childrenNamed(const char *names, size_t size) const
 {
-    if (!names || std::strchr(names, ','))
-        return getChildren(jovString(names));
-    const size_t size = std::strlen(names);
+    if (!names || std::memchr(names, ',', size))
+        return getChildren(jovString(QByteArray(names, int(size))));
     const auto matches = [names, size](const jovXMLElement *child) {
         const QByteArray &own = child->mName.toByteArray();
         return size_t(own.size()) == size && bytes::equal(own.constData(), names, size);

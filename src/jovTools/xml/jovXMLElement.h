@@ -153,10 +153,28 @@ public:
                                          const jovString &attrValue = jovString(), bool stripNamespace = false,
                                          bool regex = false) const;
     // The same three lookups for a name written in the code (no regex, no
-    // namespace stripping): they compare bytes and make no string.
-    jovXMLElement *getFirstChild(const char *name) const;
-    std::vector<jovXMLElement *> getChildren(const char *names) const;
+    // namespace stripping): they compare bytes and make no string. Inline,
+    // so the length of a literal name is known where it is written.
+    jovXMLElement *getFirstChild(const char *name) const
+    {
+        return firstChildNamed(name, name ? __builtin_strlen(name) : 0);
+    }
+    std::vector<jovXMLElement *> getChildren(const char *names) const
+    {
+        return childrenNamed(names, names ? __builtin_strlen(names) : 0);
+    }
     jovString getChildValue(const char *name) const;
+    // The first child named by the size bytes at name or by them and "_Mac";
+    // the first child of all for size 0.
+    jovXMLElement *firstChildNamed(const char *name, std::size_t size) const;
+    // The name as stored, for walks that compare it in place.
+    const jovString &storedName() const { return mName; }
+    // The children in order, without a copy of the list.
+    std::size_t childCount() const { return mChildren.size(); }
+    jovXMLElement *childAt(std::size_t index) const { return mChildren[index]; }
+    // The children named by the size bytes at names; a name list holding ","
+    // is split as getChildren(const jovString &) splits it.
+    std::vector<jovXMLElement *> childrenNamed(const char *names, std::size_t size) const;
     // Last child named name or name + "_Mac"; the last child of all for an empty name.
     virtual jovXMLElement *getLastChild(const jovString &name, bool stripNamespace = false,
                                         bool regex = false) const;

@@ -167,7 +167,9 @@ void Model::registerParameterOwner(ParameterOwnerImp *owner)
 
 void Model::updateParametersForOwner(ParameterOwnerImp *owner, bool registeredBefore)
 {
+    // Most owners have a few sub-owners: room for them at once.
     std::vector<ParameterOwnerImp *> visited;
+    visited.reserve(16);
     updateParametersForOwner(owner, registeredBefore, visited);
 }
 
@@ -178,10 +180,15 @@ void Model::updateParametersForOwner(ParameterOwnerImp *owner, bool registeredBe
     if (!owner || std::find(visited.begin(), visited.end(), owner) != visited.end())
         return;
     visited.push_back(owner);
-    for (jovTools::jovValue *parameter : owner->getParameters()) {
-        const jovString id = parameter->getId();
-        if (id.IsEmpty())
+    // The parameters there are now, by place: linking may reach code that
+    // declares more (the list only grows at its end, and may move).
+    const std::vector<jovTools::jovValue *> &parameters = owner->ownParameters();
+    const size_t count = parameters.size();
+    for (size_t i = 0; i < count; ++i) {
+        jovTools::jovValue *parameter = parameters[i];
+        if (parameter->getId().IsEmpty())
             continue;
+        const jovString id = parameter->getId();
         const auto it = mValuesById.find(id);
         if (it == mValuesById.end()) {
             mValuesById[id] = parameter;

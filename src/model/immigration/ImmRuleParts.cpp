@@ -1170,9 +1170,9 @@ void MixMatchImmigrationRule::doImmRule(ModelSite *site, unsigned int timestep)
             // file (before its origin) makes no individual.
             int row = 0;
             int column = 0;
-            if (running->grid().cellOf(position, row, column)) {
-                Individual *made = running->createIndividual(species, position, EitherGender, false);
-                setImmigrantAge(static_cast<IndividualImp *>(made));
+            if (running->grid().cellOfPoint(position.x, position.y, row, column)) {
+                IndividualImp *made = running->createImmigrant(species, position, row, column);
+                setImmigrantAge(made);
                 mPlacer->immigrantFiled(row, column, species);
             }
             --remaining;

@@ -174,14 +174,13 @@ void CellCountCache::readBlock(size_t index)
             searched[kind] = found ? 1 : 0;
         return found;
     };
+    // The counts are the grid's cells in its own order (row by row).
     for (size_t at = first; at < last; ++at) {
         if (mCounts[at] != 0)
             continue;
-        const int row = int(at / mColumns);
-        const int column = int(at % mColumns);
         GridCellEntries entries;
-        if (!grid.cellEntries(row, column, entries)) {
-            mCounts[at] = held(mProbe.countCell(row, column));
+        if (!grid.cellEntriesAt(at, entries)) {
+            mCounts[at] = held(mProbe.countCell(int(at / mColumns), int(at % mColumns)));
             continue;
         }
         size_t n = 0;

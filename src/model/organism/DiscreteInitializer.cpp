@@ -2,6 +2,7 @@
 
 #include "model/core/ZylModelException.h"
 #include "model/organism/AlleleToDiscTraitMap.h"
+#include "model/param/ChangeGeneration.h"
 #include "model/param/StringParameter.h"
 
 #include "jovTools/calc/jovDiscreteProbDist.h"
@@ -89,6 +90,9 @@ jovXMLElement *ProbabilisticDiscreteInitializer::makeXMLRepresentation()
 void ProbabilisticDiscreteInitializer::setProbabilities(const std::vector<jovTools::DiscreteProb> &pairs)
 {
     mDistribution.reset(new jovTools::jovDiscreteProbDist(pairs));
+    // What was worked out from the table before (new individuals' plans)
+    // is worked out again.
+    modelChanged();
 }
 
 // ---- GeneticDiscreteInitializer ----

@@ -429,6 +429,31 @@ bool IndividualGrid::addIndividualAt(IndividualImp *individual, float x, float y
     return true;
 }
 
+void IndividualGrid::addIndividualInCell(IndividualImp *individual, int row, int column, float x, float y)
+{
+    // What addIndividualAt does once it has the cell.
+    Species *species = individual->getSpeciesImp();
+    uint16_t kind;
+    if (species == mAddedSpecies[0] && species) {
+        kind = mAddedKind[0];
+    } else if (species == mAddedSpecies[1] && species) {
+        kind = mAddedKind[1];
+    } else {
+        kind = kindOf(species);
+        if (kind != kUnlistedKind && species) {
+            mAddedSpecies[1] = mAddedSpecies[0];
+            mAddedKind[1] = mAddedKind[0];
+            mAddedSpecies[0] = species;
+            mAddedKind[0] = kind;
+        }
+    }
+    append(indexOf(row, column), individual, kind);
+    if (&typeid(*individual) == &typeid(IndividualImp))
+        individual->placeAt(x, y);
+    else
+        individual->setPosition(jovPosition(x, y));
+}
+
 void IndividualGrid::removeIndividual(IndividualImp *individual)
 {
     if (!individual)

@@ -110,6 +110,9 @@ public:
     // False when some entries of the grid are of species beyond the kind
     // table; getSpeciesInCellExcept answers then.
     inline bool cellEntries(int row, int column, GridCellEntries &entries) const;
+    // cellEntries for the cell of that index (row * columns + column; none
+    // beyond the cells).
+    inline bool cellEntriesAt(size_t index, GridCellEntries &entries) const;
     // The species of the kind of an entry that cellEntries gave.
     Species *kindSpecies(uint16_t kind) const { return mKinds[kind]; }
     // Strictly closer than the radius.
@@ -133,6 +136,9 @@ public:
     // The same for a position given by its coordinates (the individual not
     // null), without the virtual call.
     bool addIndividualAt(IndividualImp *individual, float x, float y);
+    // addIndividualAt for a point whose cell (row, column) cellOf has just
+    // given (so it has one): the cell is not worked out again.
+    void addIndividualInCell(IndividualImp *individual, int row, int column, float x, float y);
     // Removes the individual from the cell of its current position (when it
     // has one) and sets its position to (1e37, 1e37).
     virtual void removeIndividual(IndividualImp *individual);
@@ -172,6 +178,23 @@ public:
     bool hasCell(const jovTools::jovPosition &position) const;
     // The cell of a position; false when it has none.
     bool cellOf(const jovTools::jovPosition &position, int &row, int &column) const;
+    // cellOf for a point given by its coordinates, worked out in place on
+    // a grid whose axes take the branch-free lookup (row and column are
+    // then only meaningful when it answers true).
+    bool cellOfPoint(float x, float y, int &row, int &column) const
+    {
+        if (mLookup == Lookup::Exact) {
+            row = axisIndexInRange<true>(y, mOriginY, mCellSize, mInverseSize, mLastRow);
+            column = axisIndexInRange<true>(x, mOriginX, mCellSize, mInverseSize, mLastColumn);
+            return (row | column) >= 0;
+        }
+        if (mLookup == Lookup::Division) {
+            row = axisIndexInRange<false>(y, mOriginY, mCellSize, mInverseSize, mLastRow);
+            column = axisIndexInRange<false>(x, mOriginX, mCellSize, mInverseSize, mLastColumn);
+            return (row | column) >= 0;
+        }
+        return cellAt(x, y, row, column);
+    }
     // The individuals filed in one cell (none outside the grid).
     CellMembers cell(int row, int column) const;
 
@@ -459,6 +482,18 @@ inline bool IndividualGrid::clipRange(int &firstRow, int &lastRow, int &firstCol
     if (row < 0 || column < 0 || row >= mRows || column >= mColumns || mCells.empty())
         return true;
     takeCell(mCells[indexOf(row, column)], entries);
+    return true;
+}
+
+[[gnu::always_inline]] inline bool IndividualGrid::cellEntriesAt(size_t index, GridCellEntries &entries) const
+{
+    if (mUnlistedKinds)
+        return false;
+    entries.count = 0;
+    entries.kind = 0;
+    if (index >= mCells.size())
+        return true;
+    takeCell(mCells[index], entries);
     return true;
 }
 

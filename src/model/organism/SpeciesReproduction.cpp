@@ -108,80 +108,84 @@ void SpeciesImp::setupNewIndividual(IndividualImp *&individual, GenderType gende
                 return;
         }
     }
-    guarded([&] {
-        const int copies = mGeneticMultiplicity;
-        if (copies != 1 && copies != 2)
-            geneticError();
-        for (auto &entry : mSequences)
-            individual->addHaploidSequence(entry.second, entry.second->getInitialSequence());
-        for (LocusImp *locus : mUnlinkedLoci) {
-            if (copies == 2) {
-                const char first = locus->getRandomInitialAllele();
-                const char second = locus->getRandomInitialAllele();
-                individual->addDiploidLocus(locus, first, second);
-            } else {
-                individual->addHaploidLocus(locus, locus->getRandomInitialAllele());
-            }
-        }
-        for (auto &entry : mChromosomes) {
-            ChromosomeImp *chromosome = entry.second;
-            const bool sex = chromosome->isSexChromosome();
-            if (copies == 2) {
-                individual->addDiploidChromosome(chromosome);
-                bool copy2isX = true;
-                if (sex) {
-                    if (gender == Female)
-                        copy2isX = true;
-                    else if (gender == EitherGender)
-                        copy2isX = Draws::random01() < 0.5f;
-                    else
-                        copy2isX = false;
-                    DiploidIndivChromosome *held = individual->getDiploidChromosome(chromosome);
-                    if (held) {
-                        held->setCopy1Sex(true);
-                        held->setCopy2Sex(copy2isX);
-                    }
-                }
-                for (const LocusLocation &place : chromosome->getLoci()) {
-                    LocusImp *locus = locusImp(place.locus);
+    // Everything else out of line, so the planned fill above keeps a small
+    // frame.
+    [&]() __attribute__((noinline)) {
+        guarded([&] {
+            const int copies = mGeneticMultiplicity;
+            if (copies != 1 && copies != 2)
+                geneticError();
+            for (auto &entry : mSequences)
+                individual->addHaploidSequence(entry.second, entry.second->getInitialSequence());
+            for (LocusImp *locus : mUnlinkedLoci) {
+                if (copies == 2) {
                     const char first = locus->getRandomInitialAllele();
-                    const char second = (sex && !copy2isX && !locus->getOnY()) ? NullAllele
-                                                                               : locus->getRandomInitialAllele();
+                    const char second = locus->getRandomInitialAllele();
                     individual->addDiploidLocus(locus, first, second);
+                } else {
+                    individual->addHaploidLocus(locus, locus->getRandomInitialAllele());
+                }
+            }
+            for (auto &entry : mChromosomes) {
+                ChromosomeImp *chromosome = entry.second;
+                const bool sex = chromosome->isSexChromosome();
+                if (copies == 2) {
+                    individual->addDiploidChromosome(chromosome);
+                    bool copy2isX = true;
+                    if (sex) {
+                        if (gender == Female)
+                            copy2isX = true;
+                        else if (gender == EitherGender)
+                            copy2isX = Draws::random01() < 0.5f;
+                        else
+                            copy2isX = false;
+                        DiploidIndivChromosome *held = individual->getDiploidChromosome(chromosome);
+                        if (held) {
+                            held->setCopy1Sex(true);
+                            held->setCopy2Sex(copy2isX);
+                        }
+                    }
+                    for (const LocusLocation &place : chromosome->getLoci()) {
+                        LocusImp *locus = locusImp(place.locus);
+                        const char first = locus->getRandomInitialAllele();
+                        const char second = (sex && !copy2isX && !locus->getOnY()) ? NullAllele
+                                                                                   : locus->getRandomInitialAllele();
+                        individual->addDiploidLocus(locus, first, second);
+                    }
+                } else {
+                    individual->addHaploidChromosome(chromosome);
+                    for (const LocusLocation &place : chromosome->getLoci())
+                        individual->addHaploidLocus(place.locus, locusImp(place.locus)->getRandomInitialAllele());
+                }
+            }
+            individual->reserveTraitValues(mTraits.size());
+            // The engine's own individual of this species takes its slots and
+            // initial values straight from the trait list; any other class through
+            // its own overrides. Without a gender trait, plain traits get their
+            // slots and values in one pass.
+            if (typeid(*individual) == typeid(IndividualImp) && individual->traitOwner() == this) {
+                if (mGenderTrait || !individual->fillPlainNewTraitValues(mTraits)) {
+                    for (Trait *trait : mTraits) {
+                        if (trait != mGenderTrait)
+                            individual->addNewTraitValue(trait);
+                    }
+                    if (mGenderTrait)
+                        individual->addNewTraitValue(mGenderTrait);
+                    individual->initializeNewTraitValues(mTraits, individual, site);
                 }
             } else {
-                individual->addHaploidChromosome(chromosome);
-                for (const LocusLocation &place : chromosome->getLoci())
-                    individual->addHaploidLocus(place.locus, locusImp(place.locus)->getRandomInitialAllele());
-            }
-        }
-        individual->reserveTraitValues(mTraits.size());
-        // The engine's own individual of this species takes its slots and
-        // initial values straight from the trait list; any other class through
-        // its own overrides. Without a gender trait, plain traits get their
-        // slots and values in one pass.
-        if (typeid(*individual) == typeid(IndividualImp) && individual->traitOwner() == this) {
-            if (mGenderTrait || !individual->fillPlainNewTraitValues(mTraits)) {
                 for (Trait *trait : mTraits) {
                     if (trait != mGenderTrait)
-                        individual->addNewTraitValue(trait);
+                        individual->addTraitValue(trait);
                 }
                 if (mGenderTrait)
-                    individual->addNewTraitValue(mGenderTrait);
-                individual->initializeNewTraitValues(mTraits, individual, site);
+                    individual->addTraitValue(mGenderTrait);
+                individual->initializeTraitValues(individual, site);
             }
-        } else {
-            for (Trait *trait : mTraits) {
-                if (trait != mGenderTrait)
-                    individual->addTraitValue(trait);
-            }
-            if (mGenderTrait)
-                individual->addTraitValue(mGenderTrait);
-            individual->initializeTraitValues(individual, site);
-        }
-        if (mGenderTrait && gender != EitherGender && mGenderTrait->getInitType() != GeneticInit)
-            setGenderValue(individual, gender == Female);
-    });
+            if (mGenderTrait && gender != EitherGender && mGenderTrait->getInitType() != GeneticInit)
+                setGenderValue(individual, gender == Female);
+        });
+    }();
 }
 
 void SpeciesImp::setupNewGamete(IndividualImp *&gamete, GenderType gender, SimulationSite *site)

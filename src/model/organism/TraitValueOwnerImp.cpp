@@ -797,7 +797,8 @@ const ProbabilisticDiscreteInitializer *plainTableOf(Trait *trait)
 
 } // namespace
 
-bool TraitValueOwnerImp::planPlainNewTraitValues(const std::vector<Trait *> &traits, NewValuesPlan &plan)
+bool TraitValueOwnerImp::planPlainNewTraitValues(const std::vector<Trait *> &traits, NewValuesPlan &plan,
+                                                 bool checkPairs)
 {
     // A handful of traits at most (longer lists take the general way).
     constexpr size_t kMostPlain = NewValuesPlan::kMostTraits;
@@ -878,7 +879,8 @@ bool TraitValueOwnerImp::planPlainNewTraitValues(const std::vector<Trait *> &tra
         }
     }
     plan.count = uint8_t(count);
-    plan.imaged = plan.drawCount == 0;
+    // Every slot but the states' built once; the states' slots stay blank.
+    plan.stateCount = 0;
     auto *image = reinterpret_cast<TraitValue *>(plan.image);
     for (size_t k = 0; k < count; ++k) {
         if (plan.kinds[k] == PositionTraitType) {
@@ -889,12 +891,46 @@ bool TraitValueOwnerImp::planPlainNewTraitValues(const std::vector<Trait *> &tra
         } else if (plan.kinds[k] == QuantTraitType) {
             new (image + k) TraitValue(plan.traits[k], plan.numbers[k]);
         } else {
-            plan.imaged = false;
-            break;
+            std::memset(static_cast<void *>(image + k), 0, sizeof(TraitValue));
+            plan.stateSlots[plan.stateCount++] = uint8_t(k);
         }
+    }
+    plan.imaged = plan.drawCount == 0;
+    // Which pairs of each table the state's trait allows, as the table
+    // stands now (for a plan kept for many holders).
+    for (size_t d = 0; d < plan.drawCount; ++d) {
+        plan.checked[d] = nullptr;
+        plan.allowedPairs[d] = 0;
+    }
+    for (size_t s = 0; checkPairs && s < plan.stateCount; ++s) {
+        const size_t k = plan.stateSlots[s];
+        const size_t d = plan.drawOf[k];
+        const jovTools::jovDiscreteProbDist *table = plan.tables[d]->getDistribution();
+        const std::vector<jovTools::DiscreteProb> &pairs = table->getPairs();
+        if (pairs.size() > NewValuesPlan::kMostChecked)
+            continue;
+        const auto *discrete = static_cast<const DiscreteTraitImp *>(plan.traits[k]);
+        uint32_t allowed = 0;
+        for (size_t i = 0; i < pairs.size(); ++i)
+            if (discrete->valueAllowed(pairs[i].value))
+                allowed |= uint32_t(1) << i;
+        plan.checked[d] = table;
+        plan.allowedPairs[d] = allowed;
     }
     return true;
 }
+
+namespace {
+
+// The plan's slots copied slot by slot (a handful of fixed-size copies
+// rather than one of a size known only now).
+inline void copySlotImage(TraitValue *to, const TraitValueOwnerImp::NewValuesPlan &plan, size_t count)
+{
+    for (size_t k = 0; k < count; ++k)
+        std::memcpy(static_cast<void *>(to + k), plan.image + k * sizeof(TraitValue), sizeof(TraitValue));
+}
+
+} // namespace
 
 bool TraitValueOwnerImp::fillPlannedNewTraitValues(const NewValuesPlan &plan)
 {
@@ -904,7 +940,7 @@ bool TraitValueOwnerImp::fillPlannedNewTraitValues(const NewValuesPlan &plan)
     // Numbers and positions own nothing (their slots need no destruction):
     // the slots are the image's bytes.
     if (plan.imaged) {
-        std::memcpy(static_cast<void *>(slots()), plan.image, count * sizeof(TraitValue));
+        copySlotImage(slots(), plan, count);
         mSlotCount = uint16_t(count);
         return true;
     }
@@ -919,29 +955,30 @@ bool TraitValueOwnerImp::fillPlannedNewTraitValues(const NewValuesPlan &plan)
     const jovTools::DiscreteProb *drawn[NewValuesPlan::kMostTraits];
     for (size_t d = 0; d < plan.drawCount; ++d)
         drawn[d] = tables[d]->pickRandomPair();
-    // The slots, in address order; a drawn state the trait allows is stored.
-    TraitValue *value = slots();
-    for (size_t k = 0; k < count; ++k, ++value) {
+    // The numbers' and positions' slots as built in the plan, then each
+    // state's slot in place: a drawn state the trait allows is stored.
+    TraitValue *const value = slots();
+    copySlotImage(value, plan, count);
+    for (size_t s = 0; s < plan.stateCount; ++s) {
+        const size_t k = plan.stateSlots[s];
+        const size_t d = plan.drawOf[k];
         Trait *trait = plan.traits[k];
-        const int kind = plan.kinds[k];
-        if (kind == PositionTraitType) {
-            if (plan.placed[k])
-                new (value) TraitValue(trait, plan.numbers[k], plan.ys[k]);
+        const jovTools::DiscreteProb *pair = drawn[d];
+        if (pair && tables[d] == plan.checked[d]) {
+            if ((plan.allowedPairs[d] >> (pair - tables[d]->getPairs().data())) & 1u)
+                new (value + k) TraitValue(trait, pair->value);
             else
-                new (value) TraitValue(trait, NoTraitValue, NoTraitValue);
-        } else if (kind == QuantTraitType) {
-            new (value) TraitValue(trait, plan.numbers[k]);
-        } else {
-            const jovString none;
-            const jovTools::DiscreteProb *pair = drawn[plan.drawOf[k]];
-            const jovString &state = pair ? pair->value : none;
-            if (static_cast<const DiscreteTraitImp *>(trait)->valueAllowed(state))
-                new (value) TraitValue(trait, state);
-            else
-                new (value) TraitValue(trait, DiscreteTraitType);
+                new (value + k) TraitValue(trait, DiscreteTraitType);
+            continue;
         }
-        mSlotCount = uint16_t(k + 1);
+        const jovString none;
+        const jovString &state = pair ? pair->value : none;
+        if (static_cast<const DiscreteTraitImp *>(trait)->valueAllowed(state))
+            new (value + k) TraitValue(trait, state);
+        else
+            new (value + k) TraitValue(trait, DiscreteTraitType);
     }
+    mSlotCount = uint16_t(count);
     return true;
 }
 
@@ -950,7 +987,7 @@ bool TraitValueOwnerImp::fillPlainNewTraitValues(const std::vector<Trait *> &tra
     if (mSlotCount != 0 || traits.size() > slotCapacity())
         return false;
     NewValuesPlan plan;
-    return planPlainNewTraitValues(traits, plan) && fillPlannedNewTraitValues(plan);
+    return planPlainNewTraitValues(traits, plan, false) && fillPlannedNewTraitValues(plan);
 }
 
 } // namespace ZylModel

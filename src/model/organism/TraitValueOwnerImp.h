@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace jovTools {
+class jovDiscreteProbDist;
 class jovStreamable;
 }
 
@@ -410,11 +411,27 @@ public:
         // come out the same for every new holder: they are built once here
         // (they own nothing) and copied whole.
         bool imaged = false;
+        // With draws, the slots of the numbers and positions are built here
+        // all the same, the states' slots left blank: a new holder copies
+        // them and builds its states' slots in place.
         alignas(TraitValue) unsigned char image[kMostTraits * sizeof(TraitValue)] = {};
+        // By draw: the table whose pairs were checked against the state's
+        // trait when the plan was made, and which of its first kMostChecked
+        // pairs the trait allows (bit i for pair i). A table's pairs never
+        // change; a table replaced or one with more pairs is checked draw by
+        // draw.
+        static constexpr size_t kMostChecked = 32;
+        const jovTools::jovDiscreteProbDist *checked[kMostTraits] = {};
+        uint32_t allowedPairs[kMostTraits] = {};
+        // The slots of the states, in slot order.
+        uint8_t stateCount = 0;
+        uint8_t stateSlots[kMostTraits] = {};
     };
     // The plan for a list fillPlainNewTraitValues takes in one pass; false
-    // for any other list.
-    static bool planPlainNewTraitValues(const std::vector<Trait *> &traits, NewValuesPlan &plan);
+    // for any other list. checkPairs: the states' tables are checked pair by
+    // pair now (a plan kept for many holders), else draw by draw.
+    static bool planPlainNewTraitValues(const std::vector<Trait *> &traits, NewValuesPlan &plan,
+                                        bool checkPairs = true);
     // fillPlainNewTraitValues by the plan of its list: the same draws and
     // slots; false, with nothing drawn or changed, for a holder with values
     // or without the room.

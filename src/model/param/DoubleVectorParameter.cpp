@@ -145,7 +145,7 @@ int DoubleVectorParameter::compareTo(jovValue *other)
 void DoubleVectorParameter::restoreToDefaultValue()
 {
     std::vector<double> numbers = mDefault;
-    setValue(&numbers, "double vector");
+    setValue(&numbers, JOV_TYPE_WORD("double vector"));
 }
 
 void DoubleVectorParameter::setLinkedValues()
@@ -173,7 +173,7 @@ void DoubleVectorParameter::setValueFromXML(jovXMLElement *element, jovTools::jo
     if (!readPlainText(*this, element, [this] { setDefault(mValue); }))
         return;
     std::vector<double> numbers = readNumbers(element, "ParameterValue");
-    setValue(&numbers, "double vector");
+    setValue(&numbers, JOV_TYPE_WORD("double vector"));
     if (element->getFirstChild("DefaultValue"))
         setDefault(readNumbers(element, "DefaultValue"));
     else

@@ -354,7 +354,7 @@ int SpeciesVectorParameter::compareTo(jovValue *other)
 void SpeciesVectorParameter::restoreToDefaultValue()
 {
     std::vector<Species *> list = mDefault;
-    setValue(&list, "species vector");
+    setValue(&list, JOV_TYPE_WORD("species vector"));
 }
 
 void SpeciesVectorParameter::setLinkedValues()
@@ -401,7 +401,7 @@ void SpeciesVectorParameter::setValueFromTemp(jovTools::jovValueManager *manager
     VisibleModel *model = modelOr(manager, mModel);
     if (!mTemp.empty()) {
         std::vector<Species *> found = knownSpecies(model, mTemp, "", nullptr);
-        setValue(&found, "species vector");
+        setValue(&found, JOV_TYPE_WORD("species vector"));
         mTemp.clear();
     }
     if (!mDefaultTemp.empty()) {
@@ -416,7 +416,7 @@ void SpeciesVectorParameter::resolvePendingNames(VisibleModel *model, std::vecto
         const std::vector<jovString> names = mTemp;
         mTemp.clear();
         std::vector<Species *> found = knownSpecies(model, names, ModelObjectLookup<Species>::missing(), errors);
-        setValue(&found, "species vector");
+        setValue(&found, JOV_TYPE_WORD("species vector"));
     }
     if (!mDefaultTemp.empty()) {
         const std::vector<jovString> names = mDefaultTemp;
@@ -445,7 +445,7 @@ void SpeciesVectorParameter::forgetSpecies(Species *species)
         return;
     std::vector<Species *> list = mValue;
     list.erase(list.begin() + (it - mValue.begin()));
-    setValue(&list, "species vector");
+    setValue(&list, JOV_TYPE_WORD("species vector"));
 }
 
 // ---- IndividualParameter ----
@@ -502,7 +502,7 @@ int IndividualParameter::compareTo(jovValue *other)
 void IndividualParameter::restoreToDefaultValue()
 {
     Individual *none = nullptr;
-    setValue(&none, "individual");
+    setValue(&none, JOV_TYPE_WORD("individual"));
 }
 
 void IndividualParameter::setLinkedValues()
@@ -588,7 +588,7 @@ int IndividualVectorParameter::compareTo(jovValue *other)
 void IndividualVectorParameter::restoreToDefaultValue()
 {
     std::vector<Individual *> none;
-    setValue(&none, "individual vector");
+    setValue(&none, JOV_TYPE_WORD("individual vector"));
 }
 
 void IndividualVectorParameter::setLinkedValues()
@@ -604,7 +604,7 @@ void IndividualVectorParameter::IndividualHasDied(Individual *individual)
     std::vector<Individual *> list = mValue;
     list.erase(std::remove(list.begin(), list.end(), individual), list.end());
     mDying = individual;
-    setValue(&list, "individual vector");
+    setValue(&list, JOV_TYPE_WORD("individual vector"));
     mDying = nullptr;
 }
 

@@ -154,7 +154,7 @@ public:
     ~IndividualParameter() override;
 
     Individual *getIndividual() const { return mValue; }
-    bool setIndividual(Individual *individual) { return setValue(&individual, "individual"); }
+    bool setIndividual(Individual *individual) { return setValue(&individual, JOV_TYPE_WORD("individual")); }
 
     bool getValue(void *data, jovTools::jovString type, int precision) override;
     bool setValue(void *data, jovTools::jovString type) override;

@@ -8,6 +8,8 @@
 #include "jovTools/values/jovValue.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <cstring>
+
 namespace ZylModel {
 
 using jovTools::jovString;
@@ -21,6 +23,81 @@ bool hasValueChild(jovXMLElement *element)
 {
     return element->getFirstChild("ParameterValue") || element->getFirstChild("SpeciesTraitParameterValue") ||
            element->getFirstChild("SiteTraitParameterValue");
+}
+
+// Whether a name read in place is the name or the name and "_Mac", as the
+// lookups by name tell a child of that name.
+template <std::size_t N>
+inline bool namedAs(const char *data, std::size_t size, const char (&name)[N])
+{
+    constexpr std::size_t length = N - 1;
+    if (size == length)
+        return std::memcmp(data, name, length) == 0;
+    return size == length + 4 && std::memcmp(data, name, length) == 0 && std::memcmp(data + length, "_Mac", 4) == 0;
+}
+
+// The children a "Parameter" element is read by, each the first of its name
+// (as getFirstChild finds it), found in one walk over the children.
+struct ParameterChildren
+{
+    jovXMLElement *name = nullptr;
+    jovXMLElement *id = nullptr;
+    jovXMLElement *link = nullptr;
+    // Whether there is a value child (hasValueChild).
+    bool value = false;
+};
+
+ParameterChildren parameterChildren(const jovXMLElement *element)
+{
+    ParameterChildren found;
+    const std::size_t count = element->childCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        jovXMLElement *child = element->childAt(i);
+        if (!child)
+            continue;
+        const QByteArray &bytes = child->storedName().toByteArray();
+        const char *data = bytes.constData();
+        const std::size_t size = std::size_t(bytes.size());
+        if (namedAs(data, size, "ParameterName")) {
+            if (!found.name)
+                found.name = child;
+        } else if (namedAs(data, size, "ParameterValue") || namedAs(data, size, "SpeciesTraitParameterValue")
+                   || namedAs(data, size, "SiteTraitParameterValue")) {
+            found.value = true;
+        } else if (namedAs(data, size, "ParameterID")) {
+            if (!found.id)
+                found.id = child;
+        } else if (namedAs(data, size, "LinkParameterName")) {
+            if (!found.link)
+                found.link = child;
+        }
+    }
+    return found;
+}
+
+bool loadValue(jovXMLElement *element, const ParameterChildren &children, jovValue *parameter, VisibleModel *model,
+               std::vector<TempLinkedParamValue> &pendingLinks, std::vector<jovString> *errors)
+{
+    if (jovXMLElement *linkElement = children.link) {
+        const jovString linkName = linkElement->getValue(false);
+        bool result = true;
+        bool found = false;
+        for (TempLinkedParamValue &link : pendingLinks) {
+            if (link.getLinkName() == linkName) {
+                result = link.addParam(parameter, errors);
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            report(errors, "Link Parameter Error: " + linkName + " not defined.");
+        parameter->setId(linkName);
+        return result;
+    }
+    if (!children.value)
+        report(errors, "No value found for parameter '" + parameter->getName() + "'");
+    parameter->setValueFromXML(element, model);
+    return true;
 }
 
 // The data holder of a parameter id: the parameter read and written as text,
@@ -50,7 +127,7 @@ public:
     {
         jovValue *parameter = live();
         if (parameter && parameter->isType("string"))
-            parameter->setValue(&data, "string");
+            parameter->setValue(&data, JOV_TYPE_WORD("string"));
     }
 
 private:
@@ -110,26 +187,7 @@ bool loadParamValueXML(jovXMLElement *element, jovValue *parameter, VisibleModel
 {
     if (!element || !parameter)
         return false;
-    if (jovXMLElement *linkElement = element->getFirstChild("LinkParameterName")) {
-        const jovString linkName = linkElement->getValue(false);
-        bool result = true;
-        bool found = false;
-        for (TempLinkedParamValue &link : pendingLinks) {
-            if (link.getLinkName() == linkName) {
-                result = link.addParam(parameter, errors);
-                found = true;
-                break;
-            }
-        }
-        if (!found)
-            report(errors, "Link Parameter Error: " + linkName + " not defined.");
-        parameter->setId(linkName);
-        return result;
-    }
-    if (!hasValueChild(element))
-        report(errors, "No value found for parameter '" + parameter->getName() + "'");
-    parameter->setValueFromXML(element, model);
-    return true;
+    return loadValue(element, parameterChildren(element), parameter, model, pendingLinks, errors);
 }
 
 bool loadParameters(const std::vector<jovXMLElement *> &elements, const ParameterLookup &lookup, VisibleModel *model,
@@ -141,7 +199,8 @@ bool loadParameters(const std::vector<jovXMLElement *> &elements, const Paramete
             continue;
         jovString name;
         try {
-            if (jovXMLElement *nameElement = element->getFirstChild("ParameterName"))
+            const ParameterChildren children = parameterChildren(element);
+            if (jovXMLElement *nameElement = children.name)
                 name = nameElement->getValue(false);
             jovValue *parameter = lookup ? lookup(name) : nullptr;
             if (!parameter) {
@@ -149,12 +208,12 @@ bool loadParameters(const std::vector<jovXMLElement *> &elements, const Paramete
                 result = false;
                 continue;
             }
-            if (jovXMLElement *idElement = element->getFirstChild("ParameterID")) {
+            if (jovXMLElement *idElement = children.id) {
                 const jovString id = idElement->getValue(false);
                 parameter->setId(id);
                 registerIdHolder(id, parameter);
             }
-            if (loadParamValueXML(element, parameter, model, pendingLinks, errors))
+            if (loadValue(element, children, parameter, model, pendingLinks, errors))
                 parameter->setBoundsFromXML(element);
             else
                 result = false;

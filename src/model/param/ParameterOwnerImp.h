@@ -61,6 +61,9 @@ public:
 
     // Own parameters only, in the order of declaration.
     std::vector<jovTools::jovValue *> getParameters() const { return mParameters; }
+    // The same list itself, without a copy. It only grows, at its end (and
+    // may move while it grows).
+    const std::vector<jovTools::jovValue *> &ownParameters() const { return mParameters; }
     // The first own parameter of that name ignoring case, else the first hit
     // among the sub-owners in order; null when none.
     jovTools::jovValue *getParameter(const jovTools::jovString &name) const;

@@ -61,6 +61,14 @@ jovString childText(const jovTools::jovXMLElement *element, const jovString &nam
     return child ? child->getValue(false) : jovString();
 }
 
+jovString childText(const jovTools::jovXMLElement *element, const char *name)
+{
+    if (!element)
+        return jovString();
+    jovTools::jovXMLElement *child = element->getFirstChild(name);
+    return child ? child->getValue(false) : jovString();
+}
+
 double elementNumber(const jovTools::jovXMLElement *element)
 {
     return element->getValue(false).ToDouble();

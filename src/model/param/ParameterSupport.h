@@ -80,6 +80,8 @@ std::vector<jovTools::jovString> childTexts(const jovTools::jovXMLElement *eleme
 
 // The text of the first direct child of that name; empty when none.
 jovTools::jovString childText(const jovTools::jovXMLElement *element, const jovTools::jovString &name);
+// The same for a name written in the code (no text made for it).
+jovTools::jovString childText(const jovTools::jovXMLElement *element, const char *name);
 
 // The number of an element's text, as getFloatValue(false) and
 // getIntValue(false) read it (plain decimals take the text's quick reading).

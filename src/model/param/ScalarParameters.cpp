@@ -80,7 +80,7 @@ bool IntParameter::store(int read, bool push)
 void IntParameter::restoreToDefaultValue()
 {
     int value = mDefault;
-    setValue(&value, "int");
+    setValue(&value, JOV_TYPE_WORD("int"));
 }
 
 void IntParameter::setLinkedValues()
@@ -188,7 +188,7 @@ bool FloatParameter::store(float read, bool push)
 void FloatParameter::restoreToDefaultValue()
 {
     float value = mDefault;
-    setValue(&value, "float");
+    setValue(&value, JOV_TYPE_WORD("float"));
 }
 
 void FloatParameter::setLinkedValues()
@@ -264,7 +264,7 @@ bool BoolParameter::setValue(void *data, jovString type)
 void BoolParameter::restoreToDefaultValue()
 {
     bool value = mDefault;
-    setValue(&value, "bool");
+    setValue(&value, JOV_TYPE_WORD("bool"));
 }
 
 void BoolParameter::setLinkedValues()
@@ -355,7 +355,7 @@ bool CompareTypeParameter::setValue(void *data, jovString type)
         return false;
     if (word.exact == TypeWord::String) {
         int number = int(ZylModelGlobals::getCompareTypeFromString(*static_cast<jovString *>(data)));
-        return setValue(&number, "compare type");
+        return setValue(&number, JOV_TYPE_WORD("compare type"));
     }
     mValue = *static_cast<int *>(data);
     if (word.exact != TypeWord::NativeNoLink)
@@ -379,7 +379,7 @@ int CompareTypeParameter::compareTo(jovValue *other)
 void CompareTypeParameter::restoreToDefaultValue()
 {
     int value = mDefault;
-    setValue(&value, "compare type");
+    setValue(&value, JOV_TYPE_WORD("compare type"));
 }
 
 void CompareTypeParameter::setLinkedValues()

@@ -97,7 +97,7 @@ public:
 
     bool getBool() const { return mValue; }
     bool getDefault() const { return mDefault; }
-    bool setBool(bool value) { return setValue(&value, "bool"); }
+    bool setBool(bool value) { return setValue(&value, JOV_TYPE_WORD("bool")); }
 
     bool getValue(void *data, jovTools::jovString type, int precision) override;
     bool setValue(void *data, jovTools::jovString type) override;
@@ -121,7 +121,7 @@ public:
     bool setCompareType(CompareType value)
     {
         int number = int(value);
-        return setValue(&number, "compare type");
+        return setValue(&number, JOV_TYPE_WORD("compare type"));
     }
     void setDefault(CompareType value) { mDefault = int(value); }
 

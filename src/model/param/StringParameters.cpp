@@ -40,7 +40,7 @@ bool StringParameter::checkPotentialValue(const jovString &text) const
 bool StringParameter::setString(const jovString &text)
 {
     jovString copy = text;
-    return setValue(&copy, "string");
+    return setValue(&copy, JOV_TYPE_WORD("string"));
 }
 
 bool StringParameter::setDefault(const jovString &text)
@@ -96,7 +96,7 @@ bool StringParameter::setValue(void *data, jovString type)
 void StringParameter::restoreToDefaultValue()
 {
     jovString value = mDefault;
-    setValue(&value, "string");
+    setValue(&value, JOV_TYPE_WORD("string"));
 }
 
 void StringParameter::setLinkedValues()
@@ -113,7 +113,7 @@ void StringParameter::setValueFromXML(jovXMLElement *element, jovTools::jovValue
     if (!valueElement)
         return; // nothing to read: the declared value and default stay
     jovString text = valueElement->getValue(false);
-    setValue(&text, "string");
+    setValue(&text, JOV_TYPE_WORD("string"));
     jovXMLElement *defaultElement = element->getFirstChild("DefaultValue");
     if (defaultElement && setDefault(defaultElement->getValue(false)))
         return;
@@ -227,7 +227,7 @@ bool StringVectorParameter::store(const std::vector<jovString> &texts, bool push
 void StringVectorParameter::restoreToDefaultValue()
 {
     std::vector<jovString> value = mDefault;
-    setValue(&value, "string vector");
+    setValue(&value, JOV_TYPE_WORD("string vector"));
 }
 
 void StringVectorParameter::setLinkedValues()
@@ -242,7 +242,7 @@ void StringVectorParameter::setValueFromXML(jovXMLElement *element, jovTools::jo
         return;
     bool all;
     std::vector<jovString> values = passing(childTexts(element, "ParameterValue"), all);
-    setValue(&values, "string vector");
+    setValue(&values, JOV_TYPE_WORD("string vector"));
     const std::vector<jovString> defaults = childTexts(element, "DefaultValue");
     setDefault(defaults.empty() ? values : defaults);
 }

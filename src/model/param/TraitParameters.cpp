@@ -160,7 +160,7 @@ int SpeciesTraitVectorParameter::compareTo(jovValue *other)
 void SpeciesTraitVectorParameter::restoreToDefaultValue()
 {
     SpeciesTraitVector value = mDefault;
-    setValue(&value, "species trait vector");
+    setValue(&value, JOV_TYPE_WORD("species trait vector"));
 }
 
 void SpeciesTraitVectorParameter::setLinkedValues()
@@ -217,7 +217,7 @@ void SpeciesTraitVectorParameter::setValueFromTemp(jovTools::jovValueManager *ma
             SpeciesTraitVector value;
             value.species = species;
             value.traits = findTraits(species, mTempTraits, true);
-            setValue(&value, "species trait vector");
+            setValue(&value, JOV_TYPE_WORD("species trait vector"));
         }
     }
     setTempValueStrings(jovString(), {});
@@ -253,7 +253,7 @@ void SpeciesTraitVectorParameter::resolvePendingNames(VisibleModel *model, std::
     if (mTempSpecies != kModelError && !mTempTraits.empty()) {
         SpeciesTraitVector value;
         if (resolve(mTempSpecies, mTempTraits, value))
-            setValue(&value, "species trait vector");
+            setValue(&value, JOV_TYPE_WORD("species trait vector"));
     }
     setTempValueStrings(jovString(), {});
     if (mDefaultTempSpecies != kModelError && !mDefaultTempTraits.empty()) {
@@ -284,7 +284,7 @@ void SpeciesTraitVectorParameter::forgetSpecies(Species *species)
         mDefault = SpeciesTraitVector();
     if (mValue.species == species) {
         SpeciesTraitVector empty;
-        setValue(&empty, "species trait vector");
+        setValue(&empty, JOV_TYPE_WORD("species trait vector"));
     }
 }
 
@@ -300,7 +300,7 @@ void SpeciesTraitVectorParameter::forgetSpeciesTrait(Species *species, Trait *tr
         return;
     SpeciesTraitVector value = mValue;
     value.traits.erase(std::remove(value.traits.begin(), value.traits.end(), trait), value.traits.end());
-    setValue(&value, "species trait vector");
+    setValue(&value, JOV_TYPE_WORD("species trait vector"));
 }
 
 } // namespace ZylModel

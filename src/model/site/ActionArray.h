@@ -55,8 +55,9 @@ public:
         ++mLayout;
     }
 
-    // The index the individual now has.
-    uint64_t addIndividual(Individual *individual)
+    // The index the individual now has. Inlined in every filing (the set-up's
+    // and the births') rather than shared out of line.
+    [[gnu::always_inline]] uint64_t addIndividual(Individual *individual)
     {
         uint64_t index;
         if (mCount == mEntries.size()) {

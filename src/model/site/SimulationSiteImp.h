@@ -147,6 +147,10 @@ public:
     // its species' list. A position outside the grid is refused with
     // "Simulation error" and nothing is filed.
     void registerIndividual(IndividualImp *individual, const jovTools::jovPosition &position);
+    // createIndividual(species, position, EitherGender, false) for a
+    // position whose grid cell (row, column) grid().cellOf has just given:
+    // an immigrant, made, set up and filed with its cell known.
+    IndividualImp *createImmigrant(SpeciesImp *species, const jovTools::jovPosition &position, int row, int column);
 
     // The "no position" mark, (1e37, 1e37): what a place drawn past an
     // absorbing edge gives. The births below make nobody there, so every
@@ -339,6 +343,10 @@ private:
     // registerAt for an individual whose species is already known (one this
     // site has just made of that species).
     void fileAt(IndividualImp *individual, Species *species, float x, float y);
+    // fileAt with the filing in the grid made by fileInGrid(grid): false
+    // when the position has no cell there.
+    template <class FileInGrid>
+    void fileWith(IndividualImp *individual, Species *species, float x, float y, FileInGrid &&fileInGrid);
 
     ModelSiteImp *mModelSite;
     jovTools::jovString mName;

@@ -105,6 +105,14 @@ TEST(GridCellSizes, EveryCellSizeMapsLikeThePlainQuotient)
                     ASSERT_EQ(column, wantColumn) << size << " " << x;
                     ASSERT_EQ(row, wantRow) << size << " " << y;
                 }
+                // The in-place lookup answers alike.
+                int pointRow = -7;
+                int pointColumn = -7;
+                ASSERT_EQ(grid.cellOfPoint(x, y, pointRow, pointColumn), has) << size << " " << x << "," << y;
+                if (has) {
+                    ASSERT_EQ(pointColumn, wantColumn) << size << " " << x;
+                    ASSERT_EQ(pointRow, wantRow) << size << " " << y;
+                }
             }
         }
     }

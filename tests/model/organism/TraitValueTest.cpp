@@ -1042,6 +1042,17 @@ TEST(NewTraitValues, NewIndividualsOfASpeciesGetWhatTheGeneralPathGivesAsItsTrai
              static_cast<ProbabilisticDiscreteInitializer *>(static_cast<DiscreteTraitImp *>(state)->getInitializer())
                  ->setProbabilities({{"grown", 1.0f}, {"eaten", 1.0f}, {"lost", 3.0f}});
          }},
+        // Tables replaced in a row may come at an address an earlier one had:
+        // what was worked out from that one no longer holds.
+        {"tables replaced again, the refused state first",
+         [&] {
+             auto *drawing = static_cast<ProbabilisticDiscreteInitializer *>(
+                 static_cast<DiscreteTraitImp *>(state)->getInitializer());
+             for (int round = 0; round < 4; ++round) {
+                 drawing->setProbabilities({{"grown", 1.0f}, {"eaten", 1.0f}});
+                 drawing->setProbabilities({{"lost", 3.0f}, {"eaten", 1.0f}, {"grown", 1.0f}});
+             }
+         }},
         {"initialising rule set",
          [&] {
              static_cast<DiscreteTraitImp *>(state)->setInitializingRule(rule);

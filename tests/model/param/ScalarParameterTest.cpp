@@ -3,6 +3,7 @@
 #include "model/param/ParameterElement.h"
 #include "model/param/ParameterSupport.h"
 #include "model/param/ScalarParameters.h"
+#include "model/param/StringParameters.h"
 
 #include "jovTools/events/Listener.h"
 #include "jovTools/events/ListenerEvent.h"
@@ -274,6 +275,66 @@ TEST(ScalarParameters, ElementProblemsAreReportedAndLoadingGoesOn)
     EXPECT_EQ(links.front().getParams().size(), 1u);
 }
 
+// A parameter element's name, id, link and value children are found in one
+// walk: each must be the child the lookup by name finds (first of its name,
+// the older "_Mac" spelling counting), whatever the order and near-misses.
+TEST(ScalarParameters, ParameterChildrenAreTheOnesTheLookupsByNameFind)
+{
+    using Children = std::initializer_list<std::pair<const char *, const char *>>;
+    const Children cases[] = {
+        {{"ParameterName", "Rate"}, {"ParameterValue", "1"}},
+        {{"ParameterValue", "1"}, {"ParameterName", "Rate"}},
+        {{"ParameterName_Mac", "Old"}, {"ParameterName", "Rate"}, {"ParameterValue", "1"}},
+        {{"ParameterName", "Rate"}, {"ParameterName", "Second"}, {"ParameterValue", "1"}},
+        {{"parametername", "Low"}, {"ParameterNames", "Plural"}, {"ParameterNam", "Short"}, {"ParameterValue", "1"}},
+        {{"ParameterName", "Rate"}, {"ParameterID", "first"}, {"ParameterID_Mac", "second"}, {"ParameterValue", "2"}},
+        {{"ParameterID_Mac", "old"}, {"ParameterName", "Rate"}, {"SpeciesTraitParameterValue", ""}},
+        {{"ParameterName", "Rate"}, {"LinkParameterName", "Nowhere"}, {"ParameterID", "kept"}},
+        {{"LinkParameterName_Mac", "Elsewhere"}, {"ParameterName", "Rate"}, {"ParameterValue", "3"}},
+        {{"ParameterName", "Rate"}, {"SiteTraitParameterValue_Mac", ""}},
+        {{"ParameterName", "Rate"}, {"ParameterValue_Mac", "4"}},
+        {{"ParameterName", "Rate"}, {"ParameterValues", "5"}, {"parametervalue", "6"}, {"DefaultValue", "7"}},
+        {{"ParameterName", "Rate"}},
+        {{"ParameterValue", "8"}},
+        {},
+    };
+    int index = 0;
+    for (const Children &children : cases) {
+        auto source = element(children);
+        const jovXMLElement *general = source.get();
+        const jovString nameElement("ParameterName");
+        const jovString idElement("ParameterID");
+        const jovString linkElement("LinkParameterName");
+        const jovXMLElement *name = general->getFirstChild(nameElement);
+        const jovXMLElement *id = general->getFirstChild(idElement);
+        const jovXMLElement *link = general->getFirstChild(linkElement);
+        const bool value = general->getFirstChild(jovString("ParameterValue"))
+                           || general->getFirstChild(jovString("SpeciesTraitParameterValue"))
+                           || general->getFirstChild(jovString("SiteTraitParameterValue"));
+
+        StringParameter rate("Rate", "");
+        std::vector<jovString> asked;
+        auto lookup = [&](const jovString &wanted) -> jovTools::jovValue * {
+            asked.push_back(wanted);
+            return &rate;
+        };
+        std::vector<TempLinkedParamValue> links;
+        std::vector<jovString> errors;
+        ParameterElement::loadParameters({source.get()}, lookup, nullptr, links, &errors);
+
+        std::vector<jovString> expected;
+        if (link)
+            expected.push_back("Link Parameter Error: " + link->getValue(false) + " not defined.");
+        else if (!value)
+            expected.push_back("No value found for parameter 'Rate'");
+        EXPECT_EQ(asked, std::vector<jovString>{name ? name->getValue(false) : jovString()}) << index;
+        EXPECT_EQ(errors, expected) << index;
+        // A parameter that has an id keeps it; a link names one that has none.
+        EXPECT_EQ(rate.getId(), id ? id->getValue(false) : link ? link->getValue(false) : jovString()) << index;
+        ++index;
+    }
+}
+
 TEST(ScalarParameters, IdHoldersNeverReachDestroyedParameters)
 {
     auto *rate = new FloatParameter("Rate", 0.5f);
@@ -372,6 +433,18 @@ TEST(ScalarParameters, ChildTextsByLiteralNameMatchTheNamedLookup)
     EXPECT_EQ(paramsupport::childTexts(source.get(), "ParameterValue"),
               (std::vector<jovString>{"Red", "", "Green"}));
     EXPECT_TRUE(paramsupport::childTexts(nullptr, "ParameterValue").empty());
+
+    // The first child's text: the older "_Mac" spelling counts for the name
+    // either way, wherever it stands.
+    auto older = element({{"SpeciesName_Mac", "Old"}, {"SpeciesName", "New"}, {"TraitName", ""}});
+    for (const auto *parent : {source.get(), older.get()}) {
+        for (const char *name : {"ParameterValue", "DefaultValue", "Missing", "ParameterValue_Mac", "parametervalue",
+                                 "SpeciesName", "TraitName", "Species", ""}) {
+            EXPECT_EQ(paramsupport::childText(parent, name), paramsupport::childText(parent, jovString(name))) << name;
+        }
+    }
+    EXPECT_EQ(paramsupport::childText(older.get(), "SpeciesName"), jovString("Old"));
+    EXPECT_TRUE(paramsupport::childText(nullptr, "SpeciesName").IsEmpty());
 }
 
 // The token through which holders learn that a parameter is gone is made

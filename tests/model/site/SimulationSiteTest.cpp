@@ -5,6 +5,7 @@
 #include "SiteTestWorld.h"
 
 #include "model/core/ZylModelException.h"
+#include "model/organism/IndividualGrid.h"
 #include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/site/EnvironmentImp.h"
@@ -416,6 +417,84 @@ TEST_F(RunningSite, ListNodesLeftBehindServeTheIndividualsFiledNext)
     std::list<Individual *> drained;
     KeptListNodes::takeAll(drained);
     KeptListNodes::keep(before);
+}
+
+// An immigrant filed with the cell its placement found lands where
+// createIndividual files one: the same cell (and order in it), species list
+// and acting order, and the same position, on twin sites given the same
+// arrivals: the far edge and corner (last row and column), cell borders,
+// a cell filled past the entries it holds in place, a species' first
+// arrival, arrivals after a death left a spare list node, a second species.
+TEST_F(RunningSite, ImmigrantsFiledWithTheirCellLandWhereCreateIndividualFilesThem)
+{
+    ZylModel::ModelSiteImp *twinSite = model.addSite("Twin");
+    std::unique_ptr<SimulationSiteImp> twin(twinSite->makeSimulationSite({&fish, &frog}, {}, ZylModel::ReflectingEdge));
+    struct Arrival
+    {
+        bool frogs;
+        float x, y;
+        bool thenDeath; // the one filed just before dies on both sites
+    };
+    const Arrival arrivals[] = {
+        {false, 5, 5, false},    {false, 100, 50, false}, {true, 100, 50, false},  {false, 10, 20, false},
+        {false, 99.9f, 0, false}, {false, 0, 49.99f, false}, {false, 5, 5, false},  {false, 5.5f, 5.5f, false},
+        {true, 6, 6, false},     {false, 7, 7, true},     {true, 55, 25, false},   {false, 9.99f, 9.99f, false},
+        {false, 30, 40, true},   {true, 30, 40, false},   {false, 0, 0, false},
+    };
+    std::vector<Individual *> made;
+    std::vector<Individual *> immigrants;
+    for (const Arrival &a : arrivals) {
+        ZylModel::SpeciesImp &species = a.frogs ? frog : fish;
+        jovPosition p(a.x, a.y);
+        made.push_back(site->createIndividual(&species, p, false));
+        int row = -1;
+        int column = -1;
+        ASSERT_TRUE(twin->grid().cellOf(p, row, column));
+        immigrants.push_back(twin->createImmigrant(&species, p, row, column));
+        if (a.thenDeath) {
+            site->deleteIndividual(made[made.size() - 2]);
+            twin->deleteIndividual(immigrants[immigrants.size() - 2]);
+        }
+    }
+    auto indexOf = [](const std::vector<Individual *> &all, Individual *one) {
+        return int(std::find(all.begin(), all.end(), one) - all.begin());
+    };
+    for (size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(immigrants[i]->getPosition(), made[i]->getPosition());
+        EXPECT_EQ(immigrants[i]->isAlive(), made[i]->isAlive());
+        EXPECT_EQ(immigrants[i]->getSpecies(), made[i]->getSpecies());
+    }
+    for (int row = 0; row < 5; ++row) {
+        for (int column = 0; column < 10; ++column) {
+            std::vector<int> general;
+            std::vector<int> filed;
+            for (ZylModel::IndividualImp *one : site->grid().cell(row, column))
+                general.push_back(indexOf(made, one));
+            for (ZylModel::IndividualImp *one : twin->grid().cell(row, column))
+                filed.push_back(indexOf(immigrants, one));
+            EXPECT_EQ(filed, general) << "cell " << row << ", " << column;
+        }
+    }
+    for (ZylModel::SpeciesImp *species : {&fish, &frog}) {
+        std::vector<int> general;
+        std::vector<int> filed;
+        for (Individual *one : *site->getIndividuals(species))
+            general.push_back(indexOf(made, one));
+        for (Individual *one : *twin->getIndividuals(species))
+            filed.push_back(indexOf(immigrants, one));
+        EXPECT_EQ(filed, general);
+    }
+    ASSERT_EQ(twin->randomizeArray(), site->randomizeArray());
+    std::multiset<int> general;
+    std::multiset<int> filed;
+    for (uint64_t i = 0; i < 20; ++i) {
+        general.insert(indexOf(made, site->getIndividualAtArrayIndex(i)));
+        filed.insert(indexOf(immigrants, twin->getIndividualAtArrayIndex(i)));
+    }
+    EXPECT_EQ(filed, general);
+    twin.reset();
+    twinSite->setSimulationSite(nullptr);
 }
 
 TEST_F(RunningSite, RelocationStaysInsideTheBounds)

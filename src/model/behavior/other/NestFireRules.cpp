@@ -123,16 +123,19 @@ bool FindUnoccupiedNestBehRule::nestIsFree(SimulationSiteImp *site, const jovPos
     return true;
 }
 
+template <class Pairs>
 [[gnu::always_inline]] inline bool FindUnoccupiedNestBehRule::nestIsFreeInline(SimulationSiteImp *site,
                                                                               const jovPosition &nest,
-                                                                              Individual *searcher)
+                                                                              Individual *searcher, Pairs &pairs)
 {
-    if (!mOccupantCells)
+    if (!mOccupantCells) {
+        pairs.release();
         return nestIsFree(site, nest, searcher);
+    }
     if (!mCheckOccupancy->getBool())
         return true;
     const float reach = mConspecificDistance->getFloat();
-    for (Individual *other : mOccupantCells->foundInCellAt(site, nest.x, nest.y, searcher)) {
+    for (Individual *other : mOccupantCells->foundInCellAt(site, nest.x, nest.y, searcher, pairs)) {
         if (!other)
             continue;
         float square;
@@ -143,6 +146,7 @@ bool FindUnoccupiedNestBehRule::nestIsFree(SimulationSiteImp *site, const jovPos
             const float dy = nest.y - placed->positionY();
             square = dx * dx + dy * dy;
         } else {
+            pairs.release();
             square = behaviorSquareDistance(nest, other);
         }
         if (square < reach * reach)
@@ -160,14 +164,16 @@ void FindUnoccupiedNestBehRule::readNestTraitKind(Trait *trait)
     mTraitKind = trait->getTraitType();
 }
 
+template <class Pairs>
 [[gnu::always_inline]] inline void FindUnoccupiedNestBehRule::lookFor(IndividualImp *self, SimulationSiteImp *running,
-                                                                      Individual *individual)
+                                                                      Individual *individual, Pairs &pairs)
 {
     Trait *nestTrait = mNestTrait->getTrait();
     if (!nestTrait || !mNestGetter)
         return;
     const int kind = nestTraitKind(nestTrait);
     if (kind != PositionTraitType || !mRectNestGetter) {
+        pairs.release();
         lookGenerally(self, running, nestTrait, kind, individual);
         return;
     }
@@ -175,11 +181,11 @@ void FindUnoccupiedNestBehRule::readNestTraitKind(Trait *trait)
     // in place: the occupancy check and the trait's setting leave the nest
     // getter's answer alone.
     const std::vector<jovPosition> &found =
-        mRectNestGetter->chosenPointAt(running, self->positionX(), self->positionY());
+        mRectNestGetter->chosenPointAt(running, self->positionX(), self->positionY(), pairs);
     if (found.empty())
         return;
     const jovPosition &nest = found.front();
-    if (nestIsFreeInline(running, nest, individual))
+    if (nestIsFreeInline(running, nest, individual, pairs))
         self->setPositionTraitValue(nestTrait, nest);
 }
 
@@ -187,8 +193,10 @@ bool FindUnoccupiedNestBehRule::doRule(Individual *individual, SimulationSite *s
 {
     IndividualImp *self = behaviorIndividual(individual);
     SimulationSiteImp *running = behaviorSite(site);
-    if (self && running)
-        lookFor(self, running, individual);
+    if (self && running) {
+        rectpoint::SinglePairs pairs;
+        lookFor(self, running, individual, pairs);
+    }
     return true;
 }
 
@@ -212,8 +220,12 @@ FindUnoccupiedNestBehRule *FindUnoccupiedNestBehRule::lookOnly(BehaviorRule *rul
     // The looks there are when the run starts.
     FindUnoccupiedNestBehRule *const *rules = run.data();
     const size_t count = run.size();
+    // The points' draws taken from one hold of the generator while no other
+    // draw comes between them (each look lets it go before anything that may
+    // draw another way).
+    rectpoint::HeldPairs pairs;
     for (size_t i = 0; i < count; ++i)
-        rules[i]->lookFor(self, running, individual);
+        rules[i]->lookFor(self, running, individual, pairs);
     return true;
 }
 

@@ -57,7 +57,9 @@ public:
 private:
     void initParameters();
     // doRule for the engine's own individual at the engine's own site.
-    inline void lookFor(IndividualImp *self, SimulationSiteImp *running, Individual *individual);
+    // The points' draws come from pairs (see model/rule/RectPointDraw.h).
+    template <class Pairs>
+    inline void lookFor(IndividualImp *self, SimulationSiteImp *running, Individual *individual, Pairs &pairs);
     bool nestIsFree(SimulationSiteImp *site, const jovTools::jovPosition &nest, Individual *searcher);
     // doRule beyond a random point of a Random in Rect Search taken as a
     // position.
@@ -65,7 +67,9 @@ private:
                                          Individual *individual);
     // The same, the one-cell read of an occupant getter that reads cells in
     // place asked without a call.
-    inline bool nestIsFreeInline(SimulationSiteImp *site, const jovTools::jovPosition &nest, Individual *searcher);
+    template <class Pairs>
+    inline bool nestIsFreeInline(SimulationSiteImp *site, const jovTools::jovPosition &nest, Individual *searcher,
+                                 Pairs &pairs);
     // The kind of the nest trait, kept with the trait and the engine's
     // change count it was read at.
     int nestTraitKind(Trait *trait)
