@@ -336,6 +336,11 @@ bool EatPreyBehRule::doRule(Individual *individual, SimulationSite *site)
     });
 }
 
+BehaviorRule::OwnClassStep EatPreyBehRule::ownClassStep() const
+{
+    return ownClassStepOf(this, &ownClassDoRule<EatPreyBehRule>);
+}
+
 bool EatPreyBehRule::eatGenerally(Individual *individual, SimulationSite *site)
 {
     IndividualImp *eater = behaviorIndividual(individual);

@@ -48,6 +48,7 @@ public:
     virtual void recordPreyEaten(SimulationSiteImp *site, float amount, IndividualImp *eater, Individual *prey);
 
 protected:
+    OwnClassStep ownClassStep() const override;
     // The chosen individual of the food getter around the eater's position
     // (focal left out of the search).
     Individual *onePrey(SimulationSiteImp *site, IndividualImp *eater, Individual *focal);

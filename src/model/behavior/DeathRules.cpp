@@ -175,6 +175,11 @@ bool EnergyDeathBehRule::doRule(Individual *individual, SimulationSite *site)
     return doRuleInGeneral(individual, site);
 }
 
+BehaviorRule::OwnClassStep EnergyDeathBehRule::ownClassStep() const
+{
+    return ownClassStepOf(this, &ownClassDoRule<EnergyDeathBehRule>);
+}
+
 bool EnergyDeathBehRule::doRuleInGeneral(Individual *individual, SimulationSite *site)
 {
     return guardRule([&] {

@@ -88,6 +88,9 @@ public:
     using DeathRule::DeathRule;
     bool doRule(Individual *individual, SimulationSite *site) override;
 
+protected:
+    OwnClassStep ownClassStep() const override;
+
 private:
     // Every case, through the individual's and the species' own calls.
     [[gnu::cold, gnu::noinline]] bool doRuleInGeneral(Individual *individual, SimulationSite *site);

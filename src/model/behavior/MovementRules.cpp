@@ -165,7 +165,7 @@ void RandomMoveBehRule::planStep()
     // The count is taken before the settings are read, so a change made in
     // between shows at the next step.
     mPlanGeneration = modelChangeGeneration();
-    mPlanned = !mEnvironment->getEnvironment() && !mSpeedTrait->getTrait();
+    mUnplanned = !mEnvironment->getEnvironment() && !mSpeedTrait->getTrait() ? 0u : 1u;
     mPlanSpeed = mSpeed->getFloat();
 }
 
@@ -182,7 +182,9 @@ bool RandomMoveBehRule::doRule(Individual *individual, SimulationSite *site)
                 planStep();
             auto *here = static_cast<SimulationSiteImp *>(site);
             const SiteEdges &edges = here->edges();
-            if (mPlanned && edges.getEdgeType() == ReflectingEdge) [[likely]] {
+            // Planned and reflecting, both as zeros: one test.
+            static_assert(ReflectingEdge == 0, "the reflecting edge is the zero of its type");
+            if ((unsigned(edges.getEdgeType()) | mUnplanned) == 0u) [[likely]] {
                 auto *self = static_cast<IndividualImp *>(individual);
                 // The cell the step leaves and the cells around it, where it
                 // lands, are fetched while the step is drawn.
@@ -193,6 +195,11 @@ bool RandomMoveBehRule::doRule(Individual *individual, SimulationSite *site)
         }
         return stepGenerally(individual, site);
     });
+}
+
+BehaviorRule::OwnClassStep RandomMoveBehRule::ownClassStep() const
+{
+    return ownClassStepOf(this, &ownClassDoRule<RandomMoveBehRule>);
 }
 
 bool RandomMoveBehRule::stepGenerally(Individual *individual, SimulationSite *site)

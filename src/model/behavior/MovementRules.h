@@ -63,6 +63,7 @@ public:
     bool doRule(Individual *individual, SimulationSite *site) override;
 
 protected:
+    OwnClassStep ownClassStep() const override;
     void randomStep(IndividualImp *individual, SimulationSiteImp *site);
 
 private:
@@ -74,9 +75,10 @@ private:
     [[gnu::noinline]] void planStep();
 
     // Resolved at mPlanGeneration (0: never): whether the step is planned
-    // (no environment, no speed trait) and its speed, the "Speed" value.
+    // (no environment, no speed trait; 0 when it is, 1 when not) and its
+    // speed, the "Speed" value.
     unsigned mPlanGeneration = 0;
-    bool mPlanned = false;
+    unsigned mUnplanned = 1;
     float mPlanSpeed = 0.0f;
 };
 

@@ -172,6 +172,11 @@ bool TraitThresholdDeathBehRule::doRule(Individual *individual, SimulationSite *
     return doRuleInGeneral(individual, site);
 }
 
+BehaviorRule::OwnClassStep TraitThresholdDeathBehRule::ownClassStep() const
+{
+    return ownClassStepOf(this, &ownClassDoRule<TraitThresholdDeathBehRule>);
+}
+
 bool TraitThresholdDeathBehRule::doRuleInGeneral(Individual *individual, SimulationSite *site)
 {
     return guardRule([&] {

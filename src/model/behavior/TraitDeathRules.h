@@ -73,6 +73,7 @@ protected:
     // True when the individual is past the threshold; false without a
     // quantitative trait.
     bool pastThreshold(IndividualImp *individual) const;
+    OwnClassStep ownClassStep() const override;
 
 private:
     // Every case, through the individual's own read and the trait's type.

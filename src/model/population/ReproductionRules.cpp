@@ -574,6 +574,9 @@ public:
         return tossWon(focal, static_cast<SimulationSiteImp *>(site), energy, held->quant());
     }
 
+protected:
+    OwnClassStep ownClassStep() const override { return ownClassStepOf(this, &ownClassDoRule<ChanceCloneBehRule>); }
+
 private:
     // The toss's draw, a failure of a stand-in source leaving as from the
     // rule guard.

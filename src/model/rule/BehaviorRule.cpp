@@ -6,12 +6,15 @@
 #include "model/behavior/other/OtherRules.h"
 #include "model/rule/InfoGetter.h"
 #include "model/rule/RuleStepCall.h"
+#include "model/organism/IndividualImp.h"
 #include "model/organism/SpeciesImp.h"
+#include "model/site/SimulationSiteImp.h"
 
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/xml/jovXMLNesting.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ZylModel {
 
@@ -41,6 +44,11 @@ BehaviorRule::~BehaviorRule()
 bool BehaviorRule::doRule(Individual *, SimulationSite *)
 {
     return true;
+}
+
+BehaviorRule::OwnClassStep BehaviorRule::ownClassStep() const
+{
+    return nullptr;
 }
 
 bool BehaviorRule::doRules(Individual *individual, SimulationSite *site)
@@ -109,21 +117,24 @@ void BehaviorRule::rebuildChain()
         }
         if (looks.size() >= 2) {
             looks.front()->setLookRun(looks);
-            mChain.push_back({rule, &FindUnoccupiedNestBehRule::lookInTurn});
+            mChain.push_back({rule, &FindUnoccupiedNestBehRule::lookInTurn, &FindUnoccupiedNestBehRule::lookInTurn});
             i += looks.size() - 1;
             continue;
         }
         const ChainWalkFunction walk = boundDoRules(rule);
-        // The base's doRules of a rule without sub-rules is its doRule.
-        if (walk == plainDoRules && rule->mSubrules.empty())
-            mChain.push_back({rule, boundDoRule(rule)});
-        else
-            mChain.push_back({rule, walk});
+        // The base's doRules of a rule without sub-rules is its doRule. A
+        // site step's walk takes the own-class steps (takeSteps).
+        if (walk == plainDoRules && rule->mSubrules.empty()) {
+            const ChainWalkFunction run = boundDoRule(rule);
+            mChain.push_back({rule, run, run});
+        } else {
+            mChain.push_back({rule, walk, walk});
+        }
     }
 #else
     mChainRunsOwnRule = true;
     for (BehaviorRule *rule : mSubrules)
-        mChain.push_back({rule, &chainCallDoRules});
+        mChain.push_back({rule, &chainCallDoRules, &chainCallDoRules});
 #endif
     mChainGeneration = generation;
 }
@@ -140,7 +151,7 @@ bool BehaviorRule::walkChain(BehaviorRule *rule, Individual *individual, Simulat
     if (rule->mChainRunsOwnRule && !rule->doRule(individual, site))
         return false;
     // The sub-rules there are when the walk starts.
-    return walkSteps(rule->mChain.data(), rule->mChain.size(), individual, site);
+    return walkSteps<&ChainStep::run>(rule->mChain.data(), rule->mChain.size(), individual, site);
 }
 
 namespace {
@@ -227,9 +238,93 @@ void RuleStepCall::takeSteps()
     const unsigned generation = BehaviorRule::resetPlanGeneration();
     if (mRule->mChainGeneration != generation || mRule->mChainRunsOwnRule)
         return;
+    // The own-class steps of the rules run by their doRule, written into the
+    // chain as it stands at this generation (a rebuild writes run again).
+    bool ownClassSteps = false;
+#ifdef ZYL_BOUND_RULE_CALLS
+    for (BehaviorRule::ChainStep &step : mRule->mChain) {
+        if (step.run != boundDoRule(step.rule))
+            continue;
+        if (const BehaviorRule::OwnClassStep own = step.rule->ownClassStep()) {
+            step.ownClassRun = own;
+            ownClassSteps = true;
+        }
+    }
+#endif
     mSteps = mRule->mChain.data();
     mStepCount = mRule->mChain.size();
+    mWalk = walkFor(mStepCount, ownClassSteps);
     mStepsGeneration = generation;
+}
+
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+bool RuleStepCall::walkChain(const BehaviorRule::ChainStep *steps, size_t count, Individual *individual,
+                             SimulationSite *site)
+{
+    return BehaviorRule::walkSteps<&BehaviorRule::ChainStep::run>(steps, count, individual, site);
+}
+
+namespace {
+
+// Runs the steps in order through the entry named while each answers true.
+template <class Step, class Entry, size_t... At>
+[[gnu::always_inline]] inline bool walkEach(const Step *steps, Entry entry, Individual *individual,
+                                            SimulationSite *site, std::index_sequence<At...>)
+{
+    return ((steps[At].*entry)(steps[At].rule, individual, site) && ...);
+}
+
+} // namespace
+
+template <size_t Count>
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+bool RuleStepCall::walkFixed(const BehaviorRule::ChainStep *steps, size_t, Individual *individual,
+                             SimulationSite *site)
+{
+    return walkEach(steps, &BehaviorRule::ChainStep::run, individual, site, std::make_index_sequence<Count>());
+}
+
+template <size_t Count>
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+bool RuleStepCall::walkFixedByClasses(const BehaviorRule::ChainStep *steps, size_t, Individual *individual,
+                                      SimulationSite *site)
+{
+    if (individual && site) [[likely]] {
+        if (&typeid(*individual) == &typeid(IndividualImp) && &typeid(*site) == &typeid(SimulationSiteImp)) [[likely]]
+            return walkEach(steps, &BehaviorRule::ChainStep::ownClassRun, individual, site,
+                            std::make_index_sequence<Count>());
+    }
+    return walkEach(steps, &BehaviorRule::ChainStep::run, individual, site, std::make_index_sequence<Count>());
+}
+
+RuleStepCall::ChainWalk RuleStepCall::walkFor(size_t count, bool byClasses)
+{
+    static const ChainWalk fixed[2][6] = {
+        {&walkFixed<1>, &walkFixed<2>, &walkFixed<3>, &walkFixed<4>, &walkFixed<5>, &walkFixed<6>},
+        {&walkFixedByClasses<1>, &walkFixedByClasses<2>, &walkFixedByClasses<3>, &walkFixedByClasses<4>,
+         &walkFixedByClasses<5>, &walkFixedByClasses<6>}};
+    if (count >= 1 && count <= 6)
+        return fixed[byClasses ? 1 : 0][count - 1];
+    return byClasses ? &walkChainByClasses : &walkChain;
+}
+
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+bool RuleStepCall::walkChainByClasses(const BehaviorRule::ChainStep *steps, size_t count, Individual *individual,
+                                      SimulationSite *site)
+{
+    if (individual && site) [[likely]] {
+        if (&typeid(*individual) == &typeid(IndividualImp) && &typeid(*site) == &typeid(SimulationSiteImp)) [[likely]]
+            return BehaviorRule::walkSteps<&BehaviorRule::ChainStep::ownClassRun>(steps, count, individual, site);
+    }
+    return BehaviorRule::walkSteps<&BehaviorRule::ChainStep::run>(steps, count, individual, site);
 }
 
 void RuleStepCall::reset()

@@ -15,12 +15,15 @@
 #include "model/core/ZylModelException.h"
 #include "model/rule/RuleBase.h"
 
+#include <typeinfo>
 #include <vector>
 
 namespace ZylModel {
 
 class Individual;
+class IndividualImp;
 class SimulationSite;
+class SimulationSiteImp;
 class SpeciesImp;
 
 class BehaviorRule : public RuleBaseOld
@@ -101,6 +104,40 @@ public:
                                           std::vector<jovTools::jovString> *errors);
 
 protected:
+    // What a site step's walk of a plain container's chain (RuleStepCall)
+    // calls in place of doRule when it has found the individual to be
+    // exactly of the engine's own class (IndividualImp) and the site exactly
+    // the engine's own running site (SimulationSiteImp), neither null: a
+    // function answering as doRule answers for them, without its class
+    // checks. The walk finds the two classes once (neither can change while
+    // it runs); anything else that doRule reads, the function reads for
+    // itself, since a rule run before it may have changed the model. Null
+    // (the base's answer): the walk calls doRule. A class giving one gives
+    // it for itself only (ownClassStepOf), never to a class derived from it,
+    // which may do its own doRule.
+    using OwnClassStep = bool (*)(BehaviorRule *, Individual *, SimulationSite *);
+    virtual OwnClassStep ownClassStep() const;
+    template <class Rule>
+    static OwnClassStep ownClassStepOf(const Rule *rule, OwnClassStep step)
+    {
+        return &typeid(*rule) == &typeid(Rule) ? step : nullptr;
+    }
+    // An own-class step that is the rule's own doRule, made where the rule's
+    // doRule is defined: told that the walk found the two classes, the
+    // compiler drops doRule's own tests of them.
+    template <class Rule, class Own = IndividualImp, class OwnSite = SimulationSiteImp>
+#if defined(__GNUC__)
+    [[gnu::flatten]]
+#endif
+    static bool ownClassDoRule(BehaviorRule *rule, Individual *individual, SimulationSite *site)
+    {
+#if defined(__GNUC__)
+        if (!individual || !site || &typeid(*individual) != &typeid(Own) || &typeid(*site) != &typeid(OwnSite))
+            __builtin_unreachable();
+#endif
+        return static_cast<Rule *>(rule)->Rule::doRule(individual, site);
+    }
+
     // Adds what a reset of this rule reaches to the plan, in order: the own
     // getters, then each sub-rule's.
     virtual void addToResetPlan(GetterResetPlan &plan);
@@ -135,16 +172,25 @@ private:
     friend class Condition;
 
     // How the chain runs one sub-rule: its doRules, or straight its doRule
-    // when that is all its doRules would do.
+    // when that is all its doRules would do; and, for a site step's walk of
+    // the engine's own individual and site (RuleStepCall), its own-class
+    // step when it has one (else the same as run; the step call writes it).
+    // A step takes a power of two in bytes, so a walk finds the count of
+    // steps with a shift.
     using WalkStep = bool (*)(BehaviorRule *, Individual *, SimulationSite *);
     struct ChainStep
     {
         BehaviorRule *rule;
         WalkStep run;
+        WalkStep ownClassRun;
+        const void *unused = nullptr;
     };
+    static_assert(sizeof(ChainStep) == 4 * sizeof(WalkStep), "a step is four pointers");
 
-    // Runs the steps in order while each answers true; the count is fixed
-    // when the walk starts. Short chains are walked unrolled.
+    // Runs the steps in order while each answers true, each through the
+    // entry named; the count is fixed when the walk starts. Short chains are
+    // walked unrolled.
+    template <WalkStep ChainStep::*Entry>
 #if defined(__GNUC__)
     [[gnu::always_inline]]
 #endif
@@ -154,31 +200,31 @@ private:
         switch (count) {
         default:
             for (; steps != end - 6; ++steps)
-                if (!steps->run(steps->rule, individual, site))
+                if (!(steps->*Entry)(steps->rule, individual, site))
                     return false;
             [[fallthrough]];
         case 6:
-            if (!end[-6].run(end[-6].rule, individual, site))
+            if (!(end[-6].*Entry)(end[-6].rule, individual, site))
                 return false;
             [[fallthrough]];
         case 5:
-            if (!end[-5].run(end[-5].rule, individual, site))
+            if (!(end[-5].*Entry)(end[-5].rule, individual, site))
                 return false;
             [[fallthrough]];
         case 4:
-            if (!end[-4].run(end[-4].rule, individual, site))
+            if (!(end[-4].*Entry)(end[-4].rule, individual, site))
                 return false;
             [[fallthrough]];
         case 3:
-            if (!end[-3].run(end[-3].rule, individual, site))
+            if (!(end[-3].*Entry)(end[-3].rule, individual, site))
                 return false;
             [[fallthrough]];
         case 2:
-            if (!end[-2].run(end[-2].rule, individual, site))
+            if (!(end[-2].*Entry)(end[-2].rule, individual, site))
                 return false;
             [[fallthrough]];
         case 1:
-            return end[-1].run(end[-1].rule, individual, site);
+            return (end[-1].*Entry)(end[-1].rule, individual, site);
         case 0:
             return true;
         }

@@ -7,7 +7,8 @@
 // known to reach no getter, and otherwise runs over the rule's reset plan
 // as last taken, both for as long as no rule's getters, sub-rules or
 // comparisons change (RuleBaseOld::resetPlanGeneration). The chain of a
-// plain container is walked here, and a plan of one or two individual
+// plain container is walked here (for the engine's own individual and site
+// through the rules' own-class steps), and a plan of one or two individual
 // getters with the base's reset is run without virtual calls. A longer plan
 // that a holding log can serve resets through the log the getters that took
 // an answer in the turn, however many the plan lists. Without a
@@ -35,7 +36,7 @@ public:
     {
         bool result;
         if (mStepsGeneration == BehaviorRule::resetPlanGeneration()) {
-            result = walkChain(mSteps, mStepCount, individual, site);
+            result = mWalk(mSteps, mStepCount, individual, site);
         } else {
             result = mEntry(mRule, individual, site);
         }
@@ -51,12 +52,14 @@ public:
     void finishTurn()
     {
         const unsigned generation = BehaviorRule::resetPlanGeneration();
-        if (mQuietGeneration != generation) {
-            if (mPlainGeneration == generation) {
-                mPlainResets[0]->resetIfHoldingAsBase();
-                if (mPlainResets[1])
-                    mPlainResets[1]->resetIfHoldingAsBase();
-            } else if (mLogGeneration == generation) {
+        // A plain plan is never empty, so it is never quiet: asked first,
+        // as the turns of most species that reset anything have one.
+        if (mPlainGeneration == generation) {
+            mPlainResets[0]->resetIfHoldingAsBase();
+            if (mPlainResets[1])
+                mPlainResets[1]->resetIfHoldingAsBase();
+        } else if (mQuietGeneration != generation) {
+            if (mLogGeneration == generation) {
                 // The getters of the plan that took an answer in the turn.
                 mLog->resetHolding();
             } else if (mResetsGeneration == generation) {
@@ -80,16 +83,24 @@ public:
     }
 
 private:
+    using ChainWalk = bool (*)(const BehaviorRule::ChainStep *, size_t, Individual *, SimulationSite *);
     // The chain's walk in a frame of its own: its steps are calls, and the
-    // caller's loop keeps its values where the calls leave them.
-#if defined(__GNUC__)
-    [[gnu::noinline]]
-#endif
+    // caller's loop keeps its values where the calls leave them. The
+    // ByClasses walks are for a chain with own-class steps: they find the
+    // classes of the individual and the site once and, for the engine's own,
+    // take those steps. A chain of up to six steps is walked by a walk made
+    // for its length (the count it is given is that length).
     static bool walkChain(const BehaviorRule::ChainStep *steps, size_t count, Individual *individual,
-                          SimulationSite *site)
-    {
-        return BehaviorRule::walkSteps(steps, count, individual, site);
-    }
+                          SimulationSite *site);
+    static bool walkChainByClasses(const BehaviorRule::ChainStep *steps, size_t count, Individual *individual,
+                                   SimulationSite *site);
+    template <size_t Count>
+    static bool walkFixed(const BehaviorRule::ChainStep *steps, size_t, Individual *individual, SimulationSite *site);
+    template <size_t Count>
+    static bool walkFixedByClasses(const BehaviorRule::ChainStep *steps, size_t, Individual *individual,
+                                   SimulationSite *site);
+    // The walk for a chain of the length, with or without own-class steps.
+    static ChainWalk walkFor(size_t count, bool byClasses);
     // Runs the rule's reset, then takes its plan again.
     void reset();
     // Takes the rule's plan as built now.
@@ -125,6 +136,9 @@ private:
     unsigned mStepsGeneration = 0;
     size_t mStepCount = 0;
     const BehaviorRule::ChainStep *mSteps = nullptr;
+    // The walk the steps take (walkChainByClasses when some step has an
+    // own-class step).
+    ChainWalk mWalk = &walkChain;
 };
 
 } // namespace ZylModel

@@ -77,6 +77,11 @@ bool CostOfLivingBehRule::doRule(Individual *individual, SimulationSite *site)
     return doRuleInGeneral(individual, site);
 }
 
+BehaviorRule::OwnClassStep CostOfLivingBehRule::ownClassStep() const
+{
+    return ownClassStepOf(this, &ownClassDoRule<CostOfLivingBehRule>);
+}
+
 bool CostOfLivingBehRule::dieOfCost(Individual *individual, SimulationSite *site)
 {
     if (!mDieAtZero->getBool() || !site)

@@ -39,6 +39,9 @@ public:
     ~CostOfLivingBehRule() override;
     bool doRule(Individual *individual, SimulationSite *site) override;
 
+protected:
+    OwnClassStep ownClassStep() const override;
+
 private:
     void initParameters();
     // The death once the energy before the cost was at most 0.
