@@ -399,11 +399,9 @@ bool IndividualGrid::addIndividual(IndividualImp *individual, const jovPosition 
     return addIndividualAt(individual, position.x, position.y);
 }
 
-bool IndividualGrid::addIndividualAt(IndividualImp *individual, float x, float y)
+// Files the individual in the cell of the given index and places it at the point.
+[[gnu::always_inline]] inline void IndividualGrid::fileInCell(size_t index, IndividualImp *individual, float x, float y)
 {
-    const std::ptrdiff_t index = cellIndexAt(x, y);
-    if (index < 0)
-        return false;
     // The kinds of the two species last filed are kept (births of two
     // species often take turns).
     Species *species = individual->getSpeciesImp();
@@ -421,37 +419,26 @@ bool IndividualGrid::addIndividualAt(IndividualImp *individual, float x, float y
             mAddedKind[0] = kind;
         }
     }
-    append(size_t(index), individual, kind);
+    append(index, individual, kind);
     if (&typeid(*individual) == &typeid(IndividualImp))
         individual->placeAt(x, y);
     else
         individual->setPosition(jovPosition(x, y));
+}
+
+bool IndividualGrid::addIndividualAt(IndividualImp *individual, float x, float y)
+{
+    const std::ptrdiff_t index = cellIndexAt(x, y);
+    if (index < 0)
+        return false;
+    fileInCell(size_t(index), individual, x, y);
     return true;
 }
 
 void IndividualGrid::addIndividualInCell(IndividualImp *individual, int row, int column, float x, float y)
 {
     // What addIndividualAt does once it has the cell.
-    Species *species = individual->getSpeciesImp();
-    uint16_t kind;
-    if (species == mAddedSpecies[0] && species) {
-        kind = mAddedKind[0];
-    } else if (species == mAddedSpecies[1] && species) {
-        kind = mAddedKind[1];
-    } else {
-        kind = kindOf(species);
-        if (kind != kUnlistedKind && species) {
-            mAddedSpecies[1] = mAddedSpecies[0];
-            mAddedKind[1] = mAddedKind[0];
-            mAddedSpecies[0] = species;
-            mAddedKind[0] = kind;
-        }
-    }
-    append(indexOf(row, column), individual, kind);
-    if (&typeid(*individual) == &typeid(IndividualImp))
-        individual->placeAt(x, y);
-    else
-        individual->setPosition(jovPosition(x, y));
+    fileInCell(indexOf(row, column), individual, x, y);
 }
 
 void IndividualGrid::removeIndividual(IndividualImp *individual)

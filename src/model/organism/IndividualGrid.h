@@ -374,6 +374,7 @@ private:
     CellMembers membersAt(size_t index) const;
     // The kind of a species, listing it when new.
     uint16_t kindOf(Species *species);
+    void fileInCell(size_t index, IndividualImp *individual, float x, float y);
     // The kind of a species already listed, kNoKind when not.
     uint16_t listedKind(Species *species) const;
     // The listed kind of a species searched alone in one cell, kept as the

@@ -12,6 +12,23 @@
 
 namespace ZylModel {
 
+// The members of the searched kind in the cell, the focal one left out.
+[[gnu::always_inline]] inline size_t takePlainFromCell(const GridCellEntries &cell, Individual *focal,
+                                                       Individual **room)
+{
+    IndividualImp *const *members = cell.members;
+    const uint16_t *kinds = cell.kinds;
+    const uint16_t kind = cell.kind;
+    const size_t n = cell.count;
+    size_t taken = 0;
+    for (size_t i = 0; i < n; ++i) {
+        IndividualImp *member = members[i];
+        if (kinds[i] == kind && member != focal)
+            room[taken++] = member;
+    }
+    return taken;
+}
+
 [[gnu::always_inline]] inline size_t AreaSingleSpecIndivGetter::takeFromCell(const GridCellEntries &cell,
                                                                             AroundWalk walk, Individual *focal,
                                                                             Individual **room)
@@ -21,14 +38,8 @@ namespace ZylModel {
     const uint16_t kind = cell.kind;
     const size_t n = cell.count;
     size_t taken = 0;
-    if (walk == AroundWalk::Plain) {
-        for (size_t i = 0; i < n; ++i) {
-            IndividualImp *member = members[i];
-            if (kinds[i] == kind && member != focal)
-                room[taken++] = member;
-        }
-        return taken;
-    }
+    if (walk == AroundWalk::Plain)
+        return takePlainFromCell(cell, focal, room);
     // The state test, answered at once for the texts met last.
     Trait *trait = mAroundStateTrait;
     for (size_t i = 0; i < n; ++i) {
@@ -51,14 +62,8 @@ namespace ZylModel {
     const uint16_t kind = cell.kind;
     const size_t n = cell.count;
     size_t taken = 0;
-    if (walk == AroundWalk::Plain) {
-        for (size_t i = 0; i < n; ++i) {
-            IndividualImp *member = members[i];
-            if (kinds[i] == kind && member != focal)
-                room[taken++] = member;
-        }
-        return taken;
-    }
+    if (walk == AroundWalk::Plain)
+        return takePlainFromCell(cell, focal, room);
     Trait *trait = mAroundStateTrait;
     if (!trait) [[unlikely]]
         return kAroundRoom + 1;

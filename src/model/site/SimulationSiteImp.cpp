@@ -191,69 +191,8 @@ __attribute__((noinline)) void SimulationSiteImp::registerAt(IndividualImp *indi
            y);
 }
 
-__attribute__((always_inline)) inline void SimulationSiteImp::fileAt(IndividualImp *individual, Species *species,
-                                                                     float x, float y)
-{
-    // A position the grid has no cell for (one cell or more before its
-    // origin) is refused before anything is filed, so no index holds an
-    // individual the others lack.
-    IndividualGrid &grid = *mGrid;
-    std::list<Individual *> *list;
-    if (species == mFiledSpecies[0] && species) {
-        list = mFiledList[0];
-    } else if (species == mFiledSpecies[1] && species) {
-        list = mFiledList[1];
-    } else {
-        auto listIt = mSpeciesLists.find(species);
-        if (listIt == mSpeciesLists.end()) {
-            if (!grid.hasCell(jovTools::jovPosition(x, y)))
-                throw ZylModelException("Simulation error");
-            listIt = mSpeciesLists.emplace(species, std::list<Individual *>()).first;
-        }
-        // Table entries stay while the site lives, so their lists can be kept.
-        list = &listIt->second;
-        mFiledSpecies[1] = mFiledSpecies[0];
-        mFiledList[1] = mFiledList[0];
-        mFiledSpecies[0] = species;
-        mFiledList[0] = list;
-    }
-    // The species list's node is at hand before the individual is filed
-    // anywhere, so the acting order never holds an individual the list
-    // lacks (whether the acting order holds it is what tells this site
-    // that the individual's list place is its own). A node left by an
-    // earlier removal is reused, so a birth after a death allocates no list
-    // node; nodes left by sites gone before are taken when none is spare.
-    std::list<Individual *> &members = *list;
-    if (mSpareNodes.empty() && !KeptListNodes::takeAll(mSpareNodes)) {
-        // None left (a run's set-up files many in a row): the node is made
-        // at the list's end and, should filing fail, goes to the spares,
-        // leaving the list as it was.
-        members.push_back(individual);
-        const auto place = std::prev(members.end());
-        try {
-            if (!grid.addIndividualAt(individual, x, y))
-                throw ZylModelException("Simulation error");
-            mActionArray.addIndividual(individual);
-        } catch (...) {
-            *place = nullptr;
-            mSpareNodes.splice(mSpareNodes.end(), members, place);
-            throw;
-        }
-        individual->setSpeciesListPlace(place);
-        return;
-    }
-    // Filing in the grid finds the cell once; a position without one
-    // changes nothing there and is refused here.
-    if (!grid.addIndividualAt(individual, x, y))
-        throw ZylModelException("Simulation error");
-    mActionArray.addIndividual(individual);
-    members.splice(members.end(), mSpareNodes, std::prev(mSpareNodes.end()));
-    members.back() = individual;
-    individual->setSpeciesListPlace(std::prev(members.end()));
-}
-
-// fileAt with the grid's filing left to fileInGrid (kept apart from fileAt,
-// so the births' filing is built as it was).
+// Files the individual in its species' list, the grid (by fileInGrid, which
+// answers false for a position without a cell) and the acting order.
 template <class FileInGrid>
 __attribute__((always_inline)) inline void SimulationSiteImp::fileWith(IndividualImp *individual, Species *species,
                                                                        float x, float y, FileInGrid &&fileInGrid)
@@ -314,6 +253,14 @@ __attribute__((always_inline)) inline void SimulationSiteImp::fileWith(Individua
     members.splice(members.end(), mSpareNodes, std::prev(mSpareNodes.end()));
     members.back() = individual;
     individual->setSpeciesListPlace(std::prev(members.end()));
+}
+
+__attribute__((always_inline)) inline void SimulationSiteImp::fileAt(IndividualImp *individual, Species *species,
+                                                                     float x, float y)
+{
+    fileWith(individual, species, x, y, [individual, x, y](IndividualGrid &grid) {
+        return grid.addIndividualAt(individual, x, y);
+    });
 }
 
 IndividualImp *SimulationSiteImp::createImmigrant(SpeciesImp *species, const jovTools::jovPosition &position, int row,
