@@ -91,6 +91,11 @@ struct Growing
     bool stateFirst = true;
     // The countdown's bounds ("low high"), none when empty.
     std::string bounds = std::string();
+    // How it grows back: the two setters (in the order stateFirst says), a
+    // random move between them, the state's setter alone (no container),
+    // or a random move alone.
+    enum GrowBack { Setters, MoveBetween, StateOnly, MoveOnly };
+    GrowBack growBack = Setters;
 };
 
 std::string growingSpecies(const Growing &g)
@@ -114,9 +119,22 @@ std::string growingSpecies(const Growing &g)
         ruleOf("Set Discrete Trait To", traitParameter("Trait", s, "State") + parameter("Value", "grown"));
     const std::string setCountdown =
         ruleOf("Set Quantitative Trait To", traitParameter("Trait", s, "Countdown") + parameter("Value", "9"));
-    const std::string growBack = "<BehaviorRule><Nickname>Grow back</Nickname>" +
-                                 (g.stateFirst ? setState + setCountdown : setCountdown + setState) +
-                                 "</BehaviorRule>";
+    const std::string move = ruleOf("Random Movement", parameter("Speed", "1.2247"));
+    std::string growBack;
+    switch (g.growBack) {
+    case Growing::Setters:
+    case Growing::MoveBetween:
+        growBack = "<BehaviorRule><Nickname>Grow back</Nickname>" + (g.stateFirst ? setState : setCountdown) +
+                   (g.growBack == Growing::MoveBetween ? move : std::string()) +
+                   (g.stateFirst ? setCountdown : setState) + "</BehaviorRule>";
+        break;
+    case Growing::StateOnly:
+        growBack = setState;
+        break;
+    case Growing::MoveOnly:
+        growBack = move;
+        break;
+    }
     const std::string regrown =
         "<BehaviorRule><RuleName>Condition</RuleName><Nickname>Regrown?</Nickname><Case><Comparison>"
         "<ComparisonType>" +
@@ -321,6 +339,13 @@ TEST(OwnTurns, EverySpeciesEndsEachStepAsTheRulesOwnWayLeavesIt)
         // Counted down to a bound above the constant: held there, never grown back.
         {"a bounded countdown", {{"Grass", "add", "less than or equal to", "0", 40, 0, true, "1 8"}}, true, Between::Nothing, 1},
         {"grown back countdown first", {{"Grass", "add", "less than or equal to", "0", 40, 0, false}}, true, Between::Nothing, 1},
+        // Grow-backs whose steps are not all setters, or one rule alone.
+        {"grown back around a move",
+         {{"Grass", "add", "less than or equal to", "0", 40, 0, true, "", Growing::MoveBetween}}, true, Between::Nothing, 1},
+        {"grown back by the state's setter alone",
+         {{"Grass", "add", "less than or equal to", "0", 40, 0, true, "", Growing::StateOnly}}, true, Between::Nothing, 1},
+        {"a move in place of growing back",
+         {{"Grass", "add", "less than or equal to", "0", 40, 0, true, "", Growing::MoveOnly}}, true, Between::Nothing, 1},
         {"two growing species and grazers",
          {{"Grass", "add", "less than or equal to", "0", 30}, {"Moss", "add", "less", "2", 25}},
          true,

@@ -128,7 +128,12 @@ bool Condition::doRules(Individual *individual, SimulationSite *site)
 {
     if (!individual || &typeid(*individual) != &typeid(IndividualImp))
         return false;
-    auto *self = static_cast<IndividualImp *>(individual);
+    return slotStepDoneFor(step, static_cast<IndividualImp *>(individual), numbersOnly);
+}
+
+[[gnu::always_inline]] inline bool Condition::slotStepDoneFor(const SlotStep &step, IndividualImp *self,
+                                                             bool numbersOnly)
+{
     switch (step.kind) {
     case SlotStep::Nothing:
         return true;
@@ -277,7 +282,10 @@ unsigned char orderingAnswers(Comparison::Type type)
 
 bool Condition::runOwnNested(Individual *individual, SimulationSite *site)
 {
-    return mJoint.nested->runOnlyCase(individual, site);
+    Condition *nested = mJoint.nested;
+    if (!individual || &typeid(*individual) != &typeid(IndividualImp))
+        return nested->runOnlyCase(individual, site);
+    return nested->runOwnCase(static_cast<IndividualImp *>(individual), site);
 }
 
 [[gnu::noinline]] bool Condition::leaveJoint(Individual *individual, SimulationSite *site)
@@ -355,9 +363,15 @@ SlotStep slotStepOf(BehaviorRule *rule)
 {
     // Only loads, compares and calls in tail position: no frame (a state
     // is stored through a call, so it is left to the walk).
-    if (mCaseStepsGeneration != modelChangeGeneration() || mCaseSteps.size() != 2)
+    if (mCaseStepsGeneration != modelChangeGeneration())
         return runOnlyCaseWalk(individual, site);
     const CaseStep *steps = mCaseSteps.data();
+    if (mCaseSteps.size() != 2) {
+        // One step that is a rule's call: the walk would make just that.
+        if (mCaseSteps.size() == 1 && !steps[0].condition && steps[0].slot.kind == SlotStep::None)
+            return steps[0].run(steps[0].rule, individual, site);
+        return runOnlyCaseWalk(individual, site);
+    }
     if (steps[0].slot.kind == SlotStep::None || !slotStepDone(steps[0].slot, individual, true))
         return runOnlyCaseWalk(individual, site);
     const CaseStep &next = steps[1];
@@ -366,6 +380,23 @@ SlotStep slotStepOf(BehaviorRule *rule)
     if (next.slot.kind != SlotStep::None && slotStepDone(next.slot, individual, true))
         return true;
     return runCaseStepsFrom(individual, site, 1);
+}
+
+[[gnu::always_inline]] inline bool Condition::runOwnCase(IndividualImp *self, SimulationSite *site)
+{
+    if (mCaseStepsGeneration != modelChangeGeneration())
+        rebuildCaseSteps();
+    // Nothing is called while the steps are made in place: the steps and
+    // their count stand as read. Each answers true.
+    const CaseStep *steps = mCaseSteps.data();
+    const size_t count = mCaseSteps.size();
+    for (size_t i = 0; i < count; ++i) {
+        const CaseStep &step = steps[i];
+        // A step with a slot step is one of the setters, never a condition.
+        if (step.slot.kind == SlotStep::None || !slotStepDoneFor(step.slot, self, false))
+            return runCaseStepsFrom(self, site, i);
+    }
+    return true;
 }
 
 [[gnu::noinline]] bool Condition::runCaseStepsFrom(Individual *individual, SimulationSite *site, size_t first)

@@ -64,6 +64,8 @@ public:
     static constexpr int kLeave = -2;
     class OwnRun;
     inline OwnRun ownRun() const;
+    // The nested case's rule for the individual of a turn that answered
+    // kRunNested, as doRules would run it there.
     bool runOwnNested(Individual *individual, SimulationSite *site);
     // Whether ownTurnsHold can ever answer true: a condition of one case.
     bool mayTakeOwnTurns() const { return mOnlyComparison != nullptr; }
@@ -100,6 +102,11 @@ private:
     // runCaseStepsFrom (after the first).
     bool runOnlyCase(Individual *individual, SimulationSite *site);
     bool runOnlyCaseWalk(Individual *individual, SimulationSite *site);
+    // runOnlyCase for the engine's own individual (its class checked): the
+    // steps that carry a slot step made in place one after the other, the
+    // class checked once; from the first that is not one, or does not apply
+    // to the individual, the walk goes on through runCaseStepsFrom.
+    bool runOwnCase(IndividualImp *self, SimulationSite *site);
     // The general walk of runOnlyCase over the first count steps.
     bool runCaseSteps(Individual *individual, SimulationSite *site, size_t count);
     // The walk of the steps from first on, with the count there is now.
@@ -165,6 +172,8 @@ private:
     // changed, when it does not apply to it (the rule is called then), or
     // when it stores a state and numbersOnly is set.
     static inline bool slotStepDone(const SlotStep &step, Individual *individual, bool numbersOnly);
+    // slotStepDone for the engine's own individual, its class checked.
+    static inline bool slotStepDoneFor(const SlotStep &step, IndividualImp *self, bool numbersOnly);
 
     std::vector<Comparison *> mComparisons;
     // The sub-rule each comparison runs (getSubrule of its index, fixed once
