@@ -13,27 +13,22 @@
 
 namespace ZylModel {
 
-template <class Held>
 [[gnu::always_inline]] inline const std::vector<Individual *> &
-AreaMultiSpecIndivGetter::foundInCellAt(SimulationSiteImp *site, float x, float y, Individual *focal, Held &held)
+AreaMultiSpecIndivGetter::foundInCellAt(SimulationSiteImp *site, float x, float y, Individual *focal)
 {
     if (mCached)
         return mFound;
     const std::vector<Species *> &species = mSpeciesList->getSpeciesList();
-    if (!site || species.empty() || !mBlockCells || mApplyEnvironment || mBlockCells->getInt() != 1) {
-        held.release();
+    if (!site || species.empty() || !mBlockCells || mApplyEnvironment || mBlockCells->getInt() != 1)
         return foundAtListed(site, x, y, focal);
-    }
     // The cell of the point as the site finds it for its one-cell read.
     IndividualGrid &grid = site->grid();
     int row = 0;
     int col = 0;
     const bool inside = siteBlockCenter(*site, jovTools::jovPosition(x, y), row, col);
     GridCellEntries cell;
-    if (inside && !grid.cellEntries(row, col, cell)) [[unlikely]] {
-        held.release();
+    if (inside && !grid.cellEntries(row, col, cell)) [[unlikely]]
         return foundAtListed(site, x, y, focal);
-    }
     // What ensureSearched does with the grid's read of the cell: its
     // entries of the species, the focal individual left out, in filing
     // order; one drawn among several.
@@ -60,20 +55,8 @@ AreaMultiSpecIndivGetter::foundInCellAt(SimulationSiteImp *site, float x, float 
             }
         }
     }
-    if (mFound.size() > 1)
-        held.release();
     chooseAmongFound();
     return mFound;
-}
-
-[[gnu::always_inline]] inline const std::vector<Individual *> &
-AreaMultiSpecIndivGetter::foundInCellAt(SimulationSiteImp *site, float x, float y, Individual *focal)
-{
-    struct Unheld
-    {
-        void release() {}
-    } unheld;
-    return foundInCellAt(site, x, y, focal, unheld);
 }
 
 } // namespace ZylModel

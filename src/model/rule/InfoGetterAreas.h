@@ -190,12 +190,6 @@ public:
     // foundIndividuals. Defined in model/rule/AreaCellOccupants.h.
     inline const std::vector<Individual *> &foundInCellAt(SimulationSiteImp *site, float x, float y,
                                                          Individual *focal);
-    // The same for a caller holding a run of draws: held.release() is
-    // called before the read draws among several found or searches
-    // through foundIndividuals.
-    template <class Held>
-    inline const std::vector<Individual *> &foundInCellAt(SimulationSiteImp *site, float x, float y,
-                                                         Individual *focal, Held &held);
     // The getter as a search of several species when its search is
     // getAllIndividuals of this base (its kind is the engine's block search
     // of several species); null otherwise.

@@ -247,9 +247,7 @@ const std::vector<jovPosition> &RandomInRectPosGetter::chosenPoint(SimulationSit
         return mChosenPositions;
     if (mNumber->getInt() != 1 || !site)
         return chosenPositions(site, position);
-    rectpoint::SinglePairs pairs;
-    return position ? drawOnePoint<true>(site, position->x, position->y, pairs)
-                    : drawOnePoint<false>(site, 0.0f, 0.0f, pairs);
+    return position ? drawOnePoint<true>(site, position->x, position->y) : drawOnePoint<false>(site, 0.0f, 0.0f);
 }
 
 const std::vector<jovPosition> &RandomInRectPosGetter::chosenPositionsAt(SimulationSiteImp *site, float x, float y)

@@ -74,11 +74,6 @@ public:
     // The same inline for the reference position (x, y), for a rule that
     // asks at every turn. Defined in model/rule/RectPointDraw.h.
     inline const std::vector<jovTools::jovPosition> &chosenPointAt(SimulationSiteImp *site, float x, float y);
-    // The same with the point's draws taken from pairs (a rectpoint source:
-    // pair(first, second), release() before any other way of drawing).
-    template <class Pairs>
-    inline const std::vector<jovTools::jovPosition> &chosenPointAt(SimulationSiteImp *site, float x, float y,
-                                                                   Pairs &pairs);
 
     // Draws of one point that may land on the reference position before
     // the search gives up on that point.
@@ -89,9 +84,8 @@ private:
     inline void drawRect(SimulationSiteImp *site, float &minX, float &maxX, float &minY, float &maxY) const;
     // chosenPoint's draw of its one point into the chosen list, around the
     // reference position (refX, refY) when there is one.
-    template <bool Reference, class Pairs>
-    inline const std::vector<jovTools::jovPosition> &drawOnePoint(SimulationSiteImp *site, float refX, float refY,
-                                                                  Pairs &pairs);
+    template <bool Reference>
+    inline const std::vector<jovTools::jovPosition> &drawOnePoint(SimulationSiteImp *site, float refX, float refY);
     // chosenPositions around the reference position (x, y).
     [[gnu::noinline]] const std::vector<jovTools::jovPosition> &chosenPositionsAt(SimulationSiteImp *site, float x,
                                                                                   float y);

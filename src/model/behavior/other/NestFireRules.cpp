@@ -123,19 +123,16 @@ bool FindUnoccupiedNestBehRule::nestIsFree(SimulationSiteImp *site, const jovPos
     return true;
 }
 
-template <class Pairs>
 [[gnu::always_inline]] inline bool FindUnoccupiedNestBehRule::nestIsFreeInline(SimulationSiteImp *site,
                                                                               const jovPosition &nest,
-                                                                              Individual *searcher, Pairs &pairs)
+                                                                              Individual *searcher)
 {
-    if (!mOccupantCells) {
-        pairs.release();
+    if (!mOccupantCells)
         return nestIsFree(site, nest, searcher);
-    }
     if (!mCheckOccupancy->getBool())
         return true;
     const float reach = mConspecificDistance->getFloat();
-    for (Individual *other : mOccupantCells->foundInCellAt(site, nest.x, nest.y, searcher, pairs)) {
+    for (Individual *other : mOccupantCells->foundInCellAt(site, nest.x, nest.y, searcher)) {
         if (!other)
             continue;
         float square;
@@ -146,7 +143,6 @@ template <class Pairs>
             const float dy = nest.y - placed->positionY();
             square = dx * dx + dy * dy;
         } else {
-            pairs.release();
             square = behaviorSquareDistance(nest, other);
         }
         if (square < reach * reach)
@@ -164,16 +160,14 @@ void FindUnoccupiedNestBehRule::readNestTraitKind(Trait *trait)
     mTraitKind = trait->getTraitType();
 }
 
-template <class Pairs>
 [[gnu::always_inline]] inline void FindUnoccupiedNestBehRule::lookFor(IndividualImp *self, SimulationSiteImp *running,
-                                                                      Individual *individual, Pairs &pairs)
+                                                                      Individual *individual)
 {
     Trait *nestTrait = mNestTrait->getTrait();
     if (!nestTrait || !mNestGetter)
         return;
     const int kind = nestTraitKind(nestTrait);
     if (kind != PositionTraitType || !mRectNestGetter) {
-        pairs.release();
         lookGenerally(self, running, nestTrait, kind, individual);
         return;
     }
@@ -181,11 +175,11 @@ template <class Pairs>
     // in place: the occupancy check and the trait's setting leave the nest
     // getter's answer alone.
     const std::vector<jovPosition> &found =
-        mRectNestGetter->chosenPointAt(running, self->positionX(), self->positionY(), pairs);
+        mRectNestGetter->chosenPointAt(running, self->positionX(), self->positionY());
     if (found.empty())
         return;
     const jovPosition &nest = found.front();
-    if (nestIsFreeInline(running, nest, individual, pairs))
+    if (nestIsFreeInline(running, nest, individual))
         self->setPositionTraitValue(nestTrait, nest);
 }
 
@@ -193,10 +187,8 @@ bool FindUnoccupiedNestBehRule::doRule(Individual *individual, SimulationSite *s
 {
     IndividualImp *self = behaviorIndividual(individual);
     SimulationSiteImp *running = behaviorSite(site);
-    if (self && running) {
-        rectpoint::SinglePairs pairs;
-        lookFor(self, running, individual, pairs);
-    }
+    if (self && running)
+        lookFor(self, running, individual);
     return true;
 }
 
@@ -220,12 +212,8 @@ FindUnoccupiedNestBehRule *FindUnoccupiedNestBehRule::lookOnly(BehaviorRule *rul
     // The looks there are when the run starts.
     FindUnoccupiedNestBehRule *const *rules = run.data();
     const size_t count = run.size();
-    // The points' draws taken from one hold of the generator while no other
-    // draw comes between them (each look lets it go before anything that may
-    // draw another way).
-    rectpoint::HeldPairs pairs;
     for (size_t i = 0; i < count; ++i)
-        rules[i]->lookFor(self, running, individual, pairs);
+        rules[i]->lookFor(self, running, individual);
     return true;
 }
 

@@ -57,9 +57,7 @@ public:
 private:
     void initParameters();
     // doRule for the engine's own individual at the engine's own site.
-    // The points' draws come from pairs (see model/rule/RectPointDraw.h).
-    template <class Pairs>
-    inline void lookFor(IndividualImp *self, SimulationSiteImp *running, Individual *individual, Pairs &pairs);
+    inline void lookFor(IndividualImp *self, SimulationSiteImp *running, Individual *individual);
     bool nestIsFree(SimulationSiteImp *site, const jovTools::jovPosition &nest, Individual *searcher);
     // doRule beyond a random point of a Random in Rect Search taken as a
     // position.
@@ -67,9 +65,7 @@ private:
                                          Individual *individual);
     // The same, the one-cell read of an occupant getter that reads cells in
     // place asked without a call.
-    template <class Pairs>
-    inline bool nestIsFreeInline(SimulationSiteImp *site, const jovTools::jovPosition &nest, Individual *searcher,
-                                 Pairs &pairs);
+    inline bool nestIsFreeInline(SimulationSiteImp *site, const jovTools::jovPosition &nest, Individual *searcher);
     // The kind of the nest trait, kept with the trait and the engine's
     // change count it was read at.
     int nestTraitKind(Trait *trait)
