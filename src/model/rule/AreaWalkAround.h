@@ -12,9 +12,13 @@
 
 namespace ZylModel {
 
-// The members of the searched kind in the cell, the focal one left out.
-[[gnu::always_inline]] inline size_t takePlainFromCell(const GridCellEntries &cell, Individual *focal,
-                                                       Individual **room)
+// Walks the members of the searched kind in the cell, the focal one left
+// out, and puts in room those that take(member) takes: take answers
+// kTake, kSkip or kGiveUp (the walk stops and answers gaveUp).
+enum class CellTake { kTake, kSkip, kGiveUp };
+template <class Take>
+[[gnu::always_inline]] inline size_t walkCellKind(const GridCellEntries &cell, Individual *focal, Individual **room,
+                                                  size_t gaveUp, Take &&take)
 {
     IndividualImp *const *members = cell.members;
     const uint16_t *kinds = cell.kinds;
@@ -23,8 +27,13 @@ namespace ZylModel {
     size_t taken = 0;
     for (size_t i = 0; i < n; ++i) {
         IndividualImp *member = members[i];
-        if (kinds[i] == kind && member != focal)
+        if (kinds[i] != kind || member == focal)
+            continue;
+        const CellTake answer = take(member);
+        if (answer == CellTake::kTake)
             room[taken++] = member;
+        else if (answer == CellTake::kGiveUp) [[unlikely]]
+            return gaveUp;
     }
     return taken;
 }
@@ -33,55 +42,36 @@ namespace ZylModel {
                                                                             AroundWalk walk, Individual *focal,
                                                                             Individual **room)
 {
-    IndividualImp *const *members = cell.members;
-    const uint16_t *kinds = cell.kinds;
-    const uint16_t kind = cell.kind;
-    const size_t n = cell.count;
-    size_t taken = 0;
     if (walk == AroundWalk::Plain)
-        return takePlainFromCell(cell, focal, room);
+        return walkCellKind(cell, focal, room, kAroundRoom + 1, [](IndividualImp *) { return CellTake::kTake; });
     // The state test, answered at once for the texts met last.
     Trait *trait = mAroundStateTrait;
-    for (size_t i = 0; i < n; ++i) {
-        IndividualImp *member = members[i];
-        if (kinds[i] != kind || member == focal)
-            continue;
+    return walkCellKind(cell, focal, room, kAroundRoom + 1, [this, trait](IndividualImp *member) {
         const jovTools::jovString &state = member->getDiscreteTraitValueRef(trait);
-        if (mAroundPassing.holds(state) || (!mAroundFailing.holds(state) && judgeNewState(state)))
-            room[taken++] = member;
-    }
-    return taken;
+        return mAroundPassing.holds(state) || (!mAroundFailing.holds(state) && judgeNewState(state)) ? CellTake::kTake
+                                                                                                    : CellTake::kSkip;
+    });
 }
 
 [[gnu::always_inline]] inline size_t AreaSingleSpecIndivGetter::takeHeldFromCell(const GridCellEntries &cell,
                                                                                 AroundWalk walk, Individual *focal,
                                                                                 Individual **room)
 {
-    IndividualImp *const *members = cell.members;
-    const uint16_t *kinds = cell.kinds;
-    const uint16_t kind = cell.kind;
-    const size_t n = cell.count;
-    size_t taken = 0;
     if (walk == AroundWalk::Plain)
-        return takePlainFromCell(cell, focal, room);
+        return walkCellKind(cell, focal, room, kAroundRoom + 1, [](IndividualImp *) { return CellTake::kTake; });
     Trait *trait = mAroundStateTrait;
     if (!trait) [[unlikely]]
         return kAroundRoom + 1;
-    for (size_t i = 0; i < n; ++i) {
-        IndividualImp *member = members[i];
-        if (kinds[i] != kind || member == focal)
-            continue;
+    return walkCellKind(cell, focal, room, kAroundRoom + 1, [this, trait](IndividualImp *member) {
         // What getDiscreteTraitValueRef reads when the hint finds the slot.
         const TraitValue *value = member->hintedValue(trait, DiscreteTraitType);
         if (!value) [[unlikely]]
-            return kAroundRoom + 1;
+            return CellTake::kGiveUp;
         const jovTools::jovString &state = value->state();
         if (mAroundPassing.holds(state))
-            room[taken++] = member;
-        else if (!mAroundFailing.holds(state)) [[unlikely]]
-            return kAroundRoom + 1;
-    }
-    return taken;
+            return CellTake::kTake;
+        return mAroundFailing.holds(state) ? CellTake::kSkip : CellTake::kGiveUp;
+    });
 }
 
 [[gnu::always_inline]] inline void AreaSingleSpecIndivGetter::chooseAmongTaken(Individual *const *room, size_t taken)
