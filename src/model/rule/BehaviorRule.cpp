@@ -276,6 +276,14 @@ template <class Step, class Entry, size_t... At>
     return ((steps[At].*entry)(steps[At].rule, individual, site) && ...);
 }
 
+// Whether the individual and the site are exactly the engine's own classes,
+// for which the own-class steps are made.
+[[gnu::always_inline]] inline bool engineOwnClasses(Individual *individual, SimulationSite *site)
+{
+    return individual && site && &typeid(*individual) == &typeid(IndividualImp) &&
+           &typeid(*site) == &typeid(SimulationSiteImp);
+}
+
 } // namespace
 
 template <size_t Count>
@@ -295,11 +303,9 @@ template <size_t Count>
 bool RuleStepCall::walkFixedByClasses(const BehaviorRule::ChainStep *steps, size_t, Individual *individual,
                                       SimulationSite *site)
 {
-    if (individual && site) [[likely]] {
-        if (&typeid(*individual) == &typeid(IndividualImp) && &typeid(*site) == &typeid(SimulationSiteImp)) [[likely]]
-            return walkEach(steps, &BehaviorRule::ChainStep::ownClassRun, individual, site,
-                            std::make_index_sequence<Count>());
-    }
+    if (engineOwnClasses(individual, site)) [[likely]]
+        return walkEach(steps, &BehaviorRule::ChainStep::ownClassRun, individual, site,
+                        std::make_index_sequence<Count>());
     return walkEach(steps, &BehaviorRule::ChainStep::run, individual, site, std::make_index_sequence<Count>());
 }
 
@@ -320,10 +326,8 @@ RuleStepCall::ChainWalk RuleStepCall::walkFor(size_t count, bool byClasses)
 bool RuleStepCall::walkChainByClasses(const BehaviorRule::ChainStep *steps, size_t count, Individual *individual,
                                       SimulationSite *site)
 {
-    if (individual && site) [[likely]] {
-        if (&typeid(*individual) == &typeid(IndividualImp) && &typeid(*site) == &typeid(SimulationSiteImp)) [[likely]]
-            return BehaviorRule::walkSteps<&BehaviorRule::ChainStep::ownClassRun>(steps, count, individual, site);
-    }
+    if (engineOwnClasses(individual, site)) [[likely]]
+        return BehaviorRule::walkSteps<&BehaviorRule::ChainStep::ownClassRun>(steps, count, individual, site);
     return BehaviorRule::walkSteps<&BehaviorRule::ChainStep::run>(steps, count, individual, site);
 }
 
