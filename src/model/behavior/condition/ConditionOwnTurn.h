@@ -113,18 +113,12 @@ public:
         TraitValue *number = room + NumberPlace;
         if (!number->holds(mJoint.numberHolding))
             return kNotMet;
+        if (__builtin_expect(!mJoint.plainAdd, false))
+            return stepJointNumber(mJoint, number, mConstant) ? kRunNested : kMade;
         // What stepJointNumber does; a number without bounds stores the sum
         // as storeQuantInPlace would.
-        float now;
-        if (__builtin_expect(mJoint.plainAdd, true)) {
-            now = number->quant() + mJoint.number;
-            number->setQuant(now);
-        } else {
-            IndividualImp::storeQuantInPlace(number, mJoint.numberTrait,
-                                             mJoint.numberKind == SlotStep::AddNumber ? number->quant() + mJoint.number
-                                                                                      : mJoint.number);
-            now = number->quant();
-        }
+        const float now = number->quant() + mJoint.number;
+        number->setQuant(now);
         mJoint.numberGetter->keepLastValue(now);
         if (__builtin_expect(now > mConstant, true))
             return __builtin_expect(mJoint.nestsAbove, false) ? kRunNested : kMade;
