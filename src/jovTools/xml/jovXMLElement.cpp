@@ -400,26 +400,12 @@ jovXMLElement *jovXMLElement::getFirstChild(const jovString &name, const jovStri
     return nullptr;
 }
 
-namespace {
-
-// The name given or the name with "_Mac" after it, as nameOrMacMatch.
-inline bool plainNameOrMac(const QByteArray &own, const char *name, size_t size)
-{
-    const size_t ownSize = size_t(own.size());
-    if (ownSize == size)
-        return bytes::equal(own.constData(), name, size);
-    return ownSize == size + 4 && bytes::equal(own.constData(), name, size)
-           && bytes::load4(own.constData() + size) == bytes::load4("_Mac");
-}
-
-} // namespace
-
 jovXMLElement *jovXMLElement::firstChildNamed(const char *name, size_t size) const
 {
     if (size == 0)
         return mChildren.empty() ? nullptr : mChildren.front();
     for (jovXMLElement *child : mChildren) {
-        if (child && plainNameOrMac(child->mName.toByteArray(), name, size))
+        if (child && child->namedBy(name, size))
             return child;
     }
     return nullptr;

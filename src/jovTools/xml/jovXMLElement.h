@@ -3,6 +3,7 @@
 // attributes ordered by name and owned children in document order. Comments
 // are elements too: their name is the whole comment text from "!--" to "--".
 
+#include "jovTools/text/jovBytes.h"
 #include "jovTools/text/jovString.h"
 
 #include <cstddef>
@@ -167,8 +168,23 @@ public:
     // The first child named by the size bytes at name or by them and "_Mac";
     // the first child of all for size 0.
     jovXMLElement *firstChildNamed(const char *name, std::size_t size) const;
-    // The name as stored, for walks that compare it in place.
-    const jovString &storedName() const { return mName; }
+    // Whether the element is named by the size bytes at name or by them and
+    // "_Mac" (as firstChildNamed tells a child of that name); for a name
+    // written in the code, namedBy("Name").
+    bool namedBy(const char *name, std::size_t size) const
+    {
+        const QByteArray &own = mName.toByteArray();
+        const std::size_t ownSize = std::size_t(own.size());
+        if (ownSize == size)
+            return bytes::equal(own.constData(), name, size);
+        return ownSize == size + 4 && bytes::equal(own.constData(), name, size) &&
+               bytes::load4(own.constData() + size) == bytes::load4("_Mac");
+    }
+    template <std::size_t N>
+    bool namedBy(const char (&name)[N]) const
+    {
+        return namedBy(name, N - 1);
+    }
     // The children in order, without a copy of the list.
     std::size_t childCount() const { return mChildren.size(); }
     jovXMLElement *childAt(std::size_t index) const { return mChildren[index]; }

@@ -8,7 +8,6 @@
 #include "jovTools/values/jovValue.h"
 #include "jovTools/xml/jovXMLElement.h"
 
-#include <cstring>
 
 namespace ZylModel {
 
@@ -23,17 +22,6 @@ bool hasValueChild(jovXMLElement *element)
 {
     return element->getFirstChild("ParameterValue") || element->getFirstChild("SpeciesTraitParameterValue") ||
            element->getFirstChild("SiteTraitParameterValue");
-}
-
-// Whether a name read in place is the name or the name and "_Mac", as the
-// lookups by name tell a child of that name.
-template <std::size_t N>
-inline bool namedAs(const char *data, std::size_t size, const char (&name)[N])
-{
-    constexpr std::size_t length = N - 1;
-    if (size == length)
-        return std::memcmp(data, name, length) == 0;
-    return size == length + 4 && std::memcmp(data, name, length) == 0 && std::memcmp(data + length, "_Mac", 4) == 0;
 }
 
 // The children a "Parameter" element is read by, each the first of its name
@@ -55,19 +43,16 @@ ParameterChildren parameterChildren(const jovXMLElement *element)
         jovXMLElement *child = element->childAt(i);
         if (!child)
             continue;
-        const QByteArray &bytes = child->storedName().toByteArray();
-        const char *data = bytes.constData();
-        const std::size_t size = std::size_t(bytes.size());
-        if (namedAs(data, size, "ParameterName")) {
+        if (child->namedBy("ParameterName")) {
             if (!found.name)
                 found.name = child;
-        } else if (namedAs(data, size, "ParameterValue") || namedAs(data, size, "SpeciesTraitParameterValue")
-                   || namedAs(data, size, "SiteTraitParameterValue")) {
+        } else if (child->namedBy("ParameterValue") || child->namedBy("SpeciesTraitParameterValue") ||
+                   child->namedBy("SiteTraitParameterValue")) {
             found.value = true;
-        } else if (namedAs(data, size, "ParameterID")) {
+        } else if (child->namedBy("ParameterID")) {
             if (!found.id)
                 found.id = child;
-        } else if (namedAs(data, size, "LinkParameterName")) {
+        } else if (child->namedBy("LinkParameterName")) {
             if (!found.link)
                 found.link = child;
         }
