@@ -19,13 +19,13 @@ namespace ZylModel {
     };
     auto walk = [&](const Cell &cell) __attribute__((always_inline)) {
         const unsigned count = cell.count;
-        // Most cells of a search hold one entry or none.
-        if (count == 1) {
-            take(cell.members, cell.kinds, 0);
+        // Most cells of a search hold one entry or none, as good as at
+        // random in a crowded field: the first slot adds whether it is
+        // filled too, so neither is branched on.
+        if (count <= 1) {
+            taken += unsigned(count) & unsigned(cell.kinds[0] == kind) & unsigned(cell.members[0] != skip);
             return;
         }
-        if (count == 0)
-            return;
         if (count == kSpilled) [[unlikely]] {
             const SpillBuffer &spill = cell.spill;
             const uint16_t *kinds = spillKinds(spill);

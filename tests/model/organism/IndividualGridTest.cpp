@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -828,6 +829,58 @@ TEST(GridSearchExcept, MatchesTheGeneralSearchWithTheCut)
                 EXPECT_EQ(walked, cut(general, 0, skip)) << row << "," << column;
             }
         }
+    }
+}
+
+// Cells that held entries and were emptied or thinned out by removals and
+// moves keep the old entries' data behind their count: a count of the block
+// takes none of it.
+TEST(GridSearchExcept, CountsLeaveEmptiedCellsOut)
+{
+    SpeciesImp fox("Fox");
+    SpeciesImp owl("Owl");
+    IndividualGrid grid;
+    grid.resetGrid(0.0f, 0.0f, 3, 3, 1.0f);
+    Keeper keeper;
+    auto place = [&](SpeciesImp &species, float x, float y) {
+        auto *individual = new IndividualImp(&species);
+        keeper.keep(individual);
+        EXPECT_TRUE(grid.addIndividual(individual, jovPosition(x, y)));
+        return individual;
+    };
+    IndividualImp *gone = place(fox, 0.5f, 0.5f);   // removed: cell (0, 0) empty
+    IndividualImp *moved = place(fox, 1.5f, 0.5f);  // moved away: cell (0, 1) empty
+    IndividualImp *first = place(fox, 2.5f, 0.5f);  // of two, the first removed
+    IndividualImp *second = place(owl, 2.5f, 0.5f); // so an owl is left alone
+    IndividualImp *self = place(fox, 1.5f, 1.5f);   // the one counting, in the middle
+    IndividualImp *many[4];
+    for (IndividualImp *&one : many) // spilled, then all but one removed
+        one = place(fox, 0.5f, 2.5f);
+    grid.removeIndividual(gone);
+    ASSERT_TRUE(grid.moveIndividual(moved, jovPosition(2.5f, 2.5f)));
+    grid.removeIndividual(first);
+    for (int i = 0; i < 3; ++i)
+        grid.removeIndividual(many[i]);
+    (void)second;
+    struct Case
+    {
+        Species *species;
+        const Individual *skip;
+        size_t want;
+    } cases[] = {
+        {&fox, self, 2},    // the moved fox and the last of the many
+        {&fox, nullptr, 3}, // and the one counting
+        {&fox, many[3], 2},
+        {&owl, self, 1},
+        {&owl, second, 0},
+    };
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case &c = cases[k];
+        std::vector<Individual *> general;
+        grid.getIndividualsInGridRect(0, 2, 0, 2, general, {c.species});
+        general.erase(std::remove(general.begin(), general.end(), c.skip), general.end());
+        EXPECT_EQ(general.size(), c.want) << "case " << k;
+        EXPECT_EQ(grid.countSpeciesInGridRectExcept(0, 2, 0, 2, c.species, c.skip), c.want) << "case " << k;
     }
 }
 
