@@ -75,6 +75,9 @@ public:
     int rowCount() const { return mRows; }
     int columnCount() const { return mColumns; }
     float cellSize() const { return mCellSize; }
+    // The inverse of the cell size when multiplying by it gives what
+    // dividing by the size gives, bit for bit (a power of two), else 0.
+    float exactInverseCellSize() const { return mInverseSize; }
 
     // Individuals found are appended to found; nothing in it is removed. An
     // empty species vector finds nobody.

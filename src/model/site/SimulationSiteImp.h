@@ -121,6 +121,10 @@ public:
     jovTools::jovRect getLandscapeBounds() override { return mBounds; }
     // The same bounds in place, for callers on the step's path.
     const jovTools::jovRect &landscapeBounds() const { return mBounds; }
+    // The cell a block search centres on (the grid's rows and columns
+    // given); false for a position a cell or more before the lower corner.
+    // Defined in site/SiteCellSearch.h.
+    inline bool gridSearchCell(const jovTools::jovPosition &position, int rows, int cols, int &row, int &col) const;
     float getLanscapeArea() const { return mBounds.getArea(); }
     ModelSite *getModelSite() override;
     ModelSiteImp *getModelSiteImp() const { return mModelSite; }
@@ -325,9 +329,6 @@ public:
 
 private:
     IndividualImp *asImp(Individual *individual) const;
-    // The cell a block search centres on (the grid's rows and columns
-    // given); false for a position a cell or more before the lower corner.
-    inline bool gridSearchCell(const jovTools::jovPosition &position, int rows, int cols, int &row, int &col) const;
     DiscreteGridEnvLayer *discreteLayer(Environment *environment) const;
     void recordChange(Environment *environment) { mLastChange[environment] = mTimestep; }
     // The species list of this site that holds the individual, or null.

@@ -16,9 +16,18 @@ namespace ZylModel {
 [[gnu::always_inline]] inline bool SimulationSiteImp::gridSearchCell(const jovTools::jovPosition &position, int rows,
                                                                     int cols, int &row, int &col) const
 {
-    const float cell = mGrid->cellSize();
-    row = int(std::min(float(rows - 1), (position.y - mBounds.minPoint.y) / cell));
-    col = int(std::min(float(cols - 1), (position.x - mBounds.minPoint.x) / cell));
+    const float offsetY = position.y - mBounds.minPoint.y;
+    const float offsetX = position.x - mBounds.minPoint.x;
+    // A division is slow and the row waits for it: the exact inverse
+    // gives the same quotient when the grid has one.
+    if (const float inverse = mGrid->exactInverseCellSize(); inverse != 0.0f) {
+        row = int(std::min(float(rows - 1), offsetY * inverse));
+        col = int(std::min(float(cols - 1), offsetX * inverse));
+    } else {
+        const float cell = mGrid->cellSize();
+        row = int(std::min(float(rows - 1), offsetY / cell));
+        col = int(std::min(float(cols - 1), offsetX / cell));
+    }
     return row >= 0 && col >= 0;
 }
 
@@ -41,11 +50,7 @@ namespace ZylModel {
                                                    int &row, int &col)
 {
     const IndividualGrid &grid = site.grid();
-    const jovTools::jovPosition &origin = site.landscapeBounds().minPoint;
-    const float cell = grid.cellSize();
-    row = int(std::min(float(grid.rowCount() - 1), (position.y - origin.y) / cell));
-    col = int(std::min(float(grid.columnCount() - 1), (position.x - origin.x) / cell));
-    return row >= 0 && col >= 0;
+    return site.gridSearchCell(position, grid.rowCount(), grid.columnCount(), row, col);
 }
 
 // The inverse of a grid cell size when multiplying by it gives exactly
