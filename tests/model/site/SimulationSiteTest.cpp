@@ -13,6 +13,7 @@
 #include "model/site/KeptListNodes.h"
 #include "model/site/ObjectEnvLayer.h"
 #include "model/site/SimulationSiteImp.h"
+#include "model/site/SiteCellSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -604,6 +605,40 @@ TEST(BlockQueryExcept, MatchesTheGeneralBlockSearchWithTheCutForEveryEdgeRule)
                         EXPECT_EQ(walked, general) << int(edge) << " at " << x << "," << y << " n " << n;
                     }
                 }
+            }
+        }
+    }
+}
+
+// The cell a block search centres on is the quotient of the offset from the
+// site's corner by the cell size, whether the grid divides or multiplies by
+// the exact inverse of a power of two: at cell edges, just inside them,
+// before the corner, beyond the far edges and for a NaN.
+TEST_F(RunningSite, BlockCentresAreTheQuotientsForEveryCellSize)
+{
+    const float nan = std::nanf("");
+    const float sizes[] = {0.25f, 1.0f, 8.0f, 3.0f, 0.1f, 10.0f};
+    for (const float size : sizes) {
+        const int rows = int(std::ceil(50.0f / size));
+        const int columns = int(std::ceil(100.0f / size));
+        site->grid().resetGrid(0.0f, 0.0f, rows, columns, size);
+        std::vector<float> xs = {-size * 1.5f, -size * 0.5f, 0.0f, 120.0f, nan};
+        for (int k = 0; k < 40; ++k) {
+            const float edge = size * float(k * 7 % columns);
+            xs.push_back(edge);
+            xs.push_back(std::nextafter(edge, -1.0f));
+            xs.push_back(std::nextafter(edge, 1e9f));
+        }
+        for (const float x : xs) {
+            for (const float y : {x, 25.3f, -0.01f}) {
+                int row = -7;
+                int column = -7;
+                const bool inside = site->gridSearchCell(jovPosition(x, y), rows, columns, row, column);
+                const int wantRow = int(std::min(float(rows - 1), y / size));
+                const int wantColumn = int(std::min(float(columns - 1), x / size));
+                EXPECT_EQ(row, wantRow) << size << " at " << x << "," << y;
+                EXPECT_EQ(column, wantColumn) << size << " at " << x << "," << y;
+                EXPECT_EQ(inside, wantRow >= 0 && wantColumn >= 0) << size << " at " << x << "," << y;
             }
         }
     }
