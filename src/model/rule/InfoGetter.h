@@ -75,6 +75,9 @@ public:
         }
     }
     bool isCached() const { return mCached; }
+    // Whether the getter is bound to the holding log of a step's reset plan
+    // (see HoldingLog): the step resets it after every turn of its rule.
+    bool resetAfterEachTurn() const { return mHoldingLog != nullptr; }
     // Adds to the plan what a reset of this getter reaches (through
     // resetGetter when always is set, else through resetIfHolding): the
     // getter itself. Kinds whose reset reaches other getters, or that hold

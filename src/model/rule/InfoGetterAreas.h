@@ -190,6 +190,14 @@ public:
     // foundIndividuals. Defined in model/rule/AreaCellOccupants.h.
     inline const std::vector<Individual *> &foundInCellAt(SimulationSiteImp *site, float x, float y,
                                                          Individual *focal);
+    // The same search without holding an answer, for a rule whose own
+    // getter this is, where nothing else reads the answer: take(member)
+    // for each individual foundInCellAt would find, in its order, and the
+    // same draw among several. False, with nothing taken, when the cell is
+    // not read in place or an answer is held; foundInCellAt answers then.
+    // Defined in model/rule/AreaCellOccupants.h.
+    template <class Take>
+    inline bool takeInCellAt(SimulationSiteImp *site, float x, float y, Individual *focal, Take &&take);
     // The getter as a search of several species when its search is
     // getAllIndividuals of this base (its kind is the engine's block search
     // of several species); null otherwise.
@@ -211,6 +219,12 @@ private:
                                       const ReferencePositions &positions, Individual *focal,
                                       const std::vector<Species *> &species);
 
+    // The cell read of foundInCellAt and takeInCellAt: take(member) for
+    // each member of the species in the cell of (x, y), focal left out, in
+    // filing order; the count taken, or -1 (nothing taken) when the cell
+    // is not read in place.
+    template <class Take>
+    inline long readCellAt(SimulationSiteImp *site, float x, float y, Individual *focal, Take &&take);
     // foundInCellAt through foundIndividuals.
     [[gnu::noinline]] const std::vector<Individual *> &foundAtListed(SimulationSiteImp *site, float x, float y,
                                                                     Individual *focal);

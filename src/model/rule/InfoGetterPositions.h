@@ -74,6 +74,15 @@ public:
     // The same inline for the reference position (x, y), for a rule that
     // asks at every turn. Defined in model/rule/RectPointDraw.h.
     inline const std::vector<jovTools::jovPosition> &chosenPointAt(SimulationSiteImp *site, float x, float y);
+    // Whether chosenPointAt would draw its one point now (nothing held,
+    // one point asked for, a site given): pointAround then draws it.
+    bool drawsPointNow(const SimulationSiteImp *site) const;
+    // The draws of that point around (refX, refY), the point into (x, y),
+    // without holding it as the answer: for a rule whose own getter this
+    // is, where nothing else reads the answer. False when no point was
+    // found (chosenPointAt would answer an empty list). Defined in
+    // model/rule/RectPointDraw.h.
+    inline bool pointAround(SimulationSiteImp *site, float refX, float refY, float &x, float &y) const;
 
     // Draws of one point that may land on the reference position before
     // the search gives up on that point.
@@ -86,6 +95,10 @@ private:
     // reference position (refX, refY) when there is one.
     template <bool Reference>
     inline const std::vector<jovTools::jovPosition> &drawOnePoint(SimulationSiteImp *site, float refX, float refY);
+    // The draws of drawOnePoint, the point into (x, y); false when none
+    // was placed.
+    template <bool Reference>
+    inline bool drawPoint(SimulationSiteImp *site, float refX, float refY, float &x, float &y) const;
     // chosenPositions around the reference position (x, y).
     [[gnu::noinline]] const std::vector<jovTools::jovPosition> &chosenPositionsAt(SimulationSiteImp *site, float x,
                                                                                   float y);

@@ -52,22 +52,17 @@ inline float clipToRange(float value, float least, float greatest)
 }
 
 template <bool Reference>
-[[gnu::always_inline]] inline const std::vector<jovTools::jovPosition> &
-RandomInRectPosGetter::drawOnePoint(SimulationSiteImp *site, float refX, float refY)
+[[gnu::always_inline]] inline bool RandomInRectPosGetter::drawPoint(SimulationSiteImp *site, float refX, float refY,
+                                                                   float &x, float &y) const
 {
-    // As chosenPositions with one point found: that point is the chosen
-    // one, no draw among found. The list of all found is read by
-    // chosenPositions alone, after emptying it, so it is left empty here.
-    startHolding();
-    mAllPositions.clear();
     float minX;
     float maxX;
     float minY;
     float maxY;
     drawRect(site, minX, maxX, minY, maxY);
     bool placed = false;
-    float x = 0.0f;
-    float y = 0.0f;
+    x = 0.0f;
+    y = 0.0f;
     // A rectangle shrunk to the reference point itself has no other point.
     const bool degenerate = Reference && minX == maxX && minY == maxY;
     if (!degenerate || !(minX == refX && minY == refY)) [[likely]] {
@@ -81,6 +76,21 @@ RandomInRectPosGetter::drawOnePoint(SimulationSiteImp *site, float refX, float r
             placed = !Reference || x != refX || y != refY;
         }
     }
+    return placed;
+}
+
+template <bool Reference>
+[[gnu::always_inline]] inline const std::vector<jovTools::jovPosition> &
+RandomInRectPosGetter::drawOnePoint(SimulationSiteImp *site, float refX, float refY)
+{
+    // As chosenPositions with one point found: that point is the chosen
+    // one, no draw among found. The list of all found is read by
+    // chosenPositions alone, after emptying it, so it is left empty here.
+    startHolding();
+    mAllPositions.clear();
+    float x;
+    float y;
+    const bool placed = drawPoint<Reference>(site, refX, refY, x, y);
     // The chosen list of the last search is usually the one point: it is
     // overwritten in place.
     if (!placed) [[unlikely]] {
@@ -104,6 +114,17 @@ RandomInRectPosGetter::chosenPointAt(SimulationSiteImp *site, float x, float y)
     if (mNumber->getInt() != 1 || !site) [[unlikely]]
         return chosenPositionsAt(site, x, y);
     return drawOnePoint<true>(site, x, y);
+}
+
+inline bool RandomInRectPosGetter::drawsPointNow(const SimulationSiteImp *site) const
+{
+    return !mCached && site && mNumber->getInt() == 1;
+}
+
+[[gnu::always_inline]] inline bool RandomInRectPosGetter::pointAround(SimulationSiteImp *site, float refX, float refY,
+                                                                     float &x, float &y) const
+{
+    return drawPoint<true>(site, refX, refY, x, y);
 }
 
 } // namespace ZylModel

@@ -17,6 +17,7 @@
 #include "model/site/EnvironmentImp.h"
 #include "model/site/EnvironmentLayer.h"
 
+#include <algorithm>
 #include <list>
 #include <typeinfo>
 
@@ -123,16 +124,12 @@ bool FindUnoccupiedNestBehRule::nestIsFree(SimulationSiteImp *site, const jovPos
     return true;
 }
 
-[[gnu::always_inline]] inline bool FindUnoccupiedNestBehRule::nestIsFreeInline(SimulationSiteImp *site,
-                                                                              const jovPosition &nest,
-                                                                              Individual *searcher)
+// Whether none of the others stands closer to the nest than the reach.
+template <class Others>
+[[gnu::always_inline]] inline bool FindUnoccupiedNestBehRule::noneWithin(const jovPosition &nest, float reach,
+                                                                        const Others &others)
 {
-    if (!mOccupantCells)
-        return nestIsFree(site, nest, searcher);
-    if (!mCheckOccupancy->getBool())
-        return true;
-    const float reach = mConspecificDistance->getFloat();
-    for (Individual *other : mOccupantCells->foundInCellAt(site, nest.x, nest.y, searcher)) {
+    for (Individual *other : others) {
         if (!other)
             continue;
         float square;
@@ -149,6 +146,40 @@ bool FindUnoccupiedNestBehRule::nestIsFree(SimulationSiteImp *site, const jovPos
             return false;
     }
     return true;
+}
+
+[[gnu::always_inline]] inline bool FindUnoccupiedNestBehRule::nestIsFreeInline(SimulationSiteImp *site,
+                                                                              const jovPosition &nest,
+                                                                              Individual *searcher)
+{
+    if (!mOccupantCells)
+        return nestIsFree(site, nest, searcher);
+    if (!mCheckOccupancy->getBool())
+        return true;
+    const float reach = mConspecificDistance->getFloat();
+    return noneWithin(nest, reach, mOccupantCells->foundInCellAt(site, nest.x, nest.y, searcher));
+}
+
+[[gnu::always_inline]] inline bool FindUnoccupiedNestBehRule::nestIsFreeUnheld(SimulationSiteImp *site,
+                                                                              const jovPosition &nest,
+                                                                              Individual *searcher)
+{
+    if (!mOccupantCells || !mCheckOccupancy->getBool())
+        return nestIsFreeInline(site, nest, searcher);
+    mOccupants.clear();
+    if (!mOccupantCells->takeInCellAt(site, nest.x, nest.y, searcher,
+                                      [this](IndividualImp *member) { mOccupants.push_back(member); }))
+        return nestIsFreeInline(site, nest, searcher);
+    return noneWithin(nest, mConspecificDistance->getFloat(), mOccupants);
+}
+
+bool FindUnoccupiedNestBehRule::answersUnheld() const
+{
+    if (!mNestGetter->resetAfterEachTurn() || !mOccupantGetter || !mOccupantGetter->resetAfterEachTurn())
+        return false;
+    const std::vector<InfoGetter *> &own = getOwnInfoGetters();
+    return std::find(own.begin(), own.end(), mNestGetter) != own.end() &&
+           std::find(own.begin(), own.end(), mOccupantGetter) != own.end();
 }
 
 void FindUnoccupiedNestBehRule::readNestTraitKind(Trait *trait)
@@ -169,6 +200,21 @@ void FindUnoccupiedNestBehRule::readNestTraitKind(Trait *trait)
     const int kind = nestTraitKind(nestTrait);
     if (kind != PositionTraitType || !mRectNestGetter) {
         lookGenerally(self, running, nestTrait, kind, individual);
+        return;
+    }
+    // Getters of this rule's own are read by this rule alone; in a step's
+    // turn it runs once and they are reset after it, so their answers need
+    // not be held. The same draws give the same nest. (Elsewhere, as in
+    // the initialisation of new individuals, nothing resets them between
+    // runs and a held answer is taken again.)
+    if (mRectNestGetter->drawsPointNow(running) && answersUnheld()) {
+        float x;
+        float y;
+        if (!mRectNestGetter->pointAround(running, self->positionX(), self->positionY(), x, y))
+            return;
+        const jovPosition nest(x, y);
+        if (nestIsFreeUnheld(running, nest, individual))
+            self->setPositionTraitValue(nestTrait, nest);
         return;
     }
     // A random point of a Random in Rect Search as the nest position, read

@@ -66,6 +66,15 @@ private:
     // The same, the one-cell read of an occupant getter that reads cells in
     // place asked without a call.
     inline bool nestIsFreeInline(SimulationSiteImp *site, const jovTools::jovPosition &nest, Individual *searcher);
+    // The same without the occupant getter holding its answer (see
+    // AreaMultiSpecIndivGetter::takeInCellAt), for a getter of the rule's own.
+    inline bool nestIsFreeUnheld(SimulationSiteImp *site, const jovTools::jovPosition &nest, Individual *searcher);
+    template <class Others>
+    static bool noneWithin(const jovTools::jovPosition &nest, float reach, const Others &others);
+    // Whether the nest and occupant getters are both among the rule's own
+    // and reset after every turn of a step (the looks may then leave their
+    // answers unheld).
+    bool answersUnheld() const;
     // The kind of the nest trait, kept with the trait and the engine's
     // change count it was read at.
     int nestTraitKind(Trait *trait)
@@ -96,6 +105,8 @@ private:
     int mTraitKind = 0;
     jovTools::jovPosition mReference;
     std::vector<jovTools::jovPosition *> mReferenceList;
+    // The occupants nestIsFreeUnheld found.
+    std::vector<IndividualImp *> mOccupants;
     // The run of looks this rule begins in its chain (see setLookRun).
     std::vector<FindUnoccupiedNestBehRule *> mLookRun;
 };
