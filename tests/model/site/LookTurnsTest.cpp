@@ -9,39 +9,22 @@
 // resets its getters between the new individuals, so each one takes the
 // answer the first drew, whoever owns the getters).
 
-#include "model/core/Individual.h"
+#include "ModelFileText.h"
+
 #include "model/core/Model.h"
-#include "model/core/SimulationDataInterfaces.h"
-#include "model/core/SimulationSite.h"
-#include "model/core/Species.h"
 
 #include "jovTools/calc/jovRandom.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace look_turns_test {
 
-using jovTools::jovString;
+using namespace modelfiletext;
 
 namespace {
-
-std::string parameter(const std::string &name, const std::string &value)
-{
-    return "<Parameter><ParameterName>" + name + "</ParameterName><ParameterValue>" + value +
-           "</ParameterValue></Parameter>";
-}
-
-std::string nestParameter()
-{
-    return "<Parameter><ParameterName>Nest trait</ParameterName><SpeciesTraitParameterValue><SpeciesName>Vole"
-           "</SpeciesName><TraitName>Nest</TraitName></SpeciesTraitParameterValue></Parameter>";
-}
 
 std::string getters(int n)
 {
@@ -61,7 +44,7 @@ std::string look(int n, bool outer, const std::string &check)
 {
     const std::string id = std::to_string(n);
     return "<BehaviorRule><RuleName>Find Unoccupied Nest</RuleName>" + (outer ? std::string() : getters(n)) +
-           nestParameter() + parameter("Check for occupancy", check) +
+           traitParameter("Nest trait", "Vole", "Nest") + parameter("Check for occupancy", check) +
            parameter("Maximum conspecific distance", "0.6") + "<UseInfoGetter><UseName>Nest getter</UseName>"
            "<InfoGetterID>cell " + id + "</InfoGetterID></UseInfoGetter><UseInfoGetter><UseName>Nest occupant "
            "getter</UseName><InfoGetterID>occupant " + id + "</InfoGetterID></UseInfoGetter></BehaviorRule>";
@@ -84,24 +67,13 @@ std::string looks(int first, int count, bool outer, const std::string &check, co
     return text + after + "</BehaviorRule>";
 }
 
-std::string arrive(const std::string &name, int count)
-{
-    return "<InitializationRule><ImmigrationRule><MixMatch>true</MixMatch><RuleName>" + name +
-           "</RuleName><Number><NumberName>Fixed Number</NumberName>" + parameter("Number of immigrants",
-                                                                                    std::to_string(count)) +
-           "</Number><Placer><PlacerName>Random Placement</PlacerName></Placer><SiteName>Field</SiteName>"
-           "</ImmigrationRule></InitializationRule>";
-}
-
 // Voles that look for a nest and move to it among mice that stay: 12 x 10
 // cells and enough animals for cells of several.
 std::string model(bool outer, const std::string &check, bool initLooks, int count = 6, bool shared = false)
 {
     const std::string move =
-        "<BehaviorRule><RuleName>Directional Movement Toward Position via Trait</RuleName>"
-        "<Parameter><ParameterName>Target position trait</ParameterName><SpeciesTraitParameterValue><SpeciesName>"
-        "Vole</SpeciesName><TraitName>Nest</TraitName></SpeciesTraitParameterValue></Parameter>" +
-        parameter("Speed", "1000000") + parameter("Move random if no target?", "false") + "</BehaviorRule>";
+        "<BehaviorRule><RuleName>Directional Movement Toward Position via Trait</RuleName>" +
+        traitParameter("Target position trait", "Vole", "Nest") + parameter("Speed", "1000000") + parameter("Move random if no target?", "false") + "</BehaviorRule>";
     std::string vole = "<Species><SpeciesName>Vole</SpeciesName><Trait><TraitName>Nest</TraitName><PositionTrait>"
                        "<DefaultValue><X>1e+37</X><Y>1e+37</Y></DefaultValue></PositionTrait></Trait>" +
                        arrive("Voles arrive", 150);
@@ -115,49 +87,17 @@ std::string model(bool outer, const std::string &check, bool initLooks, int coun
            "</Species></ZylTumbalModel>";
 }
 
-// Every individual of both species in the site's list order: its position
-// and, for voles, its nest.
-std::string snapshot(ZylModel::Model &model)
-{
-    std::ostringstream out;
-    ZylModel::SimulationSite *site = model.getVisibleSimulationData()->getSimulationSite("Field");
-    for (const char *name : {"Vole", "Mouse"}) {
-        ZylModel::Species *species = model.getSpecies(jovString(name));
-        out << name << ":";
-        std::list<ZylModel::Individual *> *individuals = site ? site->getIndividuals(species) : nullptr;
-        if (!individuals)
-            continue;
-        for (ZylModel::Individual *individual : *individuals) {
-            out << " (" << individual->getPosition().x << "," << individual->getPosition().y;
-            if (species->getTrait("Nest"))
-                out << " " << individual->getTraitValueAsString("Nest", 6).toCString();
-            out << ")";
-        }
-        out << "\n";
-    }
-    return out.str();
-}
-
 std::vector<std::string> run(const std::string &text)
 {
-    const std::string path = testing::TempDir() + "look_turns_model.xml";
-    {
-        std::ofstream file(path);
-        file << "<?xml version=\"1.0\"?>\n" << text;
-    }
     std::vector<std::string> seen;
     ZylModel::Model model;
     jovRandom::initRandSeed(4711);
-    std::vector<jovString> errors;
-    const bool loaded = model.loadModel(jovString(path.c_str()), &errors);
-    std::remove(path.c_str());
-    EXPECT_TRUE(loaded && errors.empty()) << (errors.empty() ? "" : errors.front().toCString());
-    if (!loaded)
+    if (!loadModelText(model, text, "look_turns_model.xml"))
         return seen;
-    seen.push_back(snapshot(model));
+    seen.push_back(snapshot(model, {"Vole", "Mouse"}, {"Nest"}));
     for (int step = 0; step < 8; ++step) {
         model.doStep();
-        seen.push_back(snapshot(model));
+        seen.push_back(snapshot(model, {"Vole", "Mouse"}, {"Nest"}));
     }
     seen.push_back(std::to_string(jovRandom::random01()));
     return seen;

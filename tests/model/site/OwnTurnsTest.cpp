@@ -7,6 +7,7 @@
 // every individual of every species after every step.
 
 #include "../behavior/condition/ConditionTestParts.h"
+#include "ModelFileText.h"
 
 #include "model/behavior/condition/Comparison.h"
 #include "model/behavior/condition/Condition.h"
@@ -26,8 +27,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -36,20 +35,9 @@
 namespace own_turns_test {
 
 using jovTools::jovString;
+using namespace modelfiletext;
 
 namespace {
-
-std::string parameter(const std::string &name, const std::string &value)
-{
-    return "<Parameter><ParameterName>" + name + "</ParameterName><ParameterValue>" + value +
-           "</ParameterValue></Parameter>";
-}
-
-std::string traitParameter(const std::string &name, const std::string &species, const std::string &trait)
-{
-    return "<Parameter><ParameterName>" + name + "</ParameterName><SpeciesTraitParameterValue><SpeciesName>" +
-           species + "</SpeciesName><TraitName>" + trait + "</TraitName></SpeciesTraitParameterValue></Parameter>";
-}
 
 std::string ruleOf(const std::string &name, const std::string &parts)
 {
@@ -63,15 +51,6 @@ std::string quantTrait(const std::string &name, const std::string &value, const 
                                                       "</TraitMinValue><TraitMaxValue>" + high + "</TraitMaxValue>";
     return "<Trait><TraitName>" + name + "</TraitName><QuantitativeTrait>" + bounds + "<DefaultValue>" + value +
            "</DefaultValue></QuantitativeTrait></Trait>";
-}
-
-std::string arrive(const std::string &name, int count)
-{
-    return "<InitializationRule><ImmigrationRule><MixMatch>true</MixMatch><RuleName>" + name +
-           "</RuleName><Number><NumberName>Fixed Number</NumberName>" + parameter("Number of immigrants",
-                                                                                    std::to_string(count)) +
-           "</Number><Placer><PlacerName>Random Placement</PlacerName></Placer><SiteName>Field</SiteName>"
-           "</ImmigrationRule></InitializationRule>";
 }
 
 // How a growing species is made.
@@ -198,29 +177,11 @@ std::string modelText(const std::vector<Growing> &growing, bool grazers, const s
     return text + "</ZylTumbalModel>";
 }
 
-// Every individual of the species named, in the site's list order: its
-// position and its traits' values as text.
+// Every individual of the species named after a step: its position and
+// its traits' values.
 std::string snapshot(ZylModel::Model &model, const std::vector<std::string> &speciesNames)
 {
-    std::ostringstream out;
-    ZylModel::SimulationSite *site = model.getVisibleSimulationData()->getSimulationSite("Field");
-    for (const std::string &name : speciesNames) {
-        ZylModel::Species *species = model.getSpecies(jovString(name.c_str()));
-        out << name << ":";
-        std::list<ZylModel::Individual *> *individuals = site ? site->getIndividuals(species) : nullptr;
-        if (!individuals)
-            continue;
-        for (ZylModel::Individual *individual : *individuals) {
-            out << " (" << individual->getPosition().x << "," << individual->getPosition().y;
-            for (const char *trait : {"State", "Countdown", "Extra0", "Extra1", "Energy"}) {
-                if (species->getTrait(trait))
-                    out << " " << individual->getTraitValueAsString(trait, 6).toCString();
-            }
-            out << ")";
-        }
-        out << "\n";
-    }
-    return out.str();
+    return modelfiletext::snapshot(model, speciesNames, {"State", "Countdown", "Extra0", "Extra1", "Energy"});
 }
 
 ZylModel::Condition *growingRule(ZylModel::Model &model, const std::string &name)
@@ -254,19 +215,10 @@ Steps runModel(const std::string &text, const std::vector<std::string> &names, B
     std::unique_ptr<behtest::PassOnReaders> readers;
     if (passOn)
         readers.reset(new behtest::PassOnReaders);
-    const std::string path = testing::TempDir() + "own_turns_model.xml";
-    {
-        std::ofstream file(path);
-        file << "<?xml version=\"1.0\"?>\n" << text;
-    }
     Steps run;
     ZylModel::Model model;
     jovRandom::initRandSeed(77);
-    std::vector<jovString> errors;
-    const bool loaded = model.loadModel(jovString(path.c_str()), &errors);
-    std::remove(path.c_str());
-    EXPECT_TRUE(loaded && errors.empty()) << (errors.empty() ? "" : errors.front().toCString());
-    if (!loaded)
+    if (!loadModelText(model, text, "own_turns_model.xml"))
         return run;
     std::vector<std::string> all = names;
     if (model.getSpecies("Grazer"))
