@@ -17,7 +17,6 @@
 #include "model/site/EnvironmentImp.h"
 #include "model/site/EnvironmentLayer.h"
 
-#include <algorithm>
 #include <list>
 #include <typeinfo>
 
@@ -177,9 +176,14 @@ bool FindUnoccupiedNestBehRule::answersUnheld() const
 {
     if (!mNestGetter->resetAfterEachTurn() || !mOccupantGetter || !mOccupantGetter->resetAfterEachTurn())
         return false;
-    const std::vector<InfoGetter *> &own = getOwnInfoGetters();
-    return std::find(own.begin(), own.end(), mNestGetter) != own.end() &&
-           std::find(own.begin(), own.end(), mOccupantGetter) != own.end();
+    // A look owns few getters (usually just these two): one pass over them.
+    bool nest = false;
+    bool occupant = false;
+    for (const InfoGetter *getter : getOwnInfoGetters()) {
+        nest |= getter == mNestGetter;
+        occupant |= getter == mOccupantGetter;
+    }
+    return nest && occupant;
 }
 
 void FindUnoccupiedNestBehRule::readNestTraitKind(Trait *trait)
