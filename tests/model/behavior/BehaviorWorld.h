@@ -38,6 +38,14 @@ using jovTools::jovXMLElement;
 // throws (a draw nobody expected).
 using Draws = scripteddraws::ScriptedUniformDraws<true>;
 
+// The engine's individual under a class of its own, which the paths made for
+// the engine's own class leave to the general ones.
+class DerivedIndividual : public ZylModel::IndividualImp
+{
+public:
+    using IndividualImp::IndividualImp;
+};
+
 class World : public ZylModel::VisibleModel
 {
 public:
@@ -107,9 +115,16 @@ public:
             site->setEnvValueAtPoint(&terrain, p.x, p.y, terrain.getReverseState("Water"), false);
     }
 
-    ZylModel::IndividualImp *add(ZylModel::SpeciesImp &species, float x, float y)
+    // An individual of the species at (x, y), of the engine's class or,
+    // with derived set, a DerivedIndividual.
+    ZylModel::IndividualImp *add(ZylModel::SpeciesImp &species, float x, float y, bool derived = false)
     {
-        return behaviorharness::addIndividualAt(site.get(), species, x, y);
+        if (!derived)
+            return behaviorharness::addIndividualAt(site.get(), species, x, y);
+        ZylModel::IndividualImp *made = new DerivedIndividual(&species);
+        species.setupNewIndividual(made, ZylModel::GenderType(2), site.get());
+        site->registerIndividual(made, jovPosition(x, y));
+        return made;
     }
 
     // The rule the text describes, its names resolved; owned by the world.

@@ -24,13 +24,6 @@ using ZylModel::BehaviorRule;
 
 namespace {
 
-// The engine's individual under a class of its own.
-class DerivedVole : public ZylModel::IndividualImp
-{
-public:
-    using IndividualImp::IndividualImp;
-};
-
 // The engine's running site under a class of its own.
 class DerivedSite : public ZylModel::SimulationSiteImp
 {
@@ -52,16 +45,6 @@ void useDerivedSite(World &world)
     site->addSpecies(&world.mouse);
     world.modelSite->setSimulationSite(site);
     world.site.reset(site);
-}
-
-ZylModel::IndividualImp *addVole(World &world, bool derived, float x, float y)
-{
-    if (!derived)
-        return world.add(world.vole, x, y);
-    ZylModel::IndividualImp *made = new DerivedVole(&world.vole);
-    world.vole.setupNewIndividual(made, ZylModel::GenderType(2), world.site.get());
-    world.site->registerIndividual(made, jovPosition(x, y));
-    return made;
 }
 
 // Records which of its two ways ran: "own" from its own-class step, else
@@ -139,7 +122,7 @@ TEST(ChainOwnClassSteps, AreTakenOnlyForTheEngineIndividualOnTheEngineSite)
         if (c.site == Who::Derived)
             useDerivedSite(world);
         ZylModel::IndividualImp *vole =
-            c.individual == Who::None ? nullptr : addVole(world, c.individual == Who::Derived, 20, 20);
+            c.individual == Who::None ? nullptr : world.add(world.vole, 20, 20, c.individual == Who::Derived);
         ZylModel::SimulationSite *site = c.site == Who::None ? nullptr : world.site.get();
         for (const Chain &k : chains) {
             SCOPED_TRACE(std::string(c.label) + ", chain " + k.label);
@@ -277,7 +260,7 @@ TEST(ChainOwnClassSteps, AnswerMoveAndKillAsEachRulesDoRule)
             ZylModel::Trait *energy = world.vole.getEnergyTrait();
             ASSERT_TRUE(energy);
             for (const auto &v : voles) {
-                made.push_back(addVole(world, derived, v.first.x, v.first.y));
+                made.push_back(world.add(world.vole, v.first.x, v.first.y, derived));
                 made.back()->setQuantTraitValue(energy, v.second);
             }
             // Prey where the voles go.

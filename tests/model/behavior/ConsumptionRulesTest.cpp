@@ -181,14 +181,6 @@ std::ostream &operator<<(std::ostream &out, const Meal &meal)
 
 // An eater walking the cells of one-cell searches finds, draws and eats as
 // the same search asked through its position list.
-// The engine's individual under a class of its own: an eating rule reaches
-// it through the general cast.
-class OwnClassVole : public ZylModel::IndividualImp
-{
-public:
-    using IndividualImp::IndividualImp;
-};
-
 TEST(ConsumptionRules, EatingFromTheEatersCellAnswersAsTheListedSearch)
 {
     ZylModel::registerTraitFilters();
@@ -249,14 +241,8 @@ TEST(ConsumptionRules, EatingFromTheEatersCellAnswersAsTheListedSearch)
             mice.push_back(world.add(world.mouse, spot[0], spot[1]));
         mice[2]->setDiscreteTraitValue(world.mouse.getTrait("Browsed"), "Yes");
         world.add(world.vole, 14, 16);
-        ZylModel::IndividualImp *vole = nullptr;
-        if (ownClass) {
-            vole = new OwnClassVole(&world.vole);
-            world.vole.setupNewIndividual(vole, ZylModel::GenderType(2), world.site.get());
-            world.site->registerIndividual(vole, jovPosition(c.x < 0 ? 0.0f : c.x, c.y));
-        } else {
-            vole = world.add(world.vole, c.x < 0 ? 0.0f : c.x, c.y);
-        }
+        // Of a derived class, an eating rule reaches it through the general cast.
+        ZylModel::IndividualImp *vole = world.add(world.vole, c.x < 0 ? 0.0f : c.x, c.y, ownClass);
         if (c.x < 0)
             vole->placeAt(c.x, c.y);
         Draws draws(c.draws);

@@ -19,14 +19,6 @@ using namespace behtest;
 
 namespace {
 
-// The engine's individual under a class of its own: rules reach it through
-// the general cast.
-class OwnClassVole : public ZylModel::IndividualImp
-{
-public:
-    using IndividualImp::IndividualImp;
-};
-
 enum class Way { Short, HintElsewhere, HintBeyond, OwnClass };
 const Way kWays[] = {Way::Short, Way::HintElsewhere, Way::HintBeyond, Way::OwnClass};
 
@@ -47,12 +39,8 @@ const char *wayName(Way way)
 
 ZylModel::IndividualImp *makeIn(World &world, ZylModel::SpeciesImp &species, Way way)
 {
-    if (way != Way::OwnClass)
-        return world.add(species, 10, 10);
-    ZylModel::IndividualImp *made = new OwnClassVole(&species);
-    species.setupNewIndividual(made, ZylModel::GenderType(2), world.site.get());
-    world.site->registerIndividual(made, jovPosition(10, 10));
-    return made;
+    // Of a derived class, rules reach it through the general cast.
+    return world.add(species, 10, 10, way == Way::OwnClass);
 }
 
 // Points the trait's hint where the way wants it, just before the rule runs.

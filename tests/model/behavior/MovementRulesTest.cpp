@@ -183,24 +183,6 @@ TEST(MovementRules, ARandomStepOffAnAbsorbingEdgeLeavesNoPosition)
 }
 
 
-// The engine's individual under a class of its own: the random step reaches
-// it through the general cast and the general move.
-class OwnClassVole : public ZylModel::IndividualImp
-{
-public:
-    using IndividualImp::IndividualImp;
-};
-
-ZylModel::IndividualImp *addVole(World &world, bool ownClass, float x, float y)
-{
-    if (!ownClass)
-        return world.add(world.vole, x, y);
-    ZylModel::IndividualImp *made = new OwnClassVole(&world.vole);
-    world.vole.setupNewIndividual(made, ZylModel::GenderType(2), world.site.get());
-    world.site->registerIndividual(made, jovPosition(x, y));
-    return made;
-}
-
 TEST(MovementRules, ARandomStepOfTheEngineIndividualLandsWhereTheGeneralStepDoes)
 {
     struct Case
@@ -245,7 +227,7 @@ TEST(MovementRules, ARandomStepOfTheEngineIndividualLandsWhereTheGeneralStepDoes
             ASSERT_TRUE(walk);
             std::vector<ZylModel::IndividualImp *> voles;
             for (const jovPosition &p : c.starts)
-                voles.push_back(addVole(world, ownClass, p.x, p.y));
+                voles.push_back(world.add(world.vole, p.x, p.y, ownClass));
             // A mouse shares the first vole's cell: another species among the entries.
             world.add(world.mouse, c.starts.front().x, c.starts.front().y);
             std::vector<float> draws;
