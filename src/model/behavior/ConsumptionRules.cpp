@@ -103,20 +103,26 @@ Individual *EatPreyBehRule::onePreyByList(SimulationSiteImp *site, IndividualImp
 namespace {
 
 // Whether the prey lies within the distance of the eater.
+// preyInReach for a prey of the engine's own class: the squared distance as
+// the position computes it.
+[[gnu::always_inline]] inline bool ownPreyInReach(float distance, const IndividualImp *eater,
+                                                  const IndividualImp *prey)
+{
+    const float dx = eater->positionX() - prey->positionX();
+    const float dy = eater->positionY() - prey->positionY();
+    return distance * distance >= dx * dx + dy * dy;
+}
+
 [[gnu::always_inline]] inline bool preyInReach(float distance, IndividualImp *eater, Individual *prey)
 {
-    if (behaviorExactType(typeid(*prey), typeid(IndividualImp))) {
-        // The squared distance as the position computes it.
-        const IndividualImp *other = static_cast<IndividualImp *>(prey);
-        const float dx = eater->positionX() - other->positionX();
-        const float dy = eater->positionY() - other->positionY();
-        return distance * distance >= dx * dx + dy * dy;
-    }
+    if (behaviorExactType(typeid(*prey), typeid(IndividualImp)))
+        return ownPreyInReach(distance, eater, static_cast<IndividualImp *>(prey));
     return distance * distance >= behaviorSquareDistance(eater->position(), prey);
 }
 
-// Adds to the eater's energy, when its species has an energy trait.
-[[gnu::always_inline]] inline void addEnergy(IndividualImp *eater, float amount)
+// Adds to the eater's energy, when its species has an energy trait. With
+// ownEater the eater is known to be of the engine's own class.
+[[gnu::always_inline]] inline void addEnergy(IndividualImp *eater, float amount, bool ownEater = false)
 {
     SpeciesImp *species = eater->getSpeciesImp();
     Trait *energy = species ? species->getEnergyTrait() : nullptr;
@@ -124,7 +130,8 @@ namespace {
         return;
     // The engine's own individual adds in place where the hint finds the
     // slot (one lookup, bounded as the setter bounds).
-    if (behaviorExactType(typeid(*eater), typeid(IndividualImp)) && eater->addToHintedQuant(energy, amount))
+    if ((ownEater || behaviorExactType(typeid(*eater), typeid(IndividualImp))) &&
+        eater->addToHintedQuant(energy, amount))
         return;
     eater->setQuantTraitValue(energy, eater->getQuantTraitValue(energy) + amount);
 }
@@ -296,22 +303,16 @@ void EatPreyBehRule::eatPlannedByOwn(SimulationSiteImp *site, IndividualImp *eat
         return;
     }
     // eatPlanned's steps for the engine's own eater and prey.
-    const IndividualImp *own = static_cast<IndividualImp *>(prey);
-    const float dx = eater->positionX() - own->positionX();
-    const float dy = eater->positionY() - own->positionY();
-    if (!(mPlanDistance * mPlanDistance >= dx * dx + dy * dy))
+    IndividualImp *own = static_cast<IndividualImp *>(prey);
+    if (!ownPreyInReach(mPlanDistance, eater, own))
         return;
-    SpeciesImp *species = eater->getSpeciesImp();
-    if (Trait *energy = species ? species->getEnergyTrait() : nullptr) {
-        if (!eater->addToHintedQuant(energy, mPlanEnergy)) [[unlikely]]
-            eater->setQuantTraitValue(energy, eater->getQuantTraitValue(energy) + mPlanEnergy);
-    }
+    addEnergy(eater, mPlanEnergy, true);
     if (!mPlanBrowse) {
         removePrey(site, prey);
         return;
     }
     if (mPlanState && own->getSpeciesImp() == mPlanStateSpecies)
-        static_cast<IndividualImp *>(prey)->setFoundDiscreteState(mPlanState, mBrowsedState->getString());
+        own->setFoundDiscreteState(mPlanState, mBrowsedState->getString());
 }
 
 bool EatPreyBehRule::doRule(Individual *individual, SimulationSite *site)
