@@ -165,6 +165,9 @@ private:
     // number; answers whether the nested comparison holds for it.
     struct Joint;
     static inline bool stepJointNumber(const Joint &joint, TraitValue *number, float constant);
+    // The nested comparison's answer for the number now in the slot, the
+    // nested getter told it.
+    static inline bool nestedHoldsFor(const Joint &joint, float now, float constant);
     bool runJoined(Individual *individual, SimulationSite *site);
     bool leaveJoint(Individual *individual, SimulationSite *site);
     inline bool runStep(const CaseStep &step, Individual *individual, SimulationSite *site);

@@ -30,17 +30,22 @@ namespace conditionturn {
 
 } // namespace conditionturn
 
+[[gnu::always_inline]] inline bool Condition::nestedHoldsFor(const Joint &joint, float now, float constant)
+{
+    joint.numberGetter->keepLastValue(now);
+    // A number counted down mostly stands above the constant: that ordering
+    // is told by one compare.
+    if (__builtin_expect(now > constant, true))
+        return __builtin_expect(joint.nestsAbove, false);
+    return conditionturn::orderingHolds(joint.numberHolds, now, constant);
+}
+
 [[gnu::always_inline]] inline bool Condition::stepJointNumber(const Joint &joint, TraitValue *number, float constant)
 {
     IndividualImp::storeQuantInPlace(number, joint.numberTrait,
                                      joint.numberKind == SlotStep::AddNumber ? number->quant() + joint.number
                                                                              : joint.number);
-    // The nested comparison's quick answer for the number just stored. A
-    // number counted down mostly stands above the constant: that ordering
-    // is told by one compare.
-    const float now = number->quant();
-    joint.numberGetter->keepLastValue(now);
-    return now > constant ? (joint.numberHolds >> 2) & 1u : conditionturn::orderingHolds(joint.numberHolds, now, constant);
+    return nestedHoldsFor(joint, number->quant(), constant);
 }
 
 [[gnu::always_inline]] inline int Condition::jointTurn(IndividualImp *self)
@@ -119,10 +124,7 @@ public:
         // as storeQuantInPlace would.
         const float now = number->quant() + mJoint.number;
         number->setQuant(now);
-        mJoint.numberGetter->keepLastValue(now);
-        if (__builtin_expect(now > mConstant, true))
-            return __builtin_expect(mJoint.nestsAbove, false) ? kRunNested : kMade;
-        return conditionturn::orderingHolds(mJoint.numberHolds, now, mConstant) ? kRunNested : kMade;
+        return nestedHoldsFor(mJoint, now, mConstant) ? kRunNested : kMade;
     }
 
 private:
