@@ -479,14 +479,9 @@ inline bool IndividualGrid::clipRange(int &firstRow, int &lastRow, int &firstCol
 
 [[gnu::always_inline]] inline bool IndividualGrid::cellEntries(int row, int column, GridCellEntries &entries) const
 {
-    if (mUnlistedKinds)
-        return false;
-    entries.count = 0;
-    entries.kind = 0;
-    if (row < 0 || column < 0 || row >= mRows || column >= mColumns || mCells.empty())
-        return true;
-    takeCell(mCells[indexOf(row, column)], entries);
-    return true;
+    // A cell outside the grid is read as one beyond the cells (none).
+    const bool inside = row >= 0 && column >= 0 && row < mRows && column < mColumns;
+    return cellEntriesAt(inside ? indexOf(row, column) : mCells.size(), entries);
 }
 
 [[gnu::always_inline]] inline bool IndividualGrid::cellEntriesAt(size_t index, GridCellEntries &entries) const
