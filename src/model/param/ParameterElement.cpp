@@ -8,7 +8,6 @@
 #include "jovTools/values/jovValue.h"
 #include "jovTools/xml/jovXMLElement.h"
 
-
 namespace ZylModel {
 
 using jovTools::jovString;
@@ -18,10 +17,22 @@ using paramsupport::report;
 
 namespace {
 
-bool hasValueChild(jovXMLElement *element)
+// Whether a child of a "Parameter" element holds its value.
+bool isValueChild(const jovXMLElement *child)
 {
-    return element->getFirstChild("ParameterValue") || element->getFirstChild("SpeciesTraitParameterValue") ||
-           element->getFirstChild("SiteTraitParameterValue");
+    return child->namedBy("ParameterValue") || child->namedBy("SpeciesTraitParameterValue") ||
+           child->namedBy("SiteTraitParameterValue");
+}
+
+bool hasValueChild(const jovXMLElement *element)
+{
+    const std::size_t count = element->childCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        const jovXMLElement *child = element->childAt(i);
+        if (child && isValueChild(child))
+            return true;
+    }
+    return false;
 }
 
 // The children a "Parameter" element is read by, each the first of its name
@@ -46,8 +57,7 @@ ParameterChildren parameterChildren(const jovXMLElement *element)
         if (child->namedBy("ParameterName")) {
             if (!found.name)
                 found.name = child;
-        } else if (child->namedBy("ParameterValue") || child->namedBy("SpeciesTraitParameterValue") ||
-                   child->namedBy("SiteTraitParameterValue")) {
+        } else if (isValueChild(child)) {
             found.value = true;
         } else if (child->namedBy("ParameterID")) {
             if (!found.id)
