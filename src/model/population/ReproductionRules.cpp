@@ -453,13 +453,14 @@ protected:
     // distance 0 from a parent on no zero coordinate, no birth counter, no
     // death at birth, no mutation, no spread of the energy, and the parent
     // stays. Reads parameters only (through the plan, made again when the
-    // change count has moved): no draw.
-    bool makesOneCloneInPlace(IndividualImp *focal)
+    // change count has moved): no draw. ownFocal: the parent is known to be
+    // of the engine's own class.
+    bool makesOneCloneInPlace(IndividualImp *focal, bool ownFocal = false)
     {
         if (!planCurrent())
             resolvePlan();
         return mPlan.oneInPlace && focal->positionX() != 0.0f && focal->positionY() != 0.0f &&
-               behaviorExactType(typeid(*focal), typeid(IndividualImp));
+               (ownFocal || behaviorExactType(typeid(*focal), typeid(IndividualImp)));
     }
     // What clone and divideTraitAmongOffspring do in that case, in the same
     // order and with the same one draw, without their lists.
@@ -599,9 +600,7 @@ private:
             // reproduce's usual case in this frame (the plan is made again
             // should the draw have moved the change count; the focal
             // individual is the engine's own).
-            if (!planCurrent())
-                resolvePlan();
-            if (__builtin_expect(mPlan.oneInPlace && focal->positionX() != 0.0f && focal->positionY() != 0.0f, 1))
+            if (__builtin_expect(makesOneCloneInPlace(focal, true), 1))
                 return reproduceOne(focal, running, energy, value);
             return reproduce(focal, running, energy, value);
         } catch (...) {
