@@ -311,13 +311,7 @@ void ModelSiteImp::initialize(const std::vector<Species *> &species, const std::
             site->discardDead(individual);
             continue;
         }
-        // individual->behave(this, true), its species' initialisation rule
-        // run here without the call between.
-        SpeciesImp *const kind = individual->getSpeciesImp();
-        if (!kind)
-            continue;
-        if (BehaviorRule *rule = kind->getInitBehaviorRule())
-            rule->behaveFor(individual, getSimulationSite(), true);
+        individual->behave(this, true);
     }
     for (unsigned long i : order) {
         Species *one = species[i];
