@@ -182,24 +182,6 @@ void AreaSingleSpecIndivGetter::planAround()
     }
 }
 
-namespace {
-
-// The cell of the point as the site's bounds and cell size give it, the
-// cell size's inverse kept with the size it was made for; false when the
-// grid's kinds cannot tell the species.
-[[gnu::noinline]] bool aroundCellByBounds(SimulationSiteImp &site, float x, float y, Species *species,
-                                          GridCellEntries &cell, float &cellSize, float &inverse)
-{
-    const float size = site.grid().cellSize();
-    if (size != cellSize) {
-        cellSize = size;
-        inverse = exactCellInverse(size);
-    }
-    return gridCellOfSpeciesAt(site, x, y, species, cell, inverse);
-}
-
-} // namespace
-
 Individual *AreaSingleSpecIndivGetter::retrieveAroundWalked(SimulationSiteImp *site, float x, float y, Individual *focal)
 {
     if (mAroundGeneration != modelChangeGeneration())
@@ -214,7 +196,7 @@ Individual *AreaSingleSpecIndivGetter::retrieveAroundWalked(SimulationSiteImp *s
     GridCellEntries cell;
     if (!site->grid().cellOfSpeciesAtPoint(x, y, mAroundSpecies, cell)) [[unlikely]] {
         GridCellEntries bySite;
-        if (!aroundCellByBounds(*site, x, y, mAroundSpecies, bySite, mAroundCellSize, mAroundInverse))
+        if (!gridCellOfSpeciesAt(*site, x, y, mAroundSpecies, bySite))
             return retrieveAroundSearched(site, x, y, focal);
         cell = bySite;
     }

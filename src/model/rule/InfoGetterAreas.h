@@ -161,10 +161,6 @@ private:
     // and one last found to fail it (forgotten with the plan).
     HeldStateText mAroundPassing;
     HeldStateText mAroundFailing;
-    // The grid cell size last met and its inverse when that is exact (a
-    // power of two: multiplying by it divides bit for bit), else 0.
-    float mAroundCellSize = 0.0f;
-    float mAroundInverse = 0.0f;
 
     std::vector<Species *> mOneSpecies;
     // The reference position of retrieveOneAround when it asks the general

@@ -9,7 +9,6 @@
 #include "jovTools/spatial/jovRect.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace ZylModel {
 
@@ -53,47 +52,11 @@ namespace ZylModel {
     return site.gridSearchCell(position, grid.rowCount(), grid.columnCount(), row, col);
 }
 
-// The inverse of a grid cell size when multiplying by it gives exactly
-// what dividing by the size gives (a finite power of two whose inverse is a
-// finite float: both are the rounding of the same number), else 0.
-inline float exactCellInverse(float size)
-{
-    if (!(size > 0.0f) || !std::isfinite(size))
-        return 0.0f;
-    int exponent = 0;
-    if (std::frexp(size, &exponent) != 0.5f)
-        return 0.0f;
-    const float inverse = 1.0f / size;
-    return std::isfinite(inverse) && inverse != 0.0f ? inverse : 0.0f;
-}
-
-// gridCellOfSpecies for a position given by its coordinates, the same
-// cell found the same way. inverse: exactCellInverse of the grid's cell
-// size, or 0 to divide.
+// gridCellOfSpecies for a position given by its coordinates.
 [[gnu::always_inline]] inline bool gridCellOfSpeciesAt(SimulationSiteImp &site, float x, float y, Species *species,
-                                                      GridCellEntries &entries, float inverse = 0.0f)
+                                                      GridCellEntries &entries)
 {
-    IndividualGrid &grid = site.grid();
-    const jovTools::jovPosition &origin = site.landscapeBounds().minPoint;
-    const float cell = grid.cellSize();
-    const float dy = y - origin.y;
-    const float dx = x - origin.x;
-    float down;
-    float across;
-    if (inverse != 0.0f) {
-        down = dy * inverse;
-        across = dx * inverse;
-    } else {
-        down = dy / cell;
-        across = dx / cell;
-    }
-    const int row = int(std::min(float(grid.rowCount() - 1), down));
-    const int col = int(std::min(float(grid.columnCount() - 1), across));
-    if (!(row >= 0 && col >= 0)) {
-        entries.count = 0;
-        return true;
-    }
-    return grid.cellOfSpecies(row, col, species, entries);
+    return site.gridCellOfSpecies(jovTools::jovPosition(x, y), species, entries);
 }
 
 } // namespace ZylModel
