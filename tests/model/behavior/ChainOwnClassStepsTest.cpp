@@ -1,8 +1,9 @@
 // A site step's walk of a chain for the engine's own individual on the
 // engine's own running site calls its rules' own-class steps; any other
-// individual or site (a derived class, none) goes through each rule's doRule. Both ways must give
-// the same answers, moves, energies and deaths, also when a rule changes
-// the model in the middle of the chain or answers false.
+// individual or site (a derived class, none) goes through each rule's
+// doRule. Both ways must give the same answers, moves, energies and deaths,
+// also when a rule changes the model in the middle of the chain or answers
+// false.
 
 #include "BehaviorWorld.h"
 
