@@ -303,6 +303,11 @@ jovXMLDocument::jovXMLDocument() = default;
 jovXMLDocument::~jovXMLDocument()
 {
     deleteRootElements();
+    leaveRegistry();
+}
+
+void jovXMLDocument::leaveRegistry()
+{
     QMutexLocker lock(&registryMutex());
     auto &documents = registry();
     for (auto it = documents.begin(); it != documents.end();) {

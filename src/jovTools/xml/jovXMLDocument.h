@@ -61,6 +61,9 @@ public:
     void deleteRootElements();
     const jovString &getPath() const { return mPath; }
 
+    // Takes the document out of the registry of loaded documents (which
+    // clearXMLDocuments deletes), for an owner that keeps it itself.
+    void leaveRegistry();
     // Deletes every registered document, each once, and empties the registry.
     static void clearXMLDocuments(const jovString &unused = jovString());
     // Number of registered documents (for diagnostics).
@@ -75,6 +78,7 @@ public:
 
 private:
     friend class jovXMLElement;
+    friend class jovXMLDocumentCache;
     struct Tokenizer;
 
     bool parse(Tokenizer &tokenizer, bool verbose);

@@ -25,6 +25,7 @@
 #include "jovTools/spatial/jovRect.h"
 #include "jovTools/values/jovValue.h"
 #include "jovTools/xml/jovXMLDocument.h"
+#include "jovTools/xml/jovXMLDocumentCache.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QDir>
@@ -32,6 +33,7 @@
 
 #include <climits>
 #include <cmath>
+#include <memory>
 
 namespace ZylModel {
 
@@ -131,12 +133,14 @@ bool Model::loadModel(const jovString &path, std::vector<jovString> *errors)
 {
     bool runToMake = false;
     {
-        jovTools::jovXMLDocument document;
-        if (!document.loadDocument(path, true)) {
+        // A file loaded before and unchanged since is not parsed again; the
+        // loaders below only read the document.
+        const std::shared_ptr<const jovTools::jovXMLDocument> document = jovTools::jovXMLDocumentCache::document(path);
+        if (!document) {
             readerMessage(errors, "Could not find or open model xml file " + path);
             return false;
         }
-        jovXMLElement *first = document.getFirstNonCommentElement();
+        jovXMLElement *first = document->getFirstNonCommentElement();
         if (!first)
             return false;
         jovXMLElement *root = first->getName() == "ZylTumbalModel" ? first : nullptr;
@@ -154,8 +158,6 @@ bool Model::loadModel(const jovString &path, std::vector<jovString> *errors)
         if (!loadModelParts(root, errors, runToMake))
             return false;
     }
-    // The parsed document is gone before the run is made: its memory serves
-    // the run's first individuals instead of adding to the peak.
     return runToMake ? makeLoadedRun(errors) : mLastXMLLoadOk;
 }
 
