@@ -88,12 +88,18 @@ protected:
 };
 
 #if defined(__unix__)
-TEST_F(XmlDocumentCache, KeepsSettledFilesUntilTheyChangeTheMostRecentFirst)
+TEST_F(XmlDocumentCache, KeepsSettledSmallFilesUntilTheyChangeTheMostRecentFirst)
 {
     QStringList paths;
     for (size_t k = 0; k <= jovXMLDocumentCache::kKept; ++k)
         paths << file(QString("m%1.xml").arg(k), QByteArray("<Model>v") + QByteArray::number(int(k)) + "</Model>");
-    waitUntilSettled(paths);
+    // A file past the largest kept size is parsed at every load.
+    const QString large = file("large.xml", "<Model>" + QByteArray(int(jovXMLDocumentCache::kLargestKept), 'x') +
+                                                "</Model>");
+    waitUntilSettled(paths + QStringList{large});
+    const Document largeOnce = jovXMLDocumentCache::document(jov(large));
+    ASSERT_TRUE(largeOnce);
+    EXPECT_NE(jovXMLDocumentCache::document(jov(large)), largeOnce);
 
     const int registered = jovXMLDocument::registeredDocumentCount();
     const Document first = jovXMLDocumentCache::document(jov(paths[0]));

@@ -41,9 +41,9 @@ struct FileStatus
 // apart (coarse file system clocks; some keep two seconds).
 constexpr long long kSettledSeconds = 3;
 
-// The file's status, and whether both its times lie settled before now;
-// false when it cannot be read.
-bool readStatus(const jovString &path, FileStatus &status, bool &settled)
+// The file's status, and whether both its times lie settled before now (and
+// the file is small enough to be kept); false when it cannot be read.
+bool readStatus(const jovString &path, FileStatus &status, bool &keepable)
 {
 #if defined(__unix__)
     timespec now{};
@@ -60,12 +60,13 @@ bool readStatus(const jovString &path, FileStatus &status, bool &settled)
     status.changedSeconds = static_cast<long long>(info.st_ctim.tv_sec);
     status.changedNanoseconds = static_cast<long long>(info.st_ctim.tv_nsec);
     const long long latest = std::max(status.modifiedSeconds, status.changedSeconds);
-    settled = latest + kSettledSeconds < static_cast<long long>(now.tv_sec);
+    keepable = latest + kSettledSeconds < static_cast<long long>(now.tv_sec) &&
+              status.size <= jovXMLDocumentCache::kLargestKept;
     return true;
 #else
     (void)path;
     (void)status;
-    settled = false;
+    keepable = false;
     return false;
 #endif
 }
@@ -95,9 +96,9 @@ std::list<Kept> &keptDocuments()
 std::shared_ptr<const jovXMLDocument> jovXMLDocumentCache::document(const jovString &path, bool verbose)
 {
     FileStatus status;
-    bool settled = false;
-    const bool known = readStatus(path, status, settled);
-    if (known && settled) {
+    bool keepable = false;
+    const bool known = readStatus(path, status, keepable);
+    if (known && keepable) {
         std::shared_ptr<const jovXMLDocument> found;
         {
             QMutexLocker lock(&keptMutex());
@@ -121,9 +122,9 @@ std::shared_ptr<const jovXMLDocument> jovXMLDocumentCache::document(const jovStr
     QMutexLocker lock(&keptMutex());
     std::list<Kept> &kept = keptDocuments();
     kept.remove_if([&](const Kept &one) { return one.path == path; });
-    // Only a file whose times lay settled when it was read can be told
-    // unchanged later.
-    if (known && settled) {
+    // Only a small file whose times lay settled when it was read is kept:
+    // only such a file can be told unchanged later.
+    if (known && keepable) {
         kept.push_front(Kept{path, status, document});
         while (kept.size() > kKept)
             kept.pop_back();

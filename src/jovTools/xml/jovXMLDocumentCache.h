@@ -10,7 +10,9 @@
 // be read is parsed every time.
 //
 // The documents are shared: callers only read them (an element handed out
-// must not be changed). A few are kept, the least recently used going first.
+// must not be changed). A few are kept, the least recently used going first,
+// and only of files up to kLargestKept bytes (a parse takes several times
+// its file's size).
 
 #include "jovTools/text/jovString.h"
 
@@ -33,6 +35,8 @@ public:
     static void clear();
     // How many documents are kept at most.
     static constexpr std::size_t kKept = 4;
+    // The largest file kept, in bytes.
+    static constexpr long long kLargestKept = 512 * 1024;
 };
 
 } // namespace jovTools
