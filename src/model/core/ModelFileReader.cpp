@@ -158,6 +158,8 @@ bool Model::loadModel(const jovString &path, std::vector<jovString> *errors)
         if (!loadModelParts(root, errors, runToMake))
             return false;
     }
+    // A parsed document that is not kept is gone before the run is made: its
+    // memory serves the run's first individuals instead of adding to the peak.
     return runToMake ? makeLoadedRun(errors) : mLastXMLLoadOk;
 }
 

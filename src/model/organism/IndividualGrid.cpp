@@ -370,7 +370,7 @@ void IndividualGrid::resetGrid(float originY, float originX, int rows, int colum
         mLastColumn = float(columns - 1);
         const bool exact = mInverseSize != 0.0f;
         const float scale = exact ? mInverseSize : mCellSize;
-        // Twice over: a step looks up its old and its new point together.
+        // Loaded four lanes at a time; the lookups read the first two.
         const float axes[3][4] = {{originX, originY, originX, originY},
                                   {scale, scale, scale, scale},
                                   {mLastColumn, mLastRow, mLastColumn, mLastRow}};

@@ -424,7 +424,7 @@ private:
     float mLastColumn = -1.0f; // float(mColumns - 1)
     Lookup mLookup = Lookup::NoCells;
     // The same values by axis (column, row, and again column, row) for
-    // cellIndexInRange and stepIndividual: origin, exact inverse or cell
+    // cellIndexInRange and exactCellOfPoint: origin, exact inverse or cell
     // size, last index.
     alignas(16) float mAxisOrigin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     alignas(16) float mAxisScale[4] = {1.0f, 1.0f, 1.0f, 1.0f};

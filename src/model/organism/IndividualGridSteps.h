@@ -100,21 +100,20 @@ constexpr size_t kHintedCellsFrom = 4096;
 {
 #if defined(__SSE2__) && defined(__x86_64__)
     if (__builtin_expect(mLookup == Lookup::Exact, 1)) {
-        // The cells of both points at once, lanes (new column, new row, old
-        // column, old row): the lookup of cellIndexInRange on each point,
-        // the same operations in the same order.
-        const __m128 points = _mm_setr_ps(x, y, individual->positionX(), individual->positionY());
-        const __m128 offset = _mm_sub_ps(points, _mm_load_ps(mAxisOrigin));
-        const __m128 cells = _mm_mul_ps(offset, _mm_load_ps(mAxisScale));
-        const __m128 below = _mm_min_ps(cells, _mm_load_ps(mAxisLast));
-        const __m128i indices = _mm_cvttps_epi32(_mm_max_ps(below, _mm_set1_ps(-1.0f)));
+        // The cells of both points, each the lookup of cellIndexInRange on
+        // its point. The old point's comes first and on its own: it is
+        // known before the step is drawn, so its cell is read while the new
+        // point is still being worked out.
+        int fromRow;
+        int fromColumn;
+        exactCellOfPoint(individual->positionX(), individual->positionY(), fromRow, fromColumn);
+        int toRow;
+        int toColumn;
+        exactCellOfPoint(x, y, toRow, toColumn);
         // No index negative: both points have a cell.
-        if (__builtin_expect(_mm_movemask_ps(_mm_castsi128_ps(indices)) == 0, 1)) {
-            // row x columns + column for both, as two 64-bit lanes (new, old).
-            const __m128i byRow = _mm_mul_epu32(_mm_srli_epi64(indices, 32), _mm_set1_epi32(mColumns));
-            const __m128i cellIndices = _mm_add_epi64(byRow, _mm_srli_epi64(_mm_slli_epi64(indices, 32), 32));
-            const size_t to = size_t(_mm_cvtsi128_si64(cellIndices));
-            const size_t from = size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(cellIndices, cellIndices)));
+        if (__builtin_expect((fromRow | fromColumn | toRow | toColumn) >= 0, 1)) {
+            const size_t from = indexOf(fromRow, fromColumn);
+            const size_t to = indexOf(toRow, toColumn);
             Cell &source = mCells[from];
             const unsigned count = source.count;
             uint16_t kind;
