@@ -18,7 +18,7 @@ namespace jovTools {
 
 namespace {
 
-// What tells a file changed, and when it was read.
+// What tells a file changed.
 struct FileStatus
 {
     long long device = 0;
@@ -84,11 +84,12 @@ QMutex &keptMutex()
     return mutex;
 }
 
-// Most recently used first.
+// Most recently used first. Never destroyed: a document's destructor leaves
+// the registry of loaded documents, which may be gone already at exit.
 std::list<Kept> &keptDocuments()
 {
-    static std::list<Kept> kept;
-    return kept;
+    static auto *kept = new std::list<Kept>;
+    return *kept;
 }
 
 } // namespace
