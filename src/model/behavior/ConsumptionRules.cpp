@@ -103,20 +103,15 @@ Individual *EatPreyBehRule::onePreyByList(SimulationSiteImp *site, IndividualImp
 namespace {
 
 // Whether the prey lies within the distance of the eater.
-// preyInReach for a prey of the engine's own class: the squared distance as
-// the position computes it.
-[[gnu::always_inline]] inline bool ownPreyInReach(float distance, const IndividualImp *eater,
-                                                  const IndividualImp *prey)
-{
-    const float dx = eater->positionX() - prey->positionX();
-    const float dy = eater->positionY() - prey->positionY();
-    return distance * distance >= dx * dx + dy * dy;
-}
-
 [[gnu::always_inline]] inline bool preyInReach(float distance, IndividualImp *eater, Individual *prey)
 {
-    if (behaviorExactType(typeid(*prey), typeid(IndividualImp)))
-        return ownPreyInReach(distance, eater, static_cast<IndividualImp *>(prey));
+    if (behaviorExactType(typeid(*prey), typeid(IndividualImp))) {
+        // The squared distance as the position computes it.
+        const IndividualImp *other = static_cast<IndividualImp *>(prey);
+        const float dx = eater->positionX() - other->positionX();
+        const float dy = eater->positionY() - other->positionY();
+        return distance * distance >= dx * dx + dy * dy;
+    }
     return distance * distance >= behaviorSquareDistance(eater->position(), prey);
 }
 
@@ -276,11 +271,11 @@ void EatPreyBehRule::recordPreyEaten(SimulationSiteImp *site, float amount, Indi
         mPlanWalk = mBlockFood;
 }
 
-void EatPreyBehRule::eatPlanned(SimulationSiteImp *site, IndividualImp *eater, Individual *prey)
+void EatPreyBehRule::eatPlanned(SimulationSiteImp *site, IndividualImp *eater, Individual *prey, bool ownEater)
 {
     if (!preyInReach(mPlanDistance, eater, prey))
         return;
-    addEnergy(eater, mPlanEnergy);
+    addEnergy(eater, mPlanEnergy, ownEater);
     if (!mPlanBrowse) {
         removePrey(site, prey);
         return;
@@ -294,25 +289,6 @@ void EatPreyBehRule::eatPlanned(SimulationSiteImp *site, IndividualImp *eater, I
         return;
     }
     browsePrey(prey);
-}
-
-void EatPreyBehRule::eatPlannedByOwn(SimulationSiteImp *site, IndividualImp *eater, Individual *prey)
-{
-    if (!behaviorExactType(typeid(*prey), typeid(IndividualImp))) [[unlikely]] {
-        eatPlanned(site, eater, prey);
-        return;
-    }
-    // eatPlanned's steps for the engine's own eater and prey.
-    IndividualImp *own = static_cast<IndividualImp *>(prey);
-    if (!ownPreyInReach(mPlanDistance, eater, own))
-        return;
-    addEnergy(eater, mPlanEnergy, true);
-    if (!mPlanBrowse) {
-        removePrey(site, prey);
-        return;
-    }
-    if (mPlanState && own->getSpeciesImp() == mPlanStateSpecies)
-        own->setFoundDiscreteState(mPlanState, mBrowsedState->getString());
 }
 
 bool EatPreyBehRule::doRule(Individual *individual, SimulationSite *site)
@@ -329,7 +305,7 @@ bool EatPreyBehRule::doRule(Individual *individual, SimulationSite *site)
                 auto *here = static_cast<SimulationSiteImp *>(site);
                 if (Individual *prey =
                         food->retrieveOneAroundHere(here, eater->positionX(), eater->positionY(), eater))
-                    eatPlannedByOwn(here, eater, prey);
+                    eatPlanned(here, eater, prey, true);
                 return true;
             }
         }

@@ -87,11 +87,10 @@ private:
     [[gnu::noinline]] bool eatGenerally(Individual *individual, SimulationSite *site);
     // A run without the plan: one prey by processPrey, or several.
     [[gnu::noinline]] void eatUnplanned(SimulationSiteImp *here, IndividualImp *eater);
-    // One prey eaten as processPrey eats it under the plan.
-    [[gnu::noinline]] void eatPlanned(SimulationSiteImp *site, IndividualImp *eater, Individual *prey);
-    // eatPlanned for an eater of the engine's own class, in a short frame
-    // when the prey is of that class too.
-    [[gnu::noinline]] void eatPlannedByOwn(SimulationSiteImp *site, IndividualImp *eater, Individual *prey);
+    // One prey eaten as processPrey eats it under the plan; ownEater: the
+    // eater is known to be of the engine's own class.
+    [[gnu::noinline]] void eatPlanned(SimulationSiteImp *site, IndividualImp *eater, Individual *prey,
+                                      bool ownEater = false);
 
     unsigned mPlanGeneration = 0;
     // Whether a run eats one prey by eatPlanned: the rule is exactly this

@@ -186,9 +186,9 @@ void Model::updateParametersForOwner(ParameterOwnerImp *owner, bool registeredBe
     const size_t count = parameters.size();
     for (size_t i = 0; i < count; ++i) {
         jovTools::jovValue *parameter = parameters[i];
-        if (parameter->getId().IsEmpty())
-            continue;
         const jovString id = parameter->getId();
+        if (id.IsEmpty())
+            continue;
         const auto it = mValuesById.find(id);
         if (it == mValuesById.end()) {
             mValuesById[id] = parameter;

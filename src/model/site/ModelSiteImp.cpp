@@ -655,32 +655,7 @@ void ModelSiteImp::takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succes
                         --i;
                         return int(Condition::kMade);
                     };
-                    using Places = Condition::OwnRun;
-                    int made;
-                    switch (run.slotPlaces()) {
-                    case 0 * Places::kPlaces + 1:
-                        made = takeRun(std::integral_constant<uint32_t, 0 * Places::kPlaces + 1>());
-                        break;
-                    case 0 * Places::kPlaces + 2:
-                        made = takeRun(std::integral_constant<uint32_t, 0 * Places::kPlaces + 2>());
-                        break;
-                    case 1 * Places::kPlaces + 0:
-                        made = takeRun(std::integral_constant<uint32_t, 1 * Places::kPlaces + 0>());
-                        break;
-                    case 1 * Places::kPlaces + 2:
-                        made = takeRun(std::integral_constant<uint32_t, 1 * Places::kPlaces + 2>());
-                        break;
-                    case 2 * Places::kPlaces + 0:
-                        made = takeRun(std::integral_constant<uint32_t, 2 * Places::kPlaces + 0>());
-                        break;
-                    case 2 * Places::kPlaces + 1:
-                        made = takeRun(std::integral_constant<uint32_t, 2 * Places::kPlaces + 1>());
-                        break;
-                    default:
-                        // One place for both: the usual way tells.
-                        made = Condition::kNotMet;
-                        break;
-                    }
+                    const int made = run.withPlaces(takeRun);
                     // The turns after the first count for the table's order too.
                     if (known != first)
                         known->turns += i - from;

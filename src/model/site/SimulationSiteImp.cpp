@@ -26,6 +26,13 @@ namespace {
 
 const jovTools::jovPosition kNoPosition(1e37f, 1e37f);
 
+// The species an individual is filed under: the engine's own individual
+// answers it without a call.
+inline Species *filingSpecies(IndividualImp *individual)
+{
+    return &typeid(*individual) == &typeid(IndividualImp) ? individual->getSpeciesImp() : individual->getSpecies();
+}
+
 // Runs f, turning anything but the engine's own exception into "Simulation error".
 template <class F>
 auto guarded(F &&f) -> decltype(f())
@@ -145,6 +152,17 @@ IndividualImp *SimulationSiteImp::newIndividual(SpeciesImp *species, bool asGame
     return new IndividualImp(species);
 }
 
+__attribute__((always_inline)) inline IndividualImp *
+SimulationSiteImp::setUpNewIndividual(SpeciesImp *species, GenderType gender, std::unique_ptr<IndividualImp> &made)
+{
+    made.reset(new IndividualImp(species));
+    IndividualImp *individual = made.get();
+    species->setupNewIndividual(individual, gender, this);
+    if (!individual)
+        throw ZylModelException("Simulation error");
+    return individual;
+}
+
 Individual *SimulationSiteImp::createIndividual(Species *species, jovTools::jovPosition &position, bool asGamete)
 {
     return createIndividual(species, position, GenderType(2), asGamete);
@@ -165,14 +183,11 @@ Individual *SimulationSiteImp::createIndividual(Species *species, jovTools::jovP
     }
     // An individual (the usual case, every immigrant): made, set up and
     // filed without the calls between.
-    std::unique_ptr<IndividualImp> made(new IndividualImp(speciesImp));
-    IndividualImp *individual = made.get();
-    speciesImp->setupNewIndividual(individual, gender, this);
-    if (!individual)
-        throw ZylModelException("Simulation error");
-    registerAt(individual, position.x, position.y);
+    std::unique_ptr<IndividualImp> made;
+    registerAt(setUpNewIndividual(speciesImp, gender, made), position.x, position.y);
     return made.release();
 }
+
 
 void SimulationSiteImp::registerIndividual(IndividualImp *individual, const jovTools::jovPosition &position)
 {
@@ -185,10 +200,7 @@ void SimulationSiteImp::registerIndividual(IndividualImp *individual, const jovT
 // its species; births, which know it, take the filing in place.
 __attribute__((noinline)) void SimulationSiteImp::registerAt(IndividualImp *individual, float x, float y)
 {
-    // The engine's own individual answers its species without a call.
-    fileAt(individual,
-           &typeid(*individual) == &typeid(IndividualImp) ? individual->getSpeciesImp() : individual->getSpecies(), x,
-           y);
+    fileAt(individual, filingSpecies(individual), x, y);
 }
 
 // Files the individual in its species' list, the grid (by fileInGrid, which
@@ -268,19 +280,14 @@ IndividualImp *SimulationSiteImp::createImmigrant(SpeciesImp *species, const jov
 {
     if (!species)
         throw ZylModelException("Simulation error");
-    std::unique_ptr<IndividualImp> made(new IndividualImp(species));
-    IndividualImp *individual = made.get();
-    species->setupNewIndividual(individual, EitherGender, this);
-    if (!individual)
-        throw ZylModelException("Simulation error");
+    std::unique_ptr<IndividualImp> made;
+    IndividualImp *individual = setUpNewIndividual(species, EitherGender, made);
     const float x = position.x;
     const float y = position.y;
-    fileWith(individual,
-             &typeid(*individual) == &typeid(IndividualImp) ? individual->getSpeciesImp() : individual->getSpecies(), x,
-             y, [individual, row, column, x, y](IndividualGrid &grid) {
-                 grid.addIndividualInCell(individual, row, column, x, y);
-                 return true;
-             });
+    fileWith(individual, filingSpecies(individual), x, y, [individual, row, column, x, y](IndividualGrid &grid) {
+        grid.addIndividualInCell(individual, row, column, x, y);
+        return true;
+    });
     return made.release();
 }
 

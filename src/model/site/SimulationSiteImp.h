@@ -337,6 +337,10 @@ private:
     void takeOffSite(IndividualImp *individual);
     void pool(IndividualImp *individual);
     IndividualImp *newIndividual(SpeciesImp *species, bool asGamete);
+    // A new individual of the species, owned by made and set up by the
+    // species; the one to file ("Simulation error" when the set-up leaves
+    // none).
+    IndividualImp *setUpNewIndividual(SpeciesImp *species, GenderType gender, std::unique_ptr<IndividualImp> &made);
     // createClone for a parent known to be no gamete, of that species.
     IndividualImp *cloneOf(IndividualImp *parent, SpeciesImp *species, float x, float y, bool flag);
     // registerIndividual for a position given by its coordinates.

@@ -238,7 +238,6 @@ unsigned char orderingAnswers(Comparison::Type type)
     // Compared with the individual's trait list as it is (a species' own).
     mJoint.speciesOwner = static_cast<const SpeciesImp *>(first.species);
     mJoint.inRoom = stateSlot < IndividualImp::roomSlots() && numberSlot < IndividualImp::roomSlots();
-    mJoint.slotsHeld = std::max(stateSlot, numberSlot) + 1;
     mJoint.number = first.number;
     mJoint.nested = nested;
     mJoint.numberHolds = orderingAnswers(nestedComparison->traitNumberType());

@@ -213,8 +213,7 @@ private:
         Trait *numberTrait = nullptr;
         // The number step's species as a trait list (null: none).
         const TraitOwnerImp *speciesOwner = nullptr;
-        // Both slots lie in the room a holder has for its first slots, which
-        // holds them when it holds slotsHeld of them.
+        // Both slots lie in the room a holder has for its first slots.
         bool inRoom = false;
         // For a run of own turns: whether the step adds to a number without
         // bounds (stored as the sum itself), and the nested comparison's
@@ -223,7 +222,6 @@ private:
         bool nestsAbove = false;
         // The slots' places in the room as OwnRun::slotPlaces tells them.
         unsigned char places = 0;
-        uint32_t slotsHeld = 0;
         float number = 0.0f;
         // The nested comparison's parts: the answers of its type (never
         // "=I") by how the numbers stand, one bit each, and the rest below.

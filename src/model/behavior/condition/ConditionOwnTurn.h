@@ -10,6 +10,8 @@
 #include "model/organism/IndividualImp.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 namespace ZylModel {
 
@@ -93,6 +95,16 @@ public:
     static constexpr uint32_t kNoPlaces = kPlaces * kPlaces;
     static_assert(kPlaces == TraitValueOwnerImp::roomSlots(), "a turn for every two places in the room");
     uint32_t slotPlaces() const { return mJoint.places; }
+    // take(std::integral_constant<uint32_t, slotPlaces()>()) for the run, so
+    // that take makes its turns with the places fixed; kNotMet, with take not
+    // called, when the two slots are not two places in the room (the usual
+    // way tells).
+    template <class Take>
+    [[gnu::always_inline]] int withPlaces(Take &&take) const
+    {
+        return withPlacesOf(take, std::integer_sequence<uint32_t, 0 * kPlaces + 1, 0 * kPlaces + 2, 1 * kPlaces + 0,
+                                                        1 * kPlaces + 2, 2 * kPlaces + 0, 2 * kPlaces + 1>());
+    }
 
     template <uint32_t StatePlace, uint32_t NumberPlace>
     [[gnu::always_inline]] int turn(IndividualImp *self) const
@@ -128,6 +140,14 @@ public:
     }
 
 private:
+    template <class Take, uint32_t... Places>
+    [[gnu::always_inline]] int withPlacesOf(Take &take, std::integer_sequence<uint32_t, Places...>) const
+    {
+        int made = kNotMet;
+        (void)((mJoint.places == Places && ((made = take(std::integral_constant<uint32_t, Places>())), true)) || ...);
+        return made;
+    }
+
     const Joint &mJoint;
     const Comparison *mOnly;
     float mConstant;
