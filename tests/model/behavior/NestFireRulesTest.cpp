@@ -392,6 +392,9 @@ TEST(FindUnoccupiedNest, ARunOfLooksInAChainLooksAsEachRuleInTurnDoes)
     std::string ten;
     for (int i = 0; i < 10; ++i)
         ten += look(i, "Nest");
+    // The rectangle of the crowded cell below.
+    const std::string crowded = param("Min X", "70") + param("Max X", "70.9") + param("Min Y", "10") +
+                                param("Max Y", "10.9");
     const std::vector<Shape> shapes = {
         {"ten looks", ZylModel::ReflectingEdge, mark("first") + ten + mark("last")},
         {"ten looks, wrapping", ZylModel::WraparoundEdge, ten},
@@ -409,6 +412,13 @@ TEST(FindUnoccupiedNest, ARunOfLooksInAChainLooksAsEachRuleInTurnDoes)
              look(4, "Nest", "true", "30", param("Min X", "100") + param("Max X", "120") + param("Max Y", "50"))},
         {"a rule that stops the chain", ZylModel::ReflectingEdge,
          look(0, "Nest") + look(1, "Den") + mark("stop", false) + look(2, "Nest") + look(3, "Den")},
+        // Looks that draw another way between the points' draws: one among
+        // several in a crowded cell, two points of a rectangle.
+        {"other draws between looks", ZylModel::ReflectingEdge,
+         look(0, "Nest") + look(1, "Den", "true", "0.1", crowded) + look(2, "Nest") +
+             look(3, "Nest", "true", "8", param("Max X", "100") + param("Max Y", "50") +
+                                              param("Number of positions to find", "2")) +
+             look(4, "Den", "true", "0.1", crowded) + look(5, "Den", "true", "0.1", crowded) + look(6, "Nest")},
     };
     for (const Shape &shape : shapes) {
         World world(100.0f, 50.0f, shape.edge);
@@ -437,6 +447,8 @@ TEST(FindUnoccupiedNest, ARunOfLooksInAChainLooksAsEachRuleInTurnDoes)
             world.add(i % 3 ? world.mouse : world.vole, float((i * 37) % 100) + 0.5f, float((i * 23) % 50) + 0.5f);
         for (int i = 0; i < 6; ++i)
             world.add(world.mouse, 51.0f + float(i), 23.0f);
+        for (const jovPosition &p : {jovPosition(70.2f, 10.2f), jovPosition(70.4f, 10.7f), jovPosition(70.8f, 10.3f)})
+            world.add(p.x > 70.5f ? world.vole : world.mouse, p.x, p.y);
         subjects.push_back(nullptr);
 
         struct Turn
