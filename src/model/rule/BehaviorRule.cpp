@@ -306,6 +306,7 @@ bool RuleStepCall::walkFixedByClasses(const BehaviorRule::ChainStep *steps, size
     if (engineOwnClasses(individual, site)) [[likely]]
         return walkEach(steps, &BehaviorRule::ChainStep::ownClassRun, individual, site,
                         std::make_index_sequence<Count>());
+    // walkFixed's walk, written out: calling it would give this walk a frame.
     return walkEach(steps, &BehaviorRule::ChainStep::run, individual, site, std::make_index_sequence<Count>());
 }
 

@@ -188,7 +188,6 @@ Individual *SimulationSiteImp::createIndividual(Species *species, jovTools::jovP
     return made.release();
 }
 
-
 void SimulationSiteImp::registerIndividual(IndividualImp *individual, const jovTools::jovPosition &position)
 {
     if (!individual)

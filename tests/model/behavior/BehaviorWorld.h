@@ -4,6 +4,7 @@
 // individuals placed in code, scripted draws, and loading of "BehaviorRule"
 // elements straight through the behaviour rule loader.
 
+#include "../ModelTextParts.h"
 #include "../ScriptedUniformDraws.h"
 #include "BehaviorRuleHarness.h"
 
@@ -170,14 +171,12 @@ public:
 // "<Parameter>" elements.
 inline std::string param(const std::string &name, const std::string &value)
 {
-    return "<Parameter><ParameterName>" + name + "</ParameterName><ParameterValue>" + value +
-           "</ParameterValue></Parameter>";
+    return modeltext::parameter(name, value);
 }
 
 inline std::string traitParam(const std::string &name, const std::string &species, const std::string &trait)
 {
-    return "<Parameter><ParameterName>" + name + "</ParameterName><SpeciesTraitParameterValue><SpeciesName>" + species +
-           "</SpeciesName><TraitName>" + trait + "</TraitName></SpeciesTraitParameterValue></Parameter>";
+    return modeltext::speciesTraitParameter(name, species, trait);
 }
 
 inline std::string rule(const std::string &name, const std::string &inside = std::string())

@@ -4,6 +4,7 @@
 // never with a crash, a huge allocation or a silent change.
 
 #include "../../../fuzz/ModelFileReaderInput.h"
+#include "../ModelTextParts.h"
 
 #include "model/core/EngineAlert.h"
 #include "model/core/EngineLimits.h"
@@ -39,11 +40,7 @@ namespace {
 const std::string kSite = "<Site><SiteName>Pond</SiteName><SiteRect><MinPoint><X>0</X><Y>0</Y></MinPoint>"
                           "<MaxPoint><X>10</X><Y>10</Y></MaxPoint></SiteRect><CellSize>1</CellSize></Site>";
 
-std::string parameter(const std::string &name, const std::string &value)
-{
-    return "<Parameter><ParameterName>" + name + "</ParameterName><ParameterValue>" + value +
-           "</ParameterValue></Parameter>";
-}
+using modeltext::parameter;
 
 // A model of one site and the species Fish holding the given elements.
 std::string fishModel(const std::string &species, const std::string &more = std::string())

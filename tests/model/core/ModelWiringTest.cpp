@@ -1,6 +1,8 @@
 // Model files reaching the rule families through the engine's registration:
 // immigration rules and their events, model rules and their stored run
 // state, the succession table, and trait filters in getters and statistics.
+#include "../ModelTextParts.h"
+
 #include "model/core/EngineRegistration.h"
 #include "model/core/Model.h"
 #include "model/core/ModelEvent.h"
@@ -107,17 +109,8 @@ public:
     using EnvironmentRule::doRule;
 };
 
-std::string wireParam(const std::string &name, const std::string &value)
-{
-    return "<Parameter><ParameterName>" + name + "</ParameterName><ParameterValue>" + value +
-           "</ParameterValue></Parameter>";
-}
-
-std::string wireTraitParam(const std::string &name, const std::string &species, const std::string &trait)
-{
-    return "<Parameter><ParameterName>" + name + "</ParameterName><SpeciesTraitParameterValue><SpeciesName>" +
-           species + "</SpeciesName><TraitName>" + trait + "</TraitName></SpeciesTraitParameterValue></Parameter>";
-}
+using modeltext::parameter;
+using modeltext::speciesTraitParameter;
 
 std::string sizeTrait()
 {
@@ -129,7 +122,7 @@ std::string sizeTrait()
 std::string mixMatch(const std::string &count)
 {
     return "<MixMatch>true</MixMatch><RuleName>Arrivals</RuleName><Number><NumberName>Fixed Number</NumberName>" +
-           wireParam("Number of immigrants", count) +
+           parameter("Number of immigrants", count) +
            "</Number><Placer><PlacerName>Random Placement</PlacerName></Placer>";
 }
 
@@ -374,8 +367,8 @@ TEST_F(ModelWiring, AQuantitativeFilterPassesOnlyIndividualsOfItsSpecies)
         QuantTraitFilter filter(&model);
         std::vector<TempLinkedParamValue> links;
         std::unique_ptr<jovXMLElement> settings(jovXMLElement::createFromString(
-            ("<TraitFilter>" + wireTraitParam("Trait to filter", "Vole", "Size") +
-             wireParam("Filter trait threshold", "4") + wireParam("Trait filter type", c.type) + "</TraitFilter>")
+            ("<TraitFilter>" + speciesTraitParameter("Trait to filter", "Vole", "Size") +
+             parameter("Filter trait threshold", "4") + parameter("Trait filter type", c.type) + "</TraitFilter>")
                 .c_str(),
             false, false));
         ASSERT_TRUE(filter.loadParameters(settings->getChildren("Parameter"), links, &errors)) << c.type;
@@ -389,8 +382,8 @@ TEST_F(ModelWiring, AQuantitativeFilterPassesOnlyIndividualsOfItsSpecies)
     QuantTraitFilter highest(&model);
     std::vector<TempLinkedParamValue> links;
     std::unique_ptr<jovXMLElement> settings(jovXMLElement::createFromString(
-        ("<TraitFilter>" + wireTraitParam("Trait to filter", "Vole", "Size") +
-         wireParam("Trait filter type", "highest value") + "</TraitFilter>")
+        ("<TraitFilter>" + speciesTraitParameter("Trait to filter", "Vole", "Size") +
+         parameter("Trait filter type", "highest value") + "</TraitFilter>")
             .c_str(),
         false, false));
     ASSERT_TRUE(highest.loadParameters(settings->getChildren("Parameter"), links, &errors));
@@ -409,14 +402,14 @@ TEST_F(ModelWiring, GettersAndStatisticsLoadedFromXMLFilterByTraits)
     IndividualImp *larger = add(model, "Vole", 7.0f, 25.0f);
     add(model, "Mouse", 8.0f, 35.0f);
     const std::string filter = "<TraitFilter><TraitFilterType>Quantitative</TraitFilterType>" +
-                               wireTraitParam("Trait to filter", "Vole", "Size") +
-                               wireParam("Filter trait threshold", "4") + wireParam("Trait filter type", "greater than") +
+                               speciesTraitParameter("Trait to filter", "Vole", "Size") +
+                               parameter("Filter trait threshold", "4") + parameter("Trait filter type", "greater than") +
                                "</TraitFilter>";
 
     const std::string getterText = "<InfoGetter><InfoGetterName>Random Individual Search (Single Species)"
                                    "</InfoGetterName><InfoGetterID>big</InfoGetterID>" +
-                                   wireParam("Species to search for", "Vole") +
-                                   wireParam("Number of individuals", "10") + filter + "</InfoGetter>";
+                                   parameter("Species to search for", "Vole") +
+                                   parameter("Number of individuals", "10") + filter + "</InfoGetter>";
     std::unique_ptr<jovXMLElement> getterElement(jovXMLElement::createFromString(getterText.c_str(), false, false));
     std::vector<TempLinkedParamValue> links;
     std::unique_ptr<InfoGetter> getter(InfoGetter::loadGetter(getterElement.get(), &model, links, &errors));
@@ -434,8 +427,8 @@ TEST_F(ModelWiring, GettersAndStatisticsLoadedFromXMLFilterByTraits)
     ASSERT_NE(written->getFirstChild("TraitFilter"), nullptr);
     EXPECT_EQ(written->getFirstChild("TraitFilter")->getChildValue("TraitFilterType"), jovString("quantitative"));
 
-    const std::string statText = "<Statistic><StatisticID>POP_SIZE</StatisticID>" + wireParam("Site", "Meadow") +
-                                 wireParam("Species", "Vole") + filter +
+    const std::string statText = "<Statistic><StatisticID>POP_SIZE</StatisticID>" + parameter("Site", "Meadow") +
+                                 parameter("Species", "Vole") + filter +
                                  "<TraitFilter><TraitFilterType>discrete</TraitFilterType>"
                                  "<Parameter><ParameterName>Filter trait states</ParameterName>"
                                  "<ParameterValue>red</ParameterValue><ParameterValue>blue</ParameterValue>"

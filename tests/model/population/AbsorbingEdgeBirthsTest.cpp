@@ -2,6 +2,8 @@
 // offspring that would stand off the site are not made, so they are neither
 // counted nor filed at the no-position mark.
 
+#include "../ModelTextParts.h"
+
 #include "model/core/EngineRegistration.h"
 #include "model/core/Individual.h"
 #include "model/core/Model.h"
@@ -24,11 +26,7 @@ using jovTools::jovXMLElement;
 
 namespace {
 
-std::string parameter(const std::string &name, const std::string &value)
-{
-    return "<Parameter><ParameterName>" + name + "</ParameterName><ParameterValue>" + value +
-           "</ParameterValue></Parameter>";
-}
+using modeltext::parameter;
 
 // Five fish on a 10 by 10 site with the given edge, and the breeding rule.
 std::string breedingModel(const std::string &edge, const std::string &rule)

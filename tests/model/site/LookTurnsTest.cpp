@@ -44,7 +44,7 @@ std::string look(int n, bool outer, const std::string &check)
 {
     const std::string id = std::to_string(n);
     return "<BehaviorRule><RuleName>Find Unoccupied Nest</RuleName>" + (outer ? std::string() : getters(n)) +
-           traitParameter("Nest trait", "Vole", "Nest") + parameter("Check for occupancy", check) +
+           speciesTraitParameter("Nest trait", "Vole", "Nest") + parameter("Check for occupancy", check) +
            parameter("Maximum conspecific distance", "0.6") + "<UseInfoGetter><UseName>Nest getter</UseName>"
            "<InfoGetterID>cell " + id + "</InfoGetterID></UseInfoGetter><UseInfoGetter><UseName>Nest occupant "
            "getter</UseName><InfoGetterID>occupant " + id + "</InfoGetterID></UseInfoGetter></BehaviorRule>";
@@ -73,7 +73,7 @@ std::string model(bool outer, const std::string &check, bool initLooks, int coun
 {
     const std::string move =
         "<BehaviorRule><RuleName>Directional Movement Toward Position via Trait</RuleName>" +
-        traitParameter("Target position trait", "Vole", "Nest") + parameter("Speed", "1000000") + parameter("Move random if no target?", "false") + "</BehaviorRule>";
+        speciesTraitParameter("Target position trait", "Vole", "Nest") + parameter("Speed", "1000000") + parameter("Move random if no target?", "false") + "</BehaviorRule>";
     std::string vole = "<Species><SpeciesName>Vole</SpeciesName><Trait><TraitName>Nest</TraitName><PositionTrait>"
                        "<DefaultValue><X>1e+37</X><Y>1e+37</Y></DefaultValue></PositionTrait></Trait>" +
                        arrive("Voles arrive", 150);

@@ -2,6 +2,8 @@
 // Parts of model files written as text, and their loading, for the tests
 // that run whole models.
 
+#include "../ModelTextParts.h"
+
 #include "model/core/Individual.h"
 #include "model/core/Model.h"
 #include "model/core/SimulationDataInterfaces.h"
@@ -21,17 +23,8 @@
 
 namespace modelfiletext {
 
-inline std::string parameter(const std::string &name, const std::string &value)
-{
-    return "<Parameter><ParameterName>" + name + "</ParameterName><ParameterValue>" + value +
-           "</ParameterValue></Parameter>";
-}
-
-inline std::string traitParameter(const std::string &name, const std::string &species, const std::string &trait)
-{
-    return "<Parameter><ParameterName>" + name + "</ParameterName><SpeciesTraitParameterValue><SpeciesName>" +
-           species + "</SpeciesName><TraitName>" + trait + "</TraitName></SpeciesTraitParameterValue></Parameter>";
-}
+using modeltext::parameter;
+using modeltext::speciesTraitParameter;
 
 // An initialisation rule bringing count individuals to random points of the
 // site "Field".

@@ -92,12 +92,12 @@ std::string growingSpecies(const Growing &g)
         traits += quantTrait("Extra" + std::to_string(i), "1");
     const std::string numberStep =
         g.numberStep == "add"
-            ? ruleOf("Constant Trait Change", traitParameter("Trait", s, "Countdown") + parameter("Constant", "-1"))
-            : ruleOf("Set Quantitative Trait To", traitParameter("Trait", s, "Countdown") + parameter("Value", "1"));
+            ? ruleOf("Constant Trait Change", speciesTraitParameter("Trait", s, "Countdown") + parameter("Constant", "-1"))
+            : ruleOf("Set Quantitative Trait To", speciesTraitParameter("Trait", s, "Countdown") + parameter("Value", "1"));
     const std::string setState =
-        ruleOf("Set Discrete Trait To", traitParameter("Trait", s, "State") + parameter("Value", "grown"));
+        ruleOf("Set Discrete Trait To", speciesTraitParameter("Trait", s, "State") + parameter("Value", "grown"));
     const std::string setCountdown =
-        ruleOf("Set Quantitative Trait To", traitParameter("Trait", s, "Countdown") + parameter("Value", "9"));
+        ruleOf("Set Quantitative Trait To", speciesTraitParameter("Trait", s, "Countdown") + parameter("Value", "9"));
     const std::string move = ruleOf("Random Movement", parameter("Speed", "1.2247"));
     std::string growBack;
     switch (g.growBack) {
@@ -118,14 +118,14 @@ std::string growingSpecies(const Growing &g)
         "<BehaviorRule><RuleName>Condition</RuleName><Nickname>Regrown?</Nickname><Case><Comparison>"
         "<ComparisonType>" +
         g.type + "</ComparisonType><InfoGetter><InfoGetterName>Species Quant Trait Value</InfoGetterName>" +
-        traitParameter("Trait", s, "Countdown") +
+        speciesTraitParameter("Trait", s, "Countdown") +
         "</InfoGetter><InfoGetter><InfoGetterName>Number Constant</InfoGetterName>" +
         parameter("Constant", g.constant) + "</InfoGetter></Comparison>" + growBack + "</Case></BehaviorRule>";
     const std::string growing =
         "<BehaviorRule><RuleName>Condition</RuleName><Nickname>Growing?</Nickname><Case><Comparison>"
         "<ComparisonType>=</ComparisonType><InfoGetter><InfoGetterName>Species Discrete Trait Value"
         "</InfoGetterName>" +
-        traitParameter("Trait", s, "State") +
+        speciesTraitParameter("Trait", s, "State") +
         "</InfoGetter><InfoGetter><InfoGetterName>String Constant</InfoGetterName>" + parameter("Constant", "eaten") +
         "</InfoGetter></Comparison><BehaviorRule><Nickname>Grow</Nickname>" + numberStep + regrown +
         "</BehaviorRule></Case></BehaviorRule>";
@@ -142,18 +142,18 @@ std::string grazer(const std::string &food, const std::string &breeding)
         "<InfoGetter><InfoGetterName>Floating Rectangular Individual Search 2 (Single Species)</InfoGetterName>"
         "<InfoGetterID>food here</InfoGetterID>" +
         parameter("Species to search for", food) + parameter("Grid search distance", "1") +
-        "<TraitFilter><TraitFilterType>discrete</TraitFilterType>" + traitParameter("Trait to filter", food, "State") +
+        "<TraitFilter><TraitFilterType>discrete</TraitFilterType>" + speciesTraitParameter("Trait to filter", food, "State") +
         parameter("Filter trait states", "grown") + "</TraitFilter></InfoGetter>";
     const std::string life =
         "<BehaviorRule><Nickname>Grazer life</Nickname>" +
         ruleOf("Random Movement", parameter("Speed", "1.2247")) +
         ruleOf("Cost of Living", parameter("Cost of living per timestep", "1")) +
         ruleOf("Eat Prey", search + parameter("Maximum prey distance", "2") + parameter("Prey energy value", "4") +
-                               parameter("Browse only?", "true") + traitParameter("Browsed state trait", food, "State") +
+                               parameter("Browse only?", "true") + speciesTraitParameter("Browsed state trait", food, "State") +
                                parameter("Browsed state", "eaten") +
                                "<UseInfoGetter><UseName>Food getter</UseName><InfoGetterID>food here</InfoGetterID>"
                                "</UseInfoGetter>") +
-        ruleOf("Trait Threshold Death", traitParameter("Death trait", "Grazer", "Energy") +
+        ruleOf("Trait Threshold Death", speciesTraitParameter("Death trait", "Grazer", "Energy") +
                                             parameter("Trait value", "1") + parameter("Above Max?", "false")) +
         ruleOf("Probabilistic Clone", parameter("Probability of reproducing", breeding) +
                                           parameter("Number of offspring", "1") + parameter("Offspring distance", "0") +

@@ -4,6 +4,7 @@
 // trait, two model sites with site traits and a running site of the first,
 // and loading of "BehaviorRule" elements through the behaviour rule loader.
 
+#include "../../ModelTextParts.h"
 #include "../BehaviorRuleHarness.h"
 
 #include "model/core/VisibleModel.h"
@@ -128,20 +129,17 @@ private:
 
 inline std::string param(const std::string &name, const std::string &value)
 {
-    return "<Parameter><ParameterName>" + name + "</ParameterName><ParameterValue>" + value +
-           "</ParameterValue></Parameter>";
+    return modeltext::parameter(name, value);
 }
 
 inline std::string speciesTrait(const std::string &name, const std::string &species, const std::string &trait)
 {
-    return "<Parameter><ParameterName>" + name + "</ParameterName><SpeciesTraitParameterValue><SpeciesName>" +
-           species + "</SpeciesName><TraitName>" + trait + "</TraitName></SpeciesTraitParameterValue></Parameter>";
+    return modeltext::speciesTraitParameter(name, species, trait);
 }
 
 inline std::string siteTrait(const std::string &name, const std::string &site, const std::string &trait)
 {
-    return "<Parameter><ParameterName>" + name + "</ParameterName><SiteTraitParameterValue><SiteName>" + site +
-           "</SiteName><TraitName>" + trait + "</TraitName></SiteTraitParameterValue></Parameter>";
+    return modeltext::siteTraitParameter(name, site, trait);
 }
 
 inline std::string ruleOf(const std::string &name, const std::string &inside = std::string())
