@@ -24,17 +24,6 @@ bool isValueChild(const jovXMLElement *child)
            child->namedBy("SiteTraitParameterValue");
 }
 
-bool hasValueChild(const jovXMLElement *element)
-{
-    const std::size_t count = element->childCount();
-    for (std::size_t i = 0; i < count; ++i) {
-        const jovXMLElement *child = element->childAt(i);
-        if (child && isValueChild(child))
-            return true;
-    }
-    return false;
-}
-
 // The children a "Parameter" element is read by, each the first of its name
 // (as getFirstChild finds it), found in one walk over the children.
 struct ParameterChildren
@@ -42,7 +31,7 @@ struct ParameterChildren
     jovXMLElement *name = nullptr;
     jovXMLElement *id = nullptr;
     jovXMLElement *link = nullptr;
-    // Whether there is a value child (hasValueChild).
+    // Whether there is a value child.
     bool value = false;
 };
 
@@ -230,7 +219,7 @@ void addParameterXMLElements(jovXMLElement *parent, const std::vector<jovValue *
         auto *element = new jovXMLElement("Parameter");
         element->addElement(new jovXMLElement("ParameterName", parameter->getName()));
         parameter->addXMLElements(element);
-        if (!hasValueChild(element)) {
+        if (!parameterChildren(element).value) {
             delete element;
             continue;
         }

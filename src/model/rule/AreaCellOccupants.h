@@ -3,7 +3,6 @@
 // that ask who stands on a point at every turn.
 
 #include "model/organism/IndividualGrid.h"
-#include "model/organism/Draws.h"
 #include "model/organism/IndividualImp.h"
 #include "model/param/ObjectParameters.h"
 #include "model/param/ScalarParameters.h"
@@ -76,7 +75,7 @@ template <class Take>
         return false;
     // chooseAmongFound's draw, its choice held by nobody.
     if (taken > 1)
-        (void)Draws::randomInt(unsigned(taken));
+        (void)drawIndexAmong(size_t(taken));
     return true;
 }
 

@@ -250,7 +250,12 @@ void IndividualGetter::ensureSearched(SimulationSiteImp *site, const ReferencePo
 
 Individual *IndividualGetter::drawAmongFound() const
 {
-    return mFound[Draws::randomInt(unsigned(mFound.size()))];
+    return mFound[drawIndexAmong(mFound.size())];
+}
+
+unsigned IndividualGetter::drawIndexAmong(size_t count)
+{
+    return Draws::randomInt(unsigned(count));
 }
 
 std::vector<Individual *> IndividualGetter::retrieveAllIndividuals(SimulationSiteImp *site,

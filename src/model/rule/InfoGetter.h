@@ -247,6 +247,9 @@ protected:
     }
     // One of several found, by one draw.
     Individual *drawAmongFound() const;
+    // The index of the one among count found that drawAmongFound takes, by
+    // the same draw.
+    static unsigned drawIndexAmong(size_t count);
 
     Individual *mChosen = nullptr;
     std::vector<Individual *> mFound;

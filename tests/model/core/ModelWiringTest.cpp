@@ -403,7 +403,8 @@ TEST_F(ModelWiring, GettersAndStatisticsLoadedFromXMLFilterByTraits)
     add(model, "Mouse", 8.0f, 35.0f);
     const std::string filter = "<TraitFilter><TraitFilterType>Quantitative</TraitFilterType>" +
                                speciesTraitParameter("Trait to filter", "Vole", "Size") +
-                               parameter("Filter trait threshold", "4") + parameter("Trait filter type", "greater than") +
+                               parameter("Filter trait threshold", "4") +
+                               parameter("Trait filter type", "greater than") +
                                "</TraitFilter>";
 
     const std::string getterText = "<InfoGetter><InfoGetterName>Random Individual Search (Single Species)"

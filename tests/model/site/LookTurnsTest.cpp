@@ -73,7 +73,8 @@ std::string model(bool outer, const std::string &check, bool initLooks, int coun
 {
     const std::string move =
         "<BehaviorRule><RuleName>Directional Movement Toward Position via Trait</RuleName>" +
-        speciesTraitParameter("Target position trait", "Vole", "Nest") + parameter("Speed", "1000000") + parameter("Move random if no target?", "false") + "</BehaviorRule>";
+        speciesTraitParameter("Target position trait", "Vole", "Nest") + parameter("Speed", "1000000") +
+        parameter("Move random if no target?", "false") + "</BehaviorRule>";
     std::string vole = "<Species><SpeciesName>Vole</SpeciesName><Trait><TraitName>Nest</TraitName><PositionTrait>"
                        "<DefaultValue><X>1e+37</X><Y>1e+37</Y></DefaultValue></PositionTrait></Trait>" +
                        arrive("Voles arrive", 150);

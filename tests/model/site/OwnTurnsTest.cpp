@@ -92,8 +92,10 @@ std::string growingSpecies(const Growing &g)
         traits += quantTrait("Extra" + std::to_string(i), "1");
     const std::string numberStep =
         g.numberStep == "add"
-            ? ruleOf("Constant Trait Change", speciesTraitParameter("Trait", s, "Countdown") + parameter("Constant", "-1"))
-            : ruleOf("Set Quantitative Trait To", speciesTraitParameter("Trait", s, "Countdown") + parameter("Value", "1"));
+            ? ruleOf("Constant Trait Change",
+                     speciesTraitParameter("Trait", s, "Countdown") + parameter("Constant", "-1"))
+            : ruleOf("Set Quantitative Trait To",
+                     speciesTraitParameter("Trait", s, "Countdown") + parameter("Value", "1"));
     const std::string setState =
         ruleOf("Set Discrete Trait To", speciesTraitParameter("Trait", s, "State") + parameter("Value", "grown"));
     const std::string setCountdown =
@@ -142,14 +144,16 @@ std::string grazer(const std::string &food, const std::string &breeding)
         "<InfoGetter><InfoGetterName>Floating Rectangular Individual Search 2 (Single Species)</InfoGetterName>"
         "<InfoGetterID>food here</InfoGetterID>" +
         parameter("Species to search for", food) + parameter("Grid search distance", "1") +
-        "<TraitFilter><TraitFilterType>discrete</TraitFilterType>" + speciesTraitParameter("Trait to filter", food, "State") +
+        "<TraitFilter><TraitFilterType>discrete</TraitFilterType>" +
+        speciesTraitParameter("Trait to filter", food, "State") +
         parameter("Filter trait states", "grown") + "</TraitFilter></InfoGetter>";
     const std::string life =
         "<BehaviorRule><Nickname>Grazer life</Nickname>" +
         ruleOf("Random Movement", parameter("Speed", "1.2247")) +
         ruleOf("Cost of Living", parameter("Cost of living per timestep", "1")) +
         ruleOf("Eat Prey", search + parameter("Maximum prey distance", "2") + parameter("Prey energy value", "4") +
-                               parameter("Browse only?", "true") + speciesTraitParameter("Browsed state trait", food, "State") +
+                               parameter("Browse only?", "true") +
+                               speciesTraitParameter("Browsed state trait", food, "State") +
                                parameter("Browsed state", "eaten") +
                                "<UseInfoGetter><UseName>Food getter</UseName><InfoGetterID>food here</InfoGetterID>"
                                "</UseInfoGetter>") +
