@@ -21,6 +21,7 @@
 #include "model/organism/Trait.h"
 #include "model/param/ChangeGeneration.h"
 #include "model/param/ScalarParameters.h"
+#include "model/rule/InfoGetterValues.h"
 
 #include "jovTools/calc/jovRandom.h"
 #include "jovTools/xml/jovXMLDocument.h"
@@ -204,6 +205,23 @@ ZylModel::FloatParameter *nestedConstant(ZylModel::Model &model, const std::stri
     return comparison ? comparison->traitNumberConstant() : nullptr;
 }
 
+// The number the nested comparison's getter keeps as its last value (the
+// countdown of the last individual whose nested case was asked), as text;
+// empty when the rule has no such getter.
+std::string nestedLastValue(ZylModel::Model &model, const std::string &name)
+{
+    ZylModel::Condition *growing = growingRule(model, name);
+    ZylModel::BehaviorRule *grow = growing ? growing->getSubrule(0) : nullptr;
+    auto *regrown = grow ? dynamic_cast<ZylModel::Condition *>(grow->getSubrule(1)) : nullptr;
+    ZylModel::Comparison *comparison = regrown ? regrown->getComparison(0) : nullptr;
+    ZylModel::SpeciesQuantTraitValueGetter *getter = comparison ? comparison->traitNumberGetter() : nullptr;
+    if (!getter)
+        return std::string();
+    std::ostringstream text;
+    text << name << " last " << getter->getLastValue() << "\n";
+    return text.str();
+}
+
 struct Steps
 {
     std::vector<std::string> steps;
@@ -257,7 +275,10 @@ Steps runModel(const std::string &text, const std::vector<std::string> &names, B
         model.setIsProcessingStep(true);
         model.doStep();
         model.setIsProcessingStep(false);
-        run.steps.push_back(snapshot(model, all));
+        std::string after = snapshot(model, all);
+        for (const std::string &name : names)
+            after += nestedLastValue(model, name);
+        run.steps.push_back(after);
         ZylModel::Condition *growing = growingRule(model, names.front());
         ZylModel::Species *first = model.getSpecies(jovString(names.front().c_str()));
         if (growing && growing->ownTurnsHold(ZylModel::modelChangeGeneration(),

@@ -10,6 +10,7 @@
 #include "model/organism/IndividualImp.h"
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -28,6 +29,29 @@ namespace conditionturn {
 [[gnu::always_inline]] inline bool orderingHolds(unsigned char answers, float x, float y)
 {
     return (answers >> orderingOf(x, y)) & 1u;
+}
+
+// The value as it is, with the compiler kept from turning what is made of
+// it back into a branch on it.
+[[gnu::always_inline]] inline uint32_t hidden(uint32_t value)
+{
+#if defined(__GNUC__)
+    __asm__("" : "+r"(value));
+#endif
+    return value;
+}
+
+// when where mask is all ones, otherwise otherwise, bit for bit.
+[[gnu::always_inline]] inline float chosen(uint32_t mask, float when, float otherwise)
+{
+    uint32_t a;
+    uint32_t b;
+    std::memcpy(&a, &when, sizeof a);
+    std::memcpy(&b, &otherwise, sizeof b);
+    const uint32_t bits = (a & mask) | (b & ~mask);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }
 
 } // namespace conditionturn
@@ -118,6 +142,37 @@ public:
         if (!state->holds(mJoint.stateTrait, DiscreteTraitType))
             return kNotMet;
         const void *key = comparisonvalue::textKey(state->state());
+        TraitValue *number = room + NumberPlace;
+        // The usual turn: a state remembered either way, the joint's number
+        // slot and a plain add. The state that counts down and the one that
+        // does not come in no order a processor could foresee, so the turn
+        // takes no branch on which one it met: the number is stored either
+        // way (unchanged when it does not count down), and so is the
+        // getter's last value.
+        const uint32_t countsDown = conditionturn::hidden(uint32_t(key == mOnly->rememberedKeyAnswering(true)));
+        const uint32_t remembered =
+            countsDown | conditionturn::hidden(uint32_t(key == mOnly->rememberedKeyAnswering(false)));
+        if (__builtin_expect(!(remembered & uint32_t(number->holds(mJoint.numberHolding)) & uint32_t(mJoint.plainAdd)),
+                             false))
+            return unusualTurn(key, number);
+        const uint32_t mask = 0u - countsDown;
+        const float was = number->quant();
+        const float now = conditionturn::chosen(mask, was + mJoint.number, was);
+        number->setQuant(now);
+        SpeciesQuantTraitValueGetter *getter = mJoint.numberGetter;
+        getter->keepLastValue(conditionturn::chosen(mask, now, getter->getLastValue()));
+        // nestedHoldsFor's answer, made for either state.
+        const uint32_t above = conditionturn::hidden(uint32_t(now > mConstant));
+        const uint32_t ordered = (uint32_t(mJoint.numberHolds) >> conditionturn::orderingOf(now, mConstant)) & 1u;
+        const uint32_t nests = (above & uint32_t(mJoint.nestsAbove)) | (~above & ordered);
+        return __builtin_expect(countsDown & nests, 0) ? kRunNested : kMade;
+    }
+
+private:
+    // The turn the way it goes for a state not remembered, a slot not the
+    // joint's or a number step other than a plain add (rare).
+    [[gnu::noinline]] int unusualTurn(const void *key, TraitValue *number) const
+    {
         if (key == mOnly->rememberedKeyAnswering(false))
             return kMade;
         if (key != mOnly->rememberedKeyAnswering(true)) {
@@ -127,19 +182,15 @@ public:
             if (holds < 0)
                 return kNotMet;
         }
-        TraitValue *number = room + NumberPlace;
         if (!number->holds(mJoint.numberHolding))
             return kNotMet;
-        if (__builtin_expect(!mJoint.plainAdd, false))
+        if (!mJoint.plainAdd)
             return stepJointNumber(mJoint, number, mConstant) ? kRunNested : kMade;
-        // What stepJointNumber does; a number without bounds stores the sum
-        // as storeQuantInPlace would.
         const float now = number->quant() + mJoint.number;
         number->setQuant(now);
         return nestedHoldsFor(mJoint, now, mConstant) ? kRunNested : kMade;
     }
 
-private:
     template <class Take, uint32_t... Places>
     [[gnu::always_inline]] int withPlacesOf(Take &take, std::integer_sequence<uint32_t, Places...>) const
     {
