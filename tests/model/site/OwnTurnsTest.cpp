@@ -195,13 +195,20 @@ ZylModel::Condition *growingRule(ZylModel::Model &model, const std::string &name
     return species ? dynamic_cast<ZylModel::Condition *>(species->getSimBehaviorRule()) : nullptr;
 }
 
-// The constant the nested comparison of the species' growing rule holds.
-ZylModel::FloatParameter *nestedConstant(ZylModel::Model &model, const std::string &name)
+// The nested comparison of the species' growing rule (the countdown against
+// its constant).
+ZylModel::Comparison *nestedComparison(ZylModel::Model &model, const std::string &name)
 {
     ZylModel::Condition *growing = growingRule(model, name);
     ZylModel::BehaviorRule *grow = growing ? growing->getSubrule(0) : nullptr;
     auto *regrown = grow ? dynamic_cast<ZylModel::Condition *>(grow->getSubrule(1)) : nullptr;
-    ZylModel::Comparison *comparison = regrown ? regrown->getComparison(0) : nullptr;
+    return regrown ? regrown->getComparison(0) : nullptr;
+}
+
+// The constant the nested comparison holds.
+ZylModel::FloatParameter *nestedConstant(ZylModel::Model &model, const std::string &name)
+{
+    ZylModel::Comparison *comparison = nestedComparison(model, name);
     return comparison ? comparison->traitNumberConstant() : nullptr;
 }
 
@@ -210,10 +217,7 @@ ZylModel::FloatParameter *nestedConstant(ZylModel::Model &model, const std::stri
 // empty when the rule has no such getter.
 std::string nestedLastValue(ZylModel::Model &model, const std::string &name)
 {
-    ZylModel::Condition *growing = growingRule(model, name);
-    ZylModel::BehaviorRule *grow = growing ? growing->getSubrule(0) : nullptr;
-    auto *regrown = grow ? dynamic_cast<ZylModel::Condition *>(grow->getSubrule(1)) : nullptr;
-    ZylModel::Comparison *comparison = regrown ? regrown->getComparison(0) : nullptr;
+    ZylModel::Comparison *comparison = nestedComparison(model, name);
     ZylModel::SpeciesQuantTraitValueGetter *getter = comparison ? comparison->traitNumberGetter() : nullptr;
     if (!getter)
         return std::string();

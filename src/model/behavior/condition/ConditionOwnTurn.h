@@ -156,6 +156,8 @@ public:
                              false))
             return unusualTurn(key, number);
         const uint32_t mask = 0u - countsDown;
+        // What stepJointNumber does; a number without bounds stores the sum
+        // as storeQuantInPlace would.
         const float was = number->quant();
         const float now = conditionturn::chosen(mask, was + mJoint.number, was);
         number->setQuant(now);
@@ -186,6 +188,7 @@ private:
             return kNotMet;
         if (!mJoint.plainAdd)
             return stepJointNumber(mJoint, number, mConstant) ? kRunNested : kMade;
+        // As above, for the state that counts down.
         const float now = number->quant() + mJoint.number;
         number->setQuant(now);
         return nestedHoldsFor(mJoint, now, mConstant) ? kRunNested : kMade;
