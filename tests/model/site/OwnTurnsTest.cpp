@@ -4,7 +4,8 @@
 // holds. Each case here runs a whole model twice from the same seed: once
 // the usual way, once under readers that pass every question on (the joint
 // is never made, every turn goes through the rule's doRules), and compares
-// every individual of every species after every step.
+// every individual of every species after every step, and the last value the
+// nested comparison's getter keeps.
 
 #include "../behavior/condition/ConditionTestParts.h"
 #include "ModelFileText.h"
