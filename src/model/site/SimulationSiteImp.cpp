@@ -809,7 +809,7 @@ jovTools::jovPosition SimulationSiteImp::getRandomPositionAround(const jovTools:
 jovTools::jovPosition SimulationSiteImp::getRandomPositionAround(const jovTools::jovPosition &center, float first,
                                                                  float second) const
 {
-    const float angle = float(Draws::random01() * 2.0 * 3.1415926538);
+    const float angle = randomHeading(Draws::random01());
     float distance = first;
     if (first != second) {
         const float low = std::min(first, second);

@@ -10,9 +10,18 @@
 
 namespace ZylModel {
 
+// The heading of a random step from one uniform draw: the draw times 2 times
+// pi, in double, rounded to float. Doubling is exact, so the product with 2 pi
+// taken at once is the very same number, with one multiplication fewer
+// between the draw and the step's sine and cosine.
+[[gnu::always_inline]] inline float randomHeading(float uniform)
+{
+    return float(double(uniform) * (2.0 * 3.1415926538));
+}
+
 [[gnu::always_inline]] inline void SimulationSiteImp::randomStepOffset(float distance, float &dx, float &dy) const
 {
-    const float angle = float(Draws::random01() * 2.0 * 3.1415926538);
+    const float angle = randomHeading(Draws::random01());
     dx = std::cos(angle) * distance;
     dy = std::sin(angle) * distance;
 }
