@@ -340,6 +340,7 @@ bool IndividualGrid::clearAll()
 
 void IndividualGrid::resetGrid(float originY, float originX, int rows, int columns, float cellSize)
 {
+    mLandedX = mLandedY = __builtin_nanf("");
     auto freeAll = [this] {
         releaseSpills();
         mRows = mColumns = 0;

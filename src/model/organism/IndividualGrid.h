@@ -431,6 +431,16 @@ private:
     alignas(16) float mAxisLast[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     Species *mAddedSpecies[2] = {nullptr, nullptr}; // the last two species filed by addIndividual...
     uint16_t mAddedKind[2] = {0, 0};                // ...and their kinds
+    // The point stepIndividual last filed a mover at, and that point's cell:
+    // a rule after the step mostly asks for the cell where the mover landed,
+    // and then has it at once instead of after working it out again. A cell
+    // depends on nothing but the point and the grid's lines, so it holds
+    // until resetGrid (which forgets it). A point that is not a number
+    // equals nothing, so its cell is never taken from here.
+    float mLandedX = __builtin_nanf("");
+    float mLandedY = __builtin_nanf("");
+    int mLandedRow = -1;
+    int mLandedColumn = -1;
 };
 
 inline bool IndividualGrid::clipRange(int &firstRow, int &lastRow, int &firstColumn, int &lastColumn) const

@@ -78,7 +78,12 @@ constexpr size_t kHintedCellsFrom = 4096;
             return false;
         int row;
         int column;
-        exactCellOfPoint(x, y, row, column);
+        if (x == mLandedX && y == mLandedY) {
+            row = mLandedRow;
+            column = mLandedColumn;
+        } else {
+            exactCellOfPoint(x, y, row, column);
+        }
         if ((row | column) < 0) {
             entries.count = 0;
             return true;
@@ -110,6 +115,10 @@ constexpr size_t kHintedCellsFrom = 4096;
         int toRow;
         int toColumn;
         exactCellOfPoint(x, y, toRow, toColumn);
+        mLandedX = x;
+        mLandedY = y;
+        mLandedRow = toRow;
+        mLandedColumn = toColumn;
         // No index negative: both points have a cell.
         if (__builtin_expect((fromRow | fromColumn | toRow | toColumn) >= 0, 1)) {
             const size_t from = indexOf(fromRow, fromColumn);

@@ -614,6 +614,42 @@ TEST(GridPointCells, OneSpeciesCellOfAPointAgreesWithCellOfAndCellOfSpecies)
     }
 }
 
+// A step keeps the point it filed the mover at with that point's cell, for
+// the rules after the step; the cell asked for there must still be the one
+// the grid's lines give, also after the lines change.
+TEST(GridPointCells, TheCellOfALandingPointFollowsTheGridsLines)
+{
+    SpeciesImp hare("Hare");
+    IndividualGrid grid;
+    grid.resetGrid(0.0f, 0.0f, 6, 5, 1.0f);
+    IndividualImp mover(&hare);
+    ASSERT_TRUE(grid.addIndividual(&mover, jovPosition(0.5f, 0.5f)));
+    auto expectCellOfPoint = [&](float x, float y, size_t members) {
+        int row = 0;
+        int column = 0;
+        ASSERT_TRUE(grid.cellOf(jovPosition(x, y), row, column));
+        GridCellEntries want;
+        ASSERT_TRUE(grid.cellOfSpecies(row, column, &hare, want));
+        GridCellEntries got;
+        ASSERT_TRUE(grid.cellOfSpeciesAtPoint(x, y, &hare, got));
+        EXPECT_EQ(got.count, members) << x << ", " << y;
+        EXPECT_EQ(got.count, want.count) << x << ", " << y;
+        EXPECT_EQ(got.members, want.members) << x << ", " << y;
+    };
+    ASSERT_TRUE(grid.stepIndividual(&mover, 3.5f, 2.5f));
+    expectCellOfPoint(3.5f, 2.5f, 1);
+    // Another point, and the landing point again after it.
+    expectCellOfPoint(0.5f, 0.5f, 0);
+    expectCellOfPoint(3.5f, 2.5f, 1);
+    // Cells of a half: the same point lies in another cell, where only the
+    // one filed after the change stands.
+    grid.resetGrid(0.0f, 0.0f, 12, 10, 0.5f);
+    IndividualImp other(&hare);
+    ASSERT_TRUE(grid.addIndividual(&other, jovPosition(3.75f, 2.75f)));
+    expectCellOfPoint(3.5f, 2.5f, 1);
+    expectCellOfPoint(1.5f, 1.5f, 0);
+}
+
 // A long random run of filings, removals and moves over a small grid with
 // crowded cells, checked after every change against plain lists per cell:
 // every cell's members in order, and blocks of cells for every choice of
