@@ -543,6 +543,72 @@ TEST(Random, PairDrawsAreTheNextTwoValues)
     }
 }
 
+// Every way of drawing takes the next values of the one sequence, whichever
+// way drew before it: single draws (uniform, whole numbers, ranges), pairs,
+// run objects, begun and ended runs, and draws right after a reseed.
+TEST(Random, EveryKindOfDrawContinuesTheSequenceOfTheOthers)
+{
+    for (long seed : {3L, 77L, 2147483646L}) {
+        PlainGenerator plain(seed);
+        jovRandom::initRandSeed(seed);
+        int mismatches = 0;
+        auto whole = [](unsigned long n, float u) {
+            const float product = static_cast<float>(n) * u;
+            const unsigned long r = static_cast<unsigned long>(product);
+            return r == n ? 0ul : r;
+        };
+        // The kinds in a scrambled order, so that each follows each.
+        unsigned pick = 12345u;
+        for (int round = 0; round < 3000; ++round) {
+            pick = pick * 1103515245u + 12345u;
+            switch ((pick >> 16) % 8) {
+            case 0:
+                mismatches += jovRandom::random01() != plain.next();
+                break;
+            case 1:
+                mismatches += jovRandom::randomInt(6) != whole(6, plain.next());
+                break;
+            case 2:
+                mismatches += jovRandom::randomLong(1000000000000UL) != whole(1000000000000UL, plain.next());
+                break;
+            case 3:
+                mismatches += jovRandom::randomFloat(2.0f, 5.0f) != plain.next() * (5.0f - 2.0f) + 2.0f;
+                break;
+            case 4: {
+                float first = 0.0f;
+                float second = 0.0f;
+                jovRandom::random01Pair(first, second);
+                mismatches += first != plain.next();
+                mismatches += second != plain.next();
+                break;
+            }
+            case 5: {
+                jovUniformRun run;
+                for (int i = 0; i < round % 5; ++i)
+                    mismatches += run.next() != plain.next();
+                break;
+            }
+            case 6:
+                jovRandom::beginUniformRun();
+                for (int i = 0; i < round % 4; ++i)
+                    mismatches += jovRandom::uniformInRun() != plain.next();
+                jovRandom::endUniformRun();
+                break;
+            default:
+                // A reseed now and then: the next draw starts the new sequence.
+                if (round % 56 == 7) {
+                    const long next = seed + round;
+                    jovRandom::initRandSeed(next);
+                    plain = PlainGenerator(next);
+                }
+                mismatches += jovRandom::random01() != plain.next();
+                break;
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << "seed " << seed;
+    }
+}
+
 // The scaling of a drawn value agrees with the plain one everywhere: every
 // value around the cap and a dense stride over the whole range.
 TEST(Random, ScalingAgreesWithThePlainGeneratorAroundTheCap)

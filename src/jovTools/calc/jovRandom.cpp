@@ -37,8 +37,9 @@ constexpr double kPi = 3.14159;
 // The generator and the lock that guards it, kept together: a thread that
 // takes the lock over from another fetches the lock word and the
 // recurrence's seed at once, and a draw touches the first line and one line
-// of the table. (The table keeps whole words, so a run of draws copies it in
-// and out as it is.)
+// of the table (and one more as it ends, for the value the next draw gives).
+// (The table keeps whole words, so a run of draws copies it in and out as it
+// is.)
 //
 // The lock is a mutex kept inline. A thread that finds it taken goes to sleep
 // in the kernel at once, without spinning: the critical sections are a
@@ -67,6 +68,9 @@ struct alignas(64) SharedGenerator
     // merged into one (the next draw reads each on its own).
     int64_t seed = -1;
     std::atomic<int> waking{0}; // 1 from a wake-up call until a sleeper has woken
+    // While last is not 0: the uniform value the next draw gives, worked out
+    // when the draw before it ended (see uniformAlone).
+    float upcoming = 0.0f;
     int64_t last = 0;
     int64_t table[kTableSize] = {};
 };
@@ -200,6 +204,12 @@ inline int64_t advanced(int64_t seed)
     g.last = g.table[0];
 }
 
+// The uniform value the next draw will give, for a state whose table is filled.
+inline void noteUpcoming(SharedGenerator &g)
+{
+    g.upcoming = jovUniformRun::scaled(g.table[g.last >> kTableShift]);
+}
+
 // The next value of the recurrence behind the shuffle table (1 .. 2^31 - 2).
 inline int64_t drawn()
 {
@@ -212,6 +222,7 @@ inline int64_t drawn()
     const int64_t value = g.table[j];
     g.table[j] = seed;
     g.last = value;
+    noteUpcoming(g);
     return value;
 }
 
@@ -233,12 +244,19 @@ template <typename Unsigned> Unsigned uniformInteger(Unsigned n)
     return uniformInteger(n, uniform());
 }
 
-// One value drawn under the lock: the lock is held for the recurrence and
-// the table only, and the caller converts the value after the release.
-inline int64_t drawnAlone()
+// One uniform value drawn under the lock. The value was worked out when the
+// draw before it ended, so the caller has it as soon as the lock is taken,
+// while the recurrence moves on; the same value scaled(drawn()) gives.
+inline float uniformAlone()
 {
     StateGuard guard;
-    return drawn();
+    SharedGenerator &g = gShared;
+    if (g.last != 0) [[likely]] {
+        const float next = g.upcoming;
+        drawn();
+        return next;
+    }
+    return jovUniformRun::scaled(drawn());
 }
 
 float normal(float mean, float sd)
@@ -374,7 +392,7 @@ void jovRandom::initRandSeed(long seed)
 
 float jovRandom::random01()
 {
-    return jovUniformRun::scaled(drawnAlone());
+    return uniformAlone();
 }
 
 void jovRandom::random01Pair(float &first, float &second)
@@ -392,17 +410,17 @@ void jovRandom::random01Pair(float &first, float &second)
 
 unsigned int jovRandom::randomInt(unsigned int n)
 {
-    return uniformInteger<unsigned int>(n, jovUniformRun::scaled(drawnAlone()));
+    return uniformInteger<unsigned int>(n, uniformAlone());
 }
 
 unsigned long jovRandom::randomLong(unsigned long n)
 {
-    return uniformInteger<unsigned long>(n, jovUniformRun::scaled(drawnAlone()));
+    return uniformInteger<unsigned long>(n, uniformAlone());
 }
 
 float jovRandom::randomFloat(float a, float b)
 {
-    return jovUniformRun::scaled(drawnAlone()) * (b - a) + a;
+    return uniformAlone() * (b - a) + a;
 }
 
 float jovRandom::randomNormal(float mean, float sd)
@@ -488,6 +506,7 @@ jovUniformRun::~jovUniformRun()
     g.seed = mSeed;
     g.last = mLast;
     std::copy(mTable, mTable + kTableSize, g.table);
+    noteUpcoming(g);
     release();
 }
 
