@@ -68,9 +68,11 @@ struct alignas(64) SharedGenerator
     // merged into one (the next draw reads each on its own).
     int64_t seed = -1;
     std::atomic<int> waking{0}; // 1 from a wake-up call until a sleeper has woken
-    // While last is not 0: the uniform value the next draw gives, worked out
-    // when the draw before it ended (see uniformAlone).
+    // While upcomingHeld: the uniform value the next draw gives, worked out
+    // when a single draw ended (see uniformAlone); any other change of the
+    // state clears upcomingHeld.
     float upcoming = 0.0f;
+    bool upcomingHeld = false;
     int64_t last = 0;
     int64_t table[kTableSize] = {};
 };
@@ -204,10 +206,11 @@ inline int64_t advanced(int64_t seed)
     g.last = g.table[0];
 }
 
-// The uniform value the next draw will give, for a state whose table is filled.
+// Works out the uniform value the next draw will give (the table is filled).
 inline void noteUpcoming(SharedGenerator &g)
 {
     g.upcoming = jovUniformRun::scaled(g.table[g.last >> kTableShift]);
+    g.upcomingHeld = true;
 }
 
 // The next value of the recurrence behind the shuffle table (1 .. 2^31 - 2).
@@ -222,7 +225,7 @@ inline int64_t drawn()
     const int64_t value = g.table[j];
     g.table[j] = seed;
     g.last = value;
-    noteUpcoming(g);
+    g.upcomingHeld = false;
     return value;
 }
 
@@ -244,19 +247,22 @@ template <typename Unsigned> Unsigned uniformInteger(Unsigned n)
     return uniformInteger(n, uniform());
 }
 
-// One uniform value drawn under the lock. The value was worked out when the
-// draw before it ended, so the caller has it as soon as the lock is taken,
-// while the recurrence moves on; the same value scaled(drawn()) gives.
+// One uniform value drawn under the lock. After a single draw, the value was
+// worked out when that draw ended, so the caller has it as soon as the lock
+// is taken, while the recurrence moves on; the same value scaled(drawn())
+// gives. A single draw mostly follows another (a step's heading, then the
+// toss of a birth), and the branch a caller takes on the value is then told
+// early.
 inline float uniformAlone()
 {
     StateGuard guard;
     SharedGenerator &g = gShared;
-    if (g.last != 0) [[likely]] {
-        const float next = g.upcoming;
-        drawn();
-        return next;
-    }
-    return jovUniformRun::scaled(drawn());
+    const bool held = g.upcomingHeld;
+    const float next = g.upcoming;
+    const int64_t value = drawn();
+    const float drawnNow = held ? next : jovUniformRun::scaled(value);
+    noteUpcoming(g);
+    return drawnNow;
 }
 
 float normal(float mean, float sd)
@@ -381,6 +387,7 @@ void jovRandom::initRandSeed(long seed)
     StateGuard guard;
     gShared.seed = -magnitude;
     gShared.last = 0; // the table is filled afresh at the next draw
+    gShared.upcomingHeld = false;
     // A new seed starts a new sequence: nothing drawn under the old one (the
     // spare normal deviate, the binomial deviate's cached terms) carries over.
     gDeviates.haveSpare = false;
@@ -506,7 +513,7 @@ jovUniformRun::~jovUniformRun()
     g.seed = mSeed;
     g.last = mLast;
     std::copy(mTable, mTable + kTableSize, g.table);
-    noteUpcoming(g);
+    g.upcomingHeld = false;
     release();
 }
 
