@@ -165,7 +165,7 @@ public:
         getter->keepLastValue(conditionturn::chosen(mask, now, getter->getLastValue()));
         // nestedHoldsFor's answer, made for either state.
         const uint32_t above = conditionturn::hidden(uint32_t(now > mConstant));
-        const uint32_t ordered = (uint32_t(mJoint.numberHolds) >> conditionturn::orderingOf(now, mConstant)) & 1u;
+        const uint32_t ordered = conditionturn::orderingHolds(mJoint.numberHolds, now, mConstant);
         const uint32_t nests = (above & uint32_t(mJoint.nestsAbove)) | (~above & ordered);
         return __builtin_expect(countsDown & nests, 0) ? kRunNested : kMade;
     }
@@ -186,12 +186,7 @@ private:
         }
         if (!number->holds(mJoint.numberHolding))
             return kNotMet;
-        if (!mJoint.plainAdd)
-            return stepJointNumber(mJoint, number, mConstant) ? kRunNested : kMade;
-        // As above, for the state that counts down.
-        const float now = number->quant() + mJoint.number;
-        number->setQuant(now);
-        return nestedHoldsFor(mJoint, now, mConstant) ? kRunNested : kMade;
+        return stepJointNumber(mJoint, number, mConstant) ? kRunNested : kMade;
     }
 
     template <class Take, uint32_t... Places>
