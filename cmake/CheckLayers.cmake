@@ -13,7 +13,7 @@
 #   5 online      src/online      (library vornikonline: the online services, never widgets)
 #   6 ui          src/ui          (library vornikui: the lab interface)
 #   6 author      src/author      (library vornikauthor: the authoring tools)
-#   7 main        src/app/main.cpp, the composition root
+#   7 program     src/program     (the program vornik: the composition root)
 # Headers are named by their path from src/.
 cmake_minimum_required(VERSION 3.18)
 
@@ -31,7 +31,7 @@ set(rank_app 4)
 set(rank_online 5)
 set(rank_ui 6)
 set(rank_author 6)
-set(rank_main 7)
+set(rank_program 7)
 
 function(layer_of_file rel out)
   if(rel MATCHES "^jovTools/ui/")
@@ -40,9 +40,7 @@ function(layer_of_file rel out)
     set(layer jovcore)
   elseif(rel MATCHES "^model/")
     set(layer zylmodel)
-  elseif(rel STREQUAL "app/main.cpp")
-    set(layer main)
-  elseif(rel MATCHES "^(action|data|app|online|ui|author)/")
+  elseif(rel MATCHES "^(action|data|app|online|ui|author|program)/")
     string(REGEX REPLACE "/.*" "" layer "${rel}")
   else()
     set(layer "")
