@@ -10,7 +10,10 @@
 #include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/events/jovTimer.h"
 
+#include <QDeadlineTimer>
+#include <QLocalSocket>
 #include <QLockFile>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QSplashScreen>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -268,19 +271,68 @@ TEST_F(AppSingleInstanceApp, RunningProgramHoldsTheGuardForItsLife)
     EXPECT_EQ(probe.acquire(), SingleInstanceGuard::Acquired);
 }
 
-TEST_F(AppSingleInstanceApp, SecondStartStopsEarlyWithoutMessage)
+TEST_F(AppSingleInstanceApp, SecondStartStopsEarlySayingWhyInOneLine)
 {
     SingleInstanceGuard other(SingleInstanceGuard::applicationKey());
     ASSERT_EQ(other.acquire(), SingleInstanceGuard::Acquired);
     folder = std::make_unique<BaseFolder>();
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     app = std::make_unique<AppHandle>(folder->programPath());
+    const std::string err = testing::internal::GetCapturedStderr();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(VornikApp::sAppShouldRun);
     EXPECT_TRUE(startupHolder("BaseDir").empty());
     EXPECT_EQ(out.find("Unable to locate"), std::string::npos);
-    ASSERT_NE((*app)->getMainWindow(), nullptr);
-    EXPECT_TRUE((*app)->getMainWindow()->isVisible());
+    // The other holder does not listen, so nothing is brought to the front.
+    EXPECT_EQ(err, "Vornik is already running.\n");
+}
+
+// The holder hears a later start on its socket and answers it; bytes that
+// are not the request are not taken for one, and a released guard no longer
+// listens.
+TEST(AppSingleInstance, LaterStartAsksTheHolderToShowItself)
+{
+    QTemporaryDir dir;
+    SingleInstanceGuard holder("guard-key", dir.path());
+    SingleInstanceGuard later("guard-key", dir.path());
+    EXPECT_FALSE(holder.listenForLaterStarts({})) << "only the holder of the lock listens";
+    ASSERT_EQ(holder.acquire(), SingleInstanceGuard::Acquired);
+    EXPECT_FALSE(later.askHolderToShowItself(200)) << "the holder does not listen yet";
+    int asked = 0;
+    ASSERT_TRUE(holder.listenForLaterStarts([&asked] { ++asked; }));
+    ASSERT_EQ(later.acquire(), SingleInstanceGuard::HeldElsewhere);
+
+    // The holder answers from its event loop, so the later start asks from a thread.
+    auto ask = [&later] {
+        QFuture<bool> answer = QtConcurrent::run([&later] { return later.askHolderToShowItself(10000); });
+        while (!answer.isFinished())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return answer.result();
+    };
+    EXPECT_TRUE(ask());
+    EXPECT_EQ(asked, 1);
+
+    QLocalSocket stranger;
+    stranger.connectToServer(holder.socketPath());
+    ASSERT_TRUE(stranger.waitForConnected(5000));
+    stranger.write("open the door\n");
+    stranger.flush();
+    QDeadlineTimer deadline(10000);
+    while (stranger.state() != QLocalSocket::UnconnectedState && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (stranger.state() != QLocalSocket::UnconnectedState)
+            stranger.waitForDisconnected(20);
+    }
+    EXPECT_EQ(stranger.state(), QLocalSocket::UnconnectedState) << "the holder ends the talk";
+    EXPECT_EQ(stranger.readAll(), QByteArray());
+    EXPECT_EQ(asked, 1);
+
+    EXPECT_TRUE(ask());
+    EXPECT_EQ(asked, 2);
+    holder.release();
+    EXPECT_FALSE(later.askHolderToShowItself(200));
+    EXPECT_EQ(asked, 2);
 }
 
 // ---- proxy, certificates, splash ----

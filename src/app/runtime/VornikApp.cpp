@@ -280,8 +280,16 @@ bool VornikApp::initBaseApp(int argc, char **argv)
 {
     const jovString programPath = (argc > 0 && argv && argv[0]) ? jovString(argv[0]) : jovString();
 
-    if (instanceRunning())
+    if (instanceRunning()) {
+        // The running one comes to the front; this start says why it ends.
+        const bool shown = mInstanceGuard->askHolderToShowItself();
+        std::fputs(shown ? "Vornik is already running: its window is brought to the front.\n"
+                         : "Vornik is already running.\n",
+                   stderr);
+        std::fflush(stderr);
         return false;
+    }
+    mInstanceGuard->listenForLaterStarts([this] { bringMainWindowToFront(); });
     if (!initBaseDirectory(programPath))
         return false;
     initProps();
@@ -557,6 +565,17 @@ void VornikApp::showLabWindow()
     }
     window->show();
     window->raise();
+}
+
+void VornikApp::bringMainWindowToFront()
+{
+    QWidget *window = appServices().mainWindow ? appServices().mainWindow() : mStandInMainWindow.data();
+    if (!window || !window->isVisible())
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
 }
 
 void VornikApp::setMainWindowTitle(const jovString &title)

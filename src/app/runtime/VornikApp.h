@@ -88,6 +88,9 @@ public:
     // smaller) and is shown; its title becomes the lab's title.
     void showLabWindow();
     void setMainWindowTitle(const jovTools::jovString &title);
+    // A later start asked for this program: its shown main window comes to
+    // the front, as far as the window system lets it.
+    void bringMainWindowToFront();
     // What closing the main window does: the quit command, which listeners
     // may still cancel. True when the program is quitting.
     bool performQuitCommand();
