@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 
 #include <QFile>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QTemporaryDir>
 
@@ -56,10 +57,20 @@ TEST(GraphicsToolFontTest, PresetsAreHelveticaInFiveSizes)
     jovFontConfig normal;
     tool.getFontConfig("normal", &normal);
     EXPECT_EQ(normal.toString(), jovString("Helvetica, size:12, bold: false, italics: false"));
+    // "Helvetica" is drawn with the Liberation font the install script brings,
+    // whatever else the machine maps that name to; other families are kept.
     const QFont font = normal.toNativeFont();
-    EXPECT_EQ(font.family(), QString("Helvetica"));
+    EXPECT_EQ(QFontInfo(font).family().toStdString(), "Liberation Sans");
     EXPECT_EQ(font.pointSize(), 12);
     EXPECT_EQ(font.weight(), 50);
+    for (const char *family : {"helvetica", "HELVETICA"}) {
+        jovFontConfig named;
+        named.family = family;
+        EXPECT_EQ(QFontInfo(named.toNativeFont()).family().toStdString(), "Liberation Sans") << family;
+    }
+    jovFontConfig other;
+    other.family = "DejaVu Serif";
+    EXPECT_EQ(other.toNativeFont().family(), QString("DejaVu Serif"));
 
     jovFontConfig untouched;
     untouched.family = "kept";

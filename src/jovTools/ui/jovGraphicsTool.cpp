@@ -7,6 +7,7 @@
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -105,8 +106,22 @@ jovString jovFontConfig::create(const jovXMLElement *element, jovFontConfig *con
 
 QFont jovFontConfig::toNativeFont() const
 {
-    QFont font(family.toQString(), int(pointSize), bold ? 75 : 50, italic);
+    QFont font(nativeFamily(family.toQString()), int(pointSize), bold ? 75 : 50, italic);
     return font;
+}
+
+QString jovFontConfig::nativeFamily(const QString &family)
+{
+    // Labs are laid out for "Helvetica", which each machine resolves to a
+    // font of its own (or to none): it is drawn with Liberation Sans, made to
+    // the same widths, wherever that is installed.
+    if (family.compare(QLatin1String("Helvetica"), Qt::CaseInsensitive) != 0
+        || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return family;
+    static const QString drawn = QFontDatabase().hasFamily(QStringLiteral("Liberation Sans"))
+                                     ? QStringLiteral("Liberation Sans")
+                                     : QStringLiteral("Helvetica");
+    return drawn;
 }
 
 jovString jovFontConfig::toString() const
