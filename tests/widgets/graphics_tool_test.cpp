@@ -275,6 +275,41 @@ TEST(GraphicsToolStoreTest, FindsImagesByNameInTheLabsFolders)
     EXPECT_EQ(tool.getImage("tree.png"), nullptr); // its file is gone
 }
 
+// A picture file cut off half-way, as an interrupted copy leaves it.
+jovString truncatedPicture(const QString &path)
+{
+    const jovString written = writeImage(path, solid(40, 40, Qt::blue));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadWrite) && file.resize(file.size() / 2));
+    return written;
+}
+
+TEST(GraphicsToolStoreTest, ATruncatedPictureIsNamedOnceAndInDevelopmentModeAlerted)
+{
+    QTemporaryDir dir;
+    const jovString snail = truncatedPicture(dir.path() + "/snail.png");
+    jovGraphicsTool tool;
+    AlertRecorder alerts;
+    const std::string named = "Picture file cannot be read (damaged or not a picture): ";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(tool.loadImage(snail, "snail"), nullptr);
+    EXPECT_EQ(tool.getImage(snail), nullptr); // looked up again: not named again
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(printed, HasSubstr(named + snail.toCString() + "\n"));
+    EXPECT_EQ(printed.find(named), printed.rfind(named));
+    EXPECT_TRUE(alerts.alerts.empty());
+
+    // In development mode an alert names the file too.
+    const jovString duckweed = truncatedPicture(dir.path() + "/duckweed.png");
+    jovTools::jovProperty::setPropertyValue("dev.mode", "true");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(tool.loadImage(duckweed, "duckweed"), nullptr);
+    const std::string printedInDevelopment = testing::internal::GetCapturedStderr();
+    jovTools::jovProperty::setPropertyValue("dev.mode", "false");
+    EXPECT_THAT(printedInDevelopment, HasSubstr(named + duckweed.toCString()));
+    EXPECT_THAT(alerts.alerts, ElementsAre("|" + named + duckweed.toCString()));
+}
+
 TEST(GraphicsToolStoreTest, ImageSizesFollowTheStore)
 {
     jovGraphicsTool tool;

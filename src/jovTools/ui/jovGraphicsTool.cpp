@@ -1,5 +1,6 @@
 #include "jovTools/ui/jovGraphicsTool.h"
 
+#include "jovTools/base/jovContentProblem.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovOutputStream.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace jovTools {
 
@@ -319,7 +321,10 @@ QImage *jovGraphicsTool::loadImage(const jovString &file, const jovString &nameI
         return nullptr;
     QImage read;
     if (!read.load(path.toQString())) {
-        jovDebugPrint(jovString("Error: failed to load image %arg").arg(nameIn));
+        // Pictures are looked up as they are drawn: each file is named once.
+        static std::set<QString> named;
+        if (named.insert(path.toQString()).second)
+            reportContentProblem(jovString("Picture file cannot be read (damaged or not a picture): ") + path);
         return nullptr;
     }
     QImage *image = createNewImage(&read);
