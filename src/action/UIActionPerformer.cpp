@@ -259,6 +259,7 @@ const std::vector<const char *> &UIActionPerformer::getActionNames() const
         "createinfoview",
         "deleteview",
         "toggleloupe",
+        "selectactiveaudiograph",
         "loadboxarrow",
         "evaluateboxarrow",
         "setdrawerrect",

@@ -26,6 +26,7 @@
 #include "jovTools/ui/graph/jovScatterGraphRenderer.h"
 #include "jovTools/ui/graph/jovStatScatterGraphRenderer.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovProperty.h"
 #include "model/core/EngineRegistration.h"
 #include "model/core/Model.h"
 #include "ui/RendererFactory.h"
@@ -376,6 +377,29 @@ TEST_F(LabGraphTest, TheTraitHistogramFollowsTheSelectedSiteAtOnce)
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->getStatistics().empty());
     lone.onStep(1);
+}
+
+TEST_F(LabGraphTest, AStatisticThatDoesNotExistIsNamedWithItsGraph)
+{
+    // Always a line on standard error; an alert too in development mode.
+    const char *const renderers[] = {"ScatterStatGraphRenderer", "TraitHistogramRenderer"};
+    for (const bool development : {false, true}) {
+        jovTools::jovProperty::setPropertyValue("dev.mode", development ? "true" : "false");
+        for (const char *renderer : renderers) {
+            const std::string id = std::string(renderer).substr(0, 5) + (development ? "Dev" : "");
+            SCOPED_TRACE(id);
+            alertLog.alerts.clear();
+            testing::internal::CaptureStderr();
+            graph(std::string("<") + renderer + "><Stat><StatisticID>NO_SUCH_STAT</StatisticID></Stat></" + renderer
+                      + ">",
+                  id.c_str());
+            const std::string printed = testing::internal::GetCapturedStderr();
+            const std::string line = "Graph \"" + id + "\": 'NO_SUCH_STAT' is not a known statistic.";
+            EXPECT_NE(printed.find(line + "\n"), std::string::npos) << printed;
+            EXPECT_EQ(alertLog.alerts, development ? std::vector<std::string>{"|" + line} : std::vector<std::string>{});
+        }
+    }
+    jovTools::jovProperty::setPropertyValue("dev.mode", "false");
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 
 #include <QFile>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QTemporaryDir>
 
@@ -56,10 +57,20 @@ TEST(GraphicsToolFontTest, PresetsAreHelveticaInFiveSizes)
     jovFontConfig normal;
     tool.getFontConfig("normal", &normal);
     EXPECT_EQ(normal.toString(), jovString("Helvetica, size:12, bold: false, italics: false"));
+    // "Helvetica" is drawn with the Liberation font the install script brings,
+    // whatever else the machine maps that name to; other families are kept.
     const QFont font = normal.toNativeFont();
-    EXPECT_EQ(font.family(), QString("Helvetica"));
+    EXPECT_EQ(QFontInfo(font).family().toStdString(), "Liberation Sans");
     EXPECT_EQ(font.pointSize(), 12);
     EXPECT_EQ(font.weight(), 50);
+    for (const char *family : {"helvetica", "HELVETICA"}) {
+        jovFontConfig named;
+        named.family = family;
+        EXPECT_EQ(QFontInfo(named.toNativeFont()).family().toStdString(), "Liberation Sans") << family;
+    }
+    jovFontConfig other;
+    other.family = "DejaVu Serif";
+    EXPECT_EQ(other.toNativeFont().family(), QString("DejaVu Serif"));
 
     jovFontConfig untouched;
     untouched.family = "kept";
@@ -262,6 +273,41 @@ TEST(GraphicsToolStoreTest, FindsImagesByNameInTheLabsFolders)
     EXPECT_EQ(tool.getImagePathForImage("dot"), jovString());
     EXPECT_EQ(tool.getImage("made"), nullptr);
     EXPECT_EQ(tool.getImage("tree.png"), nullptr); // its file is gone
+}
+
+// A picture file cut off half-way, as an interrupted copy leaves it.
+jovString truncatedPicture(const QString &path)
+{
+    const jovString written = writeImage(path, solid(40, 40, Qt::blue));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadWrite) && file.resize(file.size() / 2));
+    return written;
+}
+
+TEST(GraphicsToolStoreTest, ATruncatedPictureIsNamedOnceAndInDevelopmentModeAlerted)
+{
+    QTemporaryDir dir;
+    const jovString snail = truncatedPicture(dir.path() + "/snail.png");
+    jovGraphicsTool tool;
+    AlertRecorder alerts;
+    const std::string named = "Picture file cannot be read (damaged or not a picture): ";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(tool.loadImage(snail, "snail"), nullptr);
+    EXPECT_EQ(tool.getImage(snail), nullptr); // looked up again: not named again
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(printed, HasSubstr(named + snail.toCString() + "\n"));
+    EXPECT_EQ(printed.find(named), printed.rfind(named));
+    EXPECT_TRUE(alerts.alerts.empty());
+
+    // In development mode an alert names the file too.
+    const jovString duckweed = truncatedPicture(dir.path() + "/duckweed.png");
+    jovTools::jovProperty::setPropertyValue("dev.mode", "true");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(tool.loadImage(duckweed, "duckweed"), nullptr);
+    const std::string printedInDevelopment = testing::internal::GetCapturedStderr();
+    jovTools::jovProperty::setPropertyValue("dev.mode", "false");
+    EXPECT_THAT(printedInDevelopment, HasSubstr(named + duckweed.toCString()));
+    EXPECT_THAT(alerts.alerts, ElementsAre("|" + named + duckweed.toCString()));
 }
 
 TEST(GraphicsToolStoreTest, ImageSizesFollowTheStore)

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -224,6 +225,75 @@ TEST_F(TextEditTest, KeysAreToldToTheDelegateAndReturnBreaksOnlyMultiLineText)
         typeText(&edit, "c");
         EXPECT_EQ(str(edit.getText()), multiLine ? "ab\n\nc" : "abc");
         EXPECT_EQ(delegate.calls, (std::vector<std::string>{"char:A", "char:B", "enter", "enter", "char:C"}));
+    }
+}
+
+// Delivers a key with modifiers and no text (a shortcut or a movement).
+void pressCombination(QWidget *widget, int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+TEST_F(TextEditTest, NumbersOnlyEditsMoveAndSelectAsAnyFieldAndTakeOneDecimalPoint)
+{
+    QWidget window;
+    viewtest::TestViewable parent(nullptr, &window);
+    jovTextEdit edit(&parent, nullptr, "rate", true, false);
+
+    // Home and End move the cursor; the arrows move it by a character.
+    typeText(&edit, "25");
+    pressKey(&edit, Qt::Key_Home);
+    typeText(&edit, "1");
+    pressKey(&edit, Qt::Key_End);
+    typeText(&edit, "0");
+    pressKey(&edit, Qt::Key_Left);
+    pressKey(&edit, Qt::Key_Left);
+    typeText(&edit, "7");
+    EXPECT_EQ(str(edit.getText()), "12750");
+
+    // Select-all then a digit replaces the whole text; shift with an arrow
+    // selects; undo takes the last change back.
+    pressCombination(&edit, Qt::Key_A, Qt::ControlModifier);
+    typeText(&edit, "4");
+    EXPECT_EQ(str(edit.getText()), "4");
+    pressCombination(&edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(str(edit.getText()), "12750");
+    pressKey(&edit, Qt::Key_End);
+    pressCombination(&edit, Qt::Key_Left, Qt::ShiftModifier);
+    pressCombination(&edit, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(edit.textCursor().selectedText(), QStringLiteral("50"));
+    typeText(&edit, "9");
+    EXPECT_EQ(str(edit.getText()), "1279");
+
+    // A second decimal point is refused; one typed over the selected point
+    // replaces it, and one typed after deleting the point goes in.
+    edit.setText(jovString());
+    typeText(&edit, "0.6.0");
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("rate")), "0.60");
+    pressKey(&edit, Qt::Key_Home);
+    pressKey(&edit, Qt::Key_Right);
+    pressCombination(&edit, Qt::Key_Right, Qt::ShiftModifier);
+    typeText(&edit, ".");
+    EXPECT_EQ(str(edit.getText()), "0.60");
+    pressKey(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(str(edit.getText()), "060");
+    typeText(&edit, ".");
+    EXPECT_EQ(str(edit.getText()), "0.60");
+
+    // Text pasted with Control-V keeps to the same rules.
+    struct Paste
+    {
+        const char *text;
+        const char *result;
+    };
+    const Paste pastes[] = {{"-3", "0.60-3"}, {"abc", "0.60"}, {".5", "0.60"}, {"1e5", "0.60"}};
+    for (const Paste &p : pastes) {
+        edit.setText(jovString());
+        typeText(&edit, "0.60");
+        QApplication::clipboard()->setText(QString::fromLatin1(p.text));
+        pressCombination(&edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(str(edit.getText()), p.result) << p.text;
     }
 }
 

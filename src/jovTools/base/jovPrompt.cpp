@@ -1,5 +1,7 @@
 #include "jovTools/base/jovPrompt.h"
 
+#include "jovTools/base/jovContentProblem.h"
+
 #include "jovTools/text/jovStringParser.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovProperty.h"
@@ -138,6 +140,25 @@ jovString jovPrompt::completeSaveExtension(const jovString &path, const jovStrin
     if (path.IsEmpty() || extension.IsEmpty() || path.EndsWith(extension))
         return path;
     return path + "." + extension;
+}
+
+void reportContentProblem(const jovString &text)
+{
+    std::fputs((text + "\n").toCString(), stderr);
+    std::fflush(stderr);
+    if (jovProperty::getPropertyValueAsBool("dev.mode"))
+        jovPrompt::alert(text, jovString());
+}
+
+jovString contentPlace(const char *kind, const jovString &id)
+{
+    return id.IsEmpty() ? jovString(kind) : jovString(kind) + " \"" + id + "\"";
+}
+
+void reportContentProblems(const jovString &place, const std::vector<jovString> &messages)
+{
+    for (const jovString &message : messages)
+        reportContentProblem(place + ": " + message);
 }
 
 } // namespace jovTools

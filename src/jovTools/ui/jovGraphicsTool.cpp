@@ -1,5 +1,6 @@
 #include "jovTools/ui/jovGraphicsTool.h"
 
+#include "jovTools/base/jovContentProblem.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovOutputStream.h"
@@ -7,6 +8,7 @@
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace jovTools {
 
@@ -105,8 +108,22 @@ jovString jovFontConfig::create(const jovXMLElement *element, jovFontConfig *con
 
 QFont jovFontConfig::toNativeFont() const
 {
-    QFont font(family.toQString(), int(pointSize), bold ? 75 : 50, italic);
+    QFont font(nativeFamily(family.toQString()), int(pointSize), bold ? 75 : 50, italic);
     return font;
+}
+
+QString jovFontConfig::nativeFamily(const QString &family)
+{
+    // Labs are laid out for "Helvetica", which each machine resolves to a
+    // font of its own (or to none): it is drawn with Liberation Sans, made to
+    // the same widths, wherever that is installed.
+    if (family.compare(QLatin1String("Helvetica"), Qt::CaseInsensitive) != 0
+        || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return family;
+    static const QString drawn = QFontDatabase().hasFamily(QStringLiteral("Liberation Sans"))
+                                     ? QStringLiteral("Liberation Sans")
+                                     : QStringLiteral("Helvetica");
+    return drawn;
 }
 
 jovString jovFontConfig::toString() const
@@ -304,7 +321,10 @@ QImage *jovGraphicsTool::loadImage(const jovString &file, const jovString &nameI
         return nullptr;
     QImage read;
     if (!read.load(path.toQString())) {
-        jovDebugPrint(jovString("Error: failed to load image %arg").arg(nameIn));
+        // Pictures are looked up as they are drawn: each file is named once.
+        static std::set<QString> named;
+        if (named.insert(path.toQString()).second)
+            reportContentProblem(jovString("Picture file cannot be read (damaged or not a picture): ") + path);
         return nullptr;
     }
     QImage *image = createNewImage(&read);

@@ -66,7 +66,10 @@ struct jovFontConfig
     // A "Color" without "R", "G" or "B" is skipped (opaque black).
     static jovString create(const jovXMLElement *element, jovFontConfig *config);
     // Family, point size truncated, weight 75 (bold) or 50, italic or normal.
+    // "Helvetica" is drawn with Liberation Sans when it is installed.
     QFont toNativeFont() const;
+    // The family a font of that name is drawn with.
+    static QString nativeFamily(const QString &family);
     // "Helvetica, size:12, bold: false, italics: false".
     jovString toString() const;
 };

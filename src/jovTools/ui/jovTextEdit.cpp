@@ -7,8 +7,10 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPalette>
 #include <QScrollBar>
+#include <QTextCursor>
 
 namespace jovTools {
 
@@ -37,12 +39,12 @@ bool isReturnKey(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// What a numbers-only edit lets through.
-bool passesNumbersOnly(int key)
+// The keys a numbers-only edit lets through besides the characters of a
+// number: those that move the cursor, select, delete or leave the field, as
+// in any text field.
+bool isEditingKey(int key)
 {
     switch (key) {
-    case Qt::Key_Minus:
-    case Qt::Key_Period:
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
     case Qt::Key_Backspace:
@@ -51,10 +53,26 @@ bool passesNumbersOnly(int key)
     case Qt::Key_Delete:
     case Qt::Key_Left:
     case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Escape:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
         return true;
     default:
-        return key >= Qt::Key_0 && key <= Qt::Key_9;
+        return false;
     }
+}
+
+bool isNumberCharacter(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') || c == QLatin1Char('.');
 }
 
 } // namespace
@@ -227,9 +245,40 @@ void jovTextEdit::setTextAlignment(jovTextAlignment alignment)
     }
 }
 
-bool jovTextEdit::onKeyPress(int key, bool, bool)
+bool jovTextEdit::keepsNumber(const QString &typed) const
 {
-    if (mNumbersOnly && !passesNumbersOnly(key))
+    int points = 0;
+    for (const QChar c : typed) {
+        if (!isNumberCharacter(c))
+            return false;
+        points += c == QLatin1Char('.') ? 1 : 0;
+    }
+    if (points == 0)
+        return true;
+    // What is typed replaces the selection: a point there does not count.
+    const QTextCursor cursor = textCursor();
+    const QString text = toPlainText();
+    const int kept = int(text.leftRef(cursor.selectionStart()).count(QLatin1Char('.'))
+                         + text.midRef(cursor.selectionEnd()).count(QLatin1Char('.')));
+    return points + kept <= 1;
+}
+
+bool jovTextEdit::passesNumbersOnly(int key, bool control) const
+{
+    // Shortcuts (select all, copy, cut, paste, undo) type no character;
+    // pasted text is checked when it arrives.
+    if (control || isEditingKey(key))
+        return true;
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return true;
+    if (key == Qt::Key_Minus)
+        return true;
+    return key == Qt::Key_Period && keepsNumber(QStringLiteral("."));
+}
+
+bool jovTextEdit::onKeyPress(int key, bool, bool control)
+{
+    if (mNumbersOnly && !passesNumbersOnly(key, control))
         return true;
     if (!mMultiLine && isReturnKey(key)) {
         if (delegate)
@@ -249,10 +298,18 @@ bool jovTextEdit::onKeyPress(int key, bool, bool)
 
 void jovTextEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (onKeyPress(event->key(), false, false))
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (onKeyPress(event->key(), modifiers & Qt::ShiftModifier, modifiers & (Qt::ControlModifier | Qt::MetaModifier)))
         event->accept();
     else
         QTextEdit::keyPressEvent(event);
+}
+
+void jovTextEdit::insertFromMimeData(const QMimeData *source)
+{
+    if (mNumbersOnly && source && !keepsNumber(source->text()))
+        return;
+    QTextEdit::insertFromMimeData(source);
 }
 
 void jovTextEdit::focusInEvent(QFocusEvent *event)

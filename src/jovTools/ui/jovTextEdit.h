@@ -85,7 +85,10 @@ public:
     // Aligns the current paragraph, vertically centred; any other value
     // centres it.
     void setTextAlignment(jovTextAlignment alignment);
-    // The key rules; true when the key is used up. The flags are not used.
+    // The key rules; true when the key is used up. A numbers-only edit lets
+    // through digits, "-", a decimal point while the text (less the selection
+    // it replaces) holds none, the keys that move, select and delete, and any
+    // key with Control (shortcuts). The shift flag is not used.
     bool onKeyPress(int key, bool shift, bool control);
 
     bool isNumbersOnly() const { return mNumbersOnly; }
@@ -107,10 +110,18 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // A numbers-only edit takes pasted or dropped text only when it keeps to
+    // the characters of a number and adds no second decimal point.
+    void insertFromMimeData(const QMimeData *source) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    bool passesNumbersOnly(int key, bool control) const;
+    // Whether typing the text in place of the selection keeps to the
+    // characters of a number with at most one decimal point.
+    bool keepsNumber(const QString &typed) const;
+
     bool mNumbersOnly = false;
     bool mMultiLine = false;
     int mSigFigs = 4;

@@ -132,10 +132,18 @@ protected:
     static bool ownClassDoRule(BehaviorRule *rule, Individual *individual, SimulationSite *site)
     {
 #if defined(__GNUC__)
-        if (!individual || !site || &typeid(*individual) != &typeid(Own) || &typeid(*site) != &typeid(OwnSite))
+        if (!individual || !site || !isExactly<Own>(individual) || !isExactly<OwnSite>(site))
             __builtin_unreachable();
 #endif
         return static_cast<Rule *>(rule)->Rule::doRule(individual, site);
+    }
+    // Whether the object's class is exactly Known. A template, so that the
+    // object's class (only declared here) is looked at where the caller's
+    // doRule is defined and the class is complete.
+    template <class Known, class Object>
+    static bool isExactly(const Object *object)
+    {
+        return &typeid(*object) == &typeid(Known);
     }
 
     // Adds what a reset of this rule reaches to the plan, in order: the own

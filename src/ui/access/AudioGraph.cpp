@@ -43,6 +43,7 @@ AudioGraph::AudioGraph(jovViewable *parent, jovTools::jovGraphicsTool *tool, jov
     sAudioGraphs.push_back(this);
     if (!sSelectedAudioGraph)
         sSelectedAudioGraph = this;
+    setToneMuted(sSelectedAudioGraph != this);
 }
 
 AudioGraph::~AudioGraph()
@@ -55,6 +56,23 @@ AudioGraph::~AudioGraph()
 void AudioGraph::configureWithXML(jovTools::jovXMLElement *element)
 {
     Graph::configureWithXML(element);
+}
+
+bool AudioGraph::selectAudioGraph(const jovString &viewId)
+{
+    const auto chosen = std::find_if(sAudioGraphs.begin(), sAudioGraphs.end(),
+                                     [&viewId](AudioGraph *graph) { return graph->getViewId() == viewId; });
+    if (chosen == sAudioGraphs.end())
+        return false;
+    sSelectedAudioGraph = *chosen;
+    // The others fall silent before the chosen one sounds: graphs may share
+    // a channel and a note.
+    for (AudioGraph *graph : sAudioGraphs) {
+        if (graph != sSelectedAudioGraph)
+            graph->setToneMuted(true);
+    }
+    sSelectedAudioGraph->setToneMuted(false);
+    return true;
 }
 
 void AudioGraph::clearAudioGraphs()

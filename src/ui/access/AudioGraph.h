@@ -16,6 +16,9 @@
 // (Ctrl+7: shows the view "ConfigureActiveGraph"), "Pop Active Graph" and
 // "Audible Graph Help" (no effect). The menu is shown while the lab has an
 // audible graph; "Select Active Graph" is enabled when it has two or more.
+// Only the selected graph is heard: the tones of the others are muted. A row
+// of the "Select Active Graph" list performs "selectactiveaudiograph" with
+// "graph" = the graph's ViewId, which selects that graph.
 // Main thread only.
 
 #include "ui/graph/Graph.h"
@@ -51,6 +54,10 @@ public:
 
     static const std::vector<AudioGraph *> &audioGraphs() { return sAudioGraphs; }
     static AudioGraph *selectedAudioGraph() { return sSelectedAudioGraph; }
+    // Makes the registered graph with that ViewId the selected one, the only
+    // audible graph whose tones sound; false, changing nothing, when no
+    // registered graph has that ViewId.
+    static bool selectAudioGraph(const jovTools::jovString &viewId);
     static QMenu *audibleMenu();
     static QAction *audibleMenuAction() { return sAudibleMenuAction; }
     static QAction *selectActiveGraphAction() { return sSelectActiveGraphAction; }

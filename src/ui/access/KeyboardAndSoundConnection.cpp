@@ -1,5 +1,7 @@
 #include "ui/access/KeyboardAndSoundConnection.h"
 
+#include "action/Action.h"
+#include "action/Commands.h"
 #include "app/lab/LabParts.h"
 #include "app/runtime/AppServices.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -83,6 +85,9 @@ void installKeyboardAndSound()
     };
 
     registerSpeechSoundCommands();
+    Commands::add({{"selectactiveaudiograph", [](Action *action) {
+                        return AudioGraph::selectAudioGraph(action->getArgumentValue("graph", true)) ? 0 : 1;
+                    }}});
 }
 
 void uninstallKeyboardAndSound()
@@ -95,6 +100,7 @@ void uninstallKeyboardAndSound()
     MainFrame::extensions().configureAudibleMenu = nullptr;
     MainFrame::extensions().makeLoupe = nullptr;
     unregisterSpeechSoundCommands();
+    Commands::remove("selectactiveaudiograph");
     AudioGraph::releaseAudibleMenu();
     AudioGraph::clearAudioGraphs();
 }

@@ -9,7 +9,8 @@
 //  - the main window adds the Audible menu to its default menus and makes
 //    its magnifier (Loupe) on first use;
 //  - the actions "speaktext", "speakviewtext", "pausespeaking",
-//    "playsound", "videoplayback" and "toggleloupe".
+//    "playsound", "videoplayback", "toggleloupe" and
+//    "selectactiveaudiograph".
 
 namespace vornik {
 

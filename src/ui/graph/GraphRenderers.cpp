@@ -1,6 +1,7 @@
 #include "ui/graph/GraphRenderers.h"
 
 #include "action/ActionManager.h"
+#include "jovTools/base/jovContentProblem.h"
 #include "jovTools/ui/graph/jovGraph.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "model/core/VisibleModel.h"
@@ -67,6 +68,7 @@ void TraitHistogramRenderer::configureWithXML(jovTools::jovXMLElement *element)
     for (jovTools::jovXMLElement *statElement : statElements) {
         std::vector<jovTools::jovString> messages;
         addStatistic(model->loadStatistic(statElement, &messages));
+        jovTools::reportContentProblems(jovTools::contentPlace("Graph", mLabGraph->getViewId()), messages);
     }
     registerAsListener("SiteSelected", mLabGraph->getModelId());
 }

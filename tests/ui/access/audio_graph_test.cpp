@@ -3,6 +3,9 @@
 // "Audio Enabled".
 #include "AccessTestSupport.h"
 
+#include "action/ActionManager.h"
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/ui/jovMidiPlayer.h"
 #include "ui/access/AudioGraph.h"
 #include "ui/access/KeyboardAndSoundConnection.h"
 #include "ui/access/NavigationMenuWindow.h"
@@ -41,10 +44,11 @@ protected:
         jovTools::jovProperty::setPropertyValue("audible.menu", "false");
     }
 
-    AudioGraph *graph(const char *id)
+    // The graph's renderers (its children elements) come after its place.
+    AudioGraph *graph(const char *id, const std::string &renderers = std::string())
     {
         auto element = xml(std::string("<AudioGraph><ViewId>") + id + "</ViewId>" + screenRect(0, 0, 200, 100)
-                           + "</AudioGraph>");
+                           + renderers + "</AudioGraph>");
         auto *made = static_cast<AudioGraph *>(
             vornik::InterfaceLoader(vornik::MainFrame::getMainFrame(), scope.tool()).loadViewable(element.get()));
         views.push_back(made);
@@ -169,10 +173,10 @@ TEST_F(AudioGraphTest, SelectActiveGraphListsTheGraphsInTheNavigationWindow)
     window->keyPressEvent(&choose);
     EXPECT_TRUE(list->getSubmenu(1)->getToggleState());
     EXPECT_FALSE(list->getSubmenu(0)->getToggleState());
-    // Its action names no performer: the selection itself stays.
+    // Its action selects that graph.
     EXPECT_EQ(list->getSubmenu(1)->toggleOnActions(),
               (std::vector<jovString>{"action=selectactiveaudiograph*graph=G2"}));
-    EXPECT_EQ(AudioGraph::selectedAudioGraph()->getViewId(), "G1");
+    EXPECT_EQ(AudioGraph::selectedAudioGraph()->getViewId(), "G2");
 
     // Used again while open: the new list shows at once, the old is gone.
     loadLab({"H1", "H2"});
@@ -184,6 +188,72 @@ TEST_F(AudioGraphTest, SelectActiveGraphListsTheGraphsInTheNavigationWindow)
     window->keyPressEvent(&down);
     EXPECT_EQ(window->getCurrentNavigationMenu()->getSelectedIndex(), 1);
     delete window;
+}
+
+// Keeps the MIDI player's messages in a list that outlives the sink.
+class ToneSink : public jovTools::jovMidiSink
+{
+public:
+    explicit ToneSink(std::vector<std::string> *sent) : mSent(sent) {}
+    // "on 2" / "off 2": a note switched on or off on that channel.
+    void send(int status, int, int) override
+    {
+        const int type = status & 0xF0;
+        if (type == 144 || type == 128)
+            mSent->push_back((type == 144 ? "on " : "off ") + std::to_string((status & 0x0F) + 1));
+    }
+
+private:
+    std::vector<std::string> *mSent;
+};
+
+TEST_F(AudioGraphTest, OnlyTheSelectedGraphIsHeard)
+{
+    ActionScope actions;
+    Strings sent;
+    jovTools::jovMidiPlayer::releaseMidiPlayer();
+    jovTools::jovMidiPlayer::setSinkMaker([&sent] { return std::make_unique<ToneSink>(&sent); });
+    // Each graph sounds its tone on a channel of its own.
+    auto toned = [this](const char *id, int channel) {
+        return graph(id, "<ScatterGraphRenderer><MidiChannel>" + std::to_string(channel)
+                             + "</MidiChannel><MidiInstrument>0</MidiInstrument></ScatterGraphRenderer>");
+    };
+    vornik::LabContext lab;
+    runPart("audio graphs", lab);
+    toned("G1", 1);
+    toned("G2", 2);
+    toned("G3", 3);
+    jovTools::Broadcaster::Broadcast("StartMidi", "ALL_MODELS");
+    EXPECT_EQ(sent, (Strings{"on 1"}));
+
+    // While the tones run the chosen graph takes over at once; the row's
+    // action is what a chosen row performs.
+    sent.clear();
+    EXPECT_EQ(vornik::ActionManager::PerformAction("action=selectactiveaudiograph*graph=G3", nullptr),
+              vornik::ActionManager::Performed);
+    EXPECT_EQ(AudioGraph::selectedAudioGraph()->getViewId(), "G3");
+    EXPECT_EQ(sent, (Strings{"off 1", "on 3"}));
+
+    // Stopped, then started again: the selected graph alone.
+    sent.clear();
+    jovTools::Broadcaster::Broadcast("StopMidi", "ALL_MODELS");
+    jovTools::Broadcaster::Broadcast("StartMidi", "ALL_MODELS");
+    EXPECT_EQ(sent, (Strings{"off 3", "on 3"}));
+
+    // Chosen while silent, a graph sounds at the next start; an unknown
+    // graph changes nothing.
+    sent.clear();
+    jovTools::Broadcaster::Broadcast("StopMidi", "ALL_MODELS");
+    vornik::ActionManager::PerformAction("action=selectactiveaudiograph*graph=G2", nullptr);
+    EXPECT_EQ(vornik::ActionManager::PerformAction("action=selectactiveaudiograph*graph=Nowhere", nullptr),
+              vornik::ActionManager::PerformerFailed);
+    EXPECT_EQ(AudioGraph::selectedAudioGraph()->getViewId(), "G2");
+    jovTools::Broadcaster::Broadcast("StartMidi", "ALL_MODELS");
+    jovTools::Broadcaster::Broadcast("StopMidi", "ALL_MODELS");
+    EXPECT_EQ(sent, (Strings{"off 3", "on 2", "off 2"}));
+
+    jovTools::jovMidiPlayer::releaseMidiPlayer();
+    jovTools::jovMidiPlayer::setSinkMaker(nullptr);
 }
 
 TEST_F(AudioGraphTest, KonfigureActiveGraphShowsItsView)

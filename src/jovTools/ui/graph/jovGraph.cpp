@@ -575,6 +575,17 @@ void jovGraph::listen(ListenerEvent event, void *source)
     updateViewable();
 }
 
+void jovGraph::setToneMuted(bool muted)
+{
+    if (mToneMuted == muted)
+        return;
+    mToneMuted = muted;
+    for (jovGraphRenderer *renderer : mRenderers) {
+        if (auto *scatter = dynamic_cast<jovScatterGraphRenderer *>(renderer))
+            scatter->followToneMute();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // drawing and the mouse
 

@@ -184,6 +184,10 @@ public:
     bool isPlaybackTimerRunning() const { return mPlaybackTimer.isRunning(); }
     // "PlaybackStepTimerExpired" plays one step; the rest goes to the view.
     void listen(ListenerEvent event, void *source) override;
+    // A muted graph's renderers sound no tone: muting ends the tones that
+    // play; unmuting starts those asked for meanwhile (the model still runs).
+    void setToneMuted(bool muted);
+    bool isToneMuted() const { return mToneMuted; }
 
     // ---- drawing ----
 
@@ -263,6 +267,7 @@ private:
     jovTimer mPlaybackTimer;
     float mStepsPerSecond = 10.0f;
     bool mPlaying = false;
+    bool mToneMuted = false;
     std::vector<jovGraphRenderer *> mRenderers;
     jovGraphRenderer *mRescaleRenderer = nullptr;
     jovGraphRenderer *mClickOwner = nullptr;

@@ -667,16 +667,32 @@ void jovScatterGraphRenderer::startMidi()
 {
     if (mMidiInstrument < 0 || mMidiPlaying || !isEnabled())
         return;
+    mMidiStarted = true;
+    if (jovGraph *graph = getGraph(); graph && graph->isToneMuted())
+        return;
     sendMidi(kMidiNoteOn, mMidiNote, kScatterMidiVelocity);
     mMidiPlaying = true;
 }
 
 void jovScatterGraphRenderer::stopMidi()
 {
+    mMidiStarted = false;
     if (mMidiInstrument < 0 || !mMidiPlaying)
         return;
     sendMidi(kMidiNoteOff, mMidiNote, kScatterMidiVelocity);
     mMidiPlaying = false;
+}
+
+void jovScatterGraphRenderer::followToneMute()
+{
+    jovGraph *graph = getGraph();
+    const bool started = mMidiStarted;
+    if (graph && graph->isToneMuted()) {
+        stopMidi();
+        mMidiStarted = started;
+    } else if (started) {
+        startMidi();
+    }
 }
 
 void jovScatterGraphRenderer::adjustMidiTone(float y)

@@ -83,9 +83,14 @@ public:
     // The tone (nothing without an instrument): note on at the configured
     // note, note off, and a pitch bend for the value's place in the visible
     // y range (the centre, 64, when the range has no height).
+    // While the graph is muted a start is only remembered, and sounds when
+    // the graph is unmuted before a stop.
     virtual void startMidi();
     virtual void stopMidi();
     virtual void adjustMidiTone(float y);
+    // The graph was muted or unmuted: ends the tone, or sounds it when a
+    // start is remembered.
+    void followToneMute();
     virtual void setMidiChannel(int channel) { mMidiChannel = channel; }
     virtual void setMidiInstrument(int instrument) { mMidiInstrument = instrument; }
 
@@ -153,6 +158,8 @@ private:
     int mMidiNote = 64;
     int mMidiChannel = 1;
     bool mMidiPlaying = false;
+    // Started and not stopped since (the tone plays unless the graph is muted).
+    bool mMidiStarted = false;
     std::optional<jovColor> mGreaterThanColor;
     std::optional<jovColor> mLessThanColor;
     jovColor mPlaybackColor{0.0f, 0.0f, 0.0f, 1.0f};

@@ -1,5 +1,6 @@
 #include "jovTools/ui/graph/jovStatScatterGraphRenderer.h"
 
+#include "jovTools/base/jovContentProblem.h"
 #include "jovTools/packets/jovDataPacket.h"
 #include "jovTools/stat/jovFloatData.h"
 #include "jovTools/stat/jovFloatDataSet.h"
@@ -50,10 +51,10 @@ void jovStatScatterGraphRenderer::configureWithXML(jovXMLElement *element)
     if (statElements.empty())
         statElements = element->getChildren(jovString("SimStat"));
     for (jovXMLElement *statElement : statElements) {
-        // The loader's messages are not shown: an unknown statistic only
-        // leaves its place empty.
+        // An unknown statistic leaves its place empty, and is named.
         std::vector<jovString> messages;
         mStatistics.push_back(mLoader->loadStatistic(statElement, &messages));
+        reportContentProblems(contentPlace("Graph", getGraph() ? getGraph()->getViewId() : jovString()), messages);
     }
 }
 
