@@ -137,7 +137,10 @@ bool copyTree(CopyJob &job, const jovString &source, const jovString &destinatio
         return false;
     const QString sourcePath = source.toQString();
     if (sourcePath.isEmpty() || !QFileInfo(sourcePath).isDir()) {
-        copyLog(log, "ERROR: Source directory does not exist: " + source + "\n");
+        if (top && request.sourceOptional)
+            copyLog(log, "NOTE: Optional source directory not present, nothing copied: " + source + "\n");
+        else
+            copyLog(log, "ERROR: Source directory does not exist: " + source + "\n");
         return false;
     }
 

@@ -39,6 +39,7 @@ struct FolderCopyRequest
     bool overwriteDirs = false;  // each destination folder reached is emptied first
     bool overwriteFiles = false; // existing destination files are replaced
     bool recurse = false;        // sub-folders are copied too
+    bool sourceOptional = false; // a missing source folder is a note, not an error
 };
 
 // One run of the chapter preparation pipelines.

@@ -41,6 +41,7 @@ class jovOutputStreamHub;
 namespace vornik {
 
 class InstructionsSplitter;
+struct FolderCopyRequest;
 
 class PrepareChapter : public QObject
 {
@@ -214,10 +215,18 @@ private:
     void setUpRun(ChapterRun &run);
     void removeGeneratedFolders();
     void splitSources(ChapterRun &run);
+    // Whether instructions_source holds a source of the kind; a note in the
+    // log when it does not.
+    bool hasOptionalSource(const char *kind);
     void splitLinkedContent(ChapterRun &run, const char *kind, const char *folder);
     // The shared images, style sheets, html folders, templates, XML and scripts.
     void copySharedResources(const ChapterRun &run);
     void copyImages(const ChapterRun &run);
+    // copyFromCommonAndCommonAlt into the run's log, files overwritten; a
+    // shared folder that is missing is noted, not reported as an error.
+    bool copySharedFolder(const jovTools::jovString &source, const jovTools::jovString &destination,
+                          const jovTools::jovString &includes, const jovTools::jovString &excludes, bool recurse);
+    bool copyFromCommonAndCommonAlt(FolderCopyRequest request, jovTools::jovOutputStream *log);
     void copyStyleSheets(const ChapterRun &run);
     // The stylesheets' outputs and the scene list, by feature set.
     void transformContent(ChapterRun &run);

@@ -46,14 +46,39 @@ bool PrepareChapter::copyFromCommonAndCommonAlt(jovString source, jovString dest
                                                 jovString excludes, bool overwriteDirs, bool overwriteFiles,
                                                 bool recurse, jovOutputStream *log, int)
 {
-    const bool copied =
-        copyDirectory(source, destination, includes, excludes, overwriteDirs, overwriteFiles, recurse, log);
+    FolderCopyRequest request;
+    request.source = source;
+    request.destination = destination;
+    request.includes = includes;
+    request.excludes = excludes;
+    request.overwriteDirs = overwriteDirs;
+    request.overwriteFiles = overwriteFiles;
+    request.recurse = recurse;
+    return copyFromCommonAndCommonAlt(request, log);
+}
+
+bool PrepareChapter::copyFromCommonAndCommonAlt(FolderCopyRequest request, jovOutputStream *log)
+{
+    const bool copied = copyFolderFiltered(request, log);
     if (altCommonDir.IsEmpty())
         return copied;
-    jovString alternate = source;
-    if (!alternate.Replace(jovString("/common"), "/" + altCommonDir))
+    if (!request.source.Replace(jovString("/common"), "/" + altCommonDir))
         return copied;
-    return copyDirectory(alternate, destination, includes, excludes, overwriteDirs, overwriteFiles, recurse, log);
+    return copyFolderFiltered(request, log);
+}
+
+bool PrepareChapter::copySharedFolder(const jovString &source, const jovString &destination, const jovString &includes,
+                                      const jovString &excludes, bool recurse)
+{
+    FolderCopyRequest request;
+    request.source = source;
+    request.destination = destination;
+    request.includes = includes;
+    request.excludes = excludes;
+    request.overwriteFiles = true;
+    request.recurse = recurse;
+    request.sourceOptional = true;
+    return copyFromCommonAndCommonAlt(request, outputHub);
 }
 
 bool PrepareChapter::mergeTagPageNameMapFiles(std::vector<jovString> &mapFiles, jovString output)
