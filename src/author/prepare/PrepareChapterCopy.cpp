@@ -15,8 +15,10 @@ using jovTools::jovString;
 
 namespace vornik {
 
-bool PrepareChapter::copyDirectory(jovString source, jovString destination, jovString includes, jovString excludes,
-                                   bool overwriteDirs, bool overwriteFiles, bool recurse, jovOutputStream *log)
+namespace {
+
+FolderCopyRequest copyRequest(const jovString &source, const jovString &destination, const jovString &includes,
+                              const jovString &excludes, bool overwriteDirs, bool overwriteFiles, bool recurse)
 {
     FolderCopyRequest request;
     request.source = source;
@@ -26,7 +28,16 @@ bool PrepareChapter::copyDirectory(jovString source, jovString destination, jovS
     request.overwriteDirs = overwriteDirs;
     request.overwriteFiles = overwriteFiles;
     request.recurse = recurse;
-    return copyFolderFiltered(request, log);
+    return request;
+}
+
+} // namespace
+
+bool PrepareChapter::copyDirectory(jovString source, jovString destination, jovString includes, jovString excludes,
+                                   bool overwriteDirs, bool overwriteFiles, bool recurse, jovOutputStream *log)
+{
+    return copyFolderFiltered(
+        copyRequest(source, destination, includes, excludes, overwriteDirs, overwriteFiles, recurse), log);
 }
 
 bool PrepareChapter::copyFile(jovString source, jovString destination, bool overwrite, jovOutputStream *log)
@@ -46,15 +57,8 @@ bool PrepareChapter::copyFromCommonAndCommonAlt(jovString source, jovString dest
                                                 jovString excludes, bool overwriteDirs, bool overwriteFiles,
                                                 bool recurse, jovOutputStream *log, int)
 {
-    FolderCopyRequest request;
-    request.source = source;
-    request.destination = destination;
-    request.includes = includes;
-    request.excludes = excludes;
-    request.overwriteDirs = overwriteDirs;
-    request.overwriteFiles = overwriteFiles;
-    request.recurse = recurse;
-    return copyFromCommonAndCommonAlt(request, log);
+    return copyFromCommonAndCommonAlt(
+        copyRequest(source, destination, includes, excludes, overwriteDirs, overwriteFiles, recurse), log);
 }
 
 bool PrepareChapter::copyFromCommonAndCommonAlt(FolderCopyRequest request, jovOutputStream *log)
@@ -70,13 +74,7 @@ bool PrepareChapter::copyFromCommonAndCommonAlt(FolderCopyRequest request, jovOu
 bool PrepareChapter::copySharedFolder(const jovString &source, const jovString &destination, const jovString &includes,
                                       const jovString &excludes, bool recurse)
 {
-    FolderCopyRequest request;
-    request.source = source;
-    request.destination = destination;
-    request.includes = includes;
-    request.excludes = excludes;
-    request.overwriteFiles = true;
-    request.recurse = recurse;
+    FolderCopyRequest request = copyRequest(source, destination, includes, excludes, false, true, recurse);
     request.sourceOptional = true;
     return copyFromCommonAndCommonAlt(request, outputHub);
 }
