@@ -61,10 +61,15 @@
 		<xsl:for-each select="tokenize($text, '\r?\n')">
 			<xsl:variable name="parts"
 			              select="analyze-string(., '&lt;File&gt;(.*?)&lt;/File&gt;\s*&lt;Tag&gt;(.*?)&lt;/Tag&gt;\s*&lt;SectionIndex&gt;(.*?)&lt;/SectionIndex&gt;\s*&lt;SectionName&gt;(.*?)&lt;/SectionName&gt;')/fn:match[1]"/>
-			<xsl:if test="$parts">
-				<line file="{$parts/fn:group[@nr = 1]}" tag="{$parts/fn:group[@nr = 2]}"
-				      section="{normalize-space($parts/fn:group[@nr = 3])}" sectionName="{$parts/fn:group[@nr = 4]}"/>
-			</xsl:if>
+			<xsl:choose>
+				<xsl:when test="$parts and m:leaves-module($parts/fn:group[@nr = 1])">
+					<xsl:message select="'Page name leaves the module folder, left out: ' || $parts/fn:group[@nr = 1]"/>
+				</xsl:when>
+				<xsl:when test="$parts">
+					<line file="{$parts/fn:group[@nr = 1]}" tag="{$parts/fn:group[@nr = 2]}"
+					      section="{normalize-space($parts/fn:group[@nr = 3])}" sectionName="{$parts/fn:group[@nr = 4]}"/>
+				</xsl:when>
+			</xsl:choose>
 		</xsl:for-each>
 	</xsl:variable>
 
@@ -78,7 +83,10 @@
 	</xsl:variable>
 
 	<xsl:template match="/">
-		<xsl:variable name="entries" select="/*/TagFile[normalize-space(File)]"/>
+		<xsl:variable name="entries" select="/*/TagFile[normalize-space(File)][not(m:leaves-module(normalize-space(File)))]"/>
+		<xsl:for-each select="/*/TagFile[m:leaves-module(normalize-space(File))]">
+			<xsl:message select="'Page name leaves the module folder, left out: ' || normalize-space(File)"/>
+		</xsl:for-each>
 		<LinkedContentMap module="{m:module-name($modulepath, $module)}">
 			<xsl:choose>
 				<xsl:when test="exists($fileList)">
@@ -151,6 +159,13 @@
 		<xsl:sequence select="if (starts-with($param, 'file:///'))
 		                      then tokenize(replace($param, '/+$', ''), '/')[last()]
 		                      else m:decode(tokenize(replace($module, '/+$', ''), '/')[last()])"/>
+	</xsl:function>
+
+	<!-- True when a path below the module folder has a ".." step: such a
+	     name would lead out of the module, and nothing is read by it. -->
+	<xsl:function name="m:leaves-module" as="xs:boolean">
+		<xsl:param name="relative" as="xs:string"/>
+		<xsl:sequence select="tokenize($relative, '[/\\]') = '..'"/>
 	</xsl:function>
 
 	<!-- The URL of a path below the module folder. -->

@@ -43,10 +43,18 @@
 							<h1 class="print_section_title"><xsl:value-of select="@title"/></h1>
 						</xsl:if>
 						<xsl:for-each select="Page">
-							<div class="print_page" data-file="{@file}" data-tag="{@tag}">
-								<xsl:value-of select="p:page-body(p:at($module, (if (normalize-space(@folder)) then @folder else 'instructions') || '/' || @file))"
-								              disable-output-escaping="yes"/>
-							</div>
+							<xsl:variable name="path"
+							              select="(if (normalize-space(@folder)) then @folder else 'instructions') || '/' || @file"/>
+							<xsl:choose>
+								<xsl:when test="p:leaves-module($path)">
+									<xsl:message select="'Page name leaves the module folder, left out: ' || $path"/>
+								</xsl:when>
+								<xsl:otherwise>
+									<div class="print_page" data-file="{@file}" data-tag="{@tag}">
+										<xsl:value-of select="p:page-body(p:at($module, $path))" disable-output-escaping="yes"/>
+									</div>
+								</xsl:otherwise>
+							</xsl:choose>
 						</xsl:for-each>
 					</section>
 				</xsl:for-each>
@@ -69,6 +77,13 @@
 	<xsl:function name="p:last-step" as="xs:string">
 		<xsl:param name="uri" as="xs:string"/>
 		<xsl:sequence select="tokenize(replace($uri, '/+$', ''), '/')[last()]"/>
+	</xsl:function>
+
+	<!-- True when a path below the module folder has a ".." step: such a
+	     name would lead out of the module, and nothing is read by it. -->
+	<xsl:function name="p:leaves-module" as="xs:boolean">
+		<xsl:param name="relative" as="xs:string"/>
+		<xsl:sequence select="tokenize($relative, '[/\\]') = '..'"/>
 	</xsl:function>
 
 	<xsl:function name="p:at" as="xs:string">

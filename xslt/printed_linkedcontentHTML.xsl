@@ -33,7 +33,11 @@
 	                      else 'Linked content'"/>
 
 	<xsl:template match="/">
-		<xsl:variable name="links" select="/LinkedContentMap/Link[upper-case(@type) = $type]"/>
+		<xsl:variable name="links"
+		              select="/LinkedContentMap/Link[upper-case(@type) = $type][not(p:leaves-module(@folder || '/' || @file))]"/>
+		<xsl:for-each select="/LinkedContentMap/Link[upper-case(@type) = $type][p:leaves-module(@folder || '/' || @file)]">
+			<xsl:message select="'Page name leaves the module folder, left out: ' || @folder || '/' || @file"/>
+		</xsl:for-each>
 		<html>
 			<head>
 				<meta charset="UTF-8"/>
@@ -64,6 +68,13 @@
 		<xsl:sequence select="if (starts-with($path, '/'))
 		                      then 'file://' || string-join(tokenize(replace($path, '/+$', ''), '/') ! encode-for-uri(.), '/') || '/'
 		                      else $fallback"/>
+	</xsl:function>
+
+	<!-- True when a path below the module folder has a ".." step: such a
+	     name would lead out of the module, and nothing is read by it. -->
+	<xsl:function name="p:leaves-module" as="xs:boolean">
+		<xsl:param name="relative" as="xs:string"/>
+		<xsl:sequence select="tokenize($relative, '[/\\]') = '..'"/>
 	</xsl:function>
 
 	<xsl:function name="p:at" as="xs:string">

@@ -34,9 +34,12 @@
 
 	<xsl:template match="/">
 		<MediaSnapshotScript module="{/LinkedContentMap/@module}">
-			<xsl:for-each select="/LinkedContentMap/Section/Page">
+			<xsl:for-each select="/LinkedContentMap/Section/Page[p:leaves-module(p:folder(.) || '/' || @file)]">
+				<xsl:message select="'Page name leaves the module folder, left out: ' || p:folder(.) || '/' || @file"/>
+			</xsl:for-each>
+			<xsl:for-each select="/LinkedContentMap/Section/Page[not(p:leaves-module(p:folder(.) || '/' || @file))]">
 				<xsl:variable name="page" select="."/>
-				<xsl:variable name="folder" select="if (normalize-space(@folder)) then string(@folder) else 'instructions'"/>
+				<xsl:variable name="folder" select="p:folder(.)"/>
 				<Page section="{../@index}" tag="{@tag}" file="{@file}" folder="{$folder}">
 					<xsl:variable name="text" select="p:read-text(p:at($module, $folder || '/' || @file))"/>
 					<xsl:for-each select="analyze-string($text, '&lt;(img|video|audio|source|object|embed|iframe)\s[^&gt;]*?(src|data)\s*=\s*(&quot;([^&quot;]*)&quot;|''([^'']*)'')', 'i')/fn:match">
@@ -60,6 +63,19 @@
 		<xsl:sequence select="if (starts-with($path, '/'))
 		                      then 'file://' || string-join(tokenize(replace($path, '/+$', ''), '/') ! encode-for-uri(.), '/') || '/'
 		                      else $fallback"/>
+	</xsl:function>
+
+	<!-- True when a path below the module folder has a ".." step: such a
+	     name would lead out of the module, and nothing is read by it. -->
+	<xsl:function name="p:leaves-module" as="xs:boolean">
+		<xsl:param name="relative" as="xs:string"/>
+		<xsl:sequence select="tokenize($relative, '[/\\]') = '..'"/>
+	</xsl:function>
+
+	<!-- The folder of a page of the map, "instructions" when it names none. -->
+	<xsl:function name="p:folder" as="xs:string">
+		<xsl:param name="page" as="element()"/>
+		<xsl:sequence select="if (normalize-space($page/@folder)) then string($page/@folder) else 'instructions'"/>
 	</xsl:function>
 
 	<xsl:function name="p:at" as="xs:string">

@@ -286,7 +286,10 @@ TEST_F(CopyDir, IncludeExcludeAndRecurseSelectWhatIsCopied)
         {{}, {"a.html=A", "b.xml=B"}},
         {{"-recurse"},
          {"a.html=A", "b.xml=B", "skipme/e.html=E", "sub/c.html=C", "sub/deep/d.html=D"}},
-        {{"-recurse", "-include", "*.html", "-exclude", "skipme,deep"}, {"a.html=A", "sub/c.html=C"}},
+        // exclude patterns are matched against the whole path
+        {{"-recurse", "-include", "*.html", "-exclude", "*skipme,*deep"}, {"a.html=A", "sub/c.html=C"}},
+        {{"-recurse", "-include", "*.html", "-exclude", "skipme"}, {"a.html=A", "skipme/e.html=E", "sub/c.html=C",
+                                                                   "sub/deep/d.html=D"}},
         {{"-include", "b.*, *.none"}, {"b.xml=B"}},
         {{"-recurse", "-exclude", "*.html"}, {"b.xml=B"}},
     };
@@ -313,6 +316,21 @@ TEST_F(CopyDir, ExistingFilesAndFoldersAreKeptUnlessOverwriteIsAsked)
     ASSERT_TRUE(writeFile(path("dst/a.html"), "old A"));
     EXPECT_EQ(copy({"-overwritedirs"}).code, 0);
     EXPECT_EQ(treeOf(path("dst")), (std::vector<std::string>{"a.html=A", "b.xml=B"}));
+
+    // a file that cannot be copied is reported on a line of its own and fails the tool; the rest is copied
+    ASSERT_TRUE(QFile::remove(path("dst/b.xml")));
+    ASSERT_TRUE(writeFile(path("dst/b.xml/inside.txt"), "in the way"));
+    ASSERT_TRUE(writeFile(path("dst/a.html"), "old A"));
+    const clitest::Launch failed = copy({"-overwritefiles"});
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_NE(failed.out.find("Copying files/directories:\n\tsource path: " + str(path("src")) + "\n"),
+              std::string::npos)
+        << failed.out;
+    EXPECT_NE(failed.out.find("\tERROR: Unable to copy file " + str(path("src/b.xml")) + " to "
+                              + str(path("dst/b.xml")) + "\n"),
+              std::string::npos)
+        << failed.out;
+    EXPECT_EQ(readFile(path("dst/a.html")), "A");
 }
 
 TEST_F(CopyDir, LinksAreNeitherFollowedNorCopiedAsContent)
@@ -337,13 +355,22 @@ TEST_F(CopyDir, LinksAreNeitherFollowedNorCopiedAsContent)
     ASSERT_TRUE(QFile::link(path("outside/secret.txt"), path("dst/a.html")));
     result = copy({"-recurse", "-overwritefiles"});
     EXPECT_EQ(result.code, 1);
-    EXPECT_NE(result.out.find("Unable to copy into " + str(path("dst/sub")) + ": it is a link"), std::string::npos)
+    EXPECT_NE(result.out.find("ERROR: Destination directory is a link, nothing is written through it: "
+                              + str(path("dst/sub")) + "\n"),
+              std::string::npos)
         << result.out;
     EXPECT_EQ(treeOf(path("outside")), (std::vector<std::string>{"secret.txt=secret"})) << "nothing lands outside";
     // where a file goes, the link itself is replaced
     EXPECT_FALSE(QFileInfo(path("dst/a.html")).isSymLink());
     EXPECT_EQ(readFile(path("dst/a.html")), "A");
     EXPECT_EQ(readFile(path("dst/skipme/e.html")), "E") << "the rest is still copied";
+
+    // with folders overwritten only the link is replaced, by a folder of its own
+    result = copy({"-recurse", "-overwritedirs"});
+    EXPECT_EQ(result.code, 0) << result.out;
+    EXPECT_FALSE(QFileInfo(path("dst/sub")).isSymLink());
+    EXPECT_EQ(readFile(path("dst/sub/c.html")), "C");
+    EXPECT_EQ(treeOf(path("outside")), (std::vector<std::string>{"secret.txt=secret"}));
 }
 
 TEST_F(CopyDir, RefusesCopiesThatWouldLoopOrDestroyTheSource)

@@ -4,6 +4,7 @@
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovOutputStream.h"
 #include "jovTools/files/jovTextFile.h"
+#include "jovTools/text/jovStringParser.h"
 #include "jovTools/xml/jovXSLT.h"
 
 #include <QDir>
@@ -11,12 +12,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
+#include <QRegExp>
 #include <QSet>
 #include <QUrl>
 #include <QXmlStreamReader>
 
+#include <cstdio>
 #include <map>
+#include <vector>
 
 using jovTools::jovOutputStream;
 using jovTools::jovString;
@@ -31,123 +34,223 @@ void report(jovOutputStream *stream, const QString &text)
         stream->writeString(jovString(text + QLatin1Char('\n')));
 }
 
-std::vector<QRegularExpression> namePatterns(const jovString &list)
+void copyLog(jovOutputStream *log, const jovString &text)
 {
-    std::vector<QRegularExpression> patterns;
-    for (const QString &part : list.toQString().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString pattern = part.trimmed();
-        if (!pattern.isEmpty())
-            patterns.emplace_back(QRegularExpression::wildcardToRegularExpression(pattern));
-    }
-    return patterns;
+    if (log)
+        log->writeString(text);
 }
 
-bool matchesAny(const std::vector<QRegularExpression> &patterns, const QString &name)
+const char *yesNo(bool value)
 {
-    for (const QRegularExpression &pattern : patterns) {
-        if (pattern.match(name).hasMatch())
-            return true;
-    }
-    return false;
+    return value ? "YES\n" : "NO\n";
 }
 
-// True when `inner` is `outer` or lies inside it; paths that do not exist yet
-// are resolved through their nearest existing parent.
-bool isSameOrInside(const QString &inner, const QString &outer)
+// One word of the exclude list and, when it is not empty, its pattern.
+struct ExcludeWord
 {
-    auto resolved = [](const QString &path) {
-        QFileInfo info(path);
-        QString tail;
-        while (!info.exists()) {
-            const QString parent = info.absolutePath();
-            tail = info.fileName() + (tail.isEmpty() ? QString() : QLatin1Char('/') + tail);
-            if (parent == info.absoluteFilePath())
-                break;
-            info = QFileInfo(parent);
-        }
-        QString base = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-        return QDir::cleanPath(tail.isEmpty() ? base : base + QLatin1Char('/') + tail);
-    };
-    const QString a = resolved(inner);
-    const QString b = resolved(outer);
-    return a == b || a.startsWith(b.endsWith(QLatin1Char('/')) ? b : b + QLatin1Char('/'));
-}
+    jovString word;
+    QRegExp pattern;
+};
 
-struct CopyRun
+// What one copy was asked, the patterns made once for all the folders it
+// reaches, and the folders it has entered and made: a folder is never
+// entered a second time, neither one already copied nor one this copy made.
+struct CopyJob
 {
+    CopyJob(const FolderCopyRequest &request, jovOutputStream *log) : request(request), log(log) { }
+
     const FolderCopyRequest &request;
-    std::vector<QRegularExpression> includes;
-    std::vector<QRegularExpression> excludes;
-    jovOutputStream *stream;
-    bool ok = true;
+    jovOutputStream *log;
+    QStringList nameFilters;
+    std::vector<ExcludeWord> excludeWords;
+    QSet<QString> enteredSources;
+    QSet<QString> madeDestinations;
+    // Set by anything that was refused or could not be copied.
+    bool failed = false;
 
-    void fail(const QString &text)
+    void fail(const jovString &text)
     {
-        ok = false;
-        report(stream, text);
+        failed = true;
+        copyLog(log, text);
     }
 
-    // The top folder of the destination is the one asked for, even through a
-    // link; below it links are never followed, so nothing lands outside it.
-    void copyFolder(const QString &from, const QString &to, bool top = false)
+    bool excludedFolder(const jovString &path) const
     {
-        const QFileInfo target(to);
-        if (!top && target.isSymLink()) {
-            fail(QStringLiteral("Unable to copy into %1: it is a link").arg(to));
-            return;
+        for (const ExcludeWord &exclude : excludeWords) {
+            if (!exclude.word.IsEmpty() && exclude.pattern.exactMatch(path.toQString()))
+                return true;
         }
-        if (target.exists() && !target.isDir()) {
-            fail(QStringLiteral("Unable to copy into %1: not a folder").arg(to));
-            return;
-        }
-        if (!QDir().mkpath(to)) {
-            fail(QStringLiteral("Unable to create folder %1").arg(to));
-            return;
-        }
-        const QFileInfoList entries = QDir(from).entryInfoList(
-            QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-        for (const QFileInfo &entry : entries) {
-            const QString name = entry.fileName();
-            if (matchesAny(excludes, name))
-                continue;
-            const QString dest = to + QLatin1Char('/') + name;
-            if (entry.isDir()) {
-                if (!request.recurse)
-                    continue;
-                // Linked folders are not followed: they could lead back into the tree.
-                if (entry.isSymLink())
-                    skipLink(entry.filePath());
-                else
-                    copyFolder(entry.filePath(), dest);
-                continue;
-            }
-            if (!includes.empty() && !matchesAny(includes, name))
-                continue;
-            // A link is not copied as the content it points to.
-            if (entry.isSymLink())
-                skipLink(entry.filePath());
-            else
-                copyFile(entry.filePath(), dest);
-        }
+        return false;
     }
 
-    void skipLink(const QString &path) { report(stream, QStringLiteral("Skipped %1: links are not copied").arg(path)); }
-
-    void copyFile(const QString &from, const QString &to)
+    // Every word tested is echoed on standard output.
+    bool excludedFile(const jovString &path) const
     {
-        const QFileInfo target(to);
-        if (target.exists() || target.isSymLink()) {
-            if (!request.overwriteFiles)
-                return;
-            if (target.isDir() || !QFile::remove(to)) {
-                fail(QStringLiteral("Unable to replace %1").arg(to));
-                return;
-            }
+        for (const ExcludeWord &exclude : excludeWords) {
+            std::printf("*** %s %s\n", exclude.word.toCString(), path.toCString());
+            if (!exclude.word.IsEmpty() && exclude.pattern.exactMatch(path.toQString()))
+                return true;
         }
-        if (!QFile::copy(from, to))
-            fail(QStringLiteral("Unable to copy %1 to %2").arg(from, to));
+        return false;
     }
 };
+
+// The path with its links resolved as far as it exists; the part that does
+// not exist yet is appended as written.
+QString resolvedPath(const QString &path)
+{
+    QFileInfo info(QFileInfo(path).absoluteFilePath());
+    QString tail;
+    while (!info.exists()) {
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath())
+            break;
+        tail = info.fileName() + (tail.isEmpty() ? QString() : QLatin1Char('/') + tail);
+        info = QFileInfo(parent);
+    }
+    const QString base = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    return QDir::cleanPath(tail.isEmpty() ? base : base + QLatin1Char('/') + tail);
+}
+
+bool isSameOrInside(const QString &inner, const QString &outer)
+{
+    return inner == outer || inner.startsWith(outer.endsWith(QLatin1Char('/')) ? outer : outer + QLatin1Char('/'));
+}
+
+// Copies one folder. Below the top the destination is never followed through
+// a link and a linked source entry is never copied, so nothing is read from
+// outside the source tree or written outside the destination tree.
+bool copyTree(CopyJob &job, const jovString &source, const jovString &destination, bool top)
+{
+    const FolderCopyRequest &request = job.request;
+    jovOutputStream *log = job.log;
+    copyLog(log, "Copying files/directories:\n");
+    copyLog(log, "\tsource path: " + source + "\n");
+    copyLog(log, "\tdest path: " + destination + "\n");
+    copyLog(log, "\tinclude list: " + request.includes + "\n");
+    copyLog(log, "\texclude list: " + request.excludes + "\n");
+    copyLog(log, jovString("\toverwrite dirs: ") + yesNo(request.overwriteDirs));
+    copyLog(log, jovString("\toverwrite files: ") + yesNo(request.overwriteFiles));
+    copyLog(log, jovString("\trecurse: ") + (request.recurse ? "YES\n\n" : "NO\n\n"));
+
+    if (job.excludedFolder(source))
+        return false;
+    const QString sourcePath = source.toQString();
+    if (sourcePath.isEmpty() || !QFileInfo(sourcePath).isDir()) {
+        if (top && request.sourceOptional)
+            copyLog(log, "NOTE: Optional source directory not present, nothing copied: " + source + "\n");
+        else
+            copyLog(log, "ERROR: Source directory does not exist: " + source + "\n");
+        return false;
+    }
+
+    const QString canonicalSource = QFileInfo(sourcePath).canonicalFilePath();
+    if (top) {
+        // A destination inside the source would be copied into itself
+        // without end; emptying a destination that holds the source would
+        // destroy the source.
+        const QString target = resolvedPath(destination.toQString());
+        if (isSameOrInside(target, canonicalSource)) {
+            copyLog(log, "ERROR: Destination directory lies inside the source directory: " + destination + "\n");
+            return false;
+        }
+        if (request.overwriteDirs && isSameOrInside(canonicalSource, target)) {
+            copyLog(log, "ERROR: Source directory lies inside the destination directory that would be emptied: "
+                             + source + "\n");
+            return false;
+        }
+    }
+    if (job.enteredSources.contains(canonicalSource) || job.madeDestinations.contains(canonicalSource)) {
+        copyLog(log, "\tNot entered again (already copied): " + source + "\n\n");
+        return false;
+    }
+    job.enteredSources.insert(canonicalSource);
+
+    // The top folder of the destination is the one asked for, even through a
+    // link. Below it a link is replaced by a folder when folders are
+    // overwritten (only the link is removed), and is otherwise refused.
+    const QString destinationPath = destination.toQString();
+    const QFileInfo destinationInfo(destinationPath);
+    if (!top && destinationInfo.isSymLink() && !request.overwriteDirs) {
+        job.fail("ERROR: Destination directory is a link, nothing is written through it: " + destination + "\n");
+        return false;
+    }
+    if (request.overwriteDirs && (destinationInfo.exists() || destinationInfo.isSymLink()))
+        jovFileUtils::removeDirectory(destination);
+    jovFileUtils::createDir(destination);
+    const QFileInfo madeInfo(destinationPath);
+    if (!madeInfo.isDir() || (!top && madeInfo.isSymLink())) {
+        job.fail("ERROR: Unable to create destination directory: " + destination + "\n");
+        return false;
+    }
+    job.madeDestinations.insert(madeInfo.canonicalFilePath());
+
+    QDir dir(sourcePath);
+    dir.setNameFilters(job.nameFilters);
+    dir.setFilter(QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot);
+    dir.setSorting(QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entries = dir.entryInfoList();
+
+    for (const QFileInfo &entry : entries) {
+        const jovString name(entry.fileName());
+        const jovString entrySource = source + "/" + name;
+        const jovString entryDestination = destination + "/" + name;
+        if (entry.isDir()) {
+            if (!request.recurse)
+                continue;
+            if (!entry.isSymLink())
+                copyTree(job, entrySource, entryDestination, false);
+            else if (!job.excludedFolder(entrySource))
+                copyLog(log, "\tSkipped " + entrySource + ": links are not copied\n");
+            continue;
+        }
+        if (!entry.isFile())
+            continue;
+        if (job.excludedFile(entrySource))
+            continue;
+        if (entry.isSymLink()) {
+            copyLog(log, "\tSkipped " + entrySource + ": links are not copied\n");
+            continue;
+        }
+        // A link where the file goes is replaced itself, never written through.
+        const QString target = entryDestination.toQString();
+        const QFileInfo targetInfo(target);
+        if (targetInfo.exists() || targetInfo.isSymLink()) {
+            if (!request.overwriteFiles)
+                continue;
+            QFile::remove(target);
+        }
+        if (QFile::copy(entrySource.toQString(), target))
+            copyLog(log, "\t" + name + "\n");
+        else
+            job.fail("\tERROR: Unable to copy file " + entrySource + " to " + entryDestination + "\n");
+    }
+    copyLog(log, "\n");
+    return true;
+}
+
+} // namespace
+
+bool copyFolderFiltered(const FolderCopyRequest &request, jovOutputStream *stream)
+{
+    CopyJob job(request, stream);
+    // Words are taken as they stand: a blank belongs to the pattern.
+    const jovTools::jovStringParser includeWords(request.includes, jovString(","), jovString());
+    for (int i = 0; i < includeWords.getWordCount(); ++i) {
+        const jovString word = includeWords.getWord(i);
+        if (!word.IsEmpty())
+            job.nameFilters << word.toQString();
+    }
+    const jovTools::jovStringParser excludeWords(request.excludes, jovString(","), jovString());
+    for (int i = 0; i < excludeWords.getWordCount(); ++i) {
+        const jovString word = excludeWords.getWord(i);
+        job.excludeWords.push_back(ExcludeWord{word, QRegExp(word.toQString(), Qt::CaseSensitive, QRegExp::Wildcard)});
+    }
+    const bool copied = copyTree(job, request.source, request.destination, true);
+    return copied && !job.failed;
+}
+
+namespace {
 
 QString javaProgram()
 {
@@ -217,33 +320,6 @@ bool findIgnoredInstruction(const QByteArray &text, const QString &file, QSet<QS
 }
 
 } // namespace
-
-bool copyFolderFiltered(const FolderCopyRequest &request, jovOutputStream *stream)
-{
-    const QString source = request.source.toQString();
-    const QString destination = request.destination.toQString();
-    if (source.isEmpty() || destination.isEmpty()) {
-        report(stream, QStringLiteral("Unable to copy: source and destination folders are needed"));
-        return false;
-    }
-    if (!QFileInfo(source).isDir()) {
-        report(stream, QStringLiteral("Unable to copy: %1 is not a folder").arg(source));
-        return false;
-    }
-    if (isSameOrInside(destination, source) || isSameOrInside(source, destination)) {
-        report(stream, QStringLiteral("Unable to copy %1 to %2: one folder lies inside the other")
-                           .arg(source, destination));
-        return false;
-    }
-    if (request.overwriteDirs && QFileInfo(destination).isDir()
-        && !jovTools::jovFileUtils::removeDirectory(request.destination)) {
-        report(stream, QStringLiteral("Unable to replace folder %1").arg(destination));
-        return false;
-    }
-    CopyRun run{request, namePatterns(request.includes), namePatterns(request.excludes), stream};
-    run.copyFolder(source, destination, true);
-    return run.ok;
-}
 
 bool runExternalProgram(const QString &program, const QStringList &arguments, jovOutputStream *stream)
 {

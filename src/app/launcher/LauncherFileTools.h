@@ -17,13 +17,18 @@ namespace vornik {
 
 struct FolderCopyRequest;
 
-// Copies request.source to request.destination as the request says. Refuses a
-// source that is no folder, and a destination inside the source or the other
-// way round. Goes on past single files that fail; false when anything failed.
-// Each failure is written to the stream. Links are never followed: a link in
-// the source is skipped with a note on the stream, a link inside the
-// destination where a folder is to go is a failure, and one where a file is to
-// go is kept or (when files are overwritten) replaced by the file itself.
+// The folder copy of the command line and the chapter tools: copies
+// request.source to request.destination as the request says, writing to the
+// stream a header for each folder, each file copied and each refusal or
+// failure, one line each. Refuses a source that is missing or excluded, a
+// destination inside the source and, when folders are overwritten, a source
+// inside the destination. Links are never followed below the top folders: a
+// linked entry of the source is skipped with a note; a link inside the
+// destination where a folder goes is refused (replaced by a folder when
+// folders are overwritten), and one where a file goes is kept or, when files
+// are overwritten, replaced by the file itself. Goes on past entries that
+// fail; false when the copy was refused or anything failed. Each exclude
+// word tested against a file is echoed on standard output ("*** word path").
 bool copyFolderFiltered(const FolderCopyRequest &request, jovTools::jovOutputStream *stream);
 
 // Transforms the XML file `input` with the stylesheet file into `output`.

@@ -28,14 +28,18 @@ struct FolderCopyRequest
 {
     jovTools::jovString source;
     jovTools::jovString destination;
-    // Comma-separated name patterns ("*" and "?" as wildcards). A file is
-    // copied only when it matches an include pattern (every file when the list
-    // is empty); a file or folder matching an exclude pattern is left out.
+    // Comma-separated wildcard patterns ("*", "?", "[...]"), blanks kept as
+    // part of a pattern. A file is copied only when its name matches an
+    // include pattern, letter case ignored (every file when the list is
+    // empty); a file or folder whose whole path, as the copy builds it from
+    // the source path, matches an exclude pattern is left out ("*.svn" for a
+    // name anywhere in the tree).
     jovTools::jovString includes;
     jovTools::jovString excludes;
-    bool overwriteDirs = false;  // an existing destination folder is replaced
+    bool overwriteDirs = false;  // each destination folder reached is emptied first
     bool overwriteFiles = false; // existing destination files are replaced
     bool recurse = false;        // sub-folders are copied too
+    bool sourceOptional = false; // a missing source folder is a note, not an error
 };
 
 // One run of the chapter preparation pipelines.

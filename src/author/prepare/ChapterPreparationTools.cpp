@@ -11,10 +11,6 @@ namespace vornik {
 void installChapterPreparationTools()
 {
     LauncherServices &services = launcherServices();
-    services.copyDirectory = [](const FolderCopyRequest &request, jovTools::jovOutputStream *stream) {
-        return PrepareChapter::copyDirectory(request.source, request.destination, request.includes, request.excludes,
-                                             request.overwriteDirs, request.overwriteFiles, request.recurse, stream);
-    };
     // The launcher's option list becomes the stylesheet parameters and its
     // last text the options before the processor's arguments.
     services.transformXslt = [](jovTools::jovOutputStream *stream, const jovTools::jovString &input,

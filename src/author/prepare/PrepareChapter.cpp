@@ -182,9 +182,12 @@ void PrepareChapter::splitSources(ChapterRun &run)
 {
     const bool sceneBased = run.featureSet == FeatureSet::SceneBased;
     run.instructionsSplitter->split(modulePath, "instructions", "instructions", &run.tagMapFiles, sceneBased);
-    InstructionsSplitter(outputHub, false).split(modulePath, "wrappers", "instructions", nullptr, sceneBased);
-    InstructionsSplitter(outputHub, false).split(modulePath, "extensions", "instructions", &run.tagMapFiles,
-                                                 sceneBased);
+    // Wrappers and extensions are optional: a chapter without them gets a note.
+    if (hasOptionalSource("wrappers"))
+        InstructionsSplitter(outputHub, false).split(modulePath, "wrappers", "instructions", nullptr, sceneBased);
+    if (hasOptionalSource("extensions"))
+        InstructionsSplitter(outputHub, false).split(modulePath, "extensions", "instructions", &run.tagMapFiles,
+                                                     sceneBased);
     if (!sceneBased)
         return;
 
@@ -196,6 +199,17 @@ void PrepareChapter::splitSources(ChapterRun &run)
              outputHub);
     splitLinkedContent(run, "definitions", "Definitions");
     splitLinkedContent(run, "hints", "Hints");
+}
+
+bool PrepareChapter::hasOptionalSource(const char *kind)
+{
+    const QString pattern = QString::fromLatin1(kind) + QStringLiteral("*.html");
+    const jovString folder = modulePath + "/instructions_source";
+    // The splitter's own choice of sources: the matching names, folders too.
+    if (!QDir(folder.toQString()).entryList(QStringList{pattern}).isEmpty())
+        return true;
+    outputHub->writeString("NOTE: No optional source " + folder + "/" + jovString(pattern) + ", nothing to split\n");
+    return false;
 }
 
 void PrepareChapter::splitLinkedContent(ChapterRun &run, const char *kind, const char *folder)

@@ -41,6 +41,7 @@ class jovOutputStreamHub;
 namespace vornik {
 
 class InstructionsSplitter;
+struct FolderCopyRequest;
 
 class PrepareChapter : public QObject
 {
@@ -106,15 +107,18 @@ public:
     // separated by commas, letter case ignored) and no exclude pattern
     // (matched against the whole path, letter case respected). Overwrite
     // folders empties each destination folder first; overwrite files
-    // replaces existing files, which are otherwise kept. Hidden entries are
-    // never copied. False when the source folder is excluded or missing, and
-    // when the destination lies inside the source; a folder reached a second
-    // time (through a link) is not entered again.
+    // replaces existing files, which are otherwise kept. Hidden entries and
+    // links in the source are never copied, and nothing is written through a
+    // link below the destination folder. False when the copy is refused
+    // (source excluded or missing, destination inside the source) or any
+    // entry was refused or failed. The copy is copyFolderFiltered of the
+    // command line (app/launcher/LauncherFileTools.h).
     static bool copyDirectory(jovTools::jovString source, jovTools::jovString destination,
                               jovTools::jovString includes, jovTools::jovString excludes, bool overwriteDirs,
                               bool overwriteFiles, bool recurse, jovTools::jovOutputStream *log);
     // Copies one file into the destination folder through copyDirectory (the
-    // name serves as the include pattern); true whenever its folder exists.
+    // name serves as the include pattern); true when its folder exists and
+    // nothing failed.
     static bool copyFile(jovTools::jovString source, jovTools::jovString destination, bool overwrite,
                          jovTools::jovOutputStream *log);
     // copyDirectory, then again from the alternate common folder (each
@@ -211,10 +215,18 @@ private:
     void setUpRun(ChapterRun &run);
     void removeGeneratedFolders();
     void splitSources(ChapterRun &run);
+    // Whether instructions_source holds a source of the kind; a note in the
+    // log when it does not.
+    bool hasOptionalSource(const char *kind);
     void splitLinkedContent(ChapterRun &run, const char *kind, const char *folder);
     // The shared images, style sheets, html folders, templates, XML and scripts.
     void copySharedResources(const ChapterRun &run);
     void copyImages(const ChapterRun &run);
+    // copyFromCommonAndCommonAlt into the run's log, files overwritten; a
+    // shared folder that is missing is noted, not reported as an error.
+    bool copySharedFolder(const jovTools::jovString &source, const jovTools::jovString &destination,
+                          const jovTools::jovString &includes, const jovTools::jovString &excludes, bool recurse);
+    bool copyFromCommonAndCommonAlt(FolderCopyRequest request, jovTools::jovOutputStream *log);
     void copyStyleSheets(const ChapterRun &run);
     // The stylesheets' outputs and the scene list, by feature set.
     void transformContent(ChapterRun &run);

@@ -1,7 +1,8 @@
 // The shared images, style sheets, HTML frames, templates, XML and scripts
 // that a run copies from the common folder beside the module (and then from
 // the alternate common folder) into the module, chosen by the chapter's
-// feature set and image suite.
+// feature set and image suite. Every one of these shared folders is optional:
+// a common folder without it gets a note in the log.
 #include "author/prepare/PrepareChapter.h"
 
 #include "jovTools/files/jovOutputStreamHub.h"
@@ -56,26 +57,20 @@ void PrepareChapter::copySharedResources(const ChapterRun &run)
     const jovString &module = run.absModulePath;
     if (run.featureSet == FeatureSet::SceneBased || run.featureSet == FeatureSet::KwoWb) {
         for (const char *folder : {"/html", "/html/fonts", "/html/templates"})
-            copyFromCommonAndCommonAlt(common + folder, module + folder, "*", jovString(), false, true, false,
-                                       outputHub, 0);
+            copySharedFolder(common + folder, module + folder, "*", jovString(), false);
     }
 
-    copyFromCommonAndCommonAlt(common + "/templates", module + "/shared/templates", "*.*", jovString(), false, true,
-                               true, outputHub, 0);
-    copyFromCommonAndCommonAlt(common + "/xml", module + "/shared", "*.*", jovString(), false, true, false, outputHub,
-                               0);
-    copyFromCommonAndCommonAlt(common + "/js/app", module + "/js/app", "*.js", jovString(), false, true, false,
-                               outputHub, 0);
-    copyFromCommonAndCommonAlt(common + "/js/vornik", module + "/js/vornik", "*.js", jovString(), false, true, true,
-                               outputHub, 0);
+    copySharedFolder(common + "/templates", module + "/shared/templates", "*.*", jovString(), true);
+    copySharedFolder(common + "/xml", module + "/shared", "*.*", jovString(), false);
+    copySharedFolder(common + "/js/app", module + "/js/app", "*.js", jovString(), false);
+    copySharedFolder(common + "/js/vornik", module + "/js/vornik", "*.js", jovString(), true);
 
     // The script library leaves out its large typesetting package unless an
     // instruction source loads it.
     jovString excludes("*.svn");
     if (!jovTools::jovTextFile::filesContainText(module + "/instructions_source", ".html", "MathJax.js", "</head>"))
         excludes += ",*js/lib/MathJax*";
-    copyFromCommonAndCommonAlt(common + "/js/lib", module + "/js/lib", "*.*", excludes, false, true, true, outputHub,
-                               0);
+    copySharedFolder(common + "/js/lib", module + "/js/lib", "*.*", excludes, true);
 }
 
 void PrepareChapter::copyImages(const ChapterRun &run)
@@ -92,8 +87,7 @@ void PrepareChapter::copyImages(const ChapterRun &run)
 
     // Later folders replace images of the same name from earlier ones.
     for (const jovString &folder : folders)
-        copyFromCommonAndCommonAlt(run.commonDir + folder, run.absModulePath + "/images/shared", "*.*", "*.svn",
-                                   false, true, false, outputHub, 0);
+        copySharedFolder(run.commonDir + folder, run.absModulePath + "/images/shared", "*.*", "*.svn", false);
 }
 
 void PrepareChapter::copyStyleSheets(const ChapterRun &run)
@@ -118,8 +112,7 @@ void PrepareChapter::copyStyleSheets(const ChapterRun &run)
     }
 
     for (const char *name : names)
-        copyFromCommonAndCommonAlt(run.commonDir + "/css", run.absModulePath + "/css/shared", name, "*.svn", false,
-                                   true, false, outputHub, 0);
+        copySharedFolder(run.commonDir + "/css", run.absModulePath + "/css/shared", name, "*.svn", false);
 }
 
 } // namespace vornik

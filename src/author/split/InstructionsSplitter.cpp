@@ -396,10 +396,15 @@ void InstructionsSplitter::processCommentData()
                 currentPageFile = pagePrefix + "S " + jovTools::sfi(sectionOffset + sectionIndex) + "P1.html";
             } else {
                 currentPageFile = tag + ".html";
-                sectionTagFiles[tag] = currentPageFile;
-                currentSectionTag = tag;
-                if (listFiles)
-                    writeFileListLine(fileList.get(), currentPageFile, tag);
+                // A page that will not be written (its name leaves the
+                // output folder) is named in no map and no list.
+                const bool stays = pagePathStaysInOutput(currentPageFile);
+                currentSectionTag = stays ? tag : jovString();
+                if (stays) {
+                    sectionTagFiles[tag] = currentPageFile;
+                    if (listFiles)
+                        writeFileListLine(fileList.get(), currentPageFile, tag);
+                }
             }
             pageFileNames.push_back(currentPageFile);
             sectionPageCounts[sectionIndex] = sectionIndex >= 1 ? 1 : 0;
@@ -416,16 +421,17 @@ void InstructionsSplitter::processCommentData()
                     updateSectionCountHolder();
                 }
             }
-            if (!wordTest(argument)) {
-                currentPageFile = pagePrefix + "S" + jovTools::sfi(sectionIndex + sectionOffset) + "P"
-                                  + jovTools::sfi(pageIndex) + ".html";
-            } else {
-                currentPageFile = argument + ".html";
-                pageTagFiles[argument] = currentPageFile;
-            }
+            const bool named = wordTest(argument);
+            currentPageFile = named ? argument + ".html"
+                                    : pagePrefix + "S" + jovTools::sfi(sectionIndex + sectionOffset) + "P"
+                                          + jovTools::sfi(pageIndex) + ".html";
             pageFileNames.push_back(currentPageFile);
-            if (listFiles)
-                writeFileListLine(fileList.get(), currentPageFile, argument);
+            if (pagePathStaysInOutput(currentPageFile)) {
+                if (named)
+                    pageTagFiles[argument] = currentPageFile;
+                if (listFiles)
+                    writeFileListLine(fileList.get(), currentPageFile, argument);
+            }
         } else if (name == "ACTION") {
             pageActionRecords.emplace_back(currentPageFile, argument);
         }

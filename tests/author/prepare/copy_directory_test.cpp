@@ -126,7 +126,7 @@ TEST_F(CopyDirectory, MissingOrExcludedSourceIsAFailure)
     const jovString missing(path("nothing"));
     EXPECT_FALSE(PrepareChapter::copyDirectory(missing, dest(), "", "", false, false, true, log.get()));
     EXPECT_EQ(log.taken(), header(path("nothing"), path("dest"), "", "", false, false, true)
-                               + "ERROR: Source directory does not exist: " + str(path("nothing")));
+                               + "ERROR: Source directory does not exist: " + str(path("nothing")) + "\n");
     EXPECT_FALSE(QFileInfo::exists(path("dest")));
 
     // A source that is a file is no folder either.
@@ -155,23 +155,47 @@ TEST_F(CopyDirectory, CopyFileCopiesThroughItsFolderWithTheNameAsPattern)
     EXPECT_FALSE(PrepareChapter::copyFile(jovString(path("none/a.txt")), dest(), false, log.get()));
 }
 
-TEST_F(CopyDirectory, LinksBackIntoTheTreeAndCopiesIntoThemselvesEnd)
+TEST_F(CopyDirectory, LinksAreNeitherFollowedNorWrittenThrough)
 {
-    // A link back to the top of the tree, and one to the destination.
+    put("outside/secret.txt", "secret");
+    // In the source: a link back to the top of the tree, one to the
+    // destination and one to a file outside.
     ASSERT_TRUE(QFile::link(path("src"), path("src/sub/loop")));
     QDir().mkpath(path("dest"));
     ASSERT_TRUE(QFile::link(path("dest"), path("src/todest")));
+    ASSERT_TRUE(QFile::link(path("outside/secret.txt"), path("src/linked.txt")));
     EXPECT_TRUE(copy("*.txt", "", false, true, true));
     const std::vector<std::string> tree = treeOf(path("dest"));
     EXPECT_THAT(tree, ::testing::Contains("sub/c.txt"));
     EXPECT_THAT(tree, ::testing::Contains("sub/deep/d.txt"));
-    EXPECT_THAT(tree, ::testing::Not(::testing::Contains("sub/loop/a.txt")));
-    EXPECT_THAT(tree, ::testing::Not(::testing::Contains("todest/a.txt")));
-    EXPECT_LT(tree.size(), 20u);
-    EXPECT_THAT(log.taken(), ::testing::HasSubstr("Not entered again"));
-    QFile::remove(path("src/sub/loop"));
-    QFile::remove(path("src/todest"));
+    for (const char *linked : {"sub/loop/", "todest/", "linked.txt"})
+        EXPECT_THAT(tree, ::testing::Not(::testing::Contains(linked)));
+    const std::string skipped = log.taken();
+    for (const char *linked : {"src/sub/loop", "src/todest", "src/linked.txt"})
+        EXPECT_THAT(skipped, ::testing::HasSubstr("\tSkipped " + str(path(linked)) + ": links are not copied\n"));
+    for (const char *linked : {"src/sub/loop", "src/todest", "src/linked.txt"})
+        QFile::remove(path(linked));
 
+    // In the destination: a link where a folder goes is refused and fails the
+    // copy, the rest is still copied; a link where a file goes is replaced
+    // itself when files are overwritten.
+    QDir(path("dest")).removeRecursively();
+    QDir().mkpath(path("dest"));
+    ASSERT_TRUE(QFile::link(path("outside"), path("dest/sub")));
+    ASSERT_TRUE(QFile::link(path("outside/secret.txt"), path("dest/a.txt")));
+    EXPECT_FALSE(copy("*.txt", "", false, true, true));
+    EXPECT_THAT(log.taken(), ::testing::HasSubstr("ERROR: Destination directory is a link, nothing is written "
+                                                  "through it: "
+                                                  + str(path("dest/sub")) + "\n"));
+    EXPECT_EQ(preparetest::filesIn(path("outside")), (std::vector<std::string>{"secret.txt"}));
+    EXPECT_EQ(str(testsupport::readAll(path("outside/secret.txt"))), "secret");
+    EXPECT_FALSE(QFileInfo(path("dest/a.txt")).isSymLink());
+    EXPECT_EQ(str(testsupport::readAll(path("dest/a.txt"))), "a.txt");
+    EXPECT_TRUE(QFileInfo::exists(path("dest/other")));
+}
+
+TEST_F(CopyDirectory, CopiesIntoThemselvesAreRefused)
+{
     // A destination inside the source (or the source itself) is refused.
     for (const char *inside : {"src/sub/copy", "src"}) {
         EXPECT_FALSE(PrepareChapter::copyDirectory(src(), jovString(path(inside)), "", "", false, true, true,

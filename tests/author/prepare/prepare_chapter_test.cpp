@@ -178,6 +178,34 @@ TEST_F(PrepareChapterRun, SplitsTheSourcesAndMergesTheirTagMaps)
     EXPECT_EQ(tags[2], "More");
 }
 
+TEST_F(PrepareChapterRun, OptionalPartsThatAreMissingGetANoteOnALineOfItsOwn)
+{
+    // Only instructions, and a common folder with templates alone.
+    putChapter("<feature_set>other</feature_set>");
+    put(at("instructions_source/instructions.html"),
+        "<html>\n<head>\n<title>Pond</title>\n</head>\n<body>\n<!-- SECTION Intro Start -->\n<p>intro</p>\n"
+        "</body>\n</html>\n");
+    put(labs() + "/common/templates/a.xml", "a");
+    const RunOutcome outcome = run();
+    ASSERT_TRUE(outcome.ok);
+    EXPECT_EQ(read("shared/templates/a.xml"), "a");
+
+    EXPECT_EQ(outcome.log.find("ERROR"), std::string::npos) << outcome.log;
+    const std::string source = str(at("instructions_source"));
+    for (const std::string &note :
+         {"NOTE: No optional source " + source + "/wrappers*.html, nothing to split\n",
+          "NOTE: No optional source " + source + "/extensions*.html, nothing to split\n"})
+        EXPECT_THAT(outcome.log, ::testing::HasSubstr(note));
+    for (const char *folder : {"css", "xml", "js/app", "js/vornik", "js/lib"})
+        EXPECT_THAT(outcome.log, ::testing::HasSubstr("\nNOTE: Optional source directory not present, nothing copied: "
+                                                      + str(labs()) + "/common/" + folder + "\n"));
+    // Every message starts a line of its own.
+    for (const char *start : {"NOTE:", "Copying files/directories:", "Splitting content"}) {
+        for (size_t at = outcome.log.find(start); at != std::string::npos; at = outcome.log.find(start, at + 1))
+            EXPECT_EQ(outcome.log[at - 1], '\n') << start << " at " << at << " in " << outcome.log;
+    }
+}
+
 TEST_F(PrepareChapterRun, LinkedContentOnlyForSceneBasedChapters)
 {
     put(labs() + "/folivant_library/ponds/Definitions/lib.html", "library definition");

@@ -311,4 +311,28 @@ TEST(RealJava, PreparingASceneBasedModuleMakesEveryOutput)
     EXPECT_EQ(sceneIds, (Names{"Shore@Section_1", "Spreading@Section_1", "Nests@Section_2"}));
 }
 
+TEST(RealJava, APageNamedOutsideTheModuleIsNeitherListedNorPrinted)
+{
+    QTemporaryDir dir;
+    const QString module = dir.path() + "/labs/reed_marsh";
+    copyTree(QStringLiteral(VORNIK_TEST_FIXTURES "/author/reed_marsh"), module);
+    const QString sourcePath = module + "/instructions_source/instructions.html";
+    QByteArray source = testsupport::readAll(sourcePath);
+    source.replace("</body>", "<!-- PAGE ../../../outsidepage -->\n<p>Not a page of the chapter.</p>\n</body>");
+    ASSERT_TRUE(testsupport::writeAll(sourcePath, source));
+    ASSERT_TRUE(testsupport::writeAll(dir.path() + "/outsidepage.html",
+                                      "<html><body><h1>Outside</h1><p>Text of another folder.</p></body></html>\n"));
+    {
+        vornik::PrepareChapter chapter(jovTools::jovString(module + "/DazLog.txt"), jovTools::jovString(module),
+                                       jovTools::jovString(kSourceDir + "/xslt"), jovTools::jovString());
+        ASSERT_TRUE(chapter.processContent());
+        EXPECT_TRUE(chapter.makePrintableInstrux());
+    }
+    for (const char *list : {"file_list.xml", "tag-filename_map.xml", "linked_content_map.xml"})
+        EXPECT_EQ(str(testsupport::readAll(module + "/" + list)).find("outsidepage"), std::string::npos) << list;
+    const std::string printed = str(testsupport::readAll(module + "/instructions/print_chapter.html"));
+    EXPECT_THAT(printed, ::testing::HasSubstr("Nests among the stems"));
+    EXPECT_EQ(printed.find("Text of another folder"), std::string::npos);
+}
+
 } // namespace

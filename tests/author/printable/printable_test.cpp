@@ -251,4 +251,44 @@ TEST(PrintableInstrux, TheRealProcessorWritesTheFiveOutputs)
     EXPECT_EQ(str(media.at(1).parentNode().toElement().attribute("file")), "Spread.html");
 }
 
+TEST(PrintableInstrux, TheStylesheetsReadNoPageOutsideTheModule)
+{
+    QTemporaryDir dir;
+    const QString module = dir.path() + "/labs/marsh";
+    writePreparedModule(module);
+    ASSERT_TRUE(testsupport::writeAll(dir.path() + "/labs/outside.html",
+                                      "<html><body><h1>Outside</h1><p>Not of this module.<img src=\"o.png\"/></p>"
+                                      "</body></html>\n"));
+    // A map that names the outside page through ".." steps, in a file name
+    // and in a folder, as a page and as each kind of link.
+    QByteArray map = testsupport::readAll(module + "/linked_content_map.xml");
+    map.replace("  </Section>\n",
+                "    <Page index=\"2\" tag=\"Out\" file=\"../../outside.html\" folder=\"instructions\" title=\"O\"/>\n"
+                "    <Page index=\"3\" tag=\"Up\" file=\"outside.html\" folder=\"..\" title=\"U\"/>\n"
+                "  </Section>\n");
+    map.replace("</LinkedContentMap>",
+                "  <Link type=\"POPUP\" tag=\"Out\" file=\"../../outside.html\" folder=\"instructions\" title=\"O\"/>\n"
+                "  <Link type=\"DEFINITION\" tag=\"Up\" file=\"outside.html\" folder=\"..\" title=\"U\"/>\n"
+                "  <Link type=\"HINT\" tag=\"Out\" file=\"../outside.html\" folder=\"Hints/..\" title=\"O\"/>\n"
+                "</LinkedContentMap>");
+    ASSERT_TRUE(testsupport::writeAll(module + "/linked_content_map.xml", map));
+
+    const toolstest::ToolResult run = toolstest::runTool(
+        {"printable_instrux", "-module", module, "-xslt", QStringLiteral(VORNIK_SOURCE_DIR "/xslt")});
+    ASSERT_EQ(run.code, 0) << run.printed;
+    const std::vector<std::pair<const char *, const char *>> outputs = {
+        {"instructions/print_chapter.html", "Rhizomes spread."},
+        {"instructions/print_extensions.html", "Roofs of reed."},
+        {"instructions/print_glossary.html", "A root stem."},
+        {"instructions/print_hints.html", "Count the rings."},
+        {"save_media_snapshots_script.xml", "clip.mp4"},
+    };
+    for (const auto &output : outputs) {
+        const std::string text = toolstest::fileText(module + "/" + output.first);
+        EXPECT_THAT(text, ::testing::HasSubstr(output.second)) << output.first;
+        EXPECT_EQ(text.find("Not of this module"), std::string::npos) << output.first;
+        EXPECT_EQ(text.find("o.png"), std::string::npos) << output.first;
+    }
+}
+
 } // namespace

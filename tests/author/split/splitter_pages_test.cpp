@@ -311,6 +311,12 @@ TEST_F(SplitterPages, PageNamesFromTheSourcesStayInTheOutputFolder)
                              + "\n"),
                   std::string::npos)
             << name;
+    // A page that is not written is named in no list: the later tools would
+    // read its name as a file of the module.
+    EXPECT_EQ(read("file_list.xml"), "<File>ok.html</File> <Tag>ok</Tag> <SectionIndex>0</SectionIndex> "
+                                     "<SectionName></SectionName>\n");
+    EXPECT_EQ(read("tag-filename_map-instructions.xml"),
+              "<Tag-FilenameMap>\n\t<TagFile> <Tag>ok</Tag> <File>ok.html</File> </TagFile>\n</Tag-FilenameMap>\n");
 }
 
 TEST_F(SplitterPages, SplitsShareNoTemporaryFile)
