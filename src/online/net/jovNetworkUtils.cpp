@@ -179,7 +179,15 @@ jovNetworkUtils::jovNetworkUtils(ThreadClient)
     takeSharedSettings();
 }
 
-jovNetworkUtils::~jovNetworkUtils() = default;
+jovNetworkUtils::~jovNetworkUtils()
+{
+    // The access manager deletes the replies still running only after this
+    // body, when this object is a jovNetworkUtils no more: none of them may
+    // call back into it then.
+    const QList<QNetworkReply *> replies = findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies)
+        disconnect(reply, nullptr, this, nullptr);
+}
 
 jovNetworkUtils *jovNetworkUtils::init()
 {
