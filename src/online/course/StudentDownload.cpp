@@ -71,8 +71,7 @@ bool writeArrivedData(DownloadModuleCall &call)
         return true;
     const QByteArray data = call.reply->readAll();
     // The text of an error answer is no part of any archive.
-    const QVariant status = call.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (data.isEmpty() || (status.isValid() && !jovTools::httpSuccess(status.toInt())))
+    if (data.isEmpty() || jovTools::answeredWithHttpError(call.reply))
         return true;
     if (call.written + data.size() > call.expectedSize) {
         call.refusal = jovString("more than the ") + jovString::stringFromLong(long(call.expectedSize))
@@ -240,8 +239,7 @@ QNetworkReply *Student::downloadModule(const jovString &downloadFile, CoursePage
         if (!moduleDownload || moduleDownload->reply != reply)
             return;
         // The length of an error's text is no concern: the status answers.
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && !jovTools::httpSuccess(status.toInt()))
+        if (jovTools::answeredWithHttpError(reply))
             return;
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (!length.isValid() || length.toLongLong() == moduleDownload->expectedSize)

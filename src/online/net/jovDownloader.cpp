@@ -29,13 +29,6 @@ int clampToInt(qint64 value)
     return int(value);
 }
 
-// An HTTP answer whose status is not a success.
-bool answeredWithError(QNetworkReply *reply)
-{
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return status.isValid() && !httpSuccess(status.toInt());
-}
-
 } // namespace
 
 void jovDownloader::setProgressDialogMaker(ProgressDialogMaker maker)
@@ -172,7 +165,7 @@ bool jovDownloader::writeAvailable()
     if (!mFile || !mFile->isOpen() || !mReply)
         return true;
     const QByteArray data = mReply->readAll();
-    if (data.isEmpty() || answeredWithError(mReply))
+    if (data.isEmpty() || answeredWithHttpError(mReply))
         return true; // the text of an error answer is not the resource
     if (mExpectedSize >= 0 && mWritten + data.size() > mExpectedSize) {
         mFailed = true;
@@ -193,7 +186,7 @@ void jovDownloader::checkAnnouncedSize()
     if (!mReply || mExpectedSize < 0)
         return;
     // The length of an error's text is no concern: the status ends the transfer.
-    if (answeredWithError(mReply))
+    if (answeredWithHttpError(mReply))
         return;
     const QVariant header = mReply->header(QNetworkRequest::ContentLengthHeader);
     if (!header.isValid())

@@ -147,6 +147,12 @@ bool httpSuccess(int code)
     return code >= 200 && code <= 299;
 }
 
+bool answeredWithHttpError(const QNetworkReply *reply)
+{
+    const QVariant status = reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
+    return status.isValid() && !httpSuccess(status.toInt());
+}
+
 NetworkProbe NetworkProbe::parse(const jovString &probeString)
 {
     const QList<QByteArray> fields = probeString.toByteArray().split(',');
