@@ -169,8 +169,8 @@ void CloudEnvironment::setNetworkUp(bool up) const
 
 void CloudEnvironment::setAccount(const QString &host, const QString &user, const QString &key) const
 {
-    jovTools::jovProperty::setPropertyValue("cloud.identity.host", jovString(host));
-    jovTools::jovProperty::setPropertyValue("cloud.identity.user", jovString(user));
+    jovTools::jovDataHolder::setDataHolderValue("cloud.identity.host", jovString(host), "appsettings");
+    jovTools::jovDataHolder::setDataHolderValue("cloud.identity.user", jovString(user), "appsettings");
     jovTools::jovDataHolder::setDataHolderValue("cloud.identity.key", jovString(key), "appsettings");
 }
 

@@ -32,6 +32,8 @@ inline std::string str(const jovString &text)
 
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+// The permission bits of a file (e.g. 0600); -1 when there is no such file.
+int fileMode(const QString &path);
 QString sha256Hex(const QByteArray &bytes);
 
 // Runs the event loop until the condition holds or the time is up.

@@ -165,13 +165,27 @@ TEST_F(CloudStore, TheKeyComesFromTheStoredSettings)
     jovTools::jovDataHolder::clearAllDataHolders();
     loadProperties();
     jovTools::ApplicationSettings::loadApplicationSettings();
-    jovTools::jovProperty::setPropertyValue("cloud.identity.host",
-                                            jovString(QString("127.0.0.1:%1").arg(env->server().port())));
-    jovTools::jovProperty::setPropertyValue("cloud.identity.user", jovString(env->user()));
     env->setNetworkUp(true);
+    const jovString host(QString("127.0.0.1:%1").arg(env->server().port()));
+
+    // A lab or a page sets properties: they never name the identity host or
+    // the user, so the key goes nowhere they choose.
+    jovTools::jovProperty::setPropertyValue("cloud.identity.host", host);
+    jovTools::jovProperty::setPropertyValue("cloud.identity.user", jovString(env->user()));
+    env->clearRequests();
+    {
+        EXPECT_EQ(str(vornik::CloudStoreAccount::current().identityHost), "");
+        RackspaceTask task;
+        EXPECT_FALSE(task.isAuthenticated());
+        EXPECT_EQ(identityRequests(), 0);
+    }
+
+    jovTools::ApplicationSettings::setValue("cloud.identity.host", host);
+    jovTools::ApplicationSettings::setValue("cloud.identity.user", jovString(env->user()));
     EXPECT_EQ(str(vornik::CloudStoreAccount::current().apiKey), env->key().toStdString());
     RackspaceTask task;
     EXPECT_TRUE(task.isAuthenticated());
+    EXPECT_EQ(identityRequests(), 1);
 }
 
 TEST_F(CloudStore, ObjectsKeepTheirNamesAndEncodings)

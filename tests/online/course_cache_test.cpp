@@ -85,6 +85,10 @@ TEST_F(CourseCacheTest, SuccessfulReadsAskedForAndFailedWritesAreKeptAndSaved)
     EXPECT_EQ(1u, cachedPaths().size());
 
     call("get", "/restservices/foo", {{"cacheResponse", true}});
+    // A file readable by all (as earlier versions wrote them) is replaced as
+    // the owner's.
+    QFile::setPermissions(restFolder("42") + "/restservices-foo_get_200.rca",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     call("get", "/restservices/foo", {{"cacheResponse", true}, {"refreshResponse", true}}); // supersedes it
     const RecordingPage::Answer fromCache = call("get", "/restservices/foo", {{"cacheResponse", true}});
     EXPECT_EQ("cache", fromCache.property("source"));
@@ -100,6 +104,8 @@ TEST_F(CourseCacheTest, SuccessfulReadsAskedForAndFailedWritesAreKeptAndSaved)
     ASSERT_EQ(4, files.size()) << files.join(", ").toStdString();
     for (const QString &name : expected)
         EXPECT_TRUE(files.contains(name)) << name.toStdString();
+    for (const QString &name : files)
+        EXPECT_EQ(0600, fileMode(restFolder("42") + "/" + name)) << name.toStdString();
 
     // Listing: by status, verb in any case, and a pattern in the path.
     EXPECT_EQ(std::vector<std::string>({"put /restservices/foo 500", "post /restservices/mail 500"}),

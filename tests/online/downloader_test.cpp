@@ -5,6 +5,7 @@
 #include "OnlineTestSupport.h"
 
 #include "online/net/jovDownloader.h"
+#include "online/net/jovNetworkUtils.h"
 #include "jovTools/base/jovPrompt.h"
 
 #include <QEventLoop>
@@ -200,6 +201,21 @@ TEST_F(Downloader, ServerThatGoesQuietEndsAsAnError)
     ASSERT_EQ(downloader.events.size(), 2u);
     EXPECT_EQ(downloader.events[0], "error:Download timed out: nothing received for 200 ms");
     EXPECT_EQ(downloader.events[1], "finished(false)");
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST_F(Downloader, QuittingDuringATransferLeavesNothingBehind)
+{
+    const QString target = destination("big.bin");
+    auto downloader = std::make_unique<RecordingDownloader>();
+    ASSERT_NE(downloader->startHttpDownload(jovString(server->url("/slow/400000/2000")), jovString(target)), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !downloader->progress.empty(); }));
+
+    // The program quits: the network client goes first and takes the running
+    // reply with it, then the downloader goes.
+    jovTools::jovNetworkUtils::release();
+    pumpFor(20);
+    downloader.reset();
     EXPECT_FALSE(QFileInfo::exists(target));
 }
 

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 using namespace onlinetest;
@@ -58,10 +60,20 @@ protected:
             sha256 = sha256Hex(archive);
         if (size.isNull())
             size = QString::number(archive.size());
+        if (module.isEmpty())
+            listInManifest({});
+        else
+            listInManifest({{module, sha256, size}});
+    }
+
+    // Writes the manifest with entries of module, checksum and size; the
+    // table is fetched again on the next download.
+    void listInManifest(const std::vector<std::array<QString, 3>> &entries)
+    {
         QByteArray manifest = "<modules>\n";
-        if (!module.isEmpty())
-            manifest += "<module name=\"" + module.toUtf8() + "\"><version>1.0.0</version><url>x</url><sha256>"
-                        + sha256.toUtf8() + "</sha256><size>" + size.toUtf8() + "</size></module>\n";
+        for (const auto &entry : entries)
+            manifest += "<module name=\"" + entry[0].toUtf8() + "\"><version>1.0.0</version><url>x</url><sha256>"
+                        + entry[1].toUtf8() + "</sha256><size>" + entry[2].toUtf8() + "</size></module>\n";
         manifest += "</modules>\n";
         cloud->server().serve("manifest.xml", manifest);
         vornik::ModuleUpdater::sUpdateInfoMap.clear();
@@ -117,14 +129,22 @@ TEST_F(ModuleDownloadTest, RequestsRefusedBeforeAnythingIsWritten)
     setProperty("module.download.container", "nosuch");
     EXPECT_EQ("Unable to locate container: nosuch", download("mod.zip", page).error);
 
-    // A module folder is never taken for the archive.
+    // A module folder is never taken for the archive, nor a folder that
+    // stands where the archive would.
     setProperty("module.download.baseurl", cloud->server().url("/files").toStdString());
+    publish("mod.zip", moduleArchive("mod", "new"), "mod");
     makeModuleFolder(downloads(), "mod", "1.0.0", "installed");
     const RecordingPage::Answer folder = download("mod", page);
-    EXPECT_EQ(381, folder.status);
-    EXPECT_EQ(("Can't write to: " + downloads() + "/mod").toStdString(), folder.error);
+    EXPECT_EQ(382, folder.status);
+    EXPECT_EQ("Unknown archive format: mod", folder.error);
+    EXPECT_EQ("installed", readFile(downloads() + "/mod/data.txt").toStdString());
+    QDir().mkpath(downloads() + "/mod.zip");
+    const RecordingPage::Answer blocked = download("mod.zip", page);
+    EXPECT_EQ(381, blocked.status);
+    EXPECT_EQ(("Can't write to: " + downloads() + "/mod.zip").toStdString(), blocked.error);
     EXPECT_EQ("installed", readFile(downloads() + "/mod/data.txt").toStdString());
     QDir(downloads() + "/mod").removeRecursively();
+    QDir(downloads() + "/mod.zip").removeRecursively();
 
     // The student's network access reads its probe when first used.
     Student::logout("bob");
@@ -210,12 +230,23 @@ TEST_F(ModuleDownloadTest, ArchivesTheManifestDoesNotVouchForAreNotUnpacked)
         EXPECT_FALSE(QFileInfo::exists(downloads() + "/elsewhere.txt")) << c.name;
     }
 
-    // Another kind of file stays where it arrived, unpacked.
-    publish("mod.tar", "tar bytes", QString());
-    const RecordingPage::Answer other = download("mod.tar", page);
-    EXPECT_EQ(382, other.status);
-    EXPECT_EQ("Unknown archive format: mod.tar", other.error);
-    EXPECT_EQ("tar bytes", readFile(downloads() + "/mod.tar").toStdString());
+    // A reply without a length is stopped at the manifest's size.
+    listInManifest({{"mod", sha256Hex(good), "340"}});
+    const RecordingPage::Answer unsized = download(cloud->server().url("/unsized/100000/mod.zip"), page);
+    EXPECT_EQ(382, unsized.status);
+    EXPECT_EQ("Archive not verified: mod.zip", unsized.error);
+
+    // Nothing but a module archive is fetched at all: a page, say, never
+    // reaches the download folder, where it would pass for module content.
+    cloud->clearRequests();
+    for (const char *name : {"evil.html", "mod.tar"}) {
+        cloud->server().serve(name, "<script>steal()</script>");
+        const RecordingPage::Answer other = download(cloud->server().url(QString("/files/") + name), page);
+        EXPECT_EQ(382, other.status) << name;
+        EXPECT_EQ(std::string("Unknown archive format: ") + name, other.error);
+    }
+    EXPECT_EQ(0, cloud->requests("GET", "/files/(evil|mod)").size());
+    EXPECT_EQ(QStringList(), downloadedNames());
 }
 
 TEST_F(ModuleDownloadTest, AFailedDownloadOfTheStartModuleFallsBackToItsBaseCopy)
@@ -223,26 +254,32 @@ TEST_F(ModuleDownloadTest, AFailedDownloadOfTheStartModuleFallsBackToItsBaseCopy
     setProperty("startup.lab", "startmod");
     setProperty("module.download.baseurl", cloud->server().url("/files").toStdString());
     const QString base = app->addBaseModule("startmod", "1.0.0");
-    publish("unused.zip", "x", QString());
+    const QString anySum = sha256Hex("x");
+    listInManifest({{"other", anySum, "10"}, {"startmod", anySum, "10"}});
     const std::string before = str((*app)->getModulePath());
 
+    // Neither archive is on the server; nothing of a failed download stays.
     RecordingPage page;
     const RecordingPage::Answer other = download("other.zip", page);
     EXPECT_EQ(404, other.status);
     EXPECT_EQ("Not Found", other.error);
     EXPECT_EQ(before, str((*app)->getModulePath()));
+    EXPECT_EQ(QStringList(), downloadedNames());
 
     const RecordingPage::Answer start = download("startmod.zip", page);
     EXPECT_EQ(404, start.status);
     EXPECT_EQ(base.toStdString(), str((*app)->getModulePath()));
+    EXPECT_EQ(QStringList(), downloadedNames());
 }
 
 TEST_F(ModuleDownloadTest, OneDownloadAtATimeCancellingAndUnknownSizes)
 {
     RecordingPage page;
-    const QString slow = cloud->server().url("/slow/400000/3000");
+    const QString slow = cloud->server().url("/slow/400000/3000/slow.zip");
+    listInManifest({{"slow", sha256Hex(QByteArray(400000, 'x')), "400000"},
+                    {"unsized", sha256Hex(QByteArray(3000, 'x')), "3000"}});
     ASSERT_NE(nullptr, student->downloadModule(jovString(slow), &page, "first"));
-    const QString archive = downloads() + "/3000";
+    const QString archive = downloads() + "/slow.zip";
     EXPECT_EQ(archive.toStdString(), str(student->moduleDownloadPath()));
 
     // A second request while one runs.
@@ -264,10 +301,10 @@ TEST_F(ModuleDownloadTest, OneDownloadAtATimeCancellingAndUnknownSizes)
 
     // Without a size there is no share to give until the end.
     EventRecorder progress({"downloadprogress"});
-    const RecordingPage::Answer unsized = download(cloud->server().url("/unsized/3000"), page);
+    const RecordingPage::Answer unsized = download(cloud->server().url("/unsized/3000/unsized.zip"), page);
     EXPECT_EQ(382, unsized.status);
-    EXPECT_EQ("Unknown archive format: 3000", unsized.error);
-    EXPECT_EQ(3000, QFileInfo(archive).size());
+    EXPECT_EQ("Archive not verified: unsized.zip", unsized.error);
+    EXPECT_EQ(QStringList(), downloadedNames());
     // The size is known once everything has arrived.
     ASSERT_GE(progress.entries.size(), 2u);
     for (size_t i = 0; i + 1 < progress.entries.size(); ++i)
@@ -276,7 +313,6 @@ TEST_F(ModuleDownloadTest, OneDownloadAtATimeCancellingAndUnknownSizes)
 
     // A student logged out during a download leaves no page waiting for
     // it and no partial archive.
-    QFile::remove(archive);
     ASSERT_NE(nullptr, student->downloadModule(jovString(slow), &page, "gone"));
     const size_t answers = page.answers.size();
     Student::logout("bob");

@@ -466,7 +466,29 @@ TEST_F(ModuleUpdates, ArchiveThatFailsItsChecksChangesNothing)
              e.size = QString::number(e.size.toInt() + 1);
              return e;
          },
-         "is not the size in the update manifest", true},
+         "announces", true},
+        // The reply is bounded by the manifest: one announcing more is refused
+        // before anything is written, one without a length is stopped at the
+        // manifest's size, one that trickles fails at the update's deadline.
+        {"reply larger than the manifest says",
+         [](ModuleUpdates &t) {
+             ManifestEntry e = t.servedArchive("pond", "2.0.0", t.archiveOf("pond", "2.0.0", QByteArray(200000, 'x')));
+             e.size = "340";
+             return e;
+         },
+         "announces", true},
+        {"reply without a length, larger than the manifest says",
+         [](ModuleUpdates &t) {
+             return ManifestEntry{"pond", "2.0.0", t.server->url("/unsized/100000/pond.zip"), sha256Hex("x"), "340"};
+         },
+         "larger than the expected 340 bytes", true},
+        {"reply that trickles past the deadline",
+         [](ModuleUpdates &t) {
+             jovProperty::setPropertyValue("runtime.update.timeout.secs", "0.4");
+             return ManifestEntry{"pond", "2.0.0", t.server->url("/slow/10/60000/pond.zip"), sha256Hex(QByteArray(10, 'x')),
+                                  "10"};
+         },
+         "did not finish within 400 ms", true},
         {"entry outside the module's folder",
          [](ModuleUpdates &t) {
              QTemporaryDir staging;
@@ -514,6 +536,7 @@ TEST_F(ModuleUpdates, ArchiveThatFailsItsChecksChangesNothing)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         jovProperty::setPropertyValue("runtime.update.max.unpacked.mb", "");
+        jovProperty::setPropertyValue("runtime.update.timeout.secs", "");
         QDir(app->downloads()).removeRecursively();
         makeModuleFolder(app->downloads(), "pond", "1.0.0", "downloaded copy");
         const std::vector<std::string> before = treeOf(app->downloads());
@@ -523,6 +546,7 @@ TEST_F(ModuleUpdates, ArchiveThatFailsItsChecksChangesNothing)
 
         const Report report = update("pond");
         EXPECT_NE(report.error.find(c.errorPart), std::string::npos) << report.error;
+        EXPECT_EQ(report.path, downloaded("pond").toStdString()); // the lab loads the copy at hand
         EXPECT_EQ(archiveRequests().size(), c.requested ? 1 : 0);
         QFile::remove(app->downloads() + "/pond_update.log");
         EXPECT_EQ(treeOf(app->downloads()), before);

@@ -186,7 +186,11 @@ TEST_F(RestCallRecordTest, TimersFollowThePropertiesAndTimeOutsSetTheState)
         const char *seconds; // null: absent
         int millis;          // 0: no timer
     };
-    for (const TimerCase &c : std::vector<TimerCase>{{nullptr, 0}, {"0", 0}, {"-1", 0}, {"2.5", 2500}, {"0.7", 700}}) {
+    // Unset (or unreadable), a call still ends after a minute; only 0 or less
+    // lets it wait for ever.
+    const std::vector<TimerCase> timerCases = {{nullptr, 60000}, {"", 60000}, {"soon", 60000}, {"0", 0},
+                                               {"-1", 0},        {"2.5", 2500}, {"0.7", 700}};
+    for (const TimerCase &c : timerCases) {
         SCOPED_TRACE(c.seconds ? c.seconds : "absent");
         if (c.seconds)
             jovProperty::setPropertyValue("rest.timeout.secs", c.seconds);
@@ -198,6 +202,16 @@ TEST_F(RestCallRecordTest, TimersFollowThePropertiesAndTimeOutsSetTheState)
             EXPECT_EQ(c.millis, call.responseTimer.interval());
         }
         call.reply->abort();
+    }
+
+    // The repository's properties give the time-out themselves.
+    {
+        std::unique_ptr<jovTools::jovXMLElement> shipped(
+            jovTools::jovXMLElement::createFromFile(VORNIK_SOURCE_DIR "/labs/jovProps.xml", false, false));
+        ASSERT_TRUE(shipped);
+        jovProperty::setPropertyValue("rest.timeout.secs", "");
+        jovProperty::loadProperties(shipped.get());
+        EXPECT_GT(vornik::restTimeoutMillis("rest.timeout.secs"), 0);
     }
 
     // Progress: nothing for 0 bytes; a part restarts the progress timer; all

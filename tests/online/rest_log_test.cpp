@@ -115,6 +115,29 @@ TEST_F(SessionLogTest, EntriesAreEncipheredUnderTheSettingsKeyAndReadBackInPlain
     EXPECT_FALSE(elsewhere.decryptLog());
 }
 
+TEST_F(SessionLogTest, LogFilesAreForTheirOwnerOnly)
+{
+    Logger logger(jovString(logs), "_REST_LOG");
+    ASSERT_TRUE(logger.log("enciphered"));
+    jovProperty::setPropertyValue("restservice.log.unencrypted", "true");
+    ASSERT_TRUE(logger.log("plain"));
+    // Files of an earlier run, readable by all, are replaced as the owner's.
+    for (const QString &earlier : {logs + "/_REST_LOG", logs + "/_REST_LOG.xml"}) {
+        writeFile(earlier, "earlier");
+        QFile::setPermissions(earlier, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                           | QFileDevice::ReadOther);
+    }
+    ASSERT_TRUE(logger.collectLogs(QDateTime::fromMSecsSinceEpoch(0), -1));
+    ASSERT_TRUE(logger.decryptLog());
+
+    std::vector<QString> files = {logs + "/_REST_LOG", logs + "/_REST_LOG.xml"};
+    for (const std::string &entry : entryFiles())
+        files.push_back(logs + "/" + QString::fromStdString(entry));
+    ASSERT_EQ(4u, files.size());
+    for (const QString &file : files)
+        EXPECT_EQ(0600, fileMode(file)) << file.toStdString();
+}
+
 TEST_F(SessionLogTest, KeysAreKeptInTheSettingsAcrossARestart)
 {
     const std::string logKey = str(CourseSecrets::logKey());

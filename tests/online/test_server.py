@@ -90,7 +90,8 @@ def hang(handler, match):
 
 
 def slow(handler, match):
-    """Sends the given number of bytes in ten parts over the given milliseconds."""
+    """Sends the given number of bytes in ten parts over the given milliseconds
+    (a last step of the path, a file name, is not read)."""
     size = int(match.group("bytes"))
     pause = int(match.group("ms")) / 1000.0 / 10
     handler.send_response(200)
@@ -108,7 +109,8 @@ def slow(handler, match):
 
 def unsized(handler, match):
     """Sends the given number of bytes without telling their size first, in
-    two parts with a pause between them, then closes the connection."""
+    two parts with a pause between them, then closes the connection (a last
+    step of the path, a file name, is not read)."""
     size = int(match.group("bytes"))
     handler.send_response(200)
     handler.send_header("Content-Type", "application/octet-stream")
@@ -279,8 +281,8 @@ ROUTES = [
     ({"GET", "HEAD"}, r"/files/(?P<name>[^?]+)(\?.*)?", serve_file, True),
     (ANY, r"/status/(?P<code>\d{3})(\?.*)?", status, True),
     (ANY, r"/hang/(?P<ms>\d+)(\?.*)?", hang, True),
-    ({"GET"}, r"/slow/(?P<bytes>\d+)/(?P<ms>\d+)", slow, True),
-    ({"GET"}, r"/unsized/(?P<bytes>\d+)", unsized, True),
+    ({"GET"}, r"/slow/(?P<bytes>\d+)/(?P<ms>\d+)(/[^/?]+)?", slow, True),
+    ({"GET"}, r"/unsized/(?P<bytes>\d+)(/[^/?]+)?", unsized, True),
     (ANY, r"/echo(/.*)?(\?.*)?", echo, True),
     # As a proxy: the target is an absolute address.
     (ANY, r"http://.*", echo, True),

@@ -289,6 +289,20 @@ TEST_F(Settings, SetValueStoresEnciphersAndBroadcasts)
     EXPECT_FALSE(plain.Contains("<Group name=\"properties\""));
 }
 
+TEST_F(Settings, TheFileIsForItsOwnerOnly)
+{
+    // The cipher's key is in the program: the file's mode keeps it private,
+    // also when it replaces a file that others could read.
+    const QString path = ApplicationSettings::getApplicationSettingsFilePath().toQString();
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    new jovProperty("volume", "3");
+    ApplicationSettings::setValue("volume", "11");
+    EXPECT_EQ(ownerOnly, QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser));
+    ASSERT_TRUE(QFile::setPermissions(path, ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ApplicationSettings::setValue("volume", "12");
+    EXPECT_EQ(ownerOnly, QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser));
+}
+
 TEST_F(Settings, LoadingTakesOnlySettingsThatNameAPropertyOrSetting)
 {
     new jovProperty("theme", "light");

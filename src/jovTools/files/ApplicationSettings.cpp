@@ -3,6 +3,7 @@
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/files/jovFileUtils.h"
+#include "jovTools/files/jovTextFile.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/text/jovTimestamp.h"
 #include "jovTools/base/jovPrompt.h"
@@ -65,6 +66,8 @@ bool ApplicationSettings::loadApplicationSettings()
     const bool kept = QFile::rename(path.toQString(), aside.toQString())
                       || QFile::copy(path.toQString(), aside.toQString());
     if (kept) {
+        // It holds the same secrets as the settings file.
+        QFile::setPermissions(aside.toQString(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         jovPrompt::alert("Settings could not be read",
                          jovString("Your settings file could not be read and was kept as ") + aside
                              + ". The program starts with default settings.");
@@ -79,8 +82,11 @@ bool ApplicationSettings::loadApplicationSettings()
 void ApplicationSettings::setValue(const jovString &key, const jovString &value)
 {
     jovDataHolder::setDataHolderValue(key, value, kSettingsGroup);
-    jovDataHolder::writeToXmlFile(kSettingsGroup, getApplicationSettingsFilePath(), getSettingsKey(),
-                                  jovString());
+    // The cipher's key is built into the program: the file's mode is what
+    // keeps the secrets in it to their owner.
+    jovString path = getApplicationSettingsFilePath();
+    jovString text = jovDataHolder::toXmlString(kSettingsGroup, jovString());
+    jovTextFile::writePrivateTextToFile(path, text, false, getSettingsKey());
     ListenerEventArgs args;
     args["Setting"] = key;
     args["Value"] = value;

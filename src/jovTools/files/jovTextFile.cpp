@@ -165,6 +165,17 @@ bool jovTextFile::readTextFromFile(jovString &path, jovString *text, jovString k
 
 bool jovTextFile::writeTextToFile(jovString &path, jovString &text, bool compress, jovString key, jovString oldKey)
 {
+    return writeWholeText(path, text, compress, key, oldKey, false);
+}
+
+bool jovTextFile::writePrivateTextToFile(jovString &path, jovString &text, bool compress, jovString key)
+{
+    return writeWholeText(path, text, compress, key, jovString(), true);
+}
+
+bool jovTextFile::writeWholeText(jovString &path, jovString &text, bool compress, const jovString &key,
+                                 const jovString &oldKey, bool ownerOnly)
+{
     if (!key.IsEmpty())
         compress = true;
     dropFilePrefix(path);
@@ -204,6 +215,10 @@ bool jovTextFile::writeTextToFile(jovString &path, jovString &text, bool compres
     QSaveFile file(target);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // Set on the new copy before any byte is in it; the copy then replaces
+    // the old file whatever mode that had.
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     if (file.write(bytes) != bytes.size())
         return false; // the unfinished copy is discarded, the old file stays

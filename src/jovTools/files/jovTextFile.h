@@ -64,6 +64,10 @@ public:
     // including a wrapped text that `oldKey` cannot undo.
     static bool writeTextToFile(jovString &path, jovString &text, bool compress = false, jovString key = jovString(),
                                 jovString oldKey = jovString());
+    // writeTextToFile for a file only its owner may read and write (mode
+    // 0600), also when it replaces a file of another mode.
+    static bool writePrivateTextToFile(jovString &path, jovString &text, bool compress = false,
+                                       jovString key = jovString());
     // Data tags in path (changed for the caller) and text are replaced first.
     static bool appendTextToFile(jovString &path, jovString text);
     // The first `count` bytes, tabs, line ends and blanks left out when asked.
@@ -78,6 +82,9 @@ public:
     static bool decompressTextFromFile(jovString path, jovString *text);
 
 private:
+    static bool writeWholeText(jovString &path, jovString &text, bool compress, const jovString &key,
+                               const jovString &oldKey, bool ownerOnly);
+
     QFile *mFile = nullptr;
     jovString mPath;
 };

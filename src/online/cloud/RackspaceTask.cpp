@@ -3,7 +3,6 @@
 #include "online/net/jovNetworkUtils.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovProperty.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -141,9 +140,10 @@ CloudStoreAccount CloudStoreAccount::current()
         return record.account;
     }
     CloudStoreAccount account;
-    account.identityHost = jovTools::jovProperty::getPropertyValue(kIdentityHostSetting);
-    account.userName = jovTools::jovProperty::getPropertyValue(kUserSetting);
-    // Only the application settings: a lab's properties never give the key.
+    // Only the application settings: a lab's or a page's properties never
+    // name the account, nor the host its key is sent to.
+    account.identityHost = jovTools::jovDataHolder::getDataHolderValue(kIdentityHostSetting, kSettingsGroup);
+    account.userName = jovTools::jovDataHolder::getDataHolderValue(kUserSetting, kSettingsGroup);
     account.apiKey = jovTools::jovDataHolder::getDataHolderValue(kKeySetting, kSettingsGroup);
     QMutexLocker lock(&record.lock);
     record.account = account;

@@ -19,10 +19,10 @@
 //   any other: the HTTP status as received
 //
 // The identity service's host, the user name and the API key are settings a
-// deployment fills: "cloud.identity.host" and "cloud.identity.user" through
-// the property lookup, "cloud.identity.key" only from the (enciphered)
-// application settings, never from a properties file. Without all three no
-// identity request is made. Tokens and keys are never written anywhere.
+// deployment fills: "cloud.identity.host", "cloud.identity.user" and
+// "cloud.identity.key" come only from the application settings, never from
+// properties, which labs and pages can set. Without all three no identity
+// request is made. Tokens and keys are never written anywhere.
 //
 // One authentication serves the whole process: its result is kept in a
 // shared record (under a lock), so later tasks send no identity request. A

@@ -5,8 +5,10 @@
 #include "online/course/CoursePage.h"
 #include "jovTools/text/jovString.h"
 
+#include <QNetworkReply>
+#include <QPointer>
+
 class QFile;
-class QNetworkReply;
 
 namespace vornik {
 
@@ -23,10 +25,16 @@ public:
     // The full path of the archive being written.
     jovTools::jovString filePath;
     // The running request; released (deferred) when the download ends.
-    QNetworkReply *reply = nullptr;
+    // Cleared when its access manager deletes it first (at quitting).
+    QPointer<QNetworkReply> reply;
     jovTools::jovString callback;
     // The archive, open for writing; owned.
     QFile *file = nullptr;
+    // The archive's size in the update manifest, and what has been written.
+    qint64 expectedSize = 0;
+    qint64 written = 0;
+    // Why the arriving archive was refused before its end; empty while not.
+    jovTools::jovString refusal;
 };
 
 } // namespace vornik

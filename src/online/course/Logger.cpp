@@ -21,6 +21,16 @@ namespace {
 
 const char *const kLogPlainSuffix = "__PT__";
 
+// The logs hold what the course server was told and answered: their files
+// are for their owner only, whatever the cipher.
+const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Set on an open file before anything is written to it.
+bool ownerOnly(QFile &file)
+{
+    return file.setPermissions(kOwnerOnly);
+}
+
 // A session's start time; -1 for a name that is not wholly digits or too
 // long to be a time.
 long long logSessionTime(const jovString &name)
@@ -101,7 +111,8 @@ bool Logger::log(const jovString &text)
     jovFileUtils::createDir(mLogsFolder + "/" + mSession);
     QFile file(path.toQString());
     const QByteArray &bytes = content.toByteArray();
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && ownerOnly(file)
+                   && file.write(bytes) == bytes.size();
     written = file.isOpen() && file.flush() && written;
     file.close();
     if (!written)
@@ -139,6 +150,8 @@ bool Logger::collectLogs(const QDateTime &since, int count)
 
     const bool zipped = jovTools::jovZipUtils::zip(getArchivePath(), temp);
     jovFileUtils::remove(temp);
+    if (zipped)
+        QFile::setPermissions(getArchivePath().toQString(), kOwnerOnly);
     return zipped;
 }
 
@@ -148,7 +161,7 @@ bool Logger::decryptLog()
     if (!jovFileUtils::fileExists(archive) || jovFileUtils::isDir(archive))
         return false;
     QFile output((archive + ".xml").toQString());
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate) || !ownerOnly(output))
         return false;
 
     LoggerBusyCursor busy;

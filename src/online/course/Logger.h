@@ -9,8 +9,9 @@
 // in the session. Entries are enciphered with the REST log key of the
 // application settings unless the property "restservice.log.unencrypted" is
 // set. Chosen sessions are collected into the zip archive {logs}/{base},
-// which decryptLog turns into the readable {logs}/{base}.xml. Main thread
-// only; every operation is synchronous.
+// which decryptLog turns into the readable {logs}/{base}.xml. Entries, the
+// archive and the readable file are for their owner only (mode 0600). Main
+// thread only; every operation is synchronous.
 
 #include "jovTools/text/jovString.h"
 

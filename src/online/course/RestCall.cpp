@@ -43,13 +43,17 @@ bool pageArgumentFlag(const QJsonValue &value)
     return false;
 }
 
+// How long a call waits for its answer when "rest.timeout.secs" is not set.
+const double kDefaultRestTimeoutSecs = 60.0;
+
 } // namespace
 
-int restTimeoutMillis(const char *property)
+int restTimeoutMillis(const char *property, double defaultSeconds)
 {
     bool isNumber = false;
-    const double seconds = jovTools::jovProperty::getPropertyValue(property).ToDouble(&isNumber);
-    if (!isNumber || !(seconds > 0.0))
+    const double given = jovTools::jovProperty::getPropertyValue(property).ToDouble(&isNumber);
+    const double seconds = isNumber ? given : defaultSeconds;
+    if (!(seconds > 0.0))
         return 0;
     // Whole milliseconds, cut toward zero; the small allowance keeps decimal
     // seconds such as 0.7 from losing a millisecond to their binary form.
@@ -124,7 +128,9 @@ void RestCall::setReply(QNetworkReply *newReply)
     connect(reply, &QNetworkReply::finished, this, &RestCall::stopTimeoutTimers);
     connect(reply, &QNetworkReply::downloadProgress, this, &RestCall::onDownloadProgress);
     replyState = Waiting;
-    const int millis = restTimeoutMillis("rest.timeout.secs");
+    // Unset, a call still ends: a stalled server must not leave a page
+    // waiting for ever.
+    const int millis = restTimeoutMillis("rest.timeout.secs", kDefaultRestTimeoutSecs);
     if (millis > 0)
         responseTimer.start(millis);
 }

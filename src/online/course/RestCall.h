@@ -51,7 +51,7 @@ public:
 
     void deleteReply();
     // Attaches the network reply of a sent call and starts the response
-    // timer ("rest.timeout.secs", when above 0).
+    // timer ("rest.timeout.secs", 60 s when unset; none when 0 or less).
     void setReply(QNetworkReply *reply);
     bool success() const;
 
@@ -110,8 +110,9 @@ private:
     CoursePage::Handle mBridgeHandle;
 };
 
-// The number of whole milliseconds in a property that gives seconds; 0 when
-// the property is absent, not a number, or not above 0.
-int restTimeoutMillis(const char *property);
+// The number of whole milliseconds in a property that gives seconds, read
+// as `defaultSeconds` when the property is absent or not a number; 0 when
+// that is not above 0.
+int restTimeoutMillis(const char *property, double defaultSeconds = 0.0);
 
 } // namespace vornik

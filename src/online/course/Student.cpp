@@ -451,10 +451,7 @@ bool Student::saveLocalRestCredentials()
     if (path.IsEmpty())
         return false;
     jovString text(CourseSecrets::makeCredentials(password, userId));
-    if (!jovTools::jovTextFile::writeTextToFile(path, text, false))
-        return false;
-    QFile::setPermissions(path.toQString(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    return jovTools::jovTextFile::writePrivateTextToFile(path, text, false);
 }
 
 bool Student::loadLocalRestCredentials(CoursePage *bridge)

@@ -182,7 +182,7 @@ bool Student::saveRestCall(RestCall *call)
     if (path.IsEmpty())
         return false;
     jovString text = call->toXmlString(true);
-    return jovTools::jovTextFile::writeTextToFile(path, text, true, createCipher(userId));
+    return jovTools::jovTextFile::writePrivateTextToFile(path, text, true, createCipher(userId));
 }
 
 bool Student::loadRestCalls(CoursePage *bridge, const jovString &folder)

@@ -1,6 +1,9 @@
 // A student's module download for a page: the archive is streamed into the
 // download folder, checked against the module update manifest, unpacked
-// there, and the page is answered with the module's folder.
+// there, and the page is answered with the module's folder. Only an archive
+// the manifest can vouch for is fetched at all, no more than its size in the
+// manifest reaches the disk, and whatever is not unpacked from a verified
+// archive is removed again.
 #include "online/course/Student.h"
 
 #include "app/runtime/VornikApp.h"
@@ -60,14 +63,31 @@ jovString moduleOfArchive(const jovString &fileName)
     return fileName.BeforeLast(jovString(".zip"), true);
 }
 
-// What has arrived goes to the archive file, piece by piece.
-void writeArrivedData(DownloadModuleCall &call)
+// What has arrived goes to the archive file, piece by piece, up to the size
+// in the manifest; false (nothing written) for a piece that goes past it.
+bool writeArrivedData(DownloadModuleCall &call)
 {
     if (!call.reply || !call.reply->isOpen())
-        return;
+        return true;
     const QByteArray data = call.reply->readAll();
-    if (call.file && call.file->isOpen() && !data.isEmpty())
+    // The text of an error answer is no part of any archive.
+    if (data.isEmpty() || jovTools::answeredWithHttpError(call.reply))
+        return true;
+    if (call.written + data.size() > call.expectedSize) {
+        call.refusal = jovString("more than the ") + jovString::stringFromLong(long(call.expectedSize))
+                       + " bytes of the update manifest arrived";
+        return false;
+    }
+    if (call.file && call.file->isOpen())
         call.file->write(data);
+    call.written += data.size();
+    return true;
+}
+
+void reportRefusedArchive(const jovString &path, const jovString &refusal)
+{
+    std::printf("Module archive refused: %s: %s\n", path.toCString(), refusal.toCString());
+    std::fflush(stdout);
 }
 
 jovString jsonText(const jovString &text)
@@ -136,13 +156,26 @@ QNetworkReply *Student::downloadModule(const jovString &downloadFile, CoursePage
         url = base + "/" + fileName;
     }
 
-    // The archive is checked against the manifest when it arrives; a module
+    // Only a module archive the manifest vouches for is fetched: its entry
+    // bounds the download and checks the archive when it arrives. A module
     // the table does not know yet may have been added since it was fetched.
     const jovString module = moduleOfArchive(fileName);
-    if (!module.IsEmpty()) {
-        const auto entry = ModuleUpdater::sUpdateInfoMap.find(module);
-        if (entry == ModuleUpdater::sUpdateInfoMap.end() || !ModuleUpdater::entryCanVerify(entry->second))
-            ModuleUpdater::LoadUpdateInfo();
+    if (module.IsEmpty()) {
+        answer(382, jovString("Unknown archive format: ") + fileName);
+        return nullptr;
+    }
+    ModuleUpdateInfo entry;
+    const auto findEntry = [&module, &entry] {
+        const auto found = ModuleUpdater::sUpdateInfoMap.find(module);
+        if (found == ModuleUpdater::sUpdateInfoMap.end() || !ModuleUpdater::entryCanVerify(found->second))
+            return false;
+        entry = found->second;
+        return true;
+    };
+    bool vouched = findEntry();
+    if (!vouched) {
+        ModuleUpdater::LoadUpdateInfo();
+        vouched = findEntry();
     }
     // The waits above let pages call in again.
     if (mRetired) {
@@ -153,6 +186,12 @@ QNetworkReply *Student::downloadModule(const jovString &downloadFile, CoursePage
         answer(491, jovString("Download in progress for module") + downloadFile);
         return nullptr;
     }
+    if (!vouched) {
+        reportRefusedArchive(url, jovString("the update manifest has no checksum and size for ") + module);
+        answer(382, jovString("Archive not verified: ") + fileName);
+        return nullptr;
+    }
+    const qint64 expectedSize = entry.size.toByteArray().toLongLong();
 
     // 6-8. The archive file; an earlier copy is kept beside it.
     const jovString folder = VornikApp::getDownloadModuleDir(true);
@@ -179,6 +218,7 @@ QNetworkReply *Student::downloadModule(const jovString &downloadFile, CoursePage
     call->filePath = path;
     call->callback = callbackId;
     call->file = file.release();
+    call->expectedSize = expectedSize;
     QNetworkReply *reply = network->sendRequest(jovTools::RT_GET, url, 5000, jovString(), jovString());
     if (!reply) {
         call->file->close();
@@ -193,6 +233,22 @@ QNetworkReply *Student::downloadModule(const jovString &downloadFile, CoursePage
     connect(reply, &QNetworkReply::finished, this, &Student::onDownloadModuleFinished);
     connect(reply, &QNetworkReply::downloadProgress, this, &Student::onDownloadModuleProgress);
     connect(reply, &QIODevice::readyRead, this, &Student::onDownloadModuleReadyRead);
+    // A reply that announces another length than the manifest's is refused
+    // before any of it is written.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        if (!moduleDownload || moduleDownload->reply != reply)
+            return;
+        // The length of an error's text is no concern: the status answers.
+        if (jovTools::answeredWithHttpError(reply))
+            return;
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!length.isValid() || length.toLongLong() == moduleDownload->expectedSize)
+            return;
+        moduleDownload->refusal = jovString("the reply announces ") + jovString::stringFromLong(long(length.toLongLong()))
+                                  + " bytes, the update manifest "
+                                  + jovString::stringFromLong(long(moduleDownload->expectedSize));
+        reply->abort(); // finishes the download at once
+    });
     return reply;
 }
 
@@ -200,7 +256,8 @@ void Student::onDownloadModuleReadyRead()
 {
     if (!moduleDownload || !moduleDownload->reply || sender() != moduleDownload->reply)
         return;
-    writeArrivedData(*moduleDownload);
+    if (!writeArrivedData(*moduleDownload))
+        moduleDownload->reply->abort(); // finishes the download at once
 }
 
 void Student::onDownloadModuleProgress(qint64 received, qint64 total)
@@ -218,7 +275,8 @@ void Student::onDownloadModuleFinished()
 {
     if (!moduleDownload || sender() != moduleDownload->reply)
         return;
-    writeArrivedData(*moduleDownload);
+    if (moduleDownload->refusal.IsEmpty())
+        writeArrivedData(*moduleDownload);
 
     // The download ends here: later requests may start a new one while the
     // page is answered.
@@ -239,14 +297,17 @@ void Student::onDownloadModuleFinished()
     jovString error;
     bool succeeded = false;
     call->file->close();
-    if (reply->error() != QNetworkReply::NoError) {
+    if (!call->refusal.IsEmpty()) {
+        reportRefusedArchive(path, call->refusal);
+        status = 382;
+        error = jovString("Archive not verified: ") + fileName;
+    } else if (reply->error() != QNetworkReply::NoError) {
         switch (reply->error()) {
         case QNetworkReply::TimeoutError:
             status = 408;
             error = "Download timeout";
             break;
         case QNetworkReply::OperationCanceledError:
-            QFile::remove(archive);
             status = 380;
             error = "Aborted download";
             break;
@@ -257,9 +318,6 @@ void Student::onDownloadModuleFinished()
             break;
         }
         }
-    } else if (module.IsEmpty()) {
-        status = 382;
-        error = jovString("Unknown archive format: ") + fileName;
     } else {
         // Nothing is unpacked that the manifest does not vouch for.
         const auto entry = ModuleUpdater::sUpdateInfoMap.find(module);
@@ -267,21 +325,20 @@ void Student::onDownloadModuleFinished()
                                       ? jovString("The update manifest has no entry for ") + module
                                       : ModuleUpdater::verifyArchive(path, entry->second, module);
         if (!refusal.IsEmpty()) {
-            std::printf("Module archive refused: %s: %s\n", path.toCString(), refusal.toCString());
-            std::fflush(stdout);
-            QFile::remove(archive);
+            reportRefusedArchive(path, refusal);
             status = 382;
             error = jovString("Archive not verified: ") + fileName;
         } else if (!jovTools::jovZipUtils::unzip(path, folder)) {
             status = 382;
             error = jovString("Unable to unzip: ") + path;
         } else {
-            QFile::remove(archive);
             status = 200;
             response = jovString("{\"moduleDirectory\": ") + jsonText(path.BeforeLast('.', false)) + "}";
             succeeded = true;
         }
     }
+    // The archive never stays: unpacked, or not vouched for.
+    QFile::remove(archive);
 
     call->file->deleteLater();
     call->file = nullptr;

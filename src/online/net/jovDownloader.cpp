@@ -46,11 +46,15 @@ jovDownloader::~jovDownloader()
     if (mWatch && mDialog)
         disconnect(mDialog, &jovDownloadProgressDialog::canceled, this, &jovDownloader::cancelDownload);
     mDialog = nullptr; // the owner view's widget deletes it
+    // A watched transfer that never ended leaves no partial file behind.
+    const bool unfinished = mWatch && mFile;
     delete mFile;
     mFile = nullptr;
+    if (unfinished)
+        QFile::remove(mDestination.toQString());
     if (mReply) {
-        disconnect(mReply, nullptr, this, nullptr);
-        delete mReply;
+        disconnect(mReply.data(), nullptr, this, nullptr);
+        delete mReply.data();
         mReply = nullptr;
     }
 }
@@ -58,6 +62,16 @@ jovDownloader::~jovDownloader()
 void jovDownloader::setInactivityTimeout(int milliseconds)
 {
     mInactivityTimeout = milliseconds < 0 ? 0 : milliseconds;
+}
+
+void jovDownloader::setDeadline(int milliseconds)
+{
+    mDeadline = milliseconds < 0 ? 0 : milliseconds;
+}
+
+void jovDownloader::setExpectedSize(qint64 bytes)
+{
+    mExpectedSize = bytes < 0 ? -1 : bytes;
 }
 
 QNetworkReply *jovDownloader::startHttpDownload(const jovString &url, const jovString &destination,
@@ -85,7 +99,8 @@ QNetworkReply *jovDownloader::startHttpDownload(const jovString &url, const jovS
 
     // 3. The request goes out without headers.
     mCancelled = false;
-    mTimedOut = false;
+    mFailed = false;
+    mWritten = 0;
     mErrorText = jovString();
     mDestination = destination;
     mReply = jovNetUtils()->sendRequest(RT_GET, url, 30000, jovString(), jovString());
@@ -98,6 +113,7 @@ QNetworkReply *jovDownloader::startHttpDownload(const jovString &url, const jovS
     connect(reply, &QNetworkReply::readyRead, this, &jovDownloader::downloadReadyRead);
     connect(reply, &QNetworkReply::downloadProgress, this, &jovDownloader::downloadProgress);
     connect(reply, &QNetworkReply::errorOccurred, this, &jovDownloader::error);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &jovDownloader::checkAnnouncedSize);
     if (mInactivityTimeout > 0) {
         if (!mInactivity) {
             mInactivity = new QTimer(this);
@@ -105,6 +121,16 @@ QNetworkReply *jovDownloader::startHttpDownload(const jovString &url, const jovS
             connect(mInactivity, &QTimer::timeout, this, &jovDownloader::onInactive);
         }
         mInactivity->start(mInactivityTimeout);
+    }
+    if (mDeadline > 0) {
+        if (!mDeadlineTimer) {
+            mDeadlineTimer = new QTimer(this);
+            mDeadlineTimer->setSingleShot(true);
+            connect(mDeadlineTimer, &QTimer::timeout, this, [this] {
+                failTransfer(jovString("Download did not finish within ") + sfi(mDeadline) + " ms");
+            });
+        }
+        mDeadlineTimer->start(mDeadline);
     }
 
     // 6. With an owner view the progress dialog stands over the transfer
@@ -139,13 +165,45 @@ bool jovDownloader::writeAvailable()
     if (!mFile || !mFile->isOpen() || !mReply)
         return true;
     const QByteArray data = mReply->readAll();
-    if (data.isEmpty())
-        return true;
+    if (data.isEmpty() || answeredWithHttpError(mReply))
+        return true; // the text of an error answer is not the resource
+    if (mExpectedSize >= 0 && mWritten + data.size() > mExpectedSize) {
+        mFailed = true;
+        mErrorText = jovString("The download is larger than the expected ") + jovString::stringFromLong(long(mExpectedSize))
+                     + " bytes";
+        return false;
+    }
     if (mFile->write(data) != data.size()) {
         mErrorText = jovString(mFile->errorString());
         return false;
     }
+    mWritten += data.size();
     return true;
+}
+
+void jovDownloader::checkAnnouncedSize()
+{
+    if (!mReply || mExpectedSize < 0)
+        return;
+    // The length of an error's text is no concern: the status ends the transfer.
+    if (answeredWithHttpError(mReply))
+        return;
+    const QVariant header = mReply->header(QNetworkRequest::ContentLengthHeader);
+    if (!header.isValid())
+        return;
+    const qint64 announced = header.toLongLong();
+    if (announced != mExpectedSize)
+        failTransfer(jovString("The download announces ") + jovString::stringFromLong(long(announced))
+                     + " bytes, not the expected " + jovString::stringFromLong(long(mExpectedSize)));
+}
+
+void jovDownloader::failTransfer(const jovString &text)
+{
+    if (!mReply || mReply->isFinished() || mFailed)
+        return;
+    mFailed = true;
+    mErrorText = text;
+    mReply->abort();
 }
 
 void jovDownloader::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
@@ -161,17 +219,13 @@ void jovDownloader::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
 
 void jovDownloader::error(QNetworkReply::NetworkError)
 {
-    if (mReply && !mTimedOut)
+    if (mReply && !mFailed)
         mErrorText = jovString(mReply->errorString());
 }
 
 void jovDownloader::onInactive()
 {
-    if (!mReply || mReply->isFinished())
-        return;
-    mTimedOut = true;
-    mErrorText = jovString("Download timed out: nothing received for ") + sfi(mInactivityTimeout) + " ms";
-    mReply->abort();
+    failTransfer(jovString("Download timed out: nothing received for ") + sfi(mInactivityTimeout) + " ms");
 }
 
 void jovDownloader::downloadFinished()
@@ -182,6 +236,8 @@ void jovDownloader::downloadFinished()
     disconnect(reply, &QNetworkReply::finished, this, &jovDownloader::downloadFinished);
     if (mInactivity)
         mInactivity->stop();
+    if (mDeadlineTimer)
+        mDeadlineTimer->stop();
 
     QNetworkReply::NetworkError code = reply->error();
     // Whatever is still buffered belongs to the file.
@@ -194,7 +250,7 @@ void jovDownloader::downloadFinished()
 
     if (code != QNetworkReply::NoError) {
         QFile::remove(mDestination.toQString());
-        if (code == QNetworkReply::OperationCanceledError && !mTimedOut)
+        if (code == QNetworkReply::OperationCanceledError && !mFailed)
             onDownloadAborted();
         else
             onDownloadError(mErrorText);

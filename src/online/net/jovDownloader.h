@@ -67,6 +67,13 @@ public:
     // A transfer that receives nothing for this long ends with an error
     // (default 30000 ms; 0 waits for ever).
     void setInactivityTimeout(int milliseconds);
+    // A transfer still running this long after it started ends with an error
+    // (default 0: no limit).
+    void setDeadline(int milliseconds);
+    // The size the resource must have (negative: any size). A reply that
+    // announces another length is refused, and one that sends more is
+    // stopped before the excess reaches the file; either ends with an error.
+    void setExpectedSize(qint64 bytes);
 
 Q_SIGNALS:
     // After the end callback of a watched transfer; true when it completed.
@@ -78,6 +85,7 @@ public Q_SLOTS:
     void downloadReadyRead();
     void cancelDownload();
     void error(QNetworkReply::NetworkError code);
+    void checkAnnouncedSize();
 
 protected:
     virtual void onDownloadAborted() = 0;
@@ -90,6 +98,8 @@ private:
     // file cannot take it.
     bool writeAvailable();
     void onInactive();
+    // Ends the running transfer with an error of this text.
+    void failTransfer(const jovString &text);
 
     jovViewable *mOwner;
     bool mWatch;
@@ -97,11 +107,17 @@ private:
     jovString mErrorText;
     QFile *mFile = nullptr;
     QPointer<jovDownloadProgressDialog> mDialog;
-    QNetworkReply *mReply = nullptr;
+    // Cleared when the reply is deleted elsewhere (its access manager goes
+    // first when the program quits).
+    QPointer<QNetworkReply> mReply;
     bool mCancelled = false;
-    bool mTimedOut = false;
+    bool mFailed = false;
     int mInactivityTimeout = 30000;
     QTimer *mInactivity = nullptr;
+    int mDeadline = 0;
+    QTimer *mDeadlineTimer = nullptr;
+    qint64 mExpectedSize = -1;
+    qint64 mWritten = 0;
 };
 
 } // namespace jovTools

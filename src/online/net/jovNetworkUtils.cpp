@@ -147,6 +147,12 @@ bool httpSuccess(int code)
     return code >= 200 && code <= 299;
 }
 
+bool answeredWithHttpError(const QNetworkReply *reply)
+{
+    const QVariant status = reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
+    return status.isValid() && !httpSuccess(status.toInt());
+}
+
 NetworkProbe NetworkProbe::parse(const jovString &probeString)
 {
     const QList<QByteArray> fields = probeString.toByteArray().split(',');
@@ -179,7 +185,15 @@ jovNetworkUtils::jovNetworkUtils(ThreadClient)
     takeSharedSettings();
 }
 
-jovNetworkUtils::~jovNetworkUtils() = default;
+jovNetworkUtils::~jovNetworkUtils()
+{
+    // The access manager deletes the replies still running only after this
+    // body, when this object is a jovNetworkUtils no more: none of them may
+    // call back into it then.
+    const QList<QNetworkReply *> replies = findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies)
+        disconnect(reply, nullptr, this, nullptr);
+}
 
 jovNetworkUtils *jovNetworkUtils::init()
 {

@@ -39,6 +39,9 @@ enum RequestType {
 
 // True for the statuses 200 to 299.
 bool httpSuccess(int code);
+// True when the reply carries an HTTP status that is not a success (its body
+// is the server's text about the error, not the resource).
+bool answeredWithHttpError(const QNetworkReply *reply);
 
 // One network probe as a probe string "method,target,time-out" reads.
 struct NetworkProbe

@@ -32,6 +32,7 @@ const jovString ModuleUpdater::MissingModule;
 namespace {
 
 const long long kDefaultMaxUnpackedMb = 2048;
+const double kDefaultUpdateTimeoutSecs = 120.0;
 
 // A module is one folder of the labs folder: its name never leads anywhere else.
 bool isPlainFolderName(const jovString &name)
@@ -168,6 +169,18 @@ long long ModuleUpdater::maxUnpackedBytes()
     bool ok = false;
     const long long megabytes = text.toByteArray().trimmed().toLongLong(&ok);
     return (found && ok && megabytes > 0 ? megabytes : kDefaultMaxUnpackedMb) * 1024 * 1024;
+}
+
+int ModuleUpdater::updateDeadlineMillis()
+{
+    bool found = false;
+    const jovString text = jovProperty::getPropertyValue("runtime.update.timeout.secs", &found);
+    bool ok = false;
+    double seconds = text.toByteArray().trimmed().toDouble(&ok);
+    if (!found || !ok || !(seconds > 0.0))
+        seconds = kDefaultUpdateTimeoutSecs;
+    const double millis = seconds * 1000.0;
+    return millis > 2147483647.0 ? 2147483647 : qMax(1, int(millis));
 }
 
 // ---------------------------------------------------------------------------
@@ -339,6 +352,10 @@ void ModuleUpdater::update(bool downloadIfDifferent, bool seedFromBase)
         }
         log("\tStarting download...\n");
         mArchivePath = mDownloadedPath.BeforeLast('/') + "/" + mEntry.url.AfterLast('/');
+        // Nothing but the manifest's size reaches the disk, and the lab that
+        // waits for the update waits a bounded time.
+        setExpectedSize(size);
+        setDeadline(updateDeadlineMillis());
         startHttpDownload(mEntry.url, mArchivePath);
         return;
     }

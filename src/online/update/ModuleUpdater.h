@@ -12,6 +12,10 @@
 // (bytes): an archive is unpacked only when its size and checksum match its
 // entry, every entry lies inside the module's own folder, and its unpacked
 // size stays within "runtime.update.max.unpacked.mb" (2048 MB by default).
+// The download itself is bounded: a reply announcing another length than
+// "size" is refused, one sending more is stopped before the excess is
+// written, and one still running after "runtime.update.timeout.secs" (120 s
+// by default) fails; the copy at hand then stays.
 
 #include "online/net/jovDownloader.h"
 
@@ -60,6 +64,10 @@ public:
 
     // The largest unpacked size of an archive ("runtime.update.max.unpacked.mb").
     static long long maxUnpackedBytes();
+    // How long the download of an update may take in all
+    // ("runtime.update.timeout.secs", 120 s by default); past it the update
+    // fails and the copy at hand stays.
+    static int updateDeadlineMillis();
     // Whether the entry carries what an archive is checked against: a SHA-256
     // checksum and a size.
     static bool entryCanVerify(const ModuleUpdateInfo &entry);

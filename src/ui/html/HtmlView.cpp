@@ -17,6 +17,7 @@
 #include "ui/landscape/DrawTool.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -322,12 +323,15 @@ bool HtmlView::isLocalModuleContent(const QUrl &pageUrl)
 {
     if (!pageUrl.isLocalFile())
         return false;
-    std::vector<jovString> folders;
-    for (const jovString &folder : {pageLabsFolder(), pageDownloadFolder()}) {
-        if (!folder.IsEmpty())
-            folders.push_back(folder);
-    }
-    return appactions::pathInsideFolders(jovString(pageUrl.toLocalFile()), folders);
+    const jovString page(pageUrl.toLocalFile());
+    const jovString labs = pageLabsFolder();
+    if (!labs.IsEmpty() && appactions::pathInsideFolders(page, {labs}))
+        return true;
+    // Of the download folder only the modules' folders: a file at its top
+    // (an archive, a log, whatever a download left there) is no module's.
+    const jovString downloads = pageDownloadFolder();
+    return !downloads.IsEmpty() && appactions::pathInsideFolders(page, {downloads})
+           && appactions::pathInsideFolders(jovString(QFileInfo(page.toQString()).absolutePath()), {downloads});
 }
 
 std::pair<jovString, jovString> HtmlView::scenePageRequest(jovString page, const jovString &sceneId,

@@ -191,7 +191,8 @@ public:
     // every argument of the event as text}, "\n);".
     static jovTools::jovString pageEventScript(const jovTools::jovString &function, const ListenerEvent &event);
     // Whether a page at the address is local module content: a file under
-    // the base folder's "labs" or under the download folder.
+    // the base folder's "labs", or inside a module's folder of the download
+    // folder (never a file at the download folder's top).
     static bool isLocalModuleContent(const QUrl &pageUrl);
     // The page and folder a scene's page request means: "USE_SCENE_ID"
     // replaced by the scene id, else "SCENE_ID"; a page with "/" names its

@@ -464,7 +464,12 @@ TEST_F(PageCourseTest, ModuleDownloadsAndInstalledModules)
     EXPECT_EQ((QJsonArray{"lake", "pond"}), QJsonDocument::fromJson(listed.text.toUtf8()).array());
 
     // Cancelling answers the running download 380 and nothing else.
-    cloud->server().serve("slow.zip", QByteArray(4 * 1024 * 1024, 'z'));
+    const QByteArray slow(4 * 1024 * 1024, 'z');
+    cloud->server().serve("slow.zip", slow);
+    cloud->server().serve("manifest.xml", "<modules>\n<module name=\"slow\"><version>1.0.0</version><url>x</url><sha256>"
+                                              + onlinetest::sha256Hex(slow).toUtf8() + "</sha256><size>"
+                                              + QByteArray::number(slow.size()) + "</size></module>\n</modules>\n");
+    vornik::ModuleUpdater::sUpdateInfoMap.clear();
     send("get", "/downloadmodule", {{"downloadFile", cloud->server().url("/files/slow.zip")}}, "slow");
     send("get", "/cancelmoduledownload", {}, "cancel");
     ASSERT_TRUE(pumpUntil([&] { return repliesFor(view->scripts, "slow") > 0; }, 10000));

@@ -221,8 +221,12 @@ TEST_F(PageViewTest, CommandLinksArePerformedWithThePageOriginFromLocalPagesOnly
 
     // Command links of any other page are refused and performed nowhere.
     writeFile(mRoot.path() + "/elsewhere/labs/p.html", "x");
+    // A file at the top of the download folder is no module's, whatever
+    // left it there.
+    writeFile(user + "/labs/evil.html", "x");
     for (const QUrl &page : {QUrl("http://127.0.0.1:8000/labs/pond/p.html"), QUrl("about:blank"), QUrl(),
                              QUrl::fromLocalFile(mRoot.path() + "/elsewhere/labs/p.html"),
+                             QUrl::fromLocalFile(user + "/labs/evil.html"),
                              QUrl::fromLocalFile(base + "/labs/../labs-not/p.html"),
                              QUrl("data:text/html,x")}) {
         EXPECT_TRUE(view->interceptLink("file:///x/vornik?action=runsimulation", page)) << str(page.toString());
