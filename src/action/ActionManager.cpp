@@ -18,6 +18,7 @@
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/base/jovGlobals.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/text/jovStringParser.h"
@@ -45,6 +46,14 @@ bool labLoading()
 {
     ActionHost *host = ActionManager::host();
     return host && host->isLabLoading();
+}
+
+// An action brought into being while an action of a page runs (by a combo
+// action, a script, a loop, a listener, an input, a queue) is the page's
+// too, so that the page's rules hold for it.
+ActionOrigin originInContext(ActionOrigin origin)
+{
+    return jovTools::pageaccess::inPageScope() ? ActionOrigin::Page : origin;
 }
 
 bool folderIsWritable(const jovString &folder)
@@ -166,7 +175,7 @@ int ActionManager::performAction(const jovString &input, ZylModel::VisibleModel 
     Action *action = Action::actionFromUrl(text);
     if (!action)
         return Performed;
-    action->setOrigin(origin);
+    action->setOrigin(originInContext(origin));
 
     const int timestep = action->getTimestep();
     const bool noPause = action->getArgumentValue("nopause", true).ToBool(nullptr);
@@ -321,6 +330,8 @@ int ActionManager::executeAction(Action *action)
         return Performed;
     if (sHost)
         sHost->resetTimeout();
+    // What this action reads and brings into being is its origin's doing.
+    const jovTools::pageaccess::PageScope scope(action->getOrigin() == ActionOrigin::Page);
 
     if (action->getComboAction())
         action->getComboAction()->replaceComboArguments(action);
@@ -403,6 +414,13 @@ bool ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invok
     combo->setComboArgValuesFromAction(invoking);
     // This run keeps its own copy of the values: a later run cannot change them.
     std::vector<Action *> actions = combo->generateActions(combo->getArguments());
+    // A run a page started is the page's, also where it waits in its queue.
+    const bool pageRun = (invoking && invoking->getOrigin() == ActionOrigin::Page)
+                         || jovTools::pageaccess::inPageScope();
+    if (pageRun) {
+        for (Action *action : actions)
+            action->setOrigin(ActionOrigin::Page);
+    }
     ZylModel::VisibleModel *defaultModel = sHost ? sHost->getModel(jovString()) : nullptr;
     ZylModel::VisibleModel *model = getModelForActions(actions, defaultModel);
 
@@ -423,10 +441,12 @@ bool ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invok
     }
     addActionQueue(queue);
 
-    auto marked = [combo, &actions](const char *event) {
+    auto marked = [combo, &actions, pageRun](const char *event) {
         Action *action = Action::actionFromUrl(jovString("action=broadcastmessage*eventid=") + event + "*ComboId="
                                                + combo->getId());
         action->setComboAction(combo);
+        if (pageRun)
+            action->setOrigin(ActionOrigin::Page);
         if (!actions.empty())
             action->setComboArguments(actions.front()->getComboArguments());
         return action;
@@ -515,6 +535,7 @@ int ActionManager::putActionInQueue(const jovString &input, ActionQueue *queue, 
         text.Append(jovString("*replacechars=true"));
     Action *action = Action::actionFromUrl(text);
     if (action) {
+        action->setOrigin(originInContext(action->getOrigin()));
         if (queue) {
             queue->insertAction(action);
             setPending(true);

@@ -748,10 +748,15 @@ int actZip(Action *action)
 {
     const jovString archive = appArg(action, "archive");
     const jovString extractDir = appArg(action, "extractdir");
-    if (!extractDir.IsEmpty())
+    if (!extractDir.IsEmpty()) {
+        if (!pageMayWrite(action, jovString(appWithoutFileUrl(extractDir))))
+            return 1;
         jovTools::jovZipUtils::unzip(archive, extractDir);
-    else if (!archive.IsEmpty())
+    } else if (!archive.IsEmpty()) {
+        if (!pageMayWrite(action, jovString(appWithoutFileUrl(archive))))
+            return 1;
         jovTools::jovZipUtils::zip(archive, appArg(action, "target"));
+    }
     return 0;
 }
 

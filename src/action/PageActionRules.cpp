@@ -13,6 +13,7 @@ const std::vector<PageActionRule> &pageActionRules()
         {"savemodelxml", false, "a page may write model files only inside the lab, save and module folders"},
         {"savesimfile", false, "a page may write run files only inside the lab, save and module folders"},
         {"copyview", false, "a page may write a view's picture only inside the save and module folders"},
+        {"zip", false, "a page may write archives and unpack them only inside the save and module folders"},
     };
     return rules;
 }
