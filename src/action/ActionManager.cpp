@@ -77,6 +77,10 @@ ActionManager *ActionManager::Init()
         jovTools::Listener::setActionPerformer([](const jovString &text) {
             PerformAction(text, nullptr, false, ActionOrigin::Listener);
         });
+        jovTools::pageaccess::setRefusalLog([](const jovString &line) {
+            if (sActionManager)
+                sActionManager->logString(line);
+        });
     }
     return sActionManager;
 }
@@ -86,6 +90,7 @@ void ActionManager::Release()
     ActionManager *manager = sActionManager;
     sActionManager = nullptr;
     jovTools::Listener::setActionPerformer(nullptr);
+    jovTools::pageaccess::setRefusalLog(nullptr);
     delete manager;
 }
 
@@ -277,7 +282,10 @@ bool ActionManager::requirementsHold(const jovString &requirements)
             id = requirement.Left(comma);
             accepted = requirement.Sub(comma + 1, -1);
         }
-        const jovString value = jovTools::jovDataHolder::getDataHolderValue(id, jovString());
+        // A page's requirement cannot probe a secret's value.
+        const jovString value = jovTools::pageaccess::pageMayRead(id)
+                                    ? jovTools::jovDataHolder::getDataHolderValue(id, jovString())
+                                    : jovString();
         bool holds = false;
         jovTools::jovStringParser alternatives(accepted, jovString("+"), jovString());
         for (jovString alternative : alternatives.toStringVector()) {

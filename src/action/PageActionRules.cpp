@@ -6,6 +6,7 @@ const std::vector<PageActionRule> &pageActionRules()
 {
     static const std::vector<PageActionRule> rules = {
         {"runprocess", true, "a page may not start processes"},
+        {"opencalculator", true, "a page may not start programs"},
         {"deletemodule", true, "a page may not delete modules"},
         {"deletefile", false, "a page may delete files only inside the save and module folders"},
         {"createdir", false, "a page may make folders only inside the save and module folders"},
