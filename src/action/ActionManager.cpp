@@ -379,9 +379,34 @@ int ActionManager::executeAction(Action *action)
     }
 
     vornik::ActionPerformer *performer = getPerformerForName(name);
-    if (!performer)
+    if (!performer) {
+        noteUnknownAction(action, name);
         return NoPerformer;
+    }
     return performer->performAction(action) == 0 ? Performed : PerformerFailed;
+}
+
+void ActionManager::noteUnknownAction(const Action *action, const jovString &name)
+{
+    if (name.IsEmpty() || !sHost || !sHost->inDevMode())
+        return;
+    // A performer made without its names entered (no window) still knows them.
+    for (const vornik::ActionPerformer *performer : mPerformers) {
+        for (const char *known : performer->getActionNames()) {
+            if (name == known)
+                return;
+        }
+    }
+    jovString line = jovString("Action: unknown action \"") + name + "\"";
+    if (const jovTools::jovComboAction *combo = action->getComboAction()) {
+        line += jovString(combo->isScript() ? " in script \"" : " in combo action \"") + combo->getId() + "\"";
+        if (!combo->getSourceFile().IsEmpty())
+            line += jovString(" of ") + combo->getSourceFile();
+    }
+    if (!mNotedUnknown.insert(line).second)
+        return;
+    std::fprintf(stderr, "%s\n", line.toCString());
+    std::fflush(stderr);
 }
 
 void ActionManager::listen(ListenerEvent event, void *)
