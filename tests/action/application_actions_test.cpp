@@ -709,10 +709,28 @@ public:
     void listen(ListenerEvent, void *) override {}
 };
 
+// A field of the lab window as a data holder: written, it performs its
+// action as the window's controls do.
+class ActingField : public jovTools::jovDataHolder
+{
+public:
+    ActingField(const char *id, const QString &action) : jovTools::jovDataHolder(id, "", false), mAction(action) {}
+    jovString getData() override { return mValue; }
+    void setData(jovString data) override
+    {
+        mValue = data;
+        ActionManager::PerformAction(jovString(mAction) + "/" + data, nullptr, false, ActionOrigin::View);
+    }
+
+private:
+    QString mAction;
+    jovString mValue;
+};
+
 // What a page sets going through another action (a script it wrote into the
 // save folder, a lab's combo action, a loop, a listener its broadcast wakes,
-// a queued action) is still the page's doing; from the lab's own controls
-// the same actions do what they always did.
+// a field it writes, a queued action) is still the page's doing; from the
+// lab's own controls the same actions do what they always did.
 TEST_F(AppActionTest, ActionsAPageSetsGoingKeepThePageRules)
 {
     const QString outside = inFolder("outside");
@@ -737,6 +755,7 @@ TEST_F(AppActionTest, ActionsAPageSetsGoingKeepThePageRules)
                                  "</ListenerEvent></Listener>")
                                     .toUtf8()
                                     .constData());
+    ActingField field("AaPageField", "action=runprocess*cmd=touch " + outside);
 
     struct Case {
         const char *name; // the file outside that the actions would make
@@ -748,6 +767,7 @@ TEST_F(AppActionTest, ActionsAPageSetsGoingKeepThePageRules)
         {"combo", "action=comboaction*id=AaTouch*n=combo"},
         {"loop", jovString("action=loop*loopaction=runprocess*loopvals=loop*cmd=touch ") + out + "/LOOP_VAL"},
         {"listener", "action=broadcastmessage*eventid=AaPageWoke*n=listener"},
+        {"field", "action=setdh*dh=AaPageField*value=field"},
         {"queued", jovString("action=runprocess*queue=true*cmd=touch ") + out + "/queued"},
     };
     testing::internal::CaptureStderr();
