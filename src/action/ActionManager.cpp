@@ -181,6 +181,8 @@ int ActionManager::performAction(const jovString &input, ZylModel::VisibleModel 
     if (!action)
         return Performed;
     action->setOrigin(originInContext(origin));
+    // Its arguments are read here already: a page's with the page's reach.
+    const jovTools::pageaccess::PageScope scope(action->getOrigin() == ActionOrigin::Page);
 
     const int timestep = action->getTimestep();
     const bool noPause = action->getArgumentValue("nopause", true).ToBool(nullptr);
