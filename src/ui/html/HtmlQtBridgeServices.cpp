@@ -62,7 +62,7 @@ Student *primaryUser()
 
 // Secret settings are never written by a page, nor where and as whom the
 // program signs in: false, after logging the refusal, for such a key.
-bool pageMayWrite(const jovString &key)
+bool pageMayWriteKey(const jovString &key)
 {
     if (!jovTools::pageaccess::isProtectedKey(key))
         return true;
@@ -136,7 +136,7 @@ void HtmlQtBridge::serveValue(Call &call, bool webStorage)
             response = store->get(id, group);
         reply(call, 200, response);
     } else if (call.method.StartsWith("p")) {
-        if (!webStorage && !pageMayWrite(id)) {
+        if (!webStorage && !pageMayWriteKey(id)) {
             reply(call, kRefusedStatus, jovString(), jovString("Not writable by pages: ") + id);
             return;
         }
@@ -201,7 +201,7 @@ void HtmlQtBridge::serveValues(Call &call, Store kind)
         // Nothing of a request that names a protected key is written.
         if (kind != Store::WebStorage) {
             for (const jovString &key : keys) {
-                if (!pageMayWrite(key)) {
+                if (!pageMayWriteKey(key)) {
                     reply(call, kRefusedStatus, jovString(), jovString("Not writable by pages: ") + key);
                     return;
                 }
