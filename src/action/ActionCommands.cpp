@@ -149,6 +149,7 @@ void registerActionCommands()
             if (!jovTools::jovComboAction::checkNesting(element, file, !noAlerts))
                 return 1;
             auto *script = new Script(element);
+            script->setSourceFile(file);
             if (action->getArgumentValue("quitwhendone", true).ToLower().GetChar(0) == 't')
                 script->appendTemplateAction(Action::actionFromUrl("action=quit"));
             if (ActionHost *host = ActionManager::host())

@@ -18,6 +18,7 @@
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/base/jovGlobals.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/text/jovStringParser.h"
@@ -47,6 +48,14 @@ bool labLoading()
     return host && host->isLabLoading();
 }
 
+// An action brought into being while an action of a page runs (by a combo
+// action, a script, a loop, a listener, an input, a queue) is the page's
+// too, so that the page's rules hold for it.
+ActionOrigin originInContext(ActionOrigin origin)
+{
+    return jovTools::pageaccess::inPageScope() ? ActionOrigin::Page : origin;
+}
+
 bool folderIsWritable(const jovString &folder)
 {
     if (folder.IsEmpty())
@@ -68,6 +77,10 @@ ActionManager *ActionManager::Init()
         jovTools::Listener::setActionPerformer([](const jovString &text) {
             PerformAction(text, nullptr, false, ActionOrigin::Listener);
         });
+        jovTools::pageaccess::setRefusalLog([](const jovString &line) {
+            if (sActionManager)
+                sActionManager->logString(line);
+        });
     }
     return sActionManager;
 }
@@ -77,6 +90,7 @@ void ActionManager::Release()
     ActionManager *manager = sActionManager;
     sActionManager = nullptr;
     jovTools::Listener::setActionPerformer(nullptr);
+    jovTools::pageaccess::setRefusalLog(nullptr);
     delete manager;
 }
 
@@ -166,7 +180,9 @@ int ActionManager::performAction(const jovString &input, ZylModel::VisibleModel 
     Action *action = Action::actionFromUrl(text);
     if (!action)
         return Performed;
-    action->setOrigin(origin);
+    action->setOrigin(originInContext(origin));
+    // Its arguments are read here already: a page's with the page's reach.
+    const jovTools::pageaccess::PageScope scope(action->getOrigin() == ActionOrigin::Page);
 
     const int timestep = action->getTimestep();
     const bool noPause = action->getArgumentValue("nopause", true).ToBool(nullptr);
@@ -268,7 +284,10 @@ bool ActionManager::requirementsHold(const jovString &requirements)
             id = requirement.Left(comma);
             accepted = requirement.Sub(comma + 1, -1);
         }
-        const jovString value = jovTools::jovDataHolder::getDataHolderValue(id, jovString());
+        // A page's requirement cannot probe a secret's value.
+        const jovString value = jovTools::pageaccess::pageMayRead(id)
+                                    ? jovTools::jovDataHolder::getDataHolderValue(id, jovString())
+                                    : jovString();
         bool holds = false;
         jovTools::jovStringParser alternatives(accepted, jovString("+"), jovString());
         for (jovString alternative : alternatives.toStringVector()) {
@@ -321,6 +340,8 @@ int ActionManager::executeAction(Action *action)
         return Performed;
     if (sHost)
         sHost->resetTimeout();
+    // What this action reads and brings into being is its origin's doing.
+    const jovTools::pageaccess::PageScope scope(action->getOrigin() == ActionOrigin::Page);
 
     if (action->getComboAction())
         action->getComboAction()->replaceComboArguments(action);
@@ -360,9 +381,34 @@ int ActionManager::executeAction(Action *action)
     }
 
     vornik::ActionPerformer *performer = getPerformerForName(name);
-    if (!performer)
+    if (!performer) {
+        noteUnknownAction(action, name);
         return NoPerformer;
+    }
     return performer->performAction(action) == 0 ? Performed : PerformerFailed;
+}
+
+void ActionManager::noteUnknownAction(const Action *action, const jovString &name)
+{
+    if (name.IsEmpty() || !sHost || !sHost->inDevMode())
+        return;
+    // A performer made without its names entered (no window) still knows them.
+    for (const vornik::ActionPerformer *performer : mPerformers) {
+        for (const char *known : performer->getActionNames()) {
+            if (name == known)
+                return;
+        }
+    }
+    jovString line = jovString("Action: unknown action \"") + name + "\"";
+    if (const jovTools::jovComboAction *combo = action->getComboAction()) {
+        line += jovString(combo->isScript() ? " in script \"" : " in combo action \"") + combo->getId() + "\"";
+        if (!combo->getSourceFile().IsEmpty())
+            line += jovString(" of ") + combo->getSourceFile();
+    }
+    if (!mNotedUnknown.insert(line).second)
+        return;
+    std::fprintf(stderr, "%s\n", line.toCString());
+    std::fflush(stderr);
 }
 
 void ActionManager::listen(ListenerEvent event, void *)
@@ -403,6 +449,13 @@ bool ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invok
     combo->setComboArgValuesFromAction(invoking);
     // This run keeps its own copy of the values: a later run cannot change them.
     std::vector<Action *> actions = combo->generateActions(combo->getArguments());
+    // A run a page started is the page's, also where it waits in its queue.
+    const bool pageRun = (invoking && invoking->getOrigin() == ActionOrigin::Page)
+                         || jovTools::pageaccess::inPageScope();
+    if (pageRun) {
+        for (Action *action : actions)
+            action->setOrigin(ActionOrigin::Page);
+    }
     ZylModel::VisibleModel *defaultModel = sHost ? sHost->getModel(jovString()) : nullptr;
     ZylModel::VisibleModel *model = getModelForActions(actions, defaultModel);
 
@@ -423,10 +476,12 @@ bool ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invok
     }
     addActionQueue(queue);
 
-    auto marked = [combo, &actions](const char *event) {
+    auto marked = [combo, &actions, pageRun](const char *event) {
         Action *action = Action::actionFromUrl(jovString("action=broadcastmessage*eventid=") + event + "*ComboId="
                                                + combo->getId());
         action->setComboAction(combo);
+        if (pageRun)
+            action->setOrigin(ActionOrigin::Page);
         if (!actions.empty())
             action->setComboArguments(actions.front()->getComboArguments());
         return action;
@@ -515,6 +570,7 @@ int ActionManager::putActionInQueue(const jovString &input, ActionQueue *queue, 
         text.Append(jovString("*replacechars=true"));
     Action *action = Action::actionFromUrl(text);
     if (action) {
+        action->setOrigin(originInContext(action->getOrigin()));
         if (queue) {
             queue->insertAction(action);
             setPending(true);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace ZylModel {
@@ -147,6 +148,9 @@ private:
     ~ActionManager() override;
 
     void addPerformer(vornik::ActionPerformer *performer, bool enterNames);
+    // In development mode, one line on standard error for an action name no
+    // performer knows, with the combo action and file it came from when known.
+    void noteUnknownAction(const Action *action, const jovTools::jovString &name);
     // Ends a combo run whose nested runs went kMaxComboNesting deep.
     void endRunawayRun(ActionQueue *queue, jovTools::jovComboAction *combo);
 
@@ -164,6 +168,7 @@ private:
     bool mComboRunaway = false;                    // a run on the stack went kMaxComboNesting deep
     jovTools::jovString mRunawayChain;             // the combo ids that went that deep, for the alert
     QueuedFailure mQueuedFailure;
+    std::set<jovTools::jovString> mNotedUnknown; // the lines noteUnknownAction wrote
 
     static ActionHost *sHost;
 };

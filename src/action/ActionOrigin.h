@@ -7,7 +7,9 @@ namespace vornik {
 enum class ActionOrigin {
     Program,     // the program itself: loading, scenes, step clock, performers
     View,        // a button, menu, key or other control of the lab window
-    Page,        // an HTML instruction page (links and the page bridge)
+    Page,        // an HTML instruction page (links and the page bridge), and every
+                 // action one of its actions sets going (combo actions, scripts,
+                 // listeners, fields it writes, queued and timed actions)
     Script,      // a script or combo action
     Listener,    // an action configured on an event listener
     Model,       // the simulation model

@@ -16,6 +16,7 @@
 #include "jovTools/packets/jovDataPacketSource.h"
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/values/jovValue.h"
 #include "jovTools/values/jovValueOwner.h"
@@ -289,6 +290,10 @@ int actSetDataHolderValue(Action *action)
 
     if (id.IsEmpty())
         return 0;
+    if (action->getOrigin() == ActionOrigin::Page && jovTools::pageaccess::isProtectedKey(id)) {
+        logRefusal(action, jovString("a page may not set secret or sign-in settings: ") + id);
+        return 1;
+    }
     if (setting) {
         jovTools::ApplicationSettings::setValue(id, value);
     } else if (property) {
@@ -748,10 +753,15 @@ int actZip(Action *action)
 {
     const jovString archive = appArg(action, "archive");
     const jovString extractDir = appArg(action, "extractdir");
-    if (!extractDir.IsEmpty())
+    if (!extractDir.IsEmpty()) {
+        if (!pageMayWrite(action, jovString(appWithoutFileUrl(extractDir))))
+            return 1;
         jovTools::jovZipUtils::unzip(archive, extractDir);
-    else if (!archive.IsEmpty())
+    } else if (!archive.IsEmpty()) {
+        if (!pageMayWrite(action, jovString(appWithoutFileUrl(archive))))
+            return 1;
         jovTools::jovZipUtils::zip(archive, appArg(action, "target"));
+    }
     return 0;
 }
 
@@ -832,8 +842,12 @@ void registerApplicationActions()
         {"regexp", actRegexp},
         {"xmlvalue", actXmlValue},
         {"setsimvalue", actSetSimValue},
-        {"clearapplicationsettings", [](Action *) {
-            jovTools::ApplicationSettings::clear();
+        // A page's clearing keeps what pages may not write.
+        {"clearapplicationsettings", [](Action *action) {
+            if (action->getOrigin() == ActionOrigin::Page)
+                jovTools::ApplicationSettings::clearAllBut(&jovTools::pageaccess::isProtectedKey);
+            else
+                jovTools::ApplicationSettings::clear();
             return 0;
         }},
         {"loop", actLoop},

@@ -6,6 +6,7 @@ const std::vector<PageActionRule> &pageActionRules()
 {
     static const std::vector<PageActionRule> rules = {
         {"runprocess", true, "a page may not start processes"},
+        {"opencalculator", true, "a page may not start programs"},
         {"deletemodule", true, "a page may not delete modules"},
         {"deletefile", false, "a page may delete files only inside the save and module folders"},
         {"createdir", false, "a page may make folders only inside the save and module folders"},
@@ -13,6 +14,7 @@ const std::vector<PageActionRule> &pageActionRules()
         {"savemodelxml", false, "a page may write model files only inside the lab, save and module folders"},
         {"savesimfile", false, "a page may write run files only inside the lab, save and module folders"},
         {"copyview", false, "a page may write a view's picture only inside the save and module folders"},
+        {"zip", false, "a page may write archives and unpack them only inside the save and module folders"},
     };
     return rules;
 }

@@ -51,7 +51,7 @@ void Script::loadScripts(jovTools::jovXMLElement *element, const jovTools::jovSt
         return;
     for (jovTools::jovXMLElement *child : element->getAllChildren()) {
         if (child->getName() == "Script" && checkNesting(child, file))
-            new Script(child);
+            (new Script(child))->setSourceFile(file);
     }
 }
 

@@ -41,7 +41,7 @@ void jovComboAction::loadComboActions(jovXMLElement *element, const jovString &f
         return;
     for (jovXMLElement *child : element->getAllChildren()) {
         if (child->getName() == "ComboAction" && checkNesting(child, file))
-            new jovComboAction(child);
+            (new jovComboAction(child))->setSourceFile(file);
     }
 }
 

@@ -59,6 +59,9 @@ public:
     void appendTemplateAction(vornik::Action *action);
 
     const jovString &getId() const { return mId; }
+    // The file the combo action was read from, when known (for messages).
+    const jovString &getSourceFile() const { return mSourceFile; }
+    void setSourceFile(const jovString &file) { mSourceFile = file; }
     const ArgumentMap &getArguments() const { return mArguments; }
     const std::vector<vornik::Action *> &getTemplateActions() const { return mTemplates; }
     bool isScript() const { return mScript; }
@@ -74,6 +77,7 @@ protected:
 
 private:
     jovString mId;
+    jovString mSourceFile;
     ArgumentMap mArguments;
     std::vector<vornik::Action *> mTemplates;
     bool mScript = false;

@@ -2,6 +2,8 @@
 #include "ActionTestSupport.h"
 #include "action/Action.h"
 #include "action/ActionPerformer.h"
+#include "action/jovComboAction.h"
+#include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/base/jovMouse.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/base/jovGlobals.h"
@@ -10,6 +12,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +92,32 @@ TEST(ActionManagerGui, NameTableWithWindowSystem)
     EXPECT_NE(manager->getPerformerForName("accessmenu"), nullptr);
     ActionManager::Release();
     jovGlobals::gHasGui = false;
+}
+
+// Development mode names an action no performer knows, once, with the combo
+// action and the file it came from when known; names known to a performer that
+// has no window to work in here are not unknown.
+TEST_F(ActionManagerTest, DevelopmentModeNamesUnknownActions)
+{
+    std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
+        "<Lab><ComboAction><Id>Grow</Id><Action>action=runsimulaton*model=pond</Action></ComboAction></Lab>", false,
+        true));
+    jovTools::jovComboAction::loadComboActions(lab.get(), "labs/pond/interface.xml");
+    for (const bool devMode : {false, true}) {
+        SCOPED_TRACE(devMode);
+        host.devMode = devMode;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(perform("action=runsimulaton"), 8);
+        EXPECT_EQ(perform("action=runsimulaton*model=other"), 8);
+        EXPECT_EQ(perform("action=loadhtmlpage"), 8);
+        EXPECT_EQ(perform("action=comboaction*id=Grow"), 0);
+        const std::string lines = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lines, devMode ? "Action: unknown action \"runsimulaton\"\n"
+                                   "Action: unknown action \"runsimulaton\" in combo action \"Grow\" of "
+                                   "labs/pond/interface.xml\n"
+                                 : "");
+    }
+    jovTools::jovComboAction::deleteComboActions(0);
 }
 
 TEST_F(ActionManagerTest, ResultCodesOfImmediateExecution)

@@ -666,6 +666,14 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
         {jovString("action=textfile*path=") + inside + "/new/note.txt*writetext=ok", 0},
         {jovString("action=createdir*deleteexisting=true*dir=") + inside, 0},
         {jovString("action=createdir*dir=") + inside + "/sub", 0},
+        // Archives: written and unpacked only inside the save and module folders.
+        {jovString("action=textfile*path=") + inside + "/sub/z.txt*writetext=z", 0},
+        {jovString("action=zip*archive=") + host.saveDir + "/p.zip*target=" + inside, 0},
+        {jovString("action=zip*archive=") + host.saveDir + "/p.zip*extractdir=" + outside + "/unpacked", 1},
+        {jovString("action=zip*archive=") + host.saveDir + "/p.zip*extractdir=" + throughLink + "/unpacked", 1},
+        {jovString("action=zip*archive=") + outside + "/x.zip*target=" + inside, 1},
+        {jovString("action=zip*archive=file://") + outside + "/x.zip*target=" + inside, 1},
+        {jovString("action=zip*archive=") + host.saveDir + "/p.zip*extractdir=" + host.saveDir + "/unpacked", 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(perform(c.action, ActionOrigin::Page), c.pageResult) << c.action.toCString();
@@ -675,6 +683,9 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     EXPECT_EQ(holder("AaPageRead"), jovString("k"));
     EXPECT_FALSE(QFileInfo::exists(inside.toQString() + "/new/note.txt")); // the folder was made anew
     EXPECT_TRUE(QFileInfo(inside.toQString() + "/sub").isDir());
+    EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/unpacked"));
+    EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/x.zip"));
+    EXPECT_EQ(readFile(host.saveDir.toQString() + "/unpacked/sub/z.txt"), QByteArray("z"));
 
     // The program, lab files and scripts keep every one of them.
     for (ActionOrigin origin : {ActionOrigin::Program, ActionOrigin::Script, ActionOrigin::CommandLine}) {
@@ -684,6 +695,98 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     EXPECT_EQ(readFile(outside.toQString() + "/keep.txt"), QByteArray("k2"));
     EXPECT_EQ(perform(jovString("action=deletefile*file=") + outside, ActionOrigin::Script), 0);
     EXPECT_FALSE(QFileInfo::exists(outside.toQString()));
+}
+
+// A lab listener: its configured actions run when its event comes.
+class ConfiguredListener : public jovTools::Listener
+{
+public:
+    explicit ConfiguredListener(const char *xml) : jovTools::Listener(nullptr)
+    {
+        std::unique_ptr<jovTools::jovXMLElement> element(jovTools::jovXMLElement::createFromString(xml, false, true));
+        configureListenerWithXML(element.get());
+    }
+    void listen(ListenerEvent, void *) override {}
+};
+
+// A field of the lab window as a data holder: written, it performs its
+// action as the window's controls do.
+class ActingField : public jovTools::jovDataHolder
+{
+public:
+    ActingField(const char *id, const QString &action) : jovTools::jovDataHolder(id, "", false), mAction(action) {}
+    jovString getData() override { return mValue; }
+    void setData(jovString data) override
+    {
+        mValue = data;
+        ActionManager::PerformAction(jovString(mAction) + "/" + data, nullptr, false, ActionOrigin::View);
+    }
+
+private:
+    QString mAction;
+    jovString mValue;
+};
+
+// What a page sets going through another action (a script it wrote into the
+// save folder, a lab's combo action, a loop, a listener its broadcast wakes,
+// a field it writes, a queued action) is still the page's doing; from the
+// lab's own controls the same actions do what they always did.
+TEST_F(AppActionTest, ActionsAPageSetsGoingKeepThePageRules)
+{
+    const QString outside = inFolder("outside");
+    QDir().mkpath(outside);
+    const jovString out(outside);
+    // Scripts a page may write: they lie in the save folder.
+    writeFile(host.saveDir.toQString() + "/start.xml",
+              ("<Script><Id>AaPageStart</Id><Argument>n</Argument><Action>action=runprocess*cmd=touch " + outside
+               + "/#n#</Action></Script>")
+                  .toUtf8());
+    writeFile(host.saveDir.toQString() + "/write.xml",
+              ("<Script><Id>AaPageWrite</Id><Argument>n</Argument><Action>action=textfile*path=" + outside
+               + "/#n#*writetext=x</Action></Script>")
+                  .toUtf8());
+    std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
+        "<Lab><ComboAction><Id>AaTouch</Id><Argument>n</Argument><Action>action=runprocess*cmd=touch "
+            + out + "/#n#</Action></ComboAction></Lab>",
+        false, true));
+    jovTools::jovComboAction::loadComboActions(lab.get());
+    ConfiguredListener listener(("<Listener><ListenerEvent><EventName>AaPageWoke</EventName><Action>"
+                                 "action=runprocess*cmd=touch " + outside + "/ValueForKey(n)</Action>"
+                                 "</ListenerEvent></Listener>")
+                                    .toUtf8()
+                                    .constData());
+    ActingField field("AaPageField", "action=runprocess*cmd=touch " + outside);
+
+    struct Case {
+        const char *name; // the file outside that the actions would make
+        jovString action;
+    };
+    const std::vector<Case> cases = {
+        {"script-start", jovString("action=runscriptfromfile*noalerts=true*file=") + host.saveDir + "/start.xml*n=script-start"},
+        {"script-write", jovString("action=runscriptfromfile*noalerts=true*file=") + host.saveDir + "/write.xml*n=script-write"},
+        {"combo", "action=comboaction*id=AaTouch*n=combo"},
+        {"loop", jovString("action=loop*loopaction=runprocess*loopvals=loop*cmd=touch ") + out + "/LOOP_VAL"},
+        {"listener", "action=broadcastmessage*eventid=AaPageWoke*n=listener"},
+        {"field", "action=setdh*dh=AaPageField*value=field"},
+        {"queued", jovString("action=runprocess*queue=true*cmd=touch ") + out + "/queued"},
+    };
+    testing::internal::CaptureStderr();
+    for (const Case &c : cases) {
+        perform(c.action, ActionOrigin::Page);
+        ActionManager::FlushAllQueues();
+        EXPECT_FALSE(QFileInfo::exists(outside + "/" + c.name)) << c.action.toCString();
+    }
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_NE(lines.find("Action refused (page): runprocess"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Action refused (page): textfile"), std::string::npos) << lines;
+
+    // The same from a button of the lab window.
+    for (const Case &c : cases) {
+        perform(c.action, ActionOrigin::View);
+        ActionManager::FlushAllQueues();
+        EXPECT_TRUE(QFileInfo::exists(outside + "/" + c.name)) << c.action.toCString();
+    }
+    jovTools::jovComboAction::deleteComboActions(0);
 }
 
 TEST(AppActionPaths, InsideFoldersAfterResolving)

@@ -1,6 +1,7 @@
 // The interface loader: element names to views by the registered table, the
 // aspect-keeping wrapper and where it places its element, the count of a
-// panel's children, the line development mode prints for views not built yet.
+// panel's children, the lines development mode prints for views not built yet
+// and for elements no maker knows.
 #include "LabWindowTestSupport.h"
 
 #include "jovTools/ui/jovButton.h"
@@ -173,6 +174,46 @@ TEST_F(InterfaceLoaderTest, DevelopmentModeNamesEachViewNotBuiltYet)
         EXPECT_EQ(out, "Interface: \"Landscape\" (ViewId \"PondView\") skipped, its view is not built yet\n"
                        "Interface: \"InstructionsView\" skipped, its view is not built yet\n");
     }
+}
+
+TEST_F(InterfaceLoaderTest, DevelopmentModeNamesAnElementNoMakerKnowsWithItsFile)
+{
+    // A misspelt button, a lower-case one, and what a panel holds besides
+    // views: settings, and labels its view makes itself.
+    auto description = xml("<Interface><InterfacePanel><ViewId>p</ViewId>" + screenRect(0, 0, 100, 100)
+                           + "<Layout><SizePolicy>Expand</SizePolicy></Layout><Font>Big</Font>"
+                             "<Buton><ViewId>Grow</ViewId><Label>Grow</Label></Buton>"
+                             "<button>" + screenRect(0, 0, 10, 10) + "</button>"
+                             "<FlexLabel><ViewId>l</ViewId></FlexLabel><Button><ViewId>b</ViewId></Button>"
+                             "</InterfacePanel></Interface>");
+    jovXMLElement *panel = description->getFirstChild("InterfacePanel");
+    InterfaceLoader loader(parent.get(), window.tool());
+    struct Case
+    {
+        const char *devMode;
+        const char *file; // the description's file; empty: not known
+        const char *lines;
+    };
+    const Case cases[] = {
+        {"false", "labs/pond/interface.xml", ""},
+        {"true", "labs/pond/interface.xml",
+         "Interface: unknown element \"Buton\" (ViewId \"Grow\") in labs/pond/interface.xml skipped, no view has this name\n"
+         "Interface: unknown element \"button\" in labs/pond/interface.xml skipped, no view has this name\n"},
+        {"true", "",
+         "Interface: unknown element \"Buton\" (ViewId \"Grow\") skipped, no view has this name\n"
+         "Interface: unknown element \"button\" skipped, no view has this name\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.devMode) + " " + c.file);
+        jovTools::jovProperty::setPropertyValue("dev.mode", c.devMode);
+        if (*c.file)
+            InterfaceLoader::setDescriptionFiles({description.get()}, {c.file});
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(loader.loadViewables(panel, {}), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.lines);
+        InterfaceLoader::setDescriptionFiles({}, {});
+    }
+    jovTools::jovProperty::setPropertyValue("dev.mode", "false");
 }
 
 } // namespace

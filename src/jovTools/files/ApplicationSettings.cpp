@@ -14,6 +14,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace jovTools {
 
@@ -102,6 +104,23 @@ void ApplicationSettings::clear()
 {
     jovDataHolder::clearDataHolderGroup(kSettingsGroup);
     jovFileUtils::remove(getApplicationSettingsFilePath());
+}
+
+void ApplicationSettings::clearAllBut(bool (*keep)(const jovString &key))
+{
+    std::vector<std::pair<jovString, jovString>> kept;
+    for (const jovString &key : jovDataHolder::getKeysForGroup(kSettingsGroup)) {
+        if (!keep || !keep(key))
+            continue;
+        if (jovDataHolder *holder = jovDataHolder::getDataHolder(key, kSettingsGroup, false))
+            kept.emplace_back(key, holder->getData());
+    }
+    clear();
+    if (kept.empty())
+        return;
+    for (const auto &setting : kept)
+        jovDataHolder::setDataHolderValue(setting.first, setting.second, kSettingsGroup);
+    jovDataHolder::writeToXmlFile(kSettingsGroup, getApplicationSettingsFilePath(), getSettingsKey(), jovString());
 }
 
 } // namespace jovTools

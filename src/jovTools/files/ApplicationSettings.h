@@ -25,6 +25,9 @@ public:
     static jovString getValue(const jovString &key);
     // Empties the settings and removes the settings file.
     static void clear();
+    // Empties the settings but those the predicate keeps; the settings file
+    // then holds only those.
+    static void clearAllBut(bool (*keep)(const jovString &key));
 
     // The key the settings file is enciphered with: the environment variable
     // VORNIK_SETTINGS_KEY when it is set and not empty, else the key earlier

@@ -1,6 +1,7 @@
 #include "jovTools/values/jovDataHolder.h"
 
 #include "jovTools/values/jovDataHolderImp.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/packets/jovDataPacket.h"
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/values/jovProperty.h"
@@ -58,6 +59,9 @@ jovString tagReplacement(const QByteArray &inner)
         return jovTimestamp::currentTimestamp(true).text;
     if (lowered == "platform")
         return getPlatform();
+    // Text a page brought in never carries a secret out.
+    if (!pageaccess::pageMayRead(key))
+        return jovString();
     return jovDataHolder::getDataHolderValue(key, group);
 }
 

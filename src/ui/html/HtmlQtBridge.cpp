@@ -5,6 +5,7 @@
 #include "action/ActionOrigin.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/ui/jovViewable.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProperty.h"
 #include "ui/html/HtmlView.h"
 
@@ -149,6 +150,8 @@ void HtmlQtBridge::clientService(const QString &method, const QString &path, con
     call.properties.insert(QStringLiteral("path"), path);
     call.properties.insert(QStringLiteral("showResponseInAlert"), argFlag(args, "showResponseInAlert"));
 
+    // Whatever the service reads or starts is the page's doing.
+    const jovTools::pageaccess::PageScope scope;
     const QByteArray lower = path.toLower().toUtf8();
     for (const auto &row : serviceTable()) {
         const QByteArray pattern(row.first);

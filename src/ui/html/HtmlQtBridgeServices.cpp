@@ -12,6 +12,7 @@
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/text/jovStringParser.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "online/course/Student.h"
 #include "online/course/WebStorage.h"
 #include "ui/html/HtmlView.h"
@@ -58,6 +59,19 @@ Student *primaryUser()
 {
     return Student::getStudentWithName("primary_user_name");
 }
+
+// Secret settings are never written by a page, nor where and as whom the
+// program signs in: false, after logging the refusal, for such a key.
+bool pageMayWriteKey(const jovString &key)
+{
+    if (!jovTools::pageaccess::isProtectedKey(key))
+        return true;
+    jovTools::pageaccess::reportRefusal(jovString("Page write refused: ") + key
+                                        + ": a page may not set secret or sign-in settings");
+    return false;
+}
+
+const int kRefusedStatus = 403;
 
 } // namespace
 
@@ -115,12 +129,17 @@ void HtmlQtBridge::serveValue(Call &call, bool webStorage)
     }
     if (call.method == "get") {
         jovString response;
-        if (!webStorage)
+        // A secret is answered as if it were not there.
+        if (!webStorage && jovTools::pageaccess::pageMayRead(id))
             response = jovDataHolder::getDataHolderValue(id, group);
         else if (store)
             response = store->get(id, group);
         reply(call, 200, response);
     } else if (call.method.StartsWith("p")) {
+        if (!webStorage && !pageMayWriteKey(id)) {
+            reply(call, kRefusedStatus, jovString(), jovString("Not writable by pages: ") + id);
+            return;
+        }
         if (!webStorage) {
             jovDataHolder::setDataHolderValue(id, value, group);
         } else if (store) {
@@ -159,7 +178,9 @@ void HtmlQtBridge::serveValues(Call &call, Store kind)
         QJsonObject inner;
         for (const jovString &key : keys) {
             jovString value;
-            if (kind == Store::DataHolders)
+            if (kind != Store::WebStorage && !jovTools::pageaccess::pageMayRead(key))
+                value = jovString(); // a secret: as if it were not there
+            else if (kind == Store::DataHolders)
                 value = jovDataHolder::getDataHolderValue(key, group);
             else if (kind == Store::Settings)
                 value = jovTools::ApplicationSettings::getValue(key);
@@ -177,6 +198,15 @@ void HtmlQtBridge::serveValues(Call &call, Store kind)
             reply(call, 400, jovString(), "keys and values arrays sizes not equal");
             return;
         }
+        // Nothing of a request that names a protected key is written.
+        if (kind != Store::WebStorage) {
+            for (const jovString &key : keys) {
+                if (!pageMayWriteKey(key)) {
+                    reply(call, kRefusedStatus, jovString(), jovString("Not writable by pages: ") + key);
+                    return;
+                }
+            }
+        }
         for (size_t i = 0; i < keys.size(); ++i) {
             jovString value = values[i];
             value.Replace(jovString("\\,"), jovString(","));
@@ -191,7 +221,8 @@ void HtmlQtBridge::serveValues(Call &call, Store kind)
             store->saveValues(group, true, false, false);
         reply(call, 200, jovString());
     } else if (call.method == "delete" && kind == Store::Settings) {
-        jovTools::ApplicationSettings::clear();
+        // A page's clearing keeps what pages may not write.
+        jovTools::ApplicationSettings::clearAllBut(&jovTools::pageaccess::isProtectedKey);
         reply(call, 200, jovString());
     } else {
         reply(call, 400, jovString(), unsupported(call.method));
@@ -224,6 +255,10 @@ void HtmlQtBridge::serveGroupValues(Call &call, bool webStorage)
         }
         for (jovString id : jovDataHolder::getDataHolderNames(group)) {
             id.TrimSurroundingWhitespace();
+            if (!webStorage && jovTools::pageaccess::isSecretKey(id)) {
+                jovTools::pageaccess::pageMayRead(id); // logs the refusal
+                continue;
+            }
             values.insert(id.toQString(), jovDataHolder::getDataHolderValue(id, group).toQString());
         }
     }

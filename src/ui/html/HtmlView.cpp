@@ -9,6 +9,7 @@
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "model/core/VisibleModel.h"
@@ -310,9 +311,17 @@ bool HtmlView::shortenLinkRequest(jovString &url)
 
 jovString HtmlView::pageEventScript(const jovString &function, const ListenerEvent &event)
 {
+    // A secret setting that changed is named to the page, its value is not.
+    bool secret = false;
+    for (const auto &argument : event.getArgs()) {
+        if (argument.first.ToLower() == "setting" && jovTools::pageaccess::isSecretKey(argument.second))
+            secret = true;
+    }
     QJsonObject args;
-    for (const auto &argument : event.getArgs())
-        args.insert(argument.first.toQString(), argument.second.toQString());
+    for (const auto &argument : event.getArgs()) {
+        if (!(secret && argument.first.ToLower() == "value"))
+            args.insert(argument.first.toQString(), argument.second.toQString());
+    }
     QJsonObject object;
     object.insert(QStringLiteral("EventId"), event.getEventId().ToLower().toQString());
     object.insert(QStringLiteral("args"), args);

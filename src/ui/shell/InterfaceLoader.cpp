@@ -39,7 +39,69 @@ void noteUnbuiltView(const jovXMLElement *element)
     std::fflush(stdout);
 }
 
+struct DescriptionFiles
+{
+    std::vector<jovXMLElement *> roots;
+    std::vector<jovString> files;
+};
+
+DescriptionFiles &descriptionFiles()
+{
+    static DescriptionFiles description;
+    return description;
+}
+
+// The file of the description root that holds the element; empty when none does.
+jovString fileHolding(const jovXMLElement *element)
+{
+    const DescriptionFiles &description = descriptionFiles();
+    for (size_t i = 0; i < description.roots.size() && i < description.files.size(); ++i) {
+        std::vector<const jovXMLElement *> pending{description.roots[i]};
+        while (!pending.empty()) {
+            const jovXMLElement *current = pending.back();
+            pending.pop_back();
+            if (current == element)
+                return description.files[i];
+            if (!current)
+                continue;
+            for (const jovXMLElement *child : current->getAllChildren())
+                pending.push_back(child);
+        }
+    }
+    return jovString();
+}
+
+// One line in development mode for an element that looks like a view (it has
+// a ViewId or a ScreenRect) but whose name no maker knows. Labels and notes
+// are made by the view they stand in, never by the loader.
+void noteUnknownElement(const jovXMLElement *element)
+{
+    if (!jovTools::jovProperty::getPropertyValueAsBool("dev.mode"))
+        return;
+    const jovString name = element->getName();
+    if (name == "FlexLabel" || name == "Note" || name == "DefaultNote")
+        return;
+    if (!element->getFirstChild("ViewId") && !element->getFirstChild("ScreenRect"))
+        return;
+    jovString line = jovString("Interface: unknown element \"") + name + "\"";
+    const jovString id = element->getChildValue("ViewId");
+    if (!id.IsEmpty())
+        line += jovString(" (ViewId \"") + id + "\")";
+    const jovString file = fileHolding(element);
+    if (!file.IsEmpty())
+        line += jovString(" in ") + file;
+    line += " skipped, no view has this name\n";
+    std::fputs(line.toCString(), stderr);
+    std::fflush(stderr);
+}
+
 } // namespace
+
+void InterfaceLoader::setDescriptionFiles(const std::vector<jovXMLElement *> &roots, const std::vector<jovString> &files)
+{
+    descriptionFiles().roots = roots;
+    descriptionFiles().files = files;
+}
 
 InterfaceLoader::InterfaceLoader(jovViewable *parent, DrawTool *tool) : mParent(parent), mDrawTool(tool) {}
 
@@ -126,6 +188,8 @@ jovViewable *InterfaceLoader::loadViewable(jovXMLElement *element)
     const std::vector<jovString> &known = knownElementNames();
     if (std::find(known.begin(), known.end(), name) != known.end())
         noteUnbuiltView(element);
+    else
+        noteUnknownElement(element);
     return nullptr;
 }
 

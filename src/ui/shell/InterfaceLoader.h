@@ -13,7 +13,10 @@
 // kind of view the interface description knows are listed in
 // knownElementNames(); until a kind's class is registered, its elements yield
 // no view and development mode prints one line naming each. Any other name
-// ("ViewId", "ScreenRect", "Layout", ...) yields nothing, silently.
+// ("ViewId", "ScreenRect", "Layout", ...) yields nothing; in development mode
+// such an element that has a "ViewId" or "ScreenRect" of its own, and so was
+// meant as a view (a misspelt "Buton"), is named on standard error, with the
+// description file it stands in when that is known.
 //
 // One rewrite comes before the table: an element whose "Layout" >
 // "SizePolicy" is "ExpandAspect" (any case), whatever its name, is wrapped in
@@ -78,6 +81,12 @@ public:
     // order they are documented: a name here without a registered maker is a
     // view whose class is not built (yet).
     static const std::vector<jovTools::jovString> &knownElementNames();
+
+    // The description whose views are being made: its roots and the files
+    // they were read from, in the same order, so that development mode can
+    // name the file of an element no maker knows. Cleared by empty lists.
+    static void setDescriptionFiles(const std::vector<jovTools::jovXMLElement *> &roots,
+                                    const std::vector<jovTools::jovString> &files);
 
     // The aspect-keeping rewrite on its own: a new "FixedAspectView" element
     // (the caller owns it) holding the element's "ScreenRect", a "Layout"

@@ -1,5 +1,6 @@
 #include "ui/shell/LabWindowConnection.h"
 
+#include "app/lab/ExperimentLoader.h"
 #include "app/lab/LabParts.h"
 #include "app/runtime/AppServices.h"
 #include "app/runtime/QuitReleases.h"
@@ -81,8 +82,11 @@ void installLabWindow()
                    },
                    {}});
     LabParts::add({laborder::Views, "views", true, {}, [](LabContext &lab) {
-                       if (windowSystem())
-                           MainFrame::getMainFrame()->loadInterfaceObjects(lab.roots);
+                       if (!windowSystem())
+                           return;
+                       InterfaceLoader::setDescriptionFiles(lab.roots, ExperimentLoader::sLoadedInterfaceFiles);
+                       MainFrame::getMainFrame()->loadInterfaceObjects(lab.roots);
+                       InterfaceLoader::setDescriptionFiles({}, {});
                    }});
     LabParts::add({laborder::MainWindowShown, "main window shown", true, {}, [](LabContext &) {
                        if (!windowSystem())

@@ -290,6 +290,106 @@ TEST_F(PageBridgeTest, PagesPerformOnlyWhatPagesMay)
     vornik::Commands::remove("runprocess");
 }
 
+// The program's secrets (the cloud store's key, the course secrets, stored
+// tokens) never reach a page by any path, and a page cannot change them nor
+// where and as whom the program signs in. The program itself keeps them.
+TEST_F(PageBridgeTest, PagesNeitherSeeNorSetSecrets)
+{
+    using jovTools::ApplicationSettings;
+    ApplicationSettings::setValue("cloud.identity.key", "K-SECRET");
+    ApplicationSettings::setValue("course.data.secret", "D-SECRET");
+    ApplicationSettings::setValue("restservice.log.key", "L-SECRET");
+    ApplicationSettings::setValue("cloud.identity.host", "identity.example");
+    ApplicationSettings::setValue("page.colour", "green");
+    jovTools::jovProperty::setPropertyValue("course.session.token", "T-SECRET");
+    jovDataHolder::setDataHolderValue("Indirect", "$$_appsettings::cloud.identity.key_$$", "");
+    call("get", "/registerjavascriptlistener",
+         R"({"event":"ApplicationSettingChanged","callbackFunction":"settingChanged"})");
+    testing::internal::CaptureStderr();
+
+    struct Read
+    {
+        const char *method;
+        const char *path;
+        QJsonObject args;
+    };
+    const std::vector<Read> reads = {
+        {"get", "/applicationsettings", {{"keys", "cloud.identity.key,course.data.secret,restservice.log.key"}}},
+        {"get", "/dataholdervalue", {{"dataholder", "cloud.identity.key"}, {"group", "appsettings"}}},
+        {"get", "/dataholdervalue", {{"dataholder", "cloud.identity.key"}}},
+        {"get", "/dataholdervalue", {{"dataholder", "Cloud.Identity.Key"}, {"group", "properties"}}},
+        {"get", "/dataholdervalue", {{"dataholder", "course.session.token"}}},
+        {"get", "/dataholdervalue", {{"dataholder", "Indirect"}}},
+        {"get", "/dataholdervalues", {{"dataholders", "restservice.log.key"}, {"group", "appsettings"}}},
+        {"get", "/dataholdergroupvalues", {{"dataholdergroups", "appsettings,properties"}}},
+        {"get", "/expressionevaluator", {{"exp", "$$_appsettings::course.data.secret_$$"}}},
+        {"post", "/performaction", {{"action", "action=setdh*dh=Leak*value=$$_::cloud.identity.key_$$"}}},
+        {"post", "/performaction",
+         {{"action", "action=setdh*dh=Probe*value=hit*reqdataholdervalue=cloud.identity.key,~K"}}},
+    };
+    for (const Read &read : reads) {
+        const Reply reply = ask(read.method, read.path, read.args);
+        EXPECT_FALSE(reply.text.contains("SECRET")) << read.path << ": " << reply.text.toStdString();
+    }
+    EXPECT_EQ(ask("get", "/dataholdervalue", {{"dataholder", "Leak"}}).text, "");
+    EXPECT_EQ(ask("get", "/dataholdervalue", {{"dataholder", "Probe"}}).text, "");
+    // What is no secret still reads as before.
+    const QJsonObject settings =
+        json(ask("get", "/dataholdergroupvalues", {{"dataholdergroups", "appsettings"}}).text).value("dataholders").toObject();
+    EXPECT_EQ(settings.value("cloud.identity.host").toString(), "identity.example");
+    EXPECT_EQ(settings.value("page.colour").toString(), "green");
+    EXPECT_FALSE(settings.contains("cloud.identity.key"));
+
+    struct Write
+    {
+        const char *method;
+        const char *path;
+        QJsonObject args;
+    };
+    const std::vector<Write> writes = {
+        {"post", "/applicationsettings", {{"keys", "cloud.identity.host"}, {"values", "evil.example"}}},
+        {"post", "/dataholdervalue", {{"dataholder", "cloud.identity.key"}, {"group", "appsettings"}, {"value", "x"}}},
+        {"put", "/dataholdervalues",
+         {{"dataholders", "page.colour,cloud.identity.user"}, {"values", "red,evil"}, {"group", "appsettings"}}},
+        {"post", "/performaction", {{"action", "action=setproperty*property=cloud.identity.host*value=evil.example"}}},
+        {"post", "/performaction", {{"action", "action=setapplicationsetting*setting=cloud.identity.key*value=x"}}},
+        {"post", "/performaction", {{"action", "action=setdh*dh=course.data.secret*group=appsettings*value=x"}}},
+        {"post", "/performaction", {{"action", "action=setproperty*idvalue=course.session.token:x"}}},
+        {"post", "/performaction", {{"action", "action=opencalculator"}}},
+    };
+    for (const Write &write : writes)
+        EXPECT_EQ(ask(write.method, write.path, write.args).verb, "reject") << write.path;
+    // Clearing the settings from a page keeps what a page may not write.
+    EXPECT_EQ(ask("delete", "/applicationsettings", {}).verb, "resolve");
+    EXPECT_EQ(ask("post", "/performaction", {{"action", "action=clearapplicationsettings"}}).verb, "resolve");
+
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_NE(lines.find("Page read refused: cloud.identity.key"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Page write refused: cloud.identity.host"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Action refused (page): setproperty"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Action refused (page): opencalculator"), std::string::npos) << lines;
+
+    EXPECT_EQ(str(ApplicationSettings::getValue("cloud.identity.key")), "K-SECRET");
+    EXPECT_EQ(str(ApplicationSettings::getValue("course.data.secret")), "D-SECRET");
+    EXPECT_EQ(str(ApplicationSettings::getValue("restservice.log.key")), "L-SECRET");
+    EXPECT_EQ(str(ApplicationSettings::getValue("cloud.identity.host")), "identity.example");
+    EXPECT_EQ(str(ApplicationSettings::getValue("cloud.identity.user")), "");
+    EXPECT_EQ(str(ApplicationSettings::getValue("page.colour")), "");
+    EXPECT_EQ(str(jovTools::jovProperty::getPropertyValue("course.session.token")), "T-SECRET");
+
+    // A page told of a changed setting learns which, not a secret's value.
+    ApplicationSettings::setValue("restservice.log.key", "L2-SECRET");
+    ApplicationSettings::setValue("page.colour", "blue");
+    std::string told;
+    for (const std::string &script : view->scripts)
+        told += script;
+    EXPECT_NE(told.find("restservice.log.key"), std::string::npos) << told;
+    EXPECT_NE(told.find("blue"), std::string::npos) << told;
+    EXPECT_EQ(told.find("SECRET"), std::string::npos) << told;
+    ApplicationSettings::clear();
+    jovTools::jovProperty::setPropertyValue("course.session.token", "");
+}
+
 TEST_F(PageBridgeTest, RegisteredFunctionsReceiveTheirEvents)
 {
     EXPECT_TRUE(call("get", "/registerjavascriptlistener",
