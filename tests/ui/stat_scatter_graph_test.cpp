@@ -232,7 +232,8 @@ TEST_F(StatScatter, TheDemoLabsPopulationGraphPlotsBothSpecies)
     std::unique_ptr<jovTools::jovXMLElement> interface(
         jovTools::jovXMLElement::createFromFile(jovString(VORNIK_SOURCE_DIR "/labs/duckweed_pond/interface.xml")));
     ASSERT_NE(interface, nullptr);
-    jovTools::jovXMLElement *description = interface->getFirstChildFromPath("InterfacePanel:Graph");
+    // The graph sits in the page column of the main panel.
+    jovTools::jovXMLElement *description = interface->getFirstChildFromPath("InterfacePanel:InterfacePanel:Graph");
     ASSERT_NE(description, nullptr);
     ModelGraph graph(&tool, &model);
     graph.configureWithXML(description);
