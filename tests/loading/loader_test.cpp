@@ -754,7 +754,7 @@ TEST_F(LoaderTest, WalkingThroughBothSectionsOfTheModule)
     ASSERT_EQ(vornik::ActionManager::PerformAction("action=gotoscene*scene=NEXT_SCENE", nullptr), 0);
     ASSERT_TRUE(Scene::goToScene("NEXT_SCENE"));
     EXPECT_EQ(str(dh("CurrentScene")), "Counting");
-    EXPECT_EQ(actors[1]->last.rect.height(), 400.0f);
+    EXPECT_EQ(actors[1]->calls, 0) << "the window's layout places the pond; no scene moves it";
     EXPECT_TRUE(actors[4]->last.visible);
 
     trace.clear();
