@@ -645,6 +645,41 @@ TEST_F(DemoLabTest, ThePondMenuOpensByNameAndMovesToTheNextScene)
     vornik::AccessMenuController::setControllerMaker(nullptr);
 }
 
+// At the start every frond and snail stands apart from the others, so the
+// student counts what the table says; a selected individual looks different.
+TEST_F(DemoLabTest, EveryIndividualStartsInSightAndCountedByTheTable)
+{
+    auto *landscape = dynamic_cast<vornik::Landscape *>(jovViewable::getViewableForId("PondView"));
+    ASSERT_NE(landscape, nullptr);
+    landscape->refreshFromModel();
+    std::map<std::string, int> drawn;
+    const std::vector<vornik::UIIndividual *> &all = landscape->getDrawnIndividuals();
+    for (size_t i = 0; i < all.size(); ++i) {
+        ++drawn[str(all[i]->mSpeciesName)];
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            const float dx = all[i]->mViewPosition.x - all[j]->mViewPosition.x;
+            const float dy = all[i]->mViewPosition.y - all[j]->mViewPosition.y;
+            EXPECT_GE(std::sqrt(dx * dx + dy * dy), 20.0f)
+                << str(all[i]->mSpeciesName) << " " << i << " and " << str(all[j]->mSpeciesName) << " " << j;
+        }
+    }
+    // As many as the pond holds, which the table shows.
+    ZylModel::SimulationSite *site = app->getModel("pond")->getModelSite("Pond")->getSimulationSite();
+    std::list<ZylModel::Individual *> living;
+    site->getAllIndividualsRandomOrder(living);
+    EXPECT_EQ(size_t(drawn["Duckweed"] + drawn["Snail"]), living.size());
+    EXPECT_EQ(drawn["Duckweed"], 40);
+    EXPECT_EQ(drawn["Snail"], 6);
+
+    for (const char *species : {"Duckweed", "Snail"}) {
+        const std::string plain = std::string(species) + "_0";
+        const QImage *normal = vornik::DrawTool::getDrawTool()->getStoredImage(plain.c_str());
+        const QImage *selected = vornik::DrawTool::getDrawTool()->getStoredImage((plain + "S").c_str());
+        ASSERT_NE(normal, nullptr) << species;
+        ASSERT_NE(selected, nullptr) << species;
+        EXPECT_NE(*normal, *selected) << species;
+    }
+}
 
 
 // The window grows: the page and the pond take the room, the pond stays
