@@ -522,7 +522,29 @@ TEST_F(DemoLabTest, ASnailsInfoWindowShowsItsEnergy)
         if (auto *edit = dynamic_cast<jovTools::jovTextEdit *>(object))
             energyRow = energyRow || str(edit->getText()) == "Energy: ";
     EXPECT_TRUE(energyRow);
-    EXPECT_NE(window->getPictureView(), nullptr);
+    // The picture shows the snail: most of the picture's opaque pixels are
+    // there in their colours.
+    ASSERT_NE(window->getPictureView(), nullptr);
+    QWidget *pictureView = window->getPictureView()->getWidget();
+    ASSERT_NE(pictureView, nullptr);
+    const QImage *snailPicture = vornik::DrawTool::getDrawTool()->getStoredImage("Snail_0");
+    ASSERT_NE(snailPicture, nullptr);
+    std::set<QRgb> snailColours;
+    int opaque = 0;
+    for (int y = 0; y < snailPicture->height(); ++y)
+        for (int x = 0; x < snailPicture->width(); ++x)
+            if (qAlpha(snailPicture->pixel(x, y)) == 255) {
+                snailColours.insert(snailPicture->pixel(x, y));
+                ++opaque;
+            }
+    QImage shown(pictureView->size(), QImage::Format_ARGB32);
+    shown.fill(Qt::black);
+    pictureView->render(&shown);
+    int matching = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            matching += snailColours.count(shown.pixel(x, y)) ? 1 : 0;
+    EXPECT_GE(matching, opaque / 2) << "the snail's picture";
 
     // The landscape's pick reaches the same window through the window's
     // services.
