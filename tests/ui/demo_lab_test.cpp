@@ -703,6 +703,34 @@ TEST_F(DemoLabTest, EveryIndividualStartsInSightAndCountedByTheTable)
     }
 }
 
+// The buttons that change the pond's values move the controls that show
+// them, and a restart keeps both as they are.
+TEST_F(DemoLabTest, TheButtonsSetTheControlsThatShowThePondsValues)
+{
+    ZylModel::VisibleModel *pond = app->getModel("pond");
+    auto *slider = dynamic_cast<vornik::ActionSlider *>(jovViewable::getViewableForId("GrowthSlider"));
+    auto *field = dynamic_cast<vornik::ParameterTextEdit *>(jovViewable::getViewableForId("SnailBreedingField"));
+    ASSERT_NE(pond, nullptr);
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(field, nullptr);
+    struct Press
+    {
+        const char *button;
+        double growth;
+        double breeding;
+    };
+    for (const Press &press : {Press{"FastGrowthButton", 0.3, 0.1}, Press{"MoreSnailsButton", 0.3, 0.25},
+                               Press{"SlowGrowthButton", 0.05, 0.25}, Press{"RestartButton", 0.05, 0.25}}) {
+        demoButton(press.button)->simulateButtonPush(true, true, false, false);
+        vornik::ActionManager::FlushAllQueues();
+        ASSERT_TRUE(demoPumpUntil([&] { return !pond->isProcessingStep(); })) << press.button;
+        vornik::ActionManager::FlushAllQueues();
+        EXPECT_NEAR(pondParameter(pond, "DuckweedGrowth"), press.growth, 1e-6) << press.button;
+        EXPECT_NEAR(pondParameter(pond, "SnailBreeding"), press.breeding, 1e-6) << press.button;
+        EXPECT_NEAR(slider->getSliderValue(), press.growth, 1e-6) << press.button;
+        EXPECT_NEAR(field->getText().ToDouble(), press.breeding, 1e-6) << press.button;
+    }
+}
 
 // The window grows: the page and the pond take the room, the pond stays
 // square and whole, and moving through the scenes keeps the layout.
