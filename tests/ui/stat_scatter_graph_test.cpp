@@ -104,6 +104,22 @@ protected:
         return graph;
     }
 
+    // The demo lab's population graph, as its interface describes it: in
+    // the page column of the main panel.
+    std::unique_ptr<ModelGraph> demoGraph()
+    {
+        demoInterface.reset(jovTools::jovXMLElement::createFromFile(
+            jovString(VORNIK_SOURCE_DIR "/labs/duckweed_pond/interface.xml")));
+        jovTools::jovXMLElement *description =
+            demoInterface ? demoInterface->getFirstChildFromPath("InterfacePanel:InterfacePanel:Graph") : nullptr;
+        EXPECT_NE(description, nullptr);
+        if (!description)
+            return nullptr;
+        auto graph = std::make_unique<ModelGraph>(&tool, &model);
+        graph->configureWithXML(description);
+        return graph;
+    }
+
     void step()
     {
         model.setIsProcessingStep(true);
@@ -130,6 +146,7 @@ protected:
     jovTools::jovGraphicsTool tool;
     ZylModel::Model model;
     jovStatScatterGraphRenderer *renderer = nullptr;
+    std::unique_ptr<jovTools::jovXMLElement> demoInterface;
 };
 
 } // namespace
@@ -232,14 +249,9 @@ TEST_F(StatScatter, StatisticsLeaveTheModelWithTheirRenderer)
 
 TEST_F(StatScatter, TheDemoLabsPopulationGraphPlotsBothSpecies)
 {
-    std::unique_ptr<jovTools::jovXMLElement> interface(
-        jovTools::jovXMLElement::createFromFile(jovString(VORNIK_SOURCE_DIR "/labs/duckweed_pond/interface.xml")));
-    ASSERT_NE(interface, nullptr);
-    // The graph sits in the page column of the main panel.
-    jovTools::jovXMLElement *description = interface->getFirstChildFromPath("InterfacePanel:InterfacePanel:Graph");
-    ASSERT_NE(description, nullptr);
-    ModelGraph graph(&tool, &model);
-    graph.configureWithXML(description);
+    std::unique_ptr<ModelGraph> demo = demoGraph();
+    ASSERT_NE(demo, nullptr);
+    ModelGraph &graph = *demo;
     EXPECT_EQ(graph.getGraphRenderers().size(), 8u);
 
     for (int i = 0; i < 3; ++i) {
@@ -272,13 +284,9 @@ TEST_F(StatScatter, TheDemoLabsPopulationGraphPlotsBothSpecies)
 // show: the axes grow, so the last day and the largest count stay in sight.
 TEST_F(StatScatter, TheDemoLabsPopulationGraphKeepsEveryDayOfALongRunInSight)
 {
-    std::unique_ptr<jovTools::jovXMLElement> interface(
-        jovTools::jovXMLElement::createFromFile(jovString(VORNIK_SOURCE_DIR "/labs/duckweed_pond/interface.xml")));
-    ASSERT_NE(interface, nullptr);
-    jovTools::jovXMLElement *description = interface->getFirstChildFromPath("InterfacePanel:InterfacePanel:Graph");
-    ASSERT_NE(description, nullptr);
-    ModelGraph graph(&tool, &model);
-    graph.configureWithXML(description);
+    std::unique_ptr<ModelGraph> demo = demoGraph();
+    ASSERT_NE(demo, nullptr);
+    ModelGraph &graph = *demo;
     ASSERT_FLOAT_EQ(graph.getPlotBounds().maxPoint.x, 100.0f);
 
     for (const std::pair<const char *, float> &setting : {std::make_pair("DuckweedGrowth", 0.4f),
