@@ -282,8 +282,8 @@ TEST_F(LoaderTest, WindowStepsRunInTheirPlace)
                     "loadCustomMenus", "initDefaultMenus", "stopModel pond", "timer 0.05",
                     "image duckweed=images/duckweed.png", "image pond=images/pond.png",
                     "image snail=images/snail.png", "image Duckweed_0=images/duckweed.png",
-                    "image Duckweed_0S=images/duckweed.png", "image Snail_0=images/snail.png",
-                    "image Snail_0S=images/snail.png", "clearSounds",
+                    "image Duckweed_0S=images/duckweed_selected.png", "image Snail_0=images/snail.png",
+                    "image Snail_0S=images/snail_selected.png", "clearSounds",
                     "soundDir " + str(base) + "/labs/common/sounds",
                     "soundDir " + str(demoLab()) + "/sounds", "soundDir " + str(demoLab()) + "/Section_0/sounds",
                     "sounds none", "sounds none", "clearInfoWindows", "infoConfigs 1", "infoConfigs 0",
@@ -754,7 +754,7 @@ TEST_F(LoaderTest, WalkingThroughBothSectionsOfTheModule)
     ASSERT_EQ(vornik::ActionManager::PerformAction("action=gotoscene*scene=NEXT_SCENE", nullptr), 0);
     ASSERT_TRUE(Scene::goToScene("NEXT_SCENE"));
     EXPECT_EQ(str(dh("CurrentScene")), "Counting");
-    EXPECT_EQ(actors[1]->last.rect.height(), 400.0f);
+    EXPECT_EQ(actors[1]->calls, 0) << "the window's layout places the pond; no scene moves it";
     EXPECT_TRUE(actors[4]->last.visible);
 
     trace.clear();

@@ -43,7 +43,11 @@
 #include "ui/access/AccessMenuItem.h"
 #include "ui/access/AccessMenus.h"
 
+#include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -55,6 +59,7 @@
 #include <cmath>
 #include <functional>
 #include <list>
+#include <map>
 #include <set>
 
 using namespace labwindowtest;
@@ -80,6 +85,23 @@ bool demoPumpUntil(const std::function<bool()> &condition, int timeoutMs = 20000
 vornik::Button *demoButton(const char *id)
 {
     return dynamic_cast<vornik::Button *>(jovViewable::getViewableForId(id));
+}
+
+// Whether the view lies inside the panel, at any depth.
+bool insidePanel(jovViewable *view, jovViewable *panel)
+{
+    for (jovViewable *up = view ? view->getViewableParent() : nullptr; up; up = up->getViewableParent())
+        if (up == panel)
+            return true;
+    return false;
+}
+
+// "left,right,top,bottom" of a widget in the coordinates of one it lies in.
+std::string edgesIn(const QWidget *widget, const QWidget *ancestor)
+{
+    const QRect g(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+    return std::to_string(g.left()) + "," + std::to_string(g.left() + g.width()) + "," + std::to_string(g.top())
+           + "," + std::to_string(g.top() + g.height());
 }
 
 // Quits are cancelled while this listens.
@@ -173,25 +195,28 @@ TEST_F(DemoLabTest, TheWindowHoldsTheMainPanelAndItsSevenWorkingButtons)
     for (const char *id : kDemoButtons) {
         vornik::Button *button = demoButton(id);
         ASSERT_NE(button, nullptr) << id;
-        EXPECT_EQ(button->getViewableParent(), panel);
+        EXPECT_TRUE(insidePanel(button, panel)) << id;
         EXPECT_FALSE(str(button->getLabel()).empty());
     }
-    // The buttons, the landscape, the day label, the growth slider and the
-    // breeding field with their two captions.
-    EXPECT_EQ(panel->getViewableChildren().size(), 13u) << "the pages are not built yet";
-    EXPECT_EQ(edges(demoButton("NextButton")), "270,350,565,593");
+    // The page column and the pond column.
+    EXPECT_EQ(panel->getViewableChildren().size(), 2u);
+    EXPECT_EQ(edges(widgetOf("PageColumn")), "0,360,0,600");
+    EXPECT_EQ(edges(widgetOf("PondColumn")), "370,900,0,600");
+    EXPECT_EQ(edgesIn(widgetOf("PondView"), panel->getWidget()), "375,895,0,520");
+    EXPECT_EQ(edgesIn(widgetOf("PondControls"), panel->getWidget()), "375,895,530,600");
+    EXPECT_EQ(edges(demoButton("NextButton")), "270,350,0,28") << "in the row under the graph";
 
-    // The lab's panel size and the menu bar, centred on the screen, under
-    // the lab's title.
+    // The lab's panel size and the menu and status bars, centred on the
+    // screen, under the lab's title; the student may make it larger.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(frame->windowTitle(), "Duckweed Pond");
     const int bars = frame->extraHeight();
-    EXPECT_GT(bars, 0) << "the default menus";
+    EXPECT_GT(bars, 0) << "the lab's menus";
     EXPECT_EQ(frame->geometry(),
               QRect(screen.width() / 2 - 450, screen.height() / 2 - (600 + bars) / 2, 900, 600 + bars));
     EXPECT_EQ(frame->minimumSize(), QSize(900, 600 + bars));
-    EXPECT_EQ(frame->maximumSize(), QSize(900, 600 + bars));
+    EXPECT_EQ(frame->maximumSize(), QSize(9999, 9999));
 
     // The scenes' actors: Back and Grow are hidden in the first scene.
     EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("CurrentScene")), "Intro");
@@ -251,7 +276,7 @@ TEST_F(DemoLabTest, TheLabDrawingToolIsTheGlobalToolAndEachLoadEmptiesIt)
     runDeferredDeletes();
     EXPECT_TRUE(old.isNull()) << "the old panel goes";
     ASSERT_NE(demoButton("NextButton"), nullptr);
-    EXPECT_EQ(demoButton("NextButton")->getViewableParent(), frame->getMainPanel());
+    EXPECT_TRUE(insidePanel(demoButton("NextButton"), frame->getMainPanel()));
 }
 
 TEST_F(DemoLabTest, TheAuthoringWindowsOpenForTheCurrentLab)
@@ -497,7 +522,29 @@ TEST_F(DemoLabTest, ASnailsInfoWindowShowsItsEnergy)
         if (auto *edit = dynamic_cast<jovTools::jovTextEdit *>(object))
             energyRow = energyRow || str(edit->getText()) == "Energy: ";
     EXPECT_TRUE(energyRow);
-    EXPECT_NE(window->getPictureView(), nullptr);
+    // The picture shows the snail: most of the picture's opaque pixels are
+    // there in their colours.
+    ASSERT_NE(window->getPictureView(), nullptr);
+    QWidget *pictureView = window->getPictureView()->getWidget();
+    ASSERT_NE(pictureView, nullptr);
+    const QImage *snailPicture = vornik::DrawTool::getDrawTool()->getStoredImage("Snail_0");
+    ASSERT_NE(snailPicture, nullptr);
+    std::set<QRgb> snailColours;
+    int opaque = 0;
+    for (int y = 0; y < snailPicture->height(); ++y)
+        for (int x = 0; x < snailPicture->width(); ++x)
+            if (qAlpha(snailPicture->pixel(x, y)) == 255) {
+                snailColours.insert(snailPicture->pixel(x, y));
+                ++opaque;
+            }
+    QImage shown(pictureView->size(), QImage::Format_ARGB32);
+    shown.fill(Qt::black);
+    pictureView->render(&shown);
+    int matching = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            matching += snailColours.count(shown.pixel(x, y)) ? 1 : 0;
+    EXPECT_GE(matching, opaque / 2) << "the snail's picture";
 
     // The landscape's pick reaches the same window through the window's
     // services.
@@ -619,3 +666,162 @@ TEST_F(DemoLabTest, ThePondMenuOpensByNameAndMovesToTheNextScene)
     delete controller;
     vornik::AccessMenuController::setControllerMaker(nullptr);
 }
+
+// At the start every frond and snail stands apart from the others, so the
+// student counts what the table says; a selected individual looks different.
+TEST_F(DemoLabTest, EveryIndividualStartsInSightAndCountedByTheTable)
+{
+    auto *landscape = dynamic_cast<vornik::Landscape *>(jovViewable::getViewableForId("PondView"));
+    ASSERT_NE(landscape, nullptr);
+    landscape->refreshFromModel();
+    std::map<std::string, int> drawn;
+    const std::vector<vornik::UIIndividual *> &all = landscape->getDrawnIndividuals();
+    for (size_t i = 0; i < all.size(); ++i) {
+        ++drawn[str(all[i]->mSpeciesName)];
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            const float dx = all[i]->mViewPosition.x - all[j]->mViewPosition.x;
+            const float dy = all[i]->mViewPosition.y - all[j]->mViewPosition.y;
+            EXPECT_GE(std::sqrt(dx * dx + dy * dy), 20.0f)
+                << str(all[i]->mSpeciesName) << " " << i << " and " << str(all[j]->mSpeciesName) << " " << j;
+        }
+    }
+    // As many as the pond holds, which the table shows.
+    ZylModel::SimulationSite *site = app->getModel("pond")->getModelSite("Pond")->getSimulationSite();
+    std::list<ZylModel::Individual *> living;
+    site->getAllIndividualsRandomOrder(living);
+    EXPECT_EQ(size_t(drawn["Duckweed"] + drawn["Snail"]), living.size());
+    EXPECT_EQ(drawn["Duckweed"], 40);
+    EXPECT_EQ(drawn["Snail"], 6);
+
+    for (const char *species : {"Duckweed", "Snail"}) {
+        const std::string plain = std::string(species) + "_0";
+        const QImage *normal = vornik::DrawTool::getDrawTool()->getStoredImage(plain.c_str());
+        const QImage *selected = vornik::DrawTool::getDrawTool()->getStoredImage((plain + "S").c_str());
+        ASSERT_NE(normal, nullptr) << species;
+        ASSERT_NE(selected, nullptr) << species;
+        EXPECT_NE(*normal, *selected) << species;
+    }
+}
+
+// The buttons that change the pond's values move the controls that show
+// them, and a restart keeps both as they are.
+TEST_F(DemoLabTest, TheButtonsSetTheControlsThatShowThePondsValues)
+{
+    ZylModel::VisibleModel *pond = app->getModel("pond");
+    auto *slider = dynamic_cast<vornik::ActionSlider *>(jovViewable::getViewableForId("GrowthSlider"));
+    auto *field = dynamic_cast<vornik::ParameterTextEdit *>(jovViewable::getViewableForId("SnailBreedingField"));
+    ASSERT_NE(pond, nullptr);
+    ASSERT_NE(slider, nullptr);
+    ASSERT_NE(field, nullptr);
+    struct Press
+    {
+        const char *button;
+        double growth;
+        double breeding;
+    };
+    for (const Press &press : {Press{"FastGrowthButton", 0.3, 0.1}, Press{"MoreSnailsButton", 0.3, 0.25},
+                               Press{"SlowGrowthButton", 0.05, 0.25}, Press{"RestartButton", 0.05, 0.25}}) {
+        demoButton(press.button)->simulateButtonPush(true, true, false, false);
+        vornik::ActionManager::FlushAllQueues();
+        ASSERT_TRUE(demoPumpUntil([&] { return !pond->isProcessingStep(); })) << press.button;
+        vornik::ActionManager::FlushAllQueues();
+        EXPECT_NEAR(pondParameter(pond, "DuckweedGrowth"), press.growth, 1e-6) << press.button;
+        EXPECT_NEAR(pondParameter(pond, "SnailBreeding"), press.breeding, 1e-6) << press.button;
+        EXPECT_NEAR(slider->getSliderValue(), press.growth, 1e-6) << press.button;
+        EXPECT_NEAR(field->getText().ToDouble(), press.breeding, 1e-6) << press.button;
+    }
+}
+
+// The window grows: the page and the pond take the room, the pond stays
+// square and whole, and moving through the scenes keeps the layout.
+TEST_F(DemoLabTest, TheWindowResizesAndEveryScenesPondShowsWhole)
+{
+    MainFrame *frame = MainFrame::existingFrame();
+    auto *landscape = dynamic_cast<vornik::Landscape *>(jovViewable::getViewableForId("PondView"));
+    QWidget *page = widgetOf("PageColumn");
+    ASSERT_NE(landscape, nullptr);
+    ASSERT_NE(page, nullptr);
+    QWidget *pond = landscape->getWidget();
+    EXPECT_EQ(pond->size(), QSize(520, 520));
+    EXPECT_EQ(page->size(), QSize(360, 600));
+
+    // The whole site is in the view rectangle.
+    auto pondShowsWhole = [&] {
+        const jovTools::jovRect view = landscape->getViewRect();
+        const jovTools::jovRect site = landscape->getSiteBounds();
+        return view.minPoint.x <= site.minPoint.x + 1e-3f && view.maxPoint.x >= site.maxPoint.x - 1e-3f
+               && view.minPoint.y <= site.minPoint.y + 1e-3f && view.maxPoint.y >= site.maxPoint.y - 1e-3f;
+    };
+    auto goTo = [](const char *button, const char *scene) {
+        demoButton(button)->simulateButtonPush(true, true, false, false);
+        vornik::ActionManager::FlushAllQueues();
+        return demoPumpUntil([&] { return str(jovTools::jovDataHolder::getDataHolderValue("CurrentScene")) == scene; });
+    };
+    EXPECT_TRUE(pondShowsWhole()) << "Intro";
+    ASSERT_TRUE(goTo("NextButton", "Sprouting"));
+    ASSERT_TRUE(goTo("NextButton", "Counting"));
+    demoPumpUntil([] { return false; }, 100);
+    EXPECT_EQ(pond->size(), QSize(520, 520));
+    EXPECT_TRUE(pondShowsWhole()) << "Counting";
+
+    frame->resize(1300, 900 + frame->extraHeight());
+    ASSERT_TRUE(demoPumpUntil([&] { return pond->width() > 520; }, 5000));
+    demoPumpUntil([] { return false; }, 100);
+    EXPECT_EQ(pond->width(), pond->height()) << "a square pond";
+    EXPECT_GT(page->height(), 600);
+    EXPECT_GT(page->width(), 360);
+    EXPECT_TRUE(pondShowsWhole()) << "Counting, larger";
+    for (const char *id : kDemoButtons) {
+        QWidget *button = widgetOf(id);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_TRUE(frame->rect().contains(QRect(button->mapTo(frame, QPoint(0, 0)), button->size()))) << id;
+    }
+    const QSize pageSize = page->size();
+    const QSize pondSize = pond->size();
+    ASSERT_TRUE(goTo("BackButton", "Sprouting"));
+    demoPumpUntil([] { return false; }, 100);
+    EXPECT_EQ(page->size(), pageSize) << "the scene keeps the layout's sizes";
+    EXPECT_EQ(pond->size(), pondSize);
+}
+
+// The lab's own menus: Close quits, the help items show their texts; the
+// status bar shows the scenes' hints.
+TEST_F(DemoLabTest, TheLabsMenusDoWhatTheySayAndTheStatusBarShowsTheHints)
+{
+    MainFrame *frame = MainFrame::existingFrame();
+    std::vector<std::string> titles;
+    for (QAction *entry : frame->menuBar()->actions())
+        if (entry->isVisible())
+            titles.push_back(entry->text().toStdString());
+    EXPECT_EQ(titles, (std::vector<std::string>{"File", "Help"}));
+    auto itemsOf = [&](const char *menu) {
+        std::vector<std::string> items;
+        if (QMenu *found = frame->getMenu(menu))
+            for (QAction *item : found->actions())
+                items.push_back(item->text().toStdString());
+        return items;
+    };
+    EXPECT_EQ(itemsOf("File"), (std::vector<std::string>{"Close"}));
+    EXPECT_EQ(itemsOf("Help"), (std::vector<std::string>{"How to Use This Lab", "Version Info"}));
+
+    {
+        AlertLog alerts;
+        frame->onCustomMenuItem("How to Use This Lab");
+        frame->onCustomMenuItem("Version Info");
+        vornik::ActionManager::FlushAllQueues();
+        ASSERT_EQ(alerts.alerts.size(), 2u);
+        EXPECT_NE(alerts.alerts[0].find("press Next"), std::string::npos) << alerts.alerts[0];
+        EXPECT_FALSE(alerts.alerts[1].empty());
+    }
+    QuitCounter counter;
+    frame->onCustomMenuItem("Close");
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_EQ(counter.quits, 1);
+
+    EXPECT_TRUE(frame->statusBar()->isVisibleTo(frame));
+    demoButton("NextButton")->simulateButtonPush(true, true, false, false);
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_TRUE(demoPumpUntil(
+        [&] { return frame->statusBar()->currentMessage() == QStringLiteral("Press Grow to let a week pass"); }));
+}
+

@@ -11,6 +11,7 @@
 #include "jovTools/ui/graph/jovStatScatterGraphRenderer.h"
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovValue.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "model/core/EngineRegistration.h"
 #include "model/core/Model.h"
@@ -20,9 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using jovTools::jovStatScatterGraphRenderer;
@@ -101,6 +104,22 @@ protected:
         return graph;
     }
 
+    // The demo lab's population graph, as its interface describes it: in
+    // the page column of the main panel.
+    std::unique_ptr<ModelGraph> demoGraph()
+    {
+        demoInterface.reset(jovTools::jovXMLElement::createFromFile(
+            jovString(VORNIK_SOURCE_DIR "/labs/duckweed_pond/interface.xml")));
+        jovTools::jovXMLElement *description =
+            demoInterface ? demoInterface->getFirstChildFromPath("InterfacePanel:InterfacePanel:Graph") : nullptr;
+        EXPECT_NE(description, nullptr);
+        if (!description)
+            return nullptr;
+        auto graph = std::make_unique<ModelGraph>(&tool, &model);
+        graph->configureWithXML(description);
+        return graph;
+    }
+
     void step()
     {
         model.setIsProcessingStep(true);
@@ -127,6 +146,7 @@ protected:
     jovTools::jovGraphicsTool tool;
     ZylModel::Model model;
     jovStatScatterGraphRenderer *renderer = nullptr;
+    std::unique_ptr<jovTools::jovXMLElement> demoInterface;
 };
 
 } // namespace
@@ -229,13 +249,9 @@ TEST_F(StatScatter, StatisticsLeaveTheModelWithTheirRenderer)
 
 TEST_F(StatScatter, TheDemoLabsPopulationGraphPlotsBothSpecies)
 {
-    std::unique_ptr<jovTools::jovXMLElement> interface(
-        jovTools::jovXMLElement::createFromFile(jovString(VORNIK_SOURCE_DIR "/labs/duckweed_pond/interface.xml")));
-    ASSERT_NE(interface, nullptr);
-    jovTools::jovXMLElement *description = interface->getFirstChildFromPath("InterfacePanel:Graph");
-    ASSERT_NE(description, nullptr);
-    ModelGraph graph(&tool, &model);
-    graph.configureWithXML(description);
+    std::unique_ptr<ModelGraph> demo = demoGraph();
+    ASSERT_NE(demo, nullptr);
+    ModelGraph &graph = *demo;
     EXPECT_EQ(graph.getGraphRenderers().size(), 8u);
 
     for (int i = 0; i < 3; ++i) {
@@ -262,4 +278,35 @@ TEST_F(StatScatter, TheDemoLabsPopulationGraphPlotsBothSpecies)
     EXPECT_EQ(jovTools::jovDataHolder::getDataHolderValue("PopulationGraph"), graph.getData());
     const jovString clipboard = graph.getClipboardText();
     EXPECT_EQ(clipboard.BeforeFirst('\r'), jovString("Day\tDuckweed\tDay\tSnails\t"));
+}
+
+// A run longer than the axes first show, with more fronds than they first
+// show: the axes grow, so the last day and the largest count stay in sight.
+TEST_F(StatScatter, TheDemoLabsPopulationGraphKeepsEveryDayOfALongRunInSight)
+{
+    std::unique_ptr<ModelGraph> demo = demoGraph();
+    ASSERT_NE(demo, nullptr);
+    ModelGraph &graph = *demo;
+    ASSERT_FLOAT_EQ(graph.getPlotBounds().maxPoint.x, 100.0f);
+
+    for (const std::pair<const char *, float> &setting : {std::make_pair("DuckweedGrowth", 0.4f),
+                                                          std::make_pair("PondCapacity", 1000.0f)}) {
+        float value = setting.second;
+        jovTools::jovValue *parameter = model.getValueForId(setting.first);
+        ASSERT_NE(parameter, nullptr) << setting.first;
+        parameter->setValue(&value, "float");
+    }
+    int largest = 0;
+    for (int day = 0; day < 130; ++day) {
+        step();
+        graph.onStep(model.getGlobalTimestep());
+        largest = std::max({largest, population("Duckweed"), population("Snail")});
+    }
+    ASSERT_GT(largest, 300) << "the counts outgrow the first y axis";
+    const jovTools::jovRect bounds = graph.getPlotBounds();
+    EXPECT_GE(bounds.maxPoint.x, float(model.getGlobalTimestep()));
+    EXPECT_LE(bounds.maxPoint.x, 1.5f * float(model.getGlobalTimestep())) << "grown as far as needed, not without end";
+    EXPECT_GE(bounds.maxPoint.y, float(largest));
+    EXPECT_FLOAT_EQ(bounds.minPoint.x, 0.0f);
+    EXPECT_FLOAT_EQ(bounds.minPoint.y, 0.0f);
 }
