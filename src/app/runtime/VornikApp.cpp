@@ -23,6 +23,7 @@
 #include "jovTools/events/jovTimer.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/xml/jovXMLFileError.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -39,7 +40,6 @@
 #include <QSslConfiguration>
 #include <QThread>
 #include <QUrl>
-#include <QXmlStreamReader>
 
 #include <cstdio>
 
@@ -80,26 +80,11 @@ void hideSplashBeforePrompt()
         VornikApp::app->hideSplashScreen();
 }
 
-// Where and why an XML file cannot be read: the file, the line and column of
-// its first error and the error, as the toolkit's XML reader finds it; the
-// reader's own message when that finds none.
+// Where and why the properties file cannot be read: the file, the line and
+// column of its first error and the error.
 jovString xmlFileError(const jovString &path, const jovString &readerMessage)
 {
-    QFile file(path.toQString());
-    if (!file.open(QIODevice::ReadOnly))
-        return jovString("XML error in ") + path + ": the file cannot be read";
-    QXmlStreamReader reader(&file);
-    while (!reader.atEnd())
-        reader.readNext();
-    if (reader.hasError()) {
-        return jovString(QStringLiteral("XML error in %1, line %2, column %3: %4")
-                             .arg(path.toQString())
-                             .arg(reader.lineNumber())
-                             .arg(reader.columnNumber())
-                             .arg(reader.errorString()));
-    }
-    return jovString("XML error in ") + path + ": "
-           + (readerMessage.IsEmpty() ? jovString("not a document of properties") : readerMessage);
+    return jovString("XML error in ") + jovTools::describeXMLFileError(path, readerMessage);
 }
 
 // The folder of the application settings file: beside the per-user data.

@@ -82,7 +82,7 @@ void installLabWindow()
                    {}});
     LabParts::add({laborder::Views, "views", true, {}, [](LabContext &lab) {
                        if (windowSystem())
-                           MainFrame::getMainFrame()->loadInterfaceObjects(lab.roots);
+                           lab.noMainPanel = !MainFrame::getMainFrame()->loadInterfaceObjects(lab.roots);
                    }});
     LabParts::add({laborder::MainWindowShown, "main window shown", true, {}, [](LabContext &) {
                        if (!windowSystem())
