@@ -286,6 +286,10 @@ TEST_F(AppSingleInstanceApp, SecondStartStopsEarlySayingWhyInOneLine)
     EXPECT_EQ(out.find("Unable to locate"), std::string::npos);
     // The other holder does not listen, so nothing is brought to the front.
     EXPECT_EQ(err, "Vornik is already running.\n");
+    // It ends without showing a window or starting its clock.
+    EXPECT_FALSE((*app)->getStepTimer()->isRunning());
+    ASSERT_NE((*app)->getMainWindow(), nullptr);
+    EXPECT_FALSE((*app)->getMainWindow()->isVisible());
 }
 
 // The holder hears a later start on its socket and answers it; bytes that

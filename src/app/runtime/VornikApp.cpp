@@ -176,8 +176,11 @@ VornikApp::VornikApp(int &argc, char **argv)
     jovTools::jovPrompt::setBeforePromptHook(&hideSplashBeforePrompt);
 
     initBaseApp(argc, argv);
+    // A second start ends here: it starts no page engine and shows no window.
+    if (mOtherInstanceRuns)
+        return;
 
-    // These run also when the base start-up stopped early.
+    // These run also when the base start-up stopped early for want of a base folder.
     // The page inspector's port listens on the loopback address only.
     qputenv("QTWEBENGINE_REMOTE_DEBUGGING", inDevMode() ? QByteArray("127.0.0.1:9797") : QByteArray());
     setVornikAppName(jovTools::getProp("app.name", "Vornik"), kOrganisation);
@@ -265,7 +268,8 @@ bool VornikApp::initBaseApp(int argc, char **argv)
 {
     const jovString programPath = (argc > 0 && argv && argv[0]) ? jovString(argv[0]) : jovString();
 
-    if (instanceRunning()) {
+    mOtherInstanceRuns = instanceRunning();
+    if (mOtherInstanceRuns) {
         // The running one comes to the front; this start says why it ends.
         const bool shown = mInstanceGuard->askHolderToShowItself();
         std::fputs(shown ? "Vornik is already running: its window is brought to the front.\n"

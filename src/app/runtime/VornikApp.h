@@ -212,6 +212,8 @@ private:
     jovTools::jovString mRequestedScene;
     bool mReloadWarning = false;
     bool mQuitting = false;
+    // Another instance held the lock when this one started.
+    bool mOtherInstanceRuns = false;
     int mExitCode = 0;
     // Set when a module load reached the lab loader.
     bool mLabLoadRan = false;
