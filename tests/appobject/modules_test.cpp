@@ -388,6 +388,10 @@ TEST_F(AppModules, AStartWithoutALabWindowEndsWithOne)
             world.answers["ghost"] = {QDir::homePath() + "/Vornik/default/labs/ghost", ""};
             output([&] { (*app)->loadModule("ghost", "e", ""); });
             EXPECT_FALSE((*app)->isQuitting());
+            // Nor does the start module loaded again by the running program.
+            vornik::appServices().labWindowBuilt = [] { return false; };
+            output([&] { (*app)->initialize(); });
+            EXPECT_FALSE((*app)->isQuitting());
         }
     }
 }

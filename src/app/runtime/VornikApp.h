@@ -217,6 +217,8 @@ private:
     int mExitCode = 0;
     // Set when a module load reached the lab loader.
     bool mLabLoadRan = false;
+    // Set once the start module has brought up a lab window.
+    bool mHadLabWindow = false;
 
     std::map<ZylModel::VisibleModel *, SimulationInfo *> mSimulationInfo;
     std::map<ZylModel::VisibleModel *, jovTools::jovStopwatch *> mStopwatches;

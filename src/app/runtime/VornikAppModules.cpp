@@ -156,11 +156,13 @@ void VornikApp::onStartModuleUpdated(const jovString &modulePath, const jovStrin
 {
     mLabLoadRan = false;
     onLoadModuleUpdated(modulePath, error);
-    // Without a lab loader nothing is judged.
+    // Without a lab loader nothing is judged; nor is a program that has
+    // shown a lab window before (the start module loaded again).
     AppServices &services = appServices();
-    if (mQuitting || !services.loadLabAtPath)
+    if (mQuitting || !services.loadLabAtPath || mHadLabWindow)
         return;
     const bool built = mLabLoadRan && (!services.labWindowBuilt || services.labWindowBuilt());
+    mHadLabWindow = built;
     if (!built) {
         std::fputs("No lab window could be built: the program ends.\n", stderr);
         std::fflush(stderr);
