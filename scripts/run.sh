@@ -4,10 +4,7 @@ set -euo pipefail
 build_dir=${1:-build}
 shift || true
 program="$build_dir/bin/vornik"
-# The web engine's sandbox cannot start for root.
-if [ "$(id -u)" -eq 0 ] && [ -z "${QTWEBENGINE_DISABLE_SANDBOX:-}" ]; then
-  export QTWEBENGINE_DISABLE_SANDBOX=1
-fi
+# Run as root, the program itself starts the page engine without its sandbox.
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$program" "$@"
 fi

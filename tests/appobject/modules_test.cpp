@@ -167,8 +167,8 @@ TEST_F(AppModules, StartModuleThatCannotLoadIsNamedWithTheErrorOfThePropertiesFi
     };
     const Case cases[] = {
         {"start lab missing", -1, "ghost", ""},
-        {"properties file cut short", 40, "folivant_startup", ", line 3, column 15: Premature end of document."},
-        {"properties file cut inside a tag", 30, "folivant_startup", ", line 3, column 5: Premature end of document."},
+        {"properties file cut short", 40, "folivant_startup", ", line 3, column 15: Malformed XML structure"},
+        {"properties file cut inside a tag", 30, "folivant_startup", ", line 3, column 5: Malformed XML structure"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -299,6 +299,7 @@ TEST_F(AppModules, SharedAssetsErrorWithoutBaseCopyQuits)
               std::string::npos)
         << out;
     EXPECT_TRUE((*app)->isQuitting());
+    EXPECT_EQ((*app)->exitCode(), 1);
     EXPECT_EQ(log.entries, std::vector<std::string>{"appquitting"});
     EXPECT_EQ(world.updates.size(), 1u);
     EXPECT_TRUE(world.loads.empty());
@@ -342,6 +343,56 @@ TEST_F(AppModules, StartingTheModulesFollowsTheProperties)
         }
         ASSERT_EQ(world.loads.size(), 1u);
         EXPECT_EQ(world.scenes, std::vector<std::string>{"FIRST_SCENE_IN_SECTION"});
+    }
+}
+
+// The start ends (exit 1) once its alerts are answered when the start module
+// brought up no lab window: the module missing, or a load whose window found
+// nothing to show. A module loaded later that fails leaves the program running.
+TEST_F(AppModules, AStartWithoutALabWindowEndsWithOne)
+{
+    struct Case
+    {
+        const char *what;
+        bool moduleThere;
+        bool windowBuilt;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"lab window built", true, true, false},
+        {"the window has nothing to show", true, false, true},
+        {"start module missing", false, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        app.reset();
+        resetProcessState();
+        world = ModuleWorld();
+        startWorld({{"startup.lab", "intro"}});
+        folder->addModule("sharedassets");
+        if (c.moduleThere)
+            folder->addModule("intro");
+        else
+            world.answers["intro"] = {QDir::homePath() + "/Vornik/default/labs/intro", ""};
+        const bool built = c.windowBuilt;
+        vornik::appServices().labWindowBuilt = [built] { return built; };
+        EventLog log({"AppQuitting"});
+        testing::internal::CaptureStderr();
+        output([&] { (*app)->initialize(); });
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ((*app)->isQuitting(), c.ends);
+        EXPECT_EQ((*app)->exitCode(), c.ends ? 1 : 0);
+        EXPECT_EQ(log.entries.size(), c.ends ? 1u : 0u) << "an orderly quit";
+        EXPECT_EQ(err.find("No lab window could be built: the program ends.\n") != std::string::npos, c.ends) << err;
+        if (!c.ends) {
+            world.answers["ghost"] = {QDir::homePath() + "/Vornik/default/labs/ghost", ""};
+            output([&] { (*app)->loadModule("ghost", "e", ""); });
+            EXPECT_FALSE((*app)->isQuitting());
+            // Nor does the start module loaded again by the running program.
+            vornik::appServices().labWindowBuilt = [] { return false; };
+            output([&] { (*app)->initialize(); });
+            EXPECT_FALSE((*app)->isQuitting());
+        }
     }
 }
 

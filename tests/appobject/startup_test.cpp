@@ -120,10 +120,38 @@ TEST_F(AppStartup, CompleteStartUpSetsDataHoldersNamesAndClock)
     EXPECT_TRUE(window->isVisible());
 }
 
+// The page inspector listens only in development mode and only on the
+// loopback address, whatever the environment the program was started with
+// asked for.
 TEST_F(AppStartup, DevelopmentModeOpensRemoteDebugging)
 {
-    start({{"dev.mode", "true"}});
-    EXPECT_EQ(qgetenv("QTWEBENGINE_REMOTE_DEBUGGING"), QByteArray("127.0.0.1:9797"));
+    const char *const name = "QTWEBENGINE_REMOTE_DEBUGGING";
+    struct Case
+    {
+        const char *what;
+        const char *devMode;
+        const char *inherited; // null: not set
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"development mode", "true", nullptr, "127.0.0.1:9797"},
+        {"development mode, every address asked for", "true", "0.0.0.0:9797", "127.0.0.1:9797"},
+        {"development mode, a bare port asked for", "true", "9222", "127.0.0.1:9797"},
+        {"not in development mode, a port asked for", "false", "0.0.0.0:9797", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        app.reset();
+        resetProcessState();
+        if (c.inherited)
+            qputenv(name, c.inherited);
+        else
+            qunsetenv(name);
+        start({{"dev.mode", c.devMode}});
+        EXPECT_EQ(qgetenv(name), c.expected);
+    }
+    app.reset();
+    qunsetenv(name);
 }
 
 TEST_F(AppStartup, MissingBaseFolderStopsStartUpButStillShowsWindow)
@@ -286,6 +314,10 @@ TEST_F(AppSingleInstanceApp, SecondStartStopsEarlySayingWhyInOneLine)
     EXPECT_EQ(out.find("Unable to locate"), std::string::npos);
     // The other holder does not listen, so nothing is brought to the front.
     EXPECT_EQ(err, "Vornik is already running.\n");
+    // It ends without showing a window or starting its clock.
+    EXPECT_FALSE((*app)->getStepTimer()->isRunning());
+    ASSERT_NE((*app)->getMainWindow(), nullptr);
+    EXPECT_FALSE((*app)->getMainWindow()->isVisible());
 }
 
 // The holder hears a later start on its socket and answers it; bytes that

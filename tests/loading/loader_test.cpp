@@ -501,6 +501,55 @@ TEST_F(LoaderTest, InterfaceRootsComeFromTheListOrTheFallbackFiles)
     }
 }
 
+// An interface file that the list names but that is missing, or any that is
+// there but does not read, is named in an alert and on the error stream with
+// the place of its error; a usual place without a file says nothing.
+TEST_F(LoaderTest, UnreadableInterfaceFilesAreNamedWithTheirPlace)
+{
+    useTempBase();
+    const std::string broken = "<Interface>\n\t<FrameTitle>Pond</FrameTitel>\n</Interface>\n";
+    const std::string mismatch = ", line 2, column 30: Mismatched XML tags 'FrameTitle' and 'FrameTitel'";
+    struct Case
+    {
+        const char *what;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string report; // after the file's full path; empty: nothing is reported
+        const char *reportedFile;
+    };
+    const std::string list = "<I><InterfaceFile>LAB_NAME/interface.xml</InterfaceFile></I>";
+    const Case cases[] = {
+        {"listed file missing", {{"labs/m/interface_files.xml", list}}, ": the file does not exist",
+         "labs/m/interface.xml"},
+        {"listed file broken", {{"labs/m/interface_files.xml", list}, {"labs/m/interface.xml", broken}}, mismatch,
+         "labs/m/interface.xml"},
+        {"file in a usual place broken", {{"labs/m/interface.xml", broken}}, mismatch, "labs/m/interface.xml"},
+        {"usual places empty", {{"labs/m/Section_0/x.txt", ""}}, "", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(temp.path() + "/labs").removeRecursively();
+        for (const auto &file : c.files)
+            write(file.first.c_str(), file.second);
+        ExperimentLoader loader;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        std::vector<jovTools::jovXMLElement *> roots = loader.createInterfaceElements(tempPath("labs/m"),
+                                                                                      "Section_0");
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(roots.empty());
+        if (c.report.empty()) {
+            EXPECT_EQ(err, "");
+            EXPECT_THAT(out, Not(HasSubstr("interface file")));
+            continue;
+        }
+        const std::string text = str(tempPath(c.reportedFile)) + c.report;
+        EXPECT_EQ(err, "Unable to load the lab's interface file: " + text + "\n");
+        // Without a window the alert is printed.
+        EXPECT_THAT(out, HasSubstr("Unable to load the lab's interface file: " + text + "\n"));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // section actions and the title
 

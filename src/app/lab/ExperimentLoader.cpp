@@ -18,6 +18,7 @@
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/xml/jovXMLFileError.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +32,7 @@ namespace vornik {
 
 bool ExperimentLoader::sLoadInProgress = false;
 bool ExperimentLoader::sStartupLoaded = false;
+bool ExperimentLoader::sLabWindowBuilt = false;
 std::vector<jovString> ExperimentLoader::sLoadedInterfaceFiles;
 
 namespace {
@@ -89,6 +91,17 @@ jovXMLElement *readRoot(const jovString &path)
     return jovXMLElement::readFromFile(path);
 }
 
+// An interface file the lab needs that is missing or does not read: said in
+// an alert and on the error stream, with the file and the error's place.
+void reportUnreadableInterfaceFile(const jovString &path)
+{
+    const jovString text =
+        jovTools::describeXMLFileError(path, jovTools::jovXMLDocument::lastLoadError());
+    std::fputs((jovString("Unable to load the lab's interface file: ") + text + "\n").toCString(), stderr);
+    std::fflush(stderr);
+    jovTools::jovPrompt::alert("Unable to load the lab's interface file", text);
+}
+
 // The flag stays set only for the span of the sequence, also when a step throws.
 struct LoadFlag
 {
@@ -128,10 +141,20 @@ std::vector<jovXMLElement *> ExperimentLoader::createInterfaceElements(const jov
     std::vector<jovXMLElement *> roots;
     sLoadedInterfaceFiles.clear();
     const jovString experimentPath = labPath + "/" + experiment;
-    auto add = [&roots](const jovString &path) {
+    // A listed file must be there; of the usual places, those that hold a
+    // file. A file that is there must read; one that did not is named once.
+    std::vector<jovString> unreadable;
+    auto add = [&roots, &unreadable](const jovString &path, bool listed) {
+        if (path.IsEmpty() || (!listed && !jovTools::jovFileUtils::fileExists(path)))
+            return;
+        if (std::find(unreadable.begin(), unreadable.end(), path) != unreadable.end())
+            return;
         if (jovXMLElement *root = readRoot(path)) {
             roots.push_back(root);
             sLoadedInterfaceFiles.push_back(path);
+        } else {
+            unreadable.push_back(path);
+            reportUnreadableInterfaceFile(path);
         }
     };
 
@@ -140,7 +163,11 @@ std::vector<jovXMLElement *> ExperimentLoader::createInterfaceElements(const jov
                                            &listPath)) {
         std::unique_ptr<jovXMLElement> list(jovXMLElement::readFromFile(listPath));
         if (!list) {
-            jovTools::jovPrompt::alert(jovString("Error loading file: ") + listPath, jovString());
+            const jovString text = jovString("Error loading file: ")
+                + jovTools::describeXMLFileError(listPath, jovTools::jovXMLDocument::lastLoadError());
+            std::fputs((text + "\n").toCString(), stderr);
+            std::fflush(stderr);
+            jovTools::jovPrompt::alert(text, jovString());
         } else {
             for (jovXMLElement *entry : list->getChildren(jovString("InterfaceFile"))) {
                 jovString value = entry->getValue();
@@ -149,19 +176,19 @@ std::vector<jovXMLElement *> ExperimentLoader::createInterfaceElements(const jov
                 if (at >= 0)
                     value = value.Sub(at + marker.Length());
                 value.Replace(jovString("EXP_NAME"), experiment);
-                add(labPath + "/" + value);
+                add(labPath + "/" + value, true);
             }
         }
     }
 
     if (roots.empty()) {
-        add(LabHost::get()->getBaseDir() + "/config/interface.xml");
+        add(LabHost::get()->getBaseDir() + "/config/interface.xml", false);
         // A lab path without a folder has no module folder to look in.
         const jovString labsFolder = beforeLastSlash(labPath);
         if (!labsFolder.IsEmpty())
-            add(labsFolder + "/interface.xml");
-        add(labPath + "/interface.xml");
-        add(experimentPath + "/interface.xml");
+            add(labsFolder + "/interface.xml", false);
+        add(labPath + "/interface.xml", false);
+        add(experimentPath + "/interface.xml", false);
     }
     return roots;
 }
@@ -178,6 +205,7 @@ bool ExperimentLoader::loadLabAtPath(jovString labPath, jovString experiment, bo
 {
     LabHost *host = LabHost::get();
     const bool hasWindow = host->hasMainWindow();
+    sLabWindowBuilt = false;
 
     jovString moduleName = lastComponent(labPath);
     if (moduleName.IsEmpty())
@@ -346,6 +374,7 @@ void ExperimentLoader::runLoadSequence(const jovString &moduleName, const jovStr
     splash("Module Load Finished");
     host->showWaitCursor(false);
     host->hideSplashScreen();
+    sLabWindowBuilt = !lab.noMainPanel;
 }
 
 // The runtime's own parts of the sequence; between them run the parts the

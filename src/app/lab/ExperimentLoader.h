@@ -65,6 +65,10 @@ public:
     static bool sLoadInProgress;
     // True once the module named by the property startup.lab has loaded.
     static bool sStartupLoaded;
+    // Whether the last lab load ran to its end with a lab window: false
+    // while it runs, when it stopped early or when the window found no main
+    // panel to show.
+    static bool sLabWindowBuilt;
     // The paths of the collected interface files; entry i names root i.
     static std::vector<jovTools::jovString> sLoadedInterfaceFiles;
 

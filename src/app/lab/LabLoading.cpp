@@ -106,6 +106,7 @@ void installLabLoading()
         ExperimentLoader loader;
         loader.loadLabAtPath(modulePath, experiment, reloadWarning);
     };
+    services.labWindowBuilt = [] { return ExperimentLoader::sLabWindowBuilt; };
     services.goToScene = [](const jovString &scene) { Scene::goToScene(scene); };
     services.startupModuleLoaded = [] { return ExperimentLoader::sStartupLoaded; };
 

@@ -35,6 +35,9 @@ struct LabContext
     bool hasSoundManager = false;
     // The lab's window title, worked out before the title part runs.
     jovTools::jovString windowTitle;
+    // Set by the part that builds the window's views when the lab has no
+    // main panel: the window then has nothing to show.
+    bool noMainPanel = false;
 
     jovTools::jovString experimentFolder() const { return moduleFolder + "/" + experiment; }
 };

@@ -479,6 +479,9 @@ int AppLauncher::runWindowProgram(int &argc, char **argv)
     if (!VornikApp::sAppShouldRun)
         return 0;
     application.initialize(true);
+    // A start that already failed (its alerts answered) ends here.
+    if (application.isQuitting())
+        return application.exitCode();
     return VornikApp::exec();
 }
 

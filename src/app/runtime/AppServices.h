@@ -76,6 +76,9 @@ struct AppServices
     std::function<void(const jovTools::jovString &modulePath, const jovTools::jovString &experiment,
                        bool reloadWarning)>
         loadLabAtPath;
+    // Whether the last lab load built the lab's window. Empty: every load
+    // that ran counts as built.
+    std::function<bool()> labWindowBuilt;
     // Enters the scene (also "FIRST_SCENE_IN_SECTION"). Empty: nothing.
     std::function<void(const jovTools::jovString &scene)> goToScene;
 

@@ -23,6 +23,7 @@
 #include "jovTools/events/jovTimer.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/xml/jovXMLFileError.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -39,7 +40,6 @@
 #include <QSslConfiguration>
 #include <QThread>
 #include <QUrl>
-#include <QXmlStreamReader>
 
 #include <cstdio>
 
@@ -80,26 +80,11 @@ void hideSplashBeforePrompt()
         VornikApp::app->hideSplashScreen();
 }
 
-// Where and why an XML file cannot be read: the file, the line and column of
-// its first error and the error, as the toolkit's XML reader finds it; the
-// reader's own message when that finds none.
+// Where and why the properties file cannot be read: the file, the line and
+// column of its first error and the error.
 jovString xmlFileError(const jovString &path, const jovString &readerMessage)
 {
-    QFile file(path.toQString());
-    if (!file.open(QIODevice::ReadOnly))
-        return jovString("XML error in ") + path + ": the file cannot be read";
-    QXmlStreamReader reader(&file);
-    while (!reader.atEnd())
-        reader.readNext();
-    if (reader.hasError()) {
-        return jovString(QStringLiteral("XML error in %1, line %2, column %3: %4")
-                             .arg(path.toQString())
-                             .arg(reader.lineNumber())
-                             .arg(reader.columnNumber())
-                             .arg(reader.errorString()));
-    }
-    return jovString("XML error in ") + path + ": "
-           + (readerMessage.IsEmpty() ? jovString("not a document of properties") : readerMessage);
+    return jovString("XML error in ") + jovTools::describeXMLFileError(path, readerMessage);
 }
 
 // The folder of the application settings file: beside the per-user data.
@@ -191,8 +176,11 @@ VornikApp::VornikApp(int &argc, char **argv)
     jovTools::jovPrompt::setBeforePromptHook(&hideSplashBeforePrompt);
 
     initBaseApp(argc, argv);
+    // A second start ends here: it starts no page engine and shows no window.
+    if (mOtherInstanceRuns)
+        return;
 
-    // These run also when the base start-up stopped early.
+    // These run also when the base start-up stopped early for want of a base folder.
     // The page inspector's port listens on the loopback address only.
     qputenv("QTWEBENGINE_REMOTE_DEBUGGING", inDevMode() ? QByteArray("127.0.0.1:9797") : QByteArray());
     setVornikAppName(jovTools::getProp("app.name", "Vornik"), kOrganisation);
@@ -280,7 +268,8 @@ bool VornikApp::initBaseApp(int argc, char **argv)
 {
     const jovString programPath = (argc > 0 && argv && argv[0]) ? jovString(argv[0]) : jovString();
 
-    if (instanceRunning()) {
+    mOtherInstanceRuns = instanceRunning();
+    if (mOtherInstanceRuns) {
         // The running one comes to the front; this start says why it ends.
         const bool shown = mInstanceGuard->askHolderToShowItself();
         std::fputs(shown ? "Vornik is already running: its window is brought to the front.\n"

@@ -164,6 +164,9 @@ public:
     void listen(ListenerEvent event, void *source) override;
     void quitApp();
     bool isQuitting() const { return mQuitting; }
+    // What the program ends with: 1 once the start has failed (no lab window
+    // could be built), else 0.
+    int exitCode() const { return mExitCode; }
 
 public Q_SLOTS:
     void onStepTimer();
@@ -175,6 +178,9 @@ public Q_SLOTS:
     void loadModule(const jovTools::jovString &module, const jovTools::jovString &experiment);
     void onSharedAssetsUpdated(const jovTools::jovString &modulePath, const jovTools::jovString &error);
     void onLoadModuleUpdated(const jovTools::jovString &modulePath, const jovTools::jovString &error);
+    // The start module's load: when it built no lab window, the program ends
+    // (with 1) once its alerts have been answered.
+    void onStartModuleUpdated(const jovTools::jovString &modulePath, const jovTools::jovString &error);
 
 protected:
     void addSupportForModel(ZylModel::VisibleModel *model) override;
@@ -188,6 +194,8 @@ private:
     void broadcastModelEvent(const jovTools::jovString &event, ZylModel::VisibleModel *model, int target);
     void waitForRunningStep(ZylModel::VisibleModel *model);
     void showMainWindow();
+    // The start could not bring up a lab: quits with exit code 1.
+    void endFailedStart();
 
     // made when the process has no toolkit application yet
     std::unique_ptr<QApplication> mOwnedToolkitApp;
@@ -204,6 +212,13 @@ private:
     jovTools::jovString mRequestedScene;
     bool mReloadWarning = false;
     bool mQuitting = false;
+    // Another instance held the lock when this one started.
+    bool mOtherInstanceRuns = false;
+    int mExitCode = 0;
+    // Set when a module load reached the lab loader.
+    bool mLabLoadRan = false;
+    // Set once the start module has brought up a lab window.
+    bool mHadLabWindow = false;
 
     std::map<ZylModel::VisibleModel *, SimulationInfo *> mSimulationInfo;
     std::map<ZylModel::VisibleModel *, jovTools::jovStopwatch *> mStopwatches;

@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <cstdio>
 #include <limits>
 
 using jovTools::jovDataHolder;
@@ -99,7 +100,7 @@ void VornikApp::onSharedAssetsUpdated(const jovString &modulePath, const jovStri
     if (inDefaultUserMode()) {
         jovString path;
         const bool found = labAvailableLocally(startModule, false, &path);
-        onLoadModuleUpdated(path, found ? jovString() : startModule + " unavailable");
+        onStartModuleUpdated(path, found ? jovString() : startModule + " unavailable");
         return;
     }
 
@@ -110,7 +111,7 @@ void VornikApp::onSharedAssetsUpdated(const jovString &modulePath, const jovStri
             jovPrompt::alert(jovString("Unable to update sharedassets module. No fallback found.  Quitting.")
                                  + " Error: " + error,
                              jovString());
-            quitApp();
+            endFailedStart();
             return;
         }
         jovPrompt::alert(jovString("Unable to update sharedassets module. Using sharedassets fallback.") + " Error: "
@@ -120,7 +121,7 @@ void VornikApp::onSharedAssetsUpdated(const jovString &modulePath, const jovStri
     }
 
     const bool copy = allowStartupCopy();
-    startModuleUpdate(startModule, copy, inDevMode() && copy, &VornikApp::onLoadModuleUpdated);
+    startModuleUpdate(startModule, copy, inDevMode() && copy, &VornikApp::onStartModuleUpdated);
 }
 
 void VornikApp::loadModule(const jovString &module, const jovString &experiment, const jovString &scene,
@@ -151,6 +152,30 @@ void VornikApp::loadModule(const jovString &module, const jovString &experiment)
     loadModule(module, experiment, jovString(), false);
 }
 
+void VornikApp::onStartModuleUpdated(const jovString &modulePath, const jovString &error)
+{
+    mLabLoadRan = false;
+    onLoadModuleUpdated(modulePath, error);
+    // Without a lab loader nothing is judged; nor is a program that has
+    // shown a lab window before (the start module loaded again).
+    AppServices &services = appServices();
+    if (mQuitting || !services.loadLabAtPath || mHadLabWindow)
+        return;
+    const bool built = mLabLoadRan && (!services.labWindowBuilt || services.labWindowBuilt());
+    mHadLabWindow = built;
+    if (!built) {
+        std::fputs("No lab window could be built: the program ends.\n", stderr);
+        std::fflush(stderr);
+        endFailedStart();
+    }
+}
+
+void VornikApp::endFailedStart()
+{
+    mExitCode = 1;
+    quitApp();
+}
+
 void VornikApp::onLoadModuleUpdated(const jovString &modulePath, const jovString &error)
 {
     mModulePath = modulePath;
@@ -179,8 +204,10 @@ void VornikApp::onLoadModuleUpdated(const jovString &modulePath, const jovString
             mModulePath = fallback;
     }
 
-    if (appServices().loadLabAtPath)
+    if (appServices().loadLabAtPath) {
+        mLabLoadRan = true;
         appServices().loadLabAtPath(mModulePath, mRequestedExperiment, mReloadWarning);
+    }
 
     if (mRequestedScene == "NO_SCENE")
         return;
@@ -506,7 +533,9 @@ void VornikApp::quitApp()
                           {quitorder::DataHolders, "data holders", [] { jovDataHolder::clearAllDataHolders(); }}});
 
     hideSplashScreen();
-    QCoreApplication::exit(0);
+    // Before the event loop runs this ends nothing: the launcher asks
+    // isQuitting() before it starts the loop.
+    QCoreApplication::exit(mExitCode);
 }
 
 } // namespace vornik

@@ -16,6 +16,10 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <cstdio>
+
+#include <unistd.h>
+
 namespace vornik {
 
 namespace {
@@ -61,6 +65,18 @@ void registerHtmlViews()
         InterfaceLoader::registerView(name, &panesMakePageView);
 }
 
+bool allowPageEngineWithoutSandbox(bool runningAsRoot)
+{
+    const char *const variable = "QTWEBENGINE_DISABLE_SANDBOX";
+    if (!runningAsRoot || !qEnvironmentVariableIsEmpty(variable))
+        return false;
+    qputenv(variable, "1");
+    std::fputs("Running as root: the page engine starts without its sandbox (QTWEBENGINE_DISABLE_SANDBOX=1).\n",
+               stderr);
+    std::fflush(stderr);
+    return true;
+}
+
 void installHtmlPanes()
 {
     if (!QCoreApplication::instance())
@@ -81,6 +97,8 @@ void installHtmlPanes()
     };
 
     appServices().configureWebSettings = [] {
+        // The page engine starts with its first settings.
+        allowPageEngineWithoutSandbox(geteuid() == 0);
         QWebEngineSettings *settings = QWebEngineSettings::defaultSettings();
         settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
         settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);

@@ -10,7 +10,8 @@
 //    tags;
 //  - copy, cut and paste reach the web page view that has the focus;
 //  - the web panes' settings: local storage, and remote addresses for
-//    local pages.
+//    local pages; made when the application object starts, which starts the
+//    page engine, run as root without its sandbox.
 
 namespace vornik {
 
@@ -18,5 +19,11 @@ namespace vornik {
 void registerHtmlViews();
 
 void installHtmlPanes();
+
+// The page engine's sandbox cannot start for root. Run as root, with
+// QTWEBENGINE_DISABLE_SANDBOX unset or empty, this sets it to 1, which the
+// page engine reads when it starts, and says so in one line on standard
+// error. True when it was set here.
+bool allowPageEngineWithoutSandbox(bool runningAsRoot);
 
 } // namespace vornik

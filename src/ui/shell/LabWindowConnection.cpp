@@ -85,7 +85,7 @@ void installLabWindow()
                        if (!windowSystem())
                            return;
                        InterfaceLoader::setDescriptionFiles(lab.roots, ExperimentLoader::sLoadedInterfaceFiles);
-                       MainFrame::getMainFrame()->loadInterfaceObjects(lab.roots);
+                       lab.noMainPanel = !MainFrame::getMainFrame()->loadInterfaceObjects(lab.roots);
                        InterfaceLoader::setDescriptionFiles({}, {});
                    }});
     LabParts::add({laborder::MainWindowShown, "main window shown", true, {}, [](LabContext &) {

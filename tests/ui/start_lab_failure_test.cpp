@@ -1,0 +1,127 @@
+// The window program's start when the start lab cannot bring up its window:
+// the alerts name what could not be read, and once they are answered the
+// program ends with 1 without entering its event loop, leaving the
+// one-instance lock free for the next start.
+#include "LabWindowTestSupport.h"
+
+#include "app/lab/ExperimentLoader.h"
+#include "app/lab/LabLoading.h"
+#include "app/lab/Scene.h"
+#include "app/launcher/AppLauncher.h"
+#include "app/runtime/SingleInstanceGuard.h"
+#include "app/runtime/ViewToolkitConnection.h"
+#include "jovTools/files/jovFileUtils.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "model/core/EngineRegistration.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+
+using namespace labwindowtest;
+using testing::Contains;
+using testing::HasSubstr;
+
+namespace {
+
+bool replaceInFile(const QString &path, const QByteArray &from, const QByteArray &to)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = file.readAll();
+    file.close();
+    if (!text.contains(from))
+        return false;
+    text.replace(from, to);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+TEST(StartLabFailure, AnsweredAlertsEndTheProgramWithOne)
+{
+    struct Case
+    {
+        const char *what;
+        const char *file; // under the base folder
+        QByteArray from;
+        QByteArray to;     // empty: the file is removed
+        std::string alert; // expected among the alerts, after the base folder where it names a file
+        bool namesFile;
+    };
+    const Case cases[] = {
+        {"mismatched tag in the interface file", "labs/duckweed_pond/interface.xml",
+         "<FrameTitle>Duckweed Pond</FrameTitle>", "<FrameTitle>Duckweed Pond</FrameTitel>",
+         "Unable to load the lab's interface file|/labs/duckweed_pond/interface.xml, line 10, column 39: "
+         "Mismatched XML tags 'FrameTitle' and 'FrameTitel'",
+         true},
+        {"interface file missing", "labs/duckweed_pond/interface.xml", "", "",
+         "Unable to load the lab's interface file|/labs/duckweed_pond/interface.xml: the file does not exist", true},
+        {"start lab names no lab", "labs/jovProps.xml", "<value>duckweed_pond</value>", "<value>no_such_lab</value>",
+         "|Unable to update  module.  No fallback found - aborting module load... Module: ", false},
+    };
+    ZylModel::registerEngine();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir base;
+        ASSERT_TRUE(base.isValid());
+        ASSERT_TRUE(jovTools::jovFileUtils::copyDirectory(jovString(VORNIK_SOURCE_DIR "/labs"),
+                                                          jovString(base.path().toUtf8()) + "/labs", true));
+        const QString changed = base.path() + "/" + c.file;
+        if (c.to.isEmpty())
+            ASSERT_TRUE(QFile::remove(changed));
+        else
+            ASSERT_TRUE(replaceInFile(changed, c.from, c.to));
+        QDir().mkpath(base.path() + "/bin");
+
+        vornik::ExperimentLoader::sStartupLoaded = false;
+        jovTools::jovDataHolder::clearAllDataHolders();
+        int code = -1;
+        std::string err;
+        std::vector<std::string> alerts;
+        {
+            LabWindowScope scope;
+            vornik::installLabLoading();
+            vornik::installViewToolkit();
+            AlertLog log;
+            const bool hadGui = jovGlobals::gHasGui;
+            jovGlobals::gHasGui = true;
+            // Should the program wait in its event loop after all, it is ended
+            // from there with a code of its own.
+            QTimer stuck;
+            stuck.setSingleShot(true);
+            QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+            stuck.start(20000);
+
+            QByteArray program = (base.path() + "/bin/vornik").toUtf8();
+            char *argv[] = {program.data(), nullptr};
+            int argc = 1;
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            code = vornik::AppLauncher::runWindowProgram(argc, argv);
+            err = testing::internal::GetCapturedStderr();
+            testing::internal::GetCapturedStdout();
+            jovGlobals::gHasGui = hadGui;
+            alerts = log.alerts;
+        }
+        vornik::Scene::clearScenes();
+        jovTools::jovDataHolder::clearAllDataHolders();
+
+        EXPECT_EQ(code, 1);
+        const std::string prefix = c.namesFile ? c.alert.substr(0, c.alert.find('|') + 1) + base.path().toStdString()
+                                                     + c.alert.substr(c.alert.find('|') + 1)
+                                               : c.alert;
+        EXPECT_THAT(alerts, Contains(HasSubstr(prefix)));
+        if (c.namesFile) {
+            EXPECT_THAT(alerts, Contains(std::string("|No MainPanel found.")));
+            const std::string line = prefix.substr(prefix.find('|') + 1);
+            EXPECT_THAT(err, HasSubstr("Unable to load the lab's interface file: " + line + "\n"));
+        }
+        EXPECT_THAT(err, HasSubstr("No lab window could be built: the program ends.\n"));
+        vornik::SingleInstanceGuard next(vornik::SingleInstanceGuard::applicationKey());
+        EXPECT_EQ(next.acquire(), vornik::SingleInstanceGuard::Acquired) << "the next start may run";
+    }
+}
+
+} // namespace
