@@ -39,6 +39,23 @@ bool replaceInFile(const QString &path, const QByteArray &from, const QByteArray
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }
 
+// "line L, column C" of the end of the first line of the start lab's interface
+// file that holds the text, once that text is replaced: where the reader stops.
+std::string placeOfChangedLine(const QByteArray &from, const QByteArray &to)
+{
+    QFile file(VORNIK_SOURCE_DIR "/labs/duckweed_pond/interface.xml");
+    if (!file.open(QIODevice::ReadOnly))
+        return "(no interface file)";
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains(from)) {
+            const QByteArray changed = QByteArray(lines[i]).replace(from, to);
+            return "line " + std::to_string(i + 1) + ", column " + std::to_string(changed.size());
+        }
+    }
+    return "(text not found)";
+}
+
 TEST(StartLabFailure, AnsweredAlertsEndTheProgramWithOne)
 {
     struct Case
@@ -50,11 +67,12 @@ TEST(StartLabFailure, AnsweredAlertsEndTheProgramWithOne)
         std::string alert; // expected among the alerts, after the base folder where it names a file
         bool namesFile;
     };
+    const QByteArray title = "<FrameTitle>Duckweed Pond</FrameTitle>";
+    const QByteArray misspelt = "<FrameTitle>Duckweed Pond</FrameTitel>";
     const Case cases[] = {
-        {"mismatched tag in the interface file", "labs/duckweed_pond/interface.xml",
-         "<FrameTitle>Duckweed Pond</FrameTitle>", "<FrameTitle>Duckweed Pond</FrameTitel>",
-         "Unable to load the lab's interface file|/labs/duckweed_pond/interface.xml, line 10, column 39: "
-         "Mismatched XML tags 'FrameTitle' and 'FrameTitel'",
+        {"mismatched tag in the interface file", "labs/duckweed_pond/interface.xml", title, misspelt,
+         "Unable to load the lab's interface file|/labs/duckweed_pond/interface.xml, "
+             + placeOfChangedLine(title, misspelt) + ": Mismatched XML tags 'FrameTitle' and 'FrameTitel'",
          true},
         {"interface file missing", "labs/duckweed_pond/interface.xml", "", "",
          "Unable to load the lab's interface file|/labs/duckweed_pond/interface.xml: the file does not exist", true},
