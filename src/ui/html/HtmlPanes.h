@@ -10,7 +10,9 @@
 //    tags;
 //  - copy, cut and paste reach the web page view that has the focus;
 //  - the web panes' settings: local storage, and remote addresses for
-//    local pages.
+//    local pages;
+//  - the quit release "web pages", last of all: every web page is deleted
+//    before the web engine releases its profile as the program ends.
 
 namespace vornik {
 
