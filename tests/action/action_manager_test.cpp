@@ -86,7 +86,7 @@ TEST(ActionManagerGui, NameTableWithWindowSystem)
 {
     jovGlobals::gHasGui = true;
     ActionManager *manager = ActionManager::Init();
-    EXPECT_EQ(manager->getPerformerTableSize(), 241u);
+    EXPECT_EQ(manager->getPerformerTableSize(), 242u);
     EXPECT_EQ(manager->getPerformers().size(), 5u);
     EXPECT_NE(manager->getPerformerForName("loadhtmlpage"), nullptr);
     EXPECT_NE(manager->getPerformerForName("accessmenu"), nullptr);

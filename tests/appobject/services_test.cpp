@@ -5,9 +5,12 @@
 
 #include "action/Action.h"
 #include "action/ActionManager.h"
+#include "action/jovComboAction.h"
+#include "app/lab/Scene.h"
 #include "app/runtime/QuitReleases.h"
 #include "app/runtime/VornikGuiApp.h"
 #include "jovTools/events/jovTimer.h"
+#include "jovTools/xml/jovXMLElement.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
@@ -83,6 +86,24 @@ TEST_F(AppObjectServices, QuitReleasesInOrderAndEndsTheEventLoop)
         "combos U H", "net U H", "speech U H", "draw tool H", "calculators H", "layout dialog H",
         "renderer factory H", "info windows", "info configs", "templates", "access menus"};
     EXPECT_EQ(calls, expected);
+}
+
+TEST_F(AppObjectServices, QuittingReleasesTheLabsComboActionsAndScenes)
+{
+    vornik::QuitReleases::reset();
+    std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
+        "<Interface><ComboAction><Id>Grow</Id><Action>action=setdh*dh=days*value=7</Action></ComboAction>"
+        "<Scene><Id>Intro</Id></Scene><Scene><Id>Pond</Id></Scene></Interface>",
+        false, false));
+    jovTools::jovComboAction::loadComboActions(lab.get(), jovString());
+    ASSERT_TRUE(vornik::Scene::loadScenes(lab.get()));
+    ASSERT_NE(jovTools::jovComboAction::getComboAction("Grow"), nullptr);
+    ASSERT_NE(vornik::Scene::getScene("Intro"), nullptr);
+
+    vornik::QuitReleases::runAll();
+    EXPECT_EQ(jovTools::jovComboAction::getComboAction("Grow"), nullptr);
+    EXPECT_EQ(vornik::Scene::getScene("Intro"), nullptr);
+    EXPECT_EQ(vornik::Scene::getScene("Pond"), nullptr);
 }
 
 TEST_F(AppObjectServices, QuitSavesWebStorageOnlyInTheCourseBuild)

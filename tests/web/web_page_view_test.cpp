@@ -4,6 +4,7 @@
 // windows; speech of page texts; copying from a page; the inspector window.
 // The views are shared by the cases: every view costs an engine page.
 #include "WebTestSupport.h"
+#include "app/runtime/QuitReleases.h"
 
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/ui/jovClipboard.h"
@@ -395,6 +396,39 @@ TEST_F(WebPageViewTest, OneInspectorWindowAtATime)
     EXPECT_EQ(perform("action=openwebinspector"), 0);
     ASSERT_NE(vornik::WebInspector::current(), nullptr);
     delete vornik::WebInspector::current();
+}
+
+// The web engine releases its profile as the program ends, after the event
+// loop: the quit release "web pages" deletes every page before, a page
+// view's and any other web view's, and none comes back as the windows
+// close or a page view is deleted afterwards.
+TEST(WebPagesAtQuit, TheQuitReleaseDeletesEveryPage)
+{
+    WebEnvironment env;
+    std::unique_ptr<jovTools::jovXMLElement> element(
+        jovTools::jovXMLElement::createFromString("<HtmlView><ViewId>closing</ViewId></HtmlView>", false, false));
+    auto *view = dynamic_cast<HtmlViewWebEngine *>(HtmlView::create(nullptr, nullptr, element.get()));
+    ASSERT_NE(view, nullptr);
+    view->show();
+    QWidget holder;
+    auto *plain = new QWebEngineView(&holder);
+    holder.show();
+    QPointer<QWebEnginePage> pageOfView(view->page());
+    QPointer<QWebEnginePage> pageOfPlain(plain->page());
+
+    std::function<void()> release;
+    for (const vornik::QuitRelease &entry : vornik::QuitReleases::list()) {
+        if (entry.name == "web pages")
+            release = entry.release;
+    }
+    ASSERT_TRUE(release);
+    release();
+    EXPECT_TRUE(pageOfView.isNull());
+    EXPECT_TRUE(pageOfPlain.isNull());
+    // The windows close after the quit: no page comes back.
+    holder.close();
+    EXPECT_TRUE(holder.findChildren<QWebEnginePage *>().empty());
+    delete view;
 }
 
 } // namespace

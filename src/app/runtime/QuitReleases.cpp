@@ -1,5 +1,7 @@
 #include "app/runtime/QuitReleases.h"
 
+#include "action/jovComboAction.h"
+#include "app/lab/Scene.h"
 #include "jovTools/packets/jovDataFormatter.h"
 
 #include <algorithm>
@@ -10,7 +12,9 @@ namespace {
 
 std::vector<QuitRelease> builtInReleases()
 {
-    return {{quitorder::DataFormatters, "data formatters", [] { jovTools::jovDataFormatter::deleteAllFormatters(); }}};
+    return {{quitorder::DataFormatters, "data formatters", [] { jovTools::jovDataFormatter::deleteAllFormatters(); }},
+            {quitorder::ComboActions, "combo actions", [] { jovTools::jovComboAction::deleteComboActions(0); }},
+            {quitorder::ComboActions, "scenes", [] { Scene::clearScenes(); }}};
 }
 
 std::vector<QuitRelease> &registered()

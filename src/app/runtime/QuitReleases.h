@@ -3,8 +3,9 @@
 // subsystem registers its own release once at start-up, at its place in the
 // order; the application object adds its own steps (its updater, the data
 // holders) when it quits and runs them all in order. Releases at the same
-// place run in the order they were registered. The runtime's own release
-// (the data formatters) is registered from the start.
+// place run in the order they were registered. The runtime's own releases
+// (the data formatters, the combo actions and the scenes) are registered
+// from the start.
 
 #include "jovTools/text/jovString.h"
 

@@ -8,6 +8,7 @@
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
@@ -323,8 +324,9 @@ QImage *jovGraphicsTool::loadImage(const jovString &file, const jovString &nameI
     if (!read.load(path.toQString())) {
         // Pictures are looked up as they are drawn: each file is named once.
         static std::set<QString> named;
-        if (named.insert(path.toQString()).second)
-            reportContentProblem(jovString("Picture file cannot be read (damaged or not a picture): ") + path);
+        const QString file = QFileInfo(path.toQString()).absoluteFilePath();
+        if (named.insert(file).second)
+            reportContentProblem(jovString("Picture file cannot be read (damaged or not a picture): ") + jovString(file));
         return nullptr;
     }
     QImage *image = createNewImage(&read);

@@ -40,6 +40,17 @@ using Pairs = std::map<jovString, jovString>;
 
 namespace {
 
+// The chart a chart view shows from its start, handed to the view as it is
+// built: a view made without one makes a chart of its own, which a later
+// setChart would drop without deleting.
+QChart *newChart()
+{
+    auto *chart = new QChart;
+    chart->setBackgroundRoundness(0);
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    return chart;
+}
+
 double numberOf(const jovString &text)
 {
     bool ok = false;
@@ -133,13 +144,9 @@ void ChartSeriesInfo::setData(jovString data)
 // ---- the chart ----
 
 Chart::Chart(jovTools::jovViewable *parent, jovTools::jovXMLElement *element)
-    : QChartView(parent ? parent->getWidget() : nullptr), jovViewable(parent, this, nullptr)
+    : QChartView(newChart(), parent ? parent->getWidget() : nullptr), jovViewable(parent, this, nullptr)
 {
     addViewableType("ChartType");
-    auto *shown = new QChart;
-    shown->setBackgroundRoundness(0);
-    shown->layout()->setContentsMargins(0, 0, 0, 0);
-    setChart(shown);
     setTransparent(true);
     configureWithXML(element);
 }

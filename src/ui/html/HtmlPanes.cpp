@@ -2,6 +2,7 @@
 
 #include "app/lab/LabParts.h"
 #include "app/runtime/AppServices.h"
+#include "app/runtime/QuitReleases.h"
 #include "jovTools/ui/jovClipboard.h"
 #include "online/course/CourseCommands.h"
 #include "ui/html/HtmlQtBridge.h"
@@ -11,12 +12,14 @@
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QPointer>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <cstdio>
+#include <vector>
 
 #include <unistd.h>
 
@@ -95,6 +98,26 @@ void installHtmlPanes()
         auto *view = viewId.IsEmpty() ? nullptr : dynamic_cast<HtmlView *>(jovTools::jovViewable::getViewableForId(viewId));
         return view ? view->getBridge() : nullptr;
     };
+
+    // The web engine releases its profile as the program ends, after the
+    // event loop, while the windows live on: every page goes first. A web
+    // view makes itself a new page when it is hidden or shown again, so the
+    // views are hidden first (their windows close after the quit).
+    QuitReleases::add(quitorder::AccessMenus + 10, "web pages", [] {
+        std::vector<QPointer<QWebEngineView>> views;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *view = qobject_cast<QWebEngineView *>(window))
+                views.emplace_back(view);
+            for (QWebEngineView *view : window->findChildren<QWebEngineView *>())
+                views.emplace_back(view);
+        }
+        for (const QPointer<QWebEngineView> &view : views) {
+            if (!view)
+                continue;
+            view->hide();
+            delete view->findChild<QWebEnginePage *>(QString(), Qt::FindDirectChildrenOnly);
+        }
+    });
 
     appServices().configureWebSettings = [] {
         // The page engine starts with its first settings.

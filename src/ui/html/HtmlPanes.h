@@ -11,7 +11,9 @@
 //  - copy, cut and paste reach the web page view that has the focus;
 //  - the web panes' settings: local storage, and remote addresses for
 //    local pages; made when the application object starts, which starts the
-//    page engine, run as root without its sandbox.
+//    page engine, run as root without its sandbox;
+//  - the quit release "web pages", last of all: every web page is deleted
+//    before the web engine releases its profile as the program ends.
 
 namespace vornik {
 

@@ -96,9 +96,12 @@ HtmlViewWebEngine::HtmlViewWebEngine(jovTools::jovViewable *parent, DrawTool *to
 HtmlViewWebEngine::~HtmlViewWebEngine()
 {
     sWebEngineMap.erase(this);
-    if (QWebEnginePage *current = page())
+    // Not page(), which makes a new page when the view's own has gone (at
+    // quit); the channel is the page's child and went with it.
+    if (auto *current = findChild<QWebEnginePage *>(QString(), Qt::FindDirectChildrenOnly)) {
         current->setWebChannel(nullptr);
-    delete mChannel;
+        delete mChannel;
+    }
     mChannel = nullptr;
 }
 
