@@ -71,8 +71,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     labinput::loadInput(*host, data, size);
-    // The next lab gets a window of its own.
+    // The next lab gets a window of its own; what the program lets go of
+    // when it quits goes now.
     vornik::InfoWindow::deleteAllInfoWindows();
+    vornik::InfoWindow::clearInfoConfigs();
     vornik::MainFrame::release();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
