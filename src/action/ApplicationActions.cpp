@@ -185,6 +185,14 @@ bool pageMayWrite(Action *action, const jovString &path)
     return false;
 }
 
+bool pageMayRead(Action *action, const jovString &path)
+{
+    if (action->getOrigin() != ActionOrigin::Page || !jovFileUtils::holdsPrivateFile(path))
+        return true;
+    logRefusal(action, jovString("a page may not read files kept to their owner: ") + path);
+    return false;
+}
+
 jovString encodeEscapeWords(const jovString &text)
 {
     jovString encoded;
@@ -347,6 +355,11 @@ int actRegexp(Action *action)
 int actXmlValue(Action *action)
 {
     const jovString file = appArg(action, "file");
+    const jovString target = appArg(action, "valuedh");
+    if (!file.IsEmpty() && !pageMayRead(action, jovString(appWithoutFileUrl(file)))) {
+        jovDataHolder::setDataHolderValue(target, "", "");
+        return 1;
+    }
     std::unique_ptr<jovTools::jovXMLElement> root;
     if (!file.IsEmpty())
         root.reset(jovTools::jovXMLElement::createFromFile(file));
@@ -355,7 +368,6 @@ int actXmlValue(Action *action)
         if (!text.IsEmpty())
             root.reset(jovTools::jovXMLElement::createFromString(text, false, false));
     }
-    const jovString target = appArg(action, "valuedh");
     jovTools::jovXMLElement *found =
         root ? jovTools::jovXMLElement::getFirstChildFromPath(root.get(), appArg(action, "element")) : nullptr;
     if (!found) {
@@ -718,6 +730,11 @@ int actTextFile(Action *action)
             file.write(appendText.toByteArray());
     }
     if (!readHolder.IsEmpty()) {
+        // Refused, the holder reads as it would for a missing file: empty.
+        if (!pageMayRead(action, path)) {
+            jovDataHolder::setDataHolderValue(readHolder, "", "");
+            return 1;
+        }
         jovString source = path;
         jovString text;
         if (jovTools::jovTextFile::readTextFromFile(source, &text))
@@ -754,11 +771,13 @@ int actZip(Action *action)
     const jovString archive = appArg(action, "archive");
     const jovString extractDir = appArg(action, "extractdir");
     if (!extractDir.IsEmpty()) {
-        if (!pageMayWrite(action, jovString(appWithoutFileUrl(extractDir))))
+        if (!pageMayWrite(action, jovString(appWithoutFileUrl(extractDir)))
+            || !pageMayRead(action, jovString(appWithoutFileUrl(archive))))
             return 1;
         jovTools::jovZipUtils::unzip(archive, extractDir);
     } else if (!archive.IsEmpty()) {
-        if (!pageMayWrite(action, jovString(appWithoutFileUrl(archive))))
+        if (!pageMayWrite(action, jovString(appWithoutFileUrl(archive)))
+            || !pageMayRead(action, jovString(appWithoutFileUrl(appArg(action, "target")))))
             return 1;
         jovTools::jovZipUtils::zip(archive, appArg(action, "target"));
     }
