@@ -185,11 +185,16 @@ bool pageMayWrite(Action *action, const jovString &path)
     return false;
 }
 
+void logPrivateReadRefusal(Action *action, const jovString &path)
+{
+    logRefusal(action, jovString("a page may not read files kept to their owner: ") + path);
+}
+
 bool pageMayRead(Action *action, const jovString &path)
 {
     if (action->getOrigin() != ActionOrigin::Page || !jovFileUtils::holdsPrivateFile(path))
         return true;
-    logRefusal(action, jovString("a page may not read files kept to their owner: ") + path);
+    logPrivateReadRefusal(action, path);
     return false;
 }
 
@@ -758,7 +763,13 @@ int actXslt(Action *action)
         else
             parameters[jovString(part.left(equals))] = jovString(part.mid(equals + 1));
     }
-    jovTools::jovXMLUtils().performXslt(source, transform, appArg(action, "outputdataholder"), parameters);
+    jovTools::jovXMLUtils xslt;
+    xslt.setRefusePrivateFiles(action->getOrigin() == ActionOrigin::Page);
+    xslt.performXslt(source, transform, appArg(action, "outputdataholder"), parameters);
+    for (const jovString &file : xslt.getRefusedFiles())
+        logPrivateReadRefusal(action, file);
+    if (!xslt.getRefusedFiles().empty())
+        return 1;
     const jovString postCombo = appArg(action, "postcombo");
     if (!postCombo.IsEmpty())
         ActionManager::PerformAction(jovString("action=comboaction*id=") + encodeEscapeWords(postCombo), nullptr, false,

@@ -31,6 +31,7 @@ bool pageMayWrite(Action *action, const jovTools::jovString &path);
 // always, unless it came from a page and a private file would be read; a
 // refusal is logged.
 bool pageMayRead(Action *action, const jovTools::jovString &path);
+void logPrivateReadRefusal(Action *action, const jovTools::jovString &path);
 // Writes a refusal to standard error and to the action log.
 void logRefusal(Action *action, const jovTools::jovString &reason);
 

@@ -705,6 +705,12 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
         {jovString("action=zip*archive=") + host.saveDir + "/s.zip*target=" + secretLink, 1},
         {jovString("action=zip*archive=") + secretArchive + "*extractdir=" + host.saveDir + "/unpackedlogs", 1},
         {jovString("action=xmlvalue*file=") + host.saveDir + "/course/log.xml*element=entry*valuedh=AaPageSecret", 1},
+        {jovString("action=xslt*source=<x/>*outputdataholder=AaPageSecret*bindvars=p=file://") + secret
+             + "#q=file://" + host.saveDir + "/course/log.xml*transform=<xsl:stylesheet version='2.0'"
+               " xmlns:xsl='http://www.w3.org/1999/XSL/Transform'><xsl:template match='/'>"
+               "<r><xsl:value-of select='unparsed-text($p)'/></r><d><xsl:value-of select='doc($q)'/></d>"
+               "</xsl:template></xsl:stylesheet>",
+         1},
     };
     jovDataHolder::setDataHolderValue("AaPageSecret", "old", "");
     testing::internal::CaptureStderr();
