@@ -360,19 +360,16 @@ int actRegexp(Action *action)
 int actXmlValue(Action *action)
 {
     const jovString file = appArg(action, "file");
-    const jovString target = appArg(action, "valuedh");
-    if (!file.IsEmpty() && !pageMayRead(action, jovString(appWithoutFileUrl(file)))) {
-        jovDataHolder::setDataHolderValue(target, "", "");
-        return 1;
-    }
     std::unique_ptr<jovTools::jovXMLElement> root;
-    if (!file.IsEmpty())
+    // A file refused to a page counts as no file.
+    if (!file.IsEmpty() && pageMayRead(action, jovString(appWithoutFileUrl(file))))
         root.reset(jovTools::jovXMLElement::createFromFile(file));
     if (!root) {
         const jovString text = appArg(action, "xml");
         if (!text.IsEmpty())
             root.reset(jovTools::jovXMLElement::createFromString(text, false, false));
     }
+    const jovString target = appArg(action, "valuedh");
     jovTools::jovXMLElement *found =
         root ? jovTools::jovXMLElement::getFirstChildFromPath(root.get(), appArg(action, "element")) : nullptr;
     if (!found) {
