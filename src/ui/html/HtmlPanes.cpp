@@ -7,12 +7,14 @@
 #include "ui/html/HtmlQtBridge.h"
 #include "ui/html/HtmlCommands.h"
 #include "ui/html/HtmlView.h"
+#include "ui/html/PageFileGuard.h"
 #include "ui/shell/InterfaceLoader.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QCoreApplication>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -84,6 +86,7 @@ void installHtmlPanes()
         QWebEngineSettings *settings = QWebEngineSettings::defaultSettings();
         settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
         settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+        guardPrivateFiles(QWebEngineProfile::defaultProfile());
     };
 }
 
