@@ -185,6 +185,19 @@ bool pageMayWrite(Action *action, const jovString &path)
     return false;
 }
 
+void logPrivateReadRefusal(Action *action, const jovString &path)
+{
+    logRefusal(action, jovString("a page may not read files kept to their owner: ") + path);
+}
+
+bool pageMayRead(Action *action, const jovString &path)
+{
+    if (action->getOrigin() != ActionOrigin::Page || !jovFileUtils::holdsPrivateFile(path))
+        return true;
+    logPrivateReadRefusal(action, path);
+    return false;
+}
+
 jovString encodeEscapeWords(const jovString &text)
 {
     jovString encoded;
@@ -348,7 +361,8 @@ int actXmlValue(Action *action)
 {
     const jovString file = appArg(action, "file");
     std::unique_ptr<jovTools::jovXMLElement> root;
-    if (!file.IsEmpty())
+    // A file refused to a page counts as no file.
+    if (!file.IsEmpty() && pageMayRead(action, jovString(appWithoutFileUrl(file))))
         root.reset(jovTools::jovXMLElement::createFromFile(file));
     if (!root) {
         const jovString text = appArg(action, "xml");
@@ -718,6 +732,11 @@ int actTextFile(Action *action)
             file.write(appendText.toByteArray());
     }
     if (!readHolder.IsEmpty()) {
+        // Refused, the holder reads as it would for a missing file: empty.
+        if (!pageMayRead(action, path)) {
+            jovDataHolder::setDataHolderValue(readHolder, "", "");
+            return 1;
+        }
         jovString source = path;
         jovString text;
         if (jovTools::jovTextFile::readTextFromFile(source, &text))
@@ -741,7 +760,13 @@ int actXslt(Action *action)
         else
             parameters[jovString(part.left(equals))] = jovString(part.mid(equals + 1));
     }
-    jovTools::jovXMLUtils().performXslt(source, transform, appArg(action, "outputdataholder"), parameters);
+    jovTools::jovXMLUtils xslt;
+    xslt.setRefusePrivateFiles(action->getOrigin() == ActionOrigin::Page);
+    xslt.performXslt(source, transform, appArg(action, "outputdataholder"), parameters);
+    for (const jovString &file : xslt.getRefusedFiles())
+        logPrivateReadRefusal(action, file);
+    if (!xslt.getRefusedFiles().empty())
+        return 1;
     const jovString postCombo = appArg(action, "postcombo");
     if (!postCombo.IsEmpty())
         ActionManager::PerformAction(jovString("action=comboaction*id=") + encodeEscapeWords(postCombo), nullptr, false,
@@ -754,11 +779,13 @@ int actZip(Action *action)
     const jovString archive = appArg(action, "archive");
     const jovString extractDir = appArg(action, "extractdir");
     if (!extractDir.IsEmpty()) {
-        if (!pageMayWrite(action, jovString(appWithoutFileUrl(extractDir))))
+        if (!pageMayWrite(action, jovString(appWithoutFileUrl(extractDir)))
+            || !pageMayRead(action, jovString(appWithoutFileUrl(archive))))
             return 1;
         jovTools::jovZipUtils::unzip(archive, extractDir);
     } else if (!archive.IsEmpty()) {
-        if (!pageMayWrite(action, jovString(appWithoutFileUrl(archive))))
+        if (!pageMayWrite(action, jovString(appWithoutFileUrl(archive)))
+            || !pageMayRead(action, jovString(appWithoutFileUrl(appArg(action, "target")))))
             return 1;
         jovTools::jovZipUtils::zip(archive, appArg(action, "target"));
     }

@@ -6,6 +6,8 @@
 // - files a page may write or delete only inside the save folder and the lab
 //   module folders: the file actions check their paths themselves
 //   (appactions::pageMayWrite), listed here so the table is complete.
+// Apart from the table, no page reads a file kept to its owner: "textfile",
+// "xmlvalue", "xslt" and "zip" check what they read (appactions::pageMayRead).
 
 #include "jovTools/text/jovString.h"
 

@@ -9,6 +9,7 @@
 #include "action/jovComboAction.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/files/ApplicationSettings.h"
+#include "jovTools/files/jovZipUtils.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/events/ListenerEvent.h"
 #include "jovTools/packets/jovDataFormatter.h"
@@ -26,6 +27,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -644,6 +647,25 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     // A link that leads nowhere yet, to a file outside.
     ASSERT_TRUE(QFile::link(outside.toQString() + "/new.txt", host.saveDir.toQString() + "/dangling"));
     const jovString dangling = host.saveDir + "/dangling";
+    // Files kept to their owner, as the program writes its settings, saved
+    // sign-ins and course logs: outside, in the save folder, behind a link,
+    // and packed in an archive.
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions shared = ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const jovString secret(inFolder("outside/secret.settings"));
+    writeFile(secret.toQString(), "key=s3cret");
+    const jovString savedSignIn = host.saveDir + "/course/me.cred";
+    writeFile(savedSignIn.toQString(), "s3cret");
+    writeFile(host.saveDir.toQString() + "/course/log.xml", "<log><entry>s3cret</entry></log>");
+    ASSERT_TRUE(QFile::link(secret.toQString(), host.saveDir.toQString() + "/secret-link"));
+    const jovString secretLink = host.saveDir + "/secret-link";
+    const jovString secretArchive = host.saveDir + "/logs.zip";
+    ASSERT_TRUE(jovTools::jovZipUtils::zip(secretArchive, host.saveDir + "/course"));
+    for (const jovString &file : {secret, savedSignIn, host.saveDir + "/course/log.xml", secretArchive})
+        ASSERT_TRUE(QFile::setPermissions(file.toQString(), ownerOnly));
+    // Whatever the user's umask, what the page may read is readable by all.
+    const mode_t oldMask = ::umask(022);
+    ASSERT_TRUE(QFile::setPermissions(outside.toQString() + "/keep.txt", shared));
 
     struct Case {
         jovString action;
@@ -674,9 +696,35 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
         {jovString("action=zip*archive=") + outside + "/x.zip*target=" + inside, 1},
         {jovString("action=zip*archive=file://") + outside + "/x.zip*target=" + inside, 1},
         {jovString("action=zip*archive=") + host.saveDir + "/p.zip*extractdir=" + host.saveDir + "/unpacked", 0},
+        // Files kept to their owner are read by no page, nor packed or unpacked
+        // into a file it could read.
+        {jovString("action=textfile*path=") + secret + "*readdh=AaPageSecret", 1},
+        {jovString("action=textfile*path=file://") + secretLink + "*readdh=AaPageSecret", 1},
+        {jovString("action=textfile*path=") + savedSignIn + "*readdh=AaPageSecret", 1},
+        {jovString("action=zip*archive=") + host.saveDir + "/s.zip*target=" + host.saveDir + "/course", 1},
+        {jovString("action=zip*archive=") + host.saveDir + "/s.zip*target=" + secretLink, 1},
+        {jovString("action=zip*archive=") + secretArchive + "*extractdir=" + host.saveDir + "/unpackedlogs", 1},
+        {jovString("action=xmlvalue*file=") + host.saveDir + "/course/log.xml*element=entry*valuedh=AaPageSecret", 1},
+        {jovString("action=xslt*source=<x/>*outputdataholder=AaPageSecret*bindvars=p=file://") + secret
+             + "#q=file://" + host.saveDir + "/course/log.xml*transform=<xsl:stylesheet version='2.0'"
+               " xmlns:xsl='http://www.w3.org/1999/XSL/Transform'><xsl:template match='/'>"
+               "<r><xsl:value-of select='unparsed-text($p)'/></r><d><xsl:value-of select='doc($q)'/></d>"
+               "</xsl:template></xsl:stylesheet>",
+         1},
     };
+    jovDataHolder::setDataHolderValue("AaPageSecret", "old", "");
+    testing::internal::CaptureStderr();
     for (const Case &c : cases)
         EXPECT_EQ(perform(c.action, ActionOrigin::Page), c.pageResult) << c.action.toCString();
+    const std::string refusals = testing::internal::GetCapturedStderr();
+    ::umask(oldMask);
+    EXPECT_NE(refusals.find("Action refused (page): textfile: a page may not read files kept to their owner: "
+                            + std::string(secret.toCString())),
+              std::string::npos)
+        << refusals;
+    EXPECT_EQ(holder("AaPageSecret"), jovString());
+    EXPECT_FALSE(QFileInfo::exists(host.saveDir.toQString() + "/s.zip"));
+    EXPECT_FALSE(QFileInfo::exists(host.saveDir.toQString() + "/unpackedlogs"));
     EXPECT_EQ(readFile(outside.toQString() + "/keep.txt"), QByteArray("k"));
     EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/new.txt"));
     EXPECT_EQ(holder("AaPageProcess"), jovString());
@@ -691,6 +739,9 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     for (ActionOrigin origin : {ActionOrigin::Program, ActionOrigin::Script, ActionOrigin::CommandLine}) {
         EXPECT_EQ(perform(jovString("action=textfile*path=") + outside + "/keep.txt*writetext=k2", origin), 0);
         EXPECT_EQ(perform("action=runprocess*cmd=echo hi*outputdh=AaPageProcess", origin), 0);
+        jovDataHolder::setDataHolderValue("AaPageSecret", "", "");
+        EXPECT_EQ(perform(jovString("action=textfile*path=") + secret + "*readdh=AaPageSecret", origin), 0);
+        EXPECT_EQ(holder("AaPageSecret"), jovString("key=s3cret"));
     }
     EXPECT_EQ(readFile(outside.toQString() + "/keep.txt"), QByteArray("k2"));
     EXPECT_EQ(perform(jovString("action=deletefile*file=") + outside, ActionOrigin::Script), 0);

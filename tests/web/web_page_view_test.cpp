@@ -209,6 +209,44 @@ TEST_F(WebPageViewTest, PagesFindTheBridgeRunScriptsAndTakeInlineHtml)
     EXPECT_EQ(env->performed.size(), before + 1);
 }
 
+// A local page reads its own files, but none the program keeps to their
+// owner: its request for one fails as a missing file's would.
+TEST_F(WebPageViewTest, LocalPagesCannotFetchFilesKeptToTheirOwner)
+{
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions shared = ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QString secret = env->user + "/folivant.settings";
+    const QString data = env->labPath() + "/html/data.txt";
+    const QString dot = env->labPath() + "/html/dot.png";
+    const QString page = env->labPath() + "/html/reader.html";
+    ASSERT_TRUE(writeFile(secret, "s3cret"));
+    ASSERT_TRUE(writeFile(data, "open"));
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(dot));
+    ASSERT_TRUE(writeFile(page, "<html><body><img id='dot' src='dot.png'></body></html>"));
+    ASSERT_TRUE(QFile::setPermissions(secret, ownerOnly));
+    for (const QString &file : {data, dot, page})
+        ASSERT_TRUE(QFile::setPermissions(file, shared));
+
+    ASSERT_TRUE(load(side, fileUrl(page)));
+    runScript(side->page(), "window.got = {}; [['data', '" + fileUrl(data) + "'], ['secret', '" + fileUrl(secret)
+                                + "']].forEach(function (p) {"
+                                  " var x = new XMLHttpRequest();"
+                                  " x.onload = function () { window.got[p[0]] = 'read:' + x.responseText; };"
+                                  " x.onerror = function () { window.got[p[0]] = 'failed'; };"
+                                  " x.open('GET', p[1]); x.send(); });");
+    ASSERT_TRUE(waitFor([] { return runScript(side->page(), "Object.keys(window.got).length") == "2"; }));
+    EXPECT_EQ(runScript(side->page(), "window.got.data").toStdString(), "read:open");
+    EXPECT_EQ(runScript(side->page(), "window.got.secret").toStdString(), "failed");
+    EXPECT_TRUE(waitFor([] { return runScript(side->page(), "document.getElementById('dot').naturalWidth") == "4"; }));
+
+    // Opened as a page of its own, it shows nothing of the file either.
+    load(side, fileUrl(secret));
+    EXPECT_EQ(runScript(side->page(), "document.body ? document.body.innerText : ''").toStdString().find("s3cret"),
+              std::string::npos);
+}
+
 TEST_F(WebPageViewTest, TheSharedZoomSkipsViewsWithAFixedZoom)
 {
     ASSERT_TRUE(load(side, fileUrl(env->labPath() + "/html/intro.html")));

@@ -88,6 +88,28 @@ bool jovFileUtils::fileExists(jovString path)
     return QFileInfo::exists(toPath(path));
 }
 
+bool jovFileUtils::isPrivateFile(jovString path)
+{
+    const QFileInfo info(toPath(path));
+    return info.isFile() && !(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+}
+
+bool jovFileUtils::holdsPrivateFile(jovString path)
+{
+    const QFileInfo info(toPath(path));
+    if (!info.isDir())
+        return isPrivateFile(path);
+    const QFileInfoList items =
+        QDir(info.filePath()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &item : items) {
+        if (item.isDir() && item.isSymLink())
+            continue;
+        if (holdsPrivateFile(jovString(item.filePath())))
+            return true;
+    }
+    return false;
+}
+
 bool jovFileUtils::isDir(jovString path)
 {
     return QFileInfo(toPath(path)).isDir();

@@ -43,6 +43,14 @@ public:
     // `endings` is empty).
     static std::vector<jovString> getDirContents(jovString folder, bool dirs, bool files, jovString endings);
     static bool containsFilesAndDirs(jovString folder, bool files, bool dirs);
+    // True for a file kept to its owner: a regular file (a link counts as the
+    // file it leads to) that neither group nor others may read. The program
+    // writes what holds secrets so (settings, saved sign-ins, saved course
+    // calls, course logs); such files are never handed to a page.
+    static bool isPrivateFile(jovString path);
+    // True when the path is a private file or a folder with one anywhere in
+    // its tree (links to folders are not followed).
+    static bool holdsPrivateFile(jovString path);
     // Looks for folder/[subFolder/]name over the comma-separated lists, folder
     // by folder; the first that exists goes into `found`.
     static bool locateFile(jovString name, jovString folders, jovString subFolders, jovString *found = nullptr);

@@ -1,8 +1,10 @@
 #include "jovTools/xml/jovXSLT.h"
 
+#include "jovTools/files/jovFileUtils.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/xml/jovXSLTMessageHandler.h"
 
+#include <QAbstractUriResolver>
 #include <QDebug>
 #include <QRegularExpression>
 #include <QVariant>
@@ -32,6 +34,26 @@ QVariant parameterValue(const QString &text)
     return QVariant(text);
 }
 
+// Resolves as the processor would, but gives no address for a file kept to
+// its owner, so the stylesheet cannot read it.
+class PrivateFileResolver : public QAbstractUriResolver
+{
+public:
+    explicit PrivateFileResolver(std::vector<jovString> *refused) : mRefused(refused) {}
+    QUrl resolve(const QUrl &relative, const QUrl &baseURI) const override
+    {
+        const QUrl url = baseURI.resolved(relative);
+        if (url.isLocalFile() && jovFileUtils::isPrivateFile(jovString(url.toLocalFile()))) {
+            mRefused->push_back(jovString(url.toLocalFile()));
+            return QUrl();
+        }
+        return url;
+    }
+
+private:
+    std::vector<jovString> *mRefused;
+};
+
 } // namespace
 
 jovString jovXMLUtils::performXslt(jovString &xml, jovString &stylesheet, jovString holderId,
@@ -41,6 +63,10 @@ jovString jovXMLUtils::performXslt(jovString &xml, jovString &stylesheet, jovStr
     QXmlQuery query(QXmlQuery::XSLT20, pool);
     XsltMessageHandler handler;
     query.setMessageHandler(&handler);
+    mRefusedFiles.clear();
+    PrivateFileResolver resolver(&mRefusedFiles);
+    if (mRefusePrivateFiles)
+        query.setUriResolver(&resolver);
 
     for (const auto &parameter : parameters) {
         const QString key = parameter.first.toQString();

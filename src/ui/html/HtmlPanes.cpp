@@ -8,6 +8,7 @@
 #include "ui/html/HtmlQtBridge.h"
 #include "ui/html/HtmlCommands.h"
 #include "ui/html/HtmlView.h"
+#include "ui/html/PageFileGuard.h"
 #include "ui/shell/InterfaceLoader.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -125,6 +127,7 @@ void installHtmlPanes()
         QWebEngineSettings *settings = QWebEngineSettings::defaultSettings();
         settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
         settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+        guardPrivateFiles(QWebEngineProfile::defaultProfile());
     };
 }
 

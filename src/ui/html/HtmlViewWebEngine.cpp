@@ -9,6 +9,7 @@
 #include "jovTools/ui/jovView.h"
 #include "jovTools/values/jovProperty.h"
 #include "ui/html/HtmlQtBridge.h"
+#include "ui/html/PageFileGuard.h"
 #include "ui/shell/MainFrame.h"
 
 #include <QChildEvent>
@@ -83,6 +84,7 @@ HtmlViewWebEngine::HtmlViewWebEngine(jovTools::jovViewable *parent, DrawTool *to
     sWebEngineMap[this] = true;
     mFirstLoad = true;
     auto *page = new WebEnginePage(this);
+    guardPrivateFiles(page->profile());
     setPage(page);
     mChannel = new QWebChannel(page);
     page->setWebChannel(mChannel);
