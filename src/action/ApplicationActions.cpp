@@ -133,9 +133,16 @@ QString appResolvedPath(const QString &path)
 
 std::vector<jovString> pageWritableFolders()
 {
+    std::vector<jovString> folders = moduleFolders();
+    if (ActionHost *host = ActionManager::host())
+        folders.insert(folders.begin(), host->getSaveDir());
+    return folders;
+}
+
+std::vector<jovString> moduleFolders()
+{
     std::vector<jovString> folders;
     if (ActionHost *host = ActionManager::host()) {
-        folders.push_back(host->getSaveDir());
         if (!host->getBaseDir().IsEmpty())
             folders.push_back(host->getBaseDir() + "/labs");
         if (!host->getTempDir().IsEmpty())
@@ -859,6 +866,9 @@ int actRunProcess(Action *action)
 
 void registerApplicationActions()
 {
+    // Secrets never live in a lab module: its files are shown to pages
+    // whatever their mode.
+    jovFileUtils::setSharedFoldersFunction(&appactions::moduleFolders);
     Commands::add({
         {"setdataholdervalue", actSetDataHolderValue},
         {"setdataholder", actSetDataHolderValue},

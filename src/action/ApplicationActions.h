@@ -20,6 +20,8 @@ namespace appactions {
 // per-user save folder and the lab module folders (the program's own, the
 // downloaded ones and the temporary ones).
 std::vector<jovTools::jovString> pageWritableFolders();
+// The lab module folders of those (all but the save folder).
+std::vector<jovTools::jovString> moduleFolders();
 // Whether the path lies strictly inside one of the folders once links and
 // "." and ".." steps are resolved (a path that does not exist yet is judged by
 // its deepest existing folder).

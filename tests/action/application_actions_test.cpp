@@ -661,7 +661,12 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     const jovString secretLink = host.saveDir + "/secret-link";
     const jovString secretArchive = host.saveDir + "/logs.zip";
     ASSERT_TRUE(jovTools::jovZipUtils::zip(secretArchive, host.saveDir + "/course"));
-    for (const jovString &file : {secret, savedSignIn, host.saveDir + "/course/log.xml", secretArchive})
+    // A lab module holds no secrets: its files are shown to pages whatever
+    // their mode (as where new files are kept to their owner).
+    host.baseDir = jovString(inFolder("base"));
+    const jovString moduleFile(inFolder("base/labs/pond/data.txt"));
+    writeFile(moduleFile.toQString(), "pond");
+    for (const jovString &file : {secret, savedSignIn, host.saveDir + "/course/log.xml", secretArchive, moduleFile})
         ASSERT_TRUE(QFile::setPermissions(file.toQString(), ownerOnly));
     // Whatever the user's umask, what the page may read is readable by all.
     const mode_t oldMask = ::umask(022);
@@ -711,6 +716,7 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
                "<r><xsl:value-of select='unparsed-text($p)'/></r><d><xsl:value-of select='doc($q)'/></d>"
                "</xsl:template></xsl:stylesheet>",
          1},
+        {jovString("action=textfile*path=") + moduleFile + "*readdh=AaPageModule", 0},
     };
     jovDataHolder::setDataHolderValue("AaPageSecret", "old", "");
     testing::internal::CaptureStderr();
@@ -723,6 +729,7 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
               std::string::npos)
         << refusals;
     EXPECT_EQ(holder("AaPageSecret"), jovString());
+    EXPECT_EQ(holder("AaPageModule"), jovString("pond"));
     EXPECT_FALSE(QFileInfo::exists(host.saveDir.toQString() + "/s.zip"));
     EXPECT_FALSE(QFileInfo::exists(host.saveDir.toQString() + "/unpackedlogs"));
     EXPECT_EQ(readFile(outside.toQString() + "/keep.txt"), QByteArray("k"));

@@ -88,10 +88,29 @@ bool jovFileUtils::fileExists(jovString path)
     return QFileInfo::exists(toPath(path));
 }
 
+namespace {
+jovFileUtils::FoldersFunction sSharedFolders = nullptr;
+}
+
+void jovFileUtils::setSharedFoldersFunction(FoldersFunction folders)
+{
+    sSharedFolders = folders;
+}
+
 bool jovFileUtils::isPrivateFile(jovString path)
 {
     const QFileInfo info(toPath(path));
-    return info.isFile() && !(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    if (!info.isFile() || (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)))
+        return false;
+    if (!sSharedFolders)
+        return true;
+    const QString file = info.canonicalFilePath();
+    for (const jovString &folder : sSharedFolders()) {
+        const QString root = QFileInfo(toPath(folder)).canonicalFilePath();
+        if (!root.isEmpty() && file.startsWith(root + QLatin1Char('/')))
+            return false;
+    }
+    return true;
 }
 
 bool jovFileUtils::holdsPrivateFile(jovString path)

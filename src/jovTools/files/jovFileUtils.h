@@ -46,8 +46,15 @@ public:
     // True for a file kept to its owner: a regular file (a link counts as the
     // file it leads to) that neither group nor others may read. The program
     // writes what holds secrets so (settings, saved sign-ins, saved course
-    // calls, course logs); such files are never handed to a page.
+    // calls, course logs); such files are never handed to a page. Files in
+    // the shared folders (the lab modules, which never hold secrets) are not
+    // private whatever their mode, so a module unpacked or checked out where
+    // new files are kept to their owner still shows its pages.
     static bool isPrivateFile(jovString path);
+    // The folders whose files are never private (see isPrivateFile), asked
+    // at every check; none until the runtime names them.
+    using FoldersFunction = std::vector<jovString> (*)();
+    static void setSharedFoldersFunction(FoldersFunction folders);
     // True when the path is a private file or a folder with one anywhere in
     // its tree (links to folders are not followed).
     static bool holdsPrivateFile(jovString path);
