@@ -31,6 +31,11 @@ public:
         CDataTag = 5
     };
 
+    // How deep elements may nest: an element below this many open ones
+    // fails the load with "<path>, line L, column C: elements nested more
+    // than 1000 levels deep" (without the path for a stream or a text).
+    static constexpr int kMaxElementDepth = 1000;
+
     jovXMLDocument();
     jovXMLDocument(const jovXMLDocument &) = delete;
     jovXMLDocument &operator=(const jovXMLDocument &) = delete;
