@@ -19,6 +19,7 @@
 #include "model/organism/Trait.h"
 
 #include "jovTools/calc/jovFunction.h"
+#include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/xml/jovXMLNesting.h"
 
@@ -158,12 +159,12 @@ TEST_F(HostileModelFile, RulesNestedPastTheBoundAreRefusedNamingTheSpecies)
     const Case cases[] = {
         {"rules at the bound", plain(bound), true, ""},
         {"rules one past it", plain(bound + 1), false, refusal},
-        {"rules 20000 deep", plain(20000), false, refusal},
+        {"rules 900 deep", plain(900), false, refusal},
         {"conditions 40 deep", conditions(40), true, ""},
-        {"conditions 2000 deep", conditions(2000), false, refusal},
+        {"conditions 450 deep", conditions(450), false, refusal},
         {"function rules 200 deep", functionTree(200), true, ""},
-        {"function rules 2000 deep", functionTree(2000), false, refusal},
-        {"combined functions 20000 deep", combos(20000), false, "for species Fish"},
+        {"function rules 900 deep", functionTree(900), false, refusal},
+        {"combined functions 900 deep", combos(900), false, "for species Fish"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,6 +183,15 @@ TEST_F(HostileModelFile, RulesNestedPastTheBoundAreRefusedNamingTheSpecies)
         std::unique_ptr<jovXMLElement> written(loaded.model->makeXMLRepresentation());
         EXPECT_NE(written, nullptr);
         loaded.model->doStep();
+    }
+
+    // Deeper than the XML reader takes any file: refused before the engine sees it.
+    for (const std::string &species : {plain(20000), conditions(2000), functionTree(2000), combos(20000)}) {
+        const std::string text = fishModel(species);
+        std::unique_ptr<jovXMLElement> root(jovXMLElement::createFromString(jovString(text.c_str()), false, false));
+        EXPECT_EQ(root, nullptr);
+        EXPECT_NE(std::string(jovTools::jovXMLDocument::lastLoadError().toCString()).find("elements nested more than 1000 levels deep"),
+                  std::string::npos);
     }
 }
 
