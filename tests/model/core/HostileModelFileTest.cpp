@@ -392,6 +392,64 @@ TEST_F(HostileModelFile, FunctionsCallingEachOtherInACycleAreToldOnceNamingThem)
                                      "cycle a function answers its last value."});
 }
 
+// A chain of functions each reading the next one through two roles: one read
+// of its head would evaluate the leaf 2^length times, and telling the chain
+// its focal values would reach each function as often. The telling reaches
+// each function once; within the bound every run is as it was; past it the
+// functions answer their last value, told once, naming the way.
+TEST_F(HostileModelFile, SharedFunctionsInALongChainAreReadWithBoundedWork)
+{
+    auto chain = [](int length) {
+        std::string value = function("add", "f" + std::to_string(length),
+                                     "<Role><RoleName>addend 1</RoleName><Value>1</Value></Role>");
+        for (int i = length - 1; i >= 0; --i) {
+            const std::string next = "f" + std::to_string(i + 1);
+            value = function("add", "f" + std::to_string(i), role("addend 1", value) + sharedRole("addend 2", next));
+        }
+        return value;
+    };
+    struct Case
+    {
+        int length;
+        bool bounded;
+    };
+    // 2^10 leaves stay well within the bound; 2^22 (four million) do not.
+    for (const Case c : {Case{10, false}, Case{22, true}}) {
+        SCOPED_TRACE(c.length);
+        alerts().clear();
+        Loaded loaded = load(fishModel(sizeSetBy(chain(c.length))));
+        ASSERT_TRUE(loaded.ok) << joined(loaded.errors);
+        EXPECT_TRUE(loaded.errors.empty()) << joined(loaded.errors);
+        jovTools::jovPosition at(5.0f, 5.0f);
+        SimulationSite *pond = loaded.model->getVisibleSimulationData()->getSimulationSite("Pond");
+        Individual *one = pond->createIndividual(loaded.model->getSpecies("Fish"), at, false);
+        ASSERT_NE(one, nullptr);
+        ASSERT_EQ(fishOnPond(*loaded.model), 1) << "one read per step";
+        std::vector<float> sizes;
+        for (int step = 0; step < 2; ++step) {
+            loaded.model->setIsProcessingStep(true);
+            loaded.model->doStep();
+            loaded.model->broadcastCollectedEvents();
+            sizes.push_back(one->getQuantTraitValue("Size"));
+        }
+        // Past the bound a function read again answers the value it had: here,
+        // as each was evaluated once before, the sum is still whole.
+        const float whole = float(1 << c.length);
+        EXPECT_EQ(sizes, (std::vector<float>{whole, whole}));
+        if (!c.bounded) {
+            EXPECT_TRUE(alerts().empty()) << alerts().front().toCString();
+            continue;
+        }
+        ASSERT_EQ(alerts().size(), 1u) << "told once, not at every read";
+        const std::string told = alerts().front().toCString();
+        EXPECT_NE(told.find("MODEL ERROR: Model function "), std::string::npos) << told;
+        EXPECT_NE(told.find("needs more than 100000 evaluations of model functions in one reading"),
+                  std::string::npos) << told;
+        EXPECT_NE(told.find("f0 -> f1 -> f2 -> "), std::string::npos) << told;
+        EXPECT_NE(told.find(" -> ... -> "), std::string::npos) << told;
+    }
+}
+
 TEST_F(HostileModelFile, TheFuzzTargetGoesOnPastAnEngineExceptionFromReset)
 {
     // The run's initialisation refuses a count, so reset() fails as the load
