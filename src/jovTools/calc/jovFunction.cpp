@@ -71,6 +71,29 @@ struct ConnectPass
 thread_local ConnectPass tConnectPass;
 std::atomic<unsigned long> sConnectSerial{0};
 
+// One level of such a walk on this thread, and the function's mark that it is
+// under way there; both are given back however the level ends.
+class WalkLevel
+{
+public:
+    WalkLevel(int &depth, bool &underWay) : mDepth(depth), mUnderWay(underWay)
+    {
+        ++mDepth;
+        mUnderWay = true;
+    }
+    ~WalkLevel()
+    {
+        mUnderWay = false;
+        --mDepth;
+    }
+    WalkLevel(const WalkLevel &) = delete;
+    WalkLevel &operator=(const WalkLevel &) = delete;
+
+private:
+    int &mDepth;
+    bool &mUnderWay;
+};
+
 jovValue *makeFunctionForManager(jovXMLElement *element, jovValueManager *manager)
 {
     return jovFunction::createFunction(element, manager);
@@ -299,22 +322,8 @@ void jovFunction::evaluateIfDirty()
         }
         return;
     }
-    struct Level
-    {
-        ReadWork &work;
-        bool &evaluating;
-        Level(ReadWork &w, bool &e) : work(w), evaluating(e)
-        {
-            ++work.depth;
-            evaluating = true;
-        }
-        // Also when the evaluation throws: the next read starts afresh.
-        ~Level()
-        {
-            evaluating = false;
-            --work.depth;
-        }
-    } level(work, mEvaluating);
+    // Given back also when the evaluation throws: the next read starts afresh.
+    const WalkLevel level(work.depth, mEvaluating);
     evaluate();
     if (mCleanable)
         mDirty = false;
@@ -545,21 +554,7 @@ void jovFunction::connectValues(jovString type, jovString roleName, jovValue *va
         return;
     if (samePass)
         mConnectedIn = pass.serial;
-    struct Level
-    {
-        ConnectPass &pass;
-        bool &connecting;
-        Level(ConnectPass &p, bool &c) : pass(p), connecting(c)
-        {
-            ++pass.depth;
-            connecting = true;
-        }
-        ~Level()
-        {
-            connecting = false;
-            --pass.depth;
-        }
-    } level(pass, mConnecting);
+    const WalkLevel level(pass.depth, mConnecting);
     // Copy: a role value may rebind roles while it is told.
     std::vector<jovValue *> values;
     values.reserve(mRoleValues.size());

@@ -672,6 +672,20 @@ bool sameBytes(const jovString &text, const char *first, size_t size)
 
 } // namespace
 
+bool jovXMLDocument::failParse(Tokenizer &t, const jovString &message, bool verbose)
+{
+    if (verbose) {
+        std::fputs(message.toCString(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+    attachPendingChildren();
+    t.clearText();
+    deleteRootElements();
+    reportLoadError(message);
+    return false;
+}
+
 bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
 {
     reportLoadError(jovString());
@@ -706,16 +720,7 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
                 message += "' and '";
                 message += jovString(QByteArray(first, int(size)));
                 message += "'";
-                if (verbose) {
-                    std::fputs(message.toCString(), stdout);
-                    std::fputc('\n', stdout);
-                    std::fflush(stdout);
-                }
-                attachPendingChildren();
-                t.clearText();
-                deleteRootElements();
-                reportLoadError(message);
-                return false;
+                return failParse(t, message, verbose);
             }
             setClosedValue(parent, t);
             // The children read since the opening tag, in one piece of their size.
@@ -755,16 +760,7 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
                 message += "line " + jovString::stringFromInt(int(line)) + ", column " +
                            jovString::stringFromInt(int(column)) + ": elements nested more than " +
                            jovString::stringFromInt(kMaxElementDepth) + " levels deep";
-                if (verbose) {
-                    std::fputs(message.toCString(), stdout);
-                    std::fputc('\n', stdout);
-                    std::fflush(stdout);
-                }
-                attachPendingChildren();
-                t.clearText();
-                deleteRootElements();
-                reportLoadError(message);
-                return false;
+                return failParse(t, message, verbose);
             }
             // A bare name (no blank, so no attributes) is kept once per
             // document; a comment's name is its whole text.

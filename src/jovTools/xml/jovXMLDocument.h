@@ -87,6 +87,9 @@ private:
     struct Tokenizer;
 
     bool parse(Tokenizer &tokenizer, bool verbose);
+    // Ends a parse that met an error: the message on standard output when
+    // verbose, the elements read so far deleted, the message reported; false.
+    bool failParse(Tokenizer &tokenizer, const jovString &message, bool verbose);
     bool loadText(const jovString &text, bool verbose);
     bool loadBytes(const char *data, qint64 size, bool verbose);
     // Reads up to and through the next tag: its kind goes to mTagKind, its
