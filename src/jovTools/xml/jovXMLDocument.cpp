@@ -174,6 +174,7 @@ struct jovXMLDocument::Tokenizer
     bool startGood = false;
     bool exhausted = true;
     QByteArray buffer;
+    QByteArray spare;
     QByteArray tag;
     qint64 unknownChunk = kSmallChunk;
     // Element names and short values met so far, each made once: the
@@ -339,7 +340,6 @@ struct jovXMLDocument::Tokenizer
     {
         keepText();
         while (!exhausted) {
-            passChunk();
             // Small inputs get a buffer of their size, large ones a fixed chunk.
             qint64 want = kReadChunk;
             if (device) {
@@ -354,24 +354,27 @@ struct jovXMLDocument::Tokenizer
                     want = unknownChunk; // size unknown: grows while reads fill it
                 }
             }
-            // Every byte of the buffer has been used: a larger one need not keep them.
-            if (buffer.size() < want)
-                buffer = QByteArray(int(want), Qt::Uninitialized);
+            // The bytes come into the spare buffer: those at hand are counted
+            // only once more have come (an input read in one piece never is).
+            if (spare.size() < want)
+                spare = QByteArray(int(want), Qt::Uninitialized);
             qint64 got = 0;
             if (stream) {
-                got = qint64(stream->rdbuf()->sgetn(buffer.data(), std::streamsize(want)));
+                got = qint64(stream->rdbuf()->sgetn(spare.data(), std::streamsize(want)));
                 if (got <= 0)
                     stream->setstate(std::ios::eofbit);
                 else if (got == want && want == unknownChunk)
                     unknownChunk = qMin(kReadChunk, unknownChunk * 2);
             } else if (device) {
-                got = device->read(buffer.data(), want);
+                got = device->read(spare.data(), want);
             }
             if (got <= 0) {
                 exhausted = true;
-                buffer.clear();
+                spare.clear();
                 break;
             }
+            passChunk();
+            buffer.swap(spare);
             cur = buffer.constData();
             end = cur + got;
             chunkStart = cur;
