@@ -393,7 +393,9 @@ std::string nestedCombo(const char *id, int levels)
 
 TEST_F(ComboTest, ActionsNestedTooDeeplyAreRefusedNamingTheFile)
 {
-    const std::string text = "<Lab>" + nestedCombo("Deep", 100000) + nestedCombo("Limit", Action::kMaxNesting)
+    // As deep as the XML reader lets a file through, far past the actions' own bound.
+    const int deep = 900;
+    const std::string text = "<Lab>" + nestedCombo("Deep", deep) + nestedCombo("Limit", Action::kMaxNesting)
                              + nestedCombo("Over", Action::kMaxNesting + 1) + "</Lab>";
     auto element = xml(text.c_str());
     ASSERT_NE(element, nullptr);
@@ -415,7 +417,7 @@ TEST_F(ComboTest, ActionsNestedTooDeeplyAreRefusedNamingTheFile)
     const QString path = dir.path() + "/deep.xml";
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(("<Script><Id>DeepScript</Id>" + nestedActions(100000) + "</Script>").c_str());
+    file.write(("<Script><Id>DeepScript</Id>" + nestedActions(deep) + "</Script>").c_str());
     file.close();
     testing::internal::CaptureStdout();
     EXPECT_EQ(perform((jovString("action=runscriptfromfile*file=") + jovString(path)).toCString()), 1);

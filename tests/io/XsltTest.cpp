@@ -1,5 +1,6 @@
 // XSLT transformation with parameters bound by the processor.
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXSLT.h"
 #include "jovTools/xml/jovXSLTMessageHandler.h"
 
@@ -168,4 +169,44 @@ TEST(Xslt, OutputIsStoredInTheNamedDataHolder)
     utils.performXslt(xml, bad, jovString(), {});
     EXPECT_EQ(jovDataHolder::getKeysForGroup(jovString()), before);
     EXPECT_EQ(stored("XsltResult"), jovString("kept"));
+}
+
+
+// The processor walks a document with one call per level: a text (document
+// or stylesheet) nested past the XML reader's bound is refused with its
+// place, before it is walked.
+TEST(Xslt, NestingPastTheReadersBoundIsRefusedWithItsPlace)
+{
+    const int bound = jovTools::jovXMLDocument::kMaxElementDepth;
+    auto nested = [](int depth) {
+        std::string open;
+        std::string close;
+        for (int i = 0; i < depth; ++i) {
+            open += "<a>";
+            close += "</a>";
+        }
+        return open + "x" + close;
+    };
+    // The document's text: one call on the innermost value at most.
+    jovString textOf = stylesheetWithBody("<xsl:value-of select=\"string(.)\"/>");
+    const jovString tooDeep =
+        "line 1, column " + jovString::stringFromInt(3 * (bound + 1)) + ": elements nested more than 1000 levels deep";
+
+    jovXMLUtils utils;
+    utils.setSourcePaths(jovString("lab/in.xml"), jovString("lab/style.xsl"));
+    jovString atBound(nested(bound).c_str());
+    EXPECT_EQ(flat(utils.performXslt(atBound, textOf, jovString(), {})), jovString("<out>x</out>"));
+    EXPECT_EQ(utils.getLastError(), jovString());
+
+    jovString deep(nested(20000).c_str());
+    EXPECT_EQ(utils.performXslt(deep, textOf, jovString(), {}), jovString());
+    EXPECT_EQ(utils.getLastError(), "lab/in.xml, " + tooDeep);
+
+    // A stylesheet is XML too.
+    jovString small(kXml);
+    jovString deepStylesheet = stylesheetWithBody(nested(bound + 1).c_str());
+    EXPECT_EQ(utils.performXslt(small, deepStylesheet, jovString(), {}), jovString());
+    EXPECT_NE(utils.getLastError().Find(jovString("lab/style.xsl, line 1, column ")), -1)
+        << utils.getLastError().toCString();
+    EXPECT_NE(utils.getLastError().Find(jovString(": elements nested more than 1000 levels deep")), -1);
 }

@@ -82,6 +82,25 @@ bool demoPumpUntil(const std::function<bool()> &condition, int timeoutMs = 20000
     return true;
 }
 
+// The model's timestep once every step handed to a worker has been delivered
+// on the main thread; -1 while one is still out (the worker writes the
+// timestep as it steps, so it is not read meanwhile).
+int deliveredTimestep(vornik::VornikApp &app, ZylModel::VisibleModel *model)
+{
+    if (app.getModelState(model) != vornik::ModelState::Idle || model->isProcessingStep())
+        return -1;
+    return model->getGlobalTimestep();
+}
+
+// Pumps until no step of the model is out, then answers its timestep (-1 when
+// that does not happen in time).
+int settledTimestep(vornik::VornikApp &app, ZylModel::VisibleModel *model)
+{
+    int timestep = -1;
+    demoPumpUntil([&] { return (timestep = deliveredTimestep(app, model)) >= 0; });
+    return timestep;
+}
+
 vornik::Button *demoButton(const char *id)
 {
     return dynamic_cast<vornik::Button *>(jovViewable::getViewableForId(id));
@@ -231,14 +250,15 @@ TEST_F(DemoLabTest, TheWindowHoldsTheMainPanelAndItsSevenWorkingButtons)
 
     ZylModel::VisibleModel *pond = app->getModel("pond");
     ASSERT_NE(pond, nullptr);
-    const int start = pond->getGlobalTimestep();
+    const int start = settledTimestep(*app, pond);
+    ASSERT_GE(start, 0);
     demoButton("GrowButton")->simulateButtonPush(true, true, false, false);
-    EXPECT_TRUE(demoPumpUntil([&] { return pond->getGlobalTimestep() >= start + 7 && !pond->isProcessingStep(); }));
+    EXPECT_TRUE(demoPumpUntil([&] { return deliveredTimestep(*app, pond) >= start + 7; }));
     demoPumpUntil([] { return false; }, 200);
-    EXPECT_EQ(pond->getGlobalTimestep(), start + 7) << "one week, seven steps";
+    EXPECT_EQ(settledTimestep(*app, pond), start + 7) << "one week, seven steps";
 
     demoButton("RestartButton")->simulateButtonPush(true, true, false, false);
-    EXPECT_TRUE(demoPumpUntil([&] { return pond->getGlobalTimestep() == 0; }));
+    EXPECT_TRUE(demoPumpUntil([&] { return deliveredTimestep(*app, pond) == 0; }));
 }
 
 TEST_F(DemoLabTest, TheLabDrawingToolIsTheGlobalToolAndEachLoadEmptiesIt)
@@ -341,9 +361,10 @@ TEST_F(DemoLabTest, ThePondLandscapeFollowsTheModelAndShowsItsPictures)
     demoButton("NextButton")->simulateButtonPush(true, true, false, false);
     vornik::ActionManager::FlushAllQueues();
     ASSERT_TRUE(demoPumpUntil([] { return demoButton("GrowButton")->isVisible(); }));
-    const int start = pond->getGlobalTimestep();
+    const int start = settledTimestep(*app, pond);
+    ASSERT_GE(start, 0);
     demoButton("GrowButton")->simulateButtonPush(true, true, false, false);
-    ASSERT_TRUE(demoPumpUntil([&] { return pond->getGlobalTimestep() >= start + 7 && !pond->isProcessingStep(); }));
+    ASSERT_TRUE(demoPumpUntil([&] { return deliveredTimestep(*app, pond) >= start + 7; }));
     demoPumpUntil([] { return false; }, 200);
 
     // One drawn individual for each living individual of the pond, and no other.
@@ -483,9 +504,10 @@ TEST_F(DemoLabTest, TheGrowthSliderBreedingFieldAndDayLabelAreBoundToThePond)
     vornik::ActionManager::FlushAllQueues();
     EXPECT_TRUE(demoPumpUntil(
         [] { return str(jovTools::jovDataHolder::getDataHolderValue("CurrentScene")) == "Sprouting"; }));
-    const int start = pond->getGlobalTimestep();
+    const int start = settledTimestep(*app, pond);
+    ASSERT_GE(start, 0);
     demoButton("GrowButton")->simulateButtonPush(true, true, false, false);
-    EXPECT_TRUE(demoPumpUntil([&] { return pond->getGlobalTimestep() >= start + 7 && !pond->isProcessingStep(); }));
+    EXPECT_TRUE(demoPumpUntil([&] { return deliveredTimestep(*app, pond) >= start + 7; }));
     demoPumpUntil([] { return false; }, 200);
     EXPECT_EQ(str(day->getData()), std::to_string(start + 7) + " days");
     EXPECT_EQ(str(day->getCurrentText()), std::to_string(start + 7) + " days") << "refreshed after the steps";

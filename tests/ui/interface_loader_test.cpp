@@ -5,6 +5,7 @@
 #include "LabWindowTestSupport.h"
 
 #include "jovTools/ui/jovButton.h"
+#include "jovTools/xml/jovXMLDocument.h"
 #include "ui/shell/InterfacePanel.h"
 
 using namespace labwindowtest;
@@ -155,6 +156,42 @@ TEST_F(InterfaceLoaderTest, TheFixedAspectViewCentresItsChildAtItsRatio)
         view->onResize();
         EXPECT_EQ(edges(view->getChild()->getWidget()), c.child) << c.width << " x " << c.height;
     }
+}
+
+// Panels in panels are made by nested calls: a description nested past the
+// deepest level (here made in code, as no file read can hold it) stops
+// there with one line naming the first element left out.
+TEST_F(InterfaceLoaderTest, PanelsNestedPastTheDeepestLevelStopThere)
+{
+    const int deepest = 2 * jovTools::jovXMLDocument::kMaxElementDepth;
+    auto panel = [](const std::string &id) {
+        auto *element = new jovXMLElement(jovString("InterfacePanel"));
+        element->addElement(new jovXMLElement(jovString("ViewId"), jovString(id.c_str())));
+        return element;
+    };
+    std::unique_ptr<jovXMLElement> top(panel("level1"));
+    jovXMLElement *innermost = top.get();
+    for (int level = 2; level <= deepest + 2; ++level) {
+        jovXMLElement *child = panel("level" + std::to_string(level));
+        innermost->addElement(child);
+        innermost = child;
+    }
+    InterfaceLoader loader(parent.get(), window.tool());
+    testing::internal::CaptureStderr();
+    jovViewable *view = loader.loadViewable(top.get());
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(view, nullptr);
+    const std::string last = "level" + std::to_string(deepest);
+    const std::string first = "level" + std::to_string(deepest + 1);
+    EXPECT_NE(jovViewable::getViewableForId(last.c_str()), nullptr);
+    EXPECT_EQ(jovViewable::getViewableForId(first.c_str()), nullptr);
+    EXPECT_EQ(said, "Interface: \"InterfacePanel\" (ViewId \"" + first +
+                        "\") and what it holds are not shown: views are nested more than " +
+                        std::to_string(deepest) + " levels deep\n");
+
+    // The count starts afresh: the next description loads as ever.
+    std::unique_ptr<jovXMLElement> small(panel("small"));
+    EXPECT_NE(loader.loadViewable(small.get()), nullptr);
 }
 
 TEST_F(InterfaceLoaderTest, DevelopmentModeNamesEachViewNotBuiltYet)

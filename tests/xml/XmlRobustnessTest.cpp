@@ -5,9 +5,11 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <sstream>
@@ -112,24 +114,20 @@ TEST(XmlWriteFailure, ElementFileCutShortIsReported)
     EXPECT_GT(QFileInfo(path).size(), 64 * 1024);
 }
 
-TEST(XmlHostileInput, DeepNestingDoesNotExhaustTheStack)
+// A tree made in code may be deeper than any file: every walk of it (copy,
+// JSON, the list of descendants, deletion) goes without deep calls.
+TEST(XmlHostileInput, DeepTreesAreWalkedWithoutExhaustingTheStack)
 {
     const int depth = 300000;
-    std::string open;
-    std::string close;
-    for (int i = 0; i < depth; ++i) {
-        open += "<a>";
-        close += "</a>";
+    std::unique_ptr<jovXMLElement> root(new jovXMLElement(jovString("a")));
+    jovXMLElement *innermost = root.get();
+    for (int i = 1; i < depth; ++i) {
+        auto *child = new jovXMLElement(jovString("a"));
+        innermost->addElement(child);
+        innermost = child;
     }
+    innermost->setValue(jovString("x"));
 
-    jovXMLDocument unclosed;
-    std::istringstream cut(open);
-    EXPECT_FALSE(unclosed.loadDocument(cut, false));
-    EXPECT_EQ(jovXMLDocument::lastLoadError(), "Malformed XML structure");
-
-    std::unique_ptr<jovXMLElement> root(
-        jovXMLElement::createFromString(jovString((open + "x" + close).c_str()), false, false));
-    ASSERT_TRUE(root);
     std::vector<jovXMLElement *> all;
     root->getAllChildrenRecursive(all);
     EXPECT_EQ(all.size(), size_t(depth - 1));
@@ -138,6 +136,123 @@ TEST(XmlHostileInput, DeepNestingDoesNotExhaustTheStack)
     root->setValueIsCData(true, true);
     std::unique_ptr<jovXMLElement> copy(root->cloneElement());
     EXPECT_TRUE(copy->getFirstChildFromPath(jovString("a:a:a"))->getValueIsCData());
+}
+
+// A file is read down to the deepest level allowed and refused below it,
+// with the place of the first element too deep, however its bytes arrive:
+// all at once, from a file read in large pieces, or a few bytes at a time.
+TEST(XmlHostileInput, NestingPastTheBoundIsRefusedWithItsPlace)
+{
+    const int bound = jovXMLDocument::kMaxElementDepth;
+    EXPECT_EQ(bound, 1000);
+    // Some 300 KB of lines first, so that a file is read in more than one piece.
+    std::string padding;
+    const int padLines = 30000;
+    for (int i = 0; i < padLines; ++i)
+        padding += "\t<p>x</p>\n";
+    auto document = [&](int depth) {
+        std::string text = "<?xml version=\"1.0\" ?>\n<root>\n" + padding;
+        for (int i = 1; i < depth; ++i)
+            text += "  \xc3\xa9<a>\n"; // two blanks and one two-byte character before the tag
+        for (int i = 1; i < depth; ++i)
+            text += "</a>";
+        return text + "</root>\n";
+    };
+
+    // A stream that hands over a few bytes at a time.
+    class Trickle : public std::streambuf
+    {
+    public:
+        explicit Trickle(std::string text) : mText(std::move(text)) {}
+
+    protected:
+        int_type underflow() override
+        {
+            if (mAt >= mText.size())
+                return traits_type::eof();
+            const size_t n = std::min<size_t>(7, mText.size() - mAt);
+            char *first = &mText[mAt];
+            setg(first, first, first + n);
+            mAt += n;
+            return traits_type::to_int_type(*first);
+        }
+
+    private:
+        std::string mText;
+        size_t mAt = 0;
+    };
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = QDir(dir.path()).filePath("deep.xml");
+    const jovString where = "line " + jovString::stringFromInt(2 + padLines + bound) + ", column 4: elements nested more than 1000 levels deep";
+    for (const int depth : {bound, bound + 1}) {
+        SCOPED_TRACE(depth);
+        const std::string text = document(depth);
+        const bool fits = depth <= bound;
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(text.data(), qint64(text.size())), qint64(text.size()));
+        }
+        jovXMLDocument fromFile;
+        EXPECT_EQ(fromFile.loadDocument(jovString(path), false), fits);
+        EXPECT_EQ(jovXMLDocument::lastLoadError(), fits ? jovString() : jovString(path) + ", " + where);
+        if (fits) {
+            std::vector<jovXMLElement *> all;
+            fromFile.getFirstNonCommentElement()->getAllChildrenRecursive(all);
+            EXPECT_EQ(all.size(), size_t(padLines + bound - 1));
+        } else {
+            EXPECT_TRUE(fromFile.getRootElements().empty());
+        }
+
+        jovXMLDocument trickled;
+        Trickle bytes(text);
+        std::istream in(&bytes);
+        EXPECT_EQ(trickled.loadDocument(in, false), fits);
+        EXPECT_EQ(jovXMLDocument::lastLoadError(), fits ? jovString() : where);
+
+        std::unique_ptr<jovXMLElement> whole(jovXMLElement::createFromString(jovString(text.c_str()), false, false));
+        EXPECT_EQ(bool(whole), fits);
+        EXPECT_EQ(jovXMLDocument::lastLoadError(), fits ? jovString() : where);
+    }
+
+    // An open tag never closed is still a malformed file.
+    jovXMLDocument unclosed;
+    std::istringstream cut("<a><a><a>");
+    EXPECT_FALSE(unclosed.loadDocument(cut, false));
+    EXPECT_EQ(jovXMLDocument::lastLoadError(), "Malformed XML structure");
+}
+
+// Writing a deep tree costs in proportion to its size: lines are not
+// indented past a fixed depth, and what is written at the deepest level
+// the reader allows reads back the same.
+TEST(XmlHostileInput, DeepTreesAreWrittenInLinearSpace)
+{
+    auto chain = [](int depth) {
+        auto *root = new jovXMLElement(jovString("a"));
+        jovXMLElement *innermost = root;
+        for (int i = 1; i < depth; ++i) {
+            auto *child = new jovXMLElement(jovString("a"));
+            innermost->addElement(child);
+            innermost = child;
+        }
+        innermost->setValue(jovString("deep"));
+        return std::unique_ptr<jovXMLElement>(root);
+    };
+    const int depth = 20000;
+    const jovString text = chain(depth)->toJovString();
+    EXPECT_LT(text.Length(), depth * 160) << "two lines of one element, however deep it lies";
+
+    const std::unique_ptr<jovXMLElement> deepest = chain(jovXMLDocument::kMaxElementDepth);
+    const jovString written = deepest->toJovString();
+    std::unique_ptr<jovXMLElement> back(jovXMLElement::createFromString(written, false, false));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->toJovString(), written);
+    std::vector<jovXMLElement *> all;
+    back->getAllChildrenRecursive(all);
+    ASSERT_EQ(all.size(), size_t(jovXMLDocument::kMaxElementDepth - 1));
+    EXPECT_EQ(all.back()->getValue(), "deep");
 }
 
 TEST(XmlHostileInput, OddBytesNeverCrashTheReader)

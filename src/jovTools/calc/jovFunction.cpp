@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <utility>
 
@@ -43,6 +44,55 @@ void warnOfCycle(const jovString &message)
 }
 
 jovFunction::CycleReporter sCycleReporter = &warnOfCycle;
+
+// The evaluations of one read on this thread: how deep they are, how many
+// have begun since the outermost began (which it does at depth 0), whether
+// the bound was met during it.
+struct ReadWork
+{
+    int depth = 0;
+    long begun = 0;
+    jovFunction *outermost = nullptr;
+    bool overBound = false;
+};
+thread_local ReadWork tReadWork;
+
+// One telling of connectValues on this thread: the call from outside starts
+// it (at depth 0) with its words and value, and a number no other telling
+// on any thread has had.
+struct ConnectPass
+{
+    int depth = 0;
+    unsigned long serial = 0;
+    jovString type;
+    jovString roleName;
+    const jovValue *value = nullptr;
+};
+thread_local ConnectPass tConnectPass;
+std::atomic<unsigned long> sConnectSerial{0};
+
+// One level of such a walk on this thread, and the function's mark that it is
+// under way there; both are given back however the level ends.
+class WalkLevel
+{
+public:
+    WalkLevel(int &depth, bool &underWay) : mDepth(depth), mUnderWay(underWay)
+    {
+        ++mDepth;
+        mUnderWay = true;
+    }
+    ~WalkLevel()
+    {
+        mUnderWay = false;
+        --mDepth;
+    }
+    WalkLevel(const WalkLevel &) = delete;
+    WalkLevel &operator=(const WalkLevel &) = delete;
+
+private:
+    int &mDepth;
+    bool &mUnderWay;
+};
 
 jovValue *makeFunctionForManager(jovXMLElement *element, jovValueManager *manager)
 {
@@ -255,11 +305,67 @@ void jovFunction::evaluateIfDirty()
             calledWhileEvaluating();
         return;
     }
-    mEvaluating = true;
+    // Every evaluation reads its roles anew, so functions shared by several
+    // roles are evaluated once for each: a chain of them costs a number of
+    // evaluations exponential in its length. One read is allowed a bounded
+    // number of them; past it a function answers its last result.
+    ReadWork &work = tReadWork;
+    if (work.depth == 0) {
+        work.begun = 0;
+        work.outermost = this;
+        work.overBound = false;
+    } else if (++work.begun > kMostEvaluationsPerRead) {
+        if (!work.overBound) {
+            work.overBound = true;
+            if (!work.outermost->mBoundTold)
+                tellEvaluationBound(work.outermost);
+        }
+        return;
+    }
+    // Given back also when the evaluation throws: the next read starts afresh.
+    const WalkLevel level(work.depth, mEvaluating);
     evaluate();
-    mEvaluating = false;
     if (mCleanable)
         mDirty = false;
+}
+
+void jovFunction::tellEvaluationBound(jovFunction *outermost)
+{
+    outermost->mBoundTold = true;
+    // The functions evaluating now, from the outermost down, and this one:
+    // the way the read went when it met the bound.
+    std::vector<jovFunction *> path{outermost};
+    std::set<const jovFunction *> seen{outermost};
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        std::vector<jovFunction *> called;
+        path.back()->appendCalledFunctions(called);
+        for (jovFunction *next : called) {
+            if (next && next->mEvaluating && seen.insert(next).second) {
+                path.push_back(next);
+                deeper = true;
+                break;
+            }
+        }
+    }
+    if (path.back() != this)
+        path.push_back(this);
+    jovString way;
+    const size_t shown = 12;
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (path.size() > shown && i == shown / 2) {
+            way += "... -> ";
+            i = path.size() - shown / 2;
+        }
+        way += path[i]->cycleLabel();
+        if (i + 1 < path.size())
+            way += " -> ";
+    }
+    sCycleReporter("Model function " + outermost->cycleLabel() + " needs more than " +
+                   jovString::stringFromInt(int(kMostEvaluationsPerRead)) +
+                   " evaluations of model functions in one reading (model functions shared by several roles are "
+                   "evaluated for each); past that a function answers its last value. The reading went " +
+                   way + ".");
 }
 
 jovFunction::CycleReporter jovFunction::setCycleReporter(CycleReporter reporter)
@@ -432,7 +538,23 @@ void jovFunction::connectValues(jovString type, jovString roleName, jovValue *va
 {
     if (mConnecting)
         return; // a function bound into its own roles
-    mConnecting = true;
+    // A function shared by several roles is reached once through each: told
+    // again what it was told in the same pass, it has already told its roles
+    // (telling is the same every time), so a chain of shared functions costs
+    // one telling of each, not one for every way down to it.
+    ConnectPass &pass = tConnectPass;
+    if (pass.depth == 0) {
+        pass.serial = ++sConnectSerial;
+        pass.type = type;
+        pass.roleName = roleName;
+        pass.value = value;
+    }
+    const bool samePass = value == pass.value && type == pass.type && roleName == pass.roleName;
+    if (samePass && mConnectedIn == pass.serial)
+        return;
+    if (samePass)
+        mConnectedIn = pass.serial;
+    const WalkLevel level(pass.depth, mConnecting);
     // Copy: a role value may rebind roles while it is told.
     std::vector<jovValue *> values;
     values.reserve(mRoleValues.size());
@@ -442,7 +564,6 @@ void jovFunction::connectValues(jovString type, jovString roleName, jovValue *va
         if (roleValue)
             roleValue->connectValues(type, roleName, value);
     }
-    mConnecting = false;
 }
 
 void jovFunction::setFunctionValues(jovString text)

@@ -59,6 +59,8 @@ public:
     bool setValue(void *value, jovString type) override;
     int compareTo(jovValue *other) override;
     jovString getNativeType() override;
+    // Tells every role value; a function reached again in the same telling
+    // (shared by several roles) does not tell its roles again.
     void connectValues(jovString type, jovString roleName, jovValue *value) override;
 
     void setFunctionValues(jovString text);
@@ -90,6 +92,13 @@ public:
     // last result; the cycle is told once, naming its functions, to the
     // reporter (standard error until one is installed). A function whose
     // cycle was told (here or when its file was read) is not told again.
+    //
+    // Work without bound. One read of a function (the evaluations it causes,
+    // its own included) may evaluate functions kMostEvaluationsPerRead times;
+    // past that, functions read during it answer their last result. The
+    // reporter is told once for each function read first, naming the way
+    // the read went when it met the bound.
+    static constexpr long kMostEvaluationsPerRead = 100000;
     using CycleReporter = void (*)(const jovString &message);
     // Installs the reporter (null: standard error) and answers the one before.
     static CycleReporter setCycleReporter(CycleReporter reporter);
@@ -157,7 +166,10 @@ private:
     bool mCleanable = false;
     bool mEvaluating = false;
     bool mCycleTold = false;
+    bool mBoundTold = false;
     bool mConnecting = false;
+    // The telling of connectValues that last reached the roles.
+    unsigned long mConnectedIn = 0;
     int mAnswersToFloat = -1; // not yet known
     jovValue *mOutput = nullptr;
     jovFunctionFloatValue *mFloatOutput = nullptr;
@@ -169,6 +181,7 @@ private:
 
     void evaluateIfDirty();
     void calledWhileEvaluating();
+    void tellEvaluationBound(jovFunction *outermost);
     bool answersToFloat();
     void bindRoleFromElement(jovXMLElement *roleElement);
     void releasePrevious(jovValue *previous);

@@ -132,6 +132,35 @@ inline const char *nextTagStop(const char *p, const char *end)
     return p;
 }
 
+// Line ends among the bytes [p, end), eight at a time while they last.
+qint64 countLineEnds(const char *p, const char *end)
+{
+    qint64 count = 0;
+    if (bytes::kWordScan) {
+        constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
+        while (end - p >= 8) {
+            // Exact marks: a byte is marked only when it is a line end.
+            const uint64_t x = bytes::load8(p) ^ (bytes::kOnes * uint64_t('\n'));
+            const uint64_t marks = ~(((x & kLows) + kLows) | x | kLows);
+            count += __builtin_popcountll(marks);
+            p += 8;
+        }
+    }
+    for (; p < end; ++p)
+        count += *p == '\n';
+    return count;
+}
+
+// Characters among the bytes [p, end) of UTF-8 text: every byte but the
+// continuation bytes of a longer character.
+qint64 countCharacters(const char *p, const char *end)
+{
+    qint64 count = 0;
+    for (; p < end; ++p)
+        count += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+    return count;
+}
+
 } // namespace
 
 // Bytes come from memory, a byte stream or a device, read ahead in large
@@ -145,6 +174,7 @@ struct jovXMLDocument::Tokenizer
     bool startGood = false;
     bool exhausted = true;
     QByteArray buffer;
+    QByteArray spare;
     QByteArray tag;
     qint64 unknownChunk = kSmallChunk;
     // Element names and short values met so far, each made once: the
@@ -169,6 +199,59 @@ struct jovXMLDocument::Tokenizer
     size_t viewSize = 0;
     // Whether the text holds a backslash or an "&" (the value then needs decoding).
     bool special = false;
+
+    // Where the reader is, for messages. The bytes at hand begin at
+    // chunkStart, chunkOffset bytes into the input, after linesBefore line
+    // ends and, on their line, columnBefore characters; they are counted only
+    // when they are let go. tagOffset is where the last tag's "<" is; when its
+    // bytes are let go before the tag ends, its line and column are kept.
+    const char *chunkStart = nullptr;
+    qint64 chunkOffset = 0;
+    qint64 linesBefore = 0;
+    qint64 columnBefore = 0;
+    qint64 tagOffset = 0;
+    qint64 tagLine = 1;
+    qint64 tagColumn = 1;
+
+    // The column (from 1) of a byte at hand: characters since the line end
+    // before it, which may lie in bytes already let go.
+    qint64 columnAt(const char *at) const
+    {
+        const char *lineStart = at;
+        while (lineStart > chunkStart && lineStart[-1] != '\n')
+            --lineStart;
+        return (lineStart == chunkStart ? columnBefore : 0) + countCharacters(lineStart, at) + 1;
+    }
+    // Line and column (from 1) of the last tag's "<".
+    void tagPosition(qint64 &line, qint64 &column) const
+    {
+        if (chunkStart && tagOffset >= chunkOffset) {
+            const char *at = chunkStart + (tagOffset - chunkOffset);
+            line = linesBefore + 1 + countLineEnds(chunkStart, at);
+            column = columnAt(at);
+        } else {
+            line = tagLine;
+            column = tagColumn;
+        }
+    }
+    // Counts the bytes at hand before they are let go; the last tag's place
+    // is kept when it is among them.
+    void passChunk()
+    {
+        if (!chunkStart)
+            return;
+        const bool tagHere = tagOffset >= chunkOffset;
+        const char *tagAt = tagHere ? chunkStart + (tagOffset - chunkOffset) : chunkStart;
+        const qint64 linesToTag = countLineEnds(chunkStart, tagAt);
+        if (tagHere) {
+            tagLine = linesBefore + 1 + linesToTag;
+            tagColumn = columnAt(tagAt);
+        }
+        linesBefore += linesToTag + countLineEnds(tagAt, end);
+        columnBefore = columnAt(end) - 1;
+        chunkOffset += qint64(end - chunkStart);
+        chunkStart = nullptr;
+    }
 
     void keepText()
     {
@@ -226,6 +309,7 @@ struct jovXMLDocument::Tokenizer
         auto t = std::make_unique<Tokenizer>();
         t->cur = data;
         t->end = data + size;
+        t->chunkStart = data;
         t->startGood = true;
         return t;
     }
@@ -270,26 +354,30 @@ struct jovXMLDocument::Tokenizer
                     want = unknownChunk; // size unknown: grows while reads fill it
                 }
             }
-            // Every byte of the buffer has been used: a larger one need not keep them.
-            if (buffer.size() < want)
-                buffer = QByteArray(int(want), Qt::Uninitialized);
+            // The bytes come into the spare buffer: those at hand are counted
+            // only once more have come (an input read in one piece never is).
+            if (spare.size() < want)
+                spare = QByteArray(int(want), Qt::Uninitialized);
             qint64 got = 0;
             if (stream) {
-                got = qint64(stream->rdbuf()->sgetn(buffer.data(), std::streamsize(want)));
+                got = qint64(stream->rdbuf()->sgetn(spare.data(), std::streamsize(want)));
                 if (got <= 0)
                     stream->setstate(std::ios::eofbit);
                 else if (got == want && want == unknownChunk)
                     unknownChunk = qMin(kReadChunk, unknownChunk * 2);
             } else if (device) {
-                got = device->read(buffer.data(), want);
+                got = device->read(spare.data(), want);
             }
             if (got <= 0) {
                 exhausted = true;
-                buffer.clear();
+                spare.clear();
                 break;
             }
+            passChunk();
+            buffer.swap(spare);
             cur = buffer.constData();
             end = cur + got;
+            chunkStart = cur;
             return true;
         }
         return false;
@@ -416,6 +504,7 @@ void jovXMLDocument::deleteRootElements()
         if (*p != '<')
             p = t.scanText(p);
         if (p < t.end) {
+            t.tagOffset = t.chunkOffset + qint64(p - t.chunkStart);
             t.cur = p + 1;
             break;
         }
@@ -586,6 +675,20 @@ bool sameBytes(const jovString &text, const char *first, size_t size)
 
 } // namespace
 
+bool jovXMLDocument::failParse(Tokenizer &t, const jovString &message, bool verbose)
+{
+    if (verbose) {
+        std::fputs(message.toCString(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+    attachPendingChildren();
+    t.clearText();
+    deleteRootElements();
+    reportLoadError(message);
+    return false;
+}
+
 bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
 {
     reportLoadError(jovString());
@@ -620,16 +723,7 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
                 message += "' and '";
                 message += jovString(QByteArray(first, int(size)));
                 message += "'";
-                if (verbose) {
-                    std::fputs(message.toCString(), stdout);
-                    std::fputc('\n', stdout);
-                    std::fflush(stdout);
-                }
-                attachPendingChildren();
-                t.clearText();
-                deleteRootElements();
-                reportLoadError(message);
-                return false;
+                return failParse(t, message, verbose);
             }
             setClosedValue(parent, t);
             // The children read since the opening tag, in one piece of their size.
@@ -659,6 +753,18 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
             }
             break;
         default: { // opening, empty-element and comment tags
+            // Elements deeper than any real file are refused, so that no
+            // walk of the tree met later has to go that deep.
+            if (mOpenElements.size() >= size_t(kMaxElementDepth)) {
+                qint64 line = 0;
+                qint64 column = 0;
+                t.tagPosition(line, column);
+                jovString message = mPath.IsEmpty() ? jovString() : mPath + ", ";
+                message += "line " + jovString::stringFromInt(int(line)) + ", column " +
+                           jovString::stringFromInt(int(column)) + ": elements nested more than " +
+                           jovString::stringFromInt(kMaxElementDepth) + " levels deep";
+                return failParse(t, message, verbose);
+            }
             // A bare name (no blank, so no attributes) is kept once per
             // document; a comment's name is its whole text.
             jovXMLElement *element;

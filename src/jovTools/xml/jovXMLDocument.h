@@ -31,6 +31,11 @@ public:
         CDataTag = 5
     };
 
+    // How deep elements may nest: an element below this many open ones
+    // fails the load with "<path>, line L, column C: elements nested more
+    // than 1000 levels deep" (without the path for a stream or a text).
+    static constexpr int kMaxElementDepth = 1000;
+
     jovXMLDocument();
     jovXMLDocument(const jovXMLDocument &) = delete;
     jovXMLDocument &operator=(const jovXMLDocument &) = delete;
@@ -82,6 +87,9 @@ private:
     struct Tokenizer;
 
     bool parse(Tokenizer &tokenizer, bool verbose);
+    // Ends a parse that met an error: the message on standard output when
+    // verbose, the elements read so far deleted, the message reported; false.
+    bool failParse(Tokenizer &tokenizer, const jovString &message, bool verbose);
     bool loadText(const jovString &text, bool verbose);
     bool loadBytes(const char *data, qint64 size, bool verbose);
     // Reads up to and through the next tag: its kind goes to mTagKind, its

@@ -896,6 +896,20 @@ jovString jovXMLElement::valueText() const
     return text;
 }
 
+namespace {
+
+// Lines are indented by one tab per level down to this depth and no further:
+// far deeper than any real file, and a line's indentation never grows with
+// the depth of a deep tree, so neither does the cost of writing it.
+constexpr int kDeepestIndent = 64;
+
+QByteArray indentFor(int level)
+{
+    return level > 0 ? QByteArray(std::min(level, kDeepestIndent), '\t') : QByteArray();
+}
+
+} // namespace
+
 bool jovXMLElement::write(std::ostream *os, int level, std::vector<jovString> *lines, bool fullTags) const
 {
     // Iterative walk; a frame is an element whose children are being written.
@@ -906,7 +920,7 @@ bool jovXMLElement::write(std::ostream *os, int level, std::vector<jovString> *l
         size_t next;
     };
     auto openTag = [](const jovXMLElement *element, int indent) {
-        QByteArray line = getIndentString(indent).toByteArray();
+        QByteArray line = indentFor(indent);
         line.append('<');
         line.append(element->mName.toByteArray());
         for (const auto &attribute : element->mAttributes) {
@@ -949,7 +963,7 @@ bool jovXMLElement::write(std::ostream *os, int level, std::vector<jovString> *l
     while (!stack.empty()) {
         Frame &frame = stack.back();
         if (frame.next == frame.element->mChildren.size()) {
-            QByteArray line = getIndentString(frame.level).toByteArray();
+            QByteArray line = indentFor(frame.level);
             line.append("</");
             line.append(frame.element->mName.toByteArray());
             line.append(">\n");

@@ -2,6 +2,7 @@
 
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXSLTMessageHandler.h"
 
 #include <QAbstractUriResolver>
@@ -10,6 +11,7 @@
 #include <QVariant>
 #include <QXmlNamePool>
 #include <QXmlQuery>
+#include <QXmlStreamReader>
 
 namespace jovTools {
 
@@ -54,6 +56,30 @@ private:
     std::vector<jovString> *mRefused;
 };
 
+// "line L, column C: elements nested more than ... levels deep" for a text
+// holding an element nested deeper than the XML reader takes (the processor
+// would walk it with one call per level), naming where reading stopped;
+// empty otherwise, and for a text that is not well-formed (the processor
+// says why). The text is only scanned: nothing is built.
+QString tooDeeplyNested(const QString &text)
+{
+    QXmlStreamReader reader(text);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (++depth > jovXMLDocument::kMaxElementDepth)
+                return QStringLiteral("line %1, column %2: elements nested more than %3 levels deep")
+                    .arg(reader.lineNumber())
+                    .arg(reader.columnNumber())
+                    .arg(jovXMLDocument::kMaxElementDepth);
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 jovString jovXMLUtils::performXslt(jovString &xml, jovString &stylesheet, jovString holderId,
@@ -81,14 +107,26 @@ jovString jovXMLUtils::performXslt(jovString &xml, jovString &stylesheet, jovStr
     const QUrl stylesheetUri =
         mStylesheetPath.IsEmpty() ? QUrl() : QUrl::fromLocalFile(mStylesheetPath.toQString());
     QString output;
-    bool ok = query.setFocus(xml.toQString());
-    if (!ok) {
+    const QString xmlText = xml.toQString();
+    const QString stylesheetText = stylesheet.toQString();
+    // A text nested past the reader's bound is refused before the processor
+    // walks it.
+    QString refused = tooDeeplyNested(xmlText);
+    jovString refusedPath = mXmlPath;
+    if (refused.isEmpty()) {
+        refused = tooDeeplyNested(stylesheetText);
+        refusedPath = mStylesheetPath;
+    }
+    bool ok = false;
+    if (!refused.isEmpty()) {
+        mLastError = refusedPath.IsEmpty() ? jovString(refused) : refusedPath + ", " + jovString(refused);
+    } else if (!query.setFocus(xmlText)) {
         // The XML text itself is malformed; its messages name no file.
         mLastError = jovString(handler.firstError());
         if (!mXmlPath.IsEmpty())
             mLastError = mXmlPath + (mLastError.StartsWith("line ") ? ", " : ": ") + mLastError;
     } else {
-        query.setQuery(stylesheet.toQString(), stylesheetUri);
+        query.setQuery(stylesheetText, stylesheetUri);
         ok = query.isValid() && query.evaluateTo(&output);
         if (!ok)
             mLastError = jovString(handler.firstError());

@@ -653,9 +653,7 @@ jovTools::jovCloneableObject *IndividualImp::cloneIndividualImp(jovTools::jovClo
     auto *source = static_cast<IndividualImp *>(object);
     if (!source || !source->getSpeciesImp())
         return nullptr;
-    auto *copy = static_cast<IndividualImp *>(source->getSpeciesImp()->copyIndividual(source, false, true,
-                                                                              static_cast<SimulationSite *>(nullptr)));
-    return copy;
+    return source->getSpeciesImp()->duplicateIndividual(source);
 }
 
 // ---- gamete ----

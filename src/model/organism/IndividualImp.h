@@ -204,8 +204,8 @@ public:
     // this is no place to change what an individual does.
     bool behave(ModelSite *site, bool init);
 
-    // The clone function: a copy by the species (same genotype, values of
-    // traits that copy their parent's), or null.
+    // The clone function: the individual as it stands, copied by its
+    // species (same genotype, every trait value it holds), or null.
     static jovTools::jovCloneableObject *cloneIndividualImp(jovTools::jovCloneableObject *object);
 
     // The individual behind a listener that answers ListenerIsIndividual

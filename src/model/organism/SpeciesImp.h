@@ -289,6 +289,11 @@ public:
     // A new individual of this species copied from the source; null for a
     // source of another species.
     Individual *copyIndividual(Individual *source, bool mutate, bool copyTraitValues, SimulationSite *site) override;
+    // A new individual of this species that is the source as it stands: its
+    // position, genotype (not mutated) and every trait value it holds, as
+    // set, with nothing drawn or initialised; null for a source of another
+    // species. The clone of a sample, a record or a notebook entry.
+    IndividualImp *duplicateIndividual(IndividualImp *source);
     // A new gamete; null for a haploid species.
     virtual Individual *makeGamete(Individual *parent, bool copyTraitValues);
     // A gamete with chosen copies: 1 picks allele 1 / copy 1, any other
@@ -395,6 +400,9 @@ private:
         Trait *traits[kMostTraits] = {};
         float values[kMostTraits] = {};
     };
+    // The genotype of copyIndividual: sequences, loci and chromosomes of the
+    // source added to the target, mutated when asked.
+    void copyGenotype(IndividualImp *source, IndividualImp *target, bool mutate);
     const CopyPlan *copyPlan(bool copyValues);
     CopyPlan mCopyPlan;
     // A new individual's trait values when the species has no genetics and

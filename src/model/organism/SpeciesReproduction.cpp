@@ -298,50 +298,55 @@ void SpeciesImp::copyIndividual(IndividualImp *source, IndividualImp *target, bo
             target->fillNewTraitValues(mTraits, source, copyTraitValues, target, site);
             return;
         }
-        for (auto &entry : mSequences) {
-            std::vector<char> bases = source->getSequence1(entry.second);
-            if (mutate)
-                entry.second->doMutations(bases);
-            target->addHaploidSequence(entry.second, bases);
-        }
-        const bool haploid = mGeneticMultiplicity == 1 || source->isGamete();
-        for (LocusImp *locus : mUnlinkedLoci) {
-            if (haploid) {
-                target->addHaploidLocus(locus, mutated(locus, source->getAllele1(locus), mutate));
-            } else {
-                const char first = mutated(locus, source->getAllele1(locus), mutate);
-                const char second = mutated(locus, source->getAllele2(locus), mutate);
-                target->addDiploidLocus(locus, first, second);
-            }
-        }
-        for (auto &entry : mChromosomes) {
-            ChromosomeImp *chromosome = entry.second;
-            const bool sex = chromosome->isSexChromosome();
-            if (haploid) {
-                target->addHaploidChromosome(chromosome);
-                if (sex) {
-                    if (IndivChromosome *held = target->getIndivChromosome(chromosome))
-                        held->setCopy1Sex(source->getCopy1isX(chromosome));
-                }
-                for (const LocusLocation &place : chromosome->getLoci())
-                    target->addHaploidLocus(place.locus, mutated(place.locus, source->getAllele1(place.locus), mutate));
-            } else {
-                target->addDiploidChromosome(chromosome);
-                if (sex) {
-                    if (DiploidIndivChromosome *held = target->getDiploidChromosome(chromosome)) {
-                        held->setCopy1Sex(source->getCopy1isX(chromosome));
-                        held->setCopy2Sex(source->getCopy2isX(chromosome));
-                    }
-                }
-                for (const LocusLocation &place : chromosome->getLoci()) {
-                    const char first = mutated(place.locus, source->getAllele1(place.locus), mutate);
-                    const char second = mutated(place.locus, source->getAllele2(place.locus), mutate);
-                    target->addDiploidLocus(place.locus, first, second);
-                }
-            }
-        }
+        copyGenotype(source, target, mutate);
         target->fillNewTraitValues(mTraits, source, copyTraitValues, target, site);
     }();
+}
+
+void SpeciesImp::copyGenotype(IndividualImp *source, IndividualImp *target, bool mutate)
+{
+    for (auto &entry : mSequences) {
+        std::vector<char> bases = source->getSequence1(entry.second);
+        if (mutate)
+            entry.second->doMutations(bases);
+        target->addHaploidSequence(entry.second, bases);
+    }
+    const bool haploid = mGeneticMultiplicity == 1 || source->isGamete();
+    for (LocusImp *locus : mUnlinkedLoci) {
+        if (haploid) {
+            target->addHaploidLocus(locus, mutated(locus, source->getAllele1(locus), mutate));
+        } else {
+            const char first = mutated(locus, source->getAllele1(locus), mutate);
+            const char second = mutated(locus, source->getAllele2(locus), mutate);
+            target->addDiploidLocus(locus, first, second);
+        }
+    }
+    for (auto &entry : mChromosomes) {
+        ChromosomeImp *chromosome = entry.second;
+        const bool sex = chromosome->isSexChromosome();
+        if (haploid) {
+            target->addHaploidChromosome(chromosome);
+            if (sex) {
+                if (IndivChromosome *held = target->getIndivChromosome(chromosome))
+                    held->setCopy1Sex(source->getCopy1isX(chromosome));
+            }
+            for (const LocusLocation &place : chromosome->getLoci())
+                target->addHaploidLocus(place.locus, mutated(place.locus, source->getAllele1(place.locus), mutate));
+        } else {
+            target->addDiploidChromosome(chromosome);
+            if (sex) {
+                if (DiploidIndivChromosome *held = target->getDiploidChromosome(chromosome)) {
+                    held->setCopy1Sex(source->getCopy1isX(chromosome));
+                    held->setCopy2Sex(source->getCopy2isX(chromosome));
+                }
+            }
+            for (const LocusLocation &place : chromosome->getLoci()) {
+                const char first = mutated(place.locus, source->getAllele1(place.locus), mutate);
+                const char second = mutated(place.locus, source->getAllele2(place.locus), mutate);
+                target->addDiploidLocus(place.locus, first, second);
+            }
+        }
+    }
 }
 
 Individual *SpeciesImp::copyIndividual(Individual *source, bool mutate, bool copyTraitValues, SimulationSite *site)
@@ -351,6 +356,20 @@ Individual *SpeciesImp::copyIndividual(Individual *source, bool mutate, bool cop
     std::unique_ptr<IndividualImp> copy(new IndividualImp(this));
     IndividualImp *target = copy.get();
     copyIndividual(asImp(source), target, mutate, copyTraitValues, site);
+    return copy.release();
+}
+
+IndividualImp *SpeciesImp::duplicateIndividual(IndividualImp *source)
+{
+    if (!ownsIndividual(source))
+        return nullptr;
+    std::unique_ptr<IndividualImp> copy(new IndividualImp(this));
+    IndividualImp *target = copy.get();
+    target->setPosition(source->position());
+    copyGenotype(source, target, false);
+    // Every value the source holds, whatever its trait's choice of what a
+    // child takes from its parent: nothing is drawn or initialised anew.
+    target->copyAllTraitValues(source);
     return copy.release();
 }
 

@@ -456,6 +456,23 @@ void TraitValueOwnerImp::copyTraitValue(Trait *trait, TraitValueOwnerImp *source
     }
 }
 
+void TraitValueOwnerImp::copyAllTraitValues(TraitValueOwnerImp *source)
+{
+    if (!source || source == this)
+        return;
+    // The traits first: adding slots here moves nothing of the source's, but
+    // the walk stays off its slots while values are set.
+    std::vector<Trait *> traits;
+    traits.reserve(source->mSlotCount);
+    for (const TraitValue *value = source->slots(), *last = source->slotsEnd(); value != last; ++value)
+        traits.push_back(value->trait());
+    reserveTraitValues(traits.size());
+    for (Trait *trait : traits) {
+        addTraitValue(trait);
+        copyTraitValue(trait, source);
+    }
+}
+
 // ---- individual lists ----
 
 bool TraitValueOwnerImp::isTraitValue(Individual *individual) const

@@ -186,6 +186,9 @@ public:
     // rule when both individual and site are given.
     virtual void initializeTraitValue(Trait *trait, Individual *individual, SimulationSite *site);
     virtual void copyTraitValue(Trait *trait, TraitValueOwnerImp *source);
+    // Every value the source holds, each through addTraitValue and
+    // copyTraitValue: a slot for its trait, then the source's value.
+    void copyAllTraitValues(TraitValueOwnerImp *source);
     // Drops the dead individual from every individual-list value.
     void IndividualHasDied(Individual *individual) override;
     // A slot for the trait with its creation content (replacing any); null

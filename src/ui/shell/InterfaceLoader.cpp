@@ -2,6 +2,7 @@
 
 #include "jovTools/ui/jovViewable.h"
 #include "jovTools/values/jovProperty.h"
+#include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/landscape/DrawTool.h"
 #include "ui/shell/InterfacePanel.h"
@@ -95,6 +96,25 @@ void noteUnknownElement(const jovXMLElement *element)
     std::fflush(stderr);
 }
 
+// Views nested in views are made by nested calls of loadViewable (a panel
+// loads its children while it is made). A file cannot nest its elements
+// deeper than the reader allows; a view kept at its aspect adds one level.
+constexpr int kDeepestView = 2 * jovTools::jovXMLDocument::kMaxElementDepth;
+int sViewDepth = 0;
+
+// One line on standard error for an element past the deepest level.
+void noteTooDeepView(const jovXMLElement *element)
+{
+    jovString line = jovString("Interface: \"") + element->getName() + "\"";
+    const jovString id = element->getChildValue("ViewId");
+    if (!id.IsEmpty())
+        line += jovString(" (ViewId \"") + id + "\")";
+    line += " and what it holds are not shown: views are nested more than " +
+            jovString::stringFromInt(kDeepestView) + " levels deep\n";
+    std::fputs(line.toCString(), stderr);
+    std::fflush(stderr);
+}
+
 } // namespace
 
 void InterfaceLoader::setDescriptionFiles(const std::vector<jovXMLElement *> &roots, const std::vector<jovString> &files)
@@ -178,19 +198,30 @@ jovViewable *InterfaceLoader::loadViewable(jovXMLElement *element)
 {
     if (!element || !mParent || !mDrawTool)
         return nullptr;
-    if (jovXMLElement::getFirstChildValueFromPath(element, "Layout:SizePolicy").ToLower() == "expandaspect")
-        return wrapKeepingAspect(element);
-
+    const bool keepAspect =
+        jovXMLElement::getFirstChildValueFromPath(element, "Layout:SizePolicy").ToLower() == "expandaspect";
     const jovString name = element->getName();
     auto it = viewMakers().find(name);
-    if (it != viewMakers().end())
-        return it->second(*this, element);
-    const std::vector<jovString> &known = knownElementNames();
-    if (std::find(known.begin(), known.end(), name) != known.end())
-        noteUnbuiltView(element);
-    else
-        noteUnknownElement(element);
-    return nullptr;
+    if (!keepAspect && it == viewMakers().end()) {
+        const std::vector<jovString> &known = knownElementNames();
+        if (std::find(known.begin(), known.end(), name) != known.end())
+            noteUnbuiltView(element);
+        else
+            noteUnknownElement(element);
+        return nullptr;
+    }
+    if (sViewDepth >= kDeepestView) {
+        noteTooDeepView(element);
+        return nullptr;
+    }
+    struct Level
+    {
+        Level() { ++sViewDepth; }
+        ~Level() { --sViewDepth; }
+    } level;
+    if (keepAspect)
+        return wrapKeepingAspect(element);
+    return it->second(*this, element);
 }
 
 int InterfaceLoader::loadViewables(jovXMLElement *element, const std::vector<jovString> &names)

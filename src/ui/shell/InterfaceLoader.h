@@ -60,7 +60,10 @@ public:
     InterfaceLoader &operator=(const InterfaceLoader &) = delete;
 
     // The view made for the element; null for a null element, a loader
-    // without parent or tool, or a name the table does not hold.
+    // without parent or tool, or a name the table does not hold. Views made
+    // while a view is made (its children) count one level each; past twice
+    // the reader's deepest nesting an element makes no view, said in one
+    // line on standard error.
     jovTools::jovViewable *loadViewable(jovTools::jovXMLElement *element);
     // loadViewable for each child of the element whose name is in the list
     // (every child for an empty list), in document order; how many made a view.

@@ -19,6 +19,7 @@
 #include "model/organism/Trait.h"
 
 #include "jovTools/calc/jovFunction.h"
+#include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/xml/jovXMLNesting.h"
 
@@ -158,12 +159,12 @@ TEST_F(HostileModelFile, RulesNestedPastTheBoundAreRefusedNamingTheSpecies)
     const Case cases[] = {
         {"rules at the bound", plain(bound), true, ""},
         {"rules one past it", plain(bound + 1), false, refusal},
-        {"rules 20000 deep", plain(20000), false, refusal},
+        {"rules 900 deep", plain(900), false, refusal},
         {"conditions 40 deep", conditions(40), true, ""},
-        {"conditions 2000 deep", conditions(2000), false, refusal},
+        {"conditions 450 deep", conditions(450), false, refusal},
         {"function rules 200 deep", functionTree(200), true, ""},
-        {"function rules 2000 deep", functionTree(2000), false, refusal},
-        {"combined functions 20000 deep", combos(20000), false, "for species Fish"},
+        {"function rules 900 deep", functionTree(900), false, refusal},
+        {"combined functions 900 deep", combos(900), false, "for species Fish"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,6 +183,15 @@ TEST_F(HostileModelFile, RulesNestedPastTheBoundAreRefusedNamingTheSpecies)
         std::unique_ptr<jovXMLElement> written(loaded.model->makeXMLRepresentation());
         EXPECT_NE(written, nullptr);
         loaded.model->doStep();
+    }
+
+    // Deeper than the XML reader takes any file: refused before the engine sees it.
+    for (const std::string &species : {plain(20000), conditions(2000), functionTree(2000), combos(20000)}) {
+        const std::string text = fishModel(species);
+        std::unique_ptr<jovXMLElement> root(jovXMLElement::createFromString(jovString(text.c_str()), false, false));
+        EXPECT_EQ(root, nullptr);
+        EXPECT_NE(std::string(jovTools::jovXMLDocument::lastLoadError().toCString()).find("elements nested more than 1000 levels deep"),
+                  std::string::npos);
     }
 }
 
@@ -380,6 +390,64 @@ TEST_F(HostileModelFile, FunctionsCallingEachOtherInACycleAreToldOnceNamingThem)
     EXPECT_EQ(toldCycles(),
               std::vector<jovString>{"Model functions call each other in a cycle: late -> later -> late; inside the "
                                      "cycle a function answers its last value."});
+}
+
+// A chain of functions each reading the next one through two roles: one read
+// of its head would evaluate the leaf 2^length times, and telling the chain
+// its focal values would reach each function as often. The telling reaches
+// each function once; within the bound every run is as it was; past it the
+// functions answer their last value, told once, naming the way.
+TEST_F(HostileModelFile, SharedFunctionsInALongChainAreReadWithBoundedWork)
+{
+    auto chain = [](int length) {
+        std::string value = function("add", "f" + std::to_string(length),
+                                     "<Role><RoleName>addend 1</RoleName><Value>1</Value></Role>");
+        for (int i = length - 1; i >= 0; --i) {
+            const std::string next = "f" + std::to_string(i + 1);
+            value = function("add", "f" + std::to_string(i), role("addend 1", value) + sharedRole("addend 2", next));
+        }
+        return value;
+    };
+    struct Case
+    {
+        int length;
+        bool bounded;
+    };
+    // 2^10 leaves stay well within the bound; 2^22 (four million) do not.
+    for (const Case c : {Case{10, false}, Case{22, true}}) {
+        SCOPED_TRACE(c.length);
+        alerts().clear();
+        Loaded loaded = load(fishModel(sizeSetBy(chain(c.length))));
+        ASSERT_TRUE(loaded.ok) << joined(loaded.errors);
+        EXPECT_TRUE(loaded.errors.empty()) << joined(loaded.errors);
+        jovTools::jovPosition at(5.0f, 5.0f);
+        SimulationSite *pond = loaded.model->getVisibleSimulationData()->getSimulationSite("Pond");
+        Individual *one = pond->createIndividual(loaded.model->getSpecies("Fish"), at, false);
+        ASSERT_NE(one, nullptr);
+        ASSERT_EQ(fishOnPond(*loaded.model), 1) << "one read per step";
+        std::vector<float> sizes;
+        for (int step = 0; step < 2; ++step) {
+            loaded.model->setIsProcessingStep(true);
+            loaded.model->doStep();
+            loaded.model->broadcastCollectedEvents();
+            sizes.push_back(one->getQuantTraitValue("Size"));
+        }
+        // Past the bound a function read again answers the value it had: here,
+        // as each was evaluated once before, the sum is still whole.
+        const float whole = float(1 << c.length);
+        EXPECT_EQ(sizes, (std::vector<float>{whole, whole}));
+        if (!c.bounded) {
+            EXPECT_TRUE(alerts().empty()) << alerts().front().toCString();
+            continue;
+        }
+        ASSERT_EQ(alerts().size(), 1u) << "told once, not at every read";
+        const std::string told = alerts().front().toCString();
+        EXPECT_NE(told.find("MODEL ERROR: Model function "), std::string::npos) << told;
+        EXPECT_NE(told.find("needs more than 100000 evaluations of model functions in one reading"),
+                  std::string::npos) << told;
+        EXPECT_NE(told.find("f0 -> f1 -> f2 -> "), std::string::npos) << told;
+        EXPECT_NE(told.find(" -> ... -> "), std::string::npos) << told;
+    }
 }
 
 TEST_F(HostileModelFile, TheFuzzTargetGoesOnPastAnEngineExceptionFromReset)

@@ -248,6 +248,60 @@ TEST_F(Reproduction, CopiesReproduceGenotypeAndParentValues)
     EXPECT_TRUE(father->hasSameTraitValues(copy.get(), tagOnly));
 }
 
+// The clone function (samples, records, notebooks) copies the individual as
+// it stands: every value it holds, also of traits whose children do not take
+// their parent's value, with nothing drawn - with genetics and without.
+TEST(IndividualClone, CarriesEveryTraitValueAsSet)
+{
+    for (const bool genetics : {true, false}) {
+        SCOPED_TRACE(genetics ? "with genetics" : "without genetics");
+        SpeciesImp species("Newt");
+        SpeciesParts parts;
+        if (genetics)
+            parts = buildGenetics(species);
+        Trait *mass = addQuant(species, "Mass", 1.0f);
+        Trait *age = addQuant(species, "Age", 0.0f, true);
+        Trait *colour = addDiscrete(species, "Colour", {"Green", "Brown"}, "Green");
+        Trait *home = addKind(species, "Home", PositionTraitType);
+        Trait *spots = addKind(species, "Spots", QuantListTraitType);
+        Keeper keeper;
+        IndividualImp *newt = keeper.keep(new IndividualImp(&species));
+        {
+            DrawScript script(std::vector<float>(16, 0.3f));
+            species.setupNewIndividual(newt, Female, nullptr);
+        }
+        newt->setPosition(jovPosition(3, 4));
+        ASSERT_TRUE(newt->setQuantTraitValue(mass, 7.5f));
+        ASSERT_TRUE(newt->setQuantTraitValue(age, 12.0f));
+        ASSERT_TRUE(newt->setDiscreteTraitValue(colour, "Brown"));
+        newt->setPositionTraitValue(home, jovPosition(8, 9));
+        std::list<float> pattern = {1.0f, 2.5f};
+        newt->setQuantListTraitValue(spots, pattern);
+
+        std::unique_ptr<IndividualImp> copy;
+        {
+            DrawScript script({});
+            copy.reset(static_cast<IndividualImp *>(IndividualImp::cloneIndividualImp(newt)));
+        }
+        ASSERT_TRUE(copy);
+        EXPECT_NE(copy.get(), newt);
+        EXPECT_EQ(copy->getQuantTraitValue(mass), 7.5f) << "set, not the default";
+        EXPECT_EQ(copy->getQuantTraitValue(age), 12.0f);
+        EXPECT_EQ(copy->getDiscreteTraitValue(colour), jovString("Brown"));
+        EXPECT_EQ(copy->getPositionTraitValue(home).x, 8.0f);
+        EXPECT_EQ(copy->getPositionTraitValue(home).y, 9.0f);
+        EXPECT_EQ(copy->getQuantListTraitValue(spots), pattern);
+        EXPECT_EQ(copy->getPosition().x, 3.0f);
+        if (genetics) {
+            EXPECT_EQ(copy->getDiscreteTraitValue(parts.sex), newt->getDiscreteTraitValue(parts.sex));
+            for (Locus *locus : species.getAllLoci())
+                EXPECT_EQ(copy->getGenotype(locus), newt->getGenotype(locus)) << locus->getName();
+        }
+        std::vector<Trait *> all = {mass, age, colour, home, spots};
+        EXPECT_TRUE(newt->hasSameTraitValues(copy.get(), all));
+    }
+}
+
 } // namespace
 
 } // namespace reproduction_test
