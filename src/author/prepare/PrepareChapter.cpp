@@ -6,6 +6,7 @@
 #include "jovTools/files/jovOutputStreamHub.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/text/jovNumerics.h"
+#include "jovTools/xml/jovXMLDocument.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -117,7 +118,13 @@ bool PrepareChapter::processContent()
     QString parseError;
     int errorLine = 0;
     int errorColumn = 0;
-    if (!document.setContent(&chapterFile, false, &parseError, &errorLine, &errorColumn)) {
+    // A file nested past the XML reader's bound is not built into a tree.
+    const QByteArray chapterText = chapterFile.readAll();
+    const QString tooDeep = jovTools::jovXMLDocument::tooDeeplyNested(QString::fromUtf8(chapterText));
+    if (!tooDeep.isEmpty()) {
+        reportAsIs("Error: " + run.chapterXmlPath + ", " + jovString(tooDeep) + "\n");
+        document = QDomDocument();
+    } else if (!document.setContent(chapterText, false, &parseError, &errorLine, &errorColumn)) {
         reportAsIs("Error: " + jovString(parseError) + " (" + run.chapterXmlPath + ", line " + jovTools::sfi(errorLine)
                    + ", column " + jovTools::sfi(errorColumn) + ")\n");
         // The run goes on with every setting absent.

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QRecursiveMutex>
+#include <QXmlStreamReader>
 #include <QSaveFile>
 #include <QThread>
 
@@ -915,6 +916,25 @@ bool jovXMLDocument::writeDocument(const jovString &target)
         return false;
     }
     return commitSaveFile(file);
+}
+
+QString jovXMLDocument::tooDeeplyNested(const QString &text)
+{
+    QXmlStreamReader reader(text);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (++depth > kMaxElementDepth)
+                return QStringLiteral("line %1, column %2: elements nested more than %3 levels deep")
+                    .arg(reader.lineNumber())
+                    .arg(reader.columnNumber())
+                    .arg(kMaxElementDepth);
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    return QString();
 }
 
 } // namespace jovTools

@@ -35,6 +35,12 @@ public:
     // fails the load with "<path>, line L, column C: elements nested more
     // than 1000 levels deep" (without the path for a stream or a text).
     static constexpr int kMaxElementDepth = 1000;
+    // For a text handed to another reader (one that walks elements with a
+    // call per level): "line L, column C: elements nested more than 1000
+    // levels deep" where the first element past the bound starts; empty for
+    // a text within it, and for one that is not well-formed (its own reader
+    // says why). The text is only scanned: nothing is built.
+    static QString tooDeeplyNested(const QString &text);
 
     jovXMLDocument();
     jovXMLDocument(const jovXMLDocument &) = delete;

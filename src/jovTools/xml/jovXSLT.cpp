@@ -56,29 +56,6 @@ private:
     std::vector<jovString> *mRefused;
 };
 
-// "line L, column C: elements nested more than ... levels deep" for a text
-// holding an element nested deeper than the XML reader takes (the processor
-// would walk it with one call per level), naming where reading stopped;
-// empty otherwise, and for a text that is not well-formed (the processor
-// says why). The text is only scanned: nothing is built.
-QString tooDeeplyNested(const QString &text)
-{
-    QXmlStreamReader reader(text);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (++depth > jovXMLDocument::kMaxElementDepth)
-                return QStringLiteral("line %1, column %2: elements nested more than %3 levels deep")
-                    .arg(reader.lineNumber())
-                    .arg(reader.columnNumber())
-                    .arg(jovXMLDocument::kMaxElementDepth);
-        } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        }
-    }
-    return QString();
-}
 
 } // namespace
 
@@ -111,10 +88,10 @@ jovString jovXMLUtils::performXslt(jovString &xml, jovString &stylesheet, jovStr
     const QString stylesheetText = stylesheet.toQString();
     // A text nested past the reader's bound is refused before the processor
     // walks it.
-    QString refused = tooDeeplyNested(xmlText);
+    QString refused = jovXMLDocument::tooDeeplyNested(xmlText);
     jovString refusedPath = mXmlPath;
     if (refused.isEmpty()) {
-        refused = tooDeeplyNested(stylesheetText);
+        refused = jovXMLDocument::tooDeeplyNested(stylesheetText);
         refusedPath = mStylesheetPath;
     }
     bool ok = false;

@@ -148,6 +148,28 @@ TEST_F(PrepareChapterRun, MalformedChapterXmlRunsWithoutSettingsAndRemovesGenera
                                "-o:" + str(at("instructions_source/questions.html"))}));
 }
 
+TEST_F(PrepareChapterRun, AChapterNestedPastTheReadersBoundIsNamedAndNotBuilt)
+{
+    // One level past what the XML reader takes: named with its place, and the
+    // run goes on without settings, as for a malformed file.
+    QByteArray text = "<chapter><feature_set>scene_based</feature_set>";
+    for (int level = 1; level < 1001; ++level)
+        text += "<d>";
+    for (int level = 1; level < 1001; ++level)
+        text += "</d>";
+    text += "</chapter>";
+    put(at("instructions_source/chapter.xml"), text);
+
+    const RunOutcome outcome = run(jovString(module()), jovString(), 1);
+    EXPECT_TRUE(outcome.ok);
+    ASSERT_GE(outcome.updates.size(), 3u);
+    const std::string opening = "<chapter><feature_set>scene_based</feature_set>" + std::string(999 * 3, ' ');
+    EXPECT_EQ(outcome.updates[1], "Error: " + str(at("instructions_source/chapter.xml")) + ", line 1, column "
+                                      + std::to_string(opening.size() + 3)
+                                      + ": elements nested more than 1000 levels deep\n");
+    EXPECT_EQ(outcome.updates[3], "Feature set: ") << "no setting is read from the refused file";
+}
+
 TEST_F(PrepareChapterRun, SplitsTheSourcesAndMergesTheirTagMaps)
 {
     putChapter("<feature_set>other</feature_set>");
