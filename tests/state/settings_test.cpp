@@ -303,6 +303,22 @@ TEST_F(Settings, TheFileIsForItsOwnerOnly)
     EXPECT_EQ(ownerOnly, QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser));
 }
 
+TEST_F(Settings, SettingsKeptThroughAClearStayInAFileForItsOwnerOnly)
+{
+    const QString path = ApplicationSettings::getApplicationSettingsFilePath().toQString();
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ApplicationSettings::setValue("kept.secret", "s3cr3t");
+    ApplicationSettings::setValue("volume", "11");
+    ApplicationSettings::clearAllBut([](const jovString &key) { return key == jovString("kept.secret"); });
+
+    EXPECT_EQ(ownerOnly, QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser));
+    jovString stored = ApplicationSettings::getApplicationSettingsFilePath();
+    jovString plain;
+    ASSERT_TRUE(jovTextFile::readTextFromFile(stored, &plain, ApplicationSettings::getSettingsKey(), nullptr));
+    EXPECT_TRUE(plain.Contains("s3cr3t"));
+    EXPECT_FALSE(plain.Contains("volume"));
+}
+
 TEST_F(Settings, LoadingTakesOnlySettingsThatNameAPropertyOrSetting)
 {
     new jovProperty("theme", "light");

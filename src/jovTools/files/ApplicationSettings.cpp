@@ -30,6 +30,16 @@ jovString defaultFolder()
     return jovString(QDir::homePath()) + "/Vornik";
 }
 
+// Writes the settings group to the settings file. The cipher's key is built
+// into the program: the file's mode is what keeps the secrets in it to their
+// owner.
+void saveSettingsFile()
+{
+    jovString path = ApplicationSettings::getApplicationSettingsFilePath();
+    jovString text = jovDataHolder::toXmlString(kSettingsGroup, jovString());
+    jovTextFile::writePrivateTextToFile(path, text, false, ApplicationSettings::getSettingsKey());
+}
+
 } // namespace
 
 ApplicationSettings::FolderFunction ApplicationSettings::sFolder = &defaultFolder;
@@ -84,11 +94,7 @@ bool ApplicationSettings::loadApplicationSettings()
 void ApplicationSettings::setValue(const jovString &key, const jovString &value)
 {
     jovDataHolder::setDataHolderValue(key, value, kSettingsGroup);
-    // The cipher's key is built into the program: the file's mode is what
-    // keeps the secrets in it to their owner.
-    jovString path = getApplicationSettingsFilePath();
-    jovString text = jovDataHolder::toXmlString(kSettingsGroup, jovString());
-    jovTextFile::writePrivateTextToFile(path, text, false, getSettingsKey());
+    saveSettingsFile();
     ListenerEventArgs args;
     args["Setting"] = key;
     args["Value"] = value;
@@ -120,7 +126,7 @@ void ApplicationSettings::clearAllBut(bool (*keep)(const jovString &key))
         return;
     for (const auto &setting : kept)
         jovDataHolder::setDataHolderValue(setting.first, setting.second, kSettingsGroup);
-    jovDataHolder::writeToXmlFile(kSettingsGroup, getApplicationSettingsFilePath(), getSettingsKey(), jovString());
+    saveSettingsFile();
 }
 
 } // namespace jovTools
