@@ -69,9 +69,9 @@ bool writeArrivedData(DownloadModuleCall &call)
 {
     if (!call.reply || !call.reply->isOpen())
         return true;
-    const QByteArray data = call.reply->readAll();
     // The text of an error answer is no part of any archive.
-    if (data.isEmpty() || jovTools::answeredWithHttpError(call.reply))
+    const QByteArray data = jovTools::readResourceData(call.reply);
+    if (data.isEmpty())
         return true;
     if (call.written + data.size() > call.expectedSize) {
         call.refusal = jovString("more than the ") + jovString::stringFromLong(long(call.expectedSize))
@@ -238,13 +238,11 @@ QNetworkReply *Student::downloadModule(const jovString &downloadFile, CoursePage
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
         if (!moduleDownload || moduleDownload->reply != reply)
             return;
-        // The length of an error's text is no concern: the status answers.
-        if (jovTools::answeredWithHttpError(reply))
+        // An error's status answers by itself.
+        const qint64 length = jovTools::announcedResourceLength(reply);
+        if (length < 0 || length == moduleDownload->expectedSize)
             return;
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (!length.isValid() || length.toLongLong() == moduleDownload->expectedSize)
-            return;
-        moduleDownload->refusal = jovString("the reply announces ") + jovString::stringFromLong(long(length.toLongLong()))
+        moduleDownload->refusal = jovString("the reply announces ") + jovString::stringFromLong(long(length))
                                   + " bytes, the update manifest "
                                   + jovString::stringFromLong(long(moduleDownload->expectedSize));
         reply->abort(); // finishes the download at once

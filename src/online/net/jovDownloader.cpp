@@ -164,9 +164,9 @@ bool jovDownloader::writeAvailable()
 {
     if (!mFile || !mFile->isOpen() || !mReply)
         return true;
-    const QByteArray data = mReply->readAll();
-    if (data.isEmpty() || answeredWithHttpError(mReply))
-        return true; // the text of an error answer is not the resource
+    const QByteArray data = readResourceData(mReply);
+    if (data.isEmpty())
+        return true;
     if (mExpectedSize >= 0 && mWritten + data.size() > mExpectedSize) {
         mFailed = true;
         mErrorText = jovString("The download is larger than the expected ") + jovString::stringFromLong(long(mExpectedSize))
@@ -185,14 +185,9 @@ void jovDownloader::checkAnnouncedSize()
 {
     if (!mReply || mExpectedSize < 0)
         return;
-    // The length of an error's text is no concern: the status ends the transfer.
-    if (answeredWithHttpError(mReply))
-        return;
-    const QVariant header = mReply->header(QNetworkRequest::ContentLengthHeader);
-    if (!header.isValid())
-        return;
-    const qint64 announced = header.toLongLong();
-    if (announced != mExpectedSize)
+    // An error's status ends the transfer by itself.
+    const qint64 announced = announcedResourceLength(mReply);
+    if (announced >= 0 && announced != mExpectedSize)
         failTransfer(jovString("The download announces ") + jovString::stringFromLong(long(announced))
                      + " bytes, not the expected " + jovString::stringFromLong(long(mExpectedSize)));
 }

@@ -147,10 +147,28 @@ bool httpSuccess(int code)
     return code >= 200 && code <= 299;
 }
 
+namespace {
+
 bool answeredWithHttpError(const QNetworkReply *reply)
 {
     const QVariant status = reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
     return status.isValid() && !httpSuccess(status.toInt());
+}
+
+} // namespace
+
+QByteArray readResourceData(QNetworkReply *reply)
+{
+    const QByteArray data = reply->readAll();
+    return answeredWithHttpError(reply) ? QByteArray() : data;
+}
+
+qint64 announcedResourceLength(const QNetworkReply *reply)
+{
+    if (answeredWithHttpError(reply))
+        return -1;
+    const QVariant header = reply->header(QNetworkRequest::ContentLengthHeader);
+    return header.isValid() ? header.toLongLong() : -1;
 }
 
 NetworkProbe NetworkProbe::parse(const jovString &probeString)

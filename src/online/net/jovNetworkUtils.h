@@ -39,9 +39,14 @@ enum RequestType {
 
 // True for the statuses 200 to 299.
 bool httpSuccess(int code);
-// True when the reply carries an HTTP status that is not a success (its body
-// is the server's text about the error, not the resource).
-bool answeredWithHttpError(const QNetworkReply *reply);
+// What has arrived of the resource a reply carries, read off the reply.
+// While the reply answers with an HTTP status that is not a success, what
+// arrives is the server's text about the error: it is read off and dropped.
+QByteArray readResourceData(QNetworkReply *reply);
+// The length a reply announces for its resource; -1 when it announces none,
+// or answers with an HTTP status that is not a success (the length of the
+// error's text is no concern).
+qint64 announcedResourceLength(const QNetworkReply *reply);
 
 // One network probe as a probe string "method,target,time-out" reads.
 struct NetworkProbe
