@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -64,6 +65,17 @@ inline QWidget *widgetOf(const char *viewId)
 {
     jovViewable *viewable = jovViewable::getViewableForId(viewId);
     return viewable ? viewable->getWidget() : nullptr;
+}
+
+// How many pixels of the image the test takes (it is given each pixel's colour).
+template <class Test>
+int countPixels(const QImage &image, Test test)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += test(image.pixel(x, y)) ? 1 : 0;
+    return count;
 }
 
 // Runs the deletions the event loop would run.

@@ -562,10 +562,7 @@ TEST_F(DemoLabTest, ASnailsInfoWindowShowsItsEnergy)
     QImage shown(pictureView->size(), QImage::Format_ARGB32);
     shown.fill(Qt::black);
     pictureView->render(&shown);
-    int matching = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            matching += snailColours.count(shown.pixel(x, y)) ? 1 : 0;
+    const int matching = countPixels(shown, [&snailColours](QRgb pixel) { return snailColours.count(pixel) > 0; });
     EXPECT_GE(matching, opaque / 2) << "the snail's picture";
 
     // The landscape's pick reaches the same window through the window's
