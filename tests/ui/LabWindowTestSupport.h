@@ -53,10 +53,11 @@ inline std::string screenRect(int x, int y, int width, int height)
            + std::to_string(width) + "</Width><Height>" + std::to_string(height) + "</Height></ScreenRect>";
 }
 
-// "left,right,top,bottom" of a widget's geometry.
-inline std::string edges(const QWidget *widget)
+// "left,right,top,bottom" of a widget's geometry, or of its place in the
+// coordinates of a widget it lies in.
+inline std::string edges(const QWidget *widget, const QWidget *ancestor = nullptr)
 {
-    const QRect g = widget->geometry();
+    const QRect g = ancestor ? QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size()) : widget->geometry();
     return std::to_string(g.left()) + "," + std::to_string(g.left() + g.width()) + "," + std::to_string(g.top())
            + "," + std::to_string(g.top() + g.height());
 }
