@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -52,10 +53,11 @@ inline std::string screenRect(int x, int y, int width, int height)
            + std::to_string(width) + "</Width><Height>" + std::to_string(height) + "</Height></ScreenRect>";
 }
 
-// "left,right,top,bottom" of a widget's geometry.
-inline std::string edges(const QWidget *widget)
+// "left,right,top,bottom" of a widget's geometry, or of its place in the
+// coordinates of a widget it lies in.
+inline std::string edges(const QWidget *widget, const QWidget *ancestor = nullptr)
 {
-    const QRect g = widget->geometry();
+    const QRect g = ancestor ? QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size()) : widget->geometry();
     return std::to_string(g.left()) + "," + std::to_string(g.left() + g.width()) + "," + std::to_string(g.top())
            + "," + std::to_string(g.top() + g.height());
 }
@@ -64,6 +66,17 @@ inline QWidget *widgetOf(const char *viewId)
 {
     jovViewable *viewable = jovViewable::getViewableForId(viewId);
     return viewable ? viewable->getWidget() : nullptr;
+}
+
+// How many pixels of the image the test takes (it is given each pixel's colour).
+template <class Test>
+int countPixels(const QImage &image, Test test)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += test(image.pixel(x, y)) ? 1 : 0;
+    return count;
 }
 
 // Runs the deletions the event loop would run.

@@ -154,11 +154,7 @@ TEST_F(TableTest, LoaderMakesTablesThatPaintTheirCells)
     QImage image(table->size(), QImage::Format_ARGB32);
     image.fill(Qt::white);
     table->render(&image);
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            dark += qGray(image.pixel(x, y)) < 100;
-    EXPECT_GT(dark, 20);
+    EXPECT_GT(countPixels(image, [](QRgb pixel) { return qGray(pixel) < 100; }), 20);
     vornik::InterfaceLoader::unregisterView("Table");
 }
 

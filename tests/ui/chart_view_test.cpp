@@ -206,12 +206,8 @@ TEST_F(ChartTest, PaintsItsSeries)
     QImage image(chart->size(), QImage::Format_ARGB32);
     image.fill(Qt::white);
     chart->QWidget::render(&image);
-    int red = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
-        }
+    const int red =
+        countPixels(image, [](QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60; });
     EXPECT_GT(red, 500) << chart->chart()->size().width() << " " << chart->chart()->plotArea().width() << " "
                         << chart->isVisible() << " " << chart->geometry().x() << "," << chart->geometry().y();
 }

@@ -115,14 +115,6 @@ bool insidePanel(jovViewable *view, jovViewable *panel)
     return false;
 }
 
-// "left,right,top,bottom" of a widget in the coordinates of one it lies in.
-std::string edgesIn(const QWidget *widget, const QWidget *ancestor)
-{
-    const QRect g(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
-    return std::to_string(g.left()) + "," + std::to_string(g.left() + g.width()) + "," + std::to_string(g.top())
-           + "," + std::to_string(g.top() + g.height());
-}
-
 // Quits are cancelled while this listens.
 class DemoQuitCanceller : public jovTools::Listener
 {
@@ -221,8 +213,8 @@ TEST_F(DemoLabTest, TheWindowHoldsTheMainPanelAndItsSevenWorkingButtons)
     EXPECT_EQ(panel->getViewableChildren().size(), 2u);
     EXPECT_EQ(edges(widgetOf("PageColumn")), "0,360,0,600");
     EXPECT_EQ(edges(widgetOf("PondColumn")), "370,900,0,600");
-    EXPECT_EQ(edgesIn(widgetOf("PondView"), panel->getWidget()), "375,895,0,520");
-    EXPECT_EQ(edgesIn(widgetOf("PondControls"), panel->getWidget()), "375,895,530,600");
+    EXPECT_EQ(edges(widgetOf("PondView"), panel->getWidget()), "375,895,0,520");
+    EXPECT_EQ(edges(widgetOf("PondControls"), panel->getWidget()), "375,895,530,600");
     EXPECT_EQ(edges(demoButton("NextButton")), "270,350,0,28") << "in the row under the graph";
 
     // The lab's panel size and the menu and status bars, centred on the
@@ -562,10 +554,7 @@ TEST_F(DemoLabTest, ASnailsInfoWindowShowsItsEnergy)
     QImage shown(pictureView->size(), QImage::Format_ARGB32);
     shown.fill(Qt::black);
     pictureView->render(&shown);
-    int matching = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            matching += snailColours.count(shown.pixel(x, y)) ? 1 : 0;
+    const int matching = countPixels(shown, [&snailColours](QRgb pixel) { return snailColours.count(pixel) > 0; });
     EXPECT_GE(matching, opaque / 2) << "the snail's picture";
 
     // The landscape's pick reaches the same window through the window's

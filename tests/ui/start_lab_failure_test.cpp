@@ -3,6 +3,7 @@
 // program ends with 1 without entering its event loop, leaving the
 // one-instance lock free for the next start.
 #include "LabWindowTestSupport.h"
+#include "TestSupport.h"
 
 #include "app/lab/ExperimentLoader.h"
 #include "app/lab/LabLoading.h"
@@ -28,15 +29,8 @@ namespace {
 
 bool replaceInFile(const QString &path, const QByteArray &from, const QByteArray &to)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray text = file.readAll();
-    file.close();
-    if (!text.contains(from))
-        return false;
-    text.replace(from, to);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+    QByteArray text = testsupport::readAll(path);
+    return text.contains(from) && testsupport::writeAll(path, text.replace(from, to));
 }
 
 // "line L, column C" of the end of the first line of the start lab's interface

@@ -11,6 +11,7 @@
 #include <QFocusEvent>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -294,6 +295,27 @@ TEST_F(TextEditTest, NumbersOnlyEditsMoveAndSelectAsAnyFieldAndTakeOneDecimalPoi
         QApplication::clipboard()->setText(QString::fromLatin1(p.text));
         pressCombination(&edit, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(str(edit.getText()), p.result) << p.text;
+    }
+
+    // Of pasted rich text only the plain text counts: rich text alone puts
+    // nothing in, and with a number as its plain text the number goes in.
+    struct RichPaste
+    {
+        const char *html;
+        const char *text; // null: none
+        const char *result;
+    };
+    const RichPaste richPastes[] = {{"<p>abc</p>", nullptr, "0.60"}, {"<p>abc</p>", "7", "0.607"}};
+    for (const RichPaste &p : richPastes) {
+        edit.setText(jovString());
+        typeText(&edit, "0.60");
+        auto *mime = new QMimeData;
+        mime->setHtml(QString::fromLatin1(p.html));
+        if (p.text)
+            mime->setText(QString::fromLatin1(p.text));
+        QApplication::clipboard()->setMimeData(mime);
+        pressCombination(&edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(str(edit.getText()), p.result) << p.html;
     }
 }
 

@@ -307,9 +307,16 @@ void jovTextEdit::keyPressEvent(QKeyEvent *event)
 
 void jovTextEdit::insertFromMimeData(const QMimeData *source)
 {
-    if (mNumbersOnly && source && !keepsNumber(source->text()))
+    if (!mNumbersOnly || !source) {
+        QTextEdit::insertFromMimeData(source);
         return;
-    QTextEdit::insertFromMimeData(source);
+    }
+    // Only the plain text is taken: a rich version could hold anything.
+    if (!keepsNumber(source->text()))
+        return;
+    QMimeData plain;
+    plain.setText(source->text());
+    QTextEdit::insertFromMimeData(&plain);
 }
 
 void jovTextEdit::focusInEvent(QFocusEvent *event)

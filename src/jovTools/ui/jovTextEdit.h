@@ -111,7 +111,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     // A numbers-only edit takes pasted or dropped text only when it keeps to
-    // the characters of a number and adds no second decimal point.
+    // the characters of a number and adds no second decimal point; it takes
+    // the plain text alone, never a rich version of it.
     void insertFromMimeData(const QMimeData *source) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
