@@ -53,8 +53,9 @@ struct ExcludeWord
 };
 
 // What one copy was asked, the patterns made once for all the folders it
-// reaches, and the folders it has entered and made: a folder is never
-// entered a second time, neither one already copied nor one this copy made.
+// reaches, and the folders it has made: a folder this copy made is not
+// entered as a source. Links are never followed, so no folder of the source
+// is reached twice otherwise.
 struct CopyJob
 {
     CopyJob(const FolderCopyRequest &request, jovOutputStream *log) : request(request), log(log) { }
@@ -63,7 +64,6 @@ struct CopyJob
     jovOutputStream *log;
     QStringList nameFilters;
     std::vector<ExcludeWord> excludeWords;
-    QSet<QString> enteredSources;
     QSet<QString> madeDestinations;
     // Set by anything that was refused or could not be copied.
     bool failed = false;
@@ -160,11 +160,10 @@ bool copyTree(CopyJob &job, const jovString &source, const jovString &destinatio
             return false;
         }
     }
-    if (job.enteredSources.contains(canonicalSource) || job.madeDestinations.contains(canonicalSource)) {
+    if (job.madeDestinations.contains(canonicalSource)) {
         copyLog(log, "\tNot entered again (already copied): " + source + "\n\n");
         return false;
     }
-    job.enteredSources.insert(canonicalSource);
 
     // The top folder of the destination is the one asked for, even through a
     // link. Below it a link is replaced by a folder when folders are

@@ -210,12 +210,10 @@ void PrepareChapter::splitSources(ChapterRun &run)
 
 bool PrepareChapter::hasOptionalSource(const char *kind)
 {
-    const QString pattern = QString::fromLatin1(kind) + QStringLiteral("*.html");
     const jovString folder = modulePath + "/instructions_source";
-    // The splitter's own choice of sources: the matching names, folders too.
-    if (!QDir(folder.toQString()).entryList(QStringList{pattern}).isEmpty())
+    if (!InstructionsSplitter::sourceFiles(folder, kind).empty())
         return true;
-    outputHub->writeString("NOTE: No optional source " + folder + "/" + jovString(pattern) + ", nothing to split\n");
+    outputHub->writeString("NOTE: No optional source " + folder + "/" + kind + "*.html, nothing to split\n");
     return false;
 }
 

@@ -213,6 +213,16 @@ int InstructionsSplitter::getSectionCount() const
 // ---------------------------------------------------------------------------
 // sources and question groups
 
+std::vector<jovString> InstructionsSplitter::sourceFiles(const jovString &inputDirPath, const jovString &inputBaseName)
+{
+    const QDir dir(toQ(inputDirPath));
+    std::vector<jovString> files;
+    for (const QString &name :
+         dir.entryList(QStringList{QStringLiteral("%1*.html").arg(toQ(inputBaseName))}, dir.filter(), QDir::Name))
+        files.push_back(inputDirPath + "/" + fromQ(name));
+    return files;
+}
+
 bool InstructionsSplitter::findDirsAndInputFiles()
 {
     outputDirPath = moduleDir + "/" + outputDirName;
@@ -224,11 +234,7 @@ bool InstructionsSplitter::findDirsAndInputFiles()
         log("\tERROR: Unable to locate input dir: " + inputDirPath + "\n");
         return false;
     }
-    const QStringList names =
-        dir.entryList(QStringList{QStringLiteral("%1*.html").arg(toQ(inputBaseName))}, dir.filter(), QDir::Name);
-    for (const QString &name : names)
-        inputFiles.push_back(inputDirPath + "/" + fromQ(name));
-
+    inputFiles = sourceFiles(inputDirPath, inputBaseName);
     if (inputFiles.empty()) {
         log("\tERROR: Unable to open file: " + inputDirPath + "/" + inputBaseName + "*.html" + "\n");
         return false;

@@ -49,6 +49,12 @@ public:
                const jovTools::jovString &outputDirName, std::vector<jovTools::jovString> *tagMapFiles,
                bool sceneBased);
 
+    // The sources a split of inputBaseName reads from the folder: each entry
+    // named <inputBaseName>*.html (folders too), by name; none when the folder
+    // is missing.
+    static std::vector<jovTools::jovString> sourceFiles(const jovTools::jovString &inputDirPath,
+                                                        const jovTools::jovString &inputBaseName);
+
     // The number of sections counted, read after the split (the text before
     // the first page counts as a section of its own once the body holds text).
     int getSectionCount() const;

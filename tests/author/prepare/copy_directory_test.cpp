@@ -213,6 +213,21 @@ TEST_F(CopyDirectory, CopiesIntoThemselvesAreRefused)
     EXPECT_TRUE(QFileInfo::exists(path("src/a.txt")));
 }
 
+TEST_F(CopyDirectory, AFolderTheCopyMadeIsNotEnteredAsASource)
+{
+    // The source lies inside the destination: its folder "x" is copied onto
+    // the source itself, which makes the source's folder "y" before the copy
+    // reaches it.
+    put("holder/x/x/y/f.txt", "f");
+    put("holder/x/y/g.txt", "g");
+    EXPECT_TRUE(PrepareChapter::copyDirectory(jovString(path("holder/x")), jovString(path("holder")), "", "", false,
+                                              true, true, log.get()));
+    EXPECT_THAT(log.taken(),
+                ::testing::HasSubstr("\tNot entered again (already copied): " + str(path("holder/x/y")) + "\n\n"));
+    EXPECT_EQ(treeOf(path("holder")),
+              (std::vector<std::string>{"x/", "x/x/", "x/x/y/", "x/x/y/f.txt", "x/y/", "x/y/f.txt", "x/y/g.txt"}));
+}
+
 TEST_F(CopyDirectory, AlternateCommonFolderIsCopiedAfterTheCommonOne)
 {
     put("labs/common/css/menu.css", "common menu");
