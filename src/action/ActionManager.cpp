@@ -372,10 +372,7 @@ int ActionManager::executeAction(Action *action)
 
     if (action->getOrigin() == ActionOrigin::Page) {
         if (const char *reason = pageRefusalReason(name)) {
-            const jovString line = jovString("Action refused (page): ") + name + ": " + reason;
-            std::fprintf(stderr, "%s\n", line.toCString());
-            std::fflush(stderr);
-            logString(line);
+            jovTools::pageaccess::reportRefusal(jovString("Action refused (page): ") + name + ": " + reason);
             return PerformerFailed;
         }
     }

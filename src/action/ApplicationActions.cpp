@@ -174,12 +174,8 @@ bool pathInsideFolders(const jovString &path, const std::vector<jovString> &fold
 
 void logRefusal(Action *action, const jovString &reason)
 {
-    const jovString line = jovString("Action refused (") + actionOriginName(action->getOrigin()) + "): "
-                           + action->getName() + ": " + reason;
-    std::fprintf(stderr, "%s\n", line.toCString());
-    std::fflush(stderr);
-    if (ActionManager *manager = ActionManager::instance())
-        manager->logString(line);
+    jovTools::pageaccess::reportRefusal(jovString("Action refused (") + actionOriginName(action->getOrigin()) + "): "
+                                        + action->getName() + ": " + reason);
 }
 
 bool pageMayWrite(Action *action, const jovString &path)
