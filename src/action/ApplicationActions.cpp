@@ -864,7 +864,9 @@ void registerApplicationActions()
 {
     // Secrets never live in a lab module: its files are shown to pages
     // whatever their mode.
-    jovFileUtils::setSharedFoldersFunction(&appactions::moduleFolders);
+    jovFileUtils::setSharedFileTest([](const jovString &file) {
+        return appactions::pathInsideFolders(file, appactions::moduleFolders());
+    });
     Commands::add({
         {"setdataholdervalue", actSetDataHolderValue},
         {"setdataholder", actSetDataHolderValue},

@@ -89,12 +89,12 @@ bool jovFileUtils::fileExists(jovString path)
 }
 
 namespace {
-jovFileUtils::FoldersFunction sSharedFolders = nullptr;
+jovFileUtils::SharedFileTest sSharedFileTest = nullptr;
 }
 
-void jovFileUtils::setSharedFoldersFunction(FoldersFunction folders)
+void jovFileUtils::setSharedFileTest(SharedFileTest test)
 {
-    sSharedFolders = folders;
+    sSharedFileTest = test;
 }
 
 bool jovFileUtils::isPrivateFile(jovString path)
@@ -102,15 +102,7 @@ bool jovFileUtils::isPrivateFile(jovString path)
     const QFileInfo info(toPath(path));
     if (!info.isFile() || (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)))
         return false;
-    if (!sSharedFolders)
-        return true;
-    const QString file = info.canonicalFilePath();
-    for (const jovString &folder : sSharedFolders()) {
-        const QString root = QFileInfo(toPath(folder)).canonicalFilePath();
-        if (!root.isEmpty() && file.startsWith(root + QLatin1Char('/')))
-            return false;
-    }
-    return true;
+    return !sSharedFileTest || !sSharedFileTest(jovString(info.canonicalFilePath()));
 }
 
 bool jovFileUtils::holdsPrivateFile(jovString path)
