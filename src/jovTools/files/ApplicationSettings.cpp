@@ -84,11 +84,7 @@ bool ApplicationSettings::loadApplicationSettings()
 void ApplicationSettings::setValue(const jovString &key, const jovString &value)
 {
     jovDataHolder::setDataHolderValue(key, value, kSettingsGroup);
-    // The cipher's key is built into the program: the file's mode is what
-    // keeps the secrets in it to their owner.
-    jovString path = getApplicationSettingsFilePath();
-    jovString text = jovDataHolder::toXmlString(kSettingsGroup, jovString());
-    jovTextFile::writePrivateTextToFile(path, text, false, getSettingsKey());
+    writeSettingsFile();
     ListenerEventArgs args;
     args["Setting"] = key;
     args["Value"] = value;
@@ -120,7 +116,16 @@ void ApplicationSettings::clearAllBut(bool (*keep)(const jovString &key))
         return;
     for (const auto &setting : kept)
         jovDataHolder::setDataHolderValue(setting.first, setting.second, kSettingsGroup);
-    jovDataHolder::writeToXmlFile(kSettingsGroup, getApplicationSettingsFilePath(), getSettingsKey(), jovString());
+    writeSettingsFile();
+}
+
+void ApplicationSettings::writeSettingsFile()
+{
+    // The cipher's key is built into the program: the file's mode is what
+    // keeps the secrets in it to their owner.
+    jovString path = getApplicationSettingsFilePath();
+    jovString text = jovDataHolder::toXmlString(kSettingsGroup, jovString());
+    jovTextFile::writePrivateTextToFile(path, text, false, getSettingsKey());
 }
 
 } // namespace jovTools

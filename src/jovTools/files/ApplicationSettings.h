@@ -37,6 +37,10 @@ public:
     static void setFolderFunction(FolderFunction folder);
 
 private:
+    // Writes the settings group, enciphered, to the settings file, which
+    // only its owner may read or write.
+    static void writeSettingsFile();
+
     static FolderFunction sFolder;
 };
 
