@@ -89,8 +89,33 @@ bool jovFileUtils::fileExists(jovString path)
 }
 
 namespace {
+
 jovFileUtils::SharedFileTest sSharedFileTest = nullptr;
+
+bool isPrivate(const QFileInfo &info)
+{
+    if (!info.isFile() || (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)))
+        return false;
+    return !sSharedFileTest || !sSharedFileTest(jovString(info.canonicalFilePath()));
 }
+
+// Each entry is judged by what its folder's listing already knows of it.
+bool holdsPrivate(const QFileInfo &info)
+{
+    if (!info.isDir())
+        return isPrivate(info);
+    const QFileInfoList items =
+        QDir(info.filePath()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &item : items) {
+        if (item.isDir() && item.isSymLink())
+            continue;
+        if (holdsPrivate(item))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 void jovFileUtils::setSharedFileTest(SharedFileTest test)
 {
@@ -99,26 +124,12 @@ void jovFileUtils::setSharedFileTest(SharedFileTest test)
 
 bool jovFileUtils::isPrivateFile(jovString path)
 {
-    const QFileInfo info(toPath(path));
-    if (!info.isFile() || (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)))
-        return false;
-    return !sSharedFileTest || !sSharedFileTest(jovString(info.canonicalFilePath()));
+    return isPrivate(QFileInfo(toPath(path)));
 }
 
 bool jovFileUtils::holdsPrivateFile(jovString path)
 {
-    const QFileInfo info(toPath(path));
-    if (!info.isDir())
-        return isPrivateFile(path);
-    const QFileInfoList items =
-        QDir(info.filePath()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QFileInfo &item : items) {
-        if (item.isDir() && item.isSymLink())
-            continue;
-        if (holdsPrivateFile(jovString(item.filePath())))
-            return true;
-    }
-    return false;
+    return holdsPrivate(QFileInfo(toPath(path)));
 }
 
 bool jovFileUtils::isDir(jovString path)
