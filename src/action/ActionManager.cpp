@@ -372,10 +372,7 @@ int ActionManager::executeAction(Action *action)
 
     if (action->getOrigin() == ActionOrigin::Page) {
         if (const char *reason = pageRefusalReason(name)) {
-            const jovString line = jovString("Action refused (page): ") + name + ": " + reason;
-            std::fprintf(stderr, "%s\n", line.toCString());
-            std::fflush(stderr);
-            logString(line);
+            jovTools::pageaccess::reportRefusal(jovString("Action refused (page): ") + name + ": " + reason);
             return PerformerFailed;
         }
     }
@@ -450,8 +447,8 @@ bool ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invok
     // This run keeps its own copy of the values: a later run cannot change them.
     std::vector<Action *> actions = combo->generateActions(combo->getArguments());
     // A run a page started is the page's, also where it waits in its queue.
-    const bool pageRun = (invoking && invoking->getOrigin() == ActionOrigin::Page)
-                         || jovTools::pageaccess::inPageScope();
+    // The invoking action runs in its origin's scope (executeAction).
+    const bool pageRun = jovTools::pageaccess::inPageScope();
     if (pageRun) {
         for (Action *action : actions)
             action->setOrigin(ActionOrigin::Page);

@@ -174,12 +174,8 @@ bool pathInsideFolders(const jovString &path, const std::vector<jovString> &fold
 
 void logRefusal(Action *action, const jovString &reason)
 {
-    const jovString line = jovString("Action refused (") + actionOriginName(action->getOrigin()) + "): "
-                           + action->getName() + ": " + reason;
-    std::fprintf(stderr, "%s\n", line.toCString());
-    std::fflush(stderr);
-    if (ActionManager *manager = ActionManager::instance())
-        manager->logString(line);
+    jovTools::pageaccess::reportRefusal(jovString("Action refused (") + actionOriginName(action->getOrigin()) + "): "
+                                        + action->getName() + ": " + reason);
 }
 
 bool pageMayWrite(Action *action, const jovString &path)
@@ -868,7 +864,9 @@ void registerApplicationActions()
 {
     // Secrets never live in a lab module: its files are shown to pages
     // whatever their mode.
-    jovFileUtils::setSharedFoldersFunction(&appactions::moduleFolders);
+    jovFileUtils::setSharedFileTest([](const jovString &file) {
+        return appactions::pathInsideFolders(file, appactions::moduleFolders());
+    });
     Commands::add({
         {"setdataholdervalue", actSetDataHolderValue},
         {"setdataholder", actSetDataHolderValue},

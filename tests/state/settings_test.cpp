@@ -303,19 +303,22 @@ TEST_F(Settings, TheFileIsForItsOwnerOnly)
     EXPECT_EQ(ownerOnly, QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser));
 }
 
-TEST_F(Settings, SettingsKeptThroughAClearStayInAFileForItsOwnerOnly)
+TEST_F(Settings, ClearingAllButSomeKeepsTheFileForItsOwnerOnly)
 {
+    // What is kept is what pages may not touch: the secrets among them.
     const QString path = ApplicationSettings::getApplicationSettingsFilePath().toQString();
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    ApplicationSettings::setValue("kept.secret", "s3cr3t");
+    new jovProperty("volume", "3");
+    new jovProperty("cloud.key", "");
     ApplicationSettings::setValue("volume", "11");
-    ApplicationSettings::clearAllBut([](const jovString &key) { return key == jovString("kept.secret"); });
-
+    ApplicationSettings::setValue("cloud.key", "s3cret");
+    ASSERT_TRUE(QFile::setPermissions(path, ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ApplicationSettings::clearAllBut([](const jovString &key) { return key == "cloud.key"; });
     EXPECT_EQ(ownerOnly, QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser));
-    jovString stored = ApplicationSettings::getApplicationSettingsFilePath();
+    jovString file = ApplicationSettings::getApplicationSettingsFilePath();
     jovString plain;
-    ASSERT_TRUE(jovTextFile::readTextFromFile(stored, &plain, ApplicationSettings::getSettingsKey(), nullptr));
-    EXPECT_TRUE(plain.Contains("s3cr3t"));
+    ASSERT_TRUE(jovTextFile::readTextFromFile(file, &plain, ApplicationSettings::getSettingsKey(), nullptr));
+    EXPECT_TRUE(plain.Contains("s3cret"));
     EXPECT_FALSE(plain.Contains("volume"));
 }
 

@@ -89,44 +89,47 @@ bool jovFileUtils::fileExists(jovString path)
 }
 
 namespace {
-jovFileUtils::FoldersFunction sSharedFolders = nullptr;
-}
 
-void jovFileUtils::setSharedFoldersFunction(FoldersFunction folders)
-{
-    sSharedFolders = folders;
-}
+jovFileUtils::SharedFileTest sSharedFileTest = nullptr;
 
-bool jovFileUtils::isPrivateFile(jovString path)
+bool isPrivate(const QFileInfo &info)
 {
-    const QFileInfo info(toPath(path));
     if (!info.isFile() || (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)))
         return false;
-    if (!sSharedFolders)
-        return true;
-    const QString file = info.canonicalFilePath();
-    for (const jovString &folder : sSharedFolders()) {
-        const QString root = QFileInfo(toPath(folder)).canonicalFilePath();
-        if (!root.isEmpty() && file.startsWith(root + QLatin1Char('/')))
-            return false;
-    }
-    return true;
+    return !sSharedFileTest || !sSharedFileTest(jovString(info.canonicalFilePath()));
 }
 
-bool jovFileUtils::holdsPrivateFile(jovString path)
+// Each entry is judged by what its folder's listing already knows of it.
+bool holdsPrivate(const QFileInfo &info)
 {
-    const QFileInfo info(toPath(path));
     if (!info.isDir())
-        return isPrivateFile(path);
+        return isPrivate(info);
     const QFileInfoList items =
         QDir(info.filePath()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QFileInfo &item : items) {
         if (item.isDir() && item.isSymLink())
             continue;
-        if (holdsPrivateFile(jovString(item.filePath())))
+        if (holdsPrivate(item))
             return true;
     }
     return false;
+}
+
+} // namespace
+
+void jovFileUtils::setSharedFileTest(SharedFileTest test)
+{
+    sSharedFileTest = test;
+}
+
+bool jovFileUtils::isPrivateFile(jovString path)
+{
+    return isPrivate(QFileInfo(toPath(path)));
+}
+
+bool jovFileUtils::holdsPrivateFile(jovString path)
+{
+    return holdsPrivate(QFileInfo(toPath(path)));
 }
 
 bool jovFileUtils::isDir(jovString path)

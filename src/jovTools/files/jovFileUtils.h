@@ -51,10 +51,11 @@ public:
     // private whatever their mode, so a module unpacked or checked out where
     // new files are kept to their owner still shows its pages.
     static bool isPrivateFile(jovString path);
-    // The folders whose files are never private (see isPrivateFile), asked
-    // at every check; none until the runtime names them.
-    using FoldersFunction = std::vector<jovString> (*)();
-    static void setSharedFoldersFunction(FoldersFunction folders);
+    // Whether a file (its path with links resolved) lies in a shared folder,
+    // whose files are never private (see isPrivateFile); asked at every
+    // check. No folder is shared until the runtime sets the test.
+    using SharedFileTest = bool (*)(const jovString &file);
+    static void setSharedFileTest(SharedFileTest test);
     // True when the path is a private file or a folder with one anywhere in
     // its tree (links to folders are not followed).
     static bool holdsPrivateFile(jovString path);

@@ -255,10 +255,8 @@ void HtmlQtBridge::serveGroupValues(Call &call, bool webStorage)
         }
         for (jovString id : jovDataHolder::getDataHolderNames(group)) {
             id.TrimSurroundingWhitespace();
-            if (!webStorage && jovTools::pageaccess::isSecretKey(id)) {
-                jovTools::pageaccess::pageMayRead(id); // logs the refusal
-                continue;
-            }
+            if (!webStorage && !jovTools::pageaccess::pageMayRead(id))
+                continue; // a secret: as if it were not there
             values.insert(id.toQString(), jovDataHolder::getDataHolderValue(id, group).toQString());
         }
     }

@@ -1,15 +1,13 @@
 #include "ui/html/PageFileGuard.h"
 
-#include "action/ActionManager.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/text/jovString.h"
+#include "jovTools/values/jovPageAccess.h"
 
 #include <QUrl>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
-
-#include <cstdio>
 
 namespace vornik {
 
@@ -27,12 +25,9 @@ public:
         if (!url.isLocalFile() || !jovTools::jovFileUtils::isPrivateFile(jovTools::jovString(url.toLocalFile())))
             return;
         info.block(true);
-        const jovTools::jovString line = jovTools::jovString("Request refused (page): ") + jovTools::jovString(url.toString())
-                                         + ": a page may not read files kept to their owner";
-        std::fprintf(stderr, "%s\n", line.toCString());
-        std::fflush(stderr);
-        if (ActionManager *manager = ActionManager::instance())
-            manager->logString(line);
+        jovTools::pageaccess::reportRefusal(jovTools::jovString("Request refused (page): ")
+                                            + jovTools::jovString(url.toString())
+                                            + ": a page may not read files kept to their owner");
     }
 };
 
