@@ -193,9 +193,11 @@ void logPrivateReadRefusal(Action *action, const jovString &path)
     logRefusal(action, jovString("a page may not read files kept to their owner: ") + path);
 }
 
-bool pageMayRead(Action *action, const jovString &path)
+bool pageMayRead(Action *action, const jovString &path, bool wholeTree)
 {
-    if (action->getOrigin() != ActionOrigin::Page || !jovFileUtils::holdsPrivateFile(path))
+    if (action->getOrigin() != ActionOrigin::Page)
+        return true;
+    if (!(wholeTree ? jovFileUtils::holdsPrivateFile(path) : jovFileUtils::isPrivateFile(path)))
         return true;
     logPrivateReadRefusal(action, path);
     return false;
@@ -788,7 +790,7 @@ int actZip(Action *action)
         jovTools::jovZipUtils::unzip(archive, extractDir);
     } else if (!archive.IsEmpty()) {
         if (!pageMayWrite(action, jovString(appWithoutFileUrl(archive)))
-            || !pageMayRead(action, jovString(appWithoutFileUrl(appArg(action, "target")))))
+            || !pageMayRead(action, jovString(appWithoutFileUrl(appArg(action, "target"))), true))
             return 1;
         jovTools::jovZipUtils::zip(archive, appArg(action, "target"));
     }

@@ -29,10 +29,11 @@ bool pathInsideFolders(const jovTools::jovString &path, const std::vector<jovToo
 // True when the action may touch the path: always, unless it came from a page
 // and the path lies outside the page-writable folders; a refusal is logged.
 bool pageMayWrite(Action *action, const jovTools::jovString &path);
-// True when the action may read the path (a file, or a folder's whole tree):
-// always, unless it came from a page and a private file would be read; a
-// refusal is logged.
-bool pageMayRead(Action *action, const jovTools::jovString &path);
+// True when the action may read the file (with `wholeTree`, everything below
+// the path, as a packed folder is read): always, unless it came from a page
+// and a private file would be read; a refusal is logged. A single file is
+// only looked at, never a folder's tree.
+bool pageMayRead(Action *action, const jovTools::jovString &path, bool wholeTree = false);
 void logPrivateReadRefusal(Action *action, const jovTools::jovString &path);
 // Writes a refusal to standard error and to the action log.
 void logRefusal(Action *action, const jovTools::jovString &reason);
