@@ -920,6 +920,12 @@ bool jovXMLDocument::writeDocument(const jovString &target)
 
 QString jovXMLDocument::tooDeeplyNested(const QString &text)
 {
+    // Every element on a way down starts at a "<" of its own (in the text or
+    // in an entity's declaration; entities may not hold themselves), so a
+    // text with no more of them than the bound allows cannot pass it, and
+    // the common text is not read twice.
+    if (text.count(QLatin1Char('<')) <= kMaxElementDepth)
+        return QString();
     QXmlStreamReader reader(text);
     int depth = 0;
     while (!reader.atEnd()) {
