@@ -60,6 +60,22 @@ jovString &lastError()
     return message;
 }
 
+// Where the reader met the last message's error in the file it read, when it
+// tells (line 0: it does not).
+struct ErrorPlace
+{
+    jovString path;
+    jovString message;
+    qint64 line = 0;
+    qint64 column = 0;
+};
+
+ErrorPlace &lastErrorPlace()
+{
+    static ErrorPlace place;
+    return place;
+}
+
 bool onMainThread()
 {
     const QCoreApplication *app = QCoreApplication::instance();
@@ -223,13 +239,17 @@ struct jovXMLDocument::Tokenizer
             --lineStart;
         return (lineStart == chunkStart ? columnBefore : 0) + countCharacters(lineStart, at) + 1;
     }
+    // Line and column (from 1) of a byte at hand.
+    void positionOf(const char *at, qint64 &line, qint64 &column) const
+    {
+        line = linesBefore + 1 + countLineEnds(chunkStart, at);
+        column = columnAt(at);
+    }
     // Line and column (from 1) of the last tag's "<".
     void tagPosition(qint64 &line, qint64 &column) const
     {
         if (chunkStart && tagOffset >= chunkOffset) {
-            const char *at = chunkStart + (tagOffset - chunkOffset);
-            line = linesBefore + 1 + countLineEnds(chunkStart, at);
-            column = columnAt(at);
+            positionOf(chunkStart + (tagOffset - chunkOffset), line, column);
         } else {
             line = tagLine;
             column = tagColumn;
@@ -449,10 +469,22 @@ jovString jovXMLDocument::lastLoadError()
     return lastError();
 }
 
+bool jovXMLDocument::lastLoadErrorPlace(const jovString &path, const jovString &message, qint64 &line, qint64 &column)
+{
+    QMutexLocker lock(&errorMutex());
+    const ErrorPlace &place = lastErrorPlace();
+    if (place.line <= 0 || place.path != path || place.message != message || lastError() != message)
+        return false;
+    line = place.line;
+    column = place.column;
+    return true;
+}
+
 void jovXMLDocument::reportLoadError(const jovString &message)
 {
     QMutexLocker lock(&errorMutex());
     lastError() = message;
+    lastErrorPlace() = ErrorPlace();
     if (!errorSink())
         return;
     // The sink writes shared state that lives on the main thread; a load on a
@@ -724,7 +756,16 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
                 message += "' and '";
                 message += jovString(QByteArray(first, int(size)));
                 message += "'";
-                return failParse(t, message, verbose);
+                // The place of the closing tag's ">", for messages naming the file.
+                qint64 line = 0;
+                qint64 column = 0;
+                t.positionOf(t.cur - 1, line, column);
+                failParse(t, message, verbose);
+                if (!mPath.IsEmpty()) {
+                    QMutexLocker lock(&errorMutex());
+                    lastErrorPlace() = ErrorPlace{mPath, message, line, column};
+                }
+                return false;
             }
             setClosedValue(parent, t);
             // The children read since the opening tag, in one piece of their size.
