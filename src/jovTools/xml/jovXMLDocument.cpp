@@ -61,11 +61,10 @@ jovString &lastError()
 }
 
 // Where the reader met the last message's error in the file it read, when it
-// tells (line 0: it does not).
+// tells (line 0: it does not); any new message clears it.
 struct ErrorPlace
 {
     jovString path;
-    jovString message;
     qint64 line = 0;
     qint64 column = 0;
 };
@@ -473,7 +472,7 @@ bool jovXMLDocument::lastLoadErrorPlace(const jovString &path, const jovString &
 {
     QMutexLocker lock(&errorMutex());
     const ErrorPlace &place = lastErrorPlace();
-    if (place.line <= 0 || place.path != path || place.message != message || lastError() != message)
+    if (place.line <= 0 || place.path != path || lastError() != message)
         return false;
     line = place.line;
     column = place.column;
@@ -763,7 +762,7 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
                 failParse(t, message, verbose);
                 if (!mPath.IsEmpty()) {
                     QMutexLocker lock(&errorMutex());
-                    lastErrorPlace() = ErrorPlace{mPath, message, line, column};
+                    lastErrorPlace() = ErrorPlace{mPath, line, column};
                 }
                 return false;
             }
