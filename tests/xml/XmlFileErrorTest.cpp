@@ -62,4 +62,41 @@ TEST(XmlFileError, NamesTheFileThePlaceAndTheReadersMessage)
               b + ", line 2, column 20: Mismatched XML tags 'Title' and 'Titel'");
 }
 
+// A file the reader refuses further on than a strict reading stops (at a bare
+// "&" it takes as text, or nowhere for an end tag with a blank before ">"):
+// the place is where the reader met its error.
+TEST(XmlFileError, NamesThePlaceWhereTheReaderMetItsError)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case
+    {
+        const char *what;
+        QByteArray text;
+        std::string place;
+    };
+    const Case cases[] = {
+        {"after a bare &", "<Lab>\n\t<A>a & b</A>\n\t<X></Y>\n</Lab>\n", ", line 3, column 8: Mismatched XML tags 'X' and 'Y'"},
+        {"at a closing tag a strict reading takes", "<Lab>\n\t<A>\xc3\xa9</A >\n</Lab>\n",
+         ", line 2, column 10: Mismatched XML tags 'A' and 'A '"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (dir.path() + "/lab.xml").toStdString();
+        QFile out(QString::fromStdString(path));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.text);
+        out.close();
+        jovTools::jovXMLDocument document;
+        ASSERT_FALSE(document.loadDocument(jovString(path.c_str()), false, jovString()));
+        const jovString readerMessage = jovTools::jovXMLDocument::lastLoadError();
+        EXPECT_EQ(std::string(jovTools::describeXMLFileError(jovString(path.c_str()), readerMessage).toCString()),
+                  path + c.place);
+    }
+    // Another message is placed by the strict reading (which here finds no error).
+    const std::string path = (dir.path() + "/lab.xml").toStdString();
+    EXPECT_EQ(std::string(jovTools::describeXMLFileError(jovString(path.c_str()), jovString("Too short")).toCString()),
+              path + ": Too short");
+}
+
 } // namespace xml_file_error_test

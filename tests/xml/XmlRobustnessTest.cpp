@@ -224,6 +224,29 @@ TEST(XmlHostileInput, NestingPastTheBoundIsRefusedWithItsPlace)
     EXPECT_EQ(jovXMLDocument::lastLoadError(), "Malformed XML structure");
 }
 
+// The scan of a text handed to another reader finds the first element past
+// the bound however few tags the text has beyond the bound's own, and none in
+// a text with many tags side by side.
+TEST(XmlHostileInput, ScanOfATextFindsTheFirstElementPastTheBound)
+{
+    const int bound = jovXMLDocument::kMaxElementDepth;
+    auto opened = [](int depth) {
+        QString text;
+        for (int i = 0; i < depth; ++i)
+            text += QStringLiteral("<a>");
+        return text;
+    };
+    EXPECT_EQ(jovXMLDocument::tooDeeplyNested(opened(bound)), QString());
+    EXPECT_EQ(jovXMLDocument::tooDeeplyNested(opened(bound + 1)),
+              QStringLiteral("line 1, column %1: elements nested more than 1000 levels deep").arg(3 * (bound + 1)));
+
+    QString flat = QStringLiteral("<r>");
+    for (int i = 0; i < 5 * bound; ++i)
+        flat += QStringLiteral("<a>x</a><!-- <b> --><![CDATA[<c>]]>");
+    flat += QStringLiteral("</r>");
+    EXPECT_EQ(jovXMLDocument::tooDeeplyNested(flat), QString());
+}
+
 // Writing a deep tree costs in proportion to its size: lines are not
 // indented past a fixed depth, and what is written at the deepest level
 // the reader allows reads back the same.

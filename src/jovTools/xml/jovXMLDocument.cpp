@@ -60,6 +60,21 @@ jovString &lastError()
     return message;
 }
 
+// Where the reader met the last message's error in the file it read, when it
+// tells (line 0: it does not); any new message clears it.
+struct ErrorPlace
+{
+    jovString path;
+    qint64 line = 0;
+    qint64 column = 0;
+};
+
+ErrorPlace &lastErrorPlace()
+{
+    static ErrorPlace place;
+    return place;
+}
+
 bool onMainThread()
 {
     const QCoreApplication *app = QCoreApplication::instance();
@@ -223,13 +238,17 @@ struct jovXMLDocument::Tokenizer
             --lineStart;
         return (lineStart == chunkStart ? columnBefore : 0) + countCharacters(lineStart, at) + 1;
     }
+    // Line and column (from 1) of a byte at hand.
+    void positionOf(const char *at, qint64 &line, qint64 &column) const
+    {
+        line = linesBefore + 1 + countLineEnds(chunkStart, at);
+        column = columnAt(at);
+    }
     // Line and column (from 1) of the last tag's "<".
     void tagPosition(qint64 &line, qint64 &column) const
     {
         if (chunkStart && tagOffset >= chunkOffset) {
-            const char *at = chunkStart + (tagOffset - chunkOffset);
-            line = linesBefore + 1 + countLineEnds(chunkStart, at);
-            column = columnAt(at);
+            positionOf(chunkStart + (tagOffset - chunkOffset), line, column);
         } else {
             line = tagLine;
             column = tagColumn;
@@ -449,10 +468,22 @@ jovString jovXMLDocument::lastLoadError()
     return lastError();
 }
 
+bool jovXMLDocument::lastLoadErrorPlace(const jovString &path, const jovString &message, qint64 &line, qint64 &column)
+{
+    QMutexLocker lock(&errorMutex());
+    const ErrorPlace &place = lastErrorPlace();
+    if (place.line <= 0 || place.path != path || lastError() != message)
+        return false;
+    line = place.line;
+    column = place.column;
+    return true;
+}
+
 void jovXMLDocument::reportLoadError(const jovString &message)
 {
     QMutexLocker lock(&errorMutex());
     lastError() = message;
+    lastErrorPlace() = ErrorPlace();
     if (!errorSink())
         return;
     // The sink writes shared state that lives on the main thread; a load on a
@@ -724,7 +755,16 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
                 message += "' and '";
                 message += jovString(QByteArray(first, int(size)));
                 message += "'";
-                return failParse(t, message, verbose);
+                // The place of the closing tag's ">", for messages naming the file.
+                qint64 line = 0;
+                qint64 column = 0;
+                t.positionOf(t.cur - 1, line, column);
+                failParse(t, message, verbose);
+                if (!mPath.IsEmpty()) {
+                    QMutexLocker lock(&errorMutex());
+                    lastErrorPlace() = ErrorPlace{mPath, line, column};
+                }
+                return false;
             }
             setClosedValue(parent, t);
             // The children read since the opening tag, in one piece of their size.
@@ -920,6 +960,12 @@ bool jovXMLDocument::writeDocument(const jovString &target)
 
 QString jovXMLDocument::tooDeeplyNested(const QString &text)
 {
+    // Every element on a way down starts at a "<" of its own (in the text or
+    // in an entity's declaration; entities may not hold themselves), so a
+    // text with no more of them than the bound allows cannot pass it, and
+    // the common text is not read twice.
+    if (text.count(QLatin1Char('<')) <= kMaxElementDepth)
+        return QString();
     QXmlStreamReader reader(text);
     int depth = 0;
     while (!reader.atEnd()) {

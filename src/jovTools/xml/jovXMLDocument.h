@@ -86,6 +86,11 @@ public:
     using LoadErrorSink = std::function<void(const jovString &)>;
     static void setLoadErrorSink(LoadErrorSink sink);
     static jovString lastLoadError();
+    // The line and column (from 1) where the reader met the error of
+    // lastLoadError() in the file at the path, when that message is the
+    // path's and the reader placed it (mismatched tags: the closing tag's
+    // ">"); false otherwise.
+    static bool lastLoadErrorPlace(const jovString &path, const jovString &message, qint64 &line, qint64 &column);
 
 private:
     friend class jovXMLElement;

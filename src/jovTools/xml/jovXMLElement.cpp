@@ -905,7 +905,7 @@ constexpr int kDeepestIndent = 64;
 
 QByteArray indentFor(int level)
 {
-    return level > 0 ? QByteArray(std::min(level, kDeepestIndent), '\t') : QByteArray();
+    return jovXMLElement::getIndentString(std::min(level, kDeepestIndent)).toByteArray();
 }
 
 } // namespace

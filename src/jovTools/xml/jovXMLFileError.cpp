@@ -1,5 +1,7 @@
 #include "jovTools/xml/jovXMLFileError.h"
 
+#include "jovTools/xml/jovXMLDocument.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -20,6 +22,13 @@ jovString describeXMLFileError(const jovString &path, const jovString &readerMes
             return jovString(message);
         return jovString(file + (message.startsWith(QLatin1String("line ")) ? ", " : ": ") + message);
     }
+
+    // The reader's own place of its error, when it has one for the file;
+    // otherwise that of the first error a strict reading finds.
+    qint64 line = 0;
+    qint64 column = 0;
+    if (jovXMLDocument::lastLoadErrorPlace(path, readerMessage, line, column))
+        return jovString(QStringLiteral("%1, line %2, column %3: %4").arg(file).arg(line).arg(column).arg(message));
 
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
