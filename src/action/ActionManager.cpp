@@ -14,6 +14,7 @@
 #include "action/jovComboAction.h"
 #include "model/core/VisibleModel.h"
 #include "jovTools/calc/jovStringLogic.h"
+#include "jovTools/base/jovContentProblem.h"
 #include "jovTools/base/jovMouse.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/events/Broadcaster.h"
@@ -404,8 +405,7 @@ void ActionManager::noteUnknownAction(const Action *action, const jovString &nam
     }
     if (!mNotedUnknown.insert(line).second)
         return;
-    std::fprintf(stderr, "%s\n", line.toCString());
-    std::fflush(stderr);
+    jovTools::reportContentProblem(line);
 }
 
 void ActionManager::listen(ListenerEvent event, void *)

@@ -142,11 +142,11 @@ jovString jovPrompt::completeSaveExtension(const jovString &path, const jovStrin
     return path + "." + extension;
 }
 
-void reportContentProblem(const jovString &text)
+void reportContentProblem(const jovString &text, ContentAlert alert)
 {
     std::fputs((text + "\n").toCString(), stderr);
     std::fflush(stderr);
-    if (jovProperty::getPropertyValueAsBool("dev.mode"))
+    if (alert == ContentAlert::Always || jovProperty::getPropertyValueAsBool("dev.mode"))
         jovPrompt::alert(text, jovString());
 }
 

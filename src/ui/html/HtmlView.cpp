@@ -4,6 +4,7 @@
 #include "action/ApplicationActions.h"
 #include "app/lab/LabHost.h"
 #include "app/runtime/VornikApp.h"
+#include "jovTools/base/jovContentProblem.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/events/ActorConfig.h"
 #include "jovTools/files/jovFileUtils.h"
@@ -23,7 +24,6 @@
 #include <QJsonObject>
 #include <QUrl>
 
-#include <cstdio>
 #include <vector>
 
 using jovTools::jovString;
@@ -191,12 +191,8 @@ bool HtmlView::performLinkFromPage(const jovString &request, const QUrl &pageUrl
     }
     const jovString link =
         linkUrl.isLocalFile() ? jovString() : jovString(", link ") + jovString(linkUrl.toString());
-    const jovString line = jovString("Link refused (not local module content): the page ")
-                           + jovString(pageUrl.toString()) + link + ": " + request;
-    std::fprintf(stderr, "%s\n", line.toCString());
-    std::fflush(stderr);
-    if (ActionManager *manager = ActionManager::instance())
-        manager->logString(line);
+    jovTools::pageaccess::reportRefusal(jovString("Link refused (not local module content): the page ")
+                                        + jovString(pageUrl.toString()) + link + ": " + request);
     return false;
 }
 
@@ -212,7 +208,10 @@ void HtmlView::onUrlLoaded(jovString)
 void HtmlView::goToHtmlPage(jovString page, jovString lab, jovString folder, bool reload)
 {
     const bool refresh = page == kRefreshCurrentPage;
-    const jovString url = resolvePageUrl(page, lab, folder);
+    jovString missing;
+    const jovString url = resolvePageUrl(page, lab, folder, &missing);
+    if (!missing.IsEmpty())
+        jovTools::reportContentProblem(jovString("Page file not found: ") + missing);
     if (refresh)
         reloadPage();
     else if (reload || pageFileName(getCurrentUrl()) != pageFileName(url))
@@ -230,7 +229,7 @@ void HtmlView::followLinkExternal(jovString url)
     VornikApp::openExternalBrowserToUrl(url);
 }
 
-jovString HtmlView::resolvePageUrl(jovString page, jovString lab, const jovString &folder)
+jovString HtmlView::resolvePageUrl(jovString page, jovString lab, const jovString &folder, jovString *missingFile)
 {
     const bool refresh = page == kRefreshCurrentPage;
 
@@ -263,13 +262,23 @@ jovString HtmlView::resolvePageUrl(jovString page, jovString lab, const jovStrin
         inside += folder + "/";
     inside += page;
 
+    // Of the files looked for, the one in the first folder that holds the
+    // lab's module (else the last) is named when none is there.
+    jovString lookedFor;
+    bool inModule = false;
     for (const jovString &root : {pageDownloadFolder(), pageLabsFolder()}) {
         if (root.IsEmpty())
             continue;
         const jovString path = distillPath(root + "/" + inside);
         if (jovTools::jovFileUtils::fileExists(path))
             return VornikApp::getFileUrlPrefix() + absoluteFilePath(path);
+        if (!inModule) {
+            lookedFor = path;
+            inModule = !lab.IsEmpty() && jovTools::jovFileUtils::isDir(root + "/" + lab);
+        }
     }
+    if (missingFile)
+        *missingFile = absoluteFilePath(lookedFor);
     return jovString();
 }
 

@@ -148,6 +148,8 @@ public:
     // Loads a page (resolvePageUrl); with reload false a page whose file name
     // (after the last "/") is the one shown is not loaded again;
     // "REFRESH_CURRENT_PAGE" reloads the page shown. Repaints in every case.
+    // A page file that is not there is named as a problem of the lab's
+    // content (jovContentProblem.h); the view then shows no page.
     void goToHtmlPage(jovTools::jovString page, jovTools::jovString lab, jovTools::jovString folder, bool reload);
     // A page of the lab's "instructions" folder, always loaded.
     void goToInstructionPage(jovTools::jovString page, jovTools::jovString lab);
@@ -174,9 +176,12 @@ public:
     // a refresh or a "file://" address unchanged; otherwise the file of the
     // lab (empty, "currentlab" or "current_lab": the current lab) and folder,
     // in the download folder before the base folder's "labs", with the file
-    // address prefix (and an absolute path); empty when neither holds it.
+    // address prefix (and an absolute path); empty when neither holds it,
+    // and then, when asked, the file looked for: in the folder that holds
+    // the lab's module, the base folder's "labs" when none does.
     static jovTools::jovString resolvePageUrl(jovTools::jovString page, jovTools::jovString lab,
-                                              const jovTools::jovString &folder);
+                                              const jovTools::jovString &folder,
+                                              jovTools::jovString *missingFile = nullptr);
     // A relative path (a base folder found from the working folder) made
     // absolute, as file addresses need it; other paths as they are.
     static jovTools::jovString absoluteFilePath(const jovTools::jovString &path);

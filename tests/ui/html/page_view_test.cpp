@@ -145,6 +145,50 @@ TEST_F(PageViewTest, PagesAreLoadedAgainOnlyWhenAskedOrNew)
     EXPECT_EQ(view->loads.back(), fileUrl(instructionsPage).toStdString());
 }
 
+// A page whose file is not there is named on standard error (and in an
+// alert in development mode): the file in the folder that holds the lab's
+// module, the base folder's when none does. The view shows no page.
+TEST_F(PageViewTest, AMissingPageFileIsNamed)
+{
+    QDir().mkpath(user + "/labs/other");
+    addPage("html/here.html");
+    FakePageView *view = makeView("notes");
+    struct Case
+    {
+        const char *page, *lab, *folder;
+        QString named; // empty: the page is there
+    };
+    const std::vector<Case> cases = {
+        {"nothere", "", "instructions", labPath() + "/instructions/nothere.html"},
+        {"p.html", "other", "html", user + "/labs/other/html/p.html"},
+        {"p", "ghost", "html", base + "/labs/ghost/html/p.html"},
+        {"here", "", "html", ""},
+    };
+    for (const char *devMode : {"false", "true"}) {
+        jovTools::jovProperty::setPropertyValue("dev.mode", devMode);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(devMode) + " " + c.page + " in " + c.lab);
+            prompt.alerts.clear();
+            view->loads.clear();
+            testing::internal::CaptureStderr();
+            view->goToHtmlPage(c.page, c.lab, c.folder, true);
+            const std::string err = testing::internal::GetCapturedStderr();
+            ASSERT_EQ(view->loads.size(), 1u);
+            if (c.named.isEmpty()) {
+                EXPECT_EQ(err, "");
+                EXPECT_NE(view->loads[0], "");
+                continue;
+            }
+            const std::string line = "Page file not found: " + c.named.toStdString();
+            EXPECT_EQ(err, line + "\n");
+            EXPECT_EQ(prompt.alerts, std::string(devMode) == "true" ? std::vector<std::string>{" / " + line}
+                                                                    : std::vector<std::string>{});
+            EXPECT_EQ(view->loads[0], "");
+        }
+    }
+    jovTools::jovProperty::setPropertyValue("dev.mode", "false");
+}
+
 TEST_F(PageViewTest, ScenePagesNameTheirFolder)
 {
     struct Case
