@@ -822,7 +822,8 @@ TEST_F(DemoLabTest, TheLabsMenusDoWhatTheySayAndTheStatusBarShowsTheHints)
         vornik::ActionManager::FlushAllQueues();
         ASSERT_EQ(alerts.alerts.size(), 2u);
         EXPECT_NE(alerts.alerts[0].find("press Next"), std::string::npos) << alerts.alerts[0];
-        EXPECT_FALSE(alerts.alerts[1].empty());
+        // Titled "Version": the program's name (empty here) and its version.
+        EXPECT_EQ(alerts.alerts[1], "Version|" + str(jovTools::jovProperty::getPropertyValue("app.name")) + " 2.7.2");
     }
     QuitCounter counter;
     frame->onCustomMenuItem("Close");

@@ -19,14 +19,17 @@ TEST(XmlFileError, NamesTheFileThePlaceAndTheReadersMessage)
     ASSERT_TRUE(dir.isValid());
     const QString broken = dir.path() + "/broken.xml";
     const QString sound = dir.path() + "/sound.xml";
+    const QString cut = dir.path() + "/cut.xml";
     for (const auto &file : {std::make_pair(broken, QByteArray("<Lab>\n\t<Title>Pond</Titel>\n</Lab>\n")),
-                             std::make_pair(sound, QByteArray("<Lab/>\n"))}) {
+                             std::make_pair(sound, QByteArray("<Lab/>\n")),
+                             std::make_pair(cut, QByteArray("<Lab>\n\t<Title>Pond</Title>\n\t<Ti"))}) {
         QFile out(file.first);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(file.second);
     }
     const std::string b = broken.toStdString();
     const std::string s = sound.toStdString();
+    const std::string t = cut.toStdString();
     struct Case
     {
         const char *what;
@@ -44,6 +47,8 @@ TEST(XmlFileError, NamesTheFileThePlaceAndTheReadersMessage)
         {"a message that names file and place stands as it is", b, b + ", line 7, column 3: Too deep",
          b + ", line 7, column 3: Too deep"},
         {"no place found", s, "Bad data stream", s + ": Bad data stream"},
+        {"the strict reading's where the reader only says that elements stay open", t, "Malformed XML structure",
+         t + ", line 3, column 4: Premature end of document."},
         {"a file that is not there", dir.path().toStdString() + "/gone.xml", "",
          dir.path().toStdString() + "/gone.xml: the file does not exist"},
     };

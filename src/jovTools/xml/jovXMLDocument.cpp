@@ -834,7 +834,7 @@ bool jovXMLDocument::parse(Tokenizer &t, bool verbose)
         return true;
     attachPendingChildren();
     deleteRootElements();
-    reportLoadError(jovString("Malformed XML structure"));
+    reportLoadError(jovString(kUnclosedMessage));
     return false;
 }
 

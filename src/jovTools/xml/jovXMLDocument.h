@@ -35,6 +35,8 @@ public:
     // fails the load with "<path>, line L, column C: elements nested more
     // than 1000 levels deep" (without the path for a stream or a text).
     static constexpr int kMaxElementDepth = 1000;
+    // The reader's message for input that ends with elements still open.
+    static constexpr const char *kUnclosedMessage = "Malformed XML structure";
     // For a text handed to another reader (one that walks elements with a
     // call per level): "line L, column C: elements nested more than 1000
     // levels deep" where the first element past the bound starts; empty for

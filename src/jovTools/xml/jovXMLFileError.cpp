@@ -41,7 +41,9 @@ jovString describeXMLFileError(const jovString &path, const jovString &readerMes
                              .arg(file)
                              .arg(reader.lineNumber())
                              .arg(reader.columnNumber())
-                             .arg(message.isEmpty() ? reader.errorString() : message));
+                             .arg(message.isEmpty() || message == QLatin1String(jovXMLDocument::kUnclosedMessage)
+                                      ? reader.errorString()
+                                      : message));
     }
     return jovString(file + ": " + (message.isEmpty() ? QStringLiteral("not a readable XML document") : message));
 }
