@@ -159,37 +159,43 @@ TEST_F(InterfaceLoaderTest, TheFixedAspectViewCentresItsChildAtItsRatio)
 }
 
 // Panels in panels are made by nested calls: a description nested past the
-// deepest level (here made in code, as no file read can hold it) stops
-// there with one line naming the first element left out.
+// reader's deepest level (here made in code, as no file read can hold it)
+// stops there, said once as a problem of the lab's content. Development mode
+// shows it in an alert, which the test reads: standard error is left as it
+// is, so that a report of the deep calls themselves is not lost.
 TEST_F(InterfaceLoaderTest, PanelsNestedPastTheDeepestLevelStopThere)
 {
-    const int deepest = 2 * jovTools::jovXMLDocument::kMaxElementDepth;
+    const int deepest = jovTools::jovXMLDocument::kMaxElementDepth;
     auto panel = [](const std::string &id) {
         auto *element = new jovXMLElement(jovString("InterfacePanel"));
         element->addElement(new jovXMLElement(jovString("ViewId"), jovString(id.c_str())));
         return element;
     };
-    std::unique_ptr<jovXMLElement> top(panel("level1"));
+    // The test's parent panel stands at the first level, as the main window
+    // stands where a description's root does.
+    std::unique_ptr<jovXMLElement> top(panel("level2"));
     jovXMLElement *innermost = top.get();
-    for (int level = 2; level <= deepest + 2; ++level) {
+    for (int level = 3; level <= deepest + 2; ++level) {
         jovXMLElement *child = panel("level" + std::to_string(level));
         innermost->addElement(child);
         innermost = child;
     }
+    jovTools::jovProperty::setPropertyValue("dev.mode", "true");
+    AlertLog alerts;
     InterfaceLoader loader(parent.get(), window.tool());
-    testing::internal::CaptureStderr();
     jovViewable *view = loader.loadViewable(top.get());
-    const std::string said = testing::internal::GetCapturedStderr();
+    jovTools::jovProperty::setPropertyValue("dev.mode", "false");
     ASSERT_NE(view, nullptr);
     const std::string last = "level" + std::to_string(deepest);
     const std::string first = "level" + std::to_string(deepest + 1);
     EXPECT_NE(jovViewable::getViewableForId(last.c_str()), nullptr);
     EXPECT_EQ(jovViewable::getViewableForId(first.c_str()), nullptr);
-    EXPECT_EQ(said, "Interface: \"InterfacePanel\" (ViewId \"" + first +
-                        "\") and what it holds are not shown: views are nested more than " +
-                        std::to_string(deepest) + " levels deep\n");
+    EXPECT_EQ(alerts.alerts, std::vector<std::string>{"|Interface: \"InterfacePanel\" (ViewId \"" + first
+                                                      + "\") and what it holds are not shown: views are nested more than "
+                                                      + std::to_string(deepest) + " levels deep"});
 
-    // The count starts afresh: the next description loads as ever.
+    // The level is the place in the tree of views, so the next description
+    // loads as ever.
     std::unique_ptr<jovXMLElement> small(panel("small"));
     EXPECT_NE(loader.loadViewable(small.get()), nullptr);
 }
@@ -217,38 +223,49 @@ TEST_F(InterfaceLoaderTest, DevelopmentModeNamesAnElementNoMakerKnowsWithItsFile
 {
     // A misspelt button, a lower-case one, and what a panel holds besides
     // views: settings, and labels its view makes itself.
-    auto description = xml("<Interface><InterfacePanel><ViewId>p</ViewId>" + screenRect(0, 0, 100, 100)
+    auto description = xml("<Interface><MainPanel>" + screenRect(0, 0, 100, 100)
                            + "<Layout><SizePolicy>Expand</SizePolicy></Layout><Font>Big</Font>"
                              "<Buton><ViewId>Grow</ViewId><Label>Grow</Label></Buton>"
                              "<button>" + screenRect(0, 0, 10, 10) + "</button>"
                              "<FlexLabel><ViewId>l</ViewId></FlexLabel><Button><ViewId>b</ViewId></Button>"
-                             "</InterfacePanel></Interface>");
-    jovXMLElement *panel = description->getFirstChild("InterfacePanel");
-    InterfaceLoader loader(parent.get(), window.tool());
+                             "</MainPanel></Interface>");
     struct Case
     {
         const char *devMode;
         const char *file; // the description's file; empty: not known
-        const char *lines;
+        std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"false", "labs/pond/interface.xml", ""},
+        {"false", "labs/pond/interface.xml", {}},
         {"true", "labs/pond/interface.xml",
-         "Interface: unknown element \"Buton\" (ViewId \"Grow\") in labs/pond/interface.xml skipped, no view has this name\n"
-         "Interface: unknown element \"button\" in labs/pond/interface.xml skipped, no view has this name\n"},
+         {"Interface: unknown element \"Buton\" (ViewId \"Grow\") in labs/pond/interface.xml skipped, no view has this name",
+          "Interface: unknown element \"button\" in labs/pond/interface.xml skipped, no view has this name"}},
         {"true", "",
-         "Interface: unknown element \"Buton\" (ViewId \"Grow\") skipped, no view has this name\n"
-         "Interface: unknown element \"button\" skipped, no view has this name\n"},
+         {"Interface: unknown element \"Buton\" (ViewId \"Grow\") skipped, no view has this name",
+          "Interface: unknown element \"button\" skipped, no view has this name"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.devMode) + " " + c.file);
         jovTools::jovProperty::setPropertyValue("dev.mode", c.devMode);
-        if (*c.file)
-            InterfaceLoader::setDescriptionFiles({description.get()}, {c.file});
+        vornik::MainFrame *frame = vornik::MainFrame::getMainFrame();
+        AlertLog alerts;
         testing::internal::CaptureStderr();
-        EXPECT_EQ(loader.loadViewables(panel, {}), 1);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.lines);
-        InterfaceLoader::setDescriptionFiles({}, {});
+        std::vector<jovString> files;
+        if (*c.file)
+            files.push_back(c.file);
+        ASSERT_NE(frame->loadInterfaceObjects({description.get()}, files), nullptr);
+        std::string lines;
+        std::vector<std::string> alerted;
+        for (const std::string &line : c.lines) {
+            lines += line + "\n";
+            alerted.push_back("|" + line);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), lines);
+        EXPECT_EQ(alerts.alerts, alerted);
+        EXPECT_NE(jovViewable::getViewableForId("b"), nullptr);
+        EXPECT_TRUE(frame->buildingFiles().empty()) << "known only while the window is built";
+        vornik::MainFrame::release();
+        runDeferredDeletes();
     }
     jovTools::jovProperty::setPropertyValue("dev.mode", "false");
 }

@@ -28,8 +28,13 @@ struct LabContext
     jovTools::jovString module;       // the module's name
     jovTools::jovString moduleFolder; // the lab path: the module's folder
     jovTools::jovString experiment;   // the experiment (section folder) name
-    // The interface description roots, in order (owned by the loader).
+    // The interface description roots, in order (owned by the loader), and
+    // the files they were read from (entry i names root i).
     std::vector<jovTools::jovXMLElement *> roots;
+    std::vector<jovTools::jovString> files;
+    // Set when a file of the description was missing or did not read (and
+    // has been named): what the lab lacks may have stood in it.
+    bool descriptionIncomplete = false;
     bool hasWindow = false;
     // Whether the application can play sounds.
     bool hasSoundManager = false;

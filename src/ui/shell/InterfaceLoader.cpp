@@ -1,11 +1,13 @@
 #include "ui/shell/InterfaceLoader.h"
 
+#include "jovTools/base/jovContentProblem.h"
 #include "jovTools/ui/jovViewable.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/landscape/DrawTool.h"
 #include "ui/shell/InterfacePanel.h"
+#include "ui/shell/MainFrame.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,29 +42,30 @@ void noteUnbuiltView(const jovXMLElement *element)
     std::fflush(stdout);
 }
 
-struct DescriptionFiles
+// The viewable at the top of the view's tree.
+const jovViewable *topOf(const jovViewable *view)
 {
-    std::vector<jovXMLElement *> roots;
-    std::vector<jovString> files;
-};
-
-DescriptionFiles &descriptionFiles()
-{
-    static DescriptionFiles description;
-    return description;
+    while (view && view->getViewableParent())
+        view = view->getViewableParent();
+    return view;
 }
 
-// The file of the description root that holds the element; empty when none does.
-jovString fileHolding(const jovXMLElement *element)
+// The file of the description that holds the element, when the main window
+// is building its views from that description; empty otherwise.
+jovString fileHolding(const jovViewable *parent, const jovXMLElement *element)
 {
-    const DescriptionFiles &description = descriptionFiles();
-    for (size_t i = 0; i < description.roots.size() && i < description.files.size(); ++i) {
-        std::vector<const jovXMLElement *> pending{description.roots[i]};
+    const auto *frame = dynamic_cast<const MainFrame *>(topOf(parent));
+    if (!frame)
+        return jovString();
+    const std::vector<jovXMLElement *> &roots = frame->buildingRoots();
+    const std::vector<jovString> &files = frame->buildingFiles();
+    for (size_t i = 0; i < roots.size() && i < files.size(); ++i) {
+        std::vector<const jovXMLElement *> pending{roots[i]};
         while (!pending.empty()) {
             const jovXMLElement *current = pending.back();
             pending.pop_back();
             if (current == element)
-                return description.files[i];
+                return files[i];
             if (!current)
                 continue;
             for (const jovXMLElement *child : current->getAllChildren())
@@ -75,7 +78,7 @@ jovString fileHolding(const jovXMLElement *element)
 // One line in development mode for an element that looks like a view (it has
 // a ViewId or a ScreenRect) but whose name no maker knows. Labels and notes
 // are made by the view they stand in, never by the loader.
-void noteUnknownElement(const jovXMLElement *element)
+void noteUnknownElement(const jovViewable *parent, const jovXMLElement *element)
 {
     if (!jovTools::jovProperty::getPropertyValueAsBool("dev.mode"))
         return;
@@ -88,42 +91,44 @@ void noteUnknownElement(const jovXMLElement *element)
     const jovString id = element->getChildValue("ViewId");
     if (!id.IsEmpty())
         line += jovString(" (ViewId \"") + id + "\")";
-    const jovString file = fileHolding(element);
+    const jovString file = fileHolding(parent, element);
     if (!file.IsEmpty())
         line += jovString(" in ") + file;
-    line += " skipped, no view has this name\n";
-    std::fputs(line.toCString(), stderr);
-    std::fflush(stderr);
+    jovTools::reportContentProblem(line + " skipped, no view has this name");
 }
 
 // Views nested in views are made by nested calls of loadViewable (a panel
-// loads its children while it is made). A file cannot nest its elements
-// deeper than the reader allows; a view kept at its aspect adds one level.
-constexpr int kDeepestView = 2 * jovTools::jovXMLDocument::kMaxElementDepth;
-int sViewDepth = 0;
+// loads its children while it is made), so their nesting is bounded: no file
+// nests its elements deeper than the reader allows, and no view is made
+// deeper than that either (a view kept at its aspect adds a level of its own).
+constexpr int kDeepestView = jovTools::jovXMLDocument::kMaxElementDepth;
 
-// One line on standard error for an element past the deepest level.
+// Said for an element past the deepest level.
 void noteTooDeepView(const jovXMLElement *element)
 {
     jovString line = jovString("Interface: \"") + element->getName() + "\"";
     const jovString id = element->getChildValue("ViewId");
     if (!id.IsEmpty())
         line += jovString(" (ViewId \"") + id + "\")";
-    line += " and what it holds are not shown: views are nested more than " +
-            jovString::stringFromInt(kDeepestView) + " levels deep\n";
-    std::fputs(line.toCString(), stderr);
-    std::fflush(stderr);
+    jovTools::reportContentProblem(line + " and what it holds are not shown: views are nested more than "
+                                   + jovString::stringFromInt(kDeepestView) + " levels deep");
+}
+
+// How many viewables stand from this one up to the top of its tree, itself included.
+int levelOf(const jovViewable *view)
+{
+    int level = 0;
+    for (; view; view = view->getViewableParent())
+        ++level;
+    return level;
 }
 
 } // namespace
 
-void InterfaceLoader::setDescriptionFiles(const std::vector<jovXMLElement *> &roots, const std::vector<jovString> &files)
+InterfaceLoader::InterfaceLoader(jovViewable *parent, DrawTool *tool)
+    : mParent(parent), mDrawTool(tool), mParentLevel(levelOf(parent))
 {
-    descriptionFiles().roots = roots;
-    descriptionFiles().files = files;
 }
-
-InterfaceLoader::InterfaceLoader(jovViewable *parent, DrawTool *tool) : mParent(parent), mDrawTool(tool) {}
 
 const std::vector<jovString> &InterfaceLoader::knownElementNames()
 {
@@ -207,18 +212,13 @@ jovViewable *InterfaceLoader::loadViewable(jovXMLElement *element)
         if (std::find(known.begin(), known.end(), name) != known.end())
             noteUnbuiltView(element);
         else
-            noteUnknownElement(element);
+            noteUnknownElement(mParent, element);
         return nullptr;
     }
-    if (sViewDepth >= kDeepestView) {
+    if (mParentLevel >= kDeepestView) {
         noteTooDeepView(element);
         return nullptr;
     }
-    struct Level
-    {
-        Level() { ++sViewDepth; }
-        ~Level() { --sViewDepth; }
-    } level;
     if (keepAspect)
         return wrapKeepingAspect(element);
     return it->second(*this, element);

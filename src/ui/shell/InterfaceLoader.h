@@ -15,8 +15,9 @@
 // no view and development mode prints one line naming each. Any other name
 // ("ViewId", "ScreenRect", "Layout", ...) yields nothing; in development mode
 // such an element that has a "ViewId" or "ScreenRect" of its own, and so was
-// meant as a view (a misspelt "Buton"), is named on standard error, with the
-// description file it stands in when that is known.
+// meant as a view (a misspelt "Buton"), is named as a problem of the lab's
+// content (jovContentProblem.h), with the description file it stands in when
+// the main window is building its views from the description.
 //
 // One rewrite comes before the table: an element whose "Layout" >
 // "SizePolicy" is "ExpandAspect" (any case), whatever its name, is wrapped in
@@ -60,10 +61,10 @@ public:
     InterfaceLoader &operator=(const InterfaceLoader &) = delete;
 
     // The view made for the element; null for a null element, a loader
-    // without parent or tool, or a name the table does not hold. Views made
-    // while a view is made (its children) count one level each; past twice
-    // the reader's deepest nesting an element makes no view, said in one
-    // line on standard error.
+    // without parent or tool, or a name the table does not hold. Each view
+    // above the parent, and the parent, count one level; a view past the
+    // reader's deepest nesting of elements is not made, which is said as a
+    // problem of the lab's content.
     jovTools::jovViewable *loadViewable(jovTools::jovXMLElement *element);
     // loadViewable for each child of the element whose name is in the list
     // (every child for an empty list), in document order; how many made a view.
@@ -85,12 +86,6 @@ public:
     // view whose class is not built (yet).
     static const std::vector<jovTools::jovString> &knownElementNames();
 
-    // The description whose views are being made: its roots and the files
-    // they were read from, in the same order, so that development mode can
-    // name the file of an element no maker knows. Cleared by empty lists.
-    static void setDescriptionFiles(const std::vector<jovTools::jovXMLElement *> &roots,
-                                    const std::vector<jovTools::jovString> &files);
-
     // The aspect-keeping rewrite on its own: a new "FixedAspectView" element
     // (the caller owns it) holding the element's "ScreenRect", a "Layout"
     // whose "SizePolicy" is "Expand" and, last, a copy of the element without
@@ -102,6 +97,7 @@ private:
 
     jovTools::jovViewable *mParent;
     DrawTool *mDrawTool;
+    int mParentLevel; // the parent's level: itself and the viewables above it
 };
 
 } // namespace vornik

@@ -1,6 +1,5 @@
 #include "ui/shell/LabWindowConnection.h"
 
-#include "app/lab/ExperimentLoader.h"
 #include "app/lab/LabParts.h"
 #include "app/runtime/AppServices.h"
 #include "app/runtime/QuitReleases.h"
@@ -84,9 +83,15 @@ void installLabWindow()
     LabParts::add({laborder::Views, "views", true, {}, [](LabContext &lab) {
                        if (!windowSystem())
                            return;
-                       InterfaceLoader::setDescriptionFiles(lab.roots, ExperimentLoader::sLoadedInterfaceFiles);
-                       lab.noMainPanel = !MainFrame::getMainFrame()->loadInterfaceObjects(lab.roots);
-                       InterfaceLoader::setDescriptionFiles({}, {});
+                       // Where a file of the description did not read, the main
+                       // panel may have stood in it: that file's alert says why
+                       // the window stays empty, and no second alert says that
+                       // the panel is missing.
+                       if (lab.descriptionIncomplete && !MainFrame::getMainPanelElement(lab.roots, nullptr)) {
+                           lab.noMainPanel = true;
+                           return;
+                       }
+                       lab.noMainPanel = !MainFrame::getMainFrame()->loadInterfaceObjects(lab.roots, lab.files);
                    }});
     LabParts::add({laborder::MainWindowShown, "main window shown", true, {}, [](LabContext &) {
                        if (!windowSystem())

@@ -145,8 +145,20 @@ jovXMLElement *MainFrame::getMainPanelElement(const std::vector<jovXMLElement *>
     return found;
 }
 
-jovTools::jovViewable *MainFrame::loadInterfaceObjects(const std::vector<jovXMLElement *> &roots)
+jovTools::jovViewable *MainFrame::loadInterfaceObjects(const std::vector<jovXMLElement *> &roots,
+                                                        const std::vector<jovString> &files)
 {
+    mBuildingRoots = roots;
+    mBuildingFiles = files;
+    struct Built
+    {
+        MainFrame *frame;
+        ~Built()
+        {
+            frame->mBuildingRoots.clear();
+            frame->mBuildingFiles.clear();
+        }
+    } built{this};
     std::vector<jovXMLElement *> others;
     jovXMLElement *panelElement = getMainPanelElement(roots, &others);
     jovTools::jovViewable *panel = setMainPanel(panelElement);

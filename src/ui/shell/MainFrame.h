@@ -111,8 +111,13 @@ public:
     void setStatusMessage(const jovTools::jovString &message, int milliseconds);
 
     // Builds the lab's interface; the new main panel, or null (after the
-    // alert "No MainPanel found." when there is a window system).
-    jovTools::jovViewable *loadInterfaceObjects(const std::vector<jovTools::jovXMLElement *> &roots);
+    // alert "No MainPanel found." when there is a window system). The files
+    // the roots were read from (entry i names root i) are known while it
+    // builds (buildingRoots, buildingFiles), for messages naming them.
+    jovTools::jovViewable *loadInterfaceObjects(const std::vector<jovTools::jovXMLElement *> &roots,
+                                                const std::vector<jovTools::jovString> &files = {});
+    const std::vector<jovTools::jovXMLElement *> &buildingRoots() const { return mBuildingRoots; }
+    const std::vector<jovTools::jovString> &buildingFiles() const { return mBuildingFiles; }
     // The main panel element among the roots' children (the last one); the
     // other children go into `others` when given. A "MainPanel" element
     // without a ViewId gets the ViewId "MainPanel".
@@ -206,6 +211,9 @@ private:
     std::map<jovTools::jovString, QPointer<QAction>> mMenuBarEntries;
     std::map<jovTools::jovString, std::vector<jovTools::jovString>> mItemActions;
     bool mMenusAdded = false;
+    // The description loadInterfaceObjects is building, while it does.
+    std::vector<jovTools::jovXMLElement *> mBuildingRoots;
+    std::vector<jovTools::jovString> mBuildingFiles;
 
     static MainFrame *sFrame;
 };
