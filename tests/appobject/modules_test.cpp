@@ -39,6 +39,8 @@ struct ModuleWorld
     // base folder's copy without error.
     std::map<std::string, std::pair<QString, QString>> answers;
     QString baseLabs;
+    // What a load answers: whether it built the lab's window.
+    bool windowBuilt = true;
 
     void install()
     {
@@ -58,6 +60,7 @@ struct ModuleWorld
         };
         services.loadLabAtPath = [this](const jovString &path, const jovString &experiment, bool reload) {
             loads.push_back({str(path), str(experiment), reload});
+            return windowBuilt;
         };
         services.goToScene = [this](const jovString &scene) { scenes.push_back(str(scene)); };
     }
@@ -145,15 +148,27 @@ TEST_F(AppModules, MissingModuleFolderTakesTheBaseCopy)
     EXPECT_EQ(world.loads[0].path, downloaded.toStdString());
 }
 
+// A module folder that is missing is said in one alert, which carries the
+// updater's error too when it reported one.
 TEST_F(AppModules, MissingModuleWithoutBaseCopyIsNotLoaded)
 {
-    startWorld();
-    world.answers["ghost"] = {QDir::homePath() + "/Vornik/default/labs/ghost", ""};
-    const std::string out = output([&] { (*app)->loadModule("ghost", "e", ""); });
-    EXPECT_NE(out.find("Unable to update  module.  No fallback found - aborting module load..."), std::string::npos)
-        << out;
-    EXPECT_TRUE(world.loads.empty());
-    EXPECT_TRUE(world.scenes.empty());
+    const QString ghost = QDir::homePath() + "/Vornik/default/labs/ghost";
+    for (const char *error : {"", "server unreachable"}) {
+        SCOPED_TRACE(error);
+        app.reset();
+        resetProcessState();
+        world = ModuleWorld();
+        startWorld();
+        world.answers["ghost"] = {ghost, error};
+        const std::string out = output([&] { (*app)->loadModule("ghost", "e", ""); });
+        std::string alert = ": Unable to update  module.  No fallback found - aborting module load... Module: "
+                            + ghost.toStdString();
+        if (*error)
+            alert += std::string(" Error: ") + error;
+        EXPECT_EQ(out, alert + "\n");
+        EXPECT_TRUE(world.loads.empty());
+        EXPECT_TRUE(world.scenes.empty());
+    }
 }
 
 TEST_F(AppModules, StartModuleThatCannotLoadIsNamedWithTheErrorOfThePropertiesFile)
@@ -167,8 +182,8 @@ TEST_F(AppModules, StartModuleThatCannotLoadIsNamedWithTheErrorOfThePropertiesFi
     };
     const Case cases[] = {
         {"start lab missing", -1, "ghost", ""},
-        {"properties file cut short", 40, "folivant_startup", ", line 3, column 15: Malformed XML structure"},
-        {"properties file cut inside a tag", 30, "folivant_startup", ", line 3, column 5: Malformed XML structure"},
+        {"properties file cut short", 40, "folivant_startup", ", line 3, column 15: Premature end of document."},
+        {"properties file cut inside a tag", 30, "folivant_startup", ", line 3, column 5: Premature end of document."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -374,8 +389,7 @@ TEST_F(AppModules, AStartWithoutALabWindowEndsWithOne)
             folder->addModule("intro");
         else
             world.answers["intro"] = {QDir::homePath() + "/Vornik/default/labs/intro", ""};
-        const bool built = c.windowBuilt;
-        vornik::appServices().labWindowBuilt = [built] { return built; };
+        world.windowBuilt = c.windowBuilt;
         EventLog log({"AppQuitting"});
         testing::internal::CaptureStderr();
         output([&] { (*app)->initialize(); });
@@ -383,13 +397,16 @@ TEST_F(AppModules, AStartWithoutALabWindowEndsWithOne)
         EXPECT_EQ((*app)->isQuitting(), c.ends);
         EXPECT_EQ((*app)->exitCode(), c.ends ? 1 : 0);
         EXPECT_EQ(log.entries.size(), c.ends ? 1u : 0u) << "an orderly quit";
-        EXPECT_EQ(err.find("No lab window could be built: the program ends.\n") != std::string::npos, c.ends) << err;
+        EXPECT_EQ(err.find("No lab window could be built from the start lab \"intro\": the program ends.\n")
+                      != std::string::npos,
+                  c.ends)
+            << err;
         if (!c.ends) {
             world.answers["ghost"] = {QDir::homePath() + "/Vornik/default/labs/ghost", ""};
             output([&] { (*app)->loadModule("ghost", "e", ""); });
             EXPECT_FALSE((*app)->isQuitting());
             // Nor does the start module loaded again by the running program.
-            vornik::appServices().labWindowBuilt = [] { return false; };
+            world.windowBuilt = false;
             output([&] { (*app)->initialize(); });
             EXPECT_FALSE((*app)->isQuitting());
         }
@@ -416,6 +433,7 @@ TEST_F(AppModules, WithoutAnUpdaterTheBaseCopiesAreUsed)
     std::vector<std::string> loads;
     vornik::appServices().loadLabAtPath = [&loads](const jovString &path, const jovString &, bool) {
         loads.push_back(str(path));
+        return true;
     };
     (*app)->initialize();
     EXPECT_EQ(loads, std::vector<std::string>{intro.toStdString()});

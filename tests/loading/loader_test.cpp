@@ -775,6 +775,60 @@ TEST_F(LoaderTest, DevelopmentModeNamesWhatNothingReadsYet)
     EXPECT_THAT(testing::internal::GetCapturedStdout(), Not(HasSubstr("Lab loading:")));
 }
 
+// Development mode names, as the lab loads, each action name of the lab's
+// description and of its combo actions and scripts that no performer knows,
+// with the view (or combo action) and file it stands in; names made as the
+// action runs are left to that time.
+TEST_F(LoaderTest, DevelopmentModeNamesUnknownActionNamesAsTheLabLoads)
+{
+    useTempBase();
+    write("labs/m/Section_0/x.txt", "");
+    write("labs/m/interface.xml",
+          "<Interface>"
+          "<MainPanel><ViewId>MainPanel</ViewId>"
+          "<Button><ViewId>GrowButton</ViewId><PushAction>action=runsimulaton*model=pond</PushAction>"
+          "<PushAction>action=runsimulation</PushAction></Button>"
+          "<Slider><ViewId>Rate</ViewId><SliderAction>action=$$_Lab::next_$$</SliderAction>"
+          "<SliderAction>action=setparameter*value=SLIDER_VALUE</SliderAction><Label>action=nolabel</Label></Slider>"
+          "</MainPanel>"
+          "<CustomMenu><MenuItem><Name>Version</Name><Action>action=showversioninf</Action></MenuItem></CustomMenu>"
+          "<ComboAction><Id>Grow</Id><Argument>what</Argument><Action>action=stepsimulaton</Action>"
+          "<Action>action=#what#</Action><Action><Action>action=nosuchstep</Action></Action>"
+          "<Action>action=runsimulaton</Action></ComboAction>"
+          "<Script><Id>Run</Id><Action>action=scriptstep</Action></Script>"
+          "</Interface>");
+    const std::string file = str(tempPath("labs/m/interface.xml"));
+    for (const char *devMode : {"false", "true"}) {
+        SCOPED_TRACE(devMode);
+        app.propertyOverrides = {{"dev.mode", devMode}};
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(load(tempPath("labs/m")));
+        const std::string err = testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        if (std::string(devMode) == "false") {
+            EXPECT_EQ(err, "");
+            continue;
+        }
+        EXPECT_EQ(err, "Action: unknown action \"runsimulaton\" in view \"GrowButton\" of " + file + "\n"
+                       "Action: unknown action \"showversioninf\" in " + file + "\n"
+                       "Action: unknown action \"stepsimulaton\" in combo action \"Grow\" of " + file + "\n"
+                       "Action: unknown action \"nosuchstep\" in combo action \"Grow\" of " + file + "\n"
+                       "Action: unknown action \"runsimulaton\" in combo action \"Grow\" of " + file + "\n"
+                       "Action: unknown action \"scriptstep\" in script \"Run\" of " + file + "\n");
+    }
+    app.propertyOverrides.clear();
+
+    // The module under labs/ names none.
+    app.propertyOverrides = {{"dev.mode", "true"}};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(load(demoLab()));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), Not(HasSubstr("unknown action")));
+    testing::internal::GetCapturedStdout();
+    app.propertyOverrides.clear();
+}
+
 // ---------------------------------------------------------------------------
 // scenes of the loaded module
 

@@ -704,6 +704,7 @@ TEST_F(ModuleUpdates, ApplicationBringsItsModulesUpToDateAtStartAndOnLoad)
     std::vector<std::string> loads;
     vornik::appServices().loadLabAtPath = [&loads](const jovString &path, const jovString &, bool) {
         loads.push_back(str(path));
+        return true;
     };
     app->addBaseModule("sharedassets", "1.0.0", "assets");
     app->addBaseModule("pond", "1.0.0", "pond 1.0");
@@ -742,6 +743,7 @@ TEST_F(ModuleUpdates, RepositoryPropertiesLoadTheBaseFolderLabAsItStands)
     std::vector<std::string> loads;
     vornik::appServices().loadLabAtPath = [&loads](const jovString &path, const jovString &, bool) {
         loads.push_back(str(path));
+        return true;
     };
 
     // A copy from an earlier run, and then the lab is edited in the base folder.

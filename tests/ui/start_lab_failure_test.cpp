@@ -1,5 +1,5 @@
 // The window program's start when the start lab cannot bring up its window:
-// the alerts name what could not be read, and once they are answered the
+// one alert names what could not be read, and once it is answered the
 // program ends with 1 without entering its event loop, leaving the
 // one-instance lock free for the next start.
 #include "LabWindowTestSupport.h"
@@ -22,7 +22,6 @@
 #include <gmock/gmock.h>
 
 using namespace labwindowtest;
-using testing::Contains;
 using testing::HasSubstr;
 
 namespace {
@@ -50,6 +49,9 @@ std::string placeOfChangedLine(const QByteArray &from, const QByteArray &to)
     return "(text not found)";
 }
 
+// One alert says what keeps the start lab from being built (the file, line
+// and column of its error, or the lab that is not there), and standard error
+// names the start lab as the program ends.
 TEST(StartLabFailure, AnsweredAlertsEndTheProgramWithOne)
 {
     struct Case
@@ -58,20 +60,22 @@ TEST(StartLabFailure, AnsweredAlertsEndTheProgramWithOne)
         const char *file; // under the base folder
         QByteArray from;
         QByteArray to;     // empty: the file is removed
-        std::string alert; // expected among the alerts, after the base folder where it names a file
-        bool namesFile;
+        std::string alert; // the one alert; "@" stands for the base folder
+        const char *lab;   // the start lab
     };
     const QByteArray title = "<FrameTitle>Duckweed Pond</FrameTitle>";
     const QByteArray misspelt = "<FrameTitle>Duckweed Pond</FrameTitel>";
+    const std::string unreadable = "Unable to load the lab's interface file: @/labs/duckweed_pond/interface.xml";
     const Case cases[] = {
         {"mismatched tag in the interface file", "labs/duckweed_pond/interface.xml", title, misspelt,
-         "Unable to load the lab's interface file|/labs/duckweed_pond/interface.xml, "
-             + placeOfChangedLine(title, misspelt) + ": Mismatched XML tags 'FrameTitle' and 'FrameTitel'",
-         true},
-        {"interface file missing", "labs/duckweed_pond/interface.xml", "", "",
-         "Unable to load the lab's interface file|/labs/duckweed_pond/interface.xml: the file does not exist", true},
+         unreadable + ", " + placeOfChangedLine(title, misspelt) + ": Mismatched XML tags 'FrameTitle' and 'FrameTitel'",
+         "duckweed_pond"},
+        {"interface file missing", "labs/duckweed_pond/interface.xml", "", "", unreadable + ": the file does not exist",
+         "duckweed_pond"},
         {"start lab names no lab", "labs/jovProps.xml", "<value>duckweed_pond</value>", "<value>no_such_lab</value>",
-         "|Unable to update  module.  No fallback found - aborting module load... Module: ", false},
+         "Unable to update  module.  No fallback found - aborting module load... Module: @/labs/no_such_lab Error: "
+         "no_such_lab unavailable",
+         "no_such_lab"},
     };
     ZylModel::registerEngine();
     for (const Case &c : cases) {
@@ -121,16 +125,15 @@ TEST(StartLabFailure, AnsweredAlertsEndTheProgramWithOne)
         jovTools::jovDataHolder::clearAllDataHolders();
 
         EXPECT_EQ(code, 1);
-        const std::string prefix = c.namesFile ? c.alert.substr(0, c.alert.find('|') + 1) + base.path().toStdString()
-                                                     + c.alert.substr(c.alert.find('|') + 1)
-                                               : c.alert;
-        EXPECT_THAT(alerts, Contains(HasSubstr(prefix)));
-        if (c.namesFile) {
-            EXPECT_THAT(alerts, Contains(std::string("|No MainPanel found.")));
-            const std::string line = prefix.substr(prefix.find('|') + 1);
-            EXPECT_THAT(err, HasSubstr("Unable to load the lab's interface file: " + line + "\n"));
+        std::string alert = c.alert;
+        for (size_t at = alert.find('@'); at != std::string::npos; at = alert.find('@'))
+            alert.replace(at, 1, base.path().toStdString());
+        EXPECT_EQ(alerts, std::vector<std::string>{"|" + alert});
+        if (c.alert.rfind("Unable to load the lab's interface file", 0) == 0) {
+            EXPECT_THAT(err, HasSubstr(alert + "\n"));
         }
-        EXPECT_THAT(err, HasSubstr("No lab window could be built: the program ends.\n"));
+        EXPECT_THAT(err, HasSubstr(std::string("No lab window could be built from the start lab \"") + c.lab
+                                   + "\": the program ends.\n"));
         vornik::SingleInstanceGuard next(vornik::SingleInstanceGuard::applicationKey());
         EXPECT_EQ(next.acquire(), vornik::SingleInstanceGuard::Acquired) << "the next start may run";
     }

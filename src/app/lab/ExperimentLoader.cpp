@@ -1,7 +1,9 @@
 #include "app/lab/ExperimentLoader.h"
 
 #include "model/core/VisibleModel.h"
+#include "action/Action.h"
 #include "action/ActionManager.h"
+#include "action/ActionPerformer.h"
 #include "action/Script.h"
 #include "action/jovComboAction.h"
 #include "data/DoStepper.h"
@@ -11,6 +13,7 @@
 #include "app/lab/Scene.h"
 #include "data/StatOwner.h"
 #include "model/core/Model.h"
+#include "jovTools/base/jovContentProblem.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/files/jovFileUtils.h"
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
 
 using jovTools::jovString;
 using jovTools::jovXMLElement;
@@ -32,7 +36,6 @@ namespace vornik {
 
 bool ExperimentLoader::sLoadInProgress = false;
 bool ExperimentLoader::sStartupLoaded = false;
-bool ExperimentLoader::sLabWindowBuilt = false;
 std::vector<jovString> ExperimentLoader::sLoadedInterfaceFiles;
 
 namespace {
@@ -91,15 +94,27 @@ jovXMLElement *readRoot(const jovString &path)
     return jovXMLElement::readFromFile(path);
 }
 
-// An interface file the lab needs that is missing or does not read: said in
+// A file of the lab's description that is missing or does not read: said in
 // an alert and on the error stream, with the file and the error's place.
-void reportUnreadableInterfaceFile(const jovString &path)
+void reportUnreadableFile(const char *what, const jovString &path)
 {
-    const jovString text =
-        jovTools::describeXMLFileError(path, jovTools::jovXMLDocument::lastLoadError());
-    std::fputs((jovString("Unable to load the lab's interface file: ") + text + "\n").toCString(), stderr);
-    std::fflush(stderr);
-    jovTools::jovPrompt::alert("Unable to load the lab's interface file", text);
+    jovTools::reportContentProblem(
+        jovString(what) + jovTools::describeXMLFileError(path, jovTools::jovXMLDocument::lastLoadError()),
+        jovTools::ContentAlert::Always);
+}
+
+// Whether a name is written out as it stands; one made as the action runs (from
+// a data holder's tag, a combo action's argument or a logic block) is not.
+bool isLiteralActionName(const jovString &name)
+{
+    if (name.IsEmpty())
+        return false;
+    for (const char c : name.toByteArray()) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letter && c != '_' && c != '-' && c != '.')
+            return false;
+    }
+    return true;
 }
 
 // The flag stays set only for the span of the sequence, also when a step throws.
@@ -140,11 +155,12 @@ std::vector<jovXMLElement *> ExperimentLoader::createInterfaceElements(const jov
 {
     std::vector<jovXMLElement *> roots;
     sLoadedInterfaceFiles.clear();
+    mDescriptionIncomplete = false;
     const jovString experimentPath = labPath + "/" + experiment;
     // A listed file must be there; of the usual places, those that hold a
     // file. A file that is there must read; one that did not is named once.
     std::vector<jovString> unreadable;
-    auto add = [&roots, &unreadable](const jovString &path, bool listed) {
+    auto add = [this, &roots, &unreadable](const jovString &path, bool listed) {
         if (path.IsEmpty() || (!listed && !jovTools::jovFileUtils::fileExists(path)))
             return;
         if (std::find(unreadable.begin(), unreadable.end(), path) != unreadable.end())
@@ -154,7 +170,8 @@ std::vector<jovXMLElement *> ExperimentLoader::createInterfaceElements(const jov
             sLoadedInterfaceFiles.push_back(path);
         } else {
             unreadable.push_back(path);
-            reportUnreadableInterfaceFile(path);
+            mDescriptionIncomplete = true;
+            reportUnreadableFile("Unable to load the lab's interface file: ", path);
         }
     };
 
@@ -163,11 +180,8 @@ std::vector<jovXMLElement *> ExperimentLoader::createInterfaceElements(const jov
                                            &listPath)) {
         std::unique_ptr<jovXMLElement> list(jovXMLElement::readFromFile(listPath));
         if (!list) {
-            const jovString text = jovString("Error loading file: ")
-                + jovTools::describeXMLFileError(listPath, jovTools::jovXMLDocument::lastLoadError());
-            std::fputs((text + "\n").toCString(), stderr);
-            std::fflush(stderr);
-            jovTools::jovPrompt::alert(text, jovString());
+            mDescriptionIncomplete = true;
+            reportUnreadableFile("Error loading file: ", listPath);
         } else {
             for (jovXMLElement *entry : list->getChildren(jovString("InterfaceFile"))) {
                 jovString value = entry->getValue();
@@ -205,7 +219,7 @@ bool ExperimentLoader::loadLabAtPath(jovString labPath, jovString experiment, bo
 {
     LabHost *host = LabHost::get();
     const bool hasWindow = host->hasMainWindow();
-    sLabWindowBuilt = false;
+    mLabWindowBuilt = false;
 
     jovString moduleName = lastComponent(labPath);
     if (moduleName.IsEmpty())
@@ -341,6 +355,8 @@ void ExperimentLoader::runLoadSequence(const jovString &moduleName, const jovStr
     lab.moduleFolder = labPath;
     lab.experiment = experiment;
     lab.roots = mInterfaceEls;
+    lab.files = sLoadedInterfaceFiles;
+    lab.descriptionIncomplete = mDescriptionIncomplete;
     lab.hasWindow = hasWindow;
     lab.hasSoundManager = host->hasSoundManager();
 
@@ -367,6 +383,7 @@ void ExperimentLoader::runLoadSequence(const jovString &moduleName, const jovStr
             step.load(lab);
     }
     loading.clear();
+    noteUnknownActionNames(lab);
 
     splash("Broadcasting Experiment Loaded");
     jovTools::Broadcaster::Broadcast("ExperimentLoaded", "ALL_MODELS", loadArgs, jovTools::BROADCAST_DEFAULT_TARGET);
@@ -374,7 +391,7 @@ void ExperimentLoader::runLoadSequence(const jovString &moduleName, const jovStr
     splash("Module Load Finished");
     host->showWaitCursor(false);
     host->hideSplashScreen();
-    sLabWindowBuilt = !lab.noMainPanel;
+    mLabWindowBuilt = !lab.noMainPanel;
 }
 
 // The runtime's own parts of the sequence; between them run the parts the
@@ -540,6 +557,73 @@ void ExperimentLoader::loadComboActions()
         const jovString file = i < sLoadedInterfaceFiles.size() ? sLoadedInterfaceFiles[i] : jovString();
         jovTools::jovComboAction::loadComboActions(mInterfaceEls[i], file);
         Script::loadScripts(mInterfaceEls[i], file);
+    }
+}
+
+void ExperimentLoader::noteUnknownActionNames(const LabContext &lab) const
+{
+    const ActionManager *manager = ActionManager::instance();
+    if (!devMode() || !manager)
+        return;
+    std::set<jovString> known;
+    for (const ActionPerformer *performer : manager->getPerformers()) {
+        for (const char *name : performer->getActionNames())
+            known.insert(jovString(name));
+    }
+    std::set<jovString> noted;
+    auto check = [&known, &noted](const jovString &name, const jovString &place) {
+        if (!isLiteralActionName(name) || known.count(name))
+            return;
+        const jovString line = jovString("Action: unknown action \"") + name + "\"" + place;
+        if (noted.insert(line).second)
+            jovTools::reportContentProblem(line);
+    };
+    auto ofFile = [](const jovString &file) { return file.IsEmpty() ? jovString() : jovString(" of ") + file; };
+
+    // The action strings of the description outside its combo actions and
+    // scripts: each element whose name ends in "Action" and whose text is an
+    // action, placed in the view of the nearest element with a ViewId.
+    for (size_t i = 0; i < lab.roots.size(); ++i) {
+        const jovString file = i < lab.files.size() ? lab.files[i] : jovString();
+        std::vector<std::pair<const jovXMLElement *, jovString>> pending{{lab.roots[i], jovString()}};
+        while (!pending.empty()) {
+            const jovXMLElement *element = pending.back().first;
+            jovString viewId = pending.back().second;
+            pending.pop_back();
+            const jovString name = element->getName();
+            if (name == "ComboAction" || name == "Script")
+                continue;
+            if (element->getFirstChild("ViewId"))
+                viewId = element->getChildValue("ViewId");
+            if (name.EndsWith("Action")) {
+                std::unique_ptr<Action> action(Action::actionFromUrl(element->getValue(false)));
+                if (action && viewId.IsEmpty())
+                    check(action->getName(), file.IsEmpty() ? jovString() : jovString(" in ") + file);
+                else if (action)
+                    check(action->getName(), jovString(" in view \"") + viewId + "\"" + ofFile(file));
+            }
+            const std::vector<jovXMLElement *> children = element->getAllChildren();
+            for (auto child = children.rbegin(); child != children.rend(); ++child)
+                pending.emplace_back(*child, viewId);
+        }
+    }
+
+    // The combo actions and scripts this load made (a later load ages them).
+    for (const jovTools::jovComboAction *combo : jovTools::jovComboAction::sAllComboActions) {
+        if (combo->getAge() != 0)
+            continue;
+        const jovString place = jovString(combo->isScript() ? " in script \"" : " in combo action \"") + combo->getId()
+                                + "\"" + ofFile(combo->getSourceFile());
+        // In the order they are written: the last pushed is taken first.
+        std::vector<const Action *> actions(combo->getTemplateActions().rbegin(), combo->getTemplateActions().rend());
+        while (!actions.empty()) {
+            const Action *action = actions.back();
+            actions.pop_back();
+            const auto name = action->argumentMap().find(jovString("action"));
+            if (name != action->argumentMap().end())
+                check(name->second, place);
+            actions.insert(actions.end(), action->getSubActions().rbegin(), action->getSubActions().rend());
+        }
     }
 }
 

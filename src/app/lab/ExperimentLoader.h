@@ -25,6 +25,7 @@ class VisibleModel;
 namespace vornik {
 
 class Action;
+struct LabContext;
 struct LabLoadStep;
 
 class ExperimentLoader : public jovTools::Broadcaster
@@ -43,11 +44,19 @@ public:
     // (the current lab); an empty experiment is chosen from "exps.xml" or
     // the folders "Section_0", "Section_1". False when nothing was loaded.
     bool loadLabAtPath(jovTools::jovString labPath, jovTools::jovString experiment, bool askReload);
+    // Whether the load ran to its end with a lab window: false before, when
+    // it stopped early or when the window found no main panel to show.
+    bool labWindowBuilt() const { return mLabWindowBuilt; }
 
-    // The interface description roots of the lab, in order; the caller owns them.
+    // The interface description roots of the lab, in order; the caller owns
+    // them. A file that is missing or does not read is named (see
+    // descriptionIncomplete).
     std::vector<jovTools::jovXMLElement *> createInterfaceElements(const jovTools::jovString &labPath,
                                                                    const jovTools::jovString &experiment);
     void clearInterfaceEls();
+    // Whether the last createInterfaceElements met a description file that
+    // was missing or did not read.
+    bool descriptionIncomplete() const { return mDescriptionIncomplete; }
     const std::vector<jovTools::jovXMLElement *> &getInterfaceEls() const { return mInterfaceEls; }
 
     // ---- lab resources ----
@@ -65,10 +74,6 @@ public:
     static bool sLoadInProgress;
     // True once the module named by the property startup.lab has loaded.
     static bool sStartupLoaded;
-    // Whether the last lab load ran to its end with a lab window: false
-    // while it runs, when it stopped early or when the window found no main
-    // panel to show.
-    static bool sLabWindowBuilt;
     // The paths of the collected interface files; entry i names root i.
     static std::vector<jovTools::jovString> sLoadedInterfaceFiles;
 
@@ -81,8 +86,14 @@ private:
     // Combo actions and scripts: ages and drops old ones, loads each root's.
     void loadComboActions();
 
+    // In development mode, names each action name of the lab's views and of
+    // the combo actions this load made that no performer knows.
+    void noteUnknownActionNames(const LabContext &lab) const;
+
     std::vector<jovTools::jovXMLElement *> mInterfaceEls;
     jovTools::jovString mSplashText;
+    bool mDescriptionIncomplete = false;
+    bool mLabWindowBuilt = false;
 };
 
 } // namespace vornik

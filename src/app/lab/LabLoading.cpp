@@ -105,8 +105,8 @@ void installLabLoading()
     services.loadLabAtPath = [](const jovString &modulePath, const jovString &experiment, bool reloadWarning) {
         ExperimentLoader loader;
         loader.loadLabAtPath(modulePath, experiment, reloadWarning);
+        return loader.labWindowBuilt();
     };
-    services.labWindowBuilt = [] { return ExperimentLoader::sLabWindowBuilt; };
     services.goToScene = [](const jovString &scene) { Scene::goToScene(scene); };
     services.startupModuleLoaded = [] { return ExperimentLoader::sStartupLoaded; };
 

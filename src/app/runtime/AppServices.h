@@ -72,13 +72,10 @@ struct AppServices
                        ModuleUpdateDone done)>
         updateModule;
     // Loads the lab at the folder with the experiment and the ask-before-reload
-    // flag. Empty: nothing is loaded.
-    std::function<void(const jovTools::jovString &modulePath, const jovTools::jovString &experiment,
+    // flag; whether the load built the lab's window. Empty: nothing is loaded.
+    std::function<bool(const jovTools::jovString &modulePath, const jovTools::jovString &experiment,
                        bool reloadWarning)>
         loadLabAtPath;
-    // Whether the last lab load built the lab's window. Empty: every load
-    // that ran counts as built.
-    std::function<bool()> labWindowBuilt;
     // Enters the scene (also "FIRST_SCENE_IN_SECTION"). Empty: nothing.
     std::function<void(const jovTools::jovString &scene)> goToScene;
 

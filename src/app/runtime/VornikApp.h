@@ -196,6 +196,11 @@ private:
     void showMainWindow();
     // The start could not bring up a lab: quits with exit code 1.
     void endFailedStart();
+    // The module named by the property startup.lab.
+    static jovTools::jovString startModuleName();
+    // Loads the module whose update finished (onLoadModuleUpdated); whether
+    // the load built a lab window (false when no load ran).
+    bool loadUpdatedModule(const jovTools::jovString &modulePath, const jovTools::jovString &error);
 
     // made when the process has no toolkit application yet
     std::unique_ptr<QApplication> mOwnedToolkitApp;
@@ -215,8 +220,6 @@ private:
     // Another instance held the lock when this one started.
     bool mOtherInstanceRuns = false;
     int mExitCode = 0;
-    // Set when a module load reached the lab loader.
-    bool mLabLoadRan = false;
     // Set once the start module has brought up a lab window.
     bool mHadLabWindow = false;
 

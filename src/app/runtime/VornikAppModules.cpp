@@ -93,9 +93,14 @@ void VornikApp::reinitialize()
     initialize(false);
 }
 
+jovString VornikApp::startModuleName()
+{
+    return jovTools::getProp("startup.lab", "folivant_startup");
+}
+
 void VornikApp::onSharedAssetsUpdated(const jovString &modulePath, const jovString &error)
 {
-    const jovString startModule = jovTools::getProp("startup.lab", "folivant_startup");
+    const jovString startModule = startModuleName();
 
     if (inDefaultUserMode()) {
         jovString path;
@@ -154,17 +159,16 @@ void VornikApp::loadModule(const jovString &module, const jovString &experiment)
 
 void VornikApp::onStartModuleUpdated(const jovString &modulePath, const jovString &error)
 {
-    mLabLoadRan = false;
-    onLoadModuleUpdated(modulePath, error);
+    const bool built = loadUpdatedModule(modulePath, error);
     // Without a lab loader nothing is judged; nor is a program that has
     // shown a lab window before (the start module loaded again).
-    AppServices &services = appServices();
-    if (mQuitting || !services.loadLabAtPath || mHadLabWindow)
+    if (mQuitting || !appServices().loadLabAtPath || mHadLabWindow)
         return;
-    const bool built = mLabLoadRan && (!services.labWindowBuilt || services.labWindowBuilt());
     mHadLabWindow = built;
     if (!built) {
-        std::fputs("No lab window could be built: the program ends.\n", stderr);
+        const jovString line =
+            jovString("No lab window could be built from the start lab \"") + startModuleName() + "\": the program ends.\n";
+        std::fputs(line.toCString(), stderr);
         std::fflush(stderr);
         endFailedStart();
     }
@@ -178,14 +182,22 @@ void VornikApp::endFailedStart()
 
 void VornikApp::onLoadModuleUpdated(const jovString &modulePath, const jovString &error)
 {
+    loadUpdatedModule(modulePath, error);
+}
+
+bool VornikApp::loadUpdatedModule(const jovString &modulePath, const jovString &error)
+{
     mModulePath = modulePath;
-    if (!error.IsEmpty()) {
+    const bool missing = mModulePath.IsEmpty() || !jovFileUtils::fileExists(mModulePath);
+    // The update's error joins the one alert that a missing module gives.
+    const jovString updateError = error.IsEmpty() ? jovString() : jovString(" Error: ") + error;
+    if (!error.IsEmpty() && !missing) {
         hideSplashScreen();
         jovPrompt::alert(jovString("Module Update Error: ") + error + "  Module=" + modulePath.AfterLast('/'),
                          jovString());
     }
 
-    if (mModulePath.IsEmpty() || !jovFileUtils::fileExists(mModulePath)) {
+    if (missing) {
         hideSplashScreen();
         const jovString module = mModulePath.AfterLast('/');
         jovString fallback;
@@ -193,28 +205,29 @@ void VornikApp::onLoadModuleUpdated(const jovString &modulePath, const jovString
         if (!named || !labAvailableLocally(module, false, &fallback)) {
             jovString text("Unable to update  module.  No fallback found - aborting module load...");
             text += jovString(" Module: ") + (mModulePath.IsEmpty() ? jovString("(none)") : mModulePath);
+            text += updateError;
             if (!mPropsLoadError.IsEmpty())
                 text += jovString(" ") + mPropsLoadError;
             jovPrompt::alert(text, jovString());
-            return;
+            return false;
         }
-        jovPrompt::alert(jovString("Unable to update module - using fallback."), jovString());
+        jovPrompt::alert(jovString("Unable to update module - using fallback.") + updateError, jovString());
         // Where the copy cannot be put, the module loads from the fallback itself.
         if (!replaceWithFallback(fallback, mModulePath))
             mModulePath = fallback;
     }
 
-    if (appServices().loadLabAtPath) {
-        mLabLoadRan = true;
-        appServices().loadLabAtPath(mModulePath, mRequestedExperiment, mReloadWarning);
-    }
+    bool built = false;
+    if (appServices().loadLabAtPath)
+        built = appServices().loadLabAtPath(mModulePath, mRequestedExperiment, mReloadWarning);
 
-    if (mRequestedScene == "NO_SCENE")
-        return;
-    if (mRequestedScene.IsEmpty())
-        mRequestedScene = "FIRST_SCENE_IN_SECTION";
-    if (appServices().goToScene)
-        appServices().goToScene(mRequestedScene);
+    if (!(mRequestedScene == "NO_SCENE")) {
+        if (mRequestedScene.IsEmpty())
+            mRequestedScene = "FIRST_SCENE_IN_SECTION";
+        if (appServices().goToScene)
+            appServices().goToScene(mRequestedScene);
+    }
+    return built;
 }
 
 bool VornikApp::fallbackToBaseModule()
