@@ -93,10 +93,10 @@ const char *const kPageEnd = "\n</body>\n</html>\n";
 // letter case, with other characters among its letters or with at most two
 // letters wrong, missing or added: a question group marker as an author may
 // mistype it.
-bool looksLikeQuestionGroupMarker(const QString &commentText)
+bool looksLikeQuestionGroupMarker(const QStringRef &commentText)
 {
     static const QString kWord = QStringLiteral("questiongroup");
-    const QString trimmed = commentText.trimmed();
+    const QStringRef trimmed = commentText.trimmed();
     QString letters;
     for (const QChar c : trimmed) {
         if (c.isSpace())
@@ -637,16 +637,18 @@ void InstructionsSplitter::noteQuestionGroupMarkers(const jovString &text, const
             log("\tERROR: No question group \"" + fromQ(name) + "\" on the questions page for the marker "
                 + fromQ(marker) + " in " + sourcePath + "; nothing is put in its place\n");
     }
-    for (int open = qtext.indexOf(QLatin1String("<!--")); open >= 0 && open < markerEnd;
-         open = qtext.indexOf(QLatin1String("<!--"), open + 4)) {
-        if (open == markerStart)
-            continue;
+    // Each comment once, from its opening to its closing (or the end of the
+    // text); an opening inside a comment opens nothing.
+    int open = qtext.indexOf(QLatin1String("<!--"));
+    while (open >= 0 && open < markerEnd) {
         const int close = qtext.indexOf(QLatin1String("-->"), open + 4);
-        const QString comment = close < 0 ? qtext.mid(open) : qtext.mid(open, close + 3 - open);
-        if (looksLikeQuestionGroupMarker(comment.mid(4)))
-            log("\tERROR: Question group marker not understood: " + fromQ(comment.trimmed()) + " in " + sourcePath
+        const int end = close < 0 ? qtext.size() : close + 3;
+        if (open != markerStart && looksLikeQuestionGroupMarker(qtext.midRef(open + 4, end - open - 4)))
+            log("\tERROR: Question group marker not understood: " + fromQ(qtext.mid(open, end - open).trimmed())
+                + " in " + sourcePath
                 + " (a marker is <!-- QUESTIONGROUP name -->, the name of letters, digits and _); no group is "
                   "put in its place\n");
+        open = close < 0 ? -1 : qtext.indexOf(QLatin1String("<!--"), end);
     }
 }
 
