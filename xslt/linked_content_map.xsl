@@ -38,7 +38,12 @@
                 xmlns:xs="http://www.w3.org/2001/XMLSchema"
                 xmlns:fn="http://www.w3.org/2005/xpath-functions"
                 xmlns:m="urn:vornik:module"
-                exclude-result-prefixes="xs fn m">
+                xmlns:path="urn:vornik:module-paths"
+                exclude-result-prefixes="xs fn m path">
+
+	<!-- The module path functions shared with the other stylesheets that read
+	     a module's pages; the file lies beside this one. -->
+	<xsl:include href="module_paths.xsl"/>
 
 	<xsl:output method="xml" encoding="UTF-8" indent="yes"/>
 
@@ -62,7 +67,7 @@
 			<xsl:variable name="parts"
 			              select="analyze-string(., '&lt;File&gt;(.*?)&lt;/File&gt;\s*&lt;Tag&gt;(.*?)&lt;/Tag&gt;\s*&lt;SectionIndex&gt;(.*?)&lt;/SectionIndex&gt;\s*&lt;SectionName&gt;(.*?)&lt;/SectionName&gt;')/fn:match[1]"/>
 			<xsl:choose>
-				<xsl:when test="$parts and m:leaves-module($parts/fn:group[@nr = 1])">
+				<xsl:when test="$parts and path:leaves-module($parts/fn:group[@nr = 1])">
 					<xsl:message select="'Page name leaves the module folder, left out: ' || $parts/fn:group[@nr = 1]"/>
 				</xsl:when>
 				<xsl:when test="$parts">
@@ -83,8 +88,8 @@
 	</xsl:variable>
 
 	<xsl:template match="/">
-		<xsl:variable name="entries" select="/*/TagFile[normalize-space(File)][not(m:leaves-module(normalize-space(File)))]"/>
-		<xsl:for-each select="/*/TagFile[m:leaves-module(normalize-space(File))]">
+		<xsl:variable name="entries" select="/*/TagFile[normalize-space(File)][not(path:leaves-module(normalize-space(File)))]"/>
+		<xsl:for-each select="/*/TagFile[path:leaves-module(normalize-space(File))]">
 			<xsl:message select="'Page name leaves the module folder, left out: ' || normalize-space(File)"/>
 		</xsl:for-each>
 		<LinkedContentMap module="{m:module-name($modulepath, $module)}">
@@ -159,13 +164,6 @@
 		<xsl:sequence select="if (starts-with($param, 'file:///'))
 		                      then tokenize(replace($param, '/+$', ''), '/')[last()]
 		                      else m:decode(tokenize(replace($module, '/+$', ''), '/')[last()])"/>
-	</xsl:function>
-
-	<!-- True when a path below the module folder has a ".." step: such a
-	     name would lead out of the module, and nothing is read by it. -->
-	<xsl:function name="m:leaves-module" as="xs:boolean">
-		<xsl:param name="relative" as="xs:string"/>
-		<xsl:sequence select="tokenize($relative, '[/\\]') = '..'"/>
 	</xsl:function>
 
 	<!-- The URL of a path below the module folder. -->

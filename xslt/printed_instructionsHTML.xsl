@@ -8,13 +8,19 @@
   Each page's body is copied from "instructions/<file>" of the module as it
   is written (scripts left out); the section titles and page titles come
   from the map. The result lies in the module's "instructions" folder, beside
-  the pages, so the pages' own relative addresses keep working.
+  the pages, so the pages' own relative addresses keep working. It links the
+  module's "css/shared/library.css" only when the module has that file.
 -->
 <xsl:stylesheet version="3.0"
                 xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
                 xmlns:xs="http://www.w3.org/2001/XMLSchema"
                 xmlns:p="urn:vornik:printable"
-                exclude-result-prefixes="xs p">
+                xmlns:path="urn:vornik:module-paths"
+                exclude-result-prefixes="xs p path">
+
+	<!-- The module path functions shared with the other stylesheets that read
+	     a module's pages; the file lies beside this one. -->
+	<xsl:include href="module_paths.xsl"/>
 
 	<xsl:output method="html" html-version="5.0" encoding="UTF-8" indent="no" include-content-type="no"/>
 
@@ -30,7 +36,10 @@
 			<head>
 				<meta charset="UTF-8"/>
 				<title><xsl:value-of select="$name"/></title>
-				<link rel="stylesheet" type="text/css" href="../css/shared/library.css"/>
+				<xsl:call-template name="path:style-sheet-link">
+					<xsl:with-param name="module" select="$module"/>
+					<xsl:with-param name="sheet" select="'css/shared/library.css'"/>
+				</xsl:call-template>
 				<style>
 					.print_page { page-break-after: always; }
 					.print_page:last-child { page-break-after: auto; }
@@ -46,7 +55,7 @@
 							<xsl:variable name="path"
 							              select="(if (normalize-space(@folder)) then @folder else 'instructions') || '/' || @file"/>
 							<xsl:choose>
-								<xsl:when test="p:leaves-module($path)">
+								<xsl:when test="path:leaves-module($path)">
 									<xsl:message select="'Page name leaves the module folder, left out: ' || $path"/>
 								</xsl:when>
 								<xsl:otherwise>
@@ -77,13 +86,6 @@
 	<xsl:function name="p:last-step" as="xs:string">
 		<xsl:param name="uri" as="xs:string"/>
 		<xsl:sequence select="tokenize(replace($uri, '/+$', ''), '/')[last()]"/>
-	</xsl:function>
-
-	<!-- True when a path below the module folder has a ".." step: such a
-	     name would lead out of the module, and nothing is read by it. -->
-	<xsl:function name="p:leaves-module" as="xs:boolean">
-		<xsl:param name="relative" as="xs:string"/>
-		<xsl:sequence select="tokenize($relative, '[/\\]') = '..'"/>
 	</xsl:function>
 
 	<xsl:function name="p:at" as="xs:string">

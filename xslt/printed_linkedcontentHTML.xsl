@@ -10,13 +10,19 @@
   Each linked page's body is copied from "<folder>/<file>" of the module as
   it is written (scripts left out), under the link's title; the glossary is
   ordered by title, the others keep the order of the map. The result lies in
-  the module's "instructions" folder.
+  the module's "instructions" folder; it links the module's
+  "css/shared/library.css" only when the module has that file.
 -->
 <xsl:stylesheet version="3.0"
                 xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
                 xmlns:xs="http://www.w3.org/2001/XMLSchema"
                 xmlns:p="urn:vornik:printable"
-                exclude-result-prefixes="xs p">
+                xmlns:path="urn:vornik:module-paths"
+                exclude-result-prefixes="xs p path">
+
+	<!-- The module path functions shared with the other stylesheets that read
+	     a module's pages; the file lies beside this one. -->
+	<xsl:include href="module_paths.xsl"/>
 
 	<xsl:output method="html" html-version="5.0" encoding="UTF-8" indent="no" include-content-type="no"/>
 
@@ -34,15 +40,18 @@
 
 	<xsl:template match="/">
 		<xsl:variable name="links"
-		              select="/LinkedContentMap/Link[upper-case(@type) = $type][not(p:leaves-module(@folder || '/' || @file))]"/>
-		<xsl:for-each select="/LinkedContentMap/Link[upper-case(@type) = $type][p:leaves-module(@folder || '/' || @file)]">
+		              select="/LinkedContentMap/Link[upper-case(@type) = $type][not(path:leaves-module(@folder || '/' || @file))]"/>
+		<xsl:for-each select="/LinkedContentMap/Link[upper-case(@type) = $type][path:leaves-module(@folder || '/' || @file)]">
 			<xsl:message select="'Page name leaves the module folder, left out: ' || @folder || '/' || @file"/>
 		</xsl:for-each>
 		<html>
 			<head>
 				<meta charset="UTF-8"/>
 				<title><xsl:value-of select="$heading"/></title>
-				<link rel="stylesheet" type="text/css" href="../css/shared/library.css"/>
+				<xsl:call-template name="path:style-sheet-link">
+					<xsl:with-param name="module" select="$module"/>
+					<xsl:with-param name="sheet" select="'css/shared/library.css'"/>
+				</xsl:call-template>
 			</head>
 			<body class="printable printable_links" data-link-type="{$type}">
 				<h1><xsl:value-of select="$heading"/></h1>
@@ -68,13 +77,6 @@
 		<xsl:sequence select="if (starts-with($path, '/'))
 		                      then 'file://' || string-join(tokenize(replace($path, '/+$', ''), '/') ! encode-for-uri(.), '/') || '/'
 		                      else $fallback"/>
-	</xsl:function>
-
-	<!-- True when a path below the module folder has a ".." step: such a
-	     name would lead out of the module, and nothing is read by it. -->
-	<xsl:function name="p:leaves-module" as="xs:boolean">
-		<xsl:param name="relative" as="xs:string"/>
-		<xsl:sequence select="tokenize($relative, '[/\\]') = '..'"/>
 	</xsl:function>
 
 	<xsl:function name="p:at" as="xs:string">

@@ -24,7 +24,12 @@
                 xmlns:xs="http://www.w3.org/2001/XMLSchema"
                 xmlns:fn="http://www.w3.org/2005/xpath-functions"
                 xmlns:p="urn:vornik:printable"
-                exclude-result-prefixes="xs fn p">
+                xmlns:path="urn:vornik:module-paths"
+                exclude-result-prefixes="xs fn p path">
+
+	<!-- The module path functions shared with the other stylesheets that read
+	     a module's pages; the file lies beside this one. -->
+	<xsl:include href="module_paths.xsl"/>
 
 	<xsl:output method="xml" encoding="UTF-8" indent="yes"/>
 
@@ -34,10 +39,10 @@
 
 	<xsl:template match="/">
 		<MediaSnapshotScript module="{/LinkedContentMap/@module}">
-			<xsl:for-each select="/LinkedContentMap/Section/Page[p:leaves-module(p:folder(.) || '/' || @file)]">
+			<xsl:for-each select="/LinkedContentMap/Section/Page[path:leaves-module(p:folder(.) || '/' || @file)]">
 				<xsl:message select="'Page name leaves the module folder, left out: ' || p:folder(.) || '/' || @file"/>
 			</xsl:for-each>
-			<xsl:for-each select="/LinkedContentMap/Section/Page[not(p:leaves-module(p:folder(.) || '/' || @file))]">
+			<xsl:for-each select="/LinkedContentMap/Section/Page[not(path:leaves-module(p:folder(.) || '/' || @file))]">
 				<xsl:variable name="page" select="."/>
 				<xsl:variable name="folder" select="p:folder(.)"/>
 				<Page section="{../@index}" tag="{@tag}" file="{@file}" folder="{$folder}">
@@ -63,13 +68,6 @@
 		<xsl:sequence select="if (starts-with($path, '/'))
 		                      then 'file://' || string-join(tokenize(replace($path, '/+$', ''), '/') ! encode-for-uri(.), '/') || '/'
 		                      else $fallback"/>
-	</xsl:function>
-
-	<!-- True when a path below the module folder has a ".." step: such a
-	     name would lead out of the module, and nothing is read by it. -->
-	<xsl:function name="p:leaves-module" as="xs:boolean">
-		<xsl:param name="relative" as="xs:string"/>
-		<xsl:sequence select="tokenize($relative, '[/\\]') = '..'"/>
 	</xsl:function>
 
 	<!-- The folder of a page of the map, "instructions" when it names none. -->

@@ -2,7 +2,10 @@
 
 #include "jovTools/files/jovOutputStream.h"
 #include "jovTools/text/jovStringParser.h"
+#include "jovTools/xml/jovXMLDocument.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <atomic>
@@ -62,6 +65,15 @@ bool XsltTransformer::transformWithSaxonJar(jovString input, jovString styleshee
             logText(log, "\toption: " + piece + "\n\n");
     }
 
+    // The processor compiles a stylesheet with a call per level and ends with
+    // a stack overflow on one nested past the XML reader's bound. (A deep
+    // input it reads, and stops deep template calls with a message of its own.)
+    const jovString refused = nestedTooDeep(stylesheet);
+    if (!refused.IsEmpty()) {
+        logText(log, "\t...ERROR: " + refused + "; the processor is not started\n");
+        return false;
+    }
+
     if (saxonJar.IsEmpty()) {
         const int slash = stylesheet.FindLast('/');
         saxonJar = (slash >= 0 ? stylesheet.Left(slash) : jovString(".")) + "/saxon9.jar";
@@ -86,6 +98,16 @@ bool XsltTransformer::transformWithSaxonJar(jovString input, jovString styleshee
 
     logText(log, "\tjava call: " + command + "...\n\n");
     return runJava(log, arguments, command);
+}
+
+jovString XsltTransformer::nestedTooDeep(const jovString &path)
+{
+    // Only a plain file is read; anything else is left to the processor.
+    QFile file(path.toQString());
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+        return jovString();
+    const QString refused = jovTools::jovXMLDocument::tooDeeplyNested(QString::fromUtf8(file.readAll()));
+    return refused.isEmpty() ? jovString() : path + ", " + jovString(refused);
 }
 
 bool XsltTransformer::runJava(jovOutputStream *log, const QStringList &arguments, const jovString &command)

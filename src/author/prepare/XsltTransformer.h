@@ -65,7 +65,9 @@ public:
     // leaves the jar out. Each parameter ("name=value") is one argument after
     // the output. The options come before the processor's arguments; the text
     // form is split into words as JavaOptions::fromText says, and its
-    // comma-separated pieces are listed in the log.
+    // comma-separated pieces are listed in the log. A stylesheet nested past
+    // the XML reader's bound is refused with its place in the log, and java
+    // is not started.
     bool transformWithSaxonJar(jovTools::jovString input, jovTools::jovString stylesheet,
                                jovTools::jovString output, jovTools::jovString saxonJar,
                                std::vector<jovTools::jovString> parameters, jovTools::jovString options);
@@ -80,6 +82,12 @@ public:
     // outlives its limit is killed.
     static bool runJava(jovTools::jovOutputStream *log, const QStringList &arguments,
                         const jovTools::jovString &command);
+
+    // "<path>, line L, column C: elements nested more than 1000 levels deep"
+    // for an XML file holding an element past the XML reader's bound, which
+    // the processor is not given; empty for any other file, and for one that
+    // cannot be read (the processor says why).
+    static jovTools::jovString nestedTooDeep(const jovTools::jovString &path);
 
     // The words of a command text as a process starter splits it: blanks
     // separate, a run in double quotes stays in one word, the quotes go.

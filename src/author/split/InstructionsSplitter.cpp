@@ -89,6 +89,41 @@ std::unique_ptr<QFile> openForWriting(const jovString &path)
 const char *const kPrintLink = "<link type=\"text/css\" rel=\"stylesheet\" href=\"../print.css\" />";
 const char *const kPageEnd = "\n</body>\n</html>\n";
 
+// True when the first word of a comment's text is "QUESTIONGROUP" in any
+// letter case, with other characters among its letters or with at most two
+// letters wrong, missing or added: a question group marker as an author may
+// mistype it.
+bool looksLikeQuestionGroupMarker(const QStringRef &commentText)
+{
+    static const QString kWord = QStringLiteral("questiongroup");
+    const QStringRef trimmed = commentText.trimmed();
+    QString letters;
+    for (const QChar c : trimmed) {
+        if (c.isSpace())
+            break;
+        if (c.isLetter())
+            letters += c.toLower();
+        // Past any length two steps from the word, no match is possible.
+        if (letters.size() > kWord.size() + 2)
+            return false;
+    }
+    // The edit distance of the two words, one row at a time.
+    std::vector<int> row(static_cast<size_t>(kWord.size()) + 1);
+    for (size_t j = 0; j < row.size(); ++j)
+        row[j] = static_cast<int>(j);
+    for (int i = 1; i <= letters.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = i;
+        for (int j = 1; j <= kWord.size(); ++j) {
+            const int above = row[static_cast<size_t>(j)];
+            const int substitute = diagonal + (letters.at(i - 1) == kWord.at(j - 1) ? 0 : 1);
+            row[static_cast<size_t>(j)] = std::min({substitute, above + 1, row[static_cast<size_t>(j) - 1] + 1});
+            diagonal = above;
+        }
+    }
+    return row.back() <= 2;
+}
+
 // The offset is added to section indexes; kept where sums cannot overflow.
 int boundedOffset(long value)
 {
@@ -399,7 +434,10 @@ void InstructionsSplitter::processCommentData()
                 sectionTitles[sectionIndex] = title;
             const jovString tag = trimmed.BeforeFirst(' ', false);
             if (!wordTest(tag)) {
-                currentPageFile = pagePrefix + "S " + jovTools::sfi(sectionOffset + sectionIndex) + "P1.html";
+                // Numbered like an untagged page, without a blank in the
+                // name; the "P" form stays with the PAGE tags, whose numbers
+                // would otherwise meet the section's.
+                currentPageFile = pagePrefix + "S" + jovTools::sfi(sectionOffset + sectionIndex) + ".html";
             } else {
                 currentPageFile = tag + ".html";
                 // A page that will not be written (its name leaves the
@@ -581,6 +619,39 @@ jovString InstructionsSplitter::insertQuestionGroups(const jovString &text)
     return before + "\n" + group + "\n" + after;
 }
 
+void InstructionsSplitter::noteQuestionGroupMarkers(const jovString &text, const jovString &sourcePath)
+{
+    if (!text.Contains("<!--"))
+        return;
+    const QString qtext = toQ(text);
+    // The marker insertQuestionGroups replaces; what follows it on the line
+    // is not looked at.
+    int markerStart = -1;
+    int markerEnd = qtext.size();
+    if (text.Contains("QUESTIONGROUP") && questionGroupPattern.indexIn(qtext) >= 0) {
+        markerStart = questionGroupPattern.cap(1).size();
+        markerEnd = questionGroupPattern.matchedLength();
+        const QString marker = qtext.mid(markerStart, markerEnd - markerStart);
+        const QString name = questionGroupPattern.cap(2);
+        if (questionGroupHtml.find(fromQ(name)) == questionGroupHtml.end())
+            log("\tERROR: No question group \"" + fromQ(name) + "\" on the questions page for the marker "
+                + fromQ(marker) + " in " + sourcePath + "; nothing is put in its place\n");
+    }
+    // Each comment once, from its opening to its closing (or the end of the
+    // text); an opening inside a comment opens nothing.
+    int open = qtext.indexOf(QLatin1String("<!--"));
+    while (open >= 0 && open < markerEnd) {
+        const int close = qtext.indexOf(QLatin1String("-->"), open + 4);
+        const int end = close < 0 ? qtext.size() : close + 3;
+        if (open != markerStart && looksLikeQuestionGroupMarker(qtext.midRef(open + 4, end - open - 4)))
+            log("\tERROR: Question group marker not understood: " + fromQ(qtext.mid(open, end - open).trimmed())
+                + " in " + sourcePath
+                + " (a marker is <!-- QUESTIONGROUP name -->, the name of letters, digits and _); no group is "
+                  "put in its place\n");
+        open = close < 0 ? -1 : qtext.indexOf(QLatin1String("<!--"), end);
+    }
+}
+
 jovString InstructionsSplitter::pageHead(const jovString &pageFileName) const
 {
     const int open = headHtml.Find("<title>");
@@ -695,6 +766,7 @@ void InstructionsSplitter::handlePiece(const jovString &line, const jovString &s
     }
 
     piece = replaceTagsWithPageNames(piece, pageIndex, sectionIndex, pageNumberInSection);
+    noteQuestionGroupMarkers(piece, sourcePath);
     piece = insertQuestionGroups(piece);
     piece.Replace("/)", ")");
     piece.Replace("/(", "(");

@@ -115,6 +115,10 @@ private:
     bool pagePathStaysInOutput(const jovTools::jovString &pageFileName) const;
     // The page pass, one line and one page at a time.
     void handlePiece(const jovTools::jovString &line, const jovTools::jovString &sourcePath);
+    // Logs, with the source's path, a question group marker of the text that
+    // names no group of the questions page, and a comment that looks like a
+    // mistyped marker.
+    void noteQuestionGroupMarkers(const jovTools::jovString &text, const jovTools::jovString &sourcePath);
     void openNextPage(bool sectionChange);
     void finishPage();
 

@@ -109,6 +109,25 @@ TEST(RealJava, XsltTransformerToolRunsTheProcessorJarBesideTheStylesheet)
     EXPECT_THAT(bad.printed, ::testing::HasSubstr("\t...ERROR: Error or timeout for process: "));
     EXPECT_THAT(bad.printed, ::testing::HasSubstr("Usage: path_to_Quenlark xslt_transformer"));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/bad.txt"));
+
+    // A stylesheet nested past the XML reader's bound would end java with a
+    // stack overflow: it is refused, naming its place, before java starts.
+    QByteArray deep = "<xsl:stylesheet version=\"2.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">\n"
+                      "<xsl:template match=\"/\">";
+    for (int i = 0; i < 1100; ++i)
+        deep += "<b>";
+    for (int i = 0; i < 1100; ++i)
+        deep += "</b>";
+    ASSERT_TRUE(testsupport::writeAll(dir.path() + "/deep.xsl", deep + "</xsl:template></xsl:stylesheet>\n"));
+    ToolRun nested({"xslt_transformer", "-input", "in.xml", "-xsl", "deep.xsl", "-o", "deep.txt"});
+    EXPECT_EQ(nested.run(), 1);
+    EXPECT_THAT(nested.printed, ::testing::HasSubstr("\t...ERROR: deep.xsl, line 2, column " + std::to_string(24 + 3 * 999)
+                                                     + ": elements nested more than 1000 levels deep; the processor "
+                                                       "is not started\n"));
+    EXPECT_EQ(nested.printed.find("java call"), std::string::npos) << nested.printed;
+    EXPECT_EQ(nested.printed.find("StackOverflow"), std::string::npos);
+    EXPECT_THAT(nested.printed, ::testing::HasSubstr("Usage: path_to_Quenlark xslt_transformer"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/deep.txt"));
 }
 
 TEST(RealJava, PreparingACopyOfTheDemoLabRebuildsItsCommittedPages)

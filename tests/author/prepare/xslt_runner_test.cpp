@@ -2,6 +2,8 @@
 // stand-in "java" first on the search path.
 #include "PrepareTestSupport.h"
 
+#include "jovTools/xml/jovXMLDocument.h"
+
 #include <QElapsedTimer>
 
 
@@ -149,6 +151,57 @@ TEST_F(XsltRunner, FailuresAreReportedAndAnswerFalse)
     text = log.taken();
     EXPECT_THAT(text, ::testing::HasSubstr("Process error: failed to start\n"));
     EXPECT_THAT(text, ::testing::EndsWith("\t...ERROR: Unable to start process: " + command + "\n"));
+}
+
+// The processor overflows its stack on a stylesheet nested past the XML
+// reader's bound: such a stylesheet is refused with its place, and java is
+// not started; one at the bound is handed on, and so is a deep input, which
+// the processor reads.
+TEST_F(XsltRunner, FilesNestedPastTheReadersBoundAreNotHandedToJava)
+{
+    const int bound = jovTools::jovXMLDocument::kMaxElementDepth;
+    auto nested = [](int depth) {
+        QByteArray text = "<?xml version=\"1.0\"?>\n<xsl:stylesheet version=\"2.0\" "
+                          "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">\n<xsl:template match=\"/\">";
+        for (int i = 1; i < depth; ++i)
+            text += "<b>";
+        for (int i = 1; i < depth; ++i)
+            text += "</b>";
+        return text + "</xsl:template></xsl:stylesheet>\n";
+    };
+    const QString flat = work.path() + "/flat.xml";
+    ASSERT_TRUE(testsupport::writeAll(flat, "<pond/>\n"));
+    const QString atBound = work.path() + "/at bound.xsl";
+    ASSERT_TRUE(testsupport::writeAll(atBound, nested(bound - 1)));
+    const QString deep = work.path() + "/deep.xsl";
+    ASSERT_TRUE(testsupport::writeAll(deep, nested(bound)));
+    // Reading stops at the end of the 999th "<b>" of line 3, the first element too deep.
+    const std::string place = ", line 3, column " + std::to_string(24 + 3 * (bound - 1))
+                              + ": elements nested more than 1000 levels deep; the processor is not started\n";
+    const std::string o = out("out.html");
+
+    XsltTransformer transformer(log.get());
+    struct Case
+    {
+        QString input;
+        QString stylesheet;
+        QString refused; // empty: java runs
+    };
+    for (const Case &c : std::vector<Case>{{flat, atBound, QString()}, {flat, deep, deep}, {deep, atBound, QString()}}) {
+        SCOPED_TRACE(str(c.input) + " with " + str(c.stylesheet));
+        java.forget();
+        const bool ran = transformer.transformWithSaxonJar(jovString(c.input), jovString(c.stylesheet),
+                                                           jovString(o.c_str()), "NOJAR", {}, jovString());
+        const std::string text = log.taken();
+        if (c.refused.isEmpty()) {
+            EXPECT_TRUE(ran) << text;
+            EXPECT_EQ(java.calls().size(), 1u);
+            continue;
+        }
+        EXPECT_FALSE(ran);
+        EXPECT_TRUE(java.calls().empty());
+        EXPECT_THAT(text, ::testing::EndsWith("\t...ERROR: " + str(c.refused) + place)) << text;
+    }
 }
 
 TEST_F(XsltRunner, PipelineRunsWithTheXsltFoldersJarsAndCatalog)

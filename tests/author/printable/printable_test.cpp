@@ -251,6 +251,45 @@ TEST(PrintableInstrux, TheRealProcessorWritesTheFiveOutputs)
     EXPECT_EQ(str(media.at(1).parentNode().toElement().attribute("file")), "Spread.html");
 }
 
+// The print pages link the module's shared style sheet only when preparation
+// gave the module one (a chapter whose common folder has none gets none).
+// The stylesheets run from a copy of the XSLT folder elsewhere find what
+// they share beside themselves.
+TEST(PrintableInstrux, PrintPagesLinkOnlyAStyleSheetTheModuleHas)
+{
+    QTemporaryDir dir;
+    const QString module = dir.path() + "/labs/marsh";
+    writePreparedModule(module);
+    const QString xslt = dir.path() + "/my tools/xslt";
+    const QDir source(QStringLiteral(VORNIK_SOURCE_DIR "/xslt"));
+    ASSERT_TRUE(QDir().mkpath(xslt + "/dtd"));
+    for (const QFileInfo &entry : source.entryInfoList(QDir::Files)) {
+        if (entry.isSymLink())
+            ASSERT_TRUE(QFile::link(entry.symLinkTarget(), xslt + "/" + entry.fileName()));
+        else
+            ASSERT_TRUE(QFile::copy(entry.filePath(), xslt + "/" + entry.fileName()));
+    }
+    for (const QFileInfo &entry : QDir(source.filePath("dtd")).entryInfoList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(entry.filePath(), xslt + "/dtd/" + entry.fileName()));
+
+    const std::string link = "<link rel=\"stylesheet\" type=\"text/css\" href=\"../css/shared/library.css\">";
+    const char *const pages[] = {"print_chapter.html", "print_glossary.html", "print_extensions.html",
+                                 "print_hints.html"};
+    for (const bool hasStyleSheet : {false, true}) {
+        SCOPED_TRACE(hasStyleSheet ? "with css/shared/library.css" : "without it");
+        if (hasStyleSheet)
+            ASSERT_TRUE(testsupport::writeAll(module + "/css/shared/library.css", "body { margin: 0; }\n"));
+        const toolstest::ToolResult run = toolstest::runTool({"printable_instrux", "-module", module, "-xslt", xslt});
+        ASSERT_EQ(run.code, 0) << run.printed;
+        for (const char *page : pages) {
+            const std::string text = toolstest::fileText(module + "/instructions/" + page);
+            EXPECT_THAT(text, ::testing::HasSubstr("</html>")) << page;
+            EXPECT_EQ(text.find(link) != std::string::npos, hasStyleSheet) << page << ": " << text;
+            EXPECT_EQ(text.find("<link") != std::string::npos, hasStyleSheet) << page;
+        }
+    }
+}
+
 TEST(PrintableInstrux, TheStylesheetsReadNoPageOutsideTheModule)
 {
     QTemporaryDir dir;

@@ -121,12 +121,13 @@ TEST_F(SplitterLists, PagesAreNamedAndCounted)
                                                     "<!--PAGE x-->\n"));
     ASSERT_TRUE(split("instructions", "instructions", nullptr, true));
 
-    // Untagged sections: "S " and the section; untagged pages: "S", the section
-    // and the ordinal of the PAGE or EXTENSION tag. "SECTION_OFFSET 5" is too
+    // Untagged sections: "S" and the section; untagged pages: "S", the section,
+    // "P" and the ordinal of the PAGE or EXTENSION tag. No name has a blank,
+    // and the section's own page does not take the name of the page after it. "SECTION_OFFSET 5" is too
     // short to complete on its line and is lost when the next comment opens;
     // so is "<!--PAGE x-->".
     EXPECT_THAT(splitter->pageFiles(),
-                ::testing::ElementsAre(jovString("CHAPTER_INTRO.html"), jovString("pre_S 0P1.html"),
+                ::testing::ElementsAre(jovString("CHAPTER_INTRO.html"), jovString("pre_S0.html"),
                                        jovString("pre_S0P1.html"), jovString("s1.html"), jovString("pre_S1P2.html"),
                                        jovString("p3.html"), jovString("p4.html")));
     EXPECT_EQ(read("file_list.xml"),

@@ -166,12 +166,60 @@ TEST_F(SplitterPages, QuestionGroupsComeFromTheQuestionsPage)
               pageWithBody("sec.html", "<p>Q:</p>\n<div>q1</div><div>q1b</div><div>end of g1</div>\n\n"
                                      "\n<div>q2</div>\n\n"
                                      "\n\n\n"));
-    EXPECT_EQ(log().find("ERROR"), std::string::npos) << log();
+    // The one marker naming no group of the page is noted with its source.
+    const std::string missing = "\tERROR: No question group \"missing\" on the questions page for the marker "
+                                "<!-- QUESTIONGROUP missing --> in " + module().toStdString()
+                                + "/instructions_source/instructions.html; nothing is put in its place\n";
+    EXPECT_NE(log().find(missing), std::string::npos) << log();
+    EXPECT_EQ(log().find("\tERROR"), log().find(missing)) << log();
+    EXPECT_EQ(log().find("\tERROR", log().find(missing) + 1), std::string::npos) << log();
 
     // A questions page cut off before its closing body tag keeps its last group.
     writeSource("questions.html", "<!-- QUESTIONGROUP g2 -->\n<div>only</div>\n");
     ASSERT_TRUE(split("instructions"));
     EXPECT_NE(read("instructions/sec.html").find("\n<div>only</div>\n"), std::string::npos);
+}
+
+// A marker an author mistyped or named wrongly shows no group; the log says
+// which marker of which source. Other comments are left alone.
+TEST_F(SplitterPages, MistypedQuestionGroupMarkersAreNoted)
+{
+    writeSource("questions.html", "<html><body>\n<!-- QUESTIONGROUP free_growth -->\n<div>q</div>\n</body></html>\n");
+    struct Case
+    {
+        const char *line;
+        const char *note; // empty: no note
+    };
+    const std::vector<Case> cases = {
+        {"<!-- QUESTIONGROUP free_growth -->", ""},
+        {"<!-- questions of the group follow -->", ""},
+        {"<!-- QUESTION 2 -->", ""},
+        {"<!-- QUESTIONGROUP free_grwoth -->", "No question group \"free_grwoth\" on the questions page for the "
+                                               "marker <!-- QUESTIONGROUP free_grwoth --> in "},
+        {"<!-- QUESTIONGROUP Free_growth -->", "No question group \"Free_growth\""},
+        {"<!-- QUESTIONGROUP free-growth -->", "marker not understood: <!-- QUESTIONGROUP free-growth --> in "},
+        {"<!-- QUESTIONGROUP free growth -->", "marker not understood: <!-- QUESTIONGROUP free growth --> in "},
+        {"<!-- QuestionGroup free_growth -->", "marker not understood: <!-- QuestionGroup free_growth --> in "},
+        {"<p>see</p><!--QUESTIONGRUOP free_growth-->", "marker not understood: <!--QUESTIONGRUOP free_growth--> in "},
+        {"<!-- QUESTION_GROUP free_growth -->", "marker not understood: <!-- QUESTION_GROUP free_growth --> in "},
+        {"<!-- QUESTIONGROUPS free_growth -->", "marker not understood: <!-- QUESTIONGROUPS free_growth --> in "},
+    };
+    const std::string source = module().toStdString() + "/instructions_source/instructions_2.html";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        writeSource("instructions.html", sourceWithBody("<!-- SECTION sec -->\n<p>a</p>\n"));
+        writeSource("instructions_2.html", sourceWithBody(std::string(c.line) + "\n"));
+        ASSERT_TRUE(split("instructions"));
+        const std::string text = log();
+        if (*c.note == 0) {
+            EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+            continue;
+        }
+        const size_t at = text.find(std::string("\tERROR: ") + (c.note[0] == 'N' ? "" : "Question group ") + c.note);
+        ASSERT_NE(at, std::string::npos) << text;
+        EXPECT_NE(text.find(source, at), std::string::npos) << text;
+        EXPECT_EQ(text.find("\tERROR", at + 1), std::string::npos) << text;
+    }
 }
 
 TEST_F(SplitterPages, SourcesAreReadInNameOrderWithTheFirstHead)
