@@ -286,7 +286,7 @@ bool ActionManager::requirementsHold(const jovString &requirements)
             accepted = requirement.Sub(comma + 1, -1);
         }
         // A page's requirement cannot probe a secret's value.
-        const jovString value = jovTools::pageaccess::pageMayRead(id)
+        const jovString value = jovTools::pageaccess::pageMayReadKey(id)
                                     ? jovTools::jovDataHolder::getDataHolderValue(id, jovString())
                                     : jovString();
         bool holds = false;

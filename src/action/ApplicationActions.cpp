@@ -308,8 +308,11 @@ int actSetDataHolderValue(Action *action)
 
     if (id.IsEmpty())
         return 0;
+    // Nor does the holder of such a key come into being for a page.
     if (action->getOrigin() == ActionOrigin::Page && jovTools::pageaccess::isProtectedKey(id)) {
-        logRefusal(action, jovString("a page may not set secret or sign-in settings: ") + id);
+        logRefusal(action, jovString("a page may not set secret settings, nor the program's servers, sign-ins and "
+                                     "folders: ")
+                               + id);
         return 1;
     }
     if (setting) {

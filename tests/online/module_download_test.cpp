@@ -249,6 +249,56 @@ TEST_F(ModuleDownloadTest, ArchivesTheManifestDoesNotVouchForAreNotUnpacked)
     EXPECT_EQ(QStringList(), downloadedNames());
 }
 
+// What a server sends is bounded while it arrives: no more than the
+// manifest's size is ever on disk, a reply announcing another length writes
+// nothing, and one that keeps trickling in ends at the deadline.
+TEST_F(ModuleDownloadTest, RepliesAreBoundedWhileTheyArrive)
+{
+    setProperty("runtime.update.timeout.secs", "1");
+    const QByteArray good = moduleArchive("mod", "content");
+    struct Row
+    {
+        const char *name;
+        QString route; // on the test server, before "/mod.zip"
+        qint64 manifestSize;
+        int status;
+        std::string error;
+        std::string refusal; // in the printed line
+        qint64 mostOnDisk;
+    };
+    const Row rows[] = {
+        {"larger than the manifest, unsized", "/unsized/400000", 340, 382, "Archive not verified: mod.zip",
+         "more than the 340 bytes of the update manifest arrived", 340},
+        {"announcing another length", "/slow/200000/1500", 400000, 382, "Archive not verified: mod.zip",
+         "the reply announces 200000 bytes, the update manifest 400000", 0},
+        {"trickling", "/trickle/340/200", 340, 408, "Download timeout", "the download did not finish within 1000 ms",
+         340},
+    };
+    RecordingPage page;
+    const QString archive = downloads() + "/mod.zip";
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        listInManifest({{"mod", sha256Hex(good), QString::number(row.manifestSize)}});
+        testing::internal::CaptureStdout();
+        const size_t before = page.answers.size();
+        ASSERT_NE(nullptr, student->downloadModule(jovString(cloud->server().url(row.route + "/mod.zip")), &page, "cb"));
+        qint64 most = 0;
+        const bool answered = pumpUntil(
+            [&] {
+                most = qMax(most, QFileInfo(archive).size());
+                return page.answers.size() > before;
+            },
+            10000);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(answered);
+        EXPECT_LE(most, row.mostOnDisk);
+        EXPECT_EQ(row.status, page.answers[before].status);
+        EXPECT_EQ(row.error, page.answers[before].error);
+        EXPECT_NE(std::string::npos, printed.find(row.refusal)) << printed;
+        EXPECT_EQ(QStringList(), downloadedNames());
+    }
+}
+
 TEST_F(ModuleDownloadTest, AFailedDownloadOfTheStartModuleFallsBackToItsBaseCopy)
 {
     setProperty("startup.lab", "startmod");

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using namespace onlinetest;
@@ -115,8 +117,27 @@ TEST_F(SessionLogTest, EntriesAreEncipheredUnderTheSettingsKeyAndReadBackInPlain
     EXPECT_FALSE(elsewhere.decryptLog());
 }
 
+// The mode of the collected archive at the moment its zipping ends, before
+// anything else could touch it.
+class ArchiveModeAtZip : public jovTools::Listener
+{
+public:
+    explicit ArchiveModeAtZip(const QString &archive) : jovTools::Listener(nullptr), mArchive(archive)
+    {
+        registerAsListener("ZipAttempted", "ALL_MODELS");
+    }
+    void listen(ListenerEvent, void *) override { modes.push_back(fileMode(mArchive)); }
+    std::vector<int> modes;
+
+private:
+    QString mArchive;
+};
+
 TEST_F(SessionLogTest, LogFilesAreForTheirOwnerOnly)
 {
+    // A umask that would let others read new files.
+    const mode_t oldMask = ::umask(022);
+    ArchiveModeAtZip archiveMode(logs + "/_REST_LOG");
     Logger logger(jovString(logs), "_REST_LOG");
     ASSERT_TRUE(logger.log("enciphered"));
     jovProperty::setPropertyValue("restservice.log.unencrypted", "true");
@@ -136,6 +157,9 @@ TEST_F(SessionLogTest, LogFilesAreForTheirOwnerOnly)
     ASSERT_EQ(4u, files.size());
     for (const QString &file : files)
         EXPECT_EQ(0600, fileMode(file)) << file.toStdString();
+    // The archive was its owner's while it was being written.
+    EXPECT_EQ(std::vector<int>{0600}, archiveMode.modes);
+    ::umask(oldMask);
 }
 
 TEST_F(SessionLogTest, KeysAreKeptInTheSettingsAcrossARestart)

@@ -124,6 +124,22 @@ def unsized(handler, match):
     handler.close_connection = True
 
 
+def trickle(handler, match):
+    """Announces the given number of bytes and sends them one at a time, one
+    after each pause of the given milliseconds (a last step of the path, a
+    file name, is not read)."""
+    size = int(match.group("bytes"))
+    pause = int(match.group("ms")) / 1000.0
+    handler.send_response(200)
+    handler.send_header("Content-Type", "application/octet-stream")
+    handler.send_header("Content-Length", str(size))
+    handler.end_headers()
+    for _ in range(size):
+        time.sleep(pause)
+        handler.wfile.write(b"x")
+        handler.wfile.flush()
+
+
 def echo(handler, match):
     """The request as JSON: method, target, headers (repeated ones joined by
     ", ") and body."""
@@ -283,6 +299,7 @@ ROUTES = [
     (ANY, r"/hang/(?P<ms>\d+)(\?.*)?", hang, True),
     ({"GET"}, r"/slow/(?P<bytes>\d+)/(?P<ms>\d+)(/[^/?]+)?", slow, True),
     ({"GET"}, r"/unsized/(?P<bytes>\d+)(/[^/?]+)?", unsized, True),
+    ({"GET"}, r"/trickle/(?P<bytes>\d+)/(?P<ms>\d+)(/[^/?]+)?", trickle, True),
     (ANY, r"/echo(/.*)?(\?.*)?", echo, True),
     # As a proxy: the target is an absolute address.
     (ANY, r"http://.*", echo, True),

@@ -15,6 +15,7 @@
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/values/jovProperty.h"
@@ -279,6 +280,7 @@ bool VornikApp::initBaseApp(int argc, char **argv)
         return false;
     }
     mInstanceGuard->listenForLaterStarts([this] { bringMainWindowToFront(); });
+    protectFolderHolders();
     if (!initBaseDirectory(programPath))
         return false;
     initProps();
@@ -308,6 +310,19 @@ bool VornikApp::instanceRunning()
     return mInstanceGuard->acquire() == SingleInstanceGuard::HeldElsewhere;
 }
 
+void VornikApp::protectFolderHolders()
+{
+    jovTools::pageaccess::addPageKeys(jovTools::pageaccess::PageKey::ReadOnly,
+                                      {"BaseDir", "LabsCommonPath", "DownloadDir", "FileUrlPrefix", "CurrentLabPath",
+                                       "CurrentModulePath", "CurrentLabsDirPath", "CurrentModulesDirPath"});
+}
+
+void VornikApp::setFolderHolder(const char *id, const jovString &path)
+{
+    const jovTools::pageaccess::PageScope programScope(false);
+    jovDataHolder::setDataHolderValue(id, path, "");
+}
+
 bool VornikApp::initBaseDirectory(jovString path)
 {
     path.Replace('\\', '/');
@@ -322,10 +337,10 @@ bool VornikApp::initBaseDirectory(jovString path)
             if (!jovFileUtils::fileExists(file))
                 continue;
             mBaseDir = file.Left(file.Length() - marker.Length());
-            jovDataHolder::setDataHolderValue("BaseDir", mBaseDir, "");
+            setFolderHolder("BaseDir", mBaseDir);
             const jovString common = mBaseDir + "/labs/common";
             if (jovFileUtils::fileExists(common))
-                jovDataHolder::setDataHolderValue("LabsCommonPath", common, "");
+                setFolderHolder("LabsCommonPath", common);
             return true;
         }
         candidate = candidate.BeforeLast('/');
@@ -362,7 +377,7 @@ void VornikApp::initDataHolders()
     jovDataHolder::setDataHolderValue("client.version", kClientVersion, "");
     jovDataHolder::setDataHolderValue("server.version", kServerVersion, "");
     jovDataHolder::setDataHolderValue("cache.version", kCacheVersion, "");
-    jovDataHolder::setDataHolderValue("FileUrlPrefix", "file://", "");
+    setFolderHolder("FileUrlPrefix", "file://");
     jovDataHolder::setDataHolderValue("VideoExtension", "mp4", "");
 }
 
@@ -396,7 +411,7 @@ void VornikApp::initAppDirectories()
     mSaveDir = mSaveDir + "/" + serverPart;
     jovFileUtils::createDir(mSaveDir);
 
-    jovDataHolder::setDataHolderValue("DownloadDir", mSaveDir, "");
+    setFolderHolder("DownloadDir", mSaveDir);
 }
 
 void VornikApp::initNetworkProxy()

@@ -142,6 +142,12 @@ public:
     static jovTools::jovString getSaveDir(bool *writable = nullptr);
     static jovTools::jovString getDownloadModuleDir(bool create);
     const jovTools::jovString &getExecutableDir() const { return mExecutableDir; }
+    // The data holders that name the program's folders ("BaseDir",
+    // "DownloadDir", "CurrentLabPath" and the like) are read-only to pages:
+    // listed when the application object starts, and set by it alone
+    // (setFolderHolder), also while a page's action has it load a lab.
+    static void protectFolderHolders();
+    static void setFolderHolder(const char *id, const jovTools::jovString &path);
 
     // ---- files and addresses ----
     static jovTools::jovString getFileUrlPrefix();

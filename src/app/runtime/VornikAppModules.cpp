@@ -297,11 +297,11 @@ bool VornikApp::replaceWithFallback(const jovString &fallback, const jovString &
 void VornikApp::setCurrentLabPath(const jovString &path)
 {
     mCurrentLabPath = path;
-    jovDataHolder::setDataHolderValue("CurrentLabPath", path, "");
-    jovDataHolder::setDataHolderValue("CurrentModulePath", path, "");
+    setFolderHolder("CurrentLabPath", path);
+    setFolderHolder("CurrentModulePath", path);
     const jovString folder = path.BeforeLast('/');
-    jovDataHolder::setDataHolderValue("CurrentLabsDirPath", folder, "");
-    jovDataHolder::setDataHolderValue("CurrentModulesDirPath", folder, "");
+    setFolderHolder("CurrentLabsDirPath", folder);
+    setFolderHolder("CurrentModulesDirPath", folder);
 }
 
 void VornikApp::setCurLab(const jovString &lab)

@@ -2,6 +2,7 @@
 
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/values/jovProperty.h"
@@ -74,12 +75,22 @@ bool ApplicationSettings::loadApplicationSettings()
     // A settings file that cannot be read (wrong key, damage) must not be
     // overwritten by the next saved setting: keep it aside, say so once, and
     // go on with the default settings.
-    const jovString aside = path + ".unreadable-" + jovTimestamp::currentTimestamp(false).text;
-    const bool kept = QFile::rename(path.toQString(), aside.toQString())
-                      || QFile::copy(path.toQString(), aside.toQString());
+    jovString aside = path + ".unreadable-" + jovTimestamp::currentTimestamp(false).text;
+    // It holds the same secrets as the settings file: moved, it is narrowed
+    // to its owner (a file of an earlier version may be readable by others);
+    // where it cannot be moved, it is copied as a private file.
+    bool kept = QFile::rename(path.toQString(), aside.toQString());
     if (kept) {
-        // It holds the same secrets as the settings file.
         QFile::setPermissions(aside.toQString(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    } else {
+        QFile unreadable(path.toQString());
+        if (unreadable.open(QIODevice::ReadOnly)) {
+            jovString bytes(unreadable.readAll());
+            kept = unreadable.error() == QFileDevice::NoError
+                   && jovTextFile::writePrivateTextToFile(aside, bytes, false, jovString());
+        }
+    }
+    if (kept) {
         jovPrompt::alert("Settings could not be read",
                          jovString("Your settings file could not be read and was kept as ") + aside
                              + ". The program starts with default settings.");
@@ -93,6 +104,8 @@ bool ApplicationSettings::loadApplicationSettings()
 
 void ApplicationSettings::setValue(const jovString &key, const jovString &value)
 {
+    if (!pageaccess::pageMayWriteKey(key))
+        return;
     jovDataHolder::setDataHolderValue(key, value, kSettingsGroup);
     saveSettingsFile();
     ListenerEventArgs args;
@@ -124,6 +137,9 @@ void ApplicationSettings::clearAllBut(bool (*keep)(const jovString &key))
     clear();
     if (kept.empty())
         return;
+    // What is kept goes back as it was, also when a page asked for the
+    // clearing and the kept keys are those pages may not write.
+    const pageaccess::PageScope programScope(false);
     for (const auto &setting : kept)
         jovDataHolder::setDataHolderValue(setting.first, setting.second, kSettingsGroup);
     saveSettingsFile();

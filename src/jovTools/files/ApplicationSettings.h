@@ -20,7 +20,8 @@ public:
     // always answers true.
     static bool loadApplicationSettings();
     // Stores the setting, rewrites the settings file and broadcasts
-    // "ApplicationSettingChanged".
+    // "ApplicationSettingChanged"; does nothing for a key pages may not
+    // write while a page's scope is open (see jovPageAccess.h).
     static void setValue(const jovString &key, const jovString &value);
     static jovString getValue(const jovString &key);
     // Empties the settings and removes the settings file.

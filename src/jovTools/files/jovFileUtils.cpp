@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace jovTools {
 
@@ -125,6 +126,19 @@ void jovFileUtils::setSharedFileTest(SharedFileTest test)
 bool jovFileUtils::isPrivateFile(jovString path)
 {
     return isPrivate(QFileInfo(toPath(path)));
+}
+
+bool jovFileUtils::openPrivateFile(QFileDevice &file)
+{
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    if (file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return true;
+    if (auto *copy = qobject_cast<QSaveFile *>(&file))
+        copy->cancelWriting(); // it has no close of its own to call
+    else
+        file.close();
+    return false;
 }
 
 bool jovFileUtils::holdsPrivateFile(jovString path)

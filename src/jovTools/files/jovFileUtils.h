@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class QFileDevice;
+
 namespace jovTools {
 
 class jovFileUtils
@@ -59,6 +61,12 @@ public:
     // True when the path is a private file or a folder with one anywhere in
     // its tree (links to folders are not followed).
     static bool holdsPrivateFile(jovString path);
+    // The one way private files are written: opens the file (a QFile, or a
+    // QSaveFile's new copy) for writing, emptied, and keeps it to its owner
+    // (mode 0600) before a byte is in it, also when it replaces a file of
+    // another mode. False when either step fails; nothing may be written
+    // then (a QSaveFile's copy is discarded, a QFile closed).
+    static bool openPrivateFile(QFileDevice &file);
     // Looks for folder/[subFolder/]name over the comma-separated lists, folder
     // by folder; the first that exists goes into `found`.
     static bool locateFile(jovString name, jovString folders, jovString subFolders, jovString *found = nullptr);

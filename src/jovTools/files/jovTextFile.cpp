@@ -214,11 +214,8 @@ bool jovTextFile::writeWholeText(jovString &path, jovString &text, bool compress
     // be made beside it, the write fails and the old file stays as it was.
     QSaveFile file(target);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Set on the new copy before any byte is in it; the copy then replaces
-    // the old file whatever mode that had.
-    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    // A private copy then replaces the old file whatever mode that had.
+    if (!(ownerOnly ? jovFileUtils::openPrivateFile(file) : file.open(QIODevice::WriteOnly)))
         return false;
     if (file.write(bytes) != bytes.size())
         return false; // the unfinished copy is discarded, the old file stays

@@ -407,11 +407,17 @@ bool addFolder(QuaZip &archive, const QString &folder, const QString &prefix, co
     return true;
 }
 
-bool writeArchive(const QString &archivePath, const QString &target, QString *error)
+bool writeArchive(const QString &archivePath, const QString &target, bool ownerOnly, QString *error)
 {
+    // A private archive is opened here, kept to its owner before the archive
+    // writes its first byte into it.
+    QFile privateFile(archivePath);
+    const bool opened = !ownerOnly || (!archivePath.isEmpty() && jovFileUtils::openPrivateFile(privateFile));
     QuaZip archive(archivePath);
+    if (ownerOnly)
+        archive.setIoDevice(&privateFile);
     archive.setUtf8Enabled(true);
-    if (archivePath.isEmpty() || !archive.open(QuaZip::mdCreate)) {
+    if (archivePath.isEmpty() || !opened || !archive.open(QuaZip::mdCreate)) {
         *error = zipErrorText(QStringLiteral("Unable to create zip archive"), archivePath, archive.getZipError());
         return false;
     }
@@ -483,10 +489,10 @@ bool jovZipUtils::readEntries(jovString archive, std::vector<jovZipEntry> *entri
     return false;
 }
 
-bool jovZipUtils::zip(jovString archive, jovString target)
+bool jovZipUtils::zip(jovString archive, jovString target, bool ownerOnly)
 {
     QString error;
-    const bool ok = writeArchive(archive.toQString(), target.toQString(), &error);
+    const bool ok = writeArchive(archive.toQString(), target.toQString(), ownerOnly, &error);
     if (ok)
         error.clear();
     else if (error.isEmpty())

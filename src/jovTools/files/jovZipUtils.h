@@ -41,7 +41,8 @@ public:
 
     // Writes a new archive holding the target: a folder's whole content, with
     // the entries named relative to the folder, or one file under its own name.
-    static bool zip(jovString archive, jovString target);
+    // `ownerOnly`: the archive is a private file (jovFileUtils::openPrivateFile).
+    static bool zip(jovString archive, jovString target, bool ownerOnly = false);
 };
 
 } // namespace jovTools

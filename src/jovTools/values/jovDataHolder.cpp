@@ -60,7 +60,7 @@ jovString tagReplacement(const QByteArray &inner)
     if (lowered == "platform")
         return getPlatform();
     // Text a page brought in never carries a secret out.
-    if (!pageaccess::pageMayRead(key))
+    if (!pageaccess::pageMayReadKey(key))
         return jovString();
     return jovDataHolder::getDataHolderValue(key, group);
 }
@@ -178,7 +178,9 @@ jovDataHolder *jovDataHolder::getDataHolder(const jovString &id, const jovString
 
 void jovDataHolder::setDataHolderValue(const jovString &id, const jovString &value, const jovString &group)
 {
-    if (id.IsEmpty())
+    // Whichever action or service a page goes through, it never sets what
+    // the program keeps from pages (the program sets those in its own scope).
+    if (id.IsEmpty() || !pageaccess::pageMayWriteKey(id))
         return;
     getDataHolder(id, group, true)->setData(value);
 }

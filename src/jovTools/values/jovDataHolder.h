@@ -44,6 +44,8 @@ public:
     // --- the registry ---
     static bool removeDataHolderFromMap(jovDataHolder *holder);
     static jovDataHolder *getDataHolder(const jovString &id, const jovString &group, bool create);
+    // Refused, with a report, for a key pages may not write while a page's
+    // scope is open (see jovPageAccess.h).
     static void setDataHolderValue(const jovString &id, const jovString &value,
                                    const jovString &group = jovString());
     static jovString getDataHolderValue(const jovString &id, const jovString &group = jovString());

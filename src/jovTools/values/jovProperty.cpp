@@ -1,6 +1,7 @@
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/values/jovProperty.h"
 
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovValueHelpers.h"
 #include "jovTools/xml/jovXMLElement.h"
 
@@ -148,6 +149,8 @@ float jovProperty::getPropertyValueAsFloat(const jovString &key)
 
 void jovProperty::setPropertyValue(const jovString &key, const jovString &value)
 {
+    if (!pageaccess::pageMayWriteKey(key))
+        return;
     jovDataHolder *setting = findHolder(key, kSettingsGroup);
     if (setting && !setting->getData().IsEmpty()) {
         if (getPropertyValueAsBool("dev.mode") && sAlert) {

@@ -30,7 +30,8 @@ public:
     static int getPropertyValueAsInt(const jovString &key);
     static float getPropertyValueAsFloat(const jovString &key);
     // Refused (silently, or with an alert in development mode) while an
-    // application setting of that name has a value.
+    // application setting of that name has a value, and (with a report) for
+    // a key pages may not write while a page's scope is open.
     static void setPropertyValue(const jovString &key, const jovString &value);
 
     static void setAlertFunction(AlertFunction alert);

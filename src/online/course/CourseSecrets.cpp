@@ -1,6 +1,7 @@
 #include "online/course/CourseSecrets.h"
 
 #include "jovTools/files/ApplicationSettings.h"
+#include "jovTools/values/jovPageAccess.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -54,6 +55,8 @@ jovString CourseSecrets::settingMadeOnce(const char *key)
     if (!value.IsEmpty())
         return value;
     value = jovString(secretRandomBytes(32).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    // The program keeps it, also when a page's request (a login) needs it first.
+    const jovTools::pageaccess::PageScope programScope(false);
     jovTools::ApplicationSettings::setValue(key, value);
     return value;
 }

@@ -3,6 +3,7 @@
 #include "app/runtime/AppServices.h"
 #include "app/runtime/QuitReleases.h"
 #include "app/runtime/VornikApp.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProperty.h"
 #include "online/course/CourseSecrets.h"
 #include "online/course/Student.h"
@@ -12,6 +13,9 @@ namespace vornik {
 
 void installCourseServices()
 {
+    // The course client's keys are never a page's to read or write.
+    jovTools::pageaccess::addPageKeys(jovTools::pageaccess::PageKey::Secret,
+                                      {CourseSecrets::kLogKeySetting, CourseSecrets::kDataSecretSetting});
     // The settings file keeps only settings that name a known property; an
     // empty property lets the kept keys load (a deployment's own value in the
     // properties file replaces it).

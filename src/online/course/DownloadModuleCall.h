@@ -35,6 +35,8 @@ public:
     qint64 written = 0;
     // Why the arriving archive was refused before its end; empty while not.
     jovTools::jovString refusal;
+    // Set when the download ran past its deadline and was stopped.
+    bool timedOut = false;
 };
 
 } // namespace vornik

@@ -21,16 +21,6 @@ namespace {
 
 const char *const kLogPlainSuffix = "__PT__";
 
-// The logs hold what the course server was told and answered: their files
-// are for their owner only, whatever the cipher.
-const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-// Set on an open file before anything is written to it.
-bool ownerOnly(QFile &file)
-{
-    return file.setPermissions(kOwnerOnly);
-}
-
 // A session's start time; -1 for a name that is not wholly digits or too
 // long to be a time.
 long long logSessionTime(const jovString &name)
@@ -111,8 +101,9 @@ bool Logger::log(const jovString &text)
     jovFileUtils::createDir(mLogsFolder + "/" + mSession);
     QFile file(path.toQString());
     const QByteArray &bytes = content.toByteArray();
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && ownerOnly(file)
-                   && file.write(bytes) == bytes.size();
+    // The logs hold what the course server was told and answered: their
+    // files are for their owner only, whatever the cipher.
+    bool written = jovFileUtils::openPrivateFile(file) && file.write(bytes) == bytes.size();
     written = file.isOpen() && file.flush() && written;
     file.close();
     if (!written)
@@ -148,10 +139,8 @@ bool Logger::collectLogs(const QDateTime &since, int count)
         }
     }
 
-    const bool zipped = jovTools::jovZipUtils::zip(getArchivePath(), temp);
+    const bool zipped = jovTools::jovZipUtils::zip(getArchivePath(), temp, true);
     jovFileUtils::remove(temp);
-    if (zipped)
-        QFile::setPermissions(getArchivePath().toQString(), kOwnerOnly);
     return zipped;
 }
 
@@ -161,7 +150,7 @@ bool Logger::decryptLog()
     if (!jovFileUtils::fileExists(archive) || jovFileUtils::isDir(archive))
         return false;
     QFile output((archive + ".xml").toQString());
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate) || !ownerOnly(output))
+    if (!jovFileUtils::openPrivateFile(output))
         return false;
 
     LoggerBusyCursor busy;

@@ -10,8 +10,9 @@
 // application settings unless the property "restservice.log.unencrypted" is
 // set. Chosen sessions are collected into the zip archive {logs}/{base},
 // which decryptLog turns into the readable {logs}/{base}.xml. Entries, the
-// archive and the readable file are for their owner only (mode 0600). Main
-// thread only; every operation is synchronous.
+// archive and the readable file are for their owner only (mode 0600) from
+// their first byte (jovFileUtils::openPrivateFile). Main thread only; every
+// operation is synchronous.
 
 #include "jovTools/text/jovString.h"
 

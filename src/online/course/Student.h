@@ -189,7 +189,9 @@ public:
     // 381 "Can't write to: " + path. An archive already there is kept as
     // ".bak". While data arrive "downloadprogress" is broadcast
     // ("downloadFile", "percentDownloaded": 0 until the size is known). At the
-    // end: 408 "Download timeout"; 380 "Aborted download" (archive removed);
+    // end: 408 "Download timeout" (also for a download still running after
+    // "runtime.update.timeout.secs", archive removed); 380 "Aborted download"
+    // (archive removed);
     // the HTTP status and reason of a failed request; 382 "Unknown archive
     // format: " + name (archive kept) for a name not ending ".zip"; 382
     // "Archive not verified: " + name (archive removed) unless size, SHA-256

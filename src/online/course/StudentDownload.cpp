@@ -2,8 +2,10 @@
 // download folder, checked against the module update manifest, unpacked
 // there, and the page is answered with the module's folder. Only an archive
 // the manifest can vouch for is fetched at all, no more than its size in the
-// manifest reaches the disk, and whatever is not unpacked from a verified
-// archive is removed again.
+// manifest reaches the disk, a reply announcing another length is stopped at
+// its headers, one still running after the module updates' deadline
+// ("runtime.update.timeout.secs") is stopped and answered as timed out, and
+// whatever is not unpacked from a verified archive is removed again.
 #include "online/course/Student.h"
 
 #include "app/runtime/VornikApp.h"
@@ -23,6 +25,7 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -247,6 +250,16 @@ QNetworkReply *Student::downloadModule(const jovString &downloadFile, CoursePage
                                   + jovString::stringFromLong(long(moduleDownload->expectedSize));
         reply->abort(); // finishes the download at once
     });
+    // A reply that keeps trickling in ends too.
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, this, [this, reply] {
+        if (!moduleDownload || moduleDownload->reply != reply)
+            return;
+        moduleDownload->timedOut = true;
+        reply->abort(); // finishes the download at once
+    });
+    deadline->start(ModuleUpdater::updateDeadlineMillis());
     return reply;
 }
 
@@ -295,7 +308,12 @@ void Student::onDownloadModuleFinished()
     jovString error;
     bool succeeded = false;
     call->file->close();
-    if (!call->refusal.IsEmpty()) {
+    if (call->timedOut) {
+        reportRefusedArchive(path, jovString("the download did not finish within ")
+                                       + jovString::stringFromInt(ModuleUpdater::updateDeadlineMillis()) + " ms");
+        status = 408;
+        error = "Download timeout";
+    } else if (!call->refusal.IsEmpty()) {
         reportRefusedArchive(path, call->refusal);
         status = 382;
         error = jovString("Archive not verified: ") + fileName;

@@ -60,17 +60,6 @@ Student *primaryUser()
     return Student::getStudentWithName("primary_user_name");
 }
 
-// Secret settings are never written by a page, nor where and as whom the
-// program signs in: false, after logging the refusal, for such a key.
-bool pageMayWriteKey(const jovString &key)
-{
-    if (!jovTools::pageaccess::isProtectedKey(key))
-        return true;
-    jovTools::pageaccess::reportRefusal(jovString("Page write refused: ") + key
-                                        + ": a page may not set secret or sign-in settings");
-    return false;
-}
-
 const int kRefusedStatus = 403;
 
 } // namespace
@@ -130,13 +119,13 @@ void HtmlQtBridge::serveValue(Call &call, bool webStorage)
     if (call.method == "get") {
         jovString response;
         // A secret is answered as if it were not there.
-        if (!webStorage && jovTools::pageaccess::pageMayRead(id))
+        if (!webStorage && jovTools::pageaccess::pageMayReadKey(id))
             response = jovDataHolder::getDataHolderValue(id, group);
         else if (store)
             response = store->get(id, group);
         reply(call, 200, response);
     } else if (call.method.StartsWith("p")) {
-        if (!webStorage && !pageMayWriteKey(id)) {
+        if (!webStorage && !jovTools::pageaccess::pageMayWriteKey(id)) {
             reply(call, kRefusedStatus, jovString(), jovString("Not writable by pages: ") + id);
             return;
         }
@@ -178,7 +167,7 @@ void HtmlQtBridge::serveValues(Call &call, Store kind)
         QJsonObject inner;
         for (const jovString &key : keys) {
             jovString value;
-            if (kind != Store::WebStorage && !jovTools::pageaccess::pageMayRead(key))
+            if (kind != Store::WebStorage && !jovTools::pageaccess::pageMayReadKey(key))
                 value = jovString(); // a secret: as if it were not there
             else if (kind == Store::DataHolders)
                 value = jovDataHolder::getDataHolderValue(key, group);
@@ -201,7 +190,7 @@ void HtmlQtBridge::serveValues(Call &call, Store kind)
         // Nothing of a request that names a protected key is written.
         if (kind != Store::WebStorage) {
             for (const jovString &key : keys) {
-                if (!pageMayWriteKey(key)) {
+                if (!jovTools::pageaccess::pageMayWriteKey(key)) {
                     reply(call, kRefusedStatus, jovString(), jovString("Not writable by pages: ") + key);
                     return;
                 }
@@ -255,7 +244,7 @@ void HtmlQtBridge::serveGroupValues(Call &call, bool webStorage)
         }
         for (jovString id : jovDataHolder::getDataHolderNames(group)) {
             id.TrimSurroundingWhitespace();
-            if (!webStorage && !jovTools::pageaccess::pageMayRead(id))
+            if (!webStorage && !jovTools::pageaccess::pageMayReadKey(id))
                 continue; // a secret: as if it were not there
             values.insert(id.toQString(), jovDataHolder::getDataHolderValue(id, group).toQString());
         }

@@ -9,7 +9,9 @@
 
 #include "HtmlTestSupport.h"
 
+#include "action/Action.h"
 #include "jovTools/events/Broadcaster.h"
+#include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovProperty.h"
 #include "online/course/RestCall.h"
@@ -225,6 +227,48 @@ TEST_F(PageCourseTest, LoginsAndLogouts)
         EXPECT_EQ("", out.text.toStdString());
         EXPECT_TRUE(Student::students().empty());
     }
+}
+
+// A page cannot move the course server: whichever way it sets the server
+// list, the next login still goes to the deployment's server and nothing
+// (above all no user name and password) reaches the page's, nor is the
+// page's list stored for later starts.
+TEST_F(PageCourseTest, APageCannotMoveTheCourseServer)
+{
+    onlinetest::TestServer pageServer(onlinetest::TestServer::Trusted);
+    ASSERT_TRUE(pageServer.isRunning());
+    const QString list = "[{\"id\":\"test\",\"url\":\"" + pageServer.url(QString())
+                         + "\",\"runtimeupdateurl\":\"" + pageServer.url("/files/manifest.xml") + "\"}]";
+    // In an action the list's brackets and quotes are written as literal text.
+    const QString literal = vornik::Action::encodeLiteralText(jovString(list.toUtf8().constData())).toQString();
+    const struct
+    {
+        const char *path;
+        QJsonObject args;
+    } attempts[] = {
+        {"/dataholdervalue", {{"dataholder", "server.environment.list"}, {"group", "appsettings"}, {"value", list}}},
+        {"/applicationsettings", {{"keys", "server.environment.list"}, {"values", "\"" + list + "\""}}},
+        {"/performaction", {{"action", "action=setapplicationsetting*setting=server.environment.list*value=" + literal}}},
+        {"/performaction", {{"action", "action=setproperty*property=server.environment.list*value=" + literal}}},
+    };
+    for (const auto &attempt : attempts) {
+        SCOPED_TRACE(attempt.args.value("action").toString().left(60).toStdString() + attempt.path);
+        course->clearRequests();
+        EXPECT_EQ("reject", askAtOnce("post", attempt.path, attempt.args).verb);
+        EXPECT_TRUE(loginBob());
+        EXPECT_EQ(2u, course->requests().size());
+        EXPECT_EQ("[]", pageServer.requestLog().trimmed().toStdString());
+        askAtOnce("get", "/logout");
+    }
+    EXPECT_EQ(course->address().toStdString(), onlinetest::str(jovTools::jovProperty::getPropertyValue("rest.server")));
+
+    // Nor is the page's list kept for the next start.
+    using jovTools::jovDataHolder;
+    EXPECT_EQ(nullptr, jovDataHolder::getDataHolder("server.environment.list", "appsettings", false));
+    jovTools::ApplicationSettings::setValue("page.colour", "green"); // the settings file is written
+    jovDataHolder::clearDataHolderGroup("appsettings");
+    jovTools::ApplicationSettings::loadApplicationSettings();
+    EXPECT_EQ(nullptr, jovDataHolder::getDataHolder("server.environment.list", "appsettings", false));
 }
 
 TEST_F(PageCourseTest, TheDefaultUserIsLoggedInAtOnce)

@@ -9,7 +9,11 @@
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/values/jovProperty.h"
+#include "app/runtime/VornikApp.h"
+#include "online/cloud/CloudServices.h"
+#include "online/course/CourseServices.h"
 #include "online/course/Student.h"
+#include "online/net/NetworkServices.h"
 #include "ui/html/HtmlQtBridge.h"
 
 #include <QJsonArray>
@@ -290,21 +294,35 @@ TEST_F(PageBridgeTest, PagesPerformOnlyWhatPagesMay)
     vornik::Commands::remove("runprocess");
 }
 
-// The program's secrets (the cloud store's key, the course secrets, stored
-// tokens) never reach a page by any path, and a page cannot change them nor
-// where and as whom the program signs in. The program itself keeps them.
+// The program's secrets (the cloud store's key, the course secrets, the REST
+// log key, the proxy password) never reach a page by any path, and a page
+// cannot change them, nor where and as whom the program signs in (the
+// servers, the proxy, the cloud identity) or which folders it uses. The
+// program itself keeps them; a lab's own keys, whatever their names, stay
+// its pages' to read and write.
 TEST_F(PageBridgeTest, PagesNeitherSeeNorSetSecrets)
 {
     using jovTools::ApplicationSettings;
+    using jovTools::jovProperty;
+    // The layers list their keys when they are installed, as the program does.
+    vornik::installNetworkServices();
+    vornik::installCloudStore();
+    vornik::installCourseServices();
+    vornik::VornikApp::protectFolderHolders();
     ApplicationSettings::setValue("cloud.identity.key", "K-SECRET");
     ApplicationSettings::setValue("course.data.secret", "D-SECRET");
     ApplicationSettings::setValue("restservice.log.key", "L-SECRET");
     ApplicationSettings::setValue("cloud.identity.host", "identity.example");
     ApplicationSettings::setValue("page.colour", "green");
-    jovTools::jovProperty::setPropertyValue("course.session.token", "T-SECRET");
+    jovProperty::setPropertyValue("proxy.password", "P-SECRET");
+    const std::string servers = R"([{"id":"live","url":"https://course.example"}])";
+    jovProperty::setPropertyValue("server.environment.list", jovString(servers.c_str()));
+    ApplicationSettings::setValue("server.id", "live");
     jovDataHolder::setDataHolderValue("Indirect", "$$_appsettings::cloud.identity.key_$$", "");
-    call("get", "/registerjavascriptlistener",
-         R"({"event":"ApplicationSettingChanged","callbackFunction":"settingChanged"})");
+    // A lab's own keys.
+    jovDataHolder::setDataHolderValue("SecretWord", "open sesame", "");
+    jovDataHolder::setDataHolderValue("TokensLeft", "3", "");
+    ApplicationSettings::setValue("PasswordHint", "a fish");
     testing::internal::CaptureStderr();
 
     struct Read
@@ -318,7 +336,8 @@ TEST_F(PageBridgeTest, PagesNeitherSeeNorSetSecrets)
         {"get", "/dataholdervalue", {{"dataholder", "cloud.identity.key"}, {"group", "appsettings"}}},
         {"get", "/dataholdervalue", {{"dataholder", "cloud.identity.key"}}},
         {"get", "/dataholdervalue", {{"dataholder", "Cloud.Identity.Key"}, {"group", "properties"}}},
-        {"get", "/dataholdervalue", {{"dataholder", "course.session.token"}}},
+        {"get", "/dataholdervalue", {{"dataholder", "proxy.password"}}},
+        {"get", "/dataholdervalue", {{"dataholder", "Proxy.Password.mac"}, {"group", "properties"}}},
         {"get", "/dataholdervalue", {{"dataholder", "Indirect"}}},
         {"get", "/dataholdervalues", {{"dataholders", "restservice.log.key"}, {"group", "appsettings"}}},
         {"get", "/dataholdergroupvalues", {{"dataholdergroups", "appsettings,properties"}}},
@@ -333,12 +352,21 @@ TEST_F(PageBridgeTest, PagesNeitherSeeNorSetSecrets)
     }
     EXPECT_EQ(ask("get", "/dataholdervalue", {{"dataholder", "Leak"}}).text, "");
     EXPECT_EQ(ask("get", "/dataholdervalue", {{"dataholder", "Probe"}}).text, "");
-    // What is no secret still reads as before.
+    // What is no secret still reads as before: a lab's own keys, the servers
+    // and the folders.
     const QJsonObject settings =
         json(ask("get", "/dataholdergroupvalues", {{"dataholdergroups", "appsettings"}}).text).value("dataholders").toObject();
     EXPECT_EQ(settings.value("cloud.identity.host").toString(), "identity.example");
     EXPECT_EQ(settings.value("page.colour").toString(), "green");
+    EXPECT_EQ(settings.value("PasswordHint").toString(), "a fish");
     EXPECT_FALSE(settings.contains("cloud.identity.key"));
+    const QJsonObject lab = json(ask("get", "/dataholdervalues", {{"dataholders", "SecretWord,TokensLeft,DownloadDir"}}).text)
+                                .value("dataholders")
+                                .toObject();
+    EXPECT_EQ(lab.value("SecretWord").toString(), "open sesame");
+    EXPECT_EQ(lab.value("TokensLeft").toString(), "3");
+    EXPECT_EQ(lab.value("DownloadDir").toString().toStdString(), user.toStdString());
+    EXPECT_EQ(ask("get", "/dataholdervalue", {{"dataholder", "server.environment.list"}}).text.toStdString(), servers);
 
     struct Write
     {
@@ -354,11 +382,32 @@ TEST_F(PageBridgeTest, PagesNeitherSeeNorSetSecrets)
         {"post", "/performaction", {{"action", "action=setproperty*property=cloud.identity.host*value=evil.example"}}},
         {"post", "/performaction", {{"action", "action=setapplicationsetting*setting=cloud.identity.key*value=x"}}},
         {"post", "/performaction", {{"action", "action=setdh*dh=course.data.secret*group=appsettings*value=x"}}},
-        {"post", "/performaction", {{"action", "action=setproperty*idvalue=course.session.token:x"}}},
+        {"post", "/performaction", {{"action", "action=setproperty*idvalue=proxy.password:x"}}},
         {"post", "/performaction", {{"action", "action=opencalculator"}}},
+        // The servers, the proxy and the folders.
+        {"post", "/dataholdervalue", {{"dataholder", "server.environment.list"}, {"group", "appsettings"}, {"value", "[]"}}},
+        {"post", "/dataholdervalue", {{"dataholder", "Server.Id.mac"}, {"group", "properties"}, {"value", "x"}}},
+        {"post", "/applicationsettings", {{"keys", "runtime.update.url"}, {"values", "https://evil.example/m.xml"}}},
+        {"put", "/dataholdervalues", {{"dataholders", "TokensLeft,DownloadDir"}, {"values", "9,/tmp/evil"}}},
+        {"post", "/dataholdervalue", {{"dataholder", "BaseDir"}, {"value", "/tmp/evil"}}},
+        {"post", "/performaction", {{"action", "action=setapplicationsetting*setting=server.environment.list*value=[]"}}},
+        {"post", "/performaction", {{"action", "action=setproperty*property=proxy.host*value=evil.example"}}},
+        {"post", "/performaction", {{"action", "action=setdh*dh=CurrentLabPath*value=/tmp/evil"}}},
     };
     for (const Write &write : writes)
         EXPECT_EQ(ask(write.method, write.path, write.args).verb, "reject") << write.path;
+    // Actions that put their result in a holder the page names.
+    EXPECT_EQ(ask("post", "/performaction", {{"action", "action=regexp*regexp=(evil)*string=/tmp/evil*capturedh=DownloadDir"}}).verb,
+              "resolve");
+    EXPECT_EQ(ask("post", "/performaction", {{"action", "action=dataholdermath*dataholder=FileUrlPrefix*add=1"}}).verb,
+              "resolve");
+    // A lab's own keys are its pages' to write.
+    EXPECT_EQ(ask("post", "/dataholdervalue", {{"dataholder", "TokensLeft"}, {"value", "2"}}).verb, "resolve");
+    EXPECT_EQ(ask("post", "/performaction", {{"action", "action=setdh*dh=SecretWord*value=closed"}}).verb, "resolve");
+    EXPECT_EQ(ask("post", "/applicationsettings", {{"keys", "PasswordHint"}, {"values", "a bird"}}).verb, "resolve");
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("TokensLeft", "")), "2");
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("SecretWord", "")), "closed");
+    EXPECT_EQ(str(ApplicationSettings::getValue("PasswordHint")), "a bird");
     // Clearing the settings from a page keeps what a page may not write.
     EXPECT_EQ(ask("delete", "/applicationsettings", {}).verb, "resolve");
     EXPECT_EQ(ask("post", "/performaction", {{"action", "action=clearapplicationsettings"}}).verb, "resolve");
@@ -366,6 +415,7 @@ TEST_F(PageBridgeTest, PagesNeitherSeeNorSetSecrets)
     const std::string lines = testing::internal::GetCapturedStderr();
     EXPECT_NE(lines.find("Page read refused: cloud.identity.key"), std::string::npos) << lines;
     EXPECT_NE(lines.find("Page write refused: cloud.identity.host"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Page write refused: DownloadDir"), std::string::npos) << lines;
     EXPECT_NE(lines.find("Action refused (page): setproperty"), std::string::npos) << lines;
     EXPECT_NE(lines.find("Action refused (page): opencalculator"), std::string::npos) << lines;
 
@@ -375,9 +425,23 @@ TEST_F(PageBridgeTest, PagesNeitherSeeNorSetSecrets)
     EXPECT_EQ(str(ApplicationSettings::getValue("cloud.identity.host")), "identity.example");
     EXPECT_EQ(str(ApplicationSettings::getValue("cloud.identity.user")), "");
     EXPECT_EQ(str(ApplicationSettings::getValue("page.colour")), "");
-    EXPECT_EQ(str(jovTools::jovProperty::getPropertyValue("course.session.token")), "T-SECRET");
+    EXPECT_EQ(str(ApplicationSettings::getValue("PasswordHint")), "");
+    EXPECT_EQ(str(jovProperty::getPropertyValue("proxy.password")), "P-SECRET");
+    EXPECT_EQ(str(jovProperty::getPropertyValue("proxy.host")), "");
+    EXPECT_EQ(str(jovProperty::getPropertyValue("server.environment.list")), servers);
+    EXPECT_EQ(str(ApplicationSettings::getValue("server.id")), "live");
+    EXPECT_EQ(str(jovProperty::getPropertyValue("rest.server")), "https://course.example");
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("runtime.update.url", "appsettings")), "");
+    for (const char *id : {"Server.Id.mac", "server.id.mac"})
+        EXPECT_FALSE(jovDataHolder::exists(id, "properties")) << id;
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("DownloadDir", "")), user.toStdString());
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("BaseDir", "")), base.toStdString());
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("FileUrlPrefix", "")), "file://");
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("CurrentLabPath", "")), "");
 
     // A page told of a changed setting learns which, not a secret's value.
+    call("get", "/registerjavascriptlistener",
+         R"({"event":"ApplicationSettingChanged","callbackFunction":"settingChanged"})");
     ApplicationSettings::setValue("restservice.log.key", "L2-SECRET");
     ApplicationSettings::setValue("page.colour", "blue");
     std::string told;
@@ -387,7 +451,7 @@ TEST_F(PageBridgeTest, PagesNeitherSeeNorSetSecrets)
     EXPECT_NE(told.find("blue"), std::string::npos) << told;
     EXPECT_EQ(told.find("SECRET"), std::string::npos) << told;
     ApplicationSettings::clear();
-    jovTools::jovProperty::setPropertyValue("course.session.token", "");
+    jovProperty::setPropertyValue("proxy.password", "");
 }
 
 TEST_F(PageBridgeTest, RegisteredFunctionsReceiveTheirEvents)
