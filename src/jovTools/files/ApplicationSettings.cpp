@@ -2,6 +2,7 @@
 
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/values/jovProperty.h"
@@ -22,6 +23,7 @@ namespace jovTools {
 namespace {
 
 const char *const kSettingsGroup = "appsettings";
+const char *const kSettingsFileName = "folivant.settings";
 const char *const kSettingsKeyVariable = "VORNIK_SETTINGS_KEY";
 const char *const kDefaultSettingsKey = "QuietHarbours";
 
@@ -49,6 +51,11 @@ void ApplicationSettings::setFolderFunction(FolderFunction folder)
     sFolder = folder ? folder : &defaultFolder;
 }
 
+void ApplicationSettings::installSecretFiles()
+{
+    pageaccess::addSecretFiles("settings", [] { return sFolder(); }, jovString(kSettingsFileName) + "*");
+}
+
 jovString ApplicationSettings::getSettingsKey()
 {
     const char *fromEnvironment = std::getenv(kSettingsKeyVariable);
@@ -59,7 +66,7 @@ jovString ApplicationSettings::getSettingsKey()
 
 jovString ApplicationSettings::getApplicationSettingsFilePath()
 {
-    return sFolder() + "/folivant.settings";
+    return sFolder() + "/" + kSettingsFileName;
 }
 
 bool ApplicationSettings::loadApplicationSettings()
