@@ -815,7 +815,7 @@ int actZip(Action *action)
             std::vector<jovString> packable = moduleFolders();
             if (ActionManager::host())
                 packable.push_back(ActionManager::host()->getSaveDir());
-            if (!pathInsideFolders(jovString(appWithoutFileUrl(target)), packable)) {
+            if (!pathInsideFolders(target, packable)) {
                 logRefusal(action, jovString("a page may pack only what lies inside the save and module folders: ")
                                        + target);
                 return 1;

@@ -715,6 +715,7 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     // Whatever the user's umask, what the page may read is readable by all.
     const mode_t oldMask = ::umask(022);
     ASSERT_TRUE(QFile::setPermissions(outside.toQString() + "/keep.txt", shared));
+    writeFile(inFolder("plain/a.txt"), "a");
     KeepingReceiver receiver;
     receiver.registerDataPacketReceiver("AaPageReceiver");
 
@@ -757,6 +758,7 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
         {jovString("action=zip*archive=") + host.saveDir + "/p.zip*target=" + inside, 0},
         {jovString("action=zip*archive=") + host.saveDir + "/m.zip*target=" + host.baseDir + "/labs/pond", 0},
         {jovString("action=zip*archive=") + host.saveDir + "/o.zip*target=" + outside, 1},
+        {jovString("action=zip*archive=") + host.saveDir + "/o.zip*target=" + jovString(inFolder("plain")), 1},
         {jovString("action=zip*archive=") + host.saveDir + "/p.zip*extractdir=" + outside + "/unpacked", 1},
         {jovString("action=zip*archive=") + host.saveDir + "/p.zip*extractdir=" + throughLink + "/unpacked", 1},
         {jovString("action=zip*archive=") + outside + "/x.zip*target=" + inside, 1},
