@@ -90,11 +90,6 @@ namespace appactions {
 
 namespace {
 
-jovString appDownloadedModulesFolder()
-{
-    return jovDataHolder::getDataHolderValue("DownloadDir", "") + "/labs";
-}
-
 QString appWithoutFileUrl(const jovString &path)
 {
     QString text = path.toQString();
@@ -103,40 +98,26 @@ QString appWithoutFileUrl(const jovString &path)
     return text;
 }
 
-// The path with links and "." and ".." steps resolved; a part that does not
-// exist yet is appended to its deepest existing folder. Empty for an empty path.
-QString appResolvedPath(const QString &path)
+// Whether the path is one of the folders or holds one below it.
+bool appHoldsFolder(const jovString &path, const std::vector<jovString> &folders)
 {
-    if (path.isEmpty())
-        return QString();
-    QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QStringList missing;
-    // A link counts as existing even when it leads nowhere: its target decides.
-    while (!QFileInfo::exists(current) && !QFileInfo(current).isSymLink()) {
-        const int slash = current.lastIndexOf(QLatin1Char('/'));
-        if (slash < 0)
-            return QString();
-        missing.prepend(current.mid(slash + 1));
-        current = slash == 0 ? QStringLiteral("/") : current.left(slash);
-        if (current == QLatin1String("/") && !QFileInfo::exists(current))
-            return QString();
+    const QString target = jovFileUtils::realPath(path).toQString();
+    if (target.isEmpty())
+        return false;
+    for (const jovString &folder : folders) {
+        const QString root = folder.IsEmpty() ? QString() : jovFileUtils::realPath(folder).toQString();
+        if (!root.isEmpty() && (root == target || root.startsWith(target + QLatin1Char('/'))))
+            return true;
     }
-    QString resolved = QFileInfo(current).canonicalFilePath();
-    if (resolved.isEmpty())
-        return QString();
-    for (const QString &part : missing)
-        resolved += (resolved.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + part;
-    return resolved;
+    return false;
 }
 
 } // namespace
 
-std::vector<jovString> pageWritableFolders()
+jovString downloadedModulesFolder()
 {
-    std::vector<jovString> folders = moduleFolders();
-    if (ActionHost *host = ActionManager::host())
-        folders.insert(folders.begin(), host->getSaveDir());
-    return folders;
+    const jovString save = ActionManager::host() ? ActionManager::host()->getSaveDir() : jovString();
+    return save.IsEmpty() ? jovString() : save + "/labs";
 }
 
 std::vector<jovString> moduleFolders()
@@ -145,23 +126,26 @@ std::vector<jovString> moduleFolders()
     if (ActionHost *host = ActionManager::host()) {
         if (!host->getBaseDir().IsEmpty())
             folders.push_back(host->getBaseDir() + "/labs");
-        if (!host->getTempDir().IsEmpty())
-            folders.push_back(host->getTempDir() + "/labs");
+        if (!downloadedModulesFolder().IsEmpty())
+            folders.push_back(downloadedModulesFolder());
+        // In a temporary folder every user shares, only a folder of the
+        // user's own: any other user could have put it there, or a link.
+        const jovString temporary = host->getTempDir().IsEmpty() ? jovString() : host->getTempDir() + "/labs";
+        if (!temporary.IsEmpty() && jovFileUtils::isOwnPrivateFolder(temporary))
+            folders.push_back(temporary);
     }
-    if (!jovDataHolder::getDataHolderValue("DownloadDir", "").IsEmpty())
-        folders.push_back(appDownloadedModulesFolder());
     return folders;
 }
 
 bool pathInsideFolders(const jovString &path, const std::vector<jovString> &folders)
 {
-    const QString target = appResolvedPath(path.toQString());
+    const QString target = jovFileUtils::realPath(path).toQString();
     if (target.isEmpty())
         return false;
     for (const jovString &folder : folders) {
         if (folder.IsEmpty())
             continue;
-        QString root = appResolvedPath(folder.toQString());
+        QString root = jovFileUtils::realPath(folder).toQString();
         if (root.isEmpty())
             continue;
         if (!root.endsWith(QLatin1Char('/')))
@@ -178,28 +162,43 @@ void logRefusal(Action *action, const jovString &reason)
                                         + action->getName() + ": " + reason);
 }
 
-bool pageMayWrite(Action *action, const jovString &path)
+const char *pageWriteRefusal(const jovString &path, bool wholeTree)
+{
+    const jovString save = ActionManager::host() ? ActionManager::host()->getSaveDir() : jovString();
+    if (save.IsEmpty() || !pathInsideFolders(path, {save}))
+        return "a page may change files only inside the save folder";
+    const std::vector<jovString> modules = moduleFolders();
+    if (pathInsideFolders(path, modules) || appHoldsFolder(path, modules))
+        return "a page may not change the lab module folders";
+    if (wholeTree ? jovTools::pageaccess::holdsSecretFile(path) : jovTools::pageaccess::isSecretFile(path))
+        return "a page may not change the program's secret files";
+    return nullptr;
+}
+
+bool pageMayWrite(Action *action, const jovString &path, bool wholeTree)
 {
     if (action->getOrigin() != ActionOrigin::Page)
         return true;
-    if (pathInsideFolders(path, pageWritableFolders()))
+    const char *refusal = pageWriteRefusal(path, wholeTree);
+    if (!refusal)
         return true;
-    logRefusal(action, jovString("a page may change files only inside the save and module folders: ") + path);
+    logRefusal(action, jovString(refusal) + ": " + path);
     return false;
 }
 
-void logPrivateReadRefusal(Action *action, const jovString &path)
+void logSecretFileRefusal(Action *action, const jovString &path)
 {
-    logRefusal(action, jovString("a page may not read files kept to their owner: ") + path);
+    logRefusal(action, jovString("a page may not read the program's secret files: ") + path);
 }
 
-bool pageMayRead(Action *action, const jovString &path, bool wholeTree)
+bool pageMayReadFile(Action *action, const jovString &path, bool wholeTree)
 {
     if (action->getOrigin() != ActionOrigin::Page)
         return true;
-    if (!(wholeTree ? jovFileUtils::holdsPrivateFile(path) : jovFileUtils::isPrivateFile(path)))
+    const jovString source(appWithoutFileUrl(path));
+    if (!(wholeTree ? jovTools::pageaccess::holdsSecretFile(source) : jovTools::pageaccess::isSecretFile(source)))
         return true;
-    logPrivateReadRefusal(action, path);
+    logSecretFileRefusal(action, path);
     return false;
 }
 
@@ -370,7 +369,7 @@ int actXmlValue(Action *action)
     const jovString file = appArg(action, "file");
     std::unique_ptr<jovTools::jovXMLElement> root;
     // A file refused to a page counts as no file.
-    if (!file.IsEmpty() && pageMayRead(action, jovString(appWithoutFileUrl(file))))
+    if (!file.IsEmpty() && pageMayReadFile(action, jovString(appWithoutFileUrl(file))))
         root.reset(jovTools::jovXMLElement::createFromFile(file));
     if (!root) {
         const jovString text = appArg(action, "xml");
@@ -487,6 +486,8 @@ int actSendData(Action *action)
     delimiterText.Replace(jovString("TAB"), jovString("\t"));
     const char delimiter = delimiterText.IsEmpty() ? ',' : delimiterText.GetChar(0);
 
+    if (!pageMayReadFile(action, file))
+        return 1;
     jovString path = file;
     jovString text;
     if (!jovTools::jovTextFile::readTextFromFile(path, &text)) {
@@ -601,7 +602,7 @@ int actDeleteFile(Action *action)
 {
     const jovString file = appArg(action, "file");
     const bool feedback = appYes(appArg(action, "feedback"));
-    if (!pageMayWrite(action, file))
+    if (!pageMayWrite(action, file, true))
         return 1;
     if (appYes(appArg(action, "prompt"))
         && !jovTools::jovPrompt::askYesNoQuestion("Delete?", "Are you sure you want to delete the file?", true))
@@ -626,9 +627,10 @@ int actCreateDir(Action *action)
     if (dir.IsEmpty())
         return 0;
     const char mode = appArg(action, "deleteexisting").ToLower().GetChar(0);
-    if ((mode == 't' || mode == 'p') && jovFileUtils::fileExists(dir)) {
-        if (!pageMayWrite(action, dir))
-            return 1;
+    const bool replace = (mode == 't' || mode == 'p') && jovFileUtils::fileExists(dir);
+    if (!pageMayWrite(action, dir, replace))
+        return 1;
+    if (replace) {
         if (mode == 't'
             || jovTools::jovPrompt::askYesNoQuestion("Delete?", "Are you sure you want to delete the existing version first?",
                                                      true))
@@ -646,11 +648,12 @@ bool appIsPlainModuleName(const jovString &name)
 
 int actDeleteModule(Action *action)
 {
-    if (jovDataHolder::getDataHolderValue("DownloadDir", "").IsEmpty()) {
+    // The program's own folder, never one a value names.
+    const jovString folder = downloadedModulesFolder();
+    if (folder.IsEmpty()) {
         logRefusal(action, "no folder of downloaded modules");
         return 1;
     }
-    const jovString folder = jovDataHolder::getDataHolderValue("DownloadDir", "") + "/labs";
     jovString module = appArg(action, "module");
     if (module.IsEmpty()) {
         std::vector<jovString> names = jovFileUtils::getDirContents(folder, true, false, jovString());
@@ -741,7 +744,7 @@ int actTextFile(Action *action)
     }
     if (!readHolder.IsEmpty()) {
         // Refused, the holder reads as it would for a missing file: empty.
-        if (!pageMayRead(action, path)) {
+        if (!pageMayReadFile(action, path)) {
             jovDataHolder::setDataHolderValue(readHolder, "", "");
             return 1;
         }
@@ -769,10 +772,10 @@ int actXslt(Action *action)
             parameters[jovString(part.left(equals))] = jovString(part.mid(equals + 1));
     }
     jovTools::jovXMLUtils xslt;
-    xslt.setRefusePrivateFiles(action->getOrigin() == ActionOrigin::Page);
+    xslt.setRefuseSecretFiles(action->getOrigin() == ActionOrigin::Page);
     xslt.performXslt(source, transform, appArg(action, "outputdataholder"), parameters);
     for (const jovString &file : xslt.getRefusedFiles())
-        logPrivateReadRefusal(action, file);
+        logSecretFileRefusal(action, file);
     if (!xslt.getRefusedFiles().empty())
         return 1;
     const jovString postCombo = appArg(action, "postcombo");
@@ -782,20 +785,46 @@ int actXslt(Action *action)
     return 0;
 }
 
+// Every file the archive would put in the folder may be written by the page.
+bool appPageMayUnpack(Action *action, const jovString &archive, const jovString &folder)
+{
+    if (action->getOrigin() != ActionOrigin::Page)
+        return true;
+    std::vector<jovTools::jovZipEntry> entries;
+    if (!jovTools::jovZipUtils::readEntries(archive, &entries, nullptr))
+        return true; // unzip refuses it itself and reports why
+    for (const jovTools::jovZipEntry &entry : entries) {
+        if (!pageMayWrite(action, folder + "/" + entry.path))
+            return false;
+    }
+    return true;
+}
+
 int actZip(Action *action)
 {
     const jovString archive = appArg(action, "archive");
     const jovString extractDir = appArg(action, "extractdir");
     if (!extractDir.IsEmpty()) {
-        if (!pageMayWrite(action, jovString(appWithoutFileUrl(extractDir)))
-            || !pageMayRead(action, jovString(appWithoutFileUrl(archive))))
+        // Judged as unzip takes them, a file address included.
+        if (!pageMayWrite(action, extractDir) || !pageMayReadFile(action, archive)
+            || !appPageMayUnpack(action, archive, extractDir))
             return 1;
         jovTools::jovZipUtils::unzip(archive, extractDir);
     } else if (!archive.IsEmpty()) {
-        if (!pageMayWrite(action, jovString(appWithoutFileUrl(archive)))
-            || !pageMayRead(action, jovString(appWithoutFileUrl(appArg(action, "target"))), true))
+        const jovString target = appArg(action, "target");
+        if (!pageMayWrite(action, archive) || !pageMayReadFile(action, target, true))
             return 1;
-        jovTools::jovZipUtils::zip(archive, appArg(action, "target"));
+        if (action->getOrigin() == ActionOrigin::Page) {
+            std::vector<jovString> packable = moduleFolders();
+            if (ActionManager::host())
+                packable.push_back(ActionManager::host()->getSaveDir());
+            if (!pathInsideFolders(target, packable)) {
+                logRefusal(action, jovString("a page may pack only what lies inside the save and module folders: ")
+                                       + target);
+                return 1;
+            }
+        }
+        jovTools::jovZipUtils::zip(archive, target);
     }
     return 0;
 }
@@ -867,11 +896,6 @@ int actRunProcess(Action *action)
 
 void registerApplicationActions()
 {
-    // Secrets never live in a lab module: its files are shown to pages
-    // whatever their mode.
-    jovFileUtils::setSharedFileTest([](const jovString &file) {
-        return appactions::pathInsideFolders(file, appactions::moduleFolders());
-    });
     Commands::add({
         {"setdataholdervalue", actSetDataHolderValue},
         {"setdataholder", actSetDataHolderValue},

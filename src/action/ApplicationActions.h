@@ -16,25 +16,39 @@ void registerApplicationActions();
 
 namespace appactions {
 
-// The folders an action from a page may write into or delete from: the
-// per-user save folder and the lab module folders (the program's own, the
-// downloaded ones and the temporary ones).
-std::vector<jovTools::jovString> pageWritableFolders();
-// The lab module folders of those (all but the save folder).
+// What pages may do with files (actions from pages, ActionOrigin::Page):
+// - a page writes (writes, appends, deletes, makes folders, unpacks, copies
+//   into) only inside the save folder, never in a lab module folder that lies
+//   there nor one of the program's own secret files: so no page changes a
+//   file the lab loader reads; module folders change only by downloading and
+//   deleting modules;
+// - a page reads any file but the program's own secret files
+//   (jovTools::pageaccess::isSecretFile), and packs only what lies inside the
+//   save and module folders.
+
+// The program's folder of downloaded modules: "labs" in the save folder of
+// the action system's host; empty without one.
+jovTools::jovString downloadedModulesFolder();
+// The lab module folders: the base folder's "labs", the downloaded modules'
+// folder and the temporary "labs" folder, the last only while it is the
+// user's own (jovFileUtils::isOwnPrivateFolder). All come from the program,
+// none from a value a page can set.
 std::vector<jovTools::jovString> moduleFolders();
 // Whether the path lies strictly inside one of the folders once links and
 // "." and ".." steps are resolved (a path that does not exist yet is judged by
 // its deepest existing folder).
 bool pathInsideFolders(const jovTools::jovString &path, const std::vector<jovTools::jovString> &folders);
-// True when the action may touch the path: always, unless it came from a page
-// and the path lies outside the page-writable folders; a refusal is logged.
-bool pageMayWrite(Action *action, const jovTools::jovString &path);
+// Why a page may not change the file at the path (with `wholeTree`, the
+// folder with everything below it, as deleting it would); null when it may.
+const char *pageWriteRefusal(const jovTools::jovString &path, bool wholeTree = false);
+// True when the action may change the path: always, unless it came from a
+// page and pageWriteRefusal gives a reason; a refusal is logged.
+bool pageMayWrite(Action *action, const jovTools::jovString &path, bool wholeTree = false);
 // True when the action may read the file (with `wholeTree`, everything below
 // the path, as a packed folder is read): always, unless it came from a page
-// and a private file would be read; a refusal is logged. A single file is
-// only looked at, never a folder's tree.
-bool pageMayRead(Action *action, const jovTools::jovString &path, bool wholeTree = false);
-void logPrivateReadRefusal(Action *action, const jovTools::jovString &path);
+// and one of the program's secret files would be read; a refusal is logged.
+bool pageMayReadFile(Action *action, const jovTools::jovString &path, bool wholeTree = false);
+void logSecretFileRefusal(Action *action, const jovTools::jovString &path);
 // Writes a refusal to standard error and to the action log.
 void logRefusal(Action *action, const jovTools::jovString &reason);
 

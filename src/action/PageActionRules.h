@@ -3,11 +3,14 @@
 // may not do, in one table, consulted by the action manager for every
 // page-origin action before its performer runs:
 // - actions a page may never perform (starting processes, deleting modules);
-// - files a page may write or delete only inside the save folder and the lab
-//   module folders: the file actions check their paths themselves
-//   (appactions::pageMayWrite), listed here so the table is complete.
-// Apart from the table, no page reads a file kept to its owner: "textfile",
-// "xmlvalue", "xslt" and "zip" check what they read (appactions::pageMayRead).
+// - files a page may write or delete only inside the save folder, never in a
+//   lab module folder nor one of the program's secret files: the file actions
+//   check their paths themselves (appactions::pageMayWrite), listed here so
+//   the table is complete.
+// Apart from the table, no page reads one of the program's secret files:
+// "textfile", "xmlvalue", "xslt", "zip", "copyfile", "senddata" and
+// "decompressinstrumentationdata" check what they read
+// (appactions::pageMayReadFile).
 
 #include "jovTools/text/jovString.h"
 

@@ -13,6 +13,7 @@
 #include "data/DataCommands.h"
 #include "data/TableDataFormatter.h"
 #include "jovTools/calc/jovFunction.h"
+#include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/ui/jovMessageBoxPrompt.h"
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/base/jovPrompt.h"
@@ -52,6 +53,8 @@ int main(int argc, char **argv)
     // into a seam is installed here explicitly, before anything is built.
     jovTools::jovMessageBoxPrompt::install();
     jovTools::jovFunction::installFunctionMaker();
+    // The settings file is one of the program's secret files, which pages never reach.
+    jovTools::ApplicationSettings::installSecretFiles();
     ZylModel::registerEngine();
     ZylModel::setEngineAlertHandler(&jovTools::jovPrompt::alert);
     // Trait exports of population rules go into the user's save folder only.

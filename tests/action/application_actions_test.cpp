@@ -9,6 +9,7 @@
 #include "action/jovComboAction.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/files/ApplicationSettings.h"
+#include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovZipUtils.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/events/ListenerEvent.h"
@@ -17,6 +18,7 @@
 #include "jovTools/packets/jovDataPacketReceiver.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovFloatValue.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/values/jovValueOwner.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -30,6 +32,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -618,22 +621,46 @@ TEST_F(AppActionTest, RunProcessLeavesItsLog)
 
 TEST_F(AppActionTest, DeleteModuleTakesOnlyPlainNamesAndAnAnswer)
 {
-    jovDataHolder::setDataHolderValue("DownloadDir", jovString(folder.path()), "");
-    writeFile(inFolder("labs/pond/lab.xml"), "<Lab/>");
+    // The modules' folder is the program's: "labs" in the save folder, never
+    // one a data holder names.
+    writeFile(host.saveDir.toQString() + "/labs/pond/lab.xml", "<Lab/>");
     writeFile(inFolder("outside/keep.txt"), "k");
-    for (const char *name : {"../outside", "pond/..", "a/b", "a\\b", ".."})
+    writeFile(inFolder("elsewhere/labs/pond/lab.xml"), "<Lab/>");
+    jovDataHolder::setDataHolderValue("DownloadDir", jovString(inFolder("elsewhere")), "");
+    for (const char *name : {"../../outside", "pond/..", "a/b", "a\\b", ".."})
         EXPECT_EQ(perform(jovString("action=deletemodule*module=") + name), 1) << name;
     EXPECT_TRUE(QFileInfo::exists(inFolder("outside/keep.txt")));
 
     // An answer left from an earlier question never counts as this one's.
     jovDataHolder::setDataHolderValue("PROMPT_USER_RESPONSE", "Delete", "");
     EXPECT_EQ(perform("action=deletemodule*module=pond"), 0);
-    EXPECT_TRUE(QFileInfo::exists(inFolder("labs/pond/lab.xml")));
+    EXPECT_TRUE(QFileInfo::exists(host.saveDir.toQString() + "/labs/pond/lab.xml"));
 
-    // Without a folder of downloaded modules nothing is touched.
-    jovDataHolder::setDataHolderValue("DownloadDir", "", "");
+    // Without a save folder there is no folder of downloaded modules, though
+    // a data holder names one.
+    host.saveDir = jovString();
     EXPECT_EQ(perform("action=deletemodule*module=pond"), 1);
+    EXPECT_TRUE(QFileInfo::exists(inFolder("elsewhere/labs/pond/lab.xml")));
 }
+
+// The program's secret files as its owners name them, here in the test's
+// folders: a settings file, saved sign-ins and course logs in the save folder.
+class TestSecretFiles
+{
+public:
+    TestSecretFiles(const jovString &settingsFolder, const jovString &saveFolder)
+    {
+        jovTools::pageaccess::addSecretFiles("test settings", [settingsFolder] { return settingsFolder; },
+                                             "folivant.settings*");
+        jovTools::pageaccess::addSecretFiles("test sign-ins", [saveFolder] { return saveFolder; }, "*.cred*");
+        jovTools::pageaccess::addSecretFiles("test course logs", [saveFolder] { return saveFolder; }, "course/**");
+    }
+    ~TestSecretFiles()
+    {
+        for (const char *name : {"test settings", "test sign-ins", "test course logs"})
+            jovTools::pageaccess::removeSecretFiles(name);
+    }
+};
 
 TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
 {
@@ -647,30 +674,50 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     // A link that leads nowhere yet, to a file outside.
     ASSERT_TRUE(QFile::link(outside.toQString() + "/new.txt", host.saveDir.toQString() + "/dangling"));
     const jovString dangling = host.saveDir + "/dangling";
-    // Files kept to their owner, as the program writes its settings, saved
-    // sign-ins and course logs: outside, in the save folder, behind a link,
-    // and packed in an archive.
-    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    const QFileDevice::Permissions shared = ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    const jovString secret(inFolder("outside/secret.settings"));
+    // The program's secret files, known by name and place and readable by
+    // all here: the settings file outside, a saved sign-in and course logs in
+    // the save folder, one behind a link, and course logs packed in an archive.
+    const TestSecretFiles secrets(outside, host.saveDir);
+    const jovString secret(inFolder("outside/folivant.settings"));
     writeFile(secret.toQString(), "key=s3cret");
-    const jovString savedSignIn = host.saveDir + "/course/me.cred";
+    const jovString savedSignIn = host.saveDir + "/me.cred";
     writeFile(savedSignIn.toQString(), "s3cret");
     writeFile(host.saveDir.toQString() + "/course/log.xml", "<log><entry>s3cret</entry></log>");
     ASSERT_TRUE(QFile::link(secret.toQString(), host.saveDir.toQString() + "/secret-link"));
     const jovString secretLink = host.saveDir + "/secret-link";
-    const jovString secretArchive = host.saveDir + "/logs.zip";
+    const jovString secretArchive = host.saveDir + "/course/logs.zip";
     ASSERT_TRUE(jovTools::jovZipUtils::zip(secretArchive, host.saveDir + "/course"));
-    // A lab module holds no secrets: its files are shown to pages whatever
-    // their mode (as where new files are kept to their owner).
+    writeFile(host.saveDir.toQString() + "/plant/forged.xml", "<log/>");
+    const jovString plantArchive = host.saveDir + "/plant.zip";
+    ASSERT_TRUE(jovTools::jovZipUtils::zip(plantArchive, host.saveDir + "/plant"));
+    jovTools::jovFileUtils::removeDirectory(host.saveDir + "/plant");
+    // A note the page saved, kept to its owner as with a umask of 077.
+    const jovString ownNote = host.saveDir + "/notes/own-note.txt";
+    writeFile(ownNote.toQString(), "mine");
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions shared = ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    for (const jovString &file : {secret, savedSignIn, host.saveDir + "/course/log.xml"})
+        ASSERT_TRUE(QFile::setPermissions(file.toQString(), shared));
+    ASSERT_TRUE(QFile::setPermissions(ownNote.toQString(), ownerOnly));
+    // The lab module folders: the base folder's, the downloaded modules' (in
+    // the save folder) and one a data holder names. A page reads their files
+    // but never changes what the lab loader reads.
     host.baseDir = jovString(inFolder("base"));
     const jovString moduleFile(inFolder("base/labs/pond/data.txt"));
     writeFile(moduleFile.toQString(), "pond");
-    for (const jovString &file : {secret, savedSignIn, host.saveDir + "/course/log.xml", secretArchive, moduleFile})
-        ASSERT_TRUE(QFile::setPermissions(file.toQString(), ownerOnly));
+    writeFile(host.saveDir.toQString() + "/labs/marsh/interface_files.xml", "<I/>");
+    const jovString downloaded = host.saveDir + "/labs/marsh";
+    jovDataHolder::setDataHolderValue("DownloadDir", outside, "");
+    writeFile(host.saveDir.toQString() + "/unpack/marsh/extra.xml", "<Interface/>");
+    const jovString moduleArchive = host.saveDir + "/module.zip";
+    ASSERT_TRUE(jovTools::jovZipUtils::zip(moduleArchive, host.saveDir + "/unpack"));
+    jovTools::jovFileUtils::removeDirectory(host.saveDir + "/unpack");
     // Whatever the user's umask, what the page may read is readable by all.
     const mode_t oldMask = ::umask(022);
     ASSERT_TRUE(QFile::setPermissions(outside.toQString() + "/keep.txt", shared));
+    writeFile(inFolder("plain/a.txt"), "a");
+    KeepingReceiver receiver;
+    receiver.registerDataPacketReceiver("AaPageReceiver");
 
     struct Case {
         jovString action;
@@ -683,6 +730,7 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
         {jovString("action=deletefile*file=") + host.saveDir + "/../outside/keep.txt", 1},
         {jovString("action=deletefile*file=") + host.saveDir, 1},
         {jovString("action=createdir*deleteexisting=true*dir=") + outside, 1},
+        {jovString("action=createdir*dir=") + outside + "/made", 1},
         {jovString("action=textfile*path=") + outside + "/keep.txt*writetext=gone", 1},
         {jovString("action=textfile*path=") + throughLink + "/keep.txt*appendtext=more", 1},
         {jovString("action=textfile*path=file://") + outside + "/keep.txt*writetext=gone", 1},
@@ -693,22 +741,46 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
         {jovString("action=textfile*path=") + inside + "/new/note.txt*writetext=ok", 0},
         {jovString("action=createdir*deleteexisting=true*dir=") + inside, 0},
         {jovString("action=createdir*dir=") + inside + "/sub", 0},
-        // Archives: written and unpacked only inside the save and module folders.
+        // What the lab loader reads is changed by no page: no module folder,
+        // whichever folder a data holder names.
+        {jovString("action=textfile*path=") + host.baseDir + "/labs/pond/extra.xml*writetext=<Interface/>", 1},
+        {jovString("action=textfile*path=") + downloaded + "/interface_files.xml*appendtext=<I/>", 1},
+        {jovString("action=textfile*path=") + outside + "/labs/pond/extra.xml*writetext=<Interface/>", 1},
+        {jovString("action=createdir*dir=") + downloaded + "/Section_9", 1},
+        {jovString("action=createdir*dir=") + host.saveDir + "/labs", 1},
+        {jovString("action=deletefile*file=") + downloaded, 1},
+        {jovString("action=deletefile*file=") + host.saveDir + "/labs", 1},
+        {jovString("action=zip*archive=") + moduleArchive + "*extractdir=" + host.saveDir + "/labs", 1},
+        {jovString("action=zip*archive=") + host.saveDir + "/p.zip*extractdir=" + downloaded + "/unpacked", 1},
+        // Archives: written and unpacked only inside the save folder, packed
+        // only from the save and module folders.
         {jovString("action=textfile*path=") + inside + "/sub/z.txt*writetext=z", 0},
         {jovString("action=zip*archive=") + host.saveDir + "/p.zip*target=" + inside, 0},
+        {jovString("action=zip*archive=") + host.saveDir + "/m.zip*target=" + host.baseDir + "/labs/pond", 0},
+        {jovString("action=zip*archive=") + host.saveDir + "/o.zip*target=" + outside, 1},
+        {jovString("action=zip*archive=") + host.saveDir + "/o.zip*target=" + jovString(inFolder("plain")), 1},
         {jovString("action=zip*archive=") + host.saveDir + "/p.zip*extractdir=" + outside + "/unpacked", 1},
         {jovString("action=zip*archive=") + host.saveDir + "/p.zip*extractdir=" + throughLink + "/unpacked", 1},
         {jovString("action=zip*archive=") + outside + "/x.zip*target=" + inside, 1},
         {jovString("action=zip*archive=file://") + outside + "/x.zip*target=" + inside, 1},
         {jovString("action=zip*archive=") + host.saveDir + "/p.zip*extractdir=" + host.saveDir + "/unpacked", 0},
-        // Files kept to their owner are read by no page, nor packed or unpacked
-        // into a file it could read.
+        // The program's secret files are read by no page, whatever their
+        // mode, nor packed, unpacked, planted or deleted; a note the page
+        // saved reads back whatever its mode.
         {jovString("action=textfile*path=") + secret + "*readdh=AaPageSecret", 1},
         {jovString("action=textfile*path=file://") + secretLink + "*readdh=AaPageSecret", 1},
         {jovString("action=textfile*path=") + savedSignIn + "*readdh=AaPageSecret", 1},
+        {jovString("action=textfile*path=") + host.saveDir + "/ME.CRED*readdh=AaPageSecret", 1},
+        {jovString("action=senddata*to=AaPageReceiver*fromfile=") + savedSignIn, 1},
+        {jovString("action=textfile*path=") + host.saveDir + "/other.cred*writetext=forged", 1},
+        {jovString("action=textfile*path=") + host.saveDir + "/course/new.xml*writetext=forged", 1},
+        {jovString("action=createdir*dir=") + host.saveDir + "/course/sub", 1},
+        {jovString("action=deletefile*file=") + host.saveDir + "/course", 1},
         {jovString("action=zip*archive=") + host.saveDir + "/s.zip*target=" + host.saveDir + "/course", 1},
+        {jovString("action=zip*archive=") + host.saveDir + "/s.zip*target=" + host.saveDir, 1},
         {jovString("action=zip*archive=") + host.saveDir + "/s.zip*target=" + secretLink, 1},
         {jovString("action=zip*archive=") + secretArchive + "*extractdir=" + host.saveDir + "/unpackedlogs", 1},
+        {jovString("action=zip*archive=") + plantArchive + "*extractdir=" + host.saveDir + "/course", 1},
         {jovString("action=xmlvalue*file=") + host.saveDir + "/course/log.xml*element=entry*valuedh=AaPageSecret", 1},
         {jovString("action=xslt*source=<x/>*outputdataholder=AaPageSecret*bindvars=p=file://") + secret
              + "#q=file://" + host.saveDir + "/course/log.xml*transform=<xsl:stylesheet version='2.0'"
@@ -717,6 +789,7 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
                "</xsl:template></xsl:stylesheet>",
          1},
         {jovString("action=textfile*path=") + moduleFile + "*readdh=AaPageModule", 0},
+        {jovString("action=textfile*path=") + ownNote + "*readdh=AaPageOwnNote", 0},
     };
     jovDataHolder::setDataHolderValue("AaPageSecret", "old", "");
     testing::internal::CaptureStderr();
@@ -724,20 +797,38 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
         EXPECT_EQ(perform(c.action, ActionOrigin::Page), c.pageResult) << c.action.toCString();
     const std::string refusals = testing::internal::GetCapturedStderr();
     ::umask(oldMask);
-    EXPECT_NE(refusals.find("Action refused (page): textfile: a page may not read files kept to their owner: "
+    EXPECT_NE(refusals.find("Action refused (page): textfile: a page may not read the program's secret files: "
                             + std::string(secret.toCString())),
               std::string::npos)
         << refusals;
+    EXPECT_NE(refusals.find("Action refused (page): textfile: a page may not change the lab module folders: "),
+              std::string::npos)
+        << refusals;
     EXPECT_EQ(holder("AaPageSecret"), jovString());
+    EXPECT_EQ(receiver.received, 0);
     EXPECT_EQ(holder("AaPageModule"), jovString("pond"));
+    EXPECT_EQ(holder("AaPageOwnNote"), jovString("mine"));
     EXPECT_FALSE(QFileInfo::exists(host.saveDir.toQString() + "/s.zip"));
+    EXPECT_FALSE(QFileInfo::exists(host.saveDir.toQString() + "/o.zip"));
     EXPECT_FALSE(QFileInfo::exists(host.saveDir.toQString() + "/unpackedlogs"));
+    EXPECT_FALSE(QFileInfo::exists(host.saveDir.toQString() + "/other.cred"));
+    EXPECT_FALSE(QFileInfo::exists(host.saveDir.toQString() + "/course/new.xml"));
+    EXPECT_FALSE(QFileInfo::exists(host.saveDir.toQString() + "/course/forged.xml"));
+    EXPECT_TRUE(QFileInfo::exists(host.saveDir.toQString() + "/course/log.xml"));
+    EXPECT_EQ(readFile(savedSignIn.toQString()), QByteArray("s3cret"));
     EXPECT_EQ(readFile(outside.toQString() + "/keep.txt"), QByteArray("k"));
     EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/new.txt"));
+    EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/made"));
+    EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/labs"));
+    EXPECT_FALSE(QFileInfo::exists(host.baseDir.toQString() + "/labs/pond/extra.xml"));
+    EXPECT_EQ(readFile(downloaded.toQString() + "/interface_files.xml"), QByteArray("<I/>"));
+    EXPECT_FALSE(QFileInfo::exists(downloaded.toQString() + "/extra.xml"));
+    EXPECT_FALSE(QFileInfo::exists(downloaded.toQString() + "/Section_9"));
     EXPECT_EQ(holder("AaPageProcess"), jovString());
     EXPECT_EQ(holder("AaPageRead"), jovString("k"));
     EXPECT_FALSE(QFileInfo::exists(inside.toQString() + "/new/note.txt")); // the folder was made anew
     EXPECT_TRUE(QFileInfo(inside.toQString() + "/sub").isDir());
+    EXPECT_TRUE(QFileInfo::exists(host.saveDir.toQString() + "/m.zip"));
     EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/unpacked"));
     EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/x.zip"));
     EXPECT_EQ(readFile(host.saveDir.toQString() + "/unpacked/sub/z.txt"), QByteArray("z"));
@@ -750,9 +841,68 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
         EXPECT_EQ(perform(jovString("action=textfile*path=") + secret + "*readdh=AaPageSecret", origin), 0);
         EXPECT_EQ(holder("AaPageSecret"), jovString("key=s3cret"));
     }
+    EXPECT_EQ(perform(jovString("action=textfile*path=") + downloaded + "/extra.xml*writetext=<Interface/>",
+                      ActionOrigin::Script),
+              0);
     EXPECT_EQ(readFile(outside.toQString() + "/keep.txt"), QByteArray("k2"));
     EXPECT_EQ(perform(jovString("action=deletefile*file=") + outside, ActionOrigin::Script), 0);
     EXPECT_FALSE(QFileInfo::exists(outside.toQString()));
+}
+
+// Which folders are the lab module folders comes from the program: a data
+// holder names none, and the temporary "labs" folder, which every user's
+// temporary folder may hold, counts only while it is the user's own.
+TEST_F(AppActionTest, ModuleFoldersComeFromTheProgram)
+{
+    host.baseDir = jovString(inFolder("base"));
+    host.tempDir = jovString(inFolder("temp"));
+    QDir().mkpath(inFolder("elsewhere"));
+    jovDataHolder::setDataHolderValue("DownloadDir", jovString(inFolder("elsewhere")), "");
+    const QString labs = inFolder("temp/labs");
+    const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const jovString fixed[] = {host.baseDir + "/labs", host.saveDir + "/labs"};
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        bool temporaryCounts;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, false},
+        {"the user's own", [&] { ASSERT_TRUE(jovTools::jovFileUtils::createOwnPrivateFolder(jovString(labs))); }, true},
+        {"open to others",
+         [&] {
+             QDir().mkpath(labs);
+             QFile::setPermissions(labs, own | QFileDevice::ReadOther | QFileDevice::ExeOther);
+         },
+         false},
+        {"a link to a folder of the user's own",
+         [&] {
+             ASSERT_TRUE(jovTools::jovFileUtils::createOwnPrivateFolder(jovString(inFolder("home-labs"))));
+             ASSERT_TRUE(QFile::link(inFolder("home-labs"), labs));
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(labs);
+        QDir(labs).removeRecursively();
+        QDir().mkpath(inFolder("temp"));
+        c.make();
+        std::vector<jovString> expected(std::begin(fixed), std::end(fixed));
+        if (c.temporaryCounts)
+            expected.push_back(jovString(labs));
+        EXPECT_EQ(vornik::appactions::moduleFolders(), expected);
+    }
+    // Made for the user alone, and a folder of the user's is closed to others.
+    QFile::remove(labs);
+    ASSERT_TRUE(QDir().mkpath(labs));
+    ASSERT_TRUE(QFile::setPermissions(labs, own | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    EXPECT_TRUE(jovTools::jovFileUtils::createOwnPrivateFolder(jovString(labs)));
+    EXPECT_EQ(QFile::permissions(labs) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QDir(labs).removeRecursively();
+    ASSERT_TRUE(QFile::link(inFolder("home-labs"), labs));
+    EXPECT_FALSE(jovTools::jovFileUtils::createOwnPrivateFolder(jovString(labs)));
 }
 
 // A lab listener: its configured actions run when its event comes.

@@ -131,7 +131,7 @@ TEST(AuthoringGuide, ActionTableListsEveryRegisteredNameWithWhereItWorks)
         if (refused.count(row.first))
             EXPECT_EQ(pages, "**no**");
         else if (checked.count(row.first))
-            EXPECT_NE(pages.find("folders only"), std::string::npos) << pages;
+            EXPECT_NE(pages.find("folder only"), std::string::npos) << pages;
         else
             EXPECT_EQ(pages, "yes");
     }

@@ -210,11 +210,26 @@ TEST_F(AppStartup, CourseBuildGetsItsOwnTemporaryFolder)
     const QString own = QDir::tempPath() + "/Folivant 2031";
     EXPECT_EQ(str(VornikApp::getTempDir()), own.toStdString());
     EXPECT_TRUE(QFileInfo(own).isDir());
+    // The user's alone: the temporary folder is every user's.
+    const QFileDevice::Permissions user = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    EXPECT_EQ(QFile::permissions(own) & ~user, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QDir(own).removeRecursively();
     resetProcessState();
     app.reset();
     start();
     EXPECT_EQ(str(VornikApp::getTempDir()), QDir::tempPath().toStdString());
+
+    // A folder of that name that is a link (another user may have made it)
+    // is not taken: the system's temporary folder is used.
+    QTemporaryDir elsewhere;
+    const QString planted = QDir::tempPath() + "/Folivant 2032";
+    QFile::remove(planted);
+    ASSERT_TRUE(QFile::link(elsewhere.path(), planted));
+    resetProcessState();
+    app.reset();
+    start({{"folivant.build", "true"}, {"academic.year", "2032"}});
+    EXPECT_EQ(str(VornikApp::getTempDir()), QDir::tempPath().toStdString());
+    QFile::remove(planted);
 }
 
 TEST_F(AppStartup, FolderQuestionsReportWritability)

@@ -9,6 +9,7 @@
 #include "app/functions/EnvVarValue.h"
 #include "app/functions/NetworkIsAvailable.h"
 #include "app/functions/TextFile.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/spatial/jovRect.h"
 #include "jovTools/values/jovDataHolder.h"
 
@@ -388,6 +389,32 @@ TEST_F(TextFileTest, LinksAreJudgedByWhereTheyLead)
     ASSERT_TRUE(QFile::link(base, dir.path() + "/base-link"));
     services.folders = {jovString(dir.path() + "/base-link")};
     EXPECT_EQ(read(base + "/labs/Lab1/info.txt"), jovString("lab info"));
+}
+
+// Its text may reach pages: the program's secret files in the save folder
+// give nothing, whatever their mode and by whatever path; the user's own
+// files kept to their owner read as any other.
+TEST_F(TextFileTest, TheProgramsSecretFilesGiveNothing)
+{
+    const QString saveFolder = save;
+    jovTools::pageaccess::addSecretFiles("text file test sign-ins", [saveFolder] { return jovString(saveFolder); },
+                                         "*.cred*");
+    ASSERT_TRUE(testsupport::writeAll(save + "/student.cred", "verifier"));
+    ASSERT_TRUE(testsupport::writeAll(save + "/notes/mine.txt", "mine"));
+    ASSERT_TRUE(QFile::setPermissions(save + "/student.cred",
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(save + "/notes/mine.txt", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::link(save + "/student.cred", save + "/notes/link.txt"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(read(save + "/student.cred"), jovString());
+    EXPECT_EQ(read(save + "/notes/../student.cred"), jovString());
+    EXPECT_EQ(read(save + "/notes/link.txt"), jovString());
+    const std::string refusals = testing::internal::GetCapturedStderr();
+    EXPECT_NE(refusals.find("TextFile: the program's secret files are not read for values"), std::string::npos)
+        << refusals;
+    EXPECT_EQ(read(save + "/notes/mine.txt"), jovString("mine"));
+    jovTools::pageaccess::removeSecretFiles("text file test sign-ins");
+    EXPECT_EQ(read(save + "/student.cred"), jovString("verifier"));
 }
 
 TEST_F(TextFileTest, NothingIsReadableWithoutFolders)

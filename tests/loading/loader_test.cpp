@@ -333,6 +333,47 @@ TEST_F(LoaderTest, ModuleWithoutInterfaceFilesChangesNothing)
     }
 }
 
+// What a page writes never becomes part of a lab: an interface file it adds
+// and the list that would name it are refused, so the next start runs only
+// the lab's own actions; the same writes from the lab's own files go ahead.
+TEST_F(LoaderTest, APageCannotPlantInterfaceFilesThatTheNextStartRuns)
+{
+    useTempBase();
+    const std::string list = "<I><InterfaceFile>interface.xml</InterfaceFile>";
+    write("labs/m/Section_0/x.txt", "");
+    write("labs/m/interface_files.xml", list + "</I>");
+    write("labs/m/interface.xml", kInterface);
+    const jovString lab = tempPath("labs/m");
+    const jovString planted("<Interface><jovAction>action=broadcastmessageASTERISK_CHAReventid=PageRan</jovAction>"
+                            "</Interface>");
+    const jovString listed((list + "<InterfaceFile>extra.xml</InterfaceFile></I>").c_str());
+    const jovString writes[] = {
+        jovString("action=textfile*path=") + lab + "/extra.xml*writetext=" + planted,
+        jovString("action=textfile*path=") + lab + "/interface_files.xml*writetext=" + listed,
+    };
+    loadingtest::EventRecorder pageRan{&trace, {"PageRan"}};
+    testing::internal::CaptureStderr();
+    for (const jovString &action : writes)
+        EXPECT_EQ(vornik::ActionManager::PerformAction(action, nullptr, false, vornik::ActionOrigin::Page), 1);
+    const std::string refusals = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(refusals, HasSubstr("Action refused (page): textfile: a page may not change the lab module folders: "
+                                    + str(lab) + "/extra.xml"));
+    EXPECT_FALSE(QFileInfo::exists(tempPath("labs/m/extra.xml").toQString()));
+
+    ASSERT_TRUE(load(lab));
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_THAT(trace, Contains("ready"));
+    EXPECT_THAT(trace, Not(Contains("pageran")));
+
+    // The lab's own files may write what the lab loads next.
+    trace.clear();
+    for (const jovString &action : writes)
+        EXPECT_EQ(vornik::ActionManager::PerformAction(action, nullptr, false, vornik::ActionOrigin::Script), 0);
+    ASSERT_TRUE(load(lab));
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_THAT(trace, Contains("pageran"));
+}
+
 // ---------------------------------------------------------------------------
 // module and experiment
 

@@ -74,19 +74,28 @@ TEST_F(FileActions, RunFilesLoadAndSaveBesideTheLab)
     EXPECT_EQ(alerts().back(), "Error: The run could not be saved to " + (lab + "/runs/third").toStdString());
 }
 
-TEST_F(FileActions, PagesMayNameOnlyPathsInsideTheLabAndSaveFolders)
+TEST_F(FileActions, PagesReadInsideTheLabAndSaveFoldersAndWriteInTheSaveFolderOnly)
 {
     const vornik::ActionOrigin page = vornik::ActionOrigin::Page;
-    EXPECT_EQ(perform("action=savesimfile*savepath=/mylab/runs/ok", page), 0);
+    // A page writes none of the lab's files: the lab loader reads them.
+    EXPECT_EQ(perform("action=savesimfile*savepath=/mylab/runs/ok", page), 1);
+    EXPECT_EQ(perform(("action=savemodelxml*path=" + lab + "/model.xml").toStdString(), page), 1);
     EXPECT_EQ(perform("action=savesimfile*savepath=/mylab/../../outside", page), 1);
     EXPECT_EQ(perform("action=savesimfile*savepath=first", page), 1);
     EXPECT_EQ(perform("action=savemodelxml*path=/tmp/page-model.xml", page), 1);
     EXPECT_EQ(perform("action=loadsimfile*simfile=/etc/hostname", page), 1);
-    EXPECT_EQ(model->run.savedTo.size(), 1u);
+    EXPECT_TRUE(model->run.savedTo.empty());
     EXPECT_FALSE(QFile::exists("/tmp/page-model.xml"));
+    EXPECT_FALSE(QFile::exists(lab + "/model.xml"));
+    // It reads the lab's files and writes into the save folder.
+    const QString saved = vornik::VornikApp::getSaveDir().toQString() + "/page-model.xml";
+    EXPECT_EQ(perform(("action=savemodelxml*path=" + saved).toStdString(), page), 0);
+    EXPECT_TRUE(QFile::exists(saved));
+    apptest::writeFile(lab + "/runs/first", "run");
+    EXPECT_EQ(perform("action=loadsimfile*simfile=" + (lab + "/runs/first").toStdString(), page), 0);
     // the program itself keeps its freedom
     EXPECT_EQ(perform("action=savesimfile*savepath=first"), 0);
-    EXPECT_EQ(model->run.savedTo.size(), 2u);
+    EXPECT_EQ(model->run.savedTo.size(), 1u);
 }
 
 TEST_F(FileActions, ModelFilesLoadFromTheLabAndSaveWhereNamed)

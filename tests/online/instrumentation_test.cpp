@@ -18,6 +18,7 @@
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "online/course/CourseServices.h"
 #include "online/course/Student.h"
 #include "online/instrumentation/EventLog.h"
 #include "online/instrumentation/InstrumentationCommands.h"
@@ -483,6 +484,24 @@ TEST_F(InstrumentationTest, DecompressWritesPlainCopiesBesideTheFiles)
     EXPECT_EQ(1, performAs(("action=decompressinstrumentationdata*file=" + d + "/a.xml").toUtf8().constData(),
                            vornik::ActionOrigin::Page));
     EXPECT_NE(std::string::npos, capture.finish().toStdString().find("Action refused (page)"));
+
+    // A saved course call is one of the program's secret files: no page makes
+    // a plain copy of it, whatever its mode; the program may.
+    vornik::installCourseServices();
+    const QString saved = saveDir() + "/42/rest/call.xml";
+    ASSERT_TRUE(writeFile(saved, wrapped.toByteArray()));
+    ASSERT_TRUE(QFile::setPermissions(saved, QFile::permissions(saved) | QFileDevice::ReadOther));
+    const QString copyFolder = saveDir() + "/copies";
+    QDir().mkpath(copyFolder);
+    const std::string decompressSaved = ("action=decompressinstrumentationdata*file=" + saved + "*outputdir="
+                                         + copyFolder).toStdString();
+    OutputCapture refused;
+    EXPECT_EQ(1, performAs(decompressSaved.c_str(), vornik::ActionOrigin::Page));
+    EXPECT_NE(std::string::npos,
+              refused.finish().toStdString().find("a page may not read the program's secret files: " + str(saved)));
+    EXPECT_FALSE(QFileInfo::exists(copyFolder + "/call.decomp.xml"));
+    EXPECT_EQ(0, performAs(decompressSaved.c_str()));
+    EXPECT_EQ(xml.toUtf8(), readFile(copyFolder + "/call.decomp.xml"));
 }
 
 } // namespace

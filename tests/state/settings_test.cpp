@@ -5,6 +5,7 @@
 #include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/xml/jovXMLDocument.h"
@@ -320,6 +321,58 @@ TEST_F(Settings, ClearingAllButSomeKeepsTheFileForItsOwnerOnly)
     ASSERT_TRUE(jovTextFile::readTextFromFile(file, &plain, ApplicationSettings::getSettingsKey(), nullptr));
     EXPECT_TRUE(plain.Contains("s3cret"));
     EXPECT_FALSE(plain.Contains("volume"));
+}
+
+// The settings file and the copies kept of it are secret by their name and
+// place, whatever their mode and by whatever path they are named; the files
+// beside them, even kept to their owner, are not.
+TEST_F(Settings, TheSettingsFileIsSecretByNameWhereverTheFolderIs)
+{
+    ApplicationSettings::installSecretFiles();
+    const QString folder = sSettingsFolder.toQString();
+    const QString file = ApplicationSettings::getApplicationSettingsFilePath().toQString();
+    new jovProperty("volume", "3");
+    ApplicationSettings::setValue("volume", "11");
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    ASSERT_TRUE(testsupport::writeAll(folder + "/folivant.settings.unreadable-2031", "old"));
+    ASSERT_TRUE(testsupport::writeAll(folder + "/default/note.txt", "mine"));
+    ASSERT_TRUE(QFile::setPermissions(folder + "/default/note.txt", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString elsewhere = mDir.path() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::link(file, elsewhere + "/link"));
+    ASSERT_TRUE(QFile::link(folder, elsewhere + "/folder"));
+
+    struct Case
+    {
+        QString path;
+        bool secret;
+    };
+    const Case cases[] = {
+        {file, true},
+        {"file://" + file, true},
+        {folder + "/FOLIVANT.SETTINGS", true},
+        {folder + "/default/../folivant.settings", true},
+        {folder + "/folivant.settings.unreadable-2031", true},
+        {folder + "/folivant.settings.a1B2c3", true}, // not written yet
+        {elsewhere + "/link", true},
+        {elsewhere + "/folder/folivant.settings", true},
+        {folder + "/default/note.txt", false},
+        {folder + "/default/folivant.settings", false},
+        {folder, false},
+        {QString(), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(pageaccess::isSecretFile(jovString(c.path)), c.secret) << c.path.toStdString();
+    EXPECT_TRUE(pageaccess::holdsSecretFile(jovString(folder)));
+    EXPECT_TRUE(pageaccess::holdsSecretFile(jovString(elsewhere))); // the link to the file counts
+    EXPECT_FALSE(pageaccess::holdsSecretFile(jovString(folder + "/default")));
+
+    // The entry follows the folder the application object installs.
+    sSettingsFolder = jovString(mDir.path()) + "/moved";
+    EXPECT_FALSE(pageaccess::isSecretFile(jovString(file)));
+    EXPECT_TRUE(pageaccess::isSecretFile(sSettingsFolder + "/folivant.settings"));
+    pageaccess::removeSecretFiles("settings");
+    EXPECT_FALSE(pageaccess::isSecretFile(sSettingsFolder + "/folivant.settings"));
 }
 
 TEST_F(Settings, LoadingTakesOnlySettingsThatNameAPropertyOrSetting)

@@ -4,6 +4,7 @@
 // windows; speech of page texts; copying from a page; the inspector window.
 // The views are shared by the cases: every view costs an engine page.
 #include "WebTestSupport.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "app/runtime/QuitReleases.h"
 
 #include "jovTools/events/Broadcaster.h"
@@ -209,35 +210,46 @@ TEST_F(WebPageViewTest, PagesFindTheBridgeRunScriptsAndTakeInlineHtml)
     EXPECT_EQ(env->performed.size(), before + 1);
 }
 
-// A local page reads its own files, but none the program keeps to their
-// owner: its request for one fails as a missing file's would.
-TEST_F(WebPageViewTest, LocalPagesCannotFetchFilesKeptToTheirOwner)
+// A local page reads its own files and what it saved, whatever their mode,
+// but none of the program's secret files, whatever theirs: its request for
+// one fails as a missing file's would.
+TEST_F(WebPageViewTest, LocalPagesCannotFetchTheProgramsSecretFiles)
 {
+    const QString user = env->user;
+    jovTools::pageaccess::addSecretFiles("web test settings", [user] { return jovString(user); },
+                                         "folivant.settings*");
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     const QFileDevice::Permissions shared = ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     const QString secret = env->user + "/folivant.settings";
+    const QString note = env->user + "/notes/note.txt";
     const QString data = env->labPath() + "/html/data.txt";
-    const QString dot = env->labPath() + "/html/dot.png";
+    const QString dot = env->user + "/pictures/dot.png";
     const QString page = env->labPath() + "/html/reader.html";
     ASSERT_TRUE(writeFile(secret, "s3cret"));
+    ASSERT_TRUE(writeFile(note, "mine"));
     ASSERT_TRUE(writeFile(data, "open"));
     QImage picture(4, 3, QImage::Format_RGB32);
     picture.fill(Qt::green);
+    QDir().mkpath(QFileInfo(dot).absolutePath());
     ASSERT_TRUE(picture.save(dot));
-    ASSERT_TRUE(writeFile(page, "<html><body><img id='dot' src='dot.png'></body></html>"));
-    ASSERT_TRUE(QFile::setPermissions(secret, ownerOnly));
-    for (const QString &file : {data, dot, page})
+    ASSERT_TRUE(writeFile(page, ("<html><body><img id='dot' src='" + fileUrl(dot) + "'></body></html>").toUtf8()));
+    // Saved by the page where new files are kept to their owner (umask 077).
+    for (const QString &file : {note, dot})
+        ASSERT_TRUE(QFile::setPermissions(file, ownerOnly));
+    for (const QString &file : {secret, data, page})
         ASSERT_TRUE(QFile::setPermissions(file, shared));
 
     ASSERT_TRUE(load(side, fileUrl(page)));
-    runScript(side->page(), "window.got = {}; [['data', '" + fileUrl(data) + "'], ['secret', '" + fileUrl(secret)
+    runScript(side->page(), "window.got = {}; [['data', '" + fileUrl(data) + "'], ['note', '" + fileUrl(note)
+                                + "'], ['secret', '" + fileUrl(secret)
                                 + "']].forEach(function (p) {"
                                   " var x = new XMLHttpRequest();"
                                   " x.onload = function () { window.got[p[0]] = 'read:' + x.responseText; };"
                                   " x.onerror = function () { window.got[p[0]] = 'failed'; };"
                                   " x.open('GET', p[1]); x.send(); });");
-    ASSERT_TRUE(waitFor([] { return runScript(side->page(), "Object.keys(window.got).length") == "2"; }));
+    ASSERT_TRUE(waitFor([] { return runScript(side->page(), "Object.keys(window.got).length") == "3"; }));
     EXPECT_EQ(runScript(side->page(), "window.got.data").toStdString(), "read:open");
+    EXPECT_EQ(runScript(side->page(), "window.got.note").toStdString(), "read:mine");
     EXPECT_EQ(runScript(side->page(), "window.got.secret").toStdString(), "failed");
     EXPECT_TRUE(waitFor([] { return runScript(side->page(), "document.getElementById('dot').naturalWidth") == "4"; }));
 
@@ -245,6 +257,7 @@ TEST_F(WebPageViewTest, LocalPagesCannotFetchFilesKeptToTheirOwner)
     load(side, fileUrl(secret));
     EXPECT_EQ(runScript(side->page(), "document.body ? document.body.innerText : ''").toStdString().find("s3cret"),
               std::string::npos);
+    jovTools::pageaccess::removeSecretFiles("web test settings");
 }
 
 TEST_F(WebPageViewTest, TheSharedZoomSkipsViewsWithAFixedZoom)

@@ -1,8 +1,9 @@
 #include "app/functions/TextFile.h"
 
 #include "app/functions/DataHolderFunctionServices.h"
-#include "jovTools/values/jovDataHolder.h"
 #include "jovTools/files/jovTextFile.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 
 #include <QFileInfo>
 
@@ -45,6 +46,13 @@ jovString TextFile::evaluate(ArgMap &args)
     jovString readable = resolveReadablePath(path, DataHolderFunctionServices::instance()->readableFolders());
     if (readable.IsEmpty())
         return jovString();
+    // Its text may reach any page that reads a value: never a secret's.
+    if (jovTools::pageaccess::isSecretFile(readable)) {
+        jovTools::pageaccess::reportRefusal(jovString("Read refused: TextFile: the program's secret files are not "
+                                                      "read for values: ")
+                                            + path);
+        return jovString();
+    }
     jovString text;
     if (!jovTools::jovTextFile::readTextFromFile(readable, &text, jovString()))
         return jovString();

@@ -2,7 +2,9 @@
 // The text of a file. Only files inside the folders the application object
 // names readable (the base, module, download and save folders) are read,
 // judged by their canonical path with links resolved, so neither ".." nor a
-// link leads out of them.
+// link leads out of them; the program's own secret files
+// (jovTools::pageaccess::isSecretFile) are never read, since the text may
+// reach pages.
 
 #include "app/functions/DataHolderFunction.h"
 

@@ -1,8 +1,9 @@
 // Model files and run files: loading and saving a model file, loading and
 // saving a run file, and keeping runs in the model under a name. A path that
-// an instruction page gives must lie inside the lab, experiment, save or
-// download folders; pages cannot read or write files elsewhere through these
-// commands.
+// an instruction page reads must lie inside the lab, experiment, save or
+// download folders; one it writes, inside the save folder (never a lab's
+// files, which the lab loader reads).
+#include "action/ApplicationActions.h"
 #include "action/Commands.h"
 #include "app/models/ModelCommandSupport.h"
 #include "app/models/ModelCommandViews.h"
@@ -51,12 +52,18 @@ QString resolvedPath(const QString &path)
     return QDir::cleanPath(canonical + rest);
 }
 
-// Whether a page may name the path: inside the lab, experiment, save or
-// download folder. Any other origin may name any path.
-bool pathAllowed(Action *action, const jovString &path, ZylModel::VisibleModel *model)
+// Whether a page may name the path: one it reads inside the lab, experiment,
+// save or download folder, and none of the program's secret files; one it
+// writes as pages write files (inside the save folder, never the lab's own
+// files). Any other origin may name any path.
+bool pathAllowed(Action *action, const jovString &path, ZylModel::VisibleModel *model, bool writes = false)
 {
     if (action->getOrigin() != ActionOrigin::Page)
         return true;
+    if (writes)
+        return appactions::pageMayWrite(action, path);
+    if (!appactions::pageMayReadFile(action, path))
+        return false;
     QStringList folders;
     folders << labPath().toQString() << VornikApp::getSaveDir().toQString()
             << VornikApp::getDownloadModuleDir(false).toQString();
@@ -139,7 +146,7 @@ int saveModelXML(Action *action)
         return 1;
     if (path.IsEmpty())
         return 0;
-    if (!pathAllowed(action, path, model))
+    if (!pathAllowed(action, path, model, true))
         return 1;
     auto *saver = dynamic_cast<jovTools::jovXMLSaver *>(model);
     std::unique_ptr<jovTools::jovXMLElement> element(saver ? saver->makeXMLRepresentation() : nullptr);
@@ -185,7 +192,7 @@ int saveSimFile(Action *action)
         path = ModelCommandViews::instance()->askForFile("Specify save file", base, jovString(), true);
     if (!model || path.IsEmpty())
         return 1;
-    if (!pathAllowed(action, path, model))
+    if (!pathAllowed(action, path, model, true))
         return 1;
     ZylModel::VisibleSimulationData *data = model->getVisibleSimulationData();
     if (data && data->saveSimulationData(path))

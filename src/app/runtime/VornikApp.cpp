@@ -395,8 +395,10 @@ void VornikApp::initAppDirectories()
 
     mTempDir = jovFileUtils::tempDirectory();
     if (folivant && jovFileUtils::canWriteToDir(mTempDir)) {
+        // Every user shares the system's temporary folder: a folder of that
+        // name that another user made, or a link, is never taken as ours.
         const jovString own = mTempDir + "/" + folderName;
-        if (jovFileUtils::createDir(own))
+        if (jovFileUtils::createOwnPrivateFolder(own))
             mTempDir = own;
     }
 

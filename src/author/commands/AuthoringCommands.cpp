@@ -63,7 +63,7 @@ private:
     jovTools::jovStringOutputStream mStream;
 };
 
-// Actions from pages write only inside the save and module folders.
+// Actions from pages write only inside the save folder (appactions::pageMayWrite).
 bool pageMayWriteAll(Action *action, std::initializer_list<jovString> paths)
 {
     for (const jovString &path : paths) {
@@ -110,7 +110,16 @@ int copyFile(Action *action)
 {
     const jovString source = stepArg(action, "src");
     const jovString destination = stepArg(action, "dest");
-    if (!appactions::pageMayWrite(action, destination + "/" + source.AfterLast('/', false)))
+    const jovString name = source.AfterLast('/', false);
+    if (action->getOrigin() == ActionOrigin::Page) {
+        // The name is a pattern to the copy: a page copies one file it names,
+        // read and written as the page reads and writes files.
+        if (name.IsEmpty() || name.Find('*') >= 0 || name.Find('?') >= 0 || name.Find('[') >= 0 || name.Find(',') >= 0) {
+            appactions::logRefusal(action, jovString("a page copies one file it names: ") + source);
+            return 1;
+        }
+    }
+    if (!appactions::pageMayReadFile(action, source) || !appactions::pageMayWrite(action, destination + "/" + name))
         return 1;
     ToolLog log(action);
     const bool copied = PrepareChapter::copyFile(source, destination, stepFlag(action, "overwrite"), log.stream());

@@ -23,6 +23,7 @@ namespace jovTools {
 namespace {
 
 const char *const kSettingsGroup = "appsettings";
+const char *const kSettingsFileName = "folivant.settings";
 const char *const kSettingsKeyVariable = "VORNIK_SETTINGS_KEY";
 const char *const kDefaultSettingsKey = "QuietHarbours";
 
@@ -50,6 +51,11 @@ void ApplicationSettings::setFolderFunction(FolderFunction folder)
     sFolder = folder ? folder : &defaultFolder;
 }
 
+void ApplicationSettings::installSecretFiles()
+{
+    pageaccess::addSecretFiles("settings", [] { return sFolder(); }, jovString(kSettingsFileName) + "*");
+}
+
 jovString ApplicationSettings::getSettingsKey()
 {
     const char *fromEnvironment = std::getenv(kSettingsKeyVariable);
@@ -60,7 +66,7 @@ jovString ApplicationSettings::getSettingsKey()
 
 jovString ApplicationSettings::getApplicationSettingsFilePath()
 {
-    return sFolder() + "/folivant.settings";
+    return sFolder() + "/" + kSettingsFileName;
 }
 
 bool ApplicationSettings::loadApplicationSettings()

@@ -37,6 +37,12 @@ public:
 
     static void setFolderFunction(FolderFunction folder);
 
+    // Names the settings file, with the copies kept beside it (a file that
+    // could not be read, the new file while it is written), among the
+    // program's secret files (pageaccess::isSecretFile), wherever the folder
+    // function puts it.
+    static void installSecretFiles();
+
 private:
     static FolderFunction sFolder;
 };

@@ -5,6 +5,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace jovTools {
 
 namespace {
@@ -89,43 +95,59 @@ bool jovFileUtils::fileExists(jovString path)
     return QFileInfo::exists(toPath(path));
 }
 
-namespace {
-
-jovFileUtils::SharedFileTest sSharedFileTest = nullptr;
-
-bool isPrivate(const QFileInfo &info)
+jovString jovFileUtils::realPath(jovString path)
 {
-    if (!info.isFile() || (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)))
-        return false;
-    return !sSharedFileTest || !sSharedFileTest(jovString(info.canonicalFilePath()));
-}
-
-// Each entry is judged by what its folder's listing already knows of it.
-bool holdsPrivate(const QFileInfo &info)
-{
-    if (!info.isDir())
-        return isPrivate(info);
-    const QFileInfoList items =
-        QDir(info.filePath()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QFileInfo &item : items) {
-        if (item.isDir() && item.isSymLink())
-            continue;
-        if (holdsPrivate(item))
-            return true;
+    const QString given = toPath(path);
+    if (given.isEmpty())
+        return jovString();
+    QString current = QDir::cleanPath(QFileInfo(given).absoluteFilePath());
+    QStringList missing;
+    // A link counts as existing even when it leads nowhere: its target decides.
+    while (!QFileInfo::exists(current) && !QFileInfo(current).isSymLink()) {
+        const int slash = current.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            return jovString();
+        missing.prepend(current.mid(slash + 1));
+        current = slash == 0 ? QStringLiteral("/") : current.left(slash);
+        if (current == QLatin1String("/") && !QFileInfo::exists(current))
+            return jovString();
     }
-    return false;
+    QString resolved = QFileInfo(current).canonicalFilePath();
+    if (resolved.isEmpty())
+        return jovString();
+    for (const QString &part : missing)
+        resolved += (resolved.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + part;
+    return jovString(resolved);
 }
 
-} // namespace
-
-void jovFileUtils::setSharedFileTest(SharedFileTest test)
+bool jovFileUtils::isOwnPrivateFolder(jovString path)
 {
-    sSharedFileTest = test;
+    const QByteArray local = QFile::encodeName(toPath(path));
+    struct stat info;
+    if (local.isEmpty() || ::lstat(local.constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
-bool jovFileUtils::isPrivateFile(jovString path)
+bool jovFileUtils::createOwnPrivateFolder(jovString path)
 {
-    return isPrivate(QFileInfo(toPath(path)));
+    const QByteArray local = QFile::encodeName(toPath(path));
+    if (local.isEmpty())
+        return false;
+    // Made with its mode at once: never open to others, not even for a moment.
+    if (::mkdir(local.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return false;
+    // Judged and closed through the folder itself, never through a link put
+    // in its place.
+    const int folder = ::open(local.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    struct stat info;
+    bool own = ::fstat(folder, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+    if (own && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        own = ::fchmod(folder, S_IRWXU) == 0;
+    ::close(folder);
+    return own;
 }
 
 bool jovFileUtils::openPrivateFile(QFileDevice &file)
@@ -139,11 +161,6 @@ bool jovFileUtils::openPrivateFile(QFileDevice &file)
     else
         file.close();
     return false;
-}
-
-bool jovFileUtils::holdsPrivateFile(jovString path)
-{
-    return holdsPrivate(QFileInfo(toPath(path)));
 }
 
 bool jovFileUtils::isDir(jovString path)

@@ -45,22 +45,18 @@ public:
     // `endings` is empty).
     static std::vector<jovString> getDirContents(jovString folder, bool dirs, bool files, jovString endings);
     static bool containsFilesAndDirs(jovString folder, bool files, bool dirs);
-    // True for a file kept to its owner: a regular file (a link counts as the
-    // file it leads to) that neither group nor others may read. The program
-    // writes what holds secrets so (settings, saved sign-ins, saved course
-    // calls, course logs); such files are never handed to a page. Files in
-    // the shared folders (the lab modules, which never hold secrets) are not
-    // private whatever their mode, so a module unpacked or checked out where
-    // new files are kept to their owner still shows its pages.
-    static bool isPrivateFile(jovString path);
-    // Whether a file (its path with links resolved) lies in a shared folder,
-    // whose files are never private (see isPrivateFile); asked at every
-    // check. No folder is shared until the runtime sets the test.
-    using SharedFileTest = bool (*)(const jovString &file);
-    static void setSharedFileTest(SharedFileTest test);
-    // True when the path is a private file or a folder with one anywhere in
-    // its tree (links to folders are not followed).
-    static bool holdsPrivateFile(jovString path);
+    // The path with links and "." and ".." steps resolved; a part that does
+    // not exist yet is appended to its deepest existing folder. Empty for an
+    // empty path and for a path through a link that leads nowhere.
+    static jovString realPath(jovString path);
+    // True for a folder of the user's own: a folder (not a link to one) that
+    // belongs to the user running the program and that nobody else may read,
+    // write or enter.
+    static bool isOwnPrivateFolder(jovString path);
+    // Makes the folder (its parent must exist) for the user alone, or closes
+    // to others the user's own folder already there; false when what is there
+    // is not a folder of the user's (another user's, or a link).
+    static bool createOwnPrivateFolder(jovString path);
     // The one way private files are written: opens the file (a QFile, or a
     // QSaveFile's new copy) for writing, emptied, and keeps it to its owner
     // (mode 0600) before a byte is in it, also when it replaces a file of

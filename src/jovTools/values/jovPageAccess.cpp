@@ -1,5 +1,11 @@
 #include "jovTools/values/jovPageAccess.h"
 
+#include "jovTools/files/jovFileUtils.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -138,6 +144,157 @@ void reportRefusal(const jovString &line)
 void setRefusalLog(RefusalLog log)
 {
     sRefusalLog = log;
+}
+
+// --- The program's own secret files ---
+
+namespace {
+
+struct SecretFiles
+{
+    jovString name;
+    SecretFolder folder;
+    QRegularExpression below; // the path below the folder
+};
+
+std::mutex sSecretFilesLock;
+
+std::vector<SecretFiles> &secretFileEntries()
+{
+    static std::vector<SecretFiles> entries;
+    return entries;
+}
+
+QRegularExpression secretPattern(const QString &pattern)
+{
+    QString expression;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('*') && pattern.mid(i, 3) == QLatin1String("**/")) {
+            expression += QStringLiteral("(?:.*/)?");
+            i += 2;
+        } else if (c == QLatin1Char('*') && pattern.mid(i, 2) == QLatin1String("**")) {
+            expression += QStringLiteral(".*");
+            ++i;
+        } else if (c == QLatin1Char('*')) {
+            expression += QStringLiteral("[^/]*");
+        } else {
+            expression += QRegularExpression::escape(QString(c));
+        }
+    }
+    return QRegularExpression(QRegularExpression::anchoredPattern(expression),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
+// The path as written (made absolute, its steps cleaned) and as it resolves.
+std::vector<QString> pathForms(const jovString &path)
+{
+    QString given = path.toQString();
+    if (given.startsWith(QLatin1String("file://")))
+        given = given.mid(7);
+    if (given.isEmpty())
+        return {};
+    std::vector<QString> forms{QDir::cleanPath(QFileInfo(given).absoluteFilePath())};
+    const QString resolved = jovFileUtils::realPath(jovString(given)).toQString();
+    if (!resolved.isEmpty() && resolved != forms.front())
+        forms.push_back(resolved);
+    return forms;
+}
+
+bool isBelow(const QString &file, const QString &folder, QString *rest)
+{
+    const QString root = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    if (file.size() <= root.size() || !file.startsWith(root, Qt::CaseInsensitive))
+        return false;
+    *rest = file.mid(root.size());
+    return true;
+}
+
+// The entries in use, each with its folder's forms, asked once per check.
+struct SecretPlace
+{
+    std::vector<QString> roots;
+    QRegularExpression below;
+};
+
+std::vector<SecretPlace> secretPlaces()
+{
+    std::vector<SecretFiles> entries;
+    {
+        std::lock_guard<std::mutex> lock(sSecretFilesLock);
+        entries = secretFileEntries();
+    }
+    std::vector<SecretPlace> places;
+    for (const SecretFiles &entry : entries) {
+        const jovString folder = entry.folder ? entry.folder() : jovString();
+        if (!folder.IsEmpty())
+            places.push_back({pathForms(folder), entry.below});
+    }
+    return places;
+}
+
+bool isSecretIn(const jovString &path, const std::vector<SecretPlace> &places)
+{
+    const std::vector<QString> files = pathForms(path);
+    for (const SecretPlace &place : places) {
+        for (const QString &root : place.roots) {
+            for (const QString &file : files) {
+                QString rest;
+                if (isBelow(file, root, &rest) && place.below.match(rest).hasMatch())
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool holdsSecretIn(const QString &path, const std::vector<SecretPlace> &places)
+{
+    if (isSecretIn(jovString(path), places))
+        return true;
+    if (!QFileInfo(path).isDir())
+        return false;
+    const QFileInfoList items =
+        QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &item : items) {
+        if (item.isDir() && item.isSymLink())
+            continue;
+        if (holdsSecretIn(item.filePath(), places))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void addSecretFiles(const jovString &name, SecretFolder folder, const jovString &pattern)
+{
+    removeSecretFiles(name);
+    std::lock_guard<std::mutex> lock(sSecretFilesLock);
+    secretFileEntries().push_back({name, std::move(folder), secretPattern(pattern.toQString())});
+}
+
+void removeSecretFiles(const jovString &name)
+{
+    std::lock_guard<std::mutex> lock(sSecretFilesLock);
+    std::vector<SecretFiles> &entries = secretFileEntries();
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (it->name == name)
+            it = entries.erase(it);
+        else
+            ++it;
+    }
+}
+
+bool isSecretFile(const jovString &path)
+{
+    return isSecretIn(path, secretPlaces());
+}
+
+bool holdsSecretFile(const jovString &path)
+{
+    const std::vector<QString> forms = pathForms(path);
+    return !forms.empty() && holdsSecretIn(forms.front(), secretPlaces());
 }
 
 } // namespace pageaccess

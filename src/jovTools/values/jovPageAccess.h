@@ -17,6 +17,7 @@
 #include "jovTools/text/jovString.h"
 
 #include <initializer_list>
+#include <functional>
 
 namespace jovTools {
 namespace pageaccess {
@@ -58,6 +59,29 @@ private:
 void reportRefusal(const jovString &line);
 using RefusalLog = void (*)(const jovString &line);
 void setRefusalLog(RefusalLog log);
+
+// --- The program's own secret files ---
+// The files the program keeps secrets in (the settings file, saved sign-ins,
+// saved course calls, course logs and their archives) are known by where
+// their owners put them and how they name them, never by their mode: each
+// owner installs its entry at start-up. No page reads or writes such a file
+// by any path that leads to it, nor copies, packs or unpacks one.
+//
+// An entry names a folder, asked at every check (the folders follow the
+// properties), and a pattern for the path below it: "*" stands for any
+// characters within one name, "**" for any across folders ("**/" also for
+// none); letter case is ignored. An empty folder puts the entry out of use;
+// installing a name again replaces its entry.
+using SecretFolder = std::function<jovString()>;
+void addSecretFiles(const jovString &name, SecretFolder folder, const jovString &pattern);
+void removeSecretFiles(const jovString &name);
+// Whether the path, as written or with its links and "." and ".." steps
+// resolved, is one of those files (or would be, once written).
+bool isSecretFile(const jovString &path);
+// Whether the path is one of them or a folder with one anywhere below it, as
+// a folder is packed: links to folders below it are not followed, links to
+// files count as the files they lead to.
+bool holdsSecretFile(const jovString &path);
 
 } // namespace pageaccess
 } // namespace jovTools

@@ -1,7 +1,7 @@
 #include "jovTools/xml/jovXSLT.h"
 
-#include "jovTools/files/jovFileUtils.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXSLTMessageHandler.h"
 
@@ -36,17 +36,19 @@ QVariant parameterValue(const QString &text)
     return QVariant(text);
 }
 
-// Resolves as the processor would, but gives no address for a file kept to
-// its owner, so the stylesheet cannot read it.
-class PrivateFileResolver : public QAbstractUriResolver
+// Resolves as the processor would, but gives no address for one of the
+// program's secret files, so the stylesheet cannot read it. An address without
+// a scheme is a local path too.
+class SecretFileResolver : public QAbstractUriResolver
 {
 public:
-    explicit PrivateFileResolver(std::vector<jovString> *refused) : mRefused(refused) {}
+    explicit SecretFileResolver(std::vector<jovString> *refused) : mRefused(refused) {}
     QUrl resolve(const QUrl &relative, const QUrl &baseURI) const override
     {
         const QUrl url = baseURI.resolved(relative);
-        if (url.isLocalFile() && jovFileUtils::isPrivateFile(jovString(url.toLocalFile()))) {
-            mRefused->push_back(jovString(url.toLocalFile()));
+        const QString file = url.isLocalFile() ? url.toLocalFile() : url.scheme().isEmpty() ? url.path() : QString();
+        if (!file.isEmpty() && pageaccess::isSecretFile(jovString(file))) {
+            mRefused->push_back(jovString(file));
             return QUrl();
         }
         return url;
@@ -55,7 +57,6 @@ public:
 private:
     std::vector<jovString> *mRefused;
 };
-
 
 } // namespace
 
@@ -67,8 +68,8 @@ jovString jovXMLUtils::performXslt(jovString &xml, jovString &stylesheet, jovStr
     XsltMessageHandler handler;
     query.setMessageHandler(&handler);
     mRefusedFiles.clear();
-    PrivateFileResolver resolver(&mRefusedFiles);
-    if (mRefusePrivateFiles)
+    SecretFileResolver resolver(&mRefusedFiles);
+    if (mRefuseSecretFiles)
         query.setUriResolver(&resolver);
 
     for (const auto &parameter : parameters) {

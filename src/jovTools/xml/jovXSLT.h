@@ -31,17 +31,18 @@ public:
     // Why the last transformation failed: the processor's first message with
     // its file, line and column; empty after a success.
     const jovString &getLastError() const { return mLastError; }
-    // With `refuse`, files kept to their owner (see jovFileUtils::isPrivateFile)
-    // are not read by the stylesheet (doc(), unparsed-text() and the like):
-    // the transformation fails instead, and the files are listed for the caller.
-    void setRefusePrivateFiles(bool refuse) { mRefusePrivateFiles = refuse; }
+    // With `refuse`, the program's secret files (see
+    // pageaccess::isSecretFile) are not read by the stylesheet (doc(),
+    // unparsed-text() and the like): the transformation fails instead, and the
+    // files are listed for the caller.
+    void setRefuseSecretFiles(bool refuse) { mRefuseSecretFiles = refuse; }
     const std::vector<jovString> &getRefusedFiles() const { return mRefusedFiles; }
 
 private:
     jovString mXmlPath;
     jovString mStylesheetPath;
     jovString mLastError;
-    bool mRefusePrivateFiles = false;
+    bool mRefuseSecretFiles = false;
     std::vector<jovString> mRefusedFiles;
 };
 

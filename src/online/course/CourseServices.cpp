@@ -11,11 +11,29 @@
 
 namespace vornik {
 
+namespace {
+
+// The course client's secret files among the program's (pages never reach
+// them): saved sign-ins "{save}/{name}.cred", the saved calls and REST logs
+// below "{save}/{user id}/rest", and REST logs collected anywhere, with their
+// deciphered copies and working folders ("_REST_LOG...").
+void installCourseSecretFiles()
+{
+    using jovTools::pageaccess::addSecretFiles;
+    addSecretFiles("saved sign-ins", [] { return VornikApp::getSaveDir(); }, "*.cred*");
+    addSecretFiles("saved calls and REST logs", [] { return VornikApp::getSaveDir(); }, "*/rest/**");
+    addSecretFiles("collected REST logs", [] { return jovTools::jovString("/"); }, "**/_REST_LOG*");
+    addSecretFiles("collected REST log folders", [] { return jovTools::jovString("/"); }, "**/_REST_LOG*/**");
+}
+
+} // namespace
+
 void installCourseServices()
 {
     // The course client's keys are never a page's to read or write.
     jovTools::pageaccess::addPageKeys(jovTools::pageaccess::PageKey::Secret,
                                       {CourseSecrets::kLogKeySetting, CourseSecrets::kDataSecretSetting});
+    installCourseSecretFiles();
     // The settings file keeps only settings that name a known property; an
     // empty property lets the kept keys load (a deployment's own value in the
     // properties file replaces it).

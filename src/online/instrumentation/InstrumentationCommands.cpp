@@ -207,7 +207,8 @@ int decompressInstrumentationData(Action *action)
         jovString outputPath = path.BeforeLast(".xml", false) + ".decomp.xml";
         if (!outputDir.IsEmpty())
             outputPath = outputDir + "/" + outputPath.AfterLast('/', false);
-        if (!appactions::pageMayWrite(action, outputPath))
+        // A plain copy of a secret file would be a secret no longer.
+        if (!appactions::pageMayReadFile(action, path) || !appactions::pageMayWrite(action, outputPath))
             continue;
         jovString text;
         if (!plainTextOfFile(path, &text))

@@ -348,11 +348,10 @@ void HtmlQtBridge::serveTextFile(Call &call)
     jovString target = path;
     if (target.StartsWith("file://"))
         target = target.Sub(7);
-    // Pages write only inside the save folder and the lab module folders.
-    if (target.IsEmpty() || !appactions::pathInsideFolders(target, appactions::pageWritableFolders())) {
-        std::fprintf(stderr, "Page text file refused (outside the save and module folders): %s\n",
-                     path.toCString());
-        std::fflush(stderr);
+    // Pages write only inside the save folder, never the lab's own files.
+    const char *refusal = target.IsEmpty() ? "no file" : appactions::pageWriteRefusal(target);
+    if (refusal) {
+        jovTools::pageaccess::reportRefusal(jovString("Page text file refused: ") + refusal + ": " + path);
         reply(call, 381, jovString(), jovString("Can't write to file: ") + path);
         return;
     }

@@ -9,7 +9,6 @@
 #include "jovTools/events/ActorConfig.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovTextFile.h"
-#include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -51,12 +50,11 @@ jovString pageCurrentLab()
     return LabHost::get()->getCurrentLab();
 }
 
-// The folder modules are downloaded into: "labs" in the per-user folder;
-// empty while there is none.
+// The folder modules are downloaded into: the program's own, "labs" in the
+// per-user folder; empty while there is none.
 jovString pageDownloadFolder()
 {
-    const jovString userFolder = jovTools::jovDataHolder::getDataHolderValue("DownloadDir", "");
-    return userFolder.IsEmpty() ? jovString() : userFolder + "/labs";
+    return appactions::downloadedModulesFolder();
 }
 
 jovString pageLabsFolder()

@@ -12,6 +12,7 @@
 #include "author/commands/AuthoringCommands.h"
 #include "jovTools/base/jovGlobals.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 
 #include "TestSupport.h"
 
@@ -204,9 +205,16 @@ TEST_F(CourseBuildSteps, SceneListFlagSaysWhetherTheListWasBuilt)
     EXPECT_EQ("false", holder("SCENE_LIST_BUILT"));
 }
 
-TEST_F(CourseBuildSteps, PagesWriteOnlyInsideTheSaveAndModuleFolders)
+TEST_F(CourseBuildSteps, PagesWriteOnlyInsideTheSaveFolder)
 {
     ASSERT_TRUE(testsupport::writeAll(module() + "/files/one.txt", "1"));
+    // The program's secret files, by name, readable by all here.
+    const QString saveFolder = save();
+    jovTools::pageaccess::addSecretFiles("steps test sign-ins", [saveFolder] { return jovString(saveFolder); },
+                                         "*.cred*");
+    ASSERT_TRUE(testsupport::writeAll(save() + "/me.cred", "s3cret"));
+    ASSERT_TRUE(testsupport::writeAll(module() + "/files/two.txt", "2"));
+    QDir().mkpath(save() + "/x.cred");
     writeMap(module() + "/a.xml", "alpha");
     jovDataHolder::setDataHolderValue("maps", jovString(module() + "/a.xml"), jovString());
     QDir().mkpath(outside());
@@ -223,13 +231,22 @@ TEST_F(CourseBuildSteps, PagesWriteOnlyInsideTheSaveAndModuleFolders)
         {"action=copyfile*src=" + one + "*dest=" + s(outside()), 1, true},
         {"action=copyfile*src=" + one + "*dest=" + s(save()) + "/../outside", 1, true},
         {"action=copyfile*src=" + one + "*dest=" + s(save()), 0, false},
-        {"action=copyfile*src=" + one + "*dest=" + s(module()) + "/sub", 0, false},
+        // Never into a lab module (the lab loader reads its files), never a
+        // secret file read or written, and one file the page names.
+        {"action=copyfile*src=" + one + "*dest=" + s(module()) + "/sub", 1, true},
+        {"action=copyfile*src=" + s(save()) + "/me.cred*dest=" + s(save()) + "/copies", 1, true},
+        {"action=copyfile*src=" + s(save()) + "/ME.CRED*dest=" + s(save()) + "/copies", 1, true},
+        {"action=copyfile*src=" + one + "*dest=" + s(save()) + "/x.cred", 0, false},
+        {"action=copyfile*src=" + s(save()) + "/*.cred*dest=" + s(save()) + "/copies", 1, true},
+        {"action=copyfile*src=" + s(module()) + "/files/t?o.txt*dest=" + s(save()) + "/copies", 1, true},
         {"action=mergetagfilenamemaps*tagfilemapsdh=maps*file=" + s(outside()) + "/m.xml", 1, true},
         {"action=mergetagfilenamemaps*tagfilemapsdh=maps*file=" + s(save()) + "/m.xml", 0, false},
+        {"action=mergetagfilenamemaps*tagfilemapsdh=maps*file=" + s(module()) + "/tag-filename_map.xml", 1, true},
         {"action=splitcontent*modulepath=" + s(outside()) + "*inputfile=x*splitdir=y", 1, true},
         {"action=splitcontent*modulepath=" + s(module()) + "*inputfile=x*splitdir=../../../../outside", 1, true},
-        {"action=splitcontent*modulepath=" + s(module()) + "*inputfile=x*splitdir=pages", 0, false},
+        {"action=splitcontent*modulepath=" + s(module()) + "*inputfile=x*splitdir=pages", 1, true},
         {"action=buildscenelist*modulepath=" + s(outside()), 1, true},
+        {"action=buildscenelist*modulepath=" + s(module()), 1, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action);
@@ -237,8 +254,14 @@ TEST_F(CourseBuildSteps, PagesWriteOnlyInsideTheSaveAndModuleFolders)
         EXPECT_EQ(c.result, performCaptured(c.action, &out, ActionOrigin::Page));
         EXPECT_EQ(c.refused, out.find("Action refused (page): ") != std::string::npos) << out;
     }
+    jovTools::pageaccess::removeSecretFiles("steps test sign-ins");
     EXPECT_FALSE(QFileInfo::exists(save() + "/copy"));
     EXPECT_TRUE(QDir(outside()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(module() + "/sub/one.txt"));
+    EXPECT_FALSE(QFileInfo::exists(module() + "/file_list.xml"));
+    EXPECT_FALSE(QFileInfo::exists(module() + "/tag-filename_map.xml"));
+    EXPECT_FALSE(QFileInfo::exists(save() + "/copies"));
+    EXPECT_TRUE(QFileInfo::exists(save() + "/x.cred/one.txt")); // a folder so named holds no secret
 
     // Lab files and scripts keep the copies as they are.
     std::string out;

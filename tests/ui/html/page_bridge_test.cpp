@@ -6,6 +6,7 @@
 #include "HtmlTestSupport.h"
 
 #include "app/lab/Scene.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/values/jovProperty.h"
@@ -606,7 +607,7 @@ TEST_F(PageBridgeTest, EchoExpressionsAndSceneData)
     EXPECT_EQ(data.value("dataholders").toObject().value("visited").toString(), "yes");
 }
 
-TEST_F(PageBridgeTest, TextFilesStayInsideTheSaveAndModuleFolders)
+TEST_F(PageBridgeTest, TextFilesStayInsideTheSaveFolderAwayFromTheLabsFiles)
 {
     const QString inside = user + "/notes/n.txt";
     EXPECT_TRUE(call("get", "/textfile", QString(R"({"callbackId":"1","filepath":"%1","text":"x"})").arg(inside)).empty());
@@ -616,17 +617,25 @@ TEST_F(PageBridgeTest, TextFilesStayInsideTheSaveAndModuleFolders)
     QFile file(inside);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "hello");
-    EXPECT_EQ(ask("post", "/textfile", {{"filepath", labPath() + "/out/b.txt"}}, "from the body").verb, "resolve");
-    EXPECT_TRUE(QFile::exists(labPath() + "/out/b.txt"));
+    EXPECT_EQ(ask("post", "/textfile", {{"filepath", user + "/notes/b.txt"}}, "from the body").verb, "resolve");
+    EXPECT_TRUE(QFile::exists(user + "/notes/b.txt"));
 
+    // Never a file the lab loader reads (a module folder: the base folder's
+    // or a downloaded one) nor one of the program's secret files.
+    jovTools::pageaccess::addSecretFiles("bridge test sign-ins", [this] { return jovString(user); }, "*.cred*");
     for (const QString &path : {mRoot.path() + "/outside.txt", user + "/../escape.txt", QString("/tmp/x.txt"),
-                                QString("relative.txt"), QString()}) {
+                                QString("relative.txt"), QString(), labPath() + "/interface_files.xml",
+                                labPath() + "/out/b.txt", user + "/labs/marsh/extra.xml", user + "/me.cred"}) {
         const QJsonObject error = rejected(ask("post", "/textfile", {{"filepath", path}, {"text", "x"}}));
         EXPECT_EQ(error.value("code").toInt(), 381);
         EXPECT_EQ(error.value("error").toString(), "Can't write to file: " + path);
     }
+    jovTools::pageaccess::removeSecretFiles("bridge test sign-ins");
     EXPECT_FALSE(QFile::exists(mRoot.path() + "/outside.txt"));
     EXPECT_FALSE(QFile::exists(mRoot.path() + "/escape.txt"));
+    EXPECT_FALSE(QFile::exists(labPath() + "/interface_files.xml"));
+    EXPECT_FALSE(QFile::exists(user + "/labs/marsh"));
+    EXPECT_FALSE(QFile::exists(user + "/me.cred"));
 }
 
 TEST_F(PageBridgeTest, PageEventsReloadTheSpeakableText)

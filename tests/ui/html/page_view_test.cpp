@@ -268,8 +268,12 @@ TEST_F(PageViewTest, CommandLinksArePerformedWithThePageOriginFromLocalPagesOnly
     // A file at the top of the download folder is no module's, whatever
     // left it there.
     writeFile(user + "/labs/evil.html", "x");
+    // The download folder is the program's: a data holder names none.
+    writeFile(mRoot.path() + "/elsewhere/labs/marsh/p.html", "x");
+    jovTools::jovDataHolder::setDataHolderValue("DownloadDir", jovString(mRoot.path() + "/elsewhere"), "");
     for (const QUrl &page : {QUrl("http://127.0.0.1:8000/labs/pond/p.html"), QUrl("about:blank"), QUrl(),
                              QUrl::fromLocalFile(mRoot.path() + "/elsewhere/labs/p.html"),
+                             QUrl::fromLocalFile(mRoot.path() + "/elsewhere/labs/marsh/p.html"),
                              QUrl::fromLocalFile(user + "/labs/evil.html"),
                              QUrl::fromLocalFile(base + "/labs/../labs-not/p.html"),
                              QUrl("data:text/html,x")}) {
