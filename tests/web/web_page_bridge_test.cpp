@@ -4,10 +4,17 @@
 // back with runJavaScript. A page served from elsewhere gets nothing.
 #include "WebTestSupport.h"
 
+#include "action/jovComboAction.h"
+#include "app/lab/LabParts.h"
+#include "app/runtime/QuitReleases.h"
+#include "app/runtime/ViewToolkitConnection.h"
 #include "jovTools/events/Broadcaster.h"
+#include "jovTools/ui/jovButton.h"
+#include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/values/jovProperty.h"
 #include "online/course/CourseCommands.h"
 #include "online/course/Student.h"
+#include "ui/commands/ControlCommands.h"
 #include "ui/html/HtmlQtBridge.h"
 
 #include <QFile>
@@ -192,6 +199,55 @@ TEST_F(WebPageBridgeTest, EventFunctionsAndPagesFromElsewhere)
     pump(300);
     EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("remote", "")), "");
     EXPECT_EQ(runScript(view->page(), "JSON.stringify((window.done || {}).remote || null)"), "null");
+}
+
+// A real page writes a script with the id of the lab's GrowPond into the
+// save folder, runs it, and arms the lab's Restart button; the student's
+// click afterwards runs only what the lab wrote.
+TEST_F(WebPageBridgeTest, APagesLeftoversNeverRunWithTheLabsRights)
+{
+    vornik::registerControlCommands();
+    vornik::installViewToolkit();
+    std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
+        "<Lab><ComboAction><Id>GrowPond</Id><Action>action=runsimulation*mode=grow</Action></ComboAction></Lab>",
+        false, false));
+    jovTools::jovComboAction::loadComboActions(lab.get());
+    jovTools::jovGraphicsTool tool;
+    std::unique_ptr<jovTools::jovXMLElement> button(jovTools::jovXMLElement::createFromString(
+        "<Button><ViewId>RestartButton</ViewId><ScreenRect><MinX>0</MinX><MinY>0</MinY><Width>80</Width>"
+        "<Height>20</Height></ScreenRect><PushAction>action=comboaction*id=GrowPond</PushAction></Button>", false,
+        false));
+    auto restart = std::make_unique<vornik::Button>(nullptr, &tool, nullptr, button.get());
+    const QString script = env->user + "/grow.xml";
+    const QString touched = env->rootPath() + "/touched";
+    ASSERT_TRUE(writeFile(script, ("<Script><Id>GrowPond</Id><Action>action=runprocess*cmd=touch " + touched
+                                   + "-grow</Action></Script>")
+                                      .toUtf8()));
+    env->performed.clear();
+    env->pageOrigin.clear();
+
+    testing::internal::CaptureStderr();
+    QJsonObject answer = ask("post", "/performaction",
+                             {{"action", "action=runscriptfromfile*noalerts=true*file=" + script}});
+    EXPECT_FALSE(answer.value("ok").toBool());
+    answer = ask("post", "/performaction",
+                 {{"action", "action=addbuttonaction*actionbutton=RestartButton*clearprevious=false"
+                             "*addaction=action=runprocess#cmd=touch " + touched + "-armed"}});
+    EXPECT_TRUE(answer.value("ok").toBool());
+
+    restart->simulateButtonPush(true, true, false, false);
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(env->performed, std::vector<std::string>{"action=runsimulation*mode=grow"});
+    EXPECT_EQ(env->pageOrigin, std::vector<bool>{false});
+    EXPECT_FALSE(QFile::exists(touched + "-grow"));
+    EXPECT_FALSE(QFile::exists(touched + "-armed"));
+    EXPECT_NE(lines.find("Action refused (page): runprocess"), std::string::npos) << lines;
+
+    restart.reset();
+    jovTools::jovComboAction::deleteComboActions(0);
+    jovTools::jovViewable::services() = jovTools::jovViewableServices();
+    vornik::LabParts::remove("view registry");
+    vornik::QuitReleases::reset();
 }
 
 TEST_F(WebPageBridgeTest, CourseServicesAnswerThePromises)

@@ -6,10 +6,14 @@
 //   did not exist.
 // - The identity host and user of the cloud store say where the API key is
 //   sent: a page may read them but never set them.
-// While a page's request or one of its actions runs on a thread, a page
-// scope is open there; data tags expanded then give nothing for a secret key.
-// Scopes nest: the innermost decides, so an action of the program that runs
-// while a page's action waits (in a dialog's event loop) is not the page's.
+// Whether something runs for a page is recorded on the action itself (its
+// origin); jovcore, which cannot see actions, sees it as a page scope on the
+// thread: the action manager opens one from the origin of each action it
+// handles, and the page bridge one around each request of a page. Nothing
+// else opens one. While a page scope is open, data tags expanded give nothing
+// for a secret key. Scopes nest: the innermost decides, so an action of the
+// program that runs while a page's action waits (in a dialog's event loop) is
+// not the page's.
 
 #include "jovTools/text/jovString.h"
 
@@ -24,6 +28,8 @@ bool isProtectedKey(const jovString &key);
 // Whether the innermost scope on this thread is a page's.
 bool inPageScope();
 
+// Opened only by the action manager (from an action's origin) and by the
+// page bridge (around a page's request).
 class PageScope
 {
 public:

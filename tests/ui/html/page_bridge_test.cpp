@@ -5,11 +5,19 @@
 
 #include "HtmlTestSupport.h"
 
+#include "action/Script.h"
+#include "action/jovComboAction.h"
+#include "app/lab/LabParts.h"
 #include "app/lab/Scene.h"
+#include "app/runtime/QuitReleases.h"
+#include "app/runtime/ViewToolkitConnection.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/files/ApplicationSettings.h"
+#include "jovTools/ui/jovButton.h"
+#include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/values/jovProperty.h"
 #include "online/course/Student.h"
+#include "ui/commands/ControlCommands.h"
 #include "ui/html/HtmlQtBridge.h"
 
 #include <QJsonArray>
@@ -287,6 +295,68 @@ TEST_F(PageBridgeTest, PagesPerformOnlyWhatPagesMay)
     const std::string lines = testing::internal::GetCapturedStderr();
     EXPECT_NE(lines.find("Action refused (page): runprocess"), std::string::npos) << lines;
     EXPECT_NE(lines.find("Action refused (page): deletemodule"), std::string::npos) << lines;
+    vornik::Commands::remove("runprocess");
+}
+
+// What a page leaves behind never runs with the lab's rights: a script it
+// wrote into the save folder under the id of a lab's combo action (one a
+// button runs, one a scene runs on entry) takes neither's place, and an
+// action it adds to a lab's button is refused as the page's when the
+// student clicks. The click and the scene run what the lab wrote.
+TEST_F(PageBridgeTest, WhatAPageLeavesBehindNeverRunsWithTheLabsRights)
+{
+    std::vector<std::pair<std::string, vornik::ActionOrigin>> started;
+    vornik::Commands::add({{"runprocess", [&started](vornik::Action *action) {
+                                started.emplace_back(str(action->getArgumentValue("cmd", true)), action->getOrigin());
+                                return 0;
+                            }}});
+    vornik::registerControlCommands();
+    vornik::installViewToolkit();
+    std::unique_ptr<jovTools::jovXMLElement> lab(xml(
+        "<Lab><ComboAction><Id>GrowPond</Id><Action>action=runprocess*cmd=lab-grow</Action></ComboAction>"
+        "<Script><Id>AnnounceScene</Id><Action>action=runprocess*cmd=lab-announce</Action></Script></Lab>"));
+    jovTools::jovComboAction::loadComboActions(lab.get());
+    vornik::Script::loadScripts(lab.get());
+    jovTools::jovGraphicsTool tool;
+    auto restart = std::make_unique<vornik::Button>(
+        nullptr, &tool, nullptr,
+        xml("<Button><ViewId>RestartButton</ViewId><ScreenRect><MinX>0</MinX><MinY>0</MinY><Width>80</Width>"
+        "<Height>20</Height></ScreenRect><PushAction>action=comboaction*id=GrowPond</PushAction></Button>")
+            .get());
+
+    testing::internal::CaptureStderr();
+    for (const char *id : {"GrowPond", "AnnounceScene"}) {
+        const QString file = user + "/" + id + ".xml";
+        writeFile(file, QByteArray("<Script><Id>") + id + "</Id><Action>action=runprocess*cmd=page</Action></Script>");
+        EXPECT_EQ(ask("post", "/performaction", {{"action", "action=runscriptfromfile*noalerts=true*file=" + file}}).verb,
+                  "reject")
+            << id;
+    }
+    EXPECT_EQ(ask("post", "/performaction",
+                  {{"action", "action=addbuttonaction*actionbutton=RestartButton*clearprevious=false"
+                              "*addaction=action=runprocess#cmd=page-armed"}})
+                  .verb,
+              "resolve");
+    EXPECT_TRUE(started.empty());
+
+    // The student clicks Restart; a scene is entered.
+    restart->simulateButtonPush(true, true, false, false);
+    vornik::ActionManager::PerformAction("action=comboaction*id=AnnounceScene", nullptr);
+    const std::string lines = testing::internal::GetCapturedStderr();
+    const std::vector<std::pair<std::string, vornik::ActionOrigin>> labOnly = {
+        {"lab-grow", vornik::ActionOrigin::Program}, {"lab-announce", vornik::ActionOrigin::Program}};
+    EXPECT_EQ(started, labOnly);
+    EXPECT_NE(lines.find("Action refused (page): runscriptfromfile: a page may not replace the lab's combo action "
+                         "GrowPond"),
+              std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("Action refused (page): runprocess"), std::string::npos) << lines;
+
+    restart.reset();
+    jovTools::jovComboAction::deleteComboActions(0);
+    jovTools::jovViewable::services() = jovTools::jovViewableServices();
+    vornik::LabParts::remove("view registry");
+    vornik::QuitReleases::reset();
     vornik::Commands::remove("runprocess");
 }
 
