@@ -3,18 +3,12 @@
 // clientService and keeps what its promises delivered, which the test reads
 // back with runJavaScript. A page served from elsewhere gets nothing.
 #include "WebTestSupport.h"
+#include "LabControlsScope.h"
 
-#include "action/jovComboAction.h"
-#include "app/lab/LabParts.h"
-#include "app/runtime/QuitReleases.h"
-#include "app/runtime/ViewToolkitConnection.h"
 #include "jovTools/events/Broadcaster.h"
-#include "jovTools/ui/jovButton.h"
-#include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/values/jovProperty.h"
 #include "online/course/CourseCommands.h"
 #include "online/course/Student.h"
-#include "ui/commands/ControlCommands.h"
 #include "ui/html/HtmlQtBridge.h"
 
 #include <QFile>
@@ -206,18 +200,9 @@ TEST_F(WebPageBridgeTest, EventFunctionsAndPagesFromElsewhere)
 // click afterwards runs only what the lab wrote.
 TEST_F(WebPageBridgeTest, APagesLeftoversNeverRunWithTheLabsRights)
 {
-    vornik::registerControlCommands();
-    vornik::installViewToolkit();
-    std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
-        "<Lab><ComboAction><Id>GrowPond</Id><Action>action=runsimulation*mode=grow</Action></ComboAction></Lab>",
-        false, false));
-    jovTools::jovComboAction::loadComboActions(lab.get());
-    jovTools::jovGraphicsTool tool;
-    std::unique_ptr<jovTools::jovXMLElement> button(jovTools::jovXMLElement::createFromString(
-        "<Button><ViewId>RestartButton</ViewId><ScreenRect><MinX>0</MinX><MinY>0</MinY><Width>80</Width>"
-        "<Height>20</Height></ScreenRect><PushAction>action=comboaction*id=GrowPond</PushAction></Button>", false,
-        false));
-    auto restart = std::make_unique<vornik::Button>(nullptr, &tool, nullptr, button.get());
+    testsupport::LabControlsScope controls(
+        "<Lab><ComboAction><Id>GrowPond</Id><Action>action=runsimulation*mode=grow</Action></ComboAction></Lab>");
+    vornik::Button *restart = controls.addButton("RestartButton", "action=comboaction*id=GrowPond");
     const QString script = env->user + "/grow.xml";
     const QString touched = env->rootPath() + "/touched";
     ASSERT_TRUE(writeFile(script, ("<Script><Id>GrowPond</Id><Action>action=runprocess*cmd=touch " + touched
@@ -242,12 +227,6 @@ TEST_F(WebPageBridgeTest, APagesLeftoversNeverRunWithTheLabsRights)
     EXPECT_FALSE(QFile::exists(touched + "-grow"));
     EXPECT_FALSE(QFile::exists(touched + "-armed"));
     EXPECT_NE(lines.find("Action refused (page): runprocess"), std::string::npos) << lines;
-
-    restart.reset();
-    jovTools::jovComboAction::deleteComboActions(0);
-    jovTools::jovViewable::services() = jovTools::jovViewableServices();
-    vornik::LabParts::remove("view registry");
-    vornik::QuitReleases::reset();
 }
 
 TEST_F(WebPageBridgeTest, CourseServicesAnswerThePromises)

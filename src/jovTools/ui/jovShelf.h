@@ -103,7 +103,6 @@ public:
     bool activateShelfItemTarget() override;
 
     const jovString &getAction() const { return mAction; }
-    bool isFromOutside() const { return mFromOutside; }
 
 private:
     jovString mAction;

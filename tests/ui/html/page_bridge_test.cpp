@@ -4,20 +4,13 @@
 // local page of the lab "pond" unless a case says otherwise.
 
 #include "HtmlTestSupport.h"
+#include "LabControlsScope.h"
 
-#include "action/Script.h"
-#include "action/jovComboAction.h"
-#include "app/lab/LabParts.h"
 #include "app/lab/Scene.h"
-#include "app/runtime/QuitReleases.h"
-#include "app/runtime/ViewToolkitConnection.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/files/ApplicationSettings.h"
-#include "jovTools/ui/jovButton.h"
-#include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/values/jovProperty.h"
 #include "online/course/Student.h"
-#include "ui/commands/ControlCommands.h"
 #include "ui/html/HtmlQtBridge.h"
 
 #include <QJsonArray>
@@ -310,19 +303,10 @@ TEST_F(PageBridgeTest, WhatAPageLeavesBehindNeverRunsWithTheLabsRights)
                                 started.emplace_back(str(action->getArgumentValue("cmd", true)), action->getOrigin());
                                 return 0;
                             }}});
-    vornik::registerControlCommands();
-    vornik::installViewToolkit();
-    std::unique_ptr<jovTools::jovXMLElement> lab(xml(
+    testsupport::LabControlsScope controls(
         "<Lab><ComboAction><Id>GrowPond</Id><Action>action=runprocess*cmd=lab-grow</Action></ComboAction>"
-        "<Script><Id>AnnounceScene</Id><Action>action=runprocess*cmd=lab-announce</Action></Script></Lab>"));
-    jovTools::jovComboAction::loadComboActions(lab.get());
-    vornik::Script::loadScripts(lab.get());
-    jovTools::jovGraphicsTool tool;
-    auto restart = std::make_unique<vornik::Button>(
-        nullptr, &tool, nullptr,
-        xml("<Button><ViewId>RestartButton</ViewId><ScreenRect><MinX>0</MinX><MinY>0</MinY><Width>80</Width>"
-        "<Height>20</Height></ScreenRect><PushAction>action=comboaction*id=GrowPond</PushAction></Button>")
-            .get());
+        "<Script><Id>AnnounceScene</Id><Action>action=runprocess*cmd=lab-announce</Action></Script></Lab>");
+    vornik::Button *restart = controls.addButton("RestartButton", "action=comboaction*id=GrowPond");
 
     testing::internal::CaptureStderr();
     for (const char *id : {"GrowPond", "AnnounceScene"}) {
@@ -351,12 +335,6 @@ TEST_F(PageBridgeTest, WhatAPageLeavesBehindNeverRunsWithTheLabsRights)
               std::string::npos)
         << lines;
     EXPECT_NE(lines.find("Action refused (page): runprocess"), std::string::npos) << lines;
-
-    restart.reset();
-    jovTools::jovComboAction::deleteComboActions(0);
-    jovTools::jovViewable::services() = jovTools::jovViewableServices();
-    vornik::LabParts::remove("view registry");
-    vornik::QuitReleases::reset();
     vornik::Commands::remove("runprocess");
 }
 
