@@ -117,7 +117,12 @@ void registerActionCommands()
             return 0;
         }},
         {"deletecomboaction", [](Action *action) {
-            jovTools::jovComboAction::deleteComboAction(action->getArgumentValue("id", true));
+            const jovTools::jovString id = action->getArgumentValue("id", true);
+            if (action->getOrigin() == ActionOrigin::Page && !jovTools::jovComboAction::pageMayRegister(id)) {
+                appactions::logRefusal(action, jovTools::jovString("a page may not delete the lab's combo action ") + id);
+                return 1;
+            }
+            jovTools::jovComboAction::deleteComboAction(id);
             return 0;
         }},
         // Runs a script read from a file: the root element, or its first "Script"
@@ -148,7 +153,14 @@ void registerActionCommands()
             }
             if (!jovTools::jovComboAction::checkNesting(element, file, !noAlerts))
                 return 1;
-            auto *script = new Script(element);
+            // A page's script is the page's for good; it never takes the
+            // place of a combo action the lab defines.
+            const jovTools::jovString id = element->getChildValue("Id");
+            if (action->getOrigin() == ActionOrigin::Page && !jovTools::jovComboAction::pageMayRegister(id)) {
+                appactions::logRefusal(action, jovTools::jovString("a page may not replace the lab's combo action ") + id);
+                return 1;
+            }
+            auto *script = new Script(element, action->getOrigin());
             script->setSourceFile(file);
             if (action->getArgumentValue("quitwhendone", true).ToLower().GetChar(0) == 't')
                 script->appendTemplateAction(Action::actionFromUrl("action=quit"));

@@ -49,12 +49,28 @@ bool labLoading()
     return host && host->isLabLoading();
 }
 
-// An action brought into being while an action of a page runs (by a combo
-// action, a script, a loop, a listener, an input, a queue) is the page's
-// too, so that the page's rules hold for it.
-ActionOrigin originInContext(ActionOrigin origin)
+// The page's limits. An action's origin says whether it is a page's, and
+// travels with it into queues and combo runs. jovcore (data holders,
+// settings) cannot see actions: it sees a page scope, which the manager opens
+// here and nowhere else, from the origin of the action it handles.
+jovTools::pageaccess::PageScope limitsOf(const Action *action)
 {
-    return jovTools::pageaccess::inPageScope() ? ActionOrigin::Page : origin;
+    return jovTools::pageaccess::PageScope(action->getOrigin() == ActionOrigin::Page);
+}
+
+// An action brought into being while a page's action or request is handled
+// (by a loop, a listener, a field it writes, an input, a queue) is the page's
+// too, so that the page's rules hold for it.
+ActionOrigin originOfNew(ActionOrigin asked)
+{
+    return jovTools::pageaccess::inPageScope() ? ActionOrigin::Page : asked;
+}
+
+// A combo run is the page's when a page's action starts it or a page brought
+// the combo action into being, whoever starts it then.
+bool isPageRun(const jovTools::jovComboAction *combo, const Action *invoking)
+{
+    return combo->isFromPage() || (invoking && invoking->getOrigin() == ActionOrigin::Page);
 }
 
 bool folderIsWritable(const jovString &folder)
@@ -181,9 +197,9 @@ int ActionManager::performAction(const jovString &input, ZylModel::VisibleModel 
     Action *action = Action::actionFromUrl(text);
     if (!action)
         return Performed;
-    action->setOrigin(originInContext(origin));
+    action->setOrigin(originOfNew(origin));
     // Its arguments are read here already: a page's with the page's reach.
-    const jovTools::pageaccess::PageScope scope(action->getOrigin() == ActionOrigin::Page);
+    const auto scope = limitsOf(action);
 
     const int timestep = action->getTimestep();
     const bool noPause = action->getArgumentValue("nopause", true).ToBool(nullptr);
@@ -342,7 +358,7 @@ int ActionManager::executeAction(Action *action)
     if (sHost)
         sHost->resetTimeout();
     // What this action reads and brings into being is its origin's doing.
-    const jovTools::pageaccess::PageScope scope(action->getOrigin() == ActionOrigin::Page);
+    const auto scope = limitsOf(action);
 
     if (action->getComboAction())
         action->getComboAction()->replaceComboArguments(action);
@@ -446,9 +462,8 @@ bool ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invok
     combo->setComboArgValuesFromAction(invoking);
     // This run keeps its own copy of the values: a later run cannot change them.
     std::vector<Action *> actions = combo->generateActions(combo->getArguments());
-    // A run a page started is the page's, also where it waits in its queue.
-    // The invoking action runs in its origin's scope (executeAction).
-    const bool pageRun = jovTools::pageaccess::inPageScope();
+    // A page's run stays the page's, also where it waits in its queue.
+    const bool pageRun = isPageRun(combo, invoking);
     if (pageRun) {
         for (Action *action : actions)
             action->setOrigin(ActionOrigin::Page);
@@ -567,7 +582,7 @@ int ActionManager::putActionInQueue(const jovString &input, ActionQueue *queue, 
         text.Append(jovString("*replacechars=true"));
     Action *action = Action::actionFromUrl(text);
     if (action) {
-        action->setOrigin(originInContext(action->getOrigin()));
+        action->setOrigin(originOfNew(action->getOrigin()));
         if (queue) {
             queue->insertAction(action);
             setPending(true);

@@ -21,7 +21,8 @@ void Script::setOutputLogMaker(OutputLogMaker maker)
     outputLogMaker() = std::move(maker);
 }
 
-Script::Script(jovTools::jovXMLElement *element) : jovTools::jovComboAction(element), jovTools::Listener(nullptr)
+Script::Script(jovTools::jovXMLElement *element, ActionOrigin origin)
+    : jovTools::jovComboAction(element, origin), jovTools::Listener(nullptr)
 {
     setScript(true);
     if (element) {

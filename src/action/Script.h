@@ -14,7 +14,8 @@ namespace vornik {
 class Script : public jovTools::jovComboAction, public jovTools::Listener
 {
 public:
-    explicit Script(jovTools::jovXMLElement *element);
+    // `origin`: who brought it into being (a page's script runs as the page's).
+    explicit Script(jovTools::jovXMLElement *element, ActionOrigin origin = ActionOrigin::Program);
     ~Script() override;
 
     // Creates a script for every "Script" child of the element; the file only

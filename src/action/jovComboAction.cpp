@@ -10,7 +10,8 @@ std::map<jovString, jovComboAction *> jovComboAction::sComboActionMap;
 std::vector<jovComboAction *> jovComboAction::sAllComboActions;
 int jovComboAction::sComboLifespan = 2;
 
-jovComboAction::jovComboAction(jovXMLElement *element) : Broadcaster(BROADCAST_SUBSCRIBERS)
+jovComboAction::jovComboAction(jovXMLElement *element, vornik::ActionOrigin origin)
+    : Broadcaster(BROADCAST_SUBSCRIBERS), mFromPage(origin == vornik::ActionOrigin::Page)
 {
     if (element) {
         mId = element->getChildValue("Id");
@@ -70,6 +71,12 @@ jovComboAction *jovComboAction::getComboAction(const jovString &id)
 {
     auto it = sComboActionMap.find(id);
     return it == sComboActionMap.end() ? nullptr : it->second;
+}
+
+bool jovComboAction::pageMayRegister(const jovString &id)
+{
+    const jovComboAction *existing = getComboAction(id);
+    return !existing || existing->mFromPage;
 }
 
 void jovComboAction::ageCombos()

@@ -3,7 +3,12 @@
 // by "comboaction". Inside its actions a declared argument is written as its
 // name between two "#". Combo actions outlive the lab that declared them by a
 // configurable number of lab loads.
+//
+// A combo action a page brought into being (a script it ran from a file) is
+// the page's for good: every run of it is a page's run, whoever starts it. A
+// page may not replace one the lab defines (pageMayRegister).
 
+#include "action/ActionOrigin.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/text/jovString.h"
 
@@ -24,7 +29,8 @@ class jovComboAction : public Broadcaster
 public:
     using ArgumentMap = std::map<jovString, jovString>;
 
-    explicit jovComboAction(jovXMLElement *element);
+    // Registered at once under its id; `origin` says who brought it into being.
+    explicit jovComboAction(jovXMLElement *element, vornik::ActionOrigin origin = vornik::ActionOrigin::Program);
     ~jovComboAction() override;
 
     jovComboAction(const jovComboAction &) = delete;
@@ -38,6 +44,9 @@ public:
     // such an element is not loaded.
     static bool checkNesting(const jovXMLElement *element, const jovString &file, bool alert = true);
     static jovComboAction *getComboAction(const jovString &id);
+    // Whether a page may register a combo action under the id, or delete the
+    // one registered there: only where none is, or the page's own.
+    static bool pageMayRegister(const jovString &id);
     static void ageCombos();
     // Destroys the combo actions whose age reached the maximum (the lifespan when negative).
     static void deleteComboActions(int maxAge);
@@ -65,6 +74,8 @@ public:
     const ArgumentMap &getArguments() const { return mArguments; }
     const std::vector<vornik::Action *> &getTemplateActions() const { return mTemplates; }
     bool isScript() const { return mScript; }
+    // Brought into being by a page: its runs are the page's.
+    bool isFromPage() const { return mFromPage; }
     int getAge() const { return mAge; }
     bool isCurrent() const { return mCurrent; }
 
@@ -81,6 +92,7 @@ private:
     ArgumentMap mArguments;
     std::vector<vornik::Action *> mTemplates;
     bool mScript = false;
+    bool mFromPage = false;
     int mAge = 0;
     bool mCurrent = true;
 };

@@ -937,7 +937,8 @@ private:
 
 // What a page sets going through another action (a script it wrote into the
 // save folder, a lab's combo action, a loop, a listener its broadcast wakes,
-// a field it writes, a queued action) is still the page's doing; from the
+// a field it writes, a queued action) is still the page's doing, and so is a
+// script it registered when the lab's controls start it later; from the
 // lab's own controls the same actions do what they always did.
 TEST_F(AppActionTest, ActionsAPageSetsGoingKeepThePageRules)
 {
@@ -983,6 +984,13 @@ TEST_F(AppActionTest, ActionsAPageSetsGoingKeepThePageRules)
         perform(c.action, ActionOrigin::Page);
         ActionManager::FlushAllQueues();
         EXPECT_FALSE(QFileInfo::exists(outside + "/" + c.name)) << c.action.toCString();
+    }
+    // What the page left registered is still the page's when the lab's
+    // controls start it later.
+    for (const char *id : {"AaPageStart", "AaPageWrite"}) {
+        perform(jovString("action=comboaction*id=") + id + "*n=later-" + id, ActionOrigin::View);
+        ActionManager::FlushAllQueues();
+        EXPECT_FALSE(QFileInfo::exists(outside + "/later-" + id)) << id;
     }
     const std::string lines = testing::internal::GetCapturedStderr();
     EXPECT_NE(lines.find("Action refused (page): runprocess"), std::string::npos) << lines;

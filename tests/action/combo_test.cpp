@@ -250,6 +250,87 @@ TEST_F(ComboTest, RunScriptFromFile)
     EXPECT_EQ(perform("action=runscriptfromfile*noalerts=true*file=/nonexistent/script.xml"), 1);
 }
 
+// What a page brings into being is the page's for good: a script it runs
+// from a file runs as the page's whoever starts it later, and it never takes
+// the place of, nor removes, a combo action the lab defines. The lab itself
+// still redefines its own, also from a file.
+TEST_F(ComboTest, APageNeitherReplacesNorRemovesTheLabsComboActions)
+{
+    using vornik::ActionOrigin;
+    std::vector<std::pair<std::string, ActionOrigin>> ran;
+    manager->getPerformerForName("test")->registerHandler("test", [&ran](Action *a) {
+        ran.emplace_back(a->getArgumentValue("who", true).toCString(), a->getOrigin());
+        return 0;
+    });
+    const auto perform = [](const jovString &text, ActionOrigin origin) {
+        return ActionManager::PerformAction(text, nullptr, false, origin);
+    };
+    QTemporaryDir dir;
+    int files = 0;
+    // Writes a script file; the action that runs it.
+    const auto script = [&dir, &files](const char *id, const char *who) {
+        const QString path = dir.path() + QString("/script%1.xml").arg(++files);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("<Script><Id>") + id + "</Id><Action>action=test*who=" + who + "</Action></Script>");
+        return jovString("action=runscriptfromfile*noalerts=true*file=") + jovString(path);
+    };
+    load("<Lab><ComboAction><Id>GrowPond</Id><Action>action=test*who=lab</Action></ComboAction>"
+         "<Script><Id>AnnounceScene</Id><Action>action=test*who=lab</Action></Script></Lab>");
+    jovComboAction *grow = jovComboAction::getComboAction("GrowPond");
+    jovComboAction *announce = jovComboAction::getComboAction("AnnounceScene");
+
+    testing::internal::CaptureStderr();
+    for (const char *id : {"GrowPond", "AnnounceScene"}) {
+        EXPECT_EQ(perform(script(id, "page"), ActionOrigin::Page), 1) << id;
+        EXPECT_EQ(perform(jovString("action=deletecomboaction*id=") + id, ActionOrigin::Page), 1) << id;
+    }
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_NE(lines.find("Action refused (page): runscriptfromfile: a page may not replace the lab's combo action "
+                         "GrowPond"),
+              std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("Action refused (page): deletecomboaction: a page may not delete the lab's combo action "
+                         "AnnounceScene"),
+              std::string::npos)
+        << lines;
+    EXPECT_EQ(jovComboAction::getComboAction("GrowPond"), grow);
+    EXPECT_EQ(jovComboAction::getComboAction("AnnounceScene"), announce);
+    EXPECT_TRUE(grow->isCurrent() && announce->isCurrent());
+    EXPECT_TRUE(ran.empty());
+
+    // A button of the lab and a scene's entry run what the lab wrote.
+    EXPECT_EQ(perform("action=comboaction*id=GrowPond", ActionOrigin::View), 0);
+    EXPECT_EQ(perform("action=comboaction*id=AnnounceScene", ActionOrigin::Program), 0);
+    const std::vector<std::pair<std::string, ActionOrigin>> lab = {{"lab", ActionOrigin::Program},
+                                                                   {"lab", ActionOrigin::Program}};
+    EXPECT_EQ(ran, lab);
+
+    // A script of the page's own is registered, and is the page's whoever
+    // runs it; the page may replace and delete it.
+    ran.clear();
+    EXPECT_EQ(perform(script("PageGrow", "page"), ActionOrigin::Page), 0);
+    EXPECT_EQ(perform("action=comboaction*id=PageGrow", ActionOrigin::View), 0);
+    EXPECT_EQ(perform(script("PageGrow", "page-again"), ActionOrigin::Page), 0);
+    const std::vector<std::pair<std::string, ActionOrigin>> page = {
+        {"page", ActionOrigin::Page}, {"page", ActionOrigin::Page}, {"page-again", ActionOrigin::Page}};
+    EXPECT_EQ(ran, page);
+    EXPECT_EQ(perform("action=deletecomboaction*id=PageGrow", ActionOrigin::Page), 0);
+    EXPECT_EQ(jovComboAction::getComboAction("PageGrow"), nullptr);
+
+    // The lab replaces its own combo actions, and the page's.
+    load("<Lab><ComboAction><Id>GrowPond</Id><Action>action=test*who=lab2</Action></ComboAction></Lab>");
+    EXPECT_FALSE(grow->isCurrent());
+    EXPECT_EQ(perform(script("PageGrow", "page"), ActionOrigin::Page), 0);
+    EXPECT_EQ(perform(script("PageGrow", "lab3"), ActionOrigin::View), 0);
+    ran.clear();
+    EXPECT_EQ(perform("action=comboaction*id=GrowPond", ActionOrigin::View), 0);
+    EXPECT_EQ(perform("action=comboaction*id=PageGrow", ActionOrigin::View), 0);
+    const std::vector<std::pair<std::string, ActionOrigin>> replaced = {{"lab2", ActionOrigin::Program},
+                                                                        {"lab3", ActionOrigin::Program}};
+    EXPECT_EQ(ran, replaced);
+}
+
 // Combo actions that run each other without end: once the runs inside one
 // another are kMaxComboNesting deep, the whole outer run ends with one alert,
 // whatever the fan-out; only the finishing broadcasts of the runs still go out.

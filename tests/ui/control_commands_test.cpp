@@ -12,15 +12,20 @@
 #include "ui/controls/ChoiceButtons.h"
 #include "ui/shell/InterfacePanel.h"
 
+#include <QTemporaryDir>
+
+#include <algorithm>
+
 namespace controlcommandstest {
 
 using namespace labwindowtest;
 
 namespace {
 
-int perform(const std::string &text)
+int perform(const std::string &text, vornik::ActionOrigin origin = vornik::ActionOrigin::Program)
 {
     std::unique_ptr<vornik::Action> action(vornik::Action::actionFromUrl(jovString(text.c_str())));
+    action->setOrigin(origin);
     const vornik::Command *command = vornik::Commands::find(action->getName());
     EXPECT_TRUE(command && command->handler) << text;
     return command && command->handler ? command->handler(action.get()) : -1;
@@ -178,6 +183,56 @@ TEST(ControlCommandsTest, ShelfActionsNeedAShelf)
     PerformedActions performed;
     EXPECT_EQ(perform("action=addshelfaction*shelf=Nowhere*addaction=action=x#y=1*activate=true*template=t"), 0);
     EXPECT_TRUE(performed.actions.empty());
+}
+
+// What a page gives a lab's button or shelf is performed as the page's
+// whoever clicks, beside the lab's own actions, which stay the lab's.
+TEST(ControlCommandsTest, WhatAPageGivesButtonsAndShelvesStaysThePages)
+{
+    ControlsLab lab;
+    PerformedActions performed;
+    std::vector<std::string> asPage;
+    jovViewable::services().performOutsideAction = [&asPage](const jovString &action, vornik::ActionQueueKey *) {
+        asPage.push_back(str(action));
+        return 0;
+    };
+    QTemporaryDir dir;
+    QImage picture(40, 40, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    const QString up = dir.path() + "/up.png";
+    ASSERT_TRUE(picture.save(up));
+    const std::string image = up.toStdString();
+    auto element = xml("<Shelf><ViewId>Tray</ViewId>" + screenRect(0, 150, 300, 60) + "<ItemTemplate><Id>t</Id><UpImage>"
+                       + image + "</UpImage><DownImage>" + image + "</DownImage><HotImage>" + image
+                       + "</HotImage></ItemTemplate></Shelf>");
+    jovTools::jovShelf shelf(nullptr, lab.window.tool(), element.get());
+
+    const vornik::ActionOrigin page = vornik::ActionOrigin::Page;
+    EXPECT_EQ(perform("action=addbuttonaction*actionbutton=Push*clearprevious=false*addaction=action=runprocess#cmd=b",
+                      page),
+              0);
+    EXPECT_EQ(perform("action=addbuttonaction*actionbutton=Push*clearprevious=false*addaction=action=lab#n=1"), 0);
+    EXPECT_EQ(perform("action=addshelfaction*shelf=Tray*addaction=action=runprocess#cmd=s*label=P*template=t", page),
+              0);
+    EXPECT_EQ(perform("action=addshelfaction*shelf=Tray*addaction=action=lab#n=2*label=L*template=t"), 0);
+    EXPECT_TRUE(performed.actions.empty() && asPage.empty()) << "nothing runs before a click";
+
+    viewAs<vornik::Button>("Push")->simulateButtonPush(true, true, false, false);
+    ASSERT_EQ(shelf.getItems().size(), 2u);
+    for (jovTools::jovShelfItem *item : shelf.getItems())
+        item->getButton()->simulateButtonPush(true, true, false, false);
+    std::sort(performed.actions.begin(), performed.actions.end());
+    std::sort(asPage.begin(), asPage.end());
+    EXPECT_EQ(performed.actions, (std::vector<std::string>{"action=lab*n=1", "action=lab*n=2", "first"}));
+    EXPECT_EQ(asPage, (std::vector<std::string>{"action=runprocess*cmd=b", "action=runprocess*cmd=s"}));
+
+    // Cleared by the lab, the page's actions are gone with the rest.
+    EXPECT_EQ(perform("action=addbuttonaction*actionbutton=Push*addaction=again"), 0);
+    asPage.clear();
+    performed.actions.clear();
+    viewAs<vornik::Button>("Push")->simulateButtonPush(true, true, false, false);
+    EXPECT_EQ(performed.actions, std::vector<std::string>{"again"});
+    EXPECT_TRUE(asPage.empty());
 }
 
 namespace {

@@ -36,9 +36,10 @@ using vornik::BoxConnection;
 
 namespace exerciseviewstest {
 
-int perform(const std::string &text)
+int perform(const std::string &text, vornik::ActionOrigin origin = vornik::ActionOrigin::Program)
 {
     std::unique_ptr<vornik::Action> action(vornik::Action::actionFromUrl(jovString(text.c_str())));
+    action->setOrigin(origin);
     const vornik::Command *command = vornik::Commands::find(action->getName());
     if (!command || !command->handler)
         return -100;
@@ -268,6 +269,38 @@ TEST_F(ExerciseViewsTest, ARightClickOnAnArrowDeletesExactlyThatArrow)
     mouse(QEvent::MouseButtonRelease, {200, 100}, Qt::RightButton);
     EXPECT_EQ(menus, std::vector<std::string>{"Delete Connection"});
     EXPECT_EQ(connections(), std::vector<std::string>{"A>C:thin"});
+}
+
+// Boxes a page had loaded from a file (one it could write, in the save
+// folder) perform their actions as the page's whoever clicks them; the lab's
+// loading of the same file keeps them the lab's.
+TEST_F(ExerciseViewsTest, BoxesAPageLoadedActAsThePages)
+{
+    makeABC();
+    const QString file = dir.filePath("boxarrow/planted.xml");
+    QDir().mkpath(dir.filePath("boxarrow"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        const std::string planted = box("P", "-50", "-50");
+        out.write(("<BoxArrowDiagram>" + planted.substr(0, planted.size() - 6)
+                   + "<MouseUpAction><Action>action=runprocess*cmd=x</Action></MouseUpAction></Box></BoxArrowDiagram>")
+                      .c_str());
+    }
+    PerformedActions performed;
+    std::vector<std::string> asPage;
+    jovViewable::services().performOutsideAction = [&asPage](const jovString &action, vornik::ActionQueueKey *) {
+        asPage.push_back(str(action));
+        return 0;
+    };
+    for (vornik::ActionOrigin origin : {vornik::ActionOrigin::Page, vornik::ActionOrigin::View}) {
+        EXPECT_EQ(perform("action=loadboxarrow*diagram=D*clearboxes=true*file=" + file.toStdString(), origin), 0);
+        ASSERT_NE(boxOf("P"), nullptr);
+        boxOf("P")->onMouseUp(jovPosition(50, 50), false, false, nullptr);
+    }
+    EXPECT_EQ(asPage, std::vector<std::string>{"action=runprocess*cmd=x"});
+    EXPECT_EQ(performed.actions, std::vector<std::string>{"action=runprocess*cmd=x"});
+    jovViewable::services().performOutsideAction = nullptr;
 }
 
 TEST_F(ExerciseViewsTest, LoadingFromFilesClearsAsAskedAndAsksForOtherNames)

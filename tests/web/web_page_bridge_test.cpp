@@ -3,6 +3,7 @@
 // clientService and keeps what its promises delivered, which the test reads
 // back with runJavaScript. A page served from elsewhere gets nothing.
 #include "WebTestSupport.h"
+#include "LabControlsScope.h"
 
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/values/jovProperty.h"
@@ -192,6 +193,40 @@ TEST_F(WebPageBridgeTest, EventFunctionsAndPagesFromElsewhere)
     pump(300);
     EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("remote", "")), "");
     EXPECT_EQ(runScript(view->page(), "JSON.stringify((window.done || {}).remote || null)"), "null");
+}
+
+// A real page writes a script with the id of the lab's GrowPond into the
+// save folder, runs it, and arms the lab's Restart button; the student's
+// click afterwards runs only what the lab wrote.
+TEST_F(WebPageBridgeTest, APagesLeftoversNeverRunWithTheLabsRights)
+{
+    testsupport::LabControlsScope controls(
+        "<Lab><ComboAction><Id>GrowPond</Id><Action>action=runsimulation*mode=grow</Action></ComboAction></Lab>");
+    vornik::Button *restart = controls.addButton("RestartButton", "action=comboaction*id=GrowPond");
+    const QString script = env->user + "/grow.xml";
+    const QString touched = env->rootPath() + "/touched";
+    ASSERT_TRUE(writeFile(script, ("<Script><Id>GrowPond</Id><Action>action=runprocess*cmd=touch " + touched
+                                   + "-grow</Action></Script>")
+                                      .toUtf8()));
+    env->performed.clear();
+    env->pageOrigin.clear();
+
+    testing::internal::CaptureStderr();
+    QJsonObject answer = ask("post", "/performaction",
+                             {{"action", "action=runscriptfromfile*noalerts=true*file=" + script}});
+    EXPECT_FALSE(answer.value("ok").toBool());
+    answer = ask("post", "/performaction",
+                 {{"action", "action=addbuttonaction*actionbutton=RestartButton*clearprevious=false"
+                             "*addaction=action=runprocess#cmd=touch " + touched + "-armed"}});
+    EXPECT_TRUE(answer.value("ok").toBool());
+
+    restart->simulateButtonPush(true, true, false, false);
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(env->performed, std::vector<std::string>{"action=runsimulation*mode=grow"});
+    EXPECT_EQ(env->pageOrigin, std::vector<bool>{false});
+    EXPECT_FALSE(QFile::exists(touched + "-grow"));
+    EXPECT_FALSE(QFile::exists(touched + "-armed"));
+    EXPECT_NE(lines.find("Action refused (page): runprocess"), std::string::npos) << lines;
 }
 
 TEST_F(WebPageBridgeTest, CourseServicesAnswerThePromises)

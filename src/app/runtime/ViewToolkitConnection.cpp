@@ -19,12 +19,15 @@ void installViewToolkit()
     jovTools::jovWidgetToolkit::install();
 
     jovTools::jovViewableServices &services = jovViewable::services();
+    // The lab window's own controls.
     services.performAction = [](const jovString &action, ActionQueueKey *model) {
-        return ActionManager::PerformAction(action, dynamic_cast<ZylModel::VisibleModel *>(model), false);
+        return ActionManager::PerformAction(action, dynamic_cast<ZylModel::VisibleModel *>(model), false,
+                                            ActionOrigin::View);
     };
     services.findModel = [](const jovString &id) -> ActionQueueKey * { return ModelDirectory::find(id); };
-    // Pages read from an archive may come from anyone: their actions are
-    // refused what a page's are.
+    // Pages read from an archive may come from anyone, and actions a page
+    // gave to the window's controls are the page's: they are refused what a
+    // page's are.
     services.performOutsideAction = [](const jovString &action, ActionQueueKey *model) {
         return ActionManager::PerformAction(action, dynamic_cast<ZylModel::VisibleModel *>(model), false,
                                             ActionOrigin::Page);

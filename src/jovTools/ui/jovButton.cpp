@@ -117,7 +117,7 @@ void Button::configureWithXML(jovXMLElement *element)
     readButtonColor(element, "DisabledBackgroundColor", &mDisabledBackground);
     readButtonColor(element, "HotBackgroundColor", &mHotBackground);
 
-    const std::pair<const char *, std::vector<jovString> *> lists[] = {
+    const std::pair<const char *, ActionList *> lists[] = {
         {"PushAction", &mPushActions},
         {"ToggleOnAction", &mToggleOnActions},
         {"ToggleOffAction", &mToggleOffActions},
@@ -125,7 +125,7 @@ void Button::configureWithXML(jovXMLElement *element)
     };
     for (const auto &list : lists) {
         for (jovXMLElement *action : element->getChildren(jovString(list.first)))
-            list.second->push_back(action->getValue(false));
+            list.second->add(action->getValue(false), false);
     }
 
     if (!mRadioGroup.IsEmpty())
@@ -214,17 +214,29 @@ void Button::setBackgroundColors(const jovColor &up, const jovColor &down, const
 // ---------------------------------------------------------------------------
 // actions
 
-void Button::addAction(const jovString &action, const jovString &listName)
+void Button::ActionList::add(const jovString &text, bool outside)
+{
+    texts.push_back(text);
+    fromOutside.push_back(outside);
+}
+
+void Button::ActionList::clear()
+{
+    texts.clear();
+    fromOutside.clear();
+}
+
+void Button::addAction(const jovString &action, const jovString &listName, bool fromOutside)
 {
     const jovString name = listName.ToLower();
     if (name == "push")
-        mPushActions.push_back(action);
+        mPushActions.add(action, fromOutside);
     else if (name == "toggleon")
-        mToggleOnActions.push_back(action);
+        mToggleOnActions.add(action, fromOutside);
     else if (name == "toggleoff")
-        mToggleOffActions.push_back(action);
+        mToggleOffActions.add(action, fromOutside);
     else if (name == "radioselected")
-        mRadioSelectedActions.push_back(action);
+        mRadioSelectedActions.add(action, fromOutside);
 
     if (mType == ButtonToggle)
         doActions(mUp ? mToggleOffActions : mToggleOnActions);
@@ -240,15 +252,15 @@ void Button::clearActions()
     mRadioSelectedActions.clear();
 }
 
-void Button::doActions(const std::vector<jovString> &actions)
+void Button::doActions(const ActionList &actions)
 {
     QPointer<Button> alive(this);
     // A copy: an action may change the button's lists, or delete it.
-    const std::vector<jovString> copy = actions;
-    for (const jovString &action : copy) {
+    const ActionList copy = actions;
+    for (size_t i = 0; i < copy.texts.size(); ++i) {
         if (!alive)
             return;
-        performAction(action);
+        performAction(copy.texts[i], copy.fromOutside[i]);
     }
 }
 

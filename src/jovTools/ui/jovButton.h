@@ -113,11 +113,11 @@ public:
     void simulateButtonPush(bool down, bool up, bool shift, bool control);
     // Appends to "push", "toggleon", "toggleoff" or "radioselected" (any
     // case), then performs what the current state stands for: a toggle button
-    // its whole on or off list, a radio button that is down its list.
-    void addAction(const jovTools::jovString &action, const jovTools::jovString &listName);
+    // its whole on or off list, a radio button that is down its list. An
+    // action from outside the program (added by a page) is performed as the
+    // page's whenever the button performs it, whoever clicks.
+    void addAction(const jovTools::jovString &action, const jovTools::jovString &listName, bool fromOutside = false);
     void clearActions();
-    // Performs each string in order for the bound model.
-    void doActions(const std::vector<jovTools::jovString> &actions);
     // The button's ViewId and every "RadioNeighbor", sorted and joined.
     jovTools::jovString getRadioNeighborGroup(jovTools::jovXMLElement *element);
 
@@ -130,10 +130,10 @@ public:
     const jovTools::jovString &getLabel() const { return mLabel; }
     jovTools::jovAlignment getLabelAlignment() const { return mLabelAlignment; }
     ButtonDelegate *getButtonDelegate() const { return mDelegate; }
-    const std::vector<jovTools::jovString> &getPushActions() const { return mPushActions; }
-    const std::vector<jovTools::jovString> &getToggleOnActions() const { return mToggleOnActions; }
-    const std::vector<jovTools::jovString> &getToggleOffActions() const { return mToggleOffActions; }
-    const std::vector<jovTools::jovString> &getRadioSelectedActions() const { return mRadioSelectedActions; }
+    const std::vector<jovTools::jovString> &getPushActions() const { return mPushActions.texts; }
+    const std::vector<jovTools::jovString> &getToggleOnActions() const { return mToggleOnActions.texts; }
+    const std::vector<jovTools::jovString> &getToggleOffActions() const { return mToggleOffActions.texts; }
+    const std::vector<jovTools::jovString> &getRadioSelectedActions() const { return mRadioSelectedActions.texts; }
     const jovTools::jovString &getUpImage() const { return mUpImage; }
     const jovTools::jovString &getDownImage() const { return mDownImage; }
     const jovTools::jovString &getDisabledImage() const { return mDisabledImage; }
@@ -147,15 +147,27 @@ public:
     jovTools::jovString currentImageName() const;
 
 private:
+    // One action list: the strings, and beside each whether it came from
+    // outside the program.
+    struct ActionList
+    {
+        std::vector<jovTools::jovString> texts;
+        std::vector<bool> fromOutside;
+        void add(const jovTools::jovString &text, bool outside);
+        void clear();
+    };
+
     void setDefaults();
     bool inside(const jovTools::jovPosition &p);
     // Tells the delegate, else performs the button's own lists.
     void reportClick();
+    // Performs each string in order for the bound model.
+    void doActions(const ActionList &actions);
 
-    std::vector<jovTools::jovString> mPushActions;
-    std::vector<jovTools::jovString> mToggleOnActions;
-    std::vector<jovTools::jovString> mToggleOffActions;
-    std::vector<jovTools::jovString> mRadioSelectedActions;
+    ActionList mPushActions;
+    ActionList mToggleOnActions;
+    ActionList mToggleOffActions;
+    ActionList mRadioSelectedActions;
     bool mUp = true;
     bool mUpAtPress = true;
     bool mEnabled = true;

@@ -72,15 +72,18 @@ void jovShelfItemTarget::configureForShelf(jovXMLElement *element)
     jovShelf::putTargetOnShelf(shelfId, this, label, templateId);
 }
 
-jovShelfItemTargetAction::jovShelfItemTargetAction(const jovString &action, vornik::ActionQueueKey *model)
-    : mAction(action), mModel(model)
+jovShelfItemTargetAction::jovShelfItemTargetAction(const jovString &action, vornik::ActionQueueKey *model,
+                                                   bool fromOutside)
+    : mAction(action), mModel(model), mFromOutside(fromOutside)
 {
 }
 
 bool jovShelfItemTargetAction::activateShelfItemTarget()
 {
-    if (jovViewable::services().performAction)
-        jovViewable::services().performAction(mAction, mModel);
+    const auto &perform =
+        mFromOutside ? jovViewable::services().performOutsideAction : jovViewable::services().performAction;
+    if (perform)
+        perform(mAction, mModel);
     return true;
 }
 

@@ -96,7 +96,9 @@ private:
 class jovShelfItemTargetAction : public jovShelfItemTarget
 {
 public:
-    jovShelfItemTargetAction(const jovString &action, vornik::ActionQueueKey *model);
+    // An action from outside the program (a page put it on the shelf) is
+    // performed as the page's, whoever activates the item.
+    jovShelfItemTargetAction(const jovString &action, vornik::ActionQueueKey *model, bool fromOutside = false);
     // Performs the action (whatever its outcome) and answers true.
     bool activateShelfItemTarget() override;
 
@@ -105,6 +107,7 @@ public:
 private:
     jovString mAction;
     vornik::ActionQueueKey *mModel;
+    bool mFromOutside;
 };
 
 // The button of an item: a child view of the shelf.

@@ -435,7 +435,8 @@ void jovSmartImage::setDrawLayer(int layer)
 
 void jovSmartImage::performFrameActions(const ActionMap &actions)
 {
-    const auto &perform = jovViewable::services().performAction;
+    const auto &perform =
+        mFromOutside ? jovViewable::services().performOutsideAction : jovViewable::services().performAction;
     vornik::ActionQueueKey *model = mView ? mView->getBoundModel() : nullptr;
     QPointer<jovSmartImage> alive(this);
     // Each list is copied first: an action may change the lists or the frame.

@@ -75,6 +75,9 @@ public:
     // lists of the views are the caller's business.
     void setParentView(jovView *view);
     jovGraphicsTool *getImageTool() const { return mImageTool; }
+    // An image that came from outside the program (a file a page had
+    // loaded) performs its actions as a page's, whoever clicks it.
+    void setFromOutside(bool outside) { mFromOutside = outside; }
 
     // ---- configuration and templates ----
 
@@ -204,6 +207,7 @@ private:
     jovString mId;
     jovString mState;
     bool mTemplate = false;
+    bool mFromOutside = false;
     QTimer *mTimer = nullptr;
     jovGraphicsTool *mImageTool = nullptr;
     int mLayer = 1;

@@ -562,11 +562,11 @@ void jovViewable::bindModel(vornik::ActionQueueKey *model, const jovString &id)
     mModelId = id;
 }
 
-int jovViewable::performAction(jovString action)
+int jovViewable::performAction(jovString action, bool fromOutside)
 {
     if (action.Contains("action=loadexperiment"))
         action += "*queue=true";
-    if (mFromOutside) {
+    if (mFromOutside || fromOutside) {
         const auto &outside = services().performOutsideAction;
         return outside ? outside(action, mModel) : 1;
     }

@@ -252,8 +252,10 @@ public:
     bool findOverlappingChildren(std::vector<jovString> &list, bool visibleOnly, bool recurse);
 
     // Performs one action string for the bound model; the action manager's
-    // result code. A lab load is queued.
-    int performAction(jovString action);
+    // result code. A lab load is queued. An action of a viewable from outside,
+    // or one `fromOutside` (a page gave it to this viewable), is performed as
+    // a page's.
+    int performAction(jovString action, bool fromOutside = false);
 
     // ---- resize children ----
 

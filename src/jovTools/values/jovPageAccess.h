@@ -9,10 +9,15 @@
 // - Read-only keys say where and as whom the program connects (the server
 //   list, the proxy, the cloud identity) and which folders it uses: a page
 //   may read them but never set them, and a page's clearing keeps them.
-// While a page's request or one of its actions runs on a thread, a page
-// scope is open there; data tags expanded then give nothing for a secret key.
-// Scopes nest: the innermost decides, so an action of the program that runs
-// while a page's action waits (in a dialog's event loop) is not the page's.
+// Whether something runs for a page is recorded on the action itself (its
+// origin); jovcore, which cannot see actions, sees it as a page scope on the
+// thread: the action manager opens one from the origin of each action it
+// handles, and the page bridge one around each request of a page. No other
+// page scope is opened; the program opens a scope of its own only where it
+// sets its own read-only keys while a page's request waits on it. While a page scope is open, data tags expanded give nothing
+// for a secret key. Scopes nest: the innermost decides, so an action of the
+// program that runs while a page's action waits (in a dialog's event loop) is
+// not the page's.
 
 #include "jovTools/text/jovString.h"
 
@@ -42,6 +47,8 @@ bool pageMayWriteKey(const jovString &key);
 // Whether the innermost scope on this thread is a page's.
 bool inPageScope();
 
+// Opened only by the action manager (from an action's origin) and by the
+// page bridge (around a page's request).
 class PageScope
 {
 public:

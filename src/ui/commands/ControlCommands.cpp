@@ -154,7 +154,9 @@ void registerControlCommands()
             jovString list = arg(action, "type");
             if (list.IsEmpty())
                 list = "push";
-            button->addAction(innerAction(arg(action, "addaction")), list);
+            // What a page adds stays the page's, whoever clicks the button.
+            button->addAction(innerAction(arg(action, "addaction")), list,
+                              action->getOrigin() == ActionOrigin::Page);
             return 0;
         }},
         {"setbuttonimages", [](Action *action) {
@@ -237,7 +239,8 @@ void registerControlCommands()
             if (!shelf)
                 return 0; // the target would only be deleted again
             auto *target = new jovTools::jovShelfItemTargetAction(innerAction(arg(action, "addaction")),
-                                                                 shelf->getBoundModel());
+                                                                 shelf->getBoundModel(),
+                                                                 action->getOrigin() == ActionOrigin::Page);
             jovTools::jovShelfItem *item =
                 jovTools::jovShelf::putTargetOnShelf(shelfId, target, arg(action, "label"), arg(action, "template"));
             if (!item) {

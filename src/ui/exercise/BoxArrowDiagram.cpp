@@ -142,7 +142,7 @@ void BoxArrowDiagram::configureWithXML(jovXMLElement *element)
     loadBoxArrowDiagram(element);
 }
 
-bool BoxArrowDiagram::loadBoxArrowDiagram(jovXMLElement *element)
+bool BoxArrowDiagram::loadBoxArrowDiagram(jovXMLElement *element, bool fromOutside)
 {
     if (!element)
         return false;
@@ -175,6 +175,7 @@ bool BoxArrowDiagram::loadBoxArrowDiagram(jovXMLElement *element)
                 shape = BoxShapeCircle;
         }
         auto *image = new jovSmartImage(this, box, false);
+        image->setFromOutside(fromOutside);
         mBoxElements[image] = box;
         addBox(image, shape);
     }
@@ -187,7 +188,8 @@ bool BoxArrowDiagram::loadBoxArrowDiagram(jovXMLElement *element)
     return true;
 }
 
-bool BoxArrowDiagram::loadBoxArrowDiagram(const jovString &givenPath, bool clearBoxes, bool clearConnections)
+bool BoxArrowDiagram::loadBoxArrowDiagram(const jovString &givenPath, bool clearBoxes, bool clearConnections,
+                                          bool fromOutside)
 {
     jovString path = givenPath;
     const QFileInfo given(givenPath.toQString());
@@ -204,7 +206,7 @@ bool BoxArrowDiagram::loadBoxArrowDiagram(const jovString &givenPath, bool clear
         return false;
     if (clearBoxes || clearConnections)
         clearBoxArrowDiagram(clearBoxes);
-    return loadBoxArrowDiagram(root.get());
+    return loadBoxArrowDiagram(root.get(), fromOutside);
 }
 
 void BoxArrowDiagram::clearBoxArrowDiagram(bool all)

@@ -73,10 +73,13 @@ public:
     // The panel's configuration, then the diagram of the element.
     void configureWithXML(jovTools::jovXMLElement *element) override;
     // Adds the element's styles, boxes and connections; false for null.
-    bool loadBoxArrowDiagram(jovTools::jovXMLElement *element);
+    // Boxes from outside (a file a page had loaded) perform their actions as
+    // a page's.
+    bool loadBoxArrowDiagram(jovTools::jovXMLElement *element, bool fromOutside = false);
     // Loads a diagram file (asked for when the path is no existing ".xml"
     // file), clearing first as asked; false when nothing was read.
-    bool loadBoxArrowDiagram(const jovTools::jovString &path, bool clearBoxes, bool clearConnections);
+    bool loadBoxArrowDiagram(const jovTools::jovString &path, bool clearBoxes, bool clearConnections,
+                             bool fromOutside = false);
     // With all, the boxes and their elements too; the styles stay.
     void clearBoxArrowDiagram(bool all);
 

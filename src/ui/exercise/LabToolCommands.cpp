@@ -184,8 +184,10 @@ void registerLabToolCommands()
              BoxArrowDiagram *diagram = diagramFor(action);
              if (!diagram)
                  return 1;
+             // What a page loads is the page's: its boxes' actions too.
              return diagram->loadBoxArrowDiagram(arg(action, "file"), yesArg(action, "clearboxes"),
-                                                 yesArg(action, "clearconnections"))
+                                                 yesArg(action, "clearconnections"),
+                                                 action->getOrigin() == ActionOrigin::Page)
                         ? 0
                         : 1;
          }},

@@ -4,6 +4,7 @@
 // local page of the lab "pond" unless a case says otherwise.
 
 #include "HtmlTestSupport.h"
+#include "LabControlsScope.h"
 
 #include "app/lab/Scene.h"
 #include "jovTools/values/jovPageAccess.h"
@@ -292,6 +293,53 @@ TEST_F(PageBridgeTest, PagesPerformOnlyWhatPagesMay)
     const std::string lines = testing::internal::GetCapturedStderr();
     EXPECT_NE(lines.find("Action refused (page): runprocess"), std::string::npos) << lines;
     EXPECT_NE(lines.find("Action refused (page): deletemodule"), std::string::npos) << lines;
+    vornik::Commands::remove("runprocess");
+}
+
+// What a page leaves behind never runs with the lab's rights: a script it
+// wrote into the save folder under the id of a lab's combo action (one a
+// button runs, one a scene runs on entry) takes neither's place, and an
+// action it adds to a lab's button is refused as the page's when the
+// student clicks. The click and the scene run what the lab wrote.
+TEST_F(PageBridgeTest, WhatAPageLeavesBehindNeverRunsWithTheLabsRights)
+{
+    std::vector<std::pair<std::string, vornik::ActionOrigin>> started;
+    vornik::Commands::add({{"runprocess", [&started](vornik::Action *action) {
+                                started.emplace_back(str(action->getArgumentValue("cmd", true)), action->getOrigin());
+                                return 0;
+                            }}});
+    testsupport::LabControlsScope controls(
+        "<Lab><ComboAction><Id>GrowPond</Id><Action>action=runprocess*cmd=lab-grow</Action></ComboAction>"
+        "<Script><Id>AnnounceScene</Id><Action>action=runprocess*cmd=lab-announce</Action></Script></Lab>");
+    vornik::Button *restart = controls.addButton("RestartButton", "action=comboaction*id=GrowPond");
+
+    testing::internal::CaptureStderr();
+    for (const char *id : {"GrowPond", "AnnounceScene"}) {
+        const QString file = user + "/" + id + ".xml";
+        writeFile(file, QByteArray("<Script><Id>") + id + "</Id><Action>action=runprocess*cmd=page</Action></Script>");
+        EXPECT_EQ(ask("post", "/performaction", {{"action", "action=runscriptfromfile*noalerts=true*file=" + file}}).verb,
+                  "reject")
+            << id;
+    }
+    EXPECT_EQ(ask("post", "/performaction",
+                  {{"action", "action=addbuttonaction*actionbutton=RestartButton*clearprevious=false"
+                              "*addaction=action=runprocess#cmd=page-armed"}})
+                  .verb,
+              "resolve");
+    EXPECT_TRUE(started.empty());
+
+    // The student clicks Restart; a scene is entered.
+    restart->simulateButtonPush(true, true, false, false);
+    vornik::ActionManager::PerformAction("action=comboaction*id=AnnounceScene", nullptr);
+    const std::string lines = testing::internal::GetCapturedStderr();
+    const std::vector<std::pair<std::string, vornik::ActionOrigin>> labOnly = {
+        {"lab-grow", vornik::ActionOrigin::Program}, {"lab-announce", vornik::ActionOrigin::Program}};
+    EXPECT_EQ(started, labOnly);
+    EXPECT_NE(lines.find("Action refused (page): runscriptfromfile: a page may not replace the lab's combo action "
+                         "GrowPond"),
+              std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("Action refused (page): runprocess"), std::string::npos) << lines;
     vornik::Commands::remove("runprocess");
 }
 
