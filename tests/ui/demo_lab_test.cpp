@@ -458,6 +458,11 @@ TEST_F(DemoLabTest, TheGrowthSliderBreedingFieldAndDayLabelAreBoundToThePond)
     slider->setData("0.3");
     vornik::ActionManager::FlushAllQueues();
     EXPECT_NEAR(pondParameter(pond, "DuckweedGrowth"), 0.3, 1e-6);
+    // A key moves it one step, and the pond grows at the new rate.
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(slider, &right);
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_NEAR(pondParameter(pond, "DuckweedGrowth"), 0.31, 1e-6);
 
     // Leaving the field sets the breeding; then the field's refresh follows.
     std::vector<std::string> reached;

@@ -23,6 +23,9 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
+
+#include <functional>
 
 using namespace labwindowtest;
 using vornik::MainFrame;
@@ -321,6 +324,60 @@ TEST_F(SliderTest, TheMouseDragsTheHandleAndPerformsEachEvent)
     mouse(slider, QEvent::MouseButtonRelease, Qt::RightButton, 20);
     EXPECT_EQ(log.entries, (std::vector<std::string>{"released", "(released)"}));
     EXPECT_EQ(slider->value(), 1000);
+}
+
+// A key or the wheel moves the slider as far as the platform slider goes and
+// completes the move at once, so the released list (which sets the model in
+// the labs) sees the new value; a key that moves nothing performs nothing.
+TEST_F(SliderTest, KeysAndTheWheelCompleteAMoveEachChange)
+{
+    vornik::ActionSlider *slider = make("<NumberOfValues>51</NumberOfValues><MaxValue>0.5</MaxValue>"
+                                        "<InitialValue>0.15</InitialValue><SigFigs>2</SigFigs>"
+                                        "<SliderReleasedAction>set $$_S_$$</SliderReleasedAction>");
+    slider->addResponder(&log);
+    auto key = [&](Qt::Key code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(slider, &press);
+    };
+    auto wheel = [&](int notches) {
+        QWheelEvent event(QPointF(100, 15), QPointF(100, 15), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(slider, &event);
+    };
+    const std::vector<std::string> oneMove = {"moved", "(moved)", "released", "set $$_S_$$", "(released)"};
+    struct Step
+    {
+        const char *what;
+        std::function<void()> input;
+        int position;
+        bool moves;
+    };
+    const Step steps[] = {
+        {"right", [&] { key(Qt::Key_Right); }, 16, true},
+        {"page up", [&] { key(Qt::Key_PageUp); }, 17, true},
+        // A turn of the wheel goes at most a page (one position).
+        {"wheel up", [&] { wheel(1); }, 18, true},
+        {"wheel down two notches", [&] { wheel(-2); }, 17, true},
+        {"end", [&] { key(Qt::Key_End); }, 50, true},
+        {"end again", [&] { key(Qt::Key_End); }, 50, false},
+        {"a letter", [&] { key(Qt::Key_A); }, 50, false},
+    };
+    for (const Step &step : steps) {
+        log.entries.clear();
+        step.input();
+        EXPECT_EQ(slider->value(), step.position) << step.what;
+        EXPECT_EQ(log.entries, step.moves ? oneMove : std::vector<std::string>()) << step.what;
+    }
+    key(Qt::Key_Home);
+    EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("S")), "0.0") << "the holder the released list reads";
+
+    // In the middle of a drag a key only moves; the release completes it.
+    mouse(slider, QEvent::MouseButtonPress, Qt::LeftButton, 100);
+    log.entries.clear();
+    key(Qt::Key_Left);
+    EXPECT_EQ(log.entries, (std::vector<std::string>{"moved", "(moved)"}));
+    mouse(slider, QEvent::MouseButtonRelease, Qt::LeftButton, 100);
+    EXPECT_EQ(log.entries.back(), "(released)");
 }
 
 // ---------------------------------------------------------------------------
