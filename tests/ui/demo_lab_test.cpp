@@ -44,6 +44,7 @@
 #include "ui/access/AccessMenus.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -503,7 +504,15 @@ TEST_F(DemoLabTest, TheGrowthSliderBreedingFieldAndDayLabelAreBoundToThePond)
         [] { return str(jovTools::jovDataHolder::getDataHolderValue("CurrentScene")) == "Sprouting"; }));
     const int start = settledTimestep(*app, pond);
     ASSERT_GE(start, 0);
+    // A breeding typed in and not entered is the one Grow runs with.
+    QApplication::setActiveWindow(MainFrame::existingFrame());
+    field->setFocus();
+    field->setText("0.5");
+    ASSERT_TRUE(field->hasFocus());
     demoButton("GrowButton")->simulateButtonPush(true, true, false, false);
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_NEAR(pondParameter(pond, "SnailBreeding"), 0.5, 1e-6);
+    EXPECT_EQ(str(field->getText()), "0.50") << "the value the pond took";
     EXPECT_TRUE(demoPumpUntil([&] { return deliveredTimestep(*app, pond) >= start + 7; }));
     demoPumpUntil([] { return false; }, 200);
     EXPECT_EQ(str(day->getData()), std::to_string(start + 7) + " days");

@@ -5,6 +5,7 @@
 #include "LabWindowTestSupport.h"
 
 #include "action/Action.h"
+#include "jovTools/ui/jovButton.h"
 #include "jovTools/ui/jovChoiceButton.h"
 #include "jovTools/ui/jovViewCover.h"
 #include "jovTools/ui/jovViewableWidget.h"
@@ -623,6 +624,68 @@ TEST(ActionTextEditTest, TheFieldsTextStandsInAndEachEventPerformsItsLists)
     EXPECT_EQ(str(vornik::Action::decodeEscapeWords(jovString(typed.c_str()))),
               "enter 1*action=quit $$_x_$$ [BOOL[1]] and 1*action=quit $$_x_$$ [BOOL[1]]");
     EXPECT_EQ(str(field->getViewableSaveType()), "View");
+}
+
+// A click on a button leaves the field being typed in before the button's
+// actions run, whether or not the click moves the keyboard focus, and the
+// field's lists run once.
+TEST(ActionTextEditTest, AButtonClickFirstLeavesTheFieldBeingTypedIn)
+{
+    LabWindowScope window;
+    PerformedActions performed;
+    auto panel = panelWith(window.tool(), "<ActionTextEdit><ViewId>Field</ViewId><NumOnly>true</NumOnly>"
+                                          "<LoseFocusAction>set CUR_TEDIT_VALUE</LoseFocusAction>"
+                                          "<DoneEditingAction>done</DoneEditingAction>"
+                                          + screenRect(0, 0, 60, 24) + "</ActionTextEdit>"
+                                          "<Button><ViewId>Grow</ViewId><PushAction>grow</PushAction>"
+                                          + screenRect(100, 0, 80, 28) + "</Button>");
+    auto *field = viewAs<vornik::ActionTextEdit>("Field");
+    auto *button = viewAs<vornik::Button>("Grow");
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(button, nullptr);
+    panel->show();
+    QApplication::setActiveWindow(panel.get());
+    auto click = [&] {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(40, 14), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(button, &event);
+        }
+    };
+    auto typeIn = [&](const char *text) {
+        field->setFocus();
+        field->selectAll();
+        for (const char *c = text; *c; ++c) {
+            QKeyEvent key(QEvent::KeyPress, *c == '.' ? Qt::Key_Period : Qt::Key_0 + (*c - '0'), Qt::NoModifier,
+                          QString(QChar::fromLatin1(*c)));
+            QCoreApplication::sendEvent(field, &key);
+        }
+        ASSERT_EQ(str(field->getText()), text);
+        ASSERT_TRUE(field->hasFocus());
+        performed.actions.clear();
+    };
+
+    // The click leaves the focus where it was (as a button that takes no
+    // focus, or a simulated push): the button leaves the field itself.
+    typeIn("0.5");
+    click();
+    EXPECT_EQ(performed.actions, (std::vector<std::string>{"set 0.5", "done", "grow"}));
+    EXPECT_FALSE(field->hasFocus());
+    performed.actions.clear();
+    click();
+    EXPECT_EQ(performed.actions, std::vector<std::string>{"grow"}) << "nothing is left to apply";
+
+    // The press took the focus, as a real click on this button does: the
+    // field was left then, and the click does not apply it again.
+    typeIn("0.25");
+    button->setFocus(Qt::MouseFocusReason);
+    click();
+    EXPECT_EQ(performed.actions, (std::vector<std::string>{"set 0.25", "done", "grow"}));
+
+    // A push made by an action leaves the field the same way.
+    typeIn("3");
+    button->simulateButtonPush(true, true, false, false);
+    EXPECT_EQ(performed.actions, (std::vector<std::string>{"set 3", "done", "grow"}));
 }
 
 TEST(ActionTextEditTest, ParameterFieldsAreNamedAndCarryTheirParameterActions)
