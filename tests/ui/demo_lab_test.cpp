@@ -20,6 +20,7 @@
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/ui/jovButton.h"
 #include "jovTools/ui/jovGraphicsTool.h"
+#include "jovTools/ui/jovMessageBoxPrompt.h"
 #include "jovTools/ui/jovTextEdit.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "app/models/ModelCommandViews.h"
@@ -837,6 +838,29 @@ TEST_F(DemoLabTest, TheLabsMenusDoWhatTheySayAndTheStatusBarShowsTheHints)
         ASSERT_EQ(alerts.alerts.size(), 2u);
         EXPECT_NE(alerts.alerts[0].find("press Next"), std::string::npos) << alerts.alerts[0];
         EXPECT_FALSE(alerts.alerts[1].empty());
+    }
+    {
+        // As the program shows it: the help opens over the lab window, its
+        // text wrapped, wholly on the screen.
+        jovTools::jovPromptSink *previous = jovTools::jovPrompt::sink();
+        QRect box;
+        QWidget *parent = nullptr;
+        jovTools::jovMessageBoxPrompt::install();
+        jovTools::jovMessageBoxPrompt::setDialogRunner([&](QDialog &dialog) {
+            dialog.show();
+            QCoreApplication::processEvents();
+            box = dialog.geometry();
+            parent = dialog.parentWidget();
+            dialog.close();
+        });
+        frame->onCustomMenuItem("How to Use This Lab");
+        vornik::ActionManager::FlushAllQueues();
+        jovTools::jovMessageBoxPrompt::setDialogRunner(nullptr);
+        jovTools::jovPrompt::setSink(previous);
+        EXPECT_EQ(parent, frame);
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(box))
+            << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+        EXPECT_TRUE(frame->geometry().contains(box.center()));
     }
     QuitCounter counter;
     frame->onCustomMenuItem("Close");
