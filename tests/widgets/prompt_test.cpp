@@ -273,7 +273,14 @@ TEST(PromptTest, AlertsOpenOverTheLabWindowAndWhollyOnTheScreen)
                 EXPECT_TRUE(lab.geometry().contains(shown.box.center())) << "over the lab window";
         }
     }
-    jovMessageBoxPrompt::setDefaultParent(nullptr);
+
+    // The lab window goes while its alert is open: the box goes with it.
+    auto *going = new QWidget;
+    going->show();
+    jovMessageBoxPrompt::setDefaultParent(going);
+    jovMessageBoxPrompt::setDialogRunner([&](QDialog &) { delete going; });
+    jovPrompt::alert("Closing", "The window closes.");
+    EXPECT_EQ(jovMessageBoxPrompt::defaultParent(), nullptr);
 }
 
 TEST(PromptTest, MessageBoxesAnswerByTheirKeys)

@@ -118,9 +118,11 @@ bool jovMessageBoxPrompt::showAlert(const jovString &titleIn, const jovString &m
         parent = nullptr;
     // Not moved here: the box is placed when it shows, after its text has
     // wrapped, centred over its parent (or the screen) and kept on the screen.
-    QMessageBox box(QMessageBox::Information, title.toQString(), message.toQString(), QMessageBox::Ok, parent,
-                    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    runDialog(box);
+    // On the heap: the window may go, and the box with it, while it is open.
+    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Information, title.toQString(), message.toQString(),
+                                                QMessageBox::Ok, parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    runDialog(*box);
+    delete box.data();
     return true;
 }
 
