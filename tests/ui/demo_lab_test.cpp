@@ -20,6 +20,7 @@
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/ui/jovButton.h"
 #include "jovTools/ui/jovGraphicsTool.h"
+#include "jovTools/ui/jovMessageBoxPrompt.h"
 #include "jovTools/ui/jovTextEdit.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "app/models/ModelCommandViews.h"
@@ -44,6 +45,7 @@
 #include "ui/access/AccessMenus.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -458,6 +460,11 @@ TEST_F(DemoLabTest, TheGrowthSliderBreedingFieldAndDayLabelAreBoundToThePond)
     slider->setData("0.3");
     vornik::ActionManager::FlushAllQueues();
     EXPECT_NEAR(pondParameter(pond, "DuckweedGrowth"), 0.3, 1e-6);
+    // A key moves it one step, and the pond grows at the new rate.
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(slider, &right);
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_NEAR(pondParameter(pond, "DuckweedGrowth"), 0.31, 1e-6);
 
     // Leaving the field sets the breeding; then the field's refresh follows.
     std::vector<std::string> reached;
@@ -498,7 +505,15 @@ TEST_F(DemoLabTest, TheGrowthSliderBreedingFieldAndDayLabelAreBoundToThePond)
         [] { return str(jovTools::jovDataHolder::getDataHolderValue("CurrentScene")) == "Sprouting"; }));
     const int start = settledTimestep(*app, pond);
     ASSERT_GE(start, 0);
+    // A breeding typed in and not entered is the one Grow runs with.
+    QApplication::setActiveWindow(MainFrame::existingFrame());
+    field->setFocus();
+    field->setText("0.5");
+    ASSERT_TRUE(field->hasFocus());
     demoButton("GrowButton")->simulateButtonPush(true, true, false, false);
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_NEAR(pondParameter(pond, "SnailBreeding"), 0.5, 1e-6);
+    EXPECT_EQ(str(field->getText()), "0.50") << "the value the pond took";
     EXPECT_TRUE(demoPumpUntil([&] { return deliveredTimestep(*app, pond) >= start + 7; }));
     demoPumpUntil([] { return false; }, 200);
     EXPECT_EQ(str(day->getData()), std::to_string(start + 7) + " days");
@@ -824,6 +839,29 @@ TEST_F(DemoLabTest, TheLabsMenusDoWhatTheySayAndTheStatusBarShowsTheHints)
         EXPECT_NE(alerts.alerts[0].find("press Next"), std::string::npos) << alerts.alerts[0];
         // Titled "Version": the program's name (empty here) and its version.
         EXPECT_EQ(alerts.alerts[1], "Version|" + str(jovTools::jovProperty::getPropertyValue("app.name")) + " 2.7.2");
+    }
+    {
+        // As the program shows it: the help opens over the lab window, its
+        // text wrapped, wholly on the screen.
+        jovTools::jovPromptSink *previous = jovTools::jovPrompt::sink();
+        QRect box;
+        QWidget *parent = nullptr;
+        jovTools::jovMessageBoxPrompt::install();
+        jovTools::jovMessageBoxPrompt::setDialogRunner([&](QDialog &dialog) {
+            dialog.show();
+            QCoreApplication::processEvents();
+            box = dialog.geometry();
+            parent = dialog.parentWidget();
+            dialog.close();
+        });
+        frame->onCustomMenuItem("How to Use This Lab");
+        vornik::ActionManager::FlushAllQueues();
+        jovTools::jovMessageBoxPrompt::setDialogRunner(nullptr);
+        jovTools::jovPrompt::setSink(previous);
+        EXPECT_EQ(parent, frame);
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(box))
+            << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+        EXPECT_TRUE(frame->geometry().contains(box.center()));
     }
     QuitCounter counter;
     frame->onCustomMenuItem("Close");

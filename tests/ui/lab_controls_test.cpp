@@ -5,6 +5,7 @@
 #include "LabWindowTestSupport.h"
 
 #include "action/Action.h"
+#include "jovTools/ui/jovButton.h"
 #include "jovTools/ui/jovChoiceButton.h"
 #include "jovTools/ui/jovViewCover.h"
 #include "jovTools/ui/jovViewableWidget.h"
@@ -23,6 +24,9 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
+
+#include <functional>
 
 using namespace labwindowtest;
 using vornik::MainFrame;
@@ -323,6 +327,60 @@ TEST_F(SliderTest, TheMouseDragsTheHandleAndPerformsEachEvent)
     EXPECT_EQ(slider->value(), 1000);
 }
 
+// A key or the wheel moves the slider as far as the platform slider goes and
+// completes the move at once, so the released list (which sets the model in
+// the labs) sees the new value; a key that moves nothing performs nothing.
+TEST_F(SliderTest, KeysAndTheWheelCompleteAMoveEachChange)
+{
+    vornik::ActionSlider *slider = make("<NumberOfValues>51</NumberOfValues><MaxValue>0.5</MaxValue>"
+                                        "<InitialValue>0.15</InitialValue><SigFigs>2</SigFigs>"
+                                        "<SliderReleasedAction>set $$_S_$$</SliderReleasedAction>");
+    slider->addResponder(&log);
+    auto key = [&](Qt::Key code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(slider, &press);
+    };
+    auto wheel = [&](int notches) {
+        QWheelEvent event(QPointF(100, 15), QPointF(100, 15), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(slider, &event);
+    };
+    const std::vector<std::string> oneMove = {"moved", "(moved)", "released", "set $$_S_$$", "(released)"};
+    struct Step
+    {
+        const char *what;
+        std::function<void()> input;
+        int position;
+        bool moves;
+    };
+    const Step steps[] = {
+        {"right", [&] { key(Qt::Key_Right); }, 16, true},
+        {"page up", [&] { key(Qt::Key_PageUp); }, 17, true},
+        // A turn of the wheel goes at most a page (one position).
+        {"wheel up", [&] { wheel(1); }, 18, true},
+        {"wheel down two notches", [&] { wheel(-2); }, 17, true},
+        {"end", [&] { key(Qt::Key_End); }, 50, true},
+        {"end again", [&] { key(Qt::Key_End); }, 50, false},
+        {"a letter", [&] { key(Qt::Key_A); }, 50, false},
+    };
+    for (const Step &step : steps) {
+        log.entries.clear();
+        step.input();
+        EXPECT_EQ(slider->value(), step.position) << step.what;
+        EXPECT_EQ(log.entries, step.moves ? oneMove : std::vector<std::string>()) << step.what;
+    }
+    key(Qt::Key_Home);
+    EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("S")), "0.0") << "the holder the released list reads";
+
+    // In the middle of a drag a key only moves; the release completes it.
+    mouse(slider, QEvent::MouseButtonPress, Qt::LeftButton, 100);
+    log.entries.clear();
+    key(Qt::Key_Left);
+    EXPECT_EQ(log.entries, (std::vector<std::string>{"moved", "(moved)"}));
+    mouse(slider, QEvent::MouseButtonRelease, Qt::LeftButton, 100);
+    EXPECT_EQ(log.entries.back(), "(released)");
+}
+
 // ---------------------------------------------------------------------------
 // choice buttons
 
@@ -566,6 +624,68 @@ TEST(ActionTextEditTest, TheFieldsTextStandsInAndEachEventPerformsItsLists)
     EXPECT_EQ(str(vornik::Action::decodeEscapeWords(jovString(typed.c_str()))),
               "enter 1*action=quit $$_x_$$ [BOOL[1]] and 1*action=quit $$_x_$$ [BOOL[1]]");
     EXPECT_EQ(str(field->getViewableSaveType()), "View");
+}
+
+// A click on a button leaves the field being typed in before the button's
+// actions run, whether or not the click moves the keyboard focus, and the
+// field's lists run once.
+TEST(ActionTextEditTest, AButtonClickFirstLeavesTheFieldBeingTypedIn)
+{
+    LabWindowScope window;
+    PerformedActions performed;
+    auto panel = panelWith(window.tool(), "<ActionTextEdit><ViewId>Field</ViewId><NumOnly>true</NumOnly>"
+                                          "<LoseFocusAction>set CUR_TEDIT_VALUE</LoseFocusAction>"
+                                          "<DoneEditingAction>done</DoneEditingAction>"
+                                          + screenRect(0, 0, 60, 24) + "</ActionTextEdit>"
+                                          "<Button><ViewId>Grow</ViewId><PushAction>grow</PushAction>"
+                                          + screenRect(100, 0, 80, 28) + "</Button>");
+    auto *field = viewAs<vornik::ActionTextEdit>("Field");
+    auto *button = viewAs<vornik::Button>("Grow");
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(button, nullptr);
+    panel->show();
+    QApplication::setActiveWindow(panel.get());
+    auto click = [&] {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(40, 14), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(button, &event);
+        }
+    };
+    auto typeIn = [&](const char *text) {
+        field->setFocus();
+        field->selectAll();
+        for (const char *c = text; *c; ++c) {
+            QKeyEvent key(QEvent::KeyPress, *c == '.' ? Qt::Key_Period : Qt::Key_0 + (*c - '0'), Qt::NoModifier,
+                          QString(QChar::fromLatin1(*c)));
+            QCoreApplication::sendEvent(field, &key);
+        }
+        ASSERT_EQ(str(field->getText()), text);
+        ASSERT_TRUE(field->hasFocus());
+        performed.actions.clear();
+    };
+
+    // The click leaves the focus where it was (as a button that takes no
+    // focus, or a simulated push): the button leaves the field itself.
+    typeIn("0.5");
+    click();
+    EXPECT_EQ(performed.actions, (std::vector<std::string>{"set 0.5", "done", "grow"}));
+    EXPECT_FALSE(field->hasFocus());
+    performed.actions.clear();
+    click();
+    EXPECT_EQ(performed.actions, std::vector<std::string>{"grow"}) << "nothing is left to apply";
+
+    // The press took the focus, as a real click on this button does: the
+    // field was left then, and the click does not apply it again.
+    typeIn("0.25");
+    button->setFocus(Qt::MouseFocusReason);
+    click();
+    EXPECT_EQ(performed.actions, (std::vector<std::string>{"set 0.25", "done", "grow"}));
+
+    // A push made by an action leaves the field the same way.
+    typeIn("3");
+    button->simulateButtonPush(true, true, false, false);
+    EXPECT_EQ(performed.actions, (std::vector<std::string>{"set 3", "done", "grow"}));
 }
 
 TEST(ActionTextEditTest, ParameterFieldsAreNamedAndCarryTheirParameterActions)

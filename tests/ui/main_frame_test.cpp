@@ -126,6 +126,64 @@ TEST(MainFrameTest, ASecondLabWithAChildLayoutKeepsTheWindowsPlaceAndSize)
     EXPECT_EQ(frame->getMainPanel()->size(), QSize(640, 480)) << "the new panel fills the window";
 }
 
+// Laid-out panels whose children need more room than their rectangles give:
+// each panel, and so the window, is at least as large as its children with
+// their spacing and margins, and at the window's least size none of them lies
+// over another or is squeezed below its own rectangle.
+TEST(MainFrameTest, TheWindowIsAtLeastWhatItsLaidOutPanelsNeed)
+{
+    LabWindowScope window;
+    auto view = [](const char *id, int w, int h, const char *policy) {
+        return std::string("<InterfacePanel><ViewId>") + id + "</ViewId>" + screenRect(0, 0, w, h) + "<Layout><SizePolicy>"
+               + policy + "</SizePolicy></Layout></InterfacePanel>";
+    };
+    auto column = [](const char *id, int w, int h, const std::string &children) {
+        return std::string("<InterfacePanel><ViewId>") + id + "</ViewId>" + screenRect(0, 0, w, h)
+               + "<Layout><SizePolicy>Expand</SizePolicy><ChildLayout><Direction>Down</Direction><Spacing>5</Spacing>"
+                 "<Margin>3</Margin></ChildLayout></Layout>"
+               + children + "</InterfacePanel>";
+    };
+    // A page column of 200 x 300 holding 150 + 120 + 100 + 40 of views, and a
+    // square beside it over a row of 40.
+    const std::string pages = column("Pages", 200, 300,
+                                     view("Page", 200, 150, "Expand") + view("Table", 200, 120, "ExpandH")
+                                         + view("Plot", 200, 100, "Expand") + view("Buttons", 200, 40, "Fixed"));
+    const std::string pond =
+        column("PondSide", 190, 300, view("Pond", 190, 190, "ExpandAspect") + view("Controls", 190, 40, "Fixed"));
+    auto root = xml("<I><InterfacePanel><ViewId>MainPanel</ViewId>" + screenRect(0, 0, 400, 300)
+                    + "<Layout><ChildLayout><Direction>Across</Direction><Spacing>10</Spacing></ChildLayout></Layout>"
+                    + pages + pond + "</InterfacePanel></I>");
+    MainFrame *frame = MainFrame::getMainFrame();
+    ASSERT_NE(frame->loadInterfaceObjects({root.get()}), nullptr);
+    const int pagesHeight = 3 + 150 + 5 + 120 + 5 + 100 + 5 + 40 + 3;
+    EXPECT_EQ(widgetOf("Pages")->minimumSize(), QSize(206, pagesHeight));
+    const QSize least = frame->minimumSize();
+    EXPECT_EQ(least, QSize(206 + 10 + 196, pagesHeight)) << "the columns side by side";
+    EXPECT_EQ(frame->size(), least) << "the window opens at its least size";
+    EXPECT_EQ(frame->maximumSize(), QSize(9999, 9999));
+
+    frame->show();
+    frame->resize(least - QSize(100, 100));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->size(), least) << "no smaller";
+    const char *const views[] = {"Page", "Table", "Plot", "Buttons", "Pond", "Controls"};
+    const QSize own[] = {{200, 150}, {200, 120}, {200, 100}, {200, 40}, {190, 190}, {190, 40}};
+    std::vector<QRect> places;
+    for (size_t i = 0; i < std::size(views); ++i) {
+        QWidget *widget = widgetOf(views[i]);
+        ASSERT_NE(widget, nullptr) << views[i];
+        const QRect place(widget->mapTo(frame, QPoint(0, 0)), widget->size());
+        EXPECT_TRUE(frame->rect().contains(place)) << views[i] << " " << edges(widget, frame);
+        EXPECT_GE(place.width(), own[i].width()) << views[i];
+        EXPECT_GE(place.height(), own[i].height()) << views[i];
+        for (size_t j = 0; j < places.size(); ++j)
+            EXPECT_FALSE(place.intersects(places[j])) << views[i] << " lies over " << views[j];
+        places.push_back(place);
+    }
+    QWidget *square = widgetOf("Pond");
+    EXPECT_EQ(square->width(), square->height()) << "the square stays square";
+}
+
 TEST(MainFrameTest, AShownStatusBarAddsItsHeightToTheWindow)
 {
     LabWindowScope window;

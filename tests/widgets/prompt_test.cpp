@@ -12,10 +12,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -213,6 +215,72 @@ TEST(PromptTest, TheButtonFormChoosesDefaultEscapeAndRoles)
     EXPECT_EQ(jovMessageBoxPrompt::choiceListItems({"b", "C", "a"}, true), (QStringList{"C", "a", "b"}));
     EXPECT_EQ(jovMessageBoxPrompt::choiceListCurrent(unsorted, "Green"), 1);
     EXPECT_EQ(jovMessageBoxPrompt::choiceListCurrent(unsorted, "Purple"), 0);
+}
+
+// An alert opens over the lab window while it is shown, else over the middle
+// of the screen; a long text wraps first, and the box lies wholly on the
+// screen wherever the window is.
+TEST(PromptTest, AlertsOpenOverTheLabWindowAndWhollyOnTheScreen)
+{
+    struct Shown
+    {
+        QRect box;
+        QWidget *parent = nullptr;
+    };
+    Shown shown;
+    DialogScope dialogs([&](QDialog &dialog) {
+        dialog.show();
+        QCoreApplication::processEvents();
+        shown = Shown{dialog.geometry(), dialog.parentWidget()};
+        dialog.close();
+    });
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QString longText;
+    // Far wider than the screen on one line; a few lines once wrapped.
+    for (int i = 0; i < 8; ++i)
+        longText += QStringLiteral("The model file names a rule that this program does not know. ");
+    const jovString text(longText);
+
+    QWidget lab;
+    lab.resize(screen.width() / 2, screen.height() / 2);
+    jovMessageBoxPrompt::setDefaultParent(&lab);
+    struct Case
+    {
+        const char *label;
+        bool labShown;
+        QPoint labCorner;
+    };
+    const Case cases[] = {
+        {"before the lab window shows", false, QPoint()},
+        {"over the lab window", true, screen.topLeft() + QPoint(screen.width() / 8, screen.height() / 8)},
+        {"the lab window half off the screen's right and bottom edges", true,
+         screen.topLeft() + QPoint(screen.width() * 3 / 4, screen.height() * 3 / 4)},
+        {"the lab window half off the left and top", true, screen.topLeft() - QPoint(screen.width() / 4, screen.height() / 4)},
+    };
+    for (const Case &c : cases) {
+        for (const jovString &message : {jovString("Saved."), text}) {
+            SCOPED_TRACE(std::string(c.label) + (message.Length() > 10 ? ", long text" : ", short text"));
+            lab.move(c.labCorner);
+            lab.setVisible(c.labShown);
+            QCoreApplication::processEvents();
+            shown = Shown();
+            jovPrompt::alert("MODEL ERROR", message);
+            EXPECT_TRUE(screen.contains(shown.box)) << shown.box.x() << "," << shown.box.y() << " "
+                                                     << shown.box.width() << "x" << shown.box.height();
+            EXPECT_LT(shown.box.width(), screen.width()) << "the text wraps";
+            EXPECT_EQ(shown.parent, c.labShown ? &lab : nullptr);
+            if (c.labShown && screen.contains(lab.geometry()))
+                EXPECT_TRUE(lab.geometry().contains(shown.box.center())) << "over the lab window";
+        }
+    }
+
+    // The lab window goes while its alert is open: the box goes with it.
+    auto *going = new QWidget;
+    going->show();
+    jovMessageBoxPrompt::setDefaultParent(going);
+    jovMessageBoxPrompt::setDialogRunner([&](QDialog &) { delete going; });
+    jovPrompt::alert("Closing", "The window closes.");
+    EXPECT_EQ(jovMessageBoxPrompt::defaultParent(), nullptr);
 }
 
 TEST(PromptTest, MessageBoxesAnswerByTheirKeys)

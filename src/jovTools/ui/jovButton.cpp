@@ -2,6 +2,7 @@
 
 #include "jovTools/ui/jovBackgroundRenderer.h"
 #include "jovTools/ui/jovElementReading.h"
+#include "jovTools/ui/jovTextEdit.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QPointer>
@@ -345,8 +346,14 @@ void Button::onMouseUp(jovPosition p, bool, bool, jovTools::jovView *)
     else if (mType == ButtonRadio)
         mUp = in ? true : mUpAtPress;
     QPointer<Button> alive(this);
-    if (in)
-        reportClick();
+    if (in) {
+        // A field being typed in is left first, as a click that takes the
+        // focus leaves it, so the click's actions see what the field shows.
+        if (jovTools::jovTextEdit *edit = jovTools::jovTextEdit::focusedEdit())
+            edit->leaveField();
+        if (alive)
+            reportClick();
+    }
     if (alive)
         updateViewable();
 }

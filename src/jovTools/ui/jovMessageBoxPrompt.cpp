@@ -5,11 +5,10 @@
 #include "jovTools/values/jovDataHolder.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -80,7 +79,23 @@ jovString askText(QWidget *parent, const jovString &title, const jovString &labe
     return dialog.result() == QDialog::Accepted ? jovString(dialog.textValue()) : jovString();
 }
 
+QPointer<QWidget> &alertParent()
+{
+    static QPointer<QWidget> parent;
+    return parent;
+}
+
 } // namespace
+
+void jovMessageBoxPrompt::setDefaultParent(QWidget *parent)
+{
+    alertParent() = parent;
+}
+
+QWidget *jovMessageBoxPrompt::defaultParent()
+{
+    return alertParent();
+}
 
 void jovMessageBoxPrompt::setDialogRunner(DialogRunner runner)
 {
@@ -98,14 +113,16 @@ bool jovMessageBoxPrompt::showAlert(const jovString &titleIn, const jovString &m
         return false;
     const jovString title = jovDataHolder::replaceDataTagsWithData(titleIn);
     const jovString message = jovDataHolder::replaceDataTagsWithData(messageIn);
-    QMessageBox box(QMessageBox::Information, title.toQString(), message.toQString(), QMessageBox::Ok, nullptr,
-                    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    // Centred on the default screen.
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QSize hint = box.sizeHint();
-        box.move(screen->geometry().width() / 2 - hint.width() / 2, screen->geometry().height() / 2 - hint.height() / 2);
-    }
-    runDialog(box);
+    QWidget *parent = defaultParent();
+    if (parent && (!parent->isVisible() || parent->isMinimized()))
+        parent = nullptr;
+    // Not moved here: the box is placed when it shows, after its text has
+    // wrapped, centred over its parent (or the screen) and kept on the screen.
+    // On the heap: the window may go, and the box with it, while it is open.
+    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Information, title.toQString(), message.toQString(),
+                                                QMessageBox::Ok, parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    runDialog(*box);
+    delete box.data();
     return true;
 }
 

@@ -34,6 +34,13 @@ public:
     // Installs the one presenter into the prompt service.
     static void install();
 
+    // The window alerts belong to (the lab window): while it is shown an
+    // alert opens over it; otherwise, and without one, over the middle of
+    // the screen. Either way Qt places the box once it has its size (its text
+    // wrapped) and keeps it on the screen. Not owned; forgotten when deleted.
+    static void setDefaultParent(QWidget *parent);
+    static QWidget *defaultParent();
+
     // One button of the button form of a discrete question, in the order the
     // buttons are made (the last choice first).
     struct ChoiceButton

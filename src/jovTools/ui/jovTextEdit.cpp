@@ -5,10 +5,12 @@
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPalette>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -329,8 +331,23 @@ void jovTextEdit::focusInEvent(QFocusEvent *event)
 void jovTextEdit::focusOutEvent(QFocusEvent *event)
 {
     QTextEdit::focusOutEvent(event);
+    mLossReported = true;
     if (delegate)
         delegate->onLoseFocus(this);
+}
+
+void jovTextEdit::leaveField()
+{
+    QPointer<jovTextEdit> alive(this);
+    mLossReported = false;
+    clearFocus();
+    if (alive && !mLossReported && delegate)
+        delegate->onLoseFocus(this);
+}
+
+jovTextEdit *jovTextEdit::focusedEdit()
+{
+    return dynamic_cast<jovTextEdit *>(QApplication::focusWidget());
 }
 
 void jovTextEdit::saveViewableSubclassData(jovXMLElement *, jovSavedImages *) {}

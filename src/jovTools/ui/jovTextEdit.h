@@ -91,6 +91,13 @@ public:
     // key with Control (shortcuts). The shift flag is not used.
     bool onKeyPress(int key, bool shift, bool control);
 
+    // Leaves the field as a change of focus does: it gives up the keyboard
+    // focus, and its delegate hears of the loss once, also when no focus
+    // event comes (the field had no focus of the application's).
+    void leaveField();
+    // The text edit that has the application's keyboard focus, or null.
+    static jovTextEdit *focusedEdit();
+
     bool isNumbersOnly() const { return mNumbersOnly; }
     void setNumbersOnly(bool numbersOnly) { mNumbersOnly = numbersOnly; }
     bool isMultiLine() const { return mMultiLine; }
@@ -125,6 +132,8 @@ private:
 
     bool mNumbersOnly = false;
     bool mMultiLine = false;
+    // Set when the delegate hears of a loss of focus (see leaveField).
+    bool mLossReported = false;
     int mSigFigs = 4;
 };
 

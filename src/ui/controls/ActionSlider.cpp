@@ -4,10 +4,12 @@
 #include "jovTools/ui/jovElementReading.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -229,6 +231,32 @@ void ActionSlider::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
     mDragging = false;
     performEvent(Released);
+}
+
+// ---------------------------------------------------------------------------
+// keys and the wheel
+
+void ActionSlider::performSteppedMove(int before)
+{
+    if (value() == before)
+        return;
+    // A drag's release completes the move it is part of.
+    if (performEvent(Moved) && !mDragging)
+        performEvent(Released);
+}
+
+void ActionSlider::keyPressEvent(QKeyEvent *event)
+{
+    const int before = value();
+    QSlider::keyPressEvent(event);
+    performSteppedMove(before);
+}
+
+void ActionSlider::wheelEvent(QWheelEvent *event)
+{
+    const int before = value();
+    QSlider::wheelEvent(event);
+    performSteppedMove(before);
 }
 
 // ---------------------------------------------------------------------------

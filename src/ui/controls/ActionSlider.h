@@ -5,8 +5,9 @@
 // handle's centre follows the pointer, so a click anywhere jumps there. It is
 // a data holder under its ViewId whose value is the slider's value written
 // with its significant figures; an action string that needs the value names
-// the holder with a "$$_ViewId_$$" tag. Keys and the wheel move it as any
-// slider, performing nothing.
+// the holder with a "$$_ViewId_$$" tag. A move by a key or the wheel is a
+// whole move: it performs the moved and then the released list once per
+// change of position (while a drag goes on, only the moved list).
 //
 // Made by the interface loader for "ActionSlider" and "Slider"; other views
 // make one without a description and set its range and responders; the
@@ -112,6 +113,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    // The platform's own stepping, then the lists when the position changed.
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     enum SliderEvent { Pressed, Moved, Released };
@@ -120,6 +124,9 @@ private:
     bool performEvent(SliderEvent event);
     // The position the handle's centre takes under the pointer.
     int positionFromPointer(const QPoint &point) const;
+    // After a key or the wheel: the lists of a move, when the position left
+    // the one it had before.
+    void performSteppedMove(int before);
     void setSteps(int steps);
     void measureHandle();
 

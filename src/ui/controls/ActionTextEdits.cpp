@@ -85,12 +85,7 @@ void ActionTextEdit::onEnterReturnKey(jovTools::jovTextEdit *)
     QPointer<ActionTextEdit> alive(this);
     // Giving up the focus runs the lose-focus lists; a field that had no
     // focus runs them all the same.
-    mLostFocus = false;
-    clearFocus();
-    if (!alive)
-        return;
-    if (!mLostFocus)
-        onLoseFocus(this);
+    leaveField();
     if (!alive)
         return;
     doActions(mEnterActions);
@@ -104,7 +99,6 @@ void ActionTextEdit::onChar(char, jovTools::jovTextEdit *) {}
 
 void ActionTextEdit::onLoseFocus(jovTools::jovTextEdit *)
 {
-    mLostFocus = true;
     QPointer<ActionTextEdit> alive(this);
     doActions(mLoseFocusActions);
     if (alive)

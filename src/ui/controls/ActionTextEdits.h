@@ -95,7 +95,6 @@ private:
     std::vector<jovTools::jovString> mLoseFocusActions;
     std::vector<jovTools::jovString> mGainFocusActions;
     std::vector<jovTools::jovString> mDoneEditingActions;
-    bool mLostFocus = false;
 };
 
 class ParameterTextEdit : public ActionTextEdit

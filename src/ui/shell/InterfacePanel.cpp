@@ -5,6 +5,7 @@
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QResizeEvent>
 #include <QScreen>
 
@@ -38,8 +39,14 @@ void InterfacePanel::configureWithXML(jovXMLElement *element)
         return;
     jovView::configureWithXML(element);
     AbstractInterfacePanel::configureWithXML(element);
-    // A laid-out panel never shrinks below its configured rectangle.
-    setMinimumSize(size());
+    // A laid-out panel never shrinks below its configured rectangle, nor
+    // below what its children need side by side (their own least sizes, the
+    // spacing and the margins), so that they never lie over one another.
+    // Children are built first, so nested panels have raised theirs already.
+    QSize least = size();
+    if (QLayout *box = layout())
+        least = least.expandedTo(box->minimumSize());
+    setMinimumSize(least);
     if (jovXMLElement *group = element->getFirstChild("RadioPanelGroup")) {
         if (!getViewId().IsEmpty())
             mRadioPanelGroup = group->getValue(false);

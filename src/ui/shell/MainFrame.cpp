@@ -6,6 +6,7 @@
 #include "jovTools/base/jovGlobals.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/spatial/jovRect.h"
+#include "jovTools/ui/jovMessageBoxPrompt.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -59,6 +60,8 @@ MainFrame::MainFrame() : QMainWindow(nullptr), jovViewable(nullptr, this, nullpt
     setUnifiedTitleAndToolBarOnMac(false);
     setCentralWidget(new QWidget(this));
     setMouseTracking(true);
+    // Alerts open over the lab window.
+    jovTools::jovMessageBoxPrompt::setDefaultParent(this);
 }
 
 MainFrame::~MainFrame()
