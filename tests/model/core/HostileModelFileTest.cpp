@@ -365,6 +365,21 @@ std::string sizeSetBy(const std::string &value)
            "</BehaviorRuleMF></BehaviorRuleMF>";
 }
 
+// A fish placed in the pond, after one step of the model; null when none
+// could be placed (and no step is taken).
+Individual *oneFishStepped(Model &model)
+{
+    jovTools::jovPosition at(5.0f, 5.0f);
+    SimulationSite *pond = model.getVisibleSimulationData()->getSimulationSite("Pond");
+    Individual *one = pond->createIndividual(model.getSpecies("Fish"), at, false);
+    if (one) {
+        model.setIsProcessingStep(true);
+        model.doStep();
+        model.broadcastCollectedEvents();
+    }
+    return one;
+}
+
 std::vector<jovString> &toldCycles()
 {
     static std::vector<jovString> told;
@@ -404,13 +419,8 @@ TEST_F(HostileModelFile, FunctionsCallingEachOtherInACycleAreToldOnceNamingThem)
             EXPECT_EQ(loaded.errors, std::vector<jovString>{jovString(c.message.c_str())});
         }
         // Running the cycle tells nobody again.
-        jovTools::jovPosition at(5.0f, 5.0f);
-        SimulationSite *pond = loaded.model->getVisibleSimulationData()->getSimulationSite("Pond");
-        Individual *one = pond->createIndividual(loaded.model->getSpecies("Fish"), at, false);
+        Individual *one = oneFishStepped(*loaded.model);
         ASSERT_NE(one, nullptr);
-        loaded.model->setIsProcessingStep(true);
-        loaded.model->doStep();
-        loaded.model->broadcastCollectedEvents();
         EXPECT_TRUE(alerts().empty()) << alerts().front().toCString();
         EXPECT_FLOAT_EQ(one->getQuantTraitValue("Size"), 0.0f);
     }
@@ -481,13 +491,8 @@ TEST_F(HostileModelFile, ValuesARoleRefusesLeaveNoIdBehind)
         EXPECT_EQ(alerts(), std::vector<jovString>{jovString(c.refusal.c_str())});
         for (const char *id : {"ghost", "inner", "lone"})
             EXPECT_EQ(loaded.model->getValueForId(id), nullptr) << id;
-        jovTools::jovPosition at(5.0f, 5.0f);
-        SimulationSite *pond = loaded.model->getVisibleSimulationData()->getSimulationSite("Pond");
-        Individual *one = pond->createIndividual(loaded.model->getSpecies("Fish"), at, false);
+        Individual *one = oneFishStepped(*loaded.model);
         ASSERT_NE(one, nullptr);
-        loaded.model->setIsProcessingStep(true);
-        loaded.model->doStep();
-        loaded.model->broadcastCollectedEvents();
         EXPECT_FLOAT_EQ(one->getQuantTraitValue("Size"), c.size);
     }
 }
