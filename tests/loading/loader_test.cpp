@@ -723,18 +723,26 @@ TEST_F(LoaderTest, AListedModelFileIsReadOnceAndItsNotesReachTheAuthor)
                               "</BehaviorRule>";
     const std::string file = str(tempPath("labs/m/model.xml"));
 
-    write("labs/m/model.xml", "<ZylTumbalModel><ModelName>P</ModelName>" + species +
-                                  "<BehaviorRule><RuleName>Crawl About</RuleName></BehaviorRule></Species>"
-                                  "</ZylTumbalModel>");
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(load(tempPath("labs/m")));
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(app.getModelMap().empty());
-    EXPECT_TRUE(app.isRefusedModel("pond"));
-    const std::string alert = "Error: Error(s) loading model " + file +
-                              ":\nBehavior Rule 'Crawl About' for species 'Snail' is not a known rule.\n";
-    EXPECT_THAT(out, HasSubstr(alert));
-    EXPECT_EQ(out.find("Error: "), out.rfind("Error: ")) << out;
+    const std::string unknown = "<BehaviorRule><RuleName>Crawl About</RuleName></BehaviorRule>";
+    struct Case
+    {
+        std::string rules;
+        bool loads; // an unknown rule at the top stops the model; inside a group it is left out
+    };
+    for (const Case &c : {Case{unknown, false}, Case{"<BehaviorRule>" + crawl + unknown + "</BehaviorRule>", true}}) {
+        SCOPED_TRACE(c.rules);
+        write("labs/m/model.xml", "<ZylTumbalModel><ModelName>P</ModelName>" + species + c.rules +
+                                      "</Species></ZylTumbalModel>");
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(load(tempPath("labs/m")));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(app.getModelMap().size(), c.loads ? 1u : 0u);
+        EXPECT_EQ(app.isRefusedModel("pond"), !c.loads);
+        const std::string alert = "Error: Error(s) loading model " + file +
+                                  ":\nBehavior Rule 'Crawl About' for species 'Snail' is not a known rule.\n";
+        EXPECT_THAT(out, HasSubstr(alert));
+        EXPECT_EQ(out.find("Error: "), out.rfind("Error: ")) << out;
+    }
 
     const std::string note = "Species 'Snail' in " + file +
                              " has 3 BehaviorRule elements at its top level; only the first, 'Crawl' (Random "
@@ -751,7 +759,7 @@ TEST_F(LoaderTest, AListedModelFileIsReadOnceAndItsNotesReachTheAuthor)
         testing::internal::CaptureStderr();
         ASSERT_TRUE(load(tempPath("labs/m")));
         const std::string err = testing::internal::GetCapturedStderr();
-        out = testing::internal::GetCapturedStdout();
+        const std::string out = testing::internal::GetCapturedStdout();
         ASSERT_EQ(app.getModelMap().size(), 1u);
         auto *snail = dynamic_cast<ZylModel::SpeciesImp *>(app.getModelMap().begin()->second->getSpecies("Snail"));
         ASSERT_NE(snail, nullptr);
