@@ -3,7 +3,10 @@
 // resources (scene files, model fallback, images, sounds). The module under
 // labs/ is the main fixture; small modules are written for the edge cases.
 #include "LoadingTestSupport.h"
+#include "jovTools/values/jovProperty.h"
 #include "model/core/Model.h"
+#include "model/organism/SpeciesImp.h"
+#include "model/rule/BehaviorRule.h"
 
 #include <gmock/gmock.h>
 
@@ -718,7 +721,7 @@ TEST_F(LoaderTest, ModelFallbackWhenTheDescriptionDefinesNone)
          "<I><ModelFile>mine.xml</ModelFile></I>", "Mine", nullptr},
         // A file that does not read: its own message naming it, the path, no model.
         {{{"model.xml", "<Broken>"}},
-         "<I/>", nullptr, "Error: Error(s) loading model:\nCould not find or open model xml file /"},
+         "<I/>", nullptr, "/labs/m/model.xml:\nCould not find or open model xml file /"},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -738,11 +741,78 @@ TEST_F(LoaderTest, ModelFallbackWhenTheDescriptionDefinesNone)
         } else {
             EXPECT_TRUE(app.getModelMap().empty());
         }
-        if (c.alert)
-            EXPECT_THAT(out, HasSubstr(c.alert));
-        else
+        if (c.alert) {
+            EXPECT_THAT(out, HasSubstr(std::string("Error: Error(s) loading model ") + str(tempPath()) + c.alert));
+        } else {
             EXPECT_THAT(out, Not(HasSubstr("Error")));
+        }
     }
+}
+
+// A model file the lab lists is read once: refused, it is not read again by
+// the fallback, and its one alert names the rule, the species and the file.
+// Later top-level behaviour rules of a species are left out, as stored labs
+// rely on; a note names them on standard error, and in an alert only in
+// development mode.
+TEST_F(LoaderTest, AListedModelFileIsReadOnceAndItsNotesReachTheAuthor)
+{
+    useTempBase();
+    write("labs/m/Section_0/x.txt", "");
+    write("labs/m/interface.xml", "<I><Model><Id>pond</Id><Path>model.xml</Path></Model></I>");
+    const std::string species = "<Species><SpeciesName>Snail</SpeciesName>";
+    const std::string crawl = "<BehaviorRule><RuleName>Random Movement</RuleName><Nickname>Crawl</Nickname>"
+                              "</BehaviorRule>";
+    const std::string file = str(tempPath("labs/m/model.xml"));
+
+    const std::string unknown = "<BehaviorRule><RuleName>Crawl About</RuleName></BehaviorRule>";
+    struct Case
+    {
+        std::string rules;
+        bool loads; // an unknown rule at the top stops the model; inside a group it is left out
+    };
+    for (const Case &c : {Case{unknown, false}, Case{"<BehaviorRule>" + crawl + unknown + "</BehaviorRule>", true}}) {
+        SCOPED_TRACE(c.rules);
+        write("labs/m/model.xml", "<ZylTumbalModel><ModelName>P</ModelName>" + species + c.rules +
+                                      "</Species></ZylTumbalModel>");
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(load(tempPath("labs/m")));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(app.getModelMap().size(), c.loads ? 1u : 0u);
+        EXPECT_EQ(app.isRefusedModel("pond"), !c.loads);
+        const std::string alert = "Error: Error(s) loading model " + file +
+                                  ":\nBehavior Rule 'Crawl About' for species 'Snail' is not a known rule.\n";
+        EXPECT_THAT(out, HasSubstr(alert));
+        EXPECT_EQ(out.find("Error: "), out.rfind("Error: ")) << out;
+    }
+
+    const std::string note = "Species 'Snail' in " + file +
+                             " has 3 BehaviorRule elements at its top level; only the first, 'Crawl' (Random "
+                             "Movement), runs. Left out: 'Starve' (Energy Death), a group without a name. To run "
+                             "several rules, put them in one BehaviorRule without a RuleName.";
+    write("labs/m/model.xml", "<ZylTumbalModel><ModelName>P</ModelName>" + species + crawl +
+                                  "<BehaviorRule><RuleName>Energy Death</RuleName><Nickname>Starve</Nickname>"
+                                  "</BehaviorRule><BehaviorRule>" + crawl + "</BehaviorRule></Species>"
+                                  "</ZylTumbalModel>");
+    for (const bool development : {false, true}) {
+        SCOPED_TRACE(development);
+        jovTools::jovProperty::setPropertyValue("dev.mode", development ? "true" : "false");
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(load(tempPath("labs/m")));
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(app.getModelMap().size(), 1u);
+        auto *snail = dynamic_cast<ZylModel::SpeciesImp *>(app.getModelMap().begin()->second->getSpecies("Snail"));
+        ASSERT_NE(snail, nullptr);
+        ASSERT_NE(snail->getSimBehaviorRule(), nullptr);
+        EXPECT_EQ(snail->getSimBehaviorRule()->getName(), "Crawl") << "the first still runs alone";
+        EXPECT_THAT(err, HasSubstr("MODEL NOTE: " + note + "\n"));
+        if (development)
+            EXPECT_THAT(out, HasSubstr("Note on the model file: " + note));
+        else
+            EXPECT_THAT(out, Not(HasSubstr("Note on the model file")));
+    }
+    jovTools::jovProperty::setPropertyValue("dev.mode", "false");
 }
 
 TEST_F(LoaderTest, LabImagesAndSoundsGoToTheirServices)

@@ -26,7 +26,9 @@
 #include "ui/landscape/UIIndividual.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -430,6 +432,49 @@ TEST_F(LandscapeTest, WithoutASiteOnlyTheBackgroundIsDrawnAndTheAlertComesOnceAf
     render(landscape);
     QCoreApplication::processEvents();
     EXPECT_EQ(alertLog.alerts.size(), 2u);
+}
+
+TEST_F(LandscapeTest, ALandscapeWhoseModelFileWasRefusedDoesNotAlertAgain)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.path() + "/refused.xml";
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("<ZylTumbalModel><ModelName>r</ModelName><Species><SpeciesName>Fox</SpeciesName><BehaviorRule>"
+                  "<RuleName>Nowhere</RuleName></BehaviorRule></Species></ZylTumbalModel>");
+    }
+    std::unique_ptr<jovXMLElement> models =
+        xml("<Models><Model><Id>gone</Id><Path>" + file.toStdString() + "</Path></Model></Models>");
+    alertLog.alerts.clear();
+    EXPECT_FALSE(registry.loadModels({models.get()}, jovString()));
+    EXPECT_TRUE(registry.isRefusedModel("gone"));
+    EXPECT_FALSE(registry.isRefusedModel("typo"));
+    // The one alert of the load names the file, the rule and the species.
+    ASSERT_EQ(alertLog.alerts.size(), 1u);
+    EXPECT_EQ(alertLog.alerts[0], "Error|Error(s) loading model /" + file.toStdString() +
+                                      ":\nBehavior Rule 'Nowhere' for species 'Fox' is not a known rule.");
+
+    struct Case
+    {
+        const char *modelId;
+        size_t alerts; // the missing site's, then the missing configuration's
+    };
+    for (const Case c : {Case{"gone", 0}, Case{"typo", 2}}) {
+        SCOPED_TRACE(c.modelId);
+        alertLog.alerts.clear();
+        std::unique_ptr<jovXMLElement> element =
+            xml(std::string("<Landscape><ViewId>R") + c.modelId + "</ViewId><ModelId>" + c.modelId +
+                "</ModelId>" + siteData("Meadow") + "<StartSite>Meadow</StartSite></Landscape>");
+        landscapes.emplace_back(new Landscape(nullptr, tool, element.get()));
+        Landscape *landscape = landscapes.back().get();
+        landscape->resize(200, 100);
+        EXPECT_EQ(landscape->getModel(), nullptr);
+        render(landscape);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(alertLog.alerts.size(), c.alerts);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -441,7 +441,10 @@ std::vector<LabLoadStep> ExperimentLoader::builtInSteps()
          },
          [this](LabContext &lab) {
              if (ModelManager *registry = ModelManager::instance()) {
-                 if (!registry->loadModels(lab.roots, lab.experimentFolder()))
+                 // The fallback is for a lab that lists no model file of its
+                 // own: one it lists and that was refused is not read again.
+                 bool triedFile = false;
+                 if (!registry->loadModels(lab.roots, lab.experimentFolder(), &triedFile) && !triedFile)
                      loadModel(lab.module, lab.experiment, lab.roots);
              } else {
                  noteUnread(lab.roots, "Model");
@@ -696,8 +699,7 @@ void ExperimentLoader::loadModel(const jovString &, const jovString &experiment,
     } else {
         errors.push_back(jovString("Unable to load model at path: ") + path);
     }
-    if (!errors.empty())
-        jovTools::jovPrompt::alert("Error", jovString("Error(s) loading model:\n") + jovString(errors));
+    ModelManager::alertLoadMessages(path, errors);
 }
 
 } // namespace vornik

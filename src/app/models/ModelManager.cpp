@@ -1,12 +1,14 @@
 #include "app/models/ModelManager.h"
 
 #include "app/models/ModelSlotProxy.h"
+#include "model/core/EngineAlert.h"
 #include "model/core/Model.h"
 #include "model/core/VisibleModel.h"
 #include "action/ActionManager.h"
 #include "action/ActionQueue.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/events/Broadcaster.h"
+#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QFileInfo>
@@ -30,6 +32,14 @@ void broadcastModelDeleted(const jovString &id)
     broadcaster.broadcast("ModelDeleted", "ALL_MODELS", {{"model", id}}, jovTools::BroadcastTarget(0));
 }
 
+// Notes on a model file (standard error has them always) are shown to the
+// author in development mode.
+void alertModelNoteInDevelopmentMode(const jovString &message)
+{
+    if (jovTools::jovProperty::getPropertyValueAsBool("dev.mode"))
+        jovTools::jovPrompt::alert("Note on the model file", message);
+}
+
 void destroyProxy(ModelSlotProxy *proxy)
 {
     if (!proxy)
@@ -44,6 +54,7 @@ void destroyProxy(ModelSlotProxy *proxy)
 ModelManager::ModelManager()
 {
     sInstance = this;
+    ZylModel::setEngineNoteHandler(&alertModelNoteInDevelopmentMode);
 }
 
 ModelManager::~ModelManager()
@@ -60,8 +71,10 @@ ModelManager::~ModelManager()
     mModelStates.clear();
     mDefaultModel = nullptr;
     releaseDeletedModels();
-    if (sInstance == this)
+    if (sInstance == this) {
         sInstance = nullptr;
+        ZylModel::setEngineNoteHandler(nullptr);
+    }
 }
 
 void ModelManager::addModel(const jovString &id, ZylModel::VisibleModel *model, bool makeDefault)
@@ -71,6 +84,7 @@ void ModelManager::addModel(const jovString &id, ZylModel::VisibleModel *model, 
     if (!model->setModelName(id))
         jovTools::jovPrompt::alert(jovString("Invalid model name: ") + id, jovString());
     deleteModel(id);
+    mRefusedIds.erase(id);
 
     mModelsById[id] = model;
     mIdsByModel[model] = id;
@@ -139,17 +153,37 @@ void ModelManager::releaseDeletedModels()
         delete model;
 }
 
-bool ModelManager::loadModels(const std::vector<jovTools::jovXMLElement *> &elements, const jovString &expDir)
+bool ModelManager::loadModels(const std::vector<jovTools::jovXMLElement *> &elements, const jovString &expDir,
+                              bool *triedFile)
 {
+    // A new lab's models: none was refused yet.
+    mRefusedIds.clear();
     bool any = false;
     for (jovTools::jovXMLElement *element : elements) {
-        if (loadModels(element, expDir))
+        if (loadModels(element, expDir, triedFile))
             any = true;
     }
     return any;
 }
 
-bool ModelManager::loadModels(jovTools::jovXMLElement *element, const jovString &expDir)
+bool ModelManager::isRefusedModel(const jovString &id) const
+{
+    if (mRefusedIds.count(id))
+        return true;
+    return isDefaultId(id) && !mDefaultModel && !mRefusedIds.empty();
+}
+
+void ModelManager::alertLoadMessages(const jovString &file, const std::vector<jovString> &messages)
+{
+    if (messages.empty())
+        return;
+    jovString text = "Error(s) loading model " + file + ":";
+    for (const jovString &message : messages)
+        text += "\n" + message;
+    jovTools::jovPrompt::alert("Error", text);
+}
+
+bool ModelManager::loadModels(jovTools::jovXMLElement *element, const jovString &expDir, bool *triedFile)
 {
     if (!element)
         return false;
@@ -169,6 +203,8 @@ bool ModelManager::loadModels(jovTools::jovXMLElement *element, const jovString 
         if (path.IsEmpty() || !QFileInfo(file.toQString()).isFile())
             continue;
 
+        if (triedFile)
+            *triedFile = true;
         auto *model = new ZylModel::Model();
         model->setExpDir(expDir);
         std::vector<jovString> errors;
@@ -178,9 +214,9 @@ bool ModelManager::loadModels(jovTools::jovXMLElement *element, const jovString 
             any = true;
         } else {
             delete model;
+            mRefusedIds.insert(id);
         }
-        if (!errors.empty())
-            jovTools::jovPrompt::alert(jovString(errors), jovString());
+        alertLoadMessages(file, errors);
     }
     return any;
 }

@@ -8,6 +8,7 @@
 #include "jovTools/text/jovString.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 namespace jovTools {
@@ -37,8 +38,17 @@ public:
     void addModel(const jovTools::jovString &id, ZylModel::VisibleModel *model, bool makeDefault);
     void deleteModel(const jovTools::jovString &id);
     void releaseDeletedModels();
-    bool loadModels(const std::vector<jovTools::jovXMLElement *> &elements, const jovTools::jovString &expDir);
-    bool loadModels(jovTools::jovXMLElement *element, const jovTools::jovString &expDir);
+    // True when a model was added. triedFile (when given) says whether any
+    // "Model" named a file that is there, loaded or not.
+    bool loadModels(const std::vector<jovTools::jovXMLElement *> &elements, const jovTools::jovString &expDir,
+                    bool *triedFile = nullptr);
+    bool loadModels(jovTools::jovXMLElement *element, const jovTools::jovString &expDir, bool *triedFile = nullptr);
+    // Whether the model for the id is missing because its file was refused
+    // at the last load of a lab's models (its messages were shown then): a
+    // view bound to it need not say again that it has no model.
+    bool isRefusedModel(const jovTools::jovString &id) const;
+    // The messages of reading a model file, in one alert naming the file.
+    static void alertLoadMessages(const jovTools::jovString &file, const std::vector<jovTools::jovString> &messages);
 
     ZylModel::VisibleModel *getModel(const jovTools::jovString &id) const override;
     std::vector<ZylModel::VisibleModel *> getModels(const jovTools::jovString &id) const;
@@ -70,6 +80,7 @@ private:
     std::map<ZylModel::VisibleModel *, ModelSlotProxy *> mSlotProxies;
     ZylModel::VisibleModel *mDefaultModel = nullptr;
     std::vector<ZylModel::VisibleModel *> mModelsToDelete;
+    std::set<jovTools::jovString> mRefusedIds;
 
     static ModelManager *sInstance;
 };

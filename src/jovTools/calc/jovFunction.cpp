@@ -166,10 +166,13 @@ void jovFunction::bindRoleFromElement(jovXMLElement *roleElement)
     jovXMLElement *idElement = firstChild(roleElement, "ValueId");
     const jovString valueId = idElement ? idElement->getValue(false) : jovString();
 
+    const jovString &spelled = nameElement->getValue(false);
     if (valueElement) {
         jovValue *current = getRoleValue(roleName);
-        if (!current)
+        if (!current) {
+            roleRefused(spelled, NoSuchRole);
             return;
+        }
         current->setValueFromXML(valueElement, mManager);
         if (idElement && mManager && mManager->addValueForId(valueId, current))
             current->setId(valueId);
@@ -178,16 +181,46 @@ void jovFunction::bindRoleFromElement(jovXMLElement *roleElement)
     if (idElement) {
         // A shared value; a role whose id names nothing known keeps its value.
         jovValue *shared = mManager ? mManager->getValueForId(valueId) : nullptr;
-        if (shared)
-            configureRole(roleName, shared, false);
+        if (shared && !configureRole(roleName, shared, false))
+            roleRefused(spelled, mRoleTypes.count(roleName) ? WrongType : NoSuchRole);
         return;
     }
     if (!mManager)
         return;
+    // Nothing is made for a role this function lacks: a value made files
+    // itself (and what it holds) under its ids as it reads them.
+    if (!mRoleTypes.count(roleName)) {
+        roleRefused(spelled, NoSuchRole);
+        return;
+    }
     jovValue *made = mManager->createValueFromXML(roleElement);
-    if (made && !configureRole(roleName, made, true))
+    if (made && !configureRole(roleName, made, true)) {
+        // Refused for its type: no id may lead to it once it is deleted.
+        forgetFiledValues(made);
         delete made;
+        roleRefused(spelled, WrongType);
+    }
 }
+
+void jovFunction::forgetFiledValues(jovValue *value)
+{
+    // The value and everything it owns, its owned functions' values too.
+    std::vector<jovValue *> pending{value};
+    while (!pending.empty()) {
+        jovValue *next = pending.back();
+        pending.pop_back();
+        mManager->forgetValue(next);
+        if (auto *owner = dynamic_cast<jovValueOwner *>(next)) {
+            for (int i = 0; i < owner->getValueCount(); ++i) {
+                jovValue *held = owner->getValueByIndex(i);
+                if (held && owner->isOwned(held))
+                    pending.push_back(held);
+            }
+        }
+    }
+}
+
+void jovFunction::roleRefused(const jovString &, RoleRefusal) {}
 
 void jovFunction::defineRole(jovString roleName, jovString typeWord, jovValue *value,
                              jovValue **slot, bool owned)

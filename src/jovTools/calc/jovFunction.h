@@ -117,6 +117,12 @@ public:
     jovString cycleLabel() const;
 
 protected:
+    // A "Role" element of the function's XML that was not bound: it names no
+    // role of this function, or its value is not of the role's type. The
+    // role keeps its value; by default nothing is said.
+    enum RoleRefusal { NoSuchRole, WrongType };
+    virtual void roleRefused(const jovString &roleName, RoleRefusal why);
+
     // Makes the value the output (owned; a previous output is deleted). Kinds
     // whose result is not a float give theirs this way.
     void setOutputValue(jovValue *output);
@@ -184,6 +190,9 @@ private:
     void tellEvaluationBound(jovFunction *outermost);
     bool answersToFloat();
     void bindRoleFromElement(jovXMLElement *roleElement);
+    // Has the manager forget the ids of a value about to be deleted and of
+    // every value it owns.
+    void forgetFiledValues(jovValue *value);
     void releasePrevious(jovValue *previous);
 };
 

@@ -17,6 +17,8 @@ jovValueManager::FunctionMaker jovValueManager::getFunctionMaker()
     return sFunctionMaker;
 }
 
+void jovValueManager::forgetValue(jovValue *) {}
+
 jovValue *jovValueManager::createValueFromXML(jovXMLElement *element)
 {
     if (!element)

@@ -20,6 +20,9 @@ public:
     virtual ~jovValueManager() = default;
     virtual jovValue *getValueForId(jovString id) = 0;
     virtual bool addValueForId(jovString id, jovValue *value) = 0;
+    // Forgets every id under which the value is filed (it is about to be
+    // deleted). By default nothing is filed, so nothing is forgotten.
+    virtual void forgetValue(jovValue *value);
     // A "Function" child makes a curve function; otherwise a child "jovValue"
     // with a "Type" makes a typed value configured from that element. Null
     // when neither applies. The caller owns the result.

@@ -12,6 +12,7 @@ void printAlert(const jovTools::jovString &title, const jovTools::jovString &mes
 }
 
 EngineAlertHandler sHandler = &printAlert;
+EngineNoteHandler sNoteHandler = nullptr;
 
 } // namespace
 
@@ -23,6 +24,19 @@ void setEngineAlertHandler(EngineAlertHandler handler)
 void engineAlert(const jovTools::jovString &title, const jovTools::jovString &message)
 {
     sHandler(title, message);
+}
+
+void setEngineNoteHandler(EngineNoteHandler handler)
+{
+    sNoteHandler = handler;
+}
+
+void engineNote(const jovTools::jovString &message)
+{
+    std::fprintf(stderr, "MODEL NOTE: %s\n", message.toCString());
+    std::fflush(stderr);
+    if (sNoteHandler)
+        sNoteHandler(message);
 }
 
 } // namespace ZylModel

@@ -14,4 +14,13 @@ void setEngineAlertHandler(EngineAlertHandler handler);
 // Shows the alert. Call it on the main thread only.
 void engineAlert(const jovTools::jovString &title, const jovTools::jovString &message);
 
+// A note on a model file that loads all the same, for its author (a part of
+// it that is left out). Always written to standard error as "MODEL NOTE: "
+// and the message; the installed note handler (the application's shows it
+// in development mode) is then told too. Null: standard error only. Call it
+// on the main thread only.
+using EngineNoteHandler = void (*)(const jovTools::jovString &message);
+void setEngineNoteHandler(EngineNoteHandler handler);
+void engineNote(const jovTools::jovString &message);
+
 } // namespace ZylModel

@@ -135,6 +135,16 @@ void Model::removeValueForId(const jovString &id, jovTools::jovValue *value)
         mValuesById.erase(it);
 }
 
+void Model::forgetValue(jovTools::jovValue *value)
+{
+    for (auto it = mValuesById.begin(); it != mValuesById.end();) {
+        if (it->second == value)
+            it = mValuesById.erase(it);
+        else
+            ++it;
+    }
+}
+
 jovTools::jovValue *Model::createValueFromXML(jovTools::jovXMLElement *element)
 {
     if (!element)

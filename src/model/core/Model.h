@@ -81,6 +81,9 @@ public:
     const jovTools::jovString &getExpDir() const { return mExpDir; }
     // The experiment folder up to its last "/"; empty when it has none.
     jovTools::jovString getLabDir() const;
+    // The file the model was last read from (loadModel with a path); empty
+    // for a model read only from a parsed root.
+    const jovTools::jovString &getModelFile() const { return mModelFile; }
 
     // Own traits, through the model's trait list.
     Trait *getTrait(const jovTools::jovString &name) override;
@@ -297,6 +300,8 @@ public:
     // Takes the id out when it still names that value (a value about to die);
     // an id filed for another value stays.
     void removeValueForId(const jovTools::jovString &id, jovTools::jovValue *value);
+    // Takes out every id that names the value (a value about to die).
+    void forgetValue(jovTools::jovValue *value) override;
     // A model function ("ModelFunction"), else a model value ("ModelValue"),
     // else what the value manager makes of the element; the caller owns it.
     jovTools::jovValue *createValueFromXML(jovTools::jovXMLElement *element) override;
@@ -371,6 +376,7 @@ private:
     static std::map<VisibleModel *, Model *> sModelMap;
 
     jovTools::jovString mExpDir;
+    jovTools::jovString mModelFile;
     SiteSimulationMode mSiteSimulationMode = SimulateAllSites;
     ModelSiteImp *mSelectedSite = nullptr;
     EdgeType mEdgeType = ReflectingEdge;

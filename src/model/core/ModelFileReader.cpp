@@ -27,6 +27,7 @@
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLDocumentCache.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/xml/jovXMLFileError.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -131,6 +132,7 @@ ParameterOwnerImp *asOwner(ModelRule *rule)
 
 bool Model::loadModel(const jovString &path, std::vector<jovString> *errors)
 {
+    mModelFile = path;
     bool runToMake = false;
     {
         // A file loaded before and unchanged since is not parsed again; the
@@ -138,6 +140,10 @@ bool Model::loadModel(const jovString &path, std::vector<jovString> *errors)
         const std::shared_ptr<const jovTools::jovXMLDocument> document = jovTools::jovXMLDocumentCache::document(path);
         if (!document) {
             readerMessage(errors, "Could not find or open model xml file " + path);
+            // A file that is there was refused by the reader: its reason
+            // (place and cause) follows.
+            if (QFileInfo::exists(path.toQString()))
+                readerMessage(errors, jovTools::describeXMLFileError(path, jovTools::jovXMLDocument::lastLoadError()));
             return false;
         }
         jovXMLElement *first = document->getFirstNonCommentElement();

@@ -239,6 +239,19 @@ void ModelFunction::configureWithXML(jovXMLElement *element)
     forgetRoleKinds();
 }
 
+void ModelFunction::roleRefused(const jovString &roleName, RoleRefusal why)
+{
+    const jovString label = cycleLabel();
+    const jovString function =
+        "model function " + (label == getName() ? label : label + " (" + getName() + ")");
+    if (why == NoSuchRole)
+        engineAlert("MODEL ERROR", "Role '" + roleName + "' is not a role of " + function +
+                                       "; what the file gives it is not loaded.");
+    else
+        engineAlert("MODEL ERROR", "The value given to role '" + roleName + "' of " + function +
+                                       " is not of the role's type; the role keeps its value.");
+}
+
 bool ModelFunction::loadParametersForRoles(const std::vector<jovXMLElement *> &parameters,
                                            std::vector<jovString> &messages)
 {

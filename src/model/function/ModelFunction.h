@@ -103,6 +103,9 @@ public:
     const std::vector<Individual *> &individualsResult();
 
 protected:
+    // A "Role" of the file left unbound is named in a "MODEL ERROR" alert.
+    void roleRefused(const jovTools::jovString &roleName, RoleRefusal why) override;
+
     // A role's slot (kept current by the framework) and what a reader
     // learned about the value bound to it.
     struct Role

@@ -3,7 +3,9 @@
 
 #include "model/organism/SpeciesImp.h"
 
+#include "model/core/EngineAlert.h"
 #include "model/core/EngineLimits.h"
+#include "model/core/Model.h"
 #include "model/core/ModelFileFamilies.h"
 #include "model/core/ModelSite.h"
 #include "model/core/VisibleModel.h"
@@ -614,6 +616,36 @@ BehaviorRule *sfBehaviorRule(jovXMLElement *element, SpeciesImp *species, Visibl
     return load ? load(element, species, model, links, errors) : nullptr;
 }
 
+// How a note names a rule of the file: its nickname and its name.
+jovString sfRuleLabel(jovXMLElement *element)
+{
+    const jovString name = sfText(element, "RuleName");
+    const jovString nickname = sfText(element, "Nickname");
+    if (name.IsEmpty())
+        return nickname.IsEmpty() ? jovString("a group without a name") : "'" + nickname + "' (a group)";
+    if (nickname.IsEmpty() || nickname == name)
+        return "'" + name + "'";
+    return "'" + nickname + "' (" + name + ")";
+}
+
+// A species runs the first "BehaviorRule" at its top level only (stored files
+// rely on that). Any later ones are named in a note for the file's author.
+void sfNoteLaterBehaviorRules(jovXMLElement *speciesElement, const jovString &species, VisibleModel *model)
+{
+    const Elements rules = speciesElement->getChildren("BehaviorRule");
+    if (rules.size() < 2)
+        return;
+    jovString leftOut;
+    for (size_t i = 1; i < rules.size(); ++i)
+        leftOut += (i > 1 ? ", " : "") + sfRuleLabel(rules[i]);
+    const auto *read = dynamic_cast<const Model *>(model);
+    const jovString file = read && !read->getModelFile().IsEmpty() ? " in " + read->getModelFile() : jovString();
+    engineNote("Species '" + species + "'" + file + " has " + jovString::stringFromInt(int(rules.size())) +
+               " BehaviorRule elements at its top level; only the first, " + sfRuleLabel(rules[0]) +
+               ", runs. Left out: " + leftOut +
+               ". To run several rules, put them in one BehaviorRule without a RuleName.");
+}
+
 void sfRegister(VisibleModel *model, ParameterOwnerImp *owner)
 {
     if (model && owner)
@@ -655,10 +687,13 @@ bool SpeciesImp::loadInitRules(const Elements &elements, VisibleModel *model,
             }
         }
         if (jovXMLElement *element = wrapper->getFirstChild("BehaviorRule")) {
+            const size_t told = errors ? errors->size() : 0;
             BehaviorRule *rule = sfBehaviorRule(element, this, model, pendingLinks, errors);
             // A later init rule replaces (and frees) an earlier one.
             setBehaviorRules(mSimBehaviorRule, rule);
-            if (!rule)
+            // The loader's own message, when it gave one, already names the
+            // rule and the species.
+            if (!rule && (!errors || errors->size() == told))
                 sfMessage(errors, "Error loading init behavior rule for species " + mName);
             else
                 sfRegister(model, rule);
@@ -684,10 +719,14 @@ bool SpeciesImp::loadBehaviorRules(jovXMLElement *speciesElement, VisibleModel *
 {
     bool ok = true;
     if (jovXMLElement *element = speciesElement->getFirstChild("BehaviorRule")) {
+        sfNoteLaterBehaviorRules(speciesElement, mName, model);
+        const size_t told = errors ? errors->size() : 0;
         BehaviorRule *rule = sfBehaviorRule(element, this, model, pendingLinks, errors);
         setBehaviorRules(rule, mInitBehaviorRule);
         if (!rule) {
-            sfMessage(errors, "Error loading behavior rule " + sfText(element, "RuleName") + " for species " + mName);
+            if (!errors || errors->size() == told)
+                sfMessage(errors,
+                          "Error loading behavior rule " + sfText(element, "RuleName") + " for species " + mName);
             ok = false;
         } else {
             sfRegister(model, rule);

@@ -472,9 +472,14 @@ BehaviorRule *BehaviorRule::loadBehaviorRule(jovXMLElement *element, const std::
 
     BehaviorRule *rule = nullptr;
     if (nameElement) {
-        rule = makeBehaviorRule(ruleName, nickname, model, species, errors);
-        if (!rule)
+        // A rule of a species' file says whose it is, wherever it is nested.
+        rule = makeBehaviorRule(ruleName, nickname, model, species, species ? nullptr : errors);
+        if (!rule) {
+            if (species && errors)
+                errors->push_back("Behavior Rule '" + ruleName + "' for species '" + species->getName() +
+                                  "' is not a known rule.");
             return nullptr;
+        }
     } else {
         rule = new BehaviorRule(jovString(), nickname, model, species);
     }

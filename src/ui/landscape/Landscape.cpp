@@ -1,6 +1,8 @@
 // The landscape's construction, configuration, sites and selection.
 #include "ui/landscape/Landscape.h"
 
+#include "app/models/ModelManager.h"
+
 #include "jovTools/base/jovGlobals.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/text/jovStringParser.h"
@@ -134,6 +136,12 @@ void Landscape::configureWithXML(jovXMLElement *element)
         return;
     jovView::configureWithXML(element);
     ModelUser::configureWithXML(element);
+    // The id as written (the model user keeps only a model it found).
+    const jovString modelId = element->getFirstChild("ModelId", "", "", false, false)
+                                  ? element->getChildValue("ModelId")
+                                  : element->getChildValue("Model");
+    const ModelManager *registry = ModelManager::instance();
+    mModelFileRefused = !getModel() && registry && registry->isRefusedModel(modelId);
     AbstractInterfacePanel::configureWithXML(element);
     InfoViewParent::configureWithXML(element);
     DoStepper::configureWithXML(getViewId(), element);
@@ -376,6 +384,11 @@ void Landscape::clearDrawConfigs()
 {
     mCurrentConfig = nullptr;
     mSiteConfigs.clear();
+}
+
+bool Landscape::lacksRefusedModel() const
+{
+    return mModelFileRefused && !getModel();
 }
 
 LandscapeSiteConfig *Landscape::getSiteConfig(const jovString &name) const

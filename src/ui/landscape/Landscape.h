@@ -140,6 +140,10 @@ public:
     LandscapeSiteConfig *getCurrentSiteConfig() const { return mCurrentConfig; }
     // The shown site's name; empty while none is shown.
     jovTools::jovString getCurSiteName() const;
+    // Without a model because the lab's model file was refused (and said so
+    // when it was read): the landscape's own alerts of a missing site or
+    // configuration would only repeat that.
+    bool lacksRefusedModel() const;
     // The description applying to an environment object: for a discrete
     // type the one of its state, for a quantitative one the first (by name)
     // whose range holds its value; null for none.
@@ -513,6 +517,8 @@ private:
     // The missing-configuration alert waits for the paint to end; once per
     // configuration change.
     bool mMissingConfigAlerted = false;
+    // Configured without a model because the lab's model file was refused.
+    bool mModelFileRefused = false;
 
     static std::map<char, DrawScale> sDefaultDrawScales;
 };

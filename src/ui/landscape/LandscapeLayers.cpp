@@ -129,7 +129,7 @@ void Landscape::draw()
 
 void Landscape::showMissingConfigAlert()
 {
-    if (mCurrentConfig)
+    if (mCurrentConfig || lacksRefusedModel())
         return;
     jovTools::jovPrompt::alert(jovString("Landscape: ") + getViewId() + " has NULL draw config!", jovString());
 }

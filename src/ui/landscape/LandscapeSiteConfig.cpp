@@ -22,7 +22,7 @@ LandscapeSiteConfig::LandscapeSiteConfig(Landscape *landscape, jovXMLElement *el
     siteName = element->getChildValue("Name");
     ZylModel::VisibleModel *model = landscape->getModel();
     modelSite = model ? model->getModelSite(siteName) : nullptr;
-    if (!modelSite)
+    if (!modelSite && !landscape->lacksRefusedModel())
         jovTools::jovPrompt::alert("Site not defined",
                                    jovString("Landscape::configureWithXML() - Site does not exist with name: ")
                                        + siteName + " for model: " + (model ? model->getModelName() : jovString()));

@@ -23,6 +23,10 @@
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/xml/jovXMLNesting.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -195,6 +199,45 @@ TEST_F(HostileModelFile, RulesNestedPastTheBoundAreRefusedNamingTheSpecies)
     }
 }
 
+TEST_F(HostileModelFile, AFileTheReaderRefusesIsNamedWithTheReadersReason)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const int bound = jovTools::jovXMLDocument::kMaxElementDepth;
+    struct Case
+    {
+        const char *name;
+        std::string text; // empty: no file
+        std::string reason; // empty: no second message
+    };
+    const Case cases[] = {
+        {"deep.xml", "<ZylTumbalModel>" + repeat("<a>", bound) + repeat("</a>", bound) + "</ZylTumbalModel>",
+         ", line 1, column " + std::to_string(16 + 3 * (bound - 1) + 1) + ": elements nested more than " +
+             std::to_string(bound) + " levels deep"},
+        {"broken.xml", "<ZylTumbalModel><ModelName>B</ModelName>", ", line 1"},
+        {"none.xml", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir(folder.path()).filePath(c.name);
+        if (!c.text.empty()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.text.data(), qint64(c.text.size()));
+        }
+        Model model;
+        std::vector<jovString> errors;
+        EXPECT_FALSE(model.loadModel(jovString(path), &errors));
+        ASSERT_EQ(errors.size(), c.reason.empty() ? 1u : 2u) << joined(errors);
+        // The message a missing file gets stays first.
+        EXPECT_EQ(errors[0], "Could not find or open model xml file " + jovString(path));
+        if (!c.reason.empty()) {
+            const std::string reason = errors[1].toCString();
+            EXPECT_EQ(reason.rfind(path.toStdString() + c.reason, 0), 0u) << reason;
+        }
+    }
+}
+
 TEST_F(HostileModelFile, CountsPastTheSharedBoundAreRefusedNamingTheRuleBeforeAnyIsMade)
 {
     const auto setTrait = [](const std::string &number) {
@@ -322,6 +365,21 @@ std::string sizeSetBy(const std::string &value)
            "</BehaviorRuleMF></BehaviorRuleMF>";
 }
 
+// A fish placed in the pond, after one step of the model; null when none
+// could be placed (and no step is taken).
+Individual *oneFishStepped(Model &model)
+{
+    jovTools::jovPosition at(5.0f, 5.0f);
+    SimulationSite *pond = model.getVisibleSimulationData()->getSimulationSite("Pond");
+    Individual *one = pond->createIndividual(model.getSpecies("Fish"), at, false);
+    if (one) {
+        model.setIsProcessingStep(true);
+        model.doStep();
+        model.broadcastCollectedEvents();
+    }
+    return one;
+}
+
 std::vector<jovString> &toldCycles()
 {
     static std::vector<jovString> told;
@@ -361,13 +419,8 @@ TEST_F(HostileModelFile, FunctionsCallingEachOtherInACycleAreToldOnceNamingThem)
             EXPECT_EQ(loaded.errors, std::vector<jovString>{jovString(c.message.c_str())});
         }
         // Running the cycle tells nobody again.
-        jovTools::jovPosition at(5.0f, 5.0f);
-        SimulationSite *pond = loaded.model->getVisibleSimulationData()->getSimulationSite("Pond");
-        Individual *one = pond->createIndividual(loaded.model->getSpecies("Fish"), at, false);
+        Individual *one = oneFishStepped(*loaded.model);
         ASSERT_NE(one, nullptr);
-        loaded.model->setIsProcessingStep(true);
-        loaded.model->doStep();
-        loaded.model->broadcastCollectedEvents();
         EXPECT_TRUE(alerts().empty()) << alerts().front().toCString();
         EXPECT_FLOAT_EQ(one->getQuantTraitValue("Size"), 0.0f);
     }
@@ -390,6 +443,58 @@ TEST_F(HostileModelFile, FunctionsCallingEachOtherInACycleAreToldOnceNamingThem)
     EXPECT_EQ(toldCycles(),
               std::vector<jovString>{"Model functions call each other in a cycle: late -> later -> late; inside the "
                                      "cycle a function answers its last value."});
+}
+
+// A value written for a role its function lacks, or of a type its role does
+// not take, files itself under its ids while it is read. Refused, it must
+// leave no id behind: a later "ValueId" would bind what was deleted.
+TEST_F(HostileModelFile, ValuesARoleRefusesLeaveNoIdBehind)
+{
+    const std::string ghost = function("add", "ghost", role("addend 1", function("add", "inner", "")));
+    struct Case
+    {
+        const char *what;
+        std::string value;
+        std::string refusal;
+        float size;
+    };
+    const Case cases[] = {
+        {"a function for a role the function lacks",
+         function("add", "sum",
+                  role("no such role", ghost) + sharedRole("addend 1", "ghost") +
+                      "<Role><RoleName>addend 2</RoleName><Value>1</Value></Role>"),
+         "MODEL ERROR: Role 'no such role' is not a role of model function sum (add); what the file gives it is "
+         "not loaded.",
+         1.0f},
+        {"a model value for a role the function lacks",
+         function("add", "sum",
+                  role("No Such Role", "<ModelValue><Type>float</Type><Id>lone</Id><Value>7</Value></ModelValue>") +
+                      sharedRole("addend 1", "lone") + "<Role><RoleName>addend 2</RoleName><Value>2</Value></Role>"),
+         "MODEL ERROR: Role 'No Such Role' is not a role of model function sum (add); what the file gives it is "
+         "not loaded.",
+         2.0f},
+        {"a function of the wrong type",
+         function("add", "sum",
+                  role("addend 1", function("distance between individuals", "apart",
+                                            role("other individual", ghost) +
+                                                role("return value if no other", "<Value>3</Value>"))) +
+                      sharedRole("addend 2", "ghost")),
+         "MODEL ERROR: The value given to role 'other individual' of model function apart (distance between "
+         "individuals) is not of the role's type; the role keeps its value.",
+         3.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        alerts().clear();
+        Loaded loaded = load(fishModel(sizeSetBy(c.value)));
+        EXPECT_TRUE(loaded.ok) << joined(loaded.errors);
+        EXPECT_EQ(alerts(), std::vector<jovString>{jovString(c.refusal.c_str())});
+        for (const char *id : {"ghost", "inner", "lone"})
+            EXPECT_EQ(loaded.model->getValueForId(id), nullptr) << id;
+        Individual *one = oneFishStepped(*loaded.model);
+        ASSERT_NE(one, nullptr);
+        EXPECT_FLOAT_EQ(one->getQuantTraitValue("Size"), c.size);
+    }
 }
 
 // A chain of functions each reading the next one through two roles: one read

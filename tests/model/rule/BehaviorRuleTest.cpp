@@ -385,7 +385,7 @@ TEST_F(RuleLoading, TraitsOfASpeciesReadTheirInitialisingRule)
         {"<RuleName>Test Answer</RuleName><Nickname>init</Nickname>", true, {}},
         {"<RuleName>Nowhere</RuleName>",
          false,
-         {"Behavior Rule 'Nowhere' is not a known rule.", "Trait init behavior rule load error"}},
+         {"Behavior Rule 'Nowhere' for species 'Vole' is not a known rule.", "Trait init behavior rule load error"}},
     };
     for (const Case &c : cases) {
         ZylModel::SpeciesImp vole("Vole");
