@@ -289,13 +289,11 @@ TEST_F(StatScatter, TheDemoLabsPopulationGraphKeepsEveryDayOfALongRunInSight)
     ModelGraph &graph = *demo;
     ASSERT_FLOAT_EQ(graph.getPlotBounds().maxPoint.x, 100.0f);
 
-    for (const std::pair<const char *, float> &setting : {std::make_pair("DuckweedGrowth", 0.4f),
-                                                          std::make_pair("PondCapacity", 1000.0f)}) {
-        float value = setting.second;
-        jovTools::jovValue *parameter = model.getValueForId(setting.first);
-        ASSERT_NE(parameter, nullptr) << setting.first;
-        parameter->setValue(&value, "float");
-    }
+    // Fast growth: the pond's room holds far more fronds than the first y axis shows.
+    float growth = 0.4f;
+    jovTools::jovValue *parameter = model.getValueForId("DuckweedGrowth");
+    ASSERT_NE(parameter, nullptr);
+    parameter->setValue(&growth, "float");
     int largest = 0;
     for (int day = 0; day < 130; ++day) {
         step();
