@@ -173,13 +173,14 @@ TEST(PondModel, TheLabsModelStepsWithinBoundsAndItsControlsReachItsValues)
         const PondCounts counts = pondRunHundredSteps(model);
         ASSERT_EQ(model->getGlobalTimestep(), 100);
         for (const auto &count : counts) {
-            // The pond never holds more fronds than its room allows, with a
-            // margin for the fronds one step buds off together; the snails
-            // can only grow on what they graze.
+            // The pond never holds more fronds than its room allows (a frond
+            // buds only while fewer than six others float within 1 of it, so
+            // the 400 square units of water hold about 1500 at most); the
+            // pond holds at most ten snails.
             EXPECT_GE(count.first, 1);
-            EXPECT_LE(count.first, 400);
+            EXPECT_LE(count.first, 2000);
             EXPECT_GE(count.second, 0);
-            EXPECT_LE(count.second, 200);
+            EXPECT_LE(count.second, 10);
         }
         EXPECT_GT(counts.back().first, 40) << "the duckweed should spread";
 

@@ -15,6 +15,7 @@
 #include "app/runtime/ViewToolkitConnection.h"
 #include "app/runtime/VornikApp.h"
 #include "action/jovComboAction.h"
+#include "jovTools/calc/jovRandom.h"
 #include "jovTools/base/jovMouse.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/files/jovFileUtils.h"
@@ -58,7 +59,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <list>
 #include <map>
@@ -727,6 +730,64 @@ TEST_F(DemoLabTest, EveryIndividualStartsInSightAndCountedByTheTable)
         ASSERT_NE(selected, nullptr) << species;
         EXPECT_NE(*normal, *selected) << species;
     }
+}
+
+// The Crowding page has the student grow the pond until its surface is nearly
+// covered and watch the weekly increase: the fronds spread until the pond
+// shows almost no open water, and once it is covered the weekly increase
+// falls to a small part of what it was while the fronds had room. The
+// snails graze without stripping the pond.
+TEST_F(DemoLabTest, GrowingLongEnoughCoversThePondAndCrowdingSlowsTheGrowth)
+{
+    ZylModel::VisibleModel *pond = app->getModel("pond");
+    auto *landscape = dynamic_cast<vornik::Landscape *>(jovViewable::getViewableForId("PondView"));
+    ASSERT_NE(pond, nullptr);
+    ASSERT_NE(landscape, nullptr);
+    ZylModel::SimulationSite *site = pond->getModelSite("Pond")->getSimulationSite();
+    auto fronds = [&] {
+        std::list<ZylModel::Individual *> *individuals = site->getIndividuals(pond->getSpecies("Duckweed"));
+        return individuals ? int(individuals->size()) : 0;
+    };
+    // Open water: the pixels of the site that show the pond's own colour.
+    auto openWater = [&] {
+        landscape->refreshFromModel();
+        QImage image(landscape->width(), landscape->height(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        landscape->render(&image);
+        const QRgb water = image.pixel(2, 2);
+        const jovTools::jovRect drawn = landscape->convertToClient(landscape->getSiteBounds());
+        const QRect inside = QRect(QPoint(int(std::ceil(drawn.minPoint.x)), int(std::ceil(drawn.minPoint.y))),
+                                   QPoint(int(drawn.maxPoint.x) - 1, int(drawn.maxPoint.y) - 1))
+                                 .intersected(image.rect());
+        int open = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                open += image.pixel(x, y) == water;
+        return inside.isEmpty() ? 1.0 : double(open) / double(inside.width() * inside.height());
+    };
+    // A seeded run, so the same run is checked every time.
+    jovRandom::initRandSeed(11);
+    ASSERT_EQ(vornik::ActionManager::PerformAction("action=runsimulation*model=pond*mode=reset", nullptr, false), 0);
+    ASSERT_EQ(settledTimestep(*app, pond), 0);
+    EXPECT_GT(openWater(), 0.8) << "the run starts with open water";
+
+    // Twenty weeks, as twenty presses of Grow let pass.
+    std::vector<int> weekly;
+    int before = fronds();
+    for (int week = 0; week < 20; ++week) {
+        for (int day = 0; day < 7; ++day) {
+            pond->setIsProcessingStep(true);
+            pond->doStep();
+            pond->setIsProcessingStep(false);
+        }
+        weekly.push_back(fronds() - before);
+        before = fronds();
+    }
+    EXPECT_LT(openWater(), 0.15) << "the fronds cover nearly all of the pond";
+    const int fastest = *std::max_element(weekly.begin(), weekly.end());
+    EXPECT_GT(fastest, 100) << "while there is room, many fronds bud each week";
+    for (size_t week = weekly.size() - 4; week < weekly.size(); ++week)
+        EXPECT_LT(std::abs(weekly[week]), fastest / 5) << "week " << week + 1 << " of a crowded pond";
 }
 
 // The buttons that change the pond's values move the controls that show

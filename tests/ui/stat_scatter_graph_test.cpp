@@ -7,6 +7,7 @@
 #include "jovTools/stat/jovFloatData.h"
 #include "jovTools/stat/jovFloatDataSet.h"
 #include "jovTools/stat/jovFloatDataSetGroup.h"
+#include "jovTools/ui/graph/jovAxisRenderers.h"
 #include "jovTools/ui/graph/jovGraph.h"
 #include "jovTools/ui/graph/jovStatScatterGraphRenderer.h"
 #include "jovTools/ui/jovGraphicsTool.h"
@@ -281,7 +282,8 @@ TEST_F(StatScatter, TheDemoLabsPopulationGraphPlotsBothSpecies)
 }
 
 // A run longer than the axes first show, with more fronds than they first
-// show: the axes grow, so the last day and the largest count stay in sight.
+// show: the axes grow, so the last day and the largest count stay in sight,
+// and every tick of the grown axes is labelled with the value where it stands.
 TEST_F(StatScatter, TheDemoLabsPopulationGraphKeepsEveryDayOfALongRunInSight)
 {
     std::unique_ptr<ModelGraph> demo = demoGraph();
@@ -289,13 +291,11 @@ TEST_F(StatScatter, TheDemoLabsPopulationGraphKeepsEveryDayOfALongRunInSight)
     ModelGraph &graph = *demo;
     ASSERT_FLOAT_EQ(graph.getPlotBounds().maxPoint.x, 100.0f);
 
-    for (const std::pair<const char *, float> &setting : {std::make_pair("DuckweedGrowth", 0.4f),
-                                                          std::make_pair("PondCapacity", 1000.0f)}) {
-        float value = setting.second;
-        jovTools::jovValue *parameter = model.getValueForId(setting.first);
-        ASSERT_NE(parameter, nullptr) << setting.first;
-        parameter->setValue(&value, "float");
-    }
+    // Fast growth: the pond's room holds far more fronds than the first y axis shows.
+    float growth = 0.4f;
+    jovTools::jovValue *parameter = model.getValueForId("DuckweedGrowth");
+    ASSERT_NE(parameter, nullptr);
+    parameter->setValue(&growth, "float");
     int largest = 0;
     for (int day = 0; day < 130; ++day) {
         step();
@@ -309,4 +309,22 @@ TEST_F(StatScatter, TheDemoLabsPopulationGraphKeepsEveryDayOfALongRunInSight)
     EXPECT_GE(bounds.maxPoint.y, float(largest));
     EXPECT_FLOAT_EQ(bounds.minPoint.x, 0.0f);
     EXPECT_FLOAT_EQ(bounds.minPoint.y, 0.0f);
+    int labelled = 0;
+    for (jovTools::jovGraphRenderer *renderer : graph.getGraphRenderers()) {
+        auto *ticks = dynamic_cast<jovTools::jovTickMarkRenderer *>(renderer);
+        if (!ticks)
+            continue;
+        const float span = ticks->isXAxis() ? bounds.width() : bounds.height();
+        for (const jovTools::TickMarkData &tick : ticks->getTickMarks()) {
+            if (tick.text.IsEmpty())
+                continue;
+            jovTools::jovPosition at = tick.textPosition;
+            jovTools::jovPosition value;
+            graph.getGraphPointForClientPoint(at, value, nullptr, nullptr);
+            const float stands = ticks->isXAxis() ? value.x : value.y;
+            EXPECT_NEAR(tick.text.ToDouble(), stands, span * 1e-3) << "the tick at " << stands;
+            ++labelled;
+        }
+    }
+    EXPECT_EQ(labelled, 6 + 4);
 }

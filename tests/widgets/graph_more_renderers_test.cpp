@@ -5,6 +5,7 @@
 
 #include "jovTools/calc/jovFunction.h"
 #include "jovTools/stat/jovStat.h"
+#include "jovTools/text/jovNumerics.h"
 #include "jovTools/ui/graph/jovBarRenderer.h"
 #include "jovTools/ui/graph/jovFunctionRenderer.h"
 #include "jovTools/ui/graph/jovRescaleRenderer.h"
@@ -420,6 +421,101 @@ TEST_F(Rescale, EndsGrowShrinkAndFollowFixedSizes)
         // The scrollers hold the bounds to about a thousandth of their range.
         EXPECT_NEAR(graph->getPlotBounds().minPoint.x, c.newLo, 0.01);
         EXPECT_NEAR(graph->getPlotBounds().maxPoint.x, c.newHi, 0.01);
+    }
+}
+
+// As a run's data outgrow the axes, the grown ends are ones at which every
+// tick's label reads the value where the tick stands (evenly split, 0..170
+// would put ticks at 102 and 136 labelled "100" and "140"), and the axes
+// still take every point in without growing far beyond it.
+TEST_F(Rescale, AGrownAxisLabelsEachTickWithTheValueWhereItStands)
+{
+    const std::string labTicks = "<TickMarkRenderer><Type>tickmarks</Type><Ticks.Axis>x</Ticks.Axis>"
+                                 "<Ticks.MajorNumber>6</Ticks.MajorNumber><Ticks.MinorNumber>1</Ticks.MinorNumber>"
+                                 "</TickMarkRenderer>"
+                                 "<TickMarkRenderer><Type>tickmarks</Type><Ticks.Axis>y</Ticks.Axis>"
+                                 "<Ticks.MajorNumber>4</Ticks.MajorNumber></TickMarkRenderer>";
+    struct Case
+    {
+        const char *name;
+        std::string children;
+        jovRect start;
+        // The data after step n: points (0, 0) to (x, y).
+        float (*x)(int);
+        float (*y)(int);
+    };
+    const std::vector<Case> cases = {
+        {"the lab's population graph", labTicks, jovRect(0, 100, 0, 300), [](int n) { return float(n); },
+         [](int n) { return float(n * n) / 40.0f; }},
+        {"minimum ends growing", labTicks, jovRect(0, 100, 0, 300), [](int n) { return -float(n); },
+         [](int n) { return -7.0f * float(n); }},
+        {"minor values shown, five majors",
+         "<TickMarkRenderer><Type>tickmarks</Type><Ticks.Axis>x</Ticks.Axis><Ticks.MajorNumber>5</Ticks.MajorNumber>"
+         "<Ticks.MinorNumber>1</Ticks.MinorNumber><Ticks.ShowMinorValues>true</Ticks.ShowMinorValues>"
+         "</TickMarkRenderer>",
+         jovRect(0, 8, 0, 10), [](int n) { return 0.37f * float(n); }, [](int) { return 1.0f; }},
+        {"a fixed width following the data", labTicks + "<Rescale.FixedSizes><X>50</X></Rescale.FixedSizes>",
+         jovRect(0, 50, 0, 300), [](int n) { return float(n) / 4.0f; }, [](int) { return 1.0f; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t fixedAt = c.children.find("<Rescale.");
+        const std::string ticks = c.children.substr(0, fixedAt);
+        const std::string keys = fixedAt == std::string::npos ? "" : c.children.substr(fixedAt);
+        auto graph = makeGraph(&tool, plotBounds(c.start.minPoint.x, c.start.maxPoint.x, c.start.minPoint.y,
+                                                 c.start.maxPoint.y)
+                                          + ticks + "<ScatterRenderer><Type>scatter</Type></ScatterRenderer>"
+                                          + "<RescaleRenderer><Type>rescale</Type>" + keys + "</RescaleRenderer>",
+                               420, 220);
+        auto *points = first<jovScatterGraphRenderer>(*graph);
+        ASSERT_NE(points, nullptr);
+        int grown = 0;
+        jovRect before = graph->getPlotBounds();
+        for (int n = 1; n <= 400; ++n) {
+            giveXY(*points, {0.0f, c.x(n)}, {0.0f, c.y(n)});
+            const jovRect bounds = graph->getPlotBounds();
+            if (bounds.minPoint.x != before.minPoint.x || bounds.maxPoint.x != before.maxPoint.x
+                || bounds.minPoint.y != before.minPoint.y || bounds.maxPoint.y != before.maxPoint.y)
+                ++grown;
+            before = bounds;
+            // A fixed width keeps only the newest x in sight.
+            const float firstX = keys.empty() ? std::min(0.0f, c.x(n)) : c.x(n);
+            ASSERT_TRUE(bounds.minPoint.x <= firstX && bounds.maxPoint.x >= std::max(0.0f, c.x(n))) << n;
+            ASSERT_TRUE(bounds.minPoint.y <= std::min(0.0f, c.y(n)) && bounds.maxPoint.y >= std::max(0.0f, c.y(n)))
+                << n;
+            for (jovGraphRenderer *renderer : graph->getGraphRenderers()) {
+                auto *marks = dynamic_cast<jovTools::jovTickMarkRenderer *>(renderer);
+                if (!marks)
+                    continue;
+                // The scrollers round a visible range they scroll to about a
+                // thousandth of their whole range.
+                const float step = (marks->isXAxis() ? bounds.width() : bounds.height())
+                                   / float(marks->getMajorNumber() - 1);
+                for (const jovTools::TickMarkData &tick : marks->getTickMarks()) {
+                    if (tick.text.IsEmpty())
+                        continue;
+                    jovPosition at = tick.textPosition;
+                    jovPosition value;
+                    graph->getGraphPointForClientPoint(at, value, nullptr, nullptr);
+                    const float stands = marks->isXAxis() ? value.x : value.y;
+                    ASSERT_NEAR(tick.text.ToDouble(), stands, step * 0.01)
+                        << "step " << n << ": the tick at " << stands << " reads " << asText(tick.text);
+                    // A grown axis lands where two figures are all its labels need.
+                    const bool axisGrew = marks->isXAxis() ? bounds.width() != c.start.width()
+                                                                  || bounds.minPoint.x != c.start.minPoint.x
+                                                           : bounds.height() != c.start.height()
+                                                                  || bounds.minPoint.y != c.start.minPoint.y;
+                    if (axisGrew) {
+                        ASSERT_EQ(asText(tick.text), asText(jovSigFig(stands, 2))) << "step " << n;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(grown, 3);
+        // Grown as far as the data and a tidy end need, not without end.
+        const jovRect last = graph->getPlotBounds();
+        const float far = std::max(std::fabs(c.x(400)), 50.0f);
+        EXPECT_LE(std::max(std::fabs(last.minPoint.x), std::fabs(last.maxPoint.x)), 1.5f * far);
     }
 }
 

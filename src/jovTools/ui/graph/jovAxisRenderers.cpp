@@ -6,6 +6,7 @@
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace jovTools {
 
@@ -282,10 +283,36 @@ void jovTickMarkRenderer::configureWithXML(jovXMLElement *element)
     mSigFigs = axisChildInt(element, "Ticks.SigFigs", 2);
 }
 
-jovString jovTickMarkRenderer::valueText(float value) const
+float jovTickMarkRenderer::shownValue(float value) const
 {
     const float scale = getGraph()->getDisplayScale(mXAxis ? GRAPH_X_AXIS : GRAPH_Y_AXIS);
-    return jovSigFig(scale > 0.0f ? scale * value : value, mSigFigs);
+    return scale > 0.0f ? scale * value : value;
+}
+
+jovString jovTickMarkRenderer::valueText(float value) const
+{
+    return jovSigFig(shownValue(value), mSigFigs);
+}
+
+bool jovTickMarkRenderer::figuresShowValues(float lo, float hi) const
+{
+    const int intervals = mMajorNumber - 1;
+    const double majorStep = (double(hi) - double(lo)) / double(intervals);
+    const double minorStep = majorStep / double(mMinorNumber + 1);
+    const double tolerance = std::fabs(double(shownValue(float(majorStep)))) * 1e-3;
+    auto reads = [&](double value) {
+        return std::fabs(valueText(float(value)).ToDouble() - double(shownValue(float(value)))) <= tolerance;
+    };
+    for (int i = 0; i <= intervals; ++i) {
+        const double major = double(lo) + double(i) * majorStep;
+        if (mShowMajorValues && !reads(major))
+            return false;
+        if (mShowMinorValues && i < intervals)
+            for (int j = 1; j <= mMinorNumber; ++j)
+                if (!reads(major + double(j) * minorStep))
+                    return false;
+    }
+    return true;
 }
 
 void jovTickMarkRenderer::recalculatePlotValues()

@@ -153,11 +153,20 @@ public:
     void onReset() override {}
 
     const std::vector<TickMarkData> &getTickMarks() const { return mTickMarks; }
+    // Whether the configured significant figures would write every value
+    // these ticks show as the value where its tick stands (to a thousandth
+    // of a major step) if the axis, a linear one, ran from lo to hi: 0..170
+    // split into five steps puts ticks at 102 and 136, which two figures
+    // write "100" and "140".
+    bool figuresShowValues(float lo, float hi) const;
     bool isXAxis() const { return mXAxis; }
     int getMajorNumber() const { return mMajorNumber; }
     int getMinorNumber() const { return mMinorNumber; }
 
 private:
+    // The value as shown, scaled by the axis's display scale.
+    float shownValue(float value) const;
+    // The shown value in the configured significant figures.
     jovString valueText(float value) const;
 
     bool mXAxis = true;

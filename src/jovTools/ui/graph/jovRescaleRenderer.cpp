@@ -1,6 +1,7 @@
 #include "jovTools/ui/graph/jovRescaleRenderer.h"
 
 #include "jovTools/text/jovNumerics.h"
+#include "jovTools/ui/graph/jovAxisRenderers.h"
 #include "jovTools/ui/jovElementReading.h"
 #include "jovTools/xml/jovXMLElement.h"
 
@@ -24,6 +25,48 @@ void rescaleEnds(const jovRect &rect, GraphAxis axis, float *atMin, float *atMax
     const bool x = axis == GRAPH_X_AXIS;
     *atMin = x ? rect.minPoint.x : rect.minPoint.y;
     *atMax = x ? rect.maxPoint.x : rect.maxPoint.y;
+}
+
+// Whether the graph's ticks of the axis would show every value where its
+// tick stands in their configured figures, were the axis to run from lo to hi.
+bool rescaleTicksReadTheirValues(jovGraph *graph, bool isX, float lo, float hi)
+{
+    for (jovGraphRenderer *renderer : graph->getGraphRenderers()) {
+        const auto *ticks = dynamic_cast<const jovTickMarkRenderer *>(renderer);
+        if (ticks && ticks->isXAxis() == isX && !ticks->figuresShowValues(lo, hi))
+            return false;
+    }
+    return true;
+}
+
+// The search for a grown end: the candidates candidate(s) for s = stretch,
+// stretch + 0.01, ... The first that covers the data is the end, unless one
+// of the next kTidyTries candidates (all further out) also covers them and
+// lets the tick labels read their values; the first such is the end then.
+// False, and no end, when no candidate covers the data.
+template <class Candidate, class Covers, class Tidy>
+bool rescaleGrowSearch(float stretch, Candidate candidate, Covers covers, Tidy tidy, float *end)
+{
+    bool found = false;
+    int tidyTriesLeft = 0;
+    float s = stretch;
+    for (int tries = 0; tries < jovRescaleRenderer::kMaxTries; ++tries, s += 0.01f) {
+        const float c = candidate(s);
+        if (found && --tidyTriesLeft < 0)
+            break;
+        if (!covers(c))
+            continue;
+        if (!found) {
+            found = true;
+            *end = c;
+            tidyTriesLeft = jovRescaleRenderer::kTidyTries;
+        }
+        if (tidy(c)) {
+            *end = c;
+            break;
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -116,15 +159,13 @@ bool jovRescaleRenderer::rescale(GraphAxis axis)
                     hi = limitMax;
                     maxMoved = true;
                 } else {
-                    float s = stretchMax;
-                    for (int tries = 0; tries < kMaxTries; ++tries, s += 0.01f) {
-                        const float c = rescaleRounded(hi + range * s, figures);
-                        if (lo + (c - lo) * growMax >= dmax) {
-                            hi = c;
-                            maxMoved = true;
-                            break;
-                        }
-                    }
+                    // With a fixed size the minimum follows the maximum.
+                    auto tidy = [&](float c) {
+                        return rescaleTicksReadTheirValues(graph, isX, fixed > 0.0f ? c - fixed : lo, c);
+                    };
+                    maxMoved = rescaleGrowSearch(
+                        stretchMax, [&](float s) { return rescaleRounded(hi0 + range * s, figures); },
+                        [&](float c) { return lo + (c - lo) * growMax >= dmax; }, tidy, &hi);
                 }
             } else if (shrinking && lo0 + range * shrinkMax > dmax) {
                 float s = stretchMax;
@@ -147,16 +188,11 @@ bool jovRescaleRenderer::rescale(GraphAxis axis)
                 if (lo > limitMin && dmin > limitMin) {
                     lo = limitMin;
                     changed = true;
-                } else {
-                    float s = stretchMin;
-                    for (int tries = 0; tries < kMaxTries; ++tries, s += 0.01f) {
-                        const float c = rescaleRounded(lo - range * s, figures);
-                        if (dmin >= c + (hi - c) * growMin) {
-                            lo = c;
-                            changed = true;
-                            break;
-                        }
-                    }
+                } else if (rescaleGrowSearch(
+                               stretchMin, [&](float s) { return rescaleRounded(lo0 - range * s, figures); },
+                               [&](float c) { return dmin >= c + (hi - c) * growMin; },
+                               [&](float c) { return rescaleTicksReadTheirValues(graph, isX, c, hi); }, &lo)) {
+                    changed = true;
                 }
             } else if (shrinking && dmin > lo0 + range * shrinkMin) {
                 float s = stretchMin;

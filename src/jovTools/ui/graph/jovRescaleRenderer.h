@@ -1,9 +1,10 @@
 #pragma once
 // Keeps a graph's visible ranges fitted to its data: an end grows when the
 // data pass a threshold near it, shrinks when the data leave much of the
-// range empty, and lands on a number of a few significant figures. It draws
-// nothing; the graph keeps it apart from its drawing renderers and runs it
-// after steps and data changes.
+// range empty, and lands on a number of a few significant figures; a grown
+// end lands where the graph's tick labels of the axis read the values their
+// ticks stand at. It draws nothing; the graph keeps it apart from its
+// drawing renderers and runs it after steps and data changes.
 
 #include "jovTools/spatial/jovPosition.h"
 #include "jovTools/spatial/jovRect.h"
@@ -17,6 +18,11 @@ public:
     // A search for a new end gives up after this many candidates, leaving
     // that end where it was.
     static constexpr int kMaxTries = 20000;
+    // Once a grown end covers the data, this many further candidates are
+    // tried for one at which the axis's tick labels read the values where
+    // their ticks stand (a whole visible range further out at most); when
+    // none does, the first end stays.
+    static constexpr int kTidyTries = 100;
 
     jovRescaleRenderer(jovGraph *graph, jovXMLElement *element);
     ~jovRescaleRenderer() override;
