@@ -3,6 +3,8 @@
 // demo lab's pages.
 #include "SplitterTestSupport.h"
 
+#include "AuthoringGuide.h"
+
 #include "jovTools/values/jovDataHolder.h"
 
 #include <QDirIterator>
@@ -73,6 +75,36 @@ TEST_F(SplitterPages, NumberingPlaceholdersFollowSectionsAndPages)
     };
     for (const auto &c : cases)
         EXPECT_EQ(read(QStringLiteral("instructions/") + c.page), pageWithBody(c.page, c.numbers)) << c.page;
+}
+
+// The guide for lab authors numbers the demo's two sections in an example
+// source and lists what each page then reads: split, the source gives those
+// pages.
+TEST_F(SplitterPages, TheGuidesPageNumbersAreThoseOfTheSplit)
+{
+    const QStringList guide = testsupport::authoringGuideLines();
+    std::string source;
+    for (const std::string &block : testsupport::fencedBlocks(guide, QStringLiteral("html")))
+        if (block.find("$PAGE_INDEX_IN_SECTION$") != std::string::npos)
+            source = block;
+    ASSERT_FALSE(source.empty()) << "docs/authoring.md numbers no pages in an example";
+    std::vector<std::pair<std::string, std::string>> reads;
+    for (const std::string &block : testsupport::fencedBlocks(guide, QStringLiteral("text"))) {
+        if (block.find(".html: ") == std::string::npos)
+            continue;
+        for (const QString &line : QString::fromStdString(block).split('\n', Qt::SkipEmptyParts))
+            reads.emplace_back(line.section(QStringLiteral(": "), 0, 0).toStdString(),
+                               line.section(QStringLiteral(": "), 1).toStdString());
+    }
+    ASSERT_FALSE(reads.empty()) << "docs/authoring.md lists no numbered pages";
+
+    writeSource("instructions.html", sourceWithBody(source));
+    ASSERT_TRUE(split("instructions"));
+    for (const auto &page : reads)
+        EXPECT_NE(read(QStringLiteral("instructions/") + QString::fromStdString(page.first))
+                      .find("<p>" + page.second + "</p>"),
+                  std::string::npos)
+            << page.first << " should read " << page.second;
 }
 
 TEST_F(SplitterPages, PiecesAreTransformed)
