@@ -160,6 +160,15 @@ void registerActionCommands()
                 appactions::logRefusal(action, jovTools::jovString("a page may not replace the lab's combo action ") + id);
                 return 1;
             }
+            // The files its output logs write are the page's to name: only
+            // where a page writes files, whoever runs the script later.
+            if (action->getOrigin() == ActionOrigin::Page) {
+                for (jovTools::jovXMLElement *log : element->getChildren(jovTools::jovString("OutputLog"))) {
+                    const jovTools::jovXMLElement *output = log->getFirstChild("OutputFile");
+                    if (output && !appactions::pageMayWrite(action, output->getValue(false)))
+                        return 1;
+                }
+            }
             auto *script = new Script(element, action->getOrigin());
             script->setSourceFile(file);
             if (action->getArgumentValue("quitwhendone", true).ToLower().GetChar(0) == 't')

@@ -7,6 +7,7 @@
 #include "action/ApplicationActions.h"
 #include "action/Commands.h"
 #include "action/jovComboAction.h"
+#include "data/TableDataFormatter.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/files/jovFileUtils.h"
@@ -1002,6 +1003,51 @@ TEST_F(AppActionTest, ActionsAPageSetsGoingKeepThePageRules)
         ActionManager::FlushAllQueues();
         EXPECT_TRUE(QFileInfo::exists(outside + "/" + c.name)) << c.action.toCString();
     }
+    jovTools::jovComboAction::deleteComboActions(0);
+}
+
+// A script a page writes names the files its output logs go to: they are
+// files the page writes, so only where a page writes files; run by the lab's
+// controls later, it writes nowhere else either.
+TEST_F(AppActionTest, APageScriptsOutputLogsGoWherePagesWrite)
+{
+    vornik::TableDataFormatter::installInApplication();
+    const QString outside = inFolder("outside");
+    QDir().mkpath(outside);
+    QDir().mkpath(host.saveDir.toQString() + "/labs/marsh");
+    const TestSecretFiles secrets(jovString(outside), host.saveDir);
+    struct Case {
+        const char *id;
+        QString folder; // where the log would go
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"AaLogOutside", outside, false},
+        {"AaLogModule", host.saveDir.toQString() + "/labs/marsh", false},
+        {"AaLogSecret", host.saveDir.toQString() + "/course", false},
+        {"AaLogSaved", host.saveDir.toQString() + "/notes", true},
+    };
+    testing::internal::CaptureStderr();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        QDir().mkpath(c.folder);
+        const QString script = host.saveDir.toQString() + "/" + c.id + ".xml";
+        writeFile(script, QString("<Script><Id>%1</Id><OutputLog><Id>%1-log</Id><OutputFile>%2/run.txt</OutputFile>"
+                                  "<DataSources><DataHolder><Id>AaLogValue</Id></DataHolder></DataSources></OutputLog>"
+                                  "<Action>action=broadcastmessage*eventid=AaLogStep</Action></Script>")
+                              .arg(c.id, c.folder)
+                              .toUtf8());
+        perform(jovString("action=runscriptfromfile*noalerts=true*file=") + jovString(script), ActionOrigin::Page);
+        ActionManager::FlushAllQueues();
+        perform(jovString("action=comboaction*id=") + c.id, ActionOrigin::View);
+        ActionManager::FlushAllQueues();
+        EXPECT_EQ(QDir(c.folder).entryList({"run*"}, QDir::Files).isEmpty(), !c.written);
+    }
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_NE(lines.find("Action refused (page): runscriptfromfile: a page may change files only inside the save "
+                         "folder: " + outside.toStdString() + "/run.txt"),
+              std::string::npos)
+        << lines;
     jovTools::jovComboAction::deleteComboActions(0);
 }
 
