@@ -1,9 +1,11 @@
 // The lab window's commands for tab views and notes: pages added, activated
 // and removed by action strings, saved to ".jovnote" files through the save
 // dialog and loaded back, and sticky notes made on a view.
+#include "FolderHost.h"
 #include "LabWindowTestSupport.h"
 
 #include "action/Action.h"
+#include "action/ActionManager.h"
 #include "action/Commands.h"
 #include "app/runtime/ViewToolkitConnection.h"
 #include "jovTools/ui/jovNoteView.h"
@@ -14,6 +16,7 @@
 #include "ui/shell/TabView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -94,8 +97,13 @@ struct TabsLab
 {
     TabsLab()
     {
-        saveFolder = dir.path().toStdString();
+        // One level down: what a page must not make beside it stays in the test's folder.
+        saveFolder = dir.path().toStdString() + "/save";
+        QDir().mkpath(QString::fromStdString(saveFolder));
         vornik::tabSaveFolder() = [this] { return jovString(saveFolder.c_str()); };
+        // The program's save folder, where pages write files.
+        host.saveDir = jovString(saveFolder.c_str());
+        vornik::ActionManager::setHost(&host);
         auto element = xml("<InterfacePanel>" + screenRect(0, 0, 400, 300) + "<TabView><ViewId>tabs</ViewId>"
                            + screenRect(0, 0, 400, 300)
                            + "<TabHeight>20</TabHeight><ShowAddButton>false</ShowAddButton>"
@@ -107,6 +115,7 @@ struct TabsLab
     {
         panel.reset();
         vornik::tabSaveFolder() = [] { return jovString(); };
+        vornik::ActionManager::setHost(nullptr);
     }
     vornik::TabView *tabs() const { return dynamic_cast<vornik::TabView *>(jovViewable::getViewableForId("tabs")); }
     std::vector<std::string> labels() const
@@ -119,6 +128,7 @@ struct TabsLab
 
     QTemporaryDir dir;
     std::string saveFolder;
+    testsupport::FolderHost host;
     LabWindowScope window;
     ToolkitMakers makers;
     std::unique_ptr<vornik::InterfacePanel> panel;
@@ -225,6 +235,22 @@ TEST(TabCommandsTest, AGivenFileNameIsAFileOfTheNoteFolder)
     EXPECT_EQ(perform("action=savetabs*tabview=tabs*filename=" + outside, vornik::ActionOrigin::Page), 1);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(outside + ".jovnote")));
     EXPECT_EQ(perform("action=savetabs*tabview=tabs*filename=fine", vornik::ActionOrigin::Page), 0);
+    // Nor does its folder lead anywhere else: out of the save folder, or
+    // into the downloaded modules that the lab loader reads.
+    const QString save = QString::fromStdString(lab.saveFolder);
+    for (const char *folder : {"../made-by-page", "labs/marsh"}) {
+        SCOPED_TRACE(folder);
+        for (const char *file : {"*filename=notes", "*filename=CHOOSE_notes"}) {
+            prompts.files = {lab.saveFolder + "/" + folder + "/notes.jovnote"};
+            EXPECT_EQ(perform(std::string("action=savetabs*tabview=tabs*folder=") + folder + file,
+                              vornik::ActionOrigin::Page),
+                      1);
+        }
+        EXPECT_FALSE(QFileInfo::exists(save + "/" + folder)) << "no folder is made";
+    }
+    // The lab's own controls keep saving where they name.
+    EXPECT_EQ(perform("action=savetabs*tabview=tabs*folder=labs/marsh*filename=notes"), 0);
+    EXPECT_TRUE(QFileInfo::exists(save + "/labs/marsh/notes.jovnote"));
 }
 
 TEST(TabCommandsTest, NotesAreMadeOnAView)

@@ -87,9 +87,14 @@ int saveTabs(Action *action)
     jovTabView *tabs = tabViewWithId(arg(action, "tabview"));
     if (!tabs)
         return 1;
+    // A page makes the note folder and saves only where pages write files
+    // (appactions::pageMayWrite): never outside the save folder, nor in a
+    // lab module folder.
+    const jovString start = noteFolder(folder);
+    if (!appactions::pageMayWrite(action, start))
+        return 1;
     jovString target;
     if (choosesFile(fileName)) {
-        const jovString start = noteFolder(folder);
         QDir().mkpath(start.toQString());
         target = jovTools::jovPrompt::askForFile(true, jovString(), start + "/" + folder + kNoteExtension,
                                                  kNoteFilter, false, false);
@@ -101,15 +106,13 @@ int saveTabs(Action *action)
         if (target.EndsWith(kNoteExtension) && endsWithNoteExtension(before) && !before.EndsWith(kNoteExtension))
             target = before;
     } else {
-        QDir().mkpath(noteFolder(folder).toQString());
         target = givenNotePath(folder, fileName);
     }
     target = withNoteExtension(target);
-    // A page saves only inside the save folder.
-    if (action->getOrigin() == ActionOrigin::Page && !appactions::pathInsideFolders(target, {tabSaveFolder()()})) {
-        appactions::logRefusal(action, jovString("a page may save tab pages only inside the save folder: ") + target);
+    if (!appactions::pageMayWrite(action, target))
         return 1;
-    }
+    if (!choosesFile(fileName))
+        QDir().mkpath(start.toQString());
     if (!tabs->saveTabs(target)) {
         jovTools::jovPrompt::alert("Save Error", jovString());
         return 1;
