@@ -3,15 +3,27 @@
 // interface builder; what is read back is marked as coming from outside.
 #include "LabWindowTestSupport.h"
 
+#include "FolderHost.h"
+#include "action/Action.h"
+#include "action/ActionManager.h"
+#include "action/Commands.h"
+#include "app/lab/LabHost.h"
 #include "app/runtime/ViewToolkitConnection.h"
+#include "jovTools/files/jovTextFile.h"
+#include "jovTools/files/jovZipUtils.h"
 #include "jovTools/ui/jovLabel.h"
 #include "jovTools/ui/jovNoteView.h"
 #include "jovTools/ui/jovView.h"
 #include "jovTools/ui/jovWidgetToolkit.h"
+#include "ui/html/HtmlPanes.h"
+#include "ui/html/HtmlView.h"
 #include "ui/shell/InterfacePanel.h"
 #include "ui/shell/TabView.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QWidget>
 
 using namespace labwindowtest;
 
@@ -107,6 +119,84 @@ TEST(LabTabArchiveTest, PanelPagesWithLabelsAndNotesLoadInAnotherInstallation)
     EXPECT_TRUE(labels[0]->isFromOutside());
     EXPECT_TRUE(notes[0]->isFromOutside());
     EXPECT_TRUE(alerts.alerts.empty());
+}
+
+// A page view that loads nothing: the address it is asked for is kept.
+class QuietPageView : public QWidget, public vornik::HtmlView
+{
+public:
+    explicit QuietPageView(jovViewable *parent)
+        : QWidget(parent ? parent->getWidget() : nullptr), vornik::HtmlView(parent, this, nullptr, nullptr)
+    {
+    }
+    jovString getSpeakableText(bool *) override { return jovString(); }
+    void goToUrl(jovString) override {}
+    void setHtml(jovString, jovString) override {}
+    void reloadPage() override {}
+    void refreshPage() override {}
+    jovString getCurrentUrl() override { return jovString(); }
+    jovString evaluateJavascript(jovString) override { return jovString(); }
+    bool print() override { return false; }
+    bool saveToPdf(jovString, float) override { return false; }
+    QWebEnginePage *getWebEnginePage() override { return nullptr; }
+    jovTools::jovPosition mapToGlobal(jovTools::jovPosition &point) override { return point; }
+};
+
+// An archive anyone may have written (a page saves files into the save
+// folder): its page views neither load a page nor write one as the archive
+// is read, whoever loads it, so nothing in it acts as the program nor
+// changes the lab's folder.
+TEST(LabTabArchiveTest, PageViewsOfAnArchiveNeitherLoadNorWriteAPage)
+{
+    QTemporaryDir dir;
+    const QString labFolder = dir.path() + "/labs/pond";
+    QDir().mkpath(labFolder + "/html");
+    const QString path = dir.path() + "/notes.tabs";
+    // Written as a page can: its description as a text file, then packed.
+    jovString description(("<TabViews><ActiveTab>0</ActiveTab><InterfacePanel tabLabel=\"Notes\">"
+                           + screenRect(0, 0, 400, 280) + "<HtmlView><ViewId>started</ViewId>" + screenRect(0, 0, 100, 100)
+                           + "<StartPage>notes.html*action=runsimulation</StartPage></HtmlView>"
+                             "<HtmlView><ViewId>inline</ViewId>"
+                           + screenRect(0, 100, 100, 100)
+                           + "<HtmlSrc>&lt;b&gt;planted&lt;/b&gt;</HtmlSrc></HtmlView></InterfacePanel></TabViews>")
+                              .c_str());
+    jovString packed(dir.path() + "/packed/tabs.xml");
+    QDir().mkpath(dir.path() + "/packed");
+    ASSERT_TRUE(jovTools::jovTextFile::writeTextToFile(packed, description));
+    ASSERT_TRUE(jovTools::jovZipUtils::zip(jovString(path), jovString(dir.path() + "/packed")));
+    LabWindowScope window;
+    ToolkitMakers makers;
+    AlertLog alerts;
+    vornik::installViewToolkit();
+    vornik::registerHtmlViews();
+    vornik::HtmlView::setViewMaker([](jovViewable *parent, vornik::DrawTool *) { return new QuietPageView(parent); });
+    testsupport::FolderHost host;
+    host.saveDir = jovString(dir.path());
+    vornik::ActionManager::setHost(&host);
+    vornik::ActionManager::Init();
+    // What "runsimulation" is asked to do is recorded here.
+    const vornik::Command *row = vornik::Commands::find("runsimulation");
+    ASSERT_NE(row, nullptr);
+    const vornik::Command kept = *row;
+    std::vector<std::string> performed;
+    vornik::Commands::add({{"runsimulation", [&performed](vornik::Action *action) {
+                                performed.push_back(str(vornik::actionOriginName(action->getOrigin())));
+                                return 0;
+                            }}});
+    vornik::LabHost::get()->setCurrentLabPath(jovString(labFolder));
+    auto lab = buildLab("loaded");
+    ASSERT_NE(labTabView("loaded"), nullptr);
+    // Loaded by the lab's own control, as a student's click would.
+    EXPECT_TRUE(labTabView("loaded")->loadTabs(jovString(path)));
+    EXPECT_TRUE(performed.empty()) << ::testing::PrintToString(performed);
+    EXPECT_FALSE(QFileInfo::exists(labFolder + "/html/infoview.html"));
+
+    vornik::Commands::remove("runsimulation");
+    vornik::Commands::add({kept});
+    vornik::LabHost::get()->setCurrentLabPath(jovString());
+    vornik::HtmlView::setViewMaker(nullptr);
+    vornik::ActionManager::Release();
+    vornik::ActionManager::setHost(nullptr);
 }
 
 } // namespace

@@ -48,10 +48,14 @@ const char *const kArchiveImagesFolder = "images";
 const char *const kArchivePictureEnding = "jpg";
 
 // What a page read from an archive keeps out of its description, anywhere in
-// it: what acts without a click, what changes the program's settings, and
-// the event lists that saving never writes (it writes the mouse down, drag
-// and up lists only).
+// it: what acts without a click (a page view's start page, loaded by an
+// action string made from it, and its inline page, written into the lab's
+// folder), what changes the program's settings, and the event lists that
+// saving never writes (it writes the mouse down, drag and up lists only).
 const char *const kOutsideElementsDropped[] = {
+    "StartPage",
+    "HtmlSrc",
+    "HtmlSrcFile",
     "jovProperties",
     "Listener",
     "ListenerEvent",
