@@ -6,6 +6,7 @@
 #include "jovTools/ui/jovClipboard.h"
 #include "jovTools/ui/jovMessageBoxPrompt.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProperty.h"
 
 #include <gtest/gtest.h>
@@ -369,6 +370,30 @@ TEST(PromptTest, InputDialogsOfferTheirItemsAndTakeTheTypedText)
     accept = false;
     EXPECT_EQ(jovPrompt::askForString("Name", "Your dog's name", "Fido"), "");
     EXPECT_EQ(answerHolder(), "");
+}
+
+// While a page's action waits on a dialog, the dialog's event loop runs the
+// program's own work: nothing run there is taken for the page's, and the
+// page's scope is back once the answer is in.
+TEST(PromptTest, ADialogsEventLoopIsNotThePagesScope)
+{
+    std::vector<bool> inPage;
+    DialogScope dialogs([&](QDialog &dialog) {
+        inPage.push_back(jovTools::pageaccess::inPageScope());
+        dialog.reject();
+    });
+    jovMessageBoxPrompt::setFileDialogRunner(
+        [&](jovMessageBoxPrompt::FileDialog, const QString &, const QString &, const QString &, QFileDialog::Options) {
+            inPage.push_back(jovTools::pageaccess::inPageScope());
+            return QStringList();
+        });
+    const jovTools::pageaccess::PageScope page(true);
+    jovPrompt::alert("Title", "Text");
+    jovPrompt::askYesNoQuestion("Title", "Sure?", true);
+    jovPrompt::askForString("Name", "Your name", "");
+    jovPrompt::askForFile(false, "Choose", "/start", "*.txt", false, false);
+    EXPECT_EQ(inPage, std::vector<bool>(4, false));
+    EXPECT_TRUE(jovTools::pageaccess::inPageScope());
 }
 
 TEST(PromptTest, FileDialogsFollowTheKindOfChoice)

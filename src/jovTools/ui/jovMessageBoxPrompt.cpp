@@ -3,6 +3,7 @@
 #include "jovTools/base/jovGlobals.h"
 #include "jovTools/ui/jovViewable.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -33,8 +34,12 @@ jovMessageBoxPrompt::FileDialogRunner &fileDialogRunner()
     return runner;
 }
 
+// A dialog's event loop runs the program's own work (its clock, its replies)
+// while a page's action may wait on the answer: what runs there is judged by
+// its own origin, as it would be outside the dialog, never as the page's.
 void runDialog(QDialog &dialog)
 {
+    const pageaccess::PageScope programScope(false);
     if (dialogRunner())
         dialogRunner()(dialog);
     else
@@ -44,6 +49,7 @@ void runDialog(QDialog &dialog)
 QStringList runFileDialog(jovMessageBoxPrompt::FileDialog kind, const QString &caption, const QString &folder,
                           const QString &filter, QFileDialog::Options options)
 {
+    const pageaccess::PageScope programScope(false); // as for runDialog
     if (fileDialogRunner())
         return fileDialogRunner()(kind, caption, folder, filter, options);
     switch (kind) {

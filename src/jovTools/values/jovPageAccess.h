@@ -14,10 +14,11 @@
 // thread: the action manager opens one from the origin of each action it
 // handles, and the page bridge one around each request of a page. No other
 // page scope is opened; the program opens a scope of its own only where it
-// sets its own read-only keys while a page's request waits on it. While a page scope is open, data tags expanded give nothing
-// for a secret key. Scopes nest: the innermost decides, so an action of the
-// program that runs while a page's action waits (in a dialog's event loop) is
-// not the page's.
+// sets its own read-only keys while a page's request waits on it, and around
+// a dialog's event loop (jovMessageBoxPrompt). While a page scope is open,
+// data tags expanded give nothing for a secret key. Scopes nest: the
+// innermost decides, so an action of the program that runs while a page's
+// action waits (in a dialog's event loop) is not the page's.
 
 #include "jovTools/text/jovString.h"
 
