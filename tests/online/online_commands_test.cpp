@@ -129,7 +129,7 @@ TEST_F(OnlineCommandsTest, ContainerDownloadsShareTheObjectsOutOverTheWorkers)
     EXPECT_EQ(0, perform("action=downloadrackspacecontainer*container=nosuch*dir=" + folder.toStdString()));
     EXPECT_EQ(0, cloud->requests("GET", "/nosuch").size());
 
-    // A page downloads only into the save and module folders.
+    // A page downloads only into the save folder.
     QTemporaryDir outside;
     OutputCapture capture;
     EXPECT_EQ(1, perform("action=downloadrackspacecontainer*container=bulk1234*module=none*dir=" + outside.path().toStdString(),

@@ -150,7 +150,7 @@ TEST_F(ChartActionsTest, ExportDataToClipboardAndFiles)
     EXPECT_EQ(answers.alerts.back(), "|Unable to save file: "); // an empty message shows the title as the message
     EXPECT_EQ(perform("action=exportdata*table=Nothing"), 1);
 
-    // A page writes only inside the save and module folders.
+    // A page writes only inside the save folder.
     QTemporaryDir outside;
     const std::string elsewhere = (outside.path() + "/page.txt").toStdString();
     EXPECT_EQ(ActionManager::PerformAction(jovString(("action=exportdata*table=AcTable*savefile=" + elsewhere).c_str()),

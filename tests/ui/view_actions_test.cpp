@@ -448,7 +448,7 @@ TEST(ViewActionsTest, ViewsAreCopiedToTheClipboardAndAFileAndPrintedToAPdf)
     QImage saved(QString::fromStdString(file));
     EXPECT_EQ(saved.size(), QSize(100, 40));
 
-    // From a page only inside the save and module folders.
+    // From a page only inside the save folder.
     const std::string outside = dir.path().toStdString() + "/page.png";
     EXPECT_EQ(perform("action=copyview*view=V*file=" + outside, vornik::ActionOrigin::Page), 0);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(outside)));

@@ -9,8 +9,10 @@
 //   "editquestions"        opens the question editor on the current lab
 //
 // The tool log of a step goes whole into the data holder named by "outputdh".
-// Actions from pages may write only inside the save and module folders, and
-// may not copy folder trees. Registered as command rows from main.
+// Actions from pages write only where pages write files (inside the save
+// folder, never in a lab module folder) and copy one file they name (never
+// one of the program's secret files), no folder tree. Registered as command
+// rows from main.
 
 #include "jovTools/text/jovString.h"
 

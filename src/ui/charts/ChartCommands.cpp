@@ -112,7 +112,7 @@ int exportDataAction(Action *action)
     if (saveFile == "CHOOSE_FILE")
         path = jovTools::jovPrompt::askForFile(true, "Export file", exportFolder() + "/data." + format, "*", false,
                                                false);
-    // A page may write only inside the save folder and the lab module folders.
+    // A page writes only where pages write files (appactions::pageMayWrite).
     else if (!appactions::pageMayWrite(action, path))
         path = jovString();
     if (!path.IsEmpty()) {

@@ -508,7 +508,7 @@ int copyView(Action *action)
     if (!copied)
         return 1;
     const jovString file = arg(action, "file");
-    // A page may write the picture only inside the save and module folders.
+    // A page writes the picture only where pages write files (appactions::pageMayWrite).
     if (!file.IsEmpty() && appactions::pageMayWrite(action, file)) {
         if (QClipboard *clipboard = QGuiApplication::clipboard())
             clipboard->image().save(QString::fromUtf8(file.toCString(), file.Length()));
