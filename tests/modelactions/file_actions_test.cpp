@@ -83,7 +83,11 @@ TEST_F(FileActions, PagesReadInsideTheLabAndSaveFoldersAndWriteInTheSaveFolderOn
     EXPECT_EQ(perform("action=savesimfile*savepath=/mylab/../../outside", page), 1);
     EXPECT_EQ(perform("action=savesimfile*savepath=first", page), 1);
     EXPECT_EQ(perform("action=savemodelxml*path=/tmp/page-model.xml", page), 1);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(perform("action=loadsimfile*simfile=/etc/hostname", page), 1);
+    // Told as every refusal of a page is.
+    const std::string refusal = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(refusal.rfind("Action refused (page): loadsimfile: ", 0), 0u) << refusal;
     EXPECT_TRUE(model->run.savedTo.empty());
     EXPECT_FALSE(QFile::exists("/tmp/page-model.xml"));
     EXPECT_FALSE(QFile::exists(lab + "/model.xml"));

@@ -14,12 +14,8 @@
 #include "model/core/Model.h"
 #include "model/core/SimulationDataInterfaces.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QStringList>
-
-#include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace vornik {
 namespace modelcommands {
@@ -29,27 +25,6 @@ namespace {
 jovString labPath()
 {
     return VornikApp::app ? VornikApp::app->getCurrentLabPath() : jovString();
-}
-
-// The path with links resolved as far as it exists; the rest, which does not
-// exist yet, appended as written (after "." and ".." were resolved).
-QString resolvedPath(const QString &path)
-{
-    QString rest;
-    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
-        const int slash = existing.lastIndexOf(QLatin1Char('/'));
-        if (slash < 0)
-            return QString();
-        rest = existing.mid(slash) + rest;
-        existing = existing.left(slash);
-        if (existing.isEmpty())
-            existing = QStringLiteral("/");
-    }
-    const QString canonical = QFileInfo(existing).canonicalFilePath();
-    if (canonical.isEmpty())
-        return QString();
-    return QDir::cleanPath(canonical + rest);
 }
 
 // Whether a page may name the path: one it reads inside the lab, experiment,
@@ -64,27 +39,14 @@ bool pathAllowed(Action *action, const jovString &path, ZylModel::VisibleModel *
         return appactions::pageMayWrite(action, path);
     if (!appactions::pageMayReadFile(action, path))
         return false;
-    QStringList folders;
-    folders << labPath().toQString() << VornikApp::getSaveDir().toQString()
-            << VornikApp::getDownloadModuleDir(false).toQString();
+    std::vector<jovString> folders{labPath(), VornikApp::getSaveDir(), VornikApp::getDownloadModuleDir(false)};
     if (auto *engineModel = dynamic_cast<ZylModel::Model *>(model))
-        folders << engineModel->getExpDir().toQString();
-    const QString file = resolvedPath(path.toQString());
-    if (!file.isEmpty()) {
-        for (const QString &folder : folders) {
-            if (folder.isEmpty())
-                continue;
-            QString root = QFileInfo(folder).canonicalFilePath();
-            if (root.isEmpty())
-                continue;
-            if (!root.endsWith(QLatin1Char('/')))
-                root += QLatin1Char('/');
-            if (file.startsWith(root))
-                return true;
-        }
-    }
-    std::fprintf(stderr, "Action %s from a page refused: the path %s lies outside the lab and save folders\n",
-                 arg(action, "action").toCString(), path.toCString());
+        folders.push_back(engineModel->getExpDir());
+    if (appactions::pathInsideFolders(path, folders))
+        return true;
+    appactions::logRefusal(action, jovString("a page reads model and run files only inside the lab, experiment, save "
+                                             "and download folders: ")
+                                       + path);
     return false;
 }
 
