@@ -19,7 +19,6 @@
 #include "jovTools/base/jovPrompt.h"
 #include "model/core/EngineAlert.h"
 #include "model/core/EngineRegistration.h"
-#include "model/population/EpidemicPopulationRules.h"
 #include "online/net/NetworkServices.h"
 #include "online/update/ModuleUpdateServices.h"
 #include "ui/landscape/LabDrawToolConnection.h"
@@ -57,8 +56,6 @@ int main(int argc, char **argv)
     jovTools::ApplicationSettings::installSecretFiles();
     ZylModel::registerEngine();
     ZylModel::setEngineAlertHandler(&jovTools::jovPrompt::alert);
-    // Trait exports of population rules go into the user's save folder only.
-    ZylModel::SaveTraitToFilePopRule::setSaveFolder([] { return vornik::VornikApp::getSaveDir(); });
     vornik::registerDataCommands();
     vornik::registerApplicationCommands();
     vornik::registerModelCommands();

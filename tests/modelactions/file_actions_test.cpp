@@ -1,9 +1,11 @@
 // Model files and run files: where relative paths lead, the named runs kept
-// in the model, the alerts of failed loads, and paths that a page may not
-// name.
+// in the model, the alerts of failed loads, paths that a page may not name,
+// and the files trait exports may write.
 #include "ModelActionTestSupport.h"
 
+#include "jovTools/values/jovPageAccess.h"
 #include "model/core/Model.h"
+#include "model/population/EpidemicPopulationRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,6 +102,33 @@ TEST_F(FileActions, PagesReadInsideTheLabAndSaveFoldersAndWriteInTheSaveFolderOn
     // the program itself keeps its freedom
     EXPECT_EQ(perform("action=savesimfile*savepath=first"), 0);
     EXPECT_EQ(model->run.savedTo.size(), 1u);
+}
+
+// A page can add a population rule that exports a trait and name its file:
+// the export goes into the save folder only where a page writes files, never
+// into a downloaded module nor over one of the program's secret files.
+TEST_F(FileActions, TraitExportsGoOnlyWhereAPageWritesFiles)
+{
+    const jovString save = vornik::VornikApp::getSaveDir();
+    ASSERT_FALSE(save.IsEmpty());
+    QDir().mkpath(save.toQString() + "/labs/marsh");
+    jovTools::pageaccess::addSecretFiles("trait export test sign-ins", [save] { return save; }, "*.cred*");
+    const struct {
+        const char *name;
+        bool written;
+    } cases[] = {
+        {"notes/weights.txt", true},
+        {"labs/marsh/interface_files.xml", false},
+        {"labs/marsh", false},
+        {"me.cred", false},
+    };
+    testing::internal::CaptureStderr();
+    for (const auto &c : cases)
+        EXPECT_EQ(ZylModel::SaveTraitToFilePopRule::exportPath(c.name).IsEmpty(), !c.written) << c.name;
+    const std::string refusals = testing::internal::GetCapturedStderr();
+    jovTools::pageaccess::removeSecretFiles("trait export test sign-ins");
+    EXPECT_NE(refusals.find("Trait export refused: a page may not change the lab module folders: "), std::string::npos)
+        << refusals;
 }
 
 TEST_F(FileActions, ModelFilesLoadFromTheLabAndSaveWhereNamed)

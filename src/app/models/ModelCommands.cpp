@@ -1,9 +1,13 @@
 #include "app/models/ModelCommands.h"
 
+#include "action/ApplicationActions.h"
 #include "app/models/ModelCommandSupport.h"
+#include "app/runtime/VornikApp.h"
 #include "data/DoStepper.h"
 #include "jovTools/events/Broadcaster.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "model/core/ConstructableModel.h"
+#include "model/population/EpidemicPopulationRules.h"
 
 namespace vornik {
 
@@ -39,6 +43,17 @@ void updateDoSteppers(ZylModel::VisibleModel *model)
 
 void registerModelCommands()
 {
+    // Trait exports of population rules go into the user's save folder only,
+    // and there only where a page writes files: a page may have added the
+    // rule (or loaded the model) and named the file.
+    ZylModel::SaveTraitToFilePopRule::setSaveFolder([] { return VornikApp::getSaveDir(); });
+    ZylModel::SaveTraitToFilePopRule::setWriteRefusal([](const jovTools::jovString &path) {
+        const char *refusal = appactions::pageWriteRefusal(path);
+        if (!refusal)
+            return jovTools::jovString();
+        jovTools::pageaccess::reportRefusal(jovTools::jovString("Trait export refused: ") + refusal + ": " + path);
+        return jovTools::jovString(refusal);
+    });
     modelcommands::registerRunCommands();
     modelcommands::registerPopulationCommands();
     modelcommands::registerValueCommands();

@@ -434,11 +434,32 @@ std::function<jovString()> &saveTraitFolder()
     return folder;
 }
 
+std::function<jovString(const jovString &)> &saveTraitRefusal()
+{
+    static std::function<jovString(const jovString &)> refusal;
+    return refusal;
+}
+
 } // namespace
 
 void SaveTraitToFilePopRule::setSaveFolder(std::function<jovString()> folder)
 {
     saveTraitFolder() = std::move(folder);
+}
+
+void SaveTraitToFilePopRule::setWriteRefusal(std::function<jovString(const jovString &path)> refusal)
+{
+    saveTraitRefusal() = std::move(refusal);
+}
+
+jovString SaveTraitToFilePopRule::exportPath(const jovString &name)
+{
+    const std::function<jovString()> &folder = saveTraitFolder();
+    const jovString path = folder ? resolveInFolder(folder(), name) : jovString();
+    const std::function<jovString(const jovString &)> &refusal = saveTraitRefusal();
+    if (path.IsEmpty() || (refusal && !refusal(path).IsEmpty()))
+        return jovString();
+    return path;
 }
 
 jovString SaveTraitToFilePopRule::resolveInFolder(const jovString &folder, const jovString &name)
@@ -498,8 +519,7 @@ void SaveTraitToFilePopRule::doPopRule(std::vector<Individual *> &individuals, S
     Trait *trait = mTrait->getTrait();
     if (mFilename->getString().IsEmpty() || !trait || mTrait->getSpecies() != getSpecies())
         return;
-    const std::function<jovString()> &folder = saveTraitFolder();
-    jovString path = folder ? resolveInFolder(folder(), mFilename->getString()) : jovString();
+    jovString path = exportPath(mFilename->getString());
     if (path.IsEmpty())
         return;
     jovString text = jovString("Species: ") + getSpecies()->getName() + "; Trait: " + trait->getName() +

@@ -162,6 +162,14 @@ public:
     // The user's save folder, installed by the application; without it (or
     // when it answers empty) nothing is written.
     static void setSaveFolder(std::function<jovTools::jovString()> folder);
+    // Why a file of the save folder may still not be written (the
+    // application keeps the lab module folders and its own secret files
+    // there, and a page may have added the rule or loaded the model); empty
+    // when it may. Without it every file of the folder may be written.
+    static void setWriteRefusal(std::function<jovTools::jovString(const jovTools::jovString &path)> refusal);
+    // The file the rule writes for the name: inside the save folder
+    // (resolveInFolder) and not refused; empty when there is none.
+    static jovTools::jovString exportPath(const jovTools::jovString &name);
     // The file a name stands for inside the folder, or empty when the name
     // is absolute, carries a URL or drive prefix or "..", or would lead
     // outside the folder.

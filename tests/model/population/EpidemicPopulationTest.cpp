@@ -275,6 +275,14 @@ TEST_F(EpidemicRules, SaveTraitToFileWritesInsideTheSaveFolderOnly)
         }
     }
 
+    // Nor is a file of the folder that the application refuses.
+    SaveTraitToFilePopRule::setWriteRefusal(
+        [](const jovString &path) { return jovString(path.Contains("/kept/") ? "kept" : ""); });
+    static_cast<StringParameter *>(rule->getParameter("Filename"))->setString("kept/weights.txt");
+    rule->doRule(world.site.get());
+    EXPECT_FALSE(QFile::exists(root + "/kept/weights.txt"));
+    SaveTraitToFilePopRule::setWriteRefusal(nullptr);
+
     // Without a save folder nothing is written.
     SaveTraitToFilePopRule::setSaveFolder(nullptr);
     static_cast<StringParameter *>(rule->getParameter("Filename"))->setString("second.txt");
