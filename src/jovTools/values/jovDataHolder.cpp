@@ -59,8 +59,11 @@ jovString tagReplacement(const QByteArray &inner)
         return jovTimestamp::currentTimestamp(true).text;
     if (lowered == "platform")
         return getPlatform();
-    // Text a page brought in never carries a secret out.
-    if (!pageaccess::pageMayReadKey(key))
+    // A secret never becomes text through a tag, whoever expands it: a page
+    // could otherwise plant the tag in a value that the lab's own actions
+    // expand later, outside the page's scope. The program reads its secrets
+    // by their keys, never through tags. A page's asking is reported.
+    if (!pageaccess::pageMayReadKey(key) || pageaccess::isSecretKey(key))
         return jovString();
     return jovDataHolder::getDataHolderValue(key, group);
 }

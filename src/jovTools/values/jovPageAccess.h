@@ -16,7 +16,9 @@
 // page scope is opened; the program opens a scope of its own only where it
 // sets its own read-only keys while a page's request waits on it, and around
 // a dialog's event loop (jovMessageBoxPrompt). While a page scope is open,
-// data tags expanded give nothing for a secret key. Scopes nest: the
+// a secret key reads as absent; a data tag gives nothing for a secret key in
+// any scope, so a tag a page plants in a value carries no secret out through
+// the lab's later actions. Scopes nest: the
 // innermost decides, so an action of the program that runs while a page's
 // action waits (in a dialog's event loop) is not the page's.
 

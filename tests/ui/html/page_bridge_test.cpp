@@ -503,6 +503,46 @@ TEST_F(PageBridgeTest, PagesNeitherSeeNorSetSecrets)
     jovProperty::setPropertyValue("proxy.password", "");
 }
 
+// A tag a page plants in a value is expanded again when the lab's own
+// actions read that value later, outside the page's scope; a secret never
+// becomes text through a tag, so the planted tag gives nothing there either,
+// while a tag of an ordinary setting still reads as it always did.
+TEST_F(PageBridgeTest, ATagAPagePlantsCarriesNoSecretOutThroughTheLabsActions)
+{
+    using jovTools::ApplicationSettings;
+    vornik::installCloudStore();
+    ApplicationSettings::setValue("cloud.identity.key", "K-SECRET");
+    ApplicationSettings::setValue("page.colour", "green");
+    const struct
+    {
+        const char *holder;
+        const char *tag;
+        const char *copied;
+    } rows[] = {
+        {"Planted", "$$_appsettings::cloud.identity.key_$$", ""},
+        {"PlantedBare", "$$_cloud.identity.key_$$", ""},
+        {"PlantedCase", "$$_AppSettings::Cloud.Identity.Key_$$", ""},
+        {"Colour", "$$_appsettings::page.colour_$$", "green"},
+    };
+    testing::internal::CaptureStderr();
+    for (const auto &row : rows) {
+        EXPECT_EQ(ask("post", "/dataholdervalue", {{"dataholder", row.holder}, {"value", row.tag}}).verb, "resolve")
+            << row.holder;
+        // The lab's button copies what the page left behind into a holder of its own.
+        vornik::ActionManager::PerformAction(
+            jovString("action=setdh*dh=Copy") + row.holder + "*value=$$_" + row.holder + "_$$", nullptr);
+        EXPECT_EQ(str(jovDataHolder::getDataHolderValue(jovString("Copy") + row.holder, "")), row.copied)
+            << row.holder;
+        EXPECT_FALSE(ask("get", "/dataholdervalue", {{"dataholder", QString("Copy") + row.holder}})
+                         .text.contains("SECRET"))
+            << row.holder;
+    }
+    testing::internal::GetCapturedStderr();
+    // The program itself still reads its key.
+    EXPECT_EQ(str(ApplicationSettings::getValue("cloud.identity.key")), "K-SECRET");
+    ApplicationSettings::clear();
+}
+
 TEST_F(PageBridgeTest, RegisteredFunctionsReceiveTheirEvents)
 {
     EXPECT_TRUE(call("get", "/registerjavascriptlistener",
