@@ -86,6 +86,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     scene();
-    return benchratio::runWithFastestRatios(
+    const int result = benchratio::runWithFastestRatios(
         argc, argv, {{"line series data of 2 x 100,000 numbers (target 3)", "BM_SeriesDataHolder", "BM_PlainSplitReplace"}});
+    // The chart is a widget: it goes (with the series it holds) while the
+    // application object is there.
+    scene().plain = nullptr;
+    scene().chart.reset();
+    return result;
 }

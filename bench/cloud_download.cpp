@@ -118,8 +118,10 @@ struct Store
                                          {"generate", QJsonObject{{"container", kContainer},
                                                                   {"count", kObjects},
                                                                   {"size", kObjectSize}}}});
-        jovTools::jovProperty::setPropertyValue("cloud.identity.host", jovTools::jovString(QString("127.0.0.1:%1").arg(port)));
-        jovTools::jovProperty::setPropertyValue("cloud.identity.user", jovTools::jovString(user));
+        // The account comes from the application settings alone.
+        jovTools::jovDataHolder::setDataHolderValue("cloud.identity.host",
+                                                    jovTools::jovString(QString("127.0.0.1:%1").arg(port)), "appsettings");
+        jovTools::jovDataHolder::setDataHolderValue("cloud.identity.user", jovTools::jovString(user), "appsettings");
         jovTools::jovDataHolder::setDataHolderValue("cloud.identity.key", jovTools::jovString(apiKey), "appsettings");
         jovTools::jovProperty::setPropertyValue("network.check.default",
                                                 jovTools::jovString(QString("tcp,127.0.0.1:%1,1000").arg(port)));

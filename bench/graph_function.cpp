@@ -147,7 +147,13 @@ int main(int argc, char **argv)
     samplePlain(scene());
     std::printf("samples: renderer %zu, plain %zu\n", scene().curve->getPlottedPoints().size(),
                 plainPoints().size());
-    return benchratio::runWithFastestRatios(
+    const int result = benchratio::runWithFastestRatios(
         argc, argv,
         {{"function curve of 100,000 intervals (target 1.5)", "BM_FunctionRenderer", "BM_PlainSampling"}});
+    // The graph is a widget: it goes while the application object is there,
+    // before the tool it draws with.
+    scene().curve = nullptr;
+    scene().graph.reset();
+    scene().tool.reset();
+    return result;
 }

@@ -155,6 +155,12 @@ int main(int argc, char **argv)
     // Once each before timing.
     plotThroughGraph(scene());
     plotPlain(scene());
-    return benchratio::runWithFastestRatios(
+    const int result = benchratio::runWithFastestRatios(
         argc, argv, {{"scatter graph of 100,000 points (target 2)", "BM_GraphScatter", "BM_PlainPolyline"}});
+    // The graph is a widget: it goes while the application object is there,
+    // before the tool it draws with.
+    scene().scatter = nullptr;
+    scene().graph.reset();
+    scene().tool.reset();
+    return result;
 }

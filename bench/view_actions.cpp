@@ -29,7 +29,7 @@
 #include "ui/landscape/UIIndividual.h"
 
 #include "PondViews.h"
-#include "OffscreenBenchMain.h"
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,9 +60,15 @@ struct Pond
     bool toRight = true;
 };
 
-Pond &pond()
+Pond &pondStorage()
 {
     static Pond p;
+    return p;
+}
+
+Pond &pond()
+{
+    Pond &p = pondStorage();
     if (p.model)
         return p;
     ZylModel::registerEngine();
@@ -158,15 +164,36 @@ BENCHMARK(BM_MoveSelectedByAction)->Unit(benchmark::kMicrosecond)->Repetitions(k
 BENCHMARK(BM_RelocateInPlainLoop)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_MoveSelectedWithBoundViews)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 
+// The pond's views and model go while the application object and the
+// registries they leave (made after the static pond) are still there.
+void releasePond()
+{
+    Pond &p = pondStorage();
+    p.table.reset();
+    p.graph.reset();
+    p.landscape.reset();
+    p.snails.clear();
+    if (p.model) {
+        p.registry.deleteModel("pond");
+        p.registry.releaseDeletedModels();
+        p.model = nullptr;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return benchratio::runOffscreenWithFastestRatios(
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int result = benchratio::runWithFastestRatios(
         argc, argv,
         {{"move 1,000 selected by the action / relocation loop (target 3)", "BM_MoveSelectedByAction",
           "BM_RelocateInPlainLoop"},
          {"move 1,000 selected with a bound graph and table / relocation loop (no target)",
           "BM_MoveSelectedWithBoundViews", "BM_RelocateInPlainLoop"}},
         benchratio::Clock::Real);
+    releasePond();
+    return result;
 }

@@ -652,18 +652,22 @@ TEST(ActionTextEditTest, AButtonClickFirstLeavesTheFieldBeingTypedIn)
             QCoreApplication::sendEvent(button, &event);
         }
     };
-    auto typeIn = [&](const char *text) {
-        field->setFocus();
-        field->selectAll();
+    // Typed into the field, which has the keyboard focus (of the active
+    // window, or of its window alone).
+    auto typeInto = [&](vornik::ActionTextEdit *into, const char *text, bool activeWindow) {
+        into->setFocus();
+        into->selectAll();
         for (const char *c = text; *c; ++c) {
             QKeyEvent key(QEvent::KeyPress, *c == '.' ? Qt::Key_Period : Qt::Key_0 + (*c - '0'), Qt::NoModifier,
                           QString(QChar::fromLatin1(*c)));
-            QCoreApplication::sendEvent(field, &key);
+            QCoreApplication::sendEvent(into, &key);
         }
-        ASSERT_EQ(str(field->getText()), text);
-        ASSERT_TRUE(field->hasFocus());
+        ASSERT_EQ(str(into->getText()), text);
+        ASSERT_EQ(into->hasFocus(), activeWindow);
+        ASSERT_EQ(into->window()->focusWidget(), into);
         performed.actions.clear();
     };
+    auto typeIn = [&](const char *text) { typeInto(field, text, true); };
 
     // The click leaves the focus where it was (as a button that takes no
     // focus, or a simulated push): the button leaves the field itself.
@@ -686,6 +690,34 @@ TEST(ActionTextEditTest, AButtonClickFirstLeavesTheFieldBeingTypedIn)
     typeIn("3");
     button->simulateButtonPush(true, true, false, false);
     EXPECT_EQ(performed.actions, (std::vector<std::string>{"set 3", "done", "grow"}));
+
+    // A field of another window (a dialog's) being typed in is not the
+    // button's to leave: a push made by an action leaves it as it is.
+    auto other = panelWith(window.tool(), "<ActionTextEdit><ViewId>Other</ViewId><NumOnly>true</NumOnly>"
+                                          "<LoseFocusAction>other CUR_TEDIT_VALUE</LoseFocusAction>"
+                                          + screenRect(0, 0, 60, 24) + "</ActionTextEdit>");
+    auto *otherField = viewAs<vornik::ActionTextEdit>("Other");
+    ASSERT_NE(otherField, nullptr);
+    other->show();
+    QApplication::setActiveWindow(other.get());
+    typeInto(otherField, "7", true);
+    button->simulateButtonPush(true, true, false, false);
+    EXPECT_EQ(performed.actions, std::vector<std::string>{"grow"});
+    EXPECT_TRUE(otherField->hasFocus());
+    other.reset();
+
+    // A window that is not the active one (a display without a window
+    // manager activates none): the press of a real click moves the window's
+    // focus to the button without a focus event to the field, and the click
+    // leaves the field all the same, once.
+    QApplication::setActiveWindow(nullptr);
+    typeInto(field, "0.75", false);
+    button->setFocus(Qt::MouseFocusReason);
+    click();
+    EXPECT_EQ(performed.actions, (std::vector<std::string>{"set 0.75", "done", "grow"}));
+    performed.actions.clear();
+    click();
+    EXPECT_EQ(performed.actions, std::vector<std::string>{"grow"}) << "nothing is left to apply";
 }
 
 TEST(ActionTextEditTest, ParameterFieldsAreNamedAndCarryTheirParameterActions)

@@ -347,9 +347,10 @@ void Button::onMouseUp(jovPosition p, bool, bool, jovTools::jovView *)
         mUp = in ? true : mUpAtPress;
     QPointer<Button> alive(this);
     if (in) {
-        // A field being typed in is left first, as a click that takes the
-        // focus leaves it, so the click's actions see what the field shows.
-        if (jovTools::jovTextEdit *edit = jovTools::jovTextEdit::focusedEdit())
+        // A field of this window being typed in is left first, as a click
+        // that takes the focus leaves it, so the click's actions see what the
+        // field shows.
+        if (jovTools::jovTextEdit *edit = jovTools::jovTextEdit::editBeingTypedIn(window()))
             edit->leaveField();
         if (alive)
             reportClick();

@@ -4,7 +4,7 @@
 // release, and on a click either performs its own lists of action strings or
 // tells a delegate. It is a push button, a toggle button or a radio button;
 // radio buttons of one group keep exactly the clicked one down. A click first
-// leaves the text field that has the keyboard focus (its lose-focus handling
+// leaves the text field of its window being typed in (its lose-focus handling
 // runs once), so what the field shows is applied before the click's actions.
 //
 // Made by the lab's interface builder for "Button" and "ActionButton"

@@ -300,6 +300,8 @@ bool jovTextEdit::onKeyPress(int key, bool, bool control)
 
 void jovTextEdit::keyPressEvent(QKeyEvent *event)
 {
+    // Before the key's own handling, which may leave the field (Enter).
+    mTypedIn = true;
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (onKeyPress(event->key(), modifiers & Qt::ShiftModifier, modifiers & (Qt::ControlModifier | Qt::MetaModifier)))
         event->accept();
@@ -309,6 +311,7 @@ void jovTextEdit::keyPressEvent(QKeyEvent *event)
 
 void jovTextEdit::insertFromMimeData(const QMimeData *source)
 {
+    mTypedIn = true;
     if (!mNumbersOnly || !source) {
         QTextEdit::insertFromMimeData(source);
         return;
@@ -332,6 +335,7 @@ void jovTextEdit::focusOutEvent(QFocusEvent *event)
 {
     QTextEdit::focusOutEvent(event);
     mLossReported = true;
+    mTypedIn = false;
     if (delegate)
         delegate->onLoseFocus(this);
 }
@@ -340,14 +344,27 @@ void jovTextEdit::leaveField()
 {
     QPointer<jovTextEdit> alive(this);
     mLossReported = false;
+    mTypedIn = false;
     clearFocus();
     if (alive && !mLossReported && delegate)
         delegate->onLoseFocus(this);
 }
 
-jovTextEdit *jovTextEdit::focusedEdit()
+jovTextEdit *jovTextEdit::editBeingTypedIn(const QWidget *window)
 {
-    return dynamic_cast<jovTextEdit *>(QApplication::focusWidget());
+    if (!window)
+        return nullptr;
+    auto *focused = dynamic_cast<jovTextEdit *>(QApplication::focusWidget());
+    if (focused && focused->window() == window)
+        return focused;
+    // A window that is not the active one moves its focus without focus
+    // events: the field typed in since it was left is the one.
+    for (QTextEdit *edit : window->findChildren<QTextEdit *>()) {
+        auto *field = dynamic_cast<jovTextEdit *>(edit);
+        if (field && field->mTypedIn)
+            return field;
+    }
+    return nullptr;
 }
 
 void jovTextEdit::saveViewableSubclassData(jovXMLElement *, jovSavedImages *) {}

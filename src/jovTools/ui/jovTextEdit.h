@@ -95,8 +95,11 @@ public:
     // focus, and its delegate hears of the loss once, also when no focus
     // event comes (the field had no focus of the application's).
     void leaveField();
-    // The text edit that has the application's keyboard focus, or null.
-    static jovTextEdit *focusedEdit();
+    // The text edit of the window that is being typed in, or null: the one
+    // with the application's keyboard focus when it lies in the window, else
+    // one typed in since it was last left (the window was not the active
+    // one, so a click moved its focus without telling the field).
+    static jovTextEdit *editBeingTypedIn(const QWidget *window);
 
     bool isNumbersOnly() const { return mNumbersOnly; }
     void setNumbersOnly(bool numbersOnly) { mNumbersOnly = numbersOnly; }
@@ -134,6 +137,8 @@ private:
     bool mMultiLine = false;
     // Set when the delegate hears of a loss of focus (see leaveField).
     bool mLossReported = false;
+    // Set by typing or pasting; cleared when the field is left.
+    bool mTypedIn = false;
     int mSigFigs = 4;
 };
 
