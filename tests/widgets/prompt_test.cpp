@@ -270,8 +270,9 @@ TEST(PromptTest, AlertsOpenOverTheLabWindowAndWhollyOnTheScreen)
                                                      << shown.box.width() << "x" << shown.box.height();
             EXPECT_LT(shown.box.width(), screen.width()) << "the text wraps";
             EXPECT_EQ(shown.parent, c.labShown ? &lab : nullptr);
-            if (c.labShown && screen.contains(lab.geometry()))
+            if (c.labShown && screen.contains(lab.geometry())) {
                 EXPECT_TRUE(lab.geometry().contains(shown.box.center())) << "over the lab window";
+            }
         }
     }
 
