@@ -50,9 +50,10 @@ jovString normalised(const jovString &key)
 }
 
 // The key itself, or the key with a property extension (".<suffix>").
+// Asked for every listed name at every check (each data tag): builds nothing.
 bool namesKey(const jovString &lower, const jovString &name)
 {
-    return lower == name || lower.StartsWith(name + ".");
+    return lower.StartsWith(name) && (lower.Length() == name.Length() || lower.GetChar(name.Length()) == '.');
 }
 
 // Whether the key is listed: as secret, or (`secretOnly` false) of any kind.
