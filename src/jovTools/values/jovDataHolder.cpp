@@ -62,9 +62,11 @@ jovString tagReplacement(const QByteArray &inner)
     // A secret never becomes text through a tag, whoever expands it: a page
     // could otherwise plant the tag in a value that the lab's own actions
     // expand later, outside the page's scope. The program reads its secrets
-    // by their keys, never through tags. A page's asking is reported.
-    if (!pageaccess::pageMayReadKey(key) || pageaccess::isSecretKey(key))
+    // by their keys, never through tags.
+    if (pageaccess::isSecretKey(key)) {
+        pageaccess::pageMayReadKey(key); // reports a page's asking
         return jovString();
+    }
     return jovDataHolder::getDataHolderValue(key, group);
 }
 
