@@ -28,6 +28,16 @@ jovTools::Broadcaster &messageBroadcaster()
     return broadcaster;
 }
 
+// A page changes only the combo actions it brought into being (or an id not
+// in use): true, or false after logging why (`change`: what it would do).
+bool pageMayChangeCombo(Action *action, const jovTools::jovString &id, const char *change)
+{
+    if (action->getOrigin() != ActionOrigin::Page || jovTools::jovComboAction::pageMayRegister(id))
+        return true;
+    appactions::logRefusal(action, jovTools::jovString("a page may not ") + change + " the lab's combo action " + id);
+    return false;
+}
+
 } // namespace
 
 void registerActionCommands()
@@ -118,10 +128,8 @@ void registerActionCommands()
         }},
         {"deletecomboaction", [](Action *action) {
             const jovTools::jovString id = action->getArgumentValue("id", true);
-            if (action->getOrigin() == ActionOrigin::Page && !jovTools::jovComboAction::pageMayRegister(id)) {
-                appactions::logRefusal(action, jovTools::jovString("a page may not delete the lab's combo action ") + id);
+            if (!pageMayChangeCombo(action, id, "delete"))
                 return 1;
-            }
             jovTools::jovComboAction::deleteComboAction(id);
             return 0;
         }},
@@ -156,10 +164,8 @@ void registerActionCommands()
             // A page's script is the page's for good; it never takes the
             // place of a combo action the lab defines.
             const jovTools::jovString id = element->getChildValue("Id");
-            if (action->getOrigin() == ActionOrigin::Page && !jovTools::jovComboAction::pageMayRegister(id)) {
-                appactions::logRefusal(action, jovTools::jovString("a page may not replace the lab's combo action ") + id);
+            if (!pageMayChangeCombo(action, id, "replace"))
                 return 1;
-            }
             // The files its output logs write are the page's to name: only
             // where a page writes files, whoever runs the script later.
             if (action->getOrigin() == ActionOrigin::Page) {
