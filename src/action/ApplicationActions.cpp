@@ -98,18 +98,20 @@ QString appWithoutFileUrl(const jovString &path)
     return text;
 }
 
-// Whether the path is one of the folders or holds one below it.
-bool appHoldsFolder(const jovString &path, const std::vector<jovString> &folders)
+QString appRealPath(const jovString &path)
 {
-    const QString target = jovFileUtils::realPath(path).toQString();
-    if (target.isEmpty())
+    return jovFileUtils::realPath(path).toQString();
+}
+
+// Whether the path lies strictly below the folder, both resolved
+// (jovFileUtils::realPath); false when either is empty.
+bool appLiesBelow(const QString &path, QString folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
         return false;
-    for (const jovString &folder : folders) {
-        const QString root = folder.IsEmpty() ? QString() : jovFileUtils::realPath(folder).toQString();
-        if (!root.isEmpty() && (root == target || root.startsWith(target + QLatin1Char('/'))))
-            return true;
-    }
-    return false;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return path.startsWith(folder) && path.length() > folder.length();
 }
 
 } // namespace
@@ -139,18 +141,11 @@ std::vector<jovString> moduleFolders()
 
 bool pathInsideFolders(const jovString &path, const std::vector<jovString> &folders)
 {
-    const QString target = jovFileUtils::realPath(path).toQString();
+    const QString target = appRealPath(path);
     if (target.isEmpty())
         return false;
     for (const jovString &folder : folders) {
-        if (folder.IsEmpty())
-            continue;
-        QString root = jovFileUtils::realPath(folder).toQString();
-        if (root.isEmpty())
-            continue;
-        if (!root.endsWith(QLatin1Char('/')))
-            root += QLatin1Char('/');
-        if (target.startsWith(root) && target.length() > root.length())
+        if (appLiesBelow(target, appRealPath(folder)))
             return true;
     }
     return false;
@@ -164,12 +159,17 @@ void logRefusal(Action *action, const jovString &reason)
 
 const char *pageWriteRefusal(const jovString &path, bool wholeTree)
 {
+    // The path and each folder are resolved once.
     const jovString save = ActionManager::host() ? ActionManager::host()->getSaveDir() : jovString();
-    if (save.IsEmpty() || !pathInsideFolders(path, {save}))
+    const QString target = appRealPath(path);
+    if (!appLiesBelow(target, appRealPath(save)))
         return "a page may change files only inside the save folder";
-    const std::vector<jovString> modules = moduleFolders();
-    if (pathInsideFolders(path, modules) || appHoldsFolder(path, modules))
-        return "a page may not change the lab module folders";
+    for (const jovString &folder : moduleFolders()) {
+        // Inside a module folder, the folder itself, or a folder holding it.
+        const QString root = appRealPath(folder);
+        if (!root.isEmpty() && (root == target || appLiesBelow(target, root) || appLiesBelow(root, target)))
+            return "a page may not change the lab module folders";
+    }
     if (wholeTree ? jovTools::pageaccess::holdsSecretFile(path) : jovTools::pageaccess::isSecretFile(path))
         return "a page may not change the program's secret files";
     return nullptr;
