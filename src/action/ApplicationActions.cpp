@@ -128,13 +128,14 @@ std::vector<jovString> moduleFolders()
     if (ActionHost *host = ActionManager::host()) {
         if (!host->getBaseDir().IsEmpty())
             folders.push_back(host->getBaseDir() + "/labs");
-        if (!downloadedModulesFolder().IsEmpty())
-            folders.push_back(downloadedModulesFolder());
+        const jovString downloaded = downloadedModulesFolder();
+        if (!downloaded.IsEmpty())
+            folders.push_back(downloaded);
         // In a temporary folder every user shares, only a folder of the
         // user's own: any other user could have put it there, or a link.
-        const jovString temporary = host->getTempDir().IsEmpty() ? jovString() : host->getTempDir() + "/labs";
-        if (!temporary.IsEmpty() && jovFileUtils::isOwnPrivateFolder(temporary))
-            folders.push_back(temporary);
+        const jovString temporary = host->getTempDir();
+        if (!temporary.IsEmpty() && jovFileUtils::isOwnPrivateFolder(temporary + "/labs"))
+            folders.push_back(temporary + "/labs");
     }
     return folders;
 }
