@@ -177,10 +177,8 @@ void ModelManager::alertLoadMessages(const jovString &file, const std::vector<jo
 {
     if (messages.empty())
         return;
-    jovString text = "Error(s) loading model " + file + ":";
-    for (const jovString &message : messages)
-        text += "\n" + message;
-    jovTools::jovPrompt::alert("Error", text);
+    jovTools::jovPrompt::alert("Error", "Error(s) loading model " + file + ":\n"
+                                            + jovString::fromStringVect(messages, '\n'));
 }
 
 bool ModelManager::loadModels(jovTools::jovXMLElement *element, const jovString &expDir, bool *triedFile)

@@ -28,16 +28,23 @@ std::map<jovString, InterfaceLoader::ViewMaker> &viewMakers()
     return makers;
 }
 
+// How the loader's messages name an element: "Name", followed by
+// (ViewId "id") when it has one.
+jovString elementLabel(const jovXMLElement *element)
+{
+    jovString label = jovString("\"") + element->getName() + "\"";
+    const jovString id = element->getChildValue("ViewId");
+    if (!id.IsEmpty())
+        label += jovString(" (ViewId \"") + id + "\")";
+    return label;
+}
+
 // One line in development mode for an element whose kind of view is not built.
 void noteUnbuiltView(const jovXMLElement *element)
 {
     if (!jovTools::jovProperty::getPropertyValueAsBool("dev.mode"))
         return;
-    jovString line = jovString("Interface: \"") + element->getName() + "\"";
-    const jovString id = element->getChildValue("ViewId");
-    if (!id.IsEmpty())
-        line += jovString(" (ViewId \"") + id + "\")";
-    line += " skipped, its view is not built yet\n";
+    const jovString line = "Interface: " + elementLabel(element) + " skipped, its view is not built yet\n";
     std::fputs(line.toCString(), stdout);
     std::fflush(stdout);
 }
@@ -87,10 +94,7 @@ void noteUnknownElement(const jovViewable *parent, const jovXMLElement *element)
         return;
     if (!element->getFirstChild("ViewId") && !element->getFirstChild("ScreenRect"))
         return;
-    jovString line = jovString("Interface: unknown element \"") + name + "\"";
-    const jovString id = element->getChildValue("ViewId");
-    if (!id.IsEmpty())
-        line += jovString(" (ViewId \"") + id + "\")";
+    jovString line = "Interface: unknown element " + elementLabel(element);
     const jovString file = fileHolding(parent, element);
     if (!file.IsEmpty())
         line += jovString(" in ") + file;
@@ -106,11 +110,7 @@ constexpr int kDeepestView = jovTools::jovXMLDocument::kMaxElementDepth;
 // Said for an element past the deepest level.
 void noteTooDeepView(const jovXMLElement *element)
 {
-    jovString line = jovString("Interface: \"") + element->getName() + "\"";
-    const jovString id = element->getChildValue("ViewId");
-    if (!id.IsEmpty())
-        line += jovString(" (ViewId \"") + id + "\")";
-    jovTools::reportContentProblem(line + " and what it holds are not shown: views are nested more than "
+    jovTools::reportContentProblem("Interface: " + elementLabel(element) + " and what it holds are not shown: views are nested more than "
                                    + jovString::stringFromInt(kDeepestView) + " levels deep");
 }
 
