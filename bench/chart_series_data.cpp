@@ -7,11 +7,10 @@
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/charts/Chart.h"
 
-#include "RatioReporter.h"
+#include "OffscreenBenchMain.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QtCharts/QLineSeries>
 
 #include <memory>
@@ -82,15 +81,13 @@ BENCHMARK(BM_PlainSplitReplace)->Unit(benchmark::kMillisecond)->Repetitions(kRep
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    scene();
-    const int result = benchratio::runWithFastestRatios(
-        argc, argv, {{"line series data of 2 x 100,000 numbers (target 3)", "BM_SeriesDataHolder", "BM_PlainSplitReplace"}});
-    // The chart is a widget: it goes (with the series it holds) while the
-    // application object is there.
-    scene().plain = nullptr;
-    scene().chart.reset();
-    return result;
+    return benchratio::runOffscreenWithFastestRatios(
+        argc, argv, {{"line series data of 2 x 100,000 numbers (target 3)", "BM_SeriesDataHolder", "BM_PlainSplitReplace"}},
+        benchratio::Clock::Cpu,
+        {[] { scene(); },
+         [] {
+             // The chart goes with the series it holds.
+             scene().plain = nullptr;
+             scene().chart.reset();
+         }});
 }

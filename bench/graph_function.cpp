@@ -13,11 +13,10 @@
 #include "jovTools/values/jovValue.h"
 #include "jovTools/xml/jovXMLElement.h"
 
-#include "RatioReporter.h"
+#include "OffscreenBenchMain.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 #include <cstdio>
 #include <map>
@@ -140,20 +139,20 @@ BENCHMARK(BM_PlainSampling)->Unit(benchmark::kMillisecond)->Repetitions(kRepetit
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    sampleThroughRenderer(scene());
-    samplePlain(scene());
-    std::printf("samples: renderer %zu, plain %zu\n", scene().curve->getPlottedPoints().size(),
-                plainPoints().size());
-    const int result = benchratio::runWithFastestRatios(
+    return benchratio::runOffscreenWithFastestRatios(
         argc, argv,
-        {{"function curve of 100,000 intervals (target 1.5)", "BM_FunctionRenderer", "BM_PlainSampling"}});
-    // The graph is a widget: it goes while the application object is there,
-    // before the tool it draws with.
-    scene().curve = nullptr;
-    scene().graph.reset();
-    scene().tool.reset();
-    return result;
+        {{"function curve of 100,000 intervals (target 1.5)", "BM_FunctionRenderer", "BM_PlainSampling"}},
+        benchratio::Clock::Cpu,
+        {[] {
+             sampleThroughRenderer(scene());
+             samplePlain(scene());
+             std::printf("samples: renderer %zu, plain %zu\n", scene().curve->getPlottedPoints().size(),
+                         plainPoints().size());
+         },
+         [] {
+             // The graph goes before the tool it draws with.
+             scene().curve = nullptr;
+             scene().graph.reset();
+             scene().tool.reset();
+         }});
 }

@@ -14,11 +14,10 @@
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/xml/jovXMLElement.h"
 
-#include "RatioReporter.h"
+#include "OffscreenBenchMain.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
@@ -148,19 +147,18 @@ BENCHMARK(BM_PlainPolyline)->Unit(benchmark::kMillisecond)->Repetitions(kRepetit
 
 int main(int argc, char **argv)
 {
-    // Widgets need the application; no window is shown on screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // Once each before timing.
-    plotThroughGraph(scene());
-    plotPlain(scene());
-    const int result = benchratio::runWithFastestRatios(
-        argc, argv, {{"scatter graph of 100,000 points (target 2)", "BM_GraphScatter", "BM_PlainPolyline"}});
-    // The graph is a widget: it goes while the application object is there,
-    // before the tool it draws with.
-    scene().scatter = nullptr;
-    scene().graph.reset();
-    scene().tool.reset();
-    return result;
+    return benchratio::runOffscreenWithFastestRatios(
+        argc, argv, {{"scatter graph of 100,000 points (target 2)", "BM_GraphScatter", "BM_PlainPolyline"}},
+        benchratio::Clock::Cpu,
+        {[] {
+             // Once each before timing.
+             plotThroughGraph(scene());
+             plotPlain(scene());
+         },
+         [] {
+             // The graph goes before the tool it draws with.
+             scene().scatter = nullptr;
+             scene().graph.reset();
+             scene().tool.reset();
+         }});
 }

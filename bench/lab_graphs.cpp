@@ -24,11 +24,10 @@
 #include "ui/graph/Graph.h"
 
 #include "PondViews.h"
-#include "RatioReporter.h"
+#include "OffscreenBenchMain.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 
 #include <cmath>
@@ -243,14 +242,9 @@ void releaseViews()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int result = benchratio::runWithFastestRatios(
+    return benchratio::runOffscreenWithFastestRatios(
         argc, argv,
         {{"pond with views / without (target 1.5)", "BM_PondWithViews", "BM_PondWithoutViews"},
          {"graph step at 100,000 points / at 1,000 (target 2)", "BM_GraphStepAt100000", "BM_GraphStepAt1000"}},
-        benchratio::Clock::Real);
-    releaseViews();
-    return result;
+        benchratio::Clock::Real, {nullptr, releaseViews});
 }

@@ -21,11 +21,10 @@
 #include "ui/landscape/UIIndividual.h"
 
 #include "FieldModel.h"
-#include "RatioReporter.h"
+#include "OffscreenBenchMain.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -161,14 +160,14 @@ BENCHMARK(BM_PlainRefresh)->Unit(benchmark::kMillisecond)->Repetitions(kRepetiti
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    world();
-    const int result = benchratio::runWithFastestRatios(
-        argc, argv, {{"painting 10,000 individuals (target 1.5)", "BM_LandscapePaint", "BM_PlainPaint"},
-                      {"refreshFromModel of 10,000 individuals (target 3)", "BM_LandscapeRefresh", "BM_PlainRefresh"}});
-    world().landscape.reset();
-    vornik::DrawTool::release();
-    return result;
+    return benchratio::runOffscreenWithFastestRatios(
+        argc, argv,
+        {{"painting 10,000 individuals (target 1.5)", "BM_LandscapePaint", "BM_PlainPaint"},
+         {"refreshFromModel of 10,000 individuals (target 3)", "BM_LandscapeRefresh", "BM_PlainRefresh"}},
+        benchratio::Clock::Cpu,
+        {[] { world(); },
+         [] {
+             world().landscape.reset();
+             vornik::DrawTool::release();
+         }});
 }

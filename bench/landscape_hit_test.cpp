@@ -20,11 +20,10 @@
 #include "ui/landscape/UIIndividual.h"
 
 #include "FieldModel.h"
-#include "RatioReporter.h"
+#include "OffscreenBenchMain.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -204,17 +203,16 @@ BENCHMARK(BM_PlainRubberBand)->Unit(benchmark::kMicrosecond)->Repetitions(kRepet
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    world();
-    const int result = benchratio::runWithFastestRatios(
+    return benchratio::runOffscreenWithFastestRatios(
         argc, argv,
         {{"top-only hit test at 1,000 points among 10,000 individuals (target 2)", "BM_LandscapeTopHits",
           "BM_PlainTopHits"},
          {"rubber-band candidates of a 200 x 200 rectangle among 10,000 individuals (target 2)",
-          "BM_LandscapeRubberBand", "BM_PlainRubberBand"}});
-    world().landscape.reset();
-    vornik::DrawTool::release();
-    return result;
+          "BM_LandscapeRubberBand", "BM_PlainRubberBand"}},
+        benchratio::Clock::Cpu,
+        {[] { world(); },
+         [] {
+             world().landscape.reset();
+             vornik::DrawTool::release();
+         }});
 }

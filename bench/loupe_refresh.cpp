@@ -6,11 +6,10 @@
 #include "jovTools/ui/jovSpeech.h"
 #include "ui/access/Loupe.h"
 
-#include "RatioReporter.h"
+#include "OffscreenBenchMain.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QCursor>
 #include <QImage>
 #include <QPainter>
@@ -114,9 +113,11 @@ BENCHMARK(BM_PlainGrabAndScale)->Unit(benchmark::kMicrosecond)->Repetitions(kRep
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    jovTools::jovSpeech::setEngineMaker([] { return static_cast<jovTools::jovSpeechEngine *>(new SilentEngine()); });
-    return benchratio::runWithFastestRatios(argc, argv, {{"magnifier refresh", "BM_LoupeRefresh", "BM_PlainGrabAndScale"}});
+    return benchratio::runOffscreenWithFastestRatios(
+        argc, argv, {{"magnifier refresh", "BM_LoupeRefresh", "BM_PlainGrabAndScale"}}, benchratio::Clock::Cpu,
+        {[] {
+             jovTools::jovSpeech::setEngineMaker(
+                 [] { return static_cast<jovTools::jovSpeechEngine *>(new SilentEngine()); });
+         },
+         nullptr});
 }

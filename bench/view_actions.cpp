@@ -29,11 +29,10 @@
 #include "ui/landscape/UIIndividual.h"
 
 #include "PondViews.h"
-#include "RatioReporter.h"
+#include "OffscreenBenchMain.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 #include <cstdio>
 #include <memory>
@@ -184,16 +183,11 @@ void releasePond()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int result = benchratio::runWithFastestRatios(
+    return benchratio::runOffscreenWithFastestRatios(
         argc, argv,
         {{"move 1,000 selected by the action / relocation loop (target 3)", "BM_MoveSelectedByAction",
           "BM_RelocateInPlainLoop"},
          {"move 1,000 selected with a bound graph and table / relocation loop (no target)",
           "BM_MoveSelectedWithBoundViews", "BM_RelocateInPlainLoop"}},
-        benchratio::Clock::Real);
-    releasePond();
-    return result;
+        benchratio::Clock::Real, {nullptr, releasePond});
 }

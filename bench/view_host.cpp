@@ -10,11 +10,10 @@
 #include "jovTools/ui/jovView.h"
 #include "jovTools/xml/jovXMLElement.h"
 
-#include "RatioReporter.h"
+#include "OffscreenBenchMain.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -156,23 +155,19 @@ BENCHMARK(BM_PlainPainter)->Unit(benchmark::kMillisecond)->Repetitions(kRepetiti
 
 int main(int argc, char **argv)
 {
-    // Widgets need the application; no window is shown on screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // Once each before timing.
-    paintThroughView(scene());
-    paintPlain(scene());
-    // Both ways put the same picture in the image.
-    QImage viewed = target().copy();
-    paintThroughView(scene());
-    viewed = target().copy();
-    paintPlain(scene());
-    if (viewed != target())
-        std::printf("warning: the two ways painted different pictures\n");
-
-    const int result =
-        benchratio::runWithFastestRatios(argc, argv, {{"view host painting (target 1.5)", "BM_ViewHost", "BM_PlainPainter"}});
-    scene().view.reset();
-    return result;
+    return benchratio::runOffscreenWithFastestRatios(
+        argc, argv, {{"view host painting (target 1.5)", "BM_ViewHost", "BM_PlainPainter"}}, benchratio::Clock::Cpu,
+        {[] {
+             // Once each before timing.
+             paintThroughView(scene());
+             paintPlain(scene());
+             // Both ways put the same picture in the image.
+             QImage viewed = target().copy();
+             paintThroughView(scene());
+             viewed = target().copy();
+             paintPlain(scene());
+             if (viewed != target())
+                 std::printf("warning: the two ways painted different pictures\n");
+         },
+         [] { scene().view.reset(); }});
 }
