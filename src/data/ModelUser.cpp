@@ -37,16 +37,17 @@ void ModelUser::setModel(ZylModel::VisibleModel *model)
     mModelId = model ? model->getModelName() : jovTools::jovString("NULL_MODEL");
 }
 
+jovTools::jovString ModelUser::modelIdOf(const jovTools::jovXMLElement *element)
+{
+    if (!element)
+        return jovTools::jovString();
+    return element->getFirstChild("ModelId", "", "", false, false) ? element->getChildValue("ModelId")
+                                                                     : element->getChildValue("Model");
+}
+
 void ModelUser::configureWithXML(jovTools::jovXMLElement *element)
 {
-    jovTools::jovString id;
-    if (element) {
-        if (element->getFirstChild("ModelId", "", "", false, false))
-            id = element->getChildValue("ModelId");
-        else
-            id = element->getChildValue("Model");
-    }
-    setModel(registryModel(id));
+    setModel(registryModel(modelIdOf(element)));
 }
 
 int ModelUser::getModelTimestep() const

@@ -23,6 +23,8 @@ public:
     // Binds to the model and stores its name, or "NULL_MODEL" for null.
     void setModel(ZylModel::VisibleModel *model);
     void configureWithXML(jovTools::jovXMLElement *element);
+    // The model id a description names: its ModelId, else its Model.
+    static jovTools::jovString modelIdOf(const jovTools::jovXMLElement *element);
 
     ZylModel::VisibleModel *getModel() const { return mModel; }
     const jovTools::jovString &getModelId() const { return mModelId; }

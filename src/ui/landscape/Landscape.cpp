@@ -137,9 +137,7 @@ void Landscape::configureWithXML(jovXMLElement *element)
     jovView::configureWithXML(element);
     ModelUser::configureWithXML(element);
     // The id as written (the model user keeps only a model it found).
-    const jovString modelId = element->getFirstChild("ModelId", "", "", false, false)
-                                  ? element->getChildValue("ModelId")
-                                  : element->getChildValue("Model");
+    const jovString modelId = modelIdOf(element);
     const ModelManager *registry = ModelManager::instance();
     mModelFileRefused = !getModel() && registry && registry->isRefusedModel(modelId);
     AbstractInterfacePanel::configureWithXML(element);
