@@ -406,22 +406,26 @@ void ActionManager::noteUnknownAction(const Action *action, const jovString &nam
 {
     if (name.IsEmpty() || !sHost || !sHost->inDevMode())
         return;
-    // A performer made without its names entered (no window) still knows them.
+    jovString place;
+    if (const jovTools::jovComboAction *combo = action->getComboAction()) {
+        place = jovString(combo->isScript() ? " in script \"" : " in combo action \"") + combo->getId() + "\"";
+        if (!combo->getSourceFile().IsEmpty())
+            place += jovString(" of ") + combo->getSourceFile();
+    }
+    noteUnknownActionName(name, place);
+}
+
+void ActionManager::noteUnknownActionName(const jovString &name, const jovString &place)
+{
     for (const vornik::ActionPerformer *performer : mPerformers) {
         for (const char *known : performer->getActionNames()) {
             if (name == known)
                 return;
         }
     }
-    jovString line = jovString("Action: unknown action \"") + name + "\"";
-    if (const jovTools::jovComboAction *combo = action->getComboAction()) {
-        line += jovString(combo->isScript() ? " in script \"" : " in combo action \"") + combo->getId() + "\"";
-        if (!combo->getSourceFile().IsEmpty())
-            line += jovString(" of ") + combo->getSourceFile();
-    }
-    if (!mNotedUnknown.insert(line).second)
-        return;
-    jovTools::reportContentProblem(line);
+    const jovString line = jovString("Action: unknown action \"") + name + "\"" + place;
+    if (mNotedUnknown.insert(line).second)
+        jovTools::reportContentProblem(line);
 }
 
 void ActionManager::listen(ListenerEvent event, void *)

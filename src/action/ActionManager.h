@@ -139,6 +139,11 @@ public:
     void setActiveScriptQueue(ActionQueue *queue) { mActiveScriptQueue = queue; }
     const std::multimap<int64_t, ActionQueue *> &getQueues() const { return mQueues; }
     const std::vector<ActionQueue *> &getRetiredQueues() const { return mRetiredQueues; }
+    // For an action name no performer knows (also one made without a window),
+    // one line, "Action: unknown action "<name>"" followed by the place, through
+    // the report of content problems; each line once, whether a lab's load or a
+    // run met it first. Callers decide whether to look (development mode).
+    void noteUnknownActionName(const jovTools::jovString &name, const jovTools::jovString &place);
 
     static ActionManager *sActionManager;
     static bool sComboRunning;
@@ -168,7 +173,7 @@ private:
     bool mComboRunaway = false;                    // a run on the stack went kMaxComboNesting deep
     jovTools::jovString mRunawayChain;             // the combo ids that went that deep, for the alert
     QueuedFailure mQueuedFailure;
-    std::set<jovTools::jovString> mNotedUnknown; // the lines noteUnknownAction wrote
+    std::set<jovTools::jovString> mNotedUnknown; // the lines noteUnknownActionName wrote
 
     static ActionHost *sHost;
 };

@@ -3,7 +3,6 @@
 #include "model/core/VisibleModel.h"
 #include "action/Action.h"
 #include "action/ActionManager.h"
-#include "action/ActionPerformer.h"
 #include "action/Script.h"
 #include "action/jovComboAction.h"
 #include "data/DoStepper.h"
@@ -27,7 +26,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <set>
 
 using jovTools::jovString;
 using jovTools::jovXMLElement;
@@ -565,21 +563,12 @@ void ExperimentLoader::loadComboActions()
 
 void ExperimentLoader::noteUnknownActionNames(const LabContext &lab) const
 {
-    const ActionManager *manager = ActionManager::instance();
+    ActionManager *manager = ActionManager::instance();
     if (!devMode() || !manager)
         return;
-    std::set<jovString> known;
-    for (const ActionPerformer *performer : manager->getPerformers()) {
-        for (const char *name : performer->getActionNames())
-            known.insert(jovString(name));
-    }
-    std::set<jovString> noted;
-    auto check = [&known, &noted](const jovString &name, const jovString &place) {
-        if (!isLiteralActionName(name) || known.count(name))
-            return;
-        const jovString line = jovString("Action: unknown action \"") + name + "\"" + place;
-        if (noted.insert(line).second)
-            jovTools::reportContentProblem(line);
+    auto check = [manager](const jovString &name, const jovString &place) {
+        if (isLiteralActionName(name))
+            manager->noteUnknownActionName(name, place);
     };
     auto ofFile = [](const jovString &file) { return file.IsEmpty() ? jovString() : jovString(" of ") + file; };
 
