@@ -277,8 +277,9 @@ TEST(PrintableInstrux, PrintPagesLinkOnlyAStyleSheetTheModuleHas)
                                  "print_hints.html"};
     for (const bool hasStyleSheet : {false, true}) {
         SCOPED_TRACE(hasStyleSheet ? "with css/shared/library.css" : "without it");
-        if (hasStyleSheet)
+        if (hasStyleSheet) {
             ASSERT_TRUE(testsupport::writeAll(module + "/css/shared/library.css", "body { margin: 0; }\n"));
+        }
         const toolstest::ToolResult run = toolstest::runTool({"printable_instrux", "-module", module, "-xslt", xslt});
         ASSERT_EQ(run.code, 0) << run.printed;
         for (const char *page : pages) {
