@@ -58,6 +58,7 @@ public:
         QByteArray bytes = mFile.readLine();
         if (bytes.isEmpty() && mFile.atEnd())
             return false;
+        ++mLineNumber;
         if (bytes.endsWith('\n'))
             bytes.chop(1);
         if (bytes.endsWith('\r'))
@@ -66,8 +67,12 @@ public:
         return true;
     }
 
+    // The number of the line last read, from 1.
+    int lineNumber() const { return mLineNumber; }
+
 private:
     QFile mFile;
+    int mLineNumber = 0;
 };
 
 bool writeBytes(QFile *file, const jovString &text)
@@ -124,6 +129,32 @@ bool looksLikeQuestionGroupMarker(const QStringRef &commentText)
     return row.back() <= 2;
 }
 
+// The comment tags that open a page.
+bool opensPage(const jovString &name)
+{
+    return name == "SECTION" || name == "PAGE" || name == "EXTENSION";
+}
+
+// The comment tags whose loss changes what a split writes.
+bool isEffectiveTag(const jovString &name)
+{
+    return opensPage(name) || name == "ACTION" || name == "SECTION_OFFSET" || name == "PAGE_PREFIX";
+}
+
+// A comment tag as an author wrote it, for messages; white space of an
+// argument written over several lines shown as single blanks.
+jovString markerText(const jovString &name, const jovString &argument)
+{
+    const QString shown = toQ(argument).simplified();
+    return "<!-- " + name + (shown.isEmpty() ? jovString() : " " + fromQ(shown)) + " -->";
+}
+
+// The key under which two page names are the same file.
+QString fileKey(const jovString &pageFileName)
+{
+    return QDir::cleanPath(toQ(pageFileName));
+}
+
 // The offset is added to section indexes; kept where sums cannot overflow.
 int boundedOffset(long value)
 {
@@ -149,6 +180,7 @@ InstructionsSplitter::InstructionsSplitter(jovTools::jovOutputStream *logStream,
       wordPattern(anchoredPattern(QStringLiteral("\\W*(\\w+)\\W*"), true)),
       pageBodyPattern(anchoredPattern(QStringLiteral(".*(<body.*>)(.*)"), false, Qt::CaseInsensitive)),
       pageBodyEndPattern(anchoredPattern(QStringLiteral("(.*)</body>.*"), false, Qt::CaseInsensitive)),
+      pageMarkerPattern(QStringLiteral("<!--\\s*(SECTION|PAGE|EXTENSION)(\\s|$)")),
       styleLinkPattern(QStringLiteral("<link\\s+.*\\.css.*\\/>"), Qt::CaseInsensitive)
 {
     styleLinkPattern.setMinimal(true);
@@ -175,6 +207,9 @@ void InstructionsSplitter::resetForSplit()
     pageFileNames.clear();
     pageActionRecords.clear();
     commentElements.clear();
+    commentPlaces.clear();
+    pageMarkers.clear();
+    unreadMarkers.clear();
     sectionPageCounts.clear();
     totalPageCount = 0;
     sectionTagFiles.clear();
@@ -189,6 +224,7 @@ void InstructionsSplitter::resetForSplit()
     currentPagePath = jovString();
     combinedFile.reset();
     pageNumberInSection = 0;
+    markerEndLine = 0;
 }
 
 bool InstructionsSplitter::split(const jovString &moduleDirArg, const jovString &inputBaseNameArg,
@@ -319,10 +355,30 @@ bool InstructionsSplitter::loadQuestionHtml()
 // ---------------------------------------------------------------------------
 // the comment scan
 
+jovString InstructionsSplitter::placeText(const CommentPlace &place) const
+{
+    const jovString path = place.source >= 0 && place.source < static_cast<int>(inputFiles.size())
+                               ? inputFiles[static_cast<size_t>(place.source)]
+                               : jovString();
+    return path + ":" + jovTools::sfi(place.line);
+}
+
+void InstructionsSplitter::dropPendingComment(const jovString &name, const jovString &argument,
+                                              const CommentPlace &place, const jovString &where)
+{
+    if (!isEffectiveTag(name))
+        return;
+    unreadMarkers.insert({place.source, place.line});
+    const QString shown = toQ(argument).simplified();
+    log("\tERROR: The marker <!-- " + name + (shown.isEmpty() ? jovString() : " " + fromQ(shown)) + " at "
+        + placeText(place) + " is not closed with --> before " + where + "; it is not read\n");
+}
+
 void InstructionsSplitter::scanCommentElements()
 {
     bool collectHead = true;
-    for (const jovString &path : inputFiles) {
+    for (size_t source = 0; source < inputFiles.size(); ++source) {
+        const jovString &path = inputFiles[source];
         log("\tscanning file: " + path + "\n");
         // The source is read in place: no copy of it is made anywhere.
         SourceLines lines(path);
@@ -332,8 +388,17 @@ void InstructionsSplitter::scanCommentElements()
         bool inHead = true;
         jovString pendingName;
         jovString pendingArgument;
+        CommentPlace pendingPlace;
+        pendingPlace.source = static_cast<int>(source);
+        auto addElement = [&](const jovString &name, const jovString &argument, int endLine) {
+            commentElements.push_back(name + elementSeparator + argument);
+            CommentPlace place = pendingPlace;
+            place.endLine = endLine;
+            commentPlaces.push_back(place);
+        };
         jovString line;
         while (lines.next(line)) {
+            const int lineNumber = lines.lineNumber();
             substituteVersionTags(line, 2);
             jovString rest = line + "\n";
 
@@ -353,23 +418,47 @@ void InstructionsSplitter::scanCommentElements()
             }
 
             // A comment begun on an earlier line closes here.
+            bool closed = false;
             if (rest.Contains("-->") && closingPattern.indexIn(toQ(rest)) >= 0) {
-                const jovString closed = fromQ(closingPattern.cap(1));
-                if (!closed.Contains("<!--")) {
-                    pendingArgument += closed;
+                const jovString text = fromQ(closingPattern.cap(1));
+                if (!text.Contains("<!--")) {
+                    pendingArgument += text;
                     if (!pendingName.IsEmpty())
-                        commentElements.push_back(pendingName + elementSeparator + pendingArgument);
+                        addElement(pendingName, pendingArgument, lineNumber);
                     pendingName = jovString();
                     pendingArgument = jovString();
                     rest = fromQ(closingPattern.cap(2));
+                    closed = true;
+                }
+            }
+            // An open comment ends at its first "-->", also where no letter,
+            // digit or underscore stands before it.
+            if (!closed && !pendingName.IsEmpty()) {
+                const int end = rest.Find("-->");
+                if (end >= 0 && !rest.Left(end).Contains("<!--")) {
+                    pendingArgument += rest.Left(end);
+                    addElement(pendingName, pendingArgument, lineNumber);
+                    pendingName = jovString();
+                    pendingArgument = jovString();
+                    rest = rest.Sub(end + 3);
                 }
             }
 
             if (rest.Contains("<!--") && openingPattern.indexIn(toQ(rest)) >= 0) {
+                if (!pendingName.IsEmpty())
+                    dropPendingComment(pendingName, pendingArgument, pendingPlace,
+                                       "the comment at " + placeText({static_cast<int>(source), lineNumber, 0}));
                 pendingName = fromQ(openingPattern.cap(1));
+                pendingPlace.line = lineNumber;
                 const QString remainder = openingPattern.cap(2);
-                if (remainder.contains(QLatin1String("-->")) && argumentPattern.indexIn(remainder) >= 0) {
-                    commentElements.push_back(pendingName + elementSeparator + fromQ(argumentPattern.cap(1)));
+                const int end = remainder.indexOf(QLatin1String("-->"));
+                if (end >= 0) {
+                    // Complete on its line; an argument of fewer than two
+                    // characters, or none, is an argument all the same.
+                    const jovString argument = argumentPattern.indexIn(remainder) >= 0
+                                                   ? fromQ(argumentPattern.cap(1))
+                                                   : fromQ(remainder.left(end).trimmed());
+                    addElement(pendingName, argument, lineNumber);
                     pendingName = jovString();
                     pendingArgument = jovString();
                 } else {
@@ -379,6 +468,8 @@ void InstructionsSplitter::scanCommentElements()
                 pendingArgument += rest;
             }
         }
+        if (!pendingName.IsEmpty())
+            dropPendingComment(pendingName, pendingArgument, pendingPlace, "the end of the file");
     }
 }
 
@@ -415,11 +506,93 @@ void InstructionsSplitter::processCommentData()
     totalPageCount = 0;
     chapterIntroSeen = false;
 
-    for (const jovString &element : commentElements) {
-        if (elementPattern.indexIn(toQ(element)) < 0)
+    // The tag and argument of each comment element; the argument of a page
+    // marker written over several lines is read with its white space as
+    // single blanks.
+    struct Element
+    {
+        jovString name;
+        jovString argument;
+        jovString tag;  // of a page marker, when it has one
+        CommentPlace place;
+    };
+    std::vector<Element> elements;
+    elements.reserve(commentElements.size());
+    for (size_t i = 0; i < commentElements.size(); ++i) {
+        if (elementPattern.indexIn(toQ(commentElements[i])) < 0)
             continue;
-        const jovString name = fromQ(elementPattern.cap(1));
-        const jovString argument = fromQ(elementPattern.cap(2));
+        Element element;
+        element.name = fromQ(elementPattern.cap(1));
+        element.argument = fromQ(elementPattern.cap(2));
+        element.place = i < commentPlaces.size() ? commentPlaces[i] : CommentPlace();
+        if (opensPage(element.name)) {
+            if (element.place.endLine > element.place.line)
+                element.argument = fromQ(toQ(element.argument).simplified());
+            jovString tag = element.argument;
+            if (element.name == "SECTION") {
+                tag.TrimSurroundingWhitespace();
+                tag = tag.BeforeFirst(' ', false);
+            }
+            if (wordTest(tag))
+                element.tag = tag;
+        }
+        elements.push_back(element);
+    }
+
+    // A page name is given to one page of the split only. Every name a tag
+    // gives is kept from the numbered names of untagged pages, whichever
+    // comes first; a page whose tag names an earlier page's file gets a
+    // numbered name instead.
+    std::map<QString, size_t> pageOfFile;  // file key -> index in pageMarkers
+    std::map<QString, bool> tagFiles;
+    for (const Element &element : elements)
+        if (!element.tag.IsEmpty())
+            tagFiles[fileKey(element.tag + ".html")] = true;
+    auto numberedName = [&]() {
+        // "S", the section, "-P" and the page's number in the split: no tag
+        // of letters, digits and underscores has this form, and no two
+        // pages of one split get the same number.
+        const jovString stem = pagePrefix + "S" + jovTools::sfi(sectionOffset + sectionIndex) + "-P"
+                               + jovTools::sfi(static_cast<int>(pageFileNames.size()) + 1);
+        jovString name = stem + ".html";
+        for (int n = 2; tagFiles.count(fileKey(name)) || pageOfFile.count(fileKey(name)); ++n)
+            name = stem + "-" + jovTools::sfi(n) + ".html";
+        return name;
+    };
+    // The page file of a page marker; false when the marker's tag names a
+    // page an earlier marker already opened.
+    auto pageFileOf = [&](const Element &element, jovString &file) {
+        const jovString text = markerText(element.name, element.argument);
+        if (element.tag.IsEmpty()) {
+            file = numberedName();
+            log("\t" + text + " at " + placeText(element.place) + " has no tag; its page is " + file + "\n");
+            return true;
+        }
+        file = element.tag + ".html";
+        const auto earlier = pageOfFile.find(fileKey(file));
+        if (earlier == pageOfFile.end())
+            return true;
+        const PageMarker &first = pageMarkers[earlier->second];
+        file = numberedName();
+        log("\tERROR: " + text + " at " + placeText(element.place) + " names the page "
+            + element.tag + ".html, which " + first.text + " at " + placeText(first.place)
+            + " already names; its page is " + file + "\n");
+        return false;
+    };
+    auto addPage = [&](const Element &element, const jovString &file) {
+        pageOfFile[fileKey(file)] = pageMarkers.size();
+        PageMarker marker;
+        marker.kind = element.name;
+        marker.text = markerText(element.name, element.argument);
+        marker.place = element.place;
+        marker.chapterIntro = element.argument == "CHAPTER_INTRO";
+        pageMarkers.push_back(marker);
+        pageFileNames.push_back(file);
+    };
+
+    for (const Element &element : elements) {
+        const jovString &name = element.name;
+        const jovString &argument = element.argument;
 
         if (name == "SECTION_OFFSET") {
             sectionOffset = boundedOffset(argument.ToLong());
@@ -432,25 +605,20 @@ void InstructionsSplitter::processCommentData()
             const jovString title = trimmed.AfterFirst(' ', true);
             if (!title.IsEmpty())
                 sectionTitles[sectionIndex] = title;
-            const jovString tag = trimmed.BeforeFirst(' ', false);
-            if (!wordTest(tag)) {
-                // Numbered like an untagged page, without a blank in the
-                // name; the "P" form stays with the PAGE tags, whose numbers
-                // would otherwise meet the section's.
-                currentPageFile = pagePrefix + "S" + jovTools::sfi(sectionOffset + sectionIndex) + ".html";
-            } else {
-                currentPageFile = tag + ".html";
+            const bool ownName = pageFileOf(element, currentPageFile);
+            if (!element.tag.IsEmpty()) {
                 // A page that will not be written (its name leaves the
                 // output folder) is named in no map and no list.
                 const bool stays = pagePathStaysInOutput(currentPageFile);
-                currentSectionTag = stays ? tag : jovString();
+                currentSectionTag = stays ? element.tag : jovString();
                 if (stays) {
-                    sectionTagFiles[tag] = currentPageFile;
+                    if (ownName)
+                        sectionTagFiles[element.tag] = currentPageFile;
                     if (listFiles)
-                        writeFileListLine(fileList.get(), currentPageFile, tag);
+                        writeFileListLine(fileList.get(), currentPageFile, element.tag);
                 }
             }
-            pageFileNames.push_back(currentPageFile);
+            addPage(element, currentPageFile);
             sectionPageCounts[sectionIndex] = sectionIndex >= 1 ? 1 : 0;
             totalPageCount += 1;
             updateSectionCountHolder();
@@ -465,14 +633,11 @@ void InstructionsSplitter::processCommentData()
                     updateSectionCountHolder();
                 }
             }
-            const bool named = wordTest(argument);
-            currentPageFile = named ? argument + ".html"
-                                    : pagePrefix + "S" + jovTools::sfi(sectionIndex + sectionOffset) + "P"
-                                          + jovTools::sfi(pageIndex) + ".html";
-            pageFileNames.push_back(currentPageFile);
+            const bool ownName = pageFileOf(element, currentPageFile);
+            addPage(element, currentPageFile);
             if (pagePathStaysInOutput(currentPageFile)) {
-                if (named)
-                    pageTagFiles[argument] = currentPageFile;
+                if (!element.tag.IsEmpty() && ownName)
+                    pageTagFiles[element.tag] = currentPageFile;
                 if (listFiles)
                     writeFileListLine(fileList.get(), currentPageFile, argument);
             }
@@ -715,20 +880,26 @@ void InstructionsSplitter::finishPage()
     createAudibleFile(currentPagePath);
 }
 
-void InstructionsSplitter::openNextPage(bool sectionChange)
+void InstructionsSplitter::countPage(int markerIndex)
 {
-    finishPage();
-    pageIndex += 1;
-    const jovString name = pageFileNames[static_cast<size_t>(pageIndex)];
-    if (sectionChange) {
+    pageIndex = markerIndex;
+    const PageMarker &marker = pageMarkers[static_cast<size_t>(pageIndex)];
+    if (marker.kind == "SECTION") {
         pageNumberInSection = sectionIndex == -1 ? 0 : 1;
         sectionIndex += 1;
-    } else if (name == "CHAPTER_INTRO.html") {
+    } else if (marker.chapterIntro) {
         chapterIntroSeen = true;
         pageNumberInSection += 1;
     } else if (chapterIntroSeen || sectionIndex > 0) {
         pageNumberInSection += 1;
     }
+}
+
+void InstructionsSplitter::openNextPage(int markerIndex)
+{
+    finishPage();
+    countPage(markerIndex);
+    const jovString name = pageFileNames[static_cast<size_t>(pageIndex)];
 
     if (!pagePathStaysInOutput(name)) {
         // A name from the sources may not place a file outside the output
@@ -741,28 +912,92 @@ void InstructionsSplitter::openNextPage(bool sectionChange)
     writeBytes(currentPage.get(), pageHead(name) + "\n");
 }
 
-void InstructionsSplitter::handlePiece(const jovString &line, const jovString &sourcePath)
+void InstructionsSplitter::passUnmetMarkers(int source, int lineNumber)
+{
+    while (pageIndex + 1 < static_cast<int>(pageMarkers.size())) {
+        const int next = pageIndex + 1;
+        const PageMarker &marker = pageMarkers[static_cast<size_t>(next)];
+        if (marker.place.source > source || (marker.place.source == source && marker.place.line >= lineNumber))
+            return;
+        log("\tERROR: The marker " + marker.text + " at " + placeText(marker.place)
+            + " stands where no page text is read (after the closing body tag); its page "
+            + pageFileNames[static_cast<size_t>(next)] + " is not written\n");
+        // The pages after it keep the numbers tag processing gave them.
+        countPage(next);
+    }
+}
+
+void InstructionsSplitter::handlePiece(const jovString &line, int source, int lineNumber)
 {
     static const std::vector<jovString> kPageTags{"SECTION", "PAGE", "EXTENSION"};
-    const std::vector<jovString> tag = findNextTag(line, kPageTags);
+    const jovString &sourcePath = inputFiles[static_cast<size_t>(source)];
+    const CommentPlace here{source, lineNumber, lineNumber};
 
-    jovString piece = line;
-    bool sectionChange = false;
-    bool pageChange = false;
-    if (!tag[0].IsEmpty()) {
-        if (pageIndex + 1 < static_cast<int>(pageFileNames.size())) {
-            piece = tag[1];
-            sectionChange = tag[0] == "SECTION";
-            pageChange = !sectionChange;
+    jovString text = line;
+    if (markerEndLine > 0) {
+        // The lines of a marker written over several lines reach no page;
+        // on the line that closes it, what follows its "-->" is read on,
+        // from where the comment scan found the end.
+        if (lineNumber < markerEndLine)
+            return;
+        const bool closing = lineNumber == markerEndLine;
+        markerEndLine = 0;
+        if (closing) {
+            const QString qtext = toQ(text);
+            if (closingPattern.indexIn(qtext) >= 0 && !closingPattern.cap(1).contains(QLatin1String("<!--"))) {
+                text = fromQ(closingPattern.cap(2));
+            } else {
+                const int end = text.Find("-->");
+                text = end < 0 ? jovString() : text.Sub(end + 3);
+            }
+            if (text.IsEmpty())
+                return;
+        }
+    }
+
+    passUnmetMarkers(source, lineNumber);
+    const int next = pageIndex + 1;
+    const bool opensPageHere = next < static_cast<int>(pageMarkers.size())
+                               && pageMarkers[static_cast<size_t>(next)].place.source == source
+                               && pageMarkers[static_cast<size_t>(next)].place.line == lineNumber;
+    const std::vector<jovString> tag = findNextTag(text, kPageTags);
+
+    jovString piece = text;
+    if (opensPageHere) {
+        const PageMarker &marker = pageMarkers[static_cast<size_t>(next)];
+        const QString qtext = toQ(text);
+        int markers = 0;
+        for (int at = pageMarkerPattern.indexIn(qtext); at >= 0;
+             at = pageMarkerPattern.indexIn(qtext, at + pageMarkerPattern.matchedLength()))
+            ++markers;
+        if (markers > 1)
+            log("\tERROR: " + placeText(here) + " holds more than one page marker; one page is opened, read as "
+                + marker.text + "\n");
+        if (marker.place.endLine > marker.place.line) {
+            // Written over several lines: the marker begins at the comment
+            // the comment scan read.
+            int open = -1;
+            if (openingPattern.indexIn(qtext) >= 0)
+                open = qtext.lastIndexOf(QLatin1String("<!--"), openingPattern.pos(1));
+            piece = open < 0 ? text : fromQ(qtext.left(open));
+            markerEndLine = marker.place.endLine;
         } else {
-            // Tag processing did not take this tag as a page (its argument is
-            // shorter than two characters): there is no name for a page, so
-            // the line stays on the page being written.
+            piece = !tag[0].IsEmpty() ? tag[1] : text;
+        }
+    } else if (text.Contains("<!--") && pageMarkerPattern.indexIn(toQ(text)) >= 0
+               && !unreadMarkers.count({source, lineNumber})) {
+        // A marker the comment scan did not read (it follows another
+        // comment on its line): it opens no page, and the line stays as text.
+        jovString shown;
+        if (!tag[0].IsEmpty()) {
             jovString argument = tag[2];
             argument.TrimSurroundingWhitespace();
-            log("\tERROR: No page name left for the tag <!-- " + tag[0] + " " + argument + " --> in " + sourcePath
-                + "; the tag opens no page\n");
+            shown = markerText(tag[0], argument);
+        } else {
+            shown = fromQ(toQ(text).mid(pageMarkerPattern.pos(0)).trimmed());
         }
+        log("\tERROR: The marker " + shown + " at " + placeText(here)
+            + " is not read (it follows another comment on its line); it opens no page\n");
     }
 
     piece = replaceTagsWithPageNames(piece, pageIndex, sectionIndex, pageNumberInSection);
@@ -778,8 +1013,8 @@ void InstructionsSplitter::handlePiece(const jovString &line, const jovString &s
     if (combinedFile)
         writeBytes(combinedFile.get(), out);
 
-    if (sectionChange || pageChange)
-        openNextPage(sectionChange);
+    if (opensPageHere)
+        openNextPage(next);
 }
 
 bool InstructionsSplitter::createHtmlFiles()
@@ -791,6 +1026,7 @@ bool InstructionsSplitter::createHtmlFiles()
     sectionIndex = -1;
     pageIndex = -1;
     pageNumberInSection = 0;
+    markerEndLine = 0;
     currentPage.reset();
     combinedFile.reset();
 
@@ -799,7 +1035,8 @@ bool InstructionsSplitter::createHtmlFiles()
         writeBytes(combinedFile.get(), printHead() + "\n");
     }
 
-    for (const jovString &path : inputFiles) {
+    for (size_t source = 0; source < inputFiles.size(); ++source) {
+        const jovString &path = inputFiles[source];
         SourceLines lines(path);
         if (!lines.open()) {
             log(fromQ(QStringLiteral("Unable to open file: %1").arg(toQ(path))) + "\n");
@@ -808,6 +1045,7 @@ bool InstructionsSplitter::createHtmlFiles()
             return false;
         }
         chapterIntroSeen = false;
+        markerEndLine = 0;
         bool inBody = false;
         bool bodyEnded = false;
         jovString line;
@@ -827,8 +1065,9 @@ bool InstructionsSplitter::createHtmlFiles()
                 bodyEnded = true;
             }
             if (!line.IsEmpty())
-                handlePiece(line, path);
+                handlePiece(line, static_cast<int>(source), lines.lineNumber());
         }
+        passUnmetMarkers(static_cast<int>(source), INT_MAX);
     }
 
     finishPage();

@@ -18,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -113,13 +114,43 @@ private:
     jovTools::jovString pageHead(const jovTools::jovString &pageFileName) const;
     jovTools::jovString printHead();
     bool pagePathStaysInOutput(const jovTools::jovString &pageFileName) const;
+    // Where a comment of the sources stands: the source (index in
+    // inputFiles), the line that opens it and the line that closes it
+    // (counted from 1, head lines included).
+    struct CommentPlace
+    {
+        int source = 0;
+        int line = 0;
+        int endLine = 0;
+    };
+    // A page-opening marker as tag processing took it, in the order of
+    // pageFileNames: its kind, its text for messages, its place, and whether
+    // it is the chapter introduction.
+    struct PageMarker
+    {
+        jovTools::jovString kind;
+        jovTools::jovString text;
+        CommentPlace place;
+        bool chapterIntro = false;
+    };
+    jovTools::jovString placeText(const CommentPlace &place) const;
+    // The comment scan's end of a comment that stays open: a marker of the
+    // tag vocabulary that never closes is named with its line.
+    void dropPendingComment(const jovTools::jovString &name, const jovTools::jovString &argument,
+                            const CommentPlace &place, const jovTools::jovString &where);
     // The page pass, one line and one page at a time.
-    void handlePiece(const jovTools::jovString &line, const jovTools::jovString &sourcePath);
+    void handlePiece(const jovTools::jovString &line, int source, int lineNumber);
+    // Names, and steps past, the markers tag processing took that the page
+    // pass has gone by without meeting (after a closing body tag).
+    void passUnmetMarkers(int source, int lineNumber);
     // Logs, with the source's path, a question group marker of the text that
     // names no group of the questions page, and a comment that looks like a
     // mistyped marker.
     void noteQuestionGroupMarkers(const jovTools::jovString &text, const jovTools::jovString &sourcePath);
-    void openNextPage(bool sectionChange);
+    // Steps the page and section counts to the page of the marker at
+    // markerIndex (of pageMarkers).
+    void countPage(int markerIndex);
+    void openNextPage(int markerIndex);
     void finishPage();
 
     jovTools::jovOutputStream *logStream;
@@ -139,6 +170,10 @@ private:
     std::vector<jovTools::jovString> pageFileNames;
     std::vector<std::pair<jovTools::jovString, jovTools::jovString>> pageActionRecords;
     std::vector<jovTools::jovString> commentElements;
+    std::vector<CommentPlace> commentPlaces;  // one per comment element
+    std::vector<PageMarker> pageMarkers;      // one per entry of pageFileNames
+    // (source, line) of the markers the comment scan named as not read.
+    std::set<std::pair<int, int>> unreadMarkers;
     std::map<int, int> sectionPageCounts;
     int totalPageCount = 0;
     std::map<jovTools::jovString, jovTools::jovString> sectionTagFiles;
@@ -155,6 +190,8 @@ private:
     jovTools::jovString currentPagePath;
     std::unique_ptr<QFile> combinedFile;
     int pageNumberInSection = 0;
+    // A marker over several lines being passed: the line that closes it.
+    int markerEndLine = 0;
 
     // The patterns, made once per splitter (a pattern object keeps the
     // captures of its last match, so splitters never share them).
@@ -167,6 +204,7 @@ private:
     QRegExp wordPattern;
     QRegExp pageBodyPattern;
     QRegExp pageBodyEndPattern;
+    QRegExp pageMarkerPattern;
     QRegExp styleLinkPattern;
     std::map<jovTools::jovString, QRegExp> tagPatterns;
 };

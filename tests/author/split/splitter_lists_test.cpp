@@ -121,31 +121,38 @@ TEST_F(SplitterLists, PagesAreNamedAndCounted)
                                                     "<!--PAGE x-->\n"));
     ASSERT_TRUE(split("instructions", "instructions", nullptr, true));
 
-    // Untagged sections: "S" and the section; untagged pages: "S", the section,
-    // "P" and the ordinal of the PAGE or EXTENSION tag. No name has a blank,
-    // and the section's own page does not take the name of the page after it. "SECTION_OFFSET 5" is too
-    // short to complete on its line and is lost when the next comment opens;
-    // so is "<!--PAGE x-->".
+    // A page without a tag is named "S", its section, "-P" and its number in
+    // the chapter, a form no tag of letters, digits and underscores has. A
+    // marker complete on its line is read whatever the length of its
+    // argument: "SECTION_OFFSET 5" sets the offset, "<!--PAGE x-->" opens x.html.
     EXPECT_THAT(splitter->pageFiles(),
-                ::testing::ElementsAre(jovString("CHAPTER_INTRO.html"), jovString("pre_S0.html"),
-                                       jovString("pre_S0P1.html"), jovString("s1.html"), jovString("pre_S1P2.html"),
-                                       jovString("p3.html"), jovString("p4.html")));
+                ::testing::ElementsAre(jovString("CHAPTER_INTRO.html"), jovString("pre_S0-P2.html"),
+                                       jovString("pre_S0-P3.html"), jovString("s1.html"), jovString("pre_S1-P5.html"),
+                                       jovString("p3.html"), jovString("p4.html"), jovString("x.html")));
     EXPECT_EQ(read("file_list.xml"),
               "<File>CHAPTER_INTRO.html</File> <Tag>CHAPTER_INTRO</Tag> <SectionIndex>-1</SectionIndex> <SectionName></SectionName>\n"
-              "<File>pre_S0P1.html</File> <Tag>!!</Tag> <SectionIndex>0</SectionIndex> <SectionName></SectionName>\n"
+              "<File>pre_S0-P3.html</File> <Tag>!!</Tag> <SectionIndex>0</SectionIndex> <SectionName></SectionName>\n"
               "<File>s1.html</File> <Tag>s1</Tag> <SectionIndex>1</SectionIndex> <SectionName>s1</SectionName>\n"
-              "<File>pre_S1P2.html</File> <Tag>###</Tag> <SectionIndex>1</SectionIndex> <SectionName>s1</SectionName>\n"
+              "<File>pre_S1-P5.html</File> <Tag>###</Tag> <SectionIndex>1</SectionIndex> <SectionName>s1</SectionName>\n"
               "<File>p3.html</File> <Tag>p3</Tag> <SectionIndex>1</SectionIndex> <SectionName>s1</SectionName>\n"
-              "<File>p4.html</File> <Tag>p4</Tag> <SectionIndex>1</SectionIndex> <SectionName>s1</SectionName>\n");
+              "<File>p4.html</File> <Tag>p4</Tag> <SectionIndex>6</SectionIndex> <SectionName>s1</SectionName>\n"
+              "<File>x.html</File> <Tag>x</Tag> <SectionIndex>6</SectionIndex> <SectionName>s1</SectionName>\n");
     // The introduction before any section counts section -1.
     EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("SECTION_COUNT")), "3");
     EXPECT_EQ(splitter->getSectionCount(), 3);
-    // Every listed page is written under its listed name; the page pass meets
-    // one page-opening tag more than tag processing took, and says so.
+    // Every listed page is written under its listed name, and the log names
+    // each numbered one with its marker's line.
     for (const jovString &name : splitter->pageFiles())
         EXPECT_TRUE(exists("instructions/" + name.toQString())) << name;
-    EXPECT_NE(log().find("\tERROR: No page name left for the tag <!-- PAGE x --> in "), std::string::npos) << log();
-    EXPECT_EQ(read("instructions/p4.html"), pageWithBody("p4.html", "<!--PAGE x-->\n"));
+    const std::string source = module().toStdString() + "/instructions_source/instructions.html";
+    EXPECT_NE(log().find("\t<!-- SECTION --- untagged --> at " + source + ":8 has no tag; its page is pre_S0-P2.html\n"),
+              std::string::npos)
+        << log();
+    EXPECT_NE(log().find("\t<!-- EXTENSION ### --> at " + source + ":11 has no tag; its page is pre_S1-P5.html\n"),
+              std::string::npos)
+        << log();
+    EXPECT_EQ(log().find("ERROR"), log().find("ERROR: Unable to open file")) << log();
+    EXPECT_EQ(read("instructions/p4.html"), pageWithBody("p4.html", "\n"));
     EXPECT_EQ(log().find("\n\t...finished\n\n") + 15, log().size());
 
     // Once the body holds text, the count includes the text before the first
@@ -158,30 +165,32 @@ TEST_F(SplitterLists, PagesAreNamedAndCounted)
 
 TEST_F(SplitterLists, PendingTagsCollectFollowingLines)
 {
-    // An argument shorter than two characters leaves the tag open: it collects the following
-    // lines and is dropped when the next comment opens. A comment over several
-    // lines completes on the line that closes it.
+    // A comment over several lines completes on the line that closes it; a
+    // marker without an argument is complete on its line and opens its page.
     writeSource("instructions.html", sourceWithBody("<!-- SECTION sec -->\n"
                                                     "<!-- PAGE -->\n"
-                                                    "<p>swallowed</p>\n"
+                                                    "<p>own page</p>\n"
                                                     "<!-- PAGE bb -->\n"
                                                     "<!-- ACTION\n"
                                                     "action=runsimulation*\n"
-                                                    "steps=3 -->\n"));
+                                                    "steps=3 -->\n"
+                                                    "<!-- ACTION\n"
+                                                    "action=broadcastmessage\n"
+                                                    "-->\n"));
     ASSERT_TRUE(split("instructions"));
-    EXPECT_THAT(splitter->pageFiles(), ::testing::ElementsAre(jovString("sec.html"), jovString("bb.html")));
-    ASSERT_EQ(splitter->pageActions().size(), 1u);
+    EXPECT_THAT(splitter->pageFiles(),
+                ::testing::ElementsAre(jovString("sec.html"), jovString("S0-P2.html"), jovString("bb.html")));
+    ASSERT_EQ(splitter->pageActions().size(), 2u);
     EXPECT_EQ(str(splitter->pageActions()[0].first), "bb.html");
     EXPECT_EQ(str(splitter->pageActions()[0].second), "\naction=runsimulation*\nsteps=3");
-    // The page pass opens a page at "<!-- PAGE -->" and gives it the next
-    // name; the tag that then has no name left stays on that page as text.
+    // A "-->" with no letter before it closes the comment too.
+    EXPECT_EQ(str(splitter->pageActions()[1].second), "\naction=broadcastmessage\n");
     EXPECT_EQ(read("instructions/sec.html"), pageWithBody("sec.html", "\n"));
+    EXPECT_EQ(read("instructions/S0-P2.html"), pageWithBody("S0-P2.html", "<p>own page</p>\n\n"));
     EXPECT_EQ(read("instructions/bb.html"),
-              pageWithBody("bb.html", "<p>swallowed</p>\n<!-- PAGE bb -->\n<!-- ACTION\naction=runsimulation*\nsteps=3 -->\n"));
-    EXPECT_NE(log().find("\tERROR: No page name left for the tag <!-- PAGE bb --> in " + module().toStdString()
-                         + "/instructions_source/instructions.html; the tag opens no page\n"),
-              std::string::npos)
-        << log();
+              pageWithBody("bb.html", "<!-- ACTION\naction=runsimulation*\nsteps=3 -->\n"
+                                      "<!-- ACTION\naction=broadcastmessage\n-->\n"));
+    EXPECT_EQ(log().find("\tERROR: The marker"), std::string::npos) << log();
 }
 
 TEST_F(SplitterLists, AudibleFilesOnlyWithAnAudibleFolder)

@@ -386,7 +386,7 @@ TEST_F(SplitterPages, PageNamesFromTheSourcesStayInTheOutputFolder)
     }
     EXPECT_THAT(allFiles(), ::testing::Contains("mod/audible/ok.xml"));
     EXPECT_EQ(QDir(module() + "/audible").entryList(QDir::Files).size(), 1);
-    for (const char *name : {"../../outside.html", "sub/../../../x.html", "../../S0P2.html"})
+    for (const char *name : {"../../outside.html", "sub/../../../x.html", "../../S0-P4.html"})
         EXPECT_NE(log().find(std::string("\tERROR: Page file name leaves the output folder, page not written: ") + name
                              + "\n"),
                   std::string::npos)
