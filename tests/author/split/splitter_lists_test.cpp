@@ -193,6 +193,133 @@ TEST_F(SplitterLists, PendingTagsCollectFollowingLines)
     EXPECT_EQ(log().find("\tERROR: The marker"), std::string::npos) << log();
 }
 
+// No two page-opening markers of one split write one file: a tag that names
+// an earlier page's file gets a numbered name and an error naming both
+// markers, and a numbered name steers clear of every tag of the split.
+TEST_F(SplitterLists, NoTwoMarkersWriteOnePageFile)
+{
+    struct Page
+    {
+        const char *file;
+        const char *text;
+    };
+    struct Case
+    {
+        const char *name;
+        const char *source;
+        const char *second; // a second source, or null
+        std::vector<Page> pages;
+        const char *note;   // a line the log holds ("@" stands for the path of the first source)
+        bool error;         // whether the log holds an ERROR line
+    };
+    const std::vector<Case> cases = {
+        {"an untagged section after the section tagged like its number",
+         "<!-- SECTION S1 First -->\n<p>first</p>\n<!-- SECTION --- second -->\n<p>second</p>\n", nullptr,
+         {{"S1.html", "<p>first</p>"}, {"S1-P2.html", "<p>second</p>"}},
+         "\t<!-- SECTION --- second --> at @:8 has no tag; its page is S1-P2.html\n", false},
+        {"a page tagged like its section",
+         "<!-- SECTION intro Welcome -->\n<p>a</p>\n<!-- PAGE intro -->\n<p>b</p>\n", nullptr,
+         {{"intro.html", "<p>a</p>"}, {"S0-P2.html", "<p>b</p>"}},
+         "\tERROR: <!-- PAGE intro --> at @:8 names the page intro.html, which <!-- SECTION intro Welcome --> at @:6 "
+         "already names; its page is S0-P2.html\n",
+         true},
+        {"one tag in two sources", "<!-- SECTION s -->\n<!-- PAGE p -->\n<p>one</p>\n",
+         "<!-- PAGE p -->\n<p>two</p>\n",
+         {{"s.html", ""}, {"p.html", "<p>one</p>"}, {"S0-P3.html", "<p>two</p>"}},
+         "at @:7 already names; its page is S0-P3.html\n", true},
+        {"two names of one file", "<!-- PAGE a -->\n<p>one</p>\n<!-- PAGE sub/../a -->\n<p>two</p>\n", nullptr,
+         {{"a.html", "<p>one</p>"}, {"S-1-P2.html", "<p>two</p>"}},
+         "\tERROR: <!-- PAGE sub/../a --> at @:8 names the page sub/../a.html, which <!-- PAGE a --> at @:6", true},
+        {"a tag written like a numbered name, after the page that would have it",
+         "<!-- SECTION s -->\n<p>a</p>\n<!-- PAGE -->\n<p>b</p>\n<!-- PAGE S0-P2 -->\n<p>c</p>\n", nullptr,
+         {{"s.html", "<p>a</p>"}, {"S0-P2-2.html", "<p>b</p>"}, {"S0-P2.html", "<p>c</p>"}},
+         "\t<!-- PAGE --> at @:8 has no tag; its page is S0-P2-2.html\n", false},
+        {"an offset that numbers two sections alike",
+         "<!-- SECTION -->\n<p>a</p>\n<!-- SECTION_OFFSET -1 -->\n<!-- SECTION -->\n<p>b</p>\n", nullptr,
+         {{"S0-P1.html", "<p>a</p>"}, {"S0-P2.html", "<p>b</p>"}}, "its page is S0-P2.html\n", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(module()).removeRecursively();
+        writeSource("instructions.html", sourceWithBody(c.source));
+        if (c.second)
+            writeSource("instructions_2.html", sourceWithBody(c.second));
+        ASSERT_TRUE(split("instructions"));
+
+        std::vector<jovString> names;
+        for (const Page &page : c.pages) {
+            names.emplace_back(page.file);
+            EXPECT_NE(read(QStringLiteral("instructions/") + page.file).find(page.text), std::string::npos)
+                << page.file;
+        }
+        EXPECT_EQ(splitter->pageFiles(), names);
+        EXPECT_EQ(QDir(module() + "/instructions").entryList(QDir::Files).size(), c.pages.size() + 1);
+
+        QString note = QString::fromUtf8(c.note);
+        note.replace(QLatin1Char('@'), module() + "/instructions_source/instructions.html");
+        EXPECT_NE(log().find(note.toStdString()), std::string::npos) << log();
+        EXPECT_EQ(log().find("\tERROR: <!--") != std::string::npos, c.error) << log();
+    }
+
+    // A tag keeps its one entry in the tag map, for the page it named first;
+    // the renamed page is listed under its own name.
+    QDir(module()).removeRecursively();
+    writeSource("instructions.html", sourceWithBody("<!-- SECTION intro Welcome -->\n<!-- PAGE intro -->\n"));
+    ASSERT_TRUE(split("instructions"));
+    EXPECT_EQ(read("tag-filename_map-instructions.xml"),
+              "<Tag-FilenameMap>\n\t<TagFile> <Tag>intro</Tag> <File>intro.html</File> </TagFile>\n</Tag-FilenameMap>\n");
+    EXPECT_EQ(read("file_list.xml"),
+              "<File>intro.html</File> <Tag>intro</Tag> <SectionIndex>0</SectionIndex> <SectionName>intro</SectionName>\n"
+              "<File>S0-P2.html</File> <Tag>intro</Tag> <SectionIndex>0</SectionIndex> <SectionName>intro</SectionName>\n");
+}
+
+// A marker that cannot be read as written is named in an error with its
+// file and line, and no other marker is blamed.
+TEST_F(SplitterLists, MarkersThatAreNotReadAreNamedWithTheirLines)
+{
+    struct Case
+    {
+        const char *body;
+        const char *error; // "@" stands for the path of the source
+        std::vector<const char *> pages;
+    };
+    const std::vector<Case> cases = {
+        {"<!-- SECTION s -->\n<!-- SECTION lost\n<p>x</p>\n<!-- PAGE q -->\n<p>q</p>\n",
+         "\tERROR: The marker <!-- SECTION lost at @:7 is not closed with --> before the comment at @:9; it is not read\n",
+         {"s.html", "q.html"}},
+        {"<!-- SECTION s -->\n<p>x</p>\n<!-- PAGE\n<p>y</p>\n",
+         "\tERROR: The marker <!-- PAGE at @:8 is not closed with --> before the end of the file; it is not "
+         "read\n",
+         {"s.html"}},
+        {"<!-- SECTION s -->\n<p>x</p>\n<!-- note --> <!-- PAGE q -->\n<p>q</p>\n",
+         "\tERROR: The marker <!-- PAGE q --> at @:8 is not read (it follows another comment on its line); it opens "
+         "no page\n",
+         {"s.html"}},
+        {"<!-- SECTION s -->\n<p>x</p>\n</body>\n<!-- PAGE after -->\n",
+         "\tERROR: The marker <!-- PAGE after --> at @:9 stands where no page text is read (after the closing body "
+         "tag); its page after.html is not written\n",
+         {"s.html", "after.html"}},
+    };
+    const QString path = module() + "/instructions_source/instructions.html";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        QDir(module()).removeRecursively();
+        writeSource("instructions.html", QByteArray(defaultHead()) + "\n" + c.body);
+        writeSource("questions.html", "<html><body>\n</body></html>\n");
+        ASSERT_TRUE(split("instructions"));
+        const std::vector<jovString> pages(c.pages.begin(), c.pages.end());
+        EXPECT_EQ(splitter->pageFiles(), pages);
+        QString error = QString::fromUtf8(c.error);
+        error.replace(QLatin1Char('@'), path);
+        const std::string text = log();
+        const size_t at = text.find(error.toStdString());
+        EXPECT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.find("ERROR"), at + 1) << text;
+        EXPECT_EQ(text.find("ERROR", at + 2), std::string::npos) << text;
+        EXPECT_NE(read("instructions/s.html").find("<p>x</p>"), std::string::npos);
+    }
+}
+
 TEST_F(SplitterLists, AudibleFilesOnlyWithAnAudibleFolder)
 {
     writeSource("instructions.html", sourceWithBody("<!-- SECTION intro -->\n<p>x</p>\n<!-- PAGE p2.v2 -->\n"));

@@ -143,6 +143,66 @@ TEST_F(SplitterPages, PiecesAreTransformed)
     }
 }
 
+// A section or page marker without a tag, with a one-character argument or
+// written over several lines opens its own page: its text goes to no other
+// page, and the markers after it keep their own names.
+TEST_F(SplitterPages, EveryMarkerFormOpensItsOwnPage)
+{
+    const struct
+    {
+        const char *marker;
+        const char *page;
+    } cases[] = {
+        {"<!-- PAGE -->", "S0-P2.html"},
+        {"<!-- PAGE - -->", "S0-P2.html"},
+        {"<!-- PAGE\t-->", "S0-P2.html"},
+        {"<!-- EXTENSION -->", "S0-P2.html"},
+        {"<!-- SECTION -->", "S1-P2.html"},
+        {"<!-- PAGE x -->", "x.html"},
+        {"<!--PAGE x-->", "x.html"},
+        {"<!-- SECTION 7 -->", "7.html"},
+        {"<!-- SECTION\n-->", "S1-P2.html"},
+        {"<!-- PAGE\n  two\n-->", "two.html"},
+        {"<!-- SECTION Intro\n  Growing freely -->", "Intro.html"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.marker);
+        QDir(module()).removeRecursively();
+        writeSource("instructions.html", sourceWithBody(std::string("<!-- SECTION s -->\n<p>a</p>\n") + c.marker
+                                                        + "\n<p>b</p>\n<!-- PAGE Two -->\n<p>c</p>\n"));
+        ASSERT_TRUE(split("instructions"));
+        EXPECT_THAT(splitter->pageFiles(),
+                    ::testing::ElementsAre(jovString("s.html"), jovString(c.page), jovString("Two.html")));
+        EXPECT_EQ(read("instructions/s.html"), pageWithBody("s.html", "<p>a</p>\n\n"));
+        EXPECT_EQ(read(QStringLiteral("instructions/") + c.page), pageWithBody(c.page, "<p>b</p>\n\n"));
+        EXPECT_EQ(read("instructions/Two.html"), pageWithBody("Two.html", "<p>c</p>\n"));
+        EXPECT_EQ(log().find("\tERROR: The marker"), std::string::npos) << log();
+        EXPECT_EQ(log().find("\tERROR: <!--"), std::string::npos) << log();
+    }
+
+    // Bare markers make sections and pages as tagged ones do, also at the
+    // end of a source; text after a marker's closing line goes to its page.
+    QDir(module()).removeRecursively();
+    writeSource("instructions.html",
+                sourceWithBody("<!-- SECTION -->\n<p>one $SECTION_INDEX$ $PAGE_INDEX_IN_CHAPTER$</p>\n"
+                               "<!-- SECTION Second A title -->\n<p>two $SECTION_SHORT_TITLE$</p>\n"
+                               "<!-- SECTION\nThird\n--><p>three $SECTION_INDEX$ $PAGE_INDEX_IN_SECTION$</p>\n"
+                               "<!-- PAGE -->\n<p>four $PAGE_INDEX_IN_SECTION$/$PAGES_IN_SECTION$</p>\n"
+                               "<!-- SECTION -->\n<p>five $SECTIONS_IN_CHAPTER$ $PREVIOUS_PAGE$</p>\n"
+                               "<!-- PAGE -->\n"));
+    ASSERT_TRUE(split("instructions"));
+    EXPECT_THAT(splitter->pageFiles(),
+                ::testing::ElementsAre(jovString("S0-P1.html"), jovString("Second.html"), jovString("Third.html"),
+                                       jovString("S2-P4.html"), jovString("S3-P5.html"), jovString("S3-P6.html")));
+    EXPECT_EQ(read("instructions/S0-P1.html"), pageWithBody("S0-P1.html", "<p>one 0 1</p>\n\n"));
+    EXPECT_EQ(read("instructions/Second.html"), pageWithBody("Second.html", "<p>two A title</p>\n\n"));
+    EXPECT_EQ(read("instructions/Third.html"), pageWithBody("Third.html", "<p>three 2 1</p>\n\n"));
+    EXPECT_EQ(read("instructions/S2-P4.html"), pageWithBody("S2-P4.html", "<p>four 2/2</p>\n\n"));
+    EXPECT_EQ(read("instructions/S3-P5.html"), pageWithBody("S3-P5.html", "<p>five 5 S2-P4.html</p>\n\n"));
+    EXPECT_EQ(read("instructions/S3-P6.html"), pageWithBody("S3-P6.html", ""));
+    EXPECT_EQ(log().find("\tERROR: The marker"), std::string::npos) << log();
+}
+
 TEST_F(SplitterPages, VersionBlocksAreRewrittenForTheChosenVersion)
 {
     const struct
