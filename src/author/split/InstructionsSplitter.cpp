@@ -369,7 +369,8 @@ void InstructionsSplitter::dropPendingComment(const jovString &name, const jovSt
     if (!isEffectiveTag(name))
         return;
     unreadMarkers.insert({place.source, place.line});
-    const QString shown = toQ(argument).simplified();
+    // As written on its line; the lines it took in after that are no part of it.
+    const QString shown = toQ(argument).section(QLatin1Char('\n'), 0, 0).simplified();
     log("\tERROR: The marker <!-- " + name + (shown.isEmpty() ? jovString() : " " + fromQ(shown)) + " at "
         + placeText(place) + " is not closed with --> before " + where + "; it is not read\n");
 }
