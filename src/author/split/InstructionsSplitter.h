@@ -8,9 +8,13 @@
 //
 // A split runs three passes over the sources: the comment scan collects the
 // comments of the page bodies, tag processing numbers and names the pages
-// (and writes the file list), and the page pass writes the page files. Every
-// progress and error text goes to the log stream; nothing is shown and nothing
-// is thrown. One object performs one split; a second call starts afresh.
+// (and writes the file list), and the page pass writes the page files, each
+// page under the name tag processing gave its marker (found by its source
+// and line). A page is named after its tag; one without a tag, or whose tag
+// names an earlier page's file, gets a numbered name of a form no tag has.
+// Every progress and error text goes to the log stream; nothing is shown and
+// nothing is thrown. One object performs one split; a second call starts
+// afresh.
 
 #include "jovTools/text/jovString.h"
 
