@@ -78,11 +78,12 @@
 		</xsl:for-each>
 	</xsl:variable>
 
-	<!-- Section tag and title of every SECTION comment of the sources. -->
+	<!-- Section tag and title of every SECTION comment of the sources. A title
+	     never runs into the next comment: a SECTION without a tag has no entry. -->
 	<xsl:variable name="sectionTitles" as="element(title)*">
 		<xsl:variable name="sources"
 		              select="string-join(m:files(m:at($module, 'instructions_source'), 'instructions*.html') ! m:read-text(.), '&#10;')"/>
-		<xsl:for-each select="analyze-string($sources, '&lt;!--\s*SECTION\s+(\S+)(.*?)--&gt;', 's')/fn:match">
+		<xsl:for-each select="analyze-string($sources, '&lt;!--\s*SECTION\s+(\S+)((?:[^&lt;]|&lt;[^!])*?)--&gt;', 's')/fn:match">
 			<title tag="{fn:group[@nr = 1]}" text="{normalize-space(m:unescape(replace(fn:group[@nr = 2], '&lt;[^&gt;]*&gt;', '')))}"/>
 		</xsl:for-each>
 	</xsl:variable>

@@ -354,4 +354,23 @@ TEST(RealJava, APageNamedOutsideTheModuleIsNeitherListedNorPrinted)
     EXPECT_EQ(printed.find("Text of another folder"), std::string::npos);
 }
 
+TEST(RealJava, ASectionWithoutATagKeepsTheNextSectionsTitle)
+{
+    QTemporaryDir dir;
+    const QString module = dir.path() + "/labs/reed_marsh";
+    copyTree(QStringLiteral(VORNIK_TEST_FIXTURES "/author/reed_marsh"), module);
+    const QString sourcePath = module + "/instructions_source/instructions.html";
+    QByteArray source = testsupport::readAll(sourcePath);
+    source.replace("<!-- SECTION Birds", "<!-- SECTION -->\n\t<h1>Between the two</h1>\n<!-- SECTION Birds");
+    ASSERT_TRUE(testsupport::writeAll(sourcePath, source));
+    {
+        vornik::PrepareChapter chapter(jovTools::jovString(module + "/DazLog.txt"), jovTools::jovString(module),
+                                       jovTools::jovString(kSourceDir + "/xslt"), jovTools::jovString());
+        ASSERT_TRUE(chapter.processContent());
+    }
+    const QJsonArray sections = parsedJson(module + "/json/modules-reed_marsh.json").value("sections").toArray();
+    // The section without a tag is left out of the file list, so of the sections.
+    EXPECT_EQ(strings(sections, "title"), (std::vector<std::string>{"Reeds & rhizomes", "Birds of the marsh"}));
+}
+
 } // namespace
