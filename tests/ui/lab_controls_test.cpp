@@ -230,6 +230,41 @@ TEST_F(MenuTest, ShortcutsEnablingAndLeftOutUpdateItems)
     EXPECT_FALSE(frame->enableMenu("Nothing", true));
 }
 
+// A menu item starts its actions as a button's click does: the field of the
+// main window being typed in is left first, when the item is chosen with the
+// focus still in the field (its shortcut, or an action choosing it), once.
+TEST_F(MenuTest, AnItemFirstLeavesTheFieldBeingTypedIn)
+{
+    load("<CustomMenu><Name>Lab</Name><MenuItem><Name>Grow</Name><Action>grow</Action></MenuItem></CustomMenu>");
+    MainFrame *frame = MainFrame::getMainFrame();
+    auto element = xml("<InterfacePanel>" + screenRect(0, 0, 200, 40)
+                       + "<ActionTextEdit><ViewId>Field</ViewId><NumOnly>true</NumOnly>"
+                         "<LoseFocusAction>set CUR_TEDIT_VALUE</LoseFocusAction>"
+                       + screenRect(0, 0, 60, 24) + "</ActionTextEdit></InterfacePanel>");
+    vornik::InterfacePanel panel(frame, window.tool(), element.get());
+    auto *field = viewAs<vornik::ActionTextEdit>("Field");
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->window(), frame);
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    field->setFocus();
+    field->selectAll();
+    for (const char *key : {"0", ".", "7"}) {
+        QKeyEvent event(QEvent::KeyPress, key[0] == '.' ? Qt::Key_Period : Qt::Key_0 + (key[0] - '0'), Qt::NoModifier,
+                        key);
+        QCoreApplication::sendEvent(field, &event);
+    }
+    ASSERT_TRUE(field->hasFocus());
+    performed.actions.clear();
+
+    menuItem(frame->getMenu("Lab"), "Grow")->trigger();
+    EXPECT_EQ(performed.actions, (std::vector<std::string>{"set 0.7", "grow"}));
+    EXPECT_FALSE(field->hasFocus());
+    performed.actions.clear();
+    menuItem(frame->getMenu("Lab"), "Grow")->trigger();
+    EXPECT_EQ(performed.actions, std::vector<std::string>{"grow"}) << "nothing is left to apply";
+}
+
 // ---------------------------------------------------------------------------
 // slider
 

@@ -11,6 +11,8 @@
 #include "jovTools/ui/jovClipboard.h"
 #include "jovTools/ui/jovSpeech.h"
 #include "jovTools/ui/jovView.h"
+#include "jovTools/values/jovProperty.h"
+#include "ui/controls/ActionTextEdits.h"
 #include "ui/html/HtmlQtBridge.h"
 #include "ui/html/HtmlWindow.h"
 #include "ui/html/WebInspector.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
@@ -428,6 +431,78 @@ TEST_F(WebPageViewTest, CopyTakesTheSelectionOfThePageWithTheFocus)
     QApplication::clipboard()->clear();
     EXPECT_TRUE(jovTools::jovClipboard::copy());
     EXPECT_TRUE(waitFor([] { return QApplication::clipboard()->text().contains("Duckweed doubles."); }));
+}
+
+// A command link applies the field being typed in beside the page before its
+// action runs, as a button click does, in development mode too. There the
+// page can be clicked through the inspector's debugging port, which follows
+// the link while the keyboard focus stays in the field, as a page's script
+// that clicks the link does; a real click moves the focus to the page first,
+// which applies the field once.
+TEST_F(WebPageViewTest, ALinkFirstAppliesTheFieldBeingTypedIn)
+{
+    jovTools::jovProperty::setPropertyValue("dev.mode", "true");
+    const auto previousPerform = jovTools::jovViewable::services().performAction;
+    jovTools::jovViewable::services().performAction = [](const jovString &action, vornik::ActionQueueKey *) {
+        return ActionManager::PerformAction(action, nullptr, false);
+    };
+
+    // The lab's window: the page and a field bound by its lose-focus action.
+    jovTools::jovView window(nullptr, nullptr);
+    window.resize(620, 470);
+    std::unique_ptr<jovTools::jovXMLElement> pageElement(
+        jovTools::jovXMLElement::createFromString("<HtmlView><ViewId>beside</ViewId></HtmlView>", false, false));
+    auto *page = dynamic_cast<HtmlViewWebEngine *>(HtmlView::create(&window, nullptr, pageElement.get()));
+    ASSERT_NE(page, nullptr);
+    page->setGeometry(0, 40, 600, 400);
+    std::unique_ptr<jovTools::jovXMLElement> fieldElement(jovTools::jovXMLElement::createFromString(
+        "<ActionTextEdit><ViewId>Breeding</ViewId><NumOnly>true</NumOnly>"
+        "<LoseFocusAction>action=runsimulation*typed=CUR_TEDIT_VALUE</LoseFocusAction></ActionTextEdit>",
+        false, false));
+    vornik::ActionTextEdit field(&window, nullptr, fieldElement.get());
+    field.setGeometry(0, 0, 60, 24);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(load(page, fileUrl(env->labPath() + "/instructions/links.html")));
+
+    const std::string link = "action=runsimulation*_htmlview=beside*replacechars=true";
+    auto typeIn = [&](const char *text) {
+        field.setFocus();
+        field.selectAll();
+        for (const char *c = text; *c; ++c) {
+            QKeyEvent key(QEvent::KeyPress, *c == '.' ? Qt::Key_Period : Qt::Key_0 + (*c - '0'), Qt::NoModifier,
+                          QString(QChar::fromLatin1(*c)));
+            QCoreApplication::sendEvent(&field, &key);
+        }
+        ASSERT_EQ(str(field.getText()), text);
+        ASSERT_TRUE(field.hasFocus());
+        env->performed.clear();
+    };
+    auto clickLink = [&](size_t performedAfter) {
+        runScript(page->page(), "document.getElementById('run').click()");
+        EXPECT_TRUE(waitFor([&] { return env->performed.size() == performedAfter; }));
+        pump(100);
+    };
+
+    // The link is followed with the focus in the field.
+    typeIn("0.7");
+    clickLink(2);
+    EXPECT_EQ(env->performed, (std::vector<std::string>{"action=runsimulation*typed=0.7", link}));
+    EXPECT_FALSE(field.hasFocus());
+    // Nothing is left to apply.
+    env->performed.clear();
+    clickLink(1);
+    EXPECT_EQ(env->performed, std::vector<std::string>{link});
+
+    // The press of a real click takes the focus to the page, which applies
+    // the field; the link does not apply it again.
+    typeIn("0.25");
+    page->setFocus(Qt::MouseFocusReason);
+    clickLink(2);
+    EXPECT_EQ(env->performed, (std::vector<std::string>{"action=runsimulation*typed=0.25", link}));
+
+    jovTools::jovViewable::services().performAction = previousPerform;
+    jovTools::jovProperty::setPropertyValue("dev.mode", "false");
 }
 
 TEST_F(WebPageViewTest, OneInspectorWindowAtATime)

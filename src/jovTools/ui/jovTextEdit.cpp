@@ -367,6 +367,14 @@ jovTextEdit *jovTextEdit::editBeingTypedIn(const QWidget *window)
     return nullptr;
 }
 
+bool jovTextEdit::leaveFieldBeingTypedIn(const QWidget *window)
+{
+    jovTextEdit *edit = editBeingTypedIn(window);
+    if (edit)
+        edit->leaveField();
+    return edit != nullptr;
+}
+
 void jovTextEdit::saveViewableSubclassData(jovXMLElement *, jovSavedImages *) {}
 
 jovString jovTextEdit::getViewableSaveType()

@@ -1,9 +1,13 @@
 #include "ui/access/KeystrokeHandler.h"
 
 #include "action/ActionManager.h"
+#include "jovTools/ui/jovTextEdit.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
+#include <QWindow>
 
 using jovTools::jovString;
 using jovTools::jovXMLElement;
@@ -11,6 +15,25 @@ using jovTools::jovXMLElement;
 namespace vornik {
 
 KeystrokeHandler *KeystrokeHandler::sInstance = nullptr;
+
+namespace {
+
+// The window a key press is delivered to: a widget's, or the one of the
+// native window that receives it first.
+QWidget *windowReceiving(QObject *target)
+{
+    if (auto *widget = qobject_cast<QWidget *>(target))
+        return widget->window();
+    if (auto *window = qobject_cast<QWindow *>(target)) {
+        for (QWidget *topLevel : QApplication::topLevelWidgets()) {
+            if (topLevel->windowHandle() == window)
+                return topLevel;
+        }
+    }
+    return QApplication::activeWindow();
+}
+
+} // namespace
 
 KeystrokeHandler::KeystrokeHandler(QObject *nextFilter) : QObject(nullptr), mNextFilter(nextFilter)
 {
@@ -70,6 +93,9 @@ bool KeystrokeHandler::eventFilter(QObject *watched, QEvent *event)
                                                | Qt::MetaModifier | Qt::KeypadModifier);
         const QKeySequence sequence(int(keyEvent->key()) | int(flags));
         if (mBindings.count(sequence)) {
+            // The key starts its actions as a button's click does: the
+            // field being typed in is left first.
+            jovTools::jovTextEdit::leaveFieldBeingTypedIn(windowReceiving(watched));
             peformActionsForSequence(sequence);
             return true;
         }

@@ -16,6 +16,8 @@
 // A later binding of a sequence replaces the earlier one. A key press makes
 // its sequence from the key and its modifiers exactly as reported, keypad
 // included, so a keypad digit never matches a binding of the plain digit.
+// A bound press first leaves the text field of its window being typed in,
+// so the actions see what the field shows.
 // Main thread only.
 
 #include "jovTools/text/jovString.h"

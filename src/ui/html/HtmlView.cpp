@@ -9,6 +9,7 @@
 #include "jovTools/events/ActorConfig.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovTextFile.h"
+#include "jovTools/ui/jovTextEdit.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QUrl>
 
 #include <vector>
@@ -166,7 +168,16 @@ bool HtmlView::shouldHandleUrlRequest(jovString &url)
 
 void HtmlView::handleUrlRequest(jovString request)
 {
-    ActionManager::PerformAction(request + "*_htmlview=" + getViewId(), nullptr, true, ActionOrigin::Page);
+    const jovString action = request + "*_htmlview=" + getViewId();
+    // A link starts its action as a button's click does: the field being
+    // typed in beside the page is left first, so the action sees what it
+    // shows. Nothing else does it when the link is followed while the field
+    // keeps the keyboard focus: clicked by a page's script, or through the
+    // page inspector's debugging port, which development mode opens.
+    QPointer<QWidget> widget(getWidget());
+    if (widget && jovTools::jovTextEdit::leaveFieldBeingTypedIn(widget->window()) && !widget)
+        return;
+    ActionManager::PerformAction(action, nullptr, true, ActionOrigin::Page);
 }
 
 bool HtmlView::interceptLink(const jovString &url, const QUrl &pageUrl)

@@ -132,7 +132,9 @@ public:
     {
     }
     // Performs a link's action string with "*_htmlview=" and the view's id
-    // appended, with no model, character replacement and the page origin.
+    // appended, with no model, character replacement and the page origin,
+    // after leaving the field of the view's window being typed in (as a
+    // button's click does).
     virtual void handleUrlRequest(jovTools::jovString request);
     // Whether the link is a command (shortenLinkRequest); the URL is then
     // shortened to the action string.

@@ -169,7 +169,8 @@ public:
     // Every item of the menu with the text, or all for "all" (any case);
     // false when there is no such menu.
     bool enableMenuItem(const jovTools::jovString &menu, const jovTools::jovString &item, bool enabled);
-    // Performs (a copy of) the list recorded for the text for the window's model.
+    // Performs (a copy of) the list recorded for the text for the window's
+    // model, after leaving the window's field being typed in.
     void onCustomMenuItem(const jovTools::jovString &itemText);
     QMenu *getMenu(const jovTools::jovString &name) const;
     bool menusAdded() const { return mMenusAdded; }

@@ -4,6 +4,7 @@
 
 #include "action/ActionManager.h"
 #include "jovTools/calc/jovStringLogic.h"
+#include "jovTools/ui/jovTextEdit.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 
@@ -11,6 +12,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include <cstdlib>
 
@@ -129,8 +131,15 @@ void MainFrame::onCustomMenuItem(const jovString &itemText)
         return;
     // A copy: an action may rebuild the menus.
     const std::vector<jovString> actions = it->second;
-    for (const jovString &action : actions)
+    // The item starts its actions as a button's click does: the field being
+    // typed in is left first (a shortcut leaves the focus where it was).
+    QPointer<MainFrame> alive(this);
+    jovTools::jovTextEdit::leaveFieldBeingTypedIn(this);
+    for (const jovString &action : actions) {
+        if (!alive)
+            return;
         performAction(action);
+    }
 }
 
 void MainFrame::initDefaultMenus()

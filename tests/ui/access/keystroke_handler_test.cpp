@@ -4,9 +4,13 @@
 
 #include "ui/access/KeyboardAndSoundConnection.h"
 #include "ui/access/KeystrokeHandler.h"
+#include "ui/controls/ActionTextEdits.h"
+#include "ui/shell/InterfacePanel.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace keystroketest {
 
@@ -165,6 +169,56 @@ TEST(KeystrokeHandler, LaterBindingsReplaceAndANewLabForgetsTheOld)
     made.reset();
     EXPECT_EQ(KeystrokeHandler::instance(), nullptr);
     vornik::uninstallKeyboardAndSound();
+}
+
+// A bound key starts its actions as a button's click does: the field of its
+// window being typed in is left first, once, whether the press reaches the
+// window (as the platform delivers it) or the field.
+TEST(KeystrokeHandler, ABoundKeyFirstLeavesTheFieldBeingTypedIn)
+{
+    labwindowtest::LabWindowScope window;
+    ActionScope actions;
+    jovTools::jovViewable::services().performAction = [](const jovString &action, vornik::ActionQueueKey *) {
+        return vornik::ActionManager::PerformAction(action, nullptr, false);
+    };
+    KeystrokeHandler handler(nullptr);
+    auto root = xml("<Root><KeystrokeActions>" + binding(key("F5"), {"grow"}) + "</KeystrokeActions></Root>");
+    handler.loadActions(root.get());
+    auto element = xml("<InterfacePanel>" + labwindowtest::screenRect(0, 0, 200, 40)
+                       + "<ActionTextEdit><ViewId>Field</ViewId><NumOnly>true</NumOnly>"
+                         "<LoseFocusAction>action=setdataholdervalue*id=f*value=CUR_TEDIT_VALUE</LoseFocusAction>"
+                       + labwindowtest::screenRect(0, 0, 60, 24) + "</ActionTextEdit></InterfacePanel>");
+    vornik::InterfacePanel panel(nullptr, window.tool(), element.get());
+    auto *field = dynamic_cast<vornik::ActionTextEdit *>(jovTools::jovViewable::getViewableForId("Field"));
+    ASSERT_NE(field, nullptr);
+    panel.show();
+    QApplication::setActiveWindow(&panel);
+    ASSERT_NE(panel.windowHandle(), nullptr);
+    qApp->installEventFilter(&handler);
+
+    struct Case
+    {
+        const char *typed;
+        QObject *receiver;
+    };
+    for (const Case &c : {Case{"0.7", panel.windowHandle()}, Case{"25", field}}) {
+        field->setFocus();
+        field->selectAll();
+        for (const char *typed = c.typed; *typed; ++typed) {
+            QKeyEvent event(QEvent::KeyPress, *typed == '.' ? Qt::Key_Period : Qt::Key_0 + (*typed - '0'),
+                            Qt::NoModifier, QString(QChar::fromLatin1(*typed)));
+            QCoreApplication::sendEvent(field, &event);
+        }
+        ASSERT_TRUE(field->hasFocus());
+        QKeyEvent bound(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+        QCoreApplication::sendEvent(c.receiver, &bound);
+        EXPECT_EQ(actions.take(), (Strings{std::string("setdataholdervalue:") + c.typed, "setdataholdervalue:grow"}));
+        EXPECT_FALSE(field->hasFocus());
+        EXPECT_EQ(str(field->getText()), c.typed);
+        QCoreApplication::sendEvent(c.receiver, &bound);
+        EXPECT_EQ(actions.take(), Strings{"setdataholdervalue:grow"}) << "nothing is left to apply";
+    }
+    qApp->removeEventFilter(&handler);
 }
 
 } // namespace keystroketest
