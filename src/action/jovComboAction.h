@@ -53,6 +53,16 @@ public:
     // Takes one combo action out of both registries and destroys it.
     static bool deleteComboAction(const jovString &id);
 
+    // A combo action is kept alive while something holds it: every action
+    // marked with it (its runs' actions, running or waiting) and a run in
+    // progress. Deleting a held combo action takes it out of the registries
+    // at once; it is destroyed when the last holder lets go, so that a run
+    // that deletes its own combo action goes on with a live one.
+    void hold() { ++mHolds; }
+    void release();
+    // Taken out of the registries by a deletion while still held.
+    bool isDeleted() const { return mDeleted; }
+
     // Copies of the template actions, marked with this combo action; the caller owns them.
     std::vector<vornik::Action *> generateActions() const;
     // Copies of the template actions carrying the argument values of one run.
@@ -87,6 +97,10 @@ protected:
     void setScript(bool script) { mScript = script; }
 
 private:
+    // Destroys the combo action now, or once nothing holds it any more.
+    static void destroy(jovComboAction *combo);
+
+private:
     jovString mId;
     jovString mSourceFile;
     ArgumentMap mArguments;
@@ -95,6 +109,8 @@ private:
     bool mFromPage = false;
     int mAge = 0;
     bool mCurrent = true;
+    int mHolds = 0;
+    bool mDeleted = false;
 };
 
 } // namespace jovTools
