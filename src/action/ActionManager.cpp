@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 
 using jovTools::jovString;
 
@@ -45,18 +46,21 @@ std::vector<std::function<void()>> ActionManager::sAfterRunning;
 class ActionManager::RunGuard
 {
 public:
-    RunGuard() { ++sRunDepth; }
+    RunGuard() : mUncaught(std::uncaught_exceptions()) { ++sRunDepth; }
     ~RunGuard()
     {
         // The work may release the manager: nothing of it is touched here, and
-        // the frame this guard ends returns without touching it either.
-        if (--sRunDepth == 0 && !sAfterRunning.empty())
+        // the frame this guard ends returns without touching it either. While
+        // an exception passes, the work waits for the next outermost frame.
+        if (--sRunDepth == 0 && !sAfterRunning.empty() && std::uncaught_exceptions() <= mUncaught)
             runAfterRunning();
     }
     RunGuard(const RunGuard &) = delete;
     RunGuard &operator=(const RunGuard &) = delete;
 
 private:
+    const int mUncaught;
+
     static void runAfterRunning()
     {
         std::vector<std::function<void()>> work;

@@ -87,7 +87,9 @@ public:
     // Brought into being by a page: its runs are the page's.
     bool isFromPage() const { return mFromPage; }
     int getAge() const { return mAge; }
-    bool isCurrent() const { return mCurrent; }
+    // False once a newer combo action took its id; one deleted while still
+    // held is also no longer current once another is registered under its id.
+    bool isCurrent() const { return mCurrent && (!mDeleted || !getComboAction(mId)); }
 
     static std::map<jovString, jovComboAction *> sComboActionMap;
     static std::vector<jovComboAction *> sAllComboActions;

@@ -539,9 +539,9 @@ void VornikApp::quitApp()
         // what its running flush uses are released once that has returned.
         if (!mQuitWaits) {
             mQuitWaits = true;
-            ActionManager::AfterRunningActions([] {
-                if (VornikApp::app)
-                    VornikApp::app->quitApp();
+            ActionManager::AfterRunningActions([self = QPointer<VornikApp>(this)] {
+                if (self)
+                    self->quitApp();
             });
         }
         return;
