@@ -60,8 +60,6 @@ public:
     // that deletes its own combo action goes on with a live one.
     void hold() { ++mHolds; }
     void release();
-    // Taken out of the registries by a deletion while still held.
-    bool isDeleted() const { return mDeleted; }
 
     // Copies of the template actions, marked with this combo action; the caller owns them.
     std::vector<vornik::Action *> generateActions() const;
@@ -102,7 +100,6 @@ private:
     // Destroys the combo action now, or once nothing holds it any more.
     static void destroy(jovComboAction *combo);
 
-private:
     jovString mId;
     jovString mSourceFile;
     ArgumentMap mArguments;

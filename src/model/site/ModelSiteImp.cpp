@@ -522,7 +522,7 @@ void ModelSiteImp::doStep(const std::vector<Species *> &species, const std::vect
     SpeciesImp *lastSpecies = nullptr;
     Trait *age = nullptr;
     double ageStep = 0.0;
-    for (uint64_t i = 0; anyAge && i < count && !runningStepsStopped(); ++i) {
+    for (uint64_t i = 0; anyAge && i < count; ++i) {
         IndividualImp *individual = takeTurn(site, count, i);
         if (!individual)
             continue;
