@@ -1,5 +1,7 @@
 #include "action/Action.h"
 
+#include "action/jovComboAction.h"
+
 #include "jovTools/calc/jovStringLogic.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/text/jovStringParser.h"
@@ -66,6 +68,8 @@ Action::Action(const Action *other) : mCreationTime(std::time(nullptr))
         return;
     mArguments = other->mArguments;
     mComboAction = other->mComboAction;
+    if (mComboAction)
+        mComboAction->hold();
     mComboArguments = other->mComboArguments;
     mLoops = other->mLoops;
     mLoopsDataHolder = other->mLoopsDataHolder;
@@ -137,6 +141,10 @@ Action::~Action()
         mParent = nullptr;
         if (--parent->mLiveChildren == 0 && parent->mDisposed)
             delete parent;
+    }
+    if (jovTools::jovComboAction *combo = mComboAction) {
+        mComboAction = nullptr;
+        combo->release();
     }
 }
 
@@ -336,6 +344,11 @@ int Action::getLoops() const
 
 void Action::setComboAction(jovTools::jovComboAction *combo)
 {
+    // The combo action stays alive while this action is marked with it.
+    if (combo)
+        combo->hold();
+    if (mComboAction)
+        mComboAction->release();
     mComboAction = combo;
     for (Action *sub : mSubActions)
         sub->setComboAction(combo);

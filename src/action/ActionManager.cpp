@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 
 using jovTools::jovString;
 
@@ -39,6 +40,45 @@ namespace vornik {
 ActionManager *ActionManager::sActionManager = nullptr;
 bool ActionManager::sComboRunning = false;
 ActionHost *ActionManager::sHost = nullptr;
+int ActionManager::sRunDepth = 0;
+std::vector<std::function<void()>> ActionManager::sAfterRunning;
+
+class ActionManager::RunGuard
+{
+public:
+    RunGuard() : mUncaught(std::uncaught_exceptions()) { ++sRunDepth; }
+    ~RunGuard()
+    {
+        // The work may release the manager: nothing of it is touched here, and
+        // the frame this guard ends returns without touching it either. While
+        // an exception passes, the work waits for the next outermost frame.
+        if (--sRunDepth == 0 && !sAfterRunning.empty() && std::uncaught_exceptions() <= mUncaught)
+            runAfterRunning();
+    }
+    RunGuard(const RunGuard &) = delete;
+    RunGuard &operator=(const RunGuard &) = delete;
+
+private:
+    const int mUncaught;
+
+    static void runAfterRunning()
+    {
+        std::vector<std::function<void()>> work;
+        work.swap(sAfterRunning);
+        for (std::function<void()> &one : work)
+            one();
+    }
+};
+
+void ActionManager::AfterRunningActions(std::function<void()> work)
+{
+    if (!work)
+        return;
+    if (sRunDepth > 0)
+        sAfterRunning.push_back(std::move(work));
+    else
+        work();
+}
 
 namespace {
 
@@ -72,6 +112,20 @@ bool isPageRun(const jovTools::jovComboAction *combo, const Action *invoking)
 {
     return combo->isFromPage() || (invoking && invoking->getOrigin() == ActionOrigin::Page);
 }
+
+// Keeps a combo action alive for as long as one of its runs is on the call
+// stack: an action of the run may delete it.
+class ComboHold
+{
+public:
+    explicit ComboHold(jovTools::jovComboAction *combo) : mCombo(combo) { mCombo->hold(); }
+    ~ComboHold() { mCombo->release(); }
+    ComboHold(const ComboHold &) = delete;
+    ComboHold &operator=(const ComboHold &) = delete;
+
+private:
+    jovTools::jovComboAction *mCombo;
+};
 
 bool folderIsWritable(const jovString &folder)
 {
@@ -190,6 +244,7 @@ int ActionManager::PerformAction(const jovString &text, ZylModel::VisibleModel *
 int ActionManager::performAction(const jovString &input, ZylModel::VisibleModel *callerModel, bool replaceChars,
                                  ActionOrigin origin)
 {
+    const RunGuard running;
     jovString text = input;
     if (replaceChars && text.Find(jovString("*replacechars=true"), true) < 0)
         text.Append(jovString("*replacechars=true"));
@@ -355,6 +410,7 @@ int ActionManager::executeAction(Action *action)
 {
     if (!action)
         return Performed;
+    const RunGuard running;
     if (sHost)
         sHost->resetTimeout();
     // What this action reads and brings into being is its origin's doing.
@@ -448,6 +504,8 @@ bool ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invok
 {
     if (!combo)
         return false;
+    const RunGuard running;
+    const ComboHold hold(combo);
     if (mComboRunaway)
         return false; // the runs on the stack are ending
     if (static_cast<int>(mComboChain.size()) >= kMaxComboNesting) {
@@ -611,6 +669,7 @@ bool ActionManager::FlushAllQueues()
 
 bool ActionManager::flushAllQueues()
 {
+    const RunGuard running;
     if (!mPending) {
         deleteRetiredQueues();
         return false;
@@ -642,6 +701,7 @@ bool ActionManager::flushAllQueues()
 
 bool ActionManager::flushActionQueue(ActionQueue *queue)
 {
+    const RunGuard running;
     if (!queue || queue->isFlushing() || !queue->isActive())
         return false;
     if (queue->getModel() && queue->getModel()->isProcessingStep())
@@ -682,6 +742,7 @@ bool ActionManager::flushActionQueue(ActionQueue *queue)
 
 int ActionManager::executeActionInQueue(ActionQueue *queue, int skip)
 {
+    const RunGuard running;
     if (queue->isEmpty())
         return QueueEmpty;
     if (skip >= queue->size())
@@ -813,6 +874,7 @@ bool ActionManager::KillActiveScript(const jovString &modelId)
 
 bool ActionManager::killActiveScript(const jovString &modelId)
 {
+    const RunGuard running;
     if (!mActiveScriptQueue)
         return false;
     ZylModel::VisibleModel *model = nullptr;

@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -49,6 +50,15 @@ public:
     static ActionManager *Init();
     static void Release();
     static ActionManager *instance() { return sActionManager; }
+
+    // Whether actions are running now: a perform, a flush or a combo run of
+    // the manager is on the call stack.
+    static bool RunningActions() { return sRunDepth > 0; }
+    // Carries out the work once no action runs any more: at once when none
+    // runs, otherwise when the outermost perform, flush or combo run has
+    // returned. For what must not happen under a running flush, such as
+    // releasing the manager when an action quits the program.
+    static void AfterRunningActions(std::function<void()> work);
 
     // The application object installs itself here; null means it does not exist.
     static void setHost(ActionHost *host) { sHost = host; }
@@ -149,6 +159,10 @@ public:
     static bool sComboRunning;
 
 private:
+    // Counts the manager's frames on the call stack; the outermost carries
+    // out the work left for after them.
+    class RunGuard;
+
     ActionManager();
     ~ActionManager() override;
 
@@ -176,6 +190,8 @@ private:
     std::set<jovTools::jovString> mNotedUnknown; // the lines noteUnknownActionName wrote
 
     static ActionHost *sHost;
+    static int sRunDepth;
+    static std::vector<std::function<void()>> sAfterRunning;
 };
 
 } // namespace vornik

@@ -97,7 +97,7 @@ void jovComboAction::deleteComboActions(int maxAge)
         auto it = sComboActionMap.find(combo->mId);
         if (it != sComboActionMap.end() && it->second == combo)
             sComboActionMap.erase(it);
-        delete combo;
+        destroy(combo);
     }
 }
 
@@ -114,8 +114,21 @@ bool jovComboAction::deleteComboAction(const jovString &id)
             break;
         }
     }
-    delete combo;
+    destroy(combo);
     return true;
+}
+
+void jovComboAction::destroy(jovComboAction *combo)
+{
+    combo->mDeleted = true;
+    if (combo->mHolds == 0)
+        delete combo;
+}
+
+void jovComboAction::release()
+{
+    if (--mHolds == 0 && mDeleted)
+        delete this;
 }
 
 void jovComboAction::appendTemplateAction(vornik::Action *action)

@@ -53,6 +53,14 @@ public:
     // Takes one combo action out of both registries and destroys it.
     static bool deleteComboAction(const jovString &id);
 
+    // A combo action is kept alive while something holds it: every action
+    // marked with it (its runs' actions, running or waiting) and a run in
+    // progress. Deleting a held combo action takes it out of the registries
+    // at once; it is destroyed when the last holder lets go, so that a run
+    // that deletes its own combo action goes on with a live one.
+    void hold() { ++mHolds; }
+    void release();
+
     // Copies of the template actions, marked with this combo action; the caller owns them.
     std::vector<vornik::Action *> generateActions() const;
     // Copies of the template actions carrying the argument values of one run.
@@ -77,7 +85,9 @@ public:
     // Brought into being by a page: its runs are the page's.
     bool isFromPage() const { return mFromPage; }
     int getAge() const { return mAge; }
-    bool isCurrent() const { return mCurrent; }
+    // False once a newer combo action took its id; one deleted while still
+    // held is also no longer current once another is registered under its id.
+    bool isCurrent() const { return mCurrent && (!mDeleted || !getComboAction(mId)); }
 
     static std::map<jovString, jovComboAction *> sComboActionMap;
     static std::vector<jovComboAction *> sAllComboActions;
@@ -87,6 +97,9 @@ protected:
     void setScript(bool script) { mScript = script; }
 
 private:
+    // Destroys the combo action now, or once nothing holds it any more.
+    static void destroy(jovComboAction *combo);
+
     jovString mId;
     jovString mSourceFile;
     ArgumentMap mArguments;
@@ -95,6 +108,8 @@ private:
     bool mFromPage = false;
     int mAge = 0;
     bool mCurrent = true;
+    int mHolds = 0;
+    bool mDeleted = false;
 };
 
 } // namespace jovTools

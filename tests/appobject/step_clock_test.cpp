@@ -10,7 +10,16 @@
 #include "jovTools/events/jovTimer.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include "jovTools/spatial/jovPosition.h"
+#include "jovTools/spatial/jovRect.h"
+#include "model/core/Model.h"
+#include "model/core/SimulationSite.h"
+#include "model/core/StepStop.h"
+#include "model/organism/SpeciesImp.h"
+#include "model/rule/BehaviorRule.h"
+
 #include <QFutureWatcher>
+#include <QWidget>
 
 #include <stdexcept>
 
@@ -46,6 +55,23 @@ public:
 private:
     vornik::VornikApp *mApp;
     const char *mId;
+};
+
+// A behaviour rule counting its turns, whose first turn is long: it lasts
+// until running steps are told to stop (or a generous while has passed).
+class LongFirstTurn : public ZylModel::BehaviorRule
+{
+public:
+    bool doRule(ZylModel::Individual *, ZylModel::SimulationSite *) override
+    {
+        if (++turns == 1) {
+            QDeadlineTimer deadline(10000);
+            while (!ZylModel::runningStepsStopped() && !deadline.hasExpired())
+                QThread::msleep(1);
+        }
+        return true;
+    }
+    std::atomic<int> turns{0};
 };
 
 class AppStepClock : public AppFixture
@@ -352,6 +378,38 @@ TEST_F(AppStepClock, FinishedStepsAreNotDeliveredOnceQuitting)
     pumpFor(60);
     EXPECT_TRUE(log.entries.empty());
     EXPECT_EQ((*app)->getModelState(model), ModelState::Stepping);
+}
+
+// Quitting while the step of a large population runs: the windows go at
+// once, and the step takes no turn after the one it is in.
+TEST_F(AppStepClock, QuittingStopsARunningStepAtItsNextIndividual)
+{
+    start();
+    auto *model = new ZylModel::Model;
+    ASSERT_NE(model->addSite("Pond", false, jovTools::jovRect(0.0f, 100.0f, 0.0f, 100.0f), -1, false, 0.0f, true),
+              nullptr);
+    auto *species = static_cast<ZylModel::SpeciesImp *>(model->addSpecies("Duckweed", -1));
+    auto *rule = new LongFirstTurn;
+    species->setBehaviorRules(rule, nullptr);
+    model->createSimulationData(true);
+    ZylModel::SimulationSite *site = model->getVisibleSimulationData()->getSimulationSite("Pond");
+    ASSERT_NE(site, nullptr);
+    const int population = 50000;
+    for (int i = 0; i < population; ++i) {
+        jovTools::jovPosition p(float(i % 100), float(i / 500));
+        site->createIndividual(species, p, false);
+    }
+    (*app)->addModel("pond", model, false);
+    QWidget *window = (*app)->getMainWindow();
+    ASSERT_TRUE(window && window->isVisible());
+
+    (*app)->runSimulation(model);
+    ASSERT_TRUE(pumpUntil([&] { return rule->turns > 0; }));
+    (*app)->quitApp();
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(pumpUntil([&] { return !model->isProcessingStep(); }));
+    EXPECT_EQ(rule->turns, 1);
+    EXPECT_EQ(model->getGlobalTimestep(), 0);
 }
 
 TEST_F(AppStepClock, ClockSleepsWhileNothingNeedsItAndWakesForWork)

@@ -25,6 +25,7 @@
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/xml/jovXMLFileError.h"
+#include "model/core/StepStop.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -157,6 +158,8 @@ VornikApp::VornikApp(int &argc, char **argv)
 {
     sAppShouldRun = false;
     app = this;
+    // Steps run until the program quits.
+    ZylModel::stopRunningSteps(false);
 
     QCoreApplication::setOrganizationName(kOrganisation);
     QCoreApplication::setOrganizationDomain(kOrganisationDomain);
@@ -255,6 +258,7 @@ VornikApp::~VornikApp()
     if (app == this)
         app = nullptr;
     sAppShouldRun = false;
+    ZylModel::stopRunningSteps(false);
 }
 
 int VornikApp::exec()

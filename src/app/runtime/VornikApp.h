@@ -168,6 +168,9 @@ public:
     void resetTimeout();
     jovTools::jovTimer *getIdleTimer() const { return mIdleTimer; }
     void listen(ListenerEvent event, void *source) override;
+    // Quits the program. Asked for while actions run (an action of a combo
+    // action or script quits), the program is quitting at once, and the
+    // releases follow when the outermost running action has returned.
     void quitApp();
     bool isQuitting() const { return mQuitting; }
     // What the program ends with: 1 once the start has failed (no lab window
@@ -223,6 +226,10 @@ private:
     jovTools::jovString mRequestedScene;
     bool mReloadWarning = false;
     bool mQuitting = false;
+    // A quit waits for the running actions to return.
+    bool mQuitWaits = false;
+    // The releases of quitting have begun.
+    bool mQuitCarriedOut = false;
     // Another instance held the lock when this one started.
     bool mOtherInstanceRuns = false;
     int mExitCode = 0;

@@ -14,7 +14,9 @@
 #include "jovTools/base/jovGlobals.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/events/jovTimer.h"
+#include "model/core/StepStop.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
@@ -526,9 +528,35 @@ void VornikApp::listen(ListenerEvent event, void *)
 
 void VornikApp::quitApp()
 {
+    mQuitting = true;
+    // A step running on a worker stops at its next individual: the program
+    // waits for it before it ends.
+    ZylModel::stopRunningSteps(true);
+    if (mQuitCarriedOut)
+        return;
+    if (ActionManager::RunningActions()) {
+        // An action quits (a combo action's, a script's): the manager and
+        // what its running flush uses are released once that has returned.
+        if (!mQuitWaits) {
+            mQuitWaits = true;
+            ActionManager::AfterRunningActions([self = QPointer<VornikApp>(this)] {
+                if (self)
+                    self->quitApp();
+            });
+        }
+        return;
+    }
+    mQuitCarriedOut = true;
     AppServices &services = appServices();
 
-    mQuitting = true;
+    // The windows go at once, not when the step being stopped has ended.
+    bool stepping = false;
+    for (const auto &entry : getModelMap())
+        stepping = stepping || getModelState(entry.second) == ModelState::Stepping;
+    if (stepping && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            window->hide();
+    }
     showSplashScreen(jovString());
 
     if (isFolivant() && services.saveStudentWebStorage) {

@@ -94,7 +94,11 @@ void VornikApp::wakeStepClock()
 
 void VornikApp::doStep(bool force)
 {
-    if (ActionManager::FlushAllQueues())
+    const bool ran = ActionManager::FlushAllQueues();
+    // An action of the flush may have quit the program: nothing more then.
+    if (mQuitting)
+        return;
+    if (ran)
         DoStepper::UpdateDoSteppers(nullptr, nullptr);
 
     const std::vector<VisibleModel *> models = getModels("ALL_MODELS");

@@ -6,6 +6,7 @@
 #include "model/core/SimulationSite.h"
 #include "model/core/ModelEvent.h"
 #include "model/core/StepContext.h"
+#include "model/core/StepStop.h"
 #include "model/core/ZylModelException.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/organism/TraitValueOwnerImp.h"
@@ -575,8 +576,14 @@ void Model::stepModel()
         return;
     const std::vector<Species *> species(mSpecies.begin(), mSpecies.end());
     const std::vector<Environment *> environments(mEnvironments);
-    for (ModelSiteImp *site : mSites)
+    for (ModelSiteImp *site : mSites) {
+        // The program is ending: the rest of the step is not needed.
+        if (runningStepsStopped())
+            return;
         site->doStep(species, environments, mSuccession);
+    }
+    if (runningStepsStopped())
+        return;
     // Model rules see the global timestep before its advance.
     for (ModelRule *rule : mSimModelRules)
         rule->doRule(mSimData);

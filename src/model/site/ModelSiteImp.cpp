@@ -1,6 +1,7 @@
 #include "model/site/ModelSiteImp.h"
 
 #include "model/core/Species.h"
+#include "model/core/StepStop.h"
 #include "model/core/VisibleModel.h"
 #include "model/core/ZylModelException.h"
 #include "model/behavior/condition/ConditionOwnTurn.h"
@@ -497,6 +498,9 @@ void ModelSiteImp::doStep(const std::vector<Species *> &species, const std::vect
     // age in this step.
     const uint64_t count = site->randomizeArray();
     takeTurns(site, count, succession);
+    // The program is ending: the rest of the step is not needed.
+    if (runningStepsStopped())
+        return;
 
     for (size_t k = 0; k < speciesCount && k < mOrder.size(); ++k) {
         Species *one = species[mOrder[k]];
@@ -593,6 +597,9 @@ void ModelSiteImp::takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succes
     // Once the entries held are done no rule runs any more, so the turns up
     // to count would find nothing.
     for (uint64_t i = 0; i < held; ++i) {
+        // The program is ending: no further turn is taken.
+        if (runningStepsStopped())
+            break;
         IndividualImp *individual = entries[i];
         if (FetchAhead)
             prefetchAhead(entries, i, held);
@@ -644,7 +651,7 @@ void ModelSiteImp::takeTurnsWith(SimulationSiteImp *site, uint64_t count, Succes
                                 return made;
                             // individual stays the last one taken only
                             // while a turn is to follow on it.
-                            if (++i >= held)
+                            if (++i >= held || runningStepsStopped())
                                 break;
                             individual = entries[i];
                             if (!individual || individual->traitOwner() != owner || !individual->isAlive())

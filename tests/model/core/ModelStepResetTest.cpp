@@ -1,6 +1,7 @@
 // The model's step, initialisation and the three reset modes, and how it
 // creates and inserts sites and environments.
 #include "model/core/Model.h"
+#include "model/core/StepStop.h"
 #include "model/core/ZylModelException.h"
 #include "model/immigration/ImmigrationRule.h"
 #include "model/organism/SpeciesImp.h"
@@ -165,6 +166,32 @@ TEST(ModelStep, StepsAdvanceSitesThenModelRulesThenTheGlobalTimestep)
     EXPECT_FALSE(f.model.isProcessingStep());
     f.model.setTimestep(40);
     EXPECT_EQ(f.model.getGlobalTimestep(), 40);
+}
+
+// A step begun after running steps were told to stop (the program quits)
+// steps no site and runs no model rule; the step still ends as usual.
+TEST(ModelStep, AStoppedStepLeavesTheRunAsItIs)
+{
+    Fixture f;
+    int signals = 0;
+    QObject::connect(&f.model, &Model::modelStepProcessingFinished, [&](Model *) { ++signals; });
+    f.steps(1);
+    struct StopCleared
+    {
+        ~StopCleared() { stopRunningSteps(false); }
+    } cleared;
+    stopRunningSteps(true);
+    f.steps(2);
+    EXPECT_EQ(f.model.getGlobalTimestep(), 1);
+    EXPECT_EQ(f.simRule->timesteps, std::vector<int>{0});
+    EXPECT_EQ(f.siteTimestep(f.a), 1u);
+    EXPECT_EQ(f.siteTimestep(f.b), 1u);
+    EXPECT_EQ(signals, 3);
+    EXPECT_FALSE(f.model.isProcessingStep());
+    stopRunningSteps(false);
+    f.steps(1);
+    EXPECT_EQ(f.model.getGlobalTimestep(), 2);
+    EXPECT_EQ(f.simRule->timesteps, (std::vector<int>{0, 1}));
 }
 
 TEST(ModelReset, EachModeResetsItsRulesAndRun)

@@ -3,6 +3,7 @@
 
 #include "SiteTestWorld.h"
 
+#include "model/core/StepStop.h"
 #include "model/core/ZylModelException.h"
 #include "model/function/BehaviorRuleMF.h"
 #include "model/immigration/ImmigrationRule.h"
@@ -728,6 +729,87 @@ TEST(SiteStepSpecies, EachIndividualRunsItsOwnSpeciesRuleInActingOrder)
             }
             EXPECT_EQ(SpeciesLogRule::log(), expected) << c.mix << ", step " << stepIndex;
         }
+        modelSite->setSimulationSite(nullptr);
+    }
+}
+
+namespace {
+
+// Counts its turns; at the turn numbered stopAt of its first step it tells
+// running steps to stop, as the program does when it quits.
+class StoppingRule : public ZylModel::BehaviorRule
+{
+public:
+    explicit StoppingRule(uint64_t stopAt) : mStopAt(stopAt) {}
+    bool doRule(Individual *, ZylModel::SimulationSite *) override
+    {
+        if (++turns == mStopAt) {
+            ZylModel::stopRunningSteps(true);
+            mStopAt = 0;
+        }
+        return true;
+    }
+    uint64_t turns = 0;
+
+private:
+    uint64_t mStopAt;
+};
+
+} // namespace
+
+// Told to stop, a site's step takes no further turn, and the rest of the step
+// (population rules, ageing, the timestep) is left; once steps may run again
+// the next step takes every turn. Small and large populations take their
+// turns through different loops.
+TEST(SiteStepStop, NoTurnIsTakenAfterTheStepWasToldToStop)
+{
+    struct Case
+    {
+        uint64_t population;
+        uint64_t stopAt;
+    };
+    const Case cases[] = {{40, 7}, {20000, 150}, {20000, 20000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.population);
+        struct StopCleared
+        {
+            ~StopCleared() { ZylModel::stopRunningSteps(false); }
+        } cleared;
+        ruleLog().clear();
+        SiteModel model;
+        ModelSiteImp *modelSite = model.addSite("A");
+        ZylModel::SpeciesImp fish("Fish");
+        ZylModel::TraitCreationInfo info;
+        info.name = "Age";
+        info.traitType = ZylModel::QuantTraitType;
+        info.initType = ZylModel::DefaultValueInit;
+        info.defaultValue = 0.0f;
+        ZylModel::Trait *age = fish.addTrait(&info, -1);
+        auto *rule = new StoppingRule(c.stopAt);
+        fish.setBehaviorRules(rule, nullptr);
+        fish.addSimPopRule(new LoggingPopulation("pop"), {modelSite});
+        std::unique_ptr<ZylModel::SimulationSiteImp> running(
+            modelSite->makeSimulationSite({&fish}, {}, ZylModel::ReflectingEdge));
+        std::vector<Individual *> individuals;
+        for (uint64_t i = 0; i < c.population; ++i) {
+            jovPosition p(float(i % 100), float(i % 50));
+            individuals.push_back(running->createIndividual(&fish, p, false));
+        }
+
+        modelSite->doStep({&fish}, {}, nullptr);
+        EXPECT_EQ(rule->turns, c.stopAt);
+        EXPECT_TRUE(ruleLog().empty());
+        EXPECT_EQ(running->getTimestep(), 0u);
+        EXPECT_EQ(std::count_if(individuals.begin(), individuals.end(),
+                                [age](Individual *one) { return one->getQuantTraitValue(age) != 0.0f; }),
+                  0);
+
+        ZylModel::stopRunningSteps(false);
+        rule->turns = 0;
+        modelSite->doStep({&fish}, {}, nullptr);
+        EXPECT_EQ(rule->turns, c.population);
+        EXPECT_EQ(ruleLog(), std::vector<jovString>{"pop grows"});
+        EXPECT_EQ(running->getTimestep(), 1u);
         modelSite->setSimulationSite(nullptr);
     }
 }
