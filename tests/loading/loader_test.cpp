@@ -768,21 +768,35 @@ TEST_F(LoaderTest, AListedModelFileIsReadOnceAndItsNotesReachTheAuthor)
     struct Case
     {
         std::string rules;
-        bool loads; // an unknown rule at the top stops the model; inside a group it is left out
+        bool loads;       // an unknown rule at the top stops the model; inside a group it is left out
+        std::string note; // on the later top-level rules; empty: none
     };
-    for (const Case &c : {Case{unknown, false}, Case{"<BehaviorRule>" + crawl + unknown + "</BehaviorRule>", true}}) {
+    const Case cases[] = {
+        {unknown, false, ""},
+        {"<BehaviorRule>" + crawl + unknown + "</BehaviorRule>", true, ""},
+        // The first rule does not load: the note does not say it runs.
+        {unknown + crawl, false,
+         "MODEL NOTE: Species 'Snail' in " + file + " has 2 BehaviorRule elements at its top level; only the "
+         "first, 'Crawl About', is read, and it did not load. Left out: 'Crawl' (Random Movement). To run "
+         "several rules, put them in one BehaviorRule without a RuleName.\n"},
+    };
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.rules);
         write("labs/m/model.xml", "<ZylTumbalModel><ModelName>P</ModelName>" + species + c.rules +
                                       "</Species></ZylTumbalModel>");
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         ASSERT_TRUE(load(tempPath("labs/m")));
+        const std::string err = testing::internal::GetCapturedStderr();
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(app.getModelMap().size(), c.loads ? 1u : 0u);
         EXPECT_EQ(app.isRefusedModel("pond"), !c.loads);
-        const std::string alert = "Error: Error(s) loading model " + file +
-                                  ":\nBehavior Rule 'Crawl About' for species 'Snail' is not a known rule.\n";
-        EXPECT_THAT(out, HasSubstr(alert));
+        const std::string errors = "Error(s) loading model " + file +
+                                   ":\nBehavior Rule 'Crawl About' for species 'Snail' is not a known rule.\n";
+        EXPECT_THAT(out, HasSubstr("Error: " + errors));
         EXPECT_EQ(out.find("Error: "), out.rfind("Error: ")) << out;
+        // Standard error has the errors as the alert shows them, after the note.
+        EXPECT_EQ(err, c.note + errors);
     }
 
     const std::string note = "Species 'Snail' in " + file +

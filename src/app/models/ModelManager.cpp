@@ -13,6 +13,8 @@
 
 #include <QFileInfo>
 
+#include <cstdio>
+
 using jovTools::jovString;
 
 namespace vornik {
@@ -180,8 +182,11 @@ void ModelManager::alertLoadMessages(const jovString &file, const std::vector<jo
 {
     if (messages.empty())
         return;
-    jovTools::jovPrompt::alert("Error", "Error(s) loading model " + file + ":\n"
-                                            + jovString::fromStringVect(messages, '\n'));
+    const jovString text = "Error(s) loading model " + file + ":\n" + jovString::fromStringVect(messages, '\n');
+    // Standard error has them as it has the notes on the file.
+    std::fputs((text + "\n").toCString(), stderr);
+    std::fflush(stderr);
+    jovTools::jovPrompt::alert("Error", text);
 }
 
 bool ModelManager::loadModels(jovTools::jovXMLElement *element, const jovString &expDir, bool *triedFile)

@@ -50,7 +50,8 @@ public:
     // model the lab made its default (the first "Model", or the last marked
     // "Default") was refused.
     bool isRefusedModel(const jovTools::jovString &id) const;
-    // The messages of reading a model file, in one alert naming the file.
+    // The messages of reading a model file, in one alert naming the file and,
+    // with the same text, on standard error.
     static void alertLoadMessages(const jovTools::jovString &file, const std::vector<jovTools::jovString> &messages);
 
     ZylModel::VisibleModel *getModel(const jovTools::jovString &id) const override;
