@@ -18,6 +18,14 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/common_interface_defs.h>
+#endif
+#endif
+
 using namespace labwindowtest;
 using vornik::InterfaceLoader;
 
@@ -214,29 +222,59 @@ TEST_F(InterfaceLoaderTest, PanelsNestedPastTheDeepestLevelStopThere)
 // with a page below it that may not be touched: a call nesting past the stack
 // stops the program there. Views belong to the thread of the window system,
 // so the test keeps them on it and gives that thread the small stack.
-void runOnStackOf(size_t bytes, const std::function<void()> &run)
-{
 #if defined(__SANITIZE_ADDRESS__)
-    bytes *= 4; // instrumented frames are several times larger
+#define VORNIK_TEST_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-    bytes *= 4;
+#define VORNIK_TEST_ASAN 1
 #endif
+#endif
+
+struct SmallStackRun
+{
+    const std::function<void()> *run = nullptr;
+    const void *callerBottom = nullptr; // the caller's stack, for the address checker
+    size_t callerSize = 0;
+};
+SmallStackRun gSmallStackRun;
+
+void runOnSmallStack()
+{
+#ifdef VORNIK_TEST_ASAN
+    __sanitizer_finish_switch_fiber(nullptr, &gSmallStackRun.callerBottom, &gSmallStackRun.callerSize);
+#endif
+    (*gSmallStackRun.run)();
+#ifdef VORNIK_TEST_ASAN
+    __sanitizer_start_switch_fiber(nullptr, gSmallStackRun.callerBottom, gSmallStackRun.callerSize);
+#endif
+}
+
+void runOnStackOf(size_t bytes, const std::function<void()> &run)
+{
+#ifdef VORNIK_TEST_ASAN
+    bytes *= 4; // instrumented frames are several times larger
 #endif
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     void *memory = mmap(nullptr, bytes + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     ASSERT_NE(memory, MAP_FAILED);
     ASSERT_EQ(mprotect(memory, page, PROT_NONE), 0);
-    static const std::function<void()> *job = nullptr;
-    job = &run;
+    char *stack = static_cast<char *>(memory) + page;
+    gSmallStackRun.run = &run;
     ucontext_t caller;
     ucontext_t callee;
     getcontext(&callee);
-    callee.uc_stack.ss_sp = static_cast<char *>(memory) + page;
+    callee.uc_stack.ss_sp = stack;
     callee.uc_stack.ss_size = bytes;
     callee.uc_link = &caller;
-    makecontext(&callee, [] { (*job)(); }, 0);
+    makecontext(&callee, &runOnSmallStack, 0);
+#ifdef VORNIK_TEST_ASAN
+    void *fakeStack = nullptr;
+    __sanitizer_start_switch_fiber(&fakeStack, stack, bytes);
+#endif
     swapcontext(&caller, &callee);
+#ifdef VORNIK_TEST_ASAN
+    __sanitizer_finish_switch_fiber(fakeStack, nullptr, nullptr);
+#endif
     munmap(memory, bytes + page);
 }
 
