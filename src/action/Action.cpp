@@ -76,6 +76,7 @@ Action::Action(const Action *other) : mCreationTime(std::time(nullptr))
     mName = other->mName;
     mSourceText = other->mSourceText;
     mOrigin = other->mOrigin;
+    mPlace = other->mPlace;
     for (const Action *sub : other->mSubActions) {
         Action *copy = new Action(sub);
         copy->mParent = this;
@@ -381,6 +382,13 @@ void Action::setOrigin(ActionOrigin origin)
     mOrigin = origin;
     for (Action *sub : mSubActions)
         sub->setOrigin(origin);
+}
+
+void Action::setPlace(const jovTools::jovString &place)
+{
+    mPlace = place;
+    for (Action *sub : mSubActions)
+        sub->setPlace(place);
 }
 
 } // namespace vornik

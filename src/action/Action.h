@@ -103,6 +103,12 @@ public:
     // Sets the origin of this action and of all its sub-actions.
     void setOrigin(ActionOrigin origin);
 
+    // Where the lab writes the action, for messages naming it (' in scene
+    // "Intro" of .../scenes.xml'); empty when not known. Set with its
+    // sub-actions, and kept by copies and in queues.
+    const jovTools::jovString &getPlace() const { return mPlace; }
+    void setPlace(const jovTools::jovString &place);
+
 private:
     Action(jovTools::jovXMLElement *element, int level);
 
@@ -117,6 +123,7 @@ private:
     jovTools::jovString mName;
     jovTools::jovString mSourceText;
     ActionOrigin mOrigin = ActionOrigin::Program;
+    jovTools::jovString mPlace;
     bool mTracksParent = false; // this action holds a reference on its parent
     int mLiveChildren = 0;      // expanded sub-actions that still refer to this one
     bool mDisposed = false;

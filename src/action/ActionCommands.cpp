@@ -93,9 +93,13 @@ void registerActionCommands()
             return 0;
         }},
         {"comboaction", [](Action *action) {
-            jovTools::jovComboAction *combo = jovTools::jovComboAction::getComboAction(action->getArgumentValue("id", true));
-            if (!combo)
+            const jovTools::jovString id = action->getArgumentValue("id", true);
+            jovTools::jovComboAction *combo = jovTools::jovComboAction::getComboAction(id);
+            if (!combo) {
+                if (ActionManager *manager = ActionManager::instance())
+                    manager->noteUnknownComboId(action, id);
                 return 1;
+            }
             return ActionManager::DoComboAction(combo, action) ? 0 : 1;
         },
          // The model of the combo's actions.

@@ -234,15 +234,15 @@ ActionQueue *ActionManager::getQueueForKey(const ActionQueueKey *key) const
 // performing
 
 int ActionManager::PerformAction(const jovString &text, ZylModel::VisibleModel *callerModel, bool replaceChars,
-                                 ActionOrigin origin)
+                                 ActionOrigin origin, const jovString &place)
 {
     if (!sActionManager)
         return PerformerFailed;
-    return sActionManager->performAction(text, callerModel, replaceChars, origin);
+    return sActionManager->performAction(text, callerModel, replaceChars, origin, place);
 }
 
 int ActionManager::performAction(const jovString &input, ZylModel::VisibleModel *callerModel, bool replaceChars,
-                                 ActionOrigin origin)
+                                 ActionOrigin origin, const jovString &place)
 {
     const RunGuard running;
     jovString text = input;
@@ -253,6 +253,8 @@ int ActionManager::performAction(const jovString &input, ZylModel::VisibleModel 
     if (!action)
         return Performed;
     action->setOrigin(originOfNew(origin));
+    if (!place.IsEmpty())
+        action->setPlace(place);
     // Its arguments are read here already: a page's with the page's reach.
     const auto scope = limitsOf(action);
 
@@ -458,17 +460,22 @@ int ActionManager::executeAction(Action *action)
     return performer->performAction(action) == 0 ? Performed : PerformerFailed;
 }
 
+jovString ActionManager::placeOf(const Action *action)
+{
+    const jovTools::jovComboAction *combo = action->getComboAction();
+    if (!combo)
+        return action->getPlace();
+    jovString place = jovString(combo->isScript() ? " in script \"" : " in combo action \"") + combo->getId() + "\"";
+    if (!combo->getSourceFile().IsEmpty())
+        place += jovString(" of ") + combo->getSourceFile();
+    return place;
+}
+
 void ActionManager::noteUnknownAction(const Action *action, const jovString &name)
 {
     if (name.IsEmpty() || !sHost || !sHost->inDevMode())
         return;
-    jovString place;
-    if (const jovTools::jovComboAction *combo = action->getComboAction()) {
-        place = jovString(combo->isScript() ? " in script \"" : " in combo action \"") + combo->getId() + "\"";
-        if (!combo->getSourceFile().IsEmpty())
-            place += jovString(" of ") + combo->getSourceFile();
-    }
-    noteUnknownActionName(name, place);
+    noteUnknownActionName(name, placeOf(action));
 }
 
 void ActionManager::noteUnknownActionName(const jovString &name, const jovString &place)
@@ -482,6 +489,20 @@ void ActionManager::noteUnknownActionName(const jovString &name, const jovString
     const jovString line = jovString("Action: unknown action \"") + name + "\"" + place;
     if (mNotedUnknown.insert(line).second)
         jovTools::reportContentProblem(line);
+}
+
+void ActionManager::noteUnknownComboId(const jovString &id, const jovString &place)
+{
+    if (id.IsEmpty() || jovTools::jovComboAction::getComboAction(id))
+        return;
+    const jovString line = jovString("Action: unknown combo action \"") + id + "\"" + place;
+    if (mNotedUnknown.insert(line).second)
+        jovTools::reportContentProblem(line);
+}
+
+void ActionManager::noteUnknownComboId(const Action *action, const jovString &id)
+{
+    noteUnknownComboId(id, action ? placeOf(action) : jovString());
 }
 
 void ActionManager::listen(ListenerEvent event, void *)

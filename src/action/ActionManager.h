@@ -64,10 +64,13 @@ public:
     static void setHost(ActionHost *host) { sHost = host; }
     static ActionHost *host() { return sHost; }
 
+    // place: where the lab writes the action, for messages naming it (Action::getPlace).
     static int PerformAction(const jovTools::jovString &text, ZylModel::VisibleModel *callerModel,
-                             bool replaceChars = false, ActionOrigin origin = ActionOrigin::Program);
+                             bool replaceChars = false, ActionOrigin origin = ActionOrigin::Program,
+                             const jovTools::jovString &place = jovTools::jovString());
     int performAction(const jovTools::jovString &text, ZylModel::VisibleModel *callerModel,
-                      bool replaceChars = false, ActionOrigin origin = ActionOrigin::Program);
+                      bool replaceChars = false, ActionOrigin origin = ActionOrigin::Program,
+                      const jovTools::jovString &place = jovTools::jovString());
     int executeAction(Action *action);
     bool actionIsValid(Action *action);
     // Whether the "reqdataholdervalue" requirements of an action hold.
@@ -154,6 +157,13 @@ public:
     // the report of content problems; each line once, whether a lab's load or a
     // run met it first. Callers decide whether to look (development mode).
     void noteUnknownActionName(const jovTools::jovString &name, const jovTools::jovString &place);
+    // For a combo action id no combo action (or script) is registered under,
+    // one line, "Action: unknown combo action "<id>"" followed by the place,
+    // the same way: on standard error, in an alert in development mode, each
+    // line once. A run meets it when "comboaction" names it (the place is the
+    // running action's); a lab's load looks in development mode.
+    void noteUnknownComboId(const jovTools::jovString &id, const jovTools::jovString &place);
+    void noteUnknownComboId(const Action *action, const jovTools::jovString &id);
 
     static ActionManager *sActionManager;
     static bool sComboRunning;
@@ -170,6 +180,9 @@ private:
     // In development mode, one line on standard error for an action name no
     // performer knows, with the combo action and file it came from when known.
     void noteUnknownAction(const Action *action, const jovTools::jovString &name);
+    // Where a running action is written: its combo action (or script) and
+    // file, else the place it was performed with.
+    static jovTools::jovString placeOf(const Action *action);
     // Ends a combo run whose nested runs went kMaxComboNesting deep.
     void endRunawayRun(ActionQueue *queue, jovTools::jovComboAction *combo);
 
@@ -187,7 +200,7 @@ private:
     bool mComboRunaway = false;                    // a run on the stack went kMaxComboNesting deep
     jovTools::jovString mRunawayChain;             // the combo ids that went that deep, for the alert
     QueuedFailure mQueuedFailure;
-    std::set<jovTools::jovString> mNotedUnknown; // the lines noteUnknownActionName wrote
+    std::set<jovTools::jovString> mNotedUnknown; // the lines noteUnknownActionName and noteUnknownComboId wrote
 
     static ActionHost *sHost;
     static int sRunDepth;

@@ -46,6 +46,8 @@
 #include "ui/timeviews/TreeNodeView.h"
 #include "ui/shell/DownloadProgressDialog.h"
 
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
     // The composition root: the libraries are static, so every part that plugs
@@ -55,7 +57,13 @@ int main(int argc, char **argv)
     // The settings file is one of the program's secret files, which pages never reach.
     jovTools::ApplicationSettings::installSecretFiles();
     ZylModel::registerEngine();
-    ZylModel::setEngineAlertHandler(&jovTools::jovPrompt::alert);
+    // The engine's alerts (a model file's errors among them) are written to
+    // standard error too, as its notes are.
+    ZylModel::setEngineAlertHandler([](const jovTools::jovString &title, const jovTools::jovString &message) {
+        std::fprintf(stderr, "%s: %s\n", title.toCString(), message.toCString());
+        std::fflush(stderr);
+        jovTools::jovPrompt::alert(title, message);
+    });
     vornik::registerDataCommands();
     vornik::registerApplicationCommands();
     vornik::registerModelCommands();

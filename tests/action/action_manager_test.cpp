@@ -7,6 +7,8 @@
 #include "jovTools/base/jovMouse.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/base/jovGlobals.h"
+#include "jovTools/base/jovPrompt.h"
+#include "jovTools/values/jovProperty.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,6 +119,57 @@ TEST_F(ActionManagerTest, DevelopmentModeNamesUnknownActions)
                                    "labs/pond/interface.xml\n"
                                  : "");
     }
+    jovTools::jovComboAction::deleteComboActions(0);
+}
+
+// A run that meets a combo action id nothing defines writes one line on
+// standard error in any mode (an alert too in development mode), once, with
+// the combo action, or the place the action was performed with, it stands in.
+TEST_F(ActionManagerTest, AnUnknownComboActionIdARunMeetsIsOneLine)
+{
+    struct Alerts : jovTools::jovPromptSink
+    {
+        bool showAlert(const jovString &title, const jovString &message) override
+        {
+            shown.push_back(std::string((title + message).toCString()));
+            return true;
+        }
+        bool askYesNo(const jovString &, const jovString &, bool, bool *) override { return false; }
+        std::vector<std::string> shown;
+    } alerts;
+    jovTools::jovPrompt::setSink(&alerts);
+    std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
+        "<Lab><ComboAction><Id>Grow</Id><Action>action=comboaction*id=Missing</Action></ComboAction></Lab>", false,
+        true));
+    jovTools::jovComboAction::loadComboActions(lab.get(), "labs/pond/interface.xml");
+    struct Case
+    {
+        bool devMode;
+        const char *action;
+        const char *place; // performed with
+        const char *line;  // on standard error; empty: none
+    };
+    const Case cases[] = {
+        {false, "action=comboaction*id=GrowPnd", "", "Action: unknown combo action \"GrowPnd\""},
+        {false, "action=comboaction*id=GrowPnd", "", ""}, // once
+        {true, "action=comboaction*id=Grwo", " in scene \"Intro\" of scenes.xml",
+         "Action: unknown combo action \"Grwo\" in scene \"Intro\" of scenes.xml"},
+        {true, "action=comboaction*id=Grow", " in scene \"Intro\" of scenes.xml",
+         "Action: unknown combo action \"Missing\" in combo action \"Grow\" of labs/pond/interface.xml"},
+        {true, "action=comboaction*id=", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        jovTools::jovProperty::setPropertyValue("dev.mode", c.devMode ? "true" : "false");
+        alerts.shown.clear();
+        testing::internal::CaptureStderr();
+        ActionManager::PerformAction(c.action, nullptr, false, vornik::ActionOrigin::Program, c.place);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, *c.line ? std::string(c.line) + "\n" : std::string());
+        EXPECT_EQ(alerts.shown, c.devMode && *c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
+    }
+    jovTools::jovProperty::setPropertyValue("dev.mode", "false");
+    jovTools::jovPrompt::setSink(nullptr);
     jovTools::jovComboAction::deleteComboActions(0);
 }
 

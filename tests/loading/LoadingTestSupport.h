@@ -109,7 +109,7 @@ public:
     ZylModel::VisibleModel *getModel(const jovString &id) override { return vornik::ModelManager::getModel(id); }
     void resetTimeout() override {}
     void stopSimulation(ZylModel::VisibleModel *) override {}
-    bool inDevMode() const override { return false; }
+    bool inDevMode() const override { return jovTools::jovProperty::getPropertyValueAsBool("dev.mode"); }
     jovString getSaveDir() const override { return baseDir; }
     jovString getTempDir() const override { return baseDir; }
     void recordAction(vornik::Action *) override {}

@@ -768,21 +768,35 @@ TEST_F(LoaderTest, AListedModelFileIsReadOnceAndItsNotesReachTheAuthor)
     struct Case
     {
         std::string rules;
-        bool loads; // an unknown rule at the top stops the model; inside a group it is left out
+        bool loads;       // an unknown rule at the top stops the model; inside a group it is left out
+        std::string note; // on the later top-level rules; empty: none
     };
-    for (const Case &c : {Case{unknown, false}, Case{"<BehaviorRule>" + crawl + unknown + "</BehaviorRule>", true}}) {
+    const Case cases[] = {
+        {unknown, false, ""},
+        {"<BehaviorRule>" + crawl + unknown + "</BehaviorRule>", true, ""},
+        // The first rule does not load: the note does not say it runs.
+        {unknown + crawl, false,
+         "MODEL NOTE: Species 'Snail' in " + file + " has 2 BehaviorRule elements at its top level; only the "
+         "first, 'Crawl About', is read, and it did not load. Left out: 'Crawl' (Random Movement). To run "
+         "several rules, put them in one BehaviorRule without a RuleName.\n"},
+    };
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.rules);
         write("labs/m/model.xml", "<ZylTumbalModel><ModelName>P</ModelName>" + species + c.rules +
                                       "</Species></ZylTumbalModel>");
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         ASSERT_TRUE(load(tempPath("labs/m")));
+        const std::string err = testing::internal::GetCapturedStderr();
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(app.getModelMap().size(), c.loads ? 1u : 0u);
         EXPECT_EQ(app.isRefusedModel("pond"), !c.loads);
-        const std::string alert = "Error: Error(s) loading model " + file +
-                                  ":\nBehavior Rule 'Crawl About' for species 'Snail' is not a known rule.\n";
-        EXPECT_THAT(out, HasSubstr(alert));
+        const std::string errors = "Error(s) loading model " + file +
+                                   ":\nBehavior Rule 'Crawl About' for species 'Snail' is not a known rule.\n";
+        EXPECT_THAT(out, HasSubstr("Error: " + errors));
         EXPECT_EQ(out.find("Error: "), out.rfind("Error: ")) << out;
+        // Standard error has the errors as the alert shows them, after the note.
+        EXPECT_EQ(err, c.note + errors);
     }
 
     const std::string note = "Species 'Snail' in " + file +
@@ -887,8 +901,10 @@ TEST_F(LoaderTest, DevelopmentModeNamesWhatNothingReadsYet)
 }
 
 // Development mode names, as the lab loads, each action name of the lab's
-// description and of its combo actions and scripts that no performer knows,
-// with the view (or combo action) and file it stands in; names made as the
+// description, of its combo actions and scripts and of its scenes that no
+// performer knows, and each combo action a "comboaction" names that the lab
+// (or a file loaded later, or a script) does not define, with the view, menu
+// item, combo action or scene and the file it stands in; names made as the
 // action runs are left to that time.
 TEST_F(LoaderTest, DevelopmentModeNamesUnknownActionNamesAsTheLabLoads)
 {
@@ -898,17 +914,33 @@ TEST_F(LoaderTest, DevelopmentModeNamesUnknownActionNamesAsTheLabLoads)
           "<Interface>"
           "<MainPanel><ViewId>MainPanel</ViewId>"
           "<Button><ViewId>GrowButton</ViewId><PushAction>action=runsimulaton*model=pond</PushAction>"
-          "<PushAction>action=runsimulation</PushAction></Button>"
+          "<PushAction>action=runsimulation</PushAction><PushAction>action=comboaction*id=GrowPnd*days=7"
+          "</PushAction><PushAction>action=comboaction*id=Grow</PushAction></Button>"
+          "<Button><ViewId>Later</ViewId><PushAction>action=comboaction*id=Shared</PushAction>"
+          "<PushAction>action=comboaction*id=Run</PushAction><PushAction>action=comboaction*id=$$_::Which_$$"
+          "</PushAction></Button>"
           "<Slider><ViewId>Rate</ViewId><SliderAction>action=$$_Lab::next_$$</SliderAction>"
           "<SliderAction>action=setparameter*value=SLIDER_VALUE</SliderAction><Label>action=nolabel</Label></Slider>"
           "</MainPanel>"
-          "<CustomMenu><MenuItem><Name>Version</Name><Action>action=showversioninf</Action></MenuItem></CustomMenu>"
+          "<CustomMenu><Name>Help</Name><MenuItem><Name>Version</Name><Action>action=showversioninf</Action>"
+          "</MenuItem></CustomMenu>"
           "<ComboAction><Id>Grow</Id><Argument>what</Argument><Action>action=stepsimulaton</Action>"
           "<Action>action=#what#</Action><Action><Action>action=nosuchstep</Action></Action>"
-          "<Action>action=runsimulaton</Action></ComboAction>"
+          "<Action>action=runsimulaton</Action><Action>action=comboaction*id=Nope</Action>"
+          "<Action>action=comboaction*id=#what#</Action></ComboAction>"
           "<Script><Id>Run</Id><Action>action=scriptstep</Action></Script>"
           "</Interface>");
+    write("labs/m/scenes.xml",
+          "<Scenes><Scene><Id>Intro</Id><Template>Base</Template><EnterSceneAction>action=gotoscen*scene=Next"
+          "</EnterSceneAction><EnterSceneAction>action=comboaction*id=Missing</EnterSceneAction>"
+          "<EnterSceneAction>action=comboaction*id=$$_::Which_$$</EnterSceneAction>"
+          "<EnterSceneAction>action=$$_::Verb_$$</EnterSceneAction></Scene>"
+          "<SceneTemplate><Id>Base</Id><LeaveSceneAction>action=nosuch</LeaveSceneAction></SceneTemplate></Scenes>");
+    write("labs/m/scene_list.xml", "<L><Scene><Id>Intro</Id><Experiment>Section_0</Experiment></Scene></L>");
+    // Loaded after the views.
+    write("labs/common/DazCombo.xml", "<C><ComboAction><Id>Shared</Id><Action>action=test</Action></ComboAction></C>");
     const std::string file = str(tempPath("labs/m/interface.xml"));
+    const std::string scenes = str(tempPath("labs/m/scenes.xml"));
     for (const char *devMode : {"false", "true"}) {
         SCOPED_TRACE(devMode);
         app.propertyOverrides = {{"dev.mode", devMode}};
@@ -922,21 +954,47 @@ TEST_F(LoaderTest, DevelopmentModeNamesUnknownActionNamesAsTheLabLoads)
             continue;
         }
         EXPECT_EQ(err, "Action: unknown action \"runsimulaton\" in view \"GrowButton\" of " + file + "\n"
-                       "Action: unknown action \"showversioninf\" in " + file + "\n"
+                       "Action: unknown combo action \"GrowPnd\" in view \"GrowButton\" of " + file + "\n"
+                       "Action: unknown action \"showversioninf\" in menu item \"Help > Version\" of " + file + "\n"
                        "Action: unknown action \"stepsimulaton\" in combo action \"Grow\" of " + file + "\n"
                        "Action: unknown action \"nosuchstep\" in combo action \"Grow\" of " + file + "\n"
                        "Action: unknown action \"runsimulaton\" in combo action \"Grow\" of " + file + "\n"
-                       "Action: unknown action \"scriptstep\" in script \"Run\" of " + file + "\n");
+                       "Action: unknown combo action \"Nope\" in combo action \"Grow\" of " + file + "\n"
+                       "Action: unknown action \"scriptstep\" in script \"Run\" of " + file + "\n"
+                       "Action: unknown action \"nosuch\" in scene template \"Base\" of " + scenes + "\n"
+                       "Action: unknown action \"gotoscen\" in scene \"Intro\" of " + scenes + "\n"
+                       "Action: unknown combo action \"Missing\" in scene \"Intro\" of " + scenes + "\n");
     }
+
+    // Run, a line the load wrote is not written again; a name or combo
+    // action id made as the action runs is told then, with the scene and file
+    // of a scene's action (a button's place is not known then).
+    jovTools::jovDataHolder::setDataHolderValue("Which", "Gone", jovString());
+    jovTools::jovDataHolder::setDataHolderValue("Verb", "jumpp", jovString());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(vornik::Scene::goToScene("Intro"));
+    vornik::ActionManager::PerformAction("action=comboaction*id=GrowPnd", nullptr, false, vornik::ActionOrigin::View);
+    vornik::ActionManager::PerformAction("action=comboaction*id=$$_::Which_$$", nullptr, false,
+                                         vornik::ActionOrigin::View);
+    const std::string err = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(err, "Action: unknown combo action \"Gone\" in scene \"Intro\" of " + scenes + "\n"
+                   "Action: unknown action \"jumpp\" in scene \"Intro\" of " + scenes + "\n"
+                   "Action: unknown combo action \"GrowPnd\"\n"
+                   "Action: unknown combo action \"Gone\"\n");
     app.propertyOverrides.clear();
 
-    // The module under labs/ names none.
+    // The module under labs/ names none (with the combo actions all labs share).
+    app.baseDir = loadingtest::sourceBaseDir();
     app.propertyOverrides = {{"dev.mode", "true"}};
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(load(demoLab()));
-    EXPECT_THAT(testing::internal::GetCapturedStderr(), Not(HasSubstr("unknown action")));
+    const bool loaded = load(demoLab());
+    const std::string demoErr = testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(loaded);
+    EXPECT_THAT(demoErr, Not(HasSubstr("Action: unknown")));
     app.propertyOverrides.clear();
 }
 

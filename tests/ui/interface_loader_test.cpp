@@ -7,6 +7,24 @@
 #include "jovTools/ui/jovButton.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "ui/shell/InterfacePanel.h"
+#include "ui/shell/LabWindowsConnection.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/common_interface_defs.h>
+#endif
+#endif
 
 using namespace labwindowtest;
 using vornik::InterfaceLoader;
@@ -198,6 +216,152 @@ TEST_F(InterfaceLoaderTest, PanelsNestedPastTheDeepestLevelStopThere)
     // loads as ever.
     std::unique_ptr<jovXMLElement> small(panel("small"));
     EXPECT_NE(loader.loadViewable(small.get()), nullptr);
+}
+
+// Runs the function on this thread on a stack of its own of that many bytes,
+// with a page below it that may not be touched: a call nesting past the stack
+// stops the program there. Views belong to the thread of the window system,
+// so the test keeps them on it and gives that thread the small stack.
+#if defined(__SANITIZE_ADDRESS__)
+#define VORNIK_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORNIK_TEST_ASAN 1
+#endif
+#endif
+
+struct SmallStackRun
+{
+    const std::function<void()> *run = nullptr;
+    const void *callerBottom = nullptr; // the caller's stack, for the address checker
+    size_t callerSize = 0;
+};
+SmallStackRun gSmallStackRun;
+
+void runOnSmallStack()
+{
+#ifdef VORNIK_TEST_ASAN
+    __sanitizer_finish_switch_fiber(nullptr, &gSmallStackRun.callerBottom, &gSmallStackRun.callerSize);
+#endif
+    (*gSmallStackRun.run)();
+#ifdef VORNIK_TEST_ASAN
+    __sanitizer_start_switch_fiber(nullptr, gSmallStackRun.callerBottom, gSmallStackRun.callerSize);
+#endif
+}
+
+void runOnStackOf(size_t bytes, const std::function<void()> &run)
+{
+#ifdef VORNIK_TEST_ASAN
+    bytes *= 4; // instrumented frames are several times larger
+#endif
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    void *memory = mmap(nullptr, bytes + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    ASSERT_EQ(mprotect(memory, page, PROT_NONE), 0);
+    char *stack = static_cast<char *>(memory) + page;
+    gSmallStackRun.run = &run;
+    ucontext_t caller;
+    ucontext_t callee;
+    getcontext(&callee);
+    callee.uc_stack.ss_sp = stack;
+    callee.uc_stack.ss_size = bytes;
+    callee.uc_link = &caller;
+    makecontext(&callee, &runOnSmallStack, 0);
+#ifdef VORNIK_TEST_ASAN
+    void *fakeStack = nullptr;
+    __sanitizer_start_switch_fiber(&fakeStack, stack, bytes);
+#endif
+    swapcontext(&caller, &callee);
+#ifdef VORNIK_TEST_ASAN
+    __sanitizer_finish_switch_fiber(fakeStack, nullptr, nullptr);
+#endif
+    munmap(memory, bytes + page);
+}
+
+// A description the reader accepts cannot nest views past the deepest level:
+// views kept at their aspect take two levels, and a floating window, though
+// a window of its own, is made inside the view it stands in and counts on
+// from there. Past the bound the view is not made, named with its file and
+// line; the deepest description the reader accepts is made whole. Both on a
+// stack of 1 MB, a thread's usual size.
+TEST_F(InterfaceLoaderTest, NoDescriptionTheReaderAcceptsNestsViewsPastTheBound)
+{
+    vornik::registerContainerViews();
+    const int deepest = jovTools::jovXMLDocument::kMaxElementDepth;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto readDescription = [&folder](const std::string &name, const std::string &text) {
+        const QString path = folder.path() + "/" + QString::fromStdString(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.c_str());
+        out.close();
+        return std::make_pair(std::unique_ptr<jovXMLElement>(jovXMLElement::readFromFile(path.toUtf8().constData())),
+                              path.toStdString());
+    };
+    vornik::MainFrame *frame = vornik::MainFrame::getMainFrame();
+    jovTools::jovProperty::setPropertyValue("dev.mode", "true");
+
+    // 490 panels kept at their aspect, a floating window and 490 more: 985
+    // levels of elements, one panel a line.
+    const int around = 490;
+    auto aspectPanel = [](const std::string &id) {
+        return "<InterfacePanel><ViewId>" + id + "</ViewId>" + screenRect(0, 0, 40, 20)
+               + "<Layout><SizePolicy>ExpandAspect</SizePolicy></Layout>\n";
+    };
+    std::string text = "<Interface>\n<MainPanel>" + screenRect(0, 0, 400, 300) + "\n";
+    for (int i = 1; i <= around; ++i)
+        text += aspectPanel("a" + std::to_string(i));
+    text += "<FloatingWindow><ViewId>f</ViewId>" + screenRect(0, 0, 100, 100) + "\n";
+    for (int i = 1; i <= around; ++i)
+        text += aspectPanel("b" + std::to_string(i));
+    for (int i = 0; i < around; ++i)
+        text += "</InterfacePanel>";
+    text += "</FloatingWindow>";
+    for (int i = 0; i < around; ++i)
+        text += "</InterfacePanel>";
+    text += "</MainPanel></Interface>\n";
+    auto aspect = readDescription("aspect.xml", text);
+    ASSERT_NE(aspect.first, nullptr);
+    {
+        AlertLog alerts;
+        runOnStackOf(1 << 20, [&] {
+            EXPECT_NE(frame->loadInterfaceObjects({aspect.first.get()}, {aspect.second.c_str()}), nullptr);
+        });
+        // The main panel stands at level 2, a1 at 3 and 4, ..., a490 at 981 and
+        // 982, the window at 983, b1 at 984 and 985, ..., b8 at 998 and 999: b9
+        // would need 1000 and 1001. It stands on line 2 + 490 + 1 + 9.
+        EXPECT_NE(jovViewable::getViewableForId("f"), nullptr);
+        EXPECT_NE(jovViewable::getViewableForId("b8"), nullptr);
+        EXPECT_EQ(jovViewable::getViewableForId("b9"), nullptr);
+        EXPECT_EQ(alerts.alerts, std::vector<std::string>{"|Interface: \"InterfacePanel\" (ViewId \"b9\"), in "
+                                                          + aspect.second + ", line 502, and what it holds are "
+                                                          "not shown: views are nested more than "
+                                                          + std::to_string(deepest) + " levels deep"});
+    }
+
+    // The deepest file the reader takes: the main panel and panels in it down
+    // to the file's last level (where it holds no ViewId of its own).
+    text = "<Interface><MainPanel>";
+    for (int level = 3; level <= deepest; ++level)
+        text += "<InterfacePanel>" + (level < deepest ? "<ViewId>p" + std::to_string(level) + "</ViewId>" : "");
+    for (int level = 3; level <= deepest; ++level)
+        text += "</InterfacePanel>";
+    text += "</MainPanel></Interface>";
+    auto deep = readDescription("deep.xml", text);
+    ASSERT_NE(deep.first, nullptr);
+    {
+        AlertLog alerts;
+        runOnStackOf(1 << 20, [&] {
+            EXPECT_NE(frame->loadInterfaceObjects({deep.first.get()}, {deep.second.c_str()}), nullptr);
+        });
+        const std::string last = "p" + std::to_string(deepest - 1);
+        jovViewable *above = jovViewable::getViewableForId(last.c_str());
+        ASSERT_NE(above, nullptr);
+        EXPECT_EQ(above->getWidget()->findChildren<vornik::InterfacePanel *>().size(), 1u) << "the innermost panel";
+        EXPECT_EQ(alerts.alerts, std::vector<std::string>{});
+    }
+    jovTools::jovProperty::setPropertyValue("dev.mode", "false");
 }
 
 TEST_F(InterfaceLoaderTest, DevelopmentModeNamesEachViewNotBuiltYet)

@@ -445,35 +445,56 @@ TEST_F(LandscapeTest, ALandscapeWhoseModelFileWasRefusedDoesNotAlertAgain)
         out.write("<ZylTumbalModel><ModelName>r</ModelName><Species><SpeciesName>Fox</SpeciesName><BehaviorRule>"
                   "<RuleName>Nowhere</RuleName></BehaviorRule></Species></ZylTumbalModel>");
     }
-    std::unique_ptr<jovXMLElement> models =
-        xml("<Models><Model><Id>gone</Id><Path>" + file.toStdString() + "</Path></Model></Models>");
-    alertLog.alerts.clear();
-    EXPECT_FALSE(registry.loadModels({models.get()}, jovString()));
-    EXPECT_TRUE(registry.isRefusedModel("gone"));
-    EXPECT_FALSE(registry.isRefusedModel("typo"));
-    // The one alert of the load names the file, the rule and the species.
-    ASSERT_EQ(alertLog.alerts.size(), 1u);
-    EXPECT_EQ(alertLog.alerts[0], "Error|Error(s) loading model /" + file.toStdString() +
-                                      ":\nBehavior Rule 'Nowhere' for species 'Fox' is not a known rule.");
+    const std::string refused = "<Model><Id>gone</Id><Path>" + file.toStdString() + "</Path></Model>";
+    const std::string missing = "<Model><Id>pond</Id><Path>" + file.toStdString() + ".missing</Path></Model>";
 
     struct Case
     {
         const char *modelId;
         size_t alerts; // the missing site's, then the missing configuration's
     };
-    for (const Case c : {Case{"gone", 0}, Case{"typo", 2}}) {
-        SCOPED_TRACE(c.modelId);
+    struct Lab
+    {
+        const char *what;
+        std::string models;
+        std::vector<Case> cases;
+    };
+    const Lab labs[] = {
+        // The refused model is the lab's default: a landscape bound to the
+        // default model lacks it for that refusal.
+        {"refused default", refused, {{"gone", 0}, {"", 0}, {"default", 0}, {"typo", 2}}},
+        // The default model's file is missing (which nothing says), another
+        // model was refused: the default model's landscape says what it lacks.
+        {"other refused", missing + refused, {{"gone", 0}, {"", 2}, {"typo", 2}}},
+    };
+    for (const Lab &lab : labs) {
+        SCOPED_TRACE(lab.what);
+        std::unique_ptr<jovXMLElement> models = xml("<Models>" + lab.models + "</Models>");
+        // As a lab's load does: the models before go first.
+        registry.deleteModel("ALL_MODELS");
         alertLog.alerts.clear();
-        std::unique_ptr<jovXMLElement> element =
-            xml(std::string("<Landscape><ViewId>R") + c.modelId + "</ViewId><ModelId>" + c.modelId +
-                "</ModelId>" + siteData("Meadow") + "<StartSite>Meadow</StartSite></Landscape>");
-        landscapes.emplace_back(new Landscape(nullptr, tool, element.get()));
-        Landscape *landscape = landscapes.back().get();
-        landscape->resize(200, 100);
-        EXPECT_EQ(landscape->getModel(), nullptr);
-        render(landscape);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(alertLog.alerts.size(), c.alerts);
+        EXPECT_FALSE(registry.loadModels({models.get()}, jovString()));
+        EXPECT_TRUE(registry.isRefusedModel("gone"));
+        EXPECT_FALSE(registry.isRefusedModel("typo"));
+        // The one alert of the load names the file, the rule and the species.
+        ASSERT_EQ(alertLog.alerts.size(), 1u);
+        EXPECT_EQ(alertLog.alerts[0], "Error|Error(s) loading model /" + file.toStdString() +
+                                          ":\nBehavior Rule 'Nowhere' for species 'Fox' is not a known rule.");
+
+        for (const Case &c : lab.cases) {
+            SCOPED_TRACE(c.modelId);
+            alertLog.alerts.clear();
+            std::unique_ptr<jovXMLElement> element =
+                xml("<Landscape><ViewId>R" + std::to_string(&lab - labs) + c.modelId + "</ViewId><ModelId>" + c.modelId +
+                    "</ModelId>" + siteData("Meadow") + "<StartSite>Meadow</StartSite></Landscape>");
+            landscapes.emplace_back(new Landscape(nullptr, tool, element.get()));
+            Landscape *landscape = landscapes.back().get();
+            landscape->resize(200, 100);
+            EXPECT_EQ(landscape->getModel(), nullptr);
+            render(landscape);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(alertLog.alerts.size(), c.alerts);
+        }
     }
 }
 

@@ -115,6 +115,20 @@ bool isLiteralActionName(const jovString &name)
     return true;
 }
 
+// Whether a combo action id is written out as it stands; one with a data
+// holder's tag, a logic block or a combo action's argument is made as the
+// action runs.
+bool isLiteralComboId(const jovString &id)
+{
+    if (id.IsEmpty())
+        return false;
+    for (const char c : id.toByteArray()) {
+        if (c == '#' || c == '$' || c == '[' || c == ']' || c == '%')
+            return false;
+    }
+    return true;
+}
+
 // The flag stays set only for the span of the sequence, also when a step throws.
 struct LoadFlag
 {
@@ -566,37 +580,60 @@ void ExperimentLoader::noteUnknownActionNames(const LabContext &lab) const
     ActionManager *manager = ActionManager::instance();
     if (!devMode() || !manager)
         return;
-    auto check = [manager](const jovString &name, const jovString &place) {
-        if (isLiteralActionName(name))
-            manager->noteUnknownActionName(name, place);
+    // An action's name, and the combo action "comboaction" runs, as written
+    // (arguments as stored). Combo actions are looked up now that the whole
+    // lab has loaded: one defined by a later file or by a script is there.
+    auto check = [manager](const Action::ArgumentMap &arguments, const jovString &place) {
+        const auto name = arguments.find(jovString("action"));
+        if (name == arguments.end() || !isLiteralActionName(name->second))
+            return;
+        manager->noteUnknownActionName(name->second, place);
+        const auto id = arguments.find(jovString("id"));
+        if (name->second == "comboaction" && id != arguments.end() && isLiteralComboId(id->second))
+            manager->noteUnknownComboId(id->second, place);
+    };
+    auto checkText = [&check](const jovString &text, const jovString &place) {
+        std::unique_ptr<Action> action(Action::actionFromUrl(text));
+        if (action)
+            check(action->argumentMap(), place);
     };
     auto ofFile = [](const jovString &file) { return file.IsEmpty() ? jovString() : jovString(" of ") + file; };
 
     // The action strings of the description outside its combo actions and
     // scripts: each element whose name ends in "Action" and whose text is an
-    // action, placed in the view of the nearest element with a ViewId.
+    // action, placed in the view of the nearest element with a ViewId, or in
+    // the menu item it belongs to.
     for (size_t i = 0; i < lab.roots.size(); ++i) {
         const jovString file = i < lab.files.size() ? lab.files[i] : jovString();
-        std::vector<std::pair<const jovXMLElement *, jovString>> pending{{lab.roots[i], jovString()}};
+        struct Pending
+        {
+            const jovXMLElement *element;
+            jovString place; // ' in view "Grow"', ' in menu item "File > Quit"'; empty: the file's
+            jovString menu;  // the name of the menu it stands in
+        };
+        std::vector<Pending> pending{{lab.roots[i], jovString(), jovString()}};
         while (!pending.empty()) {
-            const jovXMLElement *element = pending.back().first;
-            jovString viewId = pending.back().second;
+            const jovXMLElement *element = pending.back().element;
+            jovString place = pending.back().place;
+            jovString menu = pending.back().menu;
             pending.pop_back();
             const jovString name = element->getName();
             if (name == "ComboAction" || name == "Script")
                 continue;
-            if (element->getFirstChild("ViewId"))
-                viewId = element->getChildValue("ViewId");
-            if (name.EndsWith("Action")) {
-                std::unique_ptr<Action> action(Action::actionFromUrl(element->getValue(false)));
-                if (action && viewId.IsEmpty())
-                    check(action->getName(), file.IsEmpty() ? jovString() : jovString(" in ") + file);
-                else if (action)
-                    check(action->getName(), jovString(" in view \"") + viewId + "\"" + ofFile(file));
+            if (element->getFirstChild("ViewId")) {
+                place = jovString(" in view \"") + element->getChildValue("ViewId") + "\"";
+            } else if (name == "CustomMenu") {
+                menu = element->getChildValue("Name");
+            } else if (name == "MenuItem" || name == "WinMenuItem" || name == "MacMenuItem") {
+                const jovString item = element->getChildValue("Name");
+                place = jovString(" in menu item \"") + (menu.IsEmpty() ? item : menu + " > " + item) + "\"";
             }
+            if (name.EndsWith("Action"))
+                checkText(element->getValue(false), place.IsEmpty() ? (file.IsEmpty() ? jovString() : " in " + file)
+                                                                    : place + ofFile(file));
             const std::vector<jovXMLElement *> children = element->getAllChildren();
             for (auto child = children.rbegin(); child != children.rend(); ++child)
-                pending.emplace_back(*child, viewId);
+                pending.push_back({*child, place, menu});
         }
     }
 
@@ -611,10 +648,17 @@ void ExperimentLoader::noteUnknownActionNames(const LabContext &lab) const
         while (!actions.empty()) {
             const Action *action = actions.back();
             actions.pop_back();
-            const auto name = action->argumentMap().find(jovString("action"));
-            if (name != action->argumentMap().end())
-                check(name->second, place);
+            check(action->argumentMap(), place);
             actions.insert(actions.end(), action->getSubActions().rbegin(), action->getSubActions().rend());
+        }
+    }
+
+    // The actions of the scenes (and scene templates) the lab's scenes files hold.
+    for (const auto &entry : Scene::sSceneMap) {
+        const Scene *scene = entry.second;
+        for (const std::vector<jovString> *actions : {&scene->getEnterSceneActions(), &scene->getLeaveSceneActions()}) {
+            for (const jovString &text : *actions)
+                checkText(text, scene->getPlace());
         }
     }
 }

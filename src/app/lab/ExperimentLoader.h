@@ -86,8 +86,11 @@ private:
     // Combo actions and scripts: ages and drops old ones, loads each root's.
     void loadComboActions();
 
-    // In development mode, names each action name of the lab's views and of
-    // the combo actions this load made that no performer knows.
+    // In development mode, once the lab has loaded, names each action name
+    // that no performer knows, and each combo action id a "comboaction"
+    // names that no combo action has, in the lab's views, menu items and
+    // other actions, the combo actions and scripts this load made, and its
+    // scenes, with the place and file each is written in.
     void noteUnknownActionNames(const LabContext &lab) const;
 
     std::vector<jovTools::jovXMLElement *> mInterfaceEls;

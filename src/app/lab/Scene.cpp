@@ -52,6 +52,13 @@ void performAll(const std::vector<jovString> actions)
         ActionManager::PerformAction(action, nullptr);
 }
 
+// The same for actions with the places they are written in.
+void performAll(const std::vector<std::pair<jovString, jovString>> &actions)
+{
+    for (const auto &action : actions)
+        ActionManager::PerformAction(action.first, nullptr, false, ActionOrigin::Program, action.second);
+}
+
 bool onChain(const std::vector<const Scene *> &chain, const Scene *scene)
 {
     return std::find(chain.begin(), chain.end(), scene) != chain.end();
@@ -127,10 +134,10 @@ bool Scene::loadScenes(const jovString &path)
     jovTools::jovXMLDocument document;
     if (!document.loadDocument(path, true, jovString()))
         return false;
-    return loadScenes(document.getFirstNonCommentElement());
+    return loadScenes(document.getFirstNonCommentElement(), path);
 }
 
-bool Scene::loadScenes(jovXMLElement *root)
+bool Scene::loadScenes(jovXMLElement *root, const jovString &file)
 {
     if (!root)
         return false;
@@ -149,6 +156,7 @@ bool Scene::loadScenes(jovXMLElement *root)
             continue;
         }
         auto *scene = new Scene(id, element->getName().ToLower().Contains("template"));
+        scene->mSourceFile = file;
         sSceneMap[id] = scene;
         for (jovXMLElement *child : element->getChildren(jovString("Template")))
             scene->mTemplateIds.push_back(child->getValue());
@@ -349,7 +357,16 @@ void Scene::collectActors(std::map<jovString, bool> *actors, std::vector<const S
     chain.pop_back();
 }
 
-void Scene::collectActions(Moment moment, std::vector<jovString> &out, std::vector<const Scene *> &chain) const
+jovString Scene::getPlace() const
+{
+    jovString place = jovString(mTemplate ? " in scene template \"" : " in scene \"") + mId + "\"";
+    if (!mSourceFile.IsEmpty())
+        place += jovString(" of ") + mSourceFile;
+    return place;
+}
+
+void Scene::collectActions(Moment moment, std::vector<std::pair<jovString, jovString>> &out,
+                           std::vector<const Scene *> &chain) const
 {
     if (onChain(chain, this))
         return;
@@ -360,12 +377,14 @@ void Scene::collectActions(Moment moment, std::vector<jovString> &out, std::vect
     }
     chain.pop_back();
     const std::vector<jovString> &own = moment == Moment::Enter ? mEnterActions : mLeaveActions;
-    out.insert(out.end(), own.begin(), own.end());
+    const jovString place = getPlace();
+    for (const jovString &action : own)
+        out.emplace_back(action, place);
 }
 
 void Scene::performEnterSceneActions() const
 {
-    std::vector<jovString> actions;
+    std::vector<std::pair<jovString, jovString>> actions;
     std::vector<const Scene *> chain;
     collectActions(Moment::Enter, actions, chain);
     // From here on this scene may be deleted by the actions it runs.
@@ -374,7 +393,7 @@ void Scene::performEnterSceneActions() const
 
 void Scene::performLeaveSceneActions() const
 {
-    std::vector<jovString> actions;
+    std::vector<std::pair<jovString, jovString>> actions;
     std::vector<const Scene *> chain;
     collectActions(Moment::Leave, actions, chain);
     performAll(actions);

@@ -16,6 +16,7 @@
 #include "jovTools/text/jovString.h"
 
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace jovTools {
@@ -40,6 +41,11 @@ public:
     const std::vector<jovTools::jovString> &getTemplateIds() const { return mTemplateIds; }
     const std::vector<jovTools::jovString> &getEnterSceneActions() const { return mEnterActions; }
     const std::vector<jovTools::jovString> &getLeaveSceneActions() const { return mLeaveActions; }
+    // The scenes file it was read from; empty when not known.
+    const jovTools::jovString &getSourceFile() const { return mSourceFile; }
+    // How messages name where its actions are written: ' in scene "Intro" of
+    // .../scenes.xml' (' in scene template ...' for a template).
+    jovTools::jovString getPlace() const;
 
     // ---- reading ----
 
@@ -47,8 +53,9 @@ public:
     // not read; otherwise reads the file's first root.
     static bool loadScenes(const jovTools::jovString &path);
     // Reads the "Scene" and then the "SceneTemplate" children of a scenes
-    // file. False for null; otherwise true when the registry holds any scene.
-    static bool loadScenes(jovTools::jovXMLElement *root);
+    // file (whose path, when given, its scenes keep). False for null;
+    // otherwise true when the registry holds any scene.
+    static bool loadScenes(jovTools::jovXMLElement *root, const jovTools::jovString &file = jovTools::jovString());
     // Deletes every scene, forgets the current scene and empties the actor
     // registry. The master list and the section actions stay.
     static void clearScenes();
@@ -77,7 +84,7 @@ public:
     // ---- actions ----
 
     // The templates' actions first (recursively), then the scene's own; each
-    // performed with no model.
+    // performed with no model, and with the place of the scene that holds it.
     void performEnterSceneActions() const;
     void performLeaveSceneActions() const;
 
@@ -105,8 +112,9 @@ public:
 private:
     enum class Moment { Enter, Leave };
 
-    // The action strings of the scene and its templates, in the order they run.
-    void collectActions(Moment moment, std::vector<jovTools::jovString> &out,
+    // The action strings of the scene and its templates, in the order they
+    // run, each with the place of the scene that holds it.
+    void collectActions(Moment moment, std::vector<std::pair<jovTools::jovString, jovTools::jovString>> &out,
                         std::vector<const Scene *> &chain) const;
     void collectActors(std::map<jovTools::jovString, bool> *actors, std::vector<const Scene *> &chain) const;
     static void collectConfig(const jovTools::jovString &actorId, Scene *scene, jovTools::ActorConfig *config,
@@ -121,6 +129,7 @@ private:
     std::vector<jovTools::jovString> mTemplateIds;
     std::vector<jovTools::jovString> mEnterActions;
     std::vector<jovTools::jovString> mLeaveActions;
+    jovTools::jovString mSourceFile;
 };
 
 } // namespace vornik

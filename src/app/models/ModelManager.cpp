@@ -13,6 +13,8 @@
 
 #include <QFileInfo>
 
+#include <cstdio>
+
 using jovTools::jovString;
 
 namespace vornik {
@@ -158,6 +160,7 @@ bool ModelManager::loadModels(const std::vector<jovTools::jovXMLElement *> &elem
 {
     // A new lab's models: none was refused yet.
     mRefusedIds.clear();
+    mIntendedDefaultId = jovString();
     bool any = false;
     for (jovTools::jovXMLElement *element : elements) {
         if (loadModels(element, expDir, triedFile))
@@ -170,15 +173,20 @@ bool ModelManager::isRefusedModel(const jovString &id) const
 {
     if (mRefusedIds.count(id))
         return true;
-    return isDefaultId(id) && !mDefaultModel && !mRefusedIds.empty();
+    // The default model is missing for its file's refusal only when the lab
+    // made that model its default; another one's refusal says nothing of it.
+    return isDefaultId(id) && !mDefaultModel && !mIntendedDefaultId.IsEmpty() && mRefusedIds.count(mIntendedDefaultId);
 }
 
 void ModelManager::alertLoadMessages(const jovString &file, const std::vector<jovString> &messages)
 {
     if (messages.empty())
         return;
-    jovTools::jovPrompt::alert("Error", "Error(s) loading model " + file + ":\n"
-                                            + jovString::fromStringVect(messages, '\n'));
+    const jovString text = "Error(s) loading model " + file + ":\n" + jovString::fromStringVect(messages, '\n');
+    // Standard error has them as it has the notes on the file.
+    std::fputs((text + "\n").toCString(), stderr);
+    std::fflush(stderr);
+    jovTools::jovPrompt::alert("Error", text);
 }
 
 bool ModelManager::loadModels(jovTools::jovXMLElement *element, const jovString &expDir, bool *triedFile)
@@ -197,6 +205,9 @@ bool ModelManager::loadModels(jovTools::jovXMLElement *element, const jovString 
         jovTools::jovXMLElement *defaultElement = child->getFirstChild("Default", "", "", false, false);
         if (id.IsEmpty())
             continue;
+        const bool makeDefault = i == 0 || (defaultElement && defaultElement->getBoolValue(true));
+        if (makeDefault)
+            mIntendedDefaultId = id;
         const jovString file = folder + path;
         if (path.IsEmpty() || !QFileInfo(file.toQString()).isFile())
             continue;
@@ -207,7 +218,6 @@ bool ModelManager::loadModels(jovTools::jovXMLElement *element, const jovString 
         model->setExpDir(expDir);
         std::vector<jovString> errors;
         if (model->loadModel(file, &errors)) {
-            const bool makeDefault = i == 0 || (defaultElement && defaultElement->getBoolValue(true));
             addModel(id, model, makeDefault);
             any = true;
         } else {

@@ -45,9 +45,13 @@ public:
     bool loadModels(jovTools::jovXMLElement *element, const jovTools::jovString &expDir, bool *triedFile = nullptr);
     // Whether the model for the id is missing because its file was refused
     // at the last load of a lab's models (its messages were shown then): a
-    // view bound to it need not say again that it has no model.
+    // view bound to it need not say again that it has no model. The default
+    // model's id is refused so only when there is no default model and the
+    // model the lab made its default (the first "Model", or the last marked
+    // "Default") was refused.
     bool isRefusedModel(const jovTools::jovString &id) const;
-    // The messages of reading a model file, in one alert naming the file.
+    // The messages of reading a model file, in one alert naming the file and,
+    // with the same text, on standard error.
     static void alertLoadMessages(const jovTools::jovString &file, const std::vector<jovTools::jovString> &messages);
 
     ZylModel::VisibleModel *getModel(const jovTools::jovString &id) const override;
@@ -81,6 +85,7 @@ private:
     ZylModel::VisibleModel *mDefaultModel = nullptr;
     std::vector<ZylModel::VisibleModel *> mModelsToDelete;
     std::set<jovTools::jovString> mRefusedIds;
+    jovTools::jovString mIntendedDefaultId; // the model the lab's last load made its default
 
     static ModelManager *sInstance;
 };

@@ -629,8 +629,10 @@ jovString sfRuleLabel(jovXMLElement *element)
 }
 
 // A species runs the first "BehaviorRule" at its top level only (stored files
-// rely on that). Any later ones are named in a note for the file's author.
-void sfNoteLaterBehaviorRules(jovXMLElement *speciesElement, const jovString &species, VisibleModel *model)
+// rely on that). Any later ones are named in a note for the file's author;
+// a first rule that did not load is not said to run (its error says why).
+void sfNoteLaterBehaviorRules(jovXMLElement *speciesElement, const jovString &species, VisibleModel *model,
+                              bool firstLoaded)
 {
     const Elements rules = speciesElement->getChildren("BehaviorRule");
     if (rules.size() < 2)
@@ -642,7 +644,7 @@ void sfNoteLaterBehaviorRules(jovXMLElement *speciesElement, const jovString &sp
     const jovString file = read && !read->getModelFile().IsEmpty() ? " in " + read->getModelFile() : jovString();
     engineNote("Species '" + species + "'" + file + " has " + jovString::stringFromInt(int(rules.size())) +
                " BehaviorRule elements at its top level; only the first, " + sfRuleLabel(rules[0]) +
-               ", runs. Left out: " + leftOut +
+               (firstLoaded ? ", runs" : ", is read, and it did not load") + ". Left out: " + leftOut +
                ". To run several rules, put them in one BehaviorRule without a RuleName.");
 }
 
@@ -719,9 +721,9 @@ bool SpeciesImp::loadBehaviorRules(jovXMLElement *speciesElement, VisibleModel *
 {
     bool ok = true;
     if (jovXMLElement *element = speciesElement->getFirstChild("BehaviorRule")) {
-        sfNoteLaterBehaviorRules(speciesElement, mName, model);
         const size_t told = errors ? errors->size() : 0;
         BehaviorRule *rule = sfBehaviorRule(element, this, model, pendingLinks, errors);
+        sfNoteLaterBehaviorRules(speciesElement, mName, model, rule != nullptr);
         setBehaviorRules(rule, mInitBehaviorRule);
         if (!rule) {
             if (!errors || errors->size() == told)

@@ -9,6 +9,9 @@
 #include "ui/shell/InterfacePanel.h"
 #include "ui/shell/MainFrame.h"
 
+#include <QFile>
+#include <QXmlStreamReader>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -102,15 +105,188 @@ void noteUnknownElement(const jovViewable *parent, const jovXMLElement *element)
 }
 
 // Views nested in views are made by nested calls of loadViewable (a panel
-// loads its children while it is made), so their nesting is bounded: no file
-// nests its elements deeper than the reader allows, and no view is made
-// deeper than that either (a view kept at its aspect adds a level of its own).
+// loads its children while it is made), so their nesting is bounded: no view
+// is made deeper than the reader lets a file nest its elements. Every view
+// made inside the making of another counts one level more than that one,
+// also where the tree of views starts anew (a floating window belongs to the
+// main window wherever its element stands), and a view kept at its aspect
+// counts two, its wrapper and itself: no file the reader accepts nests the
+// calls deeper than the bound.
 constexpr int kDeepestView = jovTools::jovXMLDocument::kMaxElementDepth;
 
-// Said for an element past the deepest level.
-void noteTooDeepView(const jovXMLElement *element)
+// A view being made on this thread: the element it is made from, whether it
+// is wrapped to keep its aspect (the wrapper is made from a copy, whose last
+// child, a copy of the element, becomes the view inside it), and its level.
+struct Making
 {
-    jovTools::reportContentProblem("Interface: " + elementLabel(element) + " and what it holds are not shown: views are nested more than "
+    const jovXMLElement *element;
+    bool wrapped;
+    int level;
+};
+thread_local std::vector<Making> tMaking;
+
+struct MakingScope
+{
+    MakingScope(const jovXMLElement *element, bool wrapped, int level) { tMaking.push_back({element, wrapped, level}); }
+    ~MakingScope() { tMaking.pop_back(); }
+    MakingScope(const MakingScope &) = delete;
+    MakingScope &operator=(const MakingScope &) = delete;
+};
+
+// One step down an element tree: the child's name and which of its
+// parent's children of that name it is (from 1). Steps so written hold for
+// a copy of the tree and for the file it was read from, whatever children
+// the program appended or took out of the way.
+struct Step
+{
+    jovString name;
+    int occurrence;
+};
+
+// The steps from an element down to one of its descendants; false when the
+// other is not below it (nor the element itself).
+bool stepsDown(const jovXMLElement *from, const jovXMLElement *to, std::vector<Step> &steps)
+{
+    steps.clear();
+    struct Node
+    {
+        const jovXMLElement *element;
+        size_t parent;
+        Step step;
+    };
+    std::vector<Node> nodes{{from, 0, {jovString(), 0}}};
+    std::vector<size_t> pending{0};
+    while (!pending.empty()) {
+        const size_t at = pending.back();
+        pending.pop_back();
+        if (nodes[at].element == to) {
+            for (size_t i = at; i != 0; i = nodes[i].parent)
+                steps.push_back(nodes[i].step);
+            std::reverse(steps.begin(), steps.end());
+            return true;
+        }
+        std::map<jovString, int> seen;
+        for (const jovXMLElement *child : nodes[at].element->getAllChildren()) {
+            const jovString name = child->getName();
+            nodes.push_back({child, at, {name, ++seen[name]}});
+            pending.push_back(nodes.size() - 1);
+        }
+    }
+    return false;
+}
+
+// The element the steps lead to from an element; null when there is none.
+const jovXMLElement *follow(const jovXMLElement *from, const std::vector<Step> &steps)
+{
+    for (const Step &step : steps) {
+        const jovXMLElement *next = nullptr;
+        int seen = 0;
+        for (const jovXMLElement *child : from->getAllChildren()) {
+            if (child->getName() == step.name && ++seen == step.occurrence) {
+                next = child;
+                break;
+            }
+        }
+        if (!next)
+            return nullptr;
+        from = next;
+    }
+    return from;
+}
+
+// The line of the file on which the element the steps lead to from the
+// file's first element starts; 0 when the file does not read so far.
+qint64 lineInFile(const jovString &file, const std::vector<Step> &steps)
+{
+    QFile in(file.toQString());
+    if (!in.open(QIODevice::ReadOnly))
+        return 0;
+    QXmlStreamReader reader(&in);
+    reader.setNamespaceProcessing(false);
+    size_t matched = 0; // steps taken; the element reached stands at depth matched + 1
+    int depth = 0;
+    std::map<QString, int> seen; // the children of the element reached, by name
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (depth == 1 && steps.empty())
+                return reader.lineNumber();
+            if (depth != int(matched) + 2)
+                continue;
+            const QString name = reader.qualifiedName().toString();
+            const Step &step = steps[matched];
+            if (++seen[name] == step.occurrence && name == step.name.toQString()) {
+                seen.clear();
+                if (++matched == steps.size())
+                    return reader.lineNumber();
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            // The element reached ends without the next step: not there.
+            if (depth == int(matched) + 1)
+                return 0;
+            --depth;
+        }
+    }
+    return 0;
+}
+
+// Where an element past the deepest level stands in the description the
+// main window builds: ", in <file>, line <n>" (without the line when the
+// file does not read again), or empty when the main window is not building
+// from files or the element is not of its description. The element may be
+// a copy made for a view kept at its aspect, or stand below one: the views
+// being made lead from the description to it.
+jovString placeInDescription(const jovViewable *parent, const jovXMLElement *element)
+{
+    const auto *frame = dynamic_cast<const MainFrame *>(topOf(parent));
+    if (!frame)
+        return jovString();
+    const std::vector<jovXMLElement *> &roots = frame->buildingRoots();
+    const std::vector<jovString> &files = frame->buildingFiles();
+    std::map<const jovXMLElement *, size_t> rootOf;
+    for (size_t i = 0; i < roots.size() && i < files.size(); ++i) {
+        std::vector<const jovXMLElement *> pending{roots[i]};
+        while (!pending.empty()) {
+            const jovXMLElement *current = pending.back();
+            pending.pop_back();
+            if (!current)
+                continue;
+            rootOf.emplace(current, i);
+            for (const jovXMLElement *child : current->getAllChildren())
+                pending.push_back(child);
+        }
+    }
+
+    std::vector<Making> chain = tMaking;
+    chain.push_back({element, false, 0});
+    size_t from = chain.size();
+    while (from > 0 && !rootOf.count(chain[from - 1].element))
+        --from;
+    if (from == 0)
+        return jovString();
+    const jovXMLElement *original = chain[from - 1].element;
+    std::vector<Step> steps;
+    for (size_t i = from - 1; original && i + 1 < chain.size(); ++i) {
+        // The copy inside a wrapper stands where the wrapped element does.
+        if (chain[i].wrapped)
+            continue;
+        original = stepsDown(chain[i].element, chain[i + 1].element, steps) ? follow(original, steps) : nullptr;
+    }
+    const size_t root = rootOf[chain[from - 1].element];
+    jovString place = jovString(", in ") + files[root];
+    if (original && stepsDown(roots[root], original, steps)) {
+        if (const qint64 line = lineInFile(files[root], steps))
+            place += jovString(", line ") + jovString::stringFromInt(int(line));
+    }
+    return place + ",";
+}
+
+// Said for an element past the deepest level.
+void noteTooDeepView(const jovViewable *parent, const jovXMLElement *element)
+{
+    jovTools::reportContentProblem("Interface: " + elementLabel(element) + placeInDescription(parent, element)
+                                   + " and what it holds are not shown: views are nested more than "
                                    + jovString::stringFromInt(kDeepestView) + " levels deep");
 }
 
@@ -215,10 +391,13 @@ jovViewable *InterfaceLoader::loadViewable(jovXMLElement *element)
             noteUnknownElement(mParent, element);
         return nullptr;
     }
-    if (mParentLevel >= kDeepestView) {
-        noteTooDeepView(element);
+    // One level below its parent, and below the view whose making makes it.
+    const int level = std::max(mParentLevel, tMaking.empty() ? 0 : tMaking.back().level) + 1;
+    if (level + (keepAspect ? 1 : 0) > kDeepestView) {
+        noteTooDeepView(mParent, element);
         return nullptr;
     }
+    const MakingScope making(element, keepAspect, level);
     if (keepAspect)
         return wrapKeepingAspect(element);
     return it->second(*this, element);

@@ -62,9 +62,12 @@ public:
 
     // The view made for the element; null for a null element, a loader
     // without parent or tool, or a name the table does not hold. Each view
-    // above the parent, and the parent, count one level; a view past the
-    // reader's deepest nesting of elements is not made, which is said as a
-    // problem of the lab's content.
+    // above the parent, and the parent, count one level, and so does each
+    // view whose making makes this one (a floating window counts below the
+    // view it stands in); a view kept at its aspect takes two, its wrapper's
+    // and its own. A view past the reader's deepest nesting of elements is
+    // not made, which is said as a problem of the lab's content, with the
+    // file and line of its element when the main window builds from files.
     jovTools::jovViewable *loadViewable(jovTools::jovXMLElement *element);
     // loadViewable for each child of the element whose name is in the list
     // (every child for an empty list), in document order; how many made a view.
