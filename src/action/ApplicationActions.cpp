@@ -202,7 +202,8 @@ bool pageMayReadFile(Action *action, const jovString &path, bool wholeTree)
 {
     if (action->getOrigin() != ActionOrigin::Page)
         return true;
-    const char *refusal = jovTools::pagefiles::readRefusal(jovString(appWithoutFileUrl(path)), pageReadFolders(), wholeTree);
+    const char *refusal =
+        jovTools::pagefiles::readRefusal(jovString(appWithoutFileUrl(path)), pageReadFolders(), wholeTree);
     if (!refusal)
         return true;
     logRefusal(action, jovString(refusal) + ": " + path);
@@ -825,8 +826,10 @@ int actZip(Action *action)
         if (action->getOrigin() == ActionOrigin::Page) {
             approve = [action, &extractDir, &refused](const std::vector<jovTools::jovZipEntry> &entries) {
                 for (const jovTools::jovZipEntry &entry : entries) {
-                    if (!pageMayWrite(action, extractDir + "/" + entry.path))
-                        return !(refused = true);
+                    if (!pageMayWrite(action, extractDir + "/" + entry.path)) {
+                        refused = true;
+                        return false;
+                    }
                 }
                 return true;
             };

@@ -150,7 +150,8 @@ TEST_F(FileActions, APageLoadsModelsAndRunsOnlyWherePagesReadFiles)
     const std::string refusals = testing::internal::GetCapturedStderr();
     jovTools::pagefiles::setBeforeOpen(nullptr);
     EXPECT_NE(refusals.find("Action refused (page): loadmodelxml: a page reads files only inside the lab's module "
-                            "folders, the shared labs folder and the save folder: " + (save + "/flip.xml").toStdString()),
+                            "folders, the shared labs folder and the save folder: "
+                            + (save + "/flip.xml").toStdString()),
               std::string::npos)
         << refusals;
     EXPECT_EQ((*app)->getModel("pond"), model);

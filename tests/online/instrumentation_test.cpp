@@ -491,13 +491,15 @@ TEST_F(InstrumentationTest, DecompressWritesPlainCopiesBesideTheFiles)
                                    .toUtf8()
                                    .constData(),
                                vornik::ActionOrigin::Page));
-        EXPECT_NE(std::string::npos, capture.finish().toStdString().find(
-                                         "Action refused (page): decompressinstrumentationdata: a page reads files only "
-                                         "inside the lab's module folders, the shared labs folder and the save folder: "
-                                         + str(outside)));
+        const std::string refusal = "Action refused (page): decompressinstrumentationdata: a page reads files only "
+                                    "inside the lab's module folders, the shared labs folder and the save folder: "
+                                    + str(outside);
+        EXPECT_NE(std::string::npos, capture.finish().toStdString().find(refusal));
     }
     EXPECT_FALSE(QFileInfo::exists(saveDir() + "/plain.decomp.xml"));
-    EXPECT_EQ(0, performAs(("action=decompressinstrumentationdata*file=" + saveDir() + "/logs/a.xml").toUtf8().constData(),
+    EXPECT_EQ(0, performAs(("action=decompressinstrumentationdata*file=" + saveDir() + "/logs/a.xml")
+                               .toUtf8()
+                               .constData(),
                            vornik::ActionOrigin::Page));
     EXPECT_EQ(xml.toUtf8(), readFile(saveDir() + "/logs/a.decomp.xml"));
 

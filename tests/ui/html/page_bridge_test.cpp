@@ -773,8 +773,8 @@ TEST_F(PageBridgeTest, APageReadsOnlyWherePagesReadFilesAndWritesNoPrograms)
     testing::internal::CaptureStderr();
     for (const auto &c : cases) {
         jovDataHolder::setDataHolderValue("read", "before", "");
-        EXPECT_EQ(ask("post", "/performaction", {{"action", "action=textfile*readdh=read*path=" + c.file}}).verb, c.verb)
-            << c.file.toStdString();
+        const QString action = "action=textfile*readdh=read*path=" + c.file;
+        EXPECT_EQ(ask("post", "/performaction", {{"action", action}}).verb, c.verb) << c.file.toStdString();
         EXPECT_EQ(str(jovDataHolder::getDataHolderValue("read", "")), std::string(c.text)) << c.file.toStdString();
     }
     const std::string lines = testing::internal::GetCapturedStderr();
