@@ -5,6 +5,8 @@
 
 #include "jovTools/text/jovString.h"
 
+#include <vector>
+
 namespace ZylModel {
 class VisibleModel;
 }
@@ -28,6 +30,11 @@ public:
     virtual jovTools::jovString getBaseDir() const = 0;
     virtual jovTools::jovString getSaveDir() const = 0;
     virtual jovTools::jovString getTempDir() const = 0;
+    // The module folders of the running lab as the program itself knows
+    // them (never from a value a page can set): the current lab's folder,
+    // every module loaded since the start and the shared assets the pages
+    // use. None by default.
+    virtual std::vector<jovTools::jovString> getRunningModuleFolders() const { return {}; }
     // Records an executed action for instrumentation.
     virtual void recordAction(Action *action) = 0;
     // An action now waits in a queue: whatever flushes the queues must run.

@@ -4,10 +4,12 @@
 #include "action/ActionHost.h"
 #include "action/ActionManager.h"
 #include "action/Commands.h"
+#include "action/PageFiles.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/calc/jovCalculatorManager.h"
 #include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/files/jovFileUtils.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/files/jovZipUtils.h"
 #include "jovTools/packets/jovDataFormatter.h"
@@ -181,8 +183,12 @@ bool pageMayWrite(Action *action, const jovString &path, bool wholeTree)
     if (action->getOrigin() != ActionOrigin::Page)
         return true;
     const char *refusal = pageWriteRefusal(path, wholeTree);
-    if (!refusal)
+    if (!refusal) {
+        // What the page writes there is no program, whatever was there before.
+        if (!wholeTree)
+            jovTools::pagefiles::dropExecuteBits(path);
         return true;
+    }
     logRefusal(action, jovString(refusal) + ": " + path);
     return false;
 }
@@ -196,10 +202,11 @@ bool pageMayReadFile(Action *action, const jovString &path, bool wholeTree)
 {
     if (action->getOrigin() != ActionOrigin::Page)
         return true;
-    const jovString source(appWithoutFileUrl(path));
-    if (!(wholeTree ? jovTools::pageaccess::holdsSecretFile(source) : jovTools::pageaccess::isSecretFile(source)))
+    const char *refusal =
+        jovTools::pagefiles::readRefusal(jovString(appWithoutFileUrl(path)), pageReadFolders(), wholeTree);
+    if (!refusal)
         return true;
-    logSecretFileRefusal(action, path);
+    logRefusal(action, jovString(refusal) + ": " + path);
     return false;
 }
 
@@ -370,8 +377,12 @@ int actXmlValue(Action *action)
     const jovString file = appArg(action, "file");
     std::unique_ptr<jovTools::jovXMLElement> root;
     // A file refused to a page counts as no file.
-    if (!file.IsEmpty() && pageMayReadFile(action, jovString(appWithoutFileUrl(file))))
+    if (!file.IsEmpty() && pageMayReadFile(action, jovString(appWithoutFileUrl(file)))) {
+        PageReads reads(action);
         root.reset(jovTools::jovXMLElement::createFromFile(file));
+        if (!reads.passed())
+            root.reset();
+    }
     if (!root) {
         const jovString text = appArg(action, "xml");
         if (!text.IsEmpty())
@@ -491,7 +502,11 @@ int actSendData(Action *action)
         return 1;
     jovString path = file;
     jovString text;
-    if (!jovTools::jovTextFile::readTextFromFile(path, &text)) {
+    PageReads reads(action);
+    const bool read = jovTools::jovTextFile::readTextFromFile(path, &text);
+    if (!reads.passed())
+        return 1;
+    if (!read) {
         if (QFileInfo(appWithoutFileUrl(file)).isFile() && QFileInfo(appWithoutFileUrl(file)).size() == 0) {
             jovTools::jovPrompt::alert(jovString("senddata: No data found in file: ") + file, "");
             return 1;
@@ -751,7 +766,13 @@ int actTextFile(Action *action)
         }
         jovString source = path;
         jovString text;
-        if (jovTools::jovTextFile::readTextFromFile(source, &text))
+        PageReads reads(action);
+        const bool read = jovTools::jovTextFile::readTextFromFile(source, &text);
+        if (!reads.passed()) {
+            jovDataHolder::setDataHolderValue(readHolder, "", "");
+            return 1;
+        }
+        if (read)
             jovDataHolder::setDataHolderValue(readHolder, text, "");
     }
     return 0;
@@ -773,32 +794,21 @@ int actXslt(Action *action)
             parameters[jovString(part.left(equals))] = jovString(part.mid(equals + 1));
     }
     jovTools::jovXMLUtils xslt;
-    xslt.setRefuseSecretFiles(action->getOrigin() == ActionOrigin::Page);
-    xslt.performXslt(source, transform, appArg(action, "outputdataholder"), parameters);
-    for (const jovString &file : xslt.getRefusedFiles())
-        logSecretFileRefusal(action, file);
-    if (!xslt.getRefusedFiles().empty())
-        return 1;
+    {
+        PageReads reads(action);
+        const jovString output = appArg(action, "outputdataholder");
+        xslt.performXslt(source, transform, output, parameters);
+        if (!reads.passed()) {
+            // Nothing of a transformation that was refused a file is kept.
+            jovDataHolder::setDataHolderValue(output, "", "");
+            return 1;
+        }
+    }
     const jovString postCombo = appArg(action, "postcombo");
     if (!postCombo.IsEmpty())
         ActionManager::PerformAction(jovString("action=comboaction*id=") + encodeEscapeWords(postCombo), nullptr, false,
                                      action->getOrigin());
     return 0;
-}
-
-// Every file the archive would put in the folder may be written by the page.
-bool appPageMayUnpack(Action *action, const jovString &archive, const jovString &folder)
-{
-    if (action->getOrigin() != ActionOrigin::Page)
-        return true;
-    std::vector<jovTools::jovZipEntry> entries;
-    if (!jovTools::jovZipUtils::readEntries(archive, &entries, nullptr))
-        return true; // unzip refuses it itself and reports why
-    for (const jovTools::jovZipEntry &entry : entries) {
-        if (!pageMayWrite(action, folder + "/" + entry.path))
-            return false;
-    }
-    return true;
 }
 
 int actZip(Action *action)
@@ -807,25 +817,40 @@ int actZip(Action *action)
     const jovString extractDir = appArg(action, "extractdir");
     if (!extractDir.IsEmpty()) {
         // Judged as unzip takes them, a file address included.
-        if (!pageMayWrite(action, extractDir) || !pageMayReadFile(action, archive)
-            || !appPageMayUnpack(action, archive, extractDir))
+        if (!pageMayWrite(action, extractDir) || !pageMayReadFile(action, archive))
             return 1;
-        jovTools::jovZipUtils::unzip(archive, extractDir);
+        // Every file the archive puts in the folder, as read from the very
+        // archive that is unpacked, is one the page may write.
+        jovTools::jovZipUtils::Approval approve;
+        bool refused = false;
+        if (action->getOrigin() == ActionOrigin::Page) {
+            approve = [action, &extractDir, &refused](const std::vector<jovTools::jovZipEntry> &entries) {
+                for (const jovTools::jovZipEntry &entry : entries) {
+                    if (!pageMayWrite(action, extractDir + "/" + entry.path)) {
+                        refused = true;
+                        return false;
+                    }
+                }
+                return true;
+            };
+        }
+        PageReads reads(action);
+        jovTools::jovZipUtils::unzip(archive, extractDir, approve);
+        if (!reads.passed() || refused)
+            return 1;
     } else if (!archive.IsEmpty()) {
+        // A page packs only what it may read: inside the folders pages read
+        // in, no secret file anywhere below, each file judged as it is read.
         const jovString target = appArg(action, "target");
         if (!pageMayWrite(action, archive) || !pageMayReadFile(action, target, true))
             return 1;
-        if (action->getOrigin() == ActionOrigin::Page) {
-            std::vector<jovString> packable = moduleFolders();
-            if (ActionManager::host())
-                packable.push_back(ActionManager::host()->getSaveDir());
-            if (!pathInsideFolders(target, packable)) {
-                logRefusal(action, jovString("a page may pack only what lies inside the save and module folders: ")
-                                       + target);
-                return 1;
-            }
-        }
+        PageReads reads(action);
         jovTools::jovZipUtils::zip(archive, target);
+        if (!reads.passed()) {
+            // Nothing of a refused pack is kept.
+            QFile::remove(jovString(appWithoutFileUrl(archive)).toQString());
+            return 1;
+        }
     }
     return 0;
 }

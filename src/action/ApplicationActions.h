@@ -21,10 +21,13 @@ namespace appactions {
 //   into) only inside the save folder, never in a lab module folder that lies
 //   there nor one of the program's own secret files: so no page changes a
 //   file the lab loader reads; module folders change only by downloading and
-//   deleting modules;
-// - a page reads any file but the program's own secret files
-//   (jovTools::pageaccess::isSecretFile), and packs only what lies inside the
-//   save and module folders.
+//   deleting modules; what it writes there is never a program (the execute
+//   bits of a file it writes over are taken off, and its copies have none);
+// - a page reads (and packs, and copies) only what lies inside the running
+//   lab's module folders, the shared labs folder and the save folder
+//   (pageReadFolders, action/PageFiles.h), never one of the program's own
+//   secret files there (jovTools::pageaccess::isSecretFile), each file judged
+//   on the file that was opened (PageReads).
 
 // The program's folder of downloaded modules: "labs" in the save folder of
 // the action system's host; empty without one.
@@ -42,11 +45,15 @@ bool pathInsideFolders(const jovTools::jovString &path, const std::vector<jovToo
 // folder with everything below it, as deleting it would); null when it may.
 const char *pageWriteRefusal(const jovTools::jovString &path, bool wholeTree = false);
 // True when the action may change the path: always, unless it came from a
-// page and pageWriteRefusal gives a reason; a refusal is logged.
+// page and pageWriteRefusal gives a reason; a refusal is logged. For a page
+// allowed to write a file (not `wholeTree`), a file already there loses its
+// execute bits (jovTools::pagefiles::dropExecuteBits).
 bool pageMayWrite(Action *action, const jovTools::jovString &path, bool wholeTree = false);
 // True when the action may read the file (with `wholeTree`, everything below
 // the path, as a packed folder is read): always, unless it came from a page
-// and one of the program's secret files would be read; a refusal is logged.
+// and the name lies outside the folders pages read in or names one of the
+// program's secret files (jovTools::pagefiles::readRefusal); a refusal is
+// logged. The name only: the read itself is judged again in PageReads.
 bool pageMayReadFile(Action *action, const jovTools::jovString &path, bool wholeTree = false);
 void logSecretFileRefusal(Action *action, const jovTools::jovString &path);
 // Writes a refusal to standard error and to the action log.

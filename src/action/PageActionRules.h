@@ -7,10 +7,12 @@
 //   lab module folder nor one of the program's secret files: the file actions
 //   check their paths themselves (appactions::pageMayWrite), listed here so
 //   the table is complete.
-// Apart from the table, no page reads one of the program's secret files:
-// "textfile", "xmlvalue", "xslt", "zip", "copyfile", "senddata" and
-// "decompressinstrumentationdata" check what they read
-// (appactions::pageMayReadFile).
+// Apart from the table, a page reads files only where pages read them (the
+// running lab's module folders, the shared labs folder, the save folder) and
+// never one of the program's secret files: "textfile", "xmlvalue", "xslt",
+// "zip", "copyfile", "senddata", "decompressinstrumentationdata" and the
+// model and run loads check what they read (appactions::pageMayReadFile) and
+// read it as pages read files (appactions::PageReads).
 
 #include "jovTools/text/jovString.h"
 

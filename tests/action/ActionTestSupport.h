@@ -44,6 +44,7 @@ public:
     jovTools::jovString getBaseDir() const override { return baseDir; }
     jovTools::jovString getSaveDir() const override { return saveDir; }
     jovTools::jovString getTempDir() const override { return tempDir; }
+    std::vector<jovTools::jovString> getRunningModuleFolders() const override { return runningModules; }
     void recordAction(vornik::Action *) override { ++recorded; }
     bool isLabLoading() const override { return labLoading; }
 
@@ -56,6 +57,8 @@ public:
     jovTools::jovString baseDir;
     jovTools::jovString saveDir;
     jovTools::jovString tempDir;
+    // The running lab's module folders, where pages read files.
+    std::vector<jovTools::jovString> runningModules;
     std::vector<ZylModel::VisibleModel *> stopped;
 };
 

@@ -11,6 +11,7 @@
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/files/jovFileUtils.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovZipUtils.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/events/ListenerEvent.h"
@@ -34,6 +35,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -713,6 +715,55 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     const jovString moduleArchive = host.saveDir + "/module.zip";
     ASSERT_TRUE(jovTools::jovZipUtils::zip(moduleArchive, host.saveDir + "/unpack"));
     jovTools::jovFileUtils::removeDirectory(host.saveDir + "/unpack");
+    // Pages read files only in the running lab's module folders (here the
+    // lab "pond"), the shared labs folder and the save folder. Nothing else
+    // under the same home is theirs, whatever its mode: the user's own
+    // files, another year's settings file, another server's saved sign-in
+    // and saved calls.
+    host.runningModules = {host.baseDir + "/labs/pond"};
+    writeFile(inFolder("base/labs/common/shared.txt"), "common");
+    writeFile(inFolder("base/labs/marsh/data.txt"), "not running");
+    const jovString privateKey(inFolder("outside/id_rsa"));
+    writeFile(privateKey.toQString(), "PRIVATE KEY");
+    ASSERT_TRUE(QFile::setPermissions(privateKey.toQString(), ownerOnly));
+    const jovString otherYear(inFolder("Vornik 2023/folivant.settings"));
+    writeFile(otherYear.toQString(), "key=old");
+    const jovString otherServer(inFolder("other-server/me.cred"));
+    writeFile(otherServer.toQString(), "verifier");
+    writeFile(inFolder("other-server/u1/rest/call.rca"), "<call>s3cret</call>");
+    writeFile(inFolder("outside/pack/p.txt"), "p");
+    const jovString outsideArchive(inFolder("outside/p.zip"));
+    ASSERT_TRUE(jovTools::jovZipUtils::zip(outsideArchive, jovString(inFolder("outside/pack"))));
+    // Names a page left in the save folder that turn into links to secret
+    // files between the check of the name and the open.
+    const std::map<QString, jovString> flips = {
+        {"flip-a.txt", secret},           {"flip-b.xml", host.saveDir + "/course/log.xml"},
+        {"flip-c.csv", privateKey},        {"flip-d.zip", secretArchive},
+        {"flip-e.txt", privateKey},        {"flip-f.xml", host.saveDir + "/course/log.xml"},
+        {"flip-g.txt", otherServer},
+    };
+    for (const auto &flip : flips)
+        writeFile(host.saveDir.toQString() + (flip.first == "flip-e.txt" ? "/packflip/" : "/") + flip.first,
+                  flip.first == "flip-d.zip" ? readFile(plantArchive.toQString()) : QByteArray("1,2"));
+    jovTools::pagefiles::setBeforeOpen([&flips](const QString &path) {
+        const auto flip = flips.find(QFileInfo(path).fileName());
+        if (flip != flips.end() && !QFileInfo(path).isSymLink()) {
+            QFile::remove(path);
+            QFile::link(flip->second.toQString(), path);
+        }
+    });
+    // Programs in the save folder that a page writes over: what it writes
+    // never runs.
+    const QFileDevice::Permissions runs = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                          | QFileDevice::ExeOther;
+    for (const char *name : {"written", "appended", "unpacked"}) {
+        writeFile(host.saveDir.toQString() + "/bin/" + name, "#!/bin/sh\ntrue\n");
+        ASSERT_TRUE(QFile::setPermissions(host.saveDir.toQString() + "/bin/" + name, runs));
+    }
+    writeFile(host.saveDir.toQString() + "/programs/unpacked", "#!/bin/sh\nfalse\n");
+    const jovString programArchive = host.saveDir + "/programs.zip";
+    ASSERT_TRUE(jovTools::jovZipUtils::zip(programArchive, host.saveDir + "/programs"));
     // Whatever the user's umask, what the page may read is readable by all.
     const mode_t oldMask = ::umask(022);
     ASSERT_TRUE(QFile::setPermissions(outside.toQString() + "/keep.txt", shared));
@@ -737,8 +788,7 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
         {jovString("action=textfile*path=file://") + outside + "/keep.txt*writetext=gone", 1},
         {jovString("action=textfile*path=") + dangling + "*appendtext=more", 1},
         {jovString("action=deletefile*file=file://") + inside, 1},
-        // Allowed: reading anywhere, writing inside the save folder.
-        {jovString("action=textfile*path=") + outside + "/keep.txt*readdh=AaPageRead", 0},
+        // Allowed: writing inside the save folder.
         {jovString("action=textfile*path=") + inside + "/new/note.txt*writetext=ok", 0},
         {jovString("action=createdir*deleteexisting=true*dir=") + inside, 0},
         {jovString("action=createdir*dir=") + inside + "/sub", 0},
@@ -791,17 +841,79 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
          1},
         {jovString("action=textfile*path=") + moduleFile + "*readdh=AaPageModule", 0},
         {jovString("action=textfile*path=") + ownNote + "*readdh=AaPageOwnNote", 0},
+        {jovString("action=textfile*path=") + host.baseDir + "/labs/common/shared.txt*readdh=AaPageCommon", 0},
+        // Nothing outside the folders pages read in, whatever its mode or
+        // whatever reads it; what a page packs or unpacks is read as well.
+        {jovString("action=textfile*path=") + outside + "/keep.txt*readdh=AaPageRead", 1},
+        {jovString("action=textfile*path=file://") + privateKey + "*readdh=AaPageRead", 1},
+        {jovString("action=textfile*path=") + otherYear + "*readdh=AaPageRead", 1},
+        {jovString("action=textfile*path=") + otherServer + "*readdh=AaPageRead", 1},
+        {jovString("action=textfile*path=") + inFolder("other-server/u1/rest/call.rca") + "*readdh=AaPageRead", 1},
+        {jovString("action=textfile*path=") + inFolder("base/labs/marsh/data.txt") + "*readdh=AaPageRead", 1},
+        {jovString("action=textfile*path=") + host.saveDir + "/../outside/keep.txt*readdh=AaPageRead", 1},
+        {jovString("action=textfile*path=") + throughLink + "/keep.txt*readdh=AaPageRead", 1},
+        {jovString("action=xmlvalue*file=") + inFolder("other-server/u1/rest/call.rca")
+             + "*element=call*valuedh=AaPageRead",
+         1},
+        {jovString("action=senddata*to=AaPageReceiver*fromfile=") + privateKey, 1},
+        {jovString("action=zip*archive=") + outsideArchive + "*extractdir=" + host.saveDir + "/fromoutside", 1},
+        {jovString("action=zip*archive=") + host.saveDir + "/k.zip*target=" + privateKey, 1},
+        {jovString("action=xslt*source=<x/>*outputdataholder=AaPageRead*bindvars=p=file://") + privateKey
+             + "*transform=<xsl:stylesheet version='2.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+               "<xsl:template match='/'><r><xsl:value-of select='unparsed-text($p)'/></r></xsl:template>"
+               "</xsl:stylesheet>",
+         1},
+        // A name that turns into a link to a secret file after its check
+        // gives nothing: the file that was opened is judged.
+        {jovString("action=textfile*path=") + host.saveDir + "/flip-a.txt*readdh=AaPageSecret", 1},
+        {jovString("action=xmlvalue*file=") + host.saveDir + "/flip-b.xml*element=entry*valuedh=AaPageSecret", 1},
+        {jovString("action=senddata*to=AaPageReceiver*fromfile=") + host.saveDir + "/flip-c.csv", 1},
+        {jovString("action=zip*archive=") + host.saveDir + "/flip-d.zip*extractdir=" + host.saveDir + "/unflipped", 1},
+        {jovString("action=zip*archive=") + host.saveDir + "/f.zip*target=" + host.saveDir + "/packflip", 1},
+        {jovString("action=xslt*source=<x/>*outputdataholder=AaPageSecret*bindvars=q=file://") + host.saveDir
+             + "/flip-f.xml*transform=<xsl:stylesheet version='2.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+               "<xsl:template match='/'><d><xsl:value-of select='doc($q)'/></d></xsl:template></xsl:stylesheet>",
+         1},
+        {jovString("action=textfile*path=") + host.saveDir + "/flip-g.txt*readdh=AaPageSecret", 1},
+        // A page writes no program: a file it writes over, appends to or
+        // unpacks over runs no more.
+        {jovString("action=textfile*path=") + host.saveDir + "/bin/written*writetext=#!/bin/sh", 0},
+        {jovString("action=textfile*path=") + host.saveDir + "/bin/appended*appendtext=echo more", 0},
+        {jovString("action=zip*archive=") + programArchive + "*extractdir=" + host.saveDir + "/bin", 0},
     };
     jovDataHolder::setDataHolderValue("AaPageSecret", "old", "");
     testing::internal::CaptureStderr();
     for (const Case &c : cases)
         EXPECT_EQ(perform(c.action, ActionOrigin::Page), c.pageResult) << c.action.toCString();
     const std::string refusals = testing::internal::GetCapturedStderr();
+    jovTools::pagefiles::setBeforeOpen(nullptr);
     ::umask(oldMask);
     EXPECT_NE(refusals.find("Action refused (page): textfile: a page may not read the program's secret files: "
                             + std::string(secret.toCString())),
               std::string::npos)
         << refusals;
+    EXPECT_NE(refusals.find("Action refused (page): textfile: a page reads files only inside the lab's module "
+                            "folders, the shared labs folder and the save folder: "
+                            + std::string(privateKey.toCString())),
+              std::string::npos)
+        << refusals;
+    EXPECT_NE(refusals.find("Action refused (page): textfile: a page may not read the program's secret files: "
+                            + std::string((host.saveDir + "/flip-a.txt").toCString())),
+              std::string::npos)
+        << refusals;
+    EXPECT_EQ(holder("AaPageRead"), jovString());
+    EXPECT_EQ(holder("AaPageCommon"), jovString("common"));
+    for (const char *name : {"fromoutside", "unflipped", "f.zip", "k.zip"})
+        EXPECT_FALSE(QFileInfo::exists(host.saveDir.toQString() + "/" + name)) << name;
+    for (const char *name : {"written", "appended", "unpacked"}) {
+        const QString program = host.saveDir.toQString() + "/bin/" + name;
+        EXPECT_EQ(QFile::permissions(program) & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther),
+                  QFileDevice::Permissions())
+            << name;
+        EXPECT_TRUE(QFile::permissions(program) & QFileDevice::ReadOwner) << name;
+    }
+    EXPECT_EQ(readFile(host.saveDir.toQString() + "/bin/written"), QByteArray("#!/bin/sh"));
+    EXPECT_EQ(readFile(host.saveDir.toQString() + "/bin/unpacked"), QByteArray("#!/bin/sh\nfalse\n"));
     EXPECT_NE(refusals.find("Action refused (page): textfile: a page may not change the lab module folders: "),
               std::string::npos)
         << refusals;
@@ -826,7 +938,6 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     EXPECT_FALSE(QFileInfo::exists(downloaded.toQString() + "/extra.xml"));
     EXPECT_FALSE(QFileInfo::exists(downloaded.toQString() + "/Section_9"));
     EXPECT_EQ(holder("AaPageProcess"), jovString());
-    EXPECT_EQ(holder("AaPageRead"), jovString("k"));
     EXPECT_FALSE(QFileInfo::exists(inside.toQString() + "/new/note.txt")); // the folder was made anew
     EXPECT_TRUE(QFileInfo(inside.toQString() + "/sub").isDir());
     EXPECT_TRUE(QFileInfo::exists(host.saveDir.toQString() + "/m.zip"));
@@ -841,6 +952,9 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
         jovDataHolder::setDataHolderValue("AaPageSecret", "", "");
         EXPECT_EQ(perform(jovString("action=textfile*path=") + secret + "*readdh=AaPageSecret", origin), 0);
         EXPECT_EQ(holder("AaPageSecret"), jovString("key=s3cret"));
+        jovDataHolder::setDataHolderValue("AaPageRead", "", "");
+        EXPECT_EQ(perform(jovString("action=textfile*path=") + privateKey + "*readdh=AaPageRead", origin), 0);
+        EXPECT_EQ(holder("AaPageRead"), jovString("PRIVATE KEY"));
     }
     EXPECT_EQ(perform(jovString("action=textfile*path=") + downloaded + "/extra.xml*writetext=<Interface/>",
                       ActionOrigin::Script),

@@ -3,6 +3,7 @@
 // to remove anything but a module folder of its own), the current-lab data
 // holders, and the version suffix of lab names.
 #include "AppTestSupport.h"
+#include "action/PageFiles.h"
 
 using namespace apptest;
 using vornik::VornikApp;
@@ -423,6 +424,30 @@ TEST_F(AppModules, DefaultUserModeUsesTheBaseFolderOnly)
     EXPECT_EQ(world.manifestLoads, 0);
     ASSERT_EQ(world.loads.size(), 1u);
     EXPECT_EQ(world.loads[0].path, intro.toStdString());
+}
+
+// Pages read files in the module folders of the running lab as the program
+// knows them (the shared assets and every module loaded since the start, the
+// current lab's folder with the shared assets beside it), the shared labs
+// folder and the save folder; a data holder names none of them.
+TEST_F(AppModules, PagesReadInTheModulesThisStartLoaded)
+{
+    startWorld({{"default.user", "true"}, {"startup.lab", "intro"}});
+    const QString shared = folder->addModule("sharedassets");
+    const QString intro = folder->addModule("intro");
+    const QString genetics = folder->addModule("genetics");
+    (*app)->initialize();
+    const jovString save = VornikApp::getSaveDir();
+    const jovString common = jovString(folder->base() + "/labs/common");
+    EXPECT_EQ(vornik::appactions::pageReadFolders(),
+              (std::vector<jovString>{jovString(shared), jovString(intro), common, save}));
+    // The lab loader names the lab it loaded.
+    (*app)->setCurrentLabPath(jovString(intro));
+    jovTools::jovDataHolder::setDataHolderValue("CurrentLabPath", "/elsewhere", "");
+    (*app)->loadModule("genetics", "exp1", "NO_SCENE");
+    EXPECT_EQ(vornik::appactions::pageReadFolders(),
+              (std::vector<jovString>{jovString(shared), jovString(intro), jovString(genetics), jovString(intro),
+                                      jovString(shared), common, save}));
 }
 
 TEST_F(AppModules, WithoutAnUpdaterTheBaseCopiesAreUsed)

@@ -5,6 +5,8 @@
 #include "action/ActionHost.h"
 #include "jovTools/text/jovString.h"
 
+#include <vector>
+
 namespace testsupport {
 
 class FolderHost : public vornik::ActionHost
@@ -17,11 +19,14 @@ public:
     jovTools::jovString getBaseDir() const override { return baseDir; }
     jovTools::jovString getSaveDir() const override { return saveDir; }
     jovTools::jovString getTempDir() const override { return tempDir; }
+    std::vector<jovTools::jovString> getRunningModuleFolders() const override { return runningModules; }
     void recordAction(vornik::Action *) override {}
 
     jovTools::jovString baseDir;
     jovTools::jovString saveDir;
     jovTools::jovString tempDir;
+    // The running lab's module folders, where pages read files.
+    std::vector<jovTools::jovString> runningModules;
 };
 
 } // namespace testsupport

@@ -9,6 +9,7 @@
 #include "app/functions/EnvVarValue.h"
 #include "app/functions/NetworkIsAvailable.h"
 #include "app/functions/TextFile.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/spatial/jovRect.h"
 #include "jovTools/values/jovDataHolder.h"
@@ -425,23 +426,47 @@ TEST_F(TextFileTest, NothingIsReadableWithoutFolders)
     EXPECT_EQ(read(base + "/labs/Lab1/info.txt"), jovString());
 }
 
-TEST_F(TextFileTest, DefaultFoldersAreTheApplicationsBaseAndSaveFolders)
+// By default texts read where pages read files: the running lab's module
+// folders, the shared labs folder and the save folder, each file judged on
+// the file that was opened.
+TEST_F(TextFileTest, DefaultFoldersAreWherePagesRead)
 {
     DataHolderFunctionServices::install(nullptr);
     EXPECT_TRUE(DataHolderFunctionServices::instance()->readableFolders().empty());
     EXPECT_EQ(read(base + "/labs/Lab1/info.txt"), jovString());
 
+    ASSERT_TRUE(testsupport::writeAll(base + "/labs/common/shared.txt", "shared"));
+    ASSERT_TRUE(testsupport::writeAll(base + "/labs/Lab2/other.txt", "not running"));
+    ASSERT_TRUE(testsupport::writeAll(save + "/notes/turns.txt", "mine"));
     formatterstest::FakeHost host;
     host.baseDir = jovString(base);
     host.saveDir = jovString(save);
     host.tempDir = jovString(outside);
+    host.runningModules = {jovString(base + "/labs/Lab1")};
     vornik::ActionManager::setHost(&host);
     EXPECT_EQ(read(base + "/labs/Lab1/info.txt"), jovString("lab info"));
+    EXPECT_EQ(read(base + "/labs/common/shared.txt"), jovString("shared"));
     EXPECT_EQ(read(save + "/labs/Dl/notes.txt"), jovString("downloaded"));
-    EXPECT_EQ(read(outside + "/secret.txt"), jovString()); // the temporary folder is not one of them
+    EXPECT_EQ(read(base + "/labs/Lab2/other.txt"), jovString()); // a lab that does not run
+    EXPECT_EQ(read(outside + "/secret.txt"), jovString());      // the temporary folder is not one of them
     // Data holders that texts can set do not widen the folders.
     jovDataHolder::setDataHolderValue("BaseDir", jovString(outside));
     EXPECT_EQ(read(outside + "/secret.txt"), jovString());
+    // A name that turns into a link to a file outside after its check gives
+    // nothing.
+    const QString turned = save + "/notes/turns.txt";
+    const QString target = outside + "/secret.txt";
+    jovTools::pagefiles::setBeforeOpen([&](const QString &path) {
+        if (path == turned) {
+            QFile::remove(path);
+            QFile::link(target, path);
+        }
+    });
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(read(turned), jovString());
+    const std::string refusals = testing::internal::GetCapturedStderr();
+    jovTools::pagefiles::setBeforeOpen(nullptr);
+    EXPECT_NE(refusals.find("Read refused: TextFile: a page reads files only inside"), std::string::npos) << refusals;
     vornik::ActionManager::setHost(nullptr);
 }
 

@@ -3,12 +3,14 @@
 // and the files trait exports may write.
 #include "ModelActionTestSupport.h"
 
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "model/core/Model.h"
 #include "model/population/EpidemicPopulationRules.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace modelactiontest;
 
@@ -102,6 +104,64 @@ TEST_F(FileActions, PagesReadInsideTheLabAndSaveFoldersAndWriteInTheSaveFolderOn
     // the program itself keeps its freedom
     EXPECT_EQ(perform("action=savesimfile*savepath=first"), 0);
     EXPECT_EQ(model->run.savedTo.size(), 1u);
+}
+
+// A page loads model and run files only where pages read files: the running
+// lab's module folder and the save folder here; nothing else under the home
+// folder, whatever its mode, and not a name that turns into a link to such a
+// file after its check.
+TEST_F(FileActions, APageLoadsModelsAndRunsOnlyWherePagesReadFiles)
+{
+    const vornik::ActionOrigin page = vornik::ActionOrigin::Page;
+    const QString home = QDir::homePath();
+    const QString save = vornik::VornikApp::getSaveDir().toQString();
+    const QByteArray modelText = "<ZylTumbalModel><ModelName>Mine</ModelName></ZylTumbalModel>";
+    const QString privateModel = home + "/.ssh/model.xml";
+    const QString sharedModel = home + "/shared/model.xml";
+    const QString otherYear = home + "/Vornik 2023/folivant.settings";
+    const QString otherServer = home + "/Vornik/other-server/me.cred";
+    for (const QString &file : {privateModel, sharedModel, otherYear, otherServer, save + "/flip.xml",
+                                save + "/mine.xml", lab + "/lab.xml"})
+        apptest::writeFile(file, modelText);
+    ASSERT_TRUE(QFile::setPermissions(privateModel, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(sharedModel, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                       | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    jovTools::pagefiles::setBeforeOpen([&](const QString &path) {
+        if (path == save + "/flip.xml" && !QFileInfo(path).isSymLink()) {
+            QFile::remove(path);
+            QFile::link(sharedModel, path);
+        }
+    });
+    const struct {
+        std::string action;
+        int result;
+    } cases[] = {
+        {"action=loadmodelxml*path=" + privateModel.toStdString(), 1},
+        {"action=loadmodelxml*path=" + sharedModel.toStdString(), 1},
+        {"action=loadmodelxml*path=" + otherYear.toStdString(), 1},
+        {"action=loadmodelxml*path=" + otherServer.toStdString(), 1},
+        {"action=loadmodelxml*path=" + save.toStdString() + "/flip.xml", 1},
+        {"action=loadsimfile*simfile=" + privateModel.toStdString(), 1},
+        {"action=loadsimfile*simfile=" + otherServer.toStdString(), 1},
+    };
+    testing::internal::CaptureStderr();
+    for (const auto &c : cases)
+        EXPECT_EQ(perform(c.action, page), c.result) << c.action;
+    const std::string refusals = testing::internal::GetCapturedStderr();
+    jovTools::pagefiles::setBeforeOpen(nullptr);
+    EXPECT_NE(refusals.find("Action refused (page): loadmodelxml: a page reads files only inside the lab's module "
+                            "folders, the shared labs folder and the save folder: "
+                            + (save + "/flip.xml").toStdString()),
+              std::string::npos)
+        << refusals;
+    EXPECT_EQ((*app)->getModel("pond"), model);
+    // The lab's own model file and the one the page saved load.
+    EXPECT_EQ(perform("action=loadmodelxml*path=" + lab.toStdString() + "/lab.xml", page), 0);
+    EXPECT_NE((*app)->getModel("pond"), model);
+    model = nullptr; // released by the registry
+    ZylModel::VisibleModel *fromLab = (*app)->getModel("pond");
+    EXPECT_EQ(perform("action=loadmodelxml*path=" + save.toStdString() + "/mine.xml", page), 0);
+    EXPECT_NE((*app)->getModel("pond"), fromLab);
 }
 
 // A page can add a population rule that exports a trait and name its file:

@@ -474,16 +474,34 @@ TEST_F(InstrumentationTest, DecompressWritesPlainCopiesBesideTheFiles)
         }
     }
 
-    // With an output folder, and from a page only into the page's folders.
-    EXPECT_EQ(0, performAs(("action=decompressinstrumentationdata*file=" + d + "/a.xml*outputdir=" + saveDir())
+    // With an output folder; from a page only what pages read (here the save
+    // folder: the running lab's folders are the program's), and only into the
+    // page's folders. A file elsewhere is none of its, whatever its mode.
+    ASSERT_TRUE(writeFile(saveDir() + "/logs/a.xml", wrapped.toByteArray()));
+    EXPECT_EQ(0, performAs(("action=decompressinstrumentationdata*file=" + saveDir() + "/logs/a.xml*outputdir="
+                            + saveDir())
                                .toUtf8()
                                .constData(),
                            vornik::ActionOrigin::Page));
     EXPECT_EQ(xml.toUtf8(), readFile(saveDir() + "/a.decomp.xml"));
-    OutputCapture capture;
-    EXPECT_EQ(1, performAs(("action=decompressinstrumentationdata*file=" + d + "/a.xml").toUtf8().constData(),
+    ASSERT_TRUE(QFile::setPermissions(d + "/plain.xml", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    for (const QString &outside : {d + "/a.xml", d + "/plain.xml"}) {
+        OutputCapture capture;
+        EXPECT_EQ(1, performAs(("action=decompressinstrumentationdata*file=" + outside + "*outputdir=" + saveDir())
+                                   .toUtf8()
+                                   .constData(),
+                               vornik::ActionOrigin::Page));
+        const std::string refusal = "Action refused (page): decompressinstrumentationdata: a page reads files only "
+                                    "inside the lab's module folders, the shared labs folder and the save folder: "
+                                    + str(outside);
+        EXPECT_NE(std::string::npos, capture.finish().toStdString().find(refusal));
+    }
+    EXPECT_FALSE(QFileInfo::exists(saveDir() + "/plain.decomp.xml"));
+    EXPECT_EQ(0, performAs(("action=decompressinstrumentationdata*file=" + saveDir() + "/logs/a.xml")
+                               .toUtf8()
+                               .constData(),
                            vornik::ActionOrigin::Page));
-    EXPECT_NE(std::string::npos, capture.finish().toStdString().find("Action refused (page)"));
+    EXPECT_EQ(xml.toUtf8(), readFile(saveDir() + "/logs/a.decomp.xml"));
 
     // A saved course call is one of the program's secret files: no page makes
     // a plain copy of it, whatever its mode; the program may.

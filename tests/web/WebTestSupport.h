@@ -133,6 +133,7 @@ public:
         vornik::LabHost::get()->setCurrentLabPath(jovString(labPath()));
         host.baseDir = jovString(base);
         host.saveDir = jovString(user);
+        host.runningModules = {jovString(labPath()), jovString(base + "/labs/sharedassets")};
         jovGlobals::gHasGui = true;
         vornik::ActionManager::setHost(&host);
         vornik::ActionManager::Init();

@@ -213,53 +213,93 @@ TEST_F(WebPageViewTest, PagesFindTheBridgeRunScriptsAndTakeInlineHtml)
     EXPECT_EQ(env->performed.size(), before + 1);
 }
 
-// A local page reads its own files and what it saved, whatever their mode,
-// but none of the program's secret files, whatever theirs: its request for
-// one fails as a missing file's would.
-TEST_F(WebPageViewTest, LocalPagesCannotFetchTheProgramsSecretFiles)
+// A local page reads its own lab's files, the shared labs folder's and what
+// it saved, whatever their mode, but none of the program's secret files
+// there, whatever theirs, and nothing outside those folders: the user's own
+// files elsewhere under the home folder (kept to the user or not), another
+// year's settings, another server's sign-in, nor what a link in the save
+// folder leads to out there. Its request for such a file fails as a missing
+// file's would. (The engine opens the files itself: a request is judged by
+// where its path leads when it is made.)
+TEST_F(WebPageViewTest, LocalPagesFetchOnlyTheFilesPagesRead)
 {
     const QString user = env->user;
     jovTools::pageaccess::addSecretFiles("web test settings", [user] { return jovString(user); },
                                          "folivant.settings*");
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     const QFileDevice::Permissions shared = ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QString home = env->rootPath() + "/home";
     const QString secret = env->user + "/folivant.settings";
     const QString note = env->user + "/notes/note.txt";
     const QString data = env->labPath() + "/html/data.txt";
+    const QString common = env->base + "/labs/common/common.txt";
     const QString dot = env->user + "/pictures/dot.png";
+    const QString labDot = env->labPath() + "/images/dot.png";
     const QString page = env->labPath() + "/html/reader.html";
+    const QString privateKey = home + "/.ssh/id_rsa";
+    const QString sharedFile = home + "/shared.txt";
+    const QString otherYear = home + "/Vornik 2023/folivant.settings";
+    const QString otherServer = home + "/Vornik/other-server/me.cred";
+    const QString otherLab = env->base + "/labs/marsh/data.txt";
+    const QString link = env->user + "/notes/link.txt";
     ASSERT_TRUE(writeFile(secret, "s3cret"));
     ASSERT_TRUE(writeFile(note, "mine"));
     ASSERT_TRUE(writeFile(data, "open"));
+    ASSERT_TRUE(writeFile(common, "common"));
+    for (const QString &file : {privateKey, sharedFile, otherYear, otherServer, otherLab})
+        ASSERT_TRUE(writeFile(file, "not the page's"));
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(privateKey, link));
     QImage picture(4, 3, QImage::Format_RGB32);
     picture.fill(Qt::green);
-    QDir().mkpath(QFileInfo(dot).absolutePath());
-    ASSERT_TRUE(picture.save(dot));
-    ASSERT_TRUE(writeFile(page, ("<html><body><img id='dot' src='" + fileUrl(dot) + "'></body></html>").toUtf8()));
+    for (const QString &file : {dot, labDot}) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        ASSERT_TRUE(picture.save(file));
+    }
+    ASSERT_TRUE(writeFile(page, ("<html><body><img id='dot' src='" + fileUrl(dot) + "'><img id='lab' src='"
+                                 + fileUrl(labDot) + "'></body></html>")
+                                    .toUtf8()));
     // Saved by the page where new files are kept to their owner (umask 077).
-    for (const QString &file : {note, dot})
+    for (const QString &file : {note, dot, privateKey})
         ASSERT_TRUE(QFile::setPermissions(file, ownerOnly));
-    for (const QString &file : {secret, data, page})
+    for (const QString &file : {secret, data, page, sharedFile, otherYear, otherServer})
         ASSERT_TRUE(QFile::setPermissions(file, shared));
 
+    const std::vector<std::pair<QString, std::string>> reads = {
+        {data, "read:open"},         {note, "read:mine"},      {common, "read:common"},
+        {secret, "failed"},          {privateKey, "failed"},   {sharedFile, "failed"},
+        {otherYear, "failed"},       {otherServer, "failed"},  {otherLab, "failed"},
+        {link, "failed"},            {env->user + "/../home/shared.txt", "failed"},
+    };
+    QString list;
+    for (size_t i = 0; i < reads.size(); ++i)
+        list += QString("['%1', '%2'],").arg(i).arg(fileUrl(reads[i].first));
     ASSERT_TRUE(load(side, fileUrl(page)));
-    runScript(side->page(), "window.got = {}; [['data', '" + fileUrl(data) + "'], ['note', '" + fileUrl(note)
-                                + "'], ['secret', '" + fileUrl(secret)
-                                + "']].forEach(function (p) {"
+    runScript(side->page(), "window.got = {}; [" + list
+                                + "].forEach(function (p) {"
                                   " var x = new XMLHttpRequest();"
                                   " x.onload = function () { window.got[p[0]] = 'read:' + x.responseText; };"
                                   " x.onerror = function () { window.got[p[0]] = 'failed'; };"
                                   " x.open('GET', p[1]); x.send(); });");
-    ASSERT_TRUE(waitFor([] { return runScript(side->page(), "Object.keys(window.got).length") == "3"; }));
-    EXPECT_EQ(runScript(side->page(), "window.got.data").toStdString(), "read:open");
-    EXPECT_EQ(runScript(side->page(), "window.got.note").toStdString(), "read:mine");
-    EXPECT_EQ(runScript(side->page(), "window.got.secret").toStdString(), "failed");
-    EXPECT_TRUE(waitFor([] { return runScript(side->page(), "document.getElementById('dot').naturalWidth") == "4"; }));
+    ASSERT_TRUE(waitFor([&reads] {
+        return runScript(side->page(), "Object.keys(window.got).length") == QString::number(reads.size());
+    }));
+    for (size_t i = 0; i < reads.size(); ++i)
+        EXPECT_EQ(runScript(side->page(), QString("window.got['%1']").arg(i)).toStdString(), reads[i].second)
+            << reads[i].first.toStdString();
+    for (const char *id : {"dot", "lab"})
+        EXPECT_TRUE(waitFor([id] {
+            return runScript(side->page(), QString("document.getElementById('%1').naturalWidth").arg(id)) == "4";
+        })) << id;
 
     // Opened as a page of its own, it shows nothing of the file either.
-    load(side, fileUrl(secret));
-    EXPECT_EQ(runScript(side->page(), "document.body ? document.body.innerText : ''").toStdString().find("s3cret"),
-              std::string::npos);
+    for (const QString &file : {secret, privateKey}) {
+        load(side, fileUrl(file));
+        EXPECT_EQ(runScript(side->page(), "document.body ? document.body.innerText : ''").toStdString().find("s3cret"),
+                  std::string::npos);
+        EXPECT_EQ(runScript(side->page(), "document.body ? document.body.innerText : ''").toStdString().find("page's"),
+                  std::string::npos);
+    }
     jovTools::pageaccess::removeSecretFiles("web test settings");
 }
 

@@ -81,7 +81,7 @@ void DataHolderFunctionEvaluator::installInApplication()
 }
 
 namespace {
-[[maybe_unused]] const bool sInstalled = (DataHolderFunctionEvaluator::installInApplication(), true);
+[[maybe_unused]] const bool sEvaluatorInstalled = (DataHolderFunctionEvaluator::installInApplication(), true);
 } // namespace
 
 } // namespace vornik

@@ -2,6 +2,7 @@
 
 #include "action/ActionHost.h"
 #include "action/ActionManager.h"
+#include "action/PageFiles.h"
 #include "jovTools/values/jovDataHolder.h"
 
 namespace vornik {
@@ -143,12 +144,7 @@ std::vector<jovString> DataHolderFunctionServices::readableFolders()
 {
     if (mNext)
         return mNext->readableFolders();
-    std::vector<jovString> folders;
-    if (ActionHost *host = ActionManager::host()) {
-        folders.push_back(host->getBaseDir());
-        folders.push_back(host->getSaveDir());
-    }
-    return folders;
+    return appactions::pageReadFolders();
 }
 
 } // namespace vornik

@@ -69,9 +69,9 @@ public:
     // Put before local file paths to make URLs. Default: the data holder
     // "FileUrlPrefix".
     virtual jovTools::jovString fileUrlPrefix();
-    // The folders whose files texts may read. Default: the base and save
-    // folders of the action system's host (which hold the module and
-    // download folders), none without a host.
+    // The folders whose files texts may read. Default: the folders pages
+    // read in (appactions::pageReadFolders: the running lab's module folders,
+    // the shared labs folder and the save folder), none without a host.
     virtual std::vector<jovTools::jovString> readableFolders();
 
 private:

@@ -1,14 +1,14 @@
 #pragma once
-// The text of a file. Only files inside the folders the application object
-// names readable (the base, module, download and save folders) are read,
-// judged by their canonical path with links resolved, so neither ".." nor a
-// link leads out of them; the program's own secret files
-// (jovTools::pageaccess::isSecretFile) are never read, since the text may
-// reach pages.
+// The text of a file. Since the text may reach pages, only what a page may
+// read is read (jovTools::pagefiles): files inside the folders the
+// application object names readable (by default the folders pages read in:
+// the running lab's module folders, the shared labs folder and the save
+// folder), judged by their path with links resolved and again on the file
+// that was opened, so neither ".." nor a link leads out of them; the
+// program's own secret files (jovTools::pageaccess::isSecretFile) are never
+// read.
 
 #include "app/functions/DataHolderFunction.h"
-
-#include <vector>
 
 namespace vornik {
 
@@ -16,11 +16,6 @@ class TextFile : public DataHolderFunction
 {
 public:
     jovTools::jovString evaluate(ArgMap &args) override;
-
-    // The canonical path of an existing file inside one of the folders,
-    // else the empty text.
-    static jovTools::jovString resolveReadablePath(const jovTools::jovString &path,
-                                                   const std::vector<jovTools::jovString> &folders);
 };
 
 } // namespace vornik

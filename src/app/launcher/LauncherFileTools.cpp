@@ -3,6 +3,7 @@
 #include "app/launcher/LauncherServices.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovOutputStream.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/text/jovStringParser.h"
 #include "jovTools/xml/jovXSLT.h"
@@ -112,6 +113,37 @@ QString resolvedPath(const QString &path)
     return QDir::cleanPath(tail.isEmpty() ? base : base + QLatin1Char('/') + tail);
 }
 
+// Copies one file to a place where nothing is. While a page reads
+// (jovTools::pagefiles::readScope) the source is opened as the page reads
+// files, judged on the file that was opened, and the copy is a new file of
+// the default mode: a page's copy never keeps execute bits. Otherwise the
+// copy keeps the source's permissions.
+bool copyOneFile(const QString &source, const QString &target)
+{
+    if (!jovTools::pagefiles::readScope())
+        return QFile::copy(source, target);
+    QFile from;
+    if (!jovTools::pagefiles::openForReading(&from, source))
+        return false;
+    QFile to(target);
+    if (!to.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    for (;;) {
+        const QByteArray chunk = from.read(64 * 1024);
+        if (chunk.isEmpty())
+            break;
+        if (to.write(chunk) != chunk.size()) {
+            to.remove();
+            return false;
+        }
+    }
+    if (!from.atEnd() || !to.flush()) {
+        to.remove();
+        return false;
+    }
+    return true;
+}
+
 bool isSameOrInside(const QString &inner, const QString &outer)
 {
     return inner == outer || inner.startsWith(outer.endsWith(QLatin1Char('/')) ? outer : outer + QLatin1Char('/'));
@@ -219,7 +251,7 @@ bool copyTree(CopyJob &job, const jovString &source, const jovString &destinatio
                 continue;
             QFile::remove(target);
         }
-        if (QFile::copy(entrySource.toQString(), target))
+        if (copyOneFile(entrySource.toQString(), target))
             copyLog(log, "\t" + name + "\n");
         else
             job.fail("\tERROR: Unable to copy file " + entrySource + " to " + entryDestination + "\n");

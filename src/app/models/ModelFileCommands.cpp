@@ -1,10 +1,13 @@
 // Model files and run files: loading and saving a model file, loading and
-// saving a run file, and keeping runs in the model under a name. A path that
-// an instruction page reads must lie inside the lab, experiment, save or
-// download folders; one it writes, inside the save folder (never a lab's
-// files, which the lab loader reads).
+// saving a run file, and keeping runs in the model under a name. A page reads
+// them only where pages read files (inside the running lab's module folders,
+// the shared labs folder and the save folder; what the model reads while it
+// loads too, each file judged on the file opened), and writes them only where
+// pages write files (inside the save folder, never a lab's files, which the
+// lab loader reads).
 #include "action/ApplicationActions.h"
 #include "action/Commands.h"
+#include "action/PageFiles.h"
 #include "app/models/ModelCommandSupport.h"
 #include "app/models/ModelCommandViews.h"
 #include "app/runtime/VornikApp.h"
@@ -27,27 +30,13 @@ jovString labPath()
     return VornikApp::app ? VornikApp::app->getCurrentLabPath() : jovString();
 }
 
-// Whether a page may name the path: one it reads inside the lab, experiment,
-// save or download folder, and none of the program's secret files; one it
-// writes as pages write files (inside the save folder, never the lab's own
-// files). Any other origin may name any path.
-bool pathAllowed(Action *action, const jovString &path, ZylModel::VisibleModel *model, bool writes = false)
+// Whether a page may name the path: one it reads as pages read files, one it
+// writes as pages write files. Any other origin may name any path.
+bool pathAllowed(Action *action, const jovString &path, bool writes = false)
 {
     if (action->getOrigin() != ActionOrigin::Page)
         return true;
-    if (writes)
-        return appactions::pageMayWrite(action, path);
-    if (!appactions::pageMayReadFile(action, path))
-        return false;
-    std::vector<jovString> folders{labPath(), VornikApp::getSaveDir(), VornikApp::getDownloadModuleDir(false)};
-    if (auto *engineModel = dynamic_cast<ZylModel::Model *>(model))
-        folders.push_back(engineModel->getExpDir());
-    if (appactions::pathInsideFolders(path, folders))
-        return true;
-    appactions::logRefusal(action, jovString("a page reads model and run files only inside the lab, experiment, save "
-                                             "and download folders: ")
-                                       + path);
-    return false;
+    return writes ? appactions::pageMayWrite(action, path) : appactions::pageMayReadFile(action, path);
 }
 
 int loadModelXML(Action *action)
@@ -65,14 +54,22 @@ int loadModelXML(Action *action)
         return 1;
     if (path.IsEmpty())
         return 0;
-    if (!pathAllowed(action, path, model))
+    if (!pathAllowed(action, path))
         return 1;
 
     auto *engineModel = dynamic_cast<ZylModel::Model *>(model);
     std::unique_ptr<ZylModel::Model> loaded(new ZylModel::Model());
     loaded->setExpDir(engineModel ? engineModel->getExpDir() : lab);
     std::vector<jovString> errors;
-    if (!loaded->loadModel(path, &errors)) {
+    bool read = false;
+    {
+        // The model file and what it names (a run file, trait files).
+        appactions::PageReads reads(action);
+        read = loaded->loadModel(path, &errors);
+        if (!reads.passed())
+            return 1;
+    }
+    if (!read) {
         for (const jovString &error : errors)
             jovTools::jovPrompt::alert("Error", error);
         return 0;
@@ -108,7 +105,7 @@ int saveModelXML(Action *action)
         return 1;
     if (path.IsEmpty())
         return 0;
-    if (!pathAllowed(action, path, model, true))
+    if (!pathAllowed(action, path, true))
         return 1;
     auto *saver = dynamic_cast<jovTools::jovXMLSaver *>(model);
     std::unique_ptr<jovTools::jovXMLElement> element(saver ? saver->makeXMLRepresentation() : nullptr);
@@ -128,11 +125,17 @@ int loadSimFile(Action *action)
     ZylModel::VisibleModel *model = modelFor(action);
     if (!model || path.IsEmpty())
         return 1;
-    if (!pathAllowed(action, path, model))
+    if (!pathAllowed(action, path))
         return 1;
     send(action, "SimulationLoaded");
     std::vector<jovString> errors;
-    const bool loaded = model->loadSimulationData(path, &errors);
+    bool loaded = false;
+    {
+        appactions::PageReads reads(action);
+        loaded = model->loadSimulationData(path, &errors);
+        if (!reads.passed())
+            loaded = false;
+    }
     send(action, "IndividualListChanged");
     if (loaded) {
         ActionManager::PerformAction("action=updatedosteppers", nullptr, false);
@@ -154,7 +157,7 @@ int saveSimFile(Action *action)
         path = ModelCommandViews::instance()->askForFile("Specify save file", base, jovString(), true);
     if (!model || path.IsEmpty())
         return 1;
-    if (!pathAllowed(action, path, model, true))
+    if (!pathAllowed(action, path, true))
         return 1;
     ZylModel::VisibleSimulationData *data = model->getVisibleSimulationData();
     if (data && data->saveSimulationData(path))

@@ -108,6 +108,7 @@ public:
     jovString getBaseDir() const override { return VornikApp::getBaseDir(); }
     jovString getSaveDir() const override { return VornikApp::getSaveDir(); }
     jovString getTempDir() const override { return VornikApp::getTempDir(); }
+    std::vector<jovString> getRunningModuleFolders() const override { return mApp->getRunningModuleFolders(); }
     void recordAction(Action *action) override
     {
         if (appServices().logActionEvent)

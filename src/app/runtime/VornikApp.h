@@ -22,6 +22,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class QApplication;
 class QSplashScreen;
@@ -135,6 +136,10 @@ public:
     const jovTools::jovString &getRequestedExperiment() const { return mRequestedExperiment; }
     const jovTools::jovString &getRequestedScene() const { return mRequestedScene; }
     bool getReloadWarning() const { return mReloadWarning; }
+    // The module folders of the running lab: the current lab's folder, every
+    // module loaded since the start, the shared assets taken at the start and
+    // the shared assets beside the current lab (whose pages name them so).
+    std::vector<jovTools::jovString> getRunningModuleFolders() const;
 
     // ---- folders (of the one application object; empty without it) ----
     static jovTools::jovString getBaseDir(bool *writable = nullptr);
@@ -247,6 +252,8 @@ private:
     jovTools::jovString mCurrentLabPath;
     jovTools::jovString mCurrentExperiment;
     jovTools::jovString mModulePath;
+    // The modules loaded since the start, the shared assets first.
+    std::vector<jovTools::jovString> mLoadedModules;
 
     QObject *mKeystrokeHandler = nullptr;
     jovTools::jovSoundManager *mSoundManager = nullptr;

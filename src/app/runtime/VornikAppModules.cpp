@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -103,6 +104,8 @@ jovString VornikApp::startModuleName()
 void VornikApp::onSharedAssetsUpdated(const jovString &modulePath, const jovString &error)
 {
     const jovString startModule = startModuleName();
+    if (!modulePath.IsEmpty())
+        mLoadedModules.push_back(modulePath);
 
     if (inDefaultUserMode()) {
         jovString path;
@@ -219,6 +222,8 @@ bool VornikApp::loadUpdatedModule(const jovString &modulePath, const jovString &
             mModulePath = fallback;
     }
 
+    if (std::find(mLoadedModules.begin(), mLoadedModules.end(), mModulePath) == mLoadedModules.end())
+        mLoadedModules.push_back(mModulePath);
     bool built = false;
     if (appServices().loadLabAtPath)
         built = appServices().loadLabAtPath(mModulePath, mRequestedExperiment, mReloadWarning);
@@ -304,6 +309,17 @@ void VornikApp::setCurrentLabPath(const jovString &path)
     const jovString folder = path.BeforeLast('/');
     setFolderHolder("CurrentLabsDirPath", folder);
     setFolderHolder("CurrentModulesDirPath", folder);
+}
+
+std::vector<jovString> VornikApp::getRunningModuleFolders() const
+{
+    std::vector<jovString> folders = mLoadedModules;
+    if (!mCurrentLabPath.IsEmpty()) {
+        folders.push_back(mCurrentLabPath);
+        if (mCurrentLabPath.Find('/') >= 0)
+            folders.push_back(mCurrentLabPath.BeforeLast('/') + "/" + kSharedAssets);
+    }
+    return folders;
 }
 
 void VornikApp::setCurLab(const jovString &lab)

@@ -4,6 +4,7 @@
 #include "action/ActionOrigin.h"
 #include "action/ApplicationActions.h"
 #include "action/Commands.h"
+#include "action/PageFiles.h"
 #include "app/lab/LabHost.h"
 #include "app/runtime/AuthoringWindows.h"
 #include "author/prepare/PrepareChapter.h"
@@ -11,9 +12,12 @@
 #include "author/split/InstructionsSplitter.h"
 #include "jovTools/base/jovGlobals.h"
 #include "jovTools/files/jovStringOutputStream.h"
+#include "jovTools/text/jovStringParser.h"
 #include "jovTools/values/jovDataHolder.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <vector>
@@ -106,25 +110,55 @@ int splitContent(Action *action)
     return 0;
 }
 
+// The files a copy of `source` takes (its name is a pattern, or several
+// separated by commas, letter case ignored), as the folder copy finds them:
+// plain files of the folder, neither hidden nor links.
+std::vector<jovString> filesMatching(const jovString &source)
+{
+    const int slash = source.FindLast('/');
+    const jovString folder = slash < 0 ? jovString(".") : slash == 0 ? jovString("/") : source.Left(slash);
+    const jovString name = slash < 0 ? source : source.Sub(slash + 1);
+    QStringList patterns;
+    const jovTools::jovStringParser words(name, jovString(","), jovString());
+    for (int i = 0; i < words.getWordCount(); ++i) {
+        if (!words.getWord(i).IsEmpty())
+            patterns << words.getWord(i).toQString();
+    }
+    QDir dir(folder.toQString());
+    dir.setNameFilters(patterns);
+    dir.setFilter(QDir::Files | QDir::NoDotAndDotDot);
+    std::vector<jovString> files;
+    for (const QFileInfo &entry : dir.entryInfoList()) {
+        if (!entry.isSymLink())
+            files.push_back(jovString(entry.fileName()));
+    }
+    return files;
+}
+
 int copyFile(Action *action)
 {
     const jovString source = stepArg(action, "src");
     const jovString destination = stepArg(action, "dest");
     const jovString name = source.AfterLast('/', false);
+    // The name is a pattern to the copy: every file it takes is one the page
+    // may read, copied to a place where the page may write. The copy reads
+    // each again as pages read files, judged on the file it opens, and writes
+    // files that never run as programs.
     if (action->getOrigin() == ActionOrigin::Page) {
-        // The name is a pattern to the copy: a page copies one file it names,
-        // read and written as the page reads and writes files.
-        if (name.IsEmpty() || name.Find('*') >= 0 || name.Find('?') >= 0 || name.Find('[') >= 0 || name.Find(',') >= 0) {
-            appactions::logRefusal(action, jovString("a page copies one file it names: ") + source);
+        if (!appactions::pageMayWrite(action, destination + "/" + name))
             return 1;
+        const jovString folder = source.Left(source.Length() - name.Length());
+        for (const jovString &file : filesMatching(source)) {
+            if (!appactions::pageMayReadFile(action, folder + file)
+                || !appactions::pageMayWrite(action, destination + "/" + file))
+                return 1;
         }
     }
-    if (!appactions::pageMayReadFile(action, source) || !appactions::pageMayWrite(action, destination + "/" + name))
-        return 1;
     ToolLog log(action);
+    appactions::PageReads reads(action);
     const bool copied = PrepareChapter::copyFile(source, destination, stepFlag(action, "overwrite"), log.stream());
     log.store();
-    return copied ? 0 : 1;
+    return reads.passed() && copied ? 0 : 1;
 }
 
 int copyDir(Action *action)

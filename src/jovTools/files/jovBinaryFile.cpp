@@ -1,5 +1,7 @@
 #include "jovTools/files/jovBinaryFile.h"
 
+#include "jovTools/files/jovPageFiles.h"
+
 #include <climits>
 
 namespace jovTools {
@@ -52,8 +54,8 @@ void jovBinaryFile::write(const unsigned long *data, int count) { guardedWrite(d
 
 bool jovBinaryFile::loadInputBuffer(jovString path)
 {
-    QFile file(path.toQString());
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!pagefiles::openForReading(&file, path.toQString()))
         return false;
     const qint64 size = file.size();
     if (size < 0 || size > qint64(INT_MAX))

@@ -3,6 +3,7 @@
 #include "jovTools/files/jovSaveFile.h"
 #include "jovTools/files/jovCrypto.h"
 #include "jovTools/files/jovFileUtils.h"
+#include "jovTools/files/jovPageFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -130,8 +131,8 @@ bool jovTextFile::readTextFromFile(jovString &path, jovString *text, jovString k
 
     bool ok = false;
     {
-        QFile file(toPath(path));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QFile file;
+        if (!pagefiles::openForReading(&file, toPath(path), QIODevice::ReadOnly | QIODevice::Text)) {
             found = TS_ERROR;
         } else {
             result = jovString(file.readAll());

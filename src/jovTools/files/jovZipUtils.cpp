@@ -3,6 +3,7 @@
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/files/jovFileUtils.h"
+#include "jovTools/files/jovPageFiles.h"
 
 
 #include <quazip/quazip.h>
@@ -236,12 +237,17 @@ struct Extraction
 
 // An archive without entries is only an end record; the zip library refuses
 // to open it, but it is a valid archive that unpacks to nothing.
-bool isEmptyArchive(const QString &archivePath)
+bool isEmptyArchive(const QString &archivePath, QFile *opened)
 {
-    QFile file(archivePath);
-    if (file.size() < 22 || file.size() > 22 + 0xffff || !file.open(QIODevice::ReadOnly))
+    QFile named(archivePath);
+    QFile &file = opened ? *opened : named;
+    if (file.size() < 22 || file.size() > 22 + 0xffff || (!opened && !file.open(QIODevice::ReadOnly)))
+        return false;
+    if (opened && !file.seek(0))
         return false;
     const QByteArray bytes = file.readAll();
+    if (opened)
+        file.seek(0);
     const uchar *b = reinterpret_cast<const uchar *>(bytes.constData());
     const int entries = b[10] | (b[11] << 8);
     const int commentLength = b[20] | (b[21] << 8);
@@ -306,10 +312,37 @@ bool extractEntries(QuaZip &archive, const QString &archivePath, const QString &
     return true;
 }
 
-bool extractArchive(const QString &archivePath, const QString &folder, QString *error)
+// While a page reads (pagefiles::readScope), the archive is opened once,
+// judged on the file that was opened, and read from that open file.
+bool openArchiveForPage(QuaZip &archive, const QString &archivePath, QFile &device, QString *error)
 {
+    if (!pagefiles::readScope())
+        return true;
+    if (archivePath.isEmpty() || !pagefiles::openForReading(&device, archivePath)) {
+        *error = zipErrorText(QStringLiteral("Unable to open zip archive"), archivePath, 0);
+        return false;
+    }
+    archive.setIoDevice(&device);
+    return true;
+}
+
+std::vector<jovZipEntry> publicEntries(const std::vector<Entry> &found)
+{
+    std::vector<jovZipEntry> entries;
+    for (const Entry &entry : found)
+        entries.push_back({jovString(entry.name), jovString(entry.relative), entry.folder, entry.size});
+    return entries;
+}
+
+bool extractArchive(const QString &archivePath, const QString &folder, const jovZipUtils::Approval &approve,
+                    QString *error)
+{
+    QFile device; // outlives the archive, which closes it
     QuaZip archive(archivePath);
-    if (!archivePath.isEmpty() && isEmptyArchive(archivePath)) {
+    if (!openArchiveForPage(archive, archivePath, device, error))
+        return false;
+    QFile *opened = device.isOpen() ? &device : nullptr;
+    if (!archivePath.isEmpty() && isEmptyArchive(archivePath, opened)) {
         if (folder.isEmpty() || !QDir().mkpath(folder)) {
             *error = QStringLiteral("Unable to create folder: ") + folder;
             return false;
@@ -325,6 +358,10 @@ bool extractArchive(const QString &archivePath, const QString &folder, QString *
     std::vector<Entry> entries;
     if (!listEntries(archive, &entries, error))
         return false;
+    if (approve && !approve(publicEntries(entries))) {
+        *error = QStringLiteral("Unzip refused: ") + archivePath;
+        return false;
+    }
     Extraction made;
     if (folder.isEmpty() || !made.makeFolder(folder)) {
         *error = QStringLiteral("Unable to create folder: ") + folder;
@@ -347,8 +384,8 @@ bool extractArchive(const QString &archivePath, const QString &folder, QString *
 
 bool addFile(QuaZip &archive, const QString &path, const QString &name, QString *error)
 {
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly)) {
+    QFile source;
+    if (!pagefiles::openForReading(&source, path)) {
         *error = QStringLiteral("Unable to read file: ") + path;
         return false;
     }
@@ -455,10 +492,10 @@ void report(const char *pathHolder, const jovString &path, const char *errorHold
 
 } // namespace
 
-bool jovZipUtils::unzip(jovString archive, jovString folder)
+bool jovZipUtils::unzip(jovString archive, jovString folder, const Approval &approve)
 {
     QString error;
-    const bool ok = extractArchive(archive.toQString(), folder.toQString(), &error);
+    const bool ok = extractArchive(archive.toQString(), folder.toQString(), approve, &error);
     if (ok)
         error.clear();
     else if (error.isEmpty())
@@ -472,16 +509,21 @@ bool jovZipUtils::readEntries(jovString archive, std::vector<jovZipEntry> *entri
 {
     entries->clear();
     const QString path = archive.toQString();
-    if (!path.isEmpty() && isEmptyArchive(path))
-        return true;
+    QFile device; // outlives the archive, which closes it
     QuaZip zip(path);
     QString text;
     std::vector<Entry> found;
+    if (!openArchiveForPage(zip, path, device, &text)) {
+        if (error)
+            *error = jovString(text);
+        return false;
+    }
+    if (!path.isEmpty() && isEmptyArchive(path, device.isOpen() ? &device : nullptr))
+        return true;
     if (path.isEmpty() || !zip.open(QuaZip::mdUnzip))
         text = zipErrorText(QStringLiteral("Unable to open zip archive"), path, zip.getZipError());
     else if (listEntries(zip, &found, &text)) {
-        for (const Entry &entry : found)
-            entries->push_back({jovString(entry.name), jovString(entry.relative), entry.folder, entry.size});
+        *entries = publicEntries(found);
         return true;
     }
     if (error)

@@ -7,6 +7,7 @@
 
 #include "jovTools/text/jovString.h"
 
+#include <functional>
 #include <vector>
 
 namespace jovTools {
@@ -31,7 +32,11 @@ public:
     // link already in the folder) is refused whole and nothing is extracted.
     // Files are written under temporary names first and move into place only
     // once every entry has been read whole: a damaged archive changes nothing.
-    static bool unzip(jovString archive, jovString folder);
+    // `approve`, when given, sees the entries as they will be extracted, read
+    // from the very archive that is extracted; when it answers false nothing
+    // is extracted.
+    using Approval = std::function<bool(const std::vector<jovZipEntry> &entries)>;
+    static bool unzip(jovString archive, jovString folder, const Approval &approve = Approval());
 
     // The entries of an archive in archive order, checked as unzip checks
     // them; false with the reason when the archive cannot be read or unzip

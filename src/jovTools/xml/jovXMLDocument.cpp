@@ -1,5 +1,7 @@
 #include "jovTools/xml/jovXMLDocument.h"
 
+#include "jovTools/files/jovPageFiles.h"
+
 #include "jovTools/files/jovSaveFile.h"
 #include "jovTools/text/jovBytes.h"
 #include "jovTools/text/jovTextTable.h"
@@ -865,9 +867,16 @@ bool jovXMLDocument::loadDocument(const jovString &path, bool verbose, const jov
     // a plain one is read on from there. A device read as a stream (a pipe)
     // cannot be looked into without taking bytes, so it is looked at as
     // before, opened on its own.
-    QFile file(path.toQString());
+    QFile file;
     bool wrapped = false;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && !file.isSequential()) {
+    const bool opened =
+        pagefiles::openForReading(&file, path.toQString(), QIODevice::ReadOnly | QIODevice::Unbuffered);
+    if (!opened && pagefiles::readScope()) {
+        // Refused to the page that reads (or not there): nothing is looked at by its name.
+        reportLoadError(jovString("Unable to open file: ") + path);
+        return false;
+    }
+    if (opened && !file.isSequential()) {
         wrapped = file.peek(13).contains("Compressed");
     } else {
         file.close();

@@ -1,6 +1,7 @@
 #include "jovTools/xml/jovXMLDocumentCache.h"
 
 #include "jovTools/xml/jovXMLDocument.h"
+#include "jovTools/files/jovPageFiles.h"
 
 #include <QFile>
 #include <QMutex>
@@ -96,6 +97,15 @@ std::list<Kept> &keptDocuments()
 
 std::shared_ptr<const jovXMLDocument> jovXMLDocumentCache::document(const jovString &path, bool verbose)
 {
+    // A page's read opens the file itself, judged on the file it opens
+    // (pagefiles), and keeps nothing it read.
+    if (pagefiles::readScope()) {
+        auto document = std::make_shared<jovXMLDocument>();
+        if (!document->loadDocument(path, verbose))
+            return nullptr;
+        document->leaveRegistry();
+        return document;
+    }
     FileStatus status;
     bool keepable = false;
     const bool known = readStatus(path, status, keepable);

@@ -1,17 +1,20 @@
 #include "jovTools/xml/jovXSLT.h"
 
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovPageAccess.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXSLTMessageHandler.h"
 
 #include <QAbstractUriResolver>
 #include <QDebug>
+#include <QFile>
 #include <QRegularExpression>
 #include <QVariant>
 #include <QXmlNamePool>
 #include <QXmlQuery>
 #include <QXmlStreamReader>
+
+#include <memory>
 
 namespace jovTools {
 
@@ -36,26 +39,41 @@ QVariant parameterValue(const QString &text)
     return QVariant(text);
 }
 
-// Resolves as the processor would, but gives no address for one of the
-// program's secret files, so the stylesheet cannot read it. An address without
-// a scheme is a local path too.
-class SecretFileResolver : public QAbstractUriResolver
+// While a page reads (pagefiles::readScope), resolves as the processor would
+// but opens every local file first, through the page's grant and judged on
+// the file that was opened, and hands the processor the open file's own name
+// (/proc/self/fd/N), which leads to that file whatever becomes of its name. A
+// file refused, or one that cannot be opened, gets no address. An address
+// without a scheme is a local path too.
+class PageFileResolver : public QAbstractUriResolver
 {
 public:
-    explicit SecretFileResolver(std::vector<jovString> *refused) : mRefused(refused) {}
+    PageFileResolver(pagefiles::ReadScope *scope, std::vector<jovString> *refused) : mScope(scope), mRefused(refused)
+    {
+    }
     QUrl resolve(const QUrl &relative, const QUrl &baseURI) const override
     {
         const QUrl url = baseURI.resolved(relative);
         const QString file = url.isLocalFile() ? url.toLocalFile() : url.scheme().isEmpty() ? url.path() : QString();
-        if (!file.isEmpty() && pageaccess::isSecretFile(jovString(file))) {
-            mRefused->push_back(jovString(file));
+        if (file.isEmpty())
+            return url;
+        const size_t refusals = mScope->refusals().size();
+        auto opened = std::make_unique<QFile>();
+        if (!pagefiles::openForReading(opened.get(), file)) {
+            if (mScope->refusals().size() > refusals)
+                mRefused->push_back(jovString(file));
             return QUrl();
         }
-        return url;
+        const QUrl pinned = QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(opened->handle()));
+        mOpened.push_back(std::move(opened));
+        return pinned;
     }
 
 private:
+    pagefiles::ReadScope *mScope;
     std::vector<jovString> *mRefused;
+    // Open until the transformation is done.
+    mutable std::vector<std::unique_ptr<QFile>> mOpened;
 };
 
 } // namespace
@@ -68,9 +86,10 @@ jovString jovXMLUtils::performXslt(jovString &xml, jovString &stylesheet, jovStr
     XsltMessageHandler handler;
     query.setMessageHandler(&handler);
     mRefusedFiles.clear();
-    SecretFileResolver resolver(&mRefusedFiles);
-    if (mRefuseSecretFiles)
-        query.setUriResolver(&resolver);
+    pagefiles::ReadScope *scope = pagefiles::readScope();
+    std::unique_ptr<PageFileResolver> resolver(scope ? new PageFileResolver(scope, &mRefusedFiles) : nullptr);
+    if (resolver)
+        query.setUriResolver(resolver.get());
 
     for (const auto &parameter : parameters) {
         const QString key = parameter.first.toQString();

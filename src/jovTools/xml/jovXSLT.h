@@ -31,18 +31,17 @@ public:
     // Why the last transformation failed: the processor's first message with
     // its file, line and column; empty after a success.
     const jovString &getLastError() const { return mLastError; }
-    // With `refuse`, the program's secret files (see
-    // pageaccess::isSecretFile) are not read by the stylesheet (doc(),
-    // unparsed-text() and the like): the transformation fails instead, and the
-    // files are listed for the caller.
-    void setRefuseSecretFiles(bool refuse) { mRefuseSecretFiles = refuse; }
+    // While a page reads (pagefiles::readScope), the stylesheet (doc(),
+    // unparsed-text(), includes and the like) reads only the files the page
+    // may read, each judged on the file that was opened; a refused file
+    // makes the transformation fail, and the refused files of the last
+    // transformation are listed here.
     const std::vector<jovString> &getRefusedFiles() const { return mRefusedFiles; }
 
 private:
     jovString mXmlPath;
     jovString mStylesheetPath;
     jovString mLastError;
-    bool mRefuseSecretFiles = false;
     std::vector<jovString> mRefusedFiles;
 };
 

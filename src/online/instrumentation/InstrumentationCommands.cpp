@@ -3,6 +3,7 @@
 #include "action/Action.h"
 #include "action/ActionOrigin.h"
 #include "action/ApplicationActions.h"
+#include "action/PageFiles.h"
 #include "action/Commands.h"
 #include "app/runtime/VornikApp.h"
 #include "jovTools/base/jovPrompt.h"
@@ -211,7 +212,9 @@ int decompressInstrumentationData(Action *action)
         if (!appactions::pageMayReadFile(action, path) || !appactions::pageMayWrite(action, outputPath))
             continue;
         jovString text;
-        if (!plainTextOfFile(path, &text))
+        appactions::PageReads reads(action);
+        const bool read = plainTextOfFile(path, &text);
+        if (!reads.passed() || !read)
             continue;
         if (!jovTools::jovTextFile::writeTextToFile(outputPath, text, false, jovString(), jovString())) {
             instrumentationLine(jovString("Unable to write text file: ") + outputPath);

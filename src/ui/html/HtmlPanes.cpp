@@ -127,7 +127,7 @@ void installHtmlPanes()
         QWebEngineSettings *settings = QWebEngineSettings::defaultSettings();
         settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
         settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-        guardSecretFiles(QWebEngineProfile::defaultProfile());
+        guardPageFiles(QWebEngineProfile::defaultProfile());
     };
 }
 

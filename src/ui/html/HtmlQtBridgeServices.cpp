@@ -9,6 +9,7 @@
 #include "app/lab/Scene.h"
 #include "jovTools/calc/jovStringLogic.h"
 #include "jovTools/files/ApplicationSettings.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/text/jovStringParser.h"
 #include "jovTools/values/jovDataHolder.h"
@@ -355,6 +356,8 @@ void HtmlQtBridge::serveTextFile(Call &call)
         reply(call, 381, jovString(), jovString("Can't write to file: ") + path);
         return;
     }
+    // What a page writes is never a program, whatever the file was.
+    jovTools::pagefiles::dropExecuteBits(target);
     if (jovTools::jovTextFile::writeTextToFile(target, text, false, jovString()))
         reply(call, 200, jovString());
     else

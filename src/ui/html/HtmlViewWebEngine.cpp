@@ -84,7 +84,7 @@ HtmlViewWebEngine::HtmlViewWebEngine(jovTools::jovViewable *parent, DrawTool *to
     sWebEngineMap[this] = true;
     mFirstLoad = true;
     auto *page = new WebEnginePage(this);
-    guardSecretFiles(page->profile());
+    guardPageFiles(page->profile());
     setPage(page);
     mChannel = new QWebChannel(page);
     page->setWebChannel(mChannel);

@@ -1,5 +1,7 @@
 #include "ui/html/PageFileGuard.h"
 
+#include "action/PageFiles.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/text/jovString.h"
 #include "jovTools/values/jovPageAccess.h"
 
@@ -12,31 +14,34 @@ namespace vornik {
 
 namespace {
 
-class SecretFileInterceptor : public QWebEngineUrlRequestInterceptor
+class PageFileInterceptor : public QWebEngineUrlRequestInterceptor
 {
 public:
-    explicit SecretFileInterceptor(QObject *parent) : QWebEngineUrlRequestInterceptor(parent) {}
+    explicit PageFileInterceptor(QObject *parent) : QWebEngineUrlRequestInterceptor(parent) {}
 
     // Called on the main thread for every request of the profile's pages.
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
         const QUrl url = info.requestUrl();
-        if (!url.isLocalFile() || !jovTools::pageaccess::isSecretFile(jovTools::jovString(url.toLocalFile())))
+        if (!url.isLocalFile())
+            return;
+        const char *refusal =
+            jovTools::pagefiles::readRefusal(jovTools::jovString(url.toLocalFile()), appactions::pageReadFolders());
+        if (!refusal)
             return;
         info.block(true);
         jovTools::pageaccess::reportRefusal(jovTools::jovString("Request refused (page): ")
-                                            + jovTools::jovString(url.toString())
-                                            + ": a page may not read the program's secret files");
+                                            + jovTools::jovString(url.toString()) + ": " + refusal);
     }
 };
 
 } // namespace
 
-void guardSecretFiles(QWebEngineProfile *profile)
+void guardPageFiles(QWebEngineProfile *profile)
 {
     if (!profile || profile->findChild<QWebEngineUrlRequestInterceptor *>(QString(), Qt::FindDirectChildrenOnly))
         return;
-    profile->setUrlRequestInterceptor(new SecretFileInterceptor(profile));
+    profile->setUrlRequestInterceptor(new PageFileInterceptor(profile));
 }
 
 } // namespace vornik

@@ -1,15 +1,17 @@
 #pragma once
-// Keeps the program's own secret files (the settings file, saved sign-ins,
-// saved course calls, course logs; see jovTools::pageaccess::isSecretFile)
-// away from the pages a profile shows: a page's request for such a file://
-// address is blocked and logged, whatever the file's mode, while its own
-// pictures, scripts, styles and the notes it saved load as before.
+// Keeps the pages a profile shows to the files pages may read
+// (jovTools::pagefiles, the folders appactions::pageReadFolders names): a
+// page's request for a file:// address outside those folders, or for one of
+// the program's secret files inside them (whatever its mode), is blocked and
+// logged, while the lab's pages, pictures, scripts and styles and the notes a
+// page saved load as before. The engine opens the files itself: the request
+// is judged by where its path leads (links resolved) when it is made.
 
 class QWebEngineProfile;
 
 namespace vornik {
 
 // Installs the guard on the profile once; later calls do nothing.
-void guardSecretFiles(QWebEngineProfile *profile);
+void guardPageFiles(QWebEngineProfile *profile);
 
 } // namespace vornik

@@ -11,12 +11,14 @@
 #include "app/runtime/AuthoringWindows.h"
 #include "author/commands/AuthoringCommands.h"
 #include "jovTools/base/jovGlobals.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovPageAccess.h"
 
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -219,6 +221,30 @@ TEST_F(CourseBuildSteps, PagesWriteOnlyInsideTheSaveFolder)
     jovDataHolder::setDataHolderValue("maps", jovString(module() + "/a.xml"), jovString());
     QDir().mkpath(outside());
     QDir().mkpath(module() + "/sub");
+    // Pages read in the running lab's module folders and the save folder:
+    // nothing outside them, whatever its mode; a name that turns into a link
+    // to a secret file after its check gives nothing either.
+    host.runningModules = {jovString(module())};
+    const QString elsewhere = dir.path() + "/elsewhere";
+    ASSERT_TRUE(testsupport::writeAll(elsewhere + "/shared.txt", "shared"));
+    ASSERT_TRUE(testsupport::writeAll(elsewhere + "/private.txt", "private"));
+    ASSERT_TRUE(QFile::setPermissions(elsewhere + "/private.txt", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(testsupport::writeAll(save() + "/turns/flip.txt", "plain"));
+    jovTools::pagefiles::setBeforeOpen([this](const QString &path) {
+        if (path.endsWith("/flip.txt") && !QFileInfo(path).isSymLink()) {
+            QFile::remove(path);
+            QFile::link(save() + "/me.cred", path);
+        }
+    });
+    // A program among the lab's files, and one in the save folder that a
+    // page's copy replaces: neither copy runs.
+    const QFileDevice::Permissions runs = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                          | QFileDevice::ExeOther;
+    ASSERT_TRUE(testsupport::writeAll(module() + "/tools/tool.sh", "#!/bin/sh\ntrue\n"));
+    ASSERT_TRUE(QFile::setPermissions(module() + "/tools/tool.sh", runs));
+    ASSERT_TRUE(testsupport::writeAll(save() + "/bin/tool.sh", "#!/bin/sh\nfalse\n"));
+    ASSERT_TRUE(QFile::setPermissions(save() + "/bin/tool.sh", runs));
     struct Case
     {
         std::string action;
@@ -237,8 +263,23 @@ TEST_F(CourseBuildSteps, PagesWriteOnlyInsideTheSaveFolder)
         {"action=copyfile*src=" + s(save()) + "/me.cred*dest=" + s(save()) + "/copies", 1, true},
         {"action=copyfile*src=" + s(save()) + "/ME.CRED*dest=" + s(save()) + "/copies", 1, true},
         {"action=copyfile*src=" + one + "*dest=" + s(save()) + "/x.cred", 0, false},
-        {"action=copyfile*src=" + s(save()) + "/*.cred*dest=" + s(save()) + "/copies", 1, true},
-        {"action=copyfile*src=" + s(module()) + "/files/t?o.txt*dest=" + s(save()) + "/copies", 1, true},
+        {"action=copyfile*src=" + s(save()) + "/ASTERISK_CHAR.cred*dest=" + s(save()) + "/copies", 1, true},
+        {"action=copyfile*src=" + s(save()) + "/ASTERISK_CHARe.ASTERISK_CHAR,ASTERISK_CHAR.txt*dest=" + s(save())
+             + "/copies",
+         1, true},
+        {"action=copyfile*src=" + s(save()) + "/*dest=" + s(save()) + "/copies", 1, true},
+        {"action=copyfile*src=" + s(elsewhere) + "/shared.txt*dest=" + s(save()) + "/copies", 1, true},
+        {"action=copyfile*src=" + s(elsewhere) + "/private.txt*dest=" + s(save()) + "/copies", 1, true},
+        {"action=copyfile*src=" + s(elsewhere) + "/ASTERISK_CHAR.txt*dest=" + s(save()) + "/copies", 1, true},
+        {"action=copyfile*src=" + s(save()) + "/turns/flip.txt*dest=" + s(save()) + "/copies", 1, true},
+        // The name is a pattern: every file it takes is judged, each copy a
+        // file that never runs.
+        {"action=copyfile*src=" + s(module()) + "/files/t?o.txt*dest=" + s(save()) + "/copies", 0, false},
+        {"action=copyfile*src=" + s(module()) + "/files/LBRACKET_CHARo]ne.txt,two.ASTERISK_CHAR,none*dest=" + s(save())
+             + "/pattern",
+         0, false},
+        {"action=copyfile*src=" + s(module()) + "/tools/tool.sh*dest=" + s(save()) + "/bin*overwrite=true", 0, false},
+        {"action=copyfile*src=" + s(module()) + "/tools/ASTERISK_CHAR.sh*dest=" + s(save()) + "/tools", 0, false},
         {"action=mergetagfilenamemaps*tagfilemapsdh=maps*file=" + s(outside()) + "/m.xml", 1, true},
         {"action=mergetagfilenamemaps*tagfilemapsdh=maps*file=" + s(save()) + "/m.xml", 0, false},
         {"action=mergetagfilenamemaps*tagfilemapsdh=maps*file=" + s(module()) + "/tag-filename_map.xml", 1, true},
@@ -254,14 +295,21 @@ TEST_F(CourseBuildSteps, PagesWriteOnlyInsideTheSaveFolder)
         EXPECT_EQ(c.result, performCaptured(c.action, &out, ActionOrigin::Page));
         EXPECT_EQ(c.refused, out.find("Action refused (page): ") != std::string::npos) << out;
     }
+    jovTools::pagefiles::setBeforeOpen(nullptr);
     jovTools::pageaccess::removeSecretFiles("steps test sign-ins");
     EXPECT_FALSE(QFileInfo::exists(save() + "/copy"));
     EXPECT_TRUE(QDir(outside()).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(module() + "/sub/one.txt"));
     EXPECT_FALSE(QFileInfo::exists(module() + "/file_list.xml"));
     EXPECT_FALSE(QFileInfo::exists(module() + "/tag-filename_map.xml"));
-    EXPECT_FALSE(QFileInfo::exists(save() + "/copies"));
+    EXPECT_EQ(QDir(save() + "/copies").entryList(QDir::Files | QDir::Hidden), QStringList{"two.txt"});
+    EXPECT_EQ(QDir(save() + "/pattern").entryList(QDir::Files), (QStringList{"one.txt", "two.txt"}));
     EXPECT_TRUE(QFileInfo::exists(save() + "/x.cred/one.txt")); // a folder so named holds no secret
+    for (const QString &copy : {save() + "/bin/tool.sh", save() + "/tools/tool.sh"}) {
+        EXPECT_EQ(testsupport::readAll(copy), QByteArray("#!/bin/sh\ntrue\n")) << s(copy);
+        EXPECT_FALSE(QFile::permissions(copy) & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther))
+            << s(copy);
+    }
 
     // Lab files and scripts keep the copies as they are.
     std::string out;
@@ -269,6 +317,9 @@ TEST_F(CourseBuildSteps, PagesWriteOnlyInsideTheSaveFolder)
                                  &out, ActionOrigin::Script));
     EXPECT_TRUE(QFileInfo::exists(outside() + "/copy/files/one.txt"));
     EXPECT_EQ(0, performCaptured("action=copyfile*src=" + one + "*dest=" + s(outside()), &out, ActionOrigin::View));
+    EXPECT_EQ(0, performCaptured("action=copyfile*src=" + s(module()) + "/tools/tool.sh*dest=" + s(outside()), &out,
+                                 ActionOrigin::View));
+    EXPECT_TRUE(QFile::permissions(outside() + "/tool.sh") & QFileDevice::ExeOwner);
 }
 
 TEST_F(CourseBuildSteps, AuthoringWindowsNeedTheWindowProgram)

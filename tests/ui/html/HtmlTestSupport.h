@@ -169,6 +169,7 @@ protected:
         jovTools::jovPrompt::setSink(&prompt);
         host.baseDir = jovString(base);
         host.saveDir = jovString(user);
+        host.runningModules = {jovString(labPath()), jovString(base + "/labs/sharedassets")};
         jovGlobals::gHasGui = true;
         vornik::ActionManager::setHost(&host);
         vornik::ActionManager::Init();

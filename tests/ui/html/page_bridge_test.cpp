@@ -4,6 +4,7 @@
 // local page of the lab "pond" unless a case says otherwise.
 
 #include "HtmlTestSupport.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "LabControlsScope.h"
 
 #include "app/lab/Scene.h"
@@ -724,6 +725,84 @@ TEST_F(PageBridgeTest, TextFilesStayInsideTheSaveFolderAwayFromTheLabsFiles)
     EXPECT_FALSE(QFile::exists(labPath() + "/interface_files.xml"));
     EXPECT_FALSE(QFile::exists(user + "/labs/marsh"));
     EXPECT_FALSE(QFile::exists(user + "/me.cred"));
+}
+
+// A page reads files only in the running lab's module folders, the shared
+// labs folder and the save folder, through every action the bridge performs
+// for it: not the user's own files elsewhere under the home folder (kept to
+// the user or not), another year's settings or another server's sign-in, nor
+// a name of its own that turns into a link to one of them after its check.
+// What it saved and the lab's own files read back. What it writes over a
+// program runs no more.
+TEST_F(PageBridgeTest, APageReadsOnlyWherePagesReadFilesAndWritesNoPrograms)
+{
+    const QString home = mRoot.path() + "/home";
+    const QString privateKey = home + "/.ssh/id_rsa";
+    writeFile(privateKey, "PRIVATE KEY");
+    ASSERT_TRUE(QFile::setPermissions(privateKey, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    writeFile(home + "/shared.txt", "shared");
+    writeFile(home + "/Vornik 2023/folivant.settings", "old settings");
+    writeFile(home + "/Vornik/other-server/me.cred", "verifier");
+    writeFile(user + "/notes/flip.txt", "plain");
+    writeFile(user + "/notes/mine.txt", "mine");
+    ASSERT_TRUE(QFile::setPermissions(user + "/notes/mine.txt", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    writeFile(labPath() + "/images/about.txt", "duckweed");
+    writeFile(base + "/labs/common/shared.txt", "common");
+    jovTools::pagefiles::setBeforeOpen([this, privateKey](const QString &path) {
+        if (path == user + "/notes/flip.txt" && !QFileInfo(path).isSymLink()) {
+            QFile::remove(path);
+            QFile::link(privateKey, path);
+        }
+    });
+    const struct {
+        QString file;
+        const char *verb;
+        const char *text;
+    } cases[] = {
+        {privateKey, "reject", ""},
+        {"file://" + privateKey, "reject", ""},
+        {home + "/shared.txt", "reject", ""},
+        {home + "/Vornik 2023/folivant.settings", "reject", ""},
+        {home + "/Vornik/other-server/me.cred", "reject", ""},
+        {user + "/../home/shared.txt", "reject", ""},
+        {user + "/notes/flip.txt", "reject", ""},
+        {user + "/notes/mine.txt", "resolve", "mine"},
+        {labPath() + "/images/about.txt", "resolve", "duckweed"},
+        {base + "/labs/common/shared.txt", "resolve", "common"},
+    };
+    testing::internal::CaptureStderr();
+    for (const auto &c : cases) {
+        jovDataHolder::setDataHolderValue("read", "before", "");
+        const QString action = "action=textfile*readdh=read*path=" + c.file;
+        EXPECT_EQ(ask("post", "/performaction", {{"action", action}}).verb, c.verb) << c.file.toStdString();
+        EXPECT_EQ(str(jovDataHolder::getDataHolderValue("read", "")), std::string(c.text)) << c.file.toStdString();
+    }
+    const std::string lines = testing::internal::GetCapturedStderr();
+    jovTools::pagefiles::setBeforeOpen(nullptr);
+    EXPECT_NE(lines.find("Action refused (page): textfile: a page reads files only inside the lab's module folders, "
+                         "the shared labs folder and the save folder: " + (user + "/notes/flip.txt").toStdString()),
+              std::string::npos)
+        << lines;
+
+    // A program in the save folder that the page writes over, through the
+    // bridge's text file and through an action, no longer runs.
+    const QFileDevice::Permissions runs = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    for (const char *name : {"bridge", "action"}) {
+        writeFile(user + "/bin/" + name, "#!/bin/sh\ntrue\n");
+        ASSERT_TRUE(QFile::setPermissions(user + "/bin/" + name, runs));
+    }
+    EXPECT_EQ(ask("post", "/textfile", {{"filepath", user + "/bin/bridge"}, {"text", "#!/bin/sh\necho page"}}).verb,
+              "resolve");
+    EXPECT_EQ(ask("post", "/performaction",
+                  {{"action", "action=textfile*path=" + user + "/bin/action*writetext=echo page"}})
+                  .verb,
+              "resolve");
+    for (const char *name : {"bridge", "action"}) {
+        const QFileDevice::Permissions now = QFile::permissions(user + "/bin/" + name);
+        EXPECT_FALSE(now & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther)) << name;
+        EXPECT_TRUE(now & QFileDevice::ReadOwner) << name;
+    }
 }
 
 TEST_F(PageBridgeTest, PageEventsReloadTheSpeakableText)

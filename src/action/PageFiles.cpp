@@ -1,0 +1,50 @@
+#include "action/PageFiles.h"
+
+#include "action/Action.h"
+#include "action/ActionHost.h"
+#include "action/ActionManager.h"
+#include "action/ApplicationActions.h"
+#include "jovTools/files/jovPageFiles.h"
+
+namespace vornik {
+namespace appactions {
+
+using jovTools::jovString;
+
+std::vector<jovString> pageReadFolders()
+{
+    std::vector<jovString> folders;
+    ActionHost *host = ActionManager::host();
+    if (!host)
+        return folders;
+    for (const jovString &folder : host->getRunningModuleFolders()) {
+        if (!folder.IsEmpty())
+            folders.push_back(folder);
+    }
+    if (!host->getBaseDir().IsEmpty())
+        folders.push_back(host->getBaseDir() + "/labs/common");
+    if (!host->getSaveDir().IsEmpty())
+        folders.push_back(host->getSaveDir());
+    return folders;
+}
+
+PageReads::PageReads(Action *action) : mAction(action)
+{
+    if (action && action->getOrigin() == ActionOrigin::Page)
+        mScope = std::make_unique<jovTools::pagefiles::ReadScope>(pageReadFolders());
+}
+
+PageReads::~PageReads() = default;
+
+bool PageReads::passed()
+{
+    if (!mScope)
+        return true;
+    const auto &refusals = mScope->refusals();
+    for (; mLogged < refusals.size(); ++mLogged)
+        logRefusal(mAction, refusals[mLogged].second + ": " + refusals[mLogged].first);
+    return refusals.empty();
+}
+
+} // namespace appactions
+} // namespace vornik
