@@ -3,6 +3,7 @@
 #include "action/ActionHost.h"
 #include "action/ActionManager.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 namespace vornik {
 
@@ -136,7 +137,7 @@ jovString DataHolderFunctionServices::fileUrlPrefix()
 {
     if (mNext)
         return mNext->fileUrlPrefix();
-    return jovTools::jovDataHolder::getDataHolderValue("FileUrlPrefix", jovString());
+    return jovTools::programkeys::holder("FileUrlPrefix");
 }
 
 std::vector<jovString> DataHolderFunctionServices::readableFolders()

@@ -17,6 +17,7 @@
 #include "jovTools/events/jovTimer.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "model/core/VisibleModel.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
@@ -227,7 +228,7 @@ void VornikApp::resetSimulation(VisibleModel *model)
 {
     if (!model || !getSimulationInfo(model))
         return;
-    if (jovTools::jovProperty::getPropertyValueAsBool("confirm.reset")
+    if (jovTools::programkeys::flag("confirm.reset")
         && !jovTools::jovPrompt::askYesNoQuestion("Reset?", "Are you sure you want to reset?", true))
         return;
 

@@ -7,6 +7,7 @@
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -223,7 +224,7 @@ void jovGraphicsTool::loadFontsFromXML(const jovXMLElement *element)
         mNativeFonts.erase(name);
         if (mPainterFontName == name)
             mPainterFontName = jovString();
-        if (jovProperty::getPropertyValueAsBool("font.warnings") && !config.toNativeFont().exactMatch())
+        if (jovTools::programkeys::flag("font.warnings") && !config.toNativeFont().exactMatch())
             jovPrompt::alert("No exact match found for font: " + config.toString(), jovString());
     }
 }

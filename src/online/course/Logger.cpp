@@ -7,6 +7,7 @@
 #include "jovTools/files/jovZipUtils.h"
 #include "jovTools/values/jovProperty.h"
 #include "online/course/CourseSecrets.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QFile>
 
@@ -91,7 +92,7 @@ bool Logger::log(const jovString &text)
     ++mEntryCounter;
 
     jovString content = text;
-    if (jovTools::jovProperty::getPropertyValueAsBool("restservice.log.unencrypted")) {
+    if (jovTools::programkeys::flag("restservice.log.unencrypted")) {
         path += kLogPlainSuffix;
     } else {
         content = jovTools::jovCrypto::encrypt(content, CourseSecrets::logKey(), true);

@@ -10,6 +10,7 @@
 #include "online/course/Logger.h"
 #include "online/course/RestCall.h"
 #include "online/net/jovNetworkUtils.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -52,7 +53,7 @@ jovString safeFileName(const jovString &text)
 
 jovString restServer()
 {
-    return jovTools::jovProperty::getPropertyValue("rest.server");
+    return jovTools::programkeys::text("rest.server");
 }
 
 } // namespace coursedetail

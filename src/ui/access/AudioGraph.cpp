@@ -5,6 +5,7 @@
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/access/NavigationMenuWindow.h"
 #include "ui/shell/MainFrame.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -101,7 +102,7 @@ QAction *AudioGraph::menuEntry(const char *text)
 void AudioGraph::configureAudibleMenu(MainFrame *frame)
 {
     QPointer<QMenu> &menu = menuHolder();
-    if (!menu && jovTools::jovProperty::getPropertyValueAsBool("audible.menu")) {
+    if (!menu && jovTools::programkeys::flag("audible.menu")) {
         if (!frame)
             frame = MainFrame::getMainFrame();
         menu = new QMenu(QStringLiteral("Audible"));

@@ -19,6 +19,7 @@
 #include "ui/access/AccessMenus.h"
 #include "ui/commands/CommandArguments.h"
 #include "ui/shell/MainFrame.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QApplication>
 
@@ -170,7 +171,7 @@ void registerMessageCommands()
     Commands::add({
         {"showmessage", showMessage},
         {"showversioninfo", [](Action *) {
-            jovPrompt::alert("Version", jovTools::jovProperty::getPropertyValue("app.name") + " "
+            jovPrompt::alert("Version", jovTools::programkeys::text("app.name") + " "
                                             + VornikApp::getClientVersion());
             return 0;
         }},

@@ -24,6 +24,7 @@
 #include "ui/shell/FloatingWindow.h"
 #include "ui/shell/InterfacePanel.h"
 #include "ui/shell/MainFrame.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -177,7 +178,7 @@ int closeActiveWindow(Action *)
         active->close();
         return 0;
     }
-    jovString name = jovTools::jovProperty::getPropertyValue("app.name");
+    jovString name = jovTools::programkeys::text("app.name");
     if (name.IsEmpty())
         name = "the application";
     const bool quit = jovTools::jovPrompt::askYesNoQuestion(

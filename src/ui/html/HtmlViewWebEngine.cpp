@@ -11,6 +11,7 @@
 #include "ui/html/HtmlQtBridge.h"
 #include "ui/html/PageFileGuard.h"
 #include "ui/shell/MainFrame.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QChildEvent>
 #include <QDateTime>
@@ -239,7 +240,7 @@ void HtmlViewWebEngine::loadSpeakableText()
         Q_EMIT self->speakableTextReady(self->mSpeakableText);
         if (!speakNow)
             return;
-        if (jovTools::getPropAsBool("accessible.autospeak", false))
+        if (jovTools::programkeys::flag("accessible.autospeak"))
             jovTools::jovSpeech::init()->speakText(self->mSpeakableText);
         else
             jovTools::jovSpeech::init()->setText(self->mSpeakableText);

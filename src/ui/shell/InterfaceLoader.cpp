@@ -8,6 +8,7 @@
 #include "ui/landscape/DrawTool.h"
 #include "ui/shell/InterfacePanel.h"
 #include "ui/shell/MainFrame.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,7 +43,7 @@ jovString elementLabel(const jovXMLElement *element)
 // One line in development mode for an element whose kind of view is not built.
 void noteUnbuiltView(const jovXMLElement *element)
 {
-    if (!jovTools::jovProperty::getPropertyValueAsBool("dev.mode"))
+    if (!jovTools::programkeys::flag("dev.mode"))
         return;
     const jovString line = "Interface: " + elementLabel(element) + " skipped, its view is not built yet\n";
     std::fputs(line.toCString(), stdout);
@@ -87,7 +88,7 @@ jovString fileHolding(const jovViewable *parent, const jovXMLElement *element)
 // are made by the view they stand in, never by the loader.
 void noteUnknownElement(const jovViewable *parent, const jovXMLElement *element)
 {
-    if (!jovTools::jovProperty::getPropertyValueAsBool("dev.mode"))
+    if (!jovTools::programkeys::flag("dev.mode"))
         return;
     const jovString name = element->getName();
     if (name == "FlexLabel" || name == "Note" || name == "DefaultNote")

@@ -3,6 +3,7 @@
 #include "jovTools/spatial/jovRect.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QGuiApplication>
 #include <QLayout>
@@ -89,7 +90,7 @@ void MainInterfacePanel::configureWithXML(jovXMLElement *element)
     if (!element)
         return;
     InterfacePanel::configureWithXML(element);
-    if (!jovTools::jovProperty::getPropertyValueAsBool("fullscreen"))
+    if (!jovTools::programkeys::flag("fullscreen"))
         return;
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)

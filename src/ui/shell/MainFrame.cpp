@@ -14,6 +14,7 @@
 #include "ui/landscape/DrawTool.h"
 #include "ui/shell/InterfaceLoader.h"
 #include "ui/shell/InterfacePanel.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -99,7 +100,7 @@ void MainFrame::setTitle(const jovString &title)
 void MainFrame::initStatusBar()
 {
     QStatusBar *bar = statusBar();
-    if (!jovTools::jovProperty::getPropertyValueAsBool("mainframe.statusbar")) {
+    if (!jovTools::programkeys::flag("mainframe.statusbar")) {
         bar->hide();
         return;
     }
@@ -348,7 +349,7 @@ bool MainFrame::onClose()
     if (result == ActionManager::HeldWhileLoading || result == ActionManager::Held || result == ActionManager::Queued)
         sShouldQuit = false;
     else if (result == ActionManager::Performed
-             && jovTools::jovDataHolder::getDataHolderValue("CancelQuitEvent", "").ToBool())
+             && jovTools::programkeys::holder("CancelQuitEvent").ToBool())
         sShouldQuit = false;
     return sShouldQuit;
 }

@@ -353,11 +353,9 @@ TEST_F(PageBridgeTest, PagesNeitherSeeNorSetSecrets)
 {
     using jovTools::ApplicationSettings;
     using jovTools::jovProperty;
-    // The layers list their keys when they are installed, as the program does.
     vornik::installNetworkServices();
     vornik::installCloudStore();
     vornik::installCourseServices();
-    vornik::VornikApp::protectFolderHolders();
     ApplicationSettings::setValue("cloud.identity.key", "K-SECRET");
     ApplicationSettings::setValue("course.data.secret", "D-SECRET");
     ApplicationSettings::setValue("restservice.log.key", "L-SECRET");
