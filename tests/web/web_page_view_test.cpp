@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QWebEngineView>
+#include "ProgramKeysCheck.h"
 
 using jovTools::jovString;
 using vornik::ActionManager;
@@ -31,6 +32,9 @@ using vornik::HtmlView;
 using vornik::HtmlViewWebEngine;
 using vornik::HtmlWindow;
 
+
+// The run fails when the program read a key its table does not declare.
+static const bool kProgramKeysChecked = testsupport::checkProgramKeysAtEnd();
 namespace webtest {
 namespace {
 
