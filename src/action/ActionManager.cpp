@@ -21,7 +21,6 @@
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/base/jovGlobals.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/text/jovStringParser.h"
 #include "jovTools/values/jovProgramKeys.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-// Fails a test program whose run made the program read a key that its table
-// of keys does not declare (jovTools::programkeys records every such name).
+// Fails a test program whose run made the program read or set a key that its
+// table of keys does not declare (jovTools::programkeys records every such name).
 // One test file of each program registers the check:
 //     const bool kProgramKeysChecked = testsupport::checkProgramKeysAtEnd();
 #include "jovTools/values/jovProgramKeys.h"
@@ -19,7 +19,7 @@ public:
         std::string names;
         for (const jovTools::jovString &name : jovTools::programkeys::undeclaredReads())
             names += std::string(names.empty() ? "" : ", ") + name.toCString();
-        EXPECT_TRUE(names.empty()) << "The program read keys its table does not declare: " << names;
+        EXPECT_TRUE(names.empty()) << "The program used keys its table does not declare: " << names;
     }
 };
 

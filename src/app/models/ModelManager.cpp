@@ -8,7 +8,6 @@
 #include "action/ActionQueue.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/events/Broadcaster.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/values/jovProgramKeys.h"
 

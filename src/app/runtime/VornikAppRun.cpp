@@ -12,7 +12,6 @@
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/events/jovStopwatch.h"
 #include "jovTools/events/jovTimer.h"
 #include "jovTools/xml/jovXMLElement.h"

@@ -4,7 +4,6 @@
 
 #include "jovTools/text/jovStringParser.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/values/jovProgramKeys.h"
 
 #include <cstdio>

@@ -5,7 +5,6 @@
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovOutputStream.h"
 #include "jovTools/text/jovNumerics.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/values/jovProgramKeys.h"
 

@@ -1,6 +1,5 @@
 #include "jovTools/ui/jovSpeech.h"
 
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/values/jovProgramKeys.h"
 
 #include <QTextToSpeech>

@@ -209,7 +209,7 @@ const Key *declared(const jovString &name)
             return nullptr;
     }
     undeclared().push_back(name);
-    std::fprintf(stderr, "The program read a key its table does not declare: %s\n", name.toCString());
+    std::fprintf(stderr, "The program used a key its table does not declare: %s\n", name.toCString());
     std::fflush(stderr);
     return nullptr;
 }

@@ -66,7 +66,8 @@ void setHolder(const jovString &name, const jovString &value, const jovString &g
 void setSetting(const jovString &name, const jovString &value);
 void setProperty(const jovString &name, const jovString &value);
 
-// The names the accessors were asked for that no row declares, each once.
+// The names the accessors and setters were asked for that no row declares,
+// each once.
 std::vector<jovString> undeclaredReads();
 void clearUndeclaredReads();
 

@@ -7,7 +7,6 @@
 #include "app/runtime/AppServices.h"
 #include "app/runtime/VornikApp.h"
 #include "jovTools/base/jovPrompt.h"
-#include "jovTools/values/jovProperty.h"
 #include "online/course/Logger.h"
 #include "online/course/Student.h"
 #include "jovTools/values/jovProgramKeys.h"

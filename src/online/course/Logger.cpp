@@ -5,7 +5,6 @@
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/files/jovZipUtils.h"
-#include "jovTools/values/jovProperty.h"
 #include "online/course/CourseSecrets.h"
 #include "jovTools/values/jovProgramKeys.h"
 

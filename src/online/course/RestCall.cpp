@@ -1,6 +1,5 @@
 #include "online/course/RestCall.h"
 
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "online/net/jovNetworkUtils.h"
 #include "jovTools/values/jovProgramKeys.h"

@@ -4,7 +4,6 @@
 #include "app/runtime/VornikApp.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovTextFile.h"
-#include "jovTools/values/jovProperty.h"
 #include "online/course/CourseInternals.h"
 #include "online/course/CourseSecrets.h"
 #include "online/course/Logger.h"

@@ -12,7 +12,6 @@
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovZipUtils.h"
-#include "jovTools/values/jovProperty.h"
 #include "online/cloud/RackspaceTask.h"
 #include "online/course/CourseInternals.h"
 #include "online/course/DownloadModuleCall.h"

@@ -6,7 +6,6 @@
 #include "app/runtime/VornikApp.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovProperty.h"
 #include "online/course/CourseInternals.h"
 #include "online/course/DownloadModuleCall.h"
 #include "online/course/RestCall.h"

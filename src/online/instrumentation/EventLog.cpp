@@ -7,7 +7,6 @@
 #include "app/runtime/AppServices.h"
 #include "app/runtime/QuitReleases.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "online/course/Student.h"
 #include "jovTools/values/jovProgramKeys.h"

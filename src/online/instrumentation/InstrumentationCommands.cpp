@@ -10,7 +10,6 @@
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "online/cloud/RackspaceWorker.h"
 #include "online/course/Student.h"

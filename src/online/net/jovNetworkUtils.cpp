@@ -2,7 +2,6 @@
 
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/values/jovProgramKeys.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,6 @@
 #include "ui/access/AudioGraph.h"
 
 #include "jovTools/base/jovPrompt.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/access/NavigationMenuWindow.h"
 #include "ui/shell/MainFrame.h"

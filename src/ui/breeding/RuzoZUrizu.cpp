@@ -13,7 +13,6 @@
 #include "jovTools/ui/jovShelf.h"
 #include "jovTools/ui/jovTextEdit.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "model/core/ConstructableModel.h"

@@ -9,7 +9,6 @@
 #include "jovTools/ui/jovTextEdit.h"
 #include "jovTools/ui/jovViewable.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/values/jovValue.h"
 #include "model/core/ModelSite.h"
 #include "model/core/Species.h"

@@ -18,7 +18,6 @@
 #include "jovTools/ui/jovViewRenderer.h"
 #include "jovTools/ui/jovViewable.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovProperty.h"
 #include "ui/commands/CommandArguments.h"
 #include "ui/shell/Drawer.h"
 #include "ui/shell/FloatingWindow.h"

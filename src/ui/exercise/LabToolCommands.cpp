@@ -8,7 +8,6 @@
 #include "action/Commands.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/ui/jovViewable.h"
-#include "jovTools/values/jovProperty.h"
 #include "ui/breeding/RuzoZUrizu.h"
 #include "ui/commands/CommandArguments.h"
 #include "ui/exercise/BoxArrowDiagram.h"

@@ -10,7 +10,6 @@
 #include "ui/html/HtmlView.h"
 #include "ui/html/PageFileGuard.h"
 #include "ui/shell/InterfaceLoader.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/values/jovProgramKeys.h"
 

@@ -6,7 +6,6 @@
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/ui/jovViewable.h"
 #include "jovTools/values/jovPageAccess.h"
-#include "jovTools/values/jovProperty.h"
 #include "ui/html/HtmlView.h"
 #include "jovTools/values/jovProgramKeys.h"
 

@@ -7,7 +7,6 @@
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/ui/jovSpeech.h"
 #include "jovTools/ui/jovView.h"
-#include "jovTools/values/jovProperty.h"
 #include "ui/html/HtmlQtBridge.h"
 #include "ui/html/PageFileGuard.h"
 #include "ui/shell/MainFrame.h"

@@ -2,7 +2,6 @@
 
 #include "jovTools/base/jovContentProblem.h"
 #include "jovTools/ui/jovViewable.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/landscape/DrawTool.h"

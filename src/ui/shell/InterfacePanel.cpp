@@ -1,7 +1,6 @@
 #include "ui/shell/InterfacePanel.h"
 
 #include "jovTools/spatial/jovRect.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/values/jovProgramKeys.h"
 

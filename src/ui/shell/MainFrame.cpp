@@ -8,7 +8,6 @@
 #include "jovTools/spatial/jovRect.h"
 #include "jovTools/ui/jovMessageBoxPrompt.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/controls/LabLabels.h"
 #include "ui/landscape/DrawTool.h"

@@ -4,7 +4,6 @@
 
 #include "action/ActionManager.h"
 #include "jovTools/calc/jovStringLogic.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/values/jovProgramKeys.h"
 
