@@ -21,8 +21,8 @@
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/base/jovGlobals.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/text/jovStringParser.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -167,7 +167,7 @@ void ActionManager::Release()
 
 ActionManager::ActionManager() : QObject(nullptr), ActionQueueKey(), jovTools::Listener(nullptr)
 {
-    mDeleteRetiredQueues = jovTools::jovProperty::getPropertyValueAsBool("disable.queue.deletion");
+    mDeleteRetiredQueues = jovTools::programkeys::flag("disable.queue.deletion");
 
     registerActionCommands();
 
@@ -440,8 +440,8 @@ int ActionManager::executeAction(Action *action)
         logString(action->toString());
 
     if (action->getArgumentValue("record", true).ToBool(nullptr)
-        && !jovTools::jovProperty::getPropertyValueAsBool("instrumentation.disabled")
-        && !jovTools::jovProperty::getPropertyValueAsBool("disable.instrumentation") && sHost) {
+        && !jovTools::programkeys::flag("instrumentation.disabled")
+        && !jovTools::programkeys::flag("disable.instrumentation") && sHost) {
         sHost->recordAction(action);
     }
 

@@ -24,6 +24,7 @@
 #include "jovTools/values/jovValueOwner.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/xml/jovXSLT.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -317,8 +318,8 @@ int actSetDataHolderValue(Action *action)
         return 0;
     // Nor does the holder of such a key come into being for a page.
     if (action->getOrigin() == ActionOrigin::Page && jovTools::pageaccess::isProtectedKey(id)) {
-        logRefusal(action, jovString("a page may not set secret settings, nor the program's servers, sign-ins and "
-                                     "folders: ")
+        logRefusal(action, jovString("a page may not set the settings, properties and data holders the program "
+                                     "reads: ")
                                + id);
         return 1;
     }
@@ -695,7 +696,7 @@ int actDeleteModule(Action *action)
         ActionManager::PerformAction(
             jovString("action=promptuser*text=Delete Lab/Chapter:*combobox=true*sort=true*options=") + options, nullptr,
             false, action->getOrigin());
-        module = jovDataHolder::getDataHolderValue("PROMPT_USER_RESPONSE", "");
+        module = jovTools::programkeys::holder("PROMPT_USER_RESPONSE");
         if (module.IsEmpty())
             return 0;
     }
@@ -709,7 +710,7 @@ int actDeleteModule(Action *action)
     jovDataHolder::setDataHolderValue("PROMPT_USER_RESPONSE", "", "");
     ActionManager::PerformAction(jovString("action=promptuser*options=Cancel,Delete*text=\t\t") + encodeEscapeWords(module) + "?",
                                  nullptr, false, action->getOrigin());
-    if (jovDataHolder::getDataHolderValue("PROMPT_USER_RESPONSE", "") == "Delete") {
+    if (jovTools::programkeys::holder("PROMPT_USER_RESPONSE") == "Delete") {
         const jovString path = folder + "/" + module;
         const jovString zip = path + ".zip";
         if (jovFileUtils::fileExists(path) && pathInsideFolders(path, std::vector<jovString>{folder}))

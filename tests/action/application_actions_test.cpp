@@ -2,6 +2,7 @@
 // broadcasts; data packets and output logs; files, modules and processes; and
 // what actions from pages may not do.
 #include "ActionTestSupport.h"
+#include "ProgramKeysCheck.h"
 #include "action/Action.h"
 #include "action/ActionPerformer.h"
 #include "action/ApplicationActions.h"
@@ -21,6 +22,7 @@
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovFloatValue.h"
 #include "jovTools/values/jovPageAccess.h"
+#include "jovTools/values/jovProgramKeys.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/values/jovValueOwner.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -41,6 +43,10 @@
 #include <vector>
 
 using jovTools::jovDataHolder;
+
+namespace {
+const bool kProgramKeysChecked = testsupport::checkProgramKeysAtEnd();
+} // namespace
 using jovTools::jovString;
 using vornik::Action;
 using vornik::ActionManager;
@@ -226,6 +232,80 @@ TEST_F(AppActionTest, ApplicationSettingsOverrideProperties)
     EXPECT_FALSE(QFileInfo::exists(jovTools::ApplicationSettings::getApplicationSettingsFilePath().toQString()));
     EXPECT_EQ(perform("action=setproperty*property=aa.setting*value=off"), 0);
     EXPECT_EQ(jovTools::jovProperty::getPropertyValue("aa.setting"), jovString("off"));
+}
+
+// The settings, properties and data holders the program reads to decide what
+// it does are the deployment's: no action of a page sets one (in any group,
+// letter case or with an extension), so the next start, which reads the
+// properties and then the settings file, is as the deployment says. A lab's
+// own keys and the values the program shares with pages stay theirs to set.
+TEST_F(AppActionTest, PagesSetNoneOfTheKeysTheProgramReads)
+{
+    using jovTools::ApplicationSettings;
+    namespace programkeys = jovTools::programkeys;
+    const auto deployment = [] {
+        new jovTools::jovProperty("dev.mode", "false");
+        new jovTools::jovProperty("startup.lab", "duckweed_pond");
+        new jovTools::jovProperty("page.colour", "green");
+    };
+    deployment();
+    const jovString made = host.saveDir + "/true";
+    const struct
+    {
+        jovString action;
+        int pageResult;
+    } cases[] = {
+        {"action=setapplicationsetting*setting=dev.mode*value=true", 1},
+        {"action=setapplicationsetting*idvalue=Dev.Mode.mac:true", 1},
+        {"action=setapplicationsetting*setting=startup.lab*value=elsewhere", 1},
+        {"action=setapplicationsetting*setting=default.user*value=false", 1},
+        {"action=setproperty*property=dev.mode*value=true", 1},
+        {jovString("action=setproperty*property=CalculatorProgram*value=") + made, 1},
+        {"action=setproperty*idvalue=startup.lab:elsewhere", 1},
+        {"action=setdh*dh=dev.mode*group=appsettings*value=true", 1},
+        {"action=setdataholdervalue*dataholder=startup.lab*group=properties*value=elsewhere", 1},
+        {jovString("action=setdh*dh=CalculatorProgram*group=properties*value=") + made, 1},
+        // Actions that put their result in a holder the page names.
+        {"action=regexp*string=true*regexp=(true)*capturedh=dev.mode", 0},
+        {"action=dataholdermath*dataholder=startup.lab*add=1", 0},
+        {"action=xmlvalue*xml=<a><b>true</b></a>*element=b*valuedh=CalculatorProgram", 0},
+        // A lab's own keys and those open to pages.
+        {"action=setapplicationsetting*setting=page.colour*value=red", 0},
+        {"action=setdh*dh=audible.enabled*value=true", 0},
+        {"action=setdh*dh=PROMPT_USER_RESPONSE*value=Later", 0},
+    };
+    testing::internal::CaptureStderr();
+    for (const auto &c : cases)
+        EXPECT_EQ(perform(c.action, ActionOrigin::Page), c.pageResult) << c.action.toCString();
+    const std::string refusals = testing::internal::GetCapturedStderr();
+    EXPECT_NE(refusals.find("Action refused (page): setapplicationsetting: a page may not set the settings, "
+                            "properties and data holders the program reads: dev.mode"),
+              std::string::npos)
+        << refusals;
+    EXPECT_NE(refusals.find("Page write refused: dev.mode"), std::string::npos) << refusals;
+    for (const char *key : {"dev.mode", "startup.lab", "CalculatorProgram"})
+        EXPECT_FALSE(jovDataHolder::exists(key, "")) << key;
+    EXPECT_FALSE(programkeys::flag("dev.mode"));
+    EXPECT_EQ(programkeys::text("startup.lab"), jovString("duckweed_pond"));
+    EXPECT_EQ(programkeys::text("CalculatorProgram"), jovString("galculator"));
+    EXPECT_EQ(holder("audible.enabled"), jovString("true"));
+    EXPECT_EQ(holder("PROMPT_USER_RESPONSE"), jovString("Later"));
+
+    // The next start: the deployment's properties, then the settings file.
+    jovDataHolder::clearDataHolderGroup("appsettings");
+    jovDataHolder::clearDataHolderGroup("properties");
+    deployment();
+    ASSERT_TRUE(ApplicationSettings::loadApplicationSettings());
+    EXPECT_FALSE(programkeys::flag("dev.mode"));
+    EXPECT_EQ(programkeys::text("startup.lab"), jovString("duckweed_pond"));
+    EXPECT_EQ(programkeys::text("CalculatorProgram"), jovString("galculator"));
+    EXPECT_EQ(ApplicationSettings::getValue("page.colour"), jovString("red"));
+
+    // The lab's own actions set them as before.
+    EXPECT_EQ(perform("action=setproperty*property=CalculatorProgram*value=gnome-calculator"), 0);
+    EXPECT_EQ(programkeys::text("CalculatorProgram"), jovString("gnome-calculator"));
+    ApplicationSettings::clear();
+    jovDataHolder::clearDataHolderGroup("properties");
 }
 
 TEST_F(AppActionTest, DataHolderMathInFixedOrder)

@@ -1,10 +1,14 @@
 // The question file: canonical orders, paths, the template lookup and
 // writing the chapter with its backup.
 #include "QuestionEditorTestSupport.h"
+#include "ProgramKeysCheck.h"
 
 using namespace questiontest;
 using vornik::QuestionFile;
 
+
+// The run fails when the program read a key its table does not declare.
+static const bool kProgramKeysChecked = testsupport::checkProgramKeysAtEnd();
 TEST(QuestionFile, CanonicalOrders)
 {
     struct Case

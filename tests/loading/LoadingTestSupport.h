@@ -18,6 +18,7 @@
 #include "data/StatOwner.h"
 #include "jovTools/events/Actor.h"
 #include "jovTools/events/ActorConfig.h"
+#include "jovTools/values/jovProgramKeys.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/events/ListenerEvent.h"
 #include "jovTools/values/jovDataHolder.h"
@@ -72,18 +73,18 @@ public:
     void setCurLab(const jovString &lab) override
     {
         vornik::LabHost::setCurLab(lab);
-        jovTools::jovDataHolder::setDataHolderValue("CurrentLab", lab, "");
+        jovTools::programkeys::setHolder("CurrentLab", lab);
         note(std::string("setCurLab ") + str(lab) + (vornik::ExperimentLoader::sLoadInProgress ? " held" : ""));
     }
     void setCurExp(const jovString &experiment) override
     {
         vornik::LabHost::setCurExp(experiment);
-        jovTools::jovDataHolder::setDataHolderValue("CurrentExperiment", experiment, "");
+        jovTools::programkeys::setHolder("CurrentExperiment", experiment);
     }
     void setCurrentLabPath(const jovString &path) override
     {
         vornik::LabHost::setCurrentLabPath(path);
-        jovTools::jovDataHolder::setDataHolderValue("CurrentLabPath", path, "");
+        jovTools::programkeys::setHolder("CurrentLabPath", path);
     }
     void initProps() override
     {

@@ -4,6 +4,7 @@
 // labs/ is the main fixture; small modules are written for the edge cases.
 #include "LoadingTestSupport.h"
 #include "jovTools/values/jovProperty.h"
+#include "jovTools/values/jovProgramKeys.h"
 #include "model/core/Model.h"
 #include "model/organism/SpeciesImp.h"
 #include "model/rule/BehaviorRule.h"
@@ -632,6 +633,25 @@ TEST_F(LoaderTest, SceneBasedLabsKeepTheirActionsForTheSection)
     vornik::ActionManager::FlushAllQueues();
     EXPECT_THAT(trace, ElementsAre("ready n=1", "ready n=2", "run updatedosteppers"));
     EXPECT_THAT(Scene::sEnterSectionActionsMap["Section_0"], ElementsAre(jovString("e")));
+}
+
+// The lab's own properties are the lab's, also when a page's action has the
+// lab load: they set keys that pages themselves may not set.
+TEST_F(LoaderTest, ALabAPageHasLoadedKeepsItsOwnProperties)
+{
+    useTempBase();
+    write("labs/m/Section_0/x.txt", "");
+    write("labs/m/interface.xml",
+          "<I><jovProperties><jovProperty><name>scene.based</name><value>true</value></jovProperty>"
+          "<jovProperty><name>mainframe.statusbar</name><value>true</value></jovProperty></jovProperties></I>");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(vornik::ActionManager::PerformAction(jovString("action=loadexperiment*lab=") + tempPath("labs/m"),
+                                                   nullptr, false, vornik::ActionOrigin::Page),
+              0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(said, Not(HasSubstr("refused"))) << said;
+    EXPECT_TRUE(jovTools::programkeys::flag("scene.based"));
+    EXPECT_TRUE(jovTools::programkeys::flag("mainframe.statusbar"));
 }
 
 TEST_F(LoaderTest, WindowTitleIsTheAppNameElseTheLastFrameTitle)

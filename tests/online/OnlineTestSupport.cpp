@@ -28,7 +28,11 @@
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include "ProgramKeysCheck.h"
 
+
+// The run fails when the program read a key its table does not declare.
+static const bool kProgramKeysChecked = testsupport::checkProgramKeysAtEnd();
 namespace onlinetest {
 
 bool writeFile(const QString &path, const QByteArray &bytes)

@@ -6,18 +6,23 @@
 #include "jovTools/events/Listener.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovPageAccess.h"
+#include "jovTools/values/jovProgramKeys.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/xml/jovXMLDocument.h"
 
+#include "ProgramKeysCheck.h"
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 
 using namespace jovTools;
 using valuestest::xml;
@@ -450,4 +455,279 @@ TEST_F(Settings, TheCipherKeyIsAnInstallationSettingWithTheEarlierKeyAsDefault)
 
     setenv("VORNIK_SETTINGS_KEY", "", 1); // empty counts as unset
     EXPECT_EQ(ApplicationSettings::getSettingsKey(), jovString("QuietHarbours"));
+}
+
+// ---------------------------------------------------------------------------
+// The program's own keys: read through the table that declares them, and
+// never a page's to set
+
+const bool kProgramKeysChecked = testsupport::checkProgramKeysAtEnd();
+
+TEST_F(Properties, TheProgramsReadsGiveTheTablesDefaultsAndNameOnlyDeclaredKeys)
+{
+    // Unset or empty: the table's default.
+    EXPECT_EQ(programkeys::text("startup.lab"), jovString("folivant_startup"));
+    EXPECT_EQ(programkeys::text("CalculatorProgram"), jovString("galculator"));
+    EXPECT_FALSE(programkeys::flag("dev.mode"));
+    EXPECT_EQ(programkeys::whole("restservice.log.lifespan.days"), 7);
+    EXPECT_EQ(programkeys::holder("CancelQuitEvent"), jovString("false"));
+    new jovProperty("startup.lab", "");
+    EXPECT_EQ(programkeys::text("startup.lab"), jovString("folivant_startup"));
+    // Set: the settings before the properties, as every lookup.
+    new jovProperty("startup.lab", "duckweed_pond");
+    new jovProperty("dev.mode", "false");
+    SettingsDH::setDataHolderValue("dev.mode", "true", "appsettings");
+    EXPECT_EQ(programkeys::text("startup.lab"), jovString("duckweed_pond"));
+    EXPECT_TRUE(programkeys::flag("dev.mode"));
+    // What is read from the settings alone is never a property.
+    new jovProperty("cloud.identity.host", "from.a.lab");
+    EXPECT_EQ(programkeys::setting("cloud.identity.host"), jovString());
+    SettingsDH::setDataHolderValue("cloud.identity.host", "identity.example", "appsettings");
+    EXPECT_EQ(programkeys::setting("cloud.identity.host"), jovString("identity.example"));
+
+    // A name no row declares is recorded once, so that the test programs
+    // fail on it, and still read.
+    programkeys::clearUndeclaredReads();
+    new jovProperty("not.a.program.key", "x");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(programkeys::text("not.a.program.key"), jovString("x"));
+    programkeys::flag("not.a.program.key");
+    programkeys::holder("Not.Declared.Either");
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::vector<jovString> undeclared = programkeys::undeclaredReads();
+    programkeys::clearUndeclaredReads();
+    EXPECT_EQ(undeclared, (std::vector<jovString>{"not.a.program.key", "Not.Declared.Either"}));
+    EXPECT_NE(said.find("does not declare: not.a.program.key"), std::string::npos) << said;
+    // Computed names are declared by a pattern.
+    programkeys::holder("Diagram7.ConnectionStyle");
+    EXPECT_TRUE(programkeys::undeclaredReads().empty());
+}
+
+// A page may set only keys outside the table and those the table opens to
+// it, in any letter case and with any property extension; it reads all but
+// the secret ones.
+TEST_F(Properties, PagesMaySetOnlyKeysOutsideTheTableOrOpenToThem)
+{
+    const struct
+    {
+        const char *key;
+        bool secret;
+        bool pageMayWrite;
+    } rows[] = {
+        {"dev.mode", false, false},
+        {"DEV.MODE", false, false},
+        {"dev.mode.mac", false, false},
+        {"startup.lab", false, false},
+        {"default.user", false, false},
+        {"CalculatorProgram", false, false},
+        {"calculatorprogram.linux", false, false},
+        {"server.id", false, false},
+        {"BaseDir", false, false},
+        {"CurrentLab", false, false},
+        {"cloud.identity.key", true, false},
+        {"Course.Data.Secret", true, false},
+        {"proxy.password.mac", true, false},
+        // Open: shared with pages by design.
+        {"audible.enabled", false, true},
+        {"PROMPT_USER_RESPONSE", false, true},
+        {"CancelQuitEvent", false, true},
+        {"CURRENT_COURSE", false, true},
+        {"Pond.ConnectionStyle", false, true},
+        // A lab's own keys, whatever their names.
+        {"SecretWord", false, true},
+        {"TokensLeft", false, true},
+        {"dev.modes", false, true},
+        {"my.dev.mode", false, true},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(pageaccess::isSecretKey(row.key), row.secret) << row.key;
+        EXPECT_EQ(pageaccess::isProtectedKey(row.key), !row.pageMayWrite) << row.key;
+    }
+
+    // Every path by which something of a page's sets or makes a holder.
+    new jovProperty("dev.mode", "false");
+    new jovProperty("audible.enabled", "false");
+    testing::internal::CaptureStderr();
+    {
+        const pageaccess::PageScope page;
+        for (const auto &row : rows) {
+            const jovString group = jovString("page-") + row.key;
+            jovDataHolder::setDataHolderValue(row.key, "page", group);
+            jovDataHolder::getDataHolder(row.key, group + "-made", true)->setData("page");
+        }
+        jovProperty::setPropertyValue("dev.mode", "true");
+        jovProperty::setPropertyValue("startup.lab", "elsewhere");
+        jovProperty::setPropertyValue("audible.enabled", "true");
+        // A property element of something a page loads.
+        const auto loaded = xml("<View><jovProperties><jovProperty><name>CalculatorProgram</name>"
+                                "<value>/tmp/true</value></jovProperty></jovProperties></View>");
+        jovProperty::loadProperties(loaded->getFirstChild("jovProperties"));
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    for (const auto &row : rows) {
+        const jovString group = jovString("page-") + row.key;
+        EXPECT_EQ(jovDataHolder::exists(row.key, group), row.pageMayWrite) << row.key;
+        EXPECT_EQ(jovDataHolder::exists(row.key, group + "-made"), row.pageMayWrite) << row.key;
+    }
+    EXPECT_FALSE(programkeys::flag("dev.mode"));
+    EXPECT_EQ(programkeys::text("startup.lab"), jovString("folivant_startup"));
+    EXPECT_TRUE(programkeys::flag("audible.enabled"));
+    EXPECT_EQ(programkeys::text("CalculatorProgram"), jovString("galculator"));
+    EXPECT_NE(said.find("Page write refused: CalculatorProgram"), std::string::npos) << said;
+
+    // The program sets its own keys also while a page's action waits on it.
+    {
+        const pageaccess::PageScope page;
+        programkeys::setHolder("CurrentLab", "duckweed_pond");
+    }
+    EXPECT_EQ(programkeys::holder("CurrentLab"), jovString("duckweed_pond"));
+}
+
+// A page's attempts at the settings that decide how the program starts
+// leave nothing in the settings file: the next start, which reads the
+// deployment's properties and then that file, is as the deployment says.
+TEST_F(Settings, ANextStartAfterAPagesAttemptsIsNotInDevelopmentMode)
+{
+    const auto deployment = [] {
+        new jovProperty("dev.mode", "false");
+        new jovProperty("startup.lab", "duckweed_pond");
+        new jovProperty("default.user", "false");
+        new jovProperty("page.colour", "green");
+    };
+    deployment();
+    testing::internal::CaptureStderr();
+    {
+        const pageaccess::PageScope page;
+        for (const char *key : {"dev.mode", "Dev.Mode.mac", "startup.lab", "default.user", "CalculatorProgram"}) {
+            ApplicationSettings::setValue(key, "true");
+            jovDataHolder::setDataHolderValue(key, "true", "appsettings");
+            jovDataHolder::getDataHolder(key, "appsettings", true)->setData("true");
+        }
+        ApplicationSettings::setValue("page.colour", "red"); // a lab's own setting
+    }
+    testing::internal::GetCapturedStderr();
+
+    // The next start.
+    SettingsDH::clearAllDataHolders();
+    deployment();
+    ASSERT_TRUE(ApplicationSettings::loadApplicationSettings());
+    EXPECT_FALSE(programkeys::flag("dev.mode"));
+    EXPECT_EQ(programkeys::text("startup.lab"), jovString("duckweed_pond"));
+    EXPECT_FALSE(programkeys::flag("default.user"));
+    EXPECT_EQ(programkeys::text("CalculatorProgram"), jovString("galculator"));
+    EXPECT_EQ(jovProperty::getPropertyValue("page.colour"), jovString("red"));
+    jovString path = ApplicationSettings::getApplicationSettingsFilePath();
+    jovString plain;
+    ASSERT_TRUE(jovTextFile::readTextFromFile(path, &plain, ApplicationSettings::getSettingsKey(), nullptr));
+    EXPECT_FALSE(plain.Contains("dev.mode", false)) << plain;
+}
+
+namespace {
+
+// The source with its comments blanked out (texts and characters kept).
+QString withoutComments(const QString &code)
+{
+    enum State { Code, Line, Block, Text, Character } state = Code;
+    QString out;
+    out.reserve(code.size());
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        const QChar next = i + 1 < code.size() ? code[i + 1] : QChar();
+        switch (state) {
+        case Code:
+            if (c == '/' && (next == '/' || next == '*')) {
+                state = next == '/' ? Line : Block;
+                out += "  ";
+                ++i;
+                continue;
+            }
+            if (c == '"')
+                state = Text;
+            else if (c == '\'')
+                state = Character;
+            out += c;
+            break;
+        case Line:
+            state = c == '\n' ? Code : Line;
+            out += c == '\n' ? c : QChar(' ');
+            break;
+        case Block:
+            if (c == '*' && next == '/') {
+                state = Code;
+                out += "  ";
+                ++i;
+            } else {
+                out += c == '\n' ? c : QChar(' ');
+            }
+            break;
+        case Text:
+        case Character:
+            out += c;
+            if (c == '\\' && i + 1 < code.size())
+                out += code[++i];
+            else if ((state == Text && c == '"') || (state == Character && c == '\''))
+                state = Code;
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Complete by construction: the program reads its own keys only through the
+// accessors of the table, each naming a declared key, and writes those pages
+// may not set only through the table's setters (which hold while a page's
+// action waits). The raw getters are for names that labs and pages give.
+TEST(ProgramKeys, TheProgramReadsOnlyKeysItsTableDeclares)
+{
+    // The table: one row per name, each with its meaning.
+    std::set<QString> names;
+    for (const programkeys::Key &row : programkeys::table()) {
+        EXPECT_TRUE(names.insert(QString(row.name).toLower()).second) << row.name;
+        EXPECT_STRNE(row.meaning, "") << row.name;
+    }
+
+    const QString literal = QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\"");
+    // A raw read of a literal key, or of a constant holding one.
+    const QRegularExpression rawRead(
+        QStringLiteral("\\b(getPropertyValue(?:AsBool|AsInt|AsFloat)?|getPropAsBool|getProp|getDataHolderValue|"
+                       "ApplicationSettings::getValue)\\s*\\(\\s*(?:(?:jovTools::)?jovString\\s*\\(\\s*)?(")
+        + literal + QStringLiteral("|(?:\\w+::)*k[A-Z]\\w*)"));
+    const QRegularExpression rawWrite(
+        QStringLiteral("\\b(setDataHolderValue|setPropertyValue|ApplicationSettings::setValue)\\s*\\(\\s*") + literal);
+    const QRegularExpression accessor(
+        QStringLiteral("\\bprogramkeys::(text|flag|whole|setting|holder|defaultOf|setHolder|setSetting|setProperty)"
+                       "\\s*\\(\\s*")
+        + literal);
+
+    const QString root = QStringLiteral(VORNIK_SOURCE_DIR) + "/src";
+    QDirIterator files(root, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    int scanned = 0;
+    int accessorCalls = 0;
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString file = path.mid(root.size() + 1);
+        const QString code = withoutComments(QString::fromUtf8(testsupport::readAll(path)));
+        ++scanned;
+        for (auto match = rawRead.globalMatch(code); match.hasNext();) {
+            const auto found = match.next();
+            ADD_FAILURE() << file.toStdString() << ": " << found.captured(0).toStdString()
+                          << ": the program reads its own keys through jovTools::programkeys";
+        }
+        for (auto match = rawWrite.globalMatch(code); match.hasNext();) {
+            const auto found = match.next();
+            if (pageaccess::isProtectedKey(jovString(found.captured(2))))
+                ADD_FAILURE() << file.toStdString() << ": " << found.captured(0).toStdString()
+                              << ": the program sets the keys it keeps through jovTools::programkeys";
+        }
+        for (auto match = accessor.globalMatch(code); match.hasNext();) {
+            const auto found = match.next();
+            ++accessorCalls;
+            EXPECT_TRUE(programkeys::isDeclared(jovString(found.captured(2))))
+                << file.toStdString() << ": " << found.captured(0).toStdString() << ": no row declares the key";
+        }
+    }
+    EXPECT_GT(scanned, 500);
+    EXPECT_GT(accessorCalls, 100);
 }

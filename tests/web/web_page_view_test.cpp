@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QWebEngineView>
+#include "ProgramKeysCheck.h"
 
 using jovTools::jovString;
 using vornik::ActionManager;
@@ -34,6 +35,9 @@ using vornik::HtmlView;
 using vornik::HtmlViewWebEngine;
 using vornik::HtmlWindow;
 
+
+// The run fails when the program read a key its table does not declare.
+static const bool kProgramKeysChecked = testsupport::checkProgramKeysAtEnd();
 namespace webtest {
 namespace {
 

@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <unistd.h>
+#include "ProgramKeysCheck.h"
 
 using jovTools::jovClipboard;
 using jovTools::jovDataHolder;
@@ -33,6 +34,9 @@ using viewtest::GuiScope;
 using viewtest::PromptScope;
 using viewtest::str;
 
+
+// The run fails when the program read a key its table does not declare.
+static const bool kProgramKeysChecked = testsupport::checkProgramKeysAtEnd();
 namespace {
 
 jovString answerHolder()

@@ -4,6 +4,7 @@
 #include "action/ActionManager.h"
 #include "action/PageFiles.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 namespace vornik {
 
@@ -137,7 +138,7 @@ jovString DataHolderFunctionServices::fileUrlPrefix()
 {
     if (mNext)
         return mNext->fileUrlPrefix();
-    return jovTools::jovDataHolder::getDataHolderValue("FileUrlPrefix", jovString());
+    return jovTools::programkeys::holder("FileUrlPrefix");
 }
 
 std::vector<jovString> DataHolderFunctionServices::readableFolders()

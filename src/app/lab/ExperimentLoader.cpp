@@ -21,6 +21,8 @@
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/xml/jovXMLFileError.h"
+#include "jovTools/values/jovPageAccess.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -46,7 +48,7 @@ void printLoaderLine(const jovString &text)
 
 bool devMode()
 {
-    return jovTools::jovProperty::getPropertyValueAsBool("dev.mode");
+    return jovTools::programkeys::flag("dev.mode");
 }
 
 // In development mode, one line naming a part of the lab's description that
@@ -260,9 +262,9 @@ bool ExperimentLoader::loadLabAtPath(jovString labPath, jovString experiment, bo
     if (experiment.IsEmpty())
         return false;
 
-    const bool warn = jovTools::jovProperty::getPropertyValueAsBool("reload.exp.warning") || askReload;
+    const bool warn = jovTools::programkeys::flag("reload.exp.warning") || askReload;
     if (warn && moduleName == host->getCurrentLab() && experiment == host->getCurrentExperiment() && hasWindow
-        && !(jovTools::jovProperty::getPropertyValue("startup.lab") == moduleName)) {
+        && !(jovTools::programkeys::text("startup.lab") == moduleName)) {
         if (!jovTools::jovPrompt::askYesNoQuestion("Reload?", "Reload experiment?", true))
             return false;
     }
@@ -284,7 +286,7 @@ bool ExperimentLoader::loadLabAtPath(jovString labPath, jovString experiment, bo
 
     runLoadSequence(moduleName, experiment, labPath, hasWindow);
 
-    if (jovTools::jovProperty::getPropertyValue("startup.lab") == moduleName)
+    if (jovTools::programkeys::text("startup.lab") == moduleName)
         sStartupLoaded = true;
     return true;
 }
@@ -418,6 +420,9 @@ std::vector<LabLoadStep> ExperimentLoader::builtInSteps()
     return {
         {laborder::Properties, false, {},
          [](LabContext &lab) {
+             // The lab's own properties are the lab's, also when a page's
+             // action has the lab load: they may name keys pages may not set.
+             const jovTools::pageaccess::PageScope labScope(false);
              for (size_t i = 0; i < lab.roots.size(); ++i) {
                  const jovString file = i < sLoadedInterfaceFiles.size() ? sLoadedInterfaceFiles[i] : jovString();
                  std::printf("Loading properties from: %s\n", file.toCString());
@@ -477,7 +482,7 @@ std::vector<LabLoadStep> ExperimentLoader::builtInSteps()
         {laborder::WaitCursor, true, {}, [host](LabContext &) { host->showWaitCursor(true); }},
         {laborder::WindowTitle, true, {},
          [](LabContext &lab) {
-             jovString title = jovTools::jovProperty::getPropertyValue("app.name");
+             jovString title = jovTools::programkeys::text("app.name");
              if (title.IsEmpty()) {
                  for (jovXMLElement *root : lab.roots) {
                      if (jovXMLElement *frameTitle = root->getFirstChild("FrameTitle"))
@@ -539,7 +544,7 @@ std::vector<LabLoadStep> ExperimentLoader::builtInSteps()
          [this](LabContext &lab) {
              splash("Performing Scene Actions");
              for (jovXMLElement *root : lab.roots) {
-                 const bool sceneBased = jovTools::jovProperty::getPropertyValueAsBool("scene.based");
+                 const bool sceneBased = jovTools::programkeys::flag("scene.based");
                  std::vector<jovString> immediate;
                  for (jovXMLElement *child : root->getAllChildren()) {
                      const jovString name = child->getName();

@@ -2,6 +2,7 @@
 
 #include "jovTools/base/jovGlobals.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 namespace vornik {
 
@@ -24,7 +25,7 @@ bool LabHost::hasMainWindow() const
 
 jovTools::jovString LabHost::getBaseDir() const
 {
-    return jovTools::jovDataHolder::getDataHolderValue("BaseDir", jovTools::jovString());
+    return jovTools::programkeys::holder("BaseDir");
 }
 
 jovTools::jovString LabHost::getDownloadedModulePath(const jovTools::jovString &) const

@@ -8,8 +8,8 @@
 #include "action/ActionQueue.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/events/Broadcaster.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QFileInfo>
 
@@ -38,7 +38,7 @@ void broadcastModelDeleted(const jovString &id)
 // author in development mode.
 void alertModelNoteInDevelopmentMode(const jovString &message)
 {
-    if (jovTools::jovProperty::getPropertyValueAsBool("dev.mode"))
+    if (jovTools::programkeys::flag("dev.mode"))
         jovTools::jovPrompt::alert("Note on the model file", message);
 }
 

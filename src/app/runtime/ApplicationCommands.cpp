@@ -9,6 +9,7 @@
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/ui/jovClipboard.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QMainWindow>
 #include <QStatusBar>
@@ -23,7 +24,7 @@ void registerApplicationCommands()
             jovTools::jovDataHolder::setDataHolderValue("CancelQuitEvent", "false", "");
             jovTools::Broadcaster::Broadcast("AboutToQuit", "ALL_MODELS", ListenerEventArgs(),
                                              jovTools::BROADCAST_DEFAULT_TARGET);
-            const jovTools::jovString cancel = jovTools::jovDataHolder::getDataHolderValue("CancelQuitEvent", "");
+            const jovTools::jovString cancel = jovTools::programkeys::holder("CancelQuitEvent");
             if (!cancel.ToBool(nullptr) && VornikApp::app)
                 VornikApp::app->quitApp();
             return 0;

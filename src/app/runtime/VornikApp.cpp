@@ -15,7 +15,7 @@
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovPageAccess.h"
+#include "jovTools/values/jovProgramKeys.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/values/jovProperty.h"
@@ -188,7 +188,8 @@ VornikApp::VornikApp(int &argc, char **argv)
     // These run also when the base start-up stopped early for want of a base folder.
     // The page inspector's port listens on the loopback address only.
     qputenv("QTWEBENGINE_REMOTE_DEBUGGING", inDevMode() ? QByteArray("127.0.0.1:9797") : QByteArray());
-    setVornikAppName(jovTools::getProp("app.name", "Vornik"), kOrganisation);
+    const jovString appName = jovTools::programkeys::text("app.name");
+    setVornikAppName(appName.IsEmpty() ? jovString("Vornik") : appName, kOrganisation);
     if (QCoreApplication::instance())
         QCoreApplication::instance()->thread()->setObjectName("Main Vornik Thread");
     addPluginPaths();
@@ -285,7 +286,6 @@ bool VornikApp::initBaseApp(int argc, char **argv)
         return false;
     }
     mInstanceGuard->listenForLaterStarts([this] { bringMainWindowToFront(); });
-    protectFolderHolders();
     if (!initBaseDirectory(programPath))
         return false;
     initProps();
@@ -299,7 +299,7 @@ bool VornikApp::initBaseApp(int argc, char **argv)
     showSplashScreen("Loading Application Resources");
     sAppShouldRun = true;
     ActionManager::Init();
-    if (jovProperty::getPropertyValueAsBool("enable.updates")) {
+    if (jovTools::programkeys::flag("enable.updates")) {
         createSparkleUpdater();
         checkForUpdates(true);
     }
@@ -315,17 +315,9 @@ bool VornikApp::instanceRunning()
     return mInstanceGuard->acquire() == SingleInstanceGuard::HeldElsewhere;
 }
 
-void VornikApp::protectFolderHolders()
-{
-    jovTools::pageaccess::addPageKeys(jovTools::pageaccess::PageKey::ReadOnly,
-                                      {"BaseDir", "LabsCommonPath", "DownloadDir", "FileUrlPrefix", "CurrentLabPath",
-                                       "CurrentModulePath", "CurrentLabsDirPath", "CurrentModulesDirPath"});
-}
-
 void VornikApp::setFolderHolder(const char *id, const jovString &path)
 {
-    const jovTools::pageaccess::PageScope programScope(false);
-    jovDataHolder::setDataHolderValue(id, path, "");
+    jovTools::programkeys::setHolder(id, path);
 }
 
 bool VornikApp::initBaseDirectory(jovString path)
@@ -357,7 +349,7 @@ bool VornikApp::initBaseDirectory(jovString path)
 bool VornikApp::initProps()
 {
     const jovString path = mBaseDir + kPropsFile;
-    if (jovProperty::getPropertyValueAsBool("dev.mode")) {
+    if (jovTools::programkeys::flag("dev.mode")) {
         std::printf("Loading propeties from: %s\n", path.toCString());
         std::fflush(stdout);
     }
@@ -370,7 +362,7 @@ bool VornikApp::initProps()
             mPropsLoadError = xmlFileError(path, jovTools::jovXMLDocument::lastLoadError());
     }
     bool found = false;
-    const jovString minutes = jovProperty::getPropertyValue("timeout.minutes", &found);
+    const jovString minutes = jovTools::programkeys::text("timeout.minutes", &found);
     if (found)
         setTimeout(float(minutes.ToDouble()));
     jovProperty::sPropertyExtension = "mac";
@@ -390,7 +382,7 @@ void VornikApp::initAppDirectories()
 {
     const bool folivant = isFolivant();
     jovString folderName = folivant ? "Folivant" : "Vornik";
-    jovString year = jovProperty::getPropertyValue("academic.year");
+    jovString year = jovTools::programkeys::text("academic.year");
     if (!year.IsEmpty()) {
         // The year names a folder level, never a path of its own.
         year.Replace('/', '-');
@@ -407,12 +399,12 @@ void VornikApp::initAppDirectories()
             mTempDir = own;
     }
 
-    const jovString root = jovProperty::getPropertyValueAsBool("folivant.downloadtoappdir")
+    const jovString root = jovTools::programkeys::flag("folivant.downloadtoappdir")
                                ? mBaseDir
                                : jovFileUtils::homeDirectory();
     mSaveDir = root + "/" + folderName;
 
-    const jovString server = jovProperty::getPropertyValue("rest.server");
+    const jovString server = jovTools::programkeys::text("rest.server");
     jovString serverPart = server.IsEmpty() ? jovString("default") : server.AfterFirst("://");
     serverPart.Replace('.', '-');
     mSaveDir = mSaveDir + "/" + serverPart;
@@ -423,7 +415,7 @@ void VornikApp::initAppDirectories()
 
 void VornikApp::initNetworkProxy()
 {
-    if (!jovProperty::getPropertyValueAsBool("proxy.enabled"))
+    if (!jovTools::programkeys::flag("proxy.enabled"))
         return;
     if (jovTools::jovXMLElement *config =
             jovTools::jovXMLElement::createFromFile(mBaseDir + "/labs/proxy_config.xml", false, true)) {
@@ -492,15 +484,15 @@ jovString VornikApp::getClientVersion()
 
 void VornikApp::showSplashScreen(const jovString &message)
 {
-    jovString image = jovTools::getProp("splash.image", "");
+    jovString image = jovTools::programkeys::text("splash.image");
     const bool startupLoaded = appServices().startupModuleLoaded && appServices().startupModuleLoaded();
     if (!startupLoaded) {
-        const jovString startupImage = jovTools::getProp("splash.image.startup", "");
+        const jovString startupImage = jovTools::programkeys::text("splash.image.startup");
         if (!startupImage.IsEmpty())
             image = startupImage;
     }
     if (!jovFileUtils::fileExists(image))
-        image = mBaseDir + "/labs/" + jovProperty::getPropertyValue("startup.lab") + "/images/splash.jpg";
+        image = mBaseDir + "/labs/" + jovTools::programkeys::text("startup.lab") + "/images/splash.jpg";
 
     if (!mSplashScreen && hasWidgets()) {
         QPixmap picture;
@@ -623,7 +615,7 @@ int getSystemMenubarHeight()
 
 void VornikApp::checkForUpdates(bool background)
 {
-    if (jovProperty::getPropertyValueAsBool("enable.updates"))
+    if (jovTools::programkeys::flag("enable.updates"))
         checkForSparkleUpdates(background);
 }
 
@@ -631,7 +623,7 @@ bool VornikApp::createSparkleUpdater()
 {
     if (mUpdater)
         return false;
-    const jovString feed = jovProperty::getPropertyValue("SUFeedURL");
+    const jovString feed = jovTools::programkeys::text("SUFeedURL");
     mUpdater = new AppUpdater(QUrl(feed.toQString(), QUrl::StrictMode), this);
     mUpdater->setCurrentVersion(kClientVersion);
     return true;

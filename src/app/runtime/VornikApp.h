@@ -148,10 +148,9 @@ public:
     static jovTools::jovString getDownloadModuleDir(bool create);
     const jovTools::jovString &getExecutableDir() const { return mExecutableDir; }
     // The data holders that name the program's folders ("BaseDir",
-    // "DownloadDir", "CurrentLabPath" and the like) are read-only to pages:
-    // listed when the application object starts, and set by it alone
-    // (setFolderHolder), also while a page's action has it load a lab.
-    static void protectFolderHolders();
+    // "DownloadDir", "CurrentLabPath" and the like) are read-only to pages
+    // (jovProgramKeys.h) and set by the application object alone, also while
+    // a page's action has it load a lab.
     static void setFolderHolder(const char *id, const jovTools::jovString &path);
 
     // ---- files and addresses ----

@@ -14,6 +14,7 @@
 #include "jovTools/base/jovGlobals.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/events/jovTimer.h"
+#include "jovTools/values/jovProgramKeys.h"
 #include "model/core/StepStop.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,7 +46,7 @@ const char *const kSharedAssets = "sharedassets";
 
 bool allowStartupCopy()
 {
-    return !jovProperty::getPropertyValueAsBool("disable.startup.runtime.copy");
+    return !jovTools::programkeys::flag("disable.startup.runtime.copy");
 }
 
 bool openWithSystem(const QUrl &url)
@@ -90,7 +92,7 @@ void VornikApp::initialize(bool)
 
 void VornikApp::reinitialize()
 {
-    if (jovProperty::getPropertyValueAsBool("disable.runtime.reinitialization"))
+    if (jovTools::programkeys::flag("disable.runtime.reinitialization"))
         return;
     initAppDirectories();
     initialize(false);
@@ -98,7 +100,7 @@ void VornikApp::reinitialize()
 
 jovString VornikApp::startModuleName()
 {
-    return jovTools::getProp("startup.lab", "folivant_startup");
+    return jovTools::programkeys::text("startup.lab");
 }
 
 void VornikApp::onSharedAssetsUpdated(const jovString &modulePath, const jovString &error)
@@ -239,7 +241,7 @@ bool VornikApp::loadUpdatedModule(const jovString &modulePath, const jovString &
 
 bool VornikApp::fallbackToBaseModule()
 {
-    const jovString startModule = jovProperty::getPropertyValue("startup.lab");
+    const jovString startModule = jovTools::programkeys::text("startup.lab");
     if (labAvailableLocally(startModule, false, &mModulePath))
         return true;
     jovPrompt::alert(jovString("Startup module not available: ") + mModulePath, jovString());
@@ -324,12 +326,12 @@ std::vector<jovString> VornikApp::getRunningModuleFolders() const
 
 void VornikApp::setCurLab(const jovString &lab)
 {
-    const jovString previous = jovDataHolder::getDataHolderValue("CurrentLab", "");
+    const jovString previous = jovTools::programkeys::holder("CurrentLab");
     jovDataHolder::setDataHolderValue("PreviousLab", previous, "");
     jovDataHolder::setDataHolderValue("PreviousModule", previous, "");
     mCurrentLab = lab;
-    jovDataHolder::setDataHolderValue("CurrentLab", lab, "");
-    jovDataHolder::setDataHolderValue("CurrentModule", lab, "");
+    jovTools::programkeys::setHolder("CurrentLab", lab);
+    jovTools::programkeys::setHolder("CurrentModule", lab);
     jovString unversioned = lab;
     if (isVersionString(lab.AfterLast('_')))
         unversioned = lab.BeforeLast('_');
@@ -339,11 +341,11 @@ void VornikApp::setCurLab(const jovString &lab)
 
 void VornikApp::setCurExp(const jovString &experiment)
 {
-    const jovString previous = jovDataHolder::getDataHolderValue("CurrentExperiment", "");
+    const jovString previous = jovTools::programkeys::holder("CurrentExperiment");
     jovDataHolder::setDataHolderValue("PreviousExperiment", previous, "");
     mCurrentExperiment = experiment;
     jovDataHolder::setDataHolderValue("CurrentExp", experiment, "");
-    jovDataHolder::setDataHolderValue("CurrentExperiment", experiment, "");
+    jovTools::programkeys::setHolder("CurrentExperiment", experiment);
 }
 
 bool VornikApp::isVersionString(const jovString &text)
@@ -418,7 +420,7 @@ jovString getFolivantDirPath()
 
 jovString VornikApp::getFileUrlPrefix()
 {
-    return jovDataHolder::getDataHolderValue("FileUrlPrefix", "");
+    return jovTools::programkeys::holder("FileUrlPrefix");
 }
 
 jovString VornikApp::fixFileUrl(const jovString &url)
@@ -454,24 +456,24 @@ void VornikApp::showWaitCursor(bool wait)
 
 bool VornikApp::inDevMode()
 {
-    return jovProperty::getPropertyValueAsBool("dev.mode");
+    return jovTools::programkeys::flag("dev.mode");
 }
 
 bool VornikApp::isFolivant()
 {
-    return jovProperty::getPropertyValueAsBool("folivant.build");
+    return jovTools::programkeys::flag("folivant.build");
 }
 
 bool VornikApp::inDefaultUserMode()
 {
-    return jovProperty::getPropertyValueAsBool("default.user");
+    return jovTools::programkeys::flag("default.user");
 }
 
 jovTools::jovSoundManager *VornikApp::getSoundManager()
 {
     if (!jovGlobals::gHasGui)
         return nullptr;
-    if (!mSoundManager && !jovProperty::getPropertyValueAsBool("sound.off") && appServices().createSoundManager)
+    if (!mSoundManager && !jovTools::programkeys::flag("sound.off") && appServices().createSoundManager)
         mSoundManager = appServices().createSoundManager(mBaseDir);
     return mSoundManager;
 }
@@ -488,7 +490,7 @@ bool accessibilityEnabled(Action *action)
 {
     if (action && action->getArgumentValue("accessible", true).ToBool())
         return true;
-    return jovProperty::getPropertyValueAsBool("accessible.enabled");
+    return jovTools::programkeys::flag("accessible.enabled");
 }
 
 // ---------------------------------------------------------------------------

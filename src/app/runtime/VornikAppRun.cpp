@@ -12,11 +12,11 @@
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/events/jovStopwatch.h"
 #include "jovTools/events/jovTimer.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "model/core/VisibleModel.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
@@ -231,7 +231,7 @@ void VornikApp::resetSimulation(VisibleModel *model)
 {
     if (!model || !getSimulationInfo(model))
         return;
-    if (jovTools::jovProperty::getPropertyValueAsBool("confirm.reset")
+    if (jovTools::programkeys::flag("confirm.reset")
         && !jovTools::jovPrompt::askYesNoQuestion("Reset?", "Are you sure you want to reset?", true))
         return;
 

@@ -4,7 +4,7 @@
 
 #include "jovTools/text/jovStringParser.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovProperty.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <cstdio>
 
@@ -51,7 +51,7 @@ void jovPrompt::alert(const jovString &titleIn, const jovString &messageIn)
         title = jovString();
     }
     const AccessiblePrompt &spoken = accessiblePrompt();
-    if (spoken && jovProperty::getPropertyValueAsBool("accessible.enabled")) {
+    if (spoken && jovTools::programkeys::flag("accessible.enabled")) {
         spoken(message);
         return;
     }
@@ -146,7 +146,7 @@ void reportContentProblem(const jovString &text, ContentAlert alert)
 {
     std::fputs((text + "\n").toCString(), stderr);
     std::fflush(stderr);
-    if (alert == ContentAlert::Always || jovProperty::getPropertyValueAsBool("dev.mode"))
+    if (alert == ContentAlert::Always || jovTools::programkeys::flag("dev.mode"))
         jovPrompt::alert(text, jovString());
 }
 

@@ -5,8 +5,8 @@
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovOutputStream.h"
 #include "jovTools/text/jovNumerics.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -223,7 +223,7 @@ void jovGraphicsTool::loadFontsFromXML(const jovXMLElement *element)
         mNativeFonts.erase(name);
         if (mPainterFontName == name)
             mPainterFontName = jovString();
-        if (jovProperty::getPropertyValueAsBool("font.warnings") && !config.toNativeFont().exactMatch())
+        if (jovTools::programkeys::flag("font.warnings") && !config.toNativeFont().exactMatch())
             jovPrompt::alert("No exact match found for font: " + config.toString(), jovString());
     }
 }

@@ -1,6 +1,6 @@
 #include "jovTools/ui/jovSpeech.h"
 
-#include "jovTools/values/jovProperty.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QTextToSpeech>
 #include <QTimer>
@@ -119,8 +119,8 @@ void jovSpeech::setEngineMaker(EngineMaker maker)
 
 bool jovSpeech::speechEnabled()
 {
-    return jovProperty::getPropertyValueAsBool("accessible.enabled")
-           || jovProperty::getPropertyValueAsBool("speech.enabled");
+    return jovTools::programkeys::flag("accessible.enabled")
+           || jovTools::programkeys::flag("speech.enabled");
 }
 
 jovString jovSpeech::currentVoice() const

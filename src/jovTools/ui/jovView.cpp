@@ -10,6 +10,7 @@
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/ui/jovElementReading.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -602,8 +603,8 @@ jovViewable *jovView::createTextLabel(jovString text, jovPosition position, jovS
 
 jovPosition jovView::publishedMousePosition()
 {
-    return jovPosition(float(jovDataHolder::getDataHolderValue("MouseX").ToLong()),
-                       float(jovDataHolder::getDataHolderValue("MouseY").ToLong()));
+    return jovPosition(float(jovTools::programkeys::holder("MouseX").ToLong()),
+                       float(jovTools::programkeys::holder("MouseY").ToLong()));
 }
 
 void jovView::doPaste()

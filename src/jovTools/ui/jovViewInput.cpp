@@ -9,6 +9,7 @@
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/ui/jovSmartImage.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -53,8 +54,8 @@ void jovView::setMouseDataHolders(jovPosition p, int kind, bool shift, bool cont
     clamped.fitWithinRect(jovRect(0.0f, rect.width(), 0.0f, rect.height()));
     const jovString x = jovString::stringFromFloat(clamped.x);
     const jovString y = jovString::stringFromFloat(clamped.y);
-    jovDataHolder::setDataHolderValue("MouseX", x);
-    jovDataHolder::setDataHolderValue("MouseY", y);
+    programkeys::setHolder("MouseX", x);
+    programkeys::setHolder("MouseY", y);
     jovDataHolder::setDataHolderValue("ShiftMod", jovString::stringFromBool(shift));
     jovDataHolder::setDataHolderValue("ControlMod", jovString::stringFromBool(control));
     if (kind == MouseRelease) {

@@ -115,6 +115,11 @@ void jovDataHolder::getSuggestedDataLabels(jovDataPacket &packet)
 
 void jovDataHolder::registerDataHolder(const jovString &id, const jovString &group)
 {
+    // A page brings no holder into being under a key it may not write (as
+    // a view or a property element of something it loads would).
+    const jovString asked = id.IsEmpty() ? mHolderId : id;
+    if (!asked.IsEmpty() && !pageaccess::pageMayWriteKey(asked))
+        return;
     if (!id.IsEmpty())
         mHolderId = id;
     if (!group.IsEmpty())
@@ -176,7 +181,9 @@ jovDataHolder *jovDataHolder::getDataHolder(const jovString &id, const jovString
         return holder;
     if (!create)
         return nullptr;
-    if (id.IsEmpty())
+    // What a page asks to be made under a key it may not write is never
+    // registered (see registerDataHolder): it gets the scratch holder.
+    if (id.IsEmpty() || !pageaccess::pageMayWriteKey(id))
         return scratchHolder();
     return new jovDataHolderImp(id, group, jovString());
 }

@@ -1,6 +1,7 @@
 #include "jovTools/values/jovPageAccess.h"
 
 #include "jovTools/files/jovFileUtils.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,87 +20,18 @@ namespace {
 thread_local bool tInPageScope = false;
 RefusalLog sRefusalLog = nullptr;
 
-struct KeyList
-{
-    std::mutex lock;
-    // Lower-case names with their kind.
-    std::vector<std::pair<jovString, PageKey>> keys;
-};
-
-KeyList &keyList()
-{
-    // Never destroyed: pages may still ask while the program ends. It starts
-    // with the keys this library owns: the property lookup takes the course,
-    // update and cache servers from the entry of the server list that
-    // "server.id" selects (jovProperty).
-    static KeyList *list = [] {
-        auto *made = new KeyList();
-        for (const char *name :
-             {"server.environment.list", "server.id", "rest.server", "runtime.update.url", "cache.container"})
-            made->keys.emplace_back(jovString(name), PageKey::ReadOnly);
-        return made;
-    }();
-    return *list;
-}
-
-jovString normalised(const jovString &key)
-{
-    jovString lower = key.ToLower();
-    lower.TrimSurroundingWhitespace();
-    return lower;
-}
-
-// The key itself, or the key with a property extension (".<suffix>").
-// Asked for every listed name at every check (each data tag): builds nothing.
-bool namesKey(const jovString &lower, const jovString &name)
-{
-    return lower.StartsWith(name) && (lower.Length() == name.Length() || lower.GetChar(name.Length()) == '.');
-}
-
-// Whether the key is listed: as secret, or (`secretOnly` false) of any kind.
-bool listed(const jovString &key, bool secretOnly)
-{
-    const jovString lower = normalised(key);
-    if (lower.IsEmpty())
-        return false;
-    KeyList &list = keyList();
-    const std::lock_guard<std::mutex> hold(list.lock);
-    for (const auto &entry : list.keys) {
-        if ((!secretOnly || entry.second == PageKey::Secret) && namesKey(lower, entry.first))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
-
-void addPageKeys(PageKey kind, std::initializer_list<const char *> names)
-{
-    KeyList &list = keyList();
-    const std::lock_guard<std::mutex> hold(list.lock);
-    for (const char *name : names) {
-        const jovString lower = normalised(jovString(name));
-        bool known = false;
-        for (auto &entry : list.keys) {
-            if (entry.first == lower) {
-                known = true;
-                if (kind == PageKey::Secret)
-                    entry.second = kind;
-            }
-        }
-        if (!known && !lower.IsEmpty())
-            list.keys.emplace_back(lower, kind);
-    }
-}
 
 bool isSecretKey(const jovString &key)
 {
-    return listed(key, true);
+    const programkeys::Key *row = programkeys::rowFor(key);
+    return row && row->pages == programkeys::Pages::Secret;
 }
 
 bool isProtectedKey(const jovString &key)
 {
-    return listed(key, false);
+    const programkeys::Key *row = programkeys::rowFor(key);
+    return row && row->pages != programkeys::Pages::Open;
 }
 
 bool pageMayReadKey(const jovString &key)
@@ -115,7 +47,7 @@ bool pageMayWriteKey(const jovString &key)
     if (!inPageScope() || !isProtectedKey(key))
         return true;
     reportRefusal(jovString("Page write refused: ") + key
-                  + ": a page may not set secret settings, nor the program's servers, sign-ins and folders");
+                  + ": a page may not set the settings, properties and data holders the program reads");
     return false;
 }
 

@@ -1,30 +1,31 @@
 #pragma once
 // What HTML pages may not reach among the settings, properties and data
-// holders: keys listed by name, each by the layer that owns it when that
-// layer is installed (a name counts in any group and any letter case, and
-// also with a property extension, "<name>.<suffix>").
+// holders: the keys the program itself reads, declared with their page
+// access in one table (jovProgramKeys.h); a key counts in any group and any
+// letter case, and also with a property extension, "<name>.<suffix>".
 // - Secret keys (the cloud store's API key, the course secrets, the REST log
 //   key, the proxy password) are never read nor written by a page: a page
 //   asking for one is answered as if it did not exist.
-// - Read-only keys say where and as whom the program connects (the server
-//   list, the proxy, the cloud identity) and which folders it uses: a page
-//   may read them but never set them, and a page's clearing keeps them.
+// - Every other key of the table but those it marks open (values the
+//   program shares with pages by design) a page may read but never set, and
+//   a page's clearing keeps it. Keys outside the table are the lab's and its
+//   pages' to read and write.
 // Whether something runs for a page is recorded on the action itself (its
 // origin); jovcore, which cannot see actions, sees it as a page scope on the
 // thread: the action manager opens one from the origin of each action it
 // handles, and the page bridge one around each request of a page. No other
-// page scope is opened; the program opens a scope of its own only where it
-// sets its own read-only keys while a page's request waits on it, and around
-// a dialog's event loop (jovMessageBoxPrompt). While a page scope is open,
-// a secret key reads as absent; a data tag gives nothing for a secret key in
-// any scope, so a tag a page plants in a value carries no secret out through
-// the lab's later actions. Scopes nest: the
-// innermost decides, so an action of the program that runs while a page's
-// action waits (in a dialog's event loop) is not the page's.
+// page scope is opened; the program opens a scope of its own where it sets
+// its own keys (the setters of jovProgramKeys.h), and around a dialog's
+// event loop (jovMessageBoxPrompt). While a page scope is open, a secret
+// key reads as absent, and no data holder comes into being under a key a
+// page may not write; a data tag gives nothing for a secret key in any
+// scope, so a tag a page plants in a value carries no secret out through
+// the lab's later actions. Scopes nest: the innermost decides, so an action
+// of the program that runs while a page's action waits (in a dialog's event
+// loop) is not the page's.
 
 #include "jovTools/text/jovString.h"
 
-#include <initializer_list>
 #include <functional>
 
 namespace jovTools {
@@ -32,13 +33,9 @@ namespace pageaccess {
 
 // ---- keys ----
 
-enum class PageKey { ReadOnly, Secret };
-// Adds names to the list of their kind (a name listed as both is secret).
-// Layers add their keys when they are installed, before pages run.
-void addPageKeys(PageKey kind, std::initializer_list<const char *> names);
 // Never read nor written by a page.
 bool isSecretKey(const jovString &key);
-// Never written by a page: the secret and the read-only keys.
+// Never written by a page: every key of the table but the open ones.
 bool isProtectedKey(const jovString &key);
 // False, after reporting the refusal, when a page scope is open and the key
 // is secret; true otherwise.

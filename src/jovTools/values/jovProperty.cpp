@@ -2,6 +2,7 @@
 #include "jovTools/values/jovProperty.h"
 
 #include "jovTools/values/jovPageAccess.h"
+#include "jovTools/values/jovProgramKeys.h"
 #include "jovTools/values/jovValueHelpers.h"
 #include "jovTools/xml/jovXMLElement.h"
 
@@ -50,8 +51,8 @@ bool isServerKey(const jovString &key)
 
 jovString serverValue(const jovString &key)
 {
-    const jovString list = jovProperty::getPropertyValue("server.environment.list");
-    const jovString serverId = jovProperty::getPropertyValue("server.id");
+    const jovString list = programkeys::text("server.environment.list");
+    const jovString serverId = programkeys::text("server.id");
     if (list.IsEmpty())
         return jovString();
     const QJsonDocument doc = QJsonDocument::fromJson(list.toByteArray());
@@ -153,7 +154,7 @@ void jovProperty::setPropertyValue(const jovString &key, const jovString &value)
         return;
     jovDataHolder *setting = findHolder(key, kSettingsGroup);
     if (setting && !setting->getData().IsEmpty()) {
-        if (getPropertyValueAsBool("dev.mode") && sAlert) {
+        if (programkeys::flag("dev.mode") && sAlert) {
             sAlert("Don't Do It!",
                    "You cannot set the value of a property that has a corresponding application setting.");
         }

@@ -2,7 +2,7 @@
 
 #include "online/net/jovNetworkUtils.h"
 #include "jovTools/events/Broadcaster.h"
-#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -24,12 +24,6 @@ const char *const kCredentialsMember = "RAX-KSKEY:apiKeyCredentials";
 const char *const kDefaultRegionMember = "RAX-AUTH:defaultRegion";
 const char *const kStorageService = "cloudFiles";
 const char *const kCdnService = "cloudFilesCDN";
-
-// The settings of the account.
-const char *const kIdentityHostSetting = "cloud.identity.host";
-const char *const kUserSetting = "cloud.identity.user";
-const char *const kKeySetting = "cloud.identity.key";
-const char *const kSettingsGroup = "appsettings";
 
 // Nothing sent: a name that no address can carry.
 const int kUnaddressable = 400;
@@ -142,9 +136,9 @@ CloudStoreAccount CloudStoreAccount::current()
     CloudStoreAccount account;
     // Only the application settings: a lab's or a page's properties never
     // name the account, nor the host its key is sent to.
-    account.identityHost = jovTools::jovDataHolder::getDataHolderValue(kIdentityHostSetting, kSettingsGroup);
-    account.userName = jovTools::jovDataHolder::getDataHolderValue(kUserSetting, kSettingsGroup);
-    account.apiKey = jovTools::jovDataHolder::getDataHolderValue(kKeySetting, kSettingsGroup);
+    account.identityHost = jovTools::programkeys::setting("cloud.identity.host");
+    account.userName = jovTools::programkeys::setting("cloud.identity.user");
+    account.apiKey = jovTools::programkeys::setting("cloud.identity.key");
     QMutexLocker lock(&record.lock);
     record.account = account;
     return account;

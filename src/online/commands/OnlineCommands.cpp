@@ -14,6 +14,7 @@
 #include "online/course/Student.h"
 #include "online/course/WebStorage.h"
 #include "online/net/jovNetworkUtils.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <algorithm>
 #include <vector>
@@ -143,7 +144,7 @@ int networkCheck(Action *action)
     const bool show = arg(action, "showalert").ToBool(nullptr);
     jovTools::jovNetUtils()->isNetworkAvailable();
     if (show)
-        jovTools::jovPrompt::alert(jovTools::jovDataHolder::getDataHolderValue("LastNetworkCheck", jovString()),
+        jovTools::jovPrompt::alert(jovTools::programkeys::holder("LastNetworkCheck"),
                                    jovString());
     return 0;
 }

@@ -7,9 +7,9 @@
 #include "app/runtime/AppServices.h"
 #include "app/runtime/VornikApp.h"
 #include "jovTools/base/jovPrompt.h"
-#include "jovTools/values/jovProperty.h"
 #include "online/course/Logger.h"
 #include "online/course/Student.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -83,8 +83,7 @@ int restLogs(Action *action)
     const bool open = courseArg(action, "openfolder") != "false";
     bool done = false;
     if (mode == "collect") {
-        const jovString lifespan = jovTools::jovProperty::getPropertyValue("restservice.log.lifespan.days");
-        double days = lifespan.IsEmpty() ? 7.0 : courseNumber(lifespan);
+        double days = courseNumber(jovTools::programkeys::text("restservice.log.lifespan.days"));
         const jovString daysText = courseArg(action, "days");
         if (!daysText.IsEmpty() && daysText.IsNumber())
             days = courseNumber(daysText);

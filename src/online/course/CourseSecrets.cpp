@@ -1,7 +1,6 @@
 #include "online/course/CourseSecrets.h"
 
-#include "jovTools/files/ApplicationSettings.h"
-#include "jovTools/values/jovPageAccess.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -51,13 +50,12 @@ bool verifiersEqualConstantTime(const QByteArray &a, const QByteArray &b)
 
 jovString CourseSecrets::settingMadeOnce(const char *key)
 {
-    jovString value = jovTools::ApplicationSettings::getValue(key);
+    jovString value = jovTools::programkeys::text(key);
     if (!value.IsEmpty())
         return value;
     value = jovString(secretRandomBytes(32).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     // The program keeps it, also when a page's request (a login) needs it first.
-    const jovTools::pageaccess::PageScope programScope(false);
-    jovTools::ApplicationSettings::setValue(key, value);
+    jovTools::programkeys::setSetting(key, value);
     return value;
 }
 

@@ -30,9 +30,6 @@ void installCourseSecretFiles()
 
 void installCourseServices()
 {
-    // The course client's keys are never a page's to read or write.
-    jovTools::pageaccess::addPageKeys(jovTools::pageaccess::PageKey::Secret,
-                                      {CourseSecrets::kLogKeySetting, CourseSecrets::kDataSecretSetting});
     installCourseSecretFiles();
     // The settings file keeps only settings that name a known property; an
     // empty property lets the kept keys load (a deployment's own value in the

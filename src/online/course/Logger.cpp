@@ -5,8 +5,8 @@
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/files/jovZipUtils.h"
-#include "jovTools/values/jovProperty.h"
 #include "online/course/CourseSecrets.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QFile>
 
@@ -91,7 +91,7 @@ bool Logger::log(const jovString &text)
     ++mEntryCounter;
 
     jovString content = text;
-    if (jovTools::jovProperty::getPropertyValueAsBool("restservice.log.unencrypted")) {
+    if (jovTools::programkeys::flag("restservice.log.unencrypted")) {
         path += kLogPlainSuffix;
     } else {
         content = jovTools::jovCrypto::encrypt(content, CourseSecrets::logKey(), true);

@@ -1,8 +1,8 @@
 #include "online/course/RestCall.h"
 
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "online/net/jovNetworkUtils.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,16 +43,13 @@ bool pageArgumentFlag(const QJsonValue &value)
     return false;
 }
 
-// How long a call waits for its answer when "rest.timeout.secs" is not set.
-const double kDefaultRestTimeoutSecs = 60.0;
-
 } // namespace
 
-int restTimeoutMillis(const char *property, double defaultSeconds)
+int restTimeoutMillis(const char *property)
 {
     bool isNumber = false;
-    const double given = jovTools::jovProperty::getPropertyValue(property).ToDouble(&isNumber);
-    const double seconds = isNumber ? given : defaultSeconds;
+    const double given = jovTools::programkeys::text(property).ToDouble(&isNumber);
+    const double seconds = isNumber ? given : jovTools::programkeys::defaultOf(property).ToDouble();
     if (!(seconds > 0.0))
         return 0;
     // Whole milliseconds, cut toward zero; the small allowance keeps decimal
@@ -130,7 +127,7 @@ void RestCall::setReply(QNetworkReply *newReply)
     replyState = Waiting;
     // Unset, a call still ends: a stalled server must not leave a page
     // waiting for ever.
-    const int millis = restTimeoutMillis("rest.timeout.secs", kDefaultRestTimeoutSecs);
+    const int millis = restTimeoutMillis("rest.timeout.secs");
     if (millis > 0)
         responseTimer.start(millis);
 }

@@ -110,9 +110,9 @@ private:
     CoursePage::Handle mBridgeHandle;
 };
 
-// The number of whole milliseconds in a property that gives seconds, read
-// as `defaultSeconds` when the property is absent or not a number; 0 when
-// that is not above 0.
-int restTimeoutMillis(const char *property, double defaultSeconds = 0.0);
+// The number of whole milliseconds in a property of the program's table
+// that gives seconds, read as the table's default when the property is
+// absent or not a number; 0 when that is not above 0.
+int restTimeoutMillis(const char *property);
 
 } // namespace vornik

@@ -4,12 +4,12 @@
 #include "app/runtime/VornikApp.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovTextFile.h"
-#include "jovTools/values/jovProperty.h"
 #include "online/course/CourseInternals.h"
 #include "online/course/CourseSecrets.h"
 #include "online/course/Logger.h"
 #include "online/course/RestCall.h"
 #include "online/net/jovNetworkUtils.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -52,7 +52,7 @@ jovString safeFileName(const jovString &text)
 
 jovString restServer()
 {
-    return jovTools::jovProperty::getPropertyValue("rest.server");
+    return jovTools::programkeys::text("rest.server");
 }
 
 } // namespace coursedetail

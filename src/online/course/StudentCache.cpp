@@ -4,11 +4,11 @@
 #include "app/runtime/VornikApp.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovTextFile.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "online/course/CourseInternals.h"
 #include "online/course/Logger.h"
 #include "online/course/RestCall.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -217,8 +217,7 @@ void Student::initRestLog()
     if (folder.IsEmpty())
         return;
     restLog = new Logger(folder + "/logs", "_REST_LOG");
-    const jovString days = jovTools::jovProperty::getPropertyValue("restservice.log.lifespan.days");
-    const int lifespan = days.IsEmpty() ? 7 : int(days.ToLong());
+    const int lifespan = jovTools::programkeys::whole("restservice.log.lifespan.days");
     restLog->clearLogs(QDateTime::currentDateTime().addDays(-lifespan));
 }
 
@@ -227,7 +226,7 @@ void Student::appendToRestLog(RestCall *call, const jovString &event)
     if (!call || !restLog)
         return;
     const jovString eventName = event.BeforeFirst(':', false).ToLower();
-    const jovString wanted = jovTools::jovProperty::getPropertyValue("restservice.log.events").ToLower();
+    const jovString wanted = jovTools::programkeys::text("restservice.log.events").ToLower();
     if (wanted.IsEmpty() || eventName.IsEmpty() || !(wanted == "all" || wanted.Contains(eventName)))
         return;
     if (getDefaultRestSaveFolder(true).IsEmpty())

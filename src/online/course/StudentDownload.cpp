@@ -12,12 +12,12 @@
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovZipUtils.h"
-#include "jovTools/values/jovProperty.h"
 #include "online/cloud/RackspaceTask.h"
 #include "online/course/CourseInternals.h"
 #include "online/course/DownloadModuleCall.h"
 #include "online/net/jovNetworkUtils.h"
 #include "online/update/ModuleUpdater.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -147,9 +147,9 @@ QNetworkReply *Student::downloadModule(const jovString &downloadFile, CoursePage
         return nullptr;
     }
     if (!isAddress) {
-        jovString base = jovTools::jovProperty::getPropertyValue("module.download.baseurl");
+        jovString base = jovTools::programkeys::text("module.download.baseurl");
         if (base.IsEmpty()) {
-            const jovString container = jovTools::jovProperty::getPropertyValue("module.download.container");
+            const jovString container = jovTools::programkeys::text("module.download.container");
             RackspaceTask task;
             if (task.getCdnUrlForContainer(container, base) != 200) {
                 answer(484, jovString("Unable to locate container: ") + container);
@@ -361,7 +361,7 @@ void Student::onDownloadModuleFinished()
     reply->deleteLater();
     call->reply = nullptr;
 
-    if (!succeeded && !module.IsEmpty() && module == jovTools::jovProperty::getPropertyValue("startup.lab")
+    if (!succeeded && !module.IsEmpty() && module == jovTools::programkeys::text("startup.lab")
         && VornikApp::app)
         VornikApp::app->fallbackToBaseModule();
     answerDownloadPage(call->bridge, call->page, status, response, error, call->callback);

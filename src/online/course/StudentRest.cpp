@@ -6,11 +6,11 @@
 #include "app/runtime/VornikApp.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovProperty.h"
 #include "online/course/CourseInternals.h"
 #include "online/course/DownloadModuleCall.h"
 #include "online/course/RestCall.h"
 #include "online/net/jovNetworkUtils.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -285,7 +285,7 @@ void Student::onRestReply(QNetworkReply *reply)
                                   + jovString::stringFromInt(call->status) + " Error: " + call->errorText);
     } else if (timedOut || (call->status >= 477 && call->status <= 479)) {
         appendToRestLog(call, jovString(RestLogEvents::REST_ERROR) + ": response timed out.");
-        const int maxAttempts = std::max(0, jovTools::jovProperty::getPropertyValueAsInt("rest.max.attempts"));
+        const int maxAttempts = std::max(0, jovTools::programkeys::whole("rest.max.attempts"));
         if (call->attempts < maxAttempts && !call->noRetry) {
             appendToRestLog(call, jovString(RestLogEvents::RETRY) + ": " + "Retrying REST call (previous attempts: "
                                       + jovString::stringFromInt(call->attempts) + "max attempts: "

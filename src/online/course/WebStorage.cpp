@@ -13,6 +13,7 @@
 #include "online/course/CourseInternals.h"
 #include "online/course/Student.h"
 #include "online/net/jovNetworkUtils.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QObject>
 #include <QRegularExpression>
@@ -38,22 +39,22 @@ const char kGroupSuffix[] = "__WEB_STORAGE";
 
 bool storageDisabled()
 {
-    return jovProperty::getPropertyValueAsBool("disable.webstorage");
+    return jovTools::programkeys::flag("disable.webstorage");
 }
 
 bool localDisabled()
 {
-    return jovProperty::getPropertyValueAsBool("disable.webstorage.local");
+    return jovTools::programkeys::flag("disable.webstorage.local");
 }
 
 bool cloudDisabled()
 {
-    return jovProperty::getPropertyValueAsBool("disable.webstorage.cloud");
+    return jovTools::programkeys::flag("disable.webstorage.cloud");
 }
 
 jovString cloudContainer()
 {
-    return jovProperty::getPropertyValue("cache.container");
+    return jovTools::programkeys::text("cache.container");
 }
 
 // A name as one folder or file name part: kept as it is unless it could
@@ -150,8 +151,8 @@ jovString WebStorage::getWebStoragePath(const jovString &group, bool createFolde
     if (mStoreName.IsEmpty() || name.IsEmpty() || saveDir.IsEmpty())
         return jovString();
     jovString folder = saveDir + "/" + pathPart(mStoreName) + "/webstorage";
-    const jovString course = jovDataHolder::getDataHolderValue("CURRENT_COURSE", "ContextMacroGroup");
-    if (!course.IsEmpty() && name != kGlobal && name != jovProperty::getPropertyValue("startup.lab"))
+    const jovString course = jovTools::programkeys::holder("CURRENT_COURSE", "ContextMacroGroup");
+    if (!course.IsEmpty() && name != kGlobal && name != jovTools::programkeys::text("startup.lab"))
         folder += jovString("/") + pathPart(course);
     if (createFolders && !jovTools::jovFileUtils::createDir(folder))
         return jovString();

@@ -7,9 +7,9 @@
 #include "app/runtime/AppServices.h"
 #include "app/runtime/QuitReleases.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "online/course/Student.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -330,13 +330,13 @@ jovTools::jovXMLElement *EventLogger::createEventDataBlockElement(int status, qu
         add("folivantVersion", "2");
         if (!student->userId.IsEmpty())
             add("userId", student->userId);
-        if (jovTools::jovProperty::getPropertyValueAsBool("instrumentation.recordusername") && !student->name.IsEmpty())
+        if (jovTools::programkeys::flag("instrumentation.recordusername") && !student->name.IsEmpty())
             add("userName", student->name);
-        const jovString course = jovTools::jovDataHolder::getDataHolderValue("CURRENT_COURSE", "ContextMacroGroup");
+        const jovString course = jovTools::programkeys::holder("CURRENT_COURSE", "ContextMacroGroup");
         if (!course.IsEmpty())
             add("courseID", course);
         const jovString assignment =
-            jovTools::jovDataHolder::getDataHolderValue("CURRENT_ASSIGNMENT", "ContextMacroGroup");
+            jovTools::programkeys::holder("CURRENT_ASSIGNMENT", "ContextMacroGroup");
         if (!assignment.IsEmpty())
             add("assignment", assignment);
         const jovString lab = LabHost::get()->getCurrentLab();

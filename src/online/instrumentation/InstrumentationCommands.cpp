@@ -11,12 +11,12 @@
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "online/cloud/RackspaceWorker.h"
 #include "online/course/Student.h"
 #include "online/instrumentation/EventLog.h"
 #include "online/net/jovNetworkUtils.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,8 +44,8 @@ void instrumentationLine(const jovString &line)
 
 bool instrumentationDisabled()
 {
-    return jovTools::jovProperty::getPropertyValueAsBool("instrumentation.disabled")
-           || jovTools::jovProperty::getPropertyValueAsBool("disable.instrumentation");
+    return jovTools::programkeys::flag("instrumentation.disabled")
+           || jovTools::programkeys::flag("disable.instrumentation");
 }
 
 // ---- sendinstrumentationdata ----
@@ -100,7 +100,7 @@ int sendInstrumentationData(Action *)
         return 1;
     Student *student = Student::getPrimaryStudent();
     const jovString userId = student ? student->userId : jovString();
-    const jovString container = jovTools::jovProperty::getPropertyValue("instrumentation.container");
+    const jovString container = jovTools::programkeys::text("instrumentation.container");
     const bool toCloud = !container.IsEmpty();
 
     quint64 lastSerial = 0;
@@ -109,15 +109,13 @@ int sendInstrumentationData(Action *)
     if (!block)
         return 0;
 
-    jovString name = jovTools::jovProperty::getPropertyValue("instrumentation.filename");
-    if (name.IsEmpty())
-        name = "$$_CurrentModule_$$_$$_timestamp_$$_instr.xml";
-    name = jovTools::jovDataHolder::replaceDataTagsWithData(name);
+    const jovString name =
+        jovTools::jovDataHolder::replaceDataTagsWithData(jovTools::programkeys::text("instrumentation.filename"));
 
     jovString text = block->toJovString();
     block.reset();
     jovString extension(".xml");
-    if (!jovTools::jovProperty::getPropertyValueAsBool("dev.mode")) {
+    if (!jovTools::programkeys::flag("dev.mode")) {
         jovString compressed;
         if (!jovTools::jovCrypto::compressText(text, compressed))
             return 1;

@@ -5,7 +5,6 @@
 #include "app/launcher/LauncherServices.h"
 #include "app/runtime/AppServices.h"
 #include "app/runtime/QuitReleases.h"
-#include "jovTools/values/jovPageAccess.h"
 
 namespace vornik {
 
@@ -25,11 +24,6 @@ public:
 
 void installNetworkServices()
 {
-    // The proxy every request goes through: pages may not set it, nor read
-    // its password.
-    jovTools::pageaccess::addPageKeys(jovTools::pageaccess::PageKey::ReadOnly,
-                                      {"proxy.enabled", "proxy.host", "proxy.port", "proxy.user"});
-    jovTools::pageaccess::addPageKeys(jovTools::pageaccess::PageKey::Secret, {"proxy.password"});
     appServices().refreshProxySettings = [] { jovTools::jovNetworkUtils::refreshProxySettings(); };
     launcherServices().isNetworkAvailable = [] { return jovTools::jovNetUtils()->isNetworkAvailable(); };
     DataHolderFunctions::add("NetworkIsAvailable", [] { return new NetworkProbeAnswer(); });

@@ -2,7 +2,7 @@
 
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovProperty.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -56,15 +56,15 @@ SharedSettings &sharedSettings()
 
 QNetworkProxy proxyFromProperties()
 {
-    const bool enabled = jovProperty::getPropertyValueAsBool("proxy.enabled");
-    const jovString host = jovProperty::getPropertyValue("proxy.host");
+    const bool enabled = jovTools::programkeys::flag("proxy.enabled");
+    const jovString host = jovTools::programkeys::text("proxy.host");
 
     QNetworkProxy proxy(QNetworkProxy::NoProxy);
     if (enabled && !host.IsEmpty()) {
-        const int port = jovProperty::getPropertyValueAsInt("proxy.port");
+        const int port = jovTools::programkeys::whole("proxy.port");
         proxy = QNetworkProxy(QNetworkProxy::HttpProxy, host.toQString(), quint16(port));
-        const jovString user = jovProperty::getPropertyValue("proxy.user");
-        const jovString password = jovProperty::getPropertyValue("proxy.password");
+        const jovString user = jovTools::programkeys::text("proxy.user");
+        const jovString password = jovTools::programkeys::text("proxy.password");
         if (!user.IsEmpty() && !password.IsEmpty()) {
             proxy.setUser(user.toQString());
             proxy.setPassword(password.toQString());
@@ -75,7 +75,7 @@ QNetworkProxy proxyFromProperties()
 
 jovString probeStringOrDefault(const char *property, const char *defaultMethod)
 {
-    const jovString text = jovProperty::getPropertyValue(property);
+    const jovString text = jovTools::programkeys::text(property);
     if (!text.IsEmpty())
         return text;
     return jovString(defaultMethod) + "," + kProbeHost + ",1000";
@@ -291,8 +291,8 @@ void jovNetworkUtils::shareSettingsWithThreads()
     std::call_once(proxyBugChecked, [] { proxyBugConditions = foundProxyBugConditions_14911(); });
 
     const QNetworkProxy proxy = proxyFromProperties();
-    const bool proxyEnabled = jovProperty::getPropertyValueAsBool("proxy.enabled");
-    const bool devMode = jovProperty::getPropertyValueAsBool("dev.mode");
+    const bool proxyEnabled = jovTools::programkeys::flag("proxy.enabled");
+    const bool devMode = jovTools::programkeys::flag("dev.mode");
     const jovString probeDefault = probeStringOrDefault("network.check.default", "tcp");
     const jovString probeProxy = probeStringOrDefault("network.check.proxy", "ping");
     const jovString probe14911 = probeStringOrDefault("network.check.14911", "ping");
@@ -486,7 +486,7 @@ bool jovNetworkUtils::isNetworkAvailable()
     }
 
     const bool proxyEnabled =
-        mThreadClient ? mSharedProxyEnabled : jovProperty::getPropertyValueAsBool("proxy.enabled");
+        mThreadClient ? mSharedProxyEnabled : jovTools::programkeys::flag("proxy.enabled");
     const jovString &probeString = proxyEnabled ? mProbeProxy
                                    : mProxyBugConditions                                ? mProbe14911
                                                                                         : mProbeDefault;
@@ -510,7 +510,7 @@ bool jovNetworkUtils::isNetworkAvailable()
         QT_WARNING_POP
     }
 
-    if (mThreadClient ? mSharedDevMode : jovProperty::getPropertyValueAsBool("dev.mode")) {
+    if (mThreadClient ? mSharedDevMode : jovTools::programkeys::flag("dev.mode")) {
         const jovString line = jovString("Network check method: ") + probe.method + ", result: "
                                + (available ? "true" : "false") + ", time(ms): "
                                + jovString::stringFromLong(long(clock.elapsed()));
@@ -518,10 +518,10 @@ bool jovNetworkUtils::isNetworkAvailable()
         std::fflush(stdout);
         // The data holders belong to the main thread.
         if (!mThreadClient)
-            jovDataHolder::setDataHolderValue("LastNetworkCheck", line, "");
+            jovTools::programkeys::setHolder("LastNetworkCheck", line);
         else if (QCoreApplication *app = QCoreApplication::instance())
             QMetaObject::invokeMethod(
-                app, [line] { jovDataHolder::setDataHolderValue("LastNetworkCheck", line, ""); },
+                app, [line] { jovTools::programkeys::setHolder("LastNetworkCheck", line); },
                 Qt::QueuedConnection);
     }
     return available;

@@ -8,6 +8,7 @@
 #include "jovTools/text/jovTimestamp.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -31,8 +32,6 @@ const jovString ModuleUpdater::MissingModule;
 
 namespace {
 
-const long long kDefaultMaxUnpackedMb = 2048;
-const double kDefaultUpdateTimeoutSecs = 120.0;
 
 // A module is one folder of the labs folder: its name never leads anywhere else.
 bool isPlainFolderName(const jovString &name)
@@ -164,21 +163,23 @@ bool ModuleUpdater::labAvailableLocally(const jovString &module, bool downloaded
 
 long long ModuleUpdater::maxUnpackedBytes()
 {
-    bool found = false;
-    const jovString text = jovProperty::getPropertyValue("runtime.update.max.unpacked.mb", &found);
+    const jovString text = jovTools::programkeys::text("runtime.update.max.unpacked.mb");
     bool ok = false;
     const long long megabytes = text.toByteArray().trimmed().toLongLong(&ok);
-    return (found && ok && megabytes > 0 ? megabytes : kDefaultMaxUnpackedMb) * 1024 * 1024;
+    // A value that is no size counts as unset.
+    return (ok && megabytes > 0
+                ? megabytes
+                : jovTools::programkeys::defaultOf("runtime.update.max.unpacked.mb").toByteArray().toLongLong())
+           * 1024 * 1024;
 }
 
 int ModuleUpdater::updateDeadlineMillis()
 {
-    bool found = false;
-    const jovString text = jovProperty::getPropertyValue("runtime.update.timeout.secs", &found);
+    const jovString text = jovTools::programkeys::text("runtime.update.timeout.secs");
     bool ok = false;
     double seconds = text.toByteArray().trimmed().toDouble(&ok);
-    if (!found || !ok || !(seconds > 0.0))
-        seconds = kDefaultUpdateTimeoutSecs;
+    if (!ok || !(seconds > 0.0))
+        seconds = jovTools::programkeys::defaultOf("runtime.update.timeout.secs").ToDouble();
     const double millis = seconds * 1000.0;
     return millis > 2147483647.0 ? 2147483647 : qMax(1, int(millis));
 }
@@ -188,7 +189,7 @@ int ModuleUpdater::updateDeadlineMillis()
 
 bool ModuleUpdater::LoadUpdateInfo()
 {
-    const jovString address = jovProperty::getPropertyValue("runtime.update.url");
+    const jovString address = jovTools::programkeys::text("runtime.update.url");
     if (address.IsEmpty())
         return !sUpdateInfoMap.empty();
 
@@ -279,7 +280,7 @@ void ModuleUpdater::update(bool downloadIfDifferent, bool seedFromBase)
 
     // 2. Say what is happening.
     jovString message = jovString("Updating Module: ") + mModule;
-    const jovString manifestName = jovProperty::getPropertyValue("runtime.update.url").AfterLast('/');
+    const jovString manifestName = jovTools::programkeys::text("runtime.update.url").AfterLast('/');
     if (!manifestName.IsEmpty())
         message += jovString("\nManifest: ") + manifestName;
     if (VornikApp::app)

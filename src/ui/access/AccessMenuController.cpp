@@ -6,6 +6,7 @@
 #include "jovTools/ui/jovSpeech.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "ui/access/AccessMenuItem.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -180,7 +181,7 @@ void AccessMenuController::stopSpeaking()
 
 jovString AccessMenuController::menuResult()
 {
-    return jovDataHolder::getDataHolderValue(kResultHolder, "");
+    return jovTools::programkeys::holder(kResultHolder);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,10 +1,10 @@
 #include "ui/access/AudioGraph.h"
 
 #include "jovTools/base/jovPrompt.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/access/NavigationMenuWindow.h"
 #include "ui/shell/MainFrame.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -101,7 +101,7 @@ QAction *AudioGraph::menuEntry(const char *text)
 void AudioGraph::configureAudibleMenu(MainFrame *frame)
 {
     QPointer<QMenu> &menu = menuHolder();
-    if (!menu && jovTools::jovProperty::getPropertyValueAsBool("audible.menu")) {
+    if (!menu && jovTools::programkeys::flag("audible.menu")) {
         if (!frame)
             frame = MainFrame::getMainFrame();
         menu = new QMenu(QStringLiteral("Audible"));

@@ -7,6 +7,7 @@
 #include "jovTools/ui/jovSpeech.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QKeyEvent>
 
@@ -137,7 +138,7 @@ void NavigationMenu::setToggle(bool on)
 
 void NavigationMenu::sayLabel(bool selected)
 {
-    if (!jovTools::jovDataHolder::getDataHolderValue("audible.enabled", jovString()).ToBool())
+    if (!jovTools::programkeys::holder("audible.enabled").ToBool())
         return;
     jovString text;
     if (mType == ToggleType)

@@ -13,7 +13,6 @@
 #include "jovTools/ui/jovShelf.h"
 #include "jovTools/ui/jovTextEdit.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "model/core/ConstructableModel.h"
@@ -27,6 +26,7 @@
 #include "ui/landscape/UIIndividual.h"
 #include "ui/shell/InterfaceLoader.h"
 #include "ui/shell/MainFrame.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QWidget>
 
@@ -646,10 +646,8 @@ jovXMLElement *RuzoZUrizu::getRuzoZUrizuTemplate(const jovString &species, const
         if (found != sTemplateMap.end() && found->second)
             return jovXMLElement::clone(found->second.get());
     }
-    jovString path = jovTools::jovDataHolder::replaceDataTagsWithData(
-        jovTools::jovProperty::getPropertyValue("ruzozurizu.template.path"));
-    if (path.IsEmpty())
-        path = "common/templates/RuzoZUrizu.xml";
+    const jovString path =
+        jovTools::jovDataHolder::replaceDataTagsWithData(jovTools::programkeys::text("ruzozurizu.template.path"));
     jovString file = VornikApp::getDownloadModuleDir(false) + "/" + path;
     if (!jovTools::jovFileUtils::fileExists(file))
         file = VornikApp::getBaseDir() + "/labs/" + path;

@@ -9,7 +9,6 @@
 #include "jovTools/ui/jovTextEdit.h"
 #include "jovTools/ui/jovViewable.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/values/jovValue.h"
 #include "model/core/ModelSite.h"
 #include "model/core/Species.h"
@@ -19,6 +18,7 @@
 #include "ui/access/AccessMenus.h"
 #include "ui/commands/CommandArguments.h"
 #include "ui/shell/MainFrame.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QApplication>
 
@@ -170,7 +170,7 @@ void registerMessageCommands()
     Commands::add({
         {"showmessage", showMessage},
         {"showversioninfo", [](Action *) {
-            jovPrompt::alert("Version", jovTools::jovProperty::getPropertyValue("app.name") + " "
+            jovPrompt::alert("Version", jovTools::programkeys::text("app.name") + " "
                                             + VornikApp::getClientVersion());
             return 0;
         }},

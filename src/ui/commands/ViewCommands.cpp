@@ -18,12 +18,12 @@
 #include "jovTools/ui/jovViewRenderer.h"
 #include "jovTools/ui/jovViewable.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovProperty.h"
 #include "ui/commands/CommandArguments.h"
 #include "ui/shell/Drawer.h"
 #include "ui/shell/FloatingWindow.h"
 #include "ui/shell/InterfacePanel.h"
 #include "ui/shell/MainFrame.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -177,7 +177,7 @@ int closeActiveWindow(Action *)
         active->close();
         return 0;
     }
-    jovString name = jovTools::jovProperty::getPropertyValue("app.name");
+    jovString name = jovTools::programkeys::text("app.name");
     if (name.IsEmpty())
         name = "the application";
     const bool quit = jovTools::jovPrompt::askYesNoQuestion(

@@ -3,6 +3,7 @@
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/ui/jovElementReading.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -71,7 +72,7 @@ void ActionSlider::configureWithXML(jovXMLElement *element)
     if (jovXMLElement *cssElement = firstChild(element, "Css"))
         css = jovTools::jovDataHolder::replaceDataTagsWithData(cssElement->getValue(false));
     else
-        css = jovTools::jovDataHolder::getDataHolderValue("SliderCss");
+        css = jovTools::programkeys::holder("SliderCss");
     if (!css.IsEmpty())
         setStyleSheet(css.toQString());
 

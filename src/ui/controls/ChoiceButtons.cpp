@@ -5,6 +5,7 @@
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -417,7 +418,7 @@ void TextChoiceButton::configureWithXML(jovXMLElement *element)
     if (jovXMLElement *cssElement = firstChild(element, "Css"))
         css = jovTools::jovDataHolder::replaceDataTagsWithData(cssElement->getValue(false));
     else
-        css = jovTools::jovDataHolder::getDataHolderValue("ComboBoxCss");
+        css = jovTools::programkeys::holder("ComboBoxCss");
     if (!css.IsEmpty())
         setStyleSheet(css.toQString());
     if (saysFalse(firstChild(element, "Enabled")))

@@ -8,13 +8,13 @@
 #include "action/Commands.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/ui/jovViewable.h"
-#include "jovTools/values/jovProperty.h"
 #include "ui/breeding/RuzoZUrizu.h"
 #include "ui/commands/CommandArguments.h"
 #include "ui/exercise/BoxArrowDiagram.h"
 #include "ui/exercise/ExerciseViews.h"
 #include "ui/exercise/SequenceComparator.h"
 #include "ui/infowindow/InfoWindow.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -147,12 +147,11 @@ int deleteInfoWindow(Action *action)
 }
 
 // The program is the property "CalculatorProgram" (a calculator of this
-// platform by default); it is started on its own and not waited for.
+// platform by default), which pages may not set; it is started on its own
+// and not waited for.
 int openCalculator(Action *)
 {
-    jovString program = jovTools::jovProperty::getPropertyValue("CalculatorProgram");
-    if (program.IsEmpty())
-        program = "galculator";
+    const jovString program = jovTools::programkeys::text("CalculatorProgram");
     return QProcess::startDetached(program.toQString(), QStringList()) ? 0 : 1;
 }
 

@@ -10,8 +10,8 @@
 #include "ui/html/HtmlView.h"
 #include "ui/html/PageFileGuard.h"
 #include "ui/shell/InterfaceLoader.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -58,7 +58,7 @@ bool panesClipboardCommand(QWidget *widget, jovTools::jovClipboard::Command comm
 
 jovTools::jovViewable *panesMakePageView(InterfaceLoader &loader, jovTools::jovXMLElement *element)
 {
-    const bool webEngine = jovTools::jovProperty::getPropertyValue("html.rendering.engine") == "webengine";
+    const bool webEngine = jovTools::programkeys::text("html.rendering.engine") == "webengine";
     return HtmlView::create(loader.getParent(), loader.getDrawTool(), element, webEngine);
 }
 

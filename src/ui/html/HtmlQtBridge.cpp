@@ -6,8 +6,8 @@
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/ui/jovViewable.h"
 #include "jovTools/values/jovPageAccess.h"
-#include "jovTools/values/jovProperty.h"
 #include "ui/html/HtmlView.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -222,7 +222,7 @@ jovString HtmlQtBridge::replyScript(const jovString &callbackId, bool resolve, c
     const jovString verb = resolve ? "resolve" : "reject";
     jovString script = jovString("vornik.clientBridge.queue[") + scriptLiteral(callbackId) + "]." + verb + "("
                        + scriptLiteral(jovString(bytes));
-    if (!jovTools::jovProperty::getPropertyValueAsBool("deferred.callback.single.arg"))
+    if (!jovTools::programkeys::flag("deferred.callback.single.arg"))
         script += jovString(",") + jovString(QJsonDocument(QJsonObject::fromVariantMap(properties)).toJson());
     script += ");";
     return script;

@@ -7,10 +7,10 @@
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/ui/jovSpeech.h"
 #include "jovTools/ui/jovView.h"
-#include "jovTools/values/jovProperty.h"
 #include "ui/html/HtmlQtBridge.h"
 #include "ui/html/PageFileGuard.h"
 #include "ui/shell/MainFrame.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QChildEvent>
 #include <QDateTime>
@@ -239,7 +239,7 @@ void HtmlViewWebEngine::loadSpeakableText()
         Q_EMIT self->speakableTextReady(self->mSpeakableText);
         if (!speakNow)
             return;
-        if (jovTools::getPropAsBool("accessible.autospeak", false))
+        if (jovTools::programkeys::flag("accessible.autospeak"))
             jovTools::jovSpeech::init()->speakText(self->mSpeakableText);
         else
             jovTools::jovSpeech::init()->setText(self->mSpeakableText);

@@ -2,12 +2,12 @@
 
 #include "jovTools/base/jovContentProblem.h"
 #include "jovTools/ui/jovViewable.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/landscape/DrawTool.h"
 #include "ui/shell/InterfacePanel.h"
 #include "ui/shell/MainFrame.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -45,7 +45,7 @@ jovString elementLabel(const jovXMLElement *element)
 // One line in development mode for an element whose kind of view is not built.
 void noteUnbuiltView(const jovXMLElement *element)
 {
-    if (!jovTools::jovProperty::getPropertyValueAsBool("dev.mode"))
+    if (!jovTools::programkeys::flag("dev.mode"))
         return;
     const jovString line = "Interface: " + elementLabel(element) + " skipped, its view is not built yet\n";
     std::fputs(line.toCString(), stdout);
@@ -90,7 +90,7 @@ jovString fileHolding(const jovViewable *parent, const jovXMLElement *element)
 // are made by the view they stand in, never by the loader.
 void noteUnknownElement(const jovViewable *parent, const jovXMLElement *element)
 {
-    if (!jovTools::jovProperty::getPropertyValueAsBool("dev.mode"))
+    if (!jovTools::programkeys::flag("dev.mode"))
         return;
     const jovString name = element->getName();
     if (name == "FlexLabel" || name == "Note" || name == "DefaultNote")

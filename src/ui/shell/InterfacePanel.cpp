@@ -1,8 +1,8 @@
 #include "ui/shell/InterfacePanel.h"
 
 #include "jovTools/spatial/jovRect.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QGuiApplication>
 #include <QLayout>
@@ -89,7 +89,7 @@ void MainInterfacePanel::configureWithXML(jovXMLElement *element)
     if (!element)
         return;
     InterfacePanel::configureWithXML(element);
-    if (!jovTools::jovProperty::getPropertyValueAsBool("fullscreen"))
+    if (!jovTools::programkeys::flag("fullscreen"))
         return;
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)

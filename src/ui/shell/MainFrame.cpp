@@ -8,12 +8,12 @@
 #include "jovTools/spatial/jovRect.h"
 #include "jovTools/ui/jovMessageBoxPrompt.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/controls/LabLabels.h"
 #include "ui/landscape/DrawTool.h"
 #include "ui/shell/InterfaceLoader.h"
 #include "ui/shell/InterfacePanel.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -99,7 +99,7 @@ void MainFrame::setTitle(const jovString &title)
 void MainFrame::initStatusBar()
 {
     QStatusBar *bar = statusBar();
-    if (!jovTools::jovProperty::getPropertyValueAsBool("mainframe.statusbar")) {
+    if (!jovTools::programkeys::flag("mainframe.statusbar")) {
         bar->hide();
         return;
     }
@@ -348,7 +348,7 @@ bool MainFrame::onClose()
     if (result == ActionManager::HeldWhileLoading || result == ActionManager::Held || result == ActionManager::Queued)
         sShouldQuit = false;
     else if (result == ActionManager::Performed
-             && jovTools::jovDataHolder::getDataHolderValue("CancelQuitEvent", "").ToBool())
+             && jovTools::programkeys::holder("CancelQuitEvent").ToBool())
         sShouldQuit = false;
     return sShouldQuit;
 }

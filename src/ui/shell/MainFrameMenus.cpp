@@ -5,8 +5,8 @@
 #include "action/ActionManager.h"
 #include "jovTools/calc/jovStringLogic.h"
 #include "jovTools/ui/jovTextEdit.h"
-#include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -22,11 +22,6 @@ using jovTools::jovString;
 using jovTools::jovXMLElement;
 
 namespace {
-
-bool propertyOn(const char *key)
-{
-    return jovTools::jovProperty::getPropertyValueAsBool(key);
-}
 
 // A "conditions" attribute: only an expression that evaluates to "false"
 // leaves the menu or item out.
@@ -163,23 +158,23 @@ void MainFrame::initDefaultMenus()
     QMenu *help = addMenu("Help");
     addMenuItem(help, "Version Info", jovString(), none, false, false, false);
     addMenuItem(help, "Technical Support", jovString(), none, false, false, false);
-    if (propertyOn("dev.mode")) {
+    if (jovTools::programkeys::flag("dev.mode")) {
         const char *debugging = std::getenv("QTWEBENGINE_REMOTE_DEBUGGING");
         addMenuItem(help, jovString("Web Engine Remote Debugging: ") + (debugging ? debugging : ""), jovString(),
                     none, false, false, false);
     }
-    if (propertyOn("folivant.build")) {
+    if (jovTools::programkeys::flag("folivant.build")) {
         addMenuItem(help, "Delete Lab/Chapter...", jovString(), none, false, false, false);
         addMenuItem(help, "Delete Local User Data...", jovString(), none, false, false, false);
     }
-    if (propertyOn("enable.updates"))
+    if (jovTools::programkeys::flag("enable.updates"))
         addMenuItem(help, "Check For Updates...", jovString(), none, false, false, false);
     redrawMenus();
 }
 
 void MainFrame::addDevMenu()
 {
-    if (!propertyOn("dev.mode") || getMenu("Dev"))
+    if (!jovTools::programkeys::flag("dev.mode") || getMenu("Dev"))
         return;
     const std::vector<jovString> none;
     QMenu *dev = addMenu("Dev");
@@ -219,8 +214,8 @@ bool MainFrame::loadCustomMenus(const std::vector<jovXMLElement *> &roots)
     mMenusAdded = false;
     auto mirror = std::make_unique<jovXMLElement>(jovString("AccessMenuItem"));
     mirror->addElement(new jovXMLElement(jovString("Text"), jovString("Main Menu")));
-    const bool updates = propertyOn("enable.updates");
-    const bool devMode = propertyOn("dev.mode");
+    const bool updates = jovTools::programkeys::flag("enable.updates");
+    const bool devMode = jovTools::programkeys::flag("dev.mode");
 
     for (jovXMLElement *root : roots) {
         if (!root)

@@ -6,9 +6,11 @@
 #include "HtmlTestSupport.h"
 #include "jovTools/files/jovPageFiles.h"
 #include "LabControlsScope.h"
+#include "ProgramKeysCheck.h"
 
 #include "app/lab/Scene.h"
 #include "jovTools/values/jovPageAccess.h"
+#include "jovTools/values/jovProgramKeys.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/values/jovProperty.h"
@@ -29,6 +31,8 @@ using jovTools::jovDataHolder;
 using vornik::HtmlQtBridge;
 
 namespace {
+
+const bool kProgramKeysChecked = testsupport::checkProgramKeysAtEnd();
 
 // A reply script taken apart.
 struct Reply
@@ -354,11 +358,9 @@ TEST_F(PageBridgeTest, PagesNeitherSeeNorSetSecrets)
 {
     using jovTools::ApplicationSettings;
     using jovTools::jovProperty;
-    // The layers list their keys when they are installed, as the program does.
     vornik::installNetworkServices();
     vornik::installCloudStore();
     vornik::installCourseServices();
-    vornik::VornikApp::protectFolderHolders();
     ApplicationSettings::setValue("cloud.identity.key", "K-SECRET");
     ApplicationSettings::setValue("course.data.secret", "D-SECRET");
     ApplicationSettings::setValue("restservice.log.key", "L-SECRET");
@@ -542,6 +544,67 @@ TEST_F(PageBridgeTest, ATagAPagePlantsCarriesNoSecretOutThroughTheLabsActions)
     // The program itself still reads its key.
     EXPECT_EQ(str(ApplicationSettings::getValue("cloud.identity.key")), "K-SECRET");
     ApplicationSettings::clear();
+}
+
+// Nor does a page set what decides how the program runs and starts
+// (development mode, the start lab, the default user, the programs it
+// starts) by any service of the bridge, so the next start, which reads the
+// deployment's properties and then the settings file, is as the deployment
+// says. A lab's own settings and the course context macros stay the pages'.
+TEST_F(PageBridgeTest, PagesSetNothingThatDecidesHowTheProgramRunsOrStarts)
+{
+    using jovTools::ApplicationSettings;
+    using jovTools::jovProperty;
+    namespace programkeys = jovTools::programkeys;
+    const auto deployment = [] {
+        new jovProperty("dev.mode", "false");
+        new jovProperty("startup.lab", "duckweed_pond");
+        new jovProperty("page.colour", "green");
+    };
+    deployment();
+    const struct
+    {
+        const char *method;
+        const char *path;
+        QJsonObject args;
+    } writes[] = {
+        {"post", "/applicationsettings", {{"keys", "dev.mode"}, {"values", "true"}}},
+        {"put", "/applicationsettings", {{"keys", "page.colour,startup.lab"}, {"values", "red,elsewhere"}}},
+        {"post", "/dataholdervalue", {{"dataholder", "dev.mode"}, {"group", "appsettings"}, {"value", "true"}}},
+        {"PATCH", "/dataholdervalue", {{"dataholder", "Dev.Mode.mac"}, {"group", "properties"}, {"value", "true"}}},
+        {"put", "/dataholdervalues",
+         {{"dataholders", "startup.lab,default.user"}, {"values", "elsewhere,false"}, {"group", "appsettings"}}},
+        {"post", "/dataholdervalue", {{"dataholder", "CalculatorProgram"}, {"group", "properties"}, {"value", "/tmp/x"}}},
+        {"post", "/performaction", {{"action", "action=setapplicationsetting*setting=dev.mode*value=true"}}},
+        {"post", "/performaction", {{"action", "action=setproperty*property=CalculatorProgram*value=/tmp/x"}}},
+        {"post", "/performaction", {{"action", "action=setdh*dh=startup.lab*group=appsettings*value=elsewhere"}}},
+    };
+    testing::internal::CaptureStderr();
+    for (const auto &write : writes)
+        EXPECT_EQ(ask(write.method, write.path, write.args).verb, "reject") << write.path;
+    // Context macros: no reply either way.
+    call("post", "/setcontextmacro", R"({"name":"dev.mode","value":"true"})");
+    call("post", "/setcontextmacro", R"({"name":"CURRENT_COURSE","value":"bio101"})");
+    EXPECT_EQ(ask("post", "/applicationsettings", {{"keys", "page.colour"}, {"values", "red"}}).verb, "resolve");
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_NE(lines.find("Page write refused: dev.mode"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Page write refused: CalculatorProgram"), std::string::npos) << lines;
+    EXPECT_FALSE(jovDataHolder::exists("dev.mode", "ContextMacroGroup"));
+    EXPECT_EQ(str(programkeys::holder("CURRENT_COURSE", "ContextMacroGroup")), "bio101");
+    EXPECT_FALSE(programkeys::flag("dev.mode"));
+    EXPECT_EQ(str(programkeys::text("CalculatorProgram")), "galculator");
+
+    // The next start.
+    jovDataHolder::clearDataHolderGroup("appsettings");
+    jovDataHolder::clearDataHolderGroup("properties");
+    deployment();
+    ASSERT_TRUE(ApplicationSettings::loadApplicationSettings());
+    EXPECT_FALSE(programkeys::flag("dev.mode"));
+    EXPECT_EQ(str(programkeys::text("startup.lab")), "duckweed_pond");
+    EXPECT_EQ(str(programkeys::text("CalculatorProgram")), "galculator");
+    EXPECT_EQ(str(ApplicationSettings::getValue("page.colour")), "red");
+    ApplicationSettings::clear();
+    jovDataHolder::clearDataHolderGroup("properties");
 }
 
 TEST_F(PageBridgeTest, RegisteredFunctionsReceiveTheirEvents)
