@@ -44,6 +44,10 @@ const char *pageWriteRefusal(const jovTools::jovString &path, bool wholeTree = f
 // True when the action may change the path: always, unless it came from a
 // page and pageWriteRefusal gives a reason; a refusal is logged.
 bool pageMayWrite(Action *action, const jovTools::jovString &path, bool wholeTree = false);
+// Whether a page could have written the file at the path (pageWriteRefusal
+// gives no reason): what the program reads from there is the page's,
+// whoever asks for it.
+bool pageCouldHaveWritten(const jovTools::jovString &path);
 // True when the action may read the file (with `wholeTree`, everything below
 // the path, as a packed folder is read): always, unless it came from a page
 // and one of the program's secret files would be read; a refusal is logged.
