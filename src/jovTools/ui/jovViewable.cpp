@@ -569,6 +569,14 @@ bool jovViewable::isFromOutside() const
     return mParent && mParent->isFromOutside();
 }
 
+Listener::ActionPerformer jovViewable::listenerActionPerformer() const
+{
+    if (!isFromOutside())
+        return Listener::listenerActionPerformer();
+    // As the listener's own performer does: no model.
+    return [](const jovString &action) { performWithOrigin(action, nullptr, true); };
+}
+
 int jovViewable::performWithOrigin(const jovString &action, vornik::ActionQueueKey *model, bool fromOutside)
 {
     const auto &perform = fromOutside ? services().performOutsideAction : services().performAction;

@@ -189,7 +189,8 @@ public:
     // saved archive) performs its actions as a page's, and so does
     // everything it holds: the origin is kept on the viewable that was
     // loaded and asked for by whatever performs (its children, smart images,
-    // regions and timers), so nothing inside it can perform as the lab's.
+    // regions, listener actions and timers), so nothing inside it can
+    // perform as the lab's.
     void setFromOutside(bool outside) { mFromOutside = outside; }
     // Whether the viewable, or one it lies in, came from outside or holds
     // what came from outside.
@@ -313,6 +314,8 @@ public:
     static jovViewable *sContextDialogParent;
 
 protected:
+    // A viewable from outside performs its listener actions as a page's.
+    ActionPerformer listenerActionPerformer() const override;
     // Takes the id without entering the registry: controls made by code
     // (tab buttons, add and delete buttons) carry ids their owner looks at.
     void setViewIdUnregistered(const jovString &id) { mViewId = id; }
