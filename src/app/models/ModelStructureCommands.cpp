@@ -382,8 +382,9 @@ int addPopulationRule(Action *action)
     const bool fromPage = action->getOrigin() == ActionOrigin::Page;
     auto add = [&](ZylModel::ModelSite *site) {
         ZylModel::PopulationRule *rule = species->addSimPopRule(ruleName, model, site, index, jovString());
-        if (auto *exporting = dynamic_cast<ZylModel::SaveTraitToFilePopRule *>(rule); exporting && fromPage)
-            exporting->setAddedByPage();
+        if (fromPage)
+            if (auto *exporting = dynamic_cast<ZylModel::SaveTraitToFilePopRule *>(rule))
+                exporting->setAddedByPage();
         return rule != nullptr;
     };
     bool made = true;
