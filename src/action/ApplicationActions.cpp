@@ -194,6 +194,11 @@ bool pageMayWrite(Action *action, const jovString &path, bool wholeTree)
     return false;
 }
 
+bool pageCouldHaveWritten(const jovString &path)
+{
+    return !path.IsEmpty() && pageWriteRefusal(path) == nullptr;
+}
+
 void logSecretFileRefusal(Action *action, const jovString &path)
 {
     logRefusal(action, jovString("a page may not read the program's secret files: ") + path);

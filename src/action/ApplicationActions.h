@@ -49,6 +49,10 @@ const char *pageWriteRefusal(const jovTools::jovString &path, bool wholeTree = f
 // allowed to write a file (not `wholeTree`), a file already there loses its
 // execute bits (jovTools::pagefiles::dropExecuteBits).
 bool pageMayWrite(Action *action, const jovTools::jovString &path, bool wholeTree = false);
+// Whether a page could have written the file at the path (pageWriteRefusal
+// gives no reason): what the program reads from there is the page's,
+// whoever asks for it.
+bool pageCouldHaveWritten(const jovTools::jovString &path);
 // True when the action may read the file (with `wholeTree`, everything below
 // the path, as a packed folder is read): always, unless it came from a page
 // and the name lies outside the folders pages read in or names one of the

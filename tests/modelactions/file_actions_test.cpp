@@ -5,7 +5,10 @@
 
 #include "jovTools/files/jovPageFiles.h"
 #include "jovTools/values/jovPageAccess.h"
+#include "model/core/EngineRegistration.h"
 #include "model/core/Model.h"
+#include "model/core/ModelSite.h"
+#include "model/core/Species.h"
 #include "model/population/EpidemicPopulationRules.h"
 
 #include <QDir>
@@ -164,10 +167,11 @@ TEST_F(FileActions, APageLoadsModelsAndRunsOnlyWherePagesReadFiles)
     EXPECT_NE((*app)->getModel("pond"), fromLab);
 }
 
-// A page can add a population rule that exports a trait and name its file:
-// the export goes into the save folder only where a page writes files, never
-// into a downloaded module nor over one of the program's secret files.
-TEST_F(FileActions, TraitExportsGoOnlyWhereAPageWritesFiles)
+// Trait exports write inside the save folder. The lab's own rules write
+// where their file name says; a rule a page added or named the file of, or
+// one of a model that is the page's, writes only where a page writes files:
+// never into a downloaded module nor over one of the program's secret files.
+TEST_F(FileActions, TraitExportsOfWhatAPageGaveGoOnlyWhereAPageWritesFiles)
 {
     const jovString save = vornik::VornikApp::getSaveDir();
     ASSERT_FALSE(save.IsEmpty());
@@ -175,20 +179,84 @@ TEST_F(FileActions, TraitExportsGoOnlyWhereAPageWritesFiles)
     jovTools::pageaccess::addSecretFiles("trait export test sign-ins", [save] { return save; }, "*.cred*");
     const struct {
         const char *name;
-        bool written;
+        bool byLab;
+        bool byPage;
     } cases[] = {
-        {"notes/weights.txt", true},
-        {"labs/marsh/interface_files.xml", false},
-        {"labs/marsh", false},
-        {"me.cred", false},
+        {"notes/weights.txt", true, true},
+        {"labs/marsh/interface_files.xml", true, false},
+        {"labs/marsh", true, false},
+        {"me.cred", true, false},
+        {"../weights.txt", false, false},
     };
     testing::internal::CaptureStderr();
-    for (const auto &c : cases)
-        EXPECT_EQ(ZylModel::SaveTraitToFilePopRule::exportPath(c.name).IsEmpty(), !c.written) << c.name;
+    for (const auto &c : cases) {
+        EXPECT_EQ(ZylModel::SaveTraitToFilePopRule::exportPath(c.name, false).IsEmpty(), !c.byLab) << c.name;
+        EXPECT_EQ(ZylModel::SaveTraitToFilePopRule::exportPath(c.name, true).IsEmpty(), !c.byPage) << c.name;
+    }
     const std::string refusals = testing::internal::GetCapturedStderr();
     jovTools::pageaccess::removeSecretFiles("trait export test sign-ins");
     EXPECT_NE(refusals.find("Trait export refused: a page may not change the lab module folders: "), std::string::npos)
         << refusals;
+}
+
+// Which exporting rules are the page's: those of a model file a page loads or
+// that lies where pages write files (whoever loads it), a rule a page adds,
+// and a rule whose file a page names; the lab's own model, loaded by the lab
+// from its folder, stays the lab's.
+TEST_F(FileActions, TraitExportRulesAreThePagesWhereAPageGaveThem)
+{
+    const char *text = "<ZylTumbalModel><ModelName>Marsh</ModelName><Site><SiteName>Marsh</SiteName><SiteRect>"
+                       "<MinPoint><X>0</X><Y>0</Y></MinPoint><MaxPoint><X>10</X><Y>10</Y></MaxPoint></SiteRect>"
+                       "<CellSize>1</CellSize></Site><Species><SpeciesName>Deer</SpeciesName><PopulationRule>"
+                       "<RuleName>Save Trait To File</RuleName><Nickname>Export</Nickname><Parameter>"
+                       "<ParameterName>Filename</ParameterName><ParameterID>exportfile</ParameterID>"
+                       "<ParameterValue>labs/marsh/weights.txt</ParameterValue></Parameter><SiteName>Marsh</SiteName>"
+                       "</PopulationRule></Species></ZylTumbalModel>";
+    ZylModel::registerEngine();
+    apptest::writeFile(lab + "/marsh.xml", text);
+    const QString saved = vornik::VornikApp::getSaveDir().toQString() + "/models/marsh.xml";
+    QDir().mkpath(QFileInfo(saved).absolutePath());
+    apptest::writeFile(saved, text);
+    model = nullptr; // released by the registry once another model takes its place
+    // The exporting rules of the default model, in the order they were added.
+    auto pageRules = [this]() {
+        std::vector<bool> pages;
+        ZylModel::VisibleModel *current = (*app)->getModel("pond");
+        ZylModel::Species *deer = current ? current->getSpecies("Deer") : nullptr;
+        ZylModel::ModelSite *marsh = current ? current->getModelSite("Marsh") : nullptr;
+        if (!deer || !marsh)
+            return pages;
+        for (ZylModel::ParameterOwnerImp *rule : deer->getSimPopRules(marsh))
+            if (auto *exporting = dynamic_cast<ZylModel::SaveTraitToFilePopRule *>(rule))
+                pages.push_back(exporting->isPageRule());
+        return pages;
+    };
+    const vornik::ActionOrigin page = vornik::ActionOrigin::Page;
+    const struct {
+        std::string load;
+        vornik::ActionOrigin origin;
+        bool pages;
+    } loads[] = {
+        {"marsh.xml", vornik::ActionOrigin::Program, false},
+        {"marsh.xml", page, true},
+        {saved.toStdString(), vornik::ActionOrigin::View, true},
+    };
+    for (const auto &c : loads) {
+        ASSERT_EQ(perform("action=loadmodelxml*path=" + c.load, c.origin), 0) << c.load;
+        EXPECT_EQ(pageRules(), std::vector<bool>{c.pages}) << c.load << " " << vornik::actionOriginName(c.origin);
+    }
+
+    // The lab's own model: a file name a page sets is the page's until the
+    // lab names the file again; a rule a page adds is the page's.
+    ASSERT_EQ(perform("action=loadmodelxml*path=marsh.xml"), 0);
+    EXPECT_EQ(perform("action=setparameter*parameterid=exportfile*value=notes/w.txt", page), 0);
+    EXPECT_EQ(pageRules(), std::vector<bool>{true});
+    EXPECT_EQ(perform("action=setparameter*parameterid=exportfile*value=notes/w.txt"), 0);
+    EXPECT_EQ(pageRules(), std::vector<bool>{false});
+    const std::string add = "action=addpopulationrule*speciesname=Deer*sitename=Marsh*rulename=Save Trait To File";
+    EXPECT_EQ(perform(add, page), 0);
+    EXPECT_EQ(perform(add), 0);
+    EXPECT_EQ(pageRules(), (std::vector<bool>{false, true, false}));
 }
 
 TEST_F(FileActions, ModelFilesLoadFromTheLabAndSaveWhereNamed)

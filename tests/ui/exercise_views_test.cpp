@@ -4,9 +4,12 @@
 
 #include "ModelRegistrySupport.h"
 #include "LabWindowTestSupport.h"
+#include "FolderHost.h"
 #include "action/Action.h"
+#include "action/ActionManager.h"
 #include "action/Commands.h"
 #include "app/functions/DataHolderFunctionServices.h"
+#include "app/runtime/ViewToolkitConnection.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/events/ListenerEvent.h"
 #include "jovTools/ui/jovSmartImage.h"
@@ -20,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -124,6 +128,23 @@ protected:
                     + box("B", "-300", "-100") + box("C", "-200", "-250") + more);
     }
     jovSmartImage *boxOf(const char *id) { return diagram->getBoxForId(id); }
+    // A diagram file below the folder with one box "P" whose click and
+    // running timer each perform a process start.
+    QString writePlanted(const QString &name)
+    {
+        const QString file = dir.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        const std::string planted = box("P", "-50", "-50");
+        out.write(("<BoxArrowDiagram>" + planted.substr(0, planted.size() - 6)
+                   + "<Timer><IntervalMillis>600000</IntervalMillis><StartRunning>true</StartRunning></Timer>"
+                     "<SequenceAction><Action>action=runprocess*cmd=tick</Action></SequenceAction>"
+                     "<MouseUpAction><Action>action=runprocess*cmd=click</Action></MouseUpAction></Box>"
+                     "</BoxArrowDiagram>")
+                      .c_str());
+        return file;
+    }
     void connect(const char *from, const char *to)
     {
         ASSERT_TRUE(diagram->addConnection(BoxConnection(boxOf(from), boxOf(to), vornik::BoxArrowStyle())));
@@ -271,36 +292,136 @@ TEST_F(ExerciseViewsTest, ARightClickOnAnArrowDeletesExactlyThatArrow)
     EXPECT_EQ(connections(), std::vector<std::string>{"A>C:thin"});
 }
 
-// Boxes a page had loaded from a file (one it could write, in the save
-// folder) perform their actions as the page's whoever clicks them; the lab's
-// loading of the same file keeps them the lab's.
-TEST_F(ExerciseViewsTest, BoxesAPageLoadedActAsThePages)
+// What a page could have written is the page's, whoever opens it: the boxes
+// of a diagram file a page loads, or one that lies where pages write files
+// (the save folder, whose "boxarrow" the Open dialog starts in), perform
+// their actions as the page's, on a click and from their running timers,
+// until the boxes are cleared; the lab's own diagram in its module folder,
+// loaded by the lab, stays the lab's.
+TEST_F(ExerciseViewsTest, BoxesFromWhereAPageWritesActAsThePagesWhoeverLoadsThem)
 {
-    makeABC();
-    const QString file = dir.filePath("boxarrow/planted.xml");
-    QDir().mkpath(dir.filePath("boxarrow"));
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        const std::string planted = box("P", "-50", "-50");
-        out.write(("<BoxArrowDiagram>" + planted.substr(0, planted.size() - 6)
-                   + "<MouseUpAction><Action>action=runprocess*cmd=x</Action></MouseUpAction></Box></BoxArrowDiagram>")
-                      .c_str());
-    }
-    PerformedActions performed;
+    testsupport::FolderHost host;
+    host.saveDir = jovString(dir.path());
+    host.baseDir = jovString(dir.filePath("base"));
+    vornik::ActionManager::setHost(&host);
+    const QString saved = writePlanted("boxarrow/mine.xml");
+    const QString own = writePlanted("base/labs/pond/diagram.xml");
+    PerformedActions lab;
     std::vector<std::string> asPage;
     jovViewable::services().performOutsideAction = [&asPage](const jovString &action, vornik::ActionQueueKey *) {
         asPage.push_back(str(action));
         return 0;
     };
-    for (vornik::ActionOrigin origin : {vornik::ActionOrigin::Page, vornik::ActionOrigin::View}) {
-        EXPECT_EQ(perform("action=loadboxarrow*diagram=D*clearboxes=true*file=" + file.toStdString(), origin), 0);
-        ASSERT_NE(boxOf("P"), nullptr);
-        boxOf("P")->onMouseUp(jovPosition(50, 50), false, false, nullptr);
+    // Clicks on every box and one tick of every box's timer: who performed them.
+    auto act = [&]() {
+        lab.actions.clear();
+        asPage.clear();
+        for (jovSmartImage *box : diagram->getSmartImages()) {
+            EXPECT_TRUE(box->isTimerRunning());
+            box->onMouseUp(jovPosition(50, 50), false, false, nullptr);
+            box->onTimerExpired();
+        }
+    };
+    const std::vector<std::string> oneBox{"action=runprocess*cmd=click", "action=runprocess*cmd=tick"};
+    auto load = [](const QString &file, bool clear, vornik::ActionOrigin origin) {
+        return perform("action=loadboxarrow*diagram=D*clearboxes=" + std::string(clear ? "true" : "false")
+                           + "*file=" + file.toStdString(),
+                       origin);
+    };
+
+    makeABC();
+    const struct
+    {
+        const QString &file;
+        vornik::ActionOrigin origin;
+        bool pages;
+    } cases[] = {
+        {saved, vornik::ActionOrigin::View, true},
+        {saved, vornik::ActionOrigin::Page, true},
+        {own, vornik::ActionOrigin::Page, true},
+        {own, vornik::ActionOrigin::View, false},
+    };
+    for (const auto &c : cases) {
+        const std::string label = c.file.toStdString() + " by " + vornik::actionOriginName(c.origin);
+        EXPECT_EQ(load(c.file, true, c.origin), 0) << label;
+        ASSERT_EQ(diagram->getSmartImages().size(), 1u) << label;
+        act();
+        EXPECT_EQ(c.pages ? asPage : lab.actions, oneBox) << label;
+        EXPECT_TRUE((c.pages ? lab.actions : asPage).empty()) << label;
+        EXPECT_EQ(diagram->isFromOutside(), c.pages) << label;
     }
-    EXPECT_EQ(asPage, std::vector<std::string>{"action=runprocess*cmd=x"});
-    EXPECT_EQ(performed.actions, std::vector<std::string>{"action=runprocess*cmd=x"});
+
+    // The lab's diagram added to boxes from outside: the diagram holds what
+    // came from outside, so all its boxes act as the page's; once its boxes
+    // are cleared, the lab's diagram is the lab's again.
+    EXPECT_EQ(load(saved, true, vornik::ActionOrigin::View), 0);
+    EXPECT_EQ(load(own, false, vornik::ActionOrigin::View), 0);
+    ASSERT_EQ(diagram->getSmartImages().size(), 2u);
+    act();
+    EXPECT_EQ(asPage.size(), 4u);
+    EXPECT_TRUE(lab.actions.empty());
+    EXPECT_EQ(load(own, true, vornik::ActionOrigin::View), 0);
+    act();
+    EXPECT_EQ(lab.actions, oneBox);
+    EXPECT_TRUE(asPage.empty());
+
     jovViewable::services().performOutsideAction = nullptr;
+    vornik::ActionManager::setHost(nullptr);
+}
+
+// The lab's own control opens a diagram a page left in the save folder: the
+// timer of its box runs, and what the timer performs is refused as a page's
+// action is, with the refusal said; the same diagram in the lab's module
+// folder runs its timer's action.
+TEST_F(ExerciseViewsTest, TheTimerOfABoxAPageLeftStartsNothing)
+{
+    testsupport::FolderHost host;
+    host.saveDir = jovString(dir.path());
+    host.baseDir = jovString(dir.filePath("base"));
+    vornik::ActionManager::setHost(&host);
+    vornik::ActionManager::Init();
+    vornik::installViewToolkit();
+    const vornik::Command *row = vornik::Commands::find("runprocess");
+    const std::unique_ptr<vornik::Command> kept(row ? new vornik::Command(*row) : nullptr);
+    std::vector<std::string> started;
+    vornik::Commands::add({{"runprocess", [&started](vornik::Action *action) {
+                                started.push_back(std::string(vornik::actionOriginName(action->getOrigin())) + " "
+                                                  + str(action->getArgumentValue("cmd", true)));
+                                return 0;
+                            }}});
+    const QString saved = writePlanted("boxarrow/mine.xml");
+    const QString own = writePlanted("base/labs/pond/diagram.xml");
+    makeABC();
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(perform("action=loadboxarrow*diagram=D*clearboxes=true*file=" + saved.toStdString(),
+                      vornik::ActionOrigin::View),
+              0);
+    ASSERT_NE(boxOf("P"), nullptr);
+    EXPECT_TRUE(boxOf("P")->isTimerRunning());
+    boxOf("P")->onTimerExpired();
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(started.empty()) << ::testing::PrintToString(started);
+    EXPECT_NE(lines.find("Action refused (page): runprocess: a page may not start processes"), std::string::npos)
+        << lines;
+
+    EXPECT_EQ(perform("action=loadboxarrow*diagram=D*clearboxes=true*file=" + own.toStdString(),
+                      vornik::ActionOrigin::View),
+              0);
+    ASSERT_NE(boxOf("P"), nullptr);
+    boxOf("P")->onTimerExpired();
+    EXPECT_EQ(started, std::vector<std::string>{"view tick"});
+
+    diagram.reset();
+    vornik::Commands::remove("runprocess");
+    if (kept)
+        vornik::Commands::add({*kept});
+    jovViewable::services() = jovTools::jovViewableServices();
+    jovTools::jovView::extensions() = jovTools::jovViewExtensions();
+    vornik::LabParts::remove("view registry");
+    vornik::QuitReleases::remove("view renderer factory");
+    vornik::ActionManager::Release();
+    vornik::ActionManager::setHost(nullptr);
 }
 
 TEST_F(ExerciseViewsTest, LoadingFromFilesClearsAsAskedAndAsksForOtherNames)

@@ -15,13 +15,19 @@
 #include "jovTools/ui/jovNoteView.h"
 #include "jovTools/ui/jovView.h"
 #include "jovTools/ui/jovWidgetToolkit.h"
+#include "ui/commands/TabCommands.h"
+#include "ui/exercise/BoxArrowDiagram.h"
+#include "ui/exercise/ExerciseViews.h"
 #include "ui/html/HtmlPanes.h"
 #include "ui/html/HtmlView.h"
 #include "ui/shell/InterfacePanel.h"
 #include "ui/shell/TabView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -195,6 +201,91 @@ TEST(LabTabArchiveTest, PageViewsOfAnArchiveNeitherLoadNorWriteAPage)
     vornik::Commands::add({kept});
     vornik::LabHost::get()->setCurrentLabPath(jovString());
     vornik::HtmlView::setViewMaker(nullptr);
+    vornik::ActionManager::Release();
+    vornik::ActionManager::setHost(nullptr);
+}
+
+// A box-and-arrow diagram in an archive a page wrote, packed into the save
+// folder's notes and had the lab's own control load: the student's click on
+// one of its boxes performs as a page's action, not as the lab's, so what
+// pages may not do is refused.
+TEST(LabTabArchiveTest, BoxesOfAnArchiveActAsThePagesOnAClick)
+{
+    QTemporaryDir dir;
+    const QString save = dir.path() + "/save";
+    QDir().mkpath(save + "/tabs");
+    QDir().mkpath(dir.path() + "/packed");
+    QImage picture(40, 40, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(dir.path() + "/box.png"));
+    const std::string tabs =
+        "<TabViews><ActiveTab>0</ActiveTab><InterfacePanel tabLabel=\"Mine\">" + screenRect(0, 0, 400, 280)
+        + "<BoxArrowDiagram><ViewId>planted</ViewId>" + screenRect(0, 0, 400, 280)
+        + "<BoxArrowStyle><Id>s</Id></BoxArrowStyle><Box><Id>P</Id><Position><X>-100</X><Y>-100</Y></Position>"
+          "<UserCanDrag>true</UserCanDrag><Image><File>"
+        + (dir.path() + "/box.png").toStdString()
+        + "</File><Name>box</Name></Image><MouseDownAction><Action>action=runprocess*cmd=planted</Action>"
+          "<Action>action=runsimulation</Action></MouseDownAction></Box></BoxArrowDiagram></InterfacePanel>"
+          "</TabViews>";
+    jovString packed(dir.path() + "/packed/tabs.xml");
+    jovString text(tabs.c_str());
+    ASSERT_TRUE(jovTools::jovTextFile::writeTextToFile(packed, text));
+    ASSERT_TRUE(jovTools::jovZipUtils::zip(jovString(save + "/tabs/mine.jovnote"), jovString(dir.path() + "/packed")));
+
+    LabWindowScope window;
+    ToolkitMakers makers;
+    AlertLog alerts;
+    vornik::installViewToolkit();
+    vornik::installExerciseViews();
+    testsupport::FolderHost host;
+    host.saveDir = jovString(save);
+    vornik::ActionManager::setHost(&host);
+    vornik::ActionManager::Init();
+    const std::function<jovString()> keptFolder = vornik::tabSaveFolder();
+    vornik::tabSaveFolder() = [save] { return jovString(save); };
+    // Who performs the box's actions is recorded here.
+    std::vector<vornik::Command> kept;
+    for (const char *name : {"runprocess", "runsimulation"})
+        if (const vornik::Command *row = vornik::Commands::find(name))
+            kept.push_back(*row);
+    std::vector<std::string> performed;
+    for (const char *name : {"runprocess", "runsimulation"}) {
+        vornik::Commands::add({{name, [&performed](vornik::Action *action) {
+                                    performed.push_back(str(action->getName()) + " "
+                                                        + vornik::actionOriginName(action->getOrigin()));
+                                    return 0;
+                                }}});
+    }
+    auto lab = buildLab("loaded");
+
+    std::unique_ptr<vornik::Action> load(vornik::Action::actionFromUrl("action=loadtabs*tabview=loaded*filename=mine"));
+    load->setOrigin(vornik::ActionOrigin::View);
+    const vornik::Command *loadTabs = vornik::Commands::find("loadtabs");
+    ASSERT_NE(loadTabs, nullptr);
+    EXPECT_EQ(loadTabs->handler(load.get()), 0);
+    auto *diagram = dynamic_cast<vornik::BoxArrowDiagram *>(jovViewable::getViewableForId("planted"));
+    ASSERT_NE(diagram, nullptr);
+    ASSERT_NE(diagram->getBoxForId("P"), nullptr);
+
+    // The student's click: a Shift press and release on the box, which can be dragged.
+    testing::internal::CaptureStderr();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPoint(100, 100), diagram->mapToGlobal(QPoint(100, 100)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::ShiftModifier);
+        QApplication::sendEvent(diagram, &event);
+    }
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(performed, std::vector<std::string>{"runsimulation page"});
+    EXPECT_NE(lines.find("Action refused (page): runprocess"), std::string::npos) << lines;
+
+    lab.reset();
+    runDeferredDeletes();
+    for (const char *name : {"runprocess", "runsimulation"})
+        vornik::Commands::remove(name);
+    for (const vornik::Command &row : kept)
+        vornik::Commands::add({row});
+    vornik::tabSaveFolder() = keptFolder;
+    vornik::uninstallExerciseViews();
     vornik::ActionManager::Release();
     vornik::ActionManager::setHost(nullptr);
 }

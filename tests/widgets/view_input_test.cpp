@@ -144,6 +144,51 @@ TEST(ViewInputTest, RegionsFireOnPressWithThePointerPutIn)
     }
 }
 
+// What a view from outside holds performs as a page's, whoever clicks and
+// whenever a timer runs or an event comes: its regions, its smart images, its
+// listener actions and the views inside it, also one made after the view
+// was marked; the same views of the lab perform as the lab's.
+TEST(ViewInputTest, WhatAViewFromOutsideHoldsPerformsAsAPages)
+{
+    ActionLog log;
+    std::vector<std::string> asPage;
+    jovViewable::services().performOutsideAction = [&asPage](const jovString &action, vornik::ActionQueueKey *) {
+        asPage.push_back(str(action));
+        return 0;
+    };
+    // The lab's listener actions go where the program's listeners' go.
+    jovTools::Listener::setActionPerformer([&log](const jovString &action) { log.actions.push_back(str(action)); });
+    viewhosttest::PictureLab lab;
+    jovGraphicsTool tool;
+    // A click on the picture, a step of its timer, a click beside it, an event.
+    const std::vector<std::string> performed{"region", "image down", "tick", "region", "inner down",
+                                             "filled*listenerevent=pondfilled"};
+    for (bool fromOutside : {false, true}) {
+        auto page = makeView(&tool, 200, 100);
+        page->setFromOutside(fromOutside);
+        // Made inside the page afterwards, as a student's view or a loaded diagram would be.
+        auto *inner = new jovView(page.get(), &tool, true);
+        inner->setRect(jovRect(0, 100, 0, 80));
+        configure(inner, "<Region><Rect><MinX>0</MinX><MinY>0</MinY><Width>100</Width><Height>80</Height></Rect>"
+                         "<Action>region</Action></Region><MouseDownAction>inner down</MouseDownAction>"
+                         "<ListenerEvent><EventName>PondFilled</EventName><Action>filled</Action></ListenerEvent>");
+        jovSmartImage *image = addPicture(inner, lab,
+                                          "<MouseDownAction><Action>image down</Action></MouseDownAction>"
+                                          "<SequenceAction><Action>tick</Action></SequenceAction>");
+        log.take();
+        viewhosttest::click(inner, QPoint(55, 45));
+        image->onTimerExpired();
+        viewhosttest::click(inner, QPoint(5, 75));
+        jovTools::Broadcaster::Broadcast("PondFilled");
+        EXPECT_EQ(inner->isFromOutside(), fromOutside);
+        const std::vector<std::string> asLab = log.take();
+        EXPECT_EQ(fromOutside ? asPage : asLab, performed) << fromOutside;
+        EXPECT_TRUE((fromOutside ? asLab : asPage).empty()) << fromOutside;
+        asPage.clear();
+    }
+    jovTools::Listener::setActionPerformer(nullptr);
+}
+
 TEST(ViewInputTest, KeysArePublishedAndConsumedOnlyWithKeyActions)
 {
     ActionLog log;

@@ -5,6 +5,9 @@
 // loads too, each file judged on the file opened), and writes them only where
 // pages write files (inside the save folder, never a lab's files, which the
 // lab loader reads).
+// A model a page loads, or one read from where a page writes files, is the
+// page's whoever loads it (VisibleModel::isFromPage); a run file carries no
+// rules nor file names.
 #include "action/ApplicationActions.h"
 #include "action/Commands.h"
 #include "action/PageFiles.h"
@@ -74,6 +77,9 @@ int loadModelXML(Action *action)
             jovTools::jovPrompt::alert("Error", error);
         return 0;
     }
+    // A model a page loads, or one read from where a page writes files, is
+    // the page's, whoever loads it.
+    loaded->setFromPage(action->getOrigin() == ActionOrigin::Page || appactions::pageCouldHaveWritten(path));
     // The new model takes the place of the named one under the same id. The
     // old model is stopped and kept alive by the registry until it releases
     // its deleted models, so nothing that still holds it meets a dangling

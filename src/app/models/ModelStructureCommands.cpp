@@ -10,6 +10,7 @@
 #include "model/core/ConstructableModel.h"
 #include "model/core/ModelSite.h"
 #include "model/core/Species.h"
+#include "model/population/EpidemicPopulationRules.h"
 #include "model/organism/Trait.h"
 
 #include <vector>
@@ -376,12 +377,22 @@ int addPopulationRule(Action *action)
     const int index = indexOrAppend(arg(action, "insertionindex"));
     if (!species)
         return 1;
+    // A rule a page adds is the page's: a trait export it makes writes only
+    // where a page writes files.
+    const bool fromPage = action->getOrigin() == ActionOrigin::Page;
+    auto add = [&](ZylModel::ModelSite *site) {
+        ZylModel::PopulationRule *rule = species->addSimPopRule(ruleName, model, site, index, jovString());
+        if (fromPage)
+            if (auto *exporting = dynamic_cast<ZylModel::SaveTraitToFilePopRule *>(rule))
+                exporting->setAddedByPage();
+        return rule != nullptr;
+    };
     bool made = true;
     if (ZylModel::ModelSite *site = model->getModelSite(siteName)) {
-        made = species->addSimPopRule(ruleName, model, site, index, jovString()) != nullptr;
+        made = add(site);
     } else {
         for (ZylModel::ModelSite *each : model->getAllModelSites()) {
-            if (!species->addSimPopRule(ruleName, model, each, index, jovString()))
+            if (!add(each))
                 made = false;
         }
     }

@@ -146,14 +146,20 @@ std::vector<jovString> Listener::getListenerActions(const jovString &name) const
     return it == mListenerActions.end() ? std::vector<jovString>() : it->second;
 }
 
+Listener::ActionPerformer Listener::listenerActionPerformer() const
+{
+    return actionPerformer();
+}
+
 void Listener::performListenerActions(const jovString &name, ListenerEventArgs args)
 {
     const jovString lowerName = name.ToLower();
     auto entry = mListenerActions.find(lowerName);
     if (entry == mListenerActions.end())
         return;
-    // Copied: a performed action may reconfigure this listener.
+    // Copied: a performed action may reconfigure this listener, or delete it.
     const std::vector<jovString> actions = entry->second;
+    const ActionPerformer perform = listenerActionPerformer();
     for (const jovString &action : actions) {
         jovString text = action + "*listenerevent=" + lowerName;
         for (const auto &arg : args) {
@@ -167,7 +173,6 @@ void Listener::performListenerActions(const jovString &name, ListenerEventArgs a
             text.Replace(jovString("VALUE_FOR_KEY(") + arg.first + ")", value);
             text.Replace(jovString("ARG_VALUE[") + arg.first + "]", value);
         }
-        const ActionPerformer &perform = actionPerformer();
         if (perform)
             perform(text);
     }

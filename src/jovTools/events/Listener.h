@@ -74,6 +74,12 @@ public:
     static void setActionPerformer(ActionPerformer performer);
 
 protected:
+    // What performs this listener's action strings, asked once per event
+    // before any of them runs: the performer installed above. A listener
+    // that came from outside the program gives one that performs them as a
+    // page's.
+    virtual ActionPerformer listenerActionPerformer() const;
+
     // Lower-cased event name to the action strings performed on it.
     std::map<jovString, std::vector<jovString>> mListenerActions;
 

@@ -80,10 +80,7 @@ jovShelfItemTargetAction::jovShelfItemTargetAction(const jovString &action, vorn
 
 bool jovShelfItemTargetAction::activateShelfItemTarget()
 {
-    const auto &perform =
-        mFromOutside ? jovViewable::services().performOutsideAction : jovViewable::services().performAction;
-    if (perform)
-        perform(mAction, mModel);
+    jovViewable::performWithOrigin(mAction, mModel, mFromOutside);
     return true;
 }
 

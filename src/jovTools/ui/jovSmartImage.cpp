@@ -435,11 +435,12 @@ void jovSmartImage::setDrawLayer(int layer)
 
 void jovSmartImage::performFrameActions(const ActionMap &actions)
 {
-    const auto &perform =
-        mFromOutside ? jovViewable::services().performOutsideAction : jovViewable::services().performAction;
     vornik::ActionQueueKey *model = mView ? mView->getBoundModel() : nullptr;
     QPointer<jovSmartImage> alive(this);
     // Each list is copied first: an action may change the lists or the frame.
+    // The origin is the owning view's, asked for each action: what came from
+    // outside with the view (or was loaded into it) acts as a page's, from a
+    // click or from the frame timer alike.
     auto run = [&](const jovString &key) {
         const auto it = actions.find(key);
         if (it == actions.end())
@@ -448,8 +449,7 @@ void jovSmartImage::performFrameActions(const ActionMap &actions)
         for (const jovString &action : list) {
             if (!alive)
                 return;
-            if (perform)
-                perform(action, model);
+            jovViewable::performWithOrigin(action, model, mView && mView->isFromOutside());
         }
     };
     run(kAllFrames);

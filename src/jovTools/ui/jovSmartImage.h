@@ -3,7 +3,9 @@
 // caption each), one shown at a time, with a box of image and caption placed
 // by alignment around its position. Action strings per frame (or "ALL" for
 // every frame) are performed when it is pressed, released, double clicked and
-// when it arrives at a frame; a frame timer steps through the frames. Users
+// when it arrives at a frame, with the origin of the view that owns it (as a
+// page's in a view that came from outside, jovViewable::isFromOutside); a
+// frame timer steps through the frames. Users
 // may drag it within its view and, where allowed, delete it in the "trash"
 // mouse mode.
 //
@@ -75,9 +77,6 @@ public:
     // lists of the views are the caller's business.
     void setParentView(jovView *view);
     jovGraphicsTool *getImageTool() const { return mImageTool; }
-    // An image that came from outside the program (a file a page had
-    // loaded) performs its actions as a page's, whoever clicks it.
-    void setFromOutside(bool outside) { mFromOutside = outside; }
 
     // ---- configuration and templates ----
 
@@ -207,7 +206,6 @@ private:
     jovString mId;
     jovString mState;
     bool mTemplate = false;
-    bool mFromOutside = false;
     QTimer *mTimer = nullptr;
     jovGraphicsTool *mImageTool = nullptr;
     int mLayer = 1;

@@ -105,13 +105,6 @@ void stripOutsideElements(jovXMLElement *element)
     }
 }
 
-void markArchivePageFromOutside(jovViewable *viewable)
-{
-    viewable->setFromOutside(true);
-    for (jovViewable *child : viewable->getViewableChildren())
-        markArchivePageFromOutside(child);
-}
-
 // The entry's path below the extraction folder; false for a name that
 // would lead elsewhere: absolute, a drive, a ".." step, a NUL byte.
 bool archiveEntryPath(const QString &stored, QString *relative)
@@ -332,7 +325,10 @@ bool jovTabView::loadTabs(const jovString &path)
         jovViewable *page = createViewFromXml(description.get());
         if (!page)
             continue;
-        markArchivePageFromOutside(page);
+        // The page keeps its origin; what it holds, made now or later (its
+        // views, their boxes and smart images, notes the student adds), asks
+        // the page for it.
+        page->setFromOutside(true);
         if (!addTab(page, label)) {
             if (auto *object = dynamic_cast<QObject *>(page))
                 object->deleteLater();

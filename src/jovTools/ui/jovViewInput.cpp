@@ -76,7 +76,6 @@ jovString jovView::withMousePosition(jovString action, const jovPosition &p)
 
 void jovView::checkRegions(const jovPosition &p, bool shift, bool control)
 {
-    const auto &perform = jovViewable::services().performAction;
     QPointer<jovView> alive(this);
     const std::vector<jovRegion *> regions = mRegions;
     for (jovRegion *region : regions) {
@@ -87,8 +86,7 @@ void jovView::checkRegions(const jovPosition &p, bool shift, bool control)
         const std::vector<jovString> actions =
             shift ? region->shiftClickActions : (control ? region->controlClickActions : region->clickActions);
         for (const jovString &action : actions) {
-            if (perform)
-                perform(withMousePosition(action, p), getBoundModel());
+            performWithOrigin(withMousePosition(action, p), getBoundModel(), isFromOutside());
             if (!alive)
                 return;
         }

@@ -562,16 +562,32 @@ void jovViewable::bindModel(vornik::ActionQueueKey *model, const jovString &id)
     mModelId = id;
 }
 
+bool jovViewable::isFromOutside() const
+{
+    if (mFromOutside)
+        return true;
+    return mParent && mParent->isFromOutside();
+}
+
+Listener::ActionPerformer jovViewable::listenerActionPerformer() const
+{
+    if (!isFromOutside())
+        return Listener::listenerActionPerformer();
+    // As the listener's own performer does: no model.
+    return [](const jovString &action) { performWithOrigin(action, nullptr, true); };
+}
+
+int jovViewable::performWithOrigin(const jovString &action, vornik::ActionQueueKey *model, bool fromOutside)
+{
+    const auto &perform = fromOutside ? services().performOutsideAction : services().performAction;
+    return perform ? perform(action, model) : 1;
+}
+
 int jovViewable::performAction(jovString action, bool fromOutside)
 {
     if (action.Contains("action=loadexperiment"))
         action += "*queue=true";
-    if (mFromOutside || fromOutside) {
-        const auto &outside = services().performOutsideAction;
-        return outside ? outside(action, mModel) : 1;
-    }
-    const auto &perform = services().performAction;
-    return perform ? perform(action, mModel) : 1;
+    return performWithOrigin(action, mModel, fromOutside || isFromOutside());
 }
 
 bool jovViewable::printViewable()

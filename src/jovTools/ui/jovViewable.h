@@ -78,8 +78,9 @@ struct jovViewableServices
     // Empty: no font is found.
     std::function<bool(const jovString &name, QFont *font)> findFont;
     // Performs an action string of a viewable that came from outside the
-    // program (a page read from a saved archive), refusing what actions
-    // from pages may not do; the result code. Empty: not performed (1).
+    // program (a page read from a saved archive, a diagram read from a file
+    // a page could have written, and everything they hold), refusing what
+    // actions from pages may not do; the result code. Empty: not performed (1).
     std::function<int(const jovString &action, vornik::ActionQueueKey *model)> performOutsideAction;
 };
 
@@ -185,9 +186,15 @@ public:
     void bindModel(const jovString &id);
     void bindModel(vornik::ActionQueueKey *model, const jovString &id);
     // A viewable that came from outside the program (a page read from a
-    // saved archive, and what it holds) performs its actions as a page's.
+    // saved archive) performs its actions as a page's, and so does
+    // everything it holds: the origin is kept on the viewable that was
+    // loaded and asked for by whatever performs (its children, smart images,
+    // regions, listener actions and timers), so nothing inside it can
+    // perform as the lab's.
     void setFromOutside(bool outside) { mFromOutside = outside; }
-    bool isFromOutside() const { return mFromOutside; }
+    // Whether the viewable, or one it lies in, came from outside or holds
+    // what came from outside.
+    virtual bool isFromOutside() const;
 
     // ---- geometry and showing ----
 
@@ -252,10 +259,13 @@ public:
     bool findOverlappingChildren(std::vector<jovString> &list, bool visibleOnly, bool recurse);
 
     // Performs one action string for the bound model; the action manager's
-    // result code. A lab load is queued. An action of a viewable from outside,
-    // or one `fromOutside` (a page gave it to this viewable), is performed as
-    // a page's.
+    // result code. A lab load is queued. An action of a viewable from outside
+    // (isFromOutside), or one `fromOutside` (a page gave it to this
+    // viewable), is performed as a page's.
     int performAction(jovString action, bool fromOutside = false);
+    // Performs an action string for the model with the origin given: through
+    // performOutsideAction when from outside, else as the lab window's own.
+    static int performWithOrigin(const jovString &action, vornik::ActionQueueKey *model, bool fromOutside);
 
     // ---- resize children ----
 
@@ -304,6 +314,8 @@ public:
     static jovViewable *sContextDialogParent;
 
 protected:
+    // A viewable from outside performs its listener actions as a page's.
+    ActionPerformer listenerActionPerformer() const override;
     // Takes the id without entering the registry: controls made by code
     // (tab buttons, add and delete buttons) carry ids their owner looks at.
     void setViewIdUnregistered(const jovString &id) { mViewId = id; }

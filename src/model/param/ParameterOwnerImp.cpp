@@ -237,6 +237,14 @@ StringParameter *ParameterOwnerImp::addStringParameter(const jovString &name, bo
     });
 }
 
+StringParameter *ParameterOwnerImp::declareStringParameter(StringParameter *made)
+{
+    StringParameter *declared = declare(made->getName(), [made] { return made; });
+    if (!declared)
+        delete made;
+    return declared;
+}
+
 StringVectorParameter *ParameterOwnerImp::addStringVectorParameter(const jovString &name)
 {
     return declare(name, [&] {

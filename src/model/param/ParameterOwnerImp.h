@@ -89,6 +89,9 @@ public:
     {
         return addStringParameter(name, false, nullptr, defaultValue);
     }
+    // A text parameter of a kind the owner made itself (one that watches
+    // how it is set); deleted when the name is taken.
+    StringParameter *declareStringParameter(StringParameter *made);
     StringVectorParameter *addStringVectorParameter(const jovTools::jovString &name);
     SpeciesParameter *addSpeciesParameter(const jovTools::jovString &name);
     SiteParameter *addSiteParameter(const jovTools::jovString &name);

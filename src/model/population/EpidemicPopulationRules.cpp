@@ -15,6 +15,7 @@
 
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/text/jovNumerics.h"
+#include "jovTools/values/jovPageAccess.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -452,12 +453,14 @@ void SaveTraitToFilePopRule::setWriteRefusal(std::function<jovString(const jovSt
     saveTraitRefusal() = std::move(refusal);
 }
 
-jovString SaveTraitToFilePopRule::exportPath(const jovString &name)
+jovString SaveTraitToFilePopRule::exportPath(const jovString &name, bool pageRule)
 {
     const std::function<jovString()> &folder = saveTraitFolder();
     const jovString path = folder ? resolveInFolder(folder(), name) : jovString();
+    if (path.IsEmpty() || !pageRule)
+        return path;
     const std::function<jovString(const jovString &)> &refusal = saveTraitRefusal();
-    if (path.IsEmpty() || (refusal && !refusal(path).IsEmpty()))
+    if (refusal && !refusal(path).IsEmpty())
         return jovString();
     return path;
 }
@@ -500,12 +503,50 @@ jovString SaveTraitToFilePopRule::resolveInFolder(const jovString &folder, const
     return jovString(path.toUtf8().constData());
 }
 
+// The file name of a trait export, knowing whether a page set it: a set
+// made while a page's action or request runs is the page's (the action
+// system's page scope), one read from a model file is the file's.
+class TraitExportFileName : public StringParameter
+{
+public:
+    TraitExportFileName() : StringParameter(ParameterOwnerImp::sharedName("Filename"), jovString())
+    {
+        setBounds(false, nullptr);
+    }
+
+    bool setValue(void *data, jovString type) override
+    {
+        const bool page = jovTools::pageaccess::inPageScope();
+        if (!StringParameter::setValue(data, type))
+            return false;
+        mSetByPage = page;
+        return true;
+    }
+    void setValueFromXML(jovTools::jovXMLElement *element, jovTools::jovValueManager *manager) override
+    {
+        StringParameter::setValueFromXML(element, manager);
+        mSetByPage = false;
+    }
+    bool setByPage() const { return mSetByPage; }
+
+private:
+    bool mSetByPage = false;
+};
+
 SaveTraitToFilePopRule::SaveTraitToFilePopRule(const jovString &ruleName, const jovString &nickname,
                                                VisibleModel *model, SpeciesImp *species)
     : PopulationRule(ruleName, nickname, model, species)
 {
     mTrait = addSpeciesTraitParameter("Trait");
-    mFilename = addStringParameter("Filename", "");
+    mFilename = static_cast<TraitExportFileName *>(declareStringParameter(new TraitExportFileName()));
+}
+
+bool SaveTraitToFilePopRule::isPageRule() const
+{
+    if (mAddedByPage || (mFilename && mFilename->setByPage()))
+        return true;
+    VisibleModel *model = getModel();
+    return model && model->isFromPage();
 }
 
 SaveTraitToFilePopRule::~SaveTraitToFilePopRule()
@@ -519,7 +560,7 @@ void SaveTraitToFilePopRule::doPopRule(std::vector<Individual *> &individuals, S
     Trait *trait = mTrait->getTrait();
     if (mFilename->getString().IsEmpty() || !trait || mTrait->getSpecies() != getSpecies())
         return;
-    jovString path = exportPath(mFilename->getString());
+    jovString path = exportPath(mFilename->getString(), isPageRule());
     if (path.IsEmpty())
         return;
     jovString text = jovString("Species: ") + getSpecies()->getName() + "; Trait: " + trait->getName() +

@@ -148,9 +148,13 @@ private:
     std::deque<float> mHistory;
 };
 
+class TraitExportFileName;
+
 // Writes one trait of the filtered individuals to a text file at each run.
 // The file name is taken relative to the user's save folder and must stay
-// inside it.
+// inside it. A rule that a page added, or whose file name a page set, or of
+// a model that is the page's (VisibleModel::isFromPage), writes only where a
+// page writes files; the lab's own rules write where their name says.
 class SaveTraitToFilePopRule : public PopulationRule
 {
 public:
@@ -159,17 +163,25 @@ public:
     ~SaveTraitToFilePopRule() override;
     void doPopRule(std::vector<Individual *> &individuals, SimulationSiteImp *site) override;
 
+    // A page added the rule; the application marks it so.
+    void setAddedByPage() { mAddedByPage = true; }
+    // Whether the page's write rule holds for the rule: a page added it or
+    // set its file name (while a page's action ran; a name read from a model
+    // file is the file's), or its model is the page's.
+    bool isPageRule() const;
+
     // The user's save folder, installed by the application; without it (or
     // when it answers empty) nothing is written.
     static void setSaveFolder(std::function<jovTools::jovString()> folder);
-    // Why a file of the save folder may still not be written (the
-    // application keeps the lab module folders and its own secret files
-    // there, and a page may have added the rule or loaded the model); empty
-    // when it may. Without it every file of the folder may be written.
+    // Why a file of the save folder may still not be written by a page's
+    // rule (the application keeps the lab module folders and its own secret
+    // files there); empty when it may. Without it every file of the folder
+    // may be written.
     static void setWriteRefusal(std::function<jovTools::jovString(const jovTools::jovString &path)> refusal);
-    // The file the rule writes for the name: inside the save folder
-    // (resolveInFolder) and not refused; empty when there is none.
-    static jovTools::jovString exportPath(const jovTools::jovString &name);
+    // The file a rule writes for the name: inside the save folder
+    // (resolveInFolder) and, for a page's rule, not refused; empty when
+    // there is none.
+    static jovTools::jovString exportPath(const jovTools::jovString &name, bool pageRule);
     // The file a name stands for inside the folder, or empty when the name
     // is absolute, carries a URL or drive prefix or "..", or would lead
     // outside the folder.
@@ -177,7 +189,8 @@ public:
 
 private:
     SpeciesTraitParameter *mTrait;
-    StringParameter *mFilename;
+    TraitExportFileName *mFilename;
+    bool mAddedByPage = false;
 };
 
 void registerEpidemicPopulationRules();

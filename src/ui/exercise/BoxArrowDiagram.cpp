@@ -1,5 +1,6 @@
 #include "ui/exercise/BoxArrowDiagram.h"
 
+#include "action/ApplicationActions.h"
 #include "app/runtime/VornikApp.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/ui/jovGraphicsTool.h"
@@ -146,6 +147,9 @@ bool BoxArrowDiagram::loadBoxArrowDiagram(jovXMLElement *element, bool fromOutsi
 {
     if (!element)
         return false;
+    // Before any box is made: a box's timer may start as it is configured.
+    if (fromOutside)
+        mHoldsOutsideBoxes = true;
     if (jovXMLElement *oneWay = element->getFirstChild("OneWayConnections"))
         mOneWayConnections = oneWay->getBoolValue();
     bool first = true;
@@ -175,7 +179,6 @@ bool BoxArrowDiagram::loadBoxArrowDiagram(jovXMLElement *element, bool fromOutsi
                 shape = BoxShapeCircle;
         }
         auto *image = new jovSmartImage(this, box, false);
-        image->setFromOutside(fromOutside);
         mBoxElements[image] = box;
         addBox(image, shape);
     }
@@ -206,7 +209,13 @@ bool BoxArrowDiagram::loadBoxArrowDiagram(const jovString &givenPath, bool clear
         return false;
     if (clearBoxes || clearConnections)
         clearBoxArrowDiagram(clearBoxes);
-    return loadBoxArrowDiagram(root.get(), fromOutside);
+    // A file a page could have written is the page's, whoever opens it.
+    return loadBoxArrowDiagram(root.get(), fromOutside || appactions::pageCouldHaveWritten(path));
+}
+
+bool BoxArrowDiagram::isFromOutside() const
+{
+    return mHoldsOutsideBoxes || InterfacePanel::isFromOutside();
 }
 
 void BoxArrowDiagram::clearBoxArrowDiagram(bool all)
@@ -226,6 +235,7 @@ void BoxArrowDiagram::clearBoxArrowDiagram(bool all)
     for (auto &entry : mBoxElements)
         delete entry.second;
     mBoxElements.clear();
+    mHoldsOutsideBoxes = false;
     updateViewable();
 }
 

@@ -183,7 +183,9 @@ void registerLabToolCommands()
              BoxArrowDiagram *diagram = diagramFor(action);
              if (!diagram)
                  return 1;
-             // What a page loads is the page's: its boxes' actions too.
+             // What a page loads is the page's: its boxes' actions too. So is
+             // a file a page could have written, whoever loads it (the
+             // diagram judges the file it reads).
              return diagram->loadBoxArrowDiagram(arg(action, "file"), yesArg(action, "clearboxes"),
                                                  yesArg(action, "clearconnections"),
                                                  action->getOrigin() == ActionOrigin::Page)

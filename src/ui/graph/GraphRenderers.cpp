@@ -38,7 +38,13 @@ void ActionRenderer::onStep(int step)
     if (it == mStepActions.end())
         return;
     auto *labGraph = dynamic_cast<vornik::Graph *>(getGraph());
-    vornik::ActionManager::PerformAction(it->second, labGraph ? labGraph->getModel() : nullptr, false);
+    ZylModel::VisibleModel *model = labGraph ? labGraph->getModel() : nullptr;
+    // A graph that came from outside performs as a page's.
+    if (getGraph() && getGraph()->isFromOutside()) {
+        jovViewable::performWithOrigin(it->second, model, true);
+        return;
+    }
+    vornik::ActionManager::PerformAction(it->second, model, false);
 }
 
 } // namespace jovTools

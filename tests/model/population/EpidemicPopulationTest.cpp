@@ -9,6 +9,8 @@
 #include "model/population/EpidemicPopulationRules.h"
 #include "model/population/PopulationRule.h"
 
+#include "jovTools/values/jovPageAccess.h"
+
 #include <gtest/gtest.h>
 
 #include "FileSizeLimit.h"
@@ -275,12 +277,31 @@ TEST_F(EpidemicRules, SaveTraitToFileWritesInsideTheSaveFolderOnly)
         }
     }
 
-    // Nor is a file of the folder that the application refuses.
+    // A file of the folder that the application refuses to pages: the lab's
+    // own rule writes it; a rule whose file name a page set (while a page's
+    // action ran), or whose model is the page's, does not.
     SaveTraitToFilePopRule::setWriteRefusal(
         [](const jovString &path) { return jovString(path.Contains("/kept/") ? "kept" : ""); });
-    static_cast<StringParameter *>(rule->getParameter("Filename"))->setString("kept/weights.txt");
+    auto *filename = static_cast<StringParameter *>(rule->getParameter("Filename"));
+    auto *exporting = static_cast<SaveTraitToFilePopRule *>(rule.get());
+    filename->setString("kept/lab.txt");
+    EXPECT_FALSE(exporting->isPageRule());
     rule->doRule(world.site.get());
-    EXPECT_FALSE(QFile::exists(root + "/kept/weights.txt"));
+    EXPECT_TRUE(QFile::exists(root + "/kept/lab.txt"));
+    {
+        const jovTools::pageaccess::PageScope page;
+        filename->setString("kept/page.txt");
+    }
+    EXPECT_TRUE(exporting->isPageRule());
+    rule->doRule(world.site.get());
+    EXPECT_FALSE(QFile::exists(root + "/kept/page.txt"));
+    filename->setString("kept/model.txt");
+    EXPECT_FALSE(exporting->isPageRule());
+    world.model.setFromPage(true);
+    EXPECT_TRUE(exporting->isPageRule());
+    rule->doRule(world.site.get());
+    EXPECT_FALSE(QFile::exists(root + "/kept/model.txt"));
+    world.model.setFromPage(false);
     SaveTraitToFilePopRule::setWriteRefusal(nullptr);
 
     // Without a save folder nothing is written.
