@@ -4,6 +4,7 @@
 #include "action/ActionHost.h"
 #include "action/ActionManager.h"
 #include "action/ApplicationActions.h"
+#include "action/PageFiles.h"
 #include "action/Script.h"
 #include "action/jovComboAction.h"
 #include "jovTools/base/jovPrompt.h"
@@ -30,12 +31,19 @@ jovTools::Broadcaster &messageBroadcaster()
 
 // A page changes only the combo actions it brought into being (or an id not
 // in use): true, or false after logging why (`change`: what it would do).
-bool pageMayChangeCombo(Action *action, const jovTools::jovString &id, const char *change)
+// `page`: the change is the page's (an action from a page, or a script read
+// from where a page writes files).
+bool pageMayChangeCombo(Action *action, const jovTools::jovString &id, const char *change, bool page)
 {
-    if (action->getOrigin() != ActionOrigin::Page || jovTools::jovComboAction::pageMayRegister(id))
+    if (!page || jovTools::jovComboAction::pageMayRegister(id))
         return true;
     appactions::logRefusal(action, jovTools::jovString("a page may not ") + change + " the lab's combo action " + id);
     return false;
+}
+
+bool pageMayChangeCombo(Action *action, const jovTools::jovString &id, const char *change)
+{
+    return pageMayChangeCombo(action, id, change, action->getOrigin() == ActionOrigin::Page);
 }
 
 } // namespace
@@ -151,7 +159,20 @@ void registerActionCommands()
                 file = jovTools::jovPrompt::askForFile(false, "Open Script File", "", "", false, false);
             if (file.IsEmpty())
                 return 1;
-            std::unique_ptr<jovTools::jovXMLElement> root(jovTools::jovXMLElement::createFromFile(file, false, false));
+            // A page reads its script only where pages read files, judged on
+            // the file that was opened. A script read from where a page
+            // writes files is the page's, whoever runs it.
+            const bool pageAction = action->getOrigin() == ActionOrigin::Page;
+            const bool fromPage = pageAction || appactions::pageCouldHaveWritten(file);
+            if (pageAction && !appactions::pageMayReadFile(action, file))
+                return 1;
+            std::unique_ptr<jovTools::jovXMLElement> root;
+            {
+                appactions::PageReads reads(action);
+                root.reset(jovTools::jovXMLElement::createFromFile(file, false, false));
+                if (!reads.passed())
+                    return 1;
+            }
             jovTools::jovXMLElement *element = root.get();
             if (element && !(element->getName() == "Script") && !(element->getName() == "ComboAction")) {
                 jovTools::jovXMLElement *child = element->getFirstChild("Script", "", "", false, false);
@@ -168,18 +189,26 @@ void registerActionCommands()
             // A page's script is the page's for good; it never takes the
             // place of a combo action the lab defines.
             const jovTools::jovString id = element->getChildValue("Id");
-            if (!pageMayChangeCombo(action, id, "replace"))
+            if (!pageMayChangeCombo(action, id, "replace", fromPage))
                 return 1;
             // The files its output logs write are the page's to name: only
             // where a page writes files, whoever runs the script later.
-            if (action->getOrigin() == ActionOrigin::Page) {
+            if (fromPage) {
                 for (jovTools::jovXMLElement *log : element->getChildren(jovTools::jovString("OutputLog"))) {
                     const jovTools::jovXMLElement *output = log->getFirstChild("OutputFile");
-                    if (output && !appactions::pageMayWrite(action, output->getValue(false)))
+                    if (!output)
+                        continue;
+                    const jovTools::jovString target = output->getValue(false);
+                    if (pageAction ? !appactions::pageMayWrite(action, target)
+                                   : appactions::pageWriteRefusal(target) != nullptr) {
+                        if (!pageAction)
+                            appactions::logRefusal(action, jovTools::jovString(appactions::pageWriteRefusal(target))
+                                                               + ": " + target);
                         return 1;
+                    }
                 }
             }
-            auto *script = new Script(element, action->getOrigin());
+            auto *script = new Script(element, fromPage ? ActionOrigin::Page : action->getOrigin());
             script->setSourceFile(file);
             if (action->getArgumentValue("quitwhendone", true).ToLower().GetChar(0) == 't')
                 script->appendTemplateAction(Action::actionFromUrl("action=quit"));

@@ -811,6 +811,8 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     const jovString otherServer(inFolder("other-server/me.cred"));
     writeFile(otherServer.toQString(), "verifier");
     writeFile(inFolder("other-server/u1/rest/call.rca"), "<call>s3cret</call>");
+    writeFile(inFolder("outside/script.xml"),
+              "<Script><Id>AaOutsideScript</Id><Action>action=setdh*dh=AaPageRead*value=ran</Action></Script>");
     writeFile(inFolder("outside/pack/p.txt"), "p");
     const jovString outsideArchive(inFolder("outside/p.zip"));
     ASSERT_TRUE(jovTools::jovZipUtils::zip(outsideArchive, jovString(inFolder("outside/pack"))));
@@ -820,7 +822,7 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
         {"flip-a.txt", secret},           {"flip-b.xml", host.saveDir + "/course/log.xml"},
         {"flip-c.csv", privateKey},        {"flip-d.zip", secretArchive},
         {"flip-e.txt", privateKey},        {"flip-f.xml", host.saveDir + "/course/log.xml"},
-        {"flip-g.txt", otherServer},
+        {"flip-g.txt", otherServer},       {"flip-h.xml", jovString(inFolder("outside/script.xml"))},
     };
     for (const auto &flip : flips)
         writeFile(host.saveDir.toQString() + (flip.first == "flip-e.txt" ? "/packflip/" : "/") + flip.first,
@@ -936,6 +938,7 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
              + "*element=call*valuedh=AaPageRead",
          1},
         {jovString("action=senddata*to=AaPageReceiver*fromfile=") + privateKey, 1},
+        {jovString("action=runscriptfromfile*noalerts=true*file=") + inFolder("outside/script.xml"), 1},
         {jovString("action=zip*archive=") + outsideArchive + "*extractdir=" + host.saveDir + "/fromoutside", 1},
         {jovString("action=zip*archive=") + host.saveDir + "/k.zip*target=" + privateKey, 1},
         {jovString("action=xslt*source=<x/>*outputdataholder=AaPageRead*bindvars=p=file://") + privateKey
@@ -955,6 +958,7 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
                "<xsl:template match='/'><d><xsl:value-of select='doc($q)'/></d></xsl:template></xsl:stylesheet>",
          1},
         {jovString("action=textfile*path=") + host.saveDir + "/flip-g.txt*readdh=AaPageSecret", 1},
+        {jovString("action=runscriptfromfile*noalerts=true*file=") + host.saveDir + "/flip-h.xml", 1},
         // A page writes no program: a file it writes over, appends to or
         // unpacks over runs no more.
         {jovString("action=textfile*path=") + host.saveDir + "/bin/written*writetext=#!/bin/sh", 0},
@@ -1133,8 +1137,10 @@ private:
 // What a page sets going through another action (a script it wrote into the
 // save folder, a lab's combo action, a loop, a listener its broadcast wakes,
 // a field it writes, a queued action) is still the page's doing, and so is a
-// script it registered when the lab's controls start it later; from the
-// lab's own controls the same actions do what they always did.
+// script it registered when the lab's controls start it later, or a script
+// file it left in the save folder that the lab's controls run; from the
+// lab's own controls the same actions do what they always did, a script of
+// the lab's own folders included.
 TEST_F(AppActionTest, ActionsAPageSetsGoingKeepThePageRules)
 {
     const QString outside = inFolder("outside");
@@ -1187,12 +1193,31 @@ TEST_F(AppActionTest, ActionsAPageSetsGoingKeepThePageRules)
         ActionManager::FlushAllQueues();
         EXPECT_FALSE(QFileInfo::exists(outside + "/later-" + id)) << id;
     }
+    // A script file in the save folder is the page's also when a button of
+    // the lab window runs it.
+    jovTools::jovComboAction::deleteComboActions(0);
+    jovTools::jovComboAction::loadComboActions(lab.get());
+    for (const char *name : {"script-start", "script-write"}) {
+        perform(jovString("action=runscriptfromfile*noalerts=true*file=") + host.saveDir + "/"
+                    + (name == std::string("script-start") ? "start.xml" : "write.xml") + "*n=lab-" + name,
+                ActionOrigin::View);
+        ActionManager::FlushAllQueues();
+        EXPECT_FALSE(QFileInfo::exists(outside + "/lab-" + name)) << name;
+    }
     const std::string lines = testing::internal::GetCapturedStderr();
     EXPECT_NE(lines.find("Action refused (page): runprocess"), std::string::npos) << lines;
     EXPECT_NE(lines.find("Action refused (page): textfile"), std::string::npos) << lines;
 
-    // The same from a button of the lab window.
-    for (const Case &c : cases) {
+    // The same from a button of the lab window, the scripts read from a
+    // folder of the lab's own.
+    jovTools::jovComboAction::deleteComboActions(0);
+    jovTools::jovComboAction::loadComboActions(lab.get());
+    const QString labFolder = inFolder("labfiles");
+    QDir().mkpath(labFolder);
+    for (const char *name : {"start.xml", "write.xml"})
+        ASSERT_TRUE(QFile::copy(host.saveDir.toQString() + "/" + name, labFolder + "/" + name));
+    for (Case c : cases) {
+        c.action.Replace(host.saveDir, jovString(labFolder));
         perform(c.action, ActionOrigin::View);
         ActionManager::FlushAllQueues();
         EXPECT_TRUE(QFileInfo::exists(outside + "/" + c.name)) << c.action.toCString();

@@ -12,6 +12,7 @@
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QFile>
 #include <QPointer>
@@ -266,10 +267,15 @@ TEST_F(ComboTest, APageNeitherReplacesNorRemovesTheLabsComboActions)
         return ActionManager::PerformAction(text, nullptr, false, origin);
     };
     QTemporaryDir dir;
+    // A page's scripts lie in the save folder, where pages read and write;
+    // the lab's lie in a folder of its own.
+    QDir().mkpath(dir.path() + "/save");
+    host.saveDir = jovString(dir.path() + "/save");
     int files = 0;
     // Writes a script file; the action that runs it.
     const auto script = [&dir, &files](const char *id, const char *who) {
-        const QString path = dir.path() + QString("/script%1.xml").arg(++files);
+        const QString folder = std::string(who).rfind("page", 0) == 0 ? dir.path() + "/save" : dir.path();
+        const QString path = folder + QString("/script%1.xml").arg(++files);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray("<Script><Id>") + id + "</Id><Action>action=test*who=" + who + "</Action></Script>");
