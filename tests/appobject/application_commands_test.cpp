@@ -71,6 +71,51 @@ TEST_F(AppObjectCommands, OpenFileFindsTheFirstCandidateOrOpensTheAddress)
     EXPECT_EQ(opened[2], QString("file://") + inLabs);
 }
 
+// What a page hands to the system is held to what pages read: a web address,
+// or a file of the running lab, the shared labs folder or the save folder,
+// however it is named; nothing else of the user's.
+TEST_F(AppObjectCommands, APageOpensOnlyAddressesAndFilesItMayRead)
+{
+    startWithCommands();
+    const QString pond = folder->addModule("pond");
+    ASSERT_TRUE(writeFile(pond + "/page.html", "<html/>"));
+    (*app)->setCurrentLabPath(jovString(pond));
+    const QString outside = folder->root() + "/outside/id_rsa";
+    ASSERT_TRUE(writeFile(outside, "PRIVATE KEY"));
+    const struct
+    {
+        QString path;
+        bool opened;
+    } cases[] = {
+        {"https://example.org/a", true},
+        {"pond/page.html", true},
+        {"file://" + pond + "/page.html", true},
+        {"file://" + outside, false},
+        {outside, false},
+        {"pond/../../outside/id_rsa", false},
+        {"file://" + pond + "/../../outside/id_rsa", false},
+        {"http/../../outside/id_rsa", false},
+    };
+    testing::internal::CaptureStderr();
+    for (const auto &c : cases) {
+        opened.clear();
+        EXPECT_EQ(ActionManager::PerformAction(jovString("action=openfile*path=") + jovString(c.path), nullptr, false,
+                                               vornik::ActionOrigin::Page),
+                  c.opened ? 0 : 1)
+            << c.path.toStdString();
+        EXPECT_EQ(opened.size(), c.opened ? 1u : 0u) << c.path.toStdString();
+    }
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_NE(lines.find("Action refused (page): openfile: a page reads files only inside the lab's module folders, "
+                         "the shared labs folder and the save folder: " + outside.toStdString()),
+              std::string::npos)
+        << lines;
+    // The lab's own actions open what they name, as before.
+    opened.clear();
+    EXPECT_EQ(perform(jovString("action=openfile*path=file://") + jovString(outside)), 0);
+    EXPECT_EQ(opened.size(), 1u);
+}
+
 TEST_F(AppObjectCommands, ClipboardCommands)
 {
     startWithCommands();

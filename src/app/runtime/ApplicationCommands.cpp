@@ -1,20 +1,50 @@
 #include "app/runtime/ApplicationCommands.h"
 
 #include "action/Action.h"
+#include "action/ApplicationActions.h"
 #include "action/Commands.h"
+#include "action/PageFiles.h"
 #include "app/lab/Scene.h"
 #include "app/runtime/AppServices.h"
 #include "app/runtime/VornikApp.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/files/jovFileUtils.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/ui/jovClipboard.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovProgramKeys.h"
 
 #include <QMainWindow>
 #include <QStatusBar>
+#include <QUrl>
 
 namespace vornik {
+
+namespace {
+
+// What a page hands to the system is held to what pages read: a web address
+// (http or https), or a local file inside the folders pages read in. True, or
+// false after logging why.
+bool pageMayOpen(Action *action, const jovTools::jovString &path, bool local)
+{
+    if (action->getOrigin() != ActionOrigin::Page)
+        return true;
+    if (!local) {
+        const QString scheme = QUrl(path.toQString(), QUrl::TolerantMode).scheme().toLower();
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+            return true;
+        appactions::logRefusal(action, jovTools::jovString("a page opens only web addresses and files it may read: ")
+                                           + path);
+        return false;
+    }
+    const char *refusal = jovTools::pagefiles::readRefusal(path, appactions::pageReadFolders());
+    if (!refusal)
+        return true;
+    appactions::logRefusal(action, jovTools::jovString(refusal) + ": " + path);
+    return false;
+}
+
+} // namespace
 
 void registerApplicationCommands()
 {
@@ -64,12 +94,30 @@ void registerApplicationCommands()
             return 0;
         }},
         // Opens a web address, or the first of the lab-relative candidates that
-        // exists, in the system's browser.
+        // exists, in the system's browser. A page opens only an http or https
+        // address or a file it may read (pageMayOpen).
         {"openfile", [](Action *action) {
             const jovTools::jovString path = action->getArgumentValue("path", true);
             const jovTools::jovString prefix = VornikApp::getFileUrlPrefix();
-            if (path.StartsWith("http") || (!prefix.IsEmpty() && path.StartsWith(prefix))) {
+            if (path.StartsWith("http")) {
+                if (!pageMayOpen(action, path, false))
+                    return 1;
                 VornikApp::openExternalBrowserToUrl(path);
+                return 0;
+            }
+            const bool page = action->getOrigin() == ActionOrigin::Page;
+            if (!prefix.IsEmpty() && path.StartsWith(prefix)) {
+                if (!page) {
+                    VornikApp::openExternalBrowserToUrl(path);
+                    return 0;
+                }
+                // The file the address names, judged and handed on as itself.
+                const QUrl url(path.toQString(), QUrl::TolerantMode);
+                const jovTools::jovString local =
+                    url.isLocalFile() ? jovTools::jovString(url.toLocalFile()) : path.Sub(prefix.Length());
+                if (!pageMayOpen(action, local, true))
+                    return 1;
+                VornikApp::openFileWithSystem(local);
                 return 0;
             }
             if (path.IsEmpty())
@@ -87,7 +135,12 @@ void registerApplicationCommands()
                     continue;
                 const jovTools::jovString candidate = folders[i] + path;
                 if (jovTools::jovFileUtils::fileExists(candidate)) {
-                    VornikApp::openExternalBrowserToUrl(prefix + candidate);
+                    if (!pageMayOpen(action, candidate, true))
+                        return 1;
+                    if (page)
+                        VornikApp::openFileWithSystem(candidate);
+                    else
+                        VornikApp::openExternalBrowserToUrl(prefix + candidate);
                     break;
                 }
             }
