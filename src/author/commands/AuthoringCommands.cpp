@@ -95,11 +95,17 @@ int splitContent(Action *action)
     const jovString mapsHolder = stepArg(action, "tagfilemapsdh");
     ToolLog log(action);
     std::vector<jovString> mapFiles;
+    bool readsPassed = true;
     {
+        // A page's sources are read only where pages read files.
+        appactions::PageReads reads(action);
         InstructionsSplitter splitter(log.stream(), stepFlag(action, "setsectioncountdh"));
         splitter.split(module, input, splitDir, &mapFiles, stepFlag(action, "scenebased"));
+        readsPassed = reads.passed();
     }
     log.store();
+    if (!readsPassed)
+        return 1;
     if (!mapsHolder.IsEmpty() && mapsHolder.ToLower() != "null") {
         jovString list = jovTools::jovDataHolder::getDataHolderValue(mapsHolder, jovString());
         for (const jovString &file : mapFiles)
@@ -188,7 +194,15 @@ int mergeTagFilenameMaps(Action *action)
         if (!file.isEmpty())
             mapFiles.push_back(jovString(file));
     }
-    const bool merged = PrepareChapter::mergeTagPageNameMapFiles(mapFiles, output);
+    // A page merges only maps it may read, each judged on the file opened
+    // (a refused one is left out and the step fails).
+    for (const jovString &file : mapFiles) {
+        if (!appactions::pageMayReadFile(action, file))
+            return 1;
+    }
+    appactions::PageReads reads(action);
+    const bool written = PrepareChapter::mergeTagPageNameMapFiles(mapFiles, output);
+    const bool merged = reads.passed() && written;
     const jovString holder = stepArg(action, "outputdh");
     if (!holder.IsEmpty()) {
         const jovString message = merged ? jovString("Tag filename map file created at: ")
@@ -204,7 +218,9 @@ int buildSceneList(Action *action)
     const jovString output = stepArg(action, "outputfile");
     if (!appactions::pageMayWrite(action, module + "/" + (output.IsEmpty() ? jovString("scene_list.xml") : output)))
         return 1;
-    const bool built = PrepareChapter::buildSceneList(module, output, stepArg(action, "inputfile"));
+    appactions::PageReads reads(action);
+    const bool listed = PrepareChapter::buildSceneList(module, output, stepArg(action, "inputfile"));
+    const bool built = reads.passed() && listed;
     jovTools::jovDataHolder::setDataHolderValue("SCENE_LIST_BUILT", built ? "true" : "false", jovString());
     return built ? 0 : 1;
 }

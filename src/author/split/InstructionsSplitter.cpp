@@ -1,6 +1,7 @@
 #include "author/split/InstructionsSplitter.h"
 
 #include "jovTools/files/jovOutputStream.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/values/jovDataHolder.h"
 
@@ -42,14 +43,16 @@ jovString fromQ(const QString &text)
 }
 
 // A source file read line by line; "\n" and "\r\n" end a line and are removed.
+// While a page reads (jovTools::pagefiles::readScope), it is opened as pages
+// read files.
 class SourceLines
 {
 public:
-    explicit SourceLines(const jovString &path) : mFile(toQ(path)) { }
+    explicit SourceLines(const jovString &path) : mPath(toQ(path)) { }
     bool open()
     {
         // A folder is no source, whatever its name.
-        return !QFileInfo(mFile.fileName()).isDir() && mFile.open(QIODevice::ReadOnly);
+        return !QFileInfo(mPath).isDir() && jovTools::pagefiles::openForReading(&mFile, mPath);
     }
     bool next(jovString &line)
     {
@@ -71,6 +74,7 @@ public:
     int lineNumber() const { return mLineNumber; }
 
 private:
+    QString mPath;
     QFile mFile;
     int mLineNumber = 0;
 };

@@ -18,6 +18,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -230,10 +231,25 @@ TEST_F(CourseBuildSteps, PagesWriteOnlyInsideTheSaveFolder)
     ASSERT_TRUE(testsupport::writeAll(elsewhere + "/private.txt", "private"));
     ASSERT_TRUE(QFile::setPermissions(elsewhere + "/private.txt", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     ASSERT_TRUE(testsupport::writeAll(save() + "/turns/flip.txt", "plain"));
-    jovTools::pagefiles::setBeforeOpen([this](const QString &path) {
+    // What the chapter steps read for a page: tag maps, scene files and
+    // instruction sources outside those folders are none of its.
+    writeMap(elsewhere + "/map.xml", "secretmap");
+    jovDataHolder::setDataHolderValue("outsidemaps", jovString(elsewhere + "/map.xml"), jovString());
+    writeMap(save() + "/turns/flipmap.xml", "plainmap");
+    jovDataHolder::setDataHolderValue("flipmaps", jovString(save() + "/turns/flipmap.xml"), jovString());
+    ASSERT_TRUE(testsupport::writeAll(elsewhere + "/scenes.xml", "<Scenes><Scene><Id>secretscene</Id></Scene></Scenes>"));
+    QDir().mkpath(save() + "/scenemod/Section_0");
+    ASSERT_TRUE(testsupport::writeAll(elsewhere + "/private.html",
+                                      "<html><body>\n<!-- SECTION s Start -->\n<p>secretpage</p>\n</body></html>\n"));
+    QDir().mkpath(save() + "/splitmod/instructions_source");
+    jovTools::pagefiles::setBeforeOpen([this, elsewhere](const QString &path) {
         if (path.endsWith("/flip.txt") && !QFileInfo(path).isSymLink()) {
             QFile::remove(path);
             QFile::link(save() + "/me.cred", path);
+        }
+        if (path.endsWith("/flipmap.xml") && !QFileInfo(path).isSymLink()) {
+            QFile::remove(path);
+            QFile::link(elsewhere + "/map.xml", path);
         }
     });
     // A program among the lab's files, and one in the save folder that a
@@ -288,6 +304,11 @@ TEST_F(CourseBuildSteps, PagesWriteOnlyInsideTheSaveFolder)
         {"action=splitcontent*modulepath=" + s(module()) + "*inputfile=x*splitdir=pages", 1, true},
         {"action=buildscenelist*modulepath=" + s(outside()), 1, true},
         {"action=buildscenelist*modulepath=" + s(module()), 1, true},
+        {"action=mergetagfilenamemaps*tagfilemapsdh=outsidemaps*file=" + s(save()) + "/m2.xml", 1, true},
+        {"action=mergetagfilenamemaps*tagfilemapsdh=flipmaps*file=" + s(save()) + "/m3.xml", 1, true},
+        {"action=buildscenelist*modulepath=" + s(save()) + "/scenemod*inputfile=../../../elsewhere/scenes.xml", 1, true},
+        {"action=splitcontent*modulepath=" + s(save()) + "/splitmod*inputfile=../../elsewhere/private*splitdir=pages",
+         1, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action);
@@ -297,6 +318,15 @@ TEST_F(CourseBuildSteps, PagesWriteOnlyInsideTheSaveFolder)
     }
     jovTools::pagefiles::setBeforeOpen(nullptr);
     jovTools::pageaccess::removeSecretFiles("steps test sign-ins");
+    for (const QString &written : {save() + "/m2.xml", save() + "/m3.xml", save() + "/scenemod/scene_list.xml"}) {
+        const QByteArray bytes = testsupport::readAll(written);
+        EXPECT_FALSE(bytes.contains("secret")) << s(written) << bytes.constData();
+    }
+    QDirIterator pages(save() + "/splitmod", QDir::Files, QDirIterator::Subdirectories);
+    while (pages.hasNext()) {
+        const QString page = pages.next();
+        EXPECT_FALSE(testsupport::readAll(page).contains("secretpage")) << s(page);
+    }
     EXPECT_FALSE(QFileInfo::exists(save() + "/copy"));
     EXPECT_TRUE(QDir(outside()).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(module() + "/sub/one.txt"));
