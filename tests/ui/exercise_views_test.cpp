@@ -424,6 +424,71 @@ TEST_F(ExerciseViewsTest, TheTimerOfABoxAPageLeftStartsNothing)
     vornik::ActionManager::setHost(nullptr);
 }
 
+// A diagram that is the page's (loaded by a page, or by the lab from where a
+// page writes files) is read as pages read files, with the pictures its
+// boxes name: a picture of the user's own outside the folders pages read in
+// is not read, nor is a page's diagram file outside them; the lab's own
+// diagram in its module folder shows what it names.
+TEST_F(ExerciseViewsTest, DiagramsFromOutsideReadOnlyWherePagesRead)
+{
+    QTemporaryDir elsewhere;
+    QImage photo(40, 40, QImage::Format_ARGB32);
+    photo.fill(Qt::green);
+    const QString mine = elsewhere.filePath("photo.png");
+    ASSERT_TRUE(photo.save(mine));
+    testsupport::FolderHost host;
+    host.saveDir = jovString(dir.path());
+    host.baseDir = jovString(dir.filePath("base"));
+    host.runningModules = {jovString(dir.filePath("base/labs/pond"))};
+    vornik::ActionManager::setHost(&host);
+    const auto write = [](const QString &file, const std::string &content) {
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(("<BoxArrowDiagram>" + content + "</BoxArrowDiagram>").c_str());
+    };
+    const std::string boxes = box("Ok", "-100", "-100") + "<Box><Id>Mine</Id><Position><X>-300</X><Y>-100</Y>"
+                              "</Position><Image><File>" + mine.toStdString() + "</File><Name>" + mine.toStdString()
+                              + "</Name></Image></Box>";
+    const QString saved = dir.filePath("boxarrow/pictures.xml");
+    const QString own = dir.filePath("base/labs/pond/pictures.xml");
+    const QString outside = elsewhere.filePath("diagram.xml");
+    for (const QString &file : {saved, own, outside})
+        write(file, boxes);
+    makeABC();
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(perform("action=loadboxarrow*diagram=D*clearboxes=true*file=" + outside.toStdString(),
+                      vornik::ActionOrigin::Page),
+              1);
+    EXPECT_EQ(diagram->getSmartImages().size(), 3u);
+    for (vornik::ActionOrigin origin : {vornik::ActionOrigin::View, vornik::ActionOrigin::Page}) {
+        EXPECT_EQ(perform("action=loadboxarrow*diagram=D*clearboxes=true*file=" + saved.toStdString(), origin),
+                  origin == vornik::ActionOrigin::Page ? 1 : 0);
+        ASSERT_NE(boxOf("Ok"), nullptr);
+        ASSERT_NE(boxOf("Mine"), nullptr);
+        EXPECT_EQ(boxOf("Ok")->getFrameCount(), 2);
+        EXPECT_EQ(boxOf("Mine")->getFrameCount(), 0);
+    }
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_NE(lines.find("Action refused (page): loadboxarrow: a page reads files only inside the lab's module "
+                         "folders, the shared labs folder and the save folder: " + outside.toStdString()),
+              std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("Read refused (page): a page reads files only inside the lab's module folders, the "
+                         "shared labs folder and the save folder: " + mine.toStdString()),
+              std::string::npos)
+        << lines;
+    EXPECT_TRUE(vornik::DrawTool::getDrawTool()->getImagePathForImage(jovString(mine)).IsEmpty());
+
+    EXPECT_EQ(perform("action=loadboxarrow*diagram=D*clearboxes=true*file=" + own.toStdString(),
+                      vornik::ActionOrigin::View),
+              0);
+    ASSERT_NE(boxOf("Mine"), nullptr);
+    EXPECT_EQ(boxOf("Mine")->getFrameCount(), 1);
+    vornik::ActionManager::setHost(nullptr);
+}
+
 TEST_F(ExerciseViewsTest, LoadingFromFilesClearsAsAskedAndAsksForOtherNames)
 {
     makeABC();

@@ -11,6 +11,9 @@
 #include "app/runtime/ViewToolkitConnection.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/files/jovZipUtils.h"
+#include "jovTools/ui/jovSmartImage.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovProgramKeys.h"
 #include "jovTools/ui/jovLabel.h"
 #include "jovTools/ui/jovNoteView.h"
 #include "jovTools/ui/jovView.h"
@@ -25,6 +28,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
@@ -215,15 +219,16 @@ TEST(LabTabArchiveTest, BoxesOfAnArchiveActAsThePagesOnAClick)
     const QString save = dir.path() + "/save";
     QDir().mkpath(save + "/tabs");
     QDir().mkpath(dir.path() + "/packed");
+    // The box's picture is one a page may read: it lies in the save folder.
     QImage picture(40, 40, QImage::Format_ARGB32);
     picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(dir.path() + "/box.png"));
+    ASSERT_TRUE(picture.save(save + "/box.png"));
     const std::string tabs =
         "<TabViews><ActiveTab>0</ActiveTab><InterfacePanel tabLabel=\"Mine\">" + screenRect(0, 0, 400, 280)
         + "<BoxArrowDiagram><ViewId>planted</ViewId>" + screenRect(0, 0, 400, 280)
         + "<BoxArrowStyle><Id>s</Id></BoxArrowStyle><Box><Id>P</Id><Position><X>-100</X><Y>-100</Y></Position>"
           "<UserCanDrag>true</UserCanDrag><Image><File>"
-        + (dir.path() + "/box.png").toStdString()
+        + (save + "/box.png").toStdString()
         + "</File><Name>box</Name></Image><MouseDownAction><Action>action=runprocess*cmd=planted</Action>"
           "<Action>action=runsimulation</Action></MouseDownAction></Box></BoxArrowDiagram></InterfacePanel>"
           "</TabViews>";
@@ -284,6 +289,104 @@ TEST(LabTabArchiveTest, BoxesOfAnArchiveActAsThePagesOnAClick)
         vornik::Commands::remove(name);
     for (const vornik::Command &row : kept)
         vornik::Commands::add({row});
+    vornik::tabSaveFolder() = keptFolder;
+    vornik::uninstallExerciseViews();
+    vornik::ActionManager::Release();
+    vornik::ActionManager::setHost(nullptr);
+}
+
+// An archive a page wrote into the save folder, loaded by the lab's own
+// control, is the page's: its views bring no key the program reads into
+// being (a note that names the settings' "dev.mode" would be written into
+// the settings file with the next setting and switch development mode on at
+// the next start), and what its pages read (a box's picture) is read as a
+// page reads files, so a picture of the user's own stays unread. A page's
+// own loading reads no archive outside the folders pages read in.
+TEST(LabTabArchiveTest, AnArchiveAPageWroteSetsNoKeyAndReadsOnlyWherePagesRead)
+{
+    QTemporaryDir dir;
+    const QString save = dir.path() + "/save";
+    QDir().mkpath(save + "/tabs");
+    QDir().mkpath(dir.path() + "/packed");
+    QDir().mkpath(dir.path() + "/private");
+    QImage picture(40, 40, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    const QString inside = save + "/box.png";
+    const QString mine = dir.path() + "/private/photo.png";
+    ASSERT_TRUE(picture.save(inside));
+    ASSERT_TRUE(picture.save(mine));
+    const auto boxNamed = [](const char *id, const QString &file, const char *x) {
+        return std::string("<Box><Id>") + id + "</Id><Position><X>" + x + "</X><Y>-100</Y></Position><Image><File>"
+               + file.toStdString() + "</File><Name>" + file.toStdString() + "</Name></Image></Box>";
+    };
+    const std::string described =
+        "<TabViews><ActiveTab>0</ActiveTab><InterfacePanel tabLabel=\"Mine\">" + screenRect(0, 0, 400, 280)
+        + "<Note><Id>dev.mode</Id><DataHolderGroup>appsettings</DataHolderGroup><Text>true</Text></Note>"
+          "<Note><Id>AaArchiveNote</Id><Text>kept</Text></Note>"
+          "<BoxArrowDiagram><ViewId>archived</ViewId>"
+        + screenRect(0, 0, 400, 280) + "<BoxArrowStyle><Id>s</Id></BoxArrowStyle>" + boxNamed("In", inside, "-100")
+        + boxNamed("Out", mine, "-300") + "</BoxArrowDiagram></InterfacePanel></TabViews>";
+    jovString packed(dir.path() + "/packed/tabs.xml");
+    jovString text(described.c_str());
+    ASSERT_TRUE(jovTools::jovTextFile::writeTextToFile(packed, text));
+    const jovString archive(save + "/tabs/mine.jovnote");
+    ASSERT_TRUE(jovTools::jovZipUtils::zip(archive, jovString(dir.path() + "/packed")));
+    QDir().mkpath(dir.path() + "/elsewhere");
+    ASSERT_TRUE(QFile::copy(archive.toQString(), dir.path() + "/elsewhere/theirs.jovnote"));
+
+    LabWindowScope window;
+    ToolkitMakers makers;
+    AlertLog alerts;
+    vornik::installViewToolkit();
+    vornik::installExerciseViews();
+    testsupport::FolderHost host;
+    host.saveDir = jovString(save);
+    vornik::ActionManager::setHost(&host);
+    vornik::ActionManager::Init();
+    const std::function<jovString()> keptFolder = vornik::tabSaveFolder();
+    vornik::tabSaveFolder() = [save] { return jovString(save); };
+    auto lab = buildLab("loaded");
+    vornik::TabView *tabs = labTabView("loaded");
+    ASSERT_NE(tabs, nullptr);
+
+    const vornik::Command *loadTabs = vornik::Commands::find("loadtabs");
+    ASSERT_NE(loadTabs, nullptr);
+    const auto load = [loadTabs](const jovString &text, vornik::ActionOrigin origin) {
+        std::unique_ptr<vornik::Action> action(vornik::Action::actionFromUrl(text));
+        action->setOrigin(origin);
+        return loadTabs->handler(action.get());
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load("action=loadtabs*tabview=loaded*filename=" + jovString(dir.path()) + "/elsewhere/theirs",
+                   vornik::ActionOrigin::Page),
+              1);
+    EXPECT_EQ(tabs->getTabCount(), 0);
+    EXPECT_EQ(load("action=loadtabs*tabview=loaded*filename=mine", vornik::ActionOrigin::View), 0);
+    const std::string lines = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(tabs->getTabCount(), 1);
+    EXPECT_NE(lines.find("Action refused (page): loadtabs: a page reads files only inside the lab's module folders, "
+                         "the shared labs folder and the save folder: "
+                         + (dir.path() + "/elsewhere/theirs.jovnote").toStdString()),
+              std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("Read refused (page): a page reads files only inside the lab's module folders, the shared "
+                         "labs folder and the save folder: " + mine.toStdString()),
+              std::string::npos)
+        << lines;
+
+    EXPECT_EQ(jovTools::jovDataHolder::getDataHolder("dev.mode", "appsettings", false), nullptr);
+    EXPECT_FALSE(jovTools::programkeys::flag("dev.mode"));
+    EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("AaArchiveNote", "")), "kept");
+    auto *diagram = dynamic_cast<vornik::BoxArrowDiagram *>(jovViewable::getViewableForId("archived"));
+    ASSERT_NE(diagram, nullptr);
+    ASSERT_NE(diagram->getBoxForId("In"), nullptr);
+    ASSERT_NE(diagram->getBoxForId("Out"), nullptr);
+    EXPECT_EQ(diagram->getBoxForId("In")->getFrameCount(), 1);
+    EXPECT_EQ(diagram->getBoxForId("Out")->getFrameCount(), 0);
+    EXPECT_TRUE(vornik::DrawTool::getDrawTool()->getImagePathForImage(jovString(mine)).IsEmpty());
+
+    lab.reset();
+    runDeferredDeletes();
     vornik::tabSaveFolder() = keptFolder;
     vornik::uninstallExerciseViews();
     vornik::ActionManager::Release();

@@ -4,6 +4,10 @@
 // copying and printing views.
 #include "LabWindowTestSupport.h"
 
+#include "FolderHost.h"
+#include "action/ActionManager.h"
+#include "jovTools/files/jovPageFiles.h"
+
 #include "action/Action.h"
 #include "action/Commands.h"
 #include "jovTools/base/jovMouse.h"
@@ -21,6 +25,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
@@ -354,6 +360,67 @@ TEST(ViewActionsTest, BackgroundColoursComeFromTheTableOrTheComponents)
     EXPECT_EQ(perform("action=clearviewimages*view=V"), 0);
     EXPECT_TRUE(background->getItems().empty());
     EXPECT_EQ(perform("action=clearviewimages*view=Nobody"), 1);
+}
+
+// The drawing tool reads a picture's file when it first draws it: a picture a
+// page names is read at once, as pages read files, so a page shows (and
+// copies back with "copyview") no picture of the user's own outside the
+// folders pages read in, however it names it; the lab's own actions show
+// what they name.
+TEST(ViewActionsTest, APageShowsOnlyPicturesItMayRead)
+{
+    ViewsLab lab;
+    QTemporaryDir dir;
+    testsupport::FolderHost host;
+    host.saveDir = jovString(dir.path() + "/save");
+    vornik::ActionManager::setHost(&host);
+    QDir().mkpath(dir.path() + "/save");
+    QDir().mkpath(dir.path() + "/private");
+    QImage picture(30, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    const std::string own = dir.path().toStdString() + "/save/own.png";
+    const std::string photo = dir.path().toStdString() + "/private/photo.png";
+    const std::string flip = dir.path().toStdString() + "/save/flip.png";
+    for (const std::string &file : {own, photo, flip})
+        ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+    jovTools::pagefiles::setBeforeOpen([&flip, &photo](const QString &path) {
+        if (path.toStdString() == flip && !QFileInfo(path).isSymLink()) {
+            QFile::remove(path);
+            QFile::link(QString::fromStdString(photo), path);
+        }
+    });
+    auto *view = viewAs<jovTools::jovView>("V");
+    jovTools::jovBackgroundRenderer *background = view->getBackgroundRenderer();
+    const struct
+    {
+        std::string action;
+        int result;
+    } cases[] = {
+        {"action=addviewimage*view=V*image=" + own, 0},
+        {"action=addviewimage*view=V*image=" + photo, 1},
+        {"action=addviewimage*view=V*image=" + dir.path().toStdString() + "/save/../private/photo.png", 1},
+        {"action=addviewimage*view=V*image=" + dir.path().toStdString() + "/private/later.png", 1},
+        {"action=addviewimage*view=V*image=" + flip, 1},
+        {"action=createnote*parentview=V*resizecornerimage=" + photo, 1},
+    };
+    testing::internal::CaptureStderr();
+    for (const auto &c : cases)
+        EXPECT_EQ(perform(c.action, vornik::ActionOrigin::Page), c.result) << c.action;
+    const std::string lines = testing::internal::GetCapturedStderr();
+    jovTools::pagefiles::setBeforeOpen(nullptr);
+    EXPECT_NE(lines.find("Action refused (page): addviewimage: a page reads files only inside the lab's module "
+                         "folders, the shared labs folder and the save folder: " + photo),
+              std::string::npos)
+        << lines;
+    ASSERT_EQ(background->getItems().size(), 1u);
+    EXPECT_EQ(str(background->getItems()[0]->text), own);
+    EXPECT_TRUE(lab.window.tool()->getImagePathForImage(jovString(photo.c_str())).IsEmpty());
+    EXPECT_TRUE(view->getViewableChildren("NoteType").empty());
+
+    // The lab's own action shows the picture it names.
+    EXPECT_EQ(perform("action=addviewimage*view=V*image=" + photo, vornik::ActionOrigin::View), 0);
+    EXPECT_EQ(background->getItems().size(), 2u);
+    vornik::ActionManager::setHost(nullptr);
 }
 
 TEST(ViewActionsTest, PenColourAndMouseModeAreAnnounced)

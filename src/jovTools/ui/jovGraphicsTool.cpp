@@ -4,10 +4,12 @@
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovOutputStream.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/values/jovProgramKeys.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -321,7 +323,18 @@ QImage *jovGraphicsTool::loadImage(const jovString &file, const jovString &nameI
     if (path.IsEmpty())
         return nullptr;
     QImage read;
-    if (!read.load(path.toQString())) {
+    // While a page reads (pagefiles::readScope) the picture is read as pages
+    // read files, judged on the file that was opened; a refused one is none.
+    bool loaded = false;
+    if (pagefiles::readScope()) {
+        QFile opened;
+        if (!pagefiles::openForReading(&opened, path.toQString()))
+            return nullptr;
+        loaded = read.load(&opened, nullptr);
+    } else {
+        loaded = read.load(path.toQString());
+    }
+    if (!loaded) {
         // Pictures are looked up as they are drawn: each file is named once.
         static std::set<QString> named;
         const QString file = QFileInfo(path.toQString()).absoluteFilePath();

@@ -144,7 +144,9 @@ public:
     QImage *getImage(const jovString &name);
     // Loads the file found by imageExists(file) under the name (the file
     // argument when the name is empty) and records its path. Null (and the
-    // store unchanged) when there is no such file or it cannot be read.
+    // store unchanged) when there is no such file or it cannot be read. While
+    // a page reads (pagefiles::readScope) the file is read as pages read
+    // files: one the page may not read is none.
     QImage *loadImage(const jovString &file, const jovString &name = jovString());
     // Stores the image (now owned by the store) under the name, deleting an
     // image it replaces; no path is recorded.

@@ -10,7 +10,9 @@
 #include "jovTools/ui/jovTabView.h"
 
 #include "jovTools/base/jovPrompt.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/ui/jovGraphicsTool.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
 
@@ -160,8 +162,18 @@ bool copyArchiveEntry(QuaZipFile &source, const QString &path, qint64 declared)
 // skipped.
 bool extractTabArchive(const QString &archivePath, const QString &folder)
 {
+    QFile device; // outlives the archive, which closes it
     QuaZip archive(archivePath);
-    if (archivePath.isEmpty() || !QFileInfo(archivePath).isFile() || !archive.open(QuaZip::mdUnzip))
+    if (archivePath.isEmpty() || !QFileInfo(archivePath).isFile())
+        return false;
+    // While a page reads, the archive is opened as pages read files, judged
+    // on the file that was opened, and read from that open file.
+    if (pagefiles::readScope()) {
+        if (!pagefiles::openForReading(&device, archivePath))
+            return false;
+        archive.setIoDevice(&device);
+    }
+    if (!archive.open(QuaZip::mdUnzip))
         return false;
 
     std::vector<ArchiveEntry> entries;
@@ -212,6 +224,47 @@ bool extractTabArchive(const QString &archivePath, const QString &folder)
     }
     return index == entries.size() && files > 0;
 }
+
+// The read scopes of an archive's reading while a page reads (an outer
+// pagefiles::ReadScope is in force when the reading starts): each opened one
+// grants the outer scope's folders and the unpacked archive's folder, and
+// hands its refusals to the outer scope when it closes. Without an outer
+// scope nothing is opened.
+class ArchiveReads
+{
+public:
+    explicit ArchiveReads(const QString &unpacked) : mOuter(pagefiles::readScope())
+    {
+        if (mOuter) {
+            mFolders = mOuter->folders();
+            mFolders.push_back(jovString(unpacked));
+        }
+    }
+    ~ArchiveReads() { close(); }
+    ArchiveReads(const ArchiveReads &) = delete;
+    ArchiveReads &operator=(const ArchiveReads &) = delete;
+
+    // Opened as the thread's page scope now is.
+    void open()
+    {
+        close();
+        if (mOuter)
+            mScope = std::make_unique<pagefiles::ReadScope>(mFolders);
+    }
+    void close()
+    {
+        if (!mScope)
+            return;
+        for (const auto &refusal : mScope->refusals())
+            mOuter->addRefusal(refusal.first, refusal.second);
+        mScope.reset();
+    }
+
+private:
+    pagefiles::ReadScope *mOuter;
+    pagefiles::Folders mFolders;
+    std::unique_ptr<pagefiles::ReadScope> mScope;
+};
 
 void deleteArchivePictures(std::map<jovString, QImage *> &pictures)
 {
@@ -284,6 +337,12 @@ bool jovTabView::loadTabs(const jovString &path)
     if (!extractTabArchive(path.toQString(), folder.toQString()))
         return false;
 
+    // While a page reads, what the archive's pages read (pictures their
+    // boxes name) is read as pages read files, and so are the archive's own
+    // files in the folder it was unpacked into.
+    ArchiveReads reads(work.path());
+    reads.open();
+
     const jovString xmlPath = folder + "/" + kArchiveTabsFile;
     jovXMLDocument document;
     if (!document.loadDocument(xmlPath, true, jovString())) {
@@ -297,6 +356,7 @@ bool jovTabView::loadTabs(const jovString &path)
         jovPrompt::alert(jovString("Error loading images from: ") + picturesFolder, jovString());
         return false;
     }
+    reads.close();
     jovXMLElement *root = document.getFirstNonCommentElement();
     if (!root || root->getName() != "TabViews") {
         deleteArchivePictures(pictures);
@@ -322,7 +382,14 @@ bool jovTabView::loadTabs(const jovString &path)
         jovXMLElement::replaceXmlEntitiesWithChars(label);
         std::unique_ptr<jovXMLElement> description(jovXMLElement::clone(child));
         stripOutsideElements(description.get());
-        jovViewable *page = createViewFromXml(description.get());
+        jovViewable *page = nullptr;
+        {
+            // Made as a page's: no view of it becomes a key the program reads.
+            const pageaccess::PageScope outsidePage(true);
+            reads.open();
+            page = createViewFromXml(description.get());
+            reads.close();
+        }
         if (!page)
             continue;
         // The page keeps its origin; what it holds, made now or later (its

@@ -13,8 +13,9 @@
 // Whether something runs for a page is recorded on the action itself (its
 // origin); jovcore, which cannot see actions, sees it as a page scope on the
 // thread: the action manager opens one from the origin of each action it
-// handles, and the page bridge one around each request of a page. No other
-// page scope is opened; the program opens a scope of its own where it sets
+// handles, the page bridge one around each request of a page, and a tab view
+// one around making the pages of an archive (they come from outside). No
+// other page scope is opened; the program opens a scope of its own where it sets
 // its own keys (the setters of jovProgramKeys.h), and around a dialog's
 // event loop (jovMessageBoxPrompt). While a page scope is open, a secret
 // key reads as absent, and no data holder comes into being under a key a

@@ -11,6 +11,7 @@
 #include "jovTools/ui/jovTextEdit.h"
 #include "jovTools/ui/jovViewable.h"
 #include "ui/commands/CommandArguments.h"
+#include "ui/commands/PagePictures.h"
 #include "ui/controls/ActionSlider.h"
 #include "ui/controls/ChoiceButtons.h"
 #include "ui/shell/MainFrame.h"
@@ -161,9 +162,14 @@ void registerControlCommands()
         }},
         {"setbuttonimages", [](Action *action) {
             if (Button *button = buttonWithId(arg(action, "view"))) {
-                button->setImages(arg(action, "upimage"), arg(action, "downimage"),
-                                  firstArg(action, {"disabledupimage", "disabledimage"}),
-                                  arg(action, "disableddownimage"), arg(action, "hotimage"), false);
+                const jovString up = arg(action, "upimage");
+                const jovString down = arg(action, "downimage");
+                const jovString disabled = firstArg(action, {"disabledupimage", "disabledimage"});
+                const jovString disabledDown = arg(action, "disableddownimage");
+                const jovString hot = arg(action, "hotimage");
+                if (!pageMayShowPictures(action, button->getDrawTool(), {up, down, disabled, disabledDown, hot}))
+                    return 1;
+                button->setImages(up, down, disabled, disabledDown, hot, false);
                 button->updateViewable();
             }
             return 0;

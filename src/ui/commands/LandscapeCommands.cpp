@@ -17,6 +17,7 @@
 #include "model/core/SimulationSite.h"
 #include "model/core/VisibleModel.h"
 #include "ui/commands/CommandArguments.h"
+#include "ui/commands/PagePictures.h"
 #include "ui/landscape/Landscape.h"
 #include "ui/landscape/LandscapeSiteConfig.h"
 #include "ui/landscape/UIIndividual.h"
@@ -319,11 +320,13 @@ int addLandscapeImage(Action *action)
             return 1;
         position = modelSite->getLandscapeBounds().centerF();
     }
+    const jovString image = arg(action, "image");
+    if (!pageMayShowPictures(action, landscape->getDrawTool(), {image}))
+        return 1;
     const jovString clear = arg(action, "clearprevious");
     if (clear.IsEmpty() || !clear.ToLower().StartsWith("f"))
         config->clearTextAndImageInfo();
     auto *item = new jovTools::jovTextImageInfo(landscape);
-    const jovString image = arg(action, "image");
     item->image = !image.IsEmpty();
     item->text = item->image ? image : arg(action, "label");
     item->setScreenPosition(position);

@@ -3,16 +3,20 @@
 #include "action/Action.h"
 #include "action/ApplicationActions.h"
 #include "action/Commands.h"
+#include "action/PageFiles.h"
 #include "app/runtime/VornikApp.h"
 #include "jovTools/base/jovPrompt.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/spatial/jovColor.h"
 #include "jovTools/spatial/jovRect.h"
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/ui/jovNoteView.h"
 #include "jovTools/ui/jovTabView.h"
 #include "jovTools/ui/jovView.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/commands/CommandArguments.h"
+#include "ui/commands/PagePictures.h"
 #include "ui/shell/InfoView.h"
 #include "ui/shell/InfoViewParent.h"
 
@@ -20,6 +24,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <memory>
 
 using jovTools::jovString;
 using jovTools::jovTabView;
@@ -139,7 +144,22 @@ int loadTabs(Action *action)
     } else {
         path = givenNotePath(folder, fileName);
     }
-    if (!tabs->loadTabs(path)) {
+    // A page reads the archive, and what its pages read, only where pages
+    // read files; so does an archive from where a page writes files, whoever
+    // loads it.
+    appactions::PageReads reads(action);
+    std::unique_ptr<jovTools::pagefiles::ReadScope> outsideReads;
+    if (action->getOrigin() != ActionOrigin::Page && appactions::pageCouldHaveWritten(path))
+        outsideReads = std::make_unique<jovTools::pagefiles::ReadScope>(appactions::pageReadFolders());
+    const bool loaded = tabs->loadTabs(path);
+    if (outsideReads) {
+        for (const auto &refusal : outsideReads->refusals())
+            jovTools::pageaccess::reportRefusal(jovString("Read refused (page): ") + refusal.second + ": "
+                                                + refusal.first);
+    }
+    if (!reads.passed())
+        return 1;
+    if (!loaded) {
         jovTools::jovPrompt::alert(jovString("Unable to load: ") + path, jovString());
         return 1;
     }
@@ -166,6 +186,8 @@ int createNote(Action *action)
                        ? dynamic_cast<jovTools::jovView *>(parentViewable)
                        : nullptr;
     if (!parent)
+        return 1;
+    if (!pageMayShowPictures(action, parent->getDrawTool(), {arg(action, "resizecornerimage")}))
         return 1;
     // A non-empty id registers the note as a view and as a data holder.
     const jovString id = arg(action, "id");

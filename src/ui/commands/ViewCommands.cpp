@@ -19,6 +19,7 @@
 #include "jovTools/ui/jovViewable.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "ui/commands/CommandArguments.h"
+#include "ui/commands/PagePictures.h"
 #include "ui/shell/Drawer.h"
 #include "ui/shell/FloatingWindow.h"
 #include "ui/shell/InterfacePanel.h"
@@ -379,7 +380,11 @@ int addViewImage(Action *action)
                                                                                       : jovTools::jovAlignCenter;
     const int vAlign = vertical == 't' ? jovTools::jovAlignTop : vertical == 'b' ? jovTools::jovAlignBottom
                                                                                  : jovTools::jovAlignCenter;
-    target.renderer->addImage(target.view, arg(action, "image"),
+    const jovString image = arg(action, "image");
+    jovTools::jovGraphicsTool *tool = target.view ? target.view->getDrawTool() : target.renderer->getRenderDrawTool();
+    if (!pageMayShowPictures(action, tool, {image}))
+        return 1;
+    target.renderer->addImage(target.view, image,
                               jovPosition(float(arg(action, "x").ToDouble()), float(arg(action, "y").ToDouble())),
                               hAlign, vAlign);
     if (target.view)

@@ -1,11 +1,14 @@
 #include "ui/exercise/BoxArrowDiagram.h"
 
 #include "action/ApplicationActions.h"
+#include "action/PageFiles.h"
 #include "app/runtime/VornikApp.h"
 #include "jovTools/base/jovPrompt.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/ui/jovSmartImage.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QDir>
@@ -204,13 +207,30 @@ bool BoxArrowDiagram::loadBoxArrowDiagram(const jovString &givenPath, bool clear
         if (path.IsEmpty())
             return false;
     }
+    // A file a page could have written is the page's, whoever opens it: it
+    // and the pictures its boxes name are read as pages read files (a page's
+    // action reads so already).
+    const bool outside = fromOutside || appactions::pageCouldHaveWritten(path);
+    std::unique_ptr<jovTools::pagefiles::ReadScope> reads;
+    if (outside && !jovTools::pagefiles::readScope())
+        reads = std::make_unique<jovTools::pagefiles::ReadScope>(appactions::pageReadFolders());
+    const auto reportRefusals = [&reads] {
+        if (!reads)
+            return;
+        for (const auto &refusal : reads->refusals())
+            jovTools::pageaccess::reportRefusal(jovString("Read refused (page): ") + refusal.second + ": "
+                                                + refusal.first);
+    };
     std::unique_ptr<jovXMLElement> root(jovXMLElement::createFromFile(path));
-    if (!root)
+    if (!root) {
+        reportRefusals();
         return false;
+    }
     if (clearBoxes || clearConnections)
         clearBoxArrowDiagram(clearBoxes);
-    // A file a page could have written is the page's, whoever opens it.
-    return loadBoxArrowDiagram(root.get(), fromOutside || appactions::pageCouldHaveWritten(path));
+    const bool loaded = loadBoxArrowDiagram(root.get(), outside);
+    reportRefusals();
+    return loaded;
 }
 
 bool BoxArrowDiagram::isFromOutside() const

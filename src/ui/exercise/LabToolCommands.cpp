@@ -5,7 +5,9 @@
 #include "action/Action.h"
 #include "action/ActionHost.h"
 #include "action/ActionManager.h"
+#include "action/ApplicationActions.h"
 #include "action/Commands.h"
+#include "action/PageFiles.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/ui/jovViewable.h"
 #include "ui/breeding/RuzoZUrizu.h"
@@ -16,6 +18,7 @@
 #include "ui/infowindow/InfoWindow.h"
 #include "jovTools/values/jovProgramKeys.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 
@@ -185,12 +188,16 @@ void registerLabToolCommands()
                  return 1;
              // What a page loads is the page's: its boxes' actions too. So is
              // a file a page could have written, whoever loads it (the
-             // diagram judges the file it reads).
-             return diagram->loadBoxArrowDiagram(arg(action, "file"), yesArg(action, "clearboxes"),
-                                                 yesArg(action, "clearconnections"),
-                                                 action->getOrigin() == ActionOrigin::Page)
-                        ? 0
-                        : 1;
+             // diagram judges the file it reads). A page reads the file, and
+             // the pictures its boxes name, only where pages read files.
+             const jovString file = arg(action, "file");
+             const bool page = action->getOrigin() == ActionOrigin::Page;
+             if (page && QFileInfo(file.toQString()).isFile() && !appactions::pageMayReadFile(action, file))
+                 return 1;
+             appactions::PageReads reads(action);
+             const bool loaded = diagram->loadBoxArrowDiagram(file, yesArg(action, "clearboxes"),
+                                                              yesArg(action, "clearconnections"), page);
+             return reads.passed() && loaded ? 0 : 1;
          }},
         {"evaluateboxarrow", [](Action *action) {
              BoxArrowDiagram *diagram = diagramFor(action);

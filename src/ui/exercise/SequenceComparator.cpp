@@ -6,6 +6,7 @@
 #include "jovTools/events/ListenerEvent.h"
 #include "jovTools/packets/jovDataPacket.h"
 #include "jovTools/packets/jovDataPacketReceiver.h"
+#include "jovTools/ui/jovBackgroundRenderer.h"
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/ui/jovScrollArea.h"
 #include "jovTools/ui/jovViewableWidget.h"
