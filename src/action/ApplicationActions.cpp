@@ -196,7 +196,9 @@ bool pageMayWrite(Action *action, const jovString &path, bool wholeTree)
 
 bool pageCouldHaveWritten(const jovString &path)
 {
-    return !path.IsEmpty() && pageWriteRefusal(path) == nullptr;
+    // Named as a file address, the file is the one its readers open.
+    const jovString file(appWithoutFileUrl(path));
+    return !file.IsEmpty() && pageWriteRefusal(file) == nullptr;
 }
 
 void logSecretFileRefusal(Action *action, const jovString &path)

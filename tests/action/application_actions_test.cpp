@@ -1198,11 +1198,13 @@ TEST_F(AppActionTest, ActionsAPageSetsGoingKeepThePageRules)
     jovTools::jovComboAction::deleteComboActions(0);
     jovTools::jovComboAction::loadComboActions(lab.get());
     for (const char *name : {"script-start", "script-write"}) {
-        perform(jovString("action=runscriptfromfile*noalerts=true*file=") + host.saveDir + "/"
-                    + (name == std::string("script-start") ? "start.xml" : "write.xml") + "*n=lab-" + name,
-                ActionOrigin::View);
-        ActionManager::FlushAllQueues();
-        EXPECT_FALSE(QFileInfo::exists(outside + "/lab-" + name)) << name;
+        for (const char *prefix : {"", "file://"}) {
+            perform(jovString("action=runscriptfromfile*noalerts=true*file=") + prefix + host.saveDir + "/"
+                        + (name == std::string("script-start") ? "start.xml" : "write.xml") + "*n=lab-" + name,
+                    ActionOrigin::View);
+            ActionManager::FlushAllQueues();
+            EXPECT_FALSE(QFileInfo::exists(outside + "/lab-" + name)) << prefix << name;
+        }
     }
     const std::string lines = testing::internal::GetCapturedStderr();
     EXPECT_NE(lines.find("Action refused (page): runprocess"), std::string::npos) << lines;
