@@ -210,14 +210,18 @@ TEST_F(WebStorageTest, OldAndForeignCopies)
     // A copy of the former form (the Base64 of the plain XML) is read ...
     writeFile(localPath("global"),
               oldForm("<DataHolders><Group name=\"" + holders.toByteArray()
-                      + "\"><DataHolder><Key>score</Key><Value>17</Value></DataHolder></Group>"
+                      + "\"><DataHolder><Key>score</Key><Value>17</Value></DataHolder>"
+                        "<DataHolder><Key>SliderCss</Key><Value>QSlider { image: url(/x.png) }</Value></DataHolder>"
+                        "</Group>"
                         "<Group name=\"appsettings\"><DataHolder><Key>cloud.identity.key</Key><Value>stolen</Value>"
                         "</DataHolder></Group></DataHolders>"));
     const std::string keyBefore = str(jovDataHolder::getDataHolderValue("cloud.identity.key", "appsettings"));
     ASSERT_TRUE(storage->loadValues("global", true, false));
     EXPECT_EQ("17", value("score", "global"));
-    // ... for its own group only.
+    // ... for its own group only, and none of the keys the program reads
+    // (whose lookups would find them in this group too).
     EXPECT_EQ(keyBefore, str(jovDataHolder::getDataHolderValue("cloud.identity.key", "appsettings")));
+    EXPECT_EQ(jovDataHolder::getDataHolder("SliderCss", holders, false), nullptr);
 
     // ... and written enciphered at its next save.
     ASSERT_TRUE(storage->saveValues("global", true, false, true));

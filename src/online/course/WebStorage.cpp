@@ -6,6 +6,7 @@
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/files/jovTextFileThread.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "online/cloud/RackspaceTask.h"
@@ -246,8 +247,13 @@ void WebStorage::loadDataHolders(jovXMLElement *dataHolders, const jovString &da
             jovXMLElement *valueElement = entry->getFirstChild("Value");
             if (!keyElement || !valueElement)
                 continue;
-            jovDataHolder::setDataHolderValue(keyElement->getValue(false), valueElement->getValue(false),
-                                              dataHolderGroup);
+            // The values are the pages' (and the local copy a file pages may
+            // write): none under a key the program reads, which its lookups
+            // would find in this group too.
+            const jovString key = keyElement->getValue(false);
+            if (jovTools::pageaccess::isProtectedKey(key))
+                continue;
+            jovDataHolder::setDataHolderValue(key, valueElement->getValue(false), dataHolderGroup);
         }
     }
 }
