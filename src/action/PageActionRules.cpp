@@ -8,6 +8,7 @@ const std::vector<PageActionRule> &pageActionRules()
         {"runprocess", true, "a page may not start processes"},
         {"opencalculator", true, "a page may not start programs"},
         {"deletemodule", true, "a page may not delete modules"},
+        {"copydir", true, "a page may not copy folder trees"},
         {"deletefile", false, "a page may delete files only inside the save folder"},
         {"createdir", false, "a page may make folders only inside the save folder"},
         {"textfile", false, "a page may write files only inside the save folder"},
