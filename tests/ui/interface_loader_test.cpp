@@ -254,7 +254,7 @@ void runOnSmallStack()
 void runOnStackOf(size_t bytes, const std::function<void()> &run, double *share = nullptr)
 {
 #ifdef VORNIK_TEST_ASAN
-    bytes *= 4; // instrumented frames are several times larger
+    bytes *= 16; // instrumented frames take up to eight times the room
 #endif
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     void *memory = mmap(nullptr, bytes + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
