@@ -486,18 +486,40 @@ void ActionManager::noteUnknownActionName(const jovString &name, const jovString
                 return;
         }
     }
-    const jovString line = jovString("Action: unknown action \"") + name + "\"" + place;
-    if (mNotedUnknown.insert(line).second)
-        jovTools::reportContentProblem(line);
+    noteUnknownOnce(jovString("Action: unknown action \"") + shownUnknownName(name) + "\"" + place);
 }
 
 void ActionManager::noteUnknownComboId(const jovString &id, const jovString &place)
 {
     if (id.IsEmpty() || jovTools::jovComboAction::getComboAction(id))
         return;
-    const jovString line = jovString("Action: unknown combo action \"") + id + "\"" + place;
-    if (mNotedUnknown.insert(line).second)
-        jovTools::reportContentProblem(line);
+    noteUnknownOnce(jovString("Action: unknown combo action \"") + shownUnknownName(id) + "\"" + place);
+}
+
+jovString ActionManager::shownUnknownName(const jovString &name)
+{
+    constexpr int kShown = 200;
+    if (name.Length() <= kShown)
+        return name;
+    // Cut before a character, not inside one.
+    int cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(name.GetChar(cut)) & 0xC0) == 0x80)
+        --cut;
+    return name.Left(cut) + "...";
+}
+
+void ActionManager::noteUnknownOnce(const jovString &line)
+{
+    // A page can meet ever new names: what is kept, and written, is bounded.
+    if (mUnknownUnnamed || mNotedUnknown.count(line))
+        return;
+    if (static_cast<int>(mNotedUnknown.size()) >= kMaxUnknownNamed) {
+        mUnknownUnnamed = true;
+        jovTools::reportContentProblem("Action: further unknown actions and combo actions are not named");
+        return;
+    }
+    mNotedUnknown.insert(line);
+    jovTools::reportContentProblem(line);
 }
 
 void ActionManager::noteUnknownComboId(const Action *action, const jovString &id)

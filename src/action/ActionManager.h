@@ -164,6 +164,9 @@ public:
     // running action's); a lab's load looks in development mode.
     void noteUnknownComboId(const jovTools::jovString &id, const jovTools::jovString &place);
     void noteUnknownComboId(const Action *action, const jovTools::jovString &id);
+    // How many of those lines are written (and kept to be written once); the
+    // next says that further ones are not named, and then none is.
+    static constexpr int kMaxUnknownNamed = 256;
 
     static ActionManager *sActionManager;
     static bool sComboRunning;
@@ -180,6 +183,10 @@ private:
     // In development mode, one line on standard error for an action name no
     // performer knows, with the combo action and file it came from when known.
     void noteUnknownAction(const Action *action, const jovTools::jovString &name);
+    // A name as those lines show it: at most 200 characters, then "...".
+    static jovTools::jovString shownUnknownName(const jovTools::jovString &name);
+    // Writes the line unless it was written, or kMaxUnknownNamed were.
+    void noteUnknownOnce(const jovTools::jovString &line);
     // Where a running action is written: its combo action (or script) and
     // file, else the place it was performed with.
     static jovTools::jovString placeOf(const Action *action);
@@ -201,6 +208,7 @@ private:
     jovTools::jovString mRunawayChain;             // the combo ids that went that deep, for the alert
     QueuedFailure mQueuedFailure;
     std::set<jovTools::jovString> mNotedUnknown; // the lines noteUnknownActionName and noteUnknownComboId wrote
+    bool mUnknownUnnamed = false;                // past kMaxUnknownNamed: no more such lines
 
     static ActionHost *sHost;
     static int sRunDepth;

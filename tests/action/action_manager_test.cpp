@@ -173,6 +173,32 @@ TEST_F(ActionManagerTest, AnUnknownComboActionIdARunMeetsIsOneLine)
     jovTools::jovComboAction::deleteComboActions(0);
 }
 
+// The record of those lines is bounded, as a page can meet ever new ids (a
+// script following made-up links in a loop): past kMaxUnknownNamed lines one
+// more says that the rest are not named, and nothing further is written or
+// kept. An id of any length is shown clipped.
+TEST_F(ActionManagerTest, APageMeetingEverNewUnknownIdsIsNamedABoundedNumberOfTimes)
+{
+    const int bound = ActionManager::kMaxUnknownNamed;
+    auto perform = [](const std::string &id) {
+        ActionManager::PerformAction(jovString(("action=comboaction*id=" + id).c_str()), nullptr, false,
+                                     vornik::ActionOrigin::Page);
+    };
+    testing::internal::CaptureStderr();
+    perform(std::string(100000, 'x'));
+    for (int i = 2; i <= bound + 50; ++i)
+        perform("Nothing" + std::to_string(i));
+    perform("Nothing2");
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = err.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(err.substr(at, end - at));
+    ASSERT_EQ(lines.size(), size_t(bound + 1));
+    EXPECT_EQ(lines[0], "Action: unknown combo action \"" + std::string(200, 'x') + "...\"");
+    EXPECT_EQ(lines[size_t(bound - 1)], "Action: unknown combo action \"Nothing" + std::to_string(bound) + "\"");
+    EXPECT_EQ(lines[size_t(bound)], "Action: further unknown actions and combo actions are not named");
+}
+
 TEST_F(ActionManagerTest, ResultCodesOfImmediateExecution)
 {
     EXPECT_EQ(perform("no action here"), 0);

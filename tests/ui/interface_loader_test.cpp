@@ -177,13 +177,13 @@ TEST_F(InterfaceLoaderTest, TheFixedAspectViewCentresItsChildAtItsRatio)
 }
 
 // Panels in panels are made by nested calls: a description nested past the
-// reader's deepest level (here made in code, as no file read can hold it)
+// loader's deepest level (here made in code, past what a file read can hold)
 // stops there, said once as a problem of the lab's content. Development mode
 // shows it in an alert, which the test reads: standard error is left as it
 // is, so that a report of the deep calls themselves is not lost.
 TEST_F(InterfaceLoaderTest, PanelsNestedPastTheDeepestLevelStopThere)
 {
-    const int deepest = jovTools::jovXMLDocument::kMaxElementDepth;
+    const int deepest = InterfaceLoader::kDeepestView;
     auto panel = [](const std::string &id) {
         auto *element = new jovXMLElement(jovString("InterfacePanel"));
         element->addElement(new jovXMLElement(jovString("ViewId"), jovString(id.c_str())));
@@ -193,7 +193,7 @@ TEST_F(InterfaceLoaderTest, PanelsNestedPastTheDeepestLevelStopThere)
     // stands where a description's root does.
     std::unique_ptr<jovXMLElement> top(panel("level2"));
     jovXMLElement *innermost = top.get();
-    for (int level = 3; level <= deepest + 2; ++level) {
+    for (int level = 3; level <= jovTools::jovXMLDocument::kMaxElementDepth + 2; ++level) {
         jovXMLElement *child = panel("level" + std::to_string(level));
         innermost->addElement(child);
         innermost = child;
@@ -249,10 +249,12 @@ void runOnSmallStack()
 #endif
 }
 
-void runOnStackOf(size_t bytes, const std::function<void()> &run)
+// With "share", also says how much of the stack the run took, from 0 to 1:
+// the stack is fresh memory, zero until a call writes to it.
+void runOnStackOf(size_t bytes, const std::function<void()> &run, double *share = nullptr)
 {
 #ifdef VORNIK_TEST_ASAN
-    bytes *= 4; // instrumented frames are several times larger
+    bytes *= 16; // instrumented frames take up to eight times the room
 #endif
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
     void *memory = mmap(nullptr, bytes + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
@@ -275,6 +277,12 @@ void runOnStackOf(size_t bytes, const std::function<void()> &run)
 #ifdef VORNIK_TEST_ASAN
     __sanitizer_finish_switch_fiber(fakeStack, nullptr, nullptr);
 #endif
+    if (share) {
+        size_t untouched = 0;
+        while (untouched < bytes && stack[untouched] == 0)
+            ++untouched;
+        *share = double(bytes - untouched) / double(bytes);
+    }
     munmap(memory, bytes + page);
 }
 
@@ -282,12 +290,17 @@ void runOnStackOf(size_t bytes, const std::function<void()> &run)
 // views kept at their aspect take two levels, and a floating window, though
 // a window of its own, is made inside the view it stands in and counts on
 // from there. Past the bound the view is not made, named with its file and
-// line; the deepest description the reader accepts is made whole. Both on a
-// stack of 1 MB, a thread's usual size.
+// line. Every kind of view that holds views, nested as deep as the reader
+// takes a file, stops at the bound too. All on a stack of 1 MB, a thread's
+// usual size, of which the deepest nesting takes well under three quarters:
+// the rest is left to what a program's stack holds below the loading of a
+// lab and to the innermost view's own work.
 TEST_F(InterfaceLoaderTest, NoDescriptionTheReaderAcceptsNestsViewsPastTheBound)
 {
     vornik::registerContainerViews();
+    const int bound = InterfaceLoader::kDeepestView;
     const int deepest = jovTools::jovXMLDocument::kMaxElementDepth;
+    ASSERT_LT(bound, deepest - 10);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     auto readDescription = [&folder](const std::string &name, const std::string &text) {
@@ -301,65 +314,89 @@ TEST_F(InterfaceLoaderTest, NoDescriptionTheReaderAcceptsNestsViewsPastTheBound)
     };
     vornik::MainFrame *frame = vornik::MainFrame::getMainFrame();
     jovTools::jovProperty::setPropertyValue("dev.mode", "true");
+    auto tooDeep = [&](const std::string &what, const std::string &file, int line) {
+        return std::vector<std::string>{"|Interface: " + what + ", in " + file + ", line " + std::to_string(line)
+                                        + ", and what it holds are not shown: views are nested more than "
+                                        + std::to_string(bound) + " levels deep"};
+    };
 
-    // 490 panels kept at their aspect, a floating window and 490 more: 985
-    // levels of elements, one panel a line.
-    const int around = 490;
+    // Panels kept at their aspect, a floating window and as many panels
+    // again, one panel a line. The main panel stands at level 2, a1 at 3 and
+    // 4, ..., a<n> at 2n + 1 and 2n + 2, the window at 2n + 3, b1 at 2n + 4
+    // and 2n + 5, and so on.
+    struct Around
+    {
+        std::string file; // its ViewIds start with this
+        int panels;       // on each side of the window
+        std::string cut;  // the first panel past the bound
+        int line;         // its line
+    };
+    const Around arounds[] = {
+        // 490 and 490: 985 levels of elements; the bound falls before the window.
+        {"x", 490, "a" + std::to_string(bound / 2), 2 + bound / 2},
+        // Past the window: b3 stands at bound - 2 and bound - 1, b4 would need bound + 1.
+        {"y", (bound - 10) / 2, "b4", 2 + (bound - 10) / 2 + 1 + 4},
+    };
     auto aspectPanel = [](const std::string &id) {
         return "<InterfacePanel><ViewId>" + id + "</ViewId>" + screenRect(0, 0, 40, 20)
                + "<Layout><SizePolicy>ExpandAspect</SizePolicy></Layout>\n";
     };
-    std::string text = "<Interface>\n<MainPanel>" + screenRect(0, 0, 400, 300) + "\n";
-    for (int i = 1; i <= around; ++i)
-        text += aspectPanel("a" + std::to_string(i));
-    text += "<FloatingWindow><ViewId>f</ViewId>" + screenRect(0, 0, 100, 100) + "\n";
-    for (int i = 1; i <= around; ++i)
-        text += aspectPanel("b" + std::to_string(i));
-    for (int i = 0; i < around; ++i)
-        text += "</InterfacePanel>";
-    text += "</FloatingWindow>";
-    for (int i = 0; i < around; ++i)
-        text += "</InterfacePanel>";
-    text += "</MainPanel></Interface>\n";
-    auto aspect = readDescription("aspect.xml", text);
-    ASSERT_NE(aspect.first, nullptr);
-    {
+    for (const Around &around : arounds) {
+        SCOPED_TRACE(around.panels);
+        std::string text = "<Interface>\n<MainPanel>" + screenRect(0, 0, 400, 300) + "\n";
+        for (int i = 1; i <= around.panels; ++i)
+            text += aspectPanel(around.file + "a" + std::to_string(i));
+        text += "<FloatingWindow><ViewId>" + around.file + "f</ViewId>" + screenRect(0, 0, 100, 100) + "\n";
+        for (int i = 1; i <= around.panels; ++i)
+            text += aspectPanel(around.file + "b" + std::to_string(i));
+        for (int i = 0; i < around.panels; ++i)
+            text += "</InterfacePanel>";
+        text += "</FloatingWindow>";
+        for (int i = 0; i < around.panels; ++i)
+            text += "</InterfacePanel>";
+        text += "</MainPanel></Interface>\n";
+        auto aspect = readDescription(around.file + ".xml", text);
+        ASSERT_NE(aspect.first, nullptr);
         AlertLog alerts;
-        runOnStackOf(1 << 20, [&] {
-            EXPECT_NE(frame->loadInterfaceObjects({aspect.first.get()}, {aspect.second.c_str()}), nullptr);
-        });
-        // The main panel stands at level 2, a1 at 3 and 4, ..., a490 at 981 and
-        // 982, the window at 983, b1 at 984 and 985, ..., b8 at 998 and 999: b9
-        // would need 1000 and 1001. It stands on line 2 + 490 + 1 + 9.
-        EXPECT_NE(jovViewable::getViewableForId("f"), nullptr);
-        EXPECT_NE(jovViewable::getViewableForId("b8"), nullptr);
-        EXPECT_EQ(jovViewable::getViewableForId("b9"), nullptr);
-        EXPECT_EQ(alerts.alerts, std::vector<std::string>{"|Interface: \"InterfacePanel\" (ViewId \"b9\"), in "
-                                                          + aspect.second + ", line 502, and what it holds are "
-                                                          "not shown: views are nested more than "
-                                                          + std::to_string(deepest) + " levels deep"});
+        double share = 1;
+        runOnStackOf(
+            1 << 20, [&] { EXPECT_NE(frame->loadInterfaceObjects({aspect.first.get()}, {aspect.second.c_str()}), nullptr); },
+            &share);
+        EXPECT_LT(share, 0.75);
+        const std::string cut = around.file + around.cut;
+        EXPECT_EQ(jovViewable::getViewableForId(cut.c_str()), nullptr);
+        if (around.cut == "b4") {
+            EXPECT_NE(jovViewable::getViewableForId((around.file + "f").c_str()), nullptr);
+            EXPECT_NE(jovViewable::getViewableForId((around.file + "b3").c_str()), nullptr);
+        }
+        EXPECT_EQ(alerts.alerts, tooDeep("\"InterfacePanel\" (ViewId \"" + cut + "\")", aspect.second, around.line));
     }
 
-    // The deepest file the reader takes: the main panel and panels in it down
-    // to the file's last level (where it holds no ViewId of its own).
-    text = "<Interface><MainPanel>";
-    for (int level = 3; level <= deepest; ++level)
-        text += "<InterfacePanel>" + (level < deepest ? "<ViewId>p" + std::to_string(level) + "</ViewId>" : "");
-    for (int level = 3; level <= deepest; ++level)
-        text += "</InterfacePanel>";
-    text += "</MainPanel></Interface>";
-    auto deep = readDescription("deep.xml", text);
-    ASSERT_NE(deep.first, nullptr);
-    {
+    // Each kind of view that holds views, nested from the main panel down to
+    // the deepest level the reader takes (where it holds no ViewId of its
+    // own): made down to the bound, the next one named.
+    for (const char *kind : {"InterfacePanel", "Drawer", "FixedAspectView", "FloatingWindow"}) {
+        SCOPED_TRACE(kind);
+        const std::string name = kind;
+        std::string text = "<Interface><MainPanel>";
+        for (int level = 3; level <= deepest; ++level)
+            text += "<" + name + ">" + (level < deepest ? "<ViewId>" + name + std::to_string(level) + "</ViewId>" : "");
+        for (int level = 3; level <= deepest; ++level)
+            text += "</" + name + ">";
+        text += "</MainPanel></Interface>";
+        auto deep = readDescription("deep" + name + ".xml", text);
+        ASSERT_NE(deep.first, nullptr);
         AlertLog alerts;
-        runOnStackOf(1 << 20, [&] {
-            EXPECT_NE(frame->loadInterfaceObjects({deep.first.get()}, {deep.second.c_str()}), nullptr);
-        });
-        const std::string last = "p" + std::to_string(deepest - 1);
-        jovViewable *above = jovViewable::getViewableForId(last.c_str());
-        ASSERT_NE(above, nullptr);
-        EXPECT_EQ(above->getWidget()->findChildren<vornik::InterfacePanel *>().size(), 1u) << "the innermost panel";
-        EXPECT_EQ(alerts.alerts, std::vector<std::string>{});
+        double share = 1;
+        runOnStackOf(
+            1 << 20, [&] { EXPECT_NE(frame->loadInterfaceObjects({deep.first.get()}, {deep.second.c_str()}), nullptr); },
+            &share);
+        EXPECT_LT(share, 0.75);
+        const std::string last = name + std::to_string(bound);
+        const std::string cut = name + std::to_string(bound + 1);
+        EXPECT_NE(jovViewable::getViewableForId(last.c_str()), nullptr);
+        EXPECT_EQ(jovViewable::getViewableForId(cut.c_str()), nullptr);
+        EXPECT_EQ(alerts.alerts, tooDeep("\"" + name + "\" (ViewId \"" + cut + "\")", deep.second, 1));
     }
     jovTools::jovProperty::setPropertyValue("dev.mode", "false");
 }

@@ -263,6 +263,20 @@ TEST_F(MenuTest, AnItemFirstLeavesTheFieldBeingTypedIn)
     performed.actions.clear();
     menuItem(frame->getMenu("Lab"), "Grow")->trigger();
     EXPECT_EQ(performed.actions, std::vector<std::string>{"grow"}) << "nothing is left to apply";
+
+    // Opened with the mouse, the menu's popup takes the keyboard for a while,
+    // which leaves the field (the focus comes back to it after): the item
+    // does not leave it a second time.
+    field->setFocus();
+    field->selectAll();
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5");
+    QCoreApplication::sendEvent(field, &typed);
+    ASSERT_TRUE(field->hasFocus());
+    performed.actions.clear();
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QCoreApplication::sendEvent(field, &popup);
+    menuItem(frame->getMenu("Lab"), "Grow")->trigger();
+    EXPECT_EQ(performed.actions, (std::vector<std::string>{"set 5", "grow"}));
 }
 
 // ---------------------------------------------------------------------------

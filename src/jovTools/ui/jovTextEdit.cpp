@@ -369,10 +369,13 @@ jovTextEdit *jovTextEdit::editBeingTypedIn(const QWidget *window)
 
 bool jovTextEdit::leaveFieldBeingTypedIn(const QWidget *window)
 {
+    // A field whose loss was reported since it was last typed in (a menu's
+    // popup took the keyboard for a while) has nothing left to apply.
     jovTextEdit *edit = editBeingTypedIn(window);
-    if (edit)
-        edit->leaveField();
-    return edit != nullptr;
+    if (!edit || !edit->mTypedIn)
+        return false;
+    edit->leaveField();
+    return true;
 }
 
 void jovTextEdit::saveViewableSubclassData(jovXMLElement *, jovSavedImages *) {}

@@ -100,10 +100,11 @@ public:
     // one typed in since it was last left (the window was not the active
     // one, so a click moved its focus without telling the field).
     static jovTextEdit *editBeingTypedIn(const QWidget *window);
-    // Leaves the field of the window being typed in, when there is one, so
-    // that an action started now sees what the field shows; whether there
-    // was one. A button's click, a page's command link, a menu item and a
-    // bound key start their actions this way.
+    // Leaves the field of the window being typed in, when there is one and
+    // it was typed in since its loss of focus was last reported, so that an
+    // action started now sees what the field shows; whether there was one. A
+    // page's command link, a menu item and a bound key start their actions
+    // this way (a button's click leaves the field being typed in whatever).
     static bool leaveFieldBeingTypedIn(const QWidget *window);
 
     bool isNumbersOnly() const { return mNumbersOnly; }

@@ -2,7 +2,6 @@
 
 #include "jovTools/base/jovContentProblem.h"
 #include "jovTools/ui/jovViewable.h"
-#include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/landscape/DrawTool.h"
 #include "ui/shell/InterfacePanel.h"
@@ -106,13 +105,13 @@ void noteUnknownElement(const jovViewable *parent, const jovXMLElement *element)
 
 // Views nested in views are made by nested calls of loadViewable (a panel
 // loads its children while it is made), so their nesting is bounded: no view
-// is made deeper than the reader lets a file nest its elements. Every view
-// made inside the making of another counts one level more than that one,
-// also where the tree of views starts anew (a floating window belongs to the
-// main window wherever its element stands), and a view kept at its aspect
-// counts two, its wrapper and itself: no file the reader accepts nests the
-// calls deeper than the bound.
-constexpr int kDeepestView = jovTools::jovXMLDocument::kMaxElementDepth;
+// is made deeper than InterfaceLoader::kDeepestView. Every view made inside
+// the making of another counts one level more than that one, also where the
+// tree of views starts anew (a floating window belongs to the main window
+// wherever its element stands), and a view kept at its aspect counts two,
+// its wrapper and itself: no file the reader accepts nests the calls deeper
+// than the bound.
+constexpr int kDeepestView = InterfaceLoader::kDeepestView;
 
 // A view being made on this thread: the element it is made from, whether it
 // is wrapped to keep its aspect (the wrapper is made from a copy, whose last

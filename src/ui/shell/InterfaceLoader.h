@@ -60,14 +60,21 @@ public:
     InterfaceLoader(const InterfaceLoader &) = delete;
     InterfaceLoader &operator=(const InterfaceLoader &) = delete;
 
+    // The deepest level a view is made at. Each level of views made inside
+    // others is a few calls on the stack, about a kilobyte together (more
+    // for some kinds of view): the bound keeps the deepest nesting well
+    // inside a stack of 1 MB, which the reader's own bound on the nesting
+    // of elements would not.
+    static constexpr int kDeepestView = 500;
+
     // The view made for the element; null for a null element, a loader
     // without parent or tool, or a name the table does not hold. Each view
     // above the parent, and the parent, count one level, and so does each
     // view whose making makes this one (a floating window counts below the
     // view it stands in); a view kept at its aspect takes two, its wrapper's
-    // and its own. A view past the reader's deepest nesting of elements is
-    // not made, which is said as a problem of the lab's content, with the
-    // file and line of its element when the main window builds from files.
+    // and its own. A view past kDeepestView is not made, which is said as a
+    // problem of the lab's content, with the file and line of its element
+    // when the main window builds from files.
     jovTools::jovViewable *loadViewable(jovTools::jovXMLElement *element);
     // loadViewable for each child of the element whose name is in the list
     // (every child for an empty list), in document order; how many made a view.
