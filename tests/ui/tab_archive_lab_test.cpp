@@ -70,6 +70,39 @@ public:
     ToolkitMakers &operator=(const ToolkitMakers &) = delete;
 };
 
+// The lab's window with the exercise views and an action manager whose host
+// saves into `save`, where the tab view keeps its archives, for the life of
+// the scope.
+class ArchiveLab
+{
+public:
+    explicit ArchiveLab(const QString &save) : mKeptFolder(vornik::tabSaveFolder())
+    {
+        vornik::installViewToolkit();
+        vornik::installExerciseViews();
+        mHost.saveDir = jovString(save);
+        vornik::ActionManager::setHost(&mHost);
+        vornik::ActionManager::Init();
+        vornik::tabSaveFolder() = [save] { return jovString(save); };
+    }
+    ~ArchiveLab()
+    {
+        vornik::tabSaveFolder() = mKeptFolder;
+        vornik::uninstallExerciseViews();
+        vornik::ActionManager::Release();
+        vornik::ActionManager::setHost(nullptr);
+    }
+    ArchiveLab(const ArchiveLab &) = delete;
+    ArchiveLab &operator=(const ArchiveLab &) = delete;
+
+private:
+    LabWindowScope mWindow;
+    ToolkitMakers mMakers;
+    AlertLog mAlerts;
+    testsupport::FolderHost mHost;
+    const std::function<jovString()> mKeptFolder;
+};
+
 TEST(LabTabArchiveTest, PanelPagesWithLabelsAndNotesLoadInAnotherInstallation)
 {
     QTemporaryDir dir;
@@ -237,17 +270,7 @@ TEST(LabTabArchiveTest, BoxesOfAnArchiveActAsThePagesOnAClick)
     ASSERT_TRUE(jovTools::jovTextFile::writeTextToFile(packed, text));
     ASSERT_TRUE(jovTools::jovZipUtils::zip(jovString(save + "/tabs/mine.jovnote"), jovString(dir.path() + "/packed")));
 
-    LabWindowScope window;
-    ToolkitMakers makers;
-    AlertLog alerts;
-    vornik::installViewToolkit();
-    vornik::installExerciseViews();
-    testsupport::FolderHost host;
-    host.saveDir = jovString(save);
-    vornik::ActionManager::setHost(&host);
-    vornik::ActionManager::Init();
-    const std::function<jovString()> keptFolder = vornik::tabSaveFolder();
-    vornik::tabSaveFolder() = [save] { return jovString(save); };
+    ArchiveLab archiveLab(save);
     // Who performs the box's actions is recorded here.
     std::vector<vornik::Command> kept;
     for (const char *name : {"runprocess", "runsimulation"})
@@ -289,10 +312,6 @@ TEST(LabTabArchiveTest, BoxesOfAnArchiveActAsThePagesOnAClick)
         vornik::Commands::remove(name);
     for (const vornik::Command &row : kept)
         vornik::Commands::add({row});
-    vornik::tabSaveFolder() = keptFolder;
-    vornik::uninstallExerciseViews();
-    vornik::ActionManager::Release();
-    vornik::ActionManager::setHost(nullptr);
 }
 
 // An archive a page wrote into the save folder, loaded by the lab's own
@@ -334,17 +353,7 @@ TEST(LabTabArchiveTest, AnArchiveAPageWroteSetsNoKeyAndReadsOnlyWherePagesRead)
     QDir().mkpath(dir.path() + "/elsewhere");
     ASSERT_TRUE(QFile::copy(archive.toQString(), dir.path() + "/elsewhere/theirs.jovnote"));
 
-    LabWindowScope window;
-    ToolkitMakers makers;
-    AlertLog alerts;
-    vornik::installViewToolkit();
-    vornik::installExerciseViews();
-    testsupport::FolderHost host;
-    host.saveDir = jovString(save);
-    vornik::ActionManager::setHost(&host);
-    vornik::ActionManager::Init();
-    const std::function<jovString()> keptFolder = vornik::tabSaveFolder();
-    vornik::tabSaveFolder() = [save] { return jovString(save); };
+    ArchiveLab archiveLab(save);
     auto lab = buildLab("loaded");
     vornik::TabView *tabs = labTabView("loaded");
     ASSERT_NE(tabs, nullptr);
@@ -387,10 +396,6 @@ TEST(LabTabArchiveTest, AnArchiveAPageWroteSetsNoKeyAndReadsOnlyWherePagesRead)
 
     lab.reset();
     runDeferredDeletes();
-    vornik::tabSaveFolder() = keptFolder;
-    vornik::uninstallExerciseViews();
-    vornik::ActionManager::Release();
-    vornik::ActionManager::setHost(nullptr);
 }
 
 } // namespace
