@@ -5,6 +5,8 @@
 // window system: without a display the program starts itself again under a
 // virtual X server (xvfb-run).
 
+#include "action/ActionHost.h"
+#include "action/ActionManager.h"
 #include "app/lab/LabHost.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -74,10 +76,35 @@ bool waitFor(const std::function<bool()> &condition, bool poll = true, QEventLoo
     return condition();
 }
 
+// The application object as the page views see it here: the bench lab is
+// the running lab, so its page and the shared assets load.
+class BenchHost : public vornik::ActionHost
+{
+public:
+    ZylModel::VisibleModel *getModel(const jovString &) override { return nullptr; }
+    void resetTimeout() override {}
+    void stopSimulation(ZylModel::VisibleModel *) override {}
+    bool inDevMode() const override { return false; }
+    jovString getBaseDir() const override { return base; }
+    jovString getSaveDir() const override { return save; }
+    jovString getTempDir() const override { return jovString(); }
+    std::vector<jovString> getRunningModuleFolders() const override
+    {
+        return {base + "/labs/bench", base + "/labs/sharedassets"};
+    }
+    void recordAction(vornik::Action *) override {}
+
+    jovString base;
+    jovString save;
+};
+
 struct Setting
 {
     QTemporaryDir root;
+    BenchHost host;
     vornik::HtmlViewWebEngine *view = nullptr;
+
+    ~Setting() { vornik::ActionManager::setHost(nullptr); }
 
     bool start()
     {
@@ -87,6 +114,9 @@ struct Setting
         jovDataHolder::setDataHolderValue("BaseDir", jovString(base), "");
         jovDataHolder::setDataHolderValue("DownloadDir", jovString(root.path() + "/user"), "");
         jovDataHolder::setDataHolderValue("FileUrlPrefix", "file://", "");
+        host.base = jovString(base);
+        host.save = jovString(root.path() + "/user");
+        vornik::ActionManager::setHost(&host);
         vornik::LabHost::get()->setCurLab("bench");
         QFile::copy(QStringLiteral(VORNIK_SOURCE_DIR "/labs/sharedassets/js/clientBridge.js"),
                     base + "/labs/sharedassets/js/clientBridge.js");
