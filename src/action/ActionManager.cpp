@@ -785,7 +785,6 @@ bool ActionManager::flushActionQueue(ActionQueue *queue)
 
 int ActionManager::executeActionInQueue(ActionQueue *queue, int skip)
 {
-    const RunGuard running;
     if (queue->isEmpty())
         return QueueEmpty;
     if (skip >= queue->size())

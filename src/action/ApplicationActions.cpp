@@ -93,14 +93,6 @@ namespace appactions {
 
 namespace {
 
-QString appWithoutFileUrl(const jovString &path)
-{
-    QString text = path.toQString();
-    if (text.startsWith(QLatin1String("file://")))
-        text = text.mid(7);
-    return text;
-}
-
 QString appRealPath(const jovString &path)
 {
     return jovFileUtils::realPath(path).toQString();
@@ -197,13 +189,8 @@ bool pageMayWrite(Action *action, const jovString &path, bool wholeTree)
 bool pageCouldHaveWritten(const jovString &path)
 {
     // Named as a file address, the file is the one its readers open.
-    const jovString file(appWithoutFileUrl(path));
+    const jovString file(jovFileUtils::withoutFileUrl(path));
     return !file.IsEmpty() && pageWriteRefusal(file) == nullptr;
-}
-
-void logSecretFileRefusal(Action *action, const jovString &path)
-{
-    logRefusal(action, jovString("a page may not read the program's secret files: ") + path);
 }
 
 bool pageMayReadFile(Action *action, const jovString &path, bool wholeTree)
@@ -211,7 +198,7 @@ bool pageMayReadFile(Action *action, const jovString &path, bool wholeTree)
     if (action->getOrigin() != ActionOrigin::Page)
         return true;
     const char *refusal =
-        jovTools::pagefiles::readRefusal(jovString(appWithoutFileUrl(path)), pageReadFolders(), wholeTree);
+        jovTools::pagefiles::readRefusal(jovString(jovFileUtils::withoutFileUrl(path)), pageReadFolders(), wholeTree);
     if (!refusal)
         return true;
     logRefusal(action, jovString(refusal) + ": " + path);
@@ -385,7 +372,7 @@ int actXmlValue(Action *action)
     const jovString file = appArg(action, "file");
     std::unique_ptr<jovTools::jovXMLElement> root;
     // A file refused to a page counts as no file.
-    if (!file.IsEmpty() && pageMayReadFile(action, jovString(appWithoutFileUrl(file)))) {
+    if (!file.IsEmpty() && pageMayReadFile(action, jovString(jovFileUtils::withoutFileUrl(file)))) {
         PageReads reads(action);
         root.reset(jovTools::jovXMLElement::createFromFile(file));
         if (!reads.passed())
@@ -515,7 +502,7 @@ int actSendData(Action *action)
     if (!reads.passed())
         return 1;
     if (!read) {
-        if (QFileInfo(appWithoutFileUrl(file)).isFile() && QFileInfo(appWithoutFileUrl(file)).size() == 0) {
+        if (QFileInfo(jovFileUtils::withoutFileUrl(file)).isFile() && QFileInfo(jovFileUtils::withoutFileUrl(file)).size() == 0) {
             jovTools::jovPrompt::alert(jovString("senddata: No data found in file: ") + file, "");
             return 1;
         }
@@ -748,7 +735,7 @@ int actTextFile(Action *action)
         path = jovTools::jovPrompt::askForFile(writes, "Choose File", start, "", false, false);
     }
     // Read and written alike without the file-address prefix.
-    path = jovString(appWithoutFileUrl(path));
+    path = jovString(jovFileUtils::withoutFileUrl(path));
     if (path.IsEmpty())
         return 1;
     if (writes && !pageMayWrite(action, path))
@@ -856,7 +843,7 @@ int actZip(Action *action)
         jovTools::jovZipUtils::zip(archive, target);
         if (!reads.passed()) {
             // Nothing of a refused pack is kept.
-            QFile::remove(jovString(appWithoutFileUrl(archive)).toQString());
+            QFile::remove(jovString(jovFileUtils::withoutFileUrl(archive)).toQString());
             return 1;
         }
     }

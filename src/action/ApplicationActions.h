@@ -59,7 +59,6 @@ bool pageCouldHaveWritten(const jovTools::jovString &path);
 // program's secret files (jovTools::pagefiles::readRefusal); a refusal is
 // logged. The name only: the read itself is judged again in PageReads.
 bool pageMayReadFile(Action *action, const jovTools::jovString &path, bool wholeTree = false);
-void logSecretFileRefusal(Action *action, const jovTools::jovString &path);
 // Writes a refusal to standard error and to the action log.
 void logRefusal(Action *action, const jovTools::jovString &reason);
 

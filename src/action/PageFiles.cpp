@@ -5,6 +5,7 @@
 #include "action/ActionManager.h"
 #include "action/ApplicationActions.h"
 #include "jovTools/files/jovPageFiles.h"
+#include "jovTools/values/jovPageAccess.h"
 
 namespace vornik {
 namespace appactions {
@@ -44,6 +45,21 @@ bool PageReads::passed()
     for (; mLogged < refusals.size(); ++mLogged)
         logRefusal(mAction, refusals[mLogged].second + ": " + refusals[mLogged].first);
     return refusals.empty();
+}
+
+PageFileReads::PageFileReads(bool page)
+{
+    if (page && !jovTools::pagefiles::readScope())
+        mScope = std::make_unique<jovTools::pagefiles::ReadScope>(pageReadFolders());
+}
+
+PageFileReads::~PageFileReads()
+{
+    if (!mScope)
+        return;
+    for (const auto &refusal : mScope->refusals())
+        jovTools::pageaccess::reportRefusal(jovString("Read refused (page): ") + refusal.second + ": "
+                                            + refusal.first);
 }
 
 } // namespace appactions

@@ -50,5 +50,21 @@ private:
     size_t mLogged = 0;
 };
 
+// Held around the reading of something that is the page's whoever reads it
+// (a file a page could have written, pageCouldHaveWritten): when `page` is
+// true and no read scope is in force yet, what is read meanwhile is read as
+// pages read files, and each refusal is reported as the holder ends.
+class PageFileReads
+{
+public:
+    explicit PageFileReads(bool page);
+    ~PageFileReads();
+    PageFileReads(const PageFileReads &) = delete;
+    PageFileReads &operator=(const PageFileReads &) = delete;
+
+private:
+    std::unique_ptr<jovTools::pagefiles::ReadScope> mScope;
+};
+
 } // namespace appactions
 } // namespace vornik

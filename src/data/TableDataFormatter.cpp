@@ -5,6 +5,7 @@
 #include "jovTools/packets/jovDataPacket.h"
 #include "jovTools/packets/jovDataPacketSource.h"
 #include "jovTools/text/jovNumerics.h"
+#include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovOutputStream.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -60,14 +61,6 @@ jovString escapeHtml(const jovString &value)
             escaped += c;
     }
     return escaped;
-}
-
-QString localPath(const jovString &path)
-{
-    QString local = path.toQString();
-    if (local.startsWith(QLatin1String("file://")))
-        local = local.mid(7);
-    return local;
 }
 
 // What an HTML log file looks like before rows are added to it.
@@ -299,7 +292,7 @@ bool TableDataFormatter::writeFormattedData(jovOutputStream *stream, int firstRo
         if (html && !head) {
             // One table per file: the new rows go before its closing tags.
             stream->closeStream();
-            const HtmlFileState state = dropHtmlFoot(localPath(file->getPath()));
+            const HtmlFileState state = dropHtmlFoot(jovTools::jovFileUtils::withoutFileUrl(file->getPath()));
             if (state == HtmlFileState::Unwritable)
                 return false;
             head = state == HtmlFileState::Missing;

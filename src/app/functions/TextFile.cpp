@@ -1,6 +1,7 @@
 #include "app/functions/TextFile.h"
 
 #include "app/functions/DataHolderFunctionServices.h"
+#include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/values/jovDataHolder.h"
@@ -12,9 +13,8 @@ using jovTools::jovString;
 
 jovString TextFile::evaluate(ArgMap &args)
 {
-    jovString path = jovTools::jovDataHolder::replaceDataTagsWithData(getArgValue("path", args));
-    if (path.StartsWith("file://"))
-        path = path.Sub(7);
+    const jovString path(
+        jovTools::jovFileUtils::withoutFileUrl(jovTools::jovDataHolder::replaceDataTagsWithData(getArgValue("path", args))));
     const std::vector<jovString> folders = DataHolderFunctionServices::instance()->readableFolders();
     if (jovTools::pagefiles::readRefusal(path, folders)) {
         if (jovTools::pageaccess::isSecretFile(path))

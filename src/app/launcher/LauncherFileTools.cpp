@@ -262,16 +262,41 @@ bool copyTree(CopyJob &job, const jovString &source, const jovString &destinatio
 
 } // namespace
 
-bool copyFolderFiltered(const FolderCopyRequest &request, jovOutputStream *stream)
+namespace {
+
+// The include patterns of a copy: words are taken as they stand, a blank
+// belongs to the pattern.
+QStringList includeFilters(const jovString &includes)
 {
-    CopyJob job(request, stream);
-    // Words are taken as they stand: a blank belongs to the pattern.
-    const jovTools::jovStringParser includeWords(request.includes, jovString(","), jovString());
+    QStringList filters;
+    const jovTools::jovStringParser includeWords(includes, jovString(","), jovString());
     for (int i = 0; i < includeWords.getWordCount(); ++i) {
         const jovString word = includeWords.getWord(i);
         if (!word.IsEmpty())
-            job.nameFilters << word.toQString();
+            filters << word.toQString();
     }
+    return filters;
+}
+
+} // namespace
+
+std::vector<jovString> filesAFolderCopyTakes(const jovString &folder, const jovString &includes)
+{
+    QDir dir(folder.toQString());
+    dir.setNameFilters(includeFilters(includes));
+    dir.setFilter(QDir::Files | QDir::NoDotAndDotDot);
+    std::vector<jovString> files;
+    for (const QFileInfo &entry : dir.entryInfoList()) {
+        if (!entry.isSymLink())
+            files.push_back(jovString(entry.fileName()));
+    }
+    return files;
+}
+
+bool copyFolderFiltered(const FolderCopyRequest &request, jovOutputStream *stream)
+{
+    CopyJob job(request, stream);
+    job.nameFilters = includeFilters(request.includes);
     const jovTools::jovStringParser excludeWords(request.excludes, jovString(","), jovString());
     for (int i = 0; i < excludeWords.getWordCount(); ++i) {
         const jovString word = excludeWords.getWord(i);

@@ -30,6 +30,10 @@ struct FolderCopyRequest;
 // fail; false when the copy was refused or anything failed. Each exclude
 // word tested against a file is echoed on standard output ("*** word path").
 bool copyFolderFiltered(const FolderCopyRequest &request, jovTools::jovOutputStream *stream);
+// The names of the files at the top of the folder that such a copy with
+// these include patterns takes: plain files, neither hidden nor links.
+std::vector<jovTools::jovString> filesAFolderCopyTakes(const jovTools::jovString &folder,
+                                                       const jovTools::jovString &includes);
 
 // Transforms the XML file `input` with the stylesheet file into `output`.
 // With a processor jar the external XSLT processor runs in the Java runtime

@@ -253,6 +253,8 @@ private:
     jovTools::jovString mModulePath;
     // The modules loaded since the start, the shared assets first.
     std::vector<jovTools::jovString> mLoadedModules;
+    // Adds a module folder to mLoadedModules once.
+    void noteLoadedModule(const jovTools::jovString &path);
 
     QObject *mKeystrokeHandler = nullptr;
     jovTools::jovSoundManager *mSoundManager = nullptr;

@@ -106,8 +106,7 @@ jovString VornikApp::startModuleName()
 void VornikApp::onSharedAssetsUpdated(const jovString &modulePath, const jovString &error)
 {
     const jovString startModule = startModuleName();
-    if (!modulePath.IsEmpty())
-        mLoadedModules.push_back(modulePath);
+    noteLoadedModule(modulePath);
 
     if (inDefaultUserMode()) {
         jovString path;
@@ -224,8 +223,7 @@ bool VornikApp::loadUpdatedModule(const jovString &modulePath, const jovString &
             mModulePath = fallback;
     }
 
-    if (std::find(mLoadedModules.begin(), mLoadedModules.end(), mModulePath) == mLoadedModules.end())
-        mLoadedModules.push_back(mModulePath);
+    noteLoadedModule(mModulePath);
     bool built = false;
     if (appServices().loadLabAtPath)
         built = appServices().loadLabAtPath(mModulePath, mRequestedExperiment, mReloadWarning);
@@ -311,6 +309,12 @@ void VornikApp::setCurrentLabPath(const jovString &path)
     const jovString folder = path.BeforeLast('/');
     setFolderHolder("CurrentLabsDirPath", folder);
     setFolderHolder("CurrentModulesDirPath", folder);
+}
+
+void VornikApp::noteLoadedModule(const jovString &path)
+{
+    if (!path.IsEmpty() && std::find(mLoadedModules.begin(), mLoadedModules.end(), path) == mLoadedModules.end())
+        mLoadedModules.push_back(path);
 }
 
 std::vector<jovString> VornikApp::getRunningModuleFolders() const

@@ -6,18 +6,16 @@
 #include "action/Commands.h"
 #include "action/PageFiles.h"
 #include "app/lab/LabHost.h"
+#include "app/launcher/LauncherFileTools.h"
 #include "app/runtime/AuthoringWindows.h"
 #include "author/prepare/PrepareChapter.h"
 #include "author/questions/QuestionEditor.h"
 #include "author/split/InstructionsSplitter.h"
 #include "jovTools/base/jovGlobals.h"
 #include "jovTools/files/jovStringOutputStream.h"
-#include "jovTools/text/jovStringParser.h"
 #include "jovTools/values/jovDataHolder.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 
 #include <cstdio>
 #include <vector>
@@ -116,31 +114,6 @@ int splitContent(Action *action)
     return 0;
 }
 
-// The files a copy of `source` takes (its name is a pattern, or several
-// separated by commas, letter case ignored), as the folder copy finds them:
-// plain files of the folder, neither hidden nor links.
-std::vector<jovString> filesMatching(const jovString &source)
-{
-    const int slash = source.FindLast('/');
-    const jovString folder = slash < 0 ? jovString(".") : slash == 0 ? jovString("/") : source.Left(slash);
-    const jovString name = slash < 0 ? source : source.Sub(slash + 1);
-    QStringList patterns;
-    const jovTools::jovStringParser words(name, jovString(","), jovString());
-    for (int i = 0; i < words.getWordCount(); ++i) {
-        if (!words.getWord(i).IsEmpty())
-            patterns << words.getWord(i).toQString();
-    }
-    QDir dir(folder.toQString());
-    dir.setNameFilters(patterns);
-    dir.setFilter(QDir::Files | QDir::NoDotAndDotDot);
-    std::vector<jovString> files;
-    for (const QFileInfo &entry : dir.entryInfoList()) {
-        if (!entry.isSymLink())
-            files.push_back(jovString(entry.fileName()));
-    }
-    return files;
-}
-
 int copyFile(Action *action)
 {
     const jovString source = stepArg(action, "src");
@@ -154,7 +127,7 @@ int copyFile(Action *action)
         if (!appactions::pageMayWrite(action, destination + "/" + name))
             return 1;
         const jovString folder = source.Left(source.Length() - name.Length());
-        for (const jovString &file : filesMatching(source)) {
+        for (const jovString &file : filesAFolderCopyTakes(folder.IsEmpty() ? jovString(".") : folder, name)) {
             if (!appactions::pageMayReadFile(action, folder + file)
                 || !appactions::pageMayWrite(action, destination + "/" + file))
                 return 1;

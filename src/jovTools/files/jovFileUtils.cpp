@@ -95,6 +95,14 @@ bool jovFileUtils::fileExists(jovString path)
     return QFileInfo::exists(toPath(path));
 }
 
+QString jovFileUtils::withoutFileUrl(const jovString &path)
+{
+    QString text = path.toQString();
+    if (text.startsWith(QLatin1String("file://")))
+        text = text.mid(7);
+    return text;
+}
+
 jovString jovFileUtils::realPath(jovString path)
 {
     const QString given = toPath(path);

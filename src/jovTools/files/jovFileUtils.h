@@ -49,6 +49,9 @@ public:
     // not exist yet is appended to its deepest existing folder. Empty for an
     // empty path and for a path through a link that leads nowhere.
     static jovString realPath(jovString path);
+    // The local path a "file://" address names: the text without that
+    // prefix; any other text as it stands.
+    static QString withoutFileUrl(const jovString &path);
     // True for a folder of the user's own: a folder (not a link to one) that
     // belongs to the user running the program and that nobody else may read,
     // write or enter.

@@ -31,14 +31,6 @@ BeforeOpen &beforeOpen()
     return hook;
 }
 
-QString withoutFileUrl(const jovString &path)
-{
-    QString text = path.toQString();
-    if (text.startsWith(QLatin1String("file://")))
-        text = text.mid(7);
-    return text;
-}
-
 bool isSameOrBelow(const QString &path, QString folder)
 {
     if (path.isEmpty() || folder.isEmpty())
@@ -95,7 +87,7 @@ QString openedPath(int descriptor, const QByteArray &asked, const struct stat &o
 
 const char *readRefusal(const jovString &path, const Folders &folders, bool wholeTree)
 {
-    const QString given = withoutFileUrl(path);
+    const QString given = jovFileUtils::withoutFileUrl(path);
     if (given.isEmpty())
         return kOutsideRefusal;
     const jovString written(given);
@@ -113,7 +105,7 @@ bool openForRead(const jovString &pathIn, const Folders &folders, QFile *file, j
 {
     if (why)
         *why = jovString();
-    const QString path = withoutFileUrl(pathIn);
+    const QString path = jovFileUtils::withoutFileUrl(pathIn);
     if (path.isEmpty() || !file)
         return false;
     auto refuse = [why](const char *reason) {
@@ -193,7 +185,7 @@ void setBeforeOpen(BeforeOpen hook)
 
 bool dropExecuteBits(const jovString &path)
 {
-    const QString resolved = jovFileUtils::realPath(jovString(withoutFileUrl(path))).toQString();
+    const QString resolved = jovFileUtils::realPath(jovString(jovFileUtils::withoutFileUrl(path))).toQString();
     if (resolved.isEmpty())
         return true;
     const QByteArray local = QFile::encodeName(resolved);

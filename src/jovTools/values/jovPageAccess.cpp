@@ -122,9 +122,7 @@ QRegularExpression secretPattern(const QString &pattern)
 // The path as written (made absolute, its steps cleaned) and as it resolves.
 std::vector<QString> pathForms(const jovString &path)
 {
-    QString given = path.toQString();
-    if (given.startsWith(QLatin1String("file://")))
-        given = given.mid(7);
+    const QString given = jovFileUtils::withoutFileUrl(path);
     if (given.isEmpty())
         return {};
     std::vector<QString> forms{QDir::cleanPath(QFileInfo(given).absoluteFilePath())};

@@ -48,30 +48,22 @@ QVariant parameterValue(const QString &text)
 class PageFileResolver : public QAbstractUriResolver
 {
 public:
-    PageFileResolver(pagefiles::ReadScope *scope, std::vector<jovString> *refused) : mScope(scope), mRefused(refused)
-    {
-    }
+    PageFileResolver() = default;
     QUrl resolve(const QUrl &relative, const QUrl &baseURI) const override
     {
         const QUrl url = baseURI.resolved(relative);
         const QString file = url.isLocalFile() ? url.toLocalFile() : url.scheme().isEmpty() ? url.path() : QString();
         if (file.isEmpty())
             return url;
-        const size_t refusals = mScope->refusals().size();
         auto opened = std::make_unique<QFile>();
-        if (!pagefiles::openForReading(opened.get(), file)) {
-            if (mScope->refusals().size() > refusals)
-                mRefused->push_back(jovString(file));
-            return QUrl();
-        }
+        if (!pagefiles::openForReading(opened.get(), file))
+            return QUrl(); // a refusal is the read scope's to report
         const QUrl pinned = QUrl::fromLocalFile(QStringLiteral("/proc/self/fd/%1").arg(opened->handle()));
         mOpened.push_back(std::move(opened));
         return pinned;
     }
 
 private:
-    pagefiles::ReadScope *mScope;
-    std::vector<jovString> *mRefused;
     // Open until the transformation is done.
     mutable std::vector<std::unique_ptr<QFile>> mOpened;
 };
@@ -85,9 +77,7 @@ jovString jovXMLUtils::performXslt(jovString &xml, jovString &stylesheet, jovStr
     QXmlQuery query(QXmlQuery::XSLT20, pool);
     XsltMessageHandler handler;
     query.setMessageHandler(&handler);
-    mRefusedFiles.clear();
-    pagefiles::ReadScope *scope = pagefiles::readScope();
-    std::unique_ptr<PageFileResolver> resolver(scope ? new PageFileResolver(scope, &mRefusedFiles) : nullptr);
+    std::unique_ptr<PageFileResolver> resolver(pagefiles::readScope() ? new PageFileResolver() : nullptr);
     if (resolver)
         query.setUriResolver(resolver.get());
 

@@ -34,15 +34,12 @@ public:
     // While a page reads (pagefiles::readScope), the stylesheet (doc(),
     // unparsed-text(), includes and the like) reads only the files the page
     // may read, each judged on the file that was opened; a refused file
-    // makes the transformation fail, and the refused files of the last
-    // transformation are listed here.
-    const std::vector<jovString> &getRefusedFiles() const { return mRefusedFiles; }
+    // makes the transformation fail, and the read scope keeps the refusal.
 
 private:
     jovString mXmlPath;
     jovString mStylesheetPath;
     jovString mLastError;
-    std::vector<jovString> mRefusedFiles;
 };
 
 } // namespace jovTools

@@ -6,14 +6,12 @@
 #include "action/PageFiles.h"
 #include "app/runtime/VornikApp.h"
 #include "jovTools/base/jovPrompt.h"
-#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/spatial/jovColor.h"
 #include "jovTools/spatial/jovRect.h"
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/ui/jovNoteView.h"
 #include "jovTools/ui/jovTabView.h"
 #include "jovTools/ui/jovView.h"
-#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/commands/CommandArguments.h"
 #include "ui/commands/PagePictures.h"
@@ -148,14 +146,10 @@ int loadTabs(Action *action)
     // read files; so does an archive from where a page writes files, whoever
     // loads it.
     appactions::PageReads reads(action);
-    std::unique_ptr<jovTools::pagefiles::ReadScope> outsideReads;
-    if (action->getOrigin() != ActionOrigin::Page && appactions::pageCouldHaveWritten(path))
-        outsideReads = std::make_unique<jovTools::pagefiles::ReadScope>(appactions::pageReadFolders());
-    const bool loaded = tabs->loadTabs(path);
-    if (outsideReads) {
-        for (const auto &refusal : outsideReads->refusals())
-            jovTools::pageaccess::reportRefusal(jovString("Read refused (page): ") + refusal.second + ": "
-                                                + refusal.first);
+    bool loaded = false;
+    {
+        const appactions::PageFileReads outsideReads(appactions::pageCouldHaveWritten(path));
+        loaded = tabs->loadTabs(path);
     }
     if (!reads.passed())
         return 1;

@@ -4,11 +4,9 @@
 #include "action/PageFiles.h"
 #include "app/runtime/VornikApp.h"
 #include "jovTools/base/jovPrompt.h"
-#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/ui/jovSmartImage.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QDir>
@@ -211,26 +209,13 @@ bool BoxArrowDiagram::loadBoxArrowDiagram(const jovString &givenPath, bool clear
     // and the pictures its boxes name are read as pages read files (a page's
     // action reads so already).
     const bool outside = fromOutside || appactions::pageCouldHaveWritten(path);
-    std::unique_ptr<jovTools::pagefiles::ReadScope> reads;
-    if (outside && !jovTools::pagefiles::readScope())
-        reads = std::make_unique<jovTools::pagefiles::ReadScope>(appactions::pageReadFolders());
-    const auto reportRefusals = [&reads] {
-        if (!reads)
-            return;
-        for (const auto &refusal : reads->refusals())
-            jovTools::pageaccess::reportRefusal(jovString("Read refused (page): ") + refusal.second + ": "
-                                                + refusal.first);
-    };
+    const appactions::PageFileReads reads(outside);
     std::unique_ptr<jovXMLElement> root(jovXMLElement::createFromFile(path));
-    if (!root) {
-        reportRefusals();
+    if (!root)
         return false;
-    }
     if (clearBoxes || clearConnections)
         clearBoxArrowDiagram(clearBoxes);
-    const bool loaded = loadBoxArrowDiagram(root.get(), outside);
-    reportRefusals();
-    return loaded;
+    return loadBoxArrowDiagram(root.get(), outside);
 }
 
 bool BoxArrowDiagram::isFromOutside() const

@@ -59,29 +59,45 @@ const jovViewable *topOf(const jovViewable *view)
     return view;
 }
 
-// The file of the description that holds the element, when the main window
-// is building its views from that description; empty otherwise.
-jovString fileHolding(const jovViewable *parent, const jovXMLElement *element)
+// The main window that is building the views from its description files;
+// null when the views are not being built so.
+const MainFrame *buildingFrame(const jovViewable *parent)
 {
-    const auto *frame = dynamic_cast<const MainFrame *>(topOf(parent));
-    if (!frame)
-        return jovString();
-    const std::vector<jovXMLElement *> &roots = frame->buildingRoots();
-    const std::vector<jovString> &files = frame->buildingFiles();
+    return dynamic_cast<const MainFrame *>(topOf(parent));
+}
+
+// Every element of the description the main window builds, with the index
+// of its file (MainFrame::buildingFiles).
+std::map<const jovXMLElement *, size_t> elementsOfDescription(const MainFrame &frame)
+{
+    const std::vector<jovXMLElement *> &roots = frame.buildingRoots();
+    const std::vector<jovString> &files = frame.buildingFiles();
+    std::map<const jovXMLElement *, size_t> rootOf;
     for (size_t i = 0; i < roots.size() && i < files.size(); ++i) {
         std::vector<const jovXMLElement *> pending{roots[i]};
         while (!pending.empty()) {
             const jovXMLElement *current = pending.back();
             pending.pop_back();
-            if (current == element)
-                return files[i];
             if (!current)
                 continue;
+            rootOf.emplace(current, i);
             for (const jovXMLElement *child : current->getAllChildren())
                 pending.push_back(child);
         }
     }
-    return jovString();
+    return rootOf;
+}
+
+// The file of the description that holds the element, when the main window
+// is building its views from that description; empty otherwise.
+jovString fileHolding(const jovViewable *parent, const jovXMLElement *element)
+{
+    const MainFrame *frame = buildingFrame(parent);
+    if (!frame)
+        return jovString();
+    const std::map<const jovXMLElement *, size_t> rootOf = elementsOfDescription(*frame);
+    const auto found = rootOf.find(element);
+    return found == rootOf.end() ? jovString() : frame->buildingFiles()[found->second];
 }
 
 // One line in development mode for an element that looks like a view (it has
@@ -238,24 +254,12 @@ qint64 lineInFile(const jovString &file, const std::vector<Step> &steps)
 // being made lead from the description to it.
 jovString placeInDescription(const jovViewable *parent, const jovXMLElement *element)
 {
-    const auto *frame = dynamic_cast<const MainFrame *>(topOf(parent));
+    const MainFrame *frame = buildingFrame(parent);
     if (!frame)
         return jovString();
     const std::vector<jovXMLElement *> &roots = frame->buildingRoots();
     const std::vector<jovString> &files = frame->buildingFiles();
-    std::map<const jovXMLElement *, size_t> rootOf;
-    for (size_t i = 0; i < roots.size() && i < files.size(); ++i) {
-        std::vector<const jovXMLElement *> pending{roots[i]};
-        while (!pending.empty()) {
-            const jovXMLElement *current = pending.back();
-            pending.pop_back();
-            if (!current)
-                continue;
-            rootOf.emplace(current, i);
-            for (const jovXMLElement *child : current->getAllChildren())
-                pending.push_back(child);
-        }
-    }
+    std::map<const jovXMLElement *, size_t> rootOf = elementsOfDescription(*frame);
 
     std::vector<Making> chain = tMaking;
     chain.push_back({element, false, 0});
