@@ -278,6 +278,19 @@ TEST_F(WebPageBridgeTest, EventFunctionsRunOnlyInTheLabsPages)
             c.runs ? 10000 : 500);
         EXPECT_EQ(came, c.runs) << c.label << ": " << heard.toStdString();
     }
+
+    // A lab page that registers its function as it loads, as the start lab's
+    // pages do, keeps it.
+    const QString listening = env->labPath() + "/html/listening.html";
+    ASSERT_TRUE(writeFile(listening, QByteArray(kBridgePage).replace(
+                                         "</body>", "<script>vornik.clientBridge.send('get',"
+                                                    " '/registerjavascriptlistener', {event: 'PondGrowing',"
+                                                    " callbackFunction: 'heard'});</script></body>")));
+    ASSERT_TRUE(loadAndWait(view->page(), [&] { view->goToUrl(jovString("file://" + listening)); }));
+    EXPECT_TRUE(waitFor([&] {
+        jovTools::Broadcaster::Broadcast("PondGrowing", "ALL_MODELS", ListenerEventArgs());
+        return !runScript(view->page(), "window.heardEvent || ''").isEmpty();
+    }));
     server.kill();
     server.waitForFinished(2000);
 }
