@@ -158,13 +158,16 @@ TEST_F(FileActions, APageLoadsModelsAndRunsOnlyWherePagesReadFiles)
               std::string::npos)
         << refusals;
     EXPECT_EQ((*app)->getModel("pond"), model);
-    // The lab's own model file and the one the page saved load.
+    // The lab's own model file and the one the page saved load; the lab's
+    // stays the lab's, the saved one is the page's.
     EXPECT_EQ(perform("action=loadmodelxml*path=" + lab.toStdString() + "/lab.xml", page), 0);
     EXPECT_NE((*app)->getModel("pond"), model);
     model = nullptr; // released by the registry
     ZylModel::VisibleModel *fromLab = (*app)->getModel("pond");
+    EXPECT_FALSE(fromLab->isFromPage());
     EXPECT_EQ(perform("action=loadmodelxml*path=" + save.toStdString() + "/mine.xml", page), 0);
     EXPECT_NE((*app)->getModel("pond"), fromLab);
+    EXPECT_TRUE((*app)->getModel("pond")->isFromPage());
 }
 
 // Trait exports write inside the save folder. The lab's own rules write
@@ -199,10 +202,11 @@ TEST_F(FileActions, TraitExportsOfWhatAPageGaveGoOnlyWhereAPageWritesFiles)
         << refusals;
 }
 
-// Which exporting rules are the page's: those of a model file a page loads or
-// that lies where pages write files (whoever loads it), a rule a page adds,
-// and a rule whose file a page names; the lab's own model, loaded by the lab
-// from its folder, stays the lab's.
+// Which exporting rules are the page's: those of a model file that lies
+// where pages write files (whoever loads it) or that a page loads from
+// outside the lab's module folders, a rule a page adds, and a rule whose file
+// a page names; the lab's own model file in its folder stays the lab's,
+// whoever loads it.
 TEST_F(FileActions, TraitExportRulesAreThePagesWhereAPageGaveThem)
 {
     const char *text = "<ZylTumbalModel><ModelName>Marsh</ModelName><Site><SiteName>Marsh</SiteName><SiteRect>"
@@ -217,6 +221,8 @@ TEST_F(FileActions, TraitExportRulesAreThePagesWhereAPageGaveThem)
     const QString saved = vornik::VornikApp::getSaveDir().toQString() + "/models/marsh.xml";
     QDir().mkpath(QFileInfo(saved).absolutePath());
     apptest::writeFile(saved, text);
+    const QString common = labs + "/common/marsh.xml";
+    apptest::writeFile(common, text);
     model = nullptr; // released by the registry once another model takes its place
     // The exporting rules of the default model, in the order they were added.
     auto pageRules = [this]() {
@@ -238,8 +244,11 @@ TEST_F(FileActions, TraitExportRulesAreThePagesWhereAPageGaveThem)
         bool pages;
     } loads[] = {
         {"marsh.xml", vornik::ActionOrigin::Program, false},
-        {"marsh.xml", page, true},
+        {"marsh.xml", page, false},
         {saved.toStdString(), vornik::ActionOrigin::View, true},
+        {saved.toStdString(), page, true},
+        {common.toStdString(), page, true},
+        {common.toStdString(), vornik::ActionOrigin::View, false},
     };
     for (const auto &c : loads) {
         ASSERT_EQ(perform("action=loadmodelxml*path=" + c.load, c.origin), 0) << c.load;

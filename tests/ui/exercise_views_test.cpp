@@ -295,9 +295,9 @@ TEST_F(ExerciseViewsTest, ARightClickOnAnArrowDeletesExactlyThatArrow)
 // What a page could have written is the page's, whoever opens it: the boxes
 // of a diagram file a page loads, or one that lies where pages write files
 // (the save folder, whose "boxarrow" the Open dialog starts in), perform
-// their actions as the page's, on a click and from their running timers,
-// until the boxes are cleared; the lab's own diagram in its module folder,
-// loaded by the lab, stays the lab's.
+// their actions as the page's, on a click and from their running timers;
+// the lab's own diagram in its module folder, loaded by the lab, stays the
+// lab's, also beside a page's boxes.
 TEST_F(ExerciseViewsTest, BoxesFromWhereAPageWritesActAsThePagesWhoeverLoadsThem)
 {
     testsupport::FolderHost host;
@@ -348,22 +348,44 @@ TEST_F(ExerciseViewsTest, BoxesFromWhereAPageWritesActAsThePagesWhoeverLoadsThem
         act();
         EXPECT_EQ(c.pages ? asPage : lab.actions, oneBox) << label;
         EXPECT_TRUE((c.pages ? lab.actions : asPage).empty()) << label;
-        EXPECT_EQ(diagram->isFromOutside(), c.pages) << label;
+        EXPECT_EQ(diagram->getSmartImages()[0]->isFromOutside(), c.pages) << label;
+        EXPECT_FALSE(diagram->isFromOutside()) << label;
     }
 
-    // The lab's diagram added to boxes from outside: the diagram holds what
-    // came from outside, so all its boxes act as the page's; once its boxes
-    // are cleared, the lab's diagram is the lab's again.
-    EXPECT_EQ(load(saved, true, vornik::ActionOrigin::View), 0);
-    EXPECT_EQ(load(own, false, vornik::ActionOrigin::View), 0);
-    ASSERT_EQ(diagram->getSmartImages().size(), 2u);
-    act();
-    EXPECT_EQ(asPage.size(), 4u);
-    EXPECT_TRUE(lab.actions.empty());
-    EXPECT_EQ(load(own, true, vornik::ActionOrigin::View), 0);
-    act();
-    EXPECT_EQ(lab.actions, oneBox);
-    EXPECT_TRUE(asPage.empty());
+    // A diagram added to boxes already there: each box keeps the origin of
+    // the file it was read from, in either order, and so does the lab's
+    // diagram left alone once its boxes are cleared.
+    const struct
+    {
+        const QString &first;
+        const QString &added;
+        const char *origins;
+    } mixed[] = {
+        {own, saved, "lab page"},
+        {saved, own, "page lab"},
+        {saved, QString(), "page"},
+        {own, QString(), "lab"},
+    };
+    for (const auto &m : mixed) {
+        const std::string label = m.first.toStdString() + " + " + m.added.toStdString();
+        EXPECT_EQ(load(m.first, true, vornik::ActionOrigin::View), 0) << label;
+        if (!m.added.isEmpty()) {
+            EXPECT_EQ(load(m.added, false, vornik::ActionOrigin::View), 0) << label;
+        }
+        std::string origins;
+        for (jovSmartImage *box : diagram->getSmartImages()) {
+            lab.actions.clear();
+            asPage.clear();
+            box->onMouseUp(jovPosition(50, 50), false, false, nullptr);
+            box->onTimerExpired();
+            const char *who = asPage == oneBox && lab.actions.empty()   ? "page"
+                              : lab.actions == oneBox && asPage.empty() ? "lab"
+                                                                        : "both";
+            origins += (origins.empty() ? "" : " ") + std::string(who);
+        }
+        EXPECT_EQ(origins, m.origins) << label;
+        EXPECT_FALSE(diagram->isFromOutside()) << label;
+    }
 
     jovViewable::services().performOutsideAction = nullptr;
     vornik::ActionManager::setHost(nullptr);

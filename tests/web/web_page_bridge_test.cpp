@@ -12,6 +12,8 @@
 #include "ui/html/HtmlQtBridge.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -193,6 +195,104 @@ TEST_F(WebPageBridgeTest, EventFunctionsAndPagesFromElsewhere)
     pump(300);
     EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("remote", "")), "");
     EXPECT_EQ(runScript(view->page(), "JSON.stringify((window.done || {}).remote || null)"), "null");
+}
+
+// A function a page registers is the page's script: it runs only while the
+// view it was registered on shows a page of the lab's module folders, and a
+// view that loads another page forgets the functions registered on it. Every
+// page here defines "heard", so a call would show wherever it ran: in a web
+// page the lab's page sent its own view to, in a page of the save folder
+// another view shows, or in the lab's next page.
+TEST_F(WebPageBridgeTest, EventFunctionsRunOnlyInTheLabsPages)
+{
+    const QByteArray heardPage = "<html><head><script>function heard(event) {"
+                                 " window.heardEvent = JSON.stringify(event); }</script></head>"
+                                 "<body>heard</body></html>";
+    const QString site = env->rootPath() + "/site";
+    ASSERT_TRUE(writeFile(site + "/course.html", heardPage));
+    ASSERT_TRUE(writeFile(env->user + "/notes/saved.html", heardPage));
+    ASSERT_TRUE(writeFile(env->labPath() + "/html/next.html", heardPage));
+    QProcess server;
+    server.setWorkingDirectory(site);
+    server.start("python3", {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1"});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    QString port;
+    ASSERT_TRUE(waitFor([&] {
+        port = QRegularExpression("port (\\d+)").match(QString::fromUtf8(server.peek(4096))).captured(1);
+        return !port.isEmpty();
+    }));
+    const QString course = "http://127.0.0.1:" + port + "/course.html";
+
+    std::unique_ptr<jovTools::jovXMLElement> element(jovTools::jovXMLElement::createFromString(
+        "<HtmlView><ViewId>listenerside</ViewId></HtmlView>", false, false));
+    std::unique_ptr<HtmlViewWebEngine> side(
+        dynamic_cast<HtmlViewWebEngine *>(HtmlView::create(nullptr, nullptr, element.get())));
+    ASSERT_TRUE(side);
+    side->resize(300, 200);
+    side->show();
+
+    // The view is loaded with the page first; then the bridge page registers
+    // "heard" on it ("listenerside") or on its own view (no view named).
+    const struct
+    {
+        const char *label;
+        HtmlViewWebEngine *target;
+        QString page;
+        bool registerFirst;
+        bool runs;
+    } cases[] = {
+        {"the lab's page, its own view", view, QString(), true, true},
+        {"the lab's page on another view", side.get(), "file://" + env->labPath() + "/html/next.html", false, true},
+        {"a page of the save folder on another view", side.get(), "file://" + env->user + "/notes/saved.html", false,
+         false},
+        {"its own view gone to a web page", view, course, true, false},
+        {"its own view gone to the lab's next page", view, "file://" + env->labPath() + "/html/next.html", true,
+         false},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(loadBridgePage()) << c.label;
+        if (c.target != view) {
+            ASSERT_TRUE(loadAndWait(c.target->page(), [&] { c.target->goToUrl(jovString(c.page)); })) << c.label;
+        }
+        const QString on = c.target == view ? QString() : QString(", htmlView: 'listenerside'");
+        runScript(view->page(), "vornik.clientBridge.send('get', '/registerjavascriptlistener',"
+                                " {event: 'PondGrowing', callbackFunction: 'heard'" + on + "})");
+        // The registration has arrived once a later call is answered.
+        ask("get", "/echo", {{"string", "x"}});
+        if (c.target == view && !c.page.isEmpty()) {
+            // The page sends its own view away, as a link would.
+            ASSERT_TRUE(loadAndWait(view->page(), [&] {
+                runScript(view->page(), "location.href = " + quoted(c.page));
+            })) << c.label;
+            ASSERT_EQ(view->url().toString(), c.page) << c.label;
+        }
+        ListenerEventArgs args;
+        args["days"] = "7";
+        jovTools::Broadcaster::Broadcast("PondGrowing", "ALL_MODELS", args);
+        QString heard;
+        const bool came = waitFor(
+            [&] {
+                heard = runScript(c.target->page(), "window.heardEvent || ''");
+                return !heard.isEmpty();
+            },
+            c.runs ? 10000 : 500);
+        EXPECT_EQ(came, c.runs) << c.label << ": " << heard.toStdString();
+    }
+
+    // A lab page that registers its function as it loads, as the start lab's
+    // pages do, keeps it.
+    const QString listening = env->labPath() + "/html/listening.html";
+    ASSERT_TRUE(writeFile(listening, QByteArray(kBridgePage).replace(
+                                         "</body>", "<script>vornik.clientBridge.send('get',"
+                                                    " '/registerjavascriptlistener', {event: 'PondGrowing',"
+                                                    " callbackFunction: 'heard'});</script></body>")));
+    ASSERT_TRUE(loadAndWait(view->page(), [&] { view->goToUrl(jovString("file://" + listening)); }));
+    EXPECT_TRUE(waitFor([&] {
+        jovTools::Broadcaster::Broadcast("PondGrowing", "ALL_MODELS", ListenerEventArgs());
+        return !runScript(view->page(), "window.heardEvent || ''").isEmpty();
+    }));
+    server.kill();
+    server.waitForFinished(2000);
 }
 
 // A real page writes a script with the id of the lab's GrowPond into the

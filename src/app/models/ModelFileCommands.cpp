@@ -5,9 +5,12 @@
 // loads too, each file judged on the file opened), and writes them only where
 // pages write files (inside the save folder, never a lab's files, which the
 // lab loader reads).
-// A model a page loads, or one read from where a page writes files, is the
-// page's whoever loads it (VisibleModel::isFromPage); a run file carries no
-// rules nor file names.
+// A model read from where a page writes files is the page's whoever loads it
+// (VisibleModel::isFromPage), and so is one a page loads from anywhere but
+// the running lab's module folders; a model file of those folders is the
+// lab's whoever loads it. A run file carries no rules nor file names.
+#include "action/ActionHost.h"
+#include "action/ActionManager.h"
 #include "action/ApplicationActions.h"
 #include "action/Commands.h"
 #include "action/PageFiles.h"
@@ -40,6 +43,20 @@ bool pathAllowed(Action *action, const jovString &path, bool writes = false)
     if (action->getOrigin() != ActionOrigin::Page)
         return true;
     return writes ? appactions::pageMayWrite(action, path) : appactions::pageMayReadFile(action, path);
+}
+
+// Whether the model file's model is the page's: a file a page could have
+// written, whoever loads it, or one a page loads from outside the running
+// lab's module folders. The lab's own model file stays the lab's when a page
+// loads it: its rules write where the lab wrote them to.
+bool modelFileIsPages(Action *action, const jovString &path)
+{
+    if (appactions::pageCouldHaveWritten(path))
+        return true;
+    if (action->getOrigin() != ActionOrigin::Page)
+        return false;
+    ActionHost *host = ActionManager::host();
+    return !host || !appactions::pathInsideFolders(path, host->getRunningModuleFolders());
 }
 
 int loadModelXML(Action *action)
@@ -77,9 +94,7 @@ int loadModelXML(Action *action)
             jovTools::jovPrompt::alert("Error", error);
         return 0;
     }
-    // A model a page loads, or one read from where a page writes files, is
-    // the page's, whoever loads it.
-    loaded->setFromPage(action->getOrigin() == ActionOrigin::Page || appactions::pageCouldHaveWritten(path));
+    loaded->setFromPage(modelFileIsPages(action, path));
     // The new model takes the place of the named one under the same id. The
     // old model is stopped and kept alive by the registry until it releases
     // its deleted models, so nothing that still holds it meets a dangling

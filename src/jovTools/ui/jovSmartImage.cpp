@@ -433,13 +433,18 @@ void jovSmartImage::setDrawLayer(int layer)
         mView->sortSmartImagesByLayer(nullptr);
 }
 
+bool jovSmartImage::isFromOutside() const
+{
+    return mFromOutside || (mView && mView->isFromOutside());
+}
+
 void jovSmartImage::performFrameActions(const ActionMap &actions)
 {
     vornik::ActionQueueKey *model = mView ? mView->getBoundModel() : nullptr;
     QPointer<jovSmartImage> alive(this);
     // Each list is copied first: an action may change the lists or the frame.
-    // The origin is the owning view's, asked for each action: what came from
-    // outside with the view (or was loaded into it) acts as a page's, from a
+    // The origin is asked for each action: an image that came from outside,
+    // or one in a view that came from outside, acts as a page's, from a
     // click or from the frame timer alike.
     auto run = [&](const jovString &key) {
         const auto it = actions.find(key);
@@ -449,7 +454,7 @@ void jovSmartImage::performFrameActions(const ActionMap &actions)
         for (const jovString &action : list) {
             if (!alive)
                 return;
-            jovViewable::performWithOrigin(action, model, mView && mView->isFromOutside());
+            jovViewable::performWithOrigin(action, model, isFromOutside());
         }
     };
     run(kAllFrames);

@@ -4,8 +4,9 @@
 // by alignment around its position. Action strings per frame (or "ALL" for
 // every frame) are performed when it is pressed, released, double clicked and
 // when it arrives at a frame, with the origin of the view that owns it (as a
-// page's in a view that came from outside, jovViewable::isFromOutside); a
-// frame timer steps through the frames. Users
+// page's in a view that came from outside, jovViewable::isFromOutside), or
+// as a page's when the image itself came from outside; a frame timer steps
+// through the frames. Users
 // may drag it within its view and, where allowed, delete it in the "trash"
 // mouse mode.
 //
@@ -73,6 +74,12 @@ public:
     const jovString &getId() const { return mId; }
     bool isTemplate() const { return mTemplate; }
     jovView *getOwnerView() const { return mView; }
+    // An image read from something a page gave or could have written
+    // performs its actions as a page's, whatever view holds it; its view's
+    // other images keep their own origin.
+    void setFromOutside(bool outside) { mFromOutside = outside; }
+    // Whether the image, or the view that owns it, came from outside.
+    bool isFromOutside() const;
     // The view becomes the owner (its tool too when the image has none); the
     // lists of the views are the caller's business.
     void setParentView(jovView *view);
@@ -206,6 +213,7 @@ private:
     jovString mId;
     jovString mState;
     bool mTemplate = false;
+    bool mFromOutside = false;
     QTimer *mTimer = nullptr;
     jovGraphicsTool *mImageTool = nullptr;
     int mLayer = 1;

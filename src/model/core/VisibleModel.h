@@ -125,10 +125,11 @@ public:
     // The record a step fills for the main thread (deferred notices, failure).
     StepRecord &stepRecord() { return *mStepRecord; }
 
-    // A model that a page loaded, or read from a file a page could have
-    // written, is the page's, whoever loaded it: what its rules do outside
-    // the model (the file a trait export writes) is held to a page's limits.
-    // Set by the application before the model runs.
+    // A model read from a file a page could have written, whoever loaded
+    // it, or one a page loaded from outside the running lab's module folders,
+    // is the page's: what its rules do outside the model (the file a trait
+    // export writes) is held to a page's limits. Set by the application
+    // before the model runs.
     void setFromPage(bool fromPage) { mFromPage = fromPage; }
     bool isFromPage() const { return mFromPage; }
 

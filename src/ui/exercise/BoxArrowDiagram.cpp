@@ -148,9 +148,6 @@ bool BoxArrowDiagram::loadBoxArrowDiagram(jovXMLElement *element, bool fromOutsi
 {
     if (!element)
         return false;
-    // Before any box is made: a box's timer may start as it is configured.
-    if (fromOutside)
-        mHoldsOutsideBoxes = true;
     if (jovXMLElement *oneWay = element->getFirstChild("OneWayConnections"))
         mOneWayConnections = oneWay->getBoolValue();
     bool first = true;
@@ -180,6 +177,8 @@ bool BoxArrowDiagram::loadBoxArrowDiagram(jovXMLElement *element, bool fromOutsi
                 shape = BoxShapeCircle;
         }
         auto *image = new jovSmartImage(this, box, false);
+        // Before its timer, started as it is configured, first runs.
+        image->setFromOutside(fromOutside);
         mBoxElements[image] = box;
         addBox(image, shape);
     }
@@ -218,11 +217,6 @@ bool BoxArrowDiagram::loadBoxArrowDiagram(const jovString &givenPath, bool clear
     return loadBoxArrowDiagram(root.get(), outside);
 }
 
-bool BoxArrowDiagram::isFromOutside() const
-{
-    return mHoldsOutsideBoxes || InterfacePanel::isFromOutside();
-}
-
 void BoxArrowDiagram::clearBoxArrowDiagram(bool all)
 {
     mDrawnConnection = BoxConnection();
@@ -240,7 +234,6 @@ void BoxArrowDiagram::clearBoxArrowDiagram(bool all)
     for (auto &entry : mBoxElements)
         delete entry.second;
     mBoxElements.clear();
-    mHoldsOutsideBoxes = false;
     updateViewable();
 }
 

@@ -73,10 +73,9 @@ public:
     // The panel's configuration, then the diagram of the element.
     void configureWithXML(jovTools::jovXMLElement *element) override;
     // Adds the element's styles, boxes and connections; false for null.
-    // Boxes from outside (a file a page loaded or could have written) make
-    // the diagram hold what came from outside: until its boxes are cleared,
-    // they and the diagram perform their actions as a page's, whoever clicks
-    // and whenever their timers run.
+    // Boxes from outside (a file a page loaded or could have written)
+    // perform their actions as a page's, whoever clicks and whenever their
+    // timers run; the boxes beside them keep their own origin.
     bool loadBoxArrowDiagram(jovTools::jovXMLElement *element, bool fromOutside = false);
     // Loads a diagram file (asked for when the path is no existing ".xml"
     // file), clearing first as asked; false when nothing was read. The file
@@ -86,11 +85,8 @@ public:
     // folders stay the lab's.
     bool loadBoxArrowDiagram(const jovTools::jovString &path, bool clearBoxes, bool clearConnections,
                              bool fromOutside = false);
-    // With all, the boxes and their elements too; the styles stay. Without
-    // boxes the diagram holds nothing from outside any more.
+    // With all, the boxes and their elements too; the styles stay.
     void clearBoxArrowDiagram(bool all);
-    // Also while it holds boxes from outside.
-    bool isFromOutside() const override;
 
     void setCurrentStyle(const jovTools::jovString &id);
     jovTools::jovString getCurrentStyle() const;
@@ -152,8 +148,6 @@ private:
     std::map<jovTools::jovSmartImage *, jovTools::jovXMLElement *> mBoxElements;
     std::map<jovTools::jovSmartImage *, BoxShape> mBoxShapes;
     bool mOneWayConnections = false;
-    // Boxes were loaded from outside since the boxes were last cleared.
-    bool mHoldsOutsideBoxes = false;
     bool mPainting = false;
     jovTools::jovPosition mPointer;
 };

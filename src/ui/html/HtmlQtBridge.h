@@ -19,7 +19,8 @@
 //
 // Services: "/performaction" (with the page origin; text that is no action
 // is rejected), "/registerjavascriptlistener" (a page function called for a
-// named event), data holders, data-holder groups, web storage of the primary
+// named event while the view shows a page the bridge serves, forgotten when
+// the view loads another page), data holders, data-holder groups, web storage of the primary
 // course user, application settings, context macros, "/scenedata",
 // "/expressionevaluator", "/echo", "/textfile" (inside the save and module
 // folders only), "/weblayerevent", "/modulequestions", and the course
@@ -73,6 +74,8 @@ public:
     // Registers the page function for the event (stored under its lower-cased
     // name), replacing an earlier one.
     void setJavascriptCallbackFunction(const jovTools::jovString &event, const jovTools::jovString &function);
+    // Forgets every page function registered (the view loads another page).
+    void clearJavascriptCallbackFunctions() { mCallbackFunctions.clear(); }
 
     // Answers the page's entry under the callback id (nothing for an empty
     // id): resolved with the response for 200 to 299; otherwise rejected

@@ -138,7 +138,9 @@ void HtmlView::configureForScene(jovTools::ActorConfig *config, jovString sceneI
 
 void HtmlView::listen(ListenerEvent event, void *source)
 {
-    if (mBridge) {
+    // Only in a page the bridge serves: by now the view may show another
+    // page, where the function's text would run as that page's script.
+    if (mBridge && mBridge->servesCurrentPage()) {
         const jovString function = mBridge->getJavascriptCallbackFunction(event.getEventId());
         if (!function.IsEmpty())
             evaluateJavascript(pageEventScript(function, event));
@@ -203,6 +205,12 @@ bool HtmlView::performLinkFromPage(const jovString &request, const QUrl &pageUrl
     jovTools::pageaccess::reportRefusal(jovString("Link refused (not local module content): the page ")
                                         + jovString(pageUrl.toString()) + link + ": " + request);
     return false;
+}
+
+void HtmlView::onPageLoadStarted()
+{
+    if (mBridge)
+        mBridge->clearJavascriptCallbackFunctions();
 }
 
 void HtmlView::onUrlLoaded(jovString)

@@ -85,7 +85,8 @@ public:
     // "html/infoview.html" of the current lab and shown). Null: nothing.
     void configureWithXML(jovTools::jovXMLElement *element) override;
     // Hands the event to the page function registered for it, then to the
-    // viewable.
+    // viewable. The function is a page's script: it runs only while the view
+    // shows a page the bridge serves (HtmlQtBridge::servesCurrentPage).
     void listen(ListenerEvent event, void *source) override;
     // Prints the page.
     bool printViewable() override;
@@ -142,6 +143,9 @@ public:
     // After a page has loaded: runs the scene's script, when there is one.
     virtual void onUrlLoaded(jovTools::jovString url);
     virtual void onUrlAboutToLoad(jovTools::jovString /*url*/) {}
+    // As the view starts loading another page: the page functions registered
+    // on the view are forgotten, whichever page registered them.
+    void onPageLoadStarted();
     // Reads the page's plain text for speech; nothing here.
     virtual void loadSpeakableText() {}
 

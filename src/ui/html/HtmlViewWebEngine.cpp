@@ -91,6 +91,8 @@ HtmlViewWebEngine::HtmlViewWebEngine(jovTools::jovViewable *parent, DrawTool *to
     mChannel->registerObject(QStringLiteral("jovHtmlObject"), getBridge());
     for (const char *name : {"SceneEntered", "HtmlZoomChanged", "PdfFileSaved", "InstructionsPageRendered"})
         registerAsListener(name, "ALL_MODELS");
+    // Before the new page's scripts run and register their functions.
+    connect(page, &QWebEnginePage::loadStarted, this, [this] { onPageLoadStarted(); });
     connect(this, &QWebEngineView::loadFinished, this, &HtmlViewWebEngine::onLoadFinished);
     connect(this, &QWebEngineView::loadProgress, this, &HtmlViewWebEngine::onLoadProgress);
 }

@@ -616,6 +616,7 @@ TEST_F(PageBridgeTest, RegisteredFunctionsReceiveTheirEvents)
                      R"({"callbackId":"1","event":"PondGrowing","callbackFunction":"second"})")
                     .empty());
     FakePageView *other = makeView("other");
+    other->goToUrl(jovString(fileUrl(addPage("html/other.html"))));
     call("get", "/registerjavascriptlistener",
          R"({"event":"downloadprogress","callbackFunction":"progress","htmlView":"other"})");
     // An id that is no page view is ignored.
@@ -636,6 +637,16 @@ TEST_F(PageBridgeTest, RegisteredFunctionsReceiveTheirEvents)
     jovTools::Broadcaster::Broadcast("downloadprogress", "ALL_MODELS", ListenerEventArgs());
     ASSERT_FALSE(other->scripts.empty());
     EXPECT_EQ(other->scripts.back().rfind("progress(\n", 0), 0u);
+
+    // The function is a page's script: in whatever else the view shows
+    // later, a page of the save folder or a web page, it is not run.
+    for (const QString &elsewhere :
+         {fileUrl(user + "/notes/saved.html"), QString("http://127.0.0.1:8000/course.html")}) {
+        other->current = jovString(elsewhere);
+        const size_t before = other->scripts.size();
+        jovTools::Broadcaster::Broadcast("downloadprogress", "ALL_MODELS", ListenerEventArgs());
+        EXPECT_EQ(other->scripts.size(), before) << elsewhere.toStdString();
+    }
 }
 
 TEST_F(PageBridgeTest, LiveBridgesAndRepliesAfterThePageClosed)

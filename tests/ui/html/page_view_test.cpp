@@ -290,6 +290,7 @@ TEST_F(PageViewTest, CommandLinksArePerformedWithThePageOriginFromLocalPagesOnly
 TEST_F(PageViewTest, EventsReachTheFunctionsPagesRegisteredForThem)
 {
     FakePageView *view = makeView("instructions");
+    view->goToUrl(jovString(fileUrl(labPath() + "/instructions/Intro.html")));
     view->registerAsListener("PondGrowing", "ALL_MODELS");
     view->registerAsListener("GrowingLeft", "ALL_MODELS");
     view->getBridge()->setJavascriptCallbackFunction("PondGrowing", "vornik.onGrow");
