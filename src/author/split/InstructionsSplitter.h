@@ -12,10 +12,13 @@
 // page under the name tag processing gave its marker (found by its source
 // and line). A page is named after its tag; a page or extension without one
 // "<prefix>S<section>P<n>.html", n counting the page and extension markers of
-// the split from 0. A section without a tag, and a page whose name another
-// page of the split or a file the chapter tools write there already has,
-// gets a numbered name "<prefix>S<section>-P<n>.html" instead, of a form no
-// other name takes.
+// the split from 0. A section without a tag, a page without one whose
+// generated name a tag of the split or an earlier page has, and a page whose
+// tag names an earlier page's file or a file the chapter tools write into
+// the output folder get a numbered name "<prefix>S<section>-P<n>.html"
+// instead, n the page's number in the split: no generated name has that
+// form, and no tag of the split is given it. A page marker after the
+// closing body tag, where the page pass reads no text, opens no page.
 // Every progress and error text goes to the log stream; nothing is shown and
 // nothing is thrown. One object performs one split; a second call starts
 // afresh.
