@@ -78,14 +78,23 @@
 		</xsl:for-each>
 	</xsl:variable>
 
-	<!-- Section tag and title of every SECTION comment of the sources. A title
-	     never runs into the next comment: a SECTION without a tag has no entry. -->
+	<!-- Section tag and title of every SECTION comment of the sources, in
+	     their order. A title never runs into the next comment: a SECTION
+	     without a tag has no entry. -->
 	<xsl:variable name="sectionTitles" as="element(title)*">
 		<xsl:variable name="sources"
 		              select="string-join(m:files(m:at($module, 'instructions_source'), 'instructions*.html') ! m:read-text(.), '&#10;')"/>
 		<xsl:for-each select="analyze-string($sources, '&lt;!--\s*SECTION\s+(\S+)((?:[^&lt;]|&lt;[^!])*?)--&gt;', 's')/fn:match">
 			<title tag="{fn:group[@nr = 1]}" text="{normalize-space(m:unescape(replace(fn:group[@nr = 2], '&lt;[^&gt;]*&gt;', '')))}"/>
 		</xsl:for-each>
+	</xsl:variable>
+
+	<!-- The tag of each section of the file list, in order: the tag of its
+	     line whose tag is its section name, or the empty text. -->
+	<xsl:variable name="sectionTags" as="xs:string*">
+		<xsl:for-each-group select="$fileList" group-adjacent="@section">
+			<xsl:sequence select="string(current-group()[@tag = @sectionName][1]/@tag)"/>
+		</xsl:for-each-group>
 	</xsl:variable>
 
 	<xsl:template match="/">
@@ -99,13 +108,17 @@
 					<xsl:for-each-group select="$fileList" group-adjacent="@section">
 						<xsl:variable name="sectionLine" select="current-group()[@tag = @sectionName][1]"/>
 						<xsl:variable name="tag" select="string($sectionLine/@tag)"/>
+						<!-- A tag two sections share (the later one's page renamed)
+						     gives each section the title of its own comment. -->
+						<xsl:variable name="ordinal" as="xs:integer"
+						              select="count(subsequence($sectionTags, 1, position())[. = $tag])"/>
 						<xsl:variable name="pages" as="element(Page)*">
 							<xsl:for-each select="current-group()">
 								<Page index="{@n}" tag="{@tag}" file="{@file}" folder="instructions"
 								      title="{m:page-title(m:at($module, 'instructions/' || @file), @tag)}"/>
 							</xsl:for-each>
 						</xsl:variable>
-						<xsl:variable name="given" select="($sectionTitles[@tag = $tag and $tag != ''])[1]/@text"/>
+						<xsl:variable name="given" select="($sectionTitles[@tag = $tag and $tag != ''])[$ordinal]/@text"/>
 						<Section index="{current-grouping-key()}" tag="{$tag}" file="{$pages[1]/@file}"
 						         title="{if (normalize-space($given)) then $given else $pages[1]/@title}">
 							<xsl:sequence select="$pages"/>

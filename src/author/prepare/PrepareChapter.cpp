@@ -1,5 +1,6 @@
 #include "author/prepare/PrepareChapter.h"
 
+#include "author/split/ChapterToolFiles.h"
 #include "author/split/InstructionsSplitter.h"
 #include "jovTools/files/jovConsoleOutputStream.h"
 #include "jovTools/files/jovFileUtils.h"
@@ -200,10 +201,10 @@ void PrepareChapter::splitSources(ChapterRun &run)
 
     // The linked content of scene-based chapters; the unsplit references
     // page is delivered as well.
-    InstructionsSplitter(outputHub, false).split(modulePath, "instructions_source/references", "References", nullptr,
-                                                 true);
-    copyFile(run.absModulePath + "/instructions_source/references.html", run.absModulePath + "/References", true,
-             outputHub);
+    InstructionsSplitter(outputHub, false)
+        .split(modulePath, "instructions_source/references", chapterfiles::kReferencesFolder, nullptr, true);
+    copyFile(run.absModulePath + "/instructions_source/" + chapterfiles::kReferencesPage,
+             run.absModulePath + "/" + chapterfiles::kReferencesFolder, true, outputHub);
     splitLinkedContent(run, "definitions", "Definitions");
     splitLinkedContent(run, "hints", "Hints");
 }

@@ -3,6 +3,7 @@
 // arguments.
 #include "author/prepare/PrepareChapter.h"
 
+#include "author/split/ChapterToolFiles.h"
 #include "jovTools/files/jovOutputStreamHub.h"
 #include "jovTools/text/jovNumerics.h"
 
@@ -21,24 +22,26 @@ const int kPrintableKillWaitMs = 5000;
 
 std::vector<PrepareChapter::PrintableCommand> PrepareChapter::printableCommands()
 {
+    using namespace chapterfiles;
     struct Row
     {
         const char *message;
         const char *stylesheet;
+        const char *folder; // below the module, or null for the module folder
         const char *output;
         const char *linkType;
     };
     static const Row kRows[] = {
         {"Creating printable instructions in instructions folder...", "/printed_instructionsHTML.xsl",
-         "/instructions/print_chapter.html", nullptr},
+         kInstructionsFolder, kPrintChapter, nullptr},
         {"Creating printable Glossary in instructions folder...", "/printed_linkedcontentHTML.xsl",
-         "/instructions/print_glossary.html", "DEFINITION"},
+         kInstructionsFolder, kPrintGlossary, "DEFINITION"},
         {"Creating printable Extensions in instructions folder...", "/printed_linkedcontentHTML.xsl",
-         "/instructions/print_extensions.html", "POPUP"},
+         kInstructionsFolder, kPrintExtensions, "POPUP"},
         {"Creating printable Hints in instructions folder...", "/printed_linkedcontentHTML.xsl",
-         "/instructions/print_hints.html", "HINT"},
-        {"Creating media snapshots module folder...", "/save_media_snapshots_script.xsl",
-         "/save_media_snapshots_script.xml", nullptr},
+         kInstructionsFolder, kPrintHints, "HINT"},
+        {"Creating media snapshots module folder...", "/save_media_snapshots_script.xsl", nullptr,
+         "save_media_snapshots_script.xml", nullptr},
     };
 
     const jovString base = getMakePrintableBaseString();
@@ -48,7 +51,8 @@ std::vector<PrepareChapter::PrintableCommand> PrepareChapter::printableCommands(
         PrintableCommand command;
         command.message = row.message;
         const jovString stylesheet = xsltDir + row.stylesheet;
-        const jovString output = modulePath + row.output;
+        const jovString output =
+            modulePath + "/" + (row.folder ? jovString(row.folder) + "/" : jovString()) + row.output;
         command.command = base + " -xsl:" + stylesheet + " -o:" + output + " modulepath=" + modulePath;
         command.arguments = baseArguments;
         command.arguments << QStringLiteral("-xsl:") + stylesheet.toQString()

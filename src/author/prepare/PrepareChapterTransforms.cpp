@@ -6,6 +6,7 @@
 // transform is reported in the log and the stage goes on with the next one.
 #include "author/prepare/PrepareChapter.h"
 
+#include "author/split/ChapterToolFiles.h"
 #include "author/split/InstructionsSplitter.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovOutputStreamHub.h"
@@ -50,6 +51,9 @@ void PrepareChapter::transformContent(ChapterRun &run)
     const jovString linkedContentMap = modulePath + "/linked_content_map.xml";
     const jovString chapterHeadings = modulePath + "/chapter_headings.xml";
     const jovString jsonDir = modulePath + "/json";
+    const auto htmlFile = [this](const char *name) {
+        return modulePath + "/" + chapterfiles::kHtmlFolder + "/" + name;
+    };
     XsltTransformer &xslt = *run.xsltTransformer;
     // One list for the run: most steps clear it, the heading map adds to
     // what the linked content map left in it.
@@ -102,27 +106,27 @@ void PrepareChapter::transformContent(ChapterRun &run)
 
     reportStep("Creating Annotations.html in html folder...\n", "Creating Annotations.html in html folder...");
     xslt.transformWithSaxonJar(chapterHeadings, xsltDir + "/annotationsHTML_requirejs.xsl",
-                               modulePath + "/html/Annotations.html", XsltTransformer::kNoJar,
+                               htmlFile(chapterfiles::kAnnotations), XsltTransformer::kNoJar,
                                std::vector<jovString>(), classPath);
 
     reportStep("Creating chapter menu html file in html folder...\n",
                "Creating chapter menu html file in html folder...");
     xslt.transformWithSaxonJar(chapterHeadings, xsltDir + "/chapter_menuHTML.xsl",
-                               modulePath + "/html/chapterMenu.html", run.saxonJarPath, std::vector<jovString>(),
+                               htmlFile(chapterfiles::kChapterMenu), run.saxonJarPath, std::vector<jovString>(),
                                jovString());
 
     reportStep("\nCreating TOC menu html file in html folder...\n", "Creating TOC menu html file in html folder...");
     parameters.clear();
     parameters.push_back(moduleNameParameter);
     xslt.transformWithSaxonJar(chapterHeadings, xsltDir + "/toc_menuHTML_requirejs.xsl",
-                               modulePath + "/html/tocMenu.html", run.saxonJarPath, parameters, jovString());
+                               htmlFile(chapterfiles::kTocMenu), run.saxonJarPath, parameters, jovString());
 
     reportStep("\nCreating sbContents.html file in html folder...\n",
                "Creating sbContents.html file in html folder...");
     parameters.clear();
     parameters.push_back(moduleNameParameter);
     xslt.transformWithSaxonJar(chapterHeadings, xsltDir + "/chapter_contentsHTML.xsl",
-                               modulePath + "/html/sbContents.html", run.saxonJarPath, parameters, jovString());
+                               htmlFile(chapterfiles::kContents), run.saxonJarPath, parameters, jovString());
 
     static const struct
     {
@@ -130,9 +134,9 @@ void PrepareChapter::transformContent(ChapterRun &run)
         const char *linkType;
         const char *output;
     } kLinkLists[] = {
-        {"Creating definition link list html file in html folder...", "DEFINITION", "/html/definitionLinks.html"},
-        {"Creating hint link list html file in html folder...", "HINT", "/html/hintLinks.html"},
-        {"Creating extension link list html file in html folder...", "POPUP", "/html/extensionLinks.html"},
+        {"Creating definition link list html file in html folder...", "DEFINITION", chapterfiles::kDefinitionLinks},
+        {"Creating hint link list html file in html folder...", "HINT", chapterfiles::kHintLinks},
+        {"Creating extension link list html file in html folder...", "POPUP", chapterfiles::kExtensionLinks},
     };
     for (const auto &list : kLinkLists) {
         reportStep(jovString("\n") + list.message + "\n", list.message);
@@ -140,7 +144,7 @@ void PrepareChapter::transformContent(ChapterRun &run)
         parameters.push_back(jovString("LinkType=") + list.linkType);
         parameters.push_back(modulePathParameter);
         parameters.push_back(moduleNameParameter);
-        xslt.transformWithSaxonJar(linkedContentMap, xsltDir + "/linked_contentHTML.xsl", modulePath + list.output,
+        xslt.transformWithSaxonJar(linkedContentMap, xsltDir + "/linked_contentHTML.xsl", htmlFile(list.output),
                                    XsltTransformer::kNoJar, parameters, classPath);
     }
 

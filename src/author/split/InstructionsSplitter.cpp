@@ -1,5 +1,7 @@
 #include "author/split/InstructionsSplitter.h"
 
+#include "author/split/ChapterToolFiles.h"
+
 #include "jovTools/files/jovOutputStream.h"
 #include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovTextFile.h"
@@ -131,6 +133,61 @@ bool looksLikeQuestionGroupMarker(const QStringRef &commentText)
         }
     }
     return row.back() <= 2;
+}
+
+// True when two words are one letter apart: one letter wrong, missing,
+// added, or swapped with its neighbour.
+bool oneLetterApart(const QString &a, const QString &b)
+{
+    if (a.size() == b.size()) {
+        int first = -1;
+        int wrong = 0;
+        for (int i = 0; i < a.size(); ++i) {
+            if (a.at(i) == b.at(i))
+                continue;
+            if (++wrong == 1)
+                first = i;
+        }
+        if (wrong == 1)
+            return true;
+        return wrong == 2 && first + 1 < a.size() && a.at(first) == b.at(first + 1)
+               && a.at(first + 1) == b.at(first);
+    }
+    const QString &longer = a.size() > b.size() ? a : b;
+    const QString &shorter = a.size() > b.size() ? b : a;
+    if (longer.size() != shorter.size() + 1)
+        return false;
+    int i = 0;
+    while (i < shorter.size() && shorter.at(i) == longer.at(i))
+        ++i;
+    return QStringRef(&shorter, i, shorter.size() - i) == QStringRef(&longer, i + 1, longer.size() - i - 1);
+}
+
+// The section, page or extension marker word that the first word of a
+// comment's text looks mistyped from: it differs from the word only in
+// letter case or by one letter. Empty for the marker words as written and
+// for every other word.
+QString mistypedPageMarkerWord(const QStringRef &commentText)
+{
+    static const QString kWords[] = {QStringLiteral("SECTION"), QStringLiteral("PAGE"), QStringLiteral("EXTENSION")};
+    const QStringRef trimmed = commentText.trimmed();
+    int end = 0;
+    while (end < trimmed.size() && !trimmed.at(end).isSpace())
+        ++end;
+    // Longer than the longest marker word and one letter more: no match.
+    if (end == 0 || end > 10)
+        return QString();
+    const QString word = trimmed.left(end).toString();
+    const QString upper = word.toUpper();
+    for (const QString &marker : kWords) {
+        if (word == marker)
+            return QString();
+    }
+    for (const QString &marker : kWords) {
+        if (upper == marker || oneLetterApart(upper, marker))
+            return marker;
+    }
+    return QString();
 }
 
 // The comment tags that open a page.
@@ -391,6 +448,8 @@ void InstructionsSplitter::scanCommentElements()
             continue;
 
         bool inHead = true;
+        // The line on which the page pass stops reading the source's body.
+        int bodyEndLine = INT_MAX;
         jovString pendingName;
         jovString pendingArgument;
         CommentPlace pendingPlace;
@@ -399,6 +458,7 @@ void InstructionsSplitter::scanCommentElements()
             commentElements.push_back(name + elementSeparator + argument);
             CommentPlace place = pendingPlace;
             place.endLine = endLine;
+            place.afterBody = place.line > bodyEndLine;
             commentPlaces.push_back(place);
         };
         jovString line;
@@ -421,6 +481,9 @@ void InstructionsSplitter::scanCommentElements()
                     continue;
                 }
             }
+
+            if (bodyEndLine == INT_MAX && rest.Contains("</body>") && pageBodyEndPattern.indexIn(toQ(rest)) >= 0)
+                bodyEndLine = lineNumber;
 
             // A comment begun on an earlier line closes here.
             bool closed = false;
@@ -513,12 +576,14 @@ void InstructionsSplitter::processCommentData()
 
     // The tag and argument of each comment element; the argument of a page
     // marker written over several lines is read with its white space as
-    // single blanks.
+    // single blanks. A page marker after the closing body tag opens no page:
+    // the page pass reads no text there.
     struct Element
     {
         jovString name;
         jovString argument;
-        jovString tag;  // of a page marker, when it has one
+        jovString word; // of a page marker: a section's first word, a page's argument
+        jovString tag;  // of a page marker, its word when that is a tag
         CommentPlace place;
     };
     std::vector<Element> elements;
@@ -533,56 +598,109 @@ void InstructionsSplitter::processCommentData()
         if (opensPage(element.name)) {
             if (element.place.endLine > element.place.line)
                 element.argument = fromQ(toQ(element.argument).simplified());
-            jovString tag = element.argument;
-            if (element.name == "SECTION") {
-                tag.TrimSurroundingWhitespace();
-                tag = tag.BeforeFirst(' ', false);
+            if (element.place.afterBody) {
+                log("\tERROR: The marker " + markerText(element.name, element.argument) + " at "
+                    + placeText(element.place)
+                    + " stands where no page text is read (after the closing body tag); it opens no page\n");
+                continue;
             }
-            if (wordTest(tag))
-                element.tag = tag;
+            element.word = element.argument;
+            if (element.name == "SECTION") {
+                element.word.TrimSurroundingWhitespace();
+                element.word = element.word.BeforeFirst(' ', false);
+            }
+            if (wordTest(element.word))
+                element.tag = element.word;
         }
         elements.push_back(element);
     }
 
-    // A page name is given to one page of the split only. Every name a tag
-    // gives is kept from the numbered names of untagged pages, whichever
-    // comes first; a page whose tag names an earlier page's file gets a
-    // numbered name instead.
-    std::map<QString, size_t> pageOfFile;  // file key -> index in pageMarkers
-    std::map<QString, bool> tagFiles;
-    for (const Element &element : elements)
-        if (!element.tag.IsEmpty())
-            tagFiles[fileKey(element.tag + ".html")] = true;
+    // A page name is given to one page of the split only, and never the
+    // name of a file the chapter tools write into the output folder. Every
+    // name a tag gives is kept from the generated names of untagged pages,
+    // whichever comes first; a page whose name is taken gets a numbered name
+    // instead.
+    std::set<QString> toolFiles;
+    const QString outputFolder = QDir::cleanPath(toQ(outputDirName));
+    for (const chapterfiles::ToolFile &file : chapterfiles::kToolFiles)
+        if (outputFolder == QLatin1String(file.folder))
+            toolFiles.insert(fileKey(jovString(file.name)));
+    std::map<QString, size_t> pageOfFile; // file key -> index in pageMarkers
+    std::map<QString, size_t> tagOfFile;  // file key -> index in elements of its first tag
+    for (size_t i = 0; i < elements.size(); ++i)
+        if (!elements[i].tag.IsEmpty())
+            tagOfFile.emplace(fileKey(elements[i].tag + ".html"), i);
+    auto taken = [&](const jovString &file) {
+        const QString key = fileKey(file);
+        return tagOfFile.count(key) > 0 || pageOfFile.count(key) > 0 || toolFiles.count(key) > 0;
+    };
     auto numberedName = [&]() {
-        // "S", the section, "-P" and the page's number in the split: no tag
-        // of letters, digits and underscores has this form, and no two
-        // pages of one split get the same number.
+        // "S", the section, "-P" and the page's number in the split: no
+        // generated page name has this form, and no two pages of one split
+        // get the same number.
         const jovString stem = pagePrefix + "S" + jovTools::sfi(sectionOffset + sectionIndex) + "-P"
                                + jovTools::sfi(static_cast<int>(pageFileNames.size()) + 1);
         jovString name = stem + ".html";
-        for (int n = 2; tagFiles.count(fileKey(name)) || pageOfFile.count(fileKey(name)); ++n)
+        for (int n = 2; taken(name); ++n)
             name = stem + "-" + jovTools::sfi(n) + ".html";
         return name;
     };
-    // The page file of a page marker; false when the marker's tag names a
-    // page an earlier marker already opened.
+    // Who already has a page name, for messages; empty when nobody has.
+    auto holderOf = [&](const jovString &file) -> jovString {
+        const QString key = fileKey(file);
+        const auto page = pageOfFile.find(key);
+        if (page != pageOfFile.end()) {
+            const PageMarker &first = pageMarkers[page->second];
+            return first.text + " at " + placeText(first.place) + " already names";
+        }
+        const auto tagged = tagOfFile.find(key);
+        if (tagged != tagOfFile.end()) {
+            const Element &owner = elements[tagged->second];
+            return markerText(owner.name, owner.argument) + " at " + placeText(owner.place) + " names";
+        }
+        if (toolFiles.count(key))
+            return "the chapter tools write into " + outputDirName + " as their own file";
+        return jovString();
+    };
+    // The page file of a page marker; false when the marker's tag stays
+    // with the page an earlier marker opened.
     auto pageFileOf = [&](const Element &element, jovString &file) {
-        const jovString text = markerText(element.name, element.argument);
+        const jovString marker = markerText(element.name, element.argument) + " at " + placeText(element.place);
         if (element.tag.IsEmpty()) {
+            if (element.name == "SECTION") {
+                file = numberedName();
+                log("\t" + marker + " has no tag; its page is " + file + "\n");
+                return true;
+            }
+            const jovString generated = pagePrefix + "S" + jovTools::sfi(sectionIndex + sectionOffset) + "P"
+                                        + jovTools::sfi(pageIndex) + ".html";
+            const jovString holder = holderOf(generated);
+            if (holder.IsEmpty()) {
+                file = generated;
+                log("\t" + marker + " has no tag; its page is " + file + "\n");
+                return true;
+            }
             file = numberedName();
-            log("\t" + text + " at " + placeText(element.place) + " has no tag; its page is " + file + "\n");
+            log("\tERROR: " + marker + " has no tag; its page would be " + generated + ", which " + holder
+                + "; its page is " + file + "\n");
             return true;
         }
         file = element.tag + ".html";
-        const auto earlier = pageOfFile.find(fileKey(file));
-        if (earlier == pageOfFile.end())
-            return true;
-        const PageMarker &first = pageMarkers[earlier->second];
-        file = numberedName();
-        log("\tERROR: " + text + " at " + placeText(element.place) + " names the page "
-            + element.tag + ".html, which " + first.text + " at " + placeText(first.place)
-            + " already names; its page is " + file + "\n");
-        return false;
+        const QString key = fileKey(file);
+        if (pageOfFile.count(key)) {
+            const jovString holder = holderOf(file);
+            file = numberedName();
+            log("\tERROR: " + marker + " names the page " + element.tag + ".html, which " + holder
+                + "; its page is " + file + "\n");
+            return false;
+        }
+        if (toolFiles.count(key)) {
+            // The tag names the page under its other name.
+            file = numberedName();
+            log("\tERROR: " + marker + " names the page " + element.tag + ".html, which the chapter tools write into "
+                + outputDirName + " as their own file; the tag " + element.tag + " names its page " + file + "\n");
+        }
+        return true;
     };
     auto addPage = [&](const Element &element, const jovString &file) {
         pageOfFile[fileKey(file)] = pageMarkers.size();
@@ -611,17 +729,17 @@ void InstructionsSplitter::processCommentData()
             if (!title.IsEmpty())
                 sectionTitles[sectionIndex] = title;
             const bool ownName = pageFileOf(element, currentPageFile);
-            if (!element.tag.IsEmpty()) {
-                // A page that will not be written (its name leaves the
-                // output folder) is named in no map and no list.
-                const bool stays = pagePathStaysInOutput(currentPageFile);
-                currentSectionTag = stays ? element.tag : jovString();
-                if (stays) {
-                    if (ownName)
-                        sectionTagFiles[element.tag] = currentPageFile;
-                    if (listFiles)
-                        writeFileListLine(fileList.get(), currentPageFile, element.tag);
-                }
+            // A page that will not be written (its name leaves the output
+            // folder) is named in no map and no list. Every other section
+            // has its line, one without a tag too, and its pages are listed
+            // under its own word.
+            const bool stays = pagePathStaysInOutput(currentPageFile);
+            currentSectionTag = stays ? element.word : jovString();
+            if (stays) {
+                if (!element.tag.IsEmpty() && ownName)
+                    sectionTagFiles[element.tag] = currentPageFile;
+                if (listFiles)
+                    writeFileListLine(fileList.get(), currentPageFile, element.word);
             }
             addPage(element, currentPageFile);
             sectionPageCounts[sectionIndex] = sectionIndex >= 1 ? 1 : 0;
@@ -789,10 +907,11 @@ jovString InstructionsSplitter::insertQuestionGroups(const jovString &text)
     return before + "\n" + group + "\n" + after;
 }
 
-void InstructionsSplitter::noteQuestionGroupMarkers(const jovString &text, const jovString &sourcePath)
+void InstructionsSplitter::noteMistypedMarkers(const jovString &text, int source, int lineNumber)
 {
     if (!text.Contains("<!--"))
         return;
+    const jovString &sourcePath = inputFiles[static_cast<size_t>(source)];
     const QString qtext = toQ(text);
     // The marker insertQuestionGroups replaces; what follows it on the line
     // is not looked at.
@@ -813,11 +932,17 @@ void InstructionsSplitter::noteQuestionGroupMarkers(const jovString &text, const
     while (open >= 0 && open < markerEnd) {
         const int close = qtext.indexOf(QLatin1String("-->"), open + 4);
         const int end = close < 0 ? qtext.size() : close + 3;
+        const QStringRef inner = qtext.midRef(open + 4, (close < 0 ? end : close) - open - 4);
+        const jovString comment = fromQ(qtext.mid(open, end - open).trimmed());
         if (open != markerStart && looksLikeQuestionGroupMarker(qtext.midRef(open + 4, end - open - 4)))
-            log("\tERROR: Question group marker not understood: " + fromQ(qtext.mid(open, end - open).trimmed())
-                + " in " + sourcePath
+            log("\tERROR: Question group marker not understood: " + comment + " in " + sourcePath
                 + " (a marker is <!-- QUESTIONGROUP name -->, the name of letters, digits and _); no group is "
                   "put in its place\n");
+        const QString word = mistypedPageMarkerWord(inner);
+        if (!word.isEmpty())
+            log("\tERROR: The comment " + comment + " at " + placeText({source, lineNumber, lineNumber})
+                + " looks like a mistyped " + fromQ(word) + " marker (a marker is <!-- " + fromQ(word)
+                + " tag -->, the word in capitals); it opens no page\n");
         open = close < 0 ? -1 : qtext.indexOf(QLatin1String("<!--"), end);
     }
 }
@@ -935,7 +1060,6 @@ void InstructionsSplitter::passUnmetMarkers(int source, int lineNumber)
 void InstructionsSplitter::handlePiece(const jovString &line, int source, int lineNumber)
 {
     static const std::vector<jovString> kPageTags{"SECTION", "PAGE", "EXTENSION"};
-    const jovString &sourcePath = inputFiles[static_cast<size_t>(source)];
     const CommentPlace here{source, lineNumber, lineNumber};
 
     jovString text = line;
@@ -1006,7 +1130,7 @@ void InstructionsSplitter::handlePiece(const jovString &line, int source, int li
     }
 
     piece = replaceTagsWithPageNames(piece, pageIndex, sectionIndex, pageNumberInSection);
-    noteQuestionGroupMarkers(piece, sourcePath);
+    noteMistypedMarkers(piece, source, lineNumber);
     piece = insertQuestionGroups(piece);
     piece.Replace("/)", ")");
     piece.Replace("/(", "(");
@@ -1036,7 +1160,7 @@ bool InstructionsSplitter::createHtmlFiles()
     combinedFile.reset();
 
     if (inputBaseName == "instructions") {
-        combinedFile = openForWriting(outputDirPath + "/combined_instructions.html");
+        combinedFile = openForWriting(outputDirPath + "/" + chapterfiles::kCombinedInstructions);
         writeBytes(combinedFile.get(), printHead() + "\n");
     }
 

@@ -10,8 +10,15 @@
 // comments of the page bodies, tag processing numbers and names the pages
 // (and writes the file list), and the page pass writes the page files, each
 // page under the name tag processing gave its marker (found by its source
-// and line). A page is named after its tag; one without a tag, or whose tag
-// names an earlier page's file, gets a numbered name of a form no tag has.
+// and line). A page is named after its tag; a page or extension without one
+// "<prefix>S<section>P<n>.html", n counting the page and extension markers of
+// the split from 0. A section without a tag, a page without one whose
+// generated name a tag of the split or an earlier page has, and a page whose
+// tag names an earlier page's file or a file the chapter tools write into
+// the output folder get a numbered name "<prefix>S<section>-P<n>.html"
+// instead, n the page's number in the split: no generated name has that
+// form, and no tag of the split is given it. A page marker after the
+// closing body tag, where the page pass reads no text, opens no page.
 // Every progress and error text goes to the log stream; nothing is shown and
 // nothing is thrown. One object performs one split; a second call starts
 // afresh.
@@ -120,12 +127,14 @@ private:
     bool pagePathStaysInOutput(const jovTools::jovString &pageFileName) const;
     // Where a comment of the sources stands: the source (index in
     // inputFiles), the line that opens it and the line that closes it
-    // (counted from 1, head lines included).
+    // (counted from 1, head lines included), and whether it opens after the
+    // line that closes the source's body, where the page pass reads no text.
     struct CommentPlace
     {
         int source = 0;
         int line = 0;
         int endLine = 0;
+        bool afterBody = false;
     };
     // A page-opening marker as tag processing took it, in the order of
     // pageFileNames: its kind, its text for messages, its place, and whether
@@ -148,9 +157,10 @@ private:
     // pass has gone by without meeting (after a closing body tag).
     void passUnmetMarkers(int source, int lineNumber);
     // Logs, with the source's path, a question group marker of the text that
-    // names no group of the questions page, and a comment that looks like a
-    // mistyped marker.
-    void noteQuestionGroupMarkers(const jovTools::jovString &text, const jovTools::jovString &sourcePath);
+    // names no group of the questions page and a comment that looks like a
+    // mistyped question group marker, and, with the source's path and line, a
+    // comment that looks like a mistyped section, page or extension marker.
+    void noteMistypedMarkers(const jovTools::jovString &text, int source, int lineNumber);
     // Steps the page and section counts to the page of the marker at
     // markerIndex (of pageMarkers).
     void countPage(int markerIndex);

@@ -354,23 +354,70 @@ TEST(RealJava, APageNamedOutsideTheModuleIsNeitherListedNorPrinted)
     EXPECT_EQ(printed.find("Text of another folder"), std::string::npos);
 }
 
+// A section without a tag, a section whose tag an earlier one has and a
+// marker after the closing body tag: every page written is listed, titled
+// by its own section and printed once, and the page counts agree.
 TEST(RealJava, ASectionWithoutATagKeepsTheNextSectionsTitle)
 {
+    using Names = std::vector<std::string>;
     QTemporaryDir dir;
     const QString module = dir.path() + "/labs/reed_marsh";
     copyTree(QStringLiteral(VORNIK_TEST_FIXTURES "/author/reed_marsh"), module);
     const QString sourcePath = module + "/instructions_source/instructions.html";
     QByteArray source = testsupport::readAll(sourcePath);
-    source.replace("<!-- SECTION Birds", "<!-- SECTION -->\n\t<h1>Between the two</h1>\n<!-- SECTION Birds");
+    source.replace("<!-- SECTION Birds", "<!-- SECTION -->\n\t<h1>Between the two</h1>\n\t<p>Open water between the stands.</p>\n"
+                                         "<!-- SECTION Birds");
+    source.replace("</body>", "<!-- SECTION Reeds Reeds again -->\n\t<h1>Back at the shore</h1>\n\t<p>The stand in autumn.</p>\n"
+                              "</body>\n<!-- PAGE After -->\n<p>Not a page.</p>\n");
     ASSERT_TRUE(testsupport::writeAll(sourcePath, source));
     {
         vornik::PrepareChapter chapter(jovTools::jovString(module + "/DazLog.txt"), jovTools::jovString(module),
                                        jovTools::jovString(kSourceDir + "/xslt"), jovTools::jovString());
         ASSERT_TRUE(chapter.processContent());
+        EXPECT_TRUE(chapter.makePrintableInstrux());
     }
     const QJsonArray sections = parsedJson(module + "/json/modules-reed_marsh.json").value("sections").toArray();
-    // The section without a tag is left out of the file list, so of the sections.
-    EXPECT_EQ(strings(sections, "title"), (std::vector<std::string>{"Reeds & rhizomes", "Birds of the marsh"}));
+    // Each section is titled by its own comment, or without one by its page.
+    EXPECT_EQ(strings(sections, "title"),
+              (Names{"Reeds & rhizomes", "Between the two", "Birds of the marsh", "Reeds again"}));
+
+    // The pages written are those of the file list, the headings and the
+    // contents menu.
+    const Names written{"Reeds.html", "Spreading.html", "S1-P3.html", "Birds.html", "Nests.html", "S3-P6.html"};
+    Names pages;
+    const QString fileList = QString::fromUtf8(testsupport::readAll(module + "/file_list.xml"));
+    QRegExp file(QStringLiteral("<File>(.*)</File>"));
+    file.setMinimal(true);
+    for (int at = file.indexIn(fileList); at >= 0; at = file.indexIn(fileList, at + 1))
+        pages.push_back(str(file.cap(1)));
+    EXPECT_EQ(pages, written);
+    Names onDisk;
+    for (const QString &name : QDir(module + "/instructions").entryList({"*.html"}, QDir::Files, QDir::Name))
+        if (!name.startsWith("print_") && name != "combined_instructions.html" && name != "Thatching.html")
+            onDisk.push_back(str(name));
+    std::sort(pages.begin(), pages.end());
+    EXPECT_EQ(onDisk, pages);
+    const QDomDocument headings = parsedXml(module + "/chapter_headings.xml");
+    EXPECT_EQ(attributes(headings, "Page", "file"), written);
+    EXPECT_EQ(attributes(headings, "ChapterHeadings", "pageCount"), Names{"6"});
+    Names menuLinks = attributes(parsedXml(module + "/html/tocMenu.html"), "a", "href");
+    menuLinks.erase(std::unique(menuLinks.begin(), menuLinks.end()), menuLinks.end());
+    Names pageLinks;
+    for (const std::string &page : written)
+        pageLinks.push_back("../instructions/" + page);
+    EXPECT_EQ(menuLinks, pageLinks);
+    for (const char *list : {"file_list.xml", "tag-filename_map.xml", "linked_content_map.xml"})
+        EXPECT_EQ(str(testsupport::readAll(module + "/" + list)).find("After"), std::string::npos) << list;
+
+    // Each page's text is printed once.
+    const std::string printed = str(testsupport::readAll(module + "/instructions/print_chapter.html"));
+    for (const char *text : {"Reed grows where the land meets", "Underground stems", "Open water between the stands.",
+                             "Dense reed gives cover", "Nests among the stems", "The stand in autumn."}) {
+        const size_t first = printed.find(text);
+        EXPECT_NE(first, std::string::npos) << text;
+        EXPECT_EQ(printed.find(text, first + 1), std::string::npos) << text;
+    }
+    EXPECT_EQ(printed.find("Not a page"), std::string::npos);
 }
 
 } // namespace

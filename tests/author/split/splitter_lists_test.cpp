@@ -121,19 +121,24 @@ TEST_F(SplitterLists, PagesAreNamedAndCounted)
                                                     "<!--PAGE x-->\n"));
     ASSERT_TRUE(split("instructions", "instructions", nullptr, true));
 
-    // A page without a tag is named "S", its section, "-P" and its number in
-    // the chapter, a form no tag of letters, digits and underscores has. A
-    // marker complete on its line is read whatever the length of its
-    // argument: "SECTION_OFFSET 5" sets the offset, "<!--PAGE x-->" opens x.html.
+    // A page or extension without a tag is named "S", its section, "P" and
+    // the number of its marker among the page and extension markers of the
+    // split, from 0; a section without one "S", its section, "-P" and its
+    // page's number in the chapter, a form no other page name has. A marker
+    // complete on its line is read whatever the length of its argument:
+    // "SECTION_OFFSET 5" sets the offset, "<!--PAGE x-->" opens x.html.
     EXPECT_THAT(splitter->pageFiles(),
                 ::testing::ElementsAre(jovString("CHAPTER_INTRO.html"), jovString("pre_S0-P2.html"),
-                                       jovString("pre_S0-P3.html"), jovString("s1.html"), jovString("pre_S1-P5.html"),
+                                       jovString("pre_S0P1.html"), jovString("s1.html"), jovString("pre_S1P2.html"),
                                        jovString("p3.html"), jovString("p4.html"), jovString("x.html")));
+    // The section without a tag is listed as its pages are, under its own
+    // word, and so are the pages of that section.
     EXPECT_EQ(read("file_list.xml"),
               "<File>CHAPTER_INTRO.html</File> <Tag>CHAPTER_INTRO</Tag> <SectionIndex>-1</SectionIndex> <SectionName></SectionName>\n"
-              "<File>pre_S0-P3.html</File> <Tag>!!</Tag> <SectionIndex>0</SectionIndex> <SectionName></SectionName>\n"
+              "<File>pre_S0-P2.html</File> <Tag>---</Tag> <SectionIndex>0</SectionIndex> <SectionName>---</SectionName>\n"
+              "<File>pre_S0P1.html</File> <Tag>!!</Tag> <SectionIndex>0</SectionIndex> <SectionName>---</SectionName>\n"
               "<File>s1.html</File> <Tag>s1</Tag> <SectionIndex>1</SectionIndex> <SectionName>s1</SectionName>\n"
-              "<File>pre_S1-P5.html</File> <Tag>###</Tag> <SectionIndex>1</SectionIndex> <SectionName>s1</SectionName>\n"
+              "<File>pre_S1P2.html</File> <Tag>###</Tag> <SectionIndex>1</SectionIndex> <SectionName>s1</SectionName>\n"
               "<File>p3.html</File> <Tag>p3</Tag> <SectionIndex>1</SectionIndex> <SectionName>s1</SectionName>\n"
               "<File>p4.html</File> <Tag>p4</Tag> <SectionIndex>6</SectionIndex> <SectionName>s1</SectionName>\n"
               "<File>x.html</File> <Tag>x</Tag> <SectionIndex>6</SectionIndex> <SectionName>s1</SectionName>\n");
@@ -148,7 +153,7 @@ TEST_F(SplitterLists, PagesAreNamedAndCounted)
     EXPECT_NE(log().find("\t<!-- SECTION --- untagged --> at " + source + ":8 has no tag; its page is pre_S0-P2.html\n"),
               std::string::npos)
         << log();
-    EXPECT_NE(log().find("\t<!-- EXTENSION ### --> at " + source + ":11 has no tag; its page is pre_S1-P5.html\n"),
+    EXPECT_NE(log().find("\t<!-- EXTENSION ### --> at " + source + ":11 has no tag; its page is pre_S1P2.html\n"),
               std::string::npos)
         << log();
     EXPECT_EQ(log().find("ERROR"), log().find("ERROR: Unable to open file")) << log();
@@ -179,23 +184,26 @@ TEST_F(SplitterLists, PendingTagsCollectFollowingLines)
                                                     "-->\n"));
     ASSERT_TRUE(split("instructions"));
     EXPECT_THAT(splitter->pageFiles(),
-                ::testing::ElementsAre(jovString("sec.html"), jovString("S0-P2.html"), jovString("bb.html")));
+                ::testing::ElementsAre(jovString("sec.html"), jovString("S0P0.html"), jovString("bb.html")));
     ASSERT_EQ(splitter->pageActions().size(), 2u);
     EXPECT_EQ(str(splitter->pageActions()[0].first), "bb.html");
     EXPECT_EQ(str(splitter->pageActions()[0].second), "\naction=runsimulation*\nsteps=3");
     // A "-->" with no letter before it closes the comment too.
     EXPECT_EQ(str(splitter->pageActions()[1].second), "\naction=broadcastmessage\n");
     EXPECT_EQ(read("instructions/sec.html"), pageWithBody("sec.html", "\n"));
-    EXPECT_EQ(read("instructions/S0-P2.html"), pageWithBody("S0-P2.html", "<p>own page</p>\n\n"));
+    EXPECT_EQ(read("instructions/S0P0.html"), pageWithBody("S0P0.html", "<p>own page</p>\n\n"));
     EXPECT_EQ(read("instructions/bb.html"),
               pageWithBody("bb.html", "<!-- ACTION\naction=runsimulation*\nsteps=3 -->\n"
                                       "<!-- ACTION\naction=broadcastmessage\n-->\n"));
     EXPECT_EQ(log().find("\tERROR: The marker"), std::string::npos) << log();
 }
 
-// No two page-opening markers of one split write one file: a tag that names
-// an earlier page's file gets a numbered name and an error naming both
-// markers, and a numbered name steers clear of every tag of the split.
+// No two page-opening markers of one split write one file, and no page
+// takes the name of a file the chapter tools write beside it: a tag that
+// names an earlier page's file or a tool's file, and a page without a tag
+// whose generated name a tag or an earlier page has, get a numbered name
+// and an error naming the markers; a numbered name steers clear of every tag
+// of the split.
 TEST_F(SplitterLists, NoTwoMarkersWriteOnePageFile)
 {
     struct Page
@@ -231,9 +239,35 @@ TEST_F(SplitterLists, NoTwoMarkersWriteOnePageFile)
          {{"a.html", "<p>one</p>"}, {"S-1-P2.html", "<p>two</p>"}},
          "\tERROR: <!-- PAGE sub/../a --> at @:8 names the page sub/../a.html, which <!-- PAGE a --> at @:6", true},
         {"a tag written like a numbered name, after the page that would have it",
-         "<!-- SECTION s -->\n<p>a</p>\n<!-- PAGE -->\n<p>b</p>\n<!-- PAGE S0-P2 -->\n<p>c</p>\n", nullptr,
-         {{"s.html", "<p>a</p>"}, {"S0-P2-2.html", "<p>b</p>"}, {"S0-P2.html", "<p>c</p>"}},
-         "\t<!-- PAGE --> at @:8 has no tag; its page is S0-P2-2.html\n", false},
+         "<!-- SECTION s -->\n<p>a</p>\n<!-- SECTION -->\n<p>b</p>\n<!-- PAGE S1-P2 -->\n<p>c</p>\n", nullptr,
+         {{"s.html", "<p>a</p>"}, {"S1-P2-2.html", "<p>b</p>"}, {"S1-P2.html", "<p>c</p>"}},
+         "\t<!-- SECTION --> at @:8 has no tag; its page is S1-P2-2.html\n", false},
+        {"a tag written like a generated name, after the page that would have it",
+         "<!-- SECTION s -->\n<p>a</p>\n<!-- PAGE -->\n<p>b</p>\n<!-- PAGE S0P0 -->\n<p>c</p>\n", nullptr,
+         {{"s.html", "<p>a</p>"}, {"S0-P2.html", "<p>b</p>"}, {"S0P0.html", "<p>c</p>"}},
+         "\tERROR: <!-- PAGE --> at @:8 has no tag; its page would be S0P0.html, which <!-- PAGE S0P0 --> at @:10 "
+         "names; its page is S0-P2.html\n",
+         true},
+        {"a generated name a section has already",
+         "<!-- SECTION S0P1 -->\n<p>a</p>\n<!-- PAGE x -->\n<!-- EXTENSION -->\n<p>b</p>\n", nullptr,
+         {{"S0P1.html", "<p>a</p>"}, {"x.html", ""}, {"S0-P3.html", "<p>b</p>"}},
+         "\tERROR: <!-- EXTENSION --> at @:9 has no tag; its page would be S0P1.html, which <!-- SECTION S0P1 --> at "
+         "@:6 already names; its page is S0-P3.html\n",
+         true},
+        {"a page tagged like the combined page",
+         "<!-- SECTION s -->\n<p>a</p>\n<!-- PAGE combined_instructions -->\n<p>b</p>\n", nullptr,
+         {{"s.html", "<p>a</p>"}, {"S0-P2.html", "<title>Cells-S0-P2.html</title>\n</head>\n<body>\n<p>b</p>"}},
+         "\tERROR: <!-- PAGE combined_instructions --> at @:8 names the page combined_instructions.html, which the "
+         "chapter tools write into instructions as their own file; the tag combined_instructions names its page "
+         "S0-P2.html\n",
+         true},
+        {"a section tagged like the printed chapter",
+         "<!-- SECTION s -->\n<p>a</p>\n<!-- SECTION print_chapter Printing -->\n<p>b</p>\n", nullptr,
+         {{"s.html", "<p>a</p>"}, {"S1-P2.html", "<p>b</p>"}},
+         "\tERROR: <!-- SECTION print_chapter Printing --> at @:8 names the page print_chapter.html, which the "
+         "chapter tools write into instructions as their own file; the tag print_chapter names its page "
+         "S1-P2.html\n",
+         true},
         {"an offset that numbers two sections alike",
          "<!-- SECTION -->\n<p>a</p>\n<!-- SECTION_OFFSET -1 -->\n<!-- SECTION -->\n<p>b</p>\n", nullptr,
          {{"S0-P1.html", "<p>a</p>"}, {"S0-P2.html", "<p>b</p>"}}, "its page is S0-P2.html\n", false},
@@ -254,6 +288,9 @@ TEST_F(SplitterLists, NoTwoMarkersWriteOnePageFile)
         }
         EXPECT_EQ(splitter->pageFiles(), names);
         EXPECT_EQ(QDir(module() + "/instructions").entryList(QDir::Files).size(), c.pages.size() + 1);
+        // The combined page keeps its name and its own head.
+        EXPECT_EQ(read("instructions/combined_instructions.html").rfind("<html>\n<head>\n<title>Cells</title>\n", 0),
+                  0u);
 
         QString note = QString::fromUtf8(c.note);
         note.replace(QLatin1Char('@'), module() + "/instructions_source/instructions.html");
@@ -271,10 +308,25 @@ TEST_F(SplitterLists, NoTwoMarkersWriteOnePageFile)
     EXPECT_EQ(read("file_list.xml"),
               "<File>intro.html</File> <Tag>intro</Tag> <SectionIndex>0</SectionIndex> <SectionName>intro</SectionName>\n"
               "<File>S0-P2.html</File> <Tag>intro</Tag> <SectionIndex>0</SectionIndex> <SectionName>intro</SectionName>\n");
+
+    // A tag that names a tool's file names its page under the other name.
+    // Only the files the tools write into the split's own folder are kept
+    // from its pages: the unsplit references page, not the printed chapter.
+    QDir(module()).removeRecursively();
+    writeSource("references.html",
+                sourceWithBody("<!-- SECTION references -->\n<p>r</p>\n<!-- PAGE print_chapter -->\n<p>p</p>\n"));
+    ASSERT_TRUE(split("instructions_source/references", "References"));
+    EXPECT_EQ(read("tag-filename_map-references.xml"),
+              "<Tag-FilenameMap>\n\t<TagFile> <Tag>references</Tag> <File>S0-P1.html</File> </TagFile>\n"
+              "\t<TagFile> <Tag>print_chapter</Tag> <File>print_chapter.html</File> </TagFile>\n</Tag-FilenameMap>\n");
+    EXPECT_NE(read("References/S0-P1.html").find("<p>r</p>"), std::string::npos);
+    EXPECT_NE(read("References/print_chapter.html").find("<p>p</p>"), std::string::npos);
+    EXPECT_FALSE(exists("References/references.html"));
 }
 
-// A marker that cannot be read as written is named in an error with its
-// file and line, and no other marker is blamed.
+// A marker that cannot be read as written, and a comment that looks like a
+// mistyped marker, is named in an error with its file and line, and no other
+// marker is blamed.
 TEST_F(SplitterLists, MarkersThatAreNotReadAreNamedWithTheirLines)
 {
     struct Case
@@ -297,8 +349,28 @@ TEST_F(SplitterLists, MarkersThatAreNotReadAreNamedWithTheirLines)
          {"s.html"}},
         {"<!-- SECTION s -->\n<p>x</p>\n</body>\n<!-- PAGE after -->\n",
          "\tERROR: The marker <!-- PAGE after --> at @:9 stands where no page text is read (after the closing body "
-         "tag); its page after.html is not written\n",
-         {"s.html", "after.html"}},
+         "tag); it opens no page\n",
+         {"s.html"}},
+        {"<!-- SECTION s -->\n<p>x</p>\n<!-- PAEG Four -->\n<p>four</p>\n",
+         "\tERROR: The comment <!-- PAEG Four --> at @:8 looks like a mistyped PAGE marker (a marker is <!-- PAGE tag "
+         "-->, the word in capitals); it opens no page\n",
+         {"s.html"}},
+        {"<!-- SECTION s -->\n<p>x</p><!-- Page Five -->\n<p>five</p>\n<!-- PAGE q -->\n",
+         "\tERROR: The comment <!-- Page Five --> at @:7 looks like a mistyped PAGE marker",
+         {"s.html", "q.html"}},
+        {"<!-- SECTION s -->\n<p>x</p>\n<!-- SECTOIN two Second -->\n", "\tERROR: The comment <!-- SECTOIN two Second "
+         "--> at @:8 looks like a mistyped SECTION marker (a marker is <!-- SECTION tag -->",
+         {"s.html"}},
+        {"<!-- SECTION s -->\n<p>x</p>\n<!--Extensions\nmore -->\n",
+         "\tERROR: The comment <!--Extensions at @:8 looks like a mistyped EXTENSION marker", {"s.html"}},
+        {"<!-- SECTION s -->\n<p>x</p>\n<!-- PAGEE six -->\n",
+         "\tERROR: The comment <!-- PAGEE six --> at @:8 looks like a mistyped PAGE marker", {"s.html"}},
+        {"<!-- SECTION s -->\n<p>x</p>\n<!-- PGE seven -->\n",
+         "\tERROR: The comment <!-- PGE seven --> at @:8 looks like a mistyped PAGE marker", {"s.html"}},
+        {"<!-- SECTION s -->\n<p>x</p>\n<!-- PAGE q -->\n<p>q</p>\n</body>\n<!-- SECTION after Later -->\n",
+         "\tERROR: The marker <!-- SECTION after Later --> at @:11 stands where no page text is read (after the "
+         "closing body tag); it opens no page\n",
+         {"s.html", "q.html"}},
     };
     const QString path = module() + "/instructions_source/instructions.html";
     for (const Case &c : cases) {
@@ -309,6 +381,21 @@ TEST_F(SplitterLists, MarkersThatAreNotReadAreNamedWithTheirLines)
         ASSERT_TRUE(split("instructions"));
         const std::vector<jovString> pages(c.pages.begin(), c.pages.end());
         EXPECT_EQ(splitter->pageFiles(), pages);
+        // The file list and the tag map name the pages written, and no other.
+        std::vector<jovString> listed;
+        std::vector<jovString> mapped;
+        const QString fileList = QString::fromStdString(read("file_list.xml"));
+        const QString tagMap = QString::fromStdString(read("tag-filename_map-instructions.xml"));
+        QRegExp file(QStringLiteral("<File>(.*)</File>"));
+        file.setMinimal(true);
+        for (int at = file.indexIn(fileList); at >= 0; at = file.indexIn(fileList, at + 1))
+            listed.emplace_back(file.cap(1));
+        for (int at = file.indexIn(tagMap); at >= 0; at = file.indexIn(tagMap, at + 1))
+            mapped.emplace_back(file.cap(1));
+        EXPECT_EQ(listed, pages);
+        EXPECT_EQ(mapped.size(), pages.size());
+        for (const jovString &page : mapped)
+            EXPECT_TRUE(exists("instructions/" + page.toQString())) << page;
         QString error = QString::fromUtf8(c.error);
         error.replace(QLatin1Char('@'), path);
         const std::string text = log();

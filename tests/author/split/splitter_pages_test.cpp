@@ -153,10 +153,10 @@ TEST_F(SplitterPages, EveryMarkerFormOpensItsOwnPage)
         const char *marker;
         const char *page;
     } cases[] = {
-        {"<!-- PAGE -->", "S0-P2.html"},
-        {"<!-- PAGE - -->", "S0-P2.html"},
-        {"<!-- PAGE\t-->", "S0-P2.html"},
-        {"<!-- EXTENSION -->", "S0-P2.html"},
+        {"<!-- PAGE -->", "S0P0.html"},
+        {"<!-- PAGE - -->", "S0P0.html"},
+        {"<!-- PAGE\t-->", "S0P0.html"},
+        {"<!-- EXTENSION -->", "S0P0.html"},
         {"<!-- SECTION -->", "S1-P2.html"},
         {"<!-- PAGE x -->", "x.html"},
         {"<!--PAGE x-->", "x.html"},
@@ -193,13 +193,13 @@ TEST_F(SplitterPages, EveryMarkerFormOpensItsOwnPage)
     ASSERT_TRUE(split("instructions"));
     EXPECT_THAT(splitter->pageFiles(),
                 ::testing::ElementsAre(jovString("S0-P1.html"), jovString("Second.html"), jovString("Third.html"),
-                                       jovString("S2-P4.html"), jovString("S3-P5.html"), jovString("S3-P6.html")));
+                                       jovString("S2P0.html"), jovString("S3-P5.html"), jovString("S3P1.html")));
     EXPECT_EQ(read("instructions/S0-P1.html"), pageWithBody("S0-P1.html", "<p>one 0 1</p>\n\n"));
     EXPECT_EQ(read("instructions/Second.html"), pageWithBody("Second.html", "<p>two A title</p>\n\n"));
     EXPECT_EQ(read("instructions/Third.html"), pageWithBody("Third.html", "<p>three 2 1</p>\n\n"));
-    EXPECT_EQ(read("instructions/S2-P4.html"), pageWithBody("S2-P4.html", "<p>four 2/2</p>\n\n"));
-    EXPECT_EQ(read("instructions/S3-P5.html"), pageWithBody("S3-P5.html", "<p>five 5 S2-P4.html</p>\n\n"));
-    EXPECT_EQ(read("instructions/S3-P6.html"), pageWithBody("S3-P6.html", ""));
+    EXPECT_EQ(read("instructions/S2P0.html"), pageWithBody("S2P0.html", "<p>four 2/2</p>\n\n"));
+    EXPECT_EQ(read("instructions/S3-P5.html"), pageWithBody("S3-P5.html", "<p>five 5 S2P0.html</p>\n\n"));
+    EXPECT_EQ(read("instructions/S3P1.html"), pageWithBody("S3P1.html", ""));
     EXPECT_EQ(log().find("\tERROR: The marker"), std::string::npos) << log();
 }
 
@@ -286,6 +286,8 @@ TEST_F(SplitterPages, MistypedQuestionGroupMarkersAreNoted)
         {"<!-- QUESTIONGROUP free_growth -->", ""},
         {"<!-- questions of the group follow -->", ""},
         {"<!-- QUESTION 2 -->", ""},
+        {"<!-- Paging through the pond -->", ""},
+        {"<!-- SECTION_SHORT_TITLE Short -->", ""},
         {"<!-- QUESTIONGROUP free_grwoth -->", "No question group \"free_grwoth\" on the questions page for the "
                                                "marker <!-- QUESTIONGROUP free_grwoth --> in "},
         {"<!-- QUESTIONGROUP Free_growth -->", "No question group \"Free_growth\""},
@@ -409,7 +411,7 @@ TEST_F(SplitterPages, MalformedSourcesNeitherCrashNorHang)
         sourceWithBody("<!-- SECTION sec -->\n" + fragments.toStdString() + "\n" + openers.toStdString() + "\n"),
         sourceWithBody("<!-- SECTION sec -->\n<!-- PAGE\n<!-- \n-->\n<!--\n"),
         sourceWithBody(std::string("<!-- SECTION sec\xff\xfe -->\n\x00\x01 bytes\n<!-- PAGE <title> -->\n<title>\n", 62)),
-        // A tag after the closing body tag is listed, but the page pass has
+        // A tag after the closing body tag opens no page: the page pass has
         // stopped reading by then.
         "<title>unclosed\n<body>\n<!-- SECTION sec -->\n</body></body>\n<!-- PAGE after_body -->\n",
     };
@@ -420,7 +422,7 @@ TEST_F(SplitterPages, MalformedSourcesNeitherCrashNorHang)
         ASSERT_TRUE(split("instructions")) << index;
         EXPECT_NE(log().find("\n\t...finished\n\n"), std::string::npos) << index;
         for (const jovString &name : splitter->pageFiles())
-            EXPECT_TRUE(exists("instructions/" + name.toQString()) || name == "after_body.html") << index << " " << name;
+            EXPECT_TRUE(exists("instructions/" + name.toQString())) << index << " " << name;
         QDir(module()).removeRecursively();
         ++index;
     }
@@ -446,7 +448,7 @@ TEST_F(SplitterPages, PageNamesFromTheSourcesStayInTheOutputFolder)
     }
     EXPECT_THAT(allFiles(), ::testing::Contains("mod/audible/ok.xml"));
     EXPECT_EQ(QDir(module() + "/audible").entryList(QDir::Files).size(), 1);
-    for (const char *name : {"../../outside.html", "sub/../../../x.html", "../../S0-P4.html"})
+    for (const char *name : {"../../outside.html", "sub/../../../x.html", "../../S0P2.html"})
         EXPECT_NE(log().find(std::string("\tERROR: Page file name leaves the output folder, page not written: ") + name
                              + "\n"),
                   std::string::npos)
