@@ -67,7 +67,9 @@ TEST_F(FileActions, RunFilesLoadAndSaveBesideTheLab)
     EXPECT_EQ(perform(("action=loadsimfile*simfile=" + runFile).toStdString()), 0);
     EXPECT_EQ(str(model->runFile), runFile.toStdString());
     EXPECT_EQ(perform("action=loadsimfile*simfile=/no/such/run"), 1);
-    EXPECT_EQ(events.entries.size(), 4u); // both announced, also for the failed load
+    // Both announced; for the failed load only the list, as the run stays.
+    EXPECT_EQ(events.entries, (std::vector<std::string>{"simulationloaded", "individuallistchanged",
+                                                        "individuallistchanged"}));
     EXPECT_EQ(alerts(), (std::vector<std::string>{"Error: Error(s) loading model:\nCould not open /no/such/run"}));
 
     // a cancelled dialog: nothing to load or save
@@ -323,8 +325,8 @@ TEST_F(FileActions, EngineModelKeepsWritesAndReadsItsRuns)
 }
 
 // A run file that does not read whole leaves the running run as it was: its
-// individuals, its day and its run file; the alert names the file and what
-// was wrong.
+// individuals, its day and its run file, and the views are not told to let
+// go of it; the alert names the file and what was wrong.
 TEST_F(FileActions, ARunFileThatDoesNotReadLeavesTheRunningRun)
 {
     ZylModel::registerEngine();
@@ -393,7 +395,10 @@ TEST_F(FileActions, ARunFileThatDoesNotReadLeavesTheRunningRun)
         if (c.exists)
             apptest::writeFile(path, c.content);
         alerts().clear();
+        EventRecorder events({"SimulationLoaded", "IndividualListChanged"});
         EXPECT_EQ(perform(("action=loadsimfile*simfile=" + path).toStdString()), 1);
+        // Graphs and trees keep what they show of the run.
+        EXPECT_EQ(events.entries, std::vector<std::string>{"individuallistchanged"});
         EXPECT_EQ(pond->getGlobalTimestep(), 5);
         EXPECT_EQ(individuals(), before);
         EXPECT_EQ(str(pond->getCurrentSimulationDataFile()), saved.toStdString());
