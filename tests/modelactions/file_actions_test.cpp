@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdint>
+#include <list>
+
 using namespace modelactiontest;
 
 namespace {
@@ -64,7 +67,9 @@ TEST_F(FileActions, RunFilesLoadAndSaveBesideTheLab)
     EXPECT_EQ(perform(("action=loadsimfile*simfile=" + runFile).toStdString()), 0);
     EXPECT_EQ(str(model->runFile), runFile.toStdString());
     EXPECT_EQ(perform("action=loadsimfile*simfile=/no/such/run"), 1);
-    EXPECT_EQ(events.entries.size(), 4u); // both announced, also for the failed load
+    // Both announced; for the failed load only the list, as the run stays.
+    EXPECT_EQ(events.entries, (std::vector<std::string>{"simulationloaded", "individuallistchanged",
+                                                        "individuallistchanged"}));
     EXPECT_EQ(alerts(), (std::vector<std::string>{"Error: Error(s) loading model:\nCould not open /no/such/run"}));
 
     // a cancelled dialog: nothing to load or save
@@ -326,6 +331,94 @@ TEST_F(FileActions, EngineModelKeepsWritesAndReadsItsRuns)
     EXPECT_TRUE(QFile::exists(lab + "/runs/saved"));
     EXPECT_EQ(perform(("action=loadsimfile*simfile=" + lab + "/runs/saved").toStdString()), 0);
     EXPECT_EQ(str((*app)->getModel("pond")->getCurrentSimulationDataFile()), (lab + "/runs/saved").toStdString());
+}
+
+// A run file that does not read whole leaves the running run as it was: its
+// individuals, its day and its run file, and the views are not told to let
+// go of it; the alert names the file and what was wrong.
+TEST_F(FileActions, ARunFileThatDoesNotReadLeavesTheRunningRun)
+{
+    ZylModel::registerEngine();
+    apptest::writeFile(lab + "/pond.xml",
+                       "<ZylTumbalModel><ModelName>Pond</ModelName><Site><SiteName>Pond</SiteName><SiteRect>"
+                       "<MinPoint><X>0</X><Y>0</Y></MinPoint><MaxPoint><X>10</X><Y>10</Y></MaxPoint></SiteRect>"
+                       "<CellSize>1</CellSize></Site><Species><SpeciesName>Fish</SpeciesName><InitializationRule>"
+                       "<ImmigrationRule><MixMatch>true</MixMatch><RuleName>Stock</RuleName><Number><NumberName>"
+                       "Fixed Number</NumberName><Parameter><ParameterName>Number of immigrants</ParameterName>"
+                       "<ParameterValue>40</ParameterValue></Parameter></Number><Placer><PlacerName>Random "
+                       "Placement</PlacerName></Placer><SiteName>Pond</SiteName></ImmigrationRule>"
+                       "</InitializationRule></Species></ZylTumbalModel>");
+    ASSERT_EQ(perform("action=loadmodelxml*path=pond.xml"), 0);
+    model = nullptr;
+    auto *pond = dynamic_cast<ZylModel::Model *>((*app)->getModel("pond"));
+    ASSERT_NE(pond, nullptr);
+    ZylModel::Species *fish = pond->getSpecies("Fish");
+    ASSERT_NE(fish, nullptr);
+    // The individuals of the running run, each with its place.
+    auto individuals = [&] {
+        std::vector<std::string> found;
+        ZylModel::VisibleSimulationData *run = pond->getVisibleSimulationData();
+        for (ZylModel::SimulationSite *site : run ? run->getAllSimulationSites() : std::vector<ZylModel::SimulationSite *>{})
+            if (std::list<ZylModel::Individual *> *list = site->getIndividuals(fish))
+                for (ZylModel::Individual *one : *list)
+                    found.push_back(std::to_string(reinterpret_cast<std::uintptr_t>(one)) + "@" +
+                                    std::to_string(one->getPosition().x) + "," + std::to_string(one->getPosition().y));
+        return found;
+    };
+
+    // A whole run of day 3 is saved, read back and stepped on to day 5.
+    for (int day = 0; day < 3; ++day)
+        pond->doStep();
+    const QString saved = lab + "/runs/saved";
+    ASSERT_EQ(perform("action=savesimfile*savepath=/mylab/runs/saved"), 0);
+    ASSERT_EQ(perform(("action=loadsimfile*simfile=" + saved).toStdString()), 0);
+    pond->doStep();
+    pond->doStep();
+    const std::vector<std::string> before = individuals();
+    ASSERT_EQ(before.size(), 40u);
+    ASSERT_EQ(pond->getGlobalTimestep(), 5);
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+
+    const QByteArray lakeRun = QByteArray("\0\0\0\0sLake\0E", 11);
+    const struct
+    {
+        const char *name;
+        bool exists;
+        QByteArray content;
+        std::string message; // followed by the path, and then by what follows
+        std::string after;
+    } cases[] = {
+        {"missing.sim", false, "", "Run file not found: ", ""},
+        {"empty.sim", true, "", "Run file is empty: ", ""},
+        {"cut.sim", true, whole.left(whole.size() / 2), "Run file is cut short: ", ""},
+        {"pond.sim", true, "<ZylTumbalModel><ModelName>Pond</ModelName></ZylTumbalModel>\n", "Not a run file: ", ""},
+        {"lake.sim", true, lakeRun, "Run file does not fit the model: ",
+         ", Error reading simulation data model site Lake"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = lab + "/runs/" + c.name;
+        if (c.exists)
+            apptest::writeFile(path, c.content);
+        alerts().clear();
+        EventRecorder events({"SimulationLoaded", "IndividualListChanged"});
+        EXPECT_EQ(perform(("action=loadsimfile*simfile=" + path).toStdString()), 1);
+        // Graphs and trees keep what they show of the run.
+        EXPECT_EQ(events.entries, std::vector<std::string>{"individuallistchanged"});
+        EXPECT_EQ(pond->getGlobalTimestep(), 5);
+        EXPECT_EQ(individuals(), before);
+        EXPECT_EQ(str(pond->getCurrentSimulationDataFile()), saved.toStdString());
+        EXPECT_EQ(alerts(), (std::vector<std::string>{"Error: Error(s) loading model:\n" + c.message +
+                                                      path.toStdString() + c.after}));
+        // The run goes on from where it was.
+        pond->doStep();
+        EXPECT_EQ(pond->getGlobalTimestep(), 6);
+        EXPECT_EQ(individuals().size(), 40u);
+        pond->setTimestep(5);
+    }
 }
 
 } // namespace

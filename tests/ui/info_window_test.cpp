@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 
 #include <memory>
+#include <sstream>
 
 using namespace labwindowtest;
 using jovTools::jovPosition;
@@ -214,14 +215,18 @@ TEST_F(InfoWindowTest, RowsFollowTheConfiguration)
                                    "<Units>cm</Units></Trait>"
                                    "<Trait><Name>ENERGY</Name><Type>quan</Type><Units>J</Units></Trait>"
                                    "<Trait><Name>Gene</Name><Type>sequence</Type></Trait>"
-                                   "<Trait><Name>Color</Name><Type>disc</Type><Editable>false</Editable></Trait>"));
+                                   "<Trait><Name>Color</Name><Type>disc</Type><Editable>false</Editable></Trait>"
+                                   "<Trait><Name>Age</Name><Type>quan</Type><Units>days</Units></Trait>"
+                                   "<Trait><Name>Shape</Name><Type>disc</Type></Trait>"));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->getPictureView(), nullptr) << "ShowImage absent hides the picture";
     const std::vector<std::string> texts = cellTexts(window);
     const std::vector<std::string> expected = {"Color: ", "yellow", "Height: ", "2.5 cm", "ENERGY: ", " J", "",
-                                               "Color: ", "yellow"};
-    // The species has no built-in energy trait: no number, the units stay.
+                                               "Color: ", "yellow", "Age: ", " days", "Shape: ", ""};
+    // The species has no built-in energy trait, nor an age or a shape: no
+    // value, the units stay.
     EXPECT_EQ(texts, expected);
+    EXPECT_TRUE(alertLog.alerts.empty());
     // The first row starts at the top without a picture.
     int topmost = 1000;
     for (QObject *object : window->children())
@@ -230,6 +235,35 @@ TEST_F(InfoWindowTest, RowsFollowTheConfiguration)
                 topmost = std::min(topmost, widget->y());
     EXPECT_EQ(topmost, 0);
     EXPECT_EQ(window->getChoiceButton("Color"), nullptr);
+
+    // Development mode names each trait the species lacks, with the
+    // species, once.
+    InfoWindow::deleteAllInfoWindows();
+    jovTools::jovProperty::setPropertyValue("dev.mode", "true");
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(open(rows("<Trait><Name>Height</Name><Type>quan</Type></Trait>"
+                            "<Trait><Name>ENERGY</Name><Type>quan</Type></Trait>"
+                            "<Trait><Name>Age</Name><Type>quan</Type></Trait>"
+                            "<Trait><Name>Shape</Name><Type>disc</Type></Trait>")),
+                  nullptr);
+        InfoWindow::deleteAllInfoWindows();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    jovTools::jovProperty::setPropertyValue("dev.mode", "false");
+    const std::vector<std::string> lines = {
+        "Info window: species \"Pea\" has no trait \"ENERGY\", its row shows no value",
+        "Info window: species \"Pea\" has no trait \"Age\", its row shows no value",
+        "Info window: species \"Pea\" has no trait \"Shape\", its row shows no value",
+    };
+    // Standard error has them too (among the platform's own notes).
+    std::vector<std::string> written;
+    std::istringstream stream(err);
+    for (std::string line; std::getline(stream, line);)
+        if (line.rfind("Info window:", 0) == 0)
+            written.push_back(line);
+    EXPECT_EQ(written, lines);
+    EXPECT_EQ(alertLog.alerts, (std::vector<std::string>{"|" + lines[0], "|" + lines[1], "|" + lines[2]}));
 }
 
 TEST_F(InfoWindowTest, DiscreteChoiceSetsTheTraitAndBroadcasts)

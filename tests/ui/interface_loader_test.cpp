@@ -1,11 +1,15 @@
 // The interface loader: element names to views by the registered table, the
 // aspect-keeping wrapper and where it places its element, the count of a
-// panel's children, the lines development mode prints for views not built yet
-// and for elements no maker knows.
+// panel's children, the lines development mode prints for views not built yet,
+// for elements no maker knows and for species of a landscape's draw order that
+// its model does not define.
 #include "LabWindowTestSupport.h"
+#include "ModelRegistrySupport.h"
 
 #include "jovTools/ui/jovButton.h"
 #include "jovTools/xml/jovXMLDocument.h"
+#include "model/core/EngineRegistration.h"
+#include "ui/landscape/LandscapeConnection.h"
 #include "ui/shell/InterfacePanel.h"
 #include "ui/shell/LabWindowsConnection.h"
 
@@ -422,14 +426,33 @@ TEST_F(InterfaceLoaderTest, DevelopmentModeNamesEachViewNotBuiltYet)
 
 TEST_F(InterfaceLoaderTest, DevelopmentModeNamesAnElementNoMakerKnowsWithItsFile)
 {
+    // A model of duckweed and snails for the landscapes.
+    ZylModel::registerEngine();
+    vornik::ModelManager registry;
+    ASSERT_NE(viewtest::addLoadedModel(registry, "pond",
+                                       xml("<ZylTumbalModel><ModelName>p</ModelName><Species><SpeciesName>Duckweed"
+                                           "</SpeciesName></Species><Species><SpeciesName>Snail</SpeciesName>"
+                                           "</Species></ZylTumbalModel>").get()),
+              nullptr);
+    vornik::installLandscapeView();
+    // The lab's own order, for a landscape without one.
+    auto labOrder = xml("<Interface><SpeciesDrawOrder><Species>Snail</Species><Species>Duckweed</Species>"
+                        "<Species>Newt</Species></SpeciesDrawOrder></Interface>");
     // A misspelt button, a lower-case one, and what a panel holds besides
-    // views: settings, and labels its view makes itself.
+    // views: settings, and labels its view makes itself; species of the draw
+    // orders that the model does not define.
     auto description = xml("<Interface><MainPanel>" + screenRect(0, 0, 100, 100)
                            + "<Layout><SizePolicy>Expand</SizePolicy></Layout><Font>Big</Font>"
                              "<Buton><ViewId>Grow</ViewId><Label>Grow</Label></Buton>"
                              "<button>" + screenRect(0, 0, 10, 10) + "</button>"
                              "<FlexLabel><ViewId>l</ViewId></FlexLabel><Button><ViewId>b</ViewId></Button>"
+                             "<Landscape><ViewId>PondView</ViewId><ModelId>pond</ModelId>"
+                             "<SpeciesDrawOrder>Duckweed, Snail, Beetel</SpeciesDrawOrder></Landscape>"
+                             "<Landscape><ViewId>Lab</ViewId><ModelId>pond</ModelId></Landscape>"
                              "</MainPanel></Interface>");
+    const std::string unknownSpecies = "Landscape: unknown species \"Beetel\" in the SpeciesDrawOrder of view "
+                                       "\"PondView\"";
+    const std::string notDrawn = ", not drawn: model \"pond\" has no species of this name";
     struct Case
     {
         const char *devMode;
@@ -440,10 +463,14 @@ TEST_F(InterfaceLoaderTest, DevelopmentModeNamesAnElementNoMakerKnowsWithItsFile
         {"false", "labs/pond/interface.xml", {}},
         {"true", "labs/pond/interface.xml",
          {"Interface: unknown element \"Buton\" (ViewId \"Grow\") in labs/pond/interface.xml skipped, no view has this name",
-          "Interface: unknown element \"button\" in labs/pond/interface.xml skipped, no view has this name"}},
+          "Interface: unknown element \"button\" in labs/pond/interface.xml skipped, no view has this name",
+          unknownSpecies + " of labs/pond/interface.xml" + notDrawn,
+          "Landscape: unknown species \"Newt\" in the lab's SpeciesDrawOrder of labs/pond/interface.xml for view "
+          "\"Lab\"" + notDrawn}},
         {"true", "",
          {"Interface: unknown element \"Buton\" (ViewId \"Grow\") skipped, no view has this name",
-          "Interface: unknown element \"button\" skipped, no view has this name"}},
+          "Interface: unknown element \"button\" skipped, no view has this name", unknownSpecies + notDrawn,
+          "Landscape: unknown species \"Newt\" in the lab's SpeciesDrawOrder for view \"Lab\"" + notDrawn}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.devMode) + " " + c.file);
@@ -454,6 +481,8 @@ TEST_F(InterfaceLoaderTest, DevelopmentModeNamesAnElementNoMakerKnowsWithItsFile
         std::vector<jovString> files;
         if (*c.file)
             files.push_back(c.file);
+        window.tool()->clearSpeciesDrawOrders();
+        window.tool()->configureWithXML(labOrder.get(), c.file);
         ASSERT_NE(frame->loadInterfaceObjects({description.get()}, files), nullptr);
         std::string lines;
         std::vector<std::string> alerted;
@@ -469,6 +498,7 @@ TEST_F(InterfaceLoaderTest, DevelopmentModeNamesAnElementNoMakerKnowsWithItsFile
         runDeferredDeletes();
     }
     jovTools::jovProperty::setPropertyValue("dev.mode", "false");
+    vornik::uninstallLandscapeView();
 }
 
 } // namespace

@@ -148,16 +148,21 @@ int loadSimFile(Action *action)
         return 1;
     if (!pathAllowed(action, path))
         return 1;
-    send(action, "SimulationLoaded");
     std::vector<jovString> errors;
-    bool loaded = false;
+    bool replaced = false;
+    bool passed = true;
     {
         appactions::PageReads reads(action);
-        loaded = model->loadSimulationData(path, &errors);
-        if (!reads.passed())
-            loaded = false;
+        replaced = model->loadSimulationData(path, &errors);
+        passed = reads.passed();
     }
+    // The views let go of what they show of the run (graphs clear their
+    // data, trees forget their nodes) only when it was replaced: a file
+    // that does not read leaves the run, and what shows it, as it was.
+    if (replaced)
+        send(action, "SimulationLoaded");
     send(action, "IndividualListChanged");
+    const bool loaded = replaced && passed;
     if (loaded) {
         ActionManager::PerformAction("action=updatedosteppers", nullptr, false);
         return 0;

@@ -66,6 +66,23 @@ void jovStreamable::setInputBuffer(const QByteArray &bytes)
     mInputBuffer = bytes;
     mBufferLength = bytes.size();
     mReadPosition = 0;
+    mEndMet = false;
+}
+
+bool jovStreamable::hasBytesLeft(qint64 count)
+{
+    const qint64 left = mReadPosition < 0 ? 0 : qint64(mBufferLength) - qint64(mReadPosition);
+    if (count <= left)
+        return true;
+    mEndMet = true;
+    return false;
+}
+
+char jovStreamable::inputByteAt(int index) const
+{
+    if (mReadPosition < 0 || index < 0 || index >= mBufferLength)
+        return 0;
+    return mInputBuffer.at(index);
 }
 
 void jovStreamable::putBytes(const QByteArray &) {}
@@ -123,8 +140,11 @@ QByteArray jovStreamable::encode(const unsigned long *data, int count) const
 
 void jovStreamable::take(void *out, int size, const char *what)
 {
-    if (mReadPosition < 0 || qint64(mReadPosition) + size > qint64(mBufferLength))
+    if (mReadPosition < 0 || qint64(mReadPosition) + size > qint64(mBufferLength)) {
+        if (mReadPosition >= 0)
+            mEndMet = true;
         throw jovException(jovString("Unable to read ") + what + " from buffer");
+    }
     std::memcpy(out, mInputBuffer.constData() + mReadPosition, size_t(size));
     mReadPosition += size;
 }

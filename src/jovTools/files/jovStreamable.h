@@ -35,7 +35,8 @@ public:
     void releaseInputBuffer();
 
     // Typed reads from the input buffer. A read that would pass the end, or any
-    // read without a buffer, throws jovException and leaves the position as it was.
+    // read without a buffer, throws jovException and leaves the position as it
+    // was; one that would pass the end also counts as the end met (endMet).
     char readNextChar();
     unsigned int readNextUnsignedInt();
     int readNextInt();
@@ -48,6 +49,16 @@ public:
     int getReadPosition() const { return mReadPosition; }
     int getBufferLength() const { return mBufferLength; }
     bool hasInputBuffer() const { return mReadPosition >= 0; }
+    // The byte at that index of the input buffer, whatever the read
+    // position; 0 outside the buffer or without one.
+    char inputByteAt(int index) const;
+    // Whether that many bytes are left after the read position; a count
+    // beyond them (a record that claims more than the buffer holds) counts
+    // as the end met.
+    bool hasBytesLeft(qint64 count);
+    // Whether, since the buffer was installed, a read or a count asked for
+    // more bytes than were left: the buffer ends before what it holds does.
+    bool endMet() const { return mEndMet; }
 
 protected:
     // Installs a new input buffer, read from its first byte.
@@ -87,6 +98,7 @@ private:
     QByteArray mInputBuffer;
     int mReadPosition = -1;
     int mBufferLength = 0;
+    bool mEndMet = false;
 };
 
 } // namespace jovTools

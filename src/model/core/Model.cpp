@@ -693,8 +693,12 @@ void Model::resetSimData()
         resetSiteRules(site);
         resetSpeciesRules(site, false);
     }
-    // Making the new run forgets the file name: keep it for the reload.
+    // Making the new run forgets the file name: keep it for the reload. A
+    // file that does not read leaves the fresh run.
     const jovString file = mCurrentSimulationDataFile;
+    createSimulationData(true);
+    if (file.IsEmpty())
+        return;
     std::vector<jovString> dropped;
     loadSimulationData(file, &dropped);
 }
@@ -795,38 +799,78 @@ void Model::createSimulationData(bool withSites)
 {
     eraseSimulationData();
     mSimData = new SimulationData(this, mConstructingTree);
+    fillSimulationData(mSimData, withSites);
+}
+
+void Model::fillSimulationData(SimulationData *data, bool withSites)
+{
     for (Trait *trait : TraitOwnerImp::getAllTraits())
-        mSimData->addTraitValue(trait);
-    mSimData->resetTraits();
+        data->addTraitValue(trait);
+    data->resetTraits();
     for (SpeciesImp *species : mSpecies) {
         if (species->getVariantTrait())
-            mSimData->addSpeciesVariant(species->getName(), species->getRandomizeVariantNumbers(),
-                                        species->getMaxVariantNumber());
+            data->addSpeciesVariant(species->getName(), species->getRandomizeVariantNumbers(),
+                                    species->getMaxVariantNumber());
     }
     if (!withSites)
         return;
     std::list<SpeciesImp *> species(mSpecies.begin(), mSpecies.end());
     std::list<Environment *> environments(mEnvironments.begin(), mEnvironments.end());
     for (ModelSiteImp *site : mSites)
-        mSimData->addSite(site, species, environments, mEdgeType);
+        data->addSite(site, species, environments, mEdgeType);
 }
 
 bool Model::loadSimulationData(const jovString &path, std::vector<jovString> *errors)
 {
-    createSimulationData(true);
+    // The running run and its sites stand aside while the file is read into
+    // a run of its own; a site's new running site would otherwise replace
+    // (and delete) the one the running run holds.
+    SimulationData *running = mSimData;
+    std::vector<SimulationSiteImp *> runningSites;
+    runningSites.reserve(mSites.size());
+    for (ModelSiteImp *site : mSites) {
+        runningSites.push_back(site->getSimulationSiteImp());
+        site->setSimulationSite(nullptr);
+    }
+    // The simulation rules keep their part of the run in themselves: their
+    // state as a run file carries it, to be put back after a failed read.
+    jovTools::jovBinaryObject rulesBefore("rules");
+    bool rulesKept = false;
+    try {
+        ModelRule::saveRunRecord(&rulesBefore, mSimModelRules);
+        rulesKept = !rulesBefore.hasFailed();
+    } catch (...) {
+        rulesKept = false;
+    }
+
+    mSimData = nullptr;
     bool ok = false;
     try {
+        mSimData = new SimulationData(this, mConstructingTree);
+        fillSimulationData(mSimData, true);
         ok = mSimData->loadSimulationData(path, this, errors);
     } catch (...) {
         ok = false;
     }
-    if (!ok) {
-        // Never a partly read run: a fresh, empty one instead.
-        createSimulationData(true);
-        return false;
+    if (ok) {
+        delete running;
+        mCurrentSimulationDataFile = path;
+        return true;
     }
-    mCurrentSimulationDataFile = path;
-    return true;
+
+    // Never a partly read run: the running run goes back in place whole.
+    delete mSimData;
+    mSimData = running;
+    for (size_t i = 0; i < mSites.size() && i < runningSites.size(); ++i)
+        mSites[i]->setSimulationSite(runningSites[i]);
+    if (rulesKept && !mSimModelRules.empty() && rulesBefore.loadInputBuffer()) {
+        try {
+            rulesBefore.readNextChar();
+            ModelRule::loadRunRecord(&rulesBefore, mSimModelRules, nullptr);
+        } catch (...) {
+        }
+    }
+    return false;
 }
 
 bool Model::loadStoredSimulationData(const jovString &name, std::vector<jovString> *errors)

@@ -135,6 +135,11 @@ public:
     // read again; an unreadable or unnamed file leaves a fresh empty run.
     void resetSimData() override;
     void setTimestep(unsigned int timestep) override;
+    // Reads the run file into a run of its own, which takes the place of the
+    // running run only when the whole file was read; a file that is missing,
+    // empty, cut short or not a run file leaves the running run as it was
+    // (its individuals, day and the simulation rules' state) and the current
+    // run file with it, and the messages name the file and what was wrong.
     bool loadSimulationData(const jovTools::jovString &path, std::vector<jovTools::jovString> *errors) override;
     bool storeSimulationData(const jovTools::jovString &name, std::vector<jovTools::jovString> *errors) override;
     bool loadStoredSimulationData(const jovTools::jovString &name, std::vector<jovTools::jovString> *errors) override;
@@ -290,6 +295,10 @@ public:
     // site when withSites is set).
     void createSimulationData(bool withSites);
     void eraseSimulationData();
+    // Fills a new run with the model's trait values and variant counters
+    // and, when withSites is set, a running site per site, which each model
+    // site then points at.
+    void fillSimulationData(SimulationData *data, bool withSites);
     int getNumberOfStoredRuns() const { return int(mStoredRuns.size()); }
 
     // Values by id (not owned). Adding answers false for an empty id or a

@@ -18,6 +18,7 @@
 #include "jovTools/spatial/jovPosition.h"
 #include "jovTools/spatial/jovRect.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <memory>
@@ -571,11 +572,33 @@ bool SimulationData::loadSimulationData(const jovString &path, VisibleModel *mod
     try {
         jovTools::jovBinaryFile file;
         if (!file.loadInputBuffer(path)) {
-            runDataMessage(errors, "Simulation data not found or opened");
+            runDataMessage(errors, (QFileInfo::exists(path.toQString()) ? "Run file could not be opened: "
+                                                                        : "Run file not found: ")
+                                       + path);
             return false;
         }
-        return loadFromBuffer(&file, model, errors);
+        const int length = file.getBufferLength();
+        if (length == 0) {
+            runDataMessage(errors, "Run file is empty: " + path);
+            return false;
+        }
+        // A whole run ends with its end record.
+        const bool endRecordLast = file.inputByteAt(length - 1) == 'E';
+        std::vector<jovString> found;
+        if (loadFromBuffer(&file, model, &found))
+            return true;
+        if (mSkippedBytes) {
+            runDataMessage(errors, "Not a run file: " + path);
+        } else if (file.endMet() || !endRecordLast) {
+            runDataMessage(errors, "Run file is cut short: " + path);
+        } else {
+            runDataMessage(errors, "Run file does not fit the model: " + path);
+            for (const jovString &message : found)
+                runDataMessage(errors, message);
+        }
+        return false;
     } catch (...) {
+        runDataMessage(errors, "Run file could not be read: " + path);
         return false;
     }
 }
@@ -611,6 +634,7 @@ bool SimulationData::loadFromBuffer(jovTools::jovStreamable *stream, VisibleMode
 
 bool SimulationData::loadSimData(jovTools::jovStreamable *stream, VisibleModel *model, std::vector<jovString> *errors)
 {
+    mSkippedBytes = false;
     if (!stream)
         return false;
     try {
@@ -681,8 +705,7 @@ bool SimulationData::loadSimData(jovTools::jovStreamable *stream, VisibleModel *
                 }
                 const unsigned int count = stream->readNextUnsignedInt();
                 // Four bytes per number: a count beyond the bytes left is damage.
-                const unsigned int left = unsigned(stream->getBufferLength() - stream->getReadPosition());
-                if (count > left / 4u) {
+                if (!stream->hasBytesLeft(qint64(count) * 4)) {
                     runDataMessage(errors, "Error loading simulation data variant info");
                     return false;
                 }
@@ -692,6 +715,7 @@ bool SimulationData::loadSimData(jovTools::jovStreamable *stream, VisibleModel *
                 break;
             }
             default:
+                mSkippedBytes = true;
                 break;
             }
         }

@@ -192,6 +192,11 @@ public:
     bool saveSimulationData(const jovTools::jovString &path) override;
     // Writes the run block; a failed write raises the stream's exception.
     bool storeSimData(jovTools::jovStreamable *stream);
+    // Reads the run file into this run. A failure gives a message naming the
+    // file and what was wrong: not found, not opened, empty, cut short (the
+    // file ends before the run it holds), not a run file (bytes that begin no
+    // record), or a run that does not fit the model (followed by the read's
+    // own messages).
     bool loadSimulationData(const jovTools::jovString &path, VisibleModel *model,
                             std::vector<jovTools::jovString> *errors);
     bool loadStoredSimulationData(jovTools::jovBinaryObject *object, VisibleModel *model,
@@ -213,6 +218,8 @@ private:
     ZylTree *mTree = nullptr;
     std::map<jovTools::jovString, SpeciesVariantInfo> mVariants;
     std::vector<MoveIndivData *> mMoving;
+    // Whether the last read of a run block met bytes that begin no record.
+    bool mSkippedBytes = false;
 };
 
 } // namespace ZylModel

@@ -27,8 +27,7 @@ namespace RunFile {
 
 bool countFits(jovStreamable *stream, int64_t count, int itemSize)
 {
-    const int64_t left = int64_t(stream->getBufferLength()) - int64_t(stream->getReadPosition());
-    return count >= 0 && count * int64_t(itemSize) <= left;
+    return count >= 0 && stream->hasBytesLeft(qint64(count) * qint64(itemSize));
 }
 
 namespace {

@@ -4,10 +4,12 @@
 #include "app/models/ModelCommandViews.h"
 #include "app/runtime/QuitReleases.h"
 #include "app/runtime/VornikApp.h"
+#include "jovTools/base/jovContentProblem.h"
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/ui/jovBackgroundRenderer.h"
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/ui/jovTextEdit.h"
+#include "jovTools/values/jovProgramKeys.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "model/core/ConstructableModel.h"
 #include "model/core/Individual.h"
@@ -31,6 +33,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 
 using jovTools::jovPosition;
 using jovTools::jovRect;
@@ -212,6 +215,32 @@ jovTools::jovViewable *InfoWindow::addTextCell(const jovString &text, const jovR
     return cell;
 }
 
+namespace {
+
+// The lines said of rows whose trait the species lacks, each said once
+// until the configurations are read again.
+std::set<jovString> &missingTraitsNamed()
+{
+    static std::set<jovString> named;
+    return named;
+}
+
+// In development mode, one line naming the trait and the species of a row
+// that shows no value because the species has no such trait.
+void noteMissingTrait(UIIndividual *individual, const jovString &trait)
+{
+    if (!jovTools::programkeys::flag("dev.mode"))
+        return;
+    const jovString species = individual && individual->mSpecies ? individual->mSpecies->getName() : jovString();
+    const jovString line = "Info window: species \"" + species + "\" has no trait \"" + trait +
+                           "\", its row shows no value";
+    if (!missingTraitsNamed().insert(line).second)
+        return;
+    jovTools::reportContentProblem(line);
+}
+
+} // namespace
+
 void InfoWindow::configureForTraits(UIIndividual *individual, jovXMLElement *species, jovPosition &size)
 {
     jovTools::jovGraphicsTool *tool = getDrawTool() ? getDrawTool() : jovTools::jovGraphicsTool::sGraphicsTool;
@@ -279,8 +308,13 @@ void InfoWindow::configureForTraits(UIIndividual *individual, jovXMLElement *spe
             y += editorSize.y;
         } else if (!editable) {
             jovString value;
+            // A trait the species lacks shows no value (its units stay).
+            ZylModel::TraitOwnerImp *owner = model ? model->getTraitOwner() : nullptr;
             if (type == "disc" && model) {
-                value = model->getDiscreteTraitValue(name);
+                if (owner && owner->getTrait(name))
+                    value = model->getDiscreteTraitValue(name);
+                else
+                    noteMissingTrait(individual, name);
             } else if (type == "quan") {
                 int figures = 4;
                 if (jovXMLElement *e = child(trait, "SigFigs"))
@@ -291,8 +325,12 @@ void InfoWindow::configureForTraits(UIIndividual *individual, jovXMLElement *spe
                         ZylModel::Trait *energy = speciesImp ? speciesImp->getEnergyTrait() : nullptr;
                         if (energy)
                             value = jovSigFig(model->getQuantTraitValue(energy), figures);
-                    } else {
+                        else
+                            noteMissingTrait(individual, name);
+                    } else if (owner && owner->getTrait(name)) {
                         value = jovSigFig(model->getQuantTraitValue(name), figures);
+                    } else {
+                        noteMissingTrait(individual, name);
                     }
                 }
                 if (jovXMLElement *units = child(trait, "Units"))
@@ -345,6 +383,7 @@ void InfoWindow::loadInfoConfigs(const std::vector<jovXMLElement *> &elements)
 
 void InfoWindow::clearInfoConfigs()
 {
+    missingTraitsNamed().clear();
     for (auto &entry : sInfoConfigMap)
         delete entry.second;
     sInfoConfigMap.clear();

@@ -67,9 +67,10 @@ void DrawTool::clearOrientationTraits()
 void DrawTool::clearSpeciesDrawOrders()
 {
     mSpeciesDrawOrders.clear();
+    mSpeciesDrawOrderFiles.clear();
 }
 
-void DrawTool::configureWithXML(jovXMLElement *element)
+void DrawTool::configureWithXML(jovXMLElement *element, const jovString &file)
 {
     if (!element)
         return;
@@ -87,6 +88,7 @@ void DrawTool::configureWithXML(jovXMLElement *element)
         for (jovXMLElement *species : order->getChildren(jovString("Species")))
             names.push_back(species->getValue(false));
         mSpeciesDrawOrders[model] = std::move(names);
+        mSpeciesDrawOrderFiles[model] = file;
     }
 }
 
@@ -96,6 +98,14 @@ const DrawTool::SpeciesNames *DrawTool::getSpeciesDrawOrder(ZylModel::VisibleMod
     if (it == mSpeciesDrawOrders.end())
         it = mSpeciesDrawOrders.find(nullptr);
     return it == mSpeciesDrawOrders.end() ? nullptr : &it->second;
+}
+
+jovString DrawTool::getSpeciesDrawOrderFile(ZylModel::VisibleModel *model) const
+{
+    auto it = mSpeciesDrawOrderFiles.find(model);
+    if (it == mSpeciesDrawOrderFiles.end() && !mSpeciesDrawOrders.count(model))
+        it = mSpeciesDrawOrderFiles.find(nullptr);
+    return it == mSpeciesDrawOrderFiles.end() ? jovString() : it->second;
 }
 
 DrawTool::SpeciesTraitCodes *DrawTool::getTraitCodes(ZylModel::VisibleModel *model)

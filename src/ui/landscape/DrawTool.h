@@ -85,8 +85,9 @@ public:
     // then each "SpeciesDrawOrder" (its "Species" names, in order) replaces
     // the order of the model named by its "ModelId" (skipped when no model
     // has that id), or without "ModelId" the order of every model without its
-    // own.
-    void configureWithXML(jovTools::jovXMLElement *element);
+    // own. The file the element was read from, when given, is kept with each
+    // order for the messages that name the order's species.
+    void configureWithXML(jovTools::jovXMLElement *element, const jovTools::jovString &file = jovTools::jovString());
     // One "DrawTraitCodes" element: for the model of its "ModelId" (the
     // default model without one; an id naming no model files the settings
     // under the null model), each "Species" (by "Name"; skipped without one)
@@ -96,6 +97,8 @@ public:
     // The model's own order, else the order for every model; null when
     // neither exists.
     const SpeciesNames *getSpeciesDrawOrder(ZylModel::VisibleModel *model) const;
+    // The file of the order getSpeciesDrawOrder gives; empty when not known.
+    jovTools::jovString getSpeciesDrawOrderFile(ZylModel::VisibleModel *model) const;
 
     // The trait codes of exactly that model by species; null when it has none.
     SpeciesTraitCodes *getTraitCodes(ZylModel::VisibleModel *model);
@@ -159,6 +162,7 @@ private:
     QImage *mLookupImage = nullptr;
     unsigned long mLookupGeneration = 0;
     std::map<ZylModel::VisibleModel *, SpeciesNames> mSpeciesDrawOrders;
+    std::map<ZylModel::VisibleModel *, jovTools::jovString> mSpeciesDrawOrderFiles;
 
     static DrawTool *sDrawTool;
 };

@@ -27,8 +27,8 @@ void installLabDrawTool()
                    },
                    [](LabContext &lab) {
                        DrawTool *tool = DrawTool::getDrawTool();
-                       for (jovXMLElement *root : lab.roots)
-                           tool->configureWithXML(root);
+                       for (size_t i = 0; i < lab.roots.size(); ++i)
+                           tool->configureWithXML(lab.roots[i], i < lab.files.size() ? lab.files[i] : jovString());
                    }});
 }
 

@@ -3,11 +3,13 @@
 
 #include "app/models/ModelManager.h"
 
+#include "jovTools/base/jovContentProblem.h"
 #include "jovTools/base/jovGlobals.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/text/jovStringParser.h"
 #include "jovTools/ui/jovBackgroundRenderer.h"
 #include "jovTools/ui/jovGraphicsTool.h"
+#include "jovTools/values/jovProgramKeys.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "model/core/ConstructableModel.h"
 #include "model/core/Individual.h"
@@ -22,6 +24,7 @@
 #include "ui/landscape/LandscapeSmartImage.h"
 #include "ui/landscape/UIIndividual.h"
 #include "ui/shell/InfoView.h"
+#include "ui/shell/InterfaceLoader.h"
 
 #include <QImage>
 
@@ -164,15 +167,36 @@ void Landscape::configureWithXML(jovXMLElement *element)
         mDrawScales['0'] = DrawScale();
 
     if (ZylModel::VisibleModel *model = getModel()) {
+        // A species the model does not define is not drawn at all: in
+        // development mode each such name is told with its file.
+        std::vector<jovString> unknown;
+        jovString where;
         if (jovXMLElement *order = element->getFirstChild("SpeciesDrawOrder")) {
-            setSpeciesDrawOrder(order->getValue(false));
+            setSpeciesDrawOrder(order->getValue(false), &unknown);
+            where = "the SpeciesDrawOrder of view \"" + getViewId() + "\"";
+            const jovString file = InterfaceLoader::descriptionFileOf(this, element);
+            if (!file.IsEmpty())
+                where += " of " + file;
         } else if (const DrawTool::SpeciesNames *names = DrawTool::getDrawTool()->getSpeciesDrawOrder(model)) {
             mSpeciesDrawOrder.clear();
             for (const jovString &name : *names) {
                 mSpeciesDrawOrder.emplace_back();
                 if (ZylModel::Species *species = model->getSpecies(name))
                     mSpeciesDrawOrder.back().push_back(species);
+                else
+                    unknown.push_back(name);
             }
+            where = "the lab's SpeciesDrawOrder";
+            const jovString file = DrawTool::getDrawTool()->getSpeciesDrawOrderFile(model);
+            if (!file.IsEmpty())
+                where += " of " + file;
+            where += " for view \"" + getViewId() + "\"";
+        }
+        if (!unknown.empty() && jovTools::programkeys::flag("dev.mode")) {
+            const jovString id = registry ? registry->getIdForModel(model) : modelId;
+            for (const jovString &name : unknown)
+                jovTools::reportContentProblem("Landscape: unknown species \"" + name + "\" in " + where +
+                                               ", not drawn: model \"" + id + "\" has no species of this name");
         }
     }
 
@@ -267,7 +291,7 @@ void Landscape::readRuler(jovXMLElement *element)
         mRuler.labelFont = labelFont->getValue(false);
 }
 
-void Landscape::setSpeciesDrawOrder(const jovString &text)
+void Landscape::setSpeciesDrawOrder(const jovString &text, std::vector<jovString> *unknown)
 {
     mSpeciesDrawOrder.clear();
     ZylModel::VisibleModel *model = getModel();
@@ -281,6 +305,8 @@ void Landscape::setSpeciesDrawOrder(const jovString &text)
             ZylModel::Species *species = model ? model->getSpecies(names.getWord(n)) : nullptr;
             if (species)
                 mSpeciesDrawOrder.back().push_back(species);
+            else if (unknown)
+                unknown->push_back(names.getWord(n));
         }
     }
 }

@@ -125,8 +125,10 @@ public:
     // events with its model.
     void loadEnvironmentDescriptions(jovTools::jovXMLElement *element);
     // "Lion-Zebra, Grass": groups split at ",", trimmed, species of a group
-    // split at "-"; names the model lacks are left out (a group may stay empty).
-    void setSpeciesDrawOrder(const jovTools::jovString &text);
+    // split at "-"; names the model lacks are left out (a group may stay
+    // empty), and listed in unknown when it is given.
+    void setSpeciesDrawOrder(const jovTools::jovString &text,
+                             std::vector<jovTools::jovString> *unknown = nullptr);
     // Deletes every site configuration; no site is shown afterwards.
     void clearDrawConfigs();
     LandscapeSiteConfig *getSiteConfig(const jovTools::jovString &name) const;

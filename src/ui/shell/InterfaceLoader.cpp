@@ -350,6 +350,11 @@ void InterfaceLoader::clearRegistrations()
     viewMakers().clear();
 }
 
+jovString InterfaceLoader::descriptionFileOf(const jovViewable *view, const jovXMLElement *element)
+{
+    return element ? fileHolding(view, element) : jovString();
+}
+
 jovXMLElement *InterfaceLoader::makeAspectWrapper(const jovXMLElement *element)
 {
     auto *wrapper = new jovXMLElement(jovString("FixedAspectView"));

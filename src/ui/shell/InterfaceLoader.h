@@ -102,6 +102,12 @@ public:
     // its "ScreenRect" and its first "Layout". The element is not changed.
     static jovTools::jovXMLElement *makeAspectWrapper(const jovTools::jovXMLElement *element);
 
+    // The file of the interface description that holds the element, while
+    // the main window above the view builds its views from the description
+    // files; empty otherwise. For the messages a view gives on its element.
+    static jovTools::jovString descriptionFileOf(const jovTools::jovViewable *view,
+                                                 const jovTools::jovXMLElement *element);
+
 private:
     jovTools::jovViewable *wrapKeepingAspect(jovTools::jovXMLElement *element);
 

@@ -296,25 +296,27 @@ TEST(ModelObject, RunsAreCreatedStoredRestoredAndLoaded)
     EXPECT_EQ(model.getGlobalTimestep(), 12);
     EXPECT_EQ(model.getCurrentSimulationDataFile(), runFile);
 
+    // A file that does not read leaves the running run and its file.
+    model.setTimestep(13);
     EXPECT_FALSE(model.loadSimulationData(jovString(dir.path()) + "/missing.dat", &errors));
-    EXPECT_EQ(model.getGlobalTimestep(), 0);
-    EXPECT_EQ(model.getCurrentSimulationDataFile(), "");
+    EXPECT_EQ(model.getGlobalTimestep(), 13);
+    EXPECT_EQ(model.getCurrentSimulationDataFile(), runFile);
 
     const std::vector<jovString> expected = {
         "Error: Data name already exists for A",
         "Error: No simulation data object found found with name B",
-        "Simulation data not found or opened",
+        "Run file not found: " + jovString(dir.path()) + "/missing.dat",
     };
     EXPECT_EQ(errors, expected);
 
-    // A damaged run file is refused and leaves a fresh run.
+    // A damaged run file is refused and leaves the running run.
     QFile damaged(dir.path() + "/damaged.dat");
     damaged.open(QIODevice::WriteOnly);
     damaged.write("ZylRunData\0garbage", 18);
     damaged.close();
     model.setTimestep(5);
     EXPECT_FALSE(model.loadSimulationData(jovString(dir.path()) + "/damaged.dat", &errors));
-    EXPECT_EQ(model.getGlobalTimestep(), 0);
+    EXPECT_EQ(model.getGlobalTimestep(), 5);
 }
 
 TEST(ModelObject, ARunFileIsReplacedWholeOrNotAtAll)

@@ -474,7 +474,7 @@ TEST(RunDataStorage, DamagedAndCraftedRunsFailWithTheirMessage)
 
     // A file that is not there.
     EXPECT_FALSE(data->loadSimulationData("/nonexistent/run.bin", &world.model, &errors));
-    EXPECT_EQ(errors.back(), jovString("Simulation data not found or opened"));
+    EXPECT_EQ(errors.back(), jovString("Run file not found: /nonexistent/run.bin"));
 }
 
 } // namespace simulation_data_test
