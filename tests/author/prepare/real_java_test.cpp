@@ -223,6 +223,18 @@ std::vector<std::string> strings(const QJsonArray &array, const char *member)
     return values;
 }
 
+// The pages of a module's file list, in order.
+std::vector<std::string> fileListPages(const QString &module)
+{
+    std::vector<std::string> pages;
+    const QString fileList = QString::fromUtf8(testsupport::readAll(module + "/file_list.xml"));
+    QRegExp file(QStringLiteral("<File>(.*)</File>"));
+    file.setMinimal(true);
+    for (int at = file.indexIn(fileList); at >= 0; at = file.indexIn(fileList, at + 1))
+        pages.push_back(str(file.cap(1)));
+    return pages;
+}
+
 TEST(RealJava, PreparingASceneBasedModuleMakesEveryOutput)
 {
     using Names = std::vector<std::string>;
@@ -242,12 +254,7 @@ TEST(RealJava, PreparingASceneBasedModuleMakesEveryOutput)
     EXPECT_EQ(log.find("\t...ERROR"), std::string::npos) << log;
 
     // The pages of the file list, in order.
-    Names pages;
-    const QString fileList = QString::fromUtf8(testsupport::readAll(module + "/file_list.xml"));
-    QRegExp file(QStringLiteral("<File>(.*)</File>"));
-    file.setMinimal(true);
-    for (int at = file.indexIn(fileList); at >= 0; at = file.indexIn(fileList, at + 1))
-        pages.push_back(str(file.cap(1)));
+    const Names pages = fileListPages(module);
     ASSERT_EQ(pages, (Names{"Reeds.html", "Spreading.html", "Birds.html", "Nests.html"}));
 
     // The module JSON: the sections and every page of the file list, with
@@ -384,12 +391,7 @@ TEST(RealJava, ASectionWithoutATagKeepsTheNextSectionsTitle)
     // The pages written are those of the file list, the headings and the
     // contents menu.
     const Names written{"Reeds.html", "Spreading.html", "S1-P3.html", "Birds.html", "Nests.html", "S3-P6.html"};
-    Names pages;
-    const QString fileList = QString::fromUtf8(testsupport::readAll(module + "/file_list.xml"));
-    QRegExp file(QStringLiteral("<File>(.*)</File>"));
-    file.setMinimal(true);
-    for (int at = file.indexIn(fileList); at >= 0; at = file.indexIn(fileList, at + 1))
-        pages.push_back(str(file.cap(1)));
+    Names pages = fileListPages(module);
     EXPECT_EQ(pages, written);
     Names onDisk;
     for (const QString &name : QDir(module + "/instructions").entryList({"*.html"}, QDir::Files, QDir::Name))
