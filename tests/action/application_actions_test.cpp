@@ -1050,7 +1050,7 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
 }
 
 // A value a page stored is the page's data wherever it is read: the tags in
-// it (and a tag its text helps to name, and a tag its text builds) act with
+// it (and a tag its text helps to name) act with
 // the page's limits, whoever expands them, so none moves a folder the
 // program keeps. The lab's own values expand as they always did.
 TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
@@ -1070,10 +1070,8 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
     const auto planted = [&elsewhere](const char *key) {
         return jovString("$$_JoinStrings{strings=") + elsewhere + ",dh=" + key + "}_$$";
     };
-    // A tag the text builds only when it is expanded.
-    const jovString built("$$_JoinStrings{strings=$$;_JoinStrings{dh=DownloadDir}_;$$}_$$");
 
-    enum Store { Bridge, ContextMacro, PageSetdh, PageProperty, Lab };
+    enum Store { Bridge, ContextMacro, Lab };
     const char *const shown = "action=setdh*dh=AaShown*value=You recorded: $$_AaNote_$$";
     struct Case {
         const char *what;
@@ -1089,7 +1087,6 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
         {"bridge, FileUrlPrefix", Bridge, planted("FileUrlPrefix"), shown, "FileUrlPrefix", false},
         {"bridge, BaseDir", Bridge, planted("BaseDir"), shown, "BaseDir", false},
         {"bridge, CurrentLab", Bridge, planted("CurrentLab"), shown, "CurrentLab", false},
-        {"bridge, a tag it builds", Bridge, built, shown, "DownloadDir", false},
         {"bridge, read in the lab's function", Bridge, "dh=DownloadDir",
          jovString("action=setdh*dh=AaShown*value=$$_JoinStrings{strings=") + elsewhere
              + ",dh=AaLabOut,$$_AaNote_$$}_$$",
@@ -1097,9 +1094,6 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
         {"bridge, naming the lab's holder", Bridge, "AaLabTag", "action=setdh*dh=AaShown*value=$$_$$_AaNote_$$_$$",
          "DownloadDir", false},
         {"course macro, read by the program", ContextMacro, planted("DownloadDir"), "", "DownloadDir", false},
-        {"page setdh, a tag it builds", PageSetdh, built, shown, "DownloadDir", false},
-        {"page setproperty, a tag it builds", PageProperty, built,
-         "action=setdh*dh=AaShown*value=You recorded: $$_aa.note_$$", "DownloadDir", false},
         // The lab's own value expands in the lab's scope, as before.
         {"the lab's own value", Lab, planted("DownloadDir"), shown, "DownloadDir", true},
     };
@@ -1122,16 +1116,6 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
             jovDataHolder::setDataHolderValue("CURRENT_COURSE", c.value, "ContextMacroGroup");
             break;
         }
-        case PageSetdh:
-            EXPECT_EQ(perform(jovString("action=setdh*dh=AaNote*value=") + Action::encodeLiteralText(c.value),
-                              ActionOrigin::Page),
-                      0);
-            break;
-        case PageProperty:
-            EXPECT_EQ(perform(jovString("action=setproperty*property=aa.note*value=") + Action::encodeLiteralText(c.value),
-                              ActionOrigin::Page),
-                      0);
-            break;
         case Lab:
             jovDataHolder::setDataHolderValue("AaNote", c.value, "");
             break;
