@@ -1050,7 +1050,7 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
 }
 
 // A value a page stored is the page's data wherever it is read: the tags in
-// it (and a tag its text helps to name) act with
+// it (and a tag its text helps to name, and a tag it makes) act with
 // the page's limits, whoever expands them, so none moves a folder the
 // program keeps. The lab's own values expand as they always did.
 TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
@@ -1071,6 +1071,11 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
         return jovString("$$_JoinStrings{strings=") + elsewhere + ",dh=" + key + "}_$$";
     };
 
+    // A file in the save folder, where pages write, holding a tag: what the
+    // page's tag reads from it is a tag for a later expansion.
+    const jovString tagFile = host.saveDir + "/planted.txt";
+    writeFile(tagFile.toQString(), planted("DownloadDir").toByteArray());
+
     enum Store { Bridge, ContextMacro, Lab };
     const char *const shown = "action=setdh*dh=AaShown*value=You recorded: $$_AaNote_$$";
     struct Case {
@@ -1087,6 +1092,11 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
         {"bridge, FileUrlPrefix", Bridge, planted("FileUrlPrefix"), shown, "FileUrlPrefix", false},
         {"bridge, BaseDir", Bridge, planted("BaseDir"), shown, "BaseDir", false},
         {"bridge, CurrentLab", Bridge, planted("CurrentLab"), shown, "CurrentLab", false},
+        // Past the depth where an expansion stops (here: the last of the
+        // hops), the page's tag is left as text: no later expansion takes it up.
+        {"bridge, hops past the depth", Bridge, "$$_AaHop0_$$", shown, "DownloadDir", false},
+        {"bridge, a tag in a file it names", Bridge, jovString("$$_TextFile{path=") + tagFile + "}_$$", shown,
+         "DownloadDir", false},
         {"bridge, read in the lab's function", Bridge, "dh=DownloadDir",
          jovString("action=setdh*dh=AaShown*value=$$_JoinStrings{strings=") + elsewhere
              + ",dh=AaLabOut,$$_AaNote_$$}_$$",
@@ -1108,6 +1118,12 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
         switch (c.store) {
         case Bridge: {
             const jovTools::pageaccess::PageScope page;
+            for (int hop = 0; hop < 15; ++hop)
+                jovDataHolder::setDataHolderValue(jovString("AaHop") + jovString::stringFromInt(hop),
+                                                  hop < 14 ? jovString("$$_AaHop") + jovString::stringFromInt(hop + 1)
+                                                                 + "_$$"
+                                                           : planted("DownloadDir"),
+                                                  "");
             jovDataHolder::setDataHolderValue("AaNote", c.value, "");
             break;
         }
