@@ -323,6 +323,7 @@ int actSetDataHolderValue(Action *action)
         jovTools::jovProperty::setPropertyValue(id, value);
     } else if (jovDataHolder *holder = jovDataHolder::getDataHolder(id, appArg(action, "group"), true)) {
         holder->setData(value);
+        holder->markWriter();
     }
     return 0;
 }
@@ -862,13 +863,64 @@ const char *appProcessErrorText(QProcess::ProcessError error)
     }
 }
 
+// The command is split into the program and its arguments after its tags
+// are expanded; a value that holds a page's text stays inside the one
+// argument it lands in. While the command is expanded, each such value is
+// kept aside and a mark without blanks or quotes stands in its place; the
+// marks are put back once the command is split.
+struct ProcessCommand
+{
+    jovString text;                 // with the values put back, as it is logged
+    QStringList parts;              // the program and its arguments
+};
+
+ProcessCommand processCommand(Action *action)
+{
+    std::vector<jovString> pageValues;
+    jovString marked;
+    {
+        const jovDataHolder::PageValueFilter keepAside([&pageValues](const jovString &value) {
+            pageValues.push_back(value);
+            return jovString("\x01") + jovString::stringFromInt(int(pageValues.size() - 1)) + "\x02";
+        });
+        marked = appArg(action, "cmd");
+    }
+    const auto putBack = [&pageValues](const QString &text) {
+        QString out;
+        int at = 0;
+        while (at < text.size()) {
+            const int open = text.indexOf(QChar(1), at);
+            const int close = open < 0 ? -1 : text.indexOf(QChar(2), open);
+            if (close < 0) {
+                out += text.mid(at);
+                break;
+            }
+            bool ok = false;
+            const int index = text.mid(open + 1, close - open - 1).toInt(&ok);
+            out += text.mid(at, open - at);
+            if (ok && index >= 0 && index < int(pageValues.size()))
+                out += pageValues[size_t(index)].toQString();
+            else
+                out += text.mid(open, close - open + 1);
+            at = close + 1;
+        }
+        return out;
+    };
+    ProcessCommand command;
+    command.text = jovString(putBack(marked.toQString()));
+    for (const QString &part : QProcess::splitCommand(marked.toQString()))
+        command.parts.push_back(pageValues.empty() ? part : putBack(part));
+    return command;
+}
+
 int actRunProcess(Action *action)
 {
     if (action->getOrigin() == ActionOrigin::Page) {
         logRefusal(action, "a page may not start processes");
         return 1;
     }
-    const jovString command = appArg(action, "cmd");
+    const ProcessCommand parsed = processCommand(action);
+    const jovString &command = parsed.text;
     jovString log = jovString("process call: \n") + command + "\n\n";
     std::printf("%s\n\n", command.toCString());
     std::fflush(stdout);
@@ -888,7 +940,7 @@ int actRunProcess(Action *action)
                      });
 
     int result = 1;
-    QStringList parts = QProcess::splitCommand(command.toQString());
+    QStringList parts = parsed.parts;
     if (parts.isEmpty()) {
         log += "Process error: failed to start\n";
         log += "\t...ERROR: Unable to start process.\n ";

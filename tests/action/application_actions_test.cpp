@@ -8,6 +8,7 @@
 #include "action/ApplicationActions.h"
 #include "action/Commands.h"
 #include "action/jovComboAction.h"
+#include "app/functions/DataHolderFunctionEvaluator.h"
 #include "data/TableDataFormatter.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/files/ApplicationSettings.h"
@@ -1046,6 +1047,172 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     EXPECT_EQ(readFile(outside.toQString() + "/keep.txt"), QByteArray("k2"));
     EXPECT_EQ(perform(jovString("action=deletefile*file=") + outside, ActionOrigin::Script), 0);
     EXPECT_FALSE(QFileInfo::exists(outside.toQString()));
+}
+
+// A value a page stored is the page's data wherever it is read: the tags in
+// it (and a tag its text helps to name, and a tag it makes) act with
+// the page's limits, whoever expands them, so none moves a folder the
+// program keeps. The lab's own values expand as they always did.
+TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
+{
+    namespace programkeys = jovTools::programkeys;
+    vornik::DataHolderFunctionEvaluator evaluator;
+    jovDataHolder::sDataHolderFunctionEvaluator = &evaluator;
+    const jovString home(inFolder("home"));
+    const jovString elsewhere(inFolder("elsewhere"));
+    QDir().mkpath(home.toQString());
+    QDir().mkpath(elsewhere.toQString());
+    const std::map<jovString, jovString> kept = {
+        {"DownloadDir", home},          {"CurrentLabPath", inFolder("labs/pond").toUtf8()},
+        {"FileUrlPrefix", "file://"},   {"BaseDir", inFolder("base").toUtf8()},
+        {"CurrentLab", "pond"},
+    };
+    const auto planted = [&elsewhere](const char *key) {
+        return jovString("$$_JoinStrings{strings=") + elsewhere + ",dh=" + key + "}_$$";
+    };
+
+    // A file in the save folder, where pages write, holding a tag: what the
+    // page's tag reads from it is a tag for a later expansion.
+    const jovString tagFile = host.saveDir + "/planted.txt";
+    writeFile(tagFile.toQString(), planted("DownloadDir").toByteArray());
+
+    enum Store { Bridge, ContextMacro, Lab };
+    const char *const shown = "action=setdh*dh=AaShown*value=You recorded: $$_AaNote_$$";
+    struct Case {
+        const char *what;
+        Store store;
+        jovString value;
+        jovString labReads; // empty: the program reads the course macro
+        const char *key;
+        bool moves;
+    };
+    const std::vector<Case> cases = {
+        {"bridge, DownloadDir", Bridge, planted("DownloadDir"), shown, "DownloadDir", false},
+        {"bridge, CurrentLabPath", Bridge, planted("CurrentLabPath"), shown, "CurrentLabPath", false},
+        {"bridge, FileUrlPrefix", Bridge, planted("FileUrlPrefix"), shown, "FileUrlPrefix", false},
+        {"bridge, BaseDir", Bridge, planted("BaseDir"), shown, "BaseDir", false},
+        {"bridge, CurrentLab", Bridge, planted("CurrentLab"), shown, "CurrentLab", false},
+        // Past the depth where an expansion stops (here: the last of the
+        // hops), the page's tag is left as text: no later expansion takes it up.
+        {"bridge, hops past the depth", Bridge, "$$_AaHop0_$$", shown, "DownloadDir", false},
+        {"bridge, a tag in a file it names", Bridge, jovString("$$_TextFile{path=") + tagFile + "}_$$", shown,
+         "DownloadDir", false},
+        {"bridge, read in the lab's function", Bridge, "dh=DownloadDir",
+         jovString("action=setdh*dh=AaShown*value=$$_JoinStrings{strings=") + elsewhere
+             + ",dh=AaLabOut,$$_AaNote_$$}_$$",
+         "DownloadDir", false},
+        {"bridge, naming the lab's holder", Bridge, "AaLabTag", "action=setdh*dh=AaShown*value=$$_$$_AaNote_$$_$$",
+         "DownloadDir", false},
+        {"course macro, read by the program", ContextMacro, planted("DownloadDir"), "", "DownloadDir", false},
+        // The lab's own value expands in the lab's scope, as before.
+        {"the lab's own value", Lab, planted("DownloadDir"), shown, "DownloadDir", true},
+    };
+    testing::internal::CaptureStderr();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto &entry : kept)
+            programkeys::setHolder(entry.first, entry.second);
+        // A lab holder whose value the page's text names.
+        jovDataHolder::setDataHolderValue("AaLabTag", planted("DownloadDir"), "");
+        jovDataHolder::setDataHolderValue("AaShown", "", "");
+        switch (c.store) {
+        case Bridge: {
+            const jovTools::pageaccess::PageScope page;
+            for (int hop = 0; hop < 15; ++hop)
+                jovDataHolder::setDataHolderValue(jovString("AaHop") + jovString::stringFromInt(hop),
+                                                  hop < 14 ? jovString("$$_AaHop") + jovString::stringFromInt(hop + 1)
+                                                                 + "_$$"
+                                                           : planted("DownloadDir"),
+                                                  "");
+            jovDataHolder::setDataHolderValue("AaNote", c.value, "");
+            break;
+        }
+        case ContextMacro: {
+            const jovTools::pageaccess::PageScope page;
+            jovDataHolder::setDataHolderValue("CURRENT_COURSE", c.value, "ContextMacroGroup");
+            break;
+        }
+        case Lab:
+            jovDataHolder::setDataHolderValue("AaNote", c.value, "");
+            break;
+        }
+        if (c.labReads.IsEmpty())
+            programkeys::holder("CURRENT_COURSE", "ContextMacroGroup");
+        else
+            EXPECT_EQ(perform(c.labReads), 0);
+        // The lab's next file goes where the key then says.
+        EXPECT_EQ(perform("action=textfile*path=$$_DownloadDir_$$/pond-results.txt*writetext=r"), 0);
+        const bool movedFile = QFileInfo::exists(elsewhere.toQString() + "/pond-results.txt");
+        EXPECT_EQ(holder(c.key) != kept.at(c.key), c.moves) << holder(c.key).toCString();
+        if (jovString(c.key) == "DownloadDir")
+            EXPECT_EQ(movedFile, c.moves);
+        QFile::remove(elsewhere.toQString() + "/pond-results.txt");
+        QFile::remove(home.toQString() + "/pond-results.txt");
+    }
+    const std::string refusals = testing::internal::GetCapturedStderr();
+    EXPECT_NE(refusals.find("Page write refused: DownloadDir"), std::string::npos) << refusals;
+
+    // A page's text with tags of what pages read still expands.
+    programkeys::setHolder("CurrentLab", "pond");
+    {
+        const jovTools::pageaccess::PageScope page;
+        jovDataHolder::setDataHolderValue("AaNote", "lab $$_CurrentLab_$$", "");
+    }
+    EXPECT_EQ(perform(shown), 0);
+    EXPECT_EQ(holder("AaShown"), jovString("You recorded: lab pond"));
+
+    jovDataHolder::sDataHolderFunctionEvaluator = nullptr;
+    for (const auto &entry : kept)
+        programkeys::setHolder(entry.first, "");
+    jovDataHolder::clearDataHolderGroup("ContextMacroGroup");
+    jovDataHolder::clearDataHolderGroup("properties");
+}
+
+// The lab's command is split into its program and arguments after its tags
+// are expanded; a value a page stored stays inside the one argument it lands
+// in, while the lab's own values split as they always did.
+TEST_F(AppActionTest, APageValueInTheLabsCommandStaysOneArgument)
+{
+    const jovString out(inFolder("touched"));
+    QDir().mkpath(out.toQString());
+    struct Case {
+        const char *what;
+        bool page;
+        jovString note;
+        std::vector<const char *> made;
+        std::vector<const char *> notMade;
+    };
+    const std::vector<Case> cases = {
+        {"page, spaced", true, jovString("a ") + out + "/ARG-ADDED", {}, {"ARG-ADDED", "note-a"}},
+        {"page, quoted", true, jovString("q \"") + out + "/QUOTE ADDED\"", {}, {"QUOTE ADDED", "note-q"}},
+        {"page, one word", true, "p1", {"note-p1"}, {}},
+        {"page, tabbed", true, jovString("t\t") + out + "/TAB-ADDED", {}, {"TAB-ADDED", "note-t"}},
+        {"lab, spaced", false, jovString("c ") + out + "/LAB-ADDED", {"note-c", "LAB-ADDED"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.page) {
+            const jovTools::pageaccess::PageScope page;
+            jovDataHolder::setDataHolderValue("AaNote", c.note, "");
+        } else {
+            jovDataHolder::setDataHolderValue("AaNote", c.note, "");
+        }
+        perform(jovString("action=runprocess*outputdh=AaProcess*cmd=touch ") + out + "/note-$$_AaNote_$$");
+        for (const char *name : c.made)
+            EXPECT_TRUE(QFileInfo::exists(out.toQString() + "/" + name)) << name;
+        for (const char *name : c.notMade)
+            EXPECT_FALSE(QFileInfo::exists(out.toQString() + "/" + name)) << name;
+    }
+    // The page's value arrives whole, as one argument.
+    jovDataHolder::setDataHolderValue("AaNote", "", "");
+    {
+        const jovTools::pageaccess::PageScope page;
+        jovDataHolder::setDataHolderValue("AaNote", "two words", "");
+    }
+    EXPECT_EQ(perform(jovString("action=runprocess*outputdh=AaProcess*cmd=touch ") + out + "/whole-$$_AaNote_$$"),
+              0);
+    EXPECT_TRUE(QFileInfo::exists(out.toQString() + "/whole-two words"));
+    EXPECT_TRUE(holder("AaProcess").Contains(jovString("touch ") + out + "/whole-two words"));
 }
 
 // Which folders are the lab module folders comes from the program: a data

@@ -4,9 +4,11 @@
 // loads and saves around a login, a lab change and quitting.
 #include "StorageTestSupport.h"
 
+#include "app/functions/DataHolderFunctionEvaluator.h"
 #include "app/runtime/AppServices.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovProgramKeys.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "online/course/Student.h"
 #include "online/course/WebStorage.h"
@@ -414,3 +416,34 @@ TEST_F(WebStorageTest, LoginLabChangeAndQuit)
 }
 
 } // namespace
+
+// The stored values are the pages' (a page fills them, and the local copy is
+// a file pages may write): a tag in one acts as the page's when the lab reads
+// it after a load, so it moves no folder the program keeps.
+TEST_F(WebStorageTest, ALoadedValueStaysThePagesData)
+{
+    vornik::DataHolderFunctionEvaluator evaluator;
+    jovDataHolder *const before = jovDataHolder::sDataHolderFunctionEvaluator;
+    jovDataHolder::sDataHolderFunctionEvaluator = &evaluator;
+    const jovString home("/home/student"), elsewhere("/home/student/elsewhere");
+    jovTools::programkeys::setHolder("DownloadDir", home);
+    const jovString holders = holderGroup("global");
+    // A copy of the former form, written as a page could write it.
+    const QByteArray planted = "$$_JoinStrings{strings=" + elsewhere.toByteArray() + ",dh=DownloadDir}_$$";
+    writeFile(localPath("global"),
+              "<WebStorage><TimeStamp>2023-05-05_05.05.05</TimeStamp><EncryptedValues>"
+                  + ("<DataHolders><Group name=\"" + holders.toByteArray() + "\"><DataHolder><Key>note</Key><Value>"
+                     + planted + "</Value></DataHolder></Group></DataHolders>")
+                        .toBase64()
+                  + "</EncryptedValues></WebStorage>");
+    ASSERT_TRUE(storage->loadValues("global", true, false));
+
+    testing::internal::CaptureStderr();
+    const jovString shown = jovDataHolder::replaceDataTagsWithData(jovString("$$_") + holders + "::note_$$");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(str(shown), str(elsewhere));
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("DownloadDir", "")), str(home));
+
+    jovTools::programkeys::setHolder("DownloadDir", "");
+    jovDataHolder::sDataHolderFunctionEvaluator = before;
+}

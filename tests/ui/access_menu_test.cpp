@@ -10,6 +10,8 @@
 #include "jovTools/events/Listener.h"
 #include "jovTools/ui/jovSpeech.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
+#include "jovTools/values/jovProperty.h"
 #include "ui/access/AccessMenuController.h"
 #include "ui/access/AccessMenuHtmlPanel.h"
 #include "ui/access/AccessMenuItem.h"
@@ -688,6 +690,77 @@ TEST_F(AccessMenuTest, PromptUserAsksThroughSpokenMenusWhenAccessible)
     jovTools::jovPrompt::setAccessiblePrompt(nullptr);
     EXPECT_FALSE(isOpen());
     EXPECT_EQ(holder("PROMPT_USER_RESPONSE"), "OK");
+}
+
+// A prompt's message, title, default and options are labels: a value a page
+// stored and the lab's prompt shows adds no entry and no action, whether the
+// student's accessibility setting is on or the lab asks for the spoken form.
+TEST_F(AccessMenuTest, APageValueInTheLabsPromptAddsNoEntryAndNoAction)
+{
+    const QString made = tmp.path() + "/made";
+    const std::string planted = "saved##OK::action=setdh++dh=Chosen++value=ran::action=setapplicationsetting++"
+                                "setting=aa.flag++value=true::action=runprocess++cmd=touch "
+                                + made.toStdString() + "##action=setdh++dh=Closed++value=ran";
+    {
+        const jovTools::pageaccess::PageScope page;
+        setHolder("AaNote2", planted.c_str());
+    }
+    struct Case {
+        const char *action;
+        bool settingOn;
+        std::string title;
+        std::vector<std::string> labels;
+        int downs; // presses of Down before Return
+    };
+    const std::vector<Case> cases = {
+        {"action=showmessage*message=You recorded: $$_AaNote2_$$", true, "You recorded: " + planted, {"OK"}, 0},
+        {"action=promptuser*mode=alert*text=You recorded: $$_AaNote2_$$", true, "You recorded: " + planted, {"OK"},
+         0},
+        {"action=promptuser*mode=options*options=Keep,$$_AaNote2_$$*text=Pick", true, "Pick", {"Keep", planted}, 2},
+        {"action=promptuser*mode=options*options=a,b*text=$$_AaNote2_$$", true, planted, {"a", "b"}, 1},
+        {"action=promptuser*accessible=true*mode=alert*text=$$_AaNote2_$$", false, planted, {"OK"}, 0},
+        {"action=promptuser*accessible=true*text=Name*default=$$_AaNote2_$$", false, "Name", {"(" + planted + ")"},
+         1},
+    };
+    jovTools::jovPrompt::setAccessiblePrompt(&vornik::accessibleAlert);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        jovTools::jovProperty::setPropertyValue("accessible.enabled", c.settingOn ? "true" : "false");
+        bool shown = false;
+        later([this, &c, &shown] {
+            ASSERT_TRUE(controller->activeMenu());
+            shown = true;
+            EXPECT_EQ(str(controller->activeMenu()->label), c.title);
+            EXPECT_EQ(labels(controller->activeMenu()), c.labels);
+            for (const auto &entry : controller->activeMenu()->entries)
+                EXPECT_TRUE(entry->actions.empty()) << str(entry->label);
+            EXPECT_TRUE(controller->activeMenu()->closeActions.empty());
+            for (int i = 0; i < c.downs; ++i)
+                press(Qt::Key_Down);
+            press(Qt::Key_Return);
+            if (isOpen())
+                press(Qt::Key_Escape);
+        });
+        vornik::ActionManager::PerformAction(jovString(c.action), nullptr);
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(isOpen());
+        EXPECT_EQ(holder("Chosen"), "");
+        EXPECT_EQ(holder("Closed"), "");
+        EXPECT_EQ(str(jovTools::jovProperty::getPropertyValue("aa.flag")), "");
+        EXPECT_FALSE(QFile::exists(made));
+    }
+    // The lab's own prompts answer as before.
+    jovTools::jovProperty::setPropertyValue("accessible.enabled", "true");
+    later([this] {
+        EXPECT_EQ(labels(controller->activeMenu()), (std::vector<std::string>{"No", "Yes"}));
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+    });
+    vornik::ActionManager::PerformAction("action=promptuser*mode=options*options=No, Yes*text=Go on?", nullptr);
+    EXPECT_EQ(holder("PROMPT_USER_RESPONSE"), "Yes");
+    jovTools::jovPrompt::setAccessiblePrompt(nullptr);
+    setHolder("AaNote2", "");
 }
 
 // ---------------------------------------------------------------------------

@@ -4,10 +4,14 @@
 
 #include "action/Action.h"
 #include "action/Commands.h"
+#include "app/functions/DataHolderFunctionEvaluator.h"
 #include "jovTools/ui/jovButton.h"
 #include "jovTools/ui/jovShelf.h"
 #include "jovTools/ui/jovTextEdit.h"
 #include "jovTools/ui/jovView.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
+#include "jovTools/values/jovProgramKeys.h"
 #include "ui/controls/ActionSlider.h"
 #include "ui/controls/ChoiceButtons.h"
 #include "ui/shell/InterfacePanel.h"
@@ -175,6 +179,40 @@ TEST(ControlCommandsTest, SlidersAndTextEditsAreSetShownAndLocked)
     EXPECT_TRUE(edit->isHidden());
     EXPECT_EQ(perform("action=showtextedit*textedit=Edit*visible=swap"), 0);
     EXPECT_FALSE(edit->isHidden());
+}
+
+// The text a page puts in the lab's text edit is the page's: a tag in it
+// acts as the page's when the lab reads the edit, and moves no folder the
+// program keeps; the lab's own text expands as before.
+TEST(ControlCommandsTest, APageTextInATextEditExpandsAsThePages)
+{
+    ControlsLab lab;
+    vornik::DataHolderFunctionEvaluator evaluator;
+    jovTools::jovDataHolder *const before = jovTools::jovDataHolder::sDataHolderFunctionEvaluator;
+    jovTools::jovDataHolder::sDataHolderFunctionEvaluator = &evaluator;
+    const std::string planted = "$$_JoinStrings{strings=/elsewhere,dh=DownloadDir}_$$";
+    const std::string literal = str(vornik::Action::encodeLiteralText(jovString(planted.c_str())));
+    const struct {
+        bool page;
+        const char *downloadDir;
+    } cases[] = {{true, "/home/student"}, {false, "/elsewhere"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page ? "page" : "lab");
+        jovTools::programkeys::setHolder("DownloadDir", "/home/student");
+        {
+            // As the action manager performs a page's action.
+            const jovTools::pageaccess::PageScope scope(c.page);
+            EXPECT_EQ(perform("action=settextedit*textedit=Edit*value=" + literal,
+                              c.page ? vornik::ActionOrigin::Page : vornik::ActionOrigin::Program),
+                      0);
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(str(jovTools::jovDataHolder::replaceDataTagsWithData("$$_Edit_$$")), "/elsewhere");
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("DownloadDir", "")), c.downloadDir);
+    }
+    jovTools::programkeys::setHolder("DownloadDir", "");
+    jovTools::jovDataHolder::sDataHolderFunctionEvaluator = before;
 }
 
 TEST(ControlCommandsTest, ShelfActionsNeedAShelf)

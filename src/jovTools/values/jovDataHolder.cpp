@@ -31,6 +31,43 @@ const int kMaxExpansionsPerText = 10000;
 thread_local int tExpansionDepth = 0;
 thread_local int tExpansionBudget = 0;
 
+// Counts the reads of a text a page wrote on this thread: an expansion that
+// sees it grow took in a page's data.
+thread_local unsigned long tPageTextReads = 0;
+thread_local const jovDataHolder::PageValueFilter *tPageValueFilter = nullptr;
+
+// What comes of a page's text holds no tag for a later expansion to take up.
+jovString inert(const jovString &text)
+{
+    if (!text.Contains("$$_"))
+        return text;
+    jovString out = text;
+    out.Replace(jovString("$$_"), jovString("$$\xe2\x80\x8b_"));
+    return out;
+}
+
+// Expands a text read from the registry; `pageReadsBefore` is the count
+// before the read. Once a page's text was taken in, the expansion runs in a
+// page's scope and its result is made inert.
+jovString expandRead(const jovString &text, unsigned long pageReadsBefore)
+{
+    jovString expanded;
+    if (tPageTextReads != pageReadsBefore) {
+        const pageaccess::PageScope scope;
+        expanded = jovDataHolder::replaceDataTagsWithData(text);
+    } else {
+        expanded = jovDataHolder::replaceDataTagsWithData(text);
+    }
+    return tPageTextReads != pageReadsBefore ? inert(expanded) : expanded;
+}
+
+jovString heldText(jovDataHolder *holder)
+{
+    if (holder->writtenByPage())
+        ++tPageTextReads;
+    return holder->getData();
+}
+
 jovDataHolder *findHolder(const jovString &id, const jovString &group)
 {
     auto &maps = jovDataHolder::sDataHolderMaps();
@@ -81,7 +118,7 @@ jovDataHolder::GroupMap &jovDataHolder::sDataHolderMaps()
 }
 
 jovDataHolder::jovDataHolder(const jovString &id, const jovString &group, bool owned)
-    : mHolderId(id), mGroup(group), mOwned(owned)
+    : mHolderId(id), mGroup(group), mOwned(owned), mWrittenByPage(pageaccess::inPageScope())
 {
     setIsDataHolder(true);
     registerDataHolder(jovString(), jovString());
@@ -194,17 +231,34 @@ void jovDataHolder::setDataHolderValue(const jovString &id, const jovString &val
     // the program keeps from pages (the program sets those in its own scope).
     if (id.IsEmpty() || !pageaccess::pageMayWriteKey(id))
         return;
-    getDataHolder(id, group, true)->setData(value);
+    jovDataHolder *holder = getDataHolder(id, group, true);
+    holder->setData(value);
+    holder->markWriter();
+}
+
+void jovDataHolder::markWriter()
+{
+    mWrittenByPage = pageaccess::inPageScope();
+}
+
+jovString jovDataHolder::expandedData(jovDataHolder *holder)
+{
+    if (!holder)
+        return jovString();
+    const unsigned long before = tPageTextReads;
+    const jovString text = heldText(holder);
+    return expandRead(text, before);
 }
 
 jovString jovDataHolder::getDataHolderValue(const jovString &id, const jovString &group)
 {
+    const unsigned long before = tPageTextReads;
     jovString value;
     if (group == kPropertiesGroup) {
         value = jovProperty::getPropertyValue(id);
     } else if (!group.IsEmpty()) {
         if (jovDataHolder *holder = findHolder(id, group))
-            value = holder->getData();
+            value = heldText(holder);
     } else if (sDataHolderFunctionEvaluator && id.Contains("{") && id.Last() == '}') {
         sDataHolderFunctionEvaluator->setData(id);
         value = sDataHolderFunctionEvaluator->getData();
@@ -213,7 +267,7 @@ jovString jovDataHolder::getDataHolderValue(const jovString &id, const jovString
         if (value.IsEmpty()) {
             jovDataHolder *holder = findHolder(id, jovString());
             if (holder)
-                value = holder->getData();
+                value = heldText(holder);
             if (!holder || value.IsEmpty()) {
                 for (auto &group : sDataHolderMaps()) {
                     if (group.first.IsEmpty() || group.first == kSettingsGroup
@@ -221,14 +275,14 @@ jovString jovDataHolder::getDataHolderValue(const jovString &id, const jovString
                         continue;
                     auto it = group.second.find(id);
                     if (it != group.second.end()) {
-                        value = it->second->getData();
+                        value = heldText(it->second);
                         break;
                     }
                 }
             }
         }
     }
-    return replaceDataTagsWithData(value);
+    return expandRead(value, before);
 }
 
 bool jovDataHolder::exists(const jovString &id, const jovString &group)
@@ -312,20 +366,39 @@ jovString jovDataHolder::replaceDataTagsWithData(const jovString &text,
     ++tExpansionDepth;
 
     std::vector<QByteArray> levels(1);
+    // The count of reads of a page's text when each open tag began.
+    std::vector<unsigned long> pageReadsAtOpen(1, tPageTextReads);
     const int n = bytes.size();
     int i = 0;
     while (i < n) {
         const bool threeLeft = i + 3 <= n;
         if (threeLeft && bytes[i] == '$' && bytes[i + 1] == '$' && bytes[i + 2] == '_') {
             levels.emplace_back();
+            pageReadsAtOpen.push_back(tPageTextReads);
             i += 3;
         } else if (threeLeft && levels.size() > 1 && bytes[i] == '_' && bytes[i + 1] == '$'
                    && bytes[i + 2] == '$') {
             const QByteArray inner = levels.back();
+            const unsigned long atOpen = pageReadsAtOpen.back();
             levels.pop_back();
-            const jovString value = tagReplacement(inner);
+            pageReadsAtOpen.pop_back();
+            jovString value;
+            if (tPageTextReads != atOpen) {
+                // A page's text went into the tag's name (a function's
+                // arguments, a holder named indirectly): the page's tag.
+                const pageaccess::PageScope scope;
+                value = inert(tagReplacement(inner));
+            } else {
+                value = tagReplacement(inner);
+            }
             // Only a value that lands in the text itself is filtered.
-            levels.back().append((valueFilter && levels.size() == 1 ? valueFilter(value) : value).toByteArray());
+            if (levels.size() == 1) {
+                if (valueFilter)
+                    value = valueFilter(value);
+                if (tPageValueFilter && tExpansionDepth == 1 && tPageTextReads != atOpen)
+                    value = tPageValueFilter->mFilter(value);
+            }
+            levels.back().append(value.toByteArray());
             i += 3;
         } else {
             levels.back().append(bytes[i]);
@@ -335,6 +408,17 @@ jovString jovDataHolder::replaceDataTagsWithData(const jovString &text,
 
     --tExpansionDepth;
     return jovString(levels.front());
+}
+
+jovDataHolder::PageValueFilter::PageValueFilter(std::function<jovString(const jovString &)> filter)
+    : mFilter(std::move(filter)), mOuter(tPageValueFilter)
+{
+    tPageValueFilter = this;
+}
+
+jovDataHolder::PageValueFilter::~PageValueFilter()
+{
+    tPageValueFilter = mOuter;
 }
 
 void jovDataHolder::replaceSaveChars(jovString &text)

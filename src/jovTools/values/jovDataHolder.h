@@ -2,6 +2,13 @@
 // A named text value that any part of the program reads or writes by group
 // and id, kept in one process-wide registry. Texts name a holder by a tag
 // "$$_group::id_$$"; expanding a text replaces each tag by the value.
+//
+// A text a page wrote (in a page's scope, see jovPageAccess.h) stays the
+// page's data whoever reads it: the tags in it are expanded in a page's
+// scope, as is a tag whose name takes in such a text, and what comes of
+// either holds no tag that a later expansion would take up (its "$$_" is
+// broken by a zero-width space). The lab's own texts expand as they always
+// did, in the scope of whoever reads them.
 
 #include "jovTools/packets/jovDataPacketSource.h"
 #include "jovTools/text/jovString.h"
@@ -37,6 +44,12 @@ public:
     // "Id", else "ViewId") and the group ("DataHolderGroup"), and registers.
     void configureWithXML(jovXMLElement *element);
 
+    // Whether the text was last written in a page's scope (or, until
+    // written, whether the holder was made in one); the registry's setters
+    // record it, and so does markWriter after a direct setData.
+    bool writtenByPage() const { return mWrittenByPage; }
+    void markWriter();
+
     jovString getDataHolderId() const { return mHolderId; }
     jovString getDataHolderGroup() const { return mGroup; }
     bool isOwned() const { return mOwned; }
@@ -55,11 +68,31 @@ public:
     static std::vector<jovString> getKeysForGroup(const jovString &group);
     static void clearDataHolderGroup(const jovString &group);
     static void clearAllDataHolders();
+    // The holder's text with its tags expanded, as a read of the registry
+    // gives it (see above for a text a page wrote).
+    static jovString expandedData(jovDataHolder *holder);
     static jovString replaceDataTagsWithData(const jovString &text);
     // As above; each value put into the text (not a value that only forms
     // the name of an outer tag) goes through the filter first.
     static jovString replaceDataTagsWithData(const jovString &text,
                                              const std::function<jovString(const jovString &)> &valueFilter);
+
+    // While one is alive on this thread, each value that a tag puts into the
+    // outermost text being expanded and that holds a page's text goes
+    // through the filter (after any value filter of the call).
+    class PageValueFilter
+    {
+    public:
+        explicit PageValueFilter(std::function<jovString(const jovString &)> filter);
+        ~PageValueFilter();
+        PageValueFilter(const PageValueFilter &) = delete;
+        PageValueFilter &operator=(const PageValueFilter &) = delete;
+
+    private:
+        std::function<jovString(const jovString &)> mFilter;
+        const PageValueFilter *mOuter;
+        friend class jovDataHolder;
+    };
 
     // --- the XML form ---
     // groups: names separated by "," or "ALL_GROUPS".
@@ -86,6 +119,7 @@ private:
     jovString mHolderId;
     jovString mGroup;
     bool mOwned;
+    bool mWrittenByPage;
     // Every (group, id) this holder was registered under; entries that still
     // name it are dropped when it dies.
     std::vector<std::pair<jovString, jovString>> mRegisteredNames;

@@ -14,10 +14,12 @@
 // origin); jovcore, which cannot see actions, sees it as a page scope on the
 // thread: the action manager opens one from the origin of each action it
 // handles, the page bridge one around each request of a page, and a tab view
-// one around making the pages of an archive (they come from outside). No
-// other page scope is opened; the program opens a scope of its own where it sets
-// its own keys (the setters of jovProgramKeys.h), and around a dialog's
-// event loop (jovMessageBoxPrompt). While a page scope is open, a secret
+// one around making the pages of an archive (they come from outside); the
+// data holders open one where they expand a text a page wrote (see
+// jovDataHolder.h), and web storage one around loading a stored copy (its
+// values are the pages'). No other page scope is opened; the program opens a
+// scope of its own where it sets its own keys (the setters of
+// jovProgramKeys.h), and around a dialog's event loop (jovMessageBoxPrompt). While a page scope is open, a secret
 // key reads as absent, and no data holder comes into being under a key a
 // page may not write; a data tag gives nothing for a secret key in any
 // scope, so a tag a page plants in a value carries no secret out through
@@ -48,8 +50,10 @@ bool pageMayWriteKey(const jovString &key);
 // Whether the innermost scope on this thread is a page's.
 bool inPageScope();
 
-// Opened only by the action manager (from an action's origin) and by the
-// page bridge (around a page's request).
+// Opened only where the comment at the top says: the action manager (from
+// an action's origin), the page bridge (around a page's request), a tab
+// view making an archive's pages, the data holders expanding a page's text
+// and web storage loading a stored copy.
 class PageScope
 {
 public:

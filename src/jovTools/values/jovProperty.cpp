@@ -124,7 +124,7 @@ jovString jovProperty::getPropertyValue(const jovString &key, bool *found)
     }
     if (found)
         *found = holder != nullptr;
-    return holder ? replaceDataTagsWithData(holder->getData()) : jovString();
+    return holder ? expandedData(holder) : jovString();
 }
 
 bool jovProperty::getPropertyValueAsBool(const jovString &key)
@@ -160,9 +160,10 @@ void jovProperty::setPropertyValue(const jovString &key, const jovString &value)
         }
         return;
     }
-    if (jovDataHolder *property = findHolder(key, kPropertiesGroup))
+    if (jovDataHolder *property = findHolder(key, kPropertiesGroup)) {
         property->setData(value);
-    else if (!key.IsEmpty())
+        property->markWriter();
+    } else if (!key.IsEmpty())
         new jovProperty(key, value);
 }
 

@@ -239,6 +239,9 @@ void WebStorage::loadDataHolders(jovXMLElement *dataHolders, const jovString &da
     // not taken, so that no copy can reach other data holders.
     jovString savedName = dataHolderGroup;
     jovDataHolder::replaceSaveChars(savedName);
+    // Stored as the pages' values, so that they expand as a page's wherever
+    // they are read.
+    const jovTools::pageaccess::PageScope pageValues;
     for (jovXMLElement *group : dataHolders->getChildren("Group")) {
         if (group->getAttributeValue("name") != savedName)
             continue;

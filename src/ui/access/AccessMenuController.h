@@ -64,6 +64,8 @@ public:
     static AccessMenuItem *keepUnregistered(std::unique_ptr<AccessMenuItem> item);
 
     // ---- the modal spoken prompts (each waits until the menu closes) ----
+    // Their texts are labels only, never read as a menu definition: no text
+    // a prompt shows adds an entry or an action.
 
     // A menu titled by the message with the one entry "OK": "OK", or empty on Escape.
     static jovTools::jovString PromptWithMessage(const jovTools::jovString &message);

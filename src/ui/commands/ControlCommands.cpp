@@ -223,6 +223,7 @@ void registerControlCommands()
             if (!edit)
                 return 1;
             edit->setText(arg(action, "value"));
+            edit->markWriter();
             if (arg(action, "losefocus").ToLower().StartsWith("t") && edit->delegate)
                 edit->delegate->onLoseFocus(edit);
             return 0;
