@@ -58,7 +58,7 @@ bool noLinkBelow(const QString &path, const QString &folder)
 // is a link, and it is none of the program's secret files.
 const char *requestRefusal(const QString &given, const jovTools::pagefiles::Folders &folders)
 {
-    if (!given.startsWith(QLatin1Char('/')))
+    if (!given.startsWith(QLatin1Char('/')) || given.contains(QChar(0)))
         return kOutsideRefusal;
     const QString path = QDir::cleanPath(given);
     const char *refusal = kOutsideRefusal;
@@ -89,7 +89,8 @@ public:
         const QUrl url = info.requestUrl();
         if (!url.isLocalFile())
             return;
-        const char *refusal = requestRefusal(url.toLocalFile(), appactions::pageReadFolders());
+        // The engine opens the address's path, whatever host it names.
+        const char *refusal = requestRefusal(url.path(QUrl::FullyDecoded), appactions::pageReadFolders());
         if (!refusal)
             return;
         info.block(true);
