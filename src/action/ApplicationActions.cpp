@@ -602,7 +602,11 @@ int actFileExists(Action *action)
 {
     const jovString file = appArg(action, "file");
     const jovString result = appArg(action, "resultdh");
-    const bool exists = !file.IsEmpty() && jovFileUtils::fileExists(file);
+    // A page learns only of what pages read: anything else is absent to it.
+    const bool seen = action->getOrigin() != ActionOrigin::Page
+                      || !jovTools::pagefiles::readRefusal(jovString(jovFileUtils::withoutFileUrl(file)),
+                                                           pageReadFolders());
+    const bool exists = seen && !file.IsEmpty() && jovFileUtils::fileExists(file);
     const bool folder = exists && jovFileUtils::isDir(file);
     if (!result.IsEmpty())
         jovDataHolder::setDataHolderValue(result, exists ? "true" : "false", "");

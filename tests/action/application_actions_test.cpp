@@ -602,6 +602,48 @@ TEST_F(AppActionTest, FileExistsFillsBothHolders)
     EXPECT_EQ(holder("-IsDir"), jovString("true"));
 }
 
+// A page learns of a file or folder only where pages read: the running lab's
+// module folders, the shared labs folder and the save folder, none of the
+// program's secret files there. Anything else is absent to it, also behind a
+// link in the save folder; the program's own actions see every file.
+TEST_F(AppActionTest, APageFindsOnlyFilesWherePagesRead)
+{
+    host.baseDir = jovString(inFolder("base"));
+    host.runningModules = {host.baseDir + "/labs/pond"};
+    jovTools::pageaccess::addSecretFiles("test sign-ins", [this] { return host.saveDir; }, "*.cred*");
+    writeFile(inFolder("base/labs/pond/data.txt"), "pond");
+    writeFile(inFolder("base/labs/common/shared.txt"), "common");
+    writeFile(inFolder("base/labs/marsh/data.txt"), "not running");
+    writeFile(host.saveDir.toQString() + "/notes/note.txt", "mine");
+    writeFile(host.saveDir.toQString() + "/me.cred", "s3cret");
+    writeFile(inFolder("home/.ssh/id_rsa"), "PRIVATE KEY");
+    ASSERT_TRUE(QFile::link(inFolder("home/.ssh"), host.saveDir.toQString() + "/ssh-link"));
+    const struct {
+        QString file;
+        const char *page;
+    } cases[] = {
+        {inFolder("base/labs/pond/data.txt"), "true"},
+        {inFolder("base/labs/common/shared.txt"), "true"},
+        {host.saveDir.toQString() + "/notes/note.txt", "true"},
+        {host.saveDir.toQString() + "/notes", "true"},
+        {host.saveDir.toQString() + "/me.cred", "false"},
+        {inFolder("base/labs/marsh/data.txt"), "false"},
+        {inFolder("home/.ssh/id_rsa"), "false"},
+        {inFolder("home/.ssh"), "false"},
+        {host.saveDir.toQString() + "/ssh-link/id_rsa", "false"},
+        {host.saveDir.toQString() + "/../home/.ssh", "false"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const jovString action = jovString("action=fileexists*resultdh=AaFound*file=") + jovString(c.file);
+        EXPECT_EQ(perform(action, ActionOrigin::Page), 0);
+        EXPECT_EQ(holder("AaFound"), jovString(c.page));
+        EXPECT_EQ(perform(action), 0);
+        EXPECT_EQ(holder("AaFound"), jovString("true"));
+    }
+    jovTools::pageaccess::removeSecretFiles("test sign-ins");
+}
+
 TEST_F(AppActionTest, DeleteAndCreateFolders)
 {
     const QString victim = inFolder("victim/inner/file.txt");

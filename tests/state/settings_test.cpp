@@ -731,3 +731,55 @@ TEST(ProgramKeys, TheProgramReadsOnlyKeysItsTableDeclares)
     EXPECT_GT(scanned, 500);
     EXPECT_GT(accessorCalls, 100);
 }
+
+// The settings file holds any text but a NUL, where a file's text ends: a
+// setting whose key or value holds one is not kept, and one that reaches the
+// settings group another way is left out of the file. Whatever is written
+// reads back at the next start, the program's own settings with it, and
+// nothing is set aside as unreadable.
+TEST_F(Settings, EveryEntryOfTheFileReadsBack)
+{
+    const QByteArray nul(1, '\0');
+    const struct {
+        QByteArray key;
+        QByteArray value;
+    } cases[] = {
+        {"x" + nul, "1"},
+        {"theme" + nul, "light"},
+        {nul, ""},
+        {"odd", "a" + nul + "b"},
+        {"odd", nul},
+    };
+    const auto declare = [] {
+        new jovProperty("theme", "light");
+        new jovProperty("odd", "plain");
+    };
+    for (const auto &c : cases) {
+        for (const bool direct : {false, true}) {
+            SCOPED_TRACE(c.key.toHex().toStdString() + "=" + c.value.toHex().toStdString()
+                         + (direct ? " in the group" : ""));
+            SettingsDH::clearAllDataHolders();
+            declare();
+            ApplicationSettings::setValue("theme", "dark");
+            if (direct) {
+                // Set in the settings group, then written with the next setting.
+                SettingsDH::setDataHolderValue(jovString(c.key), jovString(c.value), "appsettings");
+                ApplicationSettings::setValue("volume", "11");
+            } else {
+                ApplicationSettings::setValue(jovString(c.key), jovString(c.value));
+                if (c.key != "odd")
+                    EXPECT_FALSE(SettingsDH::exists(jovString(c.key), "appsettings"));
+                EXPECT_EQ(ApplicationSettings::getValue("odd"), jovString("plain"));
+            }
+
+            SettingsDH::clearAllDataHolders();
+            declare();
+            new jovProperty("volume", "3");
+            EXPECT_TRUE(ApplicationSettings::loadApplicationSettings());
+            EXPECT_TRUE(QDir(sSettingsFolder.toQString()).entryList({"*unreadable*"}).isEmpty());
+            EXPECT_EQ(jovProperty::getPropertyValue("theme"), jovString("dark"));
+            EXPECT_EQ(jovProperty::getPropertyValue("volume"), jovString(direct ? "11" : "3"));
+            EXPECT_EQ(jovProperty::getPropertyValue("odd"), jovString("plain"));
+        }
+    }
+}

@@ -3,9 +3,11 @@
 // paused queues) through a small concrete controller; the named menus; the
 // modal spoken prompts; "accessmenu" and the accessible "promptuser".
 #include "LabWindowTestSupport.h"
+#include "FolderHost.h"
 
 #include "action/Action.h"
 #include "action/ActionManager.h"
+#include "action/ActionOrigin.h"
 #include "action/Commands.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/ui/jovSpeech.h"
@@ -544,6 +546,43 @@ TEST_F(AccessMenuTest, AccessMenuOpensAFolderADefinitionOrANamedMenu)
     EXPECT_EQ(str(controller->activeMenu()->label), "Pond");
     EXPECT_TRUE(paused());
     press(Qt::Key_Escape);
+}
+
+// A page's folder menu lists only a folder where pages read (the running
+// lab's module folders, the shared labs folder, the save folder); any other,
+// also one behind a link in the save folder, is as if absent to it. The
+// program's own menus list them all.
+TEST_F(AccessMenuTest, APageListsOnlyFoldersWherePagesRead)
+{
+    testsupport::FolderHost host;
+    host.baseDir = jovString(tmp.path() + "/base");
+    host.saveDir = jovString(tmp.path() + "/save");
+    host.runningModules = {host.baseDir + "/labs/pond"};
+    for (const char *folder : {"base/labs/pond/html", "base/labs/common", "base/labs/marsh", "save/notes", "home/.ssh"})
+        ASSERT_TRUE(QDir().mkpath(tmp.path() + "/" + folder));
+    ASSERT_TRUE(writeFile(tmp.path() + "/home/.ssh/id_rsa"));
+    ASSERT_TRUE(QFile::link(tmp.path() + "/home/.ssh", tmp.path() + "/save/ssh-link"));
+    vornik::ActionManager::setHost(&host);
+    const struct {
+        const char *folder;
+        bool page;
+    } cases[] = {
+        {"base/labs/pond", true},  {"base/labs/common", true},    {"save", true},
+        {"save/notes", true},      {"base/labs/marsh", false},    {"home/.ssh", false},
+        {"home", false},           {"save/ssh-link", false},      {"save/../home/.ssh", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        const jovString action = jovString("action=accessmenu*dirpath=") + jovString(path(c.folder).c_str());
+        for (const vornik::ActionOrigin origin : {vornik::ActionOrigin::Page, vornik::ActionOrigin::Program}) {
+            EXPECT_EQ(vornik::ActionManager::PerformAction(action, nullptr, false, origin), 0);
+            EXPECT_EQ(isOpen(), origin == vornik::ActionOrigin::Program || c.page);
+            if (isOpen())
+                press(Qt::Key_Escape);
+            EXPECT_FALSE(isOpen());
+        }
+    }
+    vornik::ActionManager::setHost(nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -223,8 +223,10 @@ TEST_F(WebPageViewTest, PagesFindTheBridgeRunScriptsAndTakeInlineHtml)
 // files elsewhere under the home folder (kept to the user or not), another
 // year's settings, another server's sign-in, nor what a link in the save
 // folder leads to out there. Its request for such a file fails as a missing
-// file's would. (The engine opens the files itself: a request is judged by
-// where its path leads when it is made.)
+// file's would. (The engine opens the files itself and follows links: a
+// request is judged by its path as written, so a file link, a folder link or
+// a ".." step that leads from outside into those folders gives nothing, nor
+// does any link inside them.)
 TEST_F(WebPageViewTest, LocalPagesFetchOnlyTheFilesPagesRead)
 {
     const QString user = env->user;
@@ -254,6 +256,17 @@ TEST_F(WebPageViewTest, LocalPagesFetchOnlyTheFilesPagesRead)
         ASSERT_TRUE(writeFile(file, "not the page's"));
     QFile::remove(link);
     ASSERT_TRUE(QFile::link(privateKey, link));
+    // Links outside the folders that lead into the save folder: to the note,
+    // to its folder and to the save folder itself; and one inside it.
+    const QString noteLink = home + "/note-link.txt";
+    const QString notesLink = home + "/notes-link";
+    const QString saveLink = home + "/save-link";
+    const QString innerLink = env->user + "/notes/same-note.txt";
+    for (const auto &made : std::vector<std::pair<QString, QString>>{
+             {note, noteLink}, {env->user + "/notes", notesLink}, {env->user, saveLink}, {note, innerLink}}) {
+        QFile::remove(made.second);
+        ASSERT_TRUE(QFile::link(made.first, made.second));
+    }
     QImage picture(4, 3, QImage::Format_RGB32);
     picture.fill(Qt::green);
     for (const QString &file : {dot, labDot}) {
@@ -274,6 +287,9 @@ TEST_F(WebPageViewTest, LocalPagesFetchOnlyTheFilesPagesRead)
         {secret, "failed"},          {privateKey, "failed"},   {sharedFile, "failed"},
         {otherYear, "failed"},       {otherServer, "failed"},  {otherLab, "failed"},
         {link, "failed"},            {env->user + "/../home/shared.txt", "failed"},
+        {noteLink, "failed"},        {notesLink + "/note.txt", "failed"},
+        {env->user + "/../home/save-link/notes/note.txt", "failed"},
+        {innerLink, "failed"},       {env->user + "/notes/../notes/./note.txt", "read:mine"},
     };
     QString list;
     for (size_t i = 0; i < reads.size(); ++i)

@@ -112,6 +112,9 @@ void ApplicationSettings::setValue(const jovString &key, const jovString &value)
 {
     if (!pageaccess::pageMayWriteKey(key))
         return;
+    // The file could not carry it: it is not kept, and the file stays readable.
+    if (!jovDataHolder::isStorable(key) || !jovDataHolder::isStorable(value))
+        return;
     jovDataHolder::setDataHolderValue(key, value, kSettingsGroup);
     saveSettingsFile();
     ListenerEventArgs args;

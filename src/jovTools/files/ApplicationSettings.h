@@ -21,7 +21,8 @@ public:
     static bool loadApplicationSettings();
     // Stores the setting, rewrites the settings file and broadcasts
     // "ApplicationSettingChanged"; does nothing for a key pages may not
-    // write while a page's scope is open (see jovPageAccess.h).
+    // write while a page's scope is open (see jovPageAccess.h), nor for a
+    // key or value the file cannot carry (jovDataHolder::isStorable).
     static void setValue(const jovString &key, const jovString &value);
     static jovString getValue(const jovString &key);
     // Empties the settings and removes the settings file.

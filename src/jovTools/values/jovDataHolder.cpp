@@ -428,6 +428,11 @@ void jovDataHolder::replaceSaveChars(jovString &text)
     text.Replace(jovString(":"), jovString("_COLON_CHAR_"));
 }
 
+bool jovDataHolder::isStorable(const jovString &text)
+{
+    return !text.toByteArray().contains('\0');
+}
+
 jovString jovDataHolder::toXmlString(const jovString &groups, const jovString &idPrefix)
 {
     std::set<jovString> selected;
@@ -450,6 +455,8 @@ jovString jovDataHolder::toXmlString(const jovString &groups, const jovString &i
             if (!idPrefix.IsEmpty() && !id.StartsWith(idPrefix))
                 continue;
             jovDataHolder *holder = findHolder(id, group);
+            if (!isStorable(id) || (holder && !isStorable(holder->getData())))
+                continue;
             auto *holderElement = new jovXMLElement("DataHolder");
             auto *keyElement = new jovXMLElement("Key", id);
             auto *valueElement = new jovXMLElement("Value", holder ? holder->getData() : jovString());

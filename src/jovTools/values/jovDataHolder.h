@@ -95,7 +95,11 @@ public:
     };
 
     // --- the XML form ---
-    // groups: names separated by "," or "ALL_GROUPS".
+    // Whether the XML form (the settings file, web storage) carries the text
+    // as it is: any text but one holding a NUL, where a file's text ends.
+    static bool isStorable(const jovString &text);
+    // groups: names separated by "," or "ALL_GROUPS". A holder whose id or
+    // value is not storable is left out, so that the text always reads back.
     static jovString toXmlString(const jovString &groups, const jovString &idPrefix);
     static bool writeToXmlFile(const jovString &groups, jovString path, const jovString &key,
                                const jovString &idPrefix);

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QDir>
 #include <QUrl>
 
 namespace vornik {
@@ -46,6 +47,24 @@ bool staysOnCourseServer(const QUrl &server, const QUrl &target)
 {
     return target.isValid() && target.scheme() == server.scheme() && target.host() == server.host()
            && target.port() == server.port() && target.userInfo().isEmpty();
+}
+
+// The address's path with its "." and ".." steps taken (also those written
+// with escaped dots); an escaped slash stays a name's part, as it is sent.
+QString cleanedPath(const QUrl &url)
+{
+    QString path = url.path(QUrl::FullyEncoded);
+    path.replace(QLatin1String("%2e"), QLatin1String("."), Qt::CaseInsensitive);
+    return QDir::cleanPath(path);
+}
+
+// Whether the address's path, cleaned, stays below the course server's REST
+// root ("restservices" below the server's own path).
+bool staysBelowRestRoot(const QUrl &server, const QUrl &target)
+{
+    const QString root = QDir::cleanPath(cleanedPath(server) + QLatin1String("/restservices"));
+    const QString path = cleanedPath(target);
+    return path.compare(root, Qt::CaseInsensitive) == 0 || path.startsWith(root + '/', Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -177,7 +196,7 @@ QNetworkReply *Student::sendToCourseServer(RestCall *call)
     const QUrl serverUrl(server.toQString(), QUrl::TolerantMode);
     const QUrl url((server + call->path).toQString(), QUrl::TolerantMode);
     // The bearer token goes to the course server only.
-    if (!server.IsEmpty() && !staysOnCourseServer(serverUrl, url)) {
+    if (!server.IsEmpty() && (!staysOnCourseServer(serverUrl, url) || !staysBelowRestRoot(serverUrl, url))) {
         call->errorText = jovString("Invalid REST path: ") + call->path;
         return nullptr;
     }

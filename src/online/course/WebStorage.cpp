@@ -195,9 +195,13 @@ jovXMLElement *WebStorage::packageValues(const jovString &group) const
     groupElement->setAttributeValue("name", savedName);
     values.addElement(groupElement);
     for (const jovString &id : jovDataHolder::getKeysForGroup(holderGroup)) {
+        // What the form cannot carry is left out: the rest reads back.
+        const jovString value = jovDataHolder::getDataHolderValue(id, holderGroup);
+        if (!jovDataHolder::isStorable(id) || !jovDataHolder::isStorable(value))
+            continue;
         auto *holder = new jovXMLElement("DataHolder");
         auto *keyElement = new jovXMLElement("Key", id);
-        auto *valueElement = new jovXMLElement("Value", jovDataHolder::getDataHolderValue(id, holderGroup));
+        auto *valueElement = new jovXMLElement("Value", value);
         keyElement->setValueIsCData(true, false);
         valueElement->setValueIsCData(true, false);
         holder->addElement(keyElement);

@@ -2,11 +2,14 @@
 
 #include "action/Action.h"
 #include "action/ActionManager.h"
+#include "action/ActionOrigin.h"
+#include "action/PageFiles.h"
 #include "action/Commands.h"
 #include "app/lab/LabParts.h"
 #include "app/runtime/QuitReleases.h"
 #include "jovTools/base/jovGlobals.h"
 #include "jovTools/base/jovPrompt.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/access/AccessMenuController.h"
 #include "ui/access/AccessMenuHtmlPanel.h"
@@ -33,8 +36,12 @@ int accessMenu(Action *action)
     const jovString folder = action->getArgumentValue("dirpath", true);
     const bool foldersOnly = action->getArgumentValue("dirsonly", true).ToBool(nullptr);
 
+    // A page lists only a folder pages read; any other is as if absent to it.
+    const bool listed = !folder.IsEmpty() && QFileInfo::exists(folder.toQString())
+                        && (action->getOrigin() != ActionOrigin::Page
+                            || !jovTools::pagefiles::readRefusal(folder, appactions::pageReadFolders()));
     AccessMenuItem *menu = nullptr;
-    if (!folder.IsEmpty() && QFileInfo::exists(folder.toQString()))
+    if (listed)
         menu = AccessMenuController::keepUnregistered(AccessMenuItem::createForDirectory(folder, foldersOnly));
     else if (!definition.IsEmpty())
         menu = AccessMenuController::keepUnregistered(std::make_unique<AccessMenuItem>(definition, nullptr));

@@ -63,6 +63,8 @@ Student *primaryUser()
 
 const int kRefusedStatus = 403;
 
+const char *const kNotStorable = "A key or value holds a NUL, which the program's files cannot hold";
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -130,6 +132,10 @@ void HtmlQtBridge::serveValue(Call &call, bool webStorage)
             reply(call, kRefusedStatus, jovString(), jovString("Not writable by pages: ") + id);
             return;
         }
+        if (!jovDataHolder::isStorable(id) || !jovDataHolder::isStorable(value)) {
+            reply(call, 400, jovString(), kNotStorable);
+            return;
+        }
         if (!webStorage) {
             jovDataHolder::setDataHolderValue(id, value, group);
         } else if (store) {
@@ -187,6 +193,13 @@ void HtmlQtBridge::serveValues(Call &call, Store kind)
         if (keys.size() != values.size()) {
             reply(call, 400, jovString(), "keys and values arrays sizes not equal");
             return;
+        }
+        // Nothing of a request that holds what no file can hold is written.
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (!jovDataHolder::isStorable(keys[i]) || !jovDataHolder::isStorable(values[i])) {
+                reply(call, 400, jovString(), kNotStorable);
+                return;
+            }
         }
         // Nothing of a request that names a protected key is written.
         if (kind != Store::WebStorage) {
@@ -418,11 +431,13 @@ void HtmlQtBridge::serveModuleQuestions(Call &call)
     if (module.IsEmpty())
         module = LabHost::get()->getCurrentLab();
     // The installed labs under the base folder; a name that could leave
-    // that folder is never installed.
+    // that folder is never installed, and the shared folders beside the labs
+    // (the shared labs folder, the shared assets) are no lab.
     const jovString base = LabHost::get()->getBaseDir();
     const jovString folder = base + "/labs/" + module;
     const bool plain = !module.IsEmpty() && !module.Contains("/") && !module.Contains("\\")
-                       && !module.Contains("..");
+                       && !module.Contains("..") && module.ToLower() != "common"
+                       && module.ToLower() != "sharedassets";
     if (!plain || base.IsEmpty() || !QFileInfo(folder.toQString()).isDir()) {
         reply(call, 404, jovString(), jovString("Module unavailable locally: ") + module);
         return;

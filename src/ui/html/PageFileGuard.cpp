@@ -1,18 +1,82 @@
 #include "ui/html/PageFileGuard.h"
 
 #include "action/PageFiles.h"
+#include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovPageFiles.h"
 #include "jovTools/text/jovString.h"
 #include "jovTools/values/jovPageAccess.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 
+#include <sys/stat.h>
+
 namespace vornik {
 
 namespace {
+
+using jovTools::jovString;
+
+const char *const kOutsideRefusal =
+    "a page reads files only inside the lab's module folders, the shared labs folder and the save folder";
+const char *const kLinkRefusal = "a page's file address may not pass through a link inside the folders pages read";
+
+bool isSameOrBelow(const QString &path, const QString &folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + '/');
+}
+
+// Whether each step of the path below the folder is there and none is a
+// link (a link is refused wherever it leads).
+bool noLinkBelow(const QString &path, const QString &folder)
+{
+    QString step = folder;
+    const QStringList names = path.mid(folder.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &name : names) {
+        if (!step.endsWith(QLatin1Char('/')))
+            step += QLatin1Char('/');
+        step += name;
+        struct stat info {};
+        if (::lstat(QFile::encodeName(step).constData(), &info) != 0 || S_ISLNK(info.st_mode))
+            return false;
+    }
+    return true;
+}
+
+// Why the engine may not open the file a page's request names; null when it
+// may. The engine opens the path itself and follows whatever links it holds,
+// so the path is judged as written: cleaned of its "." and ".." steps by
+// their names, it lies inside one of the folders (named as the program names
+// it, or where the folder's own links lead), no step of it below that folder
+// is a link, and it is none of the program's secret files.
+const char *requestRefusal(const QString &given, const jovTools::pagefiles::Folders &folders)
+{
+    if (!given.startsWith(QLatin1Char('/')) || given.contains(QChar(0)))
+        return kOutsideRefusal;
+    const QString path = QDir::cleanPath(given);
+    const char *refusal = kOutsideRefusal;
+    for (const jovString &folder : folders) {
+        if (folder.IsEmpty())
+            continue;
+        const QString named = QDir::cleanPath(QFileInfo(folder.toQString()).absoluteFilePath());
+        const QString real = jovTools::jovFileUtils::realPath(folder).toQString();
+        for (const QString &root : {named, real}) {
+            if (!isSameOrBelow(path, root))
+                continue;
+            if (noLinkBelow(path, root))
+                return jovTools::pagefiles::readRefusal(jovString(path), folders);
+            refusal = kLinkRefusal;
+        }
+    }
+    return refusal;
+}
 
 class PageFileInterceptor : public QWebEngineUrlRequestInterceptor
 {
@@ -25,13 +89,13 @@ public:
         const QUrl url = info.requestUrl();
         if (!url.isLocalFile())
             return;
-        const char *refusal =
-            jovTools::pagefiles::readRefusal(jovTools::jovString(url.toLocalFile()), appactions::pageReadFolders());
+        // The engine opens the address's path, whatever host it names.
+        const char *refusal = requestRefusal(url.path(QUrl::FullyDecoded), appactions::pageReadFolders());
         if (!refusal)
             return;
         info.block(true);
-        jovTools::pageaccess::reportRefusal(jovTools::jovString("Request refused (page): ")
-                                            + jovTools::jovString(url.toString()) + ": " + refusal);
+        jovTools::pageaccess::reportRefusal(jovString("Request refused (page): ") + jovString(url.toString()) + ": "
+                                            + refusal);
     }
 };
 

@@ -4,8 +4,10 @@
 // page's request for a file:// address outside those folders, or for one of
 // the program's secret files inside them (whatever its mode), is blocked and
 // logged, while the lab's pages, pictures, scripts and styles and the notes a
-// page saved load as before. The engine opens the files itself: the request
-// is judged by where its path leads (links resolved) when it is made.
+// page saved load as before. The engine opens the files itself and follows
+// links: a request is judged by its path as written (its "." and ".." steps
+// taken by name), which must lie inside one of those folders with no link in
+// any step below the folder, wherever the link leads.
 
 class QWebEngineProfile;
 

@@ -357,6 +357,31 @@ TEST_F(PageCourseTest, ServerCalls)
     EXPECT_EQ(0, repliesFor(view->scripts, "clear"));
 }
 
+// A service path is cleaned and must stay below the REST root: one whose
+// "." and ".." steps (also escaped ones) leave it sends nothing, with the
+// student's token or without; cleaned, one that stays below is sent.
+TEST_F(PageCourseTest, ACallStaysBelowTheRestRoot)
+{
+    answers({{"/restservices/b", QJsonArray{QJsonObject{{"status", 200}, {"body", "\"b\""}}}}});
+    ASSERT_TRUE(loginBob());
+    const char *const leaving[] = {"/restservices/..//127.0.0.1:18871/b", "/restservices/../b",
+                                   "/restservices/a/../../b", "/restservices/%2e%2E/b", "/RESTSERVICES/./../b"};
+    for (const char *path : leaving) {
+        for (const bool noAuth : {false, true}) {
+            SCOPED_TRACE(std::string(path) + (noAuth ? " without a token" : ""));
+            cloud->server().clearRequestLog();
+            const Reply reply = ask("get", path, {{"noAuth", noAuth}});
+            EXPECT_EQ("reject", reply.verb);
+            EXPECT_EQ((QJsonObject{{"code", 405}, {"error", QString("Invalid REST path: ") + path}}), reply.json());
+            EXPECT_EQ("[]", cloud->server().requestLog().trimmed().toStdString());
+        }
+    }
+    course->clearRequests();
+    EXPECT_EQ("\"b\"", ask("get", "/restservices/a/../b").text.toStdString());
+    EXPECT_EQ(1u, course->requests().size());
+    EXPECT_EQ(1, course->count("GET", "/restservices/b"));
+}
+
 TEST_F(PageCourseTest, FailedCallsAreListedDeletedAndSentAgain)
 {
     ASSERT_TRUE(loginBob());

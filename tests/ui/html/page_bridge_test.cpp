@@ -713,6 +713,50 @@ TEST_F(PageBridgeTest, DataHoldersAndSettingsAreReadAndWritten)
     EXPECT_EQ(str(jovTools::ApplicationSettings::getValue("s2")), "");
 }
 
+// What a page sets can be stored and read back: a key or value holding a
+// NUL, which no file of the program can hold, is refused with a clear answer
+// and nothing of its request is kept. The settings file then reads back,
+// with the program's own settings, and nothing is set aside as unreadable.
+TEST_F(PageBridgeTest, WhatAPageSetsIsStoredAndReadsBack)
+{
+    using jovTools::ApplicationSettings;
+    ApplicationSettings::setValue("course.data.secret", "D-SECRET");
+    ApplicationSettings::setValue("page.colour", "green");
+    const QString nul(QChar(0));
+    const struct {
+        const char *path;
+        QJsonObject args;
+    } requests[] = {
+        {"/applicationsettings", {{"keys", "x" + nul}, {"values", "1"}}},
+        {"/applicationsettings", {{"keys", "dev.mode" + nul}, {"values", "true"}}},
+        {"/applicationsettings", {{"keys", "page.colour,shade"}, {"values", "red,a" + nul + "b"}}},
+        {"/dataholdervalue", {{"dataholder", "shade" + nul}, {"group", "appsettings"}, {"value", "1"}}},
+        {"/dataholdervalue", {{"dataholder", "shade"}, {"group", "appsettings"}, {"value", "a" + nul}}},
+        {"/dataholdervalues", {{"dataholders", "page.colour"}, {"group", "appsettings"}, {"values", nul}}},
+    };
+    for (const auto &request : requests) {
+        SCOPED_TRACE(QJsonDocument(request.args).toJson(QJsonDocument::Compact).toStdString());
+        const QJsonObject error = rejected(ask("post", request.path, request.args));
+        EXPECT_EQ(error.value("code").toInt(), 400);
+        EXPECT_EQ(error.value("error").toString(), "A key or value holds a NUL, which the program's files cannot hold");
+    }
+    EXPECT_EQ(str(ApplicationSettings::getValue("page.colour")), "green");
+    EXPECT_FALSE(jovDataHolder::exists("shade", "appsettings"));
+    ask("post", "/applicationsettings", {{"keys", "shade"}, {"values", "blue"}}); // the file is written
+
+    jovDataHolder::clearDataHolderGroup("appsettings");
+    EXPECT_TRUE(jovDataHolder::loadFromXmlFile(ApplicationSettings::getApplicationSettingsFilePath(),
+                                               ApplicationSettings::getSettingsKey(), false));
+    EXPECT_EQ(str(ApplicationSettings::getValue("course.data.secret")), "D-SECRET");
+    EXPECT_EQ(str(ApplicationSettings::getValue("page.colour")), "green");
+    EXPECT_EQ(str(ApplicationSettings::getValue("shade")), "blue");
+    EXPECT_TRUE(ApplicationSettings::loadApplicationSettings());
+    const QDir folder = QFileInfo(ApplicationSettings::getApplicationSettingsFilePath().toQString()).absoluteDir();
+    EXPECT_TRUE(folder.entryList({"*unreadable*"}).isEmpty());
+    EXPECT_EQ(str(ApplicationSettings::getValue("course.data.secret")), "D-SECRET");
+    ApplicationSettings::clear();
+}
+
 TEST_F(PageBridgeTest, WebStorageNeedsAUserAndContextMacrosFillPaths)
 {
     for (const char *path : {"/webstoragevalue", "/webstoragevalues", "/webstoragemodulevalues"})
@@ -915,6 +959,17 @@ TEST_F(PageBridgeTest, ModuleQuestionsNeedTheDefaultUser)
     for (const char *module : {"../pond", "a/b", "a\\b", "..", "absent"})
         EXPECT_EQ(rejected(ask("get", "/modulequestions", {{"module", module}})).value("error").toString(),
                   QString("Module unavailable locally: ") + module);
+    // The shared folders beside the labs are no lab: no question file of
+    // theirs is written or read.
+    for (const QString shared : {"common", "sharedassets"}) {
+        SCOPED_TRACE(shared.toStdString());
+        const QString sharedFile = base + "/labs/" + shared + "/json/modules-" + shared + "-questions.json";
+        QDir().mkpath(QFileInfo(sharedFile).absolutePath());
+        for (const char *method : {"put", "post", "get"})
+            EXPECT_EQ(rejected(ask(method, "/modulequestions", {{"module", shared}}, "[3]")).value("error").toString(),
+                      "Module unavailable locally: " + shared);
+        EXPECT_FALSE(QFileInfo::exists(sharedFile));
+    }
     QDir().mkpath(base + "/labs/quiet");
     const QJsonObject error = rejected(ask("get", "/modulequestions", {{"module", "quiet"}}));
     EXPECT_EQ(error.value("code").toInt(), 404);
