@@ -35,9 +35,11 @@ int accessMenu(Action *action)
 
     AccessMenuItem *menu = nullptr;
     if (!folder.IsEmpty() && QFileInfo::exists(folder.toQString()))
-        menu = AccessMenuController::keepUnregistered(AccessMenuItem::createForDirectory(folder, foldersOnly));
+        menu = AccessMenuController::keepUnregistered(
+            AccessMenuItem::createForDirectory(folder, foldersOnly, action->getOrigin()));
     else if (!definition.IsEmpty())
-        menu = AccessMenuController::keepUnregistered(std::make_unique<AccessMenuItem>(definition, nullptr));
+        menu = AccessMenuController::keepUnregistered(
+            std::make_unique<AccessMenuItem>(definition, nullptr, action->getOrigin()));
     else
         menu = AccessMenuController::GetAccessMenu(menuName);
 
@@ -85,7 +87,8 @@ void installAccessMenus()
                    [](LabContext &) { AccessMenuController::ClearAccessMenus(); },
                    [](LabContext &lab) {
                        for (const auto &entry : labcontent::accessMenuItems(lab))
-                           AccessMenuController::AddAccessMenu(entry.first, new AccessMenuItem(entry.second, nullptr));
+                           AccessMenuController::AddAccessMenu(
+                               entry.first, new AccessMenuItem(entry.second, nullptr, ActionOrigin::View));
                    }});
     LabParts::add({laborder::AccessMenuController, "access menu controller", false, {},
                    [](LabContext &) { AccessMenuController::GetAccessMenuController(); }});
@@ -93,7 +96,8 @@ void installAccessMenus()
 
     MainFrame::extensions().setMainAccessMenu = [](std::unique_ptr<jovTools::jovXMLElement> mirror) {
         if (mirror)
-            AccessMenuController::AddAccessMenu("Main Menu", new AccessMenuItem(mirror.get(), nullptr));
+            AccessMenuController::AddAccessMenu("Main Menu",
+                                                new AccessMenuItem(mirror.get(), nullptr, ActionOrigin::View));
     };
     jovTools::jovPrompt::setAccessiblePrompt(&accessibleAlert);
 }
