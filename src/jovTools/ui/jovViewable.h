@@ -193,10 +193,10 @@ public:
     // regions, listener actions and timers), so nothing inside it can
     // perform as the lab's.
     void setFromOutside(bool outside) { mFromOutside = outside; }
-    // While one lives, every viewable made comes from outside: what is made
-    // from a description a page could have written (a tab archive's pages)
-    // is, also a window of it that hangs from the main window rather than
-    // from the page that describes it.
+    // While one lives, every viewable made is marked as from outside. What is
+    // made from a description a page could have written (a tab archive's
+    // pages) is made under one, so that a window it describes is marked too,
+    // though it hangs from the main window rather than from the page.
     class OutsideMaking
     {
     public:
