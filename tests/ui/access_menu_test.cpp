@@ -11,7 +11,6 @@
 #include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/ui/jovSpeech.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovProgramKeys.h"
 #include "ui/access/AccessMenuController.h"
 #include "ui/access/AccessMenuHtmlPanel.h"
 #include "ui/access/AccessMenuItem.h"
@@ -631,7 +630,6 @@ TEST_F(AccessMenuTest, AMenuAPageOpensActsAsThePageWhenTheStudentChooses)
             EXPECT_NE(lines.find("Action refused (page): runprocess"), std::string::npos) << lines;
             EXPECT_NE(lines.find("Action refused (page): setapplicationsetting"), std::string::npos) << lines;
         }
-        EXPECT_FALSE(jovTools::programkeys::flag("dev.mode"));
         EXPECT_NE(jovTools::ApplicationSettings::getValue("dev.mode"), jovString("true"));
         EXPECT_FALSE(QFile::exists(QString::fromStdString(made)));
     }

@@ -422,10 +422,27 @@ void AccessMenuController::waitUntilClosed()
     loop.exec();
 }
 
+namespace {
+
+// A prompt's menu: its title and one entry per label, each taken as it is
+// (never read as a menu definition), without actions.
+std::unique_ptr<AccessMenuItem> promptMenu(const jovString &title, const std::vector<jovString> &labels)
+{
+    auto menu = std::make_unique<AccessMenuItem>();
+    menu->label = jovString(title.toQString().trimmed());
+    for (const jovString &label : labels) {
+        auto entry = std::make_unique<AccessMenuItem>();
+        entry->label = label;
+        menu->addEntry(std::move(entry));
+    }
+    return menu;
+}
+
+} // namespace
+
 jovString AccessMenuController::PromptWithMessage(const jovString &message)
 {
-    AccessMenuItem *menu =
-        keepUnregistered(std::make_unique<AccessMenuItem>(message + "##OK", nullptr, ActionOrigin::Program));
+    AccessMenuItem *menu = keepUnregistered(promptMenu(message, {jovString("OK")}));
     SetActiveMenu(menu, "OK");
     speak(message);
     waitUntilClosed();
@@ -437,10 +454,10 @@ jovString AccessMenuController::PromptWithMessage(const jovString &message)
 jovString AccessMenuController::PromptWithOptions(const jovString &title, const jovString &options,
                                                   const jovString &defaultOption)
 {
-    jovString definition = title;
+    std::vector<jovString> labels;
     for (const QString &option : options.toQString().split(QLatin1Char(',')))
-        definition += jovString("##") + jovString(option);
-    auto *menu = new AccessMenuItem(definition, nullptr, ActionOrigin::Program);
+        labels.push_back(jovString(option.trimmed()));
+    AccessMenuItem *menu = promptMenu(title, labels).release();
     AddAccessMenu(title, menu);
     SetActiveMenu(menu, defaultOption);
     speak(title);
@@ -452,9 +469,7 @@ jovString AccessMenuController::PromptWithOptions(const jovString &title, const 
 
 jovString AccessMenuController::PromptForString(const jovString &title, const jovString &defaultText)
 {
-    AccessMenuItem *menu =
-        keepUnregistered(std::make_unique<AccessMenuItem>(title + "##(" + defaultText + ")", nullptr,
-                                                          ActionOrigin::Program));
+    AccessMenuItem *menu = keepUnregistered(promptMenu(title, {jovString("(") + defaultText + ")"}));
     SetActiveMenu(menu, jovString());
     waitUntilClosed();
     const jovString answer = menuResult();
