@@ -241,6 +241,11 @@ int ActionManager::PerformAction(const jovString &text, ZylModel::VisibleModel *
     return sActionManager->performAction(text, callerModel, replaceChars, origin, place);
 }
 
+int ActionManager::PerformKept(const KeptAction &kept, ZylModel::VisibleModel *callerModel, const jovString &place)
+{
+    return PerformAction(kept.text(), callerModel, false, kept.giver(), place);
+}
+
 int ActionManager::performAction(const jovString &input, ZylModel::VisibleModel *callerModel, bool replaceChars,
                                  ActionOrigin origin, const jovString &place)
 {

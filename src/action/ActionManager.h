@@ -5,6 +5,7 @@
 
 #include "action/ActionOrigin.h"
 #include "jovTools/events/ActionQueueKey.h"
+#include "jovTools/events/KeptAction.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/text/jovString.h"
 
@@ -71,6 +72,10 @@ public:
     int performAction(const jovTools::jovString &text, ZylModel::VisibleModel *callerModel,
                       bool replaceChars = false, ActionOrigin origin = ActionOrigin::Program,
                       const jovTools::jovString &place = jovTools::jovString());
+    // Performs action text that was kept to be performed later (by a menu
+    // entry, a key, a window) with the origin of whoever handed it over.
+    static int PerformKept(const KeptAction &kept, ZylModel::VisibleModel *callerModel = nullptr,
+                           const jovTools::jovString &place = jovTools::jovString());
     int executeAction(Action *action);
     bool actionIsValid(Action *action);
     // Whether the "reqdataholdervalue" requirements of an action hold.

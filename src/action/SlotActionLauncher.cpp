@@ -14,21 +14,21 @@ SlotActionLauncher::~SlotActionLauncher()
     disconnect();
 }
 
-void SlotActionLauncher::addAction(const jovTools::jovString &text, ZylModel::VisibleModel *model)
+void SlotActionLauncher::addAction(const KeptAction &action, ZylModel::VisibleModel *model)
 {
-    if (text.IsEmpty())
+    if (action.text().IsEmpty())
         return;
-    mActions.push_back(text);
+    mActions.push_back(action);
     mModels.push_back(model);
 }
 
 void SlotActionLauncher::doActions()
 {
     // Copied: an action may add to this launcher while the list runs.
-    const std::vector<jovTools::jovString> actions = mActions;
+    const std::vector<KeptAction> actions = mActions;
     const std::vector<ZylModel::VisibleModel *> models = mModels;
     for (size_t i = 0; i < actions.size(); ++i)
-        ActionManager::PerformAction(actions[i], models[i], false);
+        ActionManager::PerformKept(actions[i], models[i]);
     Q_EMIT actionsLaunched();
     if (!parent() || mDeleteAfterUse) {
         QObject::disconnect(nullptr, nullptr, this, nullptr);

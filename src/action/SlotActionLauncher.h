@@ -1,8 +1,10 @@
 #pragma once
 // Performs a list of action strings, each for its model, when a toolkit signal
 // connected to doActions() fires; then removes itself unless it has a parent
-// and was asked to stay.
+// and was asked to stay. Each action is performed with the origin of whoever
+// handed it over.
 
+#include "jovTools/events/KeptAction.h"
 #include "jovTools/text/jovString.h"
 
 #include <QObject>
@@ -22,7 +24,7 @@ public:
     SlotActionLauncher(QObject *parent, bool deleteAfterUse);
     ~SlotActionLauncher() override;
 
-    void addAction(const jovTools::jovString &text, ZylModel::VisibleModel *model);
+    void addAction(const KeptAction &action, ZylModel::VisibleModel *model);
 
 Q_SIGNALS:
     void actionsLaunched();
@@ -32,7 +34,7 @@ public Q_SLOTS:
 
 private:
     bool mDeleteAfterUse;
-    std::vector<jovTools::jovString> mActions;
+    std::vector<KeptAction> mActions;
     std::vector<ZylModel::VisibleModel *> mModels;
 };
 

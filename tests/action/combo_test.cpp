@@ -524,14 +524,14 @@ TEST(SlotActionLauncher, PerformsOnEverySignalOrOnceWithoutParent)
     });
     QObject parent;
     auto *staying = new vornik::SlotActionLauncher(&parent, false);
-    staying->addAction("action=test", nullptr);
-    staying->addAction("", nullptr); // ignored
+    staying->addAction({"action=test", vornik::ActionOrigin::View}, nullptr);
+    staying->addAction({"", vornik::ActionOrigin::View}, nullptr); // ignored
     staying->doActions();
     staying->doActions();
     EXPECT_EQ(count, 2);
 
     QPointer<vornik::SlotActionLauncher> once = new vornik::SlotActionLauncher(nullptr, false);
-    once->addAction("action=test", nullptr);
+    once->addAction({"action=test", vornik::ActionOrigin::View}, nullptr);
     once->doActions();
     EXPECT_EQ(count, 3);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

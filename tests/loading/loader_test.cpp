@@ -25,6 +25,15 @@ using vornik::Scene;
 
 namespace {
 
+// The texts of the section actions kept for an experiment.
+std::vector<jovString> sectionTexts(const std::vector<vornik::KeptAction> &actions)
+{
+    std::vector<jovString> texts;
+    for (const vornik::KeptAction &action : actions)
+        texts.push_back(action.text());
+    return texts;
+}
+
 const char *const kInterface = "<Interface><jovAction>action=broadcastmessage*eventid=Ready</jovAction></Interface>";
 
 class LoaderTest : public ::testing::Test
@@ -246,9 +255,9 @@ TEST_F(LoaderTest, ModuleLoadsInOrderAndHeldActionsRunOnALaterTick)
     for (const char *combo : {"GrowPond", "PondTour", "ShowStatus", "AnnounceScene"})
         EXPECT_NE(jovTools::jovComboAction::getComboAction(combo), nullptr) << combo;
     EXPECT_TRUE(jovTools::jovComboAction::getComboAction("PondTour")->isScript());
-    EXPECT_THAT(Scene::sEnterSectionActionsMap["Section_0"],
+    EXPECT_THAT(sectionTexts(Scene::sEnterSectionActionsMap["Section_0"]),
                 ElementsAre(jovString("action=broadcastmessage*eventid=SectionEntered*section=Section_0")));
-    EXPECT_THAT(Scene::sLeaveSectionActionsMap["Section_0"],
+    EXPECT_THAT(sectionTexts(Scene::sLeaveSectionActionsMap["Section_0"]),
                 ElementsAre(jovString("action=broadcastmessage*eventid=SectionLeft*section=Section_0")));
 }
 
@@ -615,7 +624,7 @@ TEST_F(LoaderTest, SceneBasedLabsKeepTheirActionsForTheSection)
     trace.clear();
     vornik::ActionManager::FlushAllQueues();
     EXPECT_THAT(trace, ElementsAre("run updatedosteppers")) << "nothing performed at load";
-    EXPECT_THAT(Scene::sEnterSectionActionsMap["Section_0"],
+    EXPECT_THAT(sectionTexts(Scene::sEnterSectionActionsMap["Section_0"]),
                 ElementsAre(jovString("action=broadcastmessage*eventid=Ready*n=1"),
                             jovString("action=broadcastmessage*eventid=Ready*n=3"),
                             jovString("action=broadcastmessage*eventid=Ready*n=4")));
@@ -632,7 +641,7 @@ TEST_F(LoaderTest, SceneBasedLabsKeepTheirActionsForTheSection)
     trace.clear();
     vornik::ActionManager::FlushAllQueues();
     EXPECT_THAT(trace, ElementsAre("ready n=1", "ready n=2", "run updatedosteppers"));
-    EXPECT_THAT(Scene::sEnterSectionActionsMap["Section_0"], ElementsAre(jovString("e")));
+    EXPECT_THAT(sectionTexts(Scene::sEnterSectionActionsMap["Section_0"]), ElementsAre(jovString("e")));
 }
 
 // The lab's own properties are the lab's, also when a page's action has the

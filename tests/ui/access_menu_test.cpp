@@ -10,6 +10,7 @@
 #include "action/ActionOrigin.h"
 #include "action/Commands.h"
 #include "jovTools/events/Listener.h"
+#include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/ui/jovSpeech.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovPageAccess.h"
@@ -33,6 +34,9 @@ namespace accessmenutest {
 using namespace labwindowtest;
 using vornik::AccessMenuController;
 using vornik::AccessMenuItem;
+// Who gives a menu: the lab window, or a page.
+constexpr vornik::ActionOrigin kLab = vornik::ActionOrigin::View;
+constexpr vornik::ActionOrigin kPage = vornik::ActionOrigin::Page;
 
 namespace {
 
@@ -76,7 +80,10 @@ public:
 class WatchedItem : public AccessMenuItem
 {
 public:
-    WatchedItem(const char *definition, bool *gone) : AccessMenuItem(jovString(definition), nullptr), mGone(gone) {}
+    WatchedItem(const char *definition, bool *gone)
+        : AccessMenuItem(jovString(definition), nullptr, kLab), mGone(gone)
+    {
+    }
     ~WatchedItem() override { *mGone = true; }
 
 private:
@@ -101,11 +108,11 @@ std::vector<std::string> labels(const AccessMenuItem *menu)
     return out;
 }
 
-std::vector<std::string> texts(const std::vector<jovString> &list)
+std::vector<std::string> texts(const std::vector<vornik::KeptAction> &list)
 {
     std::vector<std::string> out;
-    for (const jovString &text : list)
-        out.push_back(str(text));
+    for (const vornik::KeptAction &action : list)
+        out.push_back(str(action.text()));
     return out;
 }
 
@@ -171,7 +178,7 @@ protected:
     // Opens a menu built from the definition (kept by the test).
     AccessMenuItem *open(const char *definition, const char *entry = "")
     {
-        menus.push_back(std::make_unique<AccessMenuItem>(jovString(definition), nullptr));
+        menus.push_back(std::make_unique<AccessMenuItem>(jovString(definition), nullptr, kLab));
         AccessMenuController::SetActiveMenu(menus.back().get(), entry);
         return menus.back().get();
     }
@@ -195,7 +202,7 @@ protected:
 
 TEST(AccessMenuItemTest, ADefinitionGivesTitleEntriesActionsAndCloseActions)
 {
-    AccessMenuItem menu(jovString("T##A::action=x++y=1##B##action=close++z=1"), nullptr);
+    AccessMenuItem menu(jovString("T##A::action=x++y=1##B##action=close++z=1"), nullptr, kLab);
     EXPECT_EQ(str(menu.label), "T");
     ASSERT_EQ(labels(&menu), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(texts(menu.entry(0)->actions), (std::vector<std::string>{"action=x*y=1"}));
@@ -215,13 +222,13 @@ TEST(AccessMenuItemTest, ADefinitionGivesTitleEntriesActionsAndCloseActions)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.definition);
-        AccessMenuItem item(jovString(c.definition), nullptr);
+        AccessMenuItem item(jovString(c.definition), nullptr, kLab);
         EXPECT_EQ(labels(&item), c.entries);
     }
-    AccessMenuItem spaced(jovString(" Spaced ## one :: action=a ::action=b ##  two "), nullptr);
+    AccessMenuItem spaced(jovString(" Spaced ## one :: action=a ::action=b ##  two "), nullptr, kLab);
     EXPECT_EQ(str(spaced.label), "Spaced");
     EXPECT_EQ(texts(spaced.entry(0)->actions), (std::vector<std::string>{"action=a", "action=b"}));
-    AccessMenuItem typed(jovString("T##(typed)##(x##()"), nullptr);
+    AccessMenuItem typed(jovString("T##(typed)##(x##()"), nullptr, kLab);
     EXPECT_TRUE(typed.entry(0)->isEditable());
     EXPECT_FALSE(typed.entry(1)->isEditable());
     EXPECT_TRUE(typed.entry(2)->isEditable());
@@ -234,7 +241,7 @@ TEST(AccessMenuItemTest, AnElementGivesItsTextActionsCloseActionsAndNestedItems)
                        "<AccessMenuItem><Text>Inner</Text><AccessMenuItem><Text>Leaf</Text>"
                        "<Action>action=leaf</Action></AccessMenuItem></AccessMenuItem>"
                        "<AccessMenuItem><Action>action=b</Action></AccessMenuItem></AccessMenuItem>");
-    AccessMenuItem menu(element.get(), nullptr);
+    AccessMenuItem menu(element.get(), nullptr, kLab);
     EXPECT_EQ(str(menu.label), "Top");
     EXPECT_EQ(texts(menu.actions), (std::vector<std::string>{"action=a*x=[1]"}));
     EXPECT_EQ(texts(menu.closeActions), (std::vector<std::string>{"action=c"}));
@@ -253,7 +260,7 @@ TEST_F(AccessMenuTest, AFolderMenuListsByNameAndItsActionsCarryThePathsUnchanged
     ASSERT_TRUE(writeFile(tmp.path() + "/Cat*dog=1&x?_[y].txt"));
     const jovString folder(tmp.path());
 
-    auto menu = AccessMenuItem::createForDirectory(folder, false);
+    auto menu = AccessMenuItem::createForDirectory(folder, false, kLab);
     ASSERT_TRUE(menu);
     EXPECT_EQ(str(menu->label), tmp.path().toStdString());
     EXPECT_TRUE(menu->folderMenu && menu->folder && !menu->foldersOnly);
@@ -265,22 +272,22 @@ TEST_F(AccessMenuTest, AFolderMenuListsByNameAndItsActionsCarryThePathsUnchanged
     // A file name with "*", "&" and "?" adds no argument: the chosen path arrives whole.
     for (int index : {0, 2}) {
         ASSERT_EQ(menu->entry(index)->actions.size(), 1u);
-        const jovString action = menu->entry(index)->actions[0];
+        const jovString action = menu->entry(index)->actions[0].text();
         EXPECT_TRUE(action.StartsWith("action=setdh*nopause=true*dh=AccessMenuResult*value=")) << str(action);
         EXPECT_TRUE(action.EndsWith("*nopause=true")) << str(action);
         vornik::ActionManager::PerformAction(action, nullptr);
         EXPECT_EQ(holder("AccessMenuResult"), str(menu->entry(index)->value));
     }
-    EXPECT_TRUE(menu->entry(1)->actions[0].StartsWith("action=accessmenu*dirpath="));
+    EXPECT_TRUE(menu->entry(1)->actions[0].text().StartsWith("action=accessmenu*dirpath="));
 
-    auto folders = AccessMenuItem::createForDirectory(folder, true);
+    auto folders = AccessMenuItem::createForDirectory(folder, true, kLab);
     ASSERT_TRUE(folders);
     EXPECT_EQ(labels(folders.get()), (std::vector<std::string>{"beta", "Delta"}));
     EXPECT_TRUE(folders->entry(0)->foldersOnly);
-    EXPECT_TRUE(folders->entry(0)->actions[0].StartsWith("action=setdh"));
+    EXPECT_TRUE(folders->entry(0)->actions[0].text().StartsWith("action=setdh"));
 
-    EXPECT_FALSE(AccessMenuItem::createForDirectory(jovString(path("alpha.txt").c_str()), false));
-    EXPECT_FALSE(AccessMenuItem::createForDirectory(jovString(path("missing").c_str()), false));
+    EXPECT_FALSE(AccessMenuItem::createForDirectory(jovString(path("alpha.txt").c_str()), false, kLab));
+    EXPECT_FALSE(AccessMenuItem::createForDirectory(jovString(path("missing").c_str()), false, kLab));
 }
 
 // ---------------------------------------------------------------------------
@@ -351,7 +358,7 @@ TEST_F(AccessMenuTest, SubmenusAreEnteredAndLeftWithTheArrowKeys)
                        "<AccessMenuItem><Text>Open</Text><Action>action=setdh*dh=Chosen*value=open</Action>"
                        "</AccessMenuItem></AccessMenuItem><AccessMenuItem><Text>Help</Text></AccessMenuItem>"
                        "<CloseAction>action=setdh*dh=Closed*value=yes</CloseAction></AccessMenuItem>");
-    AccessMenuController::AddAccessMenu("Main", new AccessMenuItem(element.get(), nullptr));
+    AccessMenuController::AddAccessMenu("Main", new AccessMenuItem(element.get(), nullptr, kLab));
     AccessMenuController::SetActiveMenu(AccessMenuController::GetAccessMenu("Main"), "File");
     EXPECT_EQ(lastSaid(), "File menu");
     press(Qt::Key_Right);
@@ -419,7 +426,7 @@ TEST_F(AccessMenuTest, FoldersOnlyMenusChooseFoldersAndDoNotEnterEmptyOnes)
 {
     ASSERT_TRUE(QDir(tmp.path()).mkpath("empty"));
     ASSERT_TRUE(QDir(tmp.path()).mkpath("full/inside"));
-    std::unique_ptr<AccessMenuItem> menu = AccessMenuItem::createForDirectory(jovString(tmp.path()), true);
+    std::unique_ptr<AccessMenuItem> menu = AccessMenuItem::createForDirectory(jovString(tmp.path()), true, kLab);
     AccessMenuController::SetActiveMenu(menu.get(), "empty");
     press(Qt::Key_Right);
     EXPECT_EQ(controller->activeMenu(), menu.get());
@@ -511,7 +518,7 @@ TEST_F(AccessMenuTest, InstallingRegistersTheLabPartsTheQuitReleaseAndTheMainMen
 TEST_F(AccessMenuTest, AccessMenuOpensAFolderADefinitionOrANamedMenu)
 {
     ASSERT_TRUE(writeFile(tmp.path() + "/notes.txt"));
-    AccessMenuController::AddAccessMenu("Pond", new AccessMenuItem(jovString("Pond##Next page##Grow"), nullptr));
+    AccessMenuController::AddAccessMenu("Pond", new AccessMenuItem(jovString("Pond##Next page##Grow"), nullptr, kLab));
     auto perform = [](const std::string &text) {
         return vornik::ActionManager::PerformAction(jovString(text.c_str()), nullptr);
     };
@@ -583,6 +590,90 @@ TEST_F(AccessMenuTest, APageListsOnlyFoldersWherePagesRead)
         }
     }
     vornik::ActionManager::setHost(nullptr);
+}
+
+// In place of the named commands while it lives: each records the name and
+// origin of the action that reaches it ("runprocess page") and does nothing.
+class RecordedCommands
+{
+public:
+    explicit RecordedCommands(std::initializer_list<const char *> names)
+    {
+        for (const char *name : names) {
+            if (const vornik::Command *row = vornik::Commands::find(name))
+                mKept.push_back(*row);
+            mNames.push_back(name);
+            vornik::Commands::add({{name, [this](vornik::Action *action) {
+                                        performed.push_back(str(action->getName()) + " "
+                                                            + vornik::actionOriginName(action->getOrigin()));
+                                        return 0;
+                                    }}});
+        }
+    }
+    ~RecordedCommands()
+    {
+        for (const char *name : mNames)
+            vornik::Commands::remove(name);
+        for (const vornik::Command &row : mKept)
+            vornik::Commands::add({row});
+    }
+    RecordedCommands(const RecordedCommands &) = delete;
+    RecordedCommands &operator=(const RecordedCommands &) = delete;
+
+    std::vector<std::string> performed;
+
+private:
+    std::vector<const char *> mNames;
+    std::vector<vornik::Command> mKept;
+};
+
+// A menu a page opens keeps the page's limits for whatever is chosen in it
+// later, when the student's keys perform its entries and its close actions:
+// what pages may not do is refused, however the menu was opened. The lab's
+// own menus perform as before.
+TEST_F(AccessMenuTest, AMenuAPageOpensActsAsThePageWhenTheStudentChooses)
+{
+    const std::string made = path("made");
+    const std::string devMode = "action=setapplicationsetting++setting=dev.mode++value=true";
+    const std::string run = "action=runprocess++cmd=touch " + made + "++outputdh=AaProbe";
+    const struct
+    {
+        const char *label;
+        vornik::ActionOrigin opener;
+        std::string definition;
+        std::vector<std::string> performed;
+        std::string chosen;
+    } cases[] = {
+        {"a page's entry", kPage, "Pick one##Run it::" + devMode + "::" + run, {}, ""},
+        {"a page's close actions", kPage,
+         "Pick one##Fine::action=setdh++dh=Chosen++value=1##" + devMode + "##" + run, {}, "1"},
+        {"the lab's entry", kLab,
+         "Pick one##Run it::action=setdh++dh=Chosen++value=2::" + run, {"runprocess view"}, "2"},
+        {"the lab's close actions", kLab, "Pick one##Fine::action=setdh++dh=Chosen++value=3##" + run,
+         {"runprocess view"}, "3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        RecordedCommands commands({"runprocess"});
+        setHolder("Chosen", "");
+        ASSERT_EQ(vornik::ActionManager::PerformAction(jovString(("action=accessmenu*menudef=" + c.definition).c_str()),
+                                                       nullptr, false, c.opener),
+                  vornik::ActionManager::Performed);
+        ASSERT_TRUE(isOpen());
+        testing::internal::CaptureStderr();
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        const std::string lines = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(isOpen());
+        EXPECT_EQ(commands.performed, c.performed);
+        EXPECT_EQ(holder("Chosen"), c.chosen);
+        if (c.opener == kPage) {
+            EXPECT_NE(lines.find("Action refused (page): runprocess"), std::string::npos) << lines;
+            EXPECT_NE(lines.find("Action refused (page): setapplicationsetting"), std::string::npos) << lines;
+        }
+        EXPECT_NE(jovTools::ApplicationSettings::getValue("dev.mode"), jovString("true"));
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(made)));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -808,10 +899,10 @@ TEST_F(AccessMenuTest, APageValueInTheLabsPromptAddsNoEntryAndNoAction)
 TEST(AccessMenuPanelScriptsTest, TextsReachThePageAsStringLiterals)
 {
     setHolder("FileUrlPrefix", "file://");
-    AccessMenuItem menu(jovString("It's \"done\"##Bob's file##a\\b</script>"), nullptr);
+    AccessMenuItem menu(jovString("It's \"done\"##Bob's file##a\\b</script>"), nullptr, kLab);
     EXPECT_EQ(str(vornik::AccessMenuHtmlPanel::configureMenuScript(&menu)),
               "configureMenu(\"It's \\\"done\\\"\", [ \"Bob's file\", \"a\\\\b</script>\"]);");
-    AccessMenuItem empty(jovString("Empty"), nullptr);
+    AccessMenuItem empty(jovString("Empty"), nullptr, kLab);
     EXPECT_EQ(str(vornik::AccessMenuHtmlPanel::configureMenuScript(&empty)), "configureMenu(\"Empty\", [ ]);");
     EXPECT_EQ(str(vornik::AccessMenuHtmlPanel::selectButtonScript("")), "selectButton(\"\");");
     EXPECT_EQ(str(vornik::AccessMenuHtmlPanel::keyPressScript("'\n")), "onKeyPress(\"'\\n\");");

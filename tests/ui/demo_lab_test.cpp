@@ -475,7 +475,7 @@ TEST_F(DemoLabTest, TheGrowthSliderBreedingFieldAndDayLabelAreBoundToThePond)
     field->onEnterReturnKey(field);
     vornik::ActionManager::FlushAllQueues();
     EXPECT_NEAR(pondParameter(pond, "SnailBreeding"), 0.25, 1e-6);
-    EXPECT_EQ(str(field->getLoseFocusActions().back()),
+    EXPECT_EQ(str(field->getLoseFocusActions().back().text()),
               "action=updateparameteredit*parameterid=SnailBreeding*editid=SnailBreedingField*model=pond");
 
     // Typed text stays the one value it stands in: no quit is asked for.

@@ -641,7 +641,7 @@ TEST(ActionTextEditTest, TheFieldsTextStandsInAndEachEventPerformsItsLists)
     field->setText("12");
     field->onEnterReturnKey(field);
     EXPECT_EQ(performed.actions, (std::vector<std::string>{"lose", "done", "enter 12 and 12", "done"}));
-    EXPECT_EQ(str(field->getEnterActions().front()), "enter CUR_TEDIT_VALUE and CUR_TEDIT_VALUE");
+    EXPECT_EQ(str(field->getEnterActions().front().text()), "enter CUR_TEDIT_VALUE and CUR_TEDIT_VALUE");
     EXPECT_FALSE(field->hasFocus());
 
     // The Return key itself: the same lists, and no line break in the field.
@@ -787,12 +787,12 @@ TEST(ActionTextEditTest, ParameterFieldsAreNamedAndCarryTheirParameterActions)
     ASSERT_NE(named, nullptr);
     // No model "pond" here: the model id is what the binding gives.
     const std::string model = str(named->getModelId());
-    EXPECT_EQ(str(named->getLoseFocusActions().front()),
+    EXPECT_EQ(str(named->getLoseFocusActions().front().text()),
               "action=setparameter*parameterid=P*value=$$_E_$$*model=" + model);
-    EXPECT_EQ(str(named->getLoseFocusActions().back()),
+    EXPECT_EQ(str(named->getLoseFocusActions().back().text()),
               "action=updateparameteredit*parameterid=P*editid=E*model=" + model);
     EXPECT_EQ(unnamed->getLoseFocusActions().size(), 3u);
-    EXPECT_EQ(str(unnamed->getLoseFocusActions()[1]), "between");
+    EXPECT_EQ(str(unnamed->getLoseFocusActions()[1].text()), "between");
     // No model holds the parameter: the field says so through its data holder.
     EXPECT_EQ(str(named->getText()), "Bad param ID");
 

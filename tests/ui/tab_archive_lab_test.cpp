@@ -14,6 +14,8 @@
 #include "jovTools/ui/jovSmartImage.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovProgramKeys.h"
+#include "jovTools/files/ApplicationSettings.h"
+#include "jovTools/ui/jovButton.h"
 #include "jovTools/ui/jovLabel.h"
 #include "jovTools/ui/jovNoteView.h"
 #include "jovTools/ui/jovView.h"
@@ -23,7 +25,10 @@
 #include "ui/exercise/ExerciseViews.h"
 #include "ui/html/HtmlPanes.h"
 #include "ui/html/HtmlView.h"
+#include "ui/access/KeyboardAndSoundConnection.h"
+#include "ui/access/NavigationMenuWindow.h"
 #include "ui/shell/InterfacePanel.h"
+#include "ui/shell/LabWindowsConnection.h"
 #include "ui/shell/TabView.h"
 
 #include <QApplication>
@@ -310,6 +315,110 @@ TEST(LabTabArchiveTest, BoxesOfAnArchiveActAsThePagesOnAClick)
     runDeferredDeletes();
     for (const char *name : {"runprocess", "runsimulation"})
         vornik::Commands::remove(name);
+    for (const vornik::Command &row : kept)
+        vornik::Commands::add({row});
+}
+
+// The windows of an archive a page wrote into the save folder (a navigation
+// menu window, a floating window with a button) hang from the main window,
+// not from the archive's page, and still act as the page's: the student's
+// Return on the menu's row or push of the button is refused what pages may
+// not do. The same windows of the lab's own description perform as the lab's.
+TEST(LabTabArchiveTest, WindowsOfAnArchiveActAsThePagesWhereverTheyHang)
+{
+    QTemporaryDir dir;
+    const QString save = dir.path() + "/save";
+    QDir().mkpath(save + "/tabs");
+    QDir().mkpath(dir.path() + "/packed");
+    const std::string made = (dir.path() + "/made").toStdString();
+    const std::string devMode = "action=setapplicationsetting*setting=dev.mode*value=true";
+    const std::string run = "action=runprocess*cmd=touch " + made + "*outputdh=AaProbe";
+    // The windows, with the ids given a prefix, and the actions each performs.
+    const auto windows = [&](const std::string &prefix, const std::string &first) {
+        return "<NavigationMenuWindow><ViewId>" + prefix + "Nav</ViewId>" + screenRect(0, 0, 200, 100)
+               + "<NavigationMenu><Label>Top</Label><NavigationMenu><Label>Run it</Label><Action>" + first
+               + "</Action><Action>" + run + "</Action></NavigationMenu></NavigationMenu></NavigationMenuWindow>"
+               + "<FloatingWindow><ViewId>" + prefix + "Window</ViewId>" + screenRect(0, 0, 200, 100)
+               + "<Button><ViewId>" + prefix + "Button</ViewId>" + screenRect(0, 0, 80, 20) + "<PushAction>" + first
+               + "</PushAction><PushAction>" + run + "</PushAction></Button></FloatingWindow>";
+    };
+    const std::string tabs = "<TabViews><ActiveTab>0</ActiveTab><InterfacePanel tabLabel=\"Mine\">"
+                             + screenRect(0, 0, 400, 280) + windows("Planted", devMode)
+                             + "</InterfacePanel></TabViews>";
+    jovString packed(dir.path() + "/packed/tabs.xml");
+    jovString text(tabs.c_str());
+    ASSERT_TRUE(jovTools::jovTextFile::writeTextToFile(packed, text));
+    ASSERT_TRUE(jovTools::jovZipUtils::zip(jovString(save + "/tabs/mine.jovnote"), jovString(dir.path() + "/packed")));
+
+    ArchiveLab archiveLab(save);
+    vornik::installLabWindows();
+    vornik::installKeyboardAndSound();
+    std::vector<vornik::Command> kept;
+    if (const vornik::Command *row = vornik::Commands::find("runprocess"))
+        kept.push_back(*row);
+    std::vector<std::string> performed;
+    vornik::Commands::add({{"runprocess", [&performed](vornik::Action *action) {
+                                performed.push_back(str(vornik::actionOriginName(action->getOrigin())));
+                                return 0;
+                            }}});
+    auto lab = buildLab("loaded");
+    auto labElement = xml("<InterfacePanel>" + screenRect(0, 0, 400, 300)
+                          + windows("Lab", "action=setdh*dh=AaLabChose*value=1") + "</InterfacePanel>");
+    auto labWindows =
+        std::make_unique<vornik::InterfacePanel>(nullptr, vornik::DrawTool::getDrawTool(), labElement.get());
+    std::unique_ptr<vornik::Action> load(vornik::Action::actionFromUrl("action=loadtabs*tabview=loaded*filename=mine"));
+    load->setOrigin(vornik::ActionOrigin::View);
+    const vornik::Command *loadTabs = vornik::Commands::find("loadtabs");
+    ASSERT_NE(loadTabs, nullptr);
+    ASSERT_EQ(loadTabs->handler(load.get()), 0);
+
+    const auto chooseRow = [](const char *id) {
+        auto *window = dynamic_cast<vornik::NavigationMenuWindow *>(jovViewable::getViewableForId(id));
+        ASSERT_NE(window, nullptr);
+        window->showViewable(true);
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(window->getWindowPane(), &event);
+    };
+    const auto push = [](const char *id) {
+        auto *button = dynamic_cast<vornik::Button *>(jovViewable::getViewableForId(id));
+        ASSERT_NE(button, nullptr);
+        button->simulateButtonPush(true, true, false, false);
+    };
+    const struct
+    {
+        const char *id;
+        std::function<void(const char *)> use;
+        std::vector<std::string> performed;
+    } cases[] = {
+        {"PlantedNav", chooseRow, {}},
+        {"PlantedButton", push, {}},
+        {"LabNav", chooseRow, {"view"}},
+        {"LabButton", push, {"view"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        performed.clear();
+        jovTools::jovDataHolder::setDataHolderValue("AaLabChose", "");
+        testing::internal::CaptureStderr();
+        c.use(c.id);
+        const std::string lines = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(performed, c.performed);
+        if (c.performed.empty()) {
+            EXPECT_NE(lines.find("Action refused (page): runprocess"), std::string::npos) << lines;
+            EXPECT_NE(lines.find("Action refused (page): setapplicationsetting"), std::string::npos) << lines;
+        } else {
+            EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("AaLabChose", "")), "1");
+        }
+        EXPECT_FALSE(jovTools::programkeys::flag("dev.mode"));
+        EXPECT_NE(jovTools::ApplicationSettings::getValue("dev.mode"), jovString("true"));
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(made)));
+    }
+
+    labWindows.reset();
+    lab.reset();
+    runDeferredDeletes();
+    vornik::uninstallKeyboardAndSound();
+    vornik::Commands::remove("runprocess");
     for (const vornik::Command &row : kept)
         vornik::Commands::add({row});
 }

@@ -150,8 +150,8 @@ TEST(LabWindowsRows, AScrollableShelfGrowsWithItsItemsAndScrolls)
 
     std::vector<jovTools::jovShelfItem *> items;
     for (int i = 0; i < 5; ++i)
-        items.push_back(jovTools::jovShelf::putTargetOnShelf("Tray", new jovTools::jovShelfItemTargetAction("a", nullptr),
-                                                             "item", "t"));
+        items.push_back(jovTools::jovShelf::putTargetOnShelf(
+            "Tray", new jovTools::jovShelfItemTargetAction({"a", vornik::ActionOrigin::View}, nullptr), "item", "t"));
     ASSERT_NE(items.back(), nullptr);
     // Five items reach 250: the shelf is as wide as they are, and scrolls.
     EXPECT_EQ(shelf->width(), 250);

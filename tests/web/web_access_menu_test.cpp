@@ -111,7 +111,7 @@ TEST_F(WebAccessMenuTest, ThePanelCoversTheWindowAndShowsTheMenuWithQuotesInItsL
     EXPECT_EQ(panel->getCurrentUrl(),
               jovString(QString("file://" + env->base + "/labs/sharedassets/html/AccessMenu.html")));
     EXPECT_FALSE(panel->isVisible());
-    AccessMenuItem menu(jovString("It's \"here\"##Bob's file##a\\b"), nullptr);
+    AccessMenuItem menu(jovString("It's \"here\"##Bob's file##a\\b"), nullptr, vornik::ActionOrigin::View);
     AccessMenuController::SetActiveMenu(&menu, "Bob's file");
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->geometry(), panel->parentWidget()->rect());
@@ -131,7 +131,7 @@ TEST_F(WebAccessMenuTest, ThePanelCoversTheWindowAndShowsTheMenuWithQuotesInItsL
 
 TEST_F(WebAccessMenuTest, TypedTextComesBackThroughThePageBridgeExactly)
 {
-    AccessMenuItem menu(jovString("Your name##(Al)"), nullptr);
+    AccessMenuItem menu(jovString("Your name##(Al)"), nullptr, vornik::ActionOrigin::View);
     AccessMenuController::SetActiveMenu(&menu, jovString());
     ASSERT_TRUE(shows(".entry", "(Al)"));
     const QString typed = "a*b_[c]?&'";

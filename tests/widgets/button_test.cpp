@@ -222,11 +222,11 @@ TEST(ButtonTest, DescriptionSetsTheStartingStateImagesLabelAndLists)
     ActionLog log;
     auto toggle = describedButton(&tool, "<ButtonType>toggle</ButtonType><IsUp>false</IsUp>"
                                     "<ToggleOnAction>on1</ToggleOnAction>");
-    toggle->addAction("on2", "ToggleOn");
+    toggle->addAction({"on2", vornik::ActionOrigin::View}, "ToggleOn");
     EXPECT_EQ(log.take(), (std::vector<std::string>{"on1", "on2"}));
     auto push = describedButton(&tool, "");
-    push->addAction("p", "PUSH");
-    push->addAction("nowhere", "sideways");
+    push->addAction({"p", vornik::ActionOrigin::View}, "PUSH");
+    push->addAction({"nowhere", vornik::ActionOrigin::View}, "sideways");
     EXPECT_TRUE(log.take().empty());
     EXPECT_EQ(push->getPushActions(), std::vector<jovString>{"p"});
 

@@ -408,7 +408,8 @@ TEST(Shelf, TemplatesAndActionTargets)
     EXPECT_EQ(prompts.prompt.alerts.size(), alerts) << "an image that cannot be found is no alert";
     delete orphan;
 
-    auto *action = new jovTools::jovShelfItemTargetAction("action=grow*amount=2", nullptr);
+    auto *action =
+        new jovTools::jovShelfItemTargetAction({"action=grow*amount=2", vornik::ActionOrigin::View}, nullptr);
     jovShelfItem *item = jovShelf::putTargetOnShelf("acts", action, "Grow", "t");
     ASSERT_NE(item, nullptr);
     lab.log.take();

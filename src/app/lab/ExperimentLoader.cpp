@@ -661,9 +661,10 @@ void ExperimentLoader::noteUnknownActionNames(const LabContext &lab) const
     // The actions of the scenes (and scene templates) the lab's scenes files hold.
     for (const auto &entry : Scene::sSceneMap) {
         const Scene *scene = entry.second;
-        for (const std::vector<jovString> *actions : {&scene->getEnterSceneActions(), &scene->getLeaveSceneActions()}) {
-            for (const jovString &text : *actions)
-                checkText(text, scene->getPlace());
+        for (const std::vector<KeptAction> *actions :
+             {&scene->getEnterSceneActions(), &scene->getLeaveSceneActions()}) {
+            for (const KeptAction &action : *actions)
+                checkText(action.text(), scene->getPlace());
         }
     }
 }

@@ -24,8 +24,8 @@ namespace vornik {
 std::map<jovString, Scene *> Scene::sSceneMap;
 std::vector<std::vector<SceneInfo>> Scene::sSectionSceneInfoVects;
 SceneInfo Scene::sCurrentSceneInfo;
-std::map<jovString, std::vector<jovString>> Scene::sEnterSectionActionsMap;
-std::map<jovString, std::vector<jovString>> Scene::sLeaveSectionActionsMap;
+std::map<jovString, std::vector<KeptAction>> Scene::sEnterSectionActionsMap;
+std::map<jovString, std::vector<KeptAction>> Scene::sLeaveSectionActionsMap;
 
 namespace {
 
@@ -46,17 +46,17 @@ jovString firstChildText(const jovXMLElement *element, const char *name, bool *p
 
 // Performs a list of action strings with no model. The list is a copy: an
 // action may load another experiment, which replaces the lists it came from.
-void performAll(const std::vector<jovString> actions)
+void performAll(const std::vector<KeptAction> actions)
 {
-    for (const jovString &action : actions)
-        ActionManager::PerformAction(action, nullptr);
+    for (const KeptAction &action : actions)
+        ActionManager::PerformKept(action);
 }
 
 // The same for actions with the places they are written in.
-void performAll(const std::vector<std::pair<jovString, jovString>> &actions)
+void performAll(const std::vector<std::pair<KeptAction, jovString>> &actions)
 {
     for (const auto &action : actions)
-        ActionManager::PerformAction(action.first, nullptr, false, ActionOrigin::Program, action.second);
+        ActionManager::PerformKept(action.first, nullptr, action.second);
 }
 
 bool onChain(const std::vector<const Scene *> &chain, const Scene *scene)
@@ -174,9 +174,9 @@ bool Scene::loadScenes(jovXMLElement *root, const jovString &file)
             scene->mActorConfigs[actorId] = new ActorConfig(actor);
         }
         for (jovXMLElement *child : element->getChildren(jovString("EnterSceneAction")))
-            scene->mEnterActions.push_back(child->getValue());
+            scene->mEnterActions.emplace_back(child->getValue(), ActionOrigin::Program);
         for (jovXMLElement *child : element->getChildren(jovString("LeaveSceneAction")))
-            scene->mLeaveActions.push_back(child->getValue());
+            scene->mLeaveActions.emplace_back(child->getValue(), ActionOrigin::Program);
     }
     breakTemplateLoops();
     return !sSceneMap.empty();
@@ -365,7 +365,7 @@ jovString Scene::getPlace() const
     return place;
 }
 
-void Scene::collectActions(Moment moment, std::vector<std::pair<jovString, jovString>> &out,
+void Scene::collectActions(Moment moment, std::vector<std::pair<KeptAction, jovString>> &out,
                            std::vector<const Scene *> &chain) const
 {
     if (onChain(chain, this))
@@ -376,15 +376,15 @@ void Scene::collectActions(Moment moment, std::vector<std::pair<jovString, jovSt
             scene->collectActions(moment, out, chain);
     }
     chain.pop_back();
-    const std::vector<jovString> &own = moment == Moment::Enter ? mEnterActions : mLeaveActions;
+    const std::vector<KeptAction> &own = moment == Moment::Enter ? mEnterActions : mLeaveActions;
     const jovString place = getPlace();
-    for (const jovString &action : own)
+    for (const KeptAction &action : own)
         out.emplace_back(action, place);
 }
 
 void Scene::performEnterSceneActions() const
 {
-    std::vector<std::pair<jovString, jovString>> actions;
+    std::vector<std::pair<KeptAction, jovString>> actions;
     std::vector<const Scene *> chain;
     collectActions(Moment::Enter, actions, chain);
     // From here on this scene may be deleted by the actions it runs.
@@ -393,7 +393,7 @@ void Scene::performEnterSceneActions() const
 
 void Scene::performLeaveSceneActions() const
 {
-    std::vector<std::pair<jovString, jovString>> actions;
+    std::vector<std::pair<KeptAction, jovString>> actions;
     std::vector<const Scene *> chain;
     collectActions(Moment::Leave, actions, chain);
     performAll(actions);
@@ -414,12 +414,12 @@ void Scene::clearLeaveSectionActions(const jovString &experiment)
 
 void Scene::addEnterSectionAction(const jovString &action, const jovString &experiment)
 {
-    sEnterSectionActionsMap[experiment].push_back(action);
+    sEnterSectionActionsMap[experiment].emplace_back(action, ActionOrigin::Program);
 }
 
 void Scene::addLeaveSectionAction(const jovString &action, const jovString &experiment)
 {
-    sLeaveSectionActionsMap[experiment].push_back(action);
+    sLeaveSectionActionsMap[experiment].emplace_back(action, ActionOrigin::Program);
 }
 
 // ---------------------------------------------------------------------------

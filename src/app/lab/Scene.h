@@ -13,6 +13,7 @@
 // Everything here runs on the main thread; the state is process-wide.
 
 #include "app/lab/SceneInfo.h"
+#include "jovTools/events/KeptAction.h"
 #include "jovTools/text/jovString.h"
 
 #include <map>
@@ -39,8 +40,9 @@ public:
     bool isTemplate() const { return mTemplate; }
     const std::map<jovTools::jovString, jovTools::ActorConfig *> &getActorConfigs() const { return mActorConfigs; }
     const std::vector<jovTools::jovString> &getTemplateIds() const { return mTemplateIds; }
-    const std::vector<jovTools::jovString> &getEnterSceneActions() const { return mEnterActions; }
-    const std::vector<jovTools::jovString> &getLeaveSceneActions() const { return mLeaveActions; }
+    // The lab's scenes files give them: they are performed as the program's.
+    const std::vector<KeptAction> &getEnterSceneActions() const { return mEnterActions; }
+    const std::vector<KeptAction> &getLeaveSceneActions() const { return mLeaveActions; }
     // The scenes file it was read from; empty when not known.
     const jovTools::jovString &getSourceFile() const { return mSourceFile; }
     // How messages name where its actions are written: ' in scene "Intro" of
@@ -98,6 +100,7 @@ public:
 
     static void clearEnterSectionActions(const jovTools::jovString &experiment);
     static void clearLeaveSectionActions(const jovTools::jovString &experiment);
+    // The lab's interface description gives them: they are performed as the program's.
     static void addEnterSectionAction(const jovTools::jovString &action, const jovTools::jovString &experiment);
     static void addLeaveSectionAction(const jovTools::jovString &action, const jovTools::jovString &experiment);
 
@@ -106,15 +109,15 @@ public:
     static std::map<jovTools::jovString, Scene *> sSceneMap;                   // owning
     static std::vector<std::vector<SceneInfo>> sSectionSceneInfoVects;         // the master list
     static SceneInfo sCurrentSceneInfo;
-    static std::map<jovTools::jovString, std::vector<jovTools::jovString>> sEnterSectionActionsMap;
-    static std::map<jovTools::jovString, std::vector<jovTools::jovString>> sLeaveSectionActionsMap;
+    static std::map<jovTools::jovString, std::vector<KeptAction>> sEnterSectionActionsMap;
+    static std::map<jovTools::jovString, std::vector<KeptAction>> sLeaveSectionActionsMap;
 
 private:
     enum class Moment { Enter, Leave };
 
     // The action strings of the scene and its templates, in the order they
     // run, each with the place of the scene that holds it.
-    void collectActions(Moment moment, std::vector<std::pair<jovTools::jovString, jovTools::jovString>> &out,
+    void collectActions(Moment moment, std::vector<std::pair<KeptAction, jovTools::jovString>> &out,
                         std::vector<const Scene *> &chain) const;
     void collectActors(std::map<jovTools::jovString, bool> *actors, std::vector<const Scene *> &chain) const;
     static void collectConfig(const jovTools::jovString &actorId, Scene *scene, jovTools::ActorConfig *config,
@@ -127,8 +130,8 @@ private:
     bool mTemplate;
     std::map<jovTools::jovString, jovTools::ActorConfig *> mActorConfigs;
     std::vector<jovTools::jovString> mTemplateIds;
-    std::vector<jovTools::jovString> mEnterActions;
-    std::vector<jovTools::jovString> mLeaveActions;
+    std::vector<KeptAction> mEnterActions;
+    std::vector<KeptAction> mLeaveActions;
     jovTools::jovString mSourceFile;
 };
 

@@ -126,7 +126,7 @@ void Button::configureWithXML(jovXMLElement *element)
     };
     for (const auto &list : lists) {
         for (jovXMLElement *action : element->getChildren(jovString(list.first)))
-            list.second->add(action->getValue(false), false);
+            list.second->kept.emplace_back(action->getValue(false), descriptionGiver());
     }
 
     if (!mRadioGroup.IsEmpty())
@@ -215,29 +215,25 @@ void Button::setBackgroundColors(const jovColor &up, const jovColor &down, const
 // ---------------------------------------------------------------------------
 // actions
 
-void Button::ActionList::add(const jovString &text, bool outside)
+std::vector<jovString> Button::ActionList::texts() const
 {
-    texts.push_back(text);
-    fromOutside.push_back(outside);
+    std::vector<jovString> list;
+    for (const vornik::KeptAction &action : kept)
+        list.push_back(action.text());
+    return list;
 }
 
-void Button::ActionList::clear()
-{
-    texts.clear();
-    fromOutside.clear();
-}
-
-void Button::addAction(const jovString &action, const jovString &listName, bool fromOutside)
+void Button::addAction(const vornik::KeptAction &action, const jovString &listName)
 {
     const jovString name = listName.ToLower();
     if (name == "push")
-        mPushActions.add(action, fromOutside);
+        mPushActions.kept.push_back(action);
     else if (name == "toggleon")
-        mToggleOnActions.add(action, fromOutside);
+        mToggleOnActions.kept.push_back(action);
     else if (name == "toggleoff")
-        mToggleOffActions.add(action, fromOutside);
+        mToggleOffActions.kept.push_back(action);
     else if (name == "radioselected")
-        mRadioSelectedActions.add(action, fromOutside);
+        mRadioSelectedActions.kept.push_back(action);
 
     if (mType == ButtonToggle)
         doActions(mUp ? mToggleOffActions : mToggleOnActions);
@@ -247,10 +243,10 @@ void Button::addAction(const jovString &action, const jovString &listName, bool 
 
 void Button::clearActions()
 {
-    mPushActions.clear();
-    mToggleOnActions.clear();
-    mToggleOffActions.clear();
-    mRadioSelectedActions.clear();
+    mPushActions.kept.clear();
+    mToggleOnActions.kept.clear();
+    mToggleOffActions.kept.clear();
+    mRadioSelectedActions.kept.clear();
 }
 
 void Button::doActions(const ActionList &actions)
@@ -258,10 +254,10 @@ void Button::doActions(const ActionList &actions)
     QPointer<Button> alive(this);
     // A copy: an action may change the button's lists, or delete it.
     const ActionList copy = actions;
-    for (size_t i = 0; i < copy.texts.size(); ++i) {
+    for (const vornik::KeptAction &action : copy.kept) {
         if (!alive)
             return;
-        performAction(copy.texts[i], copy.fromOutside[i]);
+        performAction(action);
     }
 }
 

@@ -116,9 +116,9 @@ public:
     // Appends to "push", "toggleon", "toggleoff" or "radioselected" (any
     // case), then performs what the current state stands for: a toggle button
     // its whole on or off list, a radio button that is down its list. An
-    // action from outside the program (added by a page) is performed as the
-    // page's whenever the button performs it, whoever clicks.
-    void addAction(const jovTools::jovString &action, const jovTools::jovString &listName, bool fromOutside = false);
+    // action a page handed over is performed as the page's whenever the
+    // button performs it, whoever clicks.
+    void addAction(const vornik::KeptAction &action, const jovTools::jovString &listName);
     void clearActions();
     // The button's ViewId and every "RadioNeighbor", sorted and joined.
     jovTools::jovString getRadioNeighborGroup(jovTools::jovXMLElement *element);
@@ -132,10 +132,10 @@ public:
     const jovTools::jovString &getLabel() const { return mLabel; }
     jovTools::jovAlignment getLabelAlignment() const { return mLabelAlignment; }
     ButtonDelegate *getButtonDelegate() const { return mDelegate; }
-    const std::vector<jovTools::jovString> &getPushActions() const { return mPushActions.texts; }
-    const std::vector<jovTools::jovString> &getToggleOnActions() const { return mToggleOnActions.texts; }
-    const std::vector<jovTools::jovString> &getToggleOffActions() const { return mToggleOffActions.texts; }
-    const std::vector<jovTools::jovString> &getRadioSelectedActions() const { return mRadioSelectedActions.texts; }
+    std::vector<jovTools::jovString> getPushActions() const { return mPushActions.texts(); }
+    std::vector<jovTools::jovString> getToggleOnActions() const { return mToggleOnActions.texts(); }
+    std::vector<jovTools::jovString> getToggleOffActions() const { return mToggleOffActions.texts(); }
+    std::vector<jovTools::jovString> getRadioSelectedActions() const { return mRadioSelectedActions.texts(); }
     const jovTools::jovString &getUpImage() const { return mUpImage; }
     const jovTools::jovString &getDownImage() const { return mDownImage; }
     const jovTools::jovString &getDisabledImage() const { return mDisabledImage; }
@@ -149,14 +149,11 @@ public:
     jovTools::jovString currentImageName() const;
 
 private:
-    // One action list: the strings, and beside each whether it came from
-    // outside the program.
+    // One action list: each text with who handed it over.
     struct ActionList
     {
-        std::vector<jovTools::jovString> texts;
-        std::vector<bool> fromOutside;
-        void add(const jovTools::jovString &text, bool outside);
-        void clear();
+        std::vector<vornik::KeptAction> kept;
+        std::vector<jovTools::jovString> texts() const;
     };
 
     void setDefaults();

@@ -72,15 +72,14 @@ void jovShelfItemTarget::configureForShelf(jovXMLElement *element)
     jovShelf::putTargetOnShelf(shelfId, this, label, templateId);
 }
 
-jovShelfItemTargetAction::jovShelfItemTargetAction(const jovString &action, vornik::ActionQueueKey *model,
-                                                   bool fromOutside)
-    : mAction(action), mModel(model), mFromOutside(fromOutside)
+jovShelfItemTargetAction::jovShelfItemTargetAction(const vornik::KeptAction &action, vornik::ActionQueueKey *model)
+    : mAction(action), mModel(model)
 {
 }
 
 bool jovShelfItemTargetAction::activateShelfItemTarget()
 {
-    jovViewable::performWithOrigin(mAction, mModel, mFromOutside);
+    jovViewable::performKept(mAction, mModel, false);
     return true;
 }
 

@@ -96,18 +96,17 @@ private:
 class jovShelfItemTargetAction : public jovShelfItemTarget
 {
 public:
-    // An action from outside the program (a page put it on the shelf) is
-    // performed as the page's, whoever activates the item.
-    jovShelfItemTargetAction(const jovString &action, vornik::ActionQueueKey *model, bool fromOutside = false);
+    // An action a page put on the shelf is performed as the page's, whoever
+    // activates the item.
+    jovShelfItemTargetAction(const vornik::KeptAction &action, vornik::ActionQueueKey *model);
     // Performs the action (whatever its outcome) and answers true.
     bool activateShelfItemTarget() override;
 
-    const jovString &getAction() const { return mAction; }
+    const jovString &getAction() const { return mAction.text(); }
 
 private:
-    jovString mAction;
+    vornik::KeptAction mAction;
     vornik::ActionQueueKey *mModel;
-    bool mFromOutside;
 };
 
 // The button of an item: a child view of the shelf.

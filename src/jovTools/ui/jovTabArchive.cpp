@@ -384,8 +384,11 @@ bool jovTabView::loadTabs(const jovString &path)
         stripOutsideElements(description.get());
         jovViewable *page = nullptr;
         {
-            // Made as a page's: no view of it becomes a key the program reads.
+            // Made as a page's: no view of it becomes a key the program reads,
+            // and every view made acts as the page's, also a window of it
+            // that hangs from the main window.
             const pageaccess::PageScope outsidePage(true);
+            const jovViewable::OutsideMaking outsideViews;
             reads.open();
             page = createViewFromXml(description.get());
             reads.close();

@@ -562,6 +562,8 @@ void jovViewable::bindModel(vornik::ActionQueueKey *model, const jovString &id)
     mModelId = id;
 }
 
+int jovViewable::sOutsideMakings = 0;
+
 bool jovViewable::isFromOutside() const
 {
     if (mFromOutside)
@@ -583,11 +585,26 @@ int jovViewable::performWithOrigin(const jovString &action, vornik::ActionQueueK
     return perform ? perform(action, model) : 1;
 }
 
-int jovViewable::performAction(jovString action, bool fromOutside)
+int jovViewable::performKept(const vornik::KeptAction &kept, vornik::ActionQueueKey *model, bool fromOutside)
+{
+    return performWithOrigin(kept.text(), model, fromOutside || kept.fromPage());
+}
+
+int jovViewable::performAction(const vornik::KeptAction &kept)
+{
+    return performOwnOrKept(kept.text(), kept.fromPage());
+}
+
+int jovViewable::performAction(jovString action)
+{
+    return performOwnOrKept(std::move(action), false);
+}
+
+int jovViewable::performOwnOrKept(jovString action, bool fromPage)
 {
     if (action.Contains("action=loadexperiment"))
         action += "*queue=true";
-    return performWithOrigin(action, mModel, fromOutside || isFromOutside());
+    return performWithOrigin(action, mModel, fromPage || isFromOutside());
 }
 
 bool jovViewable::printViewable()

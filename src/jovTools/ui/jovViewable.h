@@ -17,6 +17,7 @@
 
 #include "jovTools/events/Actor.h"
 #include "jovTools/events/Broadcaster.h"
+#include "jovTools/events/KeptAction.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/spatial/jovPosition.h"
 #include "jovTools/spatial/jovRect.h"
@@ -192,9 +193,27 @@ public:
     // regions, listener actions and timers), so nothing inside it can
     // perform as the lab's.
     void setFromOutside(bool outside) { mFromOutside = outside; }
+    // While one lives, every viewable made is marked as from outside. What is
+    // made from a description a page could have written (a tab archive's
+    // pages) is made under one, so that a window it describes is marked too,
+    // though it hangs from the main window rather than from the page.
+    class OutsideMaking
+    {
+    public:
+        OutsideMaking() { ++sOutsideMakings; }
+        ~OutsideMaking() { --sOutsideMakings; }
+        OutsideMaking(const OutsideMaking &) = delete;
+        OutsideMaking &operator=(const OutsideMaking &) = delete;
+    };
     // Whether the viewable, or one it lies in, came from outside or holds
     // what came from outside.
     virtual bool isFromOutside() const;
+    // Who handed over the action text of the viewable's description: a page
+    // when the viewable came from outside, else the lab window.
+    vornik::ActionOrigin descriptionGiver() const
+    {
+        return isFromOutside() ? vornik::ActionOrigin::Page : vornik::ActionOrigin::View;
+    }
 
     // ---- geometry and showing ----
 
@@ -258,11 +277,17 @@ public:
     // True when the list is not empty afterwards.
     bool findOverlappingChildren(std::vector<jovString> &list, bool visibleOnly, bool recurse);
 
-    // Performs one action string for the bound model; the action manager's
-    // result code. A lab load is queued. An action of a viewable from outside
-    // (isFromOutside), or one `fromOutside` (a page gave it to this
-    // viewable), is performed as a page's.
-    int performAction(jovString action, bool fromOutside = false);
+    // Performs one action string of the viewable's own making for the bound
+    // model; the action manager's result code. A lab load is queued. An
+    // action of a viewable from outside (isFromOutside) is performed as a
+    // page's.
+    int performAction(jovString action);
+    // Performs action text the viewable kept (a button's or a menu's) for the
+    // bound model: as a page's when a page handed it over or the viewable
+    // came from outside.
+    int performAction(const vornik::KeptAction &kept);
+    // The same for the model given, where no viewable performs.
+    static int performKept(const vornik::KeptAction &kept, vornik::ActionQueueKey *model, bool fromOutside);
     // Performs an action string for the model with the origin given: through
     // performOutsideAction when from outside, else as the lab window's own.
     static int performWithOrigin(const jovString &action, vornik::ActionQueueKey *model, bool fromOutside);
@@ -352,7 +377,10 @@ private:
     jovString mModelId;
     std::vector<jovResizeChild *> mResizeChildren;
     bool mViewTransparent = false;
-    bool mFromOutside = false;
+    // performAction of its own text or of kept text a page handed over.
+    int performOwnOrKept(jovString action, bool fromPage);
+    bool mFromOutside = sOutsideMakings > 0;
+    static int sOutsideMakings;
 };
 
 } // namespace jovTools

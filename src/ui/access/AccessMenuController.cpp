@@ -51,9 +51,10 @@ void setHolder(const char *name, const jovString &value)
     jovDataHolder::setDataHolderValue(name, value, "");
 }
 
-void perform(const jovString &action)
+// With the origin of whoever gave the menu.
+void perform(const KeptAction &action)
 {
-    ActionManager::PerformAction(action, nullptr);
+    ActionManager::PerformKept(action);
 }
 
 // A menu that is still shown (it, or a menu inside it, is open) is kept
@@ -297,7 +298,7 @@ void AccessMenuController::goToParent()
         const int slash = mActiveMenu->label.FindLast('/');
         const jovString parentFolder = slash < 0 ? jovString() : mActiveMenu->label.Left(slash);
         if (!parentFolder.IsEmpty())
-            perform(accessMenuAction(parentFolder, mActiveMenu->foldersOnly));
+            perform(KeptAction(accessMenuAction(parentFolder, mActiveMenu->foldersOnly), mActiveMenu->giver));
         return;
     }
     if (AccessMenuItem *parent = mActiveMenu->parent) {
@@ -316,7 +317,7 @@ void AccessMenuController::goInto()
         if (!entry->folder)
             return;
         if (holdsSubfolders(entry->value) || !entry->foldersOnly)
-            perform(accessMenuAction(entry->value, entry->foldersOnly));
+            perform(KeptAction(accessMenuAction(entry->value, entry->foldersOnly), entry->giver));
         return;
     }
     if (entry->hasEntries())
@@ -340,17 +341,17 @@ void AccessMenuController::doSelection()
     }
     ActionManager::UnpauseAllQueues();
     // Copies: an action may open another menu or close this one.
-    const std::vector<jovString> actions = entry->actions;
+    const std::vector<KeptAction> actions = entry->actions;
     bool opensMenu = false;
-    for (const jovString &action : actions) {
+    for (const KeptAction &action : actions) {
         perform(action);
-        if (action.Contains("action=accessmenu"))
+        if (action.text().Contains("action=accessmenu"))
             opensMenu = true;
     }
     if (opensMenu)
         return;
-    const std::vector<jovString> closeActions = mPendingCloseActions;
-    for (const jovString &action : closeActions)
+    const std::vector<KeptAction> closeActions = mPendingCloseActions;
+    for (const KeptAction &action : closeActions)
         perform(action);
     closeMenu();
 }
@@ -487,7 +488,8 @@ jovString AccessMenuController::PromptForFile(const jovString &, bool save, cons
             return jovString();
         foldersOnly = true;
     }
-    std::unique_ptr<AccessMenuItem> folderMenu = AccessMenuItem::createForDirectory(startFolder, foldersOnly);
+    std::unique_ptr<AccessMenuItem> folderMenu =
+        AccessMenuItem::createForDirectory(startFolder, foldersOnly, ActionOrigin::Program);
     // No folder, no menu: nothing would end the wait.
     if (!folderMenu)
         return jovString();

@@ -16,6 +16,7 @@
 // its concrete form (the access-menu panel over the main window). Main
 // thread only.
 
+#include "jovTools/events/KeptAction.h"
 #include "jovTools/text/jovString.h"
 
 #include <QPointer>
@@ -115,7 +116,7 @@ public:
     int selectedIndex() const { return mSelectedIndex; }
     // The entry at the selected index, null when the index is no entry.
     AccessMenuItem *selectedEntry() const;
-    const std::vector<jovTools::jovString> &pendingCloseActions() const { return mPendingCloseActions; }
+    const std::vector<KeptAction> &pendingCloseActions() const { return mPendingCloseActions; }
     // Exists exactly while a menu is open.
     QObject *openMarker() const { return mOpenMarker.data(); }
 
@@ -131,7 +132,7 @@ private:
 
     AccessMenuItem *mActiveMenu = nullptr;
     int mSelectedIndex = 0;
-    std::vector<jovTools::jovString> mPendingCloseActions;
+    std::vector<KeptAction> mPendingCloseActions;
     QPointer<QObject> mOpenMarker;
 
     static AccessMenuController *sAccessMenuController;

@@ -28,23 +28,28 @@ jovString trimmed(const QString &text)
 
 } // namespace
 
-AccessMenuItem::AccessMenuItem(AccessMenuItem *parentItem) : parent(parentItem) {}
+AccessMenuItem::AccessMenuItem(AccessMenuItem *parentItem)
+    : giver(parentItem ? parentItem->giver : ActionOrigin::View), parent(parentItem)
+{
+}
 
-AccessMenuItem::AccessMenuItem(const jovXMLElement *element, AccessMenuItem *parentItem) : parent(parentItem)
+AccessMenuItem::AccessMenuItem(const jovXMLElement *element, AccessMenuItem *parentItem, ActionOrigin giverOrigin)
+    : giver(giverOrigin), parent(parentItem)
 {
     if (!element)
         return;
     if (jovXMLElement *text = element->getFirstChild("Text"))
         label = text->getValue(false);
     for (jovXMLElement *action : element->getChildren(jovString("Action")))
-        actions.push_back(action->getValue(false));
+        actions.emplace_back(action->getValue(false), giver);
     for (jovXMLElement *action : element->getChildren(jovString("CloseAction")))
-        closeActions.push_back(action->getValue(false));
+        closeActions.emplace_back(action->getValue(false), giver);
     for (jovXMLElement *child : element->getChildren(jovString("AccessMenuItem")))
-        addEntry(std::make_unique<AccessMenuItem>(child, this));
+        addEntry(std::make_unique<AccessMenuItem>(child, this, giver));
 }
 
-AccessMenuItem::AccessMenuItem(const jovString &definition, AccessMenuItem *parentItem) : parent(parentItem)
+AccessMenuItem::AccessMenuItem(const jovString &definition, AccessMenuItem *parentItem, ActionOrigin giverOrigin)
+    : giver(giverOrigin), parent(parentItem)
 {
     const QStringList words = definition.toQString().split(QStringLiteral("##"));
     label = trimmed(words.value(0));
@@ -53,14 +58,16 @@ AccessMenuItem::AccessMenuItem(const jovString &definition, AccessMenuItem *pare
         if (word.contains(QStringLiteral("::"))) {
             const QStringList parts = word.split(QStringLiteral("::"));
             auto item = std::make_unique<AccessMenuItem>(this);
+            item->giver = giver;
             item->label = trimmed(parts[0]);
             for (int p = 1; p < parts.size(); ++p)
-                item->actions.push_back(starsFor(trimmed(parts[p])));
+                item->actions.emplace_back(starsFor(trimmed(parts[p])), giver);
             addEntry(std::move(item));
         } else if (word.contains(QStringLiteral("action="))) {
-            closeActions.push_back(starsFor(jovString(word)));
+            closeActions.emplace_back(starsFor(jovString(word)), giver);
         } else {
             auto item = std::make_unique<AccessMenuItem>(this);
+            item->giver = giver;
             item->label = jovString(word);
             addEntry(std::move(item));
         }
@@ -69,12 +76,14 @@ AccessMenuItem::AccessMenuItem(const jovString &definition, AccessMenuItem *pare
 
 AccessMenuItem::~AccessMenuItem() = default;
 
-std::unique_ptr<AccessMenuItem> AccessMenuItem::createForDirectory(const jovString &path, bool dirsOnly)
+std::unique_ptr<AccessMenuItem> AccessMenuItem::createForDirectory(const jovString &path, bool dirsOnly,
+                                                                   ActionOrigin giver)
 {
     const QString folderPath = path.toQString();
     if (folderPath.isEmpty() || !QFileInfo(folderPath).isDir())
         return nullptr;
     auto top = std::make_unique<AccessMenuItem>();
+    top->giver = giver;
     top->label = path;
     top->folderMenu = true;
     top->foldersOnly = dirsOnly;
@@ -90,6 +99,7 @@ std::unique_ptr<AccessMenuItem> AccessMenuItem::createForDirectory(const jovStri
         if (dirsOnly && !isFolder)
             continue;
         auto item = std::make_unique<AccessMenuItem>();
+        item->giver = giver;
         item->label = jovString(name);
         item->value = fullPath;
         item->foldersOnly = dirsOnly;
@@ -103,7 +113,7 @@ std::unique_ptr<AccessMenuItem> AccessMenuItem::createForDirectory(const jovStri
         else
             action = jovString("action=setdh*nopause=true*dh=AccessMenuResult*value=") + escaped;
         action += "*nopause=true";
-        item->actions.push_back(action);
+        item->actions.emplace_back(action, giver);
         top->addEntry(std::move(item));
     }
     return top;

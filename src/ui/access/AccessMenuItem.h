@@ -4,8 +4,11 @@
 // "AccessMenuItem" element of a lab's description, from a definition text
 // ("title##label::action##label##action=..." with "++" standing for "*"), or
 // for a folder of the file system (choosing files and folders).
-// An item owns its entries. Main thread only.
+// An item owns its entries, and keeps its actions with the origin of whoever
+// gave the menu (a lab's description, the program, a page): they are
+// performed with it whenever the entry is chosen. Main thread only.
 
+#include "jovTools/events/KeptAction.h"
 #include "jovTools/text/jovString.h"
 
 #include <memory>
@@ -23,12 +26,14 @@ public:
     explicit AccessMenuItem(AccessMenuItem *parent = nullptr);
     // From the element: the first "Text" is the label; every "Action" and
     // "CloseAction" in order; every "AccessMenuItem" child becomes an entry.
-    AccessMenuItem(const jovTools::jovXMLElement *element, AccessMenuItem *parent);
+    // The actions are the giver's.
+    AccessMenuItem(const jovTools::jovXMLElement *element, AccessMenuItem *parent, ActionOrigin giver);
     // From a definition text: words separated by "##"; the first is the
     // title; a word with "::" is an entry (its label, then its actions); a
     // word with "action=" is a close action; any other word an entry
-    // without actions. "++" in actions stands for "*".
-    AccessMenuItem(const jovTools::jovString &definition, AccessMenuItem *parent);
+    // without actions. "++" in actions stands for "*". The actions are the
+    // giver's.
+    AccessMenuItem(const jovTools::jovString &definition, AccessMenuItem *parent, ActionOrigin giver);
     virtual ~AccessMenuItem();
 
     AccessMenuItem(const AccessMenuItem &) = delete;
@@ -36,8 +41,10 @@ public:
 
     // A menu for the folder: its sub-folders (and files unless foldersOnly),
     // by name ignoring case; each entry holds its full path as its value.
-    // Null when the path is no folder. Owned by the caller.
-    static std::unique_ptr<AccessMenuItem> createForDirectory(const jovTools::jovString &path, bool foldersOnly);
+    // Null when the path is no folder. Owned by the caller. Its actions, and
+    // those of the folder menus it opens, are the giver's (who asked for it).
+    static std::unique_ptr<AccessMenuItem> createForDirectory(const jovTools::jovString &path, bool foldersOnly,
+                                                              ActionOrigin giver);
 
     // The label starts with "(" and ends with ")": the entry takes typed text.
     bool isEditable() const;
@@ -57,8 +64,10 @@ public:
     bool folderMenu = false;
     bool foldersOnly = false;
     bool folder = false;
-    std::vector<jovTools::jovString> actions;
-    std::vector<jovTools::jovString> closeActions;
+    // Who gave the menu: a folder menu opens the folder menus beside it as theirs.
+    ActionOrigin giver = ActionOrigin::View;
+    std::vector<KeptAction> actions;
+    std::vector<KeptAction> closeActions;
     std::vector<std::unique_ptr<AccessMenuItem>> entries;
     AccessMenuItem *parent = nullptr;
 };

@@ -42,9 +42,11 @@ int accessMenu(Action *action)
                             || !jovTools::pagefiles::readRefusal(folder, appactions::pageReadFolders()));
     AccessMenuItem *menu = nullptr;
     if (listed)
-        menu = AccessMenuController::keepUnregistered(AccessMenuItem::createForDirectory(folder, foldersOnly));
+        menu = AccessMenuController::keepUnregistered(
+            AccessMenuItem::createForDirectory(folder, foldersOnly, action->getOrigin()));
     else if (!definition.IsEmpty())
-        menu = AccessMenuController::keepUnregistered(std::make_unique<AccessMenuItem>(definition, nullptr));
+        menu = AccessMenuController::keepUnregistered(
+            std::make_unique<AccessMenuItem>(definition, nullptr, action->getOrigin()));
     else
         menu = AccessMenuController::GetAccessMenu(menuName);
 
@@ -92,7 +94,8 @@ void installAccessMenus()
                    [](LabContext &) { AccessMenuController::ClearAccessMenus(); },
                    [](LabContext &lab) {
                        for (const auto &entry : labcontent::accessMenuItems(lab))
-                           AccessMenuController::AddAccessMenu(entry.first, new AccessMenuItem(entry.second, nullptr));
+                           AccessMenuController::AddAccessMenu(
+                               entry.first, new AccessMenuItem(entry.second, nullptr, ActionOrigin::View));
                    }});
     LabParts::add({laborder::AccessMenuController, "access menu controller", false, {},
                    [](LabContext &) { AccessMenuController::GetAccessMenuController(); }});
@@ -100,7 +103,8 @@ void installAccessMenus()
 
     MainFrame::extensions().setMainAccessMenu = [](std::unique_ptr<jovTools::jovXMLElement> mirror) {
         if (mirror)
-            AccessMenuController::AddAccessMenu("Main Menu", new AccessMenuItem(mirror.get(), nullptr));
+            AccessMenuController::AddAccessMenu("Main Menu",
+                                                new AccessMenuItem(mirror.get(), nullptr, ActionOrigin::View));
     };
     jovTools::jovPrompt::setAccessiblePrompt(&accessibleAlert);
 }

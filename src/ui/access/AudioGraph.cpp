@@ -184,14 +184,15 @@ void AudibleMenuHandler::onSelectActiveGraph(bool)
     auto *window = dynamic_cast<NavigationMenuWindow *>(jovViewable::getViewableForId("SelectActiveGraph"));
     if (!window)
         return;
-    auto top = std::make_unique<NavigationMenu>(nullptr, nullptr);
+    auto top = std::make_unique<NavigationMenu>(nullptr, nullptr, ActionOrigin::Program);
     top->setLabel("Select Active Graph");
     for (AudioGraph *graph : AudioGraph::audioGraphs()) {
-        auto row = std::make_unique<NavigationMenu>(top.get(), nullptr);
+        auto row = std::make_unique<NavigationMenu>(top.get(), nullptr, ActionOrigin::Program);
         row->setLabel(graph->getViewId());
         row->setType(NavigationMenu::RadioType);
         row->setToggleState(graph == AudioGraph::selectedAudioGraph());
-        row->toggleOnActions().push_back(jovString("action=selectactiveaudiograph*graph=") + graph->getViewId());
+        row->toggleOnActions().emplace_back(jovString("action=selectactiveaudiograph*graph=") + graph->getViewId(),
+                                            ActionOrigin::Program);
         top->addSubmenu(std::move(row));
     }
     NavigationMenu *node = top.get();

@@ -57,9 +57,9 @@ void KeystrokeHandler::loadActions(jovXMLElement *root)
         const std::vector<jovXMLElement *> keys = binding->getChildren(jovString("Keystroke"));
         if (keys.empty())
             continue;
-        std::vector<jovString> actions;
+        std::vector<KeptAction> actions;
         for (jovXMLElement *action : binding->getChildren(jovString("Action")))
-            actions.push_back(action->getValue());
+            actions.emplace_back(action->getValue(), ActionOrigin::View);
         for (jovXMLElement *key : keys)
             mBindings[QKeySequence::fromString(key->getValue().toQString(), QKeySequence::NativeText)] = actions;
     }
@@ -70,18 +70,18 @@ void KeystrokeHandler::clear()
     mBindings.clear();
 }
 
-std::vector<jovString> KeystrokeHandler::getActionsForSequence(const QKeySequence &sequence) const
+std::vector<KeptAction> KeystrokeHandler::getActionsForSequence(const QKeySequence &sequence) const
 {
     auto found = mBindings.find(sequence);
-    return found == mBindings.end() ? std::vector<jovString>() : found->second;
+    return found == mBindings.end() ? std::vector<KeptAction>() : found->second;
 }
 
 void KeystrokeHandler::peformActionsForSequence(const QKeySequence &sequence)
 {
     // A copy: an action may load another lab and so replace the bindings.
-    const std::vector<jovString> actions = getActionsForSequence(sequence);
-    for (const jovString &action : actions)
-        ActionManager::PerformAction(action, nullptr, false);
+    const std::vector<KeptAction> actions = getActionsForSequence(sequence);
+    for (const KeptAction &action : actions)
+        ActionManager::PerformKept(action);
 }
 
 bool KeystrokeHandler::eventFilter(QObject *watched, QEvent *event)

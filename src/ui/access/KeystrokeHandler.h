@@ -17,9 +17,11 @@
 // its sequence from the key and its modifiers exactly as reported, keypad
 // included, so a keypad digit never matches a binding of the plain digit.
 // A bound press first leaves the text field of its window being typed in,
-// so the actions see what the field shows.
+// so the actions see what the field shows. The bindings are the lab's: their
+// actions are performed as the lab window's own.
 // Main thread only.
 
+#include "jovTools/events/KeptAction.h"
 #include "jovTools/text/jovString.h"
 
 #include <QKeySequence>
@@ -48,7 +50,7 @@ public:
     // Adds the bindings under the root; null does nothing.
     void loadActions(jovTools::jovXMLElement *root);
     void clear();
-    std::vector<jovTools::jovString> getActionsForSequence(const QKeySequence &sequence) const;
+    std::vector<KeptAction> getActionsForSequence(const QKeySequence &sequence) const;
     // Performs (a copy of) the bound actions in order, without a model.
     void peformActionsForSequence(const QKeySequence &sequence);
     std::size_t bindingCount() const { return mBindings.size(); }
@@ -57,7 +59,7 @@ public:
 
 private:
     QObject *mNextFilter;
-    std::map<QKeySequence, std::vector<jovTools::jovString>> mBindings;
+    std::map<QKeySequence, std::vector<KeptAction>> mBindings;
 
     static KeystrokeHandler *sInstance;
 };

@@ -21,12 +21,12 @@ namespace vornik {
 
 namespace {
 
-std::vector<jovString> childValues(jovXMLElement *element, const char *name)
+std::vector<KeptAction> childActions(jovXMLElement *element, const char *name, ActionOrigin giver)
 {
-    std::vector<jovString> values;
+    std::vector<KeptAction> actions;
     for (jovXMLElement *child : element->getChildren(jovString(name)))
-        values.push_back(child->getValue());
-    return values;
+        actions.emplace_back(child->getValue(), giver);
+    return actions;
 }
 
 // "true" or "false" in any case: *flag is set and true is answered.
@@ -45,7 +45,8 @@ bool readFlag(const jovString &text, bool *flag)
 // ---------------------------------------------------------------------------
 // nodes
 
-NavigationMenu::NavigationMenu(NavigationMenu *parent, jovXMLElement *element) : mParent(parent)
+NavigationMenu::NavigationMenu(NavigationMenu *parent, jovXMLElement *element, ActionOrigin giver)
+    : mParent(parent), mGiver(giver)
 {
     if (element)
         configureWithXML(element);
@@ -81,11 +82,11 @@ void NavigationMenu::configureWithXML(jovXMLElement *element)
     else
         mUnselectedText = mType == ToggleType ? mLabel + " off" : jovString();
 
-    mActions = childValues(element, "Action");
-    mToggleOnActions = childValues(element, "ToggleOnAction");
-    mToggleOffActions = childValues(element, "ToggleOffAction");
+    mActions = childActions(element, "Action", mGiver);
+    mToggleOnActions = childActions(element, "ToggleOnAction", mGiver);
+    mToggleOffActions = childActions(element, "ToggleOffAction", mGiver);
     for (jovXMLElement *child : element->getChildren(jovString("NavigationMenu")))
-        mSubmenus.push_back(std::make_unique<NavigationMenu>(this, child));
+        mSubmenus.push_back(std::make_unique<NavigationMenu>(this, child, mGiver));
 
     if (jovXMLElement *toggleOn = element->getFirstChild("ToggleOn")) {
         if (!readFlag(toggleOn->getValue(), &mToggleState))
@@ -108,11 +109,11 @@ NavigationMenu *NavigationMenu::addSubmenu(std::unique_ptr<NavigationMenu> node)
     return mSubmenus.back().get();
 }
 
-void NavigationMenu::performActions(const std::vector<jovString> &actions)
+void NavigationMenu::performActions(const std::vector<KeptAction> &actions)
 {
-    const std::vector<jovString> copy = actions;
-    for (const jovString &action : copy)
-        ActionManager::PerformAction(action, nullptr, false);
+    const std::vector<KeptAction> copy = actions;
+    for (const KeptAction &action : copy)
+        ActionManager::PerformKept(action);
 }
 
 void NavigationMenu::setToggle(bool on)
@@ -217,7 +218,7 @@ void NavigationMenuWindow::configureWithXML(jovXMLElement *element)
     jovString firstLabel;
     bool first = true;
     for (jovXMLElement *tree : element->getChildren(jovString("NavigationMenu"))) {
-        auto node = std::make_unique<NavigationMenu>(nullptr, tree);
+        auto node = std::make_unique<NavigationMenu>(nullptr, tree, descriptionGiver());
         if (first)
             firstLabel = node->getLabel();
         first = false;

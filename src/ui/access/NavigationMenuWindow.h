@@ -26,6 +26,7 @@
 // (submenus), "ToggleOn" and "Disabled" ("true"/"false", else a condition).
 // Main thread only.
 
+#include "jovTools/events/KeptAction.h"
 #include "jovTools/spatial/jovColor.h"
 #include "jovTools/spatial/jovRect.h"
 #include "jovTools/text/jovString.h"
@@ -47,8 +48,9 @@ public:
     enum Type { ActionType = 0, ToggleType = 1, RadioType = 2 };
 
     // A node under the parent (none for a top node), read from the element
-    // when one is given.
-    NavigationMenu(NavigationMenu *parent, jovTools::jovXMLElement *element);
+    // when one is given. Its actions, and those of the nodes under it, are
+    // the giver's (who described the window: the lab, or a page).
+    NavigationMenu(NavigationMenu *parent, jovTools::jovXMLElement *element, ActionOrigin giver);
     virtual ~NavigationMenu();
 
     NavigationMenu(const NavigationMenu &) = delete;
@@ -72,7 +74,8 @@ public:
 
     // Takes the node as the last submenu (made with this node as parent).
     NavigationMenu *addSubmenu(std::unique_ptr<NavigationMenu> node);
-    void performActions(const std::vector<jovTools::jovString> &actions);
+    // Each with the origin of whoever gave it.
+    static void performActions(const std::vector<KeptAction> &actions);
 
     const jovTools::jovString &getLabel() const { return mLabel; }
     void setLabel(const jovTools::jovString &label) { mLabel = label; }
@@ -90,9 +93,10 @@ public:
     NavigationMenu *getParent() const { return mParent; }
     int submenuCount() const { return int(mSubmenus.size()); }
     NavigationMenu *getSubmenu(int index) const;
-    std::vector<jovTools::jovString> &actions() { return mActions; }
-    std::vector<jovTools::jovString> &toggleOnActions() { return mToggleOnActions; }
-    std::vector<jovTools::jovString> &toggleOffActions() { return mToggleOffActions; }
+    ActionOrigin getGiver() const { return mGiver; }
+    std::vector<KeptAction> &actions() { return mActions; }
+    std::vector<KeptAction> &toggleOnActions() { return mToggleOnActions; }
+    std::vector<KeptAction> &toggleOffActions() { return mToggleOffActions; }
 
 private:
     jovTools::jovString mLabel;
@@ -105,10 +109,11 @@ private:
     bool mDisabled = false;
     jovTools::jovString mDisabledCondition;
     NavigationMenu *mParent;
+    ActionOrigin mGiver;
     std::vector<std::unique_ptr<NavigationMenu>> mSubmenus;
-    std::vector<jovTools::jovString> mActions;
-    std::vector<jovTools::jovString> mToggleOnActions;
-    std::vector<jovTools::jovString> mToggleOffActions;
+    std::vector<KeptAction> mActions;
+    std::vector<KeptAction> mToggleOnActions;
+    std::vector<KeptAction> mToggleOffActions;
 };
 
 class NavigationMenuWindow : public FloatingWindow

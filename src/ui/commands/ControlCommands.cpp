@@ -156,8 +156,7 @@ void registerControlCommands()
             if (list.IsEmpty())
                 list = "push";
             // What a page adds stays the page's, whoever clicks the button.
-            button->addAction(innerAction(arg(action, "addaction")), list,
-                              action->getOrigin() == ActionOrigin::Page);
+            button->addAction(KeptAction(innerAction(arg(action, "addaction")), action->getOrigin()), list);
             return 0;
         }},
         {"setbuttonimages", [](Action *action) {
@@ -245,9 +244,8 @@ void registerControlCommands()
             jovTools::jovShelf *shelf = jovTools::jovShelf::getShelfWithId(shelfId);
             if (!shelf)
                 return 0; // the target would only be deleted again
-            auto *target = new jovTools::jovShelfItemTargetAction(innerAction(arg(action, "addaction")),
-                                                                 shelf->getBoundModel(),
-                                                                 action->getOrigin() == ActionOrigin::Page);
+            auto *target = new jovTools::jovShelfItemTargetAction(
+                KeptAction(innerAction(arg(action, "addaction")), action->getOrigin()), shelf->getBoundModel());
             jovTools::jovShelfItem *item =
                 jovTools::jovShelf::putTargetOnShelf(shelfId, target, arg(action, "label"), arg(action, "template"));
             if (!item) {

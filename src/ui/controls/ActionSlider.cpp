@@ -22,10 +22,11 @@ using jovTools::elementreading::firstChild;
 
 namespace {
 
-void appendSliderActions(const jovXMLElement *element, const char *name, std::vector<jovString> *list)
+void appendSliderActions(const jovXMLElement *element, const char *name, ActionOrigin giver,
+                         std::vector<KeptAction> *list)
 {
     for (jovXMLElement *action : element->getChildren(jovString(name)))
-        list->push_back(action->getValue(false));
+        list->emplace_back(action->getValue(false), giver);
 }
 
 } // namespace
@@ -83,10 +84,11 @@ void ActionSlider::configureWithXML(jovXMLElement *element)
     setSliderRange(minElement ? float(minElement->getValue(false).ToDouble()) : 0.0f,
                    maxElement ? float(maxElement->getValue(false).ToDouble()) : 1.0f);
 
-    appendSliderActions(element, "SliderAction", &mMovedActions);
-    appendSliderActions(element, "SliderMovedAction", &mMovedActions);
-    appendSliderActions(element, "SliderPressedAction", &mPressedActions);
-    appendSliderActions(element, "SliderReleasedAction", &mReleasedActions);
+    const ActionOrigin giver = descriptionGiver();
+    appendSliderActions(element, "SliderAction", giver, &mMovedActions);
+    appendSliderActions(element, "SliderMovedAction", giver, &mMovedActions);
+    appendSliderActions(element, "SliderPressedAction", giver, &mPressedActions);
+    appendSliderActions(element, "SliderReleasedAction", giver, &mReleasedActions);
 
     if (jovXMLElement *count = firstChild(element, "NumberOfValues"))
         setSteps(int(count->getValue(false).ToLong()) - 1);
@@ -145,11 +147,11 @@ void ActionSlider::addResponder(ActionSliderResponder *responder)
 bool ActionSlider::performEvent(SliderEvent event)
 {
     QPointer<ActionSlider> alive(this);
-    const std::vector<jovString> &list =
+    const std::vector<KeptAction> &list =
         event == Pressed ? mPressedActions : (event == Moved ? mMovedActions : mReleasedActions);
     // Copies: an action may change the lists, or take the slider away.
-    const std::vector<jovString> actions = list;
-    for (const jovString &action : actions) {
+    const std::vector<KeptAction> actions = list;
+    for (const KeptAction &action : actions) {
         performAction(action);
         if (!alive)
             return false;

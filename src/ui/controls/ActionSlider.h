@@ -89,9 +89,9 @@ public:
     int getSteps() const { return mSteps; }
     int getSigFigs() const { return mSigFigs; }
     bool isDragging() const { return mDragging; }
-    const std::vector<jovTools::jovString> &getPressedActions() const { return mPressedActions; }
-    const std::vector<jovTools::jovString> &getMovedActions() const { return mMovedActions; }
-    const std::vector<jovTools::jovString> &getReleasedActions() const { return mReleasedActions; }
+    const std::vector<KeptAction> &getPressedActions() const { return mPressedActions; }
+    const std::vector<KeptAction> &getMovedActions() const { return mMovedActions; }
+    const std::vector<KeptAction> &getReleasedActions() const { return mReleasedActions; }
 
     // The data holder: the value with the significant figures; writing reads
     // the text as a number (0 when it is none) and sets it.
@@ -137,9 +137,9 @@ private:
     int mHalfHandle = 0;
     bool mDragging = false;
     std::vector<ActionSliderResponder *> mResponders;
-    std::vector<jovTools::jovString> mPressedActions;
-    std::vector<jovTools::jovString> mMovedActions;
-    std::vector<jovTools::jovString> mReleasedActions;
+    std::vector<KeptAction> mPressedActions;
+    std::vector<KeptAction> mMovedActions;
+    std::vector<KeptAction> mReleasedActions;
 };
 
 } // namespace vornik

@@ -17,10 +17,11 @@ using jovTools::jovXMLElement;
 
 namespace {
 
-void appendEditActions(const jovXMLElement *element, const char *name, std::vector<jovString> *list)
+void appendEditActions(const jovXMLElement *element, const char *name, ActionOrigin giver,
+                       std::vector<KeptAction> *list)
 {
     for (jovXMLElement *action : element->getChildren(jovString(name)))
-        list->push_back(action->getValue(false));
+        list->emplace_back(action->getValue(false), giver);
 }
 
 } // namespace
@@ -53,11 +54,12 @@ void ActionTextEdit::configureWithXML(jovXMLElement *element)
         return;
     jovTextEdit::configureWithXML(element, getDrawTool());
     ModelUser::configureWithXML(element);
-    appendEditActions(element, "TabEnterAction", &mEnterActions);
-    appendEditActions(element, "EnterReturnAction", &mEnterActions);
-    appendEditActions(element, "LoseFocusAction", &mLoseFocusActions);
-    appendEditActions(element, "DoneEditingAction", &mDoneEditingActions);
-    appendEditActions(element, "GainFocusAction", &mGainFocusActions);
+    const ActionOrigin giver = descriptionGiver();
+    appendEditActions(element, "TabEnterAction", giver, &mEnterActions);
+    appendEditActions(element, "EnterReturnAction", giver, &mEnterActions);
+    appendEditActions(element, "LoseFocusAction", giver, &mLoseFocusActions);
+    appendEditActions(element, "DoneEditingAction", giver, &mDoneEditingActions);
+    appendEditActions(element, "GainFocusAction", giver, &mGainFocusActions);
 }
 
 void ActionTextEdit::bindBothModels()
@@ -65,18 +67,18 @@ void ActionTextEdit::bindBothModels()
     bindModel(getModel(), getModelId());
 }
 
-void ActionTextEdit::doActions(const std::vector<jovString> &actions)
+void ActionTextEdit::doActions(const std::vector<KeptAction> &actions)
 {
     QPointer<ActionTextEdit> alive(this);
     // A copy: an action may change the lists, or take the field away.
-    const std::vector<jovString> copy = actions;
-    for (const jovString &action : copy) {
+    const std::vector<KeptAction> copy = actions;
+    for (const KeptAction &action : copy) {
         if (!alive)
             return;
-        jovString text = action;
+        jovString text = action.text();
         if (text.Contains("CUR_TEDIT_VALUE"))
             text.Replace(jovString("CUR_TEDIT_VALUE"), Action::encodeLiteralText(getText()));
-        performAction(text);
+        performAction(KeptAction(text, action.giver()));
     }
 }
 
@@ -154,11 +156,14 @@ void ParameterTextEdit::configureWithXML(jovXMLElement *element)
     mParameterId = parameter->getValue(false);
     const jovString editId = getViewId();
     const jovString modelId = getModelId();
-    std::vector<jovString> &loseFocus = getLoseFocusActions();
-    loseFocus.insert(loseFocus.begin(), jovString("action=setparameter*parameterid=") + mParameterId + "*value=$$_"
-                                            + editId + "_$$*model=" + modelId);
-    loseFocus.push_back(jovString("action=updateparameteredit*parameterid=") + mParameterId + "*editid=" + editId
-                        + "*model=" + modelId);
+    std::vector<KeptAction> &loseFocus = getLoseFocusActions();
+    const ActionOrigin giver = descriptionGiver();
+    loseFocus.insert(loseFocus.begin(), KeptAction(jovString("action=setparameter*parameterid=") + mParameterId
+                                                       + "*value=$$_" + editId + "_$$*model=" + modelId,
+                                                   giver));
+    loseFocus.emplace_back(jovString("action=updateparameteredit*parameterid=") + mParameterId + "*editid=" + editId
+                               + "*model=" + modelId,
+                           giver);
     ZylModel::VisibleModel *model = getModel();
     initWithParameter(model ? model->getValueForId(mParameterId) : nullptr);
 }
@@ -212,8 +217,8 @@ void TraitTextEdit::configureWithXML(jovXMLElement *element)
         jovString("action=updatedosteppers"),
     };
     for (const jovString &action : actions) {
-        getLoseFocusActions().push_back(action);
-        getEnterActions().push_back(action);
+        getLoseFocusActions().emplace_back(action, descriptionGiver());
+        getEnterActions().emplace_back(action, descriptionGiver());
     }
 }
 

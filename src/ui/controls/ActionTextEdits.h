@@ -66,7 +66,7 @@ public:
 
     // Performs each string with "CUR_TEDIT_VALUE" replaced by the current
     // text (taken anew for each string) for the field's model.
-    void doActions(const std::vector<jovTools::jovString> &actions);
+    void doActions(const std::vector<KeptAction> &actions);
 
     // The delegate: what keys and focus changes do.
     void onEnterReturnKey(jovTools::jovTextEdit *edit) override;
@@ -81,20 +81,20 @@ public:
     jovTools::jovString getViewableSaveType() override;
     void saveViewableSubclassData(jovTools::jovXMLElement *element, jovTools::jovSavedImages *images) override;
 
-    std::vector<jovTools::jovString> &getEnterActions() { return mEnterActions; }
-    std::vector<jovTools::jovString> &getLoseFocusActions() { return mLoseFocusActions; }
-    std::vector<jovTools::jovString> &getGainFocusActions() { return mGainFocusActions; }
-    std::vector<jovTools::jovString> &getDoneEditingActions() { return mDoneEditingActions; }
+    std::vector<KeptAction> &getEnterActions() { return mEnterActions; }
+    std::vector<KeptAction> &getLoseFocusActions() { return mLoseFocusActions; }
+    std::vector<KeptAction> &getGainFocusActions() { return mGainFocusActions; }
+    std::vector<KeptAction> &getDoneEditingActions() { return mDoneEditingActions; }
 
 protected:
     // Binds the viewable's model as the model user's.
     void bindBothModels();
 
 private:
-    std::vector<jovTools::jovString> mEnterActions;
-    std::vector<jovTools::jovString> mLoseFocusActions;
-    std::vector<jovTools::jovString> mGainFocusActions;
-    std::vector<jovTools::jovString> mDoneEditingActions;
+    std::vector<KeptAction> mEnterActions;
+    std::vector<KeptAction> mLoseFocusActions;
+    std::vector<KeptAction> mGainFocusActions;
+    std::vector<KeptAction> mDoneEditingActions;
 };
 
 class ParameterTextEdit : public ActionTextEdit

@@ -26,7 +26,10 @@ void ActionRenderer::configureWithXML(jovXMLElement *element)
         jovXMLElement *action = entry->getFirstChild("Action");
         if (!step || !action)
             continue;
-        mStepActions[int(step->getIntValue(false))] = action->getValue(false);
+        // The graph's description gave it: a page's when the graph came from outside.
+        const vornik::ActionOrigin giver = getGraph() ? getGraph()->descriptionGiver() : vornik::ActionOrigin::View;
+        mStepActions.insert_or_assign(int(step->getIntValue(false)),
+                                      vornik::KeptAction(action->getValue(false), giver));
     }
 }
 
@@ -41,10 +44,10 @@ void ActionRenderer::onStep(int step)
     ZylModel::VisibleModel *model = labGraph ? labGraph->getModel() : nullptr;
     // A graph that came from outside performs as a page's.
     if (getGraph() && getGraph()->isFromOutside()) {
-        jovViewable::performWithOrigin(it->second, model, true);
+        jovViewable::performKept(it->second, model, true);
         return;
     }
-    vornik::ActionManager::PerformAction(it->second, model, false);
+    vornik::ActionManager::PerformKept(it->second, model);
 }
 
 } // namespace jovTools

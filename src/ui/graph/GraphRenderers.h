@@ -5,6 +5,7 @@
 // and the trait histogram, a statistic histogram of the graph's model whose
 // statistics follow the site the student selects.
 
+#include "jovTools/events/KeptAction.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/text/jovString.h"
 #include "jovTools/ui/graph/jovBarRenderer.h"
@@ -31,10 +32,10 @@ public:
     // The actions stay.
     void onReset() override {}
 
-    const std::map<int, jovString> &getStepActions() const { return mStepActions; }
+    const std::map<int, vornik::KeptAction> &getStepActions() const { return mStepActions; }
 
 private:
-    std::map<int, jovString> mStepActions;
+    std::map<int, vornik::KeptAction> mStepActions;
 };
 
 } // namespace jovTools

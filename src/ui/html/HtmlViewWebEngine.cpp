@@ -257,7 +257,7 @@ void HtmlViewWebEngine::speakWhenReady()
         return;
     }
     auto *launcher = new SlotActionLauncher(this, true);
-    launcher->addAction(jovString("action=speakviewtext*view=") + getViewId(), nullptr);
+    launcher->addAction(KeptAction(jovString("action=speakviewtext*view=") + getViewId(), descriptionGiver()), nullptr);
     connect(this, &HtmlViewWebEngine::speakableTextReady, launcher, &SlotActionLauncher::doActions);
 }
 

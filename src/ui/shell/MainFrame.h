@@ -210,7 +210,7 @@ private:
 
     std::map<jovTools::jovString, QPointer<QMenu>> mMenus;
     std::map<jovTools::jovString, QPointer<QAction>> mMenuBarEntries;
-    std::map<jovTools::jovString, std::vector<jovTools::jovString>> mItemActions;
+    std::map<jovTools::jovString, std::vector<KeptAction>> mItemActions;
     bool mMenusAdded = false;
     // The description loadInterfaceObjects is building, while it does.
     std::vector<jovTools::jovXMLElement *> mBuildingRoots;

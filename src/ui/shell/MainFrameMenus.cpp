@@ -109,7 +109,11 @@ bool MainFrame::addMenuItem(QMenu *menu, const jovString &text, const jovString 
     item->setCheckable(checkable);
     if (checkable)
         item->setChecked(checked);
-    mItemActions[text] = actions;
+    // The lab's description gave them, or the program.
+    std::vector<KeptAction> &kept = mItemActions[text];
+    kept.clear();
+    for (const jovString &action : actions)
+        kept.emplace_back(action, descriptionGiver());
     return true;
 }
 
@@ -125,12 +129,12 @@ void MainFrame::onCustomMenuItem(const jovString &itemText)
     if (it == mItemActions.end())
         return;
     // A copy: an action may rebuild the menus.
-    const std::vector<jovString> actions = it->second;
+    const std::vector<KeptAction> actions = it->second;
     // The item starts its actions as a button's click does: the field being
     // typed in is left first (a shortcut leaves the focus where it was).
     QPointer<MainFrame> alive(this);
     jovTools::jovTextEdit::leaveFieldBeingTypedIn(this);
-    for (const jovString &action : actions) {
+    for (const KeptAction &action : actions) {
         if (!alive)
             return;
         performAction(action);

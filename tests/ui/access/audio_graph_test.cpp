@@ -174,8 +174,8 @@ TEST_F(AudioGraphTest, SelectActiveGraphListsTheGraphsInTheNavigationWindow)
     EXPECT_TRUE(list->getSubmenu(1)->getToggleState());
     EXPECT_FALSE(list->getSubmenu(0)->getToggleState());
     // Its action selects that graph.
-    EXPECT_EQ(list->getSubmenu(1)->toggleOnActions(),
-              (std::vector<jovString>{"action=selectactiveaudiograph*graph=G2"}));
+    ASSERT_EQ(list->getSubmenu(1)->toggleOnActions().size(), 1u);
+    EXPECT_EQ(list->getSubmenu(1)->toggleOnActions()[0].text(), jovString("action=selectactiveaudiograph*graph=G2"));
     EXPECT_EQ(AudioGraph::selectedAudioGraph()->getViewId(), "G2");
 
     // Used again while open: the new list shows at once, the old is gone.
