@@ -275,13 +275,16 @@ struct Place
     }
 };
 
-// Judges the path (a refusal is added to the scope) and opens the folder it
-// lies in without following a link, making the missing folders on the way
-// with `make`. False when refused, or when a folder on the way is missing.
-bool openPlace(WriteScope *scope, const QString &path, bool wholeTree, bool make, Place *place)
+const char *judged(const jovString &path, const WriteRoom &room, bool wholeTree, bool folder);
+
+// Judges the path (a refusal is added to the scope; a folder made is no
+// secret file) and opens the folder it lies in without following a link,
+// making the missing folders on the way with `make`. False when refused, or
+// when a folder on the way is missing.
+bool openPlace(WriteScope *scope, const QString &path, bool wholeTree, bool make, Place *place, bool madeFolder = false)
 {
     const jovString asked(path);
-    if (const char *refusal = writeRefusal(asked, scope->room(), wholeTree)) {
+    if (const char *refusal = judged(asked, scope->room(), wholeTree, madeFolder)) {
         scope->addRefusal(asked, refusal);
         return false;
     }
@@ -391,7 +394,9 @@ WriteRoom writeRoom()
     return roomSource() ? roomSource()() : WriteRoom();
 }
 
-const char *writeRefusal(const jovString &path, const WriteRoom &room, bool wholeTree)
+namespace {
+
+const char *judged(const jovString &path, const WriteRoom &room, bool wholeTree, bool folder)
 {
     const QString target = asWritten(path.toQString());
     QString root;
@@ -417,10 +422,17 @@ const char *writeRefusal(const jovString &path, const WriteRoom &room, bool whol
     }
     for (const QString &place : places) {
         const jovString named(place);
-        if (wholeTree ? pageaccess::holdsSecretFile(named) : pageaccess::isSecretFile(named))
+        if (!folder && (wholeTree ? pageaccess::holdsSecretFile(named) : pageaccess::isSecretFile(named)))
             return kSecretWrite;
     }
     return nullptr;
+}
+
+} // namespace
+
+const char *writeRefusal(const jovString &path, const WriteRoom &room, bool wholeTree)
+{
+    return judged(path, room, wholeTree, false);
 }
 
 WriteScope::WriteScope() : WriteScope(writeRoom()) {}
@@ -552,7 +564,7 @@ bool makeFolders(const QString &path)
         && (target == asWritten(saveFolder.toQString()) || target == jovFileUtils::realPath(saveFolder).toQString()))
         return QFileInfo(target).isDir();
     Place place;
-    if (path.isEmpty() || !openPlace(scope, path, false, true, &place))
+    if (path.isEmpty() || !openPlace(scope, path, false, true, &place, true))
         return false;
     if (::mkdirat(place.folder, place.name.constData(), 0777) != 0 && errno != EEXIST)
         return false;
