@@ -174,9 +174,9 @@ private:
 // file plainly. False when refused or when the change failed.
 //
 // Opens the file for writing (WriteOnly or ReadWrite, with Truncate, Append
-// or NewOnly as asked), creating it when missing, never through a link; in a
-// scope, a regular file only, without execute or set-id bits (owner only
-// with `ownerOnly`).
+// or NewOnly as asked), creating it when missing (owner only with
+// `ownerOnly`); in a scope never through a link, a regular file only, and
+// without execute or set-id bits.
 bool openForWriting(QFile *file, const QString &path, QIODevice::OpenMode mode, bool ownerOnly = false);
 // Puts the bytes in the place of the file at the path whole: written beside
 // it first, then moved over it, so that a failed write leaves the old file.
