@@ -153,7 +153,19 @@ void logRefusal(Action *action, const jovString &reason)
                                         + action->getName() + ": " + reason);
 }
 
-const char *pageWriteRefusal(const jovString &path, bool wholeTree)
+jovTools::pagefiles::WriteRoom pageWriteRoom()
+{
+    const jovString save = ActionManager::host() ? ActionManager::host()->getSaveDir() : jovString();
+    return jovTools::pagefiles::WriteRoom{save, moduleFolders()};
+}
+
+namespace {
+
+// The judgement of the path with its links resolved: a file a link outside
+// the save folder leads to there is one a page could have written too, and
+// what resolves outside it is no place for a page's write, also where the
+// write is made outside a write scope (a script's output logs).
+const char *resolvedWriteRefusal(const jovString &path, bool wholeTree = false)
 {
     // The path and each folder are resolved once.
     const jovString save = ActionManager::host() ? ActionManager::host()->getSaveDir() : jovString();
@@ -171,26 +183,35 @@ const char *pageWriteRefusal(const jovString &path, bool wholeTree)
     return nullptr;
 }
 
+} // namespace
+
+const char *pageWriteRefusal(const jovString &path, bool wholeTree)
+{
+    // As written first: a link that leads into the save folder counts not.
+    if (const char *refusal = jovTools::pagefiles::writeRefusal(path, pageWriteRoom(), wholeTree))
+        return refusal;
+    return resolvedWriteRefusal(path, wholeTree);
+}
+
 bool pageMayWrite(Action *action, const jovString &path, bool wholeTree)
 {
     if (action->getOrigin() != ActionOrigin::Page)
         return true;
     const char *refusal = pageWriteRefusal(path, wholeTree);
-    if (!refusal) {
-        // What the page writes there is no program, whatever was there before.
-        if (!wholeTree)
-            jovTools::pagefiles::dropExecuteBits(path);
+    if (!refusal)
         return true;
-    }
     logRefusal(action, jovString(refusal) + ": " + path);
     return false;
 }
 
 bool pageCouldHaveWritten(const jovString &path)
 {
-    // Named as a file address, the file is the one its readers open.
+    // Named as a file address, the file is the one its readers open; named
+    // as written or as it resolves.
     const jovString file(jovFileUtils::withoutFileUrl(path));
-    return !file.IsEmpty() && pageWriteRefusal(file) == nullptr;
+    return !file.IsEmpty()
+           && (jovTools::pagefiles::writeRefusal(file, pageWriteRoom()) == nullptr
+               || resolvedWriteRefusal(file) == nullptr);
 }
 
 bool pageMayReadFile(Action *action, const jovString &path, bool wholeTree)
@@ -624,7 +645,10 @@ int actDeleteFile(Action *action)
         && !jovTools::jovPrompt::askYesNoQuestion("Delete?", "Are you sure you want to delete the file?", true))
         return 1;
     if (!file.IsEmpty() && jovFileUtils::fileExists(file)) {
+        PageWrites writes(action);
         appRemovePath(file);
+        if (!writes.passed())
+            return 1;
         if (feedback) {
             if (jovFileUtils::fileExists(file))
                 jovTools::jovPrompt::alert(jovString("Delete failed for: ") + file, "");
@@ -646,6 +670,7 @@ int actCreateDir(Action *action)
     const bool replace = (mode == 't' || mode == 'p') && jovFileUtils::fileExists(dir);
     if (!pageMayWrite(action, dir, replace))
         return 1;
+    PageWrites writes(action);
     if (replace) {
         if (mode == 't'
             || jovTools::jovPrompt::askYesNoQuestion("Delete?", "Are you sure you want to delete the existing version first?",
@@ -653,7 +678,7 @@ int actCreateDir(Action *action)
             appRemovePath(dir);
     }
     jovFileUtils::createDir(dir);
-    return 0;
+    return writes.passed() ? 0 : 1;
 }
 
 // A module name is one folder name: no path separators, no steps up.
@@ -746,17 +771,22 @@ int actTextFile(Action *action)
     if (writes && !pageMayWrite(action, path))
         return 1;
 
-    if (!writeText.IsEmpty()) {
-        jovString target = path;
-        jovString text = writeText;
-        jovTools::jovTextFile::writeTextToFile(target, text);
-    }
-    if (!appendText.IsEmpty()) {
-        const QString target = path.toQString();
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile file(target);
-        if (file.open(QIODevice::Append))
-            file.write(appendText.toByteArray());
+    if (writes) {
+        PageWrites pageWrites(action);
+        if (!writeText.IsEmpty()) {
+            jovString target = path;
+            jovString text = writeText;
+            jovTools::jovTextFile::writeTextToFile(target, text);
+        }
+        if (!appendText.IsEmpty()) {
+            const QString target = path.toQString();
+            jovFileUtils::createDir(jovString(QFileInfo(target).absolutePath()));
+            QFile file;
+            if (jovTools::pagefiles::openForWriting(&file, target, QIODevice::WriteOnly | QIODevice::Append))
+                file.write(appendText.toByteArray());
+        }
+        if (!pageWrites.passed())
+            return 1;
     }
     if (!readHolder.IsEmpty()) {
         // Refused, the holder reads as it would for a missing file: empty.
@@ -835,8 +865,9 @@ int actZip(Action *action)
             };
         }
         PageReads reads(action);
+        PageWrites writes(action);
         jovTools::jovZipUtils::unzip(archive, extractDir, approve);
-        if (!reads.passed() || refused)
+        if (!reads.passed() || !writes.passed() || refused)
             return 1;
     } else if (!archive.IsEmpty()) {
         // A page packs only what it may read: inside the folders pages read
@@ -845,12 +876,15 @@ int actZip(Action *action)
         if (!pageMayWrite(action, archive) || !pageMayReadFile(action, target, true))
             return 1;
         PageReads reads(action);
+        PageWrites writes(action);
         jovTools::jovZipUtils::zip(archive, target);
         if (!reads.passed()) {
             // Nothing of a refused pack is kept.
-            QFile::remove(jovString(jovFileUtils::withoutFileUrl(archive)).toQString());
+            jovFileUtils::remove(jovString(jovFileUtils::withoutFileUrl(archive)));
             return 1;
         }
+        if (!writes.passed())
+            return 1;
     }
     return 0;
 }
@@ -973,6 +1007,9 @@ int actRunProcess(Action *action)
 
 void registerApplicationActions()
 {
+    // Where pages write, for the write scopes made without an action (a
+    // page's trait exports, printed pages).
+    jovTools::pagefiles::setWriteRoom(&pageWriteRoom);
     Commands::add({
         {"setdataholdervalue", actSetDataHolderValue},
         {"setdataholder", actSetDataHolderValue},

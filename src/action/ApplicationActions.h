@@ -8,6 +8,12 @@
 
 #include <vector>
 
+namespace jovTools {
+namespace pagefiles {
+struct WriteRoom;
+}
+} // namespace jovTools
+
 namespace vornik {
 
 class Action;
@@ -21,8 +27,10 @@ namespace appactions {
 //   into) only inside the save folder, never in a lab module folder that lies
 //   there nor one of the program's own secret files: so no page changes a
 //   file the lab loader reads; module folders change only by downloading and
-//   deleting modules; what it writes there is never a program (the execute
-//   bits of a file it writes over are taken off, and its copies have none);
+//   deleting modules; the path counts as written, cleaned of "." and ".."
+//   steps but no link resolved, and the change is made without following a
+//   link below the save folder (PageWrites); what it writes there is never a
+//   program (a file it writes loses its execute bits as it is written);
 // - a page reads (and packs, and copies) only what lies inside the running
 //   lab's module folders, the shared labs folder and the save folder
 //   (pageReadFolders, action/PageFiles.h), never one of the program's own
@@ -41,13 +49,17 @@ std::vector<jovTools::jovString> moduleFolders();
 // "." and ".." steps are resolved (a path that does not exist yet is judged by
 // its deepest existing folder).
 bool pathInsideFolders(const jovTools::jovString &path, const std::vector<jovTools::jovString> &folders);
+// Where pages change files: the save folder of the action system's host,
+// never the lab module folders (moduleFolders).
+jovTools::pagefiles::WriteRoom pageWriteRoom();
 // Why a page may not change the file at the path (with `wholeTree`, the
 // folder with everything below it, as deleting it would); null when it may.
+// The path is judged as written (jovTools::pagefiles::writeRefusal), and
+// refused too when it resolves elsewhere.
 const char *pageWriteRefusal(const jovTools::jovString &path, bool wholeTree = false);
 // True when the action may change the path: always, unless it came from a
-// page and pageWriteRefusal gives a reason; a refusal is logged. For a page
-// allowed to write a file (not `wholeTree`), a file already there loses its
-// execute bits (jovTools::pagefiles::dropExecuteBits).
+// page and pageWriteRefusal gives a reason; a refusal is logged. A question
+// only: the change itself is made in a PageWrites scope.
 bool pageMayWrite(Action *action, const jovTools::jovString &path, bool wholeTree = false);
 // Whether a page could have written the file at the path (pageWriteRefusal
 // gives no reason): what the program reads from there is the page's,

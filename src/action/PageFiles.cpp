@@ -47,6 +47,27 @@ bool PageReads::passed()
     return refusals.empty();
 }
 
+PageWrites::PageWrites(Action *action) : mAction(action)
+{
+    if (action && action->getOrigin() == ActionOrigin::Page)
+        mScope = std::make_unique<jovTools::pagefiles::WriteScope>(pageWriteRoom());
+}
+
+PageWrites::~PageWrites()
+{
+    passed();
+}
+
+bool PageWrites::passed()
+{
+    if (!mScope)
+        return true;
+    const auto &refusals = mScope->refusals();
+    for (; mLogged < refusals.size(); ++mLogged)
+        logRefusal(mAction, refusals[mLogged].second + ": " + refusals[mLogged].first);
+    return refusals.empty();
+}
+
 PageFileReads::PageFileReads(bool page)
 {
     if (page && !jovTools::pagefiles::readScope())

@@ -14,7 +14,8 @@
 namespace jovTools {
 namespace pagefiles {
 class ReadScope;
-}
+class WriteScope;
+} // namespace pagefiles
 } // namespace jovTools
 
 namespace vornik {
@@ -47,6 +48,28 @@ public:
 private:
     Action *mAction;
     std::unique_ptr<jovTools::pagefiles::ReadScope> mScope;
+    size_t mLogged = 0;
+};
+
+// Held around the writes an action performs: for an action from a page the
+// library's writers on this thread then change files only where the page may
+// write (appactions::pageWriteRefusal), without following a link below the
+// save folder (jovTools::pagefiles::WriteScope); for any other action nothing
+// changes.
+class PageWrites
+{
+public:
+    explicit PageWrites(Action *action);
+    ~PageWrites();
+    PageWrites(const PageWrites &) = delete;
+    PageWrites &operator=(const PageWrites &) = delete;
+
+    // False, after logging each refusal once, when a change was refused.
+    bool passed();
+
+private:
+    Action *mAction;
+    std::unique_ptr<jovTools::pagefiles::WriteScope> mScope;
     size_t mLogged = 0;
 };
 

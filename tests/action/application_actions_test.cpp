@@ -800,6 +800,19 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     // A link that leads nowhere yet, to a file outside.
     ASSERT_TRUE(QFile::link(outside.toQString() + "/new.txt", host.saveDir.toQString() + "/dangling"));
     const jovString dangling = host.saveDir + "/dangling";
+    writeFile(outside.toQString() + "/sub/f.txt", "f");
+    // A link outside the save folder that leads into it: the page's path is
+    // taken as written, so it names no place the page may change.
+    const QString intoTarget = host.saveDir.toQString() + "/intohere";
+    writeFile(intoTarget + "/victim.txt", "v");
+    writeFile(intoTarget + "/victimdir/f.txt", "f");
+    ASSERT_TRUE(QFile::link(intoTarget, inFolder("into")));
+    const jovString into(inFolder("into"));
+    // Folders of the save folder that turn into links to the folder outside
+    // between the judgement of a write and the write.
+    const QStringList writeFlips = {"wflip-a", "wflip-b", "wflip-c", "wflip-d", "wflip-e", "wflip-f"};
+    for (const QString &name : writeFlips)
+        writeFile(host.saveDir.toQString() + "/" + name + "/keep.txt", "k");
     // The program's secret files, known by name and place and readable by
     // all here: the settings file outside, a saved sign-in and course logs in
     // the save folder, one behind a link, and course logs packed in an archive.
@@ -870,11 +883,17 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     for (const auto &flip : flips)
         writeFile(host.saveDir.toQString() + (flip.first == "flip-e.txt" ? "/packflip/" : "/") + flip.first,
                   flip.first == "flip-d.zip" ? readFile(plantArchive.toQString()) : QByteArray("1,2"));
-    jovTools::pagefiles::setBeforeOpen([&flips](const QString &path) {
+    jovTools::pagefiles::setBeforeOpen([&flips, &writeFlips, this, outside](const QString &path) {
         const auto flip = flips.find(QFileInfo(path).fileName());
         if (flip != flips.end() && !QFileInfo(path).isSymLink()) {
             QFile::remove(path);
             QFile::link(flip->second.toQString(), path);
+        }
+        const QString top = path.mid(host.saveDir.Length() + 1).section('/', 0, 0);
+        const QString folder = host.saveDir.toQString() + "/" + top;
+        if (path.startsWith(host.saveDir.toQString() + "/") && writeFlips.contains(top) && !QFileInfo(folder).isSymLink()) {
+            QDir(folder).removeRecursively();
+            QFile::link(outside.toQString(), folder);
         }
     });
     // Programs in the save folder that a page writes over: what it writes
@@ -940,6 +959,31 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
         {jovString("action=zip*archive=") + outside + "/x.zip*target=" + inside, 1},
         {jovString("action=zip*archive=file://") + outside + "/x.zip*target=" + inside, 1},
         {jovString("action=zip*archive=") + host.saveDir + "/p.zip*extractdir=" + host.saveDir + "/unpacked", 0},
+        // Taken as written: a link outside the save folder that leads into
+        // it names no place a page changes.
+        {jovString("action=textfile*path=") + into + "/victim.txt*writetext=gone", 1},
+        {jovString("action=textfile*path=") + into + "/victim.txt*appendtext=more", 1},
+        {jovString("action=deletefile*file=") + into + "/victimdir", 1},
+        {jovString("action=createdir*dir=") + into + "/made", 1},
+        {jovString("action=zip*archive=") + into + "/in.zip*target=" + inside, 1},
+        {jovString("action=zip*archive=") + host.saveDir + "/p.zip*extractdir=" + into + "/unz", 1},
+        // Made without following links: a link inside the save folder that
+        // leads out changes nothing outside.
+        {jovString("action=textfile*path=") + throughLink + "/keep.txt*writetext=gone", 1},
+        {jovString("action=textfile*path=") + dangling + "*writetext=gone", 1},
+        {jovString("action=createdir*dir=") + throughLink + "/made", 1},
+        {jovString("action=deletefile*file=") + throughLink + "/sub", 1},
+        {jovString("action=zip*archive=") + throughLink + "/l.zip*target=" + inside, 1},
+        // Nor does a folder that turns into such a link after the judgement.
+        {jovString("action=textfile*path=") + host.saveDir + "/wflip-a/keep.txt*writetext=gone", 1},
+        {jovString("action=textfile*path=") + host.saveDir + "/wflip-b/keep.txt*appendtext=more", 1},
+        {jovString("action=deletefile*file=") + host.saveDir + "/wflip-c/keep.txt", 1},
+        {jovString("action=createdir*dir=") + host.saveDir + "/wflip-d/made", 1},
+        {jovString("action=zip*archive=") + host.saveDir + "/wflip-e/f.zip*target=" + inside, 1},
+        {jovString("action=zip*archive=") + host.saveDir + "/p.zip*extractdir=" + host.saveDir + "/wflip-f/unz", 1},
+        // A note written reads back.
+        {jovString("action=textfile*path=") + host.saveDir + "/notes/written.txt*writetext=my note", 0},
+        {jovString("action=textfile*path=") + host.saveDir + "/notes/written.txt*readdh=AaPageWritten", 0},
         // The program's secret files are read by no page, whatever their
         // mode, nor packed, unpacked, planted or deleted; a note the page
         // saved reads back whatever its mode.
@@ -1057,6 +1101,14 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     EXPECT_TRUE(QFileInfo::exists(host.saveDir.toQString() + "/course/log.xml"));
     EXPECT_EQ(readFile(savedSignIn.toQString()), QByteArray("s3cret"));
     EXPECT_EQ(readFile(outside.toQString() + "/keep.txt"), QByteArray("k"));
+    EXPECT_EQ(readFile(outside.toQString() + "/sub/f.txt"), QByteArray("f"));
+    for (const char *name : {"l.zip", "f.zip", "unz"})
+        EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/" + name)) << name;
+    EXPECT_EQ(readFile(intoTarget + "/victim.txt"), QByteArray("v"));
+    EXPECT_EQ(readFile(intoTarget + "/victimdir/f.txt"), QByteArray("f"));
+    for (const char *name : {"made", "in.zip", "unz"})
+        EXPECT_FALSE(QFileInfo::exists(intoTarget + "/" + name)) << name;
+    EXPECT_EQ(holder("AaPageWritten"), jovString("my note"));
     EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/new.txt"));
     EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/made"));
     EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/labs"));
@@ -1478,6 +1530,58 @@ TEST_F(AppActionTest, APageScriptsOutputLogsGoWherePagesWrite)
                          "folder: " + outside.toStdString() + "/run.txt"),
               std::string::npos)
         << lines;
+    jovTools::jovComboAction::deleteComboActions(0);
+}
+
+// Judging where a page writes changes nothing: a script of a page refused
+// at its third output file leaves the files its first two name as they were.
+TEST_F(AppActionTest, JudgingAPagesWritesChangesNothing)
+{
+    vornik::TableDataFormatter::installInApplication();
+    const QString outside = inFolder("outside");
+    QDir().mkpath(outside);
+    QDir().mkpath(host.saveDir.toQString() + "/labs/marsh");
+    const QString bin = host.saveDir.toQString() + "/bin";
+    const QFileDevice::Permissions runs = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                          | QFileDevice::ExeOther;
+    const struct {
+        const char *id;
+        QString third; // refused
+    } cases[] = {
+        {"AaJudgedOutside", outside + "/three.txt"},
+        {"AaJudgedModule", host.saveDir.toQString() + "/labs/marsh/three.txt"},
+    };
+    testing::internal::CaptureStderr();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        QString logs;
+        const QString targets[] = {bin + "/one", bin + "/two", c.third};
+        for (int i = 0; i < 3; ++i) {
+            writeFile(targets[i], "#!/bin/sh\ntrue\n");
+            ASSERT_TRUE(QFile::setPermissions(targets[i], runs));
+            logs += QString("<OutputLog><Id>%1-%2</Id><OutputFile>%3</OutputFile><DataSources><DataHolder>"
+                            "<Id>AaLogValue</Id></DataHolder></DataSources></OutputLog>")
+                        .arg(c.id)
+                        .arg(i)
+                        .arg(targets[i]);
+        }
+        const QString script = host.saveDir.toQString() + "/" + c.id + ".xml";
+        writeFile(script, QString("<Script><Id>%1</Id>%2<Action>action=broadcastmessage*eventid=AaLogStep</Action>"
+                                  "</Script>")
+                              .arg(c.id, logs)
+                              .toUtf8());
+        EXPECT_EQ(perform(jovString("action=runscriptfromfile*noalerts=true*file=") + jovString(script),
+                          ActionOrigin::Page),
+                  1);
+        ActionManager::FlushAllQueues();
+        for (const QString &target : targets) {
+            const QFileDevice::Permissions execute = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+            EXPECT_EQ(QFile::permissions(target) & execute, execute) << target.toStdString();
+            EXPECT_EQ(readFile(target), QByteArray("#!/bin/sh\ntrue\n")) << target.toStdString();
+        }
+    }
+    testing::internal::GetCapturedStderr();
     jovTools::jovComboAction::deleteComboActions(0);
 }
 

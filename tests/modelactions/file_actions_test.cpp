@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <list>
@@ -107,6 +108,30 @@ TEST_F(FileActions, PagesReadInsideTheLabAndSaveFoldersAndWriteInTheSaveFolderOn
     const QString saved = vornik::VornikApp::getSaveDir().toQString() + "/page-model.xml";
     EXPECT_EQ(perform(("action=savemodelxml*path=" + saved).toStdString(), page), 0);
     EXPECT_TRUE(QFile::exists(saved));
+    // Written without following links: neither through a link of the save
+    // folder that leads out, nor through a folder that turns into one after
+    // the judgement.
+    QTemporaryDir outside;
+    apptest::writeFile(outside.path() + "/model.xml", "mine");
+    const QString save = vornik::VornikApp::getSaveDir().toQString();
+    ASSERT_TRUE(QFile::link(outside.path(), save + "/out"));
+    QDir().mkpath(save + "/flipped");
+    jovTools::pagefiles::setBeforeOpen([&save, &outside](const QString &path) {
+        if (path.startsWith(save + "/flipped/") && !QFileInfo(save + "/flipped").isSymLink()) {
+            QDir(save + "/flipped").removeRecursively();
+            QFile::link(outside.path(), save + "/flipped");
+        }
+    });
+    for (const char *name : {"/out/model.xml", "/flipped/model.xml"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(perform(("action=savemodelxml*path=" + save + name).toStdString(), page), 1) << name;
+        testing::internal::GetCapturedStderr();
+    }
+    jovTools::pagefiles::setBeforeOpen(nullptr);
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files), QStringList{"model.xml"});
+    QFile mine(outside.path() + "/model.xml");
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), QByteArray("mine"));
     apptest::writeFile(lab + "/runs/first", "run");
     EXPECT_EQ(perform("action=loadsimfile*simfile=" + (lab + "/runs/first").toStdString(), page), 0);
     // the program itself keeps its freedom

@@ -116,29 +116,32 @@ QString resolvedPath(const QString &path)
 // Copies one file to a place where nothing is. While a page reads
 // (jovTools::pagefiles::readScope) the source is opened as the page reads
 // files, judged on the file that was opened, and the copy is a new file of
-// the default mode: a page's copy never keeps execute bits. Otherwise the
-// copy keeps the source's permissions.
+// the default mode: a page's copy never keeps execute bits. While a page
+// writes (jovTools::pagefiles::writeScope) the copy is made without
+// following links. Otherwise the copy keeps the source's permissions.
 bool copyOneFile(const QString &source, const QString &target)
 {
-    if (!jovTools::pagefiles::readScope())
+    if (!jovTools::pagefiles::readScope() && !jovTools::pagefiles::writeScope())
         return QFile::copy(source, target);
     QFile from;
     if (!jovTools::pagefiles::openForReading(&from, source))
         return false;
-    QFile to(target);
-    if (!to.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    QFile to;
+    if (!jovTools::pagefiles::openForWriting(&to, target, QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
     for (;;) {
         const QByteArray chunk = from.read(64 * 1024);
         if (chunk.isEmpty())
             break;
         if (to.write(chunk) != chunk.size()) {
-            to.remove();
+            to.close();
+            jovTools::pagefiles::removePath(target, false);
             return false;
         }
     }
     if (!from.atEnd() || !to.flush()) {
-        to.remove();
+        to.close();
+        jovTools::pagefiles::removePath(target, false);
         return false;
     }
     return true;
@@ -249,7 +252,10 @@ bool copyTree(CopyJob &job, const jovString &source, const jovString &destinatio
         if (targetInfo.exists() || targetInfo.isSymLink()) {
             if (!request.overwriteFiles)
                 continue;
-            QFile::remove(target);
+            if (jovTools::pagefiles::writeScope())
+                jovTools::pagefiles::removePath(target, false);
+            else
+                QFile::remove(target);
         }
         if (copyOneFile(entrySource.toQString(), target))
             copyLog(log, "\t" + name + "\n");

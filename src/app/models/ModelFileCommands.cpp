@@ -131,7 +131,8 @@ int saveModelXML(Action *action)
     auto *saver = dynamic_cast<jovTools::jovXMLSaver *>(model);
     std::unique_ptr<jovTools::jovXMLElement> element(saver ? saver->makeXMLRepresentation() : nullptr);
     // A save that failed (a full disk) leaves the old file and says so.
-    if (element && element->writeToFile(path, jovString()))
+    appactions::PageWrites writes(action);
+    if (element && element->writeToFile(path, jovString()) && writes.passed())
         return 0;
     jovTools::jovPrompt::alert("Error", "The model could not be saved to " + path);
     return 1;
@@ -186,7 +187,8 @@ int saveSimFile(Action *action)
     if (!pathAllowed(action, path, true))
         return 1;
     ZylModel::VisibleSimulationData *data = model->getVisibleSimulationData();
-    if (data && data->saveSimulationData(path))
+    appactions::PageWrites writes(action);
+    if (data && data->saveSimulationData(path) && writes.passed())
         return 0;
     // The file saved before, if any, is as it was.
     jovTools::jovPrompt::alert("Error", "The run could not be saved to " + path);

@@ -135,9 +135,15 @@ int copyFile(Action *action)
     }
     ToolLog log(action);
     appactions::PageReads reads(action);
-    const bool copied = PrepareChapter::copyFile(source, destination, stepFlag(action, "overwrite"), log.stream());
+    bool copied = false;
+    bool written = true;
+    {
+        appactions::PageWrites writes(action);
+        copied = PrepareChapter::copyFile(source, destination, stepFlag(action, "overwrite"), log.stream());
+        written = writes.passed();
+    }
     log.store();
-    return reads.passed() && copied ? 0 : 1;
+    return reads.passed() && written && copied ? 0 : 1;
 }
 
 int copyDir(Action *action)

@@ -22,8 +22,7 @@ bool jovBinaryFile::openForOutput(jovString path)
     if (mOutput.isOpen())
         mOutput.close();
     mName = path;
-    mOutput.setFileName(path.toQString());
-    if (!mOutput.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!pagefiles::openForWriting(&mOutput, path.toQString(), QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     mOutput.seek(0);
     return true;

@@ -1,5 +1,7 @@
 #include "jovTools/files/jovFileUtils.h"
 
+#include "jovTools/files/jovPageFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,6 +60,25 @@ QString resolvedPath(const QString &path)
     return base == "/" ? rest : base + rest;
 }
 
+// Copies the file to a new one; in a page's write (pagefiles::writeScope)
+// the copy is made without following links and never runs.
+bool copyFile(const QString &from, const QString &to)
+{
+    if (!pagefiles::writeScope())
+        return QFile::copy(from, to);
+    QFile source;
+    QFile target;
+    if (!pagefiles::openForReading(&source, from)
+        || !pagefiles::openForWriting(&target, to, QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(64 * 1024);
+        if (chunk.isEmpty() || target.write(chunk) != chunk.size())
+            return false;
+    }
+    return target.flush();
+}
+
 bool copyTree(const QString &source, const QString &destination, bool overwrite)
 {
     if (!QFileInfo(source).isDir())
@@ -66,12 +87,14 @@ bool copyTree(const QString &source, const QString &destination, bool overwrite)
         if (!overwrite)
             return false;
         QFileInfo info(destination);
-        if (info.isDir() && !info.isSymLink())
+        if (pagefiles::writeScope())
+            pagefiles::removePath(destination, true);
+        else if (info.isDir() && !info.isSymLink())
             QDir(destination).removeRecursively();
         else
             QFile::remove(destination);
     }
-    if (!QDir().mkpath(destination))
+    if (!pagefiles::makeFolders(destination))
         return false;
 
     bool all = true;
@@ -81,7 +104,7 @@ bool copyTree(const QString &source, const QString &destination, bool overwrite)
         if (entry.isDir()) {
             if (!copyTree(from, to, true))
                 all = false;
-        } else if (!QFile::copy(from, to)) {
+        } else if (!copyFile(from, to)) {
             all = false;
         }
     }
@@ -181,6 +204,9 @@ bool jovFileUtils::createDir(jovString path)
     const QString p = toPath(path);
     if (p.isEmpty())
         return false;
+    // A page's folders are made without following links.
+    if (pagefiles::writeScope())
+        return pagefiles::makeFolders(p);
     if (QFileInfo::exists(p))
         return true;
     return QDir().mkpath(p);
@@ -192,6 +218,8 @@ bool jovFileUtils::remove(jovString path)
     const QFileInfo info(p);
     if (p.isEmpty())
         return false;
+    if (pagefiles::writeScope())
+        return pagefiles::removePath(p, true);
     if (info.isSymLink())
         return QFile::remove(p); // the link, never what it points to
     if (!info.exists())
@@ -206,6 +234,8 @@ bool jovFileUtils::removeDirectory(jovString path)
     const QString p = toPath(path);
     if (p.isEmpty())
         return false;
+    if (pagefiles::writeScope())
+        return pagefiles::removePath(p, true);
     const QFileInfo info(p);
     if (info.isSymLink())
         return QFile::remove(p);
@@ -222,6 +252,8 @@ bool jovFileUtils::rename(jovString from, jovString to)
     const QString t = toPath(to);
     if (f.isEmpty() || t.isEmpty() || QFileInfo::exists(t) || QFileInfo(t).isSymLink())
         return false;
+    if (pagefiles::writeScope())
+        return pagefiles::movePath(f, t);
     if (QFileInfo(f).isDir() && !QFileInfo(f).isSymLink())
         return QDir().rename(f, t);
     return QFile::rename(f, t);

@@ -1,15 +1,20 @@
 #include "jovTools/files/jovPageFiles.h"
 
 #include "jovTools/files/jovFileUtils.h"
+#include "jovTools/files/jovSaveFile.h"
 #include "jovTools/values/jovPageAccess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -183,26 +188,434 @@ void setBeforeOpen(BeforeOpen hook)
     beforeOpen() = std::move(hook);
 }
 
-bool dropExecuteBits(const jovString &path)
+// --- what pages write ---
+
+namespace {
+
+const char *const kOutsideSave = "a page may change files only inside the save folder";
+const char *const kKeptFolder = "a page may not change the lab module folders";
+const char *const kSecretWrite = "a page may not change the program's secret files";
+const char *const kThroughLink = "a page's change follows no link below the save folder";
+const char *const kNoPlainFile = "a page writes only plain files";
+
+const mode_t kRunning = S_IXUSR | S_IXGRP | S_IXOTH | S_ISUID | S_ISGID | S_ISVTX;
+
+thread_local WriteScope *tWriteScope = nullptr;
+
+std::function<WriteRoom()> &roomSource()
 {
-    const QString resolved = jovFileUtils::realPath(jovString(jovFileUtils::withoutFileUrl(path))).toQString();
-    if (resolved.isEmpty())
+    static std::function<WriteRoom()> source;
+    return source;
+}
+
+// The path made absolute and cleaned of "." and ".." steps as written: no
+// link is resolved.
+QString asWritten(const QString &path)
+{
+    return path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// Whether the path lies strictly below the folder; `rest` gets the steps
+// below it.
+bool liesBelow(const QString &path, const QString &folder, QString *rest = nullptr)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    if (!path.startsWith(prefix) || path.length() == prefix.length())
+        return false;
+    if (rest)
+        *rest = path.mid(prefix.length());
+    return true;
+}
+
+// The save folder as the program names it (or as it resolves) that the
+// cleaned path lies below, and the steps below it.
+bool belowSaveFolder(const QString &target, const jovString &saveFolder, QString *root, QString *rest)
+{
+    const QString named = asWritten(saveFolder.toQString());
+    if (liesBelow(target, named, rest)) {
+        *root = named;
         return true;
-    const QByteArray local = QFile::encodeName(resolved);
-    const mode_t running = S_IXUSR | S_IXGRP | S_IXOTH | S_ISUID | S_ISGID | S_ISVTX;
-    const int descriptor = ::open(local.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    struct stat info {};
-    if (descriptor < 0) {
-        // A file its owner cannot read is changed by its name.
-        if (::lstat(local.constData(), &info) != 0 || !S_ISREG(info.st_mode) || !(info.st_mode & running))
-            return true;
-        return ::chmod(local.constData(), info.st_mode & 07777 & ~running) == 0;
     }
-    bool done = true;
-    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & running))
-        done = ::fchmod(descriptor, info.st_mode & 07777 & ~running) == 0;
-    ::close(descriptor);
+    const QString resolved = jovFileUtils::realPath(saveFolder).toQString();
+    if (liesBelow(target, resolved, rest)) {
+        *root = resolved;
+        return true;
+    }
+    return false;
+}
+
+// The descriptor of a folder one step below another, the step never a link.
+int openStep(int folder, const QByteArray &step)
+{
+    return ::openat(folder, step.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+}
+
+bool isLinkAt(int folder, const QByteArray &name)
+{
+    struct stat info {};
+    return ::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+}
+
+// The folder a page's change is made in, opened step by step from the save
+// folder, and the name of what is changed there.
+struct Place
+{
+    int folder = -1;
+    QByteArray name;
+
+    Place() = default;
+    Place(const Place &) = delete;
+    Place &operator=(const Place &) = delete;
+    ~Place()
+    {
+        if (folder >= 0)
+            ::close(folder);
+    }
+};
+
+const char *judged(const jovString &path, const WriteRoom &room, bool wholeTree, bool folder);
+
+// Judges the path (a refusal is added to the scope; a folder made is no
+// secret file) and opens the folder it lies in without following a link,
+// making the missing folders on the way with `make`. False when refused, or
+// when a folder on the way is missing.
+bool openPlace(WriteScope *scope, const QString &path, bool wholeTree, bool make, Place *place, bool madeFolder = false)
+{
+    const jovString asked(path);
+    if (const char *refusal = judged(asked, scope->room(), wholeTree, madeFolder)) {
+        scope->addRefusal(asked, refusal);
+        return false;
+    }
+    if (const BeforeOpen &hook = beforeOpen())
+        hook(path);
+    QString root;
+    QString rest;
+    if (!belowSaveFolder(asWritten(path), scope->room().saveFolder, &root, &rest))
+        return false;
+    const QStringList steps = rest.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (steps.isEmpty())
+        return false;
+    // The save folder itself is the program's: its name is followed.
+    int folder = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (folder < 0)
+        return false;
+    for (int i = 0; i + 1 < steps.size(); ++i) {
+        const QByteArray step = QFile::encodeName(steps[i]);
+        int next = openStep(folder, step);
+        if (next < 0 && errno == ENOENT && make && (::mkdirat(folder, step.constData(), 0777) == 0 || errno == EEXIST))
+            next = openStep(folder, step);
+        const bool link = next < 0 && isLinkAt(folder, step);
+        ::close(folder);
+        if (next < 0) {
+            if (link)
+                scope->addRefusal(asked, kThroughLink);
+            return false;
+        }
+        folder = next;
+    }
+    place->folder = folder;
+    place->name = QFile::encodeName(steps.last());
+    return true;
+}
+
+// Takes the execute and set-id bits off the open file (owner only with
+// `ownerOnly`): what a page writes never runs.
+bool keepFromRunning(int descriptor, bool ownerOnly)
+{
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0)
+        return false;
+    mode_t mode = info.st_mode & 07777 & ~kRunning;
+    if (ownerOnly)
+        mode &= S_IRUSR | S_IWUSR;
+    return mode == (info.st_mode & 07777) || ::fchmod(descriptor, mode) == 0;
+}
+
+bool writeAll(int descriptor, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+// Removes the folder below the open one and everything in it, never
+// following a link: a link is removed itself.
+bool removeTreeAt(int parent, const QByteArray &name)
+{
+    const int folder = openStep(parent, name);
+    if (folder < 0)
+        return false;
+    DIR *listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return false;
+    }
+    std::vector<QByteArray> names;
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArray entryName(entry->d_name);
+        if (entryName != "." && entryName != "..")
+            names.push_back(entryName);
+    }
+    bool all = true;
+    const int inside = ::dirfd(listing);
+    for (const QByteArray &entryName : names) {
+        struct stat info {};
+        if (::fstatat(inside, entryName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode))
+            all = removeTreeAt(inside, entryName) && all;
+        else
+            all = ::unlinkat(inside, entryName.constData(), 0) == 0 && all;
+    }
+    ::closedir(listing);
+    return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0 && all;
+}
+
+} // namespace
+
+void setWriteRoom(std::function<WriteRoom()> source)
+{
+    roomSource() = std::move(source);
+}
+
+WriteRoom writeRoom()
+{
+    return roomSource() ? roomSource()() : WriteRoom();
+}
+
+namespace {
+
+const char *judged(const jovString &path, const WriteRoom &room, bool wholeTree, bool folder)
+{
+    const QString target = asWritten(path.toQString());
+    QString root;
+    QString rest;
+    if (target.isEmpty() || room.saveFolder.IsEmpty() || !belowSaveFolder(target, room.saveFolder, &root, &rest))
+        return kOutsideSave;
+    // Where the change lands: no link below the save folder is followed.
+    const QString saveFolder = jovFileUtils::realPath(room.saveFolder).toQString();
+    const QString landing =
+        saveFolder.isEmpty() ? QString() : saveFolder + (saveFolder.endsWith(QLatin1Char('/')) ? "" : "/") + rest;
+    std::vector<QString> places{target};
+    if (!landing.isEmpty() && landing != target)
+        places.push_back(landing);
+    for (const jovString &kept : room.keptFolders) {
+        if (kept.IsEmpty())
+            continue;
+        for (const QString &folder : {asWritten(kept.toQString()), jovFileUtils::realPath(kept).toQString()}) {
+            for (const QString &place : places) {
+                if (!folder.isEmpty() && (place == folder || liesBelow(place, folder) || liesBelow(folder, place)))
+                    return kKeptFolder;
+            }
+        }
+    }
+    for (const QString &place : places) {
+        const jovString named(place);
+        if (!folder && (wholeTree ? pageaccess::holdsSecretFile(named) : pageaccess::isSecretFile(named)))
+            return kSecretWrite;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const char *writeRefusal(const jovString &path, const WriteRoom &room, bool wholeTree)
+{
+    return judged(path, room, wholeTree, false);
+}
+
+WriteScope::WriteScope() : WriteScope(writeRoom()) {}
+
+WriteScope::WriteScope(WriteRoom room)
+    : mOuter(tWriteScope), mPage(pageaccess::inPageScope()), mRoom(std::move(room))
+{
+    tWriteScope = this;
+}
+
+WriteScope::~WriteScope()
+{
+    tWriteScope = mOuter;
+}
+
+WriteScope *writeScope()
+{
+    return tWriteScope && !tWriteScope->mOwn && tWriteScope->mPage == pageaccess::inPageScope() ? tWriteScope
+                                                                                                 : nullptr;
+}
+
+OwnWrites::OwnWrites() : mNone(WriteRoom())
+{
+    mNone.mOwn = true;
+}
+
+OwnWrites::~OwnWrites() = default;
+
+bool openForWriting(QFile *file, const QString &path, QIODevice::OpenMode mode, bool ownerOnly)
+{
+    WriteScope *scope = writeScope();
+    if (!scope) {
+        file->setFileName(path);
+        return ownerOnly ? jovFileUtils::openPrivateFile(*file) : file->open(mode);
+    }
+    Place place;
+    if (path.isEmpty() || !openPlace(scope, path, false, false, &place))
+        return false;
+    const bool append = mode & QIODevice::Append;
+    const bool truncate = (mode & QIODevice::Truncate)
+                          || (!(mode & QIODevice::ReadOnly) && !append && !(mode & QIODevice::NewOnly)
+                              && !(mode & QIODevice::ExistingOnly));
+    int flags = ((mode & QIODevice::ReadOnly) ? O_RDWR : O_WRONLY) | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    if (!(mode & QIODevice::ExistingOnly))
+        flags |= O_CREAT;
+    if (mode & QIODevice::NewOnly)
+        flags |= O_EXCL;
+    if (append)
+        flags |= O_APPEND;
+    // Emptied only once it is known to be a plain file.
+    const int descriptor = ::openat(place.folder, place.name.constData(), flags, ownerOnly ? 0600 : 0666);
+    if (descriptor < 0) {
+        if (isLinkAt(place.folder, place.name))
+            scope->addRefusal(jovString(path), kThroughLink);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        scope->addRefusal(jovString(path), kNoPlainFile);
+        return false;
+    }
+    const int status = ::fcntl(descriptor, F_GETFL);
+    if (!keepFromRunning(descriptor, ownerOnly) || (truncate && ::ftruncate(descriptor, 0) != 0)
+        || (status != -1 && ::fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK) != 0)) {
+        ::close(descriptor);
+        return false;
+    }
+    const QIODevice::OpenMode kept = mode & (QIODevice::ReadWrite | QIODevice::Text | QIODevice::Unbuffered);
+    if (!file->open(descriptor, kept, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return false;
+    }
+    return true;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes, bool ownerOnly)
+{
+    WriteScope *scope = writeScope();
+    if (!scope) {
+        QSaveFile file(path);
+        file.setDirectWriteFallback(false);
+        if (!(ownerOnly ? jovFileUtils::openPrivateFile(file) : file.open(QIODevice::WriteOnly)))
+            return false;
+        if (file.write(bytes) != bytes.size())
+            return false;
+        return commitSaveFile(file);
+    }
+    Place place;
+    if (path.isEmpty() || !openPlace(scope, path, false, false, &place))
+        return false;
+    struct stat old {};
+    const bool replaces = ::fstatat(place.folder, place.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replaces && !S_ISREG(old.st_mode)) {
+        scope->addRefusal(jovString(path), S_ISLNK(old.st_mode) ? kThroughLink : kNoPlainFile);
+        return false;
+    }
+    QByteArray temporary;
+    int descriptor = -1;
+    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+        temporary = "." + place.name.left(64) + "." + QByteArray::number(QRandomGenerator::global()->generate(), 16)
+                    + ".tmp";
+        descriptor = ::openat(place.folder, temporary.constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, ownerOnly ? 0600 : 0666);
+        if (descriptor < 0 && errno != EEXIST)
+            return false;
+    }
+    if (descriptor < 0)
+        return false;
+    // A file replaced keeps its permissions, but never runs.
+    bool done = (!replaces || ::fchmod(descriptor, old.st_mode & 07777) == 0) && keepFromRunning(descriptor, ownerOnly)
+                && writeAll(descriptor, bytes) && ::fsync(descriptor) == 0;
+    done = ::close(descriptor) == 0 && done;
+    done = done && ::renameat(place.folder, temporary.constData(), place.folder, place.name.constData()) == 0;
+    if (!done)
+        ::unlinkat(place.folder, temporary.constData(), 0);
     return done;
+}
+
+bool makeFolders(const QString &path)
+{
+    WriteScope *scope = writeScope();
+    if (!scope)
+        return !path.isEmpty() && QDir().mkpath(path);
+    // The save folder itself is the program's, there already.
+    const QString target = asWritten(path);
+    const jovString &saveFolder = scope->room().saveFolder;
+    if (!target.isEmpty() && !saveFolder.IsEmpty()
+        && (target == asWritten(saveFolder.toQString()) || target == jovFileUtils::realPath(saveFolder).toQString()))
+        return QFileInfo(target).isDir();
+    Place place;
+    if (path.isEmpty() || !openPlace(scope, path, false, true, &place, true))
+        return false;
+    if (::mkdirat(place.folder, place.name.constData(), 0777) != 0 && errno != EEXIST)
+        return false;
+    const int made = openStep(place.folder, place.name);
+    if (made < 0) {
+        if (isLinkAt(place.folder, place.name))
+            scope->addRefusal(jovString(path), kThroughLink);
+        return false;
+    }
+    ::close(made);
+    return true;
+}
+
+bool removePath(const QString &path, bool tree)
+{
+    WriteScope *scope = writeScope();
+    if (!scope) {
+        const QFileInfo info(path);
+        if (path.isEmpty())
+            return false;
+        if (info.isSymLink() || (info.exists() && !info.isDir()))
+            return QFile::remove(path);
+        if (!info.exists())
+            return true;
+        return tree ? QDir(path).removeRecursively() : QDir().rmdir(path);
+    }
+    Place place;
+    if (path.isEmpty() || !openPlace(scope, path, tree, false, &place))
+        return false;
+    struct stat info {};
+    if (::fstatat(place.folder, place.name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(info.st_mode))
+        return ::unlinkat(place.folder, place.name.constData(), 0) == 0;
+    if (tree)
+        return removeTreeAt(place.folder, place.name);
+    return ::unlinkat(place.folder, place.name.constData(), AT_REMOVEDIR) == 0;
+}
+
+bool movePath(const QString &from, const QString &to)
+{
+    WriteScope *scope = writeScope();
+    if (!scope)
+        return !from.isEmpty() && !to.isEmpty()
+               && ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    Place source;
+    Place target;
+    if (from.isEmpty() || to.isEmpty() || !openPlace(scope, from, true, false, &source)
+        || !openPlace(scope, to, true, false, &target))
+        return false;
+    return ::renameat(source.folder, source.name.constData(), target.folder, target.name.constData()) == 0;
 }
 
 } // namespace pagefiles

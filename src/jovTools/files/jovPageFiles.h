@@ -17,7 +17,18 @@
 // XSLT stylesheet reads (jovXMLUtils). A refused file reads as one that
 // cannot be opened; the scope keeps the refusals for its caller to report.
 //
-// A file a page writes is never a program: dropExecuteBits.
+// A page changes files only below the save folder of this start, and there
+// in none of the folders kept from pages (the lab module folders) nor one of
+// the program's secret files. The path is judged as the page wrote it, only
+// cleaned of "." and ".." steps (writeRefusal): a link is never resolved for
+// the judgement. While a write scope is open on a thread, the library's
+// writers make every change through this file's confined calls: from a
+// descriptor of the save folder, each folder below it opened without
+// following a link, the file itself created, opened, renamed or removed
+// without following one either (the *at calls). So no link below the save
+// folder, nor one switched in between the judgement and the change, moves a
+// page's write out of it. What a page writes never runs as a program: the
+// file loses its execute and set-id bits when it is written.
 
 #include "jovTools/text/jovString.h"
 
@@ -28,6 +39,7 @@
 #include <vector>
 
 class QFile;
+class QByteArray;
 
 namespace jovTools {
 namespace pagefiles {
@@ -88,10 +100,97 @@ bool openForReading(QFile *file, const QString &path, QIODevice::OpenMode mode =
 using BeforeOpen = std::function<void(const QString &path)>;
 void setBeforeOpen(BeforeOpen hook);
 
-// Takes the execute and set-id bits off the regular file at the path (its
-// links resolved), so that what a page writes there is never a program. True
-// when there is no such file or it runs no more.
-bool dropExecuteBits(const jovString &path);
+// --- what pages write ---
+
+// Where a page may change files: below the save folder, never in one of the
+// kept folders (nor in a folder holding one).
+struct WriteRoom
+{
+    jovString saveFolder;
+    Folders keptFolders;
+};
+
+// Where pages write in this program (set once by the program; the room of a
+// write scope made without one). Empty until it is set.
+void setWriteRoom(std::function<WriteRoom()> source);
+WriteRoom writeRoom();
+
+// Why a page may not change what lies at the path (with `wholeTree`, the
+// folder and everything below it, as deleting it would); null when it may:
+// the path, made absolute and cleaned of "." and ".." steps as written, no
+// link resolved, lies strictly below the save folder (as the program names
+// it or as it resolves), lies in no kept folder and holds none, and is none
+// of the program's secret files. A question only: nothing is changed.
+const char *writeRefusal(const jovString &path, const WriteRoom &room, bool wholeTree = false);
+
+// Opened around the writes of a page (never around more): the library's
+// writers on this thread then change files only through the confined calls
+// below. Scopes nest, the innermost counts; like a read scope, a write scope
+// counts only while the page scope of the thread is as it was when it opened.
+class WriteScope
+{
+public:
+    WriteScope(); // the program's room (writeRoom)
+    explicit WriteScope(WriteRoom room);
+    ~WriteScope();
+    WriteScope(const WriteScope &) = delete;
+    WriteScope &operator=(const WriteScope &) = delete;
+
+    const WriteRoom &room() const { return mRoom; }
+    // The changes refused while the scope was open, each with the reason.
+    const std::vector<std::pair<jovString, jovString>> &refusals() const { return mRefusals; }
+    void addRefusal(const jovString &path, const jovString &why) { mRefusals.emplace_back(path, why); }
+
+private:
+    friend WriteScope *writeScope();
+    friend class OwnWrites;
+    WriteScope *mOuter;
+    bool mPage;
+    bool mOwn = false;
+    WriteRoom mRoom;
+    std::vector<std::pair<jovString, jovString>> mRefusals;
+};
+
+// The write scope in force on this thread, or null.
+WriteScope *writeScope();
+
+// Held around the program's own writes inside a page's write (its temporary
+// files): no write scope is in force meanwhile.
+class OwnWrites
+{
+public:
+    OwnWrites();
+    ~OwnWrites();
+    OwnWrites(const OwnWrites &) = delete;
+    OwnWrites &operator=(const OwnWrites &) = delete;
+
+private:
+    WriteScope mNone;
+};
+
+// How the library's writers change files. With a write scope in force each
+// call judges the path (writeRefusal; a refusal is added to the scope) and
+// makes the change through the confined descriptors, else it changes the
+// file plainly. False when refused or when the change failed.
+//
+// Opens the file for writing (WriteOnly or ReadWrite, with Truncate, Append
+// or NewOnly as asked), creating it when missing (owner only with
+// `ownerOnly`); in a scope never through a link, a regular file only, and
+// without execute or set-id bits.
+bool openForWriting(QFile *file, const QString &path, QIODevice::OpenMode mode, bool ownerOnly = false);
+// Puts the bytes in the place of the file at the path whole: written beside
+// it first, then moved over it, so that a failed write leaves the old file.
+// A file replaced keeps its permissions, without execute and set-id bits.
+bool writeFile(const QString &path, const QByteArray &bytes, bool ownerOnly = false);
+// Makes the folder and those missing above it (the save folder itself is
+// there already).
+bool makeFolders(const QString &path);
+// Removes the file, the link itself, or (with `tree`) the folder and all
+// below it; a folder without `tree` only when empty. True when nothing is
+// left there.
+bool removePath(const QString &path, bool tree);
+// Moves the file or folder to the other path, replacing a file there.
+bool movePath(const QString &from, const QString &to);
 
 } // namespace pagefiles
 } // namespace jovTools

@@ -79,7 +79,10 @@ bool jovTextFile::openStream(ReadWriteMode mode)
         how = QIODevice::WriteOnly | QIODevice::Truncate;
     else if (mode == APPEND_MODE)
         how = QIODevice::WriteOnly | QIODevice::Append;
-    mFile->open(how);
+    if (how == QIODevice::ReadOnly)
+        mFile->open(how);
+    else
+        pagefiles::openForWriting(mFile, toPath(mPath), how);
     return isOpen();
 }
 
@@ -203,6 +206,9 @@ bool jovTextFile::writeWholeText(jovString &path, jovString &text, bool compress
 
     const QString target = toPath(path);
     const QByteArray &bytes = text.toByteArray();
+    // A page's write is made without following links (pagefiles).
+    if (pagefiles::writeScope())
+        return pagefiles::writeFile(target, bytes, ownerOnly);
     const QFileInfo info(target);
     if (info.exists() && !info.isFile()) {
         // A device or pipe is written in place, never replaced by a file.
@@ -227,8 +233,8 @@ bool jovTextFile::appendTextToFile(jovString &path, jovString text)
 {
     path = replaceDataTags(path);
     text = replaceDataTags(text);
-    QFile file(toPath(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    QFile file;
+    if (!pagefiles::openForWriting(&file, toPath(path), QIODevice::WriteOnly | QIODevice::Append))
         return false;
     const QByteArray &bytes = text.toByteArray();
     const bool written = file.write(bytes) == bytes.size() && file.flush();

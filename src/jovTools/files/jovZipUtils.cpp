@@ -165,16 +165,17 @@ bool extractFile(QuaZip &archive, QFile &target, const QString &path, QString *e
     return true;
 }
 
-// Opens a new, hidden file of a name not taken yet in the folder.
-bool openTemporaryFile(const QString &folder, QFile &file)
+// Opens a new, hidden file of a name not taken yet in the folder; `name`
+// gets its path.
+bool openTemporaryFile(const QString &folder, QFile &file, QString *name)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        file.setFileName(QStringLiteral("%1/.unzip-%2.tmp")
-                             .arg(folder)
-                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        *name = QStringLiteral("%1/.unzip-%2.tmp")
+                    .arg(folder)
+                    .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        if (pagefiles::openForWriting(&file, *name, QIODevice::WriteOnly | QIODevice::NewOnly))
             return true;
-        if (QFileInfo::exists(file.fileName()) || QFileInfo(file.fileName()).isSymLink())
+        if (QFileInfo::exists(*name) || QFileInfo(*name).isSymLink())
             continue; // taken: try another name
         return false;
     }
@@ -184,6 +185,9 @@ bool openTemporaryFile(const QString &folder, QFile &file)
 // Puts the file in the place of `to` in one step, replacing a file there.
 bool moveIntoPlace(const QString &from, const QString &to)
 {
+    // A page's unpacking moves nothing through a link (pagefiles).
+    if (pagefiles::writeScope())
+        return pagefiles::movePath(from, to);
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
 #ifdef Q_OS_WIN
@@ -217,7 +221,7 @@ struct Extraction
                 break;
             step = parent;
         }
-        if (!QDir().mkpath(path))
+        if (!pagefiles::makeFolders(path))
             return false;
         for (const QString &folder : missing)
             folders.push_back(folder);
@@ -227,10 +231,10 @@ struct Extraction
     void undo()
     {
         for (const Pending &file : files)
-            QFile::remove(file.temporary);
+            pagefiles::removePath(file.temporary, false);
         files.clear();
         for (auto it = folders.rbegin(); it != folders.rend(); ++it)
-            QDir().rmdir(*it); // only when empty
+            pagefiles::removePath(*it, false); // only when empty
         folders.clear();
     }
 };
@@ -278,16 +282,27 @@ bool extractEntries(QuaZip &archive, const QString &archivePath, const QString &
             return false;
         }
         QFile target;
-        if (QFileInfo(path).isDir() || !openTemporaryFile(parent, target)) {
+        QString temporary;
+        if (QFileInfo(path).isDir() || !openTemporaryFile(parent, target, &temporary)) {
             *error = QStringLiteral("Unable to write file: ") + path;
             return false;
         }
-        made.files.push_back({target.fileName(), path});
+        made.files.push_back({temporary, path});
         if (!extractFile(archive, target, path, error))
             return false;
-        target.close();
-        if (QFileInfo(path).isFile())
-            target.setPermissions(QFile::permissions(path)); // a replaced file keeps its permissions
+        // A replaced file keeps its permissions; what a page unpacks never runs.
+        if (pagefiles::writeScope()) {
+            const QFileInfo old(path);
+            if (old.isFile() && !old.isSymLink())
+                target.setPermissions(QFile::permissions(path)
+                                      & ~(QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup
+                                          | QFileDevice::ExeOther));
+            target.close();
+        } else {
+            target.close();
+            if (QFileInfo(path).isFile())
+                target.setPermissions(QFile::permissions(path));
+        }
     }
     if (index != entries.size()) {
         *error = zipErrorText(QStringLiteral("Unable to read the zip archive"), archivePath, archive.getZipError());
@@ -343,7 +358,7 @@ bool extractArchive(const QString &archivePath, const QString &folder, const jov
         return false;
     QFile *opened = device.isOpen() ? &device : nullptr;
     if (!archivePath.isEmpty() && isEmptyArchive(archivePath, opened)) {
-        if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        if (folder.isEmpty() || !pagefiles::makeFolders(folder)) {
             *error = QStringLiteral("Unable to create folder: ") + folder;
             return false;
         }
@@ -448,10 +463,16 @@ bool writeArchive(const QString &archivePath, const QString &target, bool ownerO
 {
     // A private archive is opened here, kept to its owner before the archive
     // writes its first byte into it.
-    QFile privateFile(archivePath);
-    const bool opened = !ownerOnly || (!archivePath.isEmpty() && jovFileUtils::openPrivateFile(privateFile));
+    // So is a page's archive (pagefiles::writeScope), made without following
+    // links.
+    const bool ownDevice = ownerOnly || pagefiles::writeScope();
+    QFile privateFile;
+    const bool opened =
+        !ownDevice
+        || (!archivePath.isEmpty()
+            && pagefiles::openForWriting(&privateFile, archivePath, QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly));
     QuaZip archive(archivePath);
-    if (ownerOnly)
+    if (ownDevice)
         archive.setIoDevice(&privateFile);
     archive.setUtf8Enabled(true);
     if (archivePath.isEmpty() || !opened || !archive.open(QuaZip::mdCreate)) {

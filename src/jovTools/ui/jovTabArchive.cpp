@@ -299,17 +299,27 @@ bool jovTabView::saveTabs(const jovString &path)
     if (!work.isValid())
         return false;
     const jovString folder = jovString(work.path()) + "/tabs";
-    if (!QDir().mkpath(folder.toQString()))
-        return false;
-    if (!root->writeToFile(folder + "/" + kArchiveTabsFile, jovString()))
-        return false;
-    if (!jovGraphicsTool::saveImageMap(pictures, folder + "/" + kArchiveImagesFolder, kArchivePictureEnding, false, nullptr))
-        return false;
     const QString packed = work.path() + "/tabs.zip";
-    if (!JlCompress::compressDir(packed, folder.toQString(), true))
-        return false;
+    {
+        // The program's own files, whoever saves.
+        const pagefiles::OwnWrites own;
+        if (!QDir().mkpath(folder.toQString()))
+            return false;
+        if (!root->writeToFile(folder + "/" + kArchiveTabsFile, jovString()))
+            return false;
+        if (!jovGraphicsTool::saveImageMap(pictures, folder + "/" + kArchiveImagesFolder, kArchivePictureEnding, false,
+                                           nullptr))
+            return false;
+        if (!JlCompress::compressDir(packed, folder.toQString(), true))
+            return false;
+    }
 
-    // Only a complete archive takes the place of what was at the path.
+    // Only a complete archive takes the place of what was at the path; a
+    // page's without following links (pagefiles).
+    if (pagefiles::writeScope()) {
+        QFile whole(packed);
+        return whole.open(QIODevice::ReadOnly) && pagefiles::writeFile(path.toQString(), whole.readAll());
+    }
     QFile source(packed);
     QSaveFile target(path.toQString());
     if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly))

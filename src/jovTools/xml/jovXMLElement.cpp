@@ -1,5 +1,6 @@
 #include "jovTools/xml/jovXMLElement.h"
 
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovSaveFile.h"
 #include "jovTools/text/jovBytes.h"
 #include "jovTools/xml/jovXMLDocument.h"
@@ -993,6 +994,9 @@ bool jovXMLElement::writeToFile(const jovString &path, const jovString &header)
         return false;
     const std::string bytes = os.str();
 
+    // A page's file is written without following links (pagefiles).
+    if (pagefiles::writeScope())
+        return pagefiles::writeFile(path.toQString(), QByteArray(bytes.data(), int(bytes.size()))) && written;
     // The file is replaced only once the whole text is on disk.
     QSaveFile file(path.toQString());
     if (!file.open(QIODevice::WriteOnly))

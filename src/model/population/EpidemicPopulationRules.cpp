@@ -13,6 +13,7 @@
 #include "model/population/RuleSupport.h"
 #include "model/site/SimulationSiteImp.h"
 
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/values/jovPageAccess.h"
@@ -24,6 +25,7 @@
 
 #include <cmath>
 #include <list>
+#include <memory>
 
 namespace ZylModel {
 
@@ -575,7 +577,14 @@ void SaveTraitToFilePopRule::doPopRule(std::vector<Individual *> &individuals, S
         text += "\n";
     }
     // The file is replaced whole or not at all; a save that failed (a full
-    // disk) says so after the step.
+    // disk) says so after the step. A page's rule writes as pages write files:
+    // no link below the save folder is followed.
+    std::unique_ptr<jovTools::pagefiles::WriteScope> pageWrites;
+    if (isPageRule()) {
+        jovTools::pagefiles::WriteRoom room = jovTools::pagefiles::writeRoom();
+        room.saveFolder = saveTraitFolder()();
+        pageWrites = std::make_unique<jovTools::pagefiles::WriteScope>(room);
+    }
     if (jovTools::jovTextFile::writeTextToFile(path, text, false))
         return;
     const jovString message = "The rule '" + RuleSupport::literal(getName()) + "' (" +

@@ -13,6 +13,7 @@
 
 #include "jovTools/files/jovBinaryFile.h"
 #include "jovTools/files/jovBinaryObject.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovSaveFile.h"
 #include "jovTools/files/jovStreamable.h"
 #include "jovTools/spatial/jovPosition.h"
@@ -37,14 +38,22 @@ namespace {
 class RunFileSink : public jovTools::jovStreamable
 {
 public:
-    explicit RunFileSink(const jovString &path) : mFile(path.toQString())
+    // A page's run is gathered whole, then written as pages write files
+    // (jovTools::pagefiles::writeScope).
+    explicit RunFileSink(const jovString &path)
+        : mPath(path.toQString()), mFile(mPath), mPage(jovTools::pagefiles::writeScope() != nullptr)
     {
         mFile.setDirectWriteFallback(false);
-        mOpen = mFile.open(QIODevice::WriteOnly);
+        mOpen = mPage || mFile.open(QIODevice::WriteOnly);
     }
     bool isOpen() const { return mOpen; }
     // False, the old file kept, when anything on the way failed.
-    bool commit() { return mOpen && !mFailed && jovTools::commitSaveFile(mFile); }
+    bool commit()
+    {
+        if (!mOpen || mFailed)
+            return false;
+        return mPage ? jovTools::pagefiles::writeFile(mPath, mPageBytes) : jovTools::commitSaveFile(mFile);
+    }
 
     void write(char c) override { guardedWrite(&c, 1, "char"); }
     void write(const char *data, int count) override { guardedWrite(data, count, "char data"); }
@@ -58,13 +67,18 @@ public:
 protected:
     void putBytes(const QByteArray &bytes) override
     {
-        if (mFailed || mFile.write(bytes) != qint64(bytes.size()))
+        if (mPage)
+            mPageBytes.append(bytes);
+        else if (mFailed || mFile.write(bytes) != qint64(bytes.size()))
             mFailed = true;
     }
     jovString sinkWord() const override { return "filestream"; }
 
 private:
+    QString mPath;
     QSaveFile mFile;
+    bool mPage;
+    QByteArray mPageBytes;
     bool mOpen = false;
     bool mFailed = false;
 };

@@ -214,7 +214,9 @@ int decompressInstrumentationData(Action *action)
         const bool read = plainTextOfFile(path, &text);
         if (!reads.passed() || !read)
             continue;
-        if (!jovTools::jovTextFile::writeTextToFile(outputPath, text, false, jovString(), jovString())) {
+        appactions::PageWrites writes(action);
+        if (!jovTools::jovTextFile::writeTextToFile(outputPath, text, false, jovString(), jovString())
+            || !writes.passed()) {
             instrumentationLine(jovString("Unable to write text file: ") + outputPath);
             continue;
         }

@@ -7,6 +7,7 @@
 #include "action/ActionManager.h"
 #include "action/ApplicationActions.h"
 #include "action/Commands.h"
+#include "action/PageFiles.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -14,6 +15,8 @@
 #include "ui/charts/Table.h"
 
 #include <QClipboard>
+
+#include <memory>
 #include <QGuiApplication>
 #include <QtCharts/QChart>
 
@@ -117,7 +120,12 @@ int exportDataAction(Action *action)
         path = jovString();
     if (!path.IsEmpty()) {
         jovString target = path;
-        if (jovTools::jovTextFile::writeTextToFile(target, text)) {
+        // A file the user chose is the user's; one the page named is
+        // written as pages write files.
+        std::unique_ptr<appactions::PageWrites> writes;
+        if (!(saveFile == "CHOOSE_FILE"))
+            writes = std::make_unique<appactions::PageWrites>(action);
+        if (jovTools::jovTextFile::writeTextToFile(target, text) && (!writes || writes->passed())) {
             exportFolder() = path.BeforeLast('/');
             return 0;
         }

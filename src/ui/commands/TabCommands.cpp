@@ -6,6 +6,7 @@
 #include "action/PageFiles.h"
 #include "app/runtime/VornikApp.h"
 #include "jovTools/base/jovPrompt.h"
+#include "jovTools/files/jovFileUtils.h"
 #include "jovTools/spatial/jovColor.h"
 #include "jovTools/spatial/jovRect.h"
 #include "jovTools/ui/jovGraphicsTool.h"
@@ -98,7 +99,10 @@ int saveTabs(Action *action)
         return 1;
     jovString target;
     if (choosesFile(fileName)) {
-        QDir().mkpath(start.toQString());
+        {
+            appactions::PageWrites writes(action);
+            jovTools::jovFileUtils::createDir(start);
+        }
         target = jovTools::jovPrompt::askForFile(true, jovString(), start + "/" + folder + kNoteExtension,
                                                  kNoteFilter, false, false);
         if (target.IsEmpty() || target.Contains(","))
@@ -114,13 +118,15 @@ int saveTabs(Action *action)
     target = withNoteExtension(target);
     if (!appactions::pageMayWrite(action, target))
         return 1;
+    appactions::PageWrites writes(action);
     if (!choosesFile(fileName))
-        QDir().mkpath(start.toQString());
+        jovTools::jovFileUtils::createDir(start);
     if (!tabs->saveTabs(target)) {
+        writes.passed();
         jovTools::jovPrompt::alert("Save Error", jovString());
         return 1;
     }
-    return 0;
+    return writes.passed() ? 0 : 1;
 }
 
 int loadTabs(Action *action)

@@ -4,10 +4,12 @@
 #include "action/ActionManager.h"
 #include "action/ApplicationActions.h"
 #include "action/Commands.h"
+#include "action/PageFiles.h"
 #include "app/runtime/VornikApp.h"
 #include "jovTools/base/jovMouse.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/events/Broadcaster.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/spatial/jovColor.h"
 #include "jovTools/spatial/jovPosition.h"
 #include "jovTools/spatial/jovRect.h"
@@ -27,7 +29,9 @@
 #include "jovTools/values/jovProgramKeys.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
@@ -515,8 +519,18 @@ int copyView(Action *action)
     const jovString file = arg(action, "file");
     // A page writes the picture only where pages write files (appactions::pageMayWrite).
     if (!file.IsEmpty() && appactions::pageMayWrite(action, file)) {
-        if (QClipboard *clipboard = QGuiApplication::clipboard())
-            clipboard->image().save(QString::fromUtf8(file.toCString(), file.Length()));
+        appactions::PageWrites writes(action);
+        if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+            // Made whole first, then written as pages write files.
+            const QString path = QString::fromUtf8(file.toCString(), file.Length());
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            if (buffer.open(QIODevice::WriteOnly)
+                && clipboard->image().save(&buffer, QFileInfo(path).suffix().toLatin1().constData()))
+                jovTools::pagefiles::writeFile(path, bytes);
+        }
+        if (!writes.passed())
+            return 1;
     }
     return 0;
 }

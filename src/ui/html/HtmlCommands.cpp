@@ -3,6 +3,7 @@
 #include "action/Action.h"
 #include "action/ApplicationActions.h"
 #include "action/Commands.h"
+#include "action/PageFiles.h"
 #include "app/lab/LabHost.h"
 #include "app/runtime/VornikApp.h"
 #include "jovTools/base/jovGlobals.h"
@@ -218,9 +219,10 @@ int printHtmlFile(Action *action)
     if (!window || !page)
         return 1;
 
-    if (!output.IsEmpty())
+    if (!output.IsEmpty()) {
+        const appactions::PageWrites writes(action);
         view->saveToPdf(output, margins);
-    else
+    } else
         view->print();
     return 0;
 }
@@ -238,6 +240,7 @@ int printHtml(Action *action)
     }
     if (!appactions::pageMayWrite(action, path))
         return 1;
+    const appactions::PageWrites writes(action);
     view->saveToPdf(path, margins);
     return 0;
 }

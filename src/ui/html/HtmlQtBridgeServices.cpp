@@ -369,9 +369,17 @@ void HtmlQtBridge::serveTextFile(Call &call)
         reply(call, 381, jovString(), jovString("Can't write to file: ") + path);
         return;
     }
-    // What a page writes is never a program, whatever the file was.
-    jovTools::pagefiles::dropExecuteBits(target);
-    if (jovTools::jovTextFile::writeTextToFile(target, text, false, jovString()))
+    // Written as pages write files: no link below the save folder is
+    // followed, and what the page writes never runs.
+    bool written = false;
+    {
+        jovTools::pagefiles::WriteScope scope(appactions::pageWriteRoom());
+        written = jovTools::jovTextFile::writeTextToFile(target, text, false, jovString());
+        for (const auto &refusal : scope.refusals())
+            jovTools::pageaccess::reportRefusal(jovString("Page text file refused: ") + refusal.second + ": "
+                                                + refusal.first);
+    }
+    if (written)
         reply(call, 200, jovString());
     else
         reply(call, 381, jovString(), jovString("Can't write to file: ") + path);

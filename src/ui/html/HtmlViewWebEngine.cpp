@@ -5,11 +5,13 @@
 #include "jovTools/base/jovGlobals.h"
 #include "app/runtime/VornikApp.h"
 #include "jovTools/events/Broadcaster.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/ui/jovSpeech.h"
 #include "jovTools/ui/jovView.h"
 #include "ui/html/HtmlQtBridge.h"
 #include "ui/html/PageFileGuard.h"
 #include "ui/shell/MainFrame.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProgramKeys.h"
 
 #include <QChildEvent>
@@ -289,14 +291,29 @@ bool HtmlViewWebEngine::saveToPdf(jovString path, float margin)
     const QMarginsF margins(margin, margin, margin, margin);
     const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, margins, QPageLayout::Inch,
                              QMarginsF(0, 0, 0, 0));
+    // Asked while a page writes, the file is written as pages write files
+    // once it is rendered.
+    const jovTools::pagefiles::WriteScope *pageWrites = jovTools::pagefiles::writeScope();
+    const bool forPage = pageWrites != nullptr;
+    const jovTools::pagefiles::WriteRoom room = forPage ? pageWrites->room() : jovTools::pagefiles::WriteRoom();
     page()->printToPdf(
-        [start, file, viewId](const QByteArray &bytes) {
+        [start, file, viewId, forPage, room](const QByteArray &bytes) {
             const qint64 rendered = QDateTime::currentMSecsSinceEpoch();
             if (bytes.isEmpty())
                 return;
-            QSaveFile out(file);
-            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-                return;
+            if (forPage) {
+                const jovTools::pagefiles::WriteScope scope(room);
+                const bool saved = jovTools::pagefiles::writeFile(file, bytes);
+                for (const auto &refusal : scope.refusals())
+                    jovTools::pageaccess::reportRefusal(jovTools::jovString("Page PDF refused: ") + refusal.second
+                                                        + ": " + refusal.first);
+                if (!saved)
+                    return;
+            } else {
+                QSaveFile out(file);
+                if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+                    return;
+            }
             const qint64 written = QDateTime::currentMSecsSinceEpoch();
             ListenerEventArgs args;
             args["Path"] = jovString(file);

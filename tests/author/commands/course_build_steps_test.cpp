@@ -242,7 +242,18 @@ TEST_F(CourseBuildSteps, PagesWriteOnlyInsideTheSaveFolder)
     ASSERT_TRUE(testsupport::writeAll(elsewhere + "/private.html",
                                       "<html><body>\n<!-- SECTION s Start -->\n<p>secretpage</p>\n</body></html>\n"));
     QDir().mkpath(save() + "/splitmod/instructions_source");
+    // A copy's destination is taken as written and written without following
+    // links: not a link outside the save folder that leads into it, not one
+    // inside it that leads out, nor a folder turned into one meanwhile.
+    ASSERT_TRUE(QFile::link(save(), elsewhere + "/into"));
+    ASSERT_TRUE(QFile::link(outside(), save() + "/cout"));
+    QDir().mkpath(save() + "/cflip");
     jovTools::pagefiles::setBeforeOpen([this, elsewhere](const QString &path) {
+        const QString flip = save() + "/cflip";
+        if ((path == flip || path.startsWith(flip + "/")) && !QFileInfo(flip).isSymLink()) {
+            QDir(flip).removeRecursively();
+            QFile::link(outside(), flip);
+        }
         if (path.endsWith("/flip.txt") && !QFileInfo(path).isSymLink()) {
             QFile::remove(path);
             QFile::link(save() + "/me.cred", path);
@@ -270,6 +281,9 @@ TEST_F(CourseBuildSteps, PagesWriteOnlyInsideTheSaveFolder)
     const std::string one = s(module()) + "/files/one.txt";
     const std::vector<Case> cases = {
         {"action=copydir*src=" + s(module()) + "*dest=" + s(save()) + "/copy", 1, true},
+        {"action=copyfile*src=" + one + "*dest=" + s(elsewhere) + "/into/copies2", 1, true},
+        {"action=copyfile*src=" + one + "*dest=" + s(save()) + "/cout", 1, true},
+        {"action=copyfile*src=" + one + "*dest=" + s(save()) + "/cflip", 1, true},
         {"action=copyfile*src=" + one + "*dest=" + s(outside()), 1, true},
         {"action=copyfile*src=" + one + "*dest=" + s(save()) + "/../outside", 1, true},
         {"action=copyfile*src=" + one + "*dest=" + s(save()), 0, false},
@@ -328,6 +342,7 @@ TEST_F(CourseBuildSteps, PagesWriteOnlyInsideTheSaveFolder)
         EXPECT_FALSE(testsupport::readAll(page).contains("secretpage")) << s(page);
     }
     EXPECT_FALSE(QFileInfo::exists(save() + "/copy"));
+    EXPECT_FALSE(QFileInfo::exists(save() + "/copies2"));
     EXPECT_TRUE(QDir(outside()).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(module() + "/sub/one.txt"));
     EXPECT_FALSE(QFileInfo::exists(module() + "/file_list.xml"));

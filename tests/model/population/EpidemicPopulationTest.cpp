@@ -9,6 +9,7 @@
 #include "model/population/EpidemicPopulationRules.h"
 #include "model/population/PopulationRule.h"
 
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/values/jovPageAccess.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -301,6 +303,21 @@ TEST_F(EpidemicRules, SaveTraitToFileWritesInsideTheSaveFolderOnly)
     EXPECT_TRUE(exporting->isPageRule());
     rule->doRule(world.site.get());
     EXPECT_FALSE(QFile::exists(root + "/kept/model.txt"));
+    // A page's rule writes without following links: a folder of the save
+    // folder turned into a link after the file name was judged changes
+    // nothing where the link leads.
+    QTemporaryDir elsewhere;
+    QDir().mkpath(root + "/turned");
+    jovTools::pagefiles::setBeforeOpen([root, &elsewhere](const QString &path) {
+        if (path.startsWith(root + "/turned/") && !QFileInfo(root + "/turned").isSymLink()) {
+            QDir(root + "/turned").removeRecursively();
+            QFile::link(elsewhere.path(), root + "/turned");
+        }
+    });
+    filename->setString("turned/model.txt");
+    rule->doRule(world.site.get());
+    jovTools::pagefiles::setBeforeOpen(nullptr);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
     world.model.setFromPage(false);
     SaveTraitToFilePopRule::setWriteRefusal(nullptr);
 

@@ -7,6 +7,7 @@
 #include "jovTools/files/jovPageFiles.h"
 #include "LabControlsScope.h"
 #include "ProgramKeysCheck.h"
+#include "TestSupport.h"
 
 #include "app/lab/Scene.h"
 #include "jovTools/values/jovPageAccess.h"
@@ -827,17 +828,39 @@ TEST_F(PageBridgeTest, TextFilesStayInsideTheSaveFolderAwayFromTheLabsFiles)
     EXPECT_EQ(ask("post", "/textfile", {{"filepath", user + "/notes/b.txt"}}, "from the body").verb, "resolve");
     EXPECT_TRUE(QFile::exists(user + "/notes/b.txt"));
 
+    // Taken as written and written without following links: not through a
+    // link outside the save folder that leads into it, nor one inside it
+    // that leads out, nor a folder that turns into one after the judgement.
+    const QString home = mRoot.path() + "/home";
+    ASSERT_TRUE(writeFile(home + "/victim.txt", "victim"));
+    ASSERT_TRUE(QFile::link(user + "/notes", mRoot.path() + "/into"));
+    ASSERT_TRUE(QFile::link(home, user + "/out"));
+    ASSERT_TRUE(QFile::link(home + "/victim.txt", user + "/victim-link"));
+    QDir().mkpath(user + "/flip");
+    jovTools::pagefiles::setBeforeOpen([this, home](const QString &path) {
+        if (path.startsWith(user + "/flip/") && !QFileInfo(user + "/flip").isSymLink()) {
+            QDir(user + "/flip").removeRecursively();
+            QFile::link(home, user + "/flip");
+        }
+    });
+
     // Never a file the lab loader reads (a module folder: the base folder's
     // or a downloaded one) nor one of the program's secret files.
     jovTools::pageaccess::addSecretFiles("bridge test sign-ins", [this] { return jovString(user); }, "*.cred*");
     for (const QString &path : {mRoot.path() + "/outside.txt", user + "/../escape.txt", QString("/tmp/x.txt"),
                                 QString("relative.txt"), QString(), labPath() + "/interface_files.xml",
-                                labPath() + "/out/b.txt", user + "/labs/marsh/extra.xml", user + "/me.cred"}) {
+                                labPath() + "/out/b.txt", user + "/labs/marsh/extra.xml", user + "/me.cred",
+                                mRoot.path() + "/into/in.txt", user + "/out/victim.txt", user + "/victim-link",
+                                user + "/flip/victim.txt"}) {
         const QJsonObject error = rejected(ask("post", "/textfile", {{"filepath", path}, {"text", "x"}}));
         EXPECT_EQ(error.value("code").toInt(), 381);
         EXPECT_EQ(error.value("error").toString(), "Can't write to file: " + path);
     }
     jovTools::pageaccess::removeSecretFiles("bridge test sign-ins");
+    jovTools::pagefiles::setBeforeOpen(nullptr);
+    EXPECT_EQ(testsupport::readAll(home + "/victim.txt"), QByteArray("victim"));
+    EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"victim.txt"});
+    EXPECT_FALSE(QFile::exists(user + "/notes/in.txt"));
     EXPECT_FALSE(QFile::exists(mRoot.path() + "/outside.txt"));
     EXPECT_FALSE(QFile::exists(mRoot.path() + "/escape.txt"));
     EXPECT_FALSE(QFile::exists(labPath() + "/interface_files.xml"));
