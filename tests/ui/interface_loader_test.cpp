@@ -440,7 +440,9 @@ TEST_F(InterfaceLoaderTest, DevelopmentModeNamesAnElementNoMakerKnowsWithItsFile
                         "<Species>Newt</Species></SpeciesDrawOrder></Interface>");
     // A misspelt button, a lower-case one, and what a panel holds besides
     // views: settings, and labels its view makes itself; species of the draw
-    // orders that the model does not define.
+    // orders that the model does not define; the same in views kept at their
+    // aspect, which are made from a copy of their element.
+    const std::string keptSquare = "<Layout><SizePolicy>ExpandAspect</SizePolicy></Layout>";
     auto description = xml("<Interface><MainPanel>" + screenRect(0, 0, 100, 100)
                            + "<Layout><SizePolicy>Expand</SizePolicy></Layout><Font>Big</Font>"
                              "<Buton><ViewId>Grow</ViewId><Label>Grow</Label></Buton>"
@@ -449,7 +451,10 @@ TEST_F(InterfaceLoaderTest, DevelopmentModeNamesAnElementNoMakerKnowsWithItsFile
                              "<Landscape><ViewId>PondView</ViewId><ModelId>pond</ModelId>"
                              "<SpeciesDrawOrder>Duckweed, Snail, Beetel</SpeciesDrawOrder></Landscape>"
                              "<Landscape><ViewId>Lab</ViewId><ModelId>pond</ModelId></Landscape>"
-                             "</MainPanel></Interface>");
+                             "<Landscape><ViewId>Square</ViewId><ModelId>pond</ModelId>" + screenRect(0, 0, 50, 50)
+                           + keptSquare + "<SpeciesDrawOrder>Snail, Toad</SpeciesDrawOrder></Landscape>"
+                             "<InterfacePanel><ViewId>Box</ViewId>" + screenRect(0, 0, 50, 50) + keptSquare
+                           + "<Buton><ViewId>Shrink</ViewId></Buton></InterfacePanel></MainPanel></Interface>");
     const std::string unknownSpecies = "Landscape: unknown species \"Beetel\" in the SpeciesDrawOrder of view "
                                        "\"PondView\"";
     const std::string notDrawn = ", not drawn: model \"pond\" has no species of this name";
@@ -466,11 +471,17 @@ TEST_F(InterfaceLoaderTest, DevelopmentModeNamesAnElementNoMakerKnowsWithItsFile
           "Interface: unknown element \"button\" in labs/pond/interface.xml skipped, no view has this name",
           unknownSpecies + " of labs/pond/interface.xml" + notDrawn,
           "Landscape: unknown species \"Newt\" in the lab's SpeciesDrawOrder of labs/pond/interface.xml for view "
-          "\"Lab\"" + notDrawn}},
+          "\"Lab\"" + notDrawn,
+          "Landscape: unknown species \"Toad\" in the SpeciesDrawOrder of view \"Square\" of labs/pond/interface.xml"
+              + notDrawn,
+          "Interface: unknown element \"Buton\" (ViewId \"Shrink\") in labs/pond/interface.xml skipped, no view has "
+          "this name"}},
         {"true", "",
          {"Interface: unknown element \"Buton\" (ViewId \"Grow\") skipped, no view has this name",
           "Interface: unknown element \"button\" skipped, no view has this name", unknownSpecies + notDrawn,
-          "Landscape: unknown species \"Newt\" in the lab's SpeciesDrawOrder for view \"Lab\"" + notDrawn}},
+          "Landscape: unknown species \"Newt\" in the lab's SpeciesDrawOrder for view \"Lab\"" + notDrawn,
+          "Landscape: unknown species \"Toad\" in the SpeciesDrawOrder of view \"Square\"" + notDrawn,
+          "Interface: unknown element \"Buton\" (ViewId \"Shrink\") skipped, no view has this name"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.devMode) + " " + c.file);

@@ -88,6 +88,25 @@ std::map<const jovXMLElement *, size_t> elementsOfDescription(const MainFrame &f
     return rootOf;
 }
 
+// A view being made on this thread: the element it is made from, whether it
+// is wrapped to keep its aspect (the wrapper is made from a copy, whose last
+// child, a copy of the element, becomes the view inside it), and its level.
+struct Making
+{
+    const jovXMLElement *element;
+    bool wrapped;
+    int level;
+};
+thread_local std::vector<Making> tMaking;
+
+struct MakingScope
+{
+    MakingScope(const jovXMLElement *element, bool wrapped, int level) { tMaking.push_back({element, wrapped, level}); }
+    ~MakingScope() { tMaking.pop_back(); }
+    MakingScope(const MakingScope &) = delete;
+    MakingScope &operator=(const MakingScope &) = delete;
+};
+
 // The file of the description that holds the element, when the main window
 // is building its views from that description; empty otherwise.
 jovString fileHolding(const jovViewable *parent, const jovXMLElement *element)
@@ -97,7 +116,19 @@ jovString fileHolding(const jovViewable *parent, const jovXMLElement *element)
         return jovString();
     const std::map<const jovXMLElement *, size_t> rootOf = elementsOfDescription(*frame);
     const auto found = rootOf.find(element);
-    return found == rootOf.end() ? jovString() : frame->buildingFiles()[found->second];
+    if (found != rootOf.end())
+        return frame->buildingFiles()[found->second];
+    // A copy made for a view kept at its aspect, or an element below one:
+    // the views being made lead from the description to it.
+    for (size_t i = tMaking.size(); i > 0; --i) {
+        const auto original = rootOf.find(tMaking[i - 1].element);
+        if (original == rootOf.end())
+            continue;
+        const bool copied = std::any_of(tMaking.begin() + std::ptrdiff_t(i - 1), tMaking.end(),
+                                        [](const Making &making) { return making.wrapped; });
+        return copied ? frame->buildingFiles()[original->second] : jovString();
+    }
+    return jovString();
 }
 
 // One line in development mode for an element that looks like a view (it has
@@ -128,25 +159,6 @@ void noteUnknownElement(const jovViewable *parent, const jovXMLElement *element)
 // its wrapper and itself: no file the reader accepts nests the calls deeper
 // than the bound.
 constexpr int kDeepestView = InterfaceLoader::kDeepestView;
-
-// A view being made on this thread: the element it is made from, whether it
-// is wrapped to keep its aspect (the wrapper is made from a copy, whose last
-// child, a copy of the element, becomes the view inside it), and its level.
-struct Making
-{
-    const jovXMLElement *element;
-    bool wrapped;
-    int level;
-};
-thread_local std::vector<Making> tMaking;
-
-struct MakingScope
-{
-    MakingScope(const jovXMLElement *element, bool wrapped, int level) { tMaking.push_back({element, wrapped, level}); }
-    ~MakingScope() { tMaking.pop_back(); }
-    MakingScope(const MakingScope &) = delete;
-    MakingScope &operator=(const MakingScope &) = delete;
-};
 
 // One step down an element tree: the child's name and which of its
 // parent's children of that name it is (from 1). Steps so written hold for
