@@ -192,7 +192,8 @@ void registerActionCommands()
             if (!pageMayChangeCombo(action, id, "replace", fromPage))
                 return 1;
             // The files its output logs write are the page's to name: only
-            // where a page writes files, whoever runs the script later.
+            // where a page writes files, whoever runs the script later, and
+            // written then as the page writes (Script::OutputLog).
             if (fromPage) {
                 for (jovTools::jovXMLElement *log : element->getChildren(jovTools::jovString("OutputLog"))) {
                     const jovTools::jovXMLElement *output = log->getFirstChild("OutputFile");

@@ -163,8 +163,7 @@ namespace {
 
 // The judgement of the path with its links resolved: a file a link outside
 // the save folder leads to there is one a page could have written too, and
-// what resolves outside it is no place for a page's write, also where the
-// write is made outside a write scope (a script's output logs).
+// what resolves outside it is no place for a page's write.
 const char *resolvedWriteRefusal(const jovString &path, bool wholeTree = false)
 {
     // The path and each folder are resolved once.

@@ -1,6 +1,8 @@
 #include "action/Script.h"
 
 #include "action/ActionManager.h"
+#include "action/ApplicationActions.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/events/ListenerEvent.h"
 #include "jovTools/xml/jovXMLElement.h"
 
@@ -25,6 +27,10 @@ Script::Script(jovTools::jovXMLElement *element, ActionOrigin origin)
     : jovTools::jovComboAction(element, origin), jovTools::Listener(nullptr)
 {
     setScript(true);
+    // Where a page's script writes is settled as it comes in: its output logs
+    // write there, without following links, whenever they are written.
+    if (origin == ActionOrigin::Page)
+        mPageRoom = std::make_shared<const jovTools::pagefiles::WriteRoom>(appactions::pageWriteRoom());
     if (element) {
         mModel = element->getChildValue("Model");
         for (jovTools::jovXMLElement *child : element->getAllChildren()) {
@@ -78,7 +84,7 @@ void Script::listen(ListenerEvent event, void *)
         if (!outputLogMaker())
             return;
         for (jovTools::jovXMLElement *element : mOutputLogElements)
-            mOutputLogs.push_back(outputLogMaker()(element));
+            mOutputLogs.push_back(outputLogMaker()(element, mPageRoom.get()));
     } else if (event.isEvent("comboactionfinished")) {
         std::vector<OutputLog> logs;
         logs.swap(mOutputLogs);

@@ -7,7 +7,14 @@
 #include "jovTools/events/Listener.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+namespace jovTools {
+namespace pagefiles {
+struct WriteRoom;
+} // namespace pagefiles
+} // namespace jovTools
 
 namespace vornik {
 
@@ -29,12 +36,17 @@ public:
 
     // An output log of one run: made from an "OutputLog" element when the run
     // starts; written ("action=writeoutputlog*id=" + its id) and released when
-    // the run finishes. The table data formatters install the maker.
+    // the run finishes. The table data formatters install the maker. For a
+    // page's script `pageRoom` is where the page wrote when its script came
+    // in (appactions::pageWriteRoom), and the log writes its files there as a
+    // page writes (jovTools::pagefiles::WriteScope), whenever it writes;
+    // null for the program's own scripts.
     struct OutputLog {
         jovTools::jovString id;
         std::function<void()> release;
     };
-    using OutputLogMaker = std::function<OutputLog(jovTools::jovXMLElement *element)>;
+    using OutputLogMaker =
+        std::function<OutputLog(jovTools::jovXMLElement *element, const jovTools::pagefiles::WriteRoom *pageRoom)>;
     static void setOutputLogMaker(OutputLogMaker maker);
 
 private:
@@ -43,6 +55,7 @@ private:
     std::vector<jovTools::jovXMLElement *> mOutputLogElements;
     std::vector<OutputLog> mOutputLogs;
     jovTools::jovString mModel;
+    std::shared_ptr<const jovTools::pagefiles::WriteRoom> mPageRoom;
 };
 
 } // namespace vornik

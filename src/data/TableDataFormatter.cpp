@@ -7,11 +7,14 @@
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovOutputStream.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovTextFile.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -70,10 +73,11 @@ enum class HtmlFileState { Missing, EndsWithFoot, Other, Unwritable };
 // and the closing tags can follow; the file is left alone otherwise.
 HtmlFileState dropHtmlFoot(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists() || file.size() == 0)
+    const QFileInfo info(path);
+    if (!info.exists() || info.size() == 0)
         return HtmlFileState::Missing;
-    if (!file.open(QIODevice::ReadWrite))
+    QFile file;
+    if (!jovTools::pagefiles::openForWriting(&file, path, QIODevice::ReadWrite))
         return HtmlFileState::Unwritable;
     const QByteArray foot(kHtmlFoot);
     const qint64 size = file.size();
@@ -260,10 +264,32 @@ jovString TableDataFormatter::rowsText(int firstRow)
     return text;
 }
 
+void TableDataFormatter::writeAsPageIn(const jovTools::pagefiles::WriteRoom &room)
+{
+    mPageRoom = std::make_shared<const jovTools::pagefiles::WriteRoom>(room);
+}
+
 bool TableDataFormatter::writeFormattedData(jovOutputStream *stream, int firstRow)
 {
     if (!stream)
         return false;
+    // A page's log is written where the page may write, without following a
+    // link below the save folder; each refusal is reported.
+    std::unique_ptr<jovTools::pagefiles::WriteScope> pageWrites;
+    if (mPageRoom)
+        pageWrites = std::make_unique<jovTools::pagefiles::WriteScope>(*mPageRoom);
+    struct Report
+    {
+        const jovTools::pagefiles::WriteScope *scope;
+        ~Report()
+        {
+            if (!scope)
+                return;
+            for (const auto &refusal : scope->refusals())
+                jovTools::pageaccess::reportRefusal(jovString("Write refused (page): ") + refusal.second + ": "
+                                                    + refusal.first);
+        }
+    } report{pageWrites.get()};
     const bool html = mFormat == kHtmlFormat;
     auto *file = dynamic_cast<jovTools::jovTextFile *>(stream);
     jovString text;
@@ -395,8 +421,10 @@ const std::vector<TableDataFormatter *> &TableDataFormatter::getTableDataFormatt
 
 void TableDataFormatter::installInApplication()
 {
-    Script::setOutputLogMaker([](jovXMLElement *element) {
+    Script::setOutputLogMaker([](jovXMLElement *element, const jovTools::pagefiles::WriteRoom *pageRoom) {
         auto *formatter = new TableDataFormatter(element);
+        if (pageRoom)
+            formatter->writeAsPageIn(*pageRoom);
         std::shared_ptr<const bool> alive = formatter->aliveFlag();
         Script::OutputLog log;
         log.id = formatter->getFormatterId();

@@ -16,6 +16,12 @@
 #include <memory>
 #include <vector>
 
+namespace jovTools {
+namespace pagefiles {
+struct WriteRoom;
+} // namespace pagefiles
+} // namespace jovTools
+
 namespace vornik {
 
 class TableDataFormatter : public jovTools::jovDataFormatter,
@@ -74,6 +80,10 @@ public:
     const std::vector<jovTools::jovString> &getColumnLabels() const { return mColumnLabels; }
     // The file of the "OutputFile" element; empty without one.
     const jovTools::jovString &getOutputFileName() const { return mOutputFileName; }
+    // The output log of a page's script: every later write of its file is a
+    // page's write in that room (jovTools::pagefiles::WriteScope), whenever
+    // and from wherever it is made.
+    void writeAsPageIn(const jovTools::pagefiles::WriteRoom &room);
 
 private:
     jovTools::jovString headText() const;
@@ -98,6 +108,7 @@ private:
     // HTML rows written so far to streams that cannot drop the table's
     // closing tags in place; such streams get the whole table each time.
     std::map<jovTools::jovOutputStream *, jovTools::jovString> mHtmlRowsWritten;
+    std::shared_ptr<const jovTools::pagefiles::WriteRoom> mPageRoom;
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 

@@ -184,7 +184,7 @@ TEST_F(ComboTest, CancelledThroughItsKillDataHolder)
 TEST_F(ComboTest, ScriptsRunOneAtATimeAndFinishWithTheirLogs)
 {
     std::vector<jovString> written;
-    vornik::Script::setOutputLogMaker([&written](jovTools::jovXMLElement *element) {
+    vornik::Script::setOutputLogMaker([&written](jovTools::jovXMLElement *element, const auto *) {
         vornik::Script::OutputLog log;
         log.id = element->getChildValue("Id");
         log.release = [&written, id = log.id]() { written.push_back(jovString("released ") + id); };
@@ -230,7 +230,8 @@ TEST_F(ComboTest, OnlyTheCurrentScriptOfAnIdReacts)
         ++finished;
         return 0;
     });
-    vornik::Script::setOutputLogMaker([](jovTools::jovXMLElement *) { return vornik::Script::OutputLog{"log", {}}; });
+    vornik::Script::setOutputLogMaker(
+        [](jovTools::jovXMLElement *, const auto *) { return vornik::Script::OutputLog{"log", {}}; });
     load("<Lab><Script><Id>S</Id><OutputLog/><Action>action=test</Action></Script></Lab>");
     load("<Lab><Script><Id>S</Id><OutputLog/><Action>action=test</Action></Script></Lab>");
     perform("action=comboaction*id=S");

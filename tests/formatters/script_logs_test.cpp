@@ -17,6 +17,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -112,6 +113,65 @@ TEST_F(ScriptLogTest, AFormatterDeletedDuringTheRunIsNotDeletedAgain)
     ActionManager::PerformAction("action=comboaction*id=Run", nullptr, false);
     EXPECT_EQ(jovDataFormatter::getDataFormatter("runlog"), nullptr);
     EXPECT_EQ(logText(), QByteArray("no single log")); // nothing left to write
+}
+
+TEST_F(ScriptLogTest, APagesScriptWritesItsLogNoFurtherThanTheSaveFolderWhenItsRunEnds)
+{
+    // The log's folder below the save folder turns into a link that leads
+    // out while the run goes on: a page's log writes nothing outside, the
+    // program's own log writes as ever.
+    const QString save = dir.path() + "/save";
+    host.saveDir = jovString(save);
+    struct Case
+    {
+        const char *name;
+        vornik::ActionOrigin origin;
+        bool flip;
+        bool landsInside;
+        bool landsOutside;
+    };
+    const Case cases[] = {
+        {"page", vornik::ActionOrigin::Page, false, true, false},
+        {"pageflipped", vornik::ActionOrigin::Page, true, false, false},
+        {"programflipped", vornik::ActionOrigin::Program, true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString logs = save + "/" + c.name;
+        const QString outside = dir.path() + "/outside-" + c.name;
+        ASSERT_TRUE(QDir().mkpath(logs) && QDir().mkpath(outside));
+        handle("test", [&](Action *action) {
+            const jovString what = action->getArgumentValue("do", true);
+            if (what == "row") {
+                if (jovDataFormatter *formatter = jovDataFormatter::getDataFormatter("pagelog"))
+                    formatter->getDataFromSources();
+            } else if (what == "flip" && c.flip) {
+                QDir(logs).removeRecursively();
+                QFile::link(outside, logs);
+            }
+            return 0;
+        });
+        const std::string text = std::string("<Script><Id>PageRun</Id><OutputLog><Id>pagelog</Id><OutputFile>")
+                                 + logs.toStdString()
+                                 + "/run.txt</OutputFile><DataSources><DataHolder><Id>n</Id></DataHolder>"
+                                   "<Label>n</Label></DataSources></OutputLog>"
+                                   "<Action>action=test*do=row</Action><Action>action=test*do=flip</Action>"
+                                   "</Script>";
+        auto element = xml(text.c_str());
+        new vornik::Script(element.get(), c.origin);
+        jovDataHolder::setDataHolderValue("n", "7");
+        ActionManager::PerformAction("action=comboaction*id=PageRun", nullptr, false);
+        const QStringList outsideFiles = QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        EXPECT_EQ(c.landsOutside, outsideFiles.size() == 1) << outsideFiles.join(",").toStdString();
+        if (!c.landsOutside)
+            EXPECT_TRUE(outsideFiles.isEmpty()) << outsideFiles.join(",").toStdString();
+        if (c.landsInside) {
+            const QStringList files = QDir(logs).entryList({"run-*.txt"}, QDir::Files);
+            ASSERT_EQ(1, files.size());
+            EXPECT_EQ(testsupport::readAll(logs + "/" + files[0]), QByteArray("n\t\n7\t\n"));
+        }
+        jovComboAction::deleteComboActions(0);
+    }
 }
 
 TEST(ApplicationServices, TheEvaluatorAndTheQuitReleaseAreInstalled)

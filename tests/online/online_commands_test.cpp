@@ -146,6 +146,46 @@ TEST_F(OnlineCommandsTest, ContainerDownloadsShareTheObjectsOutOverTheWorkers)
     EXPECT_FALSE(QFileInfo::exists(outside.path() + "/log.txt"));
 }
 
+TEST_F(OnlineCommandsTest, APagesDownloadWritesNoFurtherThanTheSaveFolderWhenItsWorkersWrite)
+{
+    // The folder and the log's folder below the save folder turn into links
+    // that lead out after the download's names were judged, while its object
+    // is on its way: the workers and the log write nothing outside.
+    ASSERT_TRUE(cloud->addObjects("flipc", QJsonObject{{"a", "object text"}}));
+    ASSERT_TRUE(cloud->addFault(QJsonObject{{"method", "GET"}, {"target", "/flipc/a$"}, {"times", -1}, {"delay_ms", 400}}));
+    struct Case
+    {
+        const char *name;
+        bool flip;
+    };
+    const Case cases[] = {{"kept", false}, {"flipped", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir outside;
+        const QString folder = saveDir() + "/dl-" + c.name;
+        const QString logs = saveDir() + "/logs-" + c.name;
+        ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(logs));
+        ASSERT_EQ(0, perform("action=downloadrackspacecontainer*container=flipc*dir=" + folder.toStdString()
+                                 + "*logfile=" + logs.toStdString() + "/dl.log",
+                             true));
+        if (c.flip) {
+            for (const QString &place : {folder, logs}) {
+                ASSERT_TRUE(QDir(place).removeRecursively());
+                ASSERT_TRUE(QFile::link(outside.path(), place));
+            }
+        }
+        waitForWorkers();
+        pumpFor(50); // the workers' last lines
+        EXPECT_TRUE(QDir(outside.path()).isEmpty())
+            << QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(",").toStdString();
+        if (!c.flip) {
+            EXPECT_EQ("object text", readFile(folder + "/flipc/a").toStdString());
+            EXPECT_TRUE(readFile(logs + "/dl.log").contains("Worker Summary: downloads=1"))
+                << readFile(logs + "/dl.log").toStdString();
+        }
+    }
+}
+
 TEST_F(OnlineCommandsTest, ClearWebStorage)
 {
     EXPECT_EQ(1, perform("action=clearwebstorage*module=global"));

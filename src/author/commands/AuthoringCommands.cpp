@@ -94,15 +94,20 @@ int splitContent(Action *action)
     ToolLog log(action);
     std::vector<jovString> mapFiles;
     bool readsPassed = true;
+    bool writesPassed = true;
     {
-        // A page's sources are read only where pages read files.
+        // A page's sources are read only where pages read files, and its
+        // pages, lists and maps are written without following a link below
+        // the save folder.
         appactions::PageReads reads(action);
+        appactions::PageWrites writes(action);
         InstructionsSplitter splitter(log.stream(), stepFlag(action, "setsectioncountdh"));
         splitter.split(module, input, splitDir, &mapFiles, stepFlag(action, "scenebased"));
         readsPassed = reads.passed();
+        writesPassed = writes.passed();
     }
     log.store();
-    if (!readsPassed)
+    if (!readsPassed || !writesPassed)
         return 1;
     if (!mapsHolder.IsEmpty() && mapsHolder.ToLower() != "null") {
         jovString list = jovTools::jovDataHolder::getDataHolderValue(mapsHolder, jovString());
@@ -180,7 +185,11 @@ int mergeTagFilenameMaps(Action *action)
             return 1;
     }
     appactions::PageReads reads(action);
-    const bool written = PrepareChapter::mergeTagPageNameMapFiles(mapFiles, output);
+    bool written = false;
+    {
+        appactions::PageWrites writes(action);
+        written = PrepareChapter::mergeTagPageNameMapFiles(mapFiles, output) && writes.passed();
+    }
     const bool merged = reads.passed() && written;
     const jovString holder = stepArg(action, "outputdh");
     if (!holder.IsEmpty()) {
@@ -198,7 +207,11 @@ int buildSceneList(Action *action)
     if (!appactions::pageMayWrite(action, module + "/" + (output.IsEmpty() ? jovString("scene_list.xml") : output)))
         return 1;
     appactions::PageReads reads(action);
-    const bool listed = PrepareChapter::buildSceneList(module, output, stepArg(action, "inputfile"));
+    bool listed = false;
+    {
+        appactions::PageWrites writes(action);
+        listed = PrepareChapter::buildSceneList(module, output, stepArg(action, "inputfile")) && writes.passed();
+    }
     const bool built = reads.passed() && listed;
     jovTools::jovDataHolder::setDataHolderValue("SCENE_LIST_BUILT", built ? "true" : "false", jovString());
     return built ? 0 : 1;

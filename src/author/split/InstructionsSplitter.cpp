@@ -89,10 +89,12 @@ bool writeBytes(QFile *file, const jovString &text)
 }
 
 // Opens a file for writing, replacing an earlier one; null when that fails.
+// In a page's write scope it is opened without following a link
+// (jovTools::pagefiles).
 std::unique_ptr<QFile> openForWriting(const jovString &path)
 {
-    auto file = std::make_unique<QFile>(toQ(path));
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    auto file = std::make_unique<QFile>();
+    if (!jovTools::pagefiles::openForWriting(file.get(), toQ(path), QIODevice::WriteOnly | QIODevice::Truncate))
         return nullptr;
     return file;
 }
@@ -1150,7 +1152,7 @@ bool InstructionsSplitter::createHtmlFiles()
 {
     log("\tcreating individual HTML files...\n");
     if (outputDirPath != "." && !QFileInfo::exists(toQ(outputDirPath)))
-        QDir(QStringLiteral(".")).mkpath(toQ(outputDirPath));
+        jovTools::pagefiles::makeFolders(toQ(outputDirPath));
 
     sectionIndex = -1;
     pageIndex = -1;

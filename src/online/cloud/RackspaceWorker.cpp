@@ -2,6 +2,7 @@
 
 #include "online/net/jovNetworkUtils.h"
 #include "jovTools/files/jovOutputStream.h"
+#include "jovTools/files/jovPageFiles.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -77,16 +78,17 @@ bool makeFolderOf(const QString &path, QString *made)
     const QString folder = QFileInfo(path).absolutePath();
     if (made && *made == folder)
         return true;
-    if (!QDir().mkpath(folder))
+    if (!jovTools::pagefiles::makeFolders(folder))
         return false;
     if (made)
         *made = folder;
     return true;
 }
 
-bool openForWriting(QFile &file)
+bool openForWriting(QFile &file, const QString &path)
 {
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    return jovTools::pagefiles::openForWriting(&file, path,
+                                               QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
 }
 
 // Puts the finished ".partial" file in its place, replacing a file that
@@ -94,7 +96,7 @@ bool openForWriting(QFile &file)
 bool replaceWith(const QString &partial, const QString &path)
 {
 #if defined(Q_OS_UNIX)
-    return ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) == 0;
+    return jovTools::pagefiles::movePath(partial, path);
 #else
     QFile::remove(path);
     return QFile::rename(partial, path);
@@ -108,13 +110,13 @@ bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *madeF
     // Written aside and then renamed: a file at the path is always whole, so
     // a later download may count it as there.
     const QString partial = path + ".partial";
-    QFile file(partial);
-    if (!openForWriting(file)) {
+    QFile file;
+    if (!openForWriting(file, partial)) {
         // The folder made before may have been removed since.
         if (!madeFolder || madeFolder->isEmpty())
             return false;
         madeFolder->clear();
-        if (!makeFolderOf(path, madeFolder) || !openForWriting(file))
+        if (!makeFolderOf(path, madeFolder) || !openForWriting(file, partial))
             return false;
     }
     bool written = file.write(bytes) == bytes.size();
@@ -122,7 +124,7 @@ bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *madeF
     written = written && file.error() == QFileDevice::NoError;
     if (written && replaceWith(partial, path))
         return true;
-    QFile::remove(partial);
+    jovTools::pagefiles::removePath(partial, false);
     return false;
 }
 
@@ -135,6 +137,14 @@ struct RackspaceWorker::Download
     // Workers of this download started and not yet finished; guarded by the
     // worker count's lock.
     int running = 0;
+    // Where a page's download writes; null for the program's own.
+    std::shared_ptr<const jovTools::pagefiles::WriteRoom> pageRoom;
+
+    // The page's write scope on the calling thread, for as long as it is held.
+    std::unique_ptr<jovTools::pagefiles::WriteScope> pageWrites() const
+    {
+        return pageRoom ? std::make_unique<jovTools::pagefiles::WriteScope>(*pageRoom) : nullptr;
+    }
 };
 
 RackspaceWorker::RackspaceWorker() : mTask(new RackspaceTask(this))
@@ -207,6 +217,12 @@ void RackspaceWorker::configureForObjectDownload(const jovString &container, con
             mDownload->stream.reset(stream, [](jovTools::jovOutputStream *) {});
         connect(this, &RackspaceWorker::logMessage, stream, &jovTools::jovOutputStream::openWriteClose);
     }
+}
+
+void RackspaceWorker::writeAsPageIn(const jovTools::pagefiles::WriteRoom &room)
+{
+    if (mDownload)
+        mDownload->pageRoom = std::make_shared<const jovTools::pagefiles::WriteRoom>(room);
 }
 
 // ---------------------------------------------------------------------------
@@ -327,8 +343,9 @@ bool RackspaceWorker::writeDownloadErrorsToFile()
     if (!isSafePathName(mContainer))
         return false;
     PatientLock lock(state().errorListLock, "error list");
+    const auto pageWrites = mDownload ? mDownload->pageWrites() : nullptr;
     const QString path = getErrorFilePath().toQString();
-    QFile::remove(path);
+    jovTools::pagefiles::removePath(path, false);
     const std::vector<jovString> &names = state().errorList;
     if (names.empty())
         return true;
@@ -531,6 +548,7 @@ void RackspaceWorker::downloadObjectsFromList()
     std::vector<QString> failed;
     const bool safeContainer = isSafePathName(mContainer);
     QString madeFolder;
+    const auto pageWrites = mDownload ? mDownload->pageWrites() : nullptr;
 
     // A few requests at most are on their way: while one object is checked
     // and written, the next ones are being answered, and while the worker

@@ -32,7 +32,10 @@
 
 namespace jovTools {
 class jovOutputStream;
-}
+namespace pagefiles {
+struct WriteRoom;
+} // namespace pagefiles
+} // namespace jovTools
 
 namespace vornik {
 
@@ -68,6 +71,10 @@ public:
                                     const jovString &marker, const jovString &targetFolder,
                                     const jovString &earliestTime, const jovString &latestTime,
                                     jovTools::jovOutputStream *stream = nullptr, bool ownStream = false);
+    // After configureForObjectDownload, for a page's download: its workers
+    // write the objects and the error list as the page writes, in this room
+    // (jovTools::pagefiles::WriteScope on their own threads).
+    void writeAsPageIn(const jovTools::pagefiles::WriteRoom &room);
 
     // ---- running and waiting ----
     // Starts the selected operation on a new thread, which ends (and is

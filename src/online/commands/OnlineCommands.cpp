@@ -6,6 +6,7 @@
 #include "action/Commands.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/files/jovConsoleOutputStream.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/text/jovTimestamp.h"
 #include "jovTools/values/jovDataHolder.h"
@@ -85,6 +86,26 @@ int cloudData(Action *action)
     return jovTools::httpSuccess(status) ? 0 : 1;
 }
 
+// The log of a page's download: opened (on whichever thread writes it, as
+// late as the download's last worker) only as the page writes, in the room
+// it had when the download began.
+class PageLogFile : public jovTools::jovTextFile
+{
+public:
+    PageLogFile(const jovString &path, jovTools::pagefiles::WriteRoom room)
+        : jovTools::jovTextFile(path, READ_MODE), mRoom(std::move(room))
+    {
+    }
+    bool openStream(jovTools::ReadWriteMode mode) override
+    {
+        const jovTools::pagefiles::WriteScope scope(mRoom);
+        return jovTools::jovTextFile::openStream(mode);
+    }
+
+private:
+    jovTools::pagefiles::WriteRoom mRoom;
+};
+
 int downloadRackspaceContainer(Action *action)
 {
     const jovString container = arg(action, "container");
@@ -106,8 +127,11 @@ int downloadRackspaceContainer(Action *action)
         return 0;
     const int batch = batchSize(count, threads);
 
+    const bool page = action->getOrigin() == ActionOrigin::Page;
     jovTools::jovOutputStream *stream = nullptr;
-    if (!logFile.IsEmpty())
+    if (!logFile.IsEmpty() && page)
+        stream = new PageLogFile(logFile, appactions::pageWriteRoom());
+    else if (!logFile.IsEmpty())
         stream = new jovTools::jovTextFile(logFile, 2);
     else
         stream = new jovTools::jovConsoleOutputStream();
@@ -120,6 +144,8 @@ int downloadRackspaceContainer(Action *action)
     auto *worker = new RackspaceWorker();
     // The stream stays with the download until its last worker has ended.
     worker->configureForObjectDownload(container, module, batch, jovString(), folder, earliest, latest, stream, true);
+    if (page)
+        worker->writeAsPageIn(appactions::pageWriteRoom());
     RackspaceWorker::clearErrorList();
     worker->startInNewThread();
     return 0;

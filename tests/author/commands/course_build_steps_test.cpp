@@ -248,7 +248,34 @@ TEST_F(CourseBuildSteps, PagesWriteOnlyInsideTheSaveFolder)
     ASSERT_TRUE(QFile::link(save(), elsewhere + "/into"));
     ASSERT_TRUE(QFile::link(outside(), save() + "/cout"));
     QDir().mkpath(save() + "/cflip");
-    jovTools::pagefiles::setBeforeOpen([this, elsewhere](const QString &path) {
+    // The steps' own files are written without following links as well: a
+    // folder they write in turns into a link that leads out as the step reads
+    // its sources, after the names were judged.
+    writeMap(save() + "/wflip/map.xml", "flipmerge");
+    jovDataHolder::setDataHolderValue("wflipmaps", jovString(save() + "/wflip/map.xml"), jovString());
+    QDir().mkpath(save() + "/mout");
+    for (const QString &scenes : {save() + "/scenew", save() + "/sceneok"}) {
+        ASSERT_TRUE(testsupport::writeAll(scenes + "/Section_0/scenes.xml", "<Scenes><Scene><Id>okscene</Id></Scene></Scenes>"));
+        QDir().mkpath(scenes + "/out");
+    }
+    for (const QString &split : {save() + "/splitw", save() + "/splitok"}) {
+        ASSERT_TRUE(testsupport::writeAll(split + "/instructions_source/instructions.html",
+                                          "<html>\n<head>\n<title>T</title>\n</head>\n<body>\n"
+                                          "<!-- SECTION intro Start -->\n<p>a</p>\n<!-- PAGE p2 -->\n</body>\n</html>\n"));
+        QDir().mkpath(split + "/pages");
+    }
+    const std::vector<std::pair<QString, QString>> writeFlips = {
+        {save() + "/wflip/map.xml", save() + "/mout"},
+        {save() + "/scenew/Section_0/scenes.xml", save() + "/scenew/out"},
+        {save() + "/splitw/instructions_source", save() + "/splitw/pages"},
+    };
+    jovTools::pagefiles::setBeforeOpen([this, elsewhere, writeFlips](const QString &path) {
+        for (const auto &flip : writeFlips) {
+            if ((path == flip.first || path.startsWith(flip.first + "/")) && !QFileInfo(flip.second).isSymLink()) {
+                QDir(flip.second).removeRecursively();
+                QFile::link(outside(), flip.second);
+            }
+        }
         const QString flip = save() + "/cflip";
         if ((path == flip || path.startsWith(flip + "/")) && !QFileInfo(flip).isSymLink()) {
             QDir(flip).removeRecursively();
@@ -323,6 +350,11 @@ TEST_F(CourseBuildSteps, PagesWriteOnlyInsideTheSaveFolder)
         {"action=buildscenelist*modulepath=" + s(save()) + "/scenemod*inputfile=../../../elsewhere/scenes.xml", 1, true},
         {"action=splitcontent*modulepath=" + s(save()) + "/splitmod*inputfile=../../elsewhere/private*splitdir=pages",
          1, true},
+        {"action=mergetagfilenamemaps*tagfilemapsdh=wflipmaps*file=" + s(save()) + "/mout/m.xml", 1, true},
+        {"action=buildscenelist*modulepath=" + s(save()) + "/scenew*outputfile=out/list.xml", 1, true},
+        {"action=buildscenelist*modulepath=" + s(save()) + "/sceneok*outputfile=out/list.xml", 0, false},
+        {"action=splitcontent*modulepath=" + s(save()) + "/splitw*inputfile=instructions*splitdir=pages", 1, true},
+        {"action=splitcontent*modulepath=" + s(save()) + "/splitok*inputfile=instructions*splitdir=pages", 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.action);
@@ -341,9 +373,11 @@ TEST_F(CourseBuildSteps, PagesWriteOnlyInsideTheSaveFolder)
         const QString page = pages.next();
         EXPECT_FALSE(testsupport::readAll(page).contains("secretpage")) << s(page);
     }
+    EXPECT_TRUE(testsupport::readAll(save() + "/sceneok/out/list.xml").contains("okscene"));
+    EXPECT_TRUE(QFileInfo::exists(save() + "/splitok/pages/p2.html"));
     EXPECT_FALSE(QFileInfo::exists(save() + "/copy"));
     EXPECT_FALSE(QFileInfo::exists(save() + "/copies2"));
-    EXPECT_TRUE(QDir(outside()).isEmpty());
+    EXPECT_TRUE(QDir(outside()).isEmpty()) << QDir(outside()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(",").toStdString();
     EXPECT_FALSE(QFileInfo::exists(module() + "/sub/one.txt"));
     EXPECT_FALSE(QFileInfo::exists(module() + "/file_list.xml"));
     EXPECT_FALSE(QFileInfo::exists(module() + "/tag-filename_map.xml"));
