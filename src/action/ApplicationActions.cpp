@@ -392,12 +392,15 @@ int actXmlValue(Action *action)
 {
     const jovString file = appArg(action, "file");
     std::unique_ptr<jovTools::jovXMLElement> root;
+    bool pagesFile = false;
     // A file refused to a page counts as no file.
     if (!file.IsEmpty() && pageMayReadFile(action, jovString(jovFileUtils::withoutFileUrl(file)))) {
         PageReads reads(action);
         root.reset(jovTools::jovXMLElement::createFromFile(file));
         if (!reads.passed())
             root.reset();
+        pagesFile = root
+                    && !jovTools::pagefiles::writeRefusal(jovString(jovFileUtils::withoutFileUrl(file)), pageWriteRoom());
     }
     if (!root) {
         const jovString text = appArg(action, "xml");
@@ -411,7 +414,11 @@ int actXmlValue(Action *action)
         jovDataHolder::setDataHolderValue(target, "", "");
         return 1;
     }
-    jovDataHolder::setDataHolderValue(target, found->getValue(false), "");
+    // A file where pages write may be a page's: its value stays the page's data.
+    if (pagesFile)
+        jovDataHolder::setPageTextValue(target, found->getValue(false), "");
+    else
+        jovDataHolder::setDataHolderValue(target, found->getValue(false), "");
     return 0;
 }
 
@@ -801,7 +808,11 @@ int actTextFile(Action *action)
             jovDataHolder::setDataHolderValue(readHolder, "", "");
             return 1;
         }
-        if (read)
+        // A file where pages write may be a page's: its text stays the page's
+        // data in the holder, whoever reads it.
+        if (read && !jovTools::pagefiles::writeRefusal(path, pageWriteRoom()))
+            jovDataHolder::setPageTextValue(readHolder, text, "");
+        else if (read)
             jovDataHolder::setDataHolderValue(readHolder, text, "");
     }
     return 0;

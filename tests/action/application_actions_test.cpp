@@ -1179,7 +1179,15 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
         jovString labReads; // empty: the program reads the course macro
         const char *key;
         bool moves;
+        jovString labFirst = jovString(); // a lab action before it reads
     };
+    // The lab's own file outside where pages write, with the same tag.
+    const jovString labFile(inFolder("labs/pond/planted.txt"));
+    QDir().mkpath(inFolder("labs/pond"));
+    writeFile(labFile.toQString(), planted("DownloadDir").toByteArray());
+    const jovString xmlFile = host.saveDir + "/planted.xml";
+    writeFile(xmlFile.toQString(),
+              (jovString("<Notes><Note>") + planted("DownloadDir") + "</Note></Notes>").toByteArray());
     const std::vector<Case> cases = {
         {"bridge, DownloadDir", Bridge, planted("DownloadDir"), shown, "DownloadDir", false},
         {"bridge, CurrentLabPath", Bridge, planted("CurrentLabPath"), shown, "CurrentLabPath", false},
@@ -1198,8 +1206,18 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
         {"bridge, naming the lab's holder", Bridge, "AaLabTag", "action=setdh*dh=AaShown*value=$$_$$_AaNote_$$_$$",
          "DownloadDir", false},
         {"course macro, read by the program", ContextMacro, planted("DownloadDir"), "", "DownloadDir", false},
+        // A file where pages write may be a page's, whoever reads it: the
+        // lab's TextFile tag, and the lab's read of it into a holder.
+        {"the lab's TextFile of a file where pages write", Lab, "",
+         jovString("action=setdh*dh=AaShown*value=$$_TextFile{path=") + tagFile + "}_$$", "DownloadDir", false},
+        {"the lab's read into a holder of a file where pages write", Lab, "", shown, "DownloadDir", false,
+         jovString("action=textfile*readdh=AaNote*path=") + tagFile},
+        {"the lab's xmlvalue of a file where pages write", Lab, "", shown, "DownloadDir", false,
+         jovString("action=xmlvalue*valuedh=AaNote*element=Note*file=") + xmlFile},
         // The lab's own value expands in the lab's scope, as before.
         {"the lab's own value", Lab, planted("DownloadDir"), shown, "DownloadDir", true},
+        {"the lab's read of its own file", Lab, "", shown, "DownloadDir", true,
+         jovString("action=textfile*readdh=AaNote*path=") + labFile},
     };
     testing::internal::CaptureStderr();
     for (const Case &c : cases) {
@@ -1229,6 +1247,9 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
         case Lab:
             jovDataHolder::setDataHolderValue("AaNote", c.value, "");
             break;
+        }
+        if (!c.labFirst.IsEmpty()) {
+            EXPECT_EQ(perform(c.labFirst), 0);
         }
         if (c.labReads.IsEmpty())
             programkeys::holder("CURRENT_COURSE", "ContextMacroGroup");

@@ -589,6 +589,20 @@ TEST_F(AccessMenuTest, APageListsOnlyFoldersWherePagesRead)
             EXPECT_FALSE(isOpen());
         }
     }
+    // The go-up key of a page's folder menu lists no folder above where
+    // pages read; the program's goes up.
+    for (const vornik::ActionOrigin origin : {vornik::ActionOrigin::Page, vornik::ActionOrigin::Program}) {
+        SCOPED_TRACE(vornik::actionOriginName(origin));
+        const jovString action = jovString("action=accessmenu*dirpath=") + jovString(path("save").c_str());
+        EXPECT_EQ(vornik::ActionManager::PerformAction(action, nullptr, false, origin), 0);
+        ASSERT_TRUE(isOpen());
+        press(Qt::Key_Left);
+        ASSERT_NE(controller->activeMenu(), nullptr);
+        EXPECT_EQ(str(controller->activeMenu()->label),
+                  origin == vornik::ActionOrigin::Page ? path("save") : tmp.path().toStdString());
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(isOpen());
+    }
     vornik::ActionManager::setHost(nullptr);
 }
 

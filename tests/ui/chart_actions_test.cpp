@@ -3,6 +3,7 @@
 
 #include "action/ActionHost.h"
 #include "action/ActionManager.h"
+#include "action/ActionOrigin.h"
 #include "jovTools/base/jovGlobals.h"
 #include "ui/charts/Chart.h"
 #include "ui/charts/ChartViews.h"
@@ -165,3 +166,43 @@ TEST_F(ChartActionsTest, ExportDataToClipboardAndFiles)
 }
 
 } // namespace
+
+// A table's data read from a file ("filedata") is read, for a page's
+// configuration, only where pages read files: a file elsewhere, also one a
+// link in the save folder leads to, leaves the table empty; the same file
+// in the save folder, and the lab's own configuration, fill it.
+TEST_F(ChartActionsTest, APagesTableReadsItsFileDataOnlyWherePagesRead)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QByteArray data = "(label=A)1,3; (label=B)2,4";
+    for (const QString &path : {elsewhere.filePath("private.txt"), dir.filePath("notes.txt")}) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(data);
+    }
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("private.txt"), dir.filePath("link.txt")));
+    auto *table = make<vornik::Table>("Table", "AcFileTable", "<Configuration>{rows:2}{columns:2}</Configuration>");
+    const struct
+    {
+        QString file;
+        vornik::ActionOrigin origin;
+        bool filled;
+    } cases[] = {
+        {elsewhere.filePath("private.txt"), vornik::ActionOrigin::Page, false},
+        {dir.filePath("link.txt"), vornik::ActionOrigin::Page, false},
+        {dir.filePath("notes.txt"), vornik::ActionOrigin::Page, true},
+        {elsewhere.filePath("private.txt"), vornik::ActionOrigin::View, true},
+    };
+    testing::internal::CaptureStderr();
+    for (const auto &c : cases) {
+        const std::string label = c.file.toStdString() + " " + vornik::actionOriginName(c.origin);
+        table->setData(jovString("(label=X)0"));
+        ActionManager::PerformAction(
+            jovString("action=configuretable*table=AcFileTable*config={filedata:") + jovString(c.file) + "}", nullptr,
+            false, c.origin);
+        EXPECT_EQ(table->exportTableData("csv") == "A,B\n1,2\n3,4\n", c.filled)
+            << label << ": " << str(table->exportTableData("csv"));
+    }
+    testing::internal::GetCapturedStderr();
+}

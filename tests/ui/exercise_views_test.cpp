@@ -8,12 +8,14 @@
 #include "action/Action.h"
 #include "action/ActionManager.h"
 #include "action/Commands.h"
+#include "app/functions/DataHolderFunctionEvaluator.h"
 #include "app/functions/DataHolderFunctionServices.h"
 #include "app/runtime/ViewToolkitConnection.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/events/ListenerEvent.h"
 #include "jovTools/ui/jovSmartImage.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovProgramKeys.h"
 #include "ui/exercise/BoxArrowDiagram.h"
 #include "ui/commands/ViewCommands.h"
 #include "ui/exercise/ExerciseViews.h"
@@ -388,6 +390,65 @@ TEST_F(ExerciseViewsTest, BoxesFromWhereAPageWritesActAsThePagesWhoeverLoadsThem
     }
 
     jovViewable::services().performOutsideAction = nullptr;
+    vornik::ActionManager::setHost(nullptr);
+}
+
+// The id of a box from where pages write is a page's text: a tag in it,
+// read through the lab's grading holders or the connections function,
+// acts with a page's limits and moves no folder the program keeps; the ids
+// of the lab's own diagram expand as the lab's.
+TEST_F(ExerciseViewsTest, IdsOfBoxesFromWhereAPageWritesStayThePagesData)
+{
+    namespace programkeys = jovTools::programkeys;
+    testsupport::FolderHost host;
+    host.saveDir = jovString(dir.path());
+    host.baseDir = jovString(dir.filePath("base"));
+    vornik::ActionManager::setHost(&host);
+    vornik::DataHolderFunctionEvaluator evaluator;
+    jovDataHolder::sDataHolderFunctionEvaluator = &evaluator;
+    const std::string planted = "$$_JoinStrings{strings=" + dir.filePath("elsewhere").toStdString() + ",dh=DownloadDir}_$$";
+    const auto write = [&](const QString &name) {
+        const QString file = dir.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(("<BoxArrowDiagram>" + box(planted.c_str(), "-50", "-50") + "<Connection><Box1>" + planted
+                   + "</Box1><Box2>A</Box2></Connection></BoxArrowDiagram>")
+                      .c_str());
+        return file;
+    };
+    const QString saved = write("boxarrow/ids.xml");
+    const QString own = write("base/labs/pond/ids.xml");
+    const jovString home(dir.filePath("home"));
+    const struct
+    {
+        const QString &file;
+        const char *lab; // what the lab reads
+        bool moves;
+    } cases[] = {
+        {saved, "g_incorrect", false},
+        {saved, "BoxArrowDiagramConnections{id=D}", false},
+        {own, "g_incorrect", true},
+        {own, "BoxArrowDiagramConnections{id=D}", true},
+    };
+    testing::internal::CaptureStderr();
+    for (const auto &c : cases) {
+        const std::string label = c.file.toStdString() + " " + c.lab;
+        makeABC();
+        EXPECT_EQ(perform("action=loadboxarrow*diagram=D*clearboxes=false*file=" + c.file.toStdString(),
+                          vornik::ActionOrigin::View),
+                  0)
+            << label;
+        ASSERT_EQ(diagram->getSmartImages().size(), 4u) << label;
+        EXPECT_EQ(perform("action=evaluateboxarrow*diagram=D*dhbase=g*solution=A>B", vornik::ActionOrigin::View), 0)
+            << label;
+        programkeys::setHolder("DownloadDir", home);
+        jovDataHolder::getDataHolderValue(c.lab);
+        EXPECT_EQ(programkeys::holder("DownloadDir") != home, c.moves) << label;
+    }
+    testing::internal::GetCapturedStderr();
+    programkeys::setHolder("DownloadDir", "");
+    jovDataHolder::sDataHolderFunctionEvaluator = nullptr;
     vornik::ActionManager::setHost(nullptr);
 }
 

@@ -16,6 +16,7 @@
 #include "jovTools/values/jovProgramKeys.h"
 #include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/ui/jovButton.h"
+#include "jovTools/ui/jovChoiceButton.h"
 #include "jovTools/ui/jovLabel.h"
 #include "jovTools/ui/jovNoteView.h"
 #include "jovTools/ui/jovView.h"
@@ -27,6 +28,8 @@
 #include "ui/html/HtmlView.h"
 #include "ui/access/KeyboardAndSoundConnection.h"
 #include "ui/access/NavigationMenuWindow.h"
+#include "ui/controls/ActionSlider.h"
+#include "ui/controls/LabControlsConnection.h"
 #include "ui/shell/InterfacePanel.h"
 #include "ui/shell/LabWindowsConnection.h"
 #include "ui/shell/TabView.h"
@@ -340,7 +343,13 @@ TEST(LabTabArchiveTest, WindowsOfAnArchiveActAsThePagesWhereverTheyHang)
                + "</Action><Action>" + run + "</Action></NavigationMenu></NavigationMenu></NavigationMenuWindow>"
                + "<FloatingWindow><ViewId>" + prefix + "Window</ViewId>" + screenRect(0, 0, 200, 100)
                + "<Button><ViewId>" + prefix + "Button</ViewId>" + screenRect(0, 0, 80, 20) + "<PushAction>" + first
-               + "</PushAction><PushAction>" + run + "</PushAction></Button></FloatingWindow>";
+               + "</PushAction><PushAction>" + run + "</PushAction></Button>"
+               + "<TextChoiceButton><ViewId>" + prefix + "Choice</ViewId>" + screenRect(0, 30, 80, 20)
+               + "<ChoiceItem><Text>One</Text></ChoiceItem><AlwaysAction>" + first + "</AlwaysAction><AlwaysAction>"
+               + run + "</AlwaysAction></TextChoiceButton>"
+               + "<ActionSlider><ViewId>" + prefix + "Slider</ViewId>" + screenRect(0, 60, 80, 20)
+               + "<SliderReleasedAction>" + first + "</SliderReleasedAction><SliderReleasedAction>" + run
+               + "</SliderReleasedAction></ActionSlider></FloatingWindow>";
     };
     const std::string tabs = "<TabViews><ActiveTab>0</ActiveTab><InterfacePanel tabLabel=\"Mine\">"
                              + screenRect(0, 0, 400, 280) + windows("Planted", devMode)
@@ -353,6 +362,7 @@ TEST(LabTabArchiveTest, WindowsOfAnArchiveActAsThePagesWhereverTheyHang)
     ArchiveLab archiveLab(save);
     vornik::installLabWindows();
     vornik::installKeyboardAndSound();
+    vornik::installLabControls();
     std::vector<vornik::Command> kept;
     if (const vornik::Command *row = vornik::Commands::find("runprocess"))
         kept.push_back(*row);
@@ -384,6 +394,16 @@ TEST(LabTabArchiveTest, WindowsOfAnArchiveActAsThePagesWhereverTheyHang)
         ASSERT_NE(button, nullptr);
         button->simulateButtonPush(true, true, false, false);
     };
+    const auto pick = [](const char *id) {
+        auto *choice = dynamic_cast<jovTools::jovChoiceButton *>(jovViewable::getViewableForId(id));
+        ASSERT_NE(choice, nullptr);
+        choice->performActionsForItem("One");
+    };
+    const auto slide = [](const char *id) {
+        auto *slider = dynamic_cast<vornik::ActionSlider *>(jovViewable::getViewableForId(id));
+        ASSERT_NE(slider, nullptr);
+        slider->setSliderValue(1.0f);
+    };
     const struct
     {
         const char *id;
@@ -392,8 +412,12 @@ TEST(LabTabArchiveTest, WindowsOfAnArchiveActAsThePagesWhereverTheyHang)
     } cases[] = {
         {"PlantedNav", chooseRow, {}},
         {"PlantedButton", push, {}},
+        {"PlantedChoice", pick, {}},
+        {"PlantedSlider", slide, {}},
         {"LabNav", chooseRow, {"view"}},
         {"LabButton", push, {"view"}},
+        {"LabChoice", pick, {"view"}},
+        {"LabSlider", slide, {"view"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.id);

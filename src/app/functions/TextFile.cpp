@@ -33,7 +33,12 @@ jovString TextFile::evaluate(ArgMap &args)
                                             + ": " + path);
         return jovString();
     }
-    return read ? text : jovString();
+    if (!read)
+        return jovString();
+    // A file where pages write may be a page's: its text is the page's data.
+    if (!jovTools::pagefiles::writeRefusal(path, jovTools::pagefiles::writeRoom()))
+        jovTools::jovDataHolder::notePageTextRead();
+    return text;
 }
 
 } // namespace vornik

@@ -236,6 +236,20 @@ void jovDataHolder::setDataHolderValue(const jovString &id, const jovString &val
     holder->markWriter();
 }
 
+void jovDataHolder::setPageTextValue(const jovString &id, const jovString &value, const jovString &group)
+{
+    if (id.IsEmpty() || !pageaccess::pageMayWriteKey(id))
+        return;
+    jovDataHolder *holder = getDataHolder(id, group, true);
+    holder->setData(value);
+    holder->mWrittenByPage = true;
+}
+
+void jovDataHolder::notePageTextRead()
+{
+    ++tPageTextReads;
+}
+
 void jovDataHolder::markWriter()
 {
     mWrittenByPage = pageaccess::inPageScope();

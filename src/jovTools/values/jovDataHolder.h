@@ -61,6 +61,13 @@ public:
     // scope is open (see jovPageAccess.h).
     static void setDataHolderValue(const jovString &id, const jovString &value,
                                    const jovString &group = jovString());
+    // The same for a text read from where pages write files, whoever read
+    // it: it is the page's data from then on, as if a page had written it.
+    static void setPageTextValue(const jovString &id, const jovString &value,
+                                 const jovString &group = jovString());
+    // Called by a computed holder whose value it read from where pages write
+    // files: the tag's value counts as a page's text.
+    static void notePageTextRead();
     static jovString getDataHolderValue(const jovString &id, const jovString &group = jovString());
     static bool exists(const jovString &id, const jovString &group);
     static std::vector<jovString> getGroups(const jovString &prefix);

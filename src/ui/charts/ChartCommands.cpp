@@ -84,8 +84,11 @@ int configureTableAction(Action *action)
     auto *table = dynamic_cast<Table *>(jovViewable::getViewableForId(action->getArgumentValue("table")));
     if (!table || !table->isViewableType("TableType"))
         return 1;
+    // A file the configuration names ("filedata") is read as the action's
+    // giver reads files: a page's only where pages read.
+    appactions::PageReads reads(action);
     table->configureTable(action->getArgumentValue("config"));
-    return 0;
+    return reads.passed() ? 0 : 1;
 }
 
 int exportDataAction(Action *action)

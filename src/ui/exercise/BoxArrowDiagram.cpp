@@ -571,17 +571,32 @@ void BoxArrowDiagram::evaluateConnections(const jovString &solution, const jovSt
             }
         }
     }
-    for (const BoxConnection &c : working)
+    bool pagesIds = false;
+    for (const BoxConnection &c : working) {
         incorrect << c.source->getId().toQString() + ">" + c.target->getId().toQString();
+        pagesIds = pagesIds || c.source->isFromOutside() || c.target->isFromOutside();
+    }
     using jovTools::jovDataHolder;
     jovDataHolder::setDataHolderValue(prefix + "_correct", jovString(correct.join(',')));
     jovDataHolder::setDataHolderValue(prefix + "_correctCount", jovString::stringFromInt(correct.size()));
-    jovDataHolder::setDataHolderValue(prefix + "_incorrect", jovString(incorrect.join(',')));
+    // The ids of boxes from outside are a page's text, whoever reads them.
+    if (pagesIds)
+        jovDataHolder::setPageTextValue(prefix + "_incorrect", jovString(incorrect.join(',')));
+    else
+        jovDataHolder::setDataHolderValue(prefix + "_incorrect", jovString(incorrect.join(',')));
     jovDataHolder::setDataHolderValue(prefix + "_incorrectCount", jovString::stringFromInt(incorrect.size()));
     jovDataHolder::setDataHolderValue(prefix + "_missing", jovString(missing.join(',')));
     jovDataHolder::setDataHolderValue(prefix + "_missingCount", jovString::stringFromInt(missing.size()));
     jovDataHolder::setDataHolderValue(prefix + "_solution",
                                       correct.size() == expected && incorrect.isEmpty() ? "true" : "false");
+}
+
+bool BoxArrowDiagram::holdsBoxFromOutside() const
+{
+    for (jovSmartImage *image : getSmartImages())
+        if (image->isFromOutside())
+            return true;
+    return false;
 }
 
 jovString BoxArrowDiagram::toString(const jovString &format, bool connectionsOnly) const

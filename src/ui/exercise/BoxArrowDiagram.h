@@ -87,6 +87,8 @@ public:
                              bool fromOutside = false);
     // With all, the boxes and their elements too; the styles stay.
     void clearBoxArrowDiagram(bool all);
+    // Whether a box of the diagram came from outside (its id, a page's text).
+    bool holdsBoxFromOutside() const;
 
     void setCurrentStyle(const jovTools::jovString &id);
     jovTools::jovString getCurrentStyle() const;

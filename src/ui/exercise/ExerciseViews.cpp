@@ -1,6 +1,7 @@
 #include "ui/exercise/ExerciseViews.h"
 
 #include "app/functions/DataHolderFunctionServices.h"
+#include "jovTools/values/jovDataHolder.h"
 #include "jovTools/ui/jovViewable.h"
 #include "ui/exercise/BoxArrowDiagram.h"
 #include "ui/exercise/SequenceComparator.h"
@@ -27,6 +28,9 @@ public:
         if (!diagram)
             return DataHolderFunctionServices::boxArrowDiagramConnections(viewId, json, text);
         *text = diagram->toString(json ? "json" : "xml", true);
+        // The ids of boxes from outside are a page's text, whoever reads them.
+        if (diagram->holdsBoxFromOutside())
+            jovTools::jovDataHolder::notePageTextRead();
         return true;
     }
 };
