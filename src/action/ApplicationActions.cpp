@@ -629,12 +629,16 @@ int actFileExists(Action *action)
 {
     const jovString file = appArg(action, "file");
     const jovString result = appArg(action, "resultdh");
-    // A page learns only of what pages read: anything else is absent to it.
-    const bool seen = action->getOrigin() != ActionOrigin::Page
-                      || !jovTools::pagefiles::readRefusal(jovString(jovFileUtils::withoutFileUrl(file)),
-                                                           pageReadFolders());
-    const bool exists = seen && !file.IsEmpty() && jovFileUtils::fileExists(file);
-    const bool folder = exists && jovFileUtils::isDir(file);
+    // A page learns only of what pages read, judged on what its name opens:
+    // anything else is absent to it.
+    bool exists = false;
+    bool folder = false;
+    if (action->getOrigin() == ActionOrigin::Page) {
+        exists = !file.IsEmpty() && jovTools::pagefiles::existsForPage(file, pageReadFolders(), &folder);
+    } else {
+        exists = !file.IsEmpty() && jovFileUtils::fileExists(file);
+        folder = exists && jovFileUtils::isDir(file);
+    }
     if (!result.IsEmpty())
         jovDataHolder::setDataHolderValue(result, exists ? "true" : "false", "");
     jovDataHolder::setDataHolderValue(result + "-IsDir", folder ? "true" : "false", "");

@@ -605,7 +605,10 @@ TEST_F(AppActionTest, FileExistsFillsBothHolders)
 // A page learns of a file or folder only where pages read: the running lab's
 // module folders, the shared labs folder and the save folder, none of the
 // program's secret files there. Anything else is absent to it, also behind a
-// link in the save folder; the program's own actions see every file.
+// link in the save folder, also one switched to lead out between the
+// judgement of the name and the look (`flip`: the link "flip" in the save
+// folder then leads to home/.ssh in place of the notes folder); the program's
+// own actions see every file.
 TEST_F(AppActionTest, APageFindsOnlyFilesWherePagesRead)
 {
     host.baseDir = jovString(inFolder("base"));
@@ -617,30 +620,50 @@ TEST_F(AppActionTest, APageFindsOnlyFilesWherePagesRead)
     writeFile(host.saveDir.toQString() + "/notes/note.txt", "mine");
     writeFile(host.saveDir.toQString() + "/me.cred", "s3cret");
     writeFile(inFolder("home/.ssh/id_rsa"), "PRIVATE KEY");
+    writeFile(inFolder("home/.ssh/note.txt"), "not mine");
     ASSERT_TRUE(QFile::link(inFolder("home/.ssh"), host.saveDir.toQString() + "/ssh-link"));
+    const QString flip = host.saveDir.toQString() + "/flip";
+    auto pointFlip = [flip](const QString &to) { return QFile::remove(flip) && QFile::link(to, flip); };
+    ASSERT_TRUE(QFile::link(host.saveDir.toQString() + "/notes", flip));
+    bool flipping = false;
+    jovTools::pagefiles::setBeforeOpen([&](const QString &) {
+        if (flipping)
+            pointFlip(inFolder("home/.ssh"));
+    });
     const struct {
         QString file;
         const char *page;
+        bool flip;
     } cases[] = {
-        {inFolder("base/labs/pond/data.txt"), "true"},
-        {inFolder("base/labs/common/shared.txt"), "true"},
-        {host.saveDir.toQString() + "/notes/note.txt", "true"},
-        {host.saveDir.toQString() + "/notes", "true"},
-        {host.saveDir.toQString() + "/me.cred", "false"},
-        {inFolder("base/labs/marsh/data.txt"), "false"},
-        {inFolder("home/.ssh/id_rsa"), "false"},
-        {inFolder("home/.ssh"), "false"},
-        {host.saveDir.toQString() + "/ssh-link/id_rsa", "false"},
-        {host.saveDir.toQString() + "/../home/.ssh", "false"},
+        {inFolder("base/labs/pond/data.txt"), "true", false},
+        {inFolder("base/labs/common/shared.txt"), "true", false},
+        {host.saveDir.toQString() + "/notes/note.txt", "true", false},
+        {host.saveDir.toQString() + "/notes", "true", false},
+        {host.saveDir.toQString() + "/me.cred", "false", false},
+        {inFolder("base/labs/marsh/data.txt"), "false", false},
+        {inFolder("home/.ssh/id_rsa"), "false", false},
+        {inFolder("home/.ssh"), "false", false},
+        {host.saveDir.toQString() + "/ssh-link/id_rsa", "false", false},
+        {host.saveDir.toQString() + "/../home/.ssh", "false", false},
+        {flip + "/note.txt", "true", false},
+        {flip, "true", false},
+        {flip + "/note.txt", "false", true},
+        {flip, "false", true},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.file.toStdString());
+        SCOPED_TRACE(c.file.toStdString() + (c.flip ? " flipped" : ""));
         const jovString action = jovString("action=fileexists*resultdh=AaFound*file=") + jovString(c.file);
+        flipping = c.flip;
         EXPECT_EQ(perform(action, ActionOrigin::Page), 0);
+        flipping = false;
         EXPECT_EQ(holder("AaFound"), jovString(c.page));
+        const bool folder = holder("AaFound") == jovString("true") && QFileInfo(c.file).isDir();
+        EXPECT_EQ(holder("AaFound-IsDir"), jovString(folder ? "true" : "false"));
         EXPECT_EQ(perform(action), 0);
         EXPECT_EQ(holder("AaFound"), jovString("true"));
+        ASSERT_TRUE(pointFlip(host.saveDir.toQString() + "/notes"));
     }
+    jovTools::pagefiles::setBeforeOpen(nullptr);
     jovTools::pageaccess::removeSecretFiles("test sign-ins");
 }
 

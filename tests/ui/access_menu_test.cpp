@@ -11,6 +11,7 @@
 #include "action/Commands.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/files/ApplicationSettings.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/ui/jovSpeech.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovPageAccess.h"
@@ -557,8 +558,11 @@ TEST_F(AccessMenuTest, AccessMenuOpensAFolderADefinitionOrANamedMenu)
 
 // A page's folder menu lists only a folder where pages read (the running
 // lab's module folders, the shared labs folder, the save folder); any other,
-// also one behind a link in the save folder, is as if absent to it. The
-// program's own menus list them all.
+// also one behind a link in the save folder, and one switched to lead out
+// between the judgement of the name and the listing (`flip`: the link "flip"
+// in the save folder then leads to home/.ssh in place of the notes folder).
+// What a page lists is what the program lists there. The program's own menus
+// list them all.
 TEST_F(AccessMenuTest, APageListsOnlyFoldersWherePagesRead)
 {
     testsupport::FolderHost host;
@@ -569,26 +573,63 @@ TEST_F(AccessMenuTest, APageListsOnlyFoldersWherePagesRead)
         ASSERT_TRUE(QDir().mkpath(tmp.path() + "/" + folder));
     ASSERT_TRUE(writeFile(tmp.path() + "/home/.ssh/id_rsa"));
     ASSERT_TRUE(QFile::link(tmp.path() + "/home/.ssh", tmp.path() + "/save/ssh-link"));
+    ASSERT_TRUE(QDir().mkpath(tmp.path() + "/save/notes/Beta"));
+    for (const char *file : {"save/notes/note.txt", "save/notes/alpha.txt", "save/notes/.hidden"})
+        ASSERT_TRUE(writeFile(tmp.path() + "/" + file));
+    ASSERT_TRUE(QFile::link(tmp.path() + "/missing", tmp.path() + "/save/notes/broken"));
+    const QString flip = tmp.path() + "/save/flip";
+    auto pointFlip = [flip](const QString &to) { return QFile::remove(flip) && QFile::link(to, flip); };
+    ASSERT_TRUE(QFile::link(tmp.path() + "/save/notes", flip));
+    bool flipping = false;
+    jovTools::pagefiles::setBeforeOpen([&](const QString &) {
+        if (flipping)
+            pointFlip(tmp.path() + "/home/.ssh");
+    });
     vornik::ActionManager::setHost(&host);
     const struct {
         const char *folder;
         bool page;
+        bool flip;
     } cases[] = {
-        {"base/labs/pond", true},  {"base/labs/common", true},    {"save", true},
-        {"save/notes", true},      {"base/labs/marsh", false},    {"home/.ssh", false},
-        {"home", false},           {"save/ssh-link", false},      {"save/../home/.ssh", false},
+        {"base/labs/pond", true, false}, {"base/labs/common", true, false},  {"save", true, false},
+        {"save/notes", true, false},     {"base/labs/marsh", false, false}, {"home/.ssh", false, false},
+        {"home", false, false},          {"save/ssh-link", false, false},   {"save/../home/.ssh", false, false},
+        {"save/flip", true, false},      {"save/flip", false, true},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.folder);
+        SCOPED_TRACE(std::string(c.folder) + (c.flip ? " flipped" : ""));
         const jovString action = jovString("action=accessmenu*dirpath=") + jovString(path(c.folder).c_str());
+        std::vector<std::string> listed[2];
         for (const vornik::ActionOrigin origin : {vornik::ActionOrigin::Page, vornik::ActionOrigin::Program}) {
+            const bool page = origin == vornik::ActionOrigin::Page;
+            flipping = page && c.flip;
             EXPECT_EQ(vornik::ActionManager::PerformAction(action, nullptr, false, origin), 0);
-            EXPECT_EQ(isOpen(), origin == vornik::ActionOrigin::Program || c.page);
-            if (isOpen())
+            flipping = false;
+            EXPECT_EQ(isOpen(), !page || c.page);
+            if (isOpen()) {
+                listed[page] = labels(controller->activeMenu());
                 press(Qt::Key_Escape);
+            }
             EXPECT_FALSE(isOpen());
+            ASSERT_TRUE(pointFlip(tmp.path() + "/save/notes"));
         }
+        if (c.page)
+            EXPECT_EQ(listed[true], listed[false]);
     }
+    // The listing is of the folder judged, also when the name turns into a
+    // link out after the page was let in.
+    const jovString flipped(flip);
+    const std::vector<jovString> readFolders{host.saveDir};
+    ASSERT_TRUE(AccessMenuItem::createForPageDirectory(flipped, false, readFolders));
+    EXPECT_EQ(labels(AccessMenuItem::createForPageDirectory(flipped, false, readFolders).get()),
+              (std::vector<std::string>{"alpha.txt", "Beta", "note.txt"}));
+    EXPECT_EQ(labels(AccessMenuItem::createForPageDirectory(flipped, true, readFolders).get()),
+              (std::vector<std::string>{"Beta"}));
+    flipping = true;
+    EXPECT_FALSE(AccessMenuItem::createForPageDirectory(flipped, false, readFolders));
+    flipping = false;
+    ASSERT_TRUE(pointFlip(tmp.path() + "/save/notes"));
+    jovTools::pagefiles::setBeforeOpen(nullptr);
     // The go-up key of a page's folder menu lists no folder above where
     // pages read; the program's goes up.
     for (const vornik::ActionOrigin origin : {vornik::ActionOrigin::Page, vornik::ActionOrigin::Program}) {

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -105,6 +106,59 @@ const char *readRefusal(const jovString &path, const Folders &folders, bool whol
     return resolvedRefusal(resolved, folders, wholeTree);
 }
 
+namespace {
+
+// Opens what lies at the path for a page (flags as asked; links followed)
+// after the name is judged, then judges what was opened by the place the
+// system gives its descriptor. `fits` (may be null) turns away what was
+// opened before that judgement: a kind the caller does not take. The
+// descriptor, or -1 when the path cannot be opened, does not fit or is
+// refused (`why` then says why; it stays empty otherwise).
+int openJudged(const QString &path, const Folders &folders, int flags, bool (*fits)(const struct stat &),
+               jovString *why)
+{
+    if (const char *refusal = readRefusal(jovString(path), folders)) {
+        if (why)
+            *why = refusal;
+        return -1;
+    }
+    if (const BeforeOpen &hook = beforeOpen())
+        hook(path);
+
+    const QByteArray local = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const int descriptor = ::open(local.constData(), flags | O_CLOEXEC);
+    if (descriptor < 0)
+        return -1;
+    struct stat opened {};
+    if (::fstat(descriptor, &opened) != 0 || (fits && !fits(opened))) {
+        ::close(descriptor);
+        return -1;
+    }
+    // What was opened is judged, wherever the name led meanwhile.
+    const QString place = openedPath(descriptor, local, opened);
+    const char *refusal =
+        place.isEmpty() ? "the file changed while it was opened" : resolvedRefusal(place, folders, false);
+    if (refusal) {
+        ::close(descriptor);
+        if (why)
+            *why = refusal;
+        return -1;
+    }
+    return descriptor;
+}
+
+bool isPlainFile(const struct stat &info)
+{
+    return S_ISREG(info.st_mode);
+}
+
+bool isFolder(const struct stat &info)
+{
+    return S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
 bool openForRead(const jovString &pathIn, const Folders &folders, QFile *file, jovString *why,
                  QIODevice::OpenMode mode)
 {
@@ -113,42 +167,70 @@ bool openForRead(const jovString &pathIn, const Folders &folders, QFile *file, j
     const QString path = jovFileUtils::withoutFileUrl(pathIn);
     if (path.isEmpty() || !file)
         return false;
-    auto refuse = [why](const char *reason) {
-        if (why)
-            *why = reason;
-        return false;
-    };
-    if (const char *refusal = readRefusal(jovString(path), folders))
-        return refuse(refusal);
-    if (const BeforeOpen &hook = beforeOpen())
-        hook(path);
-
-    // Links are followed; a pipe does not hold the open up.
-    const QByteArray local = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    const int descriptor = ::open(local.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // A pipe does not hold the open up.
+    const int descriptor = openJudged(path, folders, O_RDONLY | O_NOCTTY | O_NONBLOCK, &isPlainFile, why);
     if (descriptor < 0)
         return false;
-    struct stat opened {};
-    if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(descriptor);
-        return false;
-    }
     const int flags = ::fcntl(descriptor, F_GETFL);
     if (flags != -1)
         ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-
-    // The file that was opened is judged, wherever the name led meanwhile.
-    const QString place = openedPath(descriptor, local, opened);
-    const char *refusal =
-        place.isEmpty() ? "the file changed while it was opened" : resolvedRefusal(place, folders, false);
-    if (refusal) {
-        ::close(descriptor);
-        return refuse(refusal);
-    }
     if (!file->open(descriptor, mode, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
         return false;
     }
+    return true;
+}
+
+bool existsForPage(const jovString &pathIn, const Folders &folders, bool *folder)
+{
+    if (folder)
+        *folder = false;
+    const QString path = jovFileUtils::withoutFileUrl(pathIn);
+    if (path.isEmpty())
+        return false;
+    // Opened only to be named: nothing is read and no device is woken.
+    const int descriptor = openJudged(path, folders, O_PATH, nullptr, nullptr);
+    if (descriptor < 0)
+        return false;
+    struct stat opened {};
+    const bool known = ::fstat(descriptor, &opened) == 0;
+    ::close(descriptor);
+    if (folder)
+        *folder = known && S_ISDIR(opened.st_mode);
+    return known;
+}
+
+bool listFolder(const jovString &pathIn, const Folders &folders, std::vector<FolderEntry> *entries)
+{
+    if (entries)
+        entries->clear();
+    const QString path = jovFileUtils::withoutFileUrl(pathIn);
+    if (path.isEmpty() || !entries)
+        return false;
+    const int descriptor = openJudged(path, folders, O_RDONLY | O_DIRECTORY | O_NOCTTY, &isFolder, nullptr);
+    if (descriptor < 0)
+        return false;
+    DIR *folder = ::fdopendir(descriptor);
+    if (!folder) {
+        ::close(descriptor);
+        return false;
+    }
+    // The folder that was judged is listed, by its descriptor.
+    while (const struct dirent *entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.'))
+            continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(folder), entry->d_name, &info, 0) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode) || S_ISREG(info.st_mode))
+            entries->push_back({QFile::decodeName(name), S_ISDIR(info.st_mode)});
+    }
+    ::closedir(folder);
+    std::sort(entries->begin(), entries->end(), [](const FolderEntry &a, const FolderEntry &b) {
+        const int byCase = a.name.compare(b.name, Qt::CaseInsensitive);
+        return byCase != 0 ? byCase < 0 : a.name < b.name;
+    });
     return true;
 }
 

@@ -7,7 +7,9 @@
 // program's secret files there (pageaccess::isSecretFile). Every such read
 // opens the file through openForRead, which judges the file that was opened,
 // not only the name that was asked for: a name switched to a link between
-// the judgement and the open gives nothing.
+// the judgement and the open gives nothing. Whether a file is there for a
+// page (existsForPage), and the names in a folder listed for it (listFolder),
+// are judged the same way, on what was opened.
 //
 // While a read scope is open on a thread, the library's readers open every
 // file through openForRead with the scope's folders: whole text files
@@ -61,6 +63,27 @@ const char *readRefusal(const jovString &path, const Folders &folders, bool whol
 // was refused, and stays empty for a file that simply cannot be opened.
 bool openForRead(const jovString &path, const Folders &folders, QFile *file, jovString *why,
                  QIODevice::OpenMode mode = QIODevice::ReadOnly);
+
+// Whether a page finds a file or folder at the path: what lies there is
+// opened (links followed, nothing read) and judged as openForRead judges the
+// file it opened, by the place of its descriptor. `folder` (may be null) says
+// whether it is a folder. False when nothing is there or it is refused.
+bool existsForPage(const jovString &path, const Folders &folders, bool *folder = nullptr);
+
+// One name in a folder listed for a page.
+struct FolderEntry
+{
+    QString name;
+    bool folder; // else a plain file
+};
+
+// The sub-folders and plain files of the folder at the path, for a page: the
+// folder is opened (links followed), judged by the place of its descriptor
+// like openForRead, and listed from that very descriptor. Hidden names
+// (a leading ".") and anything that is neither a folder nor a plain file (a
+// link counts as what it leads to) are left out; sorted by name ignoring
+// case. False when no folder opens there or it is refused.
+bool listFolder(const jovString &path, const Folders &folders, std::vector<FolderEntry> *entries);
 
 // Opened around the reads of a page (never around more): the library's
 // readers on this thread then open files through openForRead. Scopes nest,

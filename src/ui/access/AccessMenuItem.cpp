@@ -1,6 +1,7 @@
 #include "ui/access/AccessMenuItem.h"
 
 #include "action/Action.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 
 using jovTools::jovString;
 using jovTools::jovXMLElement;
+using jovTools::pagefiles::FolderEntry;
 
 namespace vornik {
 
@@ -76,12 +78,12 @@ AccessMenuItem::AccessMenuItem(const jovString &definition, AccessMenuItem *pare
 
 AccessMenuItem::~AccessMenuItem() = default;
 
-std::unique_ptr<AccessMenuItem> AccessMenuItem::createForDirectory(const jovString &path, bool dirsOnly,
-                                                                   ActionOrigin giver)
+namespace {
+
+// A folder menu for the path from the names listed in it.
+std::unique_ptr<AccessMenuItem> folderMenuFor(const jovString &path, const std::vector<FolderEntry> &names,
+                                              bool dirsOnly, ActionOrigin giver)
 {
-    const QString folderPath = path.toQString();
-    if (folderPath.isEmpty() || !QFileInfo(folderPath).isDir())
-        return nullptr;
     auto top = std::make_unique<AccessMenuItem>();
     top->giver = giver;
     top->label = path;
@@ -89,18 +91,14 @@ std::unique_ptr<AccessMenuItem> AccessMenuItem::createForDirectory(const jovStri
     top->foldersOnly = dirsOnly;
     top->folder = true;
 
-    QDir::Filters filters = QDir::Dirs | QDir::NoDotAndDotDot;
-    if (!dirsOnly)
-        filters |= QDir::Files;
-    const QStringList names = QDir(folderPath).entryList(filters, QDir::Name | QDir::IgnoreCase);
-    for (const QString &name : names) {
-        const jovString fullPath = path + "/" + jovString(name);
-        const bool isFolder = QFileInfo(fullPath.toQString()).isDir();
+    for (const FolderEntry &name : names) {
+        const bool isFolder = name.folder;
         if (dirsOnly && !isFolder)
             continue;
+        const jovString fullPath = path + "/" + jovString(name.name);
         auto item = std::make_unique<AccessMenuItem>();
         item->giver = giver;
-        item->label = jovString(name);
+        item->label = jovString(name.name);
         item->value = fullPath;
         item->foldersOnly = dirsOnly;
         item->folder = isFolder;
@@ -117,6 +115,32 @@ std::unique_ptr<AccessMenuItem> AccessMenuItem::createForDirectory(const jovStri
         top->addEntry(std::move(item));
     }
     return top;
+}
+
+} // namespace
+
+std::unique_ptr<AccessMenuItem> AccessMenuItem::createForDirectory(const jovString &path, bool dirsOnly,
+                                                                   ActionOrigin giver)
+{
+    const QString folderPath = path.toQString();
+    if (folderPath.isEmpty() || !QFileInfo(folderPath).isDir())
+        return nullptr;
+    QDir::Filters filters = QDir::Dirs | QDir::NoDotAndDotDot;
+    if (!dirsOnly)
+        filters |= QDir::Files;
+    std::vector<FolderEntry> names;
+    for (const QString &name : QDir(folderPath).entryList(filters, QDir::Name | QDir::IgnoreCase))
+        names.push_back({name, QFileInfo((path + "/" + jovString(name)).toQString()).isDir()});
+    return folderMenuFor(path, names, dirsOnly, giver);
+}
+
+std::unique_ptr<AccessMenuItem> AccessMenuItem::createForPageDirectory(const jovString &path, bool dirsOnly,
+                                                                       const std::vector<jovString> &readFolders)
+{
+    std::vector<FolderEntry> names;
+    if (path.IsEmpty() || !jovTools::pagefiles::listFolder(path, readFolders, &names))
+        return nullptr;
+    return folderMenuFor(path, names, dirsOnly, ActionOrigin::Page);
 }
 
 bool AccessMenuItem::isEditable() const

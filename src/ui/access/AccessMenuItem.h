@@ -45,6 +45,12 @@ public:
     // those of the folder menus it opens, are the giver's (who asked for it).
     static std::unique_ptr<AccessMenuItem> createForDirectory(const jovTools::jovString &path, bool foldersOnly,
                                                               ActionOrigin giver);
+    // The same for a page's folder menu: the folder is listed only where
+    // pages read (`readFolders`), from the folder that was opened and judged
+    // (jovTools::pagefiles::listFolder). Null when the path is no folder or
+    // lies elsewhere. The actions are the page's.
+    static std::unique_ptr<AccessMenuItem> createForPageDirectory(const jovTools::jovString &path, bool foldersOnly,
+                                                                  const std::vector<jovTools::jovString> &readFolders);
 
     // The label starts with "(" and ends with ")": the entry takes typed text.
     bool isEditable() const;

@@ -36,14 +36,16 @@ int accessMenu(Action *action)
     const jovString folder = action->getArgumentValue("dirpath", true);
     const bool foldersOnly = action->getArgumentValue("dirsonly", true).ToBool(nullptr);
 
-    // A page lists only a folder pages read; any other is as if absent to it.
+    // A page lists only a folder pages read, judged on what its name opens;
+    // any other is as if absent to it.
+    const bool page = action->getOrigin() == ActionOrigin::Page;
     const bool listed = !folder.IsEmpty() && QFileInfo::exists(folder.toQString())
-                        && (action->getOrigin() != ActionOrigin::Page
-                            || !jovTools::pagefiles::readRefusal(folder, appactions::pageReadFolders()));
+                        && (!page || jovTools::pagefiles::existsForPage(folder, appactions::pageReadFolders()));
     AccessMenuItem *menu = nullptr;
     if (listed)
         menu = AccessMenuController::keepUnregistered(
-            AccessMenuItem::createForDirectory(folder, foldersOnly, action->getOrigin()));
+            page ? AccessMenuItem::createForPageDirectory(folder, foldersOnly, appactions::pageReadFolders())
+                 : AccessMenuItem::createForDirectory(folder, foldersOnly, action->getOrigin()));
     else if (!definition.IsEmpty())
         menu = AccessMenuController::keepUnregistered(
             std::make_unique<AccessMenuItem>(definition, nullptr, action->getOrigin()));
