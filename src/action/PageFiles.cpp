@@ -29,6 +29,18 @@ std::vector<jovString> pageReadFolders()
     return folders;
 }
 
+namespace {
+
+// Logs the refusals a scope added since the last call; true when it has none.
+bool logNewRefusals(Action *action, const std::vector<std::pair<jovString, jovString>> &refusals, size_t &logged)
+{
+    for (; logged < refusals.size(); ++logged)
+        logRefusal(action, refusals[logged].second + ": " + refusals[logged].first);
+    return refusals.empty();
+}
+
+} // namespace
+
 PageReads::PageReads(Action *action) : mAction(action)
 {
     if (action && action->getOrigin() == ActionOrigin::Page)
@@ -41,10 +53,7 @@ bool PageReads::passed()
 {
     if (!mScope)
         return true;
-    const auto &refusals = mScope->refusals();
-    for (; mLogged < refusals.size(); ++mLogged)
-        logRefusal(mAction, refusals[mLogged].second + ": " + refusals[mLogged].first);
-    return refusals.empty();
+    return logNewRefusals(mAction, mScope->refusals(), mLogged);
 }
 
 PageWrites::PageWrites(Action *action) : mAction(action)
@@ -62,10 +71,7 @@ bool PageWrites::passed()
 {
     if (!mScope)
         return true;
-    const auto &refusals = mScope->refusals();
-    for (; mLogged < refusals.size(); ++mLogged)
-        logRefusal(mAction, refusals[mLogged].second + ": " + refusals[mLogged].first);
-    return refusals.empty();
+    return logNewRefusals(mAction, mScope->refusals(), mLogged);
 }
 
 PageFileReads::PageFileReads(bool page)
