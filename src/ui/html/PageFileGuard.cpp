@@ -25,6 +25,7 @@ using jovTools::jovString;
 const char *const kOutsideRefusal =
     "a page reads files only inside the lab's module folders, the shared labs folder and the save folder";
 const char *const kLinkRefusal = "a page's file address may not pass through a link inside the folders pages read";
+const char *const kMissingRefusal = "a page's file address names nothing that is there";
 
 bool isSameOrBelow(const QString &path, const QString &folder)
 {
@@ -33,9 +34,9 @@ bool isSameOrBelow(const QString &path, const QString &folder)
     return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + '/');
 }
 
-// Whether each step of the path below the folder is there and none is a
-// link (a link is refused wherever it leads).
-bool noLinkBelow(const QString &path, const QString &folder)
+// Why a step of the path below the folder may not be opened: it is not there,
+// or it is a link (a link is refused wherever it leads); null when none.
+const char *stepRefusal(const QString &path, const QString &folder)
 {
     QString step = folder;
     const QStringList names = path.mid(folder.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -44,10 +45,12 @@ bool noLinkBelow(const QString &path, const QString &folder)
             step += QLatin1Char('/');
         step += name;
         struct stat info {};
-        if (::lstat(QFile::encodeName(step).constData(), &info) != 0 || S_ISLNK(info.st_mode))
-            return false;
+        if (::lstat(QFile::encodeName(step).constData(), &info) != 0)
+            return kMissingRefusal;
+        if (S_ISLNK(info.st_mode))
+            return kLinkRefusal;
     }
-    return true;
+    return nullptr;
 }
 
 // Why the engine may not open the file a page's request names; null when it
@@ -70,9 +73,10 @@ const char *requestRefusal(const QString &given, const jovTools::pagefiles::Fold
         for (const QString &root : {named, real}) {
             if (!isSameOrBelow(path, root))
                 continue;
-            if (noLinkBelow(path, root))
+            const char *step = stepRefusal(path, root);
+            if (!step)
                 return jovTools::pagefiles::readRefusal(jovString(path), folders);
-            refusal = kLinkRefusal;
+            refusal = step;
         }
     }
     return refusal;
