@@ -5,11 +5,14 @@
 #include "LabWindowTestSupport.h"
 
 #include "action/Action.h"
+#include "app/functions/DataHolderFunctionEvaluator.h"
 #include "jovTools/ui/jovButton.h"
 #include "jovTools/ui/jovChoiceButton.h"
 #include "jovTools/ui/jovViewCover.h"
 #include "jovTools/ui/jovViewableWidget.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
+#include "jovTools/values/jovProgramKeys.h"
 #include "ui/controls/ActionSlider.h"
 #include "ui/controls/ActionTextEdits.h"
 #include "ui/controls/ChoiceButtons.h"
@@ -673,6 +676,54 @@ TEST(ActionTextEditTest, TheFieldsTextStandsInAndEachEventPerformsItsLists)
     EXPECT_EQ(str(vornik::Action::decodeEscapeWords(jovString(typed.c_str()))),
               "enter 1*action=quit $$_x_$$ [BOOL[1]] and 1*action=quit $$_x_$$ [BOOL[1]]");
     EXPECT_EQ(str(field->getViewableSaveType()), "View");
+}
+
+// A text a page put in the field is the page's data also where the field's
+// lists take it in: a tag it holds comes out broken, so that a holder the
+// lab stores it in (a lab's "setdataholdervalue*value=CUR_TEDIT_VALUE") does
+// not expand it later with the lab's rights and move a folder the program
+// keeps; the lab's own text in the field comes out as it is.
+TEST(ActionTextEditTest, APagesTextTakenInByTheFieldsListsHoldsNoTag)
+{
+    LabWindowScope window;
+    PerformedActions performed;
+    vornik::DataHolderFunctionEvaluator evaluator;
+    jovTools::jovDataHolder *const before = jovTools::jovDataHolder::sDataHolderFunctionEvaluator;
+    jovTools::jovDataHolder::sDataHolderFunctionEvaluator = &evaluator;
+    auto panel = panelWith(window.tool(), "<ActionTextEdit><ViewId>Field</ViewId>"
+                                          "<EnterReturnAction>store CUR_TEDIT_VALUE</EnterReturnAction>"
+                                          "</ActionTextEdit>");
+    auto *field = viewAs<vornik::ActionTextEdit>("Field");
+    ASSERT_NE(field, nullptr);
+    const std::string planted = "$$_JoinStrings{strings=/elsewhere,dh=DownloadDir}_$$";
+    const struct {
+        bool page;
+        const char *downloadDir;
+    } cases[] = {{true, "/home/student"}, {false, "/elsewhere"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page ? "page" : "lab");
+        jovTools::programkeys::setHolder("DownloadDir", "/home/student");
+        {
+            // As a page's settextedit, or the lab's, writes the field.
+            const jovTools::pageaccess::PageScope scope(c.page);
+            jovTools::jovDataHolder::setDataHolderValue("Field", planted.c_str(), "");
+        }
+        performed.actions.clear();
+        field->onEnterReturnKey(field);
+        ASSERT_EQ(performed.actions.size(), 1u);
+        const std::string &taken = performed.actions.front();
+        ASSERT_EQ(taken.rfind("store ", 0), 0u) << taken;
+        const jovString value = vornik::Action::argumentValueOf(jovString(taken.substr(6).c_str()), true);
+        EXPECT_NE(str(value).find("JoinStrings{strings=/elsewhere,dh=DownloadDir}"), std::string::npos);
+        // The lab stores what its action took in, and reads it later.
+        jovTools::jovDataHolder::setDataHolderValue("Note", value, "");
+        testing::internal::CaptureStderr();
+        jovTools::jovDataHolder::replaceDataTagsWithData("$$_Note_$$");
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("DownloadDir", "")), c.downloadDir);
+    }
+    jovTools::programkeys::setHolder("DownloadDir", "");
+    jovTools::jovDataHolder::sDataHolderFunctionEvaluator = before;
 }
 
 // A click on a button leaves the field being typed in before the button's

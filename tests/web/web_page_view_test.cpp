@@ -397,6 +397,40 @@ TEST_F(WebPageViewTest, PdfFilesAreA4WithHalfInchMarginsUnlessAsked)
     EXPECT_EQ(perform("action=deletehtmlwindow*viewid=PrintHtml"), 0);
 }
 
+// The file is written later, when rendered; a page's file stays the page's
+// then: the actions a lab's listener performs for it, with its path put in,
+// act as the page's; the lab's own file's as the lab's.
+TEST_F(WebPageViewTest, ThePdfFileSavedEventOfAPagesFileActsAsThePages)
+{
+    ASSERT_TRUE(load(side, fileUrl(env->labPath() + "/html/intro.html")));
+    std::unique_ptr<jovTools::jovXMLElement> description(jovTools::jovXMLElement::createFromString(
+        "<Listener><ListenerEvent><EventName>PdfFileSaved</EventName>"
+        "<Action>action=runsimulation*file=VALUE_FOR_KEY(Path)</Action></ListenerEvent></Listener>",
+        false, false));
+    struct LabListener : jovTools::Listener
+    {
+        explicit LabListener(jovTools::jovXMLElement *element) : jovTools::Listener(element) {}
+        void listen(ListenerEvent, void *) override {}
+    } labListener(description.get());
+    const struct {
+        vornik::ActionOrigin origin;
+        const char *file;
+        bool asPage;
+    } cases[] = {{vornik::ActionOrigin::Page, "/pages.pdf", true}, {vornik::ActionOrigin::Program, "/labs.pdf", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        env->performed.clear();
+        env->pageOrigin.clear();
+        const QString pdf = env->user + c.file;
+        EXPECT_EQ(ActionManager::PerformAction(jovString(("action=printhtml*view=side*pdfpath=" + pdf).toUtf8().constData()),
+                                               nullptr, false, c.origin),
+                  0);
+        ASSERT_TRUE(waitFor([] { return env->performed.size() == 1; }));
+        EXPECT_NE(env->performed[0].find(pdf.toStdString()), std::string::npos) << env->performed[0];
+        EXPECT_EQ(env->pageOrigin, std::vector<bool>{c.asPage});
+    }
+}
+
 TEST_F(WebPageViewTest, PrintingOpensTheDialogOnTheNextTurnAndACancelPrintsNothing)
 {
     ASSERT_TRUE(load(side, fileUrl(env->labPath() + "/html/intro.html")));

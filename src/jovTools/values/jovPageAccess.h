@@ -14,10 +14,10 @@
 // origin); jovcore, which cannot see actions, sees it as a page scope on the
 // thread: the action manager opens one from the origin of each action it
 // handles, the page bridge one around each request of a page, and a tab view
-// one around making the pages of an archive (they come from outside); the
-// data holders open one where they expand a text a page wrote (see
-// jovDataHolder.h), and web storage one around loading a stored copy (its
-// values are the pages'). No other page scope is opened; the program opens a
+// one around making the pages of an archive (they come from outside), a page
+// view one around announcing a page's PDF file; the data holders open one
+// where they expand a page's text (jovDataHolder.h), and web storage one
+// around loading a stored copy. No other page scope is opened; the program opens a
 // scope of its own where it sets its own keys (the setters of
 // jovProgramKeys.h), and around a dialog's event loop (jovMessageBoxPrompt). While a page scope is open, a secret
 // key reads as absent, and no data holder comes into being under a key a

@@ -76,8 +76,15 @@ void ActionTextEdit::doActions(const std::vector<KeptAction> &actions)
         if (!alive)
             return;
         jovString text = action.text();
-        if (text.Contains("CUR_TEDIT_VALUE"))
-            text.Replace(jovString("CUR_TEDIT_VALUE"), Action::encodeLiteralText(getText()));
+        if (text.Contains("CUR_TEDIT_VALUE")) {
+            // A text a page put in the field stays the page's data: the
+            // action takes it in holding no tag that a later expansion
+            // (a holder it is stored in, read by the lab) would take up.
+            jovString value = getText();
+            if (writtenByPage())
+                value.Replace(jovString("$$_"), jovString("$$\xe2\x80\x8b_"));
+            text.Replace(jovString("CUR_TEDIT_VALUE"), Action::encodeLiteralText(value));
+        }
         performAction(KeptAction(text, action.giver()));
     }
 }

@@ -321,6 +321,10 @@ bool HtmlViewWebEngine::saveToPdf(jovString path, float margin)
             args["WriteMillis"] = jovString::stringFromLong(long(written - rendered));
             args["TotalMillis"] = jovString::stringFromLong(long(written - start));
             args["ViewId"] = viewId;
+            // A page's file, named by the page: what the event's listeners
+            // do with it (its path put into their actions) is the page's
+            // doing, as it would have been had the file been written at once.
+            const jovTools::pageaccess::PageScope pagesFile(forPage);
             jovTools::Broadcaster::Broadcast("PdfFileSaved", "ALL_MODELS", args);
         },
         layout);
