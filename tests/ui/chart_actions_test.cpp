@@ -163,6 +163,18 @@ TEST_F(ChartActionsTest, ExportDataToClipboardAndFiles)
                                            nullptr, false, vornik::ActionOrigin::Page),
               0);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(inside)));
+    // Nor through a link: the page's path is taken as written, and no link
+    // below the save folder is followed.
+    ASSERT_TRUE(QFile::link(outside.path(), dir.path() + "/out-link"));
+    ASSERT_TRUE(QFile::link(dir.path(), outside.path() + "/in-link"));
+    for (const QString &target : {dir.path() + "/out-link/linked.txt", outside.path() + "/in-link/linked.txt"}) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_EQ(ActionManager::PerformAction(jovString("action=exportdata*table=AcTable*savefile=") + jovString(target),
+                                               nullptr, false, vornik::ActionOrigin::Page),
+                  1);
+    }
+    EXPECT_FALSE(QFile::exists(outside.path() + "/linked.txt"));
+    EXPECT_FALSE(QFile::exists(dir.path() + "/linked.txt"));
 }
 
 } // namespace
