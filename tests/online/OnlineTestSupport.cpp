@@ -5,6 +5,7 @@
 #include "online/update/ModuleUpdater.h"
 #include "jovTools/files/jovZipUtils.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProperty.h"
 
 #include <QCoreApplication>
@@ -271,6 +272,7 @@ void EventRecorder::listen(ListenerEvent event, void *)
         if (!(arg.first == "eventid"))
             entry.args[str(arg.first)] = str(arg.second);
     }
+    entry.inPageScope = jovTools::pageaccess::inPageScope();
     entries.push_back(entry);
 }
 

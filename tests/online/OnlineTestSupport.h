@@ -86,6 +86,9 @@ public:
     {
         std::string name;
         std::map<std::string, std::string> args;
+        // Whether the event came in a page scope: what a lab's listener
+        // does for it acts as the page's.
+        bool inPageScope = false;
     };
     std::vector<Entry> entries;
     std::vector<Entry> named(const std::string &name) const;

@@ -8,6 +8,7 @@
 #include "online/cloud/CloudServices.h"
 #include "online/cloud/RackspaceWorker.h"
 #include "jovTools/files/jovStringOutputStream.h"
+#include "jovTools/values/jovPageAccess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -172,6 +173,35 @@ TEST_F(CloudWorkers, SingleOperationsReportOnTheMainThread)
     EXPECT_TRUE(RackspaceWorker::waitForThreadsToFinish(10));
     EXPECT_EQ(RackspaceWorker::runningWorkers(), 0);
     EXPECT_EQ(env->objects()["box"].toObject().keys(), (QStringList{"doc", "keep", "note"}));
+}
+
+// A worker's put is announced later, from its own thread; a put a page asked
+// for, its container and object named by the page, stays the page's then: a
+// lab's listener hears it in a page scope. The lab's own put's as before.
+TEST_F(CloudWorkers, APagesPutIsAnnouncedAsThePages)
+{
+    ASSERT_TRUE(env->addObjects("box", QJsonObject{}));
+    const struct
+    {
+        const char *object;
+        bool asPage;
+    } cases[] = {{"pages-note", true}, {"labs-note", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.object);
+        EventRecorder events({vornik::RackspaceTask::kEventName});
+        {
+            const jovTools::pageaccess::PageScope scope(c.asPage);
+            auto *put = new RackspaceWorker();
+            put->configureForPut("box", c.object, "some text", jovCrypto::TE_NONE);
+            put->startInNewThread();
+        }
+        ASSERT_TRUE(pumpUntil([&] { return events.entries.size() == 1; }));
+        EXPECT_EQ(events.entries[0].args.at("object"), c.object);
+        EXPECT_EQ(events.entries[0].args.at("success"), "true");
+        EXPECT_EQ(events.entries[0].inPageScope, c.asPage);
+        EXPECT_FALSE(jovTools::pageaccess::inPageScope());
+    }
+    EXPECT_TRUE(RackspaceWorker::waitForThreadsToFinish(10));
 }
 
 TEST_F(CloudWorkers, ABulkDownloadChainsBatchesFiltersAndSkipsWhatIsThere)

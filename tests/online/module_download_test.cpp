@@ -5,6 +5,7 @@
 // failures and the start module's fallback.
 #include "StorageTestSupport.h"
 
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProperty.h"
 #include "online/course/Student.h"
 #include "online/update/ModuleUpdater.h"
@@ -99,6 +100,37 @@ protected:
     QString manifestUrl;
     Student *student = nullptr;
 };
+
+// Progress comes as data arrive, after the page's request has been answered
+// with its start: a page's download, its file named by the page, stays the
+// page's then (a lab's listener hears it in a page scope); one started
+// outside a page's scope is announced as before.
+TEST_F(ModuleDownloadTest, ProgressOfAPagesDownloadIsAnnouncedAsThePages)
+{
+    setProperty("module.download.baseurl", cloud->server().url("/files").toStdString());
+    const struct
+    {
+        const char *module;
+        bool asPage;
+    } cases[] = {{"pagemod", true}, {"labmod", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.module);
+        const QString file = QString(c.module) + ".zip";
+        publish(file, moduleArchive(c.module, QByteArray(20000, 'm')), c.module);
+        EventRecorder progress({"downloadprogress"});
+        RecordingPage page;
+        {
+            const jovTools::pageaccess::PageScope scope(c.asPage);
+            ASSERT_NE(nullptr, student->downloadModule(jovString(file), &page, "cb"));
+        }
+        ASSERT_TRUE(page.waitFor(1, 10000));
+        EXPECT_EQ(200, page.answers[0].status) << page.answers[0].error;
+        ASSERT_FALSE(progress.entries.empty());
+        for (const auto &e : progress.entries)
+            EXPECT_EQ(e.inPageScope, c.asPage) << e.args.at("percentDownloaded");
+        EXPECT_FALSE(jovTools::pageaccess::inPageScope());
+    }
+}
 
 TEST_F(ModuleDownloadTest, RequestsRefusedBeforeAnythingIsWritten)
 {

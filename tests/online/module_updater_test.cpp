@@ -8,6 +8,7 @@
 #include "online/update/ModuleUpdateServices.h"
 #include "online/update/ModuleUpdater.h"
 #include "jovTools/files/jovFileUtils.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProperty.h"
 
 #include <QDir>
@@ -136,10 +137,17 @@ public:
     }
 
     // Runs one update to its report and to the updater's end.
-    Report update(const QString &module, bool downloadIfDifferent = true, bool seedFromBase = false)
+    // With `asPage` the updater is made in a page scope (as for a page's
+    // request), which is closed again before the update runs.
+    Report update(const QString &module, bool downloadIfDifferent = true, bool seedFromBase = false,
+                  bool asPage = false)
     {
         Report report;
-        auto *updater = new ModuleUpdater(jovString(module));
+        ModuleUpdater *updater = nullptr;
+        {
+            const jovTools::pageaccess::PageScope scope(asPage);
+            updater = new ModuleUpdater(jovString(module));
+        }
         QObject::connect(updater, &ModuleUpdater::updateFinished,
                          [&report](const jovString &path, const jovString &error) {
                              report.done = true;
@@ -441,6 +449,36 @@ TEST_F(ModuleUpdates, NewArchiveIsCheckedUnpackedAndReported)
                              + ".bak\n\tUnzipping " + zip + " to " + app->downloads() + "\n\tRemoving " + zip
                              + "\n\tRemoving " + d + ".bak\n\tUpdate complete\n\n... update finished\n";
     EXPECT_TRUE(log.endsWith(expected)) << log.toStdString();
+}
+
+// The events of an update come later, as the download goes on; a page's
+// update, its module named by the page, stays the page's then: a lab's
+// listener hears them in a page scope. The lab's own update's come as before.
+TEST_F(ModuleUpdates, ThePagesUpdateIsAnnouncedAsThePages)
+{
+    const struct
+    {
+        bool asPage;
+        bool archiveGood;
+    } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.asPage ? "page" : "lab") + (c.archiveGood ? ", good archive" : ", bad archive"));
+        app->addBaseModule("pond", "1.0.0", "base copy");
+        makeModuleFolder(app->downloads(), "pond", "1.0.0", "downloaded copy");
+        ManifestEntry entry = servedArchive("pond", "1.1.0", archiveOf("pond", "1.1.0", QByteArray(20000, 'p')));
+        if (!c.archiveGood)
+            entry.sha256 = sha256Hex("something else");
+        ASSERT_TRUE(loadManifest({entry}));
+        EventRecorder events({"ModuleUpdateSuccess", "ModuleUpdateError", "ModuleUpdateProgress"});
+
+        const Report report = update("pond", true, false, c.asPage);
+        EXPECT_EQ(report.error.empty(), c.archiveGood) << report.error;
+        ASSERT_FALSE(events.named("ModuleUpdateProgress").empty());
+        ASSERT_EQ(events.named(c.archiveGood ? "ModuleUpdateSuccess" : "ModuleUpdateError").size(), 1u);
+        for (const auto &e : events.entries)
+            EXPECT_EQ(e.inPageScope, c.asPage) << e.name;
+        EXPECT_FALSE(jovTools::pageaccess::inPageScope());
+    }
 }
 
 TEST_F(ModuleUpdates, ArchiveThatFailsItsChecksChangesNothing)

@@ -15,7 +15,9 @@
 // thread: the action manager opens one from the origin of each action it
 // handles, the page bridge one around each request of a page, and a tab view
 // one around making the pages of an archive (they come from outside), a page
-// view one around announcing a page's PDF file; the data holders open one
+// view one around announcing a page's PDF file, and the online services one
+// around announcing later what a page started (a cloud store task's put, a
+// module update, a module download's progress); the data holders open one
 // where they expand a page's text (jovDataHolder.h), and web storage one
 // around loading a stored copy. No other page scope is opened; the program opens a
 // scope of its own where it sets its own keys (the setters of
@@ -52,7 +54,8 @@ bool inPageScope();
 
 // Opened only where the comment at the top says: the action manager (from
 // an action's origin), the page bridge (around a page's request), a tab
-// view making an archive's pages, the data holders expanding a page's text
+// view making an archive's pages, a page view and the online services
+// announcing a page's work later, the data holders expanding a page's text
 // and web storage loading a stored copy.
 class PageScope
 {

@@ -2,6 +2,7 @@
 
 #include "online/net/jovNetworkUtils.h"
 #include "jovTools/events/Broadcaster.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProgramKeys.h"
 
 #include <QAtomicInt>
@@ -99,17 +100,29 @@ jovString text(const QJsonValue &value)
     return jovString(value.toString());
 }
 
+// A page's task, its names chosen by the page: what the event's listeners do
+// with them is the page's doing, also when it is delivered later.
+void broadcast(const jovString &name, const ListenerEventArgs &args, bool forPage)
+{
+    if (forPage) {
+        const jovTools::pageaccess::PageScope pagesTask;
+        jovTools::Broadcaster::Broadcast(name, "ALL_MODELS", args);
+    } else {
+        jovTools::Broadcaster::Broadcast(name, "ALL_MODELS", args);
+    }
+}
+
 // Events are delivered on the main thread, where the listeners live.
-void broadcastFromAnyThread(const char *name, const ListenerEventArgs &args)
+void broadcastFromAnyThread(const char *name, const ListenerEventArgs &args, bool forPage)
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (!app || jovNetworkUtils::onMainThread()) {
-        jovTools::Broadcaster::Broadcast(name, "ALL_MODELS", args);
+        broadcast(name, args, forPage);
         return;
     }
     const jovString event(name);
     QMetaObject::invokeMethod(
-        app, [event, args] { jovTools::Broadcaster::Broadcast(event, "ALL_MODELS", args); }, Qt::QueuedConnection);
+        app, [event, args, forPage] { broadcast(event, args, forPage); }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -146,7 +159,7 @@ CloudStoreAccount CloudStoreAccount::current()
 
 // ---------------------------------------------------------------------------
 
-RackspaceTask::RackspaceTask(QObject *parent) : QObject(parent)
+RackspaceTask::RackspaceTask(QObject *parent) : QObject(parent), mForPage(jovTools::pageaccess::inPageScope())
 {
     authenticate(-1);
 }
@@ -332,12 +345,12 @@ int RackspaceTask::putObject(const jovString &container, const jovString &object
     args["container"] = container;
     args["object"] = object;
     args["success"] = success ? "true" : "false";
-    broadcastFromAnyThread(kEventName, args);
+    broadcastFromAnyThread(kEventName, args, mForPage);
     if (success)
         return 200;
     if (!client()->isNetworkAvailable())
         return 0;
-    broadcastFromAnyThread(kEventName, args);
+    broadcastFromAnyThread(kEventName, args, mForPage);
     return status;
 }
 

@@ -104,7 +104,9 @@ public:
 
     // Stores the data encoded. Broadcasts "RackspaceEvent" (event "put",
     // url, container, object, success); a failure with the network up is
-    // broadcast twice. 200, the failing status, or 0 without network.
+    // broadcast twice. A task made while a page scope was open (a worker's
+    // task is made with the worker) is a page's: its events are broadcast
+    // in a page scope, on whichever thread and however late. 200, the failing status, or 0 without network.
     int putObject(const jovString &container, const jovString &object, const jovString &data,
                   Encoding encoding = jovTools::jovCrypto::TE_NONE, HeaderMap *responseHeaders = nullptr);
     // Fetches and decodes an object whose body matches its ETag (an MD5).
@@ -174,6 +176,8 @@ private:
     static int refusedOrOffline(int status);
 
     RackspaceConfig mConfig;
+    // Made while a page scope was open.
+    bool mForPage = false;
 };
 
 class RackspaceTask::StartedGet

@@ -37,6 +37,8 @@ public:
     jovTools::jovString refusal;
     // Set when the download ran past its deadline and was stopped.
     bool timedOut = false;
+    // Started while a page scope was open: its events are the page's.
+    bool forPage = false;
 };
 
 } // namespace vornik

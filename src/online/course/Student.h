@@ -188,7 +188,8 @@ public:
     // downloadFile while one runs; 484 "Unable to locate container: " + name;
     // 381 "Can't write to: " + path. An archive already there is kept as
     // ".bak". While data arrive "downloadprogress" is broadcast
-    // ("downloadFile", "percentDownloaded": 0 until the size is known). At the
+    // ("downloadFile", "percentDownloaded": 0 until the size is known), in a
+    // page scope when the download was asked for in one. At the
     // end: 408 "Download timeout" (also for a download still running after
     // "runtime.update.timeout.secs", archive removed); 380 "Aborted download"
     // (archive removed);

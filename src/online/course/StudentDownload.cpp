@@ -10,6 +10,7 @@
 
 #include "app/runtime/VornikApp.h"
 #include "jovTools/events/Broadcaster.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovZipUtils.h"
 #include "online/cloud/RackspaceTask.h"
@@ -109,6 +110,9 @@ jovString Student::moduleDownloadPath() const
 QNetworkReply *Student::downloadModule(const jovString &downloadFile, CoursePage *bridge, const jovString &callbackId)
 {
     EntryGuard guard;
+    // Whose download it is, as it is asked for (the waits below let others
+    // call in).
+    const bool forPage = jovTools::pageaccess::inPageScope();
     const CoursePage::Handle handle = bridge ? bridge->handle() : CoursePage::Handle();
     auto answer = [&](int status, const jovString &error) {
         answerDownloadPage(bridge, handle, status, jovString(), error, callbackId);
@@ -218,6 +222,7 @@ QNetworkReply *Student::downloadModule(const jovString &downloadFile, CoursePage
 
     // 9-10.
     auto *call = new DownloadModuleCall(bridge);
+    call->forPage = forPage;
     call->filePath = path;
     call->callback = callbackId;
     call->file = file.release();
@@ -277,9 +282,16 @@ void Student::onDownloadModuleProgress(qint64 received, qint64 total)
         return;
     // Until the server has told the size there is no share to give.
     const int percent = total > 0 ? int(double(received) / double(total) * 100.0) : 0;
-    jovTools::Broadcaster::Broadcast("downloadprogress", "ALL_MODELS",
-                                     {{"downloadFile", moduleDownload->filePath.AfterLast('/', false)},
-                                      {"percentDownloaded", jovString::stringFromInt(percent)}});
+    const ListenerEventArgs args{{"downloadFile", moduleDownload->filePath.AfterLast('/', false)},
+                                 {"percentDownloaded", jovString::stringFromInt(percent)}};
+    // A page's download, its file named by the page: what the event's
+    // listeners do with the name is the page's doing.
+    if (moduleDownload->forPage) {
+        const jovTools::pageaccess::PageScope pagesDownload;
+        jovTools::Broadcaster::Broadcast("downloadprogress", "ALL_MODELS", args);
+    } else {
+        jovTools::Broadcaster::Broadcast("downloadprogress", "ALL_MODELS", args);
+    }
 }
 
 void Student::onDownloadModuleFinished()

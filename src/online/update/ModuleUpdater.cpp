@@ -3,6 +3,7 @@
 #include "app/runtime/VornikApp.h"
 #include "online/net/jovNetworkUtils.h"
 #include "jovTools/events/Broadcaster.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovZipUtils.h"
 #include "jovTools/text/jovTimestamp.h"
@@ -225,7 +226,7 @@ bool ModuleUpdater::LoadUpdateInfo()
 // one update
 
 ModuleUpdater::ModuleUpdater(const jovString &module)
-    : jovTools::jovDownloader(nullptr, true), mModule(module)
+    : jovTools::jovDownloader(nullptr, true), mModule(module), mForPage(jovTools::pageaccess::inPageScope())
 {
     connect(this, &jovTools::jovDownloader::finished, this, &QObject::deleteLater);
     connect(this, &ModuleUpdater::updateFinished, this, &QObject::deleteLater);
@@ -243,6 +244,18 @@ ModuleUpdater::ModuleUpdater(const jovString &module)
 ModuleUpdater::~ModuleUpdater()
 {
     log("... update finished\n");
+}
+
+void ModuleUpdater::announce(const char *event, const std::map<jovString, jovString> &args)
+{
+    // A page's update, its module named by the page: what the event's
+    // listeners do with it is the page's doing, however late it comes.
+    if (mForPage) {
+        const jovTools::pageaccess::PageScope pagesUpdate;
+        jovTools::Broadcaster::Broadcast(event, "ALL_MODELS", args);
+    } else {
+        jovTools::Broadcaster::Broadcast(event, "ALL_MODELS", args);
+    }
 }
 
 void ModuleUpdater::log(const jovString &text)
@@ -453,7 +466,7 @@ void ModuleUpdater::onDownloadComplete()
             log(jovString("\tRemoving ") + backup + "\n");
     }
 
-    jovTools::Broadcaster::Broadcast("ModuleUpdateSuccess", "ALL_MODELS", {{"module", moduleArgument()}});
+    announce("ModuleUpdateSuccess", {{"module", moduleArgument()}});
     log("\tUpdate complete\n\n");
     finish(mDownloadedPath, jovString());
 }
@@ -461,23 +474,21 @@ void ModuleUpdater::onDownloadComplete()
 void ModuleUpdater::onDownloadError(jovString error)
 {
     log(jovString("\tDownload error: ") + error + "\n");
-    jovTools::Broadcaster::Broadcast("ModuleUpdateError", "ALL_MODELS",
-                                     {{"module", moduleArgument()}, {"error", error}});
+    announce("ModuleUpdateError", {{"module", moduleArgument()}, {"error", error}});
     finish(mDownloadedPath, error);
 }
 
 void ModuleUpdater::onDownloadAborted()
 {
     log("\tDownload aborted\n");
-    jovTools::Broadcaster::Broadcast("ModuleUpdateAborted", "ALL_MODELS", {{"module", moduleArgument()}});
+    announce("ModuleUpdateAborted", {{"module", moduleArgument()}});
     finish(mDownloadedPath, "Aborted");
 }
 
 void ModuleUpdater::onDownloadProgress(long long received, long long total)
 {
     const float fraction = total > 0 ? float(double(received) / double(total)) : 0.0f;
-    jovTools::Broadcaster::Broadcast("ModuleUpdateProgress", "ALL_MODELS",
-                                     {{"module", moduleArgument()}, {"percent", jovTools::sff(fraction)}});
+    announce("ModuleUpdateProgress", {{"module", moduleArgument()}, {"percent", jovTools::sff(fraction)}});
     Q_EMIT updateProgress(received, total);
 }
 

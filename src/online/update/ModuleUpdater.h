@@ -4,7 +4,10 @@
 // from the base copy ({base}/labs/{module}), puts the base copy back when the
 // manifest asks for it, or downloads, checks and unpacks a newer archive. It
 // reports once through updateFinished, writes what happened to
-// {download}/{module}_update.log, and then deletes itself.
+// {download}/{module}_update.log, and then deletes itself. An updater made
+// while a page scope is open (a page's update) broadcasts its events
+// ("ModuleUpdateSuccess", "ModuleUpdateError", "ModuleUpdateAborted",
+// "ModuleUpdateProgress") in a page scope, however late they come.
 //
 // The manifest ("runtime.update.url", https only, or http to this machine) is
 // an XML document whose root holds "module" elements with the attribute
@@ -105,6 +108,9 @@ private:
     jovTools::jovString checkArchive() const;
     void finish(const jovTools::jovString &path, const jovTools::jovString &error);
     jovTools::jovString moduleArgument() const;
+    // Broadcasts one of the update's events, in a page scope for a page's
+    // update.
+    void announce(const char *event, const std::map<jovTools::jovString, jovTools::jovString> &args);
 
     jovTools::jovString mModule;
     jovTools::jovString mDownloadedPath;
@@ -114,6 +120,8 @@ private:
     jovTools::jovString mLogPath;
     jovTools::jovString mArchivePath;
     ModuleUpdateInfo mEntry;
+    // Made while a page scope was open: the update is a page's.
+    bool mForPage = false;
 };
 
 } // namespace vornik
