@@ -51,13 +51,12 @@ jovString inert(const jovString &text)
 // page's scope and its result is made inert.
 jovString expandRead(const jovString &text, unsigned long pageReadsBefore)
 {
-    jovString expanded;
     if (tPageTextReads != pageReadsBefore) {
         const pageaccess::PageScope scope;
-        expanded = jovDataHolder::replaceDataTagsWithData(text);
-    } else {
-        expanded = jovDataHolder::replaceDataTagsWithData(text);
+        return inert(jovDataHolder::replaceDataTagsWithData(text));
     }
+    // A tag inside may still take in a page's text.
+    const jovString expanded = jovDataHolder::replaceDataTagsWithData(text);
     return tPageTextReads != pageReadsBefore ? inert(expanded) : expanded;
 }
 
