@@ -56,6 +56,16 @@ bool inPageScope()
     return tInPageScope;
 }
 
+void runAsPageWhen(bool page, const std::function<void()> &work)
+{
+    if (!page) {
+        work();
+        return;
+    }
+    const PageScope scope;
+    work();
+}
+
 PageScope::PageScope(bool page) : mOuter(tInPageScope)
 {
     tInPageScope = page;

@@ -52,6 +52,10 @@ bool pageMayWriteKey(const jovString &key);
 // Whether the innermost scope on this thread is a page's.
 bool inPageScope();
 
+// Runs the work in a page's scope when `page` is true, else in whatever scope
+// is open: for what a page's work announces later, outside its scope.
+void runAsPageWhen(bool page, const std::function<void()> &work);
+
 // Opened only where the comment at the top says: the action manager (from
 // an action's origin), the page bridge (around a page's request), a tab
 // view making an archive's pages, a page view and the online services

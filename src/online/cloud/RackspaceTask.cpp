@@ -104,12 +104,8 @@ jovString text(const QJsonValue &value)
 // with them is the page's doing, also when it is delivered later.
 void broadcast(const jovString &name, const ListenerEventArgs &args, bool forPage)
 {
-    if (forPage) {
-        const jovTools::pageaccess::PageScope pagesTask;
-        jovTools::Broadcaster::Broadcast(name, "ALL_MODELS", args);
-    } else {
-        jovTools::Broadcaster::Broadcast(name, "ALL_MODELS", args);
-    }
+    jovTools::pageaccess::runAsPageWhen(forPage,
+                                        [&] { jovTools::Broadcaster::Broadcast(name, "ALL_MODELS", args); });
 }
 
 // Events are delivered on the main thread, where the listeners live.

@@ -286,12 +286,8 @@ void Student::onDownloadModuleProgress(qint64 received, qint64 total)
                                  {"percentDownloaded", jovString::stringFromInt(percent)}};
     // A page's download, its file named by the page: what the event's
     // listeners do with the name is the page's doing.
-    if (moduleDownload->forPage) {
-        const jovTools::pageaccess::PageScope pagesDownload;
-        jovTools::Broadcaster::Broadcast("downloadprogress", "ALL_MODELS", args);
-    } else {
-        jovTools::Broadcaster::Broadcast("downloadprogress", "ALL_MODELS", args);
-    }
+    jovTools::pageaccess::runAsPageWhen(
+        moduleDownload->forPage, [&] { jovTools::Broadcaster::Broadcast("downloadprogress", "ALL_MODELS", args); });
 }
 
 void Student::onDownloadModuleFinished()

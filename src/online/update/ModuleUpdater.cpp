@@ -250,12 +250,8 @@ void ModuleUpdater::announce(const char *event, const std::map<jovString, jovStr
 {
     // A page's update, its module named by the page: what the event's
     // listeners do with it is the page's doing, however late it comes.
-    if (mForPage) {
-        const jovTools::pageaccess::PageScope pagesUpdate;
-        jovTools::Broadcaster::Broadcast(event, "ALL_MODELS", args);
-    } else {
-        jovTools::Broadcaster::Broadcast(event, "ALL_MODELS", args);
-    }
+    jovTools::pageaccess::runAsPageWhen(mForPage,
+                                        [&] { jovTools::Broadcaster::Broadcast(event, "ALL_MODELS", args); });
 }
 
 void ModuleUpdater::log(const jovString &text)
