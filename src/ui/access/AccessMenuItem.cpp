@@ -60,7 +60,6 @@ AccessMenuItem::AccessMenuItem(const jovString &definition, AccessMenuItem *pare
         if (word.contains(QStringLiteral("::"))) {
             const QStringList parts = word.split(QStringLiteral("::"));
             auto item = std::make_unique<AccessMenuItem>(this);
-            item->giver = giver;
             item->label = trimmed(parts[0]);
             for (int p = 1; p < parts.size(); ++p)
                 item->actions.emplace_back(starsFor(trimmed(parts[p])), giver);
@@ -69,7 +68,6 @@ AccessMenuItem::AccessMenuItem(const jovString &definition, AccessMenuItem *pare
             closeActions.emplace_back(starsFor(jovString(word)), giver);
         } else {
             auto item = std::make_unique<AccessMenuItem>(this);
-            item->giver = giver;
             item->label = jovString(word);
             addEntry(std::move(item));
         }

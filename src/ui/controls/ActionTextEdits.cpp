@@ -223,9 +223,10 @@ void TraitTextEdit::configureWithXML(jovXMLElement *element)
         jovString("action=broadcastmessage*eventid=IndividualTraitSet*model=") + getModelId(),
         jovString("action=updatedosteppers"),
     };
+    const ActionOrigin giver = descriptionGiver();
     for (const jovString &action : actions) {
-        getLoseFocusActions().emplace_back(action, descriptionGiver());
-        getEnterActions().emplace_back(action, descriptionGiver());
+        getLoseFocusActions().emplace_back(action, giver);
+        getEnterActions().emplace_back(action, giver);
     }
 }
 

@@ -21,13 +21,13 @@ void ActionRenderer::configureWithXML(jovXMLElement *element)
     if (!element)
         return;
     jovGraphRenderer::configureWithXML(element);
+    // The graph's description gave them: a page's when the graph came from outside.
+    const vornik::ActionOrigin giver = getGraph() ? getGraph()->descriptionGiver() : vornik::ActionOrigin::View;
     for (jovXMLElement *entry : element->getChildren(jovString("StepAction"))) {
         jovXMLElement *step = entry->getFirstChild("Step");
         jovXMLElement *action = entry->getFirstChild("Action");
         if (!step || !action)
             continue;
-        // The graph's description gave it: a page's when the graph came from outside.
-        const vornik::ActionOrigin giver = getGraph() ? getGraph()->descriptionGiver() : vornik::ActionOrigin::View;
         mStepActions.insert_or_assign(int(step->getIntValue(false)),
                                       vornik::KeptAction(action->getValue(false), giver));
     }

@@ -170,13 +170,9 @@ void Landscape::configureWithXML(jovXMLElement *element)
         // A species the model does not define is not drawn at all: in
         // development mode each such name is told with its file.
         std::vector<jovString> unknown;
-        jovString where;
-        if (jovXMLElement *order = element->getFirstChild("SpeciesDrawOrder")) {
+        const jovXMLElement *order = element->getFirstChild("SpeciesDrawOrder");
+        if (order) {
             setSpeciesDrawOrder(order->getValue(false), &unknown);
-            where = "the SpeciesDrawOrder of view \"" + getViewId() + "\"";
-            const jovString file = InterfaceLoader::descriptionFileOf(this, element);
-            if (!file.IsEmpty())
-                where += " of " + file;
         } else if (const DrawTool::SpeciesNames *names = DrawTool::getDrawTool()->getSpeciesDrawOrder(model)) {
             mSpeciesDrawOrder.clear();
             for (const jovString &name : *names) {
@@ -186,13 +182,22 @@ void Landscape::configureWithXML(jovXMLElement *element)
                 else
                     unknown.push_back(name);
             }
-            where = "the lab's SpeciesDrawOrder";
-            const jovString file = DrawTool::getDrawTool()->getSpeciesDrawOrderFile(model);
-            if (!file.IsEmpty())
-                where += " of " + file;
-            where += " for view \"" + getViewId() + "\"";
         }
         if (!unknown.empty() && jovTools::programkeys::flag("dev.mode")) {
+            // Finding the file walks the description: only for a message.
+            jovString where;
+            if (order) {
+                where = "the SpeciesDrawOrder of view \"" + getViewId() + "\"";
+                const jovString file = InterfaceLoader::descriptionFileOf(this, element);
+                if (!file.IsEmpty())
+                    where += " of " + file;
+            } else {
+                where = "the lab's SpeciesDrawOrder";
+                const jovString file = DrawTool::getDrawTool()->getSpeciesDrawOrderFile(model);
+                if (!file.IsEmpty())
+                    where += " of " + file;
+                where += " for view \"" + getViewId() + "\"";
+            }
             const jovString id = registry ? registry->getIdForModel(model) : modelId;
             for (const jovString &name : unknown)
                 jovTools::reportContentProblem("Landscape: unknown species \"" + name + "\" in " + where +
