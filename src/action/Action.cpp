@@ -285,7 +285,32 @@ jovString Action::argumentValueOf(const jovString &stored, bool evaluate)
     // quotes protect text: a value with none of these evaluates to itself.
     if (evaluate && (value.Find('[') >= 0 || value.Find('_') >= 0 || value.Find('"') >= 0))
         value = jovTools::jovStringLogic::evaluate(value);
-    return decodeEscapeWords(value);
+    return decodeWithoutFormingTags(value);
+}
+
+jovString Action::decodeWithoutFormingTags(const jovString &value)
+{
+    // Escape words spell characters, never a tag: a "$$_" that decoding forms
+    // is broken, so no later expansion (a setdh storing the value, a holder
+    // read afterwards) takes it up with the reader's rights. The tags the
+    // text held before decoding are left as they were.
+    const jovString opener("$$_");
+    if (value.Find('_') < 0)
+        return value;
+    const QByteArray &bytes = value.toByteArray();
+    jovString out;
+    int from = 0;
+    while (true) {
+        const int at = bytes.indexOf("$$_", from);
+        const jovString piece = value.Sub(from, at < 0 ? -1 : at - from);
+        const jovString decoded = decodeEscapeWords(piece);
+        out += decoded.Contains(opener) ? jovTools::jovDataHolder::inertText(decoded) : decoded;
+        if (at < 0)
+            break;
+        out += opener;
+        from = at + opener.Length();
+    }
+    return out;
 }
 
 void Action::setArgumentValue(const jovString &key, const jovString &value)

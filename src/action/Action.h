@@ -51,6 +51,9 @@ public:
     static jovTools::jovString getQuoteString(const jovTools::jovString &text);
     // Replaces the escape words by the characters they stand for.
     static jovTools::jovString decodeEscapeWords(const jovTools::jovString &value);
+    // decodeEscapeWords, where a "$$_" the words form is broken (it reads the
+    // same but is never expanded): escape words spell a value, never a tag.
+    static jovTools::jovString decodeWithoutFormingTags(const jovTools::jovString &value);
     // A text to be put into an action string as (part of) one argument value,
     // written so that it arrives unchanged: its "*", "&", "?", line breaks,
     // tabs, double quotes, backslashes, "[" and underscores become escape

@@ -181,9 +181,9 @@ TEST(ControlCommandsTest, SlidersAndTextEditsAreSetShownAndLocked)
     EXPECT_FALSE(edit->isHidden());
 }
 
-// The text a page puts in the lab's text edit is the page's: a tag in it
-// acts as the page's when the lab reads the edit, and moves no folder the
-// program keeps; the lab's own text expands as before.
+// A tag spelled with escape words in the text put in the lab's text edit is
+// text, never a live tag, whoever put it there: reading the edit gives it
+// back as it reads and moves no folder the program keeps.
 TEST(ControlCommandsTest, APageTextInATextEditExpandsAsThePages)
 {
     ControlsLab lab;
@@ -195,7 +195,8 @@ TEST(ControlCommandsTest, APageTextInATextEditExpandsAsThePages)
     const struct {
         bool page;
         const char *downloadDir;
-    } cases[] = {{true, "/home/student"}, {false, "/elsewhere"}};
+    } cases[] = {{true, "/home/student"}, {false, "/home/student"}};
+    const std::string shown = str(jovTools::jovDataHolder::inertText(jovString(planted.c_str())));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.page ? "page" : "lab");
         jovTools::programkeys::setHolder("DownloadDir", "/home/student");
@@ -207,7 +208,7 @@ TEST(ControlCommandsTest, APageTextInATextEditExpandsAsThePages)
                       0);
         }
         testing::internal::CaptureStderr();
-        EXPECT_EQ(str(jovTools::jovDataHolder::replaceDataTagsWithData("$$_Edit_$$")), "/elsewhere");
+        EXPECT_EQ(str(jovTools::jovDataHolder::replaceDataTagsWithData("$$_Edit_$$")), shown);
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("DownloadDir", "")), c.downloadDir);
     }

@@ -678,11 +678,11 @@ TEST(ActionTextEditTest, TheFieldsTextStandsInAndEachEventPerformsItsLists)
     EXPECT_EQ(str(field->getViewableSaveType()), "View");
 }
 
-// A text a page put in the field is the page's data also where the field's
-// lists take it in: a tag it holds comes out broken, so that a holder the
-// lab stores it in (a lab's "setdataholdervalue*value=CUR_TEDIT_VALUE") does
-// not expand it later with the lab's rights and move a folder the program
-// keeps; the lab's own text in the field comes out as it is.
+// The text in the field is a value where the field's lists take it in: a
+// tag it holds comes out as text, never live, so that a holder the lab
+// stores it in (a lab's "setdataholdervalue*value=CUR_TEDIT_VALUE") does not
+// expand it later and move a folder the program keeps, whoever wrote the
+// field.
 TEST(ActionTextEditTest, APagesTextTakenInByTheFieldsListsHoldsNoTag)
 {
     LabWindowScope window;
@@ -699,7 +699,7 @@ TEST(ActionTextEditTest, APagesTextTakenInByTheFieldsListsHoldsNoTag)
     const struct {
         bool page;
         const char *downloadDir;
-    } cases[] = {{true, "/home/student"}, {false, "/elsewhere"}};
+    } cases[] = {{true, "/home/student"}, {false, "/home/student"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.page ? "page" : "lab");
         jovTools::programkeys::setHolder("DownloadDir", "/home/student");

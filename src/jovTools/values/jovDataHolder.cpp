@@ -360,6 +360,11 @@ void jovDataHolder::clearAllDataHolders()
     sDataHolderMaps().clear();
 }
 
+jovString jovDataHolder::inertText(const jovString &text)
+{
+    return inert(text);
+}
+
 jovString jovDataHolder::replaceDataTagsWithData(const jovString &text)
 {
     return replaceDataTagsWithData(text, nullptr);

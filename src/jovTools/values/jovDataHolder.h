@@ -79,6 +79,9 @@ public:
     // gives it (see above for a text a page wrote).
     static jovString expandedData(jovDataHolder *holder);
     static jovString replaceDataTagsWithData(const jovString &text);
+    // The text with every "$$_" broken as a page's text has it: it holds no
+    // tag that a later expansion would take up, and reads the same.
+    static jovString inertText(const jovString &text);
     // As above; each value put into the text (not a value that only forms
     // the name of an outer tag) goes through the filter first.
     static jovString replaceDataTagsWithData(const jovString &text,
