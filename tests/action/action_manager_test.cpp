@@ -380,11 +380,11 @@ TEST_F(ActionManagerTest, ActionPutIntoAFlushingQueueRunsInTheSameTick)
     auto *queue = new ActionQueue(nullptr, nullptr);
     ActionManager::AddActionQueue(queue);
     manager->getPerformerForName("debugprint")->registerHandler("debugprint", [queue, this](Action *) {
-        ActionManager::PutActionInQueue("action=test*n=second", queue, false);
+        ActionManager::PutActionInQueue("action=test*n=second", queue, false, ActionOrigin::Program);
         performed.push_back("first");
         return 0;
     });
-    ActionManager::PutActionInQueue("action=debugprint", queue, false);
+    ActionManager::PutActionInQueue("action=debugprint", queue, false, ActionOrigin::Program);
     EXPECT_TRUE(ActionManager::FlushAllQueues());
     ASSERT_EQ(performed.size(), 2u);
     EXPECT_EQ(performed[0], jovString("first"));
@@ -427,9 +427,9 @@ TEST_F(ActionManagerTest, CancelDataHolderEmptiesTheQueue)
     });
     // set between ticks: no effect, the flush empties the holder first
     jovTools::jovDataHolder::setDataHolderValue("combo1-Kill", "true", "");
-    ActionManager::PutActionInQueue("action=test*n=1", queue, false);
-    ActionManager::PutActionInQueue("action=debugprint", queue, false);
-    ActionManager::PutActionInQueue("action=test*n=2", queue, false);
+    ActionManager::PutActionInQueue("action=test*n=1", queue, false, ActionOrigin::Program);
+    ActionManager::PutActionInQueue("action=debugprint", queue, false, ActionOrigin::Program);
+    ActionManager::PutActionInQueue("action=test*n=2", queue, false, ActionOrigin::Program);
     ActionManager::FlushAllQueues();
     ASSERT_EQ(performed.size(), 2u);
     EXPECT_EQ(performed[1], jovString("kill"));

@@ -1,3 +1,4 @@
+#include "jovTools/events/ActionText.h"
 #include "jovTools/ui/jovViewable.h"
 
 #include "jovTools/base/jovMouse.h"
@@ -611,7 +612,7 @@ bool jovViewable::printViewable()
 {
     if (!isViewableType("jovView"))
         return false;
-    return performAction(jovString("action=printview*view=") + mViewId) != 0;
+    return performAction(vornik::ActionText("printview").arg("view", mViewId)) != 0;
 }
 
 bool jovViewable::speak()

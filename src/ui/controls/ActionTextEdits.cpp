@@ -1,6 +1,7 @@
 #include "ui/controls/ActionTextEdits.h"
 
 #include "action/Action.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/ui/jovElementReading.h"
 #include "jovTools/values/jovValue.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -83,7 +84,7 @@ void ActionTextEdit::doActions(const std::vector<KeptAction> &actions)
             jovString value = getText();
             if (writtenByPage())
                 value.Replace(jovString("$$_"), jovString("$$\xe2\x80\x8b_"));
-            text.Replace(jovString("CUR_TEDIT_VALUE"), Action::encodeLiteralText(value));
+            text.Replace(jovString("CUR_TEDIT_VALUE"), ActionText::encode(value));
         }
         performAction(KeptAction(text, action.giver()));
     }

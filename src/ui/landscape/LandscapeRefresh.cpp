@@ -3,6 +3,7 @@
 // environments, the drawing and hit testing of object environments, and the
 // custom model events of the clicked individual.
 #include "ui/landscape/Landscape.h"
+#include "jovTools/events/ActionText.h"
 #include "ui/shell/InfoView.h"
 
 #include "jovTools/base/jovMouse.h"
@@ -146,7 +147,7 @@ void Landscape::onConfigureNucleotideDrawing(const ListenerEvent &event)
     const jovString on = event.getArgumentValueForKey("NucleotidesOn");
     if (!on.IsEmpty())
         mNucleotideDisplay = on.ToBool();
-    performAction(jovString("action=updatedosteppers*stepper=") + getViewId());
+    performAction(ActionText("updatedosteppers").arg("stepper", getViewId()));
     updateViewable();
 }
 
