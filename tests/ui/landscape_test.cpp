@@ -5,7 +5,11 @@
 #include "LabWindowTestSupport.h"
 
 #include "action/Action.h"
+#include "action/ActionManager.h"
+#include "action/Script.h"
+#include "action/jovComboAction.h"
 #include "app/models/ModelManager.h"
+#include "data/TableDataFormatter.h"
 #include "jovTools/base/jovMouse.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/events/Listener.h"
@@ -1462,7 +1466,7 @@ TEST_F(LandscapeTest, AValueInTheActionTextAPlaceBuildsStaysTheValueOfItsOneArgu
         std::function<std::vector<std::string>(const std::string &)> perform;
         bool alwaysLinkForm = false; // a page's link
     };
-    const std::vector<Place> places = {
+    std::vector<Place> places = {
         {"a site sampled", "samplesitetrait", "site",
          [&](const std::string &value) {
              PerformedActions performed;
@@ -1565,6 +1569,28 @@ TEST_F(LandscapeTest, AValueInTheActionTextAPlaceBuildsStaysTheValueOfItsOneArgu
          true},
     };
 
+    // The output log a script's run ends with, under the id its maker gives it.
+    std::vector<std::string> logsWritten;
+    places.push_back({"a script's output log id", "writeoutputlog", "id", [&](const std::string &value) {
+                          logsWritten.clear();
+                          vornik::Script::setOutputLogMaker([&value](jovXMLElement *, const auto *) {
+                              return vornik::Script::OutputLog{jovString(value.c_str()), nullptr};
+                          });
+                          vornik::Script::loadScripts(
+                              xml("<Lab><Script><Id>Run</Id><OutputLog><Id>log</Id></OutputLog>"
+                                  "<Action>action=statusmessage*message=run</Action></Script></Lab>")
+                                  .get());
+                          vornik::ActionManager::PerformAction("action=comboaction*id=Run", nullptr, false,
+                                                               vornik::ActionOrigin::Program);
+                          vornik::Script::setOutputLogMaker(nullptr);
+                          return logsWritten;
+                      }});
+    vornik::ActionManager *manager = vornik::ActionManager::Init();
+    manager->getPerformerForName("writeoutputlog")
+        ->registerHandler("writeoutputlog", [&logsWritten](vornik::Action *action) {
+            logsWritten.push_back(str(action->getSourceText()));
+            return 0;
+        });
     for (const Place &place : places) {
         for (const Spelling &spelling : spellings) {
             SCOPED_TRACE(std::string(place.name) + ": " + spelling.value);
@@ -1573,19 +1599,33 @@ TEST_F(LandscapeTest, AValueInTheActionTextAPlaceBuildsStaysTheValueOfItsOneArgu
             const auto it = std::find_if(texts.begin(), texts.end(), [&](const std::string &text) {
                 return text.find(std::string("action=") + place.action) == 0;
             });
-            ASSERT_NE(it, texts.end());
+            if (it == texts.end()) {
+                ADD_FAILURE() << "the place performed no " << place.action;
+                continue;
+            }
             // Parsed as the manager parses it; link form as a link is performed.
             jovString text(it->c_str());
             if (spelling.linkForm || place.alwaysLinkForm)
                 text += "*replacechars=true";
             std::unique_ptr<vornik::Action, void (*)(vornik::Action *)> action(vornik::Action::actionFromUrl(text),
                                                                                &vornik::Action::dispose);
-            ASSERT_TRUE(action);
+            if (!action) {
+                ADD_FAILURE() << "no action in " << *it;
+                continue;
+            }
             EXPECT_EQ(str(action->getName()), place.action);
             EXPECT_EQ(str(action->getArgumentValue(place.key, true)), spelling.value);
             for (const char *injected : {"dh", "value", "quotestring", "usequotes"})
                 EXPECT_FALSE(action->hasArgument(injected)) << injected;
+            // Performed, it sets nothing of the page's choosing.
+            vornik::ActionManager::PerformAction(jovString(it->c_str()), nullptr,
+                                                 spelling.linkForm || place.alwaysLinkForm,
+                                                 place.alwaysLinkForm ? vornik::ActionOrigin::Page
+                                                                      : vornik::ActionOrigin::View);
             EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("Injected", "")), "");
         }
     }
+    jovTools::jovComboAction::deleteComboActions(0);
+    vornik::ActionManager::Release();
+    vornik::TableDataFormatter::installInApplication();
 }
