@@ -166,12 +166,14 @@ void ParameterTextEdit::configureWithXML(jovXMLElement *element)
     const jovString modelId = getModelId();
     std::vector<KeptAction> &loseFocus = getLoseFocusActions();
     const ActionOrigin giver = descriptionGiver();
-    loseFocus.insert(loseFocus.begin(), KeptAction(jovString("action=setparameter*parameterid=") + mParameterId
-                                                       + "*value=$$_" + editId + "_$$*model=" + modelId,
-                                                   giver));
-    loseFocus.emplace_back(jovString("action=updateparameteredit*parameterid=") + mParameterId + "*editid=" + editId
-                               + "*model=" + modelId,
-                           giver);
+    // The value is the edit's data holder, read by its tag when the action runs.
+    loseFocus.insert(loseFocus.begin(),
+                     KeptAction(jovString(ActionText("setparameter").arg("parameterid", mParameterId)) + "*value=$$_"
+                                    + editId + "_$$*model=" + ActionText::encode(modelId),
+                                giver));
+    loseFocus.emplace_back(
+        ActionText("updateparameteredit").arg("parameterid", mParameterId).arg("editid", editId).arg("model", modelId),
+        giver);
     ZylModel::VisibleModel *model = getModel();
     initWithParameter(model ? model->getValueForId(mParameterId) : nullptr);
 }
@@ -220,8 +222,8 @@ void TraitTextEdit::configureWithXML(jovXMLElement *element)
         registerViewable(jovString::getUniqueString(), this, false);
     const jovString editId = getViewId();
     const jovString actions[] = {
-        jovString("action=setindividualtrait*traittextedit=") + editId,
-        jovString("action=broadcastmessage*eventid=IndividualTraitSet*model=") + getModelId(),
+        ActionText("setindividualtrait").arg("traittextedit", editId),
+        ActionText("broadcastmessage").words("*eventid=IndividualTraitSet").arg("model", getModelId()),
         jovString("action=updatedosteppers"),
     };
     const ActionOrigin giver = descriptionGiver();
