@@ -247,6 +247,7 @@ jovString Action::decodeEscapeWords(const jovString &input)
     value.Replace(jovString("LBRACKET_CHAR"), jovString("["));
     value.Replace(jovString("PERCENT_CHAR"), jovString("%"));
     value.Replace(jovString("PLUS_CHAR"), jovString("+"));
+    value.Replace(jovString("EQUALS_CHAR"), jovString("="));
     value.Replace(jovString("UNDERSCORE_CHAR"), jovString("_"));
     return value;
 }

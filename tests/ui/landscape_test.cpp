@@ -1451,6 +1451,7 @@ TEST_F(LandscapeTest, AValueInTheActionTextAPlaceBuildsStaysTheValueOfItsOneArgu
         {"X*quotestring=|*action=setdh*dh=Injected*value=|yes|", false},
         {"X\" *usequotes=true*action=setdh*dh=Injected*value=yes \"", false},
         {"X&action=setdh&dh=Injected&value=yes+%26replacechars=true", true},
+        {"X action=loadexperiment", false}, // a view queues the text that names it
     };
 
     tool->addImage("Fox_0", filled(10, 10, kRed));
@@ -1615,7 +1616,7 @@ TEST_F(LandscapeTest, AValueInTheActionTextAPlaceBuildsStaysTheValueOfItsOneArgu
             }
             EXPECT_EQ(str(action->getName()), place.action);
             EXPECT_EQ(str(action->getArgumentValue(place.key, true)), spelling.value);
-            for (const char *injected : {"dh", "value", "quotestring", "usequotes"})
+            for (const char *injected : {"dh", "value", "quotestring", "usequotes", "queue"})
                 EXPECT_FALSE(action->hasArgument(injected)) << injected;
             // Performed, it sets nothing of the page's choosing.
             vornik::ActionManager::PerformAction(jovString(it->c_str()), nullptr,

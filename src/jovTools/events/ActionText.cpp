@@ -42,6 +42,7 @@ jovString ActionText::encode(const jovString &value)
         case '_': encoded += "UNDERSCORE_CHAR"; break;
         case '%': encoded += "PERCENT_CHAR"; break;
         case '+': encoded += "PLUS_CHAR"; break;
+        case '=': encoded += "EQUALS_CHAR"; break;
         default: encoded += c;
         }
     }

@@ -2,11 +2,11 @@
 // Action text the program builds from its own words and values it was given
 // (a site's name, a view's id, a file's path, an event's value, what a
 // student typed): every value is written so that it stays the value of its
-// one argument whatever it holds. Its separators ("*", "&", "?"), the marks
-// of quoting and of the link form ("\"", "%", "+"), line breaks, data-holder
-// tags, logic blocks and escape words of its own all travel as escape words,
-// which the action decodes when the argument is read, into a text that is
-// never expanded again. Built this way, no value names another action, adds
+// one argument whatever it holds. Its separators ("*", "&", "?") and "=",
+// the marks of quoting and of the link form ("\"", "%", "+"), line breaks,
+// data-holder tags, logic blocks and escape words of its own all travel as
+// escape words, which the action decodes when the argument is read, into a
+// text that is never expanded again. Built this way, no value names another action, adds
 // an argument, or changes how its text is split or decoded, also when the
 // text is performed in the link form ("replacechars").
 //
