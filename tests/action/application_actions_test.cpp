@@ -1370,6 +1370,7 @@ TEST_F(AppActionTest, AValueBuiltIntoSetdhIsStoredAsItWas)
         "say \"hi\" \\ [x]",
         "line\nnext\ttab",
         "ASTERISK_CHAR UNDERSCORE_CHAR PERCENT_CHAR PLUS_CHAR",
+        "NULL_MODEL a_$b $_c __ x_Cy_STR",
         "replacechars=true*quotestring=|",
     };
     for (const bool linkForm : {false, true}) {

@@ -349,13 +349,8 @@ TEST_F(LandscapeActionsTest, TransplantingUsesADropPointOnlyWithBothCoordinatesA
     EXPECT_EQ(str(flash->getCurrentImageName()), "MapTransplantFailed");
     EXPECT_EQ(flash->getPosition(), jovPosition(100.0f, 50.0f)) << "the centre of the map";
     ASSERT_FALSE(performed.actions.empty());
-    // The image's id travels as one value, its underscores as escape words.
     EXPECT_EQ(performed.actions.back(),
-              "action=runsmartimagetimer*id=MapTransplantFailedUNDERSCORE_CHARMapUNDERSCORE_CHARTEMP*mode=start"
-              "*millis=2000");
-    std::unique_ptr<vornik::Action> flashAction(
-        vornik::Action::actionFromUrl(jovString(performed.actions.back().c_str())));
-    EXPECT_EQ(str(flashAction->getArgumentValue("id", true)), "MapTransplantFailed_Map_TEMP");
+              "action=runsmartimagetimer*id=MapTransplantFailed_Map_TEMP*mode=start*millis=2000");
     (void)map;
 
     // Fewer than the minimum: not transplanted.

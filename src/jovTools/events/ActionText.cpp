@@ -23,13 +23,22 @@ ActionText &ActionText::words(const char *literal)
 
 jovString ActionText::encode(const jovString &value)
 {
-    // Every word holds one underscore and each underscore of the value is a
-    // word itself: the encoded text holds no "$$_" tag, no logic word ending
-    // in "_STR", no "__QM__" of the link form, and no escape word but its own.
+    // Escape words end in "_CHAR", the logic's words in "_STR", data-holder
+    // tags open with "$$_" and close with "_$$", and the link form knows
+    // "__QM__" and "__AMP__": an underscore that could take part in one of
+    // them is written as a word itself (and every word holds exactly one
+    // underscore), so the encoded text holds no tag, no word but its own,
+    // and reads back as the value. Other underscores stay as they are.
+    const QByteArray &bytes = value.toByteArray();
+    const int length = bytes.size();
+    auto joinsAWord = [&bytes, length](int at) {
+        const char before = at > 0 ? bytes.at(at - 1) : '\0';
+        const char after = at + 1 < length ? bytes.at(at + 1) : '\0';
+        return before == '_' || before == '$' || after == '_' || after == '$' || after == 'C' || after == 'S';
+    };
     jovString encoded;
-    const int length = value.Length();
     for (int i = 0; i < length; ++i) {
-        const char c = value.GetChar(i);
+        const char c = bytes.at(i);
         switch (c) {
         case '*': encoded += "ASTERISK_CHAR"; break;
         case '&': encoded += "AMP_CHAR"; break;
@@ -39,10 +48,15 @@ jovString ActionText::encode(const jovString &value)
         case '"': encoded += "DQUOTE_CHAR"; break;
         case '\\': encoded += "BACKSLASH_CHAR"; break;
         case '[': encoded += "LBRACKET_CHAR"; break;
-        case '_': encoded += "UNDERSCORE_CHAR"; break;
         case '%': encoded += "PERCENT_CHAR"; break;
         case '+': encoded += "PLUS_CHAR"; break;
         case '=': encoded += "EQUALS_CHAR"; break;
+        case '_':
+            if (joinsAWord(i))
+                encoded += "UNDERSCORE_CHAR";
+            else
+                encoded += c;
+            break;
         default: encoded += c;
         }
     }
