@@ -260,13 +260,16 @@ TEST_F(WebPageViewTest, LocalPagesFetchOnlyTheFilesPagesRead)
     QFile::remove(link);
     ASSERT_TRUE(QFile::link(privateKey, link));
     // Links outside the folders that lead into the save folder: to the note,
-    // to its folder and to the save folder itself; and one inside it.
+    // to its folder and to the save folder itself; and two inside it, to the
+    // note and to a secret file.
     const QString noteLink = home + "/note-link.txt";
     const QString notesLink = home + "/notes-link";
     const QString saveLink = home + "/save-link";
     const QString innerLink = env->user + "/notes/same-note.txt";
+    const QString secretLink = env->user + "/notes/settings.txt";
     for (const auto &made : std::vector<std::pair<QString, QString>>{
-             {note, noteLink}, {env->user + "/notes", notesLink}, {env->user, saveLink}, {note, innerLink}}) {
+             {note, noteLink}, {env->user + "/notes", notesLink}, {env->user, saveLink}, {note, innerLink},
+             {"../folivant.settings", secretLink}}) {
         QFile::remove(made.second);
         ASSERT_TRUE(QFile::link(made.first, made.second));
     }
@@ -323,7 +326,7 @@ TEST_F(WebPageViewTest, LocalPagesFetchOnlyTheFilesPagesRead)
         {innerLink, "read:mine"},    {env->user + "/notes/../notes/./note.txt", "read:mine"},
         {notesLinked, "read:<html><body>Pond notes</body></html>"},
         {sharedImages + "/caption.txt", "read:shared caption"},
-        {outsideLinked, "failed"},   {openLinked, "failed"},
+        {outsideLinked, "failed"},   {openLinked, "failed"},   {secretLink, "failed"},
     };
     QString list;
     for (size_t i = 0; i < reads.size(); ++i)

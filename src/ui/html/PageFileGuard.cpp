@@ -31,7 +31,7 @@ using jovTools::jovString;
 
 const char *const kOutsideRefusal =
     "a page reads files only inside the lab's module folders, the shared labs folder and the save folder";
-const char *const kLinkRefusal = "a page's file address may not pass through a link inside the folders pages read";
+const char *const kLinkRefusal = "the links on a page's file address changed while it was judged";
 const char *const kLinkOutsideRefusal = "a link on a page's file address leads outside the folders pages read";
 const char *const kLinkTurnableRefusal =
     "a link on a page's file address, or a folder on its way, is one another account can change";
@@ -51,7 +51,7 @@ QString joined(const QString &folder, const QString &name)
 }
 
 // Why a step of the path below the folder may not be opened: it is not there,
-// or it is a link (a link is refused wherever it leads); null when none.
+// or it is a link (the engine would follow it); null when none.
 const char *stepRefusal(const QString &path, const QString &folder)
 {
     QString step = folder;
