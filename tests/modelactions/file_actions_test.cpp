@@ -475,8 +475,9 @@ TEST_F(FileActions, ARunFileThatDoesNotReadLeavesTheRunningRun)
         const QString path = lab + "/runs/" + c.name;
         if (c.exists)
             apptest::writeFile(path, c.content);
-        if (c.pipe)
+        if (c.pipe) {
             ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
         alerts().clear();
         EventRecorder events({"SimulationLoaded", "IndividualListChanged"});
         {
