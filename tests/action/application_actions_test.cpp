@@ -1282,8 +1282,9 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
         EXPECT_EQ(perform("action=textfile*path=$$_DownloadDir_$$/pond-results.txt*writetext=r"), 0);
         const bool movedFile = QFileInfo::exists(elsewhere.toQString() + "/pond-results.txt");
         EXPECT_EQ(holder(c.key) != kept.at(c.key), c.moves) << holder(c.key).toCString();
-        if (jovString(c.key) == "DownloadDir")
+        if (jovString(c.key) == "DownloadDir") {
             EXPECT_EQ(movedFile, c.moves);
+        }
         QFile::remove(elsewhere.toQString() + "/pond-results.txt");
         QFile::remove(home.toQString() + "/pond-results.txt");
     }
