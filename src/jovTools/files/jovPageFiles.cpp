@@ -567,11 +567,6 @@ bool pageCouldHaveWritten(const jovString &pathIn, const WriteRoom &room)
     return chosen && chosen(place);
 }
 
-bool pageCouldHaveWritten(const jovString &path)
-{
-    return pageCouldHaveWritten(path, writeRoom());
-}
-
 WriteScope::WriteScope() : WriteScope(writeRoom()) {}
 
 WriteScope::WriteScope(WriteRoom room)

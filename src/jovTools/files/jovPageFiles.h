@@ -163,9 +163,8 @@ void setPageChosenFiles(ChosenFiles judge);
 // for the room) or is one of the files a page chooses (setPageChosenFiles).
 // A lab module folder below the save folder (a lab installed by download)
 // is a kept folder of the room, so its files stay the lab's. A leading
-// "file://" is dropped. The room of the program (writeRoom) without one.
+// "file://" is dropped.
 bool pageCouldHaveWritten(const jovString &path, const WriteRoom &room);
-bool pageCouldHaveWritten(const jovString &path);
 
 // Opened around the writes of a page (never around more): the library's
 // writers on this thread then change files only through the confined calls
