@@ -1224,6 +1224,9 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
     const jovString linkedXml(inFolder("labs/pond/linked.xml"));
     QFile::link(tagFile.toQString(), linkedNote.toQString());
     QFile::link(xmlFile.toQString(), linkedXml.toQString());
+    const jovString downloadedFile = host.saveDir + "/labs/pond/planted.txt";
+    QDir().mkpath(host.saveDir.toQString() + "/labs/pond");
+    writeFile(downloadedFile.toQString(), planted("DownloadDir").toByteArray());
     const std::vector<Case> cases = {
         {"bridge, DownloadDir", Bridge, planted("DownloadDir"), shown, "DownloadDir", false},
         {"bridge, CurrentLabPath", Bridge, planted("CurrentLabPath"), shown, "CurrentLabPath", false},
@@ -1268,6 +1271,9 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
         {"the lab's own value", Lab, planted("DownloadDir"), shown, "DownloadDir", true},
         {"the lab's read of its own file", Lab, "", shown, "DownloadDir", true,
          jovString("action=textfile*readdh=AaNote*path=") + labFile},
+        // A lab downloaded into the save folder's "labs" stays a lab.
+        {"the lab's TextFile of a downloaded lab's file", Lab, "",
+         jovString("action=setdh*dh=AaShown*value=$$_TextFile{path=") + downloadedFile + "}_$$", "DownloadDir", true},
     };
     testing::internal::CaptureStderr();
     for (const Case &c : cases) {
