@@ -68,11 +68,12 @@ TEST(ActionUrlForm, ReplacementDecodesPercentCodesAndAmpersands)
 
 TEST(ActionUrlForm, DecodingOrderOfPercentCodes)
 {
-    // "%25" leaves "%26", which a later step turns into "&" and then "*"
+    // "%25" leaves "%26", which a later step turns into "&": a character of
+    // the value, never a separator
     auto separator = parse("action=a*x=1%2526y=2*replacechars=true");
     ASSERT_NE(separator, nullptr);
-    EXPECT_EQ(separator->getArgumentValue("x", false), jovString("1"));
-    EXPECT_EQ(separator->getArgumentValue("y", false), jovString("2"));
+    EXPECT_EQ(separator->getArgumentValue("x", false), jovString("1&y=2"));
+    EXPECT_FALSE(separator->hasArgument("y"));
 
     auto blank = parse("action=a*x=1%2520*replacechars=true");
     ASSERT_NE(blank, nullptr);
