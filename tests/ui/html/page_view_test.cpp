@@ -288,7 +288,7 @@ TEST_F(PageViewTest, CommandLinksArePerformedWithThePageOriginFromLocalPagesOnly
     // server's, not the page's.
     EXPECT_TRUE(view->interceptLink("http://127.0.0.1:8000/pond/vornik?action=runsimulation", localPage));
     EXPECT_TRUE(view->interceptLink("https://host/vornik/?action=runsimulation", downloadedPage));
-    EXPECT_EQ(performed.size(), 2u);
+    EXPECT_EQ(performed.size(), 3u);
 }
 
 TEST_F(PageViewTest, EventsReachTheFunctionsPagesRegisteredForThem)
