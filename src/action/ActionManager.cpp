@@ -618,6 +618,8 @@ bool ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invok
     auto marked = [combo, &actions, pageRun](const char *event) {
         Action *action = Action::actionFromUrl(jovString("action=broadcastmessage*eventid=") + event + "*ComboId="
                                                + combo->getId());
+        if (!action)
+            return action; // refused: the id gives a key of the text again
         action->setComboAction(combo);
         if (pageRun)
             action->setOrigin(ActionOrigin::Page);

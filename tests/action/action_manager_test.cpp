@@ -180,7 +180,9 @@ TEST_F(ActionManagerTest, AnUnknownComboActionIdARunMeetsIsOneLine)
 TEST_F(ActionManagerTest, ATextGivingAKeyTwiceWithTwoValuesIsRefusedWithALineNamingItsPlace)
 {
     std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
-        "<Lab><ComboAction><Id>Twice</Id><Action>action=test*n=1*n=2</Action></ComboAction></Lab>", false, true));
+        "<Lab><ComboAction><Id>Twice</Id><Action>action=test*n=1*n=2</Action></ComboAction>"
+        "<ComboAction><Id>Odd*eventid=x</Id><Action>action=test*n=3</Action></ComboAction></Lab>",
+        false, true));
     jovTools::jovComboAction::loadComboActions(lab.get(), "labs/pond/interface.xml");
     testing::internal::CaptureStderr();
     EXPECT_EQ(ActionManager::PerformAction("action=test*n=1*action=setdh*dh=Injected*value=yes", nullptr, false,
@@ -206,7 +208,10 @@ TEST_F(ActionManagerTest, ATextGivingAKeyTwiceWithTwoValuesIsRefusedWithALineNam
     EXPECT_EQ(ActionManager::PerformAction("action=test&n=2&replacechars=true", nullptr, true,
                                            vornik::ActionOrigin::Program),
               0);
-    EXPECT_EQ(performed, (std::vector<jovString>{"action=test*n=1", "action=test*n=2*replacechars=true"}));
+    // a combo id that would give its run's broadcasts a key twice still runs
+    EXPECT_EQ(perform("action=comboaction*id=OddASTERISK_CHAReventid=x"), 0);
+    EXPECT_EQ(performed, (std::vector<jovString>{"action=test*n=1", "action=test*n=2*replacechars=true",
+                                                 "action=test*n=3"}));
     jovTools::jovComboAction::deleteComboActions(0);
 }
 
