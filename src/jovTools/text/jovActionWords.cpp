@@ -123,12 +123,17 @@ bool agrees(const std::vector<Word> &words, bool link, bool linkForced, const QB
     return !asksOther && (quote.isEmpty() || asksThis);
 }
 
+// The most marks tried as quotes of one text: each is a reading of the whole
+// text, and a text read as it asks names one.
+constexpr size_t kMaxMarksTried = 8;
+
 // The marks "quotestring=" could name in a reading: those of the words that
-// begin where a word of it may begin.
+// begin where a word of it may begin, the first kMaxMarksTried of them.
 std::vector<QByteArray> candidateMarks(const QByteArray &bytes, bool link)
 {
     std::vector<QByteArray> marks;
-    for (int at = bytes.indexOf(kQuoteString); at >= 0; at = bytes.indexOf(kQuoteString, at + 1)) {
+    for (int at = bytes.indexOf(kQuoteString); at >= 0 && marks.size() < kMaxMarksTried;
+         at = bytes.indexOf(kQuoteString, at + 1)) {
         if (at > 0 && !isSeparator(bytes.at(at - 1), link))
             continue;
         int end = at + kQuoteString.size();
