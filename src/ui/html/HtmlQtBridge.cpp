@@ -261,7 +261,7 @@ void HtmlQtBridge::servePerformAction(Call &call)
     const jovString text = argText(call.args, "action");
     // Text that is no action string is not "performed": the action manager
     // would report success for it.
-    Action *parsed = Action::actionFromUrl(text);
+    Action *parsed = Action::readUrl(text, false); // a refused text is refused, and said so, below
     if (!parsed) {
         reply(call, 385, text);
         return;
