@@ -217,7 +217,9 @@ bool appendFile(const QString &path, const QByteArray &bytes);
 bool makeFolders(const QString &path);
 // Removes the file, the link itself, or (with `tree`) the folder and all
 // below it; a folder without `tree` only when empty. True when nothing is
-// left there.
+// left there. In a scope a tree is walked from descriptors (folderwalk): its
+// cost grows with its entries, a few descriptors are open whatever its
+// depth, and what cannot be removed makes the answer false.
 bool removePath(const QString &path, bool tree);
 // Moves the file or folder to the other path, replacing a file there.
 bool movePath(const QString &from, const QString &to);

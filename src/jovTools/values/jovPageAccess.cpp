@@ -202,7 +202,8 @@ bool isSecretIn(const jovString &path, const std::vector<SecretPlace> &places)
 }
 
 // Where the link in the open folder leads, as the system names what it
-// opens; empty when it leads nowhere. `folder` says whether that is a folder.
+// opens; empty when it leads nowhere. `leadsToFolder` says whether that is a
+// folder.
 QString linkTarget(int folder, const QByteArray &name, bool *leadsToFolder)
 {
     *leadsToFolder = false;
