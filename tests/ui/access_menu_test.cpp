@@ -613,8 +613,9 @@ TEST_F(AccessMenuTest, APageListsOnlyFoldersWherePagesRead)
             EXPECT_FALSE(isOpen());
             ASSERT_TRUE(pointFlip(tmp.path() + "/save/notes"));
         }
-        if (c.page)
+        if (c.page) {
             EXPECT_EQ(listed[true], listed[false]);
+        }
     }
     // The listing is of the folder judged, also when the name turns into a
     // link out after the page was let in.

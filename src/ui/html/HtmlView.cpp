@@ -210,7 +210,7 @@ bool HtmlView::performLinkFromPage(const jovString &request, const QUrl &pageUrl
 void HtmlView::onPageLoadStarted()
 {
     if (mBridge)
-        mBridge->clearJavascriptCallbackFunctions();
+        mBridge->pageLoadStarted();
 }
 
 void HtmlView::onUrlLoaded(jovString)
