@@ -206,12 +206,29 @@ bool pageMayWrite(Action *action, const jovString &path, bool wholeTree)
 
 bool pageCouldHaveWritten(const jovString &path)
 {
-    // Named as a file address, the file is the one its readers open; named
-    // as written or as it resolves.
-    const jovString file(jovFileUtils::withoutFileUrl(path));
-    return !file.IsEmpty()
-           && (jovTools::pagefiles::writeRefusal(file, pageWriteRoom()) == nullptr
-               || resolvedWriteRefusal(file) == nullptr);
+    return jovTools::pagefiles::pageCouldHaveWritten(path, pageWriteRoom());
+}
+
+jovString labQuestionFile(const jovString &baseDir, const jovString &lab)
+{
+    return baseDir + "/labs/" + lab + "/json/modules-" + lab + "-questions.json";
+}
+
+bool isLabQuestionFile(const QString &place)
+{
+    const jovString base = ActionManager::host() ? ActionManager::host()->getBaseDir() : jovString();
+    if (base.IsEmpty() || place.isEmpty())
+        return false;
+    QString name = QFileInfo(place).fileName();
+    if (name.endsWith(QLatin1String(".bak")))
+        name.chop(4);
+    const QLatin1String head("modules-");
+    const QLatin1String tail("-questions.json");
+    if (!name.startsWith(head) || !name.endsWith(tail) || name.size() <= head.size() + tail.size())
+        return false;
+    const jovString lab(name.mid(head.size(), name.size() - head.size() - tail.size()));
+    const QString file = appRealPath(labQuestionFile(base, lab));
+    return !file.isEmpty() && (place == file || place == file + QLatin1String(".bak"));
 }
 
 bool pageMayReadFile(Action *action, const jovString &path, bool wholeTree)
@@ -400,8 +417,7 @@ int actXmlValue(Action *action)
         root.reset(jovTools::jovXMLElement::createFromFile(file));
         if (!reads.passed())
             root.reset();
-        pagesFile = root
-                    && !jovTools::pagefiles::writeRefusal(jovString(jovFileUtils::withoutFileUrl(file)), pageWriteRoom());
+        pagesFile = root && pageCouldHaveWritten(jovString(jovFileUtils::withoutFileUrl(file)));
     }
     if (!root) {
         const jovString text = appArg(action, "xml");
@@ -657,15 +673,19 @@ int actDeleteFile(Action *action)
         return 1;
     if (!file.IsEmpty() && jovFileUtils::fileExists(file)) {
         PageWrites writes(action);
-        appRemovePath(file);
+        const bool removed = appRemovePath(file);
         if (!writes.passed())
             return 1;
+        // Whatever stays is a failure, told as one.
+        const bool failed = !removed || jovFileUtils::fileExists(file);
         if (feedback) {
-            if (jovFileUtils::fileExists(file))
+            if (failed)
                 jovTools::jovPrompt::alert(jovString("Delete failed for: ") + file, "");
             else
                 jovTools::jovPrompt::alert(file + " deleted", "");
         }
+        if (failed)
+            return 1;
     } else if (feedback) {
         jovTools::jovPrompt::alert(file + " does not exist.", "");
     }
@@ -784,19 +804,20 @@ int actTextFile(Action *action)
 
     if (writes) {
         PageWrites pageWrites(action);
+        // A write or an append that fails is told as a failure; an append
+        // is made whole or not at all.
+        bool written = true;
         if (!writeText.IsEmpty()) {
             jovString target = path;
             jovString text = writeText;
-            jovTools::jovTextFile::writeTextToFile(target, text);
+            written = jovTools::jovTextFile::writeTextToFile(target, text);
         }
         if (!appendText.IsEmpty()) {
             const QString target = path.toQString();
             jovFileUtils::createDir(jovString(QFileInfo(target).absolutePath()));
-            QFile file;
-            if (jovTools::pagefiles::openForWriting(&file, target, QIODevice::WriteOnly | QIODevice::Append))
-                file.write(appendText.toByteArray());
+            written = jovTools::pagefiles::appendFile(target, appendText.toByteArray()) && written;
         }
-        if (!pageWrites.passed())
+        if (!pageWrites.passed() || !written)
             return 1;
     }
     if (!readHolder.IsEmpty()) {
@@ -815,7 +836,7 @@ int actTextFile(Action *action)
         }
         // A file where pages write may be a page's: its text stays the page's
         // data in the holder, whoever reads it.
-        if (read && !jovTools::pagefiles::writeRefusal(path, pageWriteRoom()))
+        if (read && pageCouldHaveWritten(path))
             jovDataHolder::setPageTextValue(readHolder, text, "");
         else if (read)
             jovDataHolder::setDataHolderValue(readHolder, text, "");
@@ -1025,6 +1046,8 @@ void registerApplicationActions()
     // Where pages write, for the write scopes made without an action (a
     // page's trait exports, printed pages).
     jovTools::pagefiles::setWriteRoom(&pageWriteRoom);
+    // The files outside it whose content a page chooses.
+    jovTools::pagefiles::setPageChosenFiles(&isLabQuestionFile);
     Commands::add({
         {"setdataholdervalue", actSetDataHolderValue},
         {"setdataholder", actSetDataHolderValue},

@@ -2,6 +2,9 @@
 // broadcasts; data packets and output logs; files, modules and processes; and
 // what actions from pages may not do.
 #include "ActionTestSupport.h"
+#include "TestSupport.h"
+#include "FileSizeLimit.h"
+#include "OpenFilesLimit.h"
 #include "ProgramKeysCheck.h"
 #include "action/Action.h"
 #include "action/ActionPerformer.h"
@@ -39,6 +42,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <memory>
 #include <map>
 #include <memory>
 #include <string>
@@ -939,11 +943,28 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     KeepingReceiver receiver;
     receiver.registerDataPacketReceiver("AaPageReceiver");
 
+    // A disk that fills up, and folders a delete cannot take: whatever a
+    // page's write or delete could not do is told as a failure.
+    const QString fullNotes = host.saveDir.toQString() + "/full/notes.txt";
+    writeFile(fullNotes, "old notes");
+    const jovString pastTheDisk(QByteArray(200, 'n'));
+    writeFile(host.saveDir.toQString() + "/stuck/keep.txt", "k");
+    // Far deeper than the descriptors left: deleted whole all the same.
+    const QString deepest = testsupport::makeDeepFolder(host.saveDir.toQString() + "/deep", 1100);
+    ASSERT_FALSE(deepest.isEmpty());
+    writeFile(deepest + "/note.txt", "n");
+
     struct Case {
         jovString action;
         int pageResult;
+        long long diskRoom = 0; // when not 0, no file grows past this size
+        int spareFiles = -1;    // when not negative, the descriptors left
     };
     const std::vector<Case> cases = {
+        {jovString("action=textfile*path=") + jovString(fullNotes) + "*appendtext=" + pastTheDisk, 1, 64},
+        {jovString("action=textfile*path=") + jovString(fullNotes) + "*writetext=" + pastTheDisk, 1, 64},
+        {jovString("action=deletefile*file=") + host.saveDir + "/stuck", 1, 0, 0},
+        {jovString("action=deletefile*file=") + host.saveDir + "/deep", 0, 0, 24},
         {"action=runprocess*cmd=echo hi*outputdh=AaPageProcess", 1},
         {jovString("action=deletefile*file=") + outside + "/keep.txt", 1},
         {jovString("action=deletefile*file=") + throughLink + "/keep.txt", 1},
@@ -1078,8 +1099,12 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     };
     jovDataHolder::setDataHolderValue("AaPageSecret", "old", "");
     testing::internal::CaptureStderr();
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
+        const std::unique_ptr<FileSizeLimit> full(c.diskRoom ? new FileSizeLimit(c.diskRoom) : nullptr);
+        const std::unique_ptr<OpenFilesLimit> few(c.spareFiles >= 0 ? new OpenFilesLimit(c.spareFiles) : nullptr);
+        EXPECT_TRUE((!full || full->active()) && (!few || few->active())) << c.action.toCString();
         EXPECT_EQ(perform(c.action, ActionOrigin::Page), c.pageResult) << c.action.toCString();
+    }
     const std::string refusals = testing::internal::GetCapturedStderr();
     jovTools::pagefiles::setBeforeOpen(nullptr);
     ::umask(oldMask);
@@ -1133,6 +1158,9 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     for (const char *name : {"made", "in.zip", "unz"})
         EXPECT_FALSE(QFileInfo::exists(intoTarget + "/" + name)) << name;
     EXPECT_EQ(holder("AaPageWritten"), jovString("my note"));
+    EXPECT_EQ(readFile(fullNotes), QByteArray("old notes"));
+    EXPECT_TRUE(QFileInfo::exists(host.saveDir.toQString() + "/stuck/keep.txt"));
+    EXPECT_FALSE(QFileInfo::exists(host.saveDir.toQString() + "/deep"));
     EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/new.txt"));
     EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/made"));
     EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/labs"));
@@ -1212,6 +1240,22 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
     const jovString xmlFile = host.saveDir + "/planted.xml";
     writeFile(xmlFile.toQString(),
               (jovString("<Notes><Note>") + planted("DownloadDir") + "</Note></Notes>").toByteArray());
+    // The lab is installed under the base folder and running: its question
+    // file (and backup) is written by pages through the page bridge, and a
+    // link in its folder may lead to a note in the save folder.
+    host.baseDir = jovString(folder.path());
+    host.runningModules = {labFile.BeforeLast('/')};
+    const jovString questions(inFolder("labs/pond/json/modules-pond-questions.json"));
+    QDir().mkpath(inFolder("labs/pond/json"));
+    writeFile(questions.toQString(), planted("DownloadDir").toByteArray());
+    writeFile(questions.toQString() + ".bak", planted("DownloadDir").toByteArray());
+    const jovString linkedNote(inFolder("labs/pond/linked.txt"));
+    const jovString linkedXml(inFolder("labs/pond/linked.xml"));
+    QFile::link(tagFile.toQString(), linkedNote.toQString());
+    QFile::link(xmlFile.toQString(), linkedXml.toQString());
+    const jovString downloadedFile = host.saveDir + "/labs/pond/planted.txt";
+    QDir().mkpath(host.saveDir.toQString() + "/labs/pond");
+    writeFile(downloadedFile.toQString(), planted("DownloadDir").toByteArray());
     const std::vector<Case> cases = {
         {"bridge, DownloadDir", Bridge, planted("DownloadDir"), shown, "DownloadDir", false},
         {"bridge, CurrentLabPath", Bridge, planted("CurrentLabPath"), shown, "CurrentLabPath", false},
@@ -1238,10 +1282,27 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
          jovString("action=textfile*readdh=AaNote*path=") + tagFile},
         {"the lab's xmlvalue of a file where pages write", Lab, "", shown, "DownloadDir", false,
          jovString("action=xmlvalue*valuedh=AaNote*element=Note*file=") + xmlFile},
+        // So is a lab question file, which pages write through the bridge,
+        // and its backup.
+        {"the lab's TextFile of its question file", Lab, "",
+         jovString("action=setdh*dh=AaShown*value=$$_TextFile{path=") + questions + "}_$$", "DownloadDir", false},
+        {"the lab's read into a holder of its question file's backup", Lab, "", shown, "DownloadDir", false,
+         jovString("action=textfile*readdh=AaNote*path=") + questions + ".bak"},
+        // A note of the save folder read through a link in the lab's folder
+        // is judged on the file the link opens.
+        {"the lab's TextFile through a link to the save folder", Lab, "",
+         jovString("action=setdh*dh=AaShown*value=$$_TextFile{path=") + linkedNote + "}_$$", "DownloadDir", false},
+        {"the lab's read into a holder through a link to the save folder", Lab, "", shown, "DownloadDir", false,
+         jovString("action=textfile*readdh=AaNote*path=") + linkedNote},
+        {"the lab's xmlvalue through a link to the save folder", Lab, "", shown, "DownloadDir", false,
+         jovString("action=xmlvalue*valuedh=AaNote*element=Note*file=") + linkedXml},
         // The lab's own value expands in the lab's scope, as before.
         {"the lab's own value", Lab, planted("DownloadDir"), shown, "DownloadDir", true},
         {"the lab's read of its own file", Lab, "", shown, "DownloadDir", true,
          jovString("action=textfile*readdh=AaNote*path=") + labFile},
+        // A lab downloaded into the save folder's "labs" stays a lab.
+        {"the lab's TextFile of a downloaded lab's file", Lab, "",
+         jovString("action=setdh*dh=AaShown*value=$$_TextFile{path=") + downloadedFile + "}_$$", "DownloadDir", true},
     };
     testing::internal::CaptureStderr();
     for (const Case &c : cases) {
@@ -1283,8 +1344,9 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
         EXPECT_EQ(perform("action=textfile*path=$$_DownloadDir_$$/pond-results.txt*writetext=r"), 0);
         const bool movedFile = QFileInfo::exists(elsewhere.toQString() + "/pond-results.txt");
         EXPECT_EQ(holder(c.key) != kept.at(c.key), c.moves) << holder(c.key).toCString();
-        if (jovString(c.key) == "DownloadDir")
+        if (jovString(c.key) == "DownloadDir") {
             EXPECT_EQ(movedFile, c.moves);
+        }
         QFile::remove(elsewhere.toQString() + "/pond-results.txt");
         QFile::remove(home.toQString() + "/pond-results.txt");
     }

@@ -1,6 +1,7 @@
 #include "jovTools/events/ActionText.h"
 #include "jovTools/events/Listener.h"
 
+#include "jovTools/text/jovActionWords.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>
@@ -162,7 +163,8 @@ void Listener::performListenerActions(const jovString &name, ListenerEventArgs a
     const std::vector<jovString> actions = entry->second;
     const ActionPerformer perform = listenerActionPerformer();
     for (const jovString &action : actions) {
-        jovString text = action + "*listenerevent=" + lowerName;
+        jovString text = actionwords::holdsArgument(action, "listenerevent") ? action
+                                                                             : action + "*listenerevent=" + lowerName;
         for (const auto &arg : args) {
             // An event value must stay one argument value, whatever it holds:
             // it is written as escape words, decoded again when read.

@@ -146,6 +146,26 @@ WriteRoom writeRoom();
 // of the program's secret files. A question only: nothing is changed.
 const char *writeRefusal(const jovString &path, const WriteRoom &room, bool wholeTree = false);
 
+// --- what pages could have written ---
+
+// Tells whether the file at a place (links and "." and ".." steps resolved)
+// is one of the files outside the save folder whose content a page chooses
+// through a service of the program's (the lab's question files and their
+// backups). Set once by the program; without it none is.
+using ChosenFiles = std::function<bool(const QString &place)>;
+void setPageChosenFiles(ChosenFiles judge);
+
+// Whether a page could have chosen what the file at the path holds, so that
+// what the program reads from it is the page's, whoever reads it: the name
+// as written, or the file the name opens (links followed, nothing read,
+// judged by the place of its open descriptor; a name that opens nothing,
+// as it resolves), lies where pages write (writeRefusal gives no reason
+// for the room) or is one of the files a page chooses (setPageChosenFiles).
+// A lab module folder below the save folder (a lab installed by download)
+// is a kept folder of the room, so its files stay the lab's. A leading
+// "file://" is dropped.
+bool pageCouldHaveWritten(const jovString &path, const WriteRoom &room);
+
 // Opened around the writes of a page (never around more): the library's
 // writers on this thread then change files only through the confined calls
 // below. Scopes nest, the innermost counts; like a read scope, a write scope
@@ -204,13 +224,22 @@ bool openForWriting(QFile *file, const QString &path, QIODevice::OpenMode mode, 
 // Puts the bytes in the place of the file at the path whole: written beside
 // it first, then moved over it, so that a failed write leaves the old file.
 // A file replaced keeps its permissions, without execute and set-id bits.
+// In a scope the copy beside it is a hidden temporary file, and those an
+// earlier write of the same name left behind (killed before it was done) are
+// removed first.
 bool writeFile(const QString &path, const QByteArray &bytes, bool ownerOnly = false);
+// Adds the bytes at the end of the file (made when missing), whole or not at
+// all: when any of them cannot be written (a full disk), the file is cut
+// back to its old length.
+bool appendFile(const QString &path, const QByteArray &bytes);
 // Makes the folder and those missing above it (the save folder itself is
 // there already).
 bool makeFolders(const QString &path);
 // Removes the file, the link itself, or (with `tree`) the folder and all
 // below it; a folder without `tree` only when empty. True when nothing is
-// left there.
+// left there. In a scope a tree is walked from descriptors (folderwalk): its
+// cost grows with its entries, a few descriptors are open whatever its
+// depth, and what cannot be removed makes the answer false.
 bool removePath(const QString &path, bool tree);
 // Moves the file or folder to the other path, replacing a file there.
 bool movePath(const QString &from, const QString &to);
