@@ -1,6 +1,6 @@
-#include "jovTools/events/ActionText.h"
 #include "jovTools/events/Listener.h"
 
+#include "jovTools/events/ActionText.h"
 #include "jovTools/text/jovActionWords.h"
 #include "jovTools/xml/jovXMLElement.h"
 

@@ -1,7 +1,7 @@
-#include "jovTools/events/ActionText.h"
 #include "jovTools/ui/jovSmartImage.h"
 
 #include "jovTools/base/jovMouse.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/ui/jovView.h"
 #include "jovTools/values/jovDataHolder.h"

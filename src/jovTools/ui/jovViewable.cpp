@@ -1,8 +1,8 @@
-#include "jovTools/events/ActionText.h"
 #include "jovTools/ui/jovViewable.h"
 
 #include "jovTools/base/jovMouse.h"
 #include "jovTools/base/jovPrompt.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/events/ActorConfig.h"
 #include "jovTools/files/jovOutputStream.h"
 #include "jovTools/spatial/jovColor.h"

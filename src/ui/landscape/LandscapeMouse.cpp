@@ -3,13 +3,13 @@
 // rectangle, measuring, deleting, the drag rectangle and the ruler, and the
 // pointer published in model units.
 #include "ui/landscape/Landscape.h"
-#include "jovTools/events/ActionText.h"
 
 #include "app/models/ModelCommandViews.h"
 #include "app/models/SimulationInfo.h"
 #include "app/runtime/VornikApp.h"
 #include "jovTools/base/jovMouse.h"
 #include "jovTools/base/jovPrompt.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/ui/jovGraphicsTool.h"

@@ -3,10 +3,10 @@
 // environments, the drawing and hit testing of object environments, and the
 // custom model events of the clicked individual.
 #include "ui/landscape/Landscape.h"
-#include "jovTools/events/ActionText.h"
 #include "ui/shell/InfoView.h"
 
 #include "jovTools/base/jovMouse.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/spatial/jovCircle.h"
 #include "jovTools/spatial/jovProjectile.h"

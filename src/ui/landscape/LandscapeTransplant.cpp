@@ -1,9 +1,9 @@
 // Dragging the landscape's selection: the drag picture, accepting and taking
 // drops, and transplanting individuals to another site of the model.
 #include "ui/landscape/Landscape.h"
-#include "jovTools/events/ActionText.h"
 
 #include "data/DoStepper.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "model/core/Individual.h"

@@ -1,6 +1,6 @@
 #include "ui/landscape/Map.h"
-#include "jovTools/events/ActionText.h"
 
+#include "jovTools/events/ActionText.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/ui/jovGraphicsTool.h"
