@@ -67,7 +67,7 @@ void PerformTypicalAction(benchmark::State &state)
     fixture();
     const jovTools::jovString text(kTypical);
     for (auto _ : state)
-        benchmark::DoNotOptimize(vornik::ActionManager::PerformAction(text, nullptr, false));
+        benchmark::DoNotOptimize(vornik::ActionManager::PerformAction(text, nullptr, false, vornik::ActionOrigin::Program));
 }
 BENCHMARK(PerformTypicalAction);
 

@@ -96,7 +96,7 @@ void performInTurn(double *recordedSeconds, double *offSeconds)
             jovTools::jovProperty::setPropertyValue("disable.instrumentation", recording ? "" : "true");
             const double start = threadSeconds();
             for (int i = 0; i < kChunk; ++i)
-                failed += vornik::ActionManager::PerformAction(text, nullptr, false) == 0 ? 0 : 1;
+                failed += vornik::ActionManager::PerformAction(text, nullptr, false, vornik::ActionOrigin::Program) == 0 ? 0 : 1;
             *(recording ? recordedSeconds : offSeconds) += threadSeconds() - start;
         }
     }

@@ -3,6 +3,7 @@
 #include "action/jovComboAction.h"
 
 #include "jovTools/calc/jovStringLogic.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/text/jovActionWords.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -208,30 +209,16 @@ jovString Action::decodeEscapeWords(const jovString &input)
     value.Replace(jovString("DQUOTE_CHAR"), jovString("\""));
     value.Replace(jovString("BACKSLASH_CHAR"), jovString("\\"));
     value.Replace(jovString("LBRACKET_CHAR"), jovString("["));
+    value.Replace(jovString("PERCENT_CHAR"), jovString("%"));
+    value.Replace(jovString("PLUS_CHAR"), jovString("+"));
+    value.Replace(jovString("EQUALS_CHAR"), jovString("="));
     value.Replace(jovString("UNDERSCORE_CHAR"), jovString("_"));
     return value;
 }
 
 jovString Action::encodeLiteralText(const jovString &text)
 {
-    jovString encoded;
-    const int length = text.Length();
-    for (int i = 0; i < length; ++i) {
-        const char c = text.GetChar(i);
-        switch (c) {
-        case '*': encoded += "ASTERISK_CHAR"; break;
-        case '&': encoded += "AMP_CHAR"; break;
-        case '?': encoded += "QUESTION_CHAR"; break;
-        case '\n': encoded += "NEWLINE_CHAR"; break;
-        case '\t': encoded += "TAB_CHAR"; break;
-        case '"': encoded += "DQUOTE_CHAR"; break;
-        case '\\': encoded += "BACKSLASH_CHAR"; break;
-        case '[': encoded += "LBRACKET_CHAR"; break;
-        case '_': encoded += "UNDERSCORE_CHAR"; break;
-        default: encoded.Append(c);
-        }
-    }
-    return encoded;
+    return ActionText::encode(text);
 }
 
 jovString Action::getArgumentValue(const jovString &key, bool evaluate) const

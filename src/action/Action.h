@@ -63,11 +63,10 @@ public:
     // same but is never expanded): escape words spell a value, never a tag.
     static jovTools::jovString decodeWithoutFormingTags(const jovTools::jovString &value);
     // A text to be put into an action string as (part of) one argument value,
-    // written so that it arrives unchanged: its "*", "&", "?", line breaks,
-    // tabs, double quotes, backslashes, "[" and underscores become escape
-    // words, so it neither splits the string nor holds data-holder tags,
-    // logic blocks or escape words of its own. decodeEscapeWords turns the
-    // words back after the value has been evaluated.
+    // written so that it arrives unchanged (ActionText::encode, which this is):
+    // it neither splits the string nor holds data-holder tags, logic blocks or
+    // escape words of its own. decodeEscapeWords turns the words back after
+    // the value has been evaluated.
     static jovTools::jovString encodeLiteralText(const jovTools::jovString &text);
 
     jovTools::jovString getArgumentValue(const jovTools::jovString &key, bool evaluate = true) const;

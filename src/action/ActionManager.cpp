@@ -17,6 +17,7 @@
 #include "jovTools/base/jovContentProblem.h"
 #include "jovTools/base/jovMouse.h"
 #include "jovTools/base/jovPrompt.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovPageAccess.h"
@@ -616,8 +617,8 @@ bool ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invok
     addActionQueue(queue);
 
     auto marked = [combo, &actions, pageRun](const char *event) {
-        Action *action = Action::actionFromUrl(jovString("action=broadcastmessage*eventid=") + event + "*ComboId="
-                                               + combo->getId());
+        Action *action =
+            Action::actionFromUrl(ActionText("broadcastmessage").arg("eventid", event).arg("ComboId", combo->getId()));
         if (!action)
             return action; // refused: the id gives a key of the text again
         action->setComboAction(combo);
@@ -697,18 +698,19 @@ void ActionManager::addActionQueue(ActionQueue *queue)
     mQueues.emplace(serial, queue);
 }
 
-int ActionManager::PutActionInQueue(const jovString &text, ActionQueue *queue, bool replaceChars)
+int ActionManager::PutActionInQueue(const jovString &text, ActionQueue *queue, bool replaceChars, ActionOrigin origin)
 {
     if (!sActionManager)
         return -1;
-    return sActionManager->putActionInQueue(text, queue, replaceChars);
+    return sActionManager->putActionInQueue(text, queue, replaceChars, origin);
 }
 
-int ActionManager::putActionInQueue(const jovString &input, ActionQueue *queue, bool replaceChars)
+int ActionManager::putActionInQueue(const jovString &input, ActionQueue *queue, bool replaceChars,
+                                    ActionOrigin origin)
 {
     Action *action = Action::readUrl(input, replaceChars);
     if (action) {
-        action->setOrigin(originOfNew(action->getOrigin()));
+        action->setOrigin(originOfNew(origin));
         if (!action->getRefusal().IsEmpty()) {
             noteRefusedText(action);
             Action::dispose(action);
@@ -953,7 +955,7 @@ bool ActionManager::killActiveScript(const jovString &modelId)
     mActiveScriptQueue->setActive(false);
     mActiveScriptQueue = nullptr;
     sComboRunning = false;
-    performAction("action=broadcastmessage*eventid=ScriptFinished", model, false);
+    performAction("action=broadcastmessage*eventid=ScriptFinished", model, false, ActionOrigin::Program);
     return true;
 }
 

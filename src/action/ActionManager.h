@@ -66,11 +66,12 @@ public:
     static ActionHost *host() { return sHost; }
 
     // place: where the lab writes the action, for messages naming it (Action::getPlace).
+    // origin: who gave the text, with no default: every caller names whom it acts for.
     static int PerformAction(const jovTools::jovString &text, ZylModel::VisibleModel *callerModel,
-                             bool replaceChars = false, ActionOrigin origin = ActionOrigin::Program,
+                             bool replaceChars, ActionOrigin origin,
                              const jovTools::jovString &place = jovTools::jovString());
     int performAction(const jovTools::jovString &text, ZylModel::VisibleModel *callerModel,
-                      bool replaceChars = false, ActionOrigin origin = ActionOrigin::Program,
+                      bool replaceChars, ActionOrigin origin,
                       const jovTools::jovString &place = jovTools::jovString());
     // Performs action text that was kept to be performed later (by a menu
     // entry, a key, a window) with the origin of whoever handed it over.
@@ -114,7 +115,9 @@ public:
 
     // queues
     static void AddActionQueue(ActionQueue *queue);
-    static int PutActionInQueue(const jovTools::jovString &text, ActionQueue *queue, bool replaceChars);
+    // The queued action carries the origin of whoever gave the text.
+    static int PutActionInQueue(const jovTools::jovString &text, ActionQueue *queue, bool replaceChars,
+                                ActionOrigin origin);
     static bool FlushAllQueues();
     static void RetireQueue(ActionQueue *queue);
     static void RetireQueueWithKey(ActionQueueKey *key);
@@ -125,7 +128,7 @@ public:
     static bool KillActiveScript(const jovTools::jovString &modelId);
 
     void addActionQueue(ActionQueue *queue);
-    int putActionInQueue(const jovTools::jovString &text, ActionQueue *queue, bool replaceChars);
+    int putActionInQueue(const jovTools::jovString &text, ActionQueue *queue, bool replaceChars, ActionOrigin origin);
     bool flushAllQueues();
     bool flushActionQueue(ActionQueue *queue);
     int executeActionInQueue(ActionQueue *queue, int skip);

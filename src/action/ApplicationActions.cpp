@@ -7,6 +7,7 @@
 #include "action/PageFiles.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/calc/jovCalculatorManager.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovPageFiles.h"
@@ -745,7 +746,7 @@ int actDeleteModule(Action *action)
         }
         jovString options;
         for (size_t i = 0; i < folders.size(); ++i)
-            options += (i ? jovString(",") : jovString()) + encodeEscapeWords(folders[i]);
+            options += (i ? jovString(",") : jovString()) + ActionText::encode(folders[i]);
         jovDataHolder::setDataHolderValue("PROMPT_USER_RESPONSE", "", "");
         ActionManager::PerformAction(
             jovString("action=promptuser*text=Delete Lab/Chapter:*combobox=true*sort=true*options=") + options, nullptr,
@@ -762,7 +763,7 @@ int actDeleteModule(Action *action)
     // The answer holder starts empty, so that an answer left from an earlier
     // question never stands for this one.
     jovDataHolder::setDataHolderValue("PROMPT_USER_RESPONSE", "", "");
-    ActionManager::PerformAction(jovString("action=promptuser*options=Cancel,Delete*text=\t\t") + encodeEscapeWords(module) + "?",
+    ActionManager::PerformAction(jovString("action=promptuser*options=Cancel,Delete*text=\t\t") + ActionText::encode(module) + "?",
                                  nullptr, false, action->getOrigin());
     if (jovTools::programkeys::holder("PROMPT_USER_RESPONSE") == "Delete") {
         const jovString path = folder + "/" + module;
@@ -871,7 +872,7 @@ int actXslt(Action *action)
     }
     const jovString postCombo = appArg(action, "postcombo");
     if (!postCombo.IsEmpty())
-        ActionManager::PerformAction(jovString("action=comboaction*id=") + encodeEscapeWords(postCombo), nullptr, false,
+        ActionManager::PerformAction(ActionText("comboaction").arg("id", postCombo), nullptr, false,
                                      action->getOrigin());
     return 0;
 }

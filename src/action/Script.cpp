@@ -2,6 +2,7 @@
 
 #include "action/ActionManager.h"
 #include "action/ApplicationActions.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/files/jovPageFiles.h"
 #include "jovTools/events/ListenerEvent.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -89,7 +90,8 @@ void Script::listen(ListenerEvent event, void *)
         std::vector<OutputLog> logs;
         logs.swap(mOutputLogs);
         for (OutputLog &log : logs) {
-            ActionManager::PerformAction(jovTools::jovString("action=writeoutputlog*id=") + log.id, nullptr, false);
+            ActionManager::PerformAction(ActionText("writeoutputlog").arg("id", log.id), nullptr, false,
+                                         ActionOrigin::Program);
             if (log.release)
                 log.release();
         }

@@ -3,6 +3,7 @@
 #include "data/ModelUser.h"
 #include "model/core/VisibleModel.h"
 #include "action/ActionManager.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <vector>
@@ -126,7 +127,8 @@ void DoStepper::UpdateDoStepperWithId(const jovString &id, ActionQueue *queue)
     if (id.IsEmpty())
         return;
     if (queue) {
-        ActionManager::PutActionInQueue(jovString("action=updatedosteppers*stepper=") + id, queue, false);
+        ActionManager::PutActionInQueue(ActionText("updatedosteppers").arg("stepper", id), queue, false,
+                                        ActionOrigin::Program);
         return;
     }
     DoStepper *stepper = GetDoStepperWithId(id);

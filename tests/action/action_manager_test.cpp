@@ -58,7 +58,7 @@ protected:
 
     int perform(const char *text, ZylModel::VisibleModel *caller = nullptr)
     {
-        return ActionManager::PerformAction(text, caller, false);
+        return ActionManager::PerformAction(text, caller, false, vornik::ActionOrigin::Program);
     }
 
     actiontest::FakeHost host;
@@ -69,10 +69,10 @@ protected:
 
 TEST(ActionManagerAbsent, PerformWithoutManagerGivesOne)
 {
-    EXPECT_EQ(ActionManager::PerformAction("action=test", nullptr, false), 1);
+    EXPECT_EQ(ActionManager::PerformAction("action=test", nullptr, false, vornik::ActionOrigin::Program), 1);
     EXPECT_FALSE(ActionManager::FlushAllQueues());
     EXPECT_FALSE(ActionManager::KillActiveScript(""));
-    EXPECT_EQ(ActionManager::PutActionInQueue("action=test", nullptr, false), -1);
+    EXPECT_EQ(ActionManager::PutActionInQueue("action=test", nullptr, false, vornik::ActionOrigin::Program), -1);
 }
 
 TEST_F(ActionManagerTest, NameTableWithoutWindowSystem)
@@ -190,7 +190,7 @@ TEST_F(ActionManagerTest, ATextGivingAKeyTwiceWithTwoValuesIsRefusedWithALineNam
               ActionManager::PerformerFailed);
     EXPECT_EQ(ActionManager::PerformAction("vornik?action=test&n=1&n=2", nullptr, true, vornik::ActionOrigin::Page),
               ActionManager::PerformerFailed);
-    EXPECT_EQ(ActionManager::PutActionInQueue("action=test*n=1*n=2", manager->getOwnQueue(), false),
+    EXPECT_EQ(ActionManager::PutActionInQueue("action=test*n=1*n=2", manager->getOwnQueue(), false, vornik::ActionOrigin::Program),
               ActionManager::PerformerFailed);
     EXPECT_EQ(perform("action=comboaction*id=Twice"), 0);
     EXPECT_EQ(manager->takeQueuedFailure().result, ActionManager::PerformerFailed);
@@ -422,11 +422,11 @@ TEST_F(ActionManagerTest, ActionPutIntoAFlushingQueueRunsInTheSameTick)
     auto *queue = new ActionQueue(nullptr, nullptr);
     ActionManager::AddActionQueue(queue);
     manager->getPerformerForName("debugprint")->registerHandler("debugprint", [queue, this](Action *) {
-        ActionManager::PutActionInQueue("action=test*n=second", queue, false);
+        ActionManager::PutActionInQueue("action=test*n=second", queue, false, vornik::ActionOrigin::Program);
         performed.push_back("first");
         return 0;
     });
-    ActionManager::PutActionInQueue("action=debugprint", queue, false);
+    ActionManager::PutActionInQueue("action=debugprint", queue, false, vornik::ActionOrigin::Program);
     EXPECT_TRUE(ActionManager::FlushAllQueues());
     ASSERT_EQ(performed.size(), 2u);
     EXPECT_EQ(performed[0], jovString("first"));
@@ -469,9 +469,9 @@ TEST_F(ActionManagerTest, CancelDataHolderEmptiesTheQueue)
     });
     // set between ticks: no effect, the flush empties the holder first
     jovTools::jovDataHolder::setDataHolderValue("combo1-Kill", "true", "");
-    ActionManager::PutActionInQueue("action=test*n=1", queue, false);
-    ActionManager::PutActionInQueue("action=debugprint", queue, false);
-    ActionManager::PutActionInQueue("action=test*n=2", queue, false);
+    ActionManager::PutActionInQueue("action=test*n=1", queue, false, vornik::ActionOrigin::Program);
+    ActionManager::PutActionInQueue("action=debugprint", queue, false, vornik::ActionOrigin::Program);
+    ActionManager::PutActionInQueue("action=test*n=2", queue, false, vornik::ActionOrigin::Program);
     ActionManager::FlushAllQueues();
     ASSERT_EQ(performed.size(), 2u);
     EXPECT_EQ(performed[1], jovString("kill"));
@@ -528,9 +528,9 @@ TEST(ActionManagerLog, DevelopmentModeWritesOneLinePerPassedAction)
     ActionManager::setHost(&host);
     ActionManager *manager = ActionManager::Init();
     manager->getPerformerForName("test")->registerHandler("test", [](Action *) { return 0; });
-    ActionManager::PerformAction("model=m2*action=test", nullptr, false);
-    ActionManager::PerformAction("action=test*conditions=1 > 2", nullptr, false); // failed: not logged
-    ActionManager::PerformAction("action=unknownname", nullptr, false);           // logged, then 8
+    ActionManager::PerformAction("model=m2*action=test", nullptr, false, vornik::ActionOrigin::Program);
+    ActionManager::PerformAction("action=test*conditions=1 > 2", nullptr, false, vornik::ActionOrigin::Program); // failed: not logged
+    ActionManager::PerformAction("action=unknownname", nullptr, false, vornik::ActionOrigin::Program);           // logged, then 8
     ActionManager::Release();
     ActionManager::setHost(nullptr);
 
@@ -554,7 +554,7 @@ TEST(ActionManagerLog, NoLogOutsideDevelopmentMode)
     host.baseDir = dir.path();
     ActionManager::setHost(&host);
     ActionManager::Init();
-    ActionManager::PerformAction("action=test", nullptr, false);
+    ActionManager::PerformAction("action=test", nullptr, false, vornik::ActionOrigin::Program);
     ActionManager::Release();
     ActionManager::setHost(nullptr);
     EXPECT_FALSE(QFile::exists(dir.path() + "/actions.log"));

@@ -18,6 +18,7 @@
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovZipUtils.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/events/ListenerEvent.h"
 #include "jovTools/packets/jovDataFormatter.h"
@@ -1413,6 +1414,43 @@ TEST_F(AppActionTest, APageValueInTheLabsCommandStaysOneArgument)
               0);
     EXPECT_TRUE(QFileInfo::exists(out.toQString() + "/whole-two words"));
     EXPECT_TRUE(holder("AaProcess").Contains(jovString("touch ") + out + "/whole-two words"));
+}
+
+// A value the program builds into "setdh" is stored as it was, in the text
+// form and the link form alike: it adds no argument, names no action, and a
+// tag it holds is never expanded with the program's rights.
+TEST_F(AppActionTest, AValueBuiltIntoSetdhIsStoredAsItWas)
+{
+    jovDataHolder::setDataHolderValue("AaSecret", "secret", "");
+    const char *const values[] = {
+        "X*action=setdh*dh=Injected*value=yes",
+        "X&dh=Injected?value=yes",
+        "a%2Ab+c %26 d",
+        "__QM__x__AMP__",
+        "NUM[1+2] BOOL[1 > 0]",
+        "EMPTY_STR SPACE_STR QUOTE_STR",
+        "say \"hi\" \\ [x]",
+        "line\nnext\ttab",
+        "ASTERISK_CHAR UNDERSCORE_CHAR PERCENT_CHAR PLUS_CHAR",
+        "NULL_MODEL a_$b $_c __ x_Cy_STR",
+        "replacechars=true*quotestring=|",
+    };
+    for (const bool linkForm : {false, true}) {
+        for (const char *value : values) {
+            SCOPED_TRACE(std::string(value) + (linkForm ? " (link form)" : ""));
+            jovDataHolder::setDataHolderValue("AaOut", "", "");
+            ActionManager::PerformAction(vornik::ActionText("setdh").arg("dh", "AaOut").arg("value", value), nullptr,
+                                         linkForm, ActionOrigin::Program);
+            EXPECT_EQ(holder("AaOut"), jovString(value));
+            EXPECT_EQ(holder("Injected"), jovString());
+        }
+        // A tag stays text: it reads the same, and is never the holder's value.
+        jovDataHolder::setDataHolderValue("AaOut", "", "");
+        ActionManager::PerformAction(vornik::ActionText("setdh").arg("dh", "AaOut").arg("value", "$$_AaSecret_$$"),
+                                     nullptr, linkForm, ActionOrigin::Program);
+        EXPECT_EQ(holder("AaOut"), jovDataHolder::inertText("$$_AaSecret_$$"));
+        EXPECT_EQ(jovDataHolder::replaceDataTagsWithData(holder("AaOut")), holder("AaOut"));
+    }
 }
 
 // Which folders are the lab module folders comes from the program: a data

@@ -85,7 +85,7 @@ protected:
         jovComboAction::loadComboActions(element.get());
         vornik::Script::loadScripts(element.get());
     }
-    int perform(const char *text) { return ActionManager::PerformAction(text, nullptr, false); }
+    int perform(const char *text) { return ActionManager::PerformAction(text, nullptr, false, ActionOrigin::Program); }
 
     actiontest::FakeHost host;
     actiontest::FakeModel pond{"pond"};

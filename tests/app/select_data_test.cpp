@@ -28,12 +28,12 @@ TEST(SelectData, SetsTheSelectionsOfTheOwnerFiledUnderTheId)
     ActionManager::Init();
     {
         ChartDataOwner owner("SdTable");
-        EXPECT_EQ(ActionManager::PerformAction("action=selectdata*source=SdTable*selections=INDEX:2,,Adults", nullptr),
+        EXPECT_EQ(ActionManager::PerformAction("action=selectdata*source=SdTable*selections=INDEX:2,,Adults", nullptr, false, vornik::ActionOrigin::Program),
                   0);
         EXPECT_EQ(selectionsOf(owner), (std::vector<std::string>{"INDEX:2", "", "Adults"}));
-        EXPECT_EQ(ActionManager::PerformAction("action=selectdata*source=SdTable", nullptr), 0);
+        EXPECT_EQ(ActionManager::PerformAction("action=selectdata*source=SdTable", nullptr, false, vornik::ActionOrigin::Program), 0);
         EXPECT_TRUE(owner.getDataSelections().empty());
-        EXPECT_EQ(ActionManager::PerformAction("action=selectdata*source=SdNothing*selections=a", nullptr), 1);
+        EXPECT_EQ(ActionManager::PerformAction("action=selectdata*source=SdNothing*selections=a", nullptr, false, vornik::ActionOrigin::Program), 1);
 
         // A second owner under the id hides the first; it stays filed when the first goes.
         auto *first = new ChartDataOwner("SdShared");

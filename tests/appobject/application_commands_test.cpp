@@ -37,7 +37,7 @@ protected:
             return true;
         };
     }
-    int perform(const jovString &text) { return ActionManager::PerformAction(text, nullptr, false); }
+    int perform(const jovString &text) { return ActionManager::PerformAction(text, nullptr, false, vornik::ActionOrigin::Program); }
 
     std::vector<QString> opened;
 };
@@ -223,7 +223,7 @@ TEST_F(AppObjectCommands, QuittingAndSelfDeletingCombosEndTheirRunsOnLiveObjects
 
         // Performed from the event loop, as a menu item's or a scene's action is.
         QTimer::singleShot(0, [&] {
-            ActionManager::PerformAction(perform, nullptr, false);
+            ActionManager::PerformAction(perform, nullptr, false, vornik::ActionOrigin::Program);
             if (!(*app)->isQuitting())
                 QCoreApplication::exit(5);
         });

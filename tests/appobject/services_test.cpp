@@ -158,7 +158,7 @@ TEST_F(AppObjectServices, ExecutedActionsRestartTheIdleTimer)
     (*app)->resetTimeout();
     QThread::msleep(300);
     ASSERT_LT(timer.remainingTime(), 59800);
-    EXPECT_EQ(vornik::ActionManager::PerformAction("action=broadcastmessage*eventid=Ping", nullptr), 0);
+    EXPECT_EQ(vornik::ActionManager::PerformAction("action=broadcastmessage*eventid=Ping", nullptr, false, vornik::ActionOrigin::Program), 0);
     EXPECT_GT(timer.remainingTime(), 59800);
 }
 

@@ -439,7 +439,7 @@ TEST_F(AppStepClock, ClockSleepsWhileNothingNeedsItAndWakesForWork)
     };
     const Case cases[] = {
         {"an action held in the queue",
-         [] { vornik::ActionManager::PerformAction("action=broadcastmessage*eventid=HeldDone*queue=true", nullptr); },
+         [] { vornik::ActionManager::PerformAction("action=broadcastmessage*eventid=HeldDone*queue=true", nullptr, false, vornik::ActionOrigin::Program); },
          [&] { return heard("helddone"); }},
         {"a running model",
          [&] { (*app)->runSimulation(model); },
@@ -457,7 +457,7 @@ TEST_F(AppStepClock, ClockSleepsWhileNothingNeedsItAndWakesForWork)
              vornik::ActionManager::PerformAction(
                  "action=broadcastmessage*eventid=TimedDone*model=pond*timestep="
                      + jovString::stringFromInt(model->run.timestep + 2),
-                 nullptr);
+                 nullptr, false, vornik::ActionOrigin::Program);
              (*app)->stepSimulation(model, 2, true);
          },
          [&] { return heard("timeddone"); }},

@@ -101,7 +101,7 @@ TEST_F(ScriptLogTest, AScriptsOutputLogIsWrittenWhenItsRunEnds)
 {
     loadScript("<Action>action=test*do=row</Action><Action>action=test*do=row</Action>");
     jovDataHolder::setDataHolderValue("n", "5");
-    ActionManager::PerformAction("action=comboaction*id=Run", nullptr, false);
+    ActionManager::PerformAction("action=comboaction*id=Run", nullptr, false, vornik::ActionOrigin::Program);
     EXPECT_EQ(logText(), QByteArray("n\t\n5\t\n5\t\n"));
     // The run's formatter is gone with its run.
     EXPECT_EQ(jovDataFormatter::getDataFormatter("runlog"), nullptr);
@@ -110,7 +110,7 @@ TEST_F(ScriptLogTest, AScriptsOutputLogIsWrittenWhenItsRunEnds)
 TEST_F(ScriptLogTest, AFormatterDeletedDuringTheRunIsNotDeletedAgain)
 {
     loadScript("<Action>action=test*do=row</Action><Action>action=test*do=drop</Action>");
-    ActionManager::PerformAction("action=comboaction*id=Run", nullptr, false);
+    ActionManager::PerformAction("action=comboaction*id=Run", nullptr, false, vornik::ActionOrigin::Program);
     EXPECT_EQ(jovDataFormatter::getDataFormatter("runlog"), nullptr);
     EXPECT_EQ(logText(), QByteArray("no single log")); // nothing left to write
 }
@@ -160,7 +160,7 @@ TEST_F(ScriptLogTest, APagesScriptWritesItsLogNoFurtherThanTheSaveFolderWhenItsR
         auto element = xml(text.c_str());
         new vornik::Script(element.get(), c.origin);
         jovDataHolder::setDataHolderValue("n", "7");
-        ActionManager::PerformAction("action=comboaction*id=PageRun", nullptr, false);
+        ActionManager::PerformAction("action=comboaction*id=PageRun", nullptr, false, vornik::ActionOrigin::Program);
         const QStringList outsideFiles = QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         EXPECT_EQ(c.landsOutside, outsideFiles.size() == 1) << outsideFiles.join(",").toStdString();
         if (!c.landsOutside) {

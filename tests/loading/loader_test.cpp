@@ -267,7 +267,7 @@ TEST_F(LoaderTest, ActionsDuringTheLoadAreHeldButListenersOfTheLoadEventsAreNot)
     loadingtest::EventRecorder during(&trace, {"abouttoloadexperiment", "experimentloaded", "imagescleared"});
     during.onEvent = [&results](const ListenerEvent &event) {
         results.push_back(vornik::ActionManager::PerformAction(
-            jovString("action=broadcastmessage*eventid=Echo*of=") + event.getEventId(), nullptr));
+            jovString("action=broadcastmessage*eventid=Echo*of=") + event.getEventId(), nullptr, false, vornik::ActionOrigin::Program));
     };
     loadingtest::EventRecorder echo(&trace, {"Echo"});
     ASSERT_TRUE(load(demoLab()));
@@ -1052,7 +1052,7 @@ TEST_F(LoaderTest, WalkingThroughBothSectionsOfTheModule)
     EXPECT_EQ(str(actors[0]->last.page), "USE_SCENE_ID.html");
     EXPECT_EQ(actors[4]->last.visible, false);
 
-    ASSERT_EQ(vornik::ActionManager::PerformAction("action=gotoscene*scene=NEXT_SCENE", nullptr), 0);
+    ASSERT_EQ(vornik::ActionManager::PerformAction("action=gotoscene*scene=NEXT_SCENE", nullptr, false, vornik::ActionOrigin::Program), 0);
     ASSERT_TRUE(Scene::goToScene("NEXT_SCENE"));
     EXPECT_EQ(str(dh("CurrentScene")), "Counting");
     EXPECT_EQ(actors[1]->calls, 0) << "the window's layout places the pond; no scene moves it";

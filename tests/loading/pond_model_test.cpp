@@ -45,7 +45,7 @@ bool pondPumpUntil(const std::function<bool()> &condition, int timeoutMs = 20000
 
 int pondPerform(const std::string &text)
 {
-    return vornik::ActionManager::PerformAction(jovString(text.c_str()), nullptr, false);
+    return vornik::ActionManager::PerformAction(jovString(text.c_str()), nullptr, false, vornik::ActionOrigin::Program);
 }
 
 int pondPopulation(ZylModel::VisibleModel *model, const char *speciesName)

@@ -85,7 +85,7 @@ protected:
     }
     int managed(const std::string &text)
     {
-        return vornik::ActionManager::PerformAction(jovString(text.c_str()), nullptr, false);
+        return vornik::ActionManager::PerformAction(jovString(text.c_str()), nullptr, false, vornik::ActionOrigin::Program);
     }
     // A session folder holding one plain entry.
     void addSession(const QString &logs, qint64 startMs, const QByteArray &text) const

@@ -88,7 +88,8 @@ TEST_F(EventsWithActionsTest, ArgumentValuesCannotAddArguments)
     listener.setActions("said", {"action=show*text=ValueForKey(text)"});
     Broadcaster::Broadcast("said", "", {{"text", "a*action=quit&b?c"}});
     ASSERT_EQ(performed.size(), 1u);
-    EXPECT_EQ(performed[0], jovString("action=show*text=aASTERISK_CHARaction=quitAMP_CHARbQUESTION_CHARc*listenerevent=said"));
+    EXPECT_EQ(performed[0], jovString("action=show*text=aASTERISK_CHARactionEQUALS_CHARquitAMP_CHARbQUESTION_CHARc"
+                                       "*listenerevent=said"));
 }
 
 TEST_F(EventsWithActionsTest, ActionsRunInOrderBeforeTheListenReaction)
@@ -172,7 +173,8 @@ TEST_F(EventsWithActionsTest, CollectedEventKeepsItsUnparsedLowerCasedName)
     listener.setActions("grown", {"act=ValueForKey(eventid)|ValueForKey(size)|ValueForKey(Extra)"});
     model.broadcastCollectedEvents();
     ASSERT_EQ(performed.size(), 1u);
-    EXPECT_EQ(performed[0], jovString("act=grown::size=big|big|E*listenerevent=grown"));
+    // (its "=" written as the escape word an argument value decodes)
+    EXPECT_EQ(performed[0], jovString("act=grown::sizeEQUALS_CHARbig|big|E*listenerevent=grown"));
     ASSERT_EQ(listener.received.size(), 1u);
     EXPECT_EQ(listener.received[0].event.getEventId(), jovString("grown"));
 }

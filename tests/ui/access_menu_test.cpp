@@ -276,7 +276,7 @@ TEST_F(AccessMenuTest, AFolderMenuListsByNameAndItsActionsCarryThePathsUnchanged
         const jovString action = menu->entry(index)->actions[0].text();
         EXPECT_TRUE(action.StartsWith("action=setdh*nopause=true*dh=AccessMenuResult*value=")) << str(action);
         EXPECT_EQ(action.Find(jovString("nopause=")), action.FindLast(jovString("nopause="))) << str(action);
-        vornik::ActionManager::PerformAction(action, nullptr);
+        vornik::ActionManager::PerformAction(action, nullptr, false, vornik::ActionOrigin::Program);
         EXPECT_EQ(holder("AccessMenuResult"), str(menu->entry(index)->value));
     }
     EXPECT_TRUE(menu->entry(1)->actions[0].text().StartsWith("action=accessmenu*dirpath="));
@@ -521,7 +521,7 @@ TEST_F(AccessMenuTest, AccessMenuOpensAFolderADefinitionOrANamedMenu)
     ASSERT_TRUE(writeFile(tmp.path() + "/notes.txt"));
     AccessMenuController::AddAccessMenu("Pond", new AccessMenuItem(jovString("Pond##Next page##Grow"), nullptr, kLab));
     auto perform = [](const std::string &text) {
-        return vornik::ActionManager::PerformAction(jovString(text.c_str()), nullptr);
+        return vornik::ActionManager::PerformAction(jovString(text.c_str()), nullptr, false, vornik::ActionOrigin::Program);
     };
 
     EXPECT_EQ(perform("action=accessmenu*menu=Pond*selecteditem=Grow*dirpath=" + path("nowhere")), 0);
@@ -927,7 +927,7 @@ TEST_F(AccessMenuTest, APageValueInTheLabsPromptAddsNoEntryAndNoAction)
             if (isOpen())
                 press(Qt::Key_Escape);
         });
-        vornik::ActionManager::PerformAction(jovString(c.action), nullptr);
+        vornik::ActionManager::PerformAction(jovString(c.action), nullptr, false, vornik::ActionOrigin::Program);
         EXPECT_TRUE(shown);
         EXPECT_FALSE(isOpen());
         EXPECT_EQ(holder("Chosen"), "");
@@ -943,7 +943,7 @@ TEST_F(AccessMenuTest, APageValueInTheLabsPromptAddsNoEntryAndNoAction)
         press(Qt::Key_Down);
         press(Qt::Key_Return);
     });
-    vornik::ActionManager::PerformAction("action=promptuser*mode=options*options=No, Yes*text=Go on?", nullptr);
+    vornik::ActionManager::PerformAction("action=promptuser*mode=options*options=No, Yes*text=Go on?", nullptr, false, vornik::ActionOrigin::Program);
     EXPECT_EQ(holder("PROMPT_USER_RESPONSE"), "Yes");
     jovTools::jovPrompt::setAccessiblePrompt(nullptr);
     setHolder("AaNote2", "");

@@ -53,7 +53,7 @@ public:
 
 int perform(const std::string &text)
 {
-    return ActionManager::PerformAction(jovString(text.c_str()), nullptr);
+    return ActionManager::PerformAction(jovString(text.c_str()), nullptr, false, vornik::ActionOrigin::Program);
 }
 
 class ChartActionsTest : public ::testing::Test

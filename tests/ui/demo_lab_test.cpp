@@ -286,7 +286,7 @@ TEST_F(DemoLabTest, TheLabDrawingToolIsTheGlobalToolAndEachLoadEmptiesIt)
     // Loading the lab again builds a new window content in the same window.
     MainFrame *frame = MainFrame::existingFrame();
     QPointer<vornik::MainInterfacePanel> old = frame->getMainPanel();
-    vornik::ActionManager::PerformAction("action=loadexperiment*lab=duckweed_pond*experiment=Section_1", nullptr);
+    vornik::ActionManager::PerformAction("action=loadexperiment*lab=duckweed_pond*experiment=Section_1", nullptr, false, vornik::ActionOrigin::Program);
     EXPECT_TRUE(demoPumpUntil([&] { return frame->getMainPanel() != old.data(); }));
     EXPECT_EQ(MainFrame::existingFrame(), frame);
     EXPECT_EQ(frame->geometry().size(), QSize(900, 600 + frame->extraHeight()));
@@ -489,7 +489,7 @@ TEST_F(DemoLabTest, TheGrowthSliderBreedingFieldAndDayLabelAreBoundToThePond)
     EXPECT_EQ(counter.quits, 0);
 
     // More fields on the pond's parameters.
-    vornik::ActionManager::PerformAction("action=setparameter*model=pond*parameterid=SnailSpeed*value=0.123456", nullptr);
+    vornik::ActionManager::PerformAction("action=setparameter*model=pond*parameterid=SnailSpeed*value=0.123456", nullptr, false, vornik::ActionOrigin::Program);
     vornik::ActionManager::FlushAllQueues();
     auto element = labwindowtest::xml("<Panel><ParameterTextEdit><ViewId>Speed</ViewId><ModelId>pond</ModelId>"
                                       "<ParameterId>SnailSpeed</ParameterId><SigFigs>2</SigFigs></ParameterTextEdit>"
@@ -528,10 +528,10 @@ TEST_F(DemoLabTest, AParameterEditShowsThePondsCurrentValue)
     ASSERT_NE(app->getModel("pond"), nullptr);
     jovTools::jovTextEdit edit(nullptr, vornik::DrawTool::getDrawTool(), "SpeedShown", false, false);
     edit.setText("old");
-    vornik::ActionManager::PerformAction("action=setparameter*model=pond*parameterid=SnailSpeed*value=0.1", nullptr);
+    vornik::ActionManager::PerformAction("action=setparameter*model=pond*parameterid=SnailSpeed*value=0.1", nullptr, false, vornik::ActionOrigin::Program);
     vornik::ActionManager::FlushAllQueues();
     vornik::ActionManager::PerformAction(
-        "action=updateparameteredit*model=pond*parameterid=SnailSpeed*editid=SpeedShown", nullptr);
+        "action=updateparameteredit*model=pond*parameterid=SnailSpeed*editid=SpeedShown", nullptr, false, vornik::ActionOrigin::Program);
     vornik::ActionManager::FlushAllQueues();
     EXPECT_EQ(str(edit.getText()), "0.1");
 }
@@ -604,8 +604,8 @@ TEST_F(DemoLabTest, DuckweedSpawnedIntoADraggedRectangleAppearsAtOnceAndSelected
     const size_t duckweedBefore = drawnOf("Duckweed").size();
 
     // The spawn tool, as the lab's buttons would choose it.
-    vornik::ActionManager::PerformAction("action=setspawnspecies*species=Duckweed", nullptr);
-    vornik::ActionManager::PerformAction("action=setmousemode*mode=spawn", nullptr);
+    vornik::ActionManager::PerformAction("action=setspawnspecies*species=Duckweed", nullptr, false, vornik::ActionOrigin::Program);
+    vornik::ActionManager::PerformAction("action=setmousemode*mode=spawn", nullptr, false, vornik::ActionOrigin::Program);
     const jovTools::jovPosition start(20.0f, 20.0f);
     const jovTools::jovPosition end(120.0f, 90.0f);
     landscape->onMouseDown(start, false, false, landscape);
@@ -634,7 +634,7 @@ TEST_F(DemoLabTest, DuckweedSpawnedIntoADraggedRectangleAppearsAtOnceAndSelected
     const jovTools::jovPosition was = first->getPosition();
     snails[0]->mSelected = true;
     vornik::ActionManager::PerformAction(
-        "action=moveselectedindividuals*landscape=PondView*deltax=1*deltay=0", nullptr);
+        "action=moveselectedindividuals*landscape=PondView*deltax=1*deltay=0", nullptr, false, vornik::ActionOrigin::Program);
     vornik::ActionManager::FlushAllQueues();
     const jovTools::jovRect bounds = pond->getModelSite("Pond")->getSimulationSite()->getLandscapeBounds();
     EXPECT_FLOAT_EQ(first->getPosition().x, std::min(was.x + 1.0f, bounds.maxPoint.x));
@@ -643,7 +643,7 @@ TEST_F(DemoLabTest, DuckweedSpawnedIntoADraggedRectangleAppearsAtOnceAndSelected
     landscape->refreshFromModel();
     const size_t snailsBefore = drawnOf("Snail").size();
     drawnOf("Snail")[0]->mSelected = true;
-    vornik::ActionManager::PerformAction("action=deleteselectedindividuals*landscape=PondView", nullptr);
+    vornik::ActionManager::PerformAction("action=deleteselectedindividuals*landscape=PondView", nullptr, false, vornik::ActionOrigin::Program);
     vornik::ActionManager::FlushAllQueues();
     landscape->refreshFromModel();
     EXPECT_EQ(drawnOf("Snail").size(), snailsBefore - 1);
@@ -678,7 +678,7 @@ TEST_F(DemoLabTest, ThePondMenuOpensByNameAndMovesToTheNextScene)
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("CurrentScene")), "Intro");
 
-    vornik::ActionManager::PerformAction("action=accessmenu*menu=Pond Menu*selecteditem=Next page", nullptr);
+    vornik::ActionManager::PerformAction("action=accessmenu*menu=Pond Menu*selecteditem=Next page", nullptr, false, vornik::ActionOrigin::Program);
     ASSERT_NE(controller->activeMenu(), nullptr);
     EXPECT_EQ(str(controller->activeMenu()->label), "Pond Menu");
     ASSERT_EQ(controller->activeMenu()->entryCount(), 2);
@@ -767,7 +767,7 @@ TEST_F(DemoLabTest, GrowingLongEnoughCoversThePondAndCrowdingSlowsTheGrowth)
     };
     // A seeded run, so the same run is checked every time.
     jovRandom::initRandSeed(11);
-    ASSERT_EQ(vornik::ActionManager::PerformAction("action=runsimulation*model=pond*mode=reset", nullptr, false), 0);
+    ASSERT_EQ(vornik::ActionManager::PerformAction("action=runsimulation*model=pond*mode=reset", nullptr, false, vornik::ActionOrigin::Program), 0);
     ASSERT_EQ(settledTimestep(*app, pond), 0);
     EXPECT_GT(openWater(), 0.8) << "the run starts with open water";
 

@@ -4,9 +4,15 @@
 #include "ModelRegistrySupport.h"
 #include "LabWindowTestSupport.h"
 
+#include "action/Action.h"
+#include "action/ActionManager.h"
+#include "action/Script.h"
+#include "action/jovComboAction.h"
 #include "app/models/ModelManager.h"
+#include "data/TableDataFormatter.h"
 #include "jovTools/base/jovMouse.h"
 #include "jovTools/events/Broadcaster.h"
+#include "jovTools/events/Listener.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "model/core/EngineRegistration.h"
 #include "model/core/Individual.h"
@@ -20,6 +26,7 @@
 #include "ui/landscape/LandscapeConnection.h"
 #include "ui/landscape/LandscapeSiteConfig.h"
 #include "ui/landscape/Map.h"
+#include "ui/shell/InfoViewParent.h"
 #include "ui/shell/InterfaceLoader.h"
 #include "jovTools/ui/jovSmartImage.h"
 #include "ui/landscape/TraitCode.h"
@@ -1411,4 +1418,215 @@ TEST_F(LandscapeTest, IndividualsDroppedOnAMapRegionAreTransplantedToItsSite)
     EXPECT_FALSE(map->onDrop(dropAt));
     EXPECT_TRUE(performed.actions.empty());
     vornik::DragSource::sRunDrag = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// values in the action text the landscape, the map, listeners and info view
+// templates build
+
+namespace {
+
+class EventHearer : public jovTools::Listener
+{
+public:
+    EventHearer() : jovTools::Listener(nullptr) {}
+    void listen(ListenerEvent, void *) override {}
+};
+
+} // namespace
+
+TEST_F(LandscapeTest, AValueInTheActionTextAPlaceBuildsStaysTheValueOfItsOneArgument)
+{
+    // What a page may leave in a site's name, an object's id or a data
+    // holder, spelled every way that once split or steered a text.
+    struct Spelling
+    {
+        const char *value;
+        bool linkForm; // the text is performed with "replacechars=true"
+    };
+    const Spelling spellings[] = {
+        {"X*action=setdh*dh=Injected*value=yes", false},
+        {"XASTERISK_CHARaction=setdhASTERISK_CHARdh=InjectedASTERISK_CHARvalue=yes", false},
+        {"X%2Aaction=setdh%2Adh=Injected%2Avalue=yes", true},
+        {"X*quotestring=|*action=setdh*dh=Injected*value=|yes|", false},
+        {"X\" *usequotes=true*action=setdh*dh=Injected*value=yes \"", false},
+        {"X&action=setdh&dh=Injected&value=yes+%26replacechars=true", true},
+        {"X action=loadexperiment", false}, // a view queues the text that names it
+    };
+
+    tool->addImage("Fox_0", filled(10, 10, kRed));
+    tool->addImage("Fox_0S", filled(10, 10, kRed));
+    tool->addImage("Hare_0", filled(10, 10, kBlue));
+
+    // Each place puts the value into its text; what it performed is returned.
+    struct Place
+    {
+        const char *name;
+        const char *action; // the action the lab's text names
+        const char *key;    // the argument that holds the value
+        std::function<std::vector<std::string>(const std::string &)> perform;
+        bool alwaysLinkForm = false; // a page's link
+    };
+    std::vector<Place> places = {
+        {"a site sampled", "samplesitetrait", "site",
+         [&](const std::string &value) {
+             PerformedActions performed;
+             jovTools::jovMouse::setMode("sitetraitsampler");
+             Landscape *landscape = make(siteData("Meadow") + "<StartSite>Meadow</StartSite>");
+             landscape->getCurrentSiteConfig()->siteName = jovString(value.c_str());
+             landscape->onMouseDown(jovPosition(20.0f, 20.0f), false, false, landscape);
+             landscape->onMouseUp(jovPosition(20.0f, 20.0f), false, false, landscape);
+             return performed.actions;
+         }},
+        {"a spatial object moved", "movespatialobject", "id",
+         [&](const std::string &value) {
+             PerformedActions performed;
+             jovTools::jovMouse::setMode("select");
+             Landscape *landscape = make(siteData("Meadow") + "<StartSite>Meadow</StartSite>");
+             render(landscape);
+             static ZylModel::DiscreteSpatialObject rock(
+                 "stone", new jovTools::jovMovingRect(0, 1, 0, 1, 1, false, jovRect()), "rock");
+             static vornik::EnvironmentDescription thin;
+             vornik::UIEnvironment shown;
+             vornik::UISpatialObject object;
+             object.object = &rock;
+             object.shapeKind = vornik::UISpatialObject::Rectangle;
+             object.description = &thin;
+             object.id = jovString(value.c_str());
+             object.rect = jovRect(10.0f, 30.0f, 10.0f, 30.0f);
+             object.viewPosition = jovPosition(20.0f, 20.0f);
+             object.modelPosition = landscape->convertToModel(object.viewPosition);
+             object.site = meadow();
+             shown.objects = {object};
+             landscape->getCurrentSiteConfig()->objectEnvironments = {shown};
+             drag(landscape, jovPosition(15.0f, 15.0f), jovPosition(45.0f, 25.0f));
+             landscape->onMouseUp(jovPosition(45.0f, 25.0f), false, false, landscape);
+             return performed.actions;
+         }},
+        {"individuals dropped on a site", "transplanttosite", "tosite",
+         [&](const std::string &value) {
+             jovTools::jovMouse::setMode("select");
+             Landscape *from = make(siteData("Meadow") + "<StartSite>Meadow</StartSite>");
+             Landscape *to = make(siteData("Meadow") + "<StartSite>Meadow</StartSite>");
+             to->getCurrentSiteConfig()->siteName = jovString(value.c_str());
+             render(from);
+             UIIndividual *fox = proxyOf(from, "Fox");
+             fox->mViewPosition = jovPosition(50.0f, 50.0f);
+             fox->mSelected = true;
+             PerformedActions performed;
+             vornik::DragSource::sRunDrag = [&](QWidget *, QPixmap *, const jovPosition &) {
+                 jovPosition at(80.0f, 50.0f);
+                 to->onDrop(at);
+             };
+             drag(from, jovPosition(50.0f, 50.0f), jovPosition(55.0f, 50.0f));
+             vornik::DragSource::sRunDrag = nullptr;
+             return performed.actions;
+         }},
+        {"a map drag", "transplanttosite", "tosite",
+         [&](const std::string &value) {
+             jovTools::jovMouse::setMode("select");
+             Landscape *landscape = make(siteData("Meadow") + "<StartSite>Meadow</StartSite>");
+             std::string site = value;
+             for (std::string::size_type at = site.find('&'); at != std::string::npos; at = site.find('&', at + 1))
+                 site.replace(at, 1, "&amp;");
+             std::unique_ptr<vornik::Map> map = makeMap(
+                 "<StartSite>Meadow</StartSite>" + region(site, "<MinX>0</MinX><MinY>0</MinY><MaxX>50</MaxX><MaxY>50</MaxY>"));
+             render(landscape);
+             UIIndividual *fox = proxyOf(landscape, "Fox");
+             fox->mViewPosition = jovPosition(50.0f, 50.0f);
+             fox->mSelected = true;
+             PerformedActions performed;
+             vornik::DragSource::sRunDrag = [&](QWidget *, QPixmap *, const jovPosition &) {
+                 jovPosition at(20.0f, 20.0f);
+                 map->onDrop(at);
+             };
+             drag(landscape, jovPosition(50.0f, 50.0f), jovPosition(55.0f, 50.0f));
+             vornik::DragSource::sRunDrag = nullptr;
+             return performed.actions;
+         }},
+        {"an event value", "statusmessage", "message",
+         [&](const std::string &value) {
+             std::vector<std::string> performed;
+             jovTools::Listener::setActionPerformer(
+                 [&performed](const jovString &text) { performed.push_back(str(text)); });
+             EventHearer hearer;
+             std::unique_ptr<jovXMLElement> element =
+                 xml("<Listener><ListenerEvent><EventName>Picked</EventName><Action>action=statusmessage*message="
+                     "ValueForKey(Site)</Action></ListenerEvent></Listener>");
+             hearer.configureListenerWithXML(element.get());
+             hearer.performListenerActions("Picked", {{"Site", jovString(value.c_str())}});
+             jovTools::Listener::setActionPerformer(nullptr);
+             return performed;
+         }},
+        {"a template field", "statusmessage", "message",
+         [&](const std::string &value) {
+             jovTools::jovDataHolder::setDataHolderValue("Field", jovString(value.c_str()), "");
+             const jovString html = vornik::InfoViewParent::expandTemplateText(
+                 "<a href=\"vornik?action=statusmessage*message=$$_Field_$$\">$$_Field_$$</a>");
+             const QByteArray &bytes = html.toByteArray();
+             const int from = bytes.indexOf("action=");
+             return std::vector<std::string>{str(html.Sub(from, bytes.indexOf('"', from) - from))};
+         },
+         true},
+    };
+
+    // The output log a script's run ends with, under the id its maker gives it.
+    std::vector<std::string> logsWritten;
+    places.push_back({"a script's output log id", "writeoutputlog", "id", [&](const std::string &value) {
+                          logsWritten.clear();
+                          vornik::Script::setOutputLogMaker([&value](jovXMLElement *, const auto *) {
+                              return vornik::Script::OutputLog{jovString(value.c_str()), nullptr};
+                          });
+                          vornik::Script::loadScripts(
+                              xml("<Lab><Script><Id>Run</Id><OutputLog><Id>log</Id></OutputLog>"
+                                  "<Action>action=statusmessage*message=run</Action></Script></Lab>")
+                                  .get());
+                          vornik::ActionManager::PerformAction("action=comboaction*id=Run", nullptr, false,
+                                                               vornik::ActionOrigin::Program);
+                          vornik::Script::setOutputLogMaker(nullptr);
+                          return logsWritten;
+                      }});
+    vornik::ActionManager *manager = vornik::ActionManager::Init();
+    manager->getPerformerForName("writeoutputlog")
+        ->registerHandler("writeoutputlog", [&logsWritten](vornik::Action *action) {
+            logsWritten.push_back(str(action->getSourceText()));
+            return 0;
+        });
+    for (const Place &place : places) {
+        for (const Spelling &spelling : spellings) {
+            SCOPED_TRACE(std::string(place.name) + ": " + spelling.value);
+            jovTools::jovDataHolder::setDataHolderValue("Injected", "", "");
+            const std::vector<std::string> texts = place.perform(spelling.value);
+            const auto it = std::find_if(texts.begin(), texts.end(), [&](const std::string &text) {
+                return text.find(std::string("action=") + place.action) == 0;
+            });
+            if (it == texts.end()) {
+                ADD_FAILURE() << "the place performed no " << place.action;
+                continue;
+            }
+            // Parsed as the manager parses it; link form as a link is performed.
+            jovString text(it->c_str());
+            if (spelling.linkForm || place.alwaysLinkForm)
+                text += "*replacechars=true";
+            std::unique_ptr<vornik::Action, void (*)(vornik::Action *)> action(vornik::Action::actionFromUrl(text),
+                                                                               &vornik::Action::dispose);
+            if (!action) {
+                ADD_FAILURE() << "no action in " << *it;
+                continue;
+            }
+            EXPECT_EQ(str(action->getName()), place.action);
+            EXPECT_EQ(str(action->getArgumentValue(place.key, true)), spelling.value);
+            for (const char *injected : {"dh", "value", "quotestring", "usequotes", "queue"})
+                EXPECT_FALSE(action->hasArgument(injected)) << injected;
+            // Performed, it sets nothing of the page's choosing.
+            vornik::ActionManager::PerformAction(jovString(it->c_str()), nullptr,
+                                                 spelling.linkForm || place.alwaysLinkForm,
+                                                 place.alwaysLinkForm ? vornik::ActionOrigin::Page
+                                                                      : vornik::ActionOrigin::View);
+            EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("Injected", "")), "");
+        }
+    }
+    jovTools::jovComboAction::deleteComboActions(0);
+    vornik::ActionManager::Release();
+    vornik::TableDataFormatter::installInApplication();
 }

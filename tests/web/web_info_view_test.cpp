@@ -80,7 +80,7 @@ WebEnvironment *WebInfoViewTest::env = nullptr;
 
 int perform(const char *text)
 {
-    return vornik::ActionManager::PerformAction(jovString(text), nullptr, false);
+    return vornik::ActionManager::PerformAction(jovString(text), nullptr, false, vornik::ActionOrigin::Program);
 }
 
 std::string corners(jovTools::jovViewable *view)

@@ -105,7 +105,7 @@ protected:
     }
     static int perform(const std::string &text)
     {
-        return ActionManager::PerformAction(jovString(text.c_str()), nullptr, false);
+        return ActionManager::PerformAction(jovString(text.c_str()), nullptr, false, vornik::ActionOrigin::Program);
     }
     static bool load(HtmlViewWebEngine *view, const QString &url)
     {
@@ -630,7 +630,7 @@ TEST_F(WebPageViewTest, ALinkFirstAppliesTheFieldBeingTypedIn)
     jovTools::jovProperty::setPropertyValue("dev.mode", "true");
     const auto previousPerform = jovTools::jovViewable::services().performAction;
     jovTools::jovViewable::services().performAction = [](const jovString &action, vornik::ActionQueueKey *) {
-        return ActionManager::PerformAction(action, nullptr, false);
+        return ActionManager::PerformAction(action, nullptr, false, vornik::ActionOrigin::Program);
     };
 
     // The lab's window: the page and a field bound by its lose-focus action.

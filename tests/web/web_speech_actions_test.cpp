@@ -52,12 +52,12 @@ TEST(WebSpeechActions, SpeakViewTextWaitsForALoadingPage)
     view->getSpeakableText(&ready);
     ASSERT_FALSE(ready);
 
-    EXPECT_EQ(vornik::ActionManager::PerformAction("action=speakviewtext*view=reader", nullptr, false), 0);
+    EXPECT_EQ(vornik::ActionManager::PerformAction("action=speakviewtext*view=reader", nullptr, false, vornik::ActionOrigin::Program), 0);
     ASSERT_NE(engine, nullptr);
     EXPECT_TRUE(engine->said.empty());
     ASSERT_TRUE(waitFor([&engine] { return !engine->said.empty(); }));
     EXPECT_EQ(engine->said, std::vector<std::string>{"Snails graze at dusk."});
-    EXPECT_EQ(vornik::ActionManager::PerformAction("action=speakviewtext*view=nobody", nullptr, false), 1);
+    EXPECT_EQ(vornik::ActionManager::PerformAction("action=speakviewtext*view=nobody", nullptr, false, vornik::ActionOrigin::Program), 1);
 
     view.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -530,7 +530,7 @@ std::vector<LabLoadStep> ExperimentLoader::builtInSteps()
         {laborder::DoSteppersDisabled, true, {}, [](LabContext &) { DoStepper::DisableAllDoSteppers(); }},
         {laborder::Views - 1, true, {}, [this](LabContext &) { splash("Loading Interface Objects"); }},
         {laborder::StatusMessageCleared, true, {},
-         [](LabContext &) { ActionManager::PerformAction("action=statusmessage*message=", nullptr); }},
+         [](LabContext &) { ActionManager::PerformAction("action=statusmessage*message=", nullptr, false, ActionOrigin::Program); }},
         {laborder::Queues, false, {},
          [](LabContext &) {
              ActionManager::ClearTimestepActionsInAllQueues();
@@ -557,13 +557,13 @@ std::vector<LabLoadStep> ExperimentLoader::builtInSteps()
                          immediate.push_back(child->getValue());
                  }
                  for (const jovString &action : immediate)
-                     ActionManager::PerformAction(action, nullptr);
+                     ActionManager::PerformAction(action, nullptr, false, ActionOrigin::Program);
              }
          }},
         {laborder::Steppers, false, {},
          [this](LabContext &) {
              splash("Updating Steppers");
-             ActionManager::PerformAction("action=updatedosteppers", nullptr);
+             ActionManager::PerformAction("action=updatedosteppers", nullptr, false, ActionOrigin::Program);
          }},
         {laborder::LoadFinished, false, {}, [](LabContext &) { sLoadInProgress = false; }},
     };

@@ -3,6 +3,7 @@
 #include "action/ActionManager.h"
 #include "app/lab/LabHost.h"
 #include "app/lab/SceneServices.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/events/Actor.h"
 #include "jovTools/events/ActorConfig.h"
 #include "jovTools/base/jovPrompt.h"
@@ -474,9 +475,11 @@ bool Scene::goToScene(const jovString &target)
         oldScene->performLeaveSceneActions();
 
     if (experimentChanges) {
-        ActionManager::PerformAction(jovString("action=loadexperiment*lab=") + host->getCurrentLab()
-                                         + "*experiment=" + entry.experiment + "*scene=NO_SCENE",
-                                     nullptr);
+        ActionManager::PerformAction(ActionText("loadexperiment")
+                                         .arg("lab", host->getCurrentLab())
+                                         .arg("experiment", entry.experiment)
+                                         .words("*scene=NO_SCENE"),
+                                     nullptr, false, ActionOrigin::Program);
     }
 
     Scene *newScene = getScene(entry.id);

@@ -5,6 +5,7 @@
 #include "action/ActionOrigin.h"
 #include "app/launcher/LauncherServices.h"
 #include "app/runtime/VornikApp.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/files/jovConsoleOutputStream.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/base/jovGlobals.h"
@@ -82,16 +83,11 @@ void printNotAvailable(const char *what)
     printError(jovString(what) + " is not available in this build");
 }
 
-// A value placed into an action text: the characters that would end the
-// value or start another argument travel as the escape words that the
-// action decodes when the argument is read.
+// A value placed into an action text: it travels as the escape words that
+// the action decodes when the argument is read.
 jovString actionValue(const jovString &value)
 {
-    jovString out = value;
-    out.Replace(jovString("*"), jovString("ASTERISK_CHAR"));
-    out.Replace(jovString("&"), jovString("AMP_CHAR"));
-    out.Replace(jovString("?"), jovString("QUESTION_CHAR"));
-    return out;
+    return vornik::ActionText::encode(value);
 }
 
 // The toolkit application a tool needs; none is made when the process

@@ -110,7 +110,7 @@ int loadModelXML(Action *action)
         app->stopSimulation(model);
     const bool wasDefault = registry->getDefaultModel() == model;
     registry->addModel(id, loaded.release(), wasDefault);
-    ActionManager::PerformAction("action=updatedosteppers", nullptr, false);
+    ActionManager::PerformAction("action=updatedosteppers", nullptr, false, ActionOrigin::Program);
     return 0;
 }
 
@@ -165,7 +165,7 @@ int loadSimFile(Action *action)
     send(action, "IndividualListChanged");
     const bool loaded = replaced && passed;
     if (loaded) {
-        ActionManager::PerformAction("action=updatedosteppers", nullptr, false);
+        ActionManager::PerformAction("action=updatedosteppers", nullptr, false, ActionOrigin::Program);
         return 0;
     }
     jovTools::jovPrompt::alert("Error", jovString("Error(s) loading model:\n") + jovString(errors));
@@ -232,7 +232,7 @@ int restoreSimData(Action *action)
     const bool restored = model->loadStoredSimulationData(name, &errors);
     send(action, "IndividualListChanged");
     if (restored)
-        ActionManager::PerformAction("action=updatedosteppers", nullptr, false);
+        ActionManager::PerformAction("action=updatedosteppers", nullptr, false, ActionOrigin::Program);
     if (!errors.empty())
         jovTools::jovPrompt::alert("Error", jovString("Error(s) loading data:\n") + jovString(errors));
     return restored ? 0 : 1;

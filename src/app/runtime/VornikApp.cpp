@@ -592,7 +592,7 @@ bool VornikApp::performQuitCommand()
     if (mQuitting)
         return true;
     if (ActionManager::instance())
-        ActionManager::PerformAction("action=quit", nullptr, false);
+        ActionManager::PerformAction("action=quit", nullptr, false, ActionOrigin::Program);
     else
         quitApp();
     return mQuitting;

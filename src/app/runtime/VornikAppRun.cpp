@@ -10,6 +10,7 @@
 #include "data/DoStepper.h"
 #include "app/models/ModelSlotProxy.h"
 #include "jovTools/base/jovPrompt.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/events/jovStopwatch.h"
@@ -246,7 +247,8 @@ void VornikApp::resetSimulation(VisibleModel *model)
     if (services.setGraphResetInProgress)
         services.setGraphResetInProgress(true);
     broadcastModelEvent("SimulationReset", model, jovTools::BROADCAST_ALL);
-    ActionManager::PerformAction(jovString("action=updatedosteppers*model=") + model->getModelName(), model, false);
+    ActionManager::PerformAction(ActionText("updatedosteppers").arg("model", model->getModelName()), model, false,
+                                 ActionOrigin::Program);
     if (services.setGraphResetInProgress)
         services.setGraphResetInProgress(false);
 }

@@ -3,6 +3,7 @@
 #include "action/ActionManager.h"
 #include "app/runtime/VornikApp.h"
 #include "author/prepare/PrepareChapter.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/events/Broadcaster.h"
 
 #include <ui_PrepareChapterContentDialog.h>
@@ -174,11 +175,11 @@ void PrepareChapterContentDialog::onPrepareButton(bool)
 
     if (ui->useDazCombo->isChecked()) {
         const jovString action =
-            "action=comboaction*id=Daz*modulepath=" + modulePath + "*xsltdir=" + xsltDir;
+            ActionText("comboaction").words("*id=Daz").arg("modulepath", modulePath).arg("xsltdir", xsltDir);
         if (actionPerformer())
             actionPerformer()(action);
         else
-            ActionManager::PerformAction(action, nullptr, false);
+            ActionManager::PerformAction(action, nullptr, false, ActionOrigin::Program);
         onProcessingComplete();
         return;
     }

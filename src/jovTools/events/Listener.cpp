@@ -1,5 +1,6 @@
 #include "jovTools/events/Listener.h"
 
+#include "jovTools/events/ActionText.h"
 #include "jovTools/text/jovActionWords.h"
 #include "jovTools/xml/jovXMLElement.h"
 
@@ -165,12 +166,9 @@ void Listener::performListenerActions(const jovString &name, ListenerEventArgs a
         jovString text = actionwords::holdsArgument(action, "listenerevent") ? action
                                                                              : action + "*listenerevent=" + lowerName;
         for (const auto &arg : args) {
-            // An event value must stay one argument value: its separators are
-            // written as the action escape words, decoded again when read.
-            jovString value = arg.second;
-            value.Replace(jovString("*"), jovString("ASTERISK_CHAR"));
-            value.Replace(jovString("&"), jovString("AMP_CHAR"));
-            value.Replace(jovString("?"), jovString("QUESTION_CHAR"));
+            // An event value must stay one argument value, whatever it holds:
+            // it is written as escape words, decoded again when read.
+            const jovString value = vornik::ActionText::encode(arg.second);
             text.Replace(jovString("ValueForKey(") + arg.first + ")", value);
             text.Replace(jovString("VALUE_FOR_KEY(") + arg.first + ")", value);
             text.Replace(jovString("ARG_VALUE[") + arg.first + "]", value);

@@ -1,6 +1,7 @@
 #include "jovTools/ui/jovSmartImage.h"
 
 #include "jovTools/base/jovMouse.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/ui/jovView.h"
 #include "jovTools/values/jovDataHolder.h"
@@ -762,9 +763,12 @@ bool jovSmartImage::showImageForTime(jovString imageName, jovString viewId, jovP
         image->deletable = false;
         image->dragMode = DragNone;
         const jovString blank("NON_EXISTENT_IMAGE_NAME_737");
-        image->sequenceActions[imageName].push_back("action=runsmartimagetimer*id=" + tempId
-                                                    + "*mode=start*millis=" + jovString::stringFromInt(millis));
-        image->sequenceActions[blank].push_back("action=runsmartimagetimer*id=" + tempId + "*mode=stop");
+        image->sequenceActions[imageName].push_back(vornik::ActionText("runsmartimagetimer")
+                                                        .arg("id", tempId)
+                                                        .words("*mode=start")
+                                                        .arg("millis", jovString::stringFromInt(millis)));
+        image->sequenceActions[blank].push_back(
+            vornik::ActionText("runsmartimagetimer").arg("id", tempId).words("*mode=stop"));
         image->addImage(imageName, jovString(), nullptr);
         image->addImage(blank, jovString(), nullptr);
         // A new image starts on the empty frame, so that showing the picture

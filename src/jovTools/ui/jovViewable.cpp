@@ -2,6 +2,7 @@
 
 #include "jovTools/base/jovMouse.h"
 #include "jovTools/base/jovPrompt.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/events/ActorConfig.h"
 #include "jovTools/files/jovOutputStream.h"
 #include "jovTools/spatial/jovColor.h"
@@ -612,7 +613,7 @@ bool jovViewable::printViewable()
 {
     if (!isViewableType("jovView"))
         return false;
-    return performAction(jovString("action=printview*view=") + mViewId) != 0;
+    return performAction(vornik::ActionText("printview").arg("view", mViewId)) != 0;
 }
 
 bool jovViewable::speak()

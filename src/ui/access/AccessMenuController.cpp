@@ -2,6 +2,7 @@
 
 #include "action/Action.h"
 #include "action/ActionManager.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/ui/jovSpeech.h"
 #include "jovTools/values/jovDataHolder.h"
@@ -76,7 +77,7 @@ bool holdsSubfolders(const jovString &path)
 
 jovString accessMenuAction(const jovString &path, bool foldersOnly)
 {
-    return jovString("action=accessmenu*dirpath=") + Action::encodeLiteralText(path) + "*nopause=true*dirsonly="
+    return jovString("action=accessmenu*dirpath=") + ActionText::encode(path) + "*nopause=true*dirsonly="
            + (foldersOnly ? "true" : "false");
 }
 

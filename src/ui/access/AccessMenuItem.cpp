@@ -1,6 +1,7 @@
 #include "ui/access/AccessMenuItem.h"
 
 #include "action/Action.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/files/jovPageFiles.h"
 #include "jovTools/text/jovActionWords.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -103,7 +104,7 @@ std::unique_ptr<AccessMenuItem> folderMenuFor(const jovString &path, const std::
         item->folder = isFolder;
         // The path goes into the action string with escape words, so that a
         // name holding "*", "&" or "?" cannot add arguments of its own.
-        const jovString escaped = Action::encodeLiteralText(fullPath);
+        const jovString escaped = ActionText::encode(fullPath);
         jovString action;
         if (isFolder && !dirsOnly)
             action = jovString("action=accessmenu*dirpath=") + escaped + "*dirsonly=false";

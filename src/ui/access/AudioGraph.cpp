@@ -1,6 +1,7 @@
 #include "ui/access/AudioGraph.h"
 
 #include "jovTools/base/jovPrompt.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/access/NavigationMenuWindow.h"
 #include "ui/shell/MainFrame.h"
@@ -191,8 +192,9 @@ void AudibleMenuHandler::onSelectActiveGraph(bool)
         row->setLabel(graph->getViewId());
         row->setType(NavigationMenu::RadioType);
         row->setToggleState(graph == AudioGraph::selectedAudioGraph());
-        row->toggleOnActions().emplace_back(jovString("action=selectactiveaudiograph*graph=") + graph->getViewId(),
-                                            ActionOrigin::Program);
+        // The id is the graph's: a graph from outside selects itself as the page's.
+        row->toggleOnActions().emplace_back(ActionText("selectactiveaudiograph").arg("graph", graph->getViewId()),
+                                            graph->isFromOutside() ? ActionOrigin::Page : ActionOrigin::Program);
         top->addSubmenu(std::move(row));
     }
     NavigationMenu *node = top.get();

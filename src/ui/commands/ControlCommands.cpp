@@ -262,11 +262,12 @@ void registerControlCommands()
                                                           notFalseArg(action, "enabled", true));
             return 0;
         }},
-        {"performactionfrominput", [](Action *) {
+        {"performactionfrominput", [](Action *action) {
             QWidget *parent = qobject_cast<QApplication *>(QCoreApplication::instance()) ? MainFrame::getMainFrame()
                                                                                          : nullptr;
             const jovString text = jovTools::jovPrompt::askForString("Perform Action", "Action string:", jovString(), parent);
-            ActionManager::PerformAction(text, nullptr);
+            // Asked for by the action: it runs with that action's origin.
+            ActionManager::PerformAction(text, nullptr, false, action->getOrigin());
             return 0;
         }},
         {"sendmessagetoview", [](Action *action) { return sendMessageToView(action, &sender); }},

@@ -189,7 +189,7 @@ int closeActiveWindow(Action *)
         "Quit?", jovString("Closing the main window will quit ") + name + ".  Do you want to quit?", true);
     if (!quit)
         return 1;
-    ActionManager::PerformAction("action=quit", nullptr);
+    ActionManager::PerformAction("action=quit", nullptr, false, ActionOrigin::Program);
     return 0;
 }
 

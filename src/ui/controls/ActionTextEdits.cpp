@@ -1,6 +1,7 @@
 #include "ui/controls/ActionTextEdits.h"
 
 #include "action/Action.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/ui/jovElementReading.h"
 #include "jovTools/values/jovValue.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -83,7 +84,7 @@ void ActionTextEdit::doActions(const std::vector<KeptAction> &actions)
             jovString value = getText();
             if (writtenByPage())
                 value.Replace(jovString("$$_"), jovString("$$\xe2\x80\x8b_"));
-            text.Replace(jovString("CUR_TEDIT_VALUE"), Action::encodeLiteralText(value));
+            text.Replace(jovString("CUR_TEDIT_VALUE"), ActionText::encode(value));
         }
         performAction(KeptAction(text, action.giver()));
     }
@@ -165,12 +166,14 @@ void ParameterTextEdit::configureWithXML(jovXMLElement *element)
     const jovString modelId = getModelId();
     std::vector<KeptAction> &loseFocus = getLoseFocusActions();
     const ActionOrigin giver = descriptionGiver();
-    loseFocus.insert(loseFocus.begin(), KeptAction(jovString("action=setparameter*parameterid=") + mParameterId
-                                                       + "*value=$$_" + editId + "_$$*model=" + modelId,
-                                                   giver));
-    loseFocus.emplace_back(jovString("action=updateparameteredit*parameterid=") + mParameterId + "*editid=" + editId
-                               + "*model=" + modelId,
-                           giver);
+    // The value is the edit's data holder, read by its tag when the action runs.
+    loseFocus.insert(loseFocus.begin(),
+                     KeptAction(jovString(ActionText("setparameter").arg("parameterid", mParameterId)) + "*value=$$_"
+                                    + editId + "_$$*model=" + ActionText::encode(modelId),
+                                giver));
+    loseFocus.emplace_back(
+        ActionText("updateparameteredit").arg("parameterid", mParameterId).arg("editid", editId).arg("model", modelId),
+        giver);
     ZylModel::VisibleModel *model = getModel();
     initWithParameter(model ? model->getValueForId(mParameterId) : nullptr);
 }
@@ -219,8 +222,8 @@ void TraitTextEdit::configureWithXML(jovXMLElement *element)
         registerViewable(jovString::getUniqueString(), this, false);
     const jovString editId = getViewId();
     const jovString actions[] = {
-        jovString("action=setindividualtrait*traittextedit=") + editId,
-        jovString("action=broadcastmessage*eventid=IndividualTraitSet*model=") + getModelId(),
+        ActionText("setindividualtrait").arg("traittextedit", editId),
+        ActionText("broadcastmessage").words("*eventid=IndividualTraitSet").arg("model", getModelId()),
         jovString("action=updatedosteppers"),
     };
     const ActionOrigin giver = descriptionGiver();

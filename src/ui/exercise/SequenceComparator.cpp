@@ -2,6 +2,7 @@
 
 #include "jovTools/base/jovMouse.h"
 #include "jovTools/base/jovPrompt.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/events/ListenerEvent.h"
 #include "jovTools/packets/jovDataPacket.h"
@@ -360,7 +361,7 @@ void SequenceComparator::addIndividual(UIIndividual *individual, int generation,
         mReferenceRow->setTransparent(true);
         mReferenceText = letters;
         // The reference row made the species known and published it.
-        performAction(jovString("action=configurenucleotides*sequencecomparator=") + getViewId());
+        performAction(ActionText("configurenucleotides").arg("sequencecomparator", getViewId()));
     }
     layout(true);
 }
@@ -509,7 +510,7 @@ void SequenceComparator::onMouseDown(jovPosition p, bool shift, bool control, jo
             jovView::onMouseDown(p, shift, control, view);
         return;
     }
-    const jovString action = jovString("action=deleteseqcomprow*sequencecomparator=") + getViewId();
+    const jovString action = ActionText("deleteseqcomprow").arg("sequencecomparator", getViewId());
     if (mReferenceRow && view == mReferenceRow) {
         performAction(action
                       + "*row=-1*message=Are you sure you want to delete the reference individual and all other "

@@ -1,6 +1,7 @@
 #include "ui/graph/Graph.h"
 
 #include "jovTools/base/jovMouse.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/ui/graph/jovAxisRenderers.h"
 #include "jovTools/ui/graph/jovBarRenderer.h"
@@ -64,7 +65,7 @@ void Graph::listen(ListenerEvent event, void *source)
 {
     if (event.isEvent("SimulationReset")) {
         jovGraph::listen(event, source);
-        performAction(jovString("action=resetgraph*graph=") + getViewId());
+        performAction(ActionText("resetgraph").arg("graph", getViewId()));
         return;
     }
     if (event.isEvent("clickpointcleared")) {

@@ -4,6 +4,7 @@
 #include "action/Commands.h"
 #include "data/ModelUser.h"
 #include "jovTools/calc/jovFunction.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/events/ListenerEvent.h"
 #include "jovTools/spatial/jovRect.h"
 #include "jovTools/stat/jovFloatDataSet.h"
@@ -410,7 +411,7 @@ int clearInteractiveGraph(Action *action)
         if (!dataSet.IsEmpty() && !(renderer->getRendererId() == dataSet))
             continue;
         graph->clearDataPointSet(dataSet.ToLower());
-        Action *clear = Action::actionFromUrl(jovString("action=cleargraphrendererdata*renderer=") + dataSet);
+        Action *clear = Action::actionFromUrl(ActionText("cleargraphrendererdata").arg("renderer", dataSet));
         if (clear) {
             clearGraphRendererData(clear);
             Action::dispose(clear);

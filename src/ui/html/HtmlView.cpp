@@ -6,6 +6,7 @@
 #include "app/runtime/VornikApp.h"
 #include "jovTools/base/jovContentProblem.h"
 #include "jovTools/base/jovPrompt.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/events/ActorConfig.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovTextFile.h"
@@ -116,9 +117,12 @@ void HtmlView::configureWithXML(jovXMLElement *element)
     mFixedZoom = fixedZoom && fixedZoom->getBoolValue(false);
 
     if (jovXMLElement *startPage = element->getFirstChild("StartPage")) {
-        const jovString action = jovString("action=loadhtmlpage*page=") + startPage->getValue(false) + "*viewid="
-                                 + getViewId() + "*folder=" + (mInstruction ? "instructions" : "html");
-        ActionManager::PerformAction(action, dynamic_cast<ZylModel::VisibleModel *>(getBoundModel()), false);
+        const jovString action = ActionText("loadhtmlpage")
+                                     .arg("page", startPage->getValue(false))
+                                     .arg("viewid", getViewId())
+                                     .words(mInstruction ? "*folder=instructions" : "*folder=html");
+        ActionManager::PerformAction(action, dynamic_cast<ZylModel::VisibleModel *>(getBoundModel()), false,
+                                     isFromOutside() ? ActionOrigin::Page : ActionOrigin::Program);
     } else if (jovXMLElement *source = element->getFirstChild("HtmlSrc")) {
         jovString path = LabHost::get()->getCurrentLabPath() + "/html/infoview.html";
         jovString text = source->getValue(false);
@@ -173,7 +177,7 @@ void HtmlView::handleUrlRequest(jovString request)
 {
     const jovString action = jovTools::actionwords::holdsArgument(request, "_htmlview", true)
                                  ? request
-                                 : request + "*_htmlview=" + getViewId();
+                                 : request + "*_htmlview=" + ActionText::encode(getViewId());
     // A link starts its action as a button's click does: the field being
     // typed in beside the page is left first, so the action sees what it
     // shows. Nothing else does it when the link is followed while the field

@@ -4,6 +4,7 @@
 #include "app/runtime/AppServices.h"
 #include "jovTools/base/jovGlobals.h"
 #include "app/runtime/VornikApp.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/files/jovPageFiles.h"
 #include "jovTools/ui/jovSpeech.h"
@@ -261,7 +262,7 @@ void HtmlViewWebEngine::speakWhenReady()
         return;
     }
     auto *launcher = new SlotActionLauncher(this, true);
-    launcher->addAction(KeptAction(jovString("action=speakviewtext*view=") + getViewId(), descriptionGiver()), nullptr);
+    launcher->addAction(KeptAction(ActionText("speakviewtext").arg("view", getViewId()), descriptionGiver()), nullptr);
     connect(this, &HtmlViewWebEngine::speakableTextReady, launcher, &SlotActionLauncher::doActions);
 }
 

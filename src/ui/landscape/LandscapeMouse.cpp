@@ -9,6 +9,7 @@
 #include "app/runtime/VornikApp.h"
 #include "jovTools/base/jovMouse.h"
 #include "jovTools/base/jovPrompt.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/text/jovNumerics.h"
 #include "jovTools/ui/jovGraphicsTool.h"
@@ -133,9 +134,12 @@ void Landscape::onMouseDrag(jovPosition p, bool shift, bool control, jovTools::j
             const float x = mPressedObjectModelPosition.x + (p.x - mPressedObjectViewPosition.x) * scale;
             const float y = mPressedObjectModelPosition.y + (mPressedObjectViewPosition.y - p.y) * scale;
             const jovString siteName = mPressedObjectSite ? mPressedObjectSite->getName() : jovString();
-            performAction(jovString("action=movespatialobject*id=") + mClickedObject.id
-                          + "*x=" + jovString::stringFromFloat(x) + "*y=" + jovString::stringFromFloat(y)
-                          + "*site=" + siteName + "*model=" + getModelId());
+            performAction(ActionText("movespatialobject")
+                              .arg("id", mClickedObject.id)
+                              .arg("x", jovString::stringFromFloat(x))
+                              .arg("y", jovString::stringFromFloat(y))
+                              .arg("site", siteName)
+                              .arg("model", getModelId()));
             performAction("action=updatedosteppers");
         } else if (mMultipleSelection) {
             mDragPosition = p;
@@ -151,8 +155,11 @@ void Landscape::onMouseDrag(jovPosition p, bool shift, bool control, jovTools::j
     } else if (mode == "spawn") {
         if (mMultipleSelection)
             mDragPosition = p;
-        performAction(jovString("action=populateselectionrect*landscape=") + getViewId() + "*countonly=true"
-                      + "*startpt=" + mDragStart.toString(false) + "*endpt=" + mDragPosition.toString(false));
+        performAction(ActionText("populateselectionrect")
+                          .arg("landscape", getViewId())
+                          .words("*countonly=true")
+                          .arg("startpt", mDragStart.toString(false))
+                          .arg("endpt", mDragPosition.toString(false)));
     } else if (mode == "ruler") {
         mRulerEnd = p;
         if (shift) {
@@ -211,23 +218,30 @@ void Landscape::onMouseUp(jovPosition p, bool shift, bool control, jovTools::jov
             if (mClickedIndividual && squaredDistance(p, mMouseDownPosition) < 1.0f)
                 mClickedIndividual->mSelected = true;
             mClickedIndividual = nullptr;
-            performAction(jovString("action=deleteselectedindividuals*landscape=") + getViewId());
+            performAction(ActionText("deleteselectedindividuals").arg("landscape", getViewId()));
         }
     } else if (mode == "spawn") {
-        performAction(jovString("action=populateselectionrect*landscape=") + getViewId() + "*startpt="
-                      + mDragStart.toString(false) + "*endpt=" + mDragPosition.toString(false));
-        performAction(jovString("action=broadcastmessage*eventid=PopulationEvent*model=") + getModelId());
+        performAction(ActionText("populateselectionrect")
+                          .arg("landscape", getViewId())
+                          .arg("startpt", mDragStart.toString(false))
+                          .arg("endpt", mDragPosition.toString(false)));
+        performAction(ActionText("broadcastmessage").words("*eventid=PopulationEvent").arg("model", getModelId()));
     } else if (mode == "sitetraitsampler") {
         const jovPosition modelPoint = convertToModel(p);
-        performAction(jovString("action=samplesitetrait*site=") + getCurSiteName()
-                      + "*x=" + jovString::stringFromFloat(modelPoint.x)
-                      + "*y=" + jovString::stringFromFloat(modelPoint.y));
+        performAction(ActionText("samplesitetrait")
+                          .arg("site", getCurSiteName())
+                          .arg("x", jovString::stringFromFloat(modelPoint.x))
+                          .arg("y", jovString::stringFromFloat(modelPoint.y)));
     } else if (mode == "area") {
-        performAction(jovString("action=measurelandscapearea*x=") + jovString::stringFromInt(int(p.x))
-                      + "*y=" + jovString::stringFromInt(int(p.y)) + "*landscape=" + getViewId());
+        performAction(ActionText("measurelandscapearea")
+                          .arg("x", jovString::stringFromInt(int(p.x)))
+                          .arg("y", jovString::stringFromInt(int(p.y)))
+                          .arg("landscape", getViewId()));
     } else if (mode == "edge") {
-        performAction(jovString("action=measurelandscapeedge*landscape=") + getViewId()
-                      + "*x=" + jovString::stringFromInt(int(p.x)) + "*y=" + jovString::stringFromInt(int(p.y)));
+        performAction(ActionText("measurelandscapeedge")
+                          .arg("landscape", getViewId())
+                          .arg("x", jovString::stringFromInt(int(p.x)))
+                          .arg("y", jovString::stringFromInt(int(p.y))));
     } else if (mode == "copyprint") {
         if (control)
             printViewable();
@@ -235,7 +249,7 @@ void Landscape::onMouseUp(jovPosition p, bool shift, bool control, jovTools::jov
             copyView();
     } else if (mode == "custom") {
         if (mClickedIndividual && (simulationRuns(model) || !mCustomEventsNeedRunningModel))
-            performAction(jovString("action=landscapecustomevents*landscape=") + getViewId());
+            performAction(ActionText("landscapecustomevents").arg("landscape", getViewId()));
         DeselectIndividualsInAllLandscapes();
     }
     resetDrag();

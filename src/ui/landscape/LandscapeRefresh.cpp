@@ -6,6 +6,7 @@
 #include "ui/shell/InfoView.h"
 
 #include "jovTools/base/jovMouse.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/spatial/jovCircle.h"
 #include "jovTools/spatial/jovProjectile.h"
@@ -146,7 +147,7 @@ void Landscape::onConfigureNucleotideDrawing(const ListenerEvent &event)
     const jovString on = event.getArgumentValueForKey("NucleotidesOn");
     if (!on.IsEmpty())
         mNucleotideDisplay = on.ToBool();
-    performAction(jovString("action=updatedosteppers*stepper=") + getViewId());
+    performAction(ActionText("updatedosteppers").arg("stepper", getViewId()));
     updateViewable();
 }
 

@@ -3,6 +3,7 @@
 #include "ui/landscape/Landscape.h"
 
 #include "data/DoStepper.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "model/core/Individual.h"
@@ -84,16 +85,19 @@ bool Landscape::onDrop(jovPosition &p)
     const jovPosition point = convertToModel(p);
     if (source == this) {
         const jovPosition start = convertToModel(mDragStart);
-        performAction(jovString("action=moveselectedindividuals*landscape=") + getViewId()
-                      + "*deltax=" + jovString::stringFromFloat(point.x - start.x)
-                      + "*deltay=" + jovString::stringFromFloat(point.y - start.y));
+        performAction(ActionText("moveselectedindividuals")
+                          .arg("landscape", getViewId())
+                          .arg("deltax", jovString::stringFromFloat(point.x - start.x))
+                          .arg("deltay", jovString::stringFromFloat(point.y - start.y)));
         performAction("action=updatedosteppers");
     } else {
         auto *from = dynamic_cast<Landscape *>(source);
         const jovString fromId = from ? from->getViewId() : jovString();
-        performAction(jovString("action=transplanttosite*landscape=") + fromId + "*tosite=" + getCurSiteName()
-                      + "*dropx=" + jovString::stringFromFloat(point.x)
-                      + "*dropy=" + jovString::stringFromFloat(point.y));
+        performAction(ActionText("transplanttosite")
+                          .arg("landscape", fromId)
+                          .arg("tosite", getCurSiteName())
+                          .arg("dropx", jovString::stringFromFloat(point.x))
+                          .arg("dropy", jovString::stringFromFloat(point.y)));
     }
     onMouseUp(mDragPosition, false, false, this);
     updateViewable();

@@ -1,5 +1,6 @@
 #include "ui/landscape/Map.h"
 
+#include "jovTools/events/ActionText.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/ui/jovGraphicsTool.h"
@@ -162,7 +163,7 @@ void Map::onMouseDown(jovPosition p, bool, bool, jovTools::jovView *)
         const MapRegion region = mRegions[size_t(index)];
         mActiveRegionName = region.siteName;
         mActiveRegionRect = region.rect;
-        performAction(jovString("action=broadcastmessage*eventid=SiteSelected*Site=") + region.siteName);
+        performAction(ActionText("broadcastmessage").words("*eventid=SiteSelected").arg("Site", region.siteName));
     }
     updateViewable();
 }
@@ -190,8 +191,10 @@ bool Map::onDrop(jovPosition &p)
     auto *landscape = dynamic_cast<Landscape *>(source);
     if (!landscape || source->getDragDataType() != "individual")
         return false;
-    performAction(jovString("action=transplanttosite*landscape=") + landscape->getViewId() + "*tosite="
-                  + mRegions[size_t(index)].siteName + "*map=" + getViewId());
+    performAction(ActionText("transplanttosite")
+                      .arg("landscape", landscape->getViewId())
+                      .arg("tosite", mRegions[size_t(index)].siteName)
+                      .arg("map", getViewId()));
     return true;
 }
 

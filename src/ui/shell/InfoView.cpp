@@ -1,6 +1,7 @@
 #include "ui/shell/InfoView.h"
 
 #include "app/lab/LabHost.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/ui/jovView.h"
 #include "jovTools/values/jovDataHolder.h"
@@ -85,6 +86,32 @@ int InfoViewParent::getNextInfoViewNumber()
     return sInfoViewCounter + 1;
 }
 
+jovString InfoViewParent::expandTemplateText(const jovString &text)
+{
+    // Action text runs from "action=" to the end of the attribute or the
+    // text holding it. A value expanded there is written as escape words,
+    // so that it stays the value of its one argument: it never becomes
+    // another argument or another action, nor changes how the text splits.
+    const QByteArray &bytes = text.toByteArray();
+    const auto inAction = [](const jovString &value) { return escapeHtml(ActionText::encode(value)); };
+    jovString out;
+    int from = 0;
+    while (true) {
+        const int at = bytes.indexOf("action=", from);
+        // Student-typed values show as text and never end a CDATA section.
+        out += jovTools::jovDataHolder::replaceDataTagsWithData(text.Sub(from, at < 0 ? -1 : at - from), escapeHtml);
+        if (at < 0)
+            break;
+        int end = at;
+        while (end < bytes.size() && bytes.at(end) != '"' && bytes.at(end) != '\'' && bytes.at(end) != '<'
+               && bytes.at(end) != '>')
+            ++end;
+        out += jovTools::jovDataHolder::replaceDataTagsWithData(text.Sub(at, end - at), inAction);
+        from = end;
+    }
+    return out;
+}
+
 jovXMLElement *InfoViewParent::prepareInfoViewElement(const jovString &templateId)
 {
     jovXMLElement *templ = getInfoViewTemplate(templateId);
@@ -113,8 +140,7 @@ jovXMLElement *InfoViewParent::prepareInfoViewElement(const jovString &templateI
     copy->getAllChildrenRecursive(elements);
     for (jovXMLElement *element : elements) {
         const jovString text = element->getValue(false);
-        // Student-typed values show as text and never end a CDATA section.
-        jovString result = jovTools::jovDataHolder::replaceDataTagsWithData(text, escapeHtml);
+        jovString result = expandTemplateText(text);
         result.Replace(jovString("INFO_VIEW_ID"), id);
         if (result != text)
             setRawValue(element, result);

@@ -343,7 +343,7 @@ void MainFrame::editQuestions()
 bool MainFrame::onClose()
 {
     sShouldQuit = true;
-    const int result = ActionManager::PerformAction("action=quit", nullptr, false);
+    const int result = ActionManager::PerformAction("action=quit", nullptr, false, ActionOrigin::Program);
     // Held or queued, the quit comes later: the window stays until it does.
     if (result == ActionManager::HeldWhileLoading || result == ActionManager::Held || result == ActionManager::Queued)
         sShouldQuit = false;

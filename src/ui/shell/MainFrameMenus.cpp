@@ -4,6 +4,7 @@
 
 #include "action/ActionManager.h"
 #include "jovTools/calc/jovStringLogic.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/ui/jovTextEdit.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/values/jovProgramKeys.h"
@@ -240,8 +241,9 @@ bool MainFrame::loadCustomMenus(const std::vector<jovXMLElement *> &roots)
             if (!childBool(menuElement, "Enabled", true)) {
                 enableMenu(name, false);
                 // Run once the load is over, when the items exist.
-                ActionManager::PerformAction(jovString("action=enablemenuitem*item=all*enabled=false*menu=") + name,
-                                             nullptr);
+                ActionManager::PerformAction(
+                    ActionText("enablemenuitem").words("*item=all*enabled=false").arg("menu", name), nullptr, false,
+                    ActionOrigin::Program);
             }
             const jovString itemNames = jovString("MenuItem,") + platformMenuItem();
             for (jovXMLElement *itemElement : menuElement->getChildren(itemNames)) {

@@ -229,7 +229,7 @@ TEST_F(AudioGraphTest, OnlyTheSelectedGraphIsHeard)
     // While the tones run the chosen graph takes over at once; the row's
     // action is what a chosen row performs.
     sent.clear();
-    EXPECT_EQ(vornik::ActionManager::PerformAction("action=selectactiveaudiograph*graph=G3", nullptr),
+    EXPECT_EQ(vornik::ActionManager::PerformAction("action=selectactiveaudiograph*graph=G3", nullptr, false, vornik::ActionOrigin::Program),
               vornik::ActionManager::Performed);
     EXPECT_EQ(AudioGraph::selectedAudioGraph()->getViewId(), "G3");
     EXPECT_EQ(sent, (Strings{"off 1", "on 3"}));
@@ -244,8 +244,8 @@ TEST_F(AudioGraphTest, OnlyTheSelectedGraphIsHeard)
     // graph changes nothing.
     sent.clear();
     jovTools::Broadcaster::Broadcast("StopMidi", "ALL_MODELS");
-    vornik::ActionManager::PerformAction("action=selectactiveaudiograph*graph=G2", nullptr);
-    EXPECT_EQ(vornik::ActionManager::PerformAction("action=selectactiveaudiograph*graph=Nowhere", nullptr),
+    vornik::ActionManager::PerformAction("action=selectactiveaudiograph*graph=G2", nullptr, false, vornik::ActionOrigin::Program);
+    EXPECT_EQ(vornik::ActionManager::PerformAction("action=selectactiveaudiograph*graph=Nowhere", nullptr, false, vornik::ActionOrigin::Program),
               vornik::ActionManager::PerformerFailed);
     EXPECT_EQ(AudioGraph::selectedAudioGraph()->getViewId(), "G2");
     jovTools::Broadcaster::Broadcast("StartMidi", "ALL_MODELS");

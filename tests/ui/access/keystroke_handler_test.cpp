@@ -179,7 +179,7 @@ TEST(KeystrokeHandler, ABoundKeyFirstLeavesTheFieldBeingTypedIn)
     labwindowtest::LabWindowScope window;
     ActionScope actions;
     jovTools::jovViewable::services().performAction = [](const jovString &action, vornik::ActionQueueKey *) {
-        return vornik::ActionManager::PerformAction(action, nullptr, false);
+        return vornik::ActionManager::PerformAction(action, nullptr, false, vornik::ActionOrigin::Program);
     };
     KeystrokeHandler handler(nullptr);
     auto root = xml("<Root><KeystrokeActions>" + binding(key("F5"), {"grow"}) + "</KeystrokeActions></Root>");

@@ -15,7 +15,7 @@ namespace {
 
 int perform(const std::string &text)
 {
-    return vornik::ActionManager::PerformAction(jovString(text.c_str()), nullptr, false);
+    return vornik::ActionManager::PerformAction(jovString(text.c_str()), nullptr, false, vornik::ActionOrigin::Program);
 }
 
 // A view whose speakable text is fixed.

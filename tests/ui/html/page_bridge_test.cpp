@@ -336,7 +336,7 @@ TEST_F(PageBridgeTest, WhatAPageLeavesBehindNeverRunsWithTheLabsRights)
 
     // The student clicks Restart; a scene is entered.
     restart->simulateButtonPush(true, true, false, false);
-    vornik::ActionManager::PerformAction("action=comboaction*id=AnnounceScene", nullptr);
+    vornik::ActionManager::PerformAction("action=comboaction*id=AnnounceScene", nullptr, false, vornik::ActionOrigin::Program);
     const std::string lines = testing::internal::GetCapturedStderr();
     const std::vector<std::pair<std::string, vornik::ActionOrigin>> labOnly = {
         {"lab-grow", vornik::ActionOrigin::Program}, {"lab-announce", vornik::ActionOrigin::Program}};
@@ -534,7 +534,7 @@ TEST_F(PageBridgeTest, ATagAPagePlantsCarriesNoSecretOutThroughTheLabsActions)
             << row.holder;
         // The lab's button copies what the page left behind into a holder of its own.
         vornik::ActionManager::PerformAction(
-            jovString("action=setdh*dh=Copy") + row.holder + "*value=$$_" + row.holder + "_$$", nullptr);
+            jovString("action=setdh*dh=Copy") + row.holder + "*value=$$_" + row.holder + "_$$", nullptr, false, vornik::ActionOrigin::Program);
         EXPECT_EQ(str(jovDataHolder::getDataHolderValue(jovString("Copy") + row.holder, "")), row.copied)
             << row.holder;
         EXPECT_FALSE(ask("get", "/dataholdervalue", {{"dataholder", QString("Copy") + row.holder}})

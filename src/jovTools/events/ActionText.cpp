@@ -1,0 +1,66 @@
+#include "jovTools/events/ActionText.h"
+
+using jovTools::jovString;
+
+namespace vornik {
+
+ActionText::ActionText(const char *actionName) : mText(jovString("action=") + actionName) {}
+
+ActionText &ActionText::arg(const char *key, const jovString &value)
+{
+    mText += '*';
+    mText += key;
+    mText += '=';
+    mText += encode(value);
+    return *this;
+}
+
+ActionText &ActionText::words(const char *literal)
+{
+    mText += literal;
+    return *this;
+}
+
+jovString ActionText::encode(const jovString &value)
+{
+    // Escape words end in "_CHAR", the logic's words in "_STR", data-holder
+    // tags open with "$$_" and close with "_$$", and the link form knows
+    // "__QM__" and "__AMP__": an underscore that could take part in one of
+    // them is written as a word itself (and every word holds exactly one
+    // underscore), so the encoded text holds no tag, no word but its own,
+    // and reads back as the value. Other underscores stay as they are.
+    const QByteArray &bytes = value.toByteArray();
+    const int length = bytes.size();
+    auto joinsAWord = [&bytes, length](int at) {
+        const char before = at > 0 ? bytes.at(at - 1) : '\0';
+        const char after = at + 1 < length ? bytes.at(at + 1) : '\0';
+        return before == '_' || before == '$' || after == '_' || after == '$' || after == 'C' || after == 'S';
+    };
+    jovString encoded;
+    for (int i = 0; i < length; ++i) {
+        const char c = bytes.at(i);
+        switch (c) {
+        case '*': encoded += "ASTERISK_CHAR"; break;
+        case '&': encoded += "AMP_CHAR"; break;
+        case '?': encoded += "QUESTION_CHAR"; break;
+        case '\n': encoded += "NEWLINE_CHAR"; break;
+        case '\t': encoded += "TAB_CHAR"; break;
+        case '"': encoded += "DQUOTE_CHAR"; break;
+        case '\\': encoded += "BACKSLASH_CHAR"; break;
+        case '[': encoded += "LBRACKET_CHAR"; break;
+        case '%': encoded += "PERCENT_CHAR"; break;
+        case '+': encoded += "PLUS_CHAR"; break;
+        case '=': encoded += "EQUALS_CHAR"; break;
+        case '_':
+            if (joinsAWord(i))
+                encoded += "UNDERSCORE_CHAR";
+            else
+                encoded += c;
+            break;
+        default: encoded += c;
+        }
+    }
+    return encoded;
+}
+
+} // namespace vornik

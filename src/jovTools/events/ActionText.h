@@ -1,0 +1,43 @@
+#pragma once
+// Action text the program builds from its own words and values it was given
+// (a site's name, a view's id, a file's path, an event's value, what a
+// student typed): every value is written so that it stays the value of its
+// one argument whatever it holds. Its separators ("*", "&", "?") and "=",
+// the marks of quoting and of the link form ("\"", "%", "+"), line breaks,
+// data-holder tags, logic blocks and escape words of its own all travel as
+// escape words, which the action decodes when the argument is read, into a
+// text that is never expanded again. Built this way, no value names another action, adds
+// an argument, or changes how its text is split or decoded, also when the
+// text is performed in the link form ("replacechars").
+//
+//   ActionText("samplesitetrait").arg("site", siteName).arg("x", x).text()
+//     == "action=samplesitetrait*site=<siteName, encoded>*x=<x, encoded>"
+
+#include "jovTools/text/jovString.h"
+
+namespace vornik {
+
+class ActionText
+{
+public:
+    // "action=<name>": the name is one of the program's own words.
+    explicit ActionText(const char *actionName);
+
+    // Appends "*<key>=<value>", the value encoded; the key is the program's own word.
+    ActionText &arg(const char *key, const jovTools::jovString &value);
+    // Appends the program's own literal words as they are ("*countonly=true").
+    ActionText &words(const char *literal);
+
+    const jovTools::jovString &text() const { return mText; }
+    operator const jovTools::jovString &() const { return mText; }
+
+    // A value written so that it arrives unchanged as (part of) one argument
+    // value, for texts given with placeholders that a value replaces: the
+    // characters above become escape words (Action::decodeEscapeWords).
+    static jovTools::jovString encode(const jovTools::jovString &value);
+
+private:
+    jovTools::jovString mText;
+};
+
+} // namespace vornik
