@@ -1403,8 +1403,8 @@ TEST_F(AppActionTest, APageValueInTheLabsCommandStaysOneArgument)
          "action=setdh*dh=AaCopy*value=$$_AaNote_$$", copyCommand},
         // The lab's own words around the page's value split as written.
         {"page, inside the lab's own arguments", true, "n1", {"deep/n1"}, {}, "", "mkdir $$_AaArgs_$$"},
-        {"page, spaced, inside the lab's own arguments", true, jovString("s ") + out + "/DEEP-ADDED",
-         {}, {"DEEP-ADDED", "deep/s"}, "", "mkdir $$_AaArgs_$$"},
+        {"page, spaced, inside the lab's own arguments", true, "s x", {"deep/s x"}, {"deep/s"}, "",
+         "mkdir $$_AaArgs_$$"},
         {"lab, inside the lab's own arguments", false, jovString("l ") + out + "/LAB-DEEP", {"deep/l", "LAB-DEEP"},
          {}, "", "mkdir $$_AaArgs_$$"},
     };
