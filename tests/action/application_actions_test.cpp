@@ -136,6 +136,18 @@ public:
     std::vector<ListenerEvent> events;
 };
 
+// A lab listener: its configured actions run when its event comes.
+class ConfiguredListener : public jovTools::Listener
+{
+public:
+    explicit ConfiguredListener(const char *xml) : jovTools::Listener(nullptr)
+    {
+        std::unique_ptr<jovTools::jovXMLElement> element(jovTools::jovXMLElement::createFromString(xml, false, true));
+        configureListenerWithXML(element.get());
+    }
+    void listen(ListenerEvent, void *) override {}
+};
+
 class AppActionTest : public ::testing::Test
 {
 protected:
@@ -1210,6 +1222,11 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
         false, true));
     jovTools::jovComboAction::loadComboActions(lab.get());
     const char *const combo = "action=comboaction*id=AaShowNote*note=$$_AaNote_$$";
+    // A lab listener that shows an event's value.
+    ConfiguredListener listener("<Listener><ListenerEvent><EventName>AaShowEvent</EventName>"
+                                "<Action>action=setdh*dh=AaShown*value=Recorded: ValueForKey(n)</Action>"
+                                "</ListenerEvent></Listener>");
+    const char *const event = "action=broadcastmessage*eventid=AaShowEvent*n=$$_AaNote_$$";
     static jovString settingsFolder;
     settingsFolder = jovString(inFolder("settings"));
     QDir().mkpath(settingsFolder.toQString());
@@ -1260,6 +1277,11 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
         {"bridge, blank words, a combo's argument", Bridge, spelled("", "$$EMPTY_STR_", "_EMPTY_STR$$", ""), combo,
          "DownloadDir", false},
         {"bridge, quotes, a combo's argument", Bridge, spelled("", "$$\"\"_", "_\"\"$$", ""), combo, "DownloadDir",
+         false},
+        {"bridge, blank words, a listener's event value", Bridge, spelled("", "$$EMPTY_STR_", "_EMPTY_STR$$", ""),
+         event, "DownloadDir", false},
+        {"bridge, escape words, a listener's event value", Bridge,
+         spelled("BOOLLBRACKET_CHAR", "$$ UNDERSCORE_CHAR", "UNDERSCORE_CHAR$$", "==x]"), event, "DownloadDir",
          false},
         // What the lab makes of a page's text is the page's text.
         {"bridge, the lab's copy, a combo's argument", Bridge,
@@ -1492,18 +1514,6 @@ TEST_F(AppActionTest, ModuleFoldersComeFromTheProgram)
     ASSERT_TRUE(QFile::link(inFolder("home-labs"), labs));
     EXPECT_FALSE(jovTools::jovFileUtils::createOwnPrivateFolder(jovString(labs)));
 }
-
-// A lab listener: its configured actions run when its event comes.
-class ConfiguredListener : public jovTools::Listener
-{
-public:
-    explicit ConfiguredListener(const char *xml) : jovTools::Listener(nullptr)
-    {
-        std::unique_ptr<jovTools::jovXMLElement> element(jovTools::jovXMLElement::createFromString(xml, false, true));
-        configureListenerWithXML(element.get());
-    }
-    void listen(ListenerEvent, void *) override {}
-};
 
 // A field of the lab window as a data holder: written, it performs its
 // action as the window's controls do.
