@@ -322,12 +322,8 @@ int actSetDataHolderValue(Action *action)
         value = appArg(action, "value");
     }
     id = jovDataHolder::replaceDataTagsWithData(id);
-    if (valueWatch.tookIn()) {
-        const jovTools::pageaccess::PageScope page;
-        value = jovDataHolder::inertText(jovDataHolder::replaceDataTagsWithData(value));
-    } else {
-        value = jovDataHolder::replaceDataTagsWithData(value);
-    }
+    value = valueWatch.tookIn() ? jovDataHolder::expandAsPageText(value)
+                                : jovDataHolder::replaceDataTagsWithData(value);
 
     const jovString replaceIn = appArg(action, "replacein");
     if (!replaceIn.IsEmpty())

@@ -1438,8 +1438,9 @@ TEST_F(AppActionTest, APageValueInTheLabsCommandStaysOneArgument)
         } else {
             jovDataHolder::setDataHolderValue("AaNote", c.note, "");
         }
-        if (!c.labFirst.IsEmpty())
+        if (!c.labFirst.IsEmpty()) {
             EXPECT_EQ(perform(c.labFirst), 0);
+        }
         perform(jovString("action=runprocess*outputdh=AaProcess*cmd=")
                 + (c.command.IsEmpty() ? jovString("touch ") + out + "/note-$$_AaNote_$$" : c.command));
         for (const char *name : c.made)

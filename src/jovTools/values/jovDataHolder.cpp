@@ -465,6 +465,12 @@ jovString jovDataHolder::decodeFormingNoTag(const jovString &text,
     return out;
 }
 
+jovString jovDataHolder::expandAsPageText(const jovString &text)
+{
+    const pageaccess::PageScope scope;
+    return inert(replaceDataTagsWithData(text));
+}
+
 jovString jovDataHolder::replaceDataTagsWithData(const jovString &text)
 {
     return replaceDataTagsWithData(text, nullptr);

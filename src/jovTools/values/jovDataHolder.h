@@ -103,6 +103,9 @@ public:
     // gives it (see above for a text a page wrote).
     static jovString expandedData(jovDataHolder *holder);
     static jovString replaceDataTagsWithData(const jovString &text);
+    // The text's tags expanded as a page's text is (with a page's limits,
+    // what comes of it inert): for a text made from a page's text.
+    static jovString expandAsPageText(const jovString &text);
     // The text with every "$$_" broken as a page's text has it: it holds no
     // tag that a later expansion would take up, and reads the same.
     static jovString inertText(const jovString &text);
