@@ -1288,6 +1288,9 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
          spelled("BOOLLBRACKET_CHAR", "$$ UNDERSCORE_CHAR", "UNDERSCORE_CHAR$$", "==x]"),
          "action=comboaction*id=AaShowNote*note=$$_AaCopy_$$", "DownloadDir", false,
          "action=setdh*dh=AaCopy*value=$$_AaNote_$$"},
+        {"bridge, blank words, the lab's setapplicationsetting, a combo's argument", Bridge,
+         spelled("", "$$EMPTY_STR_", "_EMPTY_STR$$", ""), "action=comboaction*id=AaShowNote*note=$$_aa.declared_$$",
+         "DownloadDir", false, "action=setapplicationsetting*setting=aa.declared*value=$$_AaNote_$$"},
         // A key the lab declares, set by a page, read by the lab after the
         // settings were stored and loaded again.
         {"a declared key a page set, after a restart", PageSetting, planted("DownloadDir"),

@@ -286,7 +286,7 @@ jovString jovDataHolder::pageTextTag(const jovString &text)
     static const char *const kGroup = "PageTexts";
     const int kRing = 256;
     static int next = 0;
-    const jovString id = jovString("text") + jovString::stringFromInt(next);
+    const jovString id = jovString("pagetext") + jovString::stringFromInt(next);
     next = (next + 1) % kRing;
     setPageTextValue(id, inert(text), kGroup);
     return jovString("$$_") + kGroup + "::" + id + "_$$";
