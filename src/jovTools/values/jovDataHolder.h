@@ -7,8 +7,10 @@
 // page's data whoever reads it: the tags in it are expanded in a page's
 // scope, as is a tag whose name takes in such a text, and what comes of
 // either holds no tag that a later expansion would take up (its "$$_" is
-// broken by a zero-width space). The lab's own texts expand as they always
-// did, in the scope of whoever reads them.
+// broken by a zero-width space). What is made from a page's text (a value
+// set from an expansion that took one in, see PageTextWatch) is the page's
+// text in turn, and keeps its mark in the XML form. The lab's own texts
+// expand as they always did, in the scope of whoever reads them.
 
 #include "jovTools/packets/jovDataPacketSource.h"
 #include "jovTools/text/jovString.h"
