@@ -4,7 +4,7 @@
 
 #include "jovTools/calc/jovStringLogic.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/text/jovStringParser.h"
+#include "jovTools/text/jovActionWords.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>
@@ -17,39 +17,13 @@ namespace vornik {
 
 namespace {
 
-// Percent codes decoded in the URL form, in this order.
-const char *const kPercentCodes[][2] = {
-    {"%20", " "},  {"%21", "!"}, {"%22", "\""}, {"%23", "#"}, {"%24", "$"}, {"%25", "%"},
-    {"%26", "&"},  {"%27", "'"}, {"%28", "("},  {"%29", ")"}, {"%2A", "*"}, {"%2B", "+"},
-    {"%2C", ","},  {"%2D", "-"}, {"%2E", "."},  {"%2F", "/"}, {"%3A", ":"}, {"%3B", ";"},
-    {"%3C", "<"},  {"%3D", "="}, {"%3E", ">"},  {"%3F", "?"}, {"%40", "@"}, {"%5B", "["},
-    {"%5C", "\\"}, {"%5D", "]"}, {"%5E", "^"},  {"%60", "`"}, {"%7B", "{"}, {"%7C", "|"},
-    {"%7D", "}"},  {"%7E", "~"},
-};
-
-jovString decodeUrlText(jovString text)
+// The arguments of a reading; a key given twice with one value is kept once.
+Action::ArgumentMap argumentMapOf(const jovTools::actionwords::Reading &reading)
 {
-    text.Replace('+', ' ');
-    for (const auto &code : kPercentCodes)
-        text.Replace(jovString(code[0]), jovString(code[1]));
-    text.Replace(jovString("__QM__"), jovString("?"));
-    text.Replace(jovString("__AMP__"), jovString("&"));
-    text.Replace('&', '*');
-    return text;
-}
-
-// Whether the text holds the argument "replacechars=true" of its own: at the
-// start or after a separator, never inside another argument's value.
-bool asksForUrlDecoding(const jovString &text)
-{
-    const QByteArray &bytes = text.toByteArray();
-    const QByteArray word("replacechars=true");
-    for (int at = bytes.indexOf(word); at >= 0; at = bytes.indexOf(word, at + 1)) {
-        const char before = at == 0 ? '*' : bytes.at(at - 1);
-        if (before == '*' || before == '?' || before == '&')
-            return true;
-    }
-    return false;
+    Action::ArgumentMap arguments;
+    for (const jovTools::actionwords::Argument &argument : reading.arguments)
+        arguments[argument.key] = argument.value;
+    return arguments;
 }
 
 // A loop count beyond the range of int stays at its end instead of wrapping.
@@ -77,6 +51,7 @@ Action::Action(const Action *other) : mCreationTime(std::time(nullptr))
     mSourceText = other->mSourceText;
     mOrigin = other->mOrigin;
     mPlace = other->mPlace;
+    mRefusal = other->mRefusal;
     for (const Action *sub : other->mSubActions) {
         Action *copy = new Action(sub);
         copy->mParent = this;
@@ -104,7 +79,9 @@ Action::Action(jovTools::jovXMLElement *element, int level) : mCreationTime(std:
         }
     }
     if (mSubActions.empty()) {
-        mArguments = loadArgumentsIntoMap(element->getValue(false));
+        const jovTools::actionwords::Reading reading = jovTools::actionwords::read(element->getValue(false), false);
+        mRefusal = reading.refusal;
+        mArguments = argumentMapOf(reading);
         mName = getArgumentValue("action", true);
         mSourceText = toString();
     }
@@ -172,59 +149,46 @@ void Action::adoptParent(Action *parent)
 
 jovString Action::getQuoteString(const jovString &text)
 {
-    if (text.Find(jovString("*usequotes=t"), true) >= 0)
-        return jovString("\"");
-    const jovString marker("*quotestring=");
-    int at = text.Find(marker, true);
-    if (at < 0)
-        return jovString();
-    jovString rest = text.Sub(at + marker.Length(), -1);
-    int star = rest.Find('*');
-    return star < 0 ? rest : rest.Left(star);
+    return jovTools::actionwords::read(text, false).quote;
 }
 
-Action::ArgumentMap Action::loadArgumentsIntoMap(const jovString &input)
+Action::ArgumentMap Action::loadArgumentsIntoMap(const jovString &text)
 {
-    jovString text = input;
-    const jovString quote = getQuoteString(text);
-    if (!quote.IsEmpty())
-        text.Replace(jovString("quotestring=") + quote, jovString());
+    return argumentMapOf(jovTools::actionwords::read(text, false));
+}
 
-    ArgumentMap arguments;
-    jovTools::jovStringParser parser(text, jovString("*"), quote);
-    for (const jovString &word : parser.toStringVector()) {
-        jovString key;
-        jovString value;
-        int eq = word.Find('=');
-        if (eq >= 0) {
-            key = word.Left(eq);
-            value = word.Sub(eq + 1, -1);
-        }
-        key.TrimSurroundingWhitespace();
-        value.TrimSurroundingWhitespace();
-        arguments[key] = value;
+Action *Action::actionFromUrl(const jovString &text)
+{
+    Action *action = readUrl(text, false);
+    if (action && !action->mRefusal.IsEmpty()) {
+        dispose(action);
+        return nullptr;
     }
-    return arguments;
+    return action;
 }
 
-Action *Action::actionFromUrl(const jovString &input)
+Action *Action::readUrl(const jovString &text, bool linkForm)
 {
-    jovString text = input;
-    const int question = input.Find('?');
-    const int equals = input.Find('=');
-    if (question >= 0 && (equals < 0 || question <= equals))
-        text = input.Sub(question + 1, -1);
-    if (asksForUrlDecoding(input))
-        text = decodeUrlText(text);
-
-    ArgumentMap arguments = loadArgumentsIntoMap(text);
-    auto it = arguments.find(jovString("action"));
-    if (it == arguments.end())
+    const jovTools::actionwords::Reading reading = jovTools::actionwords::read(text, true, linkForm);
+    if (!reading.refusal.IsEmpty()) {
+        Action *refused = new Action();
+        refused->mRefusal = reading.refusal;
+        refused->mSourceText = reading.text;
+        return refused;
+    }
+    ArgumentMap arguments = argumentMapOf(reading);
+    if (arguments.find(jovString("action")) == arguments.end())
         return nullptr;
     Action *action = new Action();
     action->mArguments = std::move(arguments);
     action->mName = action->mArguments[jovString("action")];
-    action->mSourceText = text;
+    action->mSourceText = reading.text;
+    // Read as a link at the caller's word: the action says so as a link's own
+    // "replacechars" would.
+    if (linkForm && !action->hasArgument("replacechars")) {
+        action->mArguments[jovString("replacechars")] = jovString("true");
+        action->mSourceText += "*replacechars=true";
+    }
     return action;
 }
 

@@ -44,9 +44,17 @@ public:
     Action(const Action &) = delete;
     Action &operator=(const Action &) = delete;
 
-    // URL form; a new action owned by the caller, or null when the text names no action.
+    // URL form; a new action owned by the caller, or null when the text names
+    // no action or is refused (see readUrl).
     static Action *actionFromUrl(const jovTools::jovString &text);
-    // Text form: the arguments of a text, split at "*" with its quote mark.
+    // URL form as the action manager reads it: null when the text names no
+    // action; a refused action (getRefusal, no arguments) when the text holds
+    // a key twice with two values or settings of its reading that contradict
+    // one another. linkForm: read in link form whether the text asks or not;
+    // the action then holds "replacechars=true" unless the text has the key.
+    static Action *readUrl(const jovTools::jovString &text, bool linkForm);
+    // Text form: the arguments of a text, split at "*" with the quote mark its
+    // own arguments name (empty for a refused text); see jovActionWords.h.
     static ArgumentMap loadArgumentsIntoMap(const jovTools::jovString &text);
     static jovTools::jovString getQuoteString(const jovTools::jovString &text);
     // Replaces the escape words by the characters they stand for.
@@ -101,6 +109,9 @@ public:
 
     const jovTools::jovString &getName() const { return mName; }
     const jovTools::jovString &getSourceText() const { return mSourceText; }
+    // Why the action's text is refused as a whole; empty when it is not. A
+    // refused action has no arguments; the manager answers it as a failure.
+    const jovTools::jovString &getRefusal() const { return mRefusal; }
 
     ActionOrigin getOrigin() const { return mOrigin; }
     // Sets the origin of this action and of all its sub-actions.
@@ -127,6 +138,7 @@ private:
     jovTools::jovString mSourceText;
     ActionOrigin mOrigin = ActionOrigin::Program;
     jovTools::jovString mPlace;
+    jovTools::jovString mRefusal;
     bool mTracksParent = false; // this action holds a reference on its parent
     int mLiveChildren = 0;      // expanded sub-actions that still refer to this one
     bool mDisposed = false;

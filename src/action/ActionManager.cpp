@@ -250,16 +250,17 @@ int ActionManager::performAction(const jovString &input, ZylModel::VisibleModel 
                                  ActionOrigin origin, const jovString &place)
 {
     const RunGuard running;
-    jovString text = input;
-    if (replaceChars && text.Find(jovString("*replacechars=true"), true) < 0)
-        text.Append(jovString("*replacechars=true"));
-
-    Action *action = Action::actionFromUrl(text);
+    Action *action = Action::readUrl(input, replaceChars);
     if (!action)
         return Performed;
     action->setOrigin(originOfNew(origin));
     if (!place.IsEmpty())
         action->setPlace(place);
+    if (!action->getRefusal().IsEmpty()) {
+        noteRefusedText(action);
+        Action::dispose(action);
+        return PerformerFailed;
+    }
     // Its arguments are read here already: a page's with the page's reach.
     const auto scope = limitsOf(action);
 
@@ -418,6 +419,10 @@ int ActionManager::executeAction(Action *action)
     if (!action)
         return Performed;
     const RunGuard running;
+    if (!action->getRefusal().IsEmpty()) {
+        noteRefusedText(action);
+        return PerformerFailed;
+    }
     if (sHost)
         sHost->resetTimeout();
     // What this action reads and brings into being is its origin's doing.
@@ -474,6 +479,18 @@ jovString ActionManager::placeOf(const Action *action)
     if (!combo->getSourceFile().IsEmpty())
         place += jovString(" of ") + combo->getSourceFile();
     return place;
+}
+
+void ActionManager::noteRefusedText(const Action *action)
+{
+    jovString place = placeOf(action);
+    if (place.IsEmpty() && action->getOrigin() == ActionOrigin::Page)
+        place = jovString(" from a page");
+    const jovString line = jovString("Action refused: ") + action->getRefusal() + place;
+    if (action->getOrigin() == ActionOrigin::Page)
+        jovTools::pageaccess::reportRefusal(line);
+    else
+        jovTools::reportContentProblem(line);
 }
 
 void ActionManager::noteUnknownAction(const Action *action, const jovString &name)
@@ -601,6 +618,8 @@ bool ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invok
     auto marked = [combo, &actions, pageRun](const char *event) {
         Action *action = Action::actionFromUrl(jovString("action=broadcastmessage*eventid=") + event + "*ComboId="
                                                + combo->getId());
+        if (!action)
+            return action; // refused: the id gives a key of the text again
         action->setComboAction(combo);
         if (pageRun)
             action->setOrigin(ActionOrigin::Page);
@@ -687,12 +706,14 @@ int ActionManager::PutActionInQueue(const jovString &text, ActionQueue *queue, b
 
 int ActionManager::putActionInQueue(const jovString &input, ActionQueue *queue, bool replaceChars)
 {
-    jovString text = input;
-    if (replaceChars && text.Find(jovString("*replacechars=true"), true) < 0)
-        text.Append(jovString("*replacechars=true"));
-    Action *action = Action::actionFromUrl(text);
+    Action *action = Action::readUrl(input, replaceChars);
     if (action) {
         action->setOrigin(originOfNew(action->getOrigin()));
+        if (!action->getRefusal().IsEmpty()) {
+            noteRefusedText(action);
+            Action::dispose(action);
+            return PerformerFailed;
+        }
         if (queue) {
             queue->insertAction(action);
             setPending(true);

@@ -188,6 +188,9 @@ private:
     // In development mode, one line on standard error for an action name no
     // performer knows, with the combo action and file it came from when known.
     void noteUnknownAction(const Action *action, const jovTools::jovString &name);
+    // One line on standard error for an action whose text is refused as a
+    // whole (Action::getRefusal), naming where it is written when known.
+    void noteRefusedText(const Action *action);
     // A name as those lines show it: at most 200 characters, then "...".
     static jovTools::jovString shownUnknownName(const jovTools::jovString &name);
     // Writes the line unless it was written, or kMaxUnknownNamed were.

@@ -83,8 +83,9 @@ bool ActionQueue::insertExpanded(Action *action, Expansion &expansion)
     }
 
     bool placed = false;
+    // A refused action waits too, to be answered as a failure when its turn comes.
     const jovString name = action->getArgumentValue("action", true);
-    if (!name.IsEmpty()) {
+    if (!name.IsEmpty() || !action->getRefusal().IsEmpty()) {
         if (mActions.empty() || action->getComboAction()) {
             mActions.push_back(action);
         } else {

@@ -205,12 +205,29 @@ bool pageMayWrite(Action *action, const jovString &path, bool wholeTree)
 
 bool pageCouldHaveWritten(const jovString &path)
 {
-    // Named as a file address, the file is the one its readers open; named
-    // as written or as it resolves.
-    const jovString file(jovFileUtils::withoutFileUrl(path));
-    return !file.IsEmpty()
-           && (jovTools::pagefiles::writeRefusal(file, pageWriteRoom()) == nullptr
-               || resolvedWriteRefusal(file) == nullptr);
+    return jovTools::pagefiles::pageCouldHaveWritten(path, pageWriteRoom());
+}
+
+jovString labQuestionFile(const jovString &baseDir, const jovString &lab)
+{
+    return baseDir + "/labs/" + lab + "/json/modules-" + lab + "-questions.json";
+}
+
+bool isLabQuestionFile(const QString &place)
+{
+    const jovString base = ActionManager::host() ? ActionManager::host()->getBaseDir() : jovString();
+    if (base.IsEmpty() || place.isEmpty())
+        return false;
+    QString name = QFileInfo(place).fileName();
+    if (name.endsWith(QLatin1String(".bak")))
+        name.chop(4);
+    const QLatin1String head("modules-");
+    const QLatin1String tail("-questions.json");
+    if (!name.startsWith(head) || !name.endsWith(tail) || name.size() <= head.size() + tail.size())
+        return false;
+    const jovString lab(name.mid(head.size(), name.size() - head.size() - tail.size()));
+    const QString file = appRealPath(labQuestionFile(base, lab));
+    return !file.isEmpty() && (place == file || place == file + QLatin1String(".bak"));
 }
 
 bool pageMayReadFile(Action *action, const jovString &path, bool wholeTree)
@@ -404,8 +421,7 @@ int actXmlValue(Action *action)
         root.reset(jovTools::jovXMLElement::createFromFile(file));
         if (!reads.passed())
             root.reset();
-        pagesFile = root
-                    && !jovTools::pagefiles::writeRefusal(jovString(jovFileUtils::withoutFileUrl(file)), pageWriteRoom());
+        pagesFile = root && pageCouldHaveWritten(jovString(jovFileUtils::withoutFileUrl(file)));
     }
     if (!root) {
         const jovString text = appArg(action, "xml");
@@ -819,7 +835,7 @@ int actTextFile(Action *action)
         }
         // A file where pages write may be a page's: its text stays the page's
         // data in the holder, whoever reads it.
-        if (read && !jovTools::pagefiles::writeRefusal(path, pageWriteRoom()))
+        if (read && pageCouldHaveWritten(path))
             jovDataHolder::setPageTextValue(readHolder, text, "");
         else if (read)
             jovDataHolder::setDataHolderValue(readHolder, text, "");
@@ -1030,6 +1046,8 @@ void registerApplicationActions()
     // Where pages write, for the write scopes made without an action (a
     // page's trait exports, printed pages).
     jovTools::pagefiles::setWriteRoom(&pageWriteRoom);
+    // The files outside it whose content a page chooses.
+    jovTools::pagefiles::setPageChosenFiles(&isLabQuestionFile);
     Commands::add({
         {"setdataholdervalue", actSetDataHolderValue},
         {"setdataholder", actSetDataHolderValue},

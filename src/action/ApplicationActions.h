@@ -6,6 +6,8 @@
 
 #include "jovTools/text/jovString.h"
 
+#include <QString>
+
 #include <vector>
 
 namespace jovTools {
@@ -61,10 +63,21 @@ const char *pageWriteRefusal(const jovTools::jovString &path, bool wholeTree = f
 // page and pageWriteRefusal gives a reason; a refusal is logged. A question
 // only: the change itself is made in a PageWrites scope.
 bool pageMayWrite(Action *action, const jovTools::jovString &path, bool wholeTree = false);
-// Whether a page could have written the file at the path (pageWriteRefusal
-// gives no reason): what the program reads from there is the page's,
-// whoever asks for it.
+// Whether a page could have chosen what the file at the path holds: what
+// the program reads from there is the page's, whoever asks for it. The one
+// answer for every reader (jovTools::pagefiles::pageCouldHaveWritten with
+// pageWriteRoom): the save folder, judged on the name and on the file the
+// name opens (through links too), save the lab module folders in it (a lab
+// installed by download stays the lab's), and the lab question files a
+// page writes through the page bridge (isLabQuestionFile).
 bool pageCouldHaveWritten(const jovTools::jovString &path);
+// The question file of the installed lab of that name under the base folder
+// ("labs/<lab>/json/modules-<lab>-questions.json"); the page bridge writes it
+// for pages and keeps its backup beside it (the name with ".bak").
+jovTools::jovString labQuestionFile(const jovTools::jovString &baseDir, const jovTools::jovString &lab);
+// Whether the place (links and steps resolved) is the question file of a lab
+// of the host's base folder, or its backup.
+bool isLabQuestionFile(const QString &place);
 // True when the action may read the file (with `wholeTree`, everything below
 // the path, as a packed folder is read): always, unless it came from a page
 // and the name lies outside the folders pages read in or names one of the

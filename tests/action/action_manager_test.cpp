@@ -173,6 +173,48 @@ TEST_F(ActionManagerTest, AnUnknownComboActionIdARunMeetsIsOneLine)
     jovTools::jovComboAction::deleteComboActions(0);
 }
 
+// A text that gives a key twice with two values is refused as a whole, in
+// whatever way it comes: a failure and one line naming where it is written.
+// The same value twice is harmless, and a link the caller reads in link form
+// that asks for it itself is not given a second "replacechars".
+TEST_F(ActionManagerTest, ATextGivingAKeyTwiceWithTwoValuesIsRefusedWithALineNamingItsPlace)
+{
+    std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
+        "<Lab><ComboAction><Id>Twice</Id><Action>action=test*n=1*n=2</Action></ComboAction>"
+        "<ComboAction><Id>Odd*eventid=x</Id><Action>action=test*n=3</Action></ComboAction></Lab>",
+        false, true));
+    jovTools::jovComboAction::loadComboActions(lab.get(), "labs/pond/interface.xml");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ActionManager::PerformAction("action=test*n=1*action=setdh*dh=Injected*value=yes", nullptr, false,
+                                           vornik::ActionOrigin::Program, " in scene \"Intro\" of scenes.xml"),
+              ActionManager::PerformerFailed);
+    EXPECT_EQ(ActionManager::PerformAction("vornik?action=test&n=1&n=2", nullptr, true, vornik::ActionOrigin::Page),
+              ActionManager::PerformerFailed);
+    EXPECT_EQ(ActionManager::PutActionInQueue("action=test*n=1*n=2", manager->getOwnQueue(), false),
+              ActionManager::PerformerFailed);
+    EXPECT_EQ(perform("action=comboaction*id=Twice"), 0);
+    EXPECT_EQ(manager->takeQueuedFailure().result, ActionManager::PerformerFailed);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Action refused: the argument \"action\" is given twice with different values in scene \"Intro\" of "
+              "scenes.xml\n"
+              "Action refused: the argument \"n\" is given twice with different values from a page\n"
+              "Action refused: the argument \"n\" is given twice with different values\n"
+              "Action refused: the argument \"n\" is given twice with different values in combo action \"Twice\" of "
+              "labs/pond/interface.xml\n");
+    EXPECT_TRUE(performed.empty());
+    EXPECT_TRUE(manager->getOwnQueue()->isEmpty());
+
+    EXPECT_EQ(ActionManager::PerformAction("action=test*n=1* n =1", nullptr, false, vornik::ActionOrigin::Program), 0);
+    EXPECT_EQ(ActionManager::PerformAction("action=test&n=2&replacechars=true", nullptr, true,
+                                           vornik::ActionOrigin::Program),
+              0);
+    // a combo id that would give its run's broadcasts a key twice still runs
+    EXPECT_EQ(perform("action=comboaction*id=OddASTERISK_CHAReventid=x"), 0);
+    EXPECT_EQ(performed, (std::vector<jovString>{"action=test*n=1", "action=test*n=2*replacechars=true",
+                                                 "action=test*n=3"}));
+    jovTools::jovComboAction::deleteComboActions(0);
+}
+
 // The record of those lines is bounded, as a page can meet ever new ids (a
 // script following made-up links in a loop): past kMaxUnknownNamed lines one
 // more says that the rest are not named, and nothing further is written or

@@ -1248,6 +1248,22 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
     const jovString xmlFile = host.saveDir + "/planted.xml";
     writeFile(xmlFile.toQString(),
               (jovString("<Notes><Note>") + planted("DownloadDir") + "</Note></Notes>").toByteArray());
+    // The lab is installed under the base folder and running: its question
+    // file (and backup) is written by pages through the page bridge, and a
+    // link in its folder may lead to a note in the save folder.
+    host.baseDir = jovString(folder.path());
+    host.runningModules = {labFile.BeforeLast('/')};
+    const jovString questions(inFolder("labs/pond/json/modules-pond-questions.json"));
+    QDir().mkpath(inFolder("labs/pond/json"));
+    writeFile(questions.toQString(), planted("DownloadDir").toByteArray());
+    writeFile(questions.toQString() + ".bak", planted("DownloadDir").toByteArray());
+    const jovString linkedNote(inFolder("labs/pond/linked.txt"));
+    const jovString linkedXml(inFolder("labs/pond/linked.xml"));
+    QFile::link(tagFile.toQString(), linkedNote.toQString());
+    QFile::link(xmlFile.toQString(), linkedXml.toQString());
+    const jovString downloadedFile = host.saveDir + "/labs/pond/planted.txt";
+    QDir().mkpath(host.saveDir.toQString() + "/labs/pond");
+    writeFile(downloadedFile.toQString(), planted("DownloadDir").toByteArray());
     const std::vector<Case> cases = {
         {"bridge, DownloadDir", Bridge, planted("DownloadDir"), shown, "DownloadDir", false},
         {"bridge, CurrentLabPath", Bridge, planted("CurrentLabPath"), shown, "CurrentLabPath", false},
@@ -1303,6 +1319,20 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
          jovString("action=textfile*readdh=AaNote*path=") + tagFile},
         {"the lab's xmlvalue of a file where pages write", Lab, "", shown, "DownloadDir", false,
          jovString("action=xmlvalue*valuedh=AaNote*element=Note*file=") + xmlFile},
+        // So is a lab question file, which pages write through the bridge,
+        // and its backup.
+        {"the lab's TextFile of its question file", Lab, "",
+         jovString("action=setdh*dh=AaShown*value=$$_TextFile{path=") + questions + "}_$$", "DownloadDir", false},
+        {"the lab's read into a holder of its question file's backup", Lab, "", shown, "DownloadDir", false,
+         jovString("action=textfile*readdh=AaNote*path=") + questions + ".bak"},
+        // A note of the save folder read through a link in the lab's folder
+        // is judged on the file the link opens.
+        {"the lab's TextFile through a link to the save folder", Lab, "",
+         jovString("action=setdh*dh=AaShown*value=$$_TextFile{path=") + linkedNote + "}_$$", "DownloadDir", false},
+        {"the lab's read into a holder through a link to the save folder", Lab, "", shown, "DownloadDir", false,
+         jovString("action=textfile*readdh=AaNote*path=") + linkedNote},
+        {"the lab's xmlvalue through a link to the save folder", Lab, "", shown, "DownloadDir", false,
+         jovString("action=xmlvalue*valuedh=AaNote*element=Note*file=") + linkedXml},
         // The lab's own value expands in the lab's scope, as before.
         {"the lab's own value", Lab, planted("DownloadDir"), shown, "DownloadDir", true},
         {"the lab's read of its own file", Lab, "", shown, "DownloadDir", true,
@@ -1314,6 +1344,9 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
          "DownloadDir", true, "action=setdh*dh=AaCopy*value=$$_AaNote_$$"},
         {"the lab's own stored key, after a restart", LabSetting, planted("DownloadDir"),
          "action=setdh*dh=AaShown*value=$$_aa.declared_$$", "DownloadDir", true},
+        // A lab downloaded into the save folder's "labs" stays a lab.
+        {"the lab's TextFile of a downloaded lab's file", Lab, "",
+         jovString("action=setdh*dh=AaShown*value=$$_TextFile{path=") + downloadedFile + "}_$$", "DownloadDir", true},
     };
     testing::internal::CaptureStderr();
     for (const Case &c : cases) {
@@ -1366,8 +1399,9 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
         EXPECT_EQ(perform("action=textfile*path=$$_DownloadDir_$$/pond-results.txt*writetext=r"), 0);
         const bool movedFile = QFileInfo::exists(elsewhere.toQString() + "/pond-results.txt");
         EXPECT_EQ(holder(c.key) != kept.at(c.key), c.moves) << holder(c.key).toCString();
-        if (jovString(c.key) == "DownloadDir")
+        if (jovString(c.key) == "DownloadDir") {
             EXPECT_EQ(movedFile, c.moves);
+        }
         QFile::remove(elsewhere.toQString() + "/pond-results.txt");
         QFile::remove(home.toQString() + "/pond-results.txt");
     }

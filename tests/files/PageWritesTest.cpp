@@ -3,6 +3,7 @@
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/files/jovZipUtils.h"
 
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 using jovTools::jovString;
 namespace pagefiles = jovTools::pagefiles;
@@ -226,4 +228,30 @@ TEST_F(PageWrites, NoLinkMovesAChangeOutOfTheSaveFolder)
     EXPECT_EQ(read(save + "/notes/new/note.txt"), QByteArray("my note"));
     EXPECT_EQ(read(save + "/bin/tool"), QByteArray("#!/bin/sh\ntrue\necho page\n"));
     EXPECT_EQ(QFile::permissions(save + "/bin/tool") & kExecute, QFileDevice::Permissions());
+}
+
+// A copy that fails midway (the disk fills) leaves no part of the file it was
+// making, whether a page's write or the program's own makes it.
+TEST_F(PageWrites, AFailedCopyLeavesNoPartOfTheFile)
+{
+    const QByteArray big(256 * 1024, 'b');
+    write(save + "/copied/big.txt", big);
+    write(save + "/copied/small.txt", "small");
+    for (const bool page : {true, false}) {
+        SCOPED_TRACE(page ? "page" : "program");
+        const QString copy = save + (page ? "/copy-page" : "/copy-program");
+        {
+            FileSizeLimit full(64 * 1024);
+            if (!full.active())
+                GTEST_SKIP() << "no file size limit here";
+            std::unique_ptr<pagefiles::WriteScope> scope(page ? new pagefiles::WriteScope(room()) : nullptr);
+            EXPECT_FALSE(jovTools::jovFileUtils::copyDirectory(jovString(save + "/copied"), jovString(copy), true));
+        }
+        std::map<QString, QByteArray> made = snapshot(copy);
+        EXPECT_EQ(made.count(copy + "/big.txt"), 0u);
+        made.erase(copy + "/small.txt");
+        EXPECT_TRUE(made.empty()) << made.begin()->first.toStdString();
+        EXPECT_EQ(read(copy + "/small.txt"), QByteArray("small"));
+        EXPECT_EQ(read(save + "/copied/big.txt"), big);
+    }
 }

@@ -163,8 +163,9 @@ TEST_F(ScriptLogTest, APagesScriptWritesItsLogNoFurtherThanTheSaveFolderWhenItsR
         ActionManager::PerformAction("action=comboaction*id=PageRun", nullptr, false);
         const QStringList outsideFiles = QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         EXPECT_EQ(c.landsOutside, outsideFiles.size() == 1) << outsideFiles.join(",").toStdString();
-        if (!c.landsOutside)
+        if (!c.landsOutside) {
             EXPECT_TRUE(outsideFiles.isEmpty()) << outsideFiles.join(",").toStdString();
+        }
         if (c.landsInside) {
             const QStringList files = QDir(logs).entryList({"run-*.txt"}, QDir::Files);
             ASSERT_EQ(1, files.size());

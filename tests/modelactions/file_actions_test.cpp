@@ -16,12 +16,57 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace modelactiontest;
 
 namespace {
+
+// While alive, watches a FIFO (when named): should a reader still wait on it
+// after a while, opens it for writing and closes it, letting the reader go.
+class PipeWatch
+{
+public:
+    explicit PipeWatch(const QString &path)
+    {
+        if (path.isEmpty())
+            return;
+        mThread = std::thread([this, local = QFile::encodeName(path)] {
+            std::unique_lock<std::mutex> lock(mMutex);
+            if (mDone.wait_for(lock, std::chrono::seconds(10), [this] { return mFinished; }))
+                return;
+            const int descriptor = ::open(local.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (descriptor >= 0)
+                ::close(descriptor);
+        });
+    }
+    ~PipeWatch()
+    {
+        if (!mThread.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mFinished = true;
+        }
+        mDone.notify_all();
+        mThread.join();
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mDone;
+    bool mFinished = false;
+    std::thread mThread;
+};
 
 class FileActions : public ModelActionFixture
 {
@@ -415,6 +460,7 @@ TEST_F(FileActions, ARunFileThatDoesNotReadLeavesTheRunningRun)
         QByteArray content;
         std::string message; // followed by the path, and then by what follows
         std::string after;
+        bool pipe = false; // a FIFO no program writes to
     } cases[] = {
         {"missing.sim", false, "", "Run file not found: ", ""},
         {"empty.sim", true, "", "Run file is empty: ", ""},
@@ -422,15 +468,24 @@ TEST_F(FileActions, ARunFileThatDoesNotReadLeavesTheRunningRun)
         {"pond.sim", true, "<ZylTumbalModel><ModelName>Pond</ModelName></ZylTumbalModel>\n", "Not a run file: ", ""},
         {"lake.sim", true, lakeRun, "Run file does not fit the model: ",
          ", Error reading simulation data model site Lake"},
+        {"pipe.sim", false, "", "Run file is not a plain file: ", "", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = lab + "/runs/" + c.name;
         if (c.exists)
             apptest::writeFile(path, c.content);
+        if (c.pipe) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
         alerts().clear();
         EventRecorder events({"SimulationLoaded", "IndividualListChanged"});
-        EXPECT_EQ(perform(("action=loadsimfile*simfile=" + path).toStdString()), 1);
+        {
+            // A load that waits on the pipe is let go by a writer that opens
+            // and closes it, so that it fails instead of hanging.
+            PipeWatch watch(c.pipe ? path : QString());
+            EXPECT_EQ(perform(("action=loadsimfile*simfile=" + path).toStdString()), 1);
+        }
         // Graphs and trees keep what they show of the run.
         EXPECT_EQ(events.entries, std::vector<std::string>{"individuallistchanged"});
         EXPECT_EQ(pond->getGlobalTimestep(), 5);

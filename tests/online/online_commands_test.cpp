@@ -150,7 +150,8 @@ TEST_F(OnlineCommandsTest, APagesDownloadWritesNoFurtherThanTheSaveFolderWhenIts
 {
     // The folder and the log's folder below the save folder turn into links
     // that lead out after the download's names were judged, while its object
-    // is on its way: the workers and the log write nothing outside.
+    // is on its way: the workers and the log write nothing outside, and the
+    // log's refusal is reported (once, though the log is opened per line).
     ASSERT_TRUE(cloud->addObjects("flipc", QJsonObject{{"a", "object text"}}));
     ASSERT_TRUE(cloud->addFault(QJsonObject{{"method", "GET"}, {"target", "/flipc/a$"}, {"times", -1}, {"delay_ms", 400}}));
     struct Case
@@ -165,6 +166,7 @@ TEST_F(OnlineCommandsTest, APagesDownloadWritesNoFurtherThanTheSaveFolderWhenIts
         const QString folder = saveDir() + "/dl-" + c.name;
         const QString logs = saveDir() + "/logs-" + c.name;
         ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(logs));
+        OutputCapture capture;
         ASSERT_EQ(0, perform("action=downloadrackspacecontainer*container=flipc*dir=" + folder.toStdString()
                                  + "*logfile=" + logs.toStdString() + "/dl.log",
                              true));
@@ -176,6 +178,10 @@ TEST_F(OnlineCommandsTest, APagesDownloadWritesNoFurtherThanTheSaveFolderWhenIts
         }
         waitForWorkers();
         pumpFor(50); // the workers' last lines
+        const QByteArray printed = capture.finish();
+        const QByteArray logRefusal = "Write refused (page): a page's change follows no link below the save folder: "
+                                      + (logs + "/dl.log\n").toUtf8();
+        EXPECT_EQ(c.flip ? 1 : 0, printed.count(logRefusal)) << printed.toStdString();
         EXPECT_TRUE(QDir(outside.path()).isEmpty())
             << QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(",").toStdString();
         if (!c.flip) {

@@ -48,7 +48,8 @@ TEST_F(ListenerXmlTest, ReadsModelNamesAndActions)
     auto xml = parseEventsXml("<Listener>"
                      "<ListenerModel>Beta</ListenerModel>"
                      "<ListenerEvent><EventName>SimulationStarted</EventName>"
-                     "<Action>action=one*n=ValueForKey(model)</Action><Action>action=two</Action></ListenerEvent>"
+                     "<Action>action=one*n=ValueForKey(model)</Action><Action>action=two</Action>"
+                     "<Action>action=three*listenerevent=Mine</Action></ListenerEvent>"
                      "<ListenerEvent>SceneEntered</ListenerEvent>"
                      "</Listener>");
     ASSERT_TRUE(xml);
@@ -57,14 +58,17 @@ TEST_F(ListenerXmlTest, ReadsModelNamesAndActions)
     EXPECT_EQ(listener.getRegisteredEventNames(),
               (std::vector<jovString>{"simulationstarted", "sceneentered"}));
     EXPECT_EQ(listener.getListenerActions("SimulationStarted"),
-              (std::vector<jovString>{"action=one*n=ValueForKey(model)", "action=two"}));
+              (std::vector<jovString>{"action=one*n=ValueForKey(model)", "action=two",
+                                      "action=three*listenerevent=Mine"}));
     EXPECT_TRUE(listener.getListenerActions("sceneentered").empty());
 
     Broadcaster::Broadcast("SimulationStarted::Model=Beta", "Beta");
     Broadcaster::Broadcast("SimulationStarted", "Alpha"); // another model's event
     Broadcaster::Broadcast("SceneEntered");
+    // an action that names the event key itself is not given a second one
     EXPECT_EQ(performed, (std::vector<jovString>{"action=one*n=beta*listenerevent=simulationstarted",
-                                                 "action=two*listenerevent=simulationstarted"}));
+                                                 "action=two*listenerevent=simulationstarted",
+                                                 "action=three*listenerevent=Mine"}));
     EXPECT_EQ(listener.names(), (std::vector<jovString>{"simulationstarted", "sceneentered"}));
 }
 

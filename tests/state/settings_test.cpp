@@ -815,8 +815,9 @@ TEST_F(Settings, EveryEntryOfTheFileReadsBack)
                 ApplicationSettings::setValue("volume", "11");
             } else {
                 ApplicationSettings::setValue(jovString(c.key), jovString(c.value));
-                if (c.key != "odd")
+                if (c.key != "odd") {
                     EXPECT_FALSE(SettingsDH::exists(jovString(c.key), "appsettings"));
+                }
                 EXPECT_EQ(ApplicationSettings::getValue("odd"), jovString("plain"));
             }
 

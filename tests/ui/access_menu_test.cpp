@@ -275,7 +275,7 @@ TEST_F(AccessMenuTest, AFolderMenuListsByNameAndItsActionsCarryThePathsUnchanged
         ASSERT_EQ(menu->entry(index)->actions.size(), 1u);
         const jovString action = menu->entry(index)->actions[0].text();
         EXPECT_TRUE(action.StartsWith("action=setdh*nopause=true*dh=AccessMenuResult*value=")) << str(action);
-        EXPECT_TRUE(action.EndsWith("*nopause=true")) << str(action);
+        EXPECT_EQ(action.Find(jovString("nopause=")), action.FindLast(jovString("nopause="))) << str(action);
         vornik::ActionManager::PerformAction(action, nullptr);
         EXPECT_EQ(holder("AccessMenuResult"), str(menu->entry(index)->value));
     }
@@ -613,8 +613,9 @@ TEST_F(AccessMenuTest, APageListsOnlyFoldersWherePagesRead)
             EXPECT_FALSE(isOpen());
             ASSERT_TRUE(pointFlip(tmp.path() + "/save/notes"));
         }
-        if (c.page)
+        if (c.page) {
             EXPECT_EQ(listed[true], listed[false]);
+        }
     }
     // The listing is of the folder judged, also when the name turns into a
     // link out after the page was let in.

@@ -279,6 +279,27 @@ TEST_F(WebPageBridgeTest, EventFunctionsRunOnlyInTheLabsPages)
         EXPECT_EQ(came, c.runs) << c.label << ": " << heard.toStdString();
     }
 
+    // A registration the page before sends after its view started loading
+    // the lab's next page (one with the bridge and "heard") comes too late:
+    // it is dropped, not kept for the next page.
+    ASSERT_TRUE(loadBridgePage());
+    const QString nextBridge = env->labPath() + "/html/next-bridge.html";
+    ASSERT_TRUE(writeFile(nextBridge, kBridgePage));
+    bool late = false;
+    const QMetaObject::Connection lateSender = QObject::connect(view->page(), &QWebEnginePage::loadStarted, [&] {
+        if (late)
+            return;
+        late = true;
+        view->getBridge()->clientService("get", "/registerjavascriptlistener",
+                                         R"({"event":"PondGrowing","callbackFunction":"heard"})");
+    });
+    ASSERT_TRUE(loadAndWait(view->page(), [&] { view->goToUrl(jovString("file://" + nextBridge)); }));
+    QObject::disconnect(lateSender);
+    ASSERT_TRUE(late);
+    EXPECT_EQ(view->getBridge()->getJavascriptCallbackFunction("pondgrowing"), jovString());
+    jovTools::Broadcaster::Broadcast("PondGrowing", "ALL_MODELS", ListenerEventArgs());
+    EXPECT_FALSE(waitFor([&] { return !runScript(view->page(), "window.heardEvent || ''").isEmpty(); }, 500));
+
     // A lab page that registers its function as it loads, as the start lab's
     // pages do, keeps it.
     const QString listening = env->labPath() + "/html/listening.html";

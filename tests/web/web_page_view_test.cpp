@@ -225,8 +225,11 @@ TEST_F(WebPageViewTest, PagesFindTheBridgeRunScriptsAndTakeInlineHtml)
 // folder leads to out there. Its request for such a file fails as a missing
 // file's would. (The engine opens the files itself and follows links: a
 // request is judged by its path as written, so a file link, a folder link or
-// a ".." step that leads from outside into those folders gives nothing, nor
-// does any link inside them.)
+// a ".." step that leads from outside into those folders gives nothing. A
+// link inside them gives what it leads to when that lies inside them too,
+// also a folder link to the shared labs folder, but never a link out of them
+// nor one in a folder another account may change.) In development mode a
+// refused page is named as a missing one is.
 TEST_F(WebPageViewTest, LocalPagesFetchOnlyTheFilesPagesRead)
 {
     const QString user = env->user;
@@ -257,24 +260,55 @@ TEST_F(WebPageViewTest, LocalPagesFetchOnlyTheFilesPagesRead)
     QFile::remove(link);
     ASSERT_TRUE(QFile::link(privateKey, link));
     // Links outside the folders that lead into the save folder: to the note,
-    // to its folder and to the save folder itself; and one inside it.
+    // to its folder and to the save folder itself; and two inside it, to the
+    // note and to a secret file.
     const QString noteLink = home + "/note-link.txt";
     const QString notesLink = home + "/notes-link";
     const QString saveLink = home + "/save-link";
     const QString innerLink = env->user + "/notes/same-note.txt";
+    const QString secretLink = env->user + "/notes/settings.txt";
     for (const auto &made : std::vector<std::pair<QString, QString>>{
-             {note, noteLink}, {env->user + "/notes", notesLink}, {env->user, saveLink}, {note, innerLink}}) {
+             {note, noteLink}, {env->user + "/notes", notesLink}, {env->user, saveLink}, {note, innerLink},
+             {"../folivant.settings", secretLink}}) {
         QFile::remove(made.second);
         ASSERT_TRUE(QFile::link(made.first, made.second));
     }
+    // Links inside the lab: to a page and a picture beside them, a folder of
+    // pictures shared between labs, and a link to a file outside; and a link
+    // in a folder that others may write.
+    const QString notes = env->labPath() + "/pages/Notes.html";
+    const QString notesLinked = env->labPath() + "/pages/Notes2.html";
+    const QString snail = env->labPath() + "/images/snail.png";
+    const QString snailLinked = env->labPath() + "/images/snail_link.png";
+    const QString shell = env->base + "/labs/common/img/shell.png";
+    const QString sharedImages = env->labPath() + "/html/img";
+    const QString outsideLinked = env->labPath() + "/html/outside.txt";
+    const QString outsidePicture = env->labPath() + "/html/outside.png";
+    const QString openFolder = env->labPath() + "/open";
+    const QString openLinked = openFolder + "/data-link.txt";
     QImage picture(4, 3, QImage::Format_RGB32);
     picture.fill(Qt::green);
-    for (const QString &file : {dot, labDot}) {
+    for (const QString &file : {dot, labDot, snail, shell, home + "/picture.png"}) {
         QDir().mkpath(QFileInfo(file).absolutePath());
         ASSERT_TRUE(picture.save(file));
     }
+    ASSERT_TRUE(writeFile(notes, "<html><body>Pond notes</body></html>"));
+    ASSERT_TRUE(writeFile(env->base + "/labs/common/img/caption.txt", "shared caption"));
+    QDir().mkpath(openFolder);
+    ASSERT_TRUE(QFile::setPermissions(openFolder, QFileDevice::Permissions(0x7777)));
+    for (const auto &made : std::vector<std::pair<QString, QString>>{{"Notes.html", notesLinked},
+                                                                     {"snail.png", snailLinked},
+                                                                     {"../../common/img", sharedImages},
+                                                                     {sharedFile, outsideLinked},
+                                                                     {home + "/picture.png", outsidePicture},
+                                                                     {data, openLinked}}) {
+        QFile::remove(made.second);
+        ASSERT_TRUE(QFile::link(made.first, made.second)) << made.second.toStdString();
+    }
     ASSERT_TRUE(writeFile(page, ("<html><body><img id='dot' src='" + fileUrl(dot) + "'><img id='lab' src='"
-                                 + fileUrl(labDot) + "'></body></html>")
+                                 + fileUrl(labDot) + "'><img id='snail' src='" + fileUrl(snailLinked)
+                                 + "'><img id='shell' src='" + fileUrl(sharedImages + "/shell.png")
+                                 + "'><img id='outside' src='" + fileUrl(outsidePicture) + "'></body></html>")
                                     .toUtf8()));
     // Saved by the page where new files are kept to their owner (umask 077).
     for (const QString &file : {note, dot, privateKey})
@@ -289,7 +323,10 @@ TEST_F(WebPageViewTest, LocalPagesFetchOnlyTheFilesPagesRead)
         {link, "failed"},            {env->user + "/../home/shared.txt", "failed"},
         {noteLink, "failed"},        {notesLink + "/note.txt", "failed"},
         {env->user + "/../home/save-link/notes/note.txt", "failed"},
-        {innerLink, "failed"},       {env->user + "/notes/../notes/./note.txt", "read:mine"},
+        {innerLink, "read:mine"},    {env->user + "/notes/../notes/./note.txt", "read:mine"},
+        {notesLinked, "read:<html><body>Pond notes</body></html>"},
+        {sharedImages + "/caption.txt", "read:shared caption"},
+        {outsideLinked, "failed"},   {openLinked, "failed"},   {secretLink, "failed"},
     };
     QString list;
     for (size_t i = 0; i < reads.size(); ++i)
@@ -307,10 +344,22 @@ TEST_F(WebPageViewTest, LocalPagesFetchOnlyTheFilesPagesRead)
     for (size_t i = 0; i < reads.size(); ++i)
         EXPECT_EQ(runScript(side->page(), QString("window.got['%1']").arg(i)).toStdString(), reads[i].second)
             << reads[i].first.toStdString();
-    for (const char *id : {"dot", "lab"})
+    for (const char *id : {"dot", "lab", "snail", "shell"})
         EXPECT_TRUE(waitFor([id] {
             return runScript(side->page(), QString("document.getElementById('%1').naturalWidth").arg(id)) == "4";
         })) << id;
+    EXPECT_TRUE(
+        waitFor([] { return runScript(side->page(), "document.getElementById('outside').complete") == "true"; }));
+    EXPECT_EQ(runScript(side->page(), "document.getElementById('outside').naturalWidth").toStdString(), "0");
+
+    // A lab button opens the linked page: the target's content.
+    ASSERT_TRUE(loadAndWait(side->page(), [] {
+        EXPECT_EQ(ActionManager::PerformAction("action=loadhtmlpage*viewid=side*folder=pages*page=Notes2", nullptr,
+                                               false, vornik::ActionOrigin::Program),
+                  0);
+    }));
+    EXPECT_EQ(runScript(side->page(), "document.body ? document.body.innerText : ''").trimmed().toStdString(),
+              "Pond notes");
 
     // Opened as a page of its own, it shows nothing of the file either.
     for (const QString &file : {secret, privateKey}) {
@@ -320,6 +369,49 @@ TEST_F(WebPageViewTest, LocalPagesFetchOnlyTheFilesPagesRead)
         EXPECT_EQ(runScript(side->page(), "document.body ? document.body.innerText : ''").toStdString().find("page's"),
                   std::string::npos);
     }
+
+    // In development mode a page refused, as one missing, is named to the
+    // author; outside it only standard error and the action log say so.
+    struct AlertRecorder : jovTools::jovPromptSink
+    {
+        bool showAlert(const jovString &title, const jovString &message) override
+        {
+            alerts.push_back(str(title) + str(message));
+            return true;
+        }
+        bool askYesNo(const jovString &, const jovString &, bool, bool *) override { return false; }
+        std::vector<std::string> alerts;
+    } recorder;
+    jovTools::jovPromptSink *const previousSink = jovTools::jovPrompt::sink();
+    jovTools::jovPrompt::setSink(&recorder);
+    const QString away = env->labPath() + "/pages/Away.html";
+    QFile::remove(away);
+    ASSERT_TRUE(writeFile(home + "/away.html", "<html><body>away</body></html>"));
+    ASSERT_TRUE(QFile::link(home + "/away.html", away));
+    auto open = [](const char *name) {
+        EXPECT_EQ(ActionManager::PerformAction(jovString("action=loadhtmlpage*viewid=side*folder=pages*page=") + name,
+                                               nullptr, false, vornik::ActionOrigin::Program),
+                  0);
+    };
+    for (const bool development : {false, true}) {
+        jovTools::jovProperty::setPropertyValue("dev.mode", development ? "true" : "false");
+        recorder.alerts.clear();
+        for (const char *name : {"Missing", "Away"})
+            open(name);
+        if (!development) {
+            pump(300);
+            EXPECT_TRUE(recorder.alerts.empty()) << recorder.alerts.front();
+            continue;
+        }
+        EXPECT_TRUE(waitFor([&recorder] { return recorder.alerts.size() >= 2; }));
+        ASSERT_EQ(recorder.alerts.size(), 2u);
+        EXPECT_EQ(recorder.alerts[0], "Page file not found: " + (env->labPath() + "/pages/Missing.html").toStdString());
+        EXPECT_EQ(recorder.alerts[1].rfind("Page file refused: " + fileUrl(away).toStdString() + ": ", 0), 0u)
+            << recorder.alerts[1];
+    }
+    jovTools::jovProperty::setPropertyValue("dev.mode", "false");
+    jovTools::jovPrompt::setSink(previousSink);
+    EXPECT_NE(runScript(side->page(), "document.body ? document.body.innerText : ''").toStdString(), "away");
     jovTools::pageaccess::removeSecretFiles("web test settings");
 }
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -250,19 +252,52 @@ TEST_F(SpeechTest, OneObjectMadeOnFirstUseAndReleasedAtQuit)
     EXPECT_EQ(made, 2);
 }
 
+// The warnings and errors passed on to the message handler that was in place
+// when the recorder was made; while it lives, they are recorded instead.
+std::vector<std::string> &recordedMessages()
+{
+    static std::vector<std::string> messages;
+    return messages;
+}
+
+void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    static std::mutex lock;
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    const std::lock_guard<std::mutex> guard(lock);
+    recordedMessages().push_back(std::string(context.category ? context.category : "") + ": "
+                                 + message.toStdString());
+}
+
 TEST_F(SpeechTest, TheProgramsEngineReportsTheEndOfAShortText)
 {
     // The platform's default engine, or none: either way the speech ends.
+    // A failure of the engine or of its sound output (no audio device) is
+    // said once, however many texts are spoken.
+    recordedMessages().clear();
+    const QtMessageHandler before = qInstallMessageHandler(&recordMessage);
     jovSpeech::setEngineMaker(nullptr);
     enable();
     jovSpeech *speech = jovSpeech::init();
-    speech->speakText("Hi.");
-    EXPECT_TRUE(speech->isActive());
-    QDeadlineTimer deadline(20000);
-    while (speech->isActive() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_FALSE(speech->isActive());
-    EXPECT_FALSE(speech->isSpeaking());
+    for (const char *text : {"Hi.", "Ponds hold duckweed.", "Bye."}) {
+        SCOPED_TRACE(text);
+        speech->speakText(text);
+        EXPECT_TRUE(speech->isActive());
+        QDeadlineTimer deadline(20000);
+        while (speech->isActive() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_FALSE(speech->isActive());
+        EXPECT_FALSE(speech->isSpeaking());
+    }
+    jovSpeech::release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qInstallMessageHandler(before);
+    std::map<std::string, int> said;
+    for (const std::string &message : recordedMessages())
+        ++said[message];
+    for (const auto &message : said)
+        EXPECT_EQ(message.second, 1) << message.first;
 }
 
 } // namespace

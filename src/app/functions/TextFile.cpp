@@ -1,5 +1,6 @@
 #include "app/functions/TextFile.h"
 
+#include "action/ApplicationActions.h"
 #include "app/functions/DataHolderFunctionServices.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovPageFiles.h"
@@ -36,7 +37,7 @@ jovString TextFile::evaluate(ArgMap &args)
     if (!read)
         return jovString();
     // A file where pages write may be a page's: its text is the page's data.
-    if (!jovTools::pagefiles::writeRefusal(path, jovTools::pagefiles::writeRoom()))
+    if (appactions::pageCouldHaveWritten(path))
         jovTools::jovDataHolder::notePageTextRead();
     return text;
 }

@@ -450,8 +450,11 @@ void InstructionsSplitter::scanCommentElements()
             continue;
 
         bool inHead = true;
-        // The line on which the page pass stops reading the source's body.
+        // The line on which the page pass stops reading the source's body,
+        // and where on that line (in the text after the body tag when both
+        // stand on it) the closing body tag it stops at begins.
         int bodyEndLine = INT_MAX;
+        int bodyEndColumn = 0;
         jovString pendingName;
         jovString pendingArgument;
         CommentPlace pendingPlace;
@@ -460,7 +463,6 @@ void InstructionsSplitter::scanCommentElements()
             commentElements.push_back(name + elementSeparator + argument);
             CommentPlace place = pendingPlace;
             place.endLine = endLine;
-            place.afterBody = place.line > bodyEndLine;
             commentPlaces.push_back(place);
         };
         jovString line;
@@ -484,8 +486,13 @@ void InstructionsSplitter::scanCommentElements()
                 }
             }
 
-            if (bodyEndLine == INT_MAX && rest.Contains("</body>") && pageBodyEndPattern.indexIn(toQ(rest)) >= 0)
+            if (bodyEndLine == INT_MAX && rest.Contains("</body>") && pageBodyEndPattern.indexIn(toQ(rest)) >= 0) {
                 bodyEndLine = lineNumber;
+                bodyEndColumn = pageBodyEndPattern.cap(1).size();
+            }
+            // What is cut from the front of the line below is counted off
+            // here, so that a comment's column is taken on the whole line.
+            const int lineLength = toQ(rest).size();
 
             // A comment begun on an earlier line closes here.
             bool closed = false;
@@ -520,6 +527,13 @@ void InstructionsSplitter::scanCommentElements()
                                        "the comment at " + placeText({static_cast<int>(source), lineNumber, 0}));
                 pendingName = fromQ(openingPattern.cap(1));
                 pendingPlace.line = lineNumber;
+                // A comment that opens after the closing body tag, also on
+                // the tag's own line, stands where the page pass reads no text.
+                const QString restText = toQ(rest);
+                const int column =
+                    lineLength - restText.size() + restText.lastIndexOf(QLatin1String("<!--"), openingPattern.pos(1));
+                pendingPlace.afterBody =
+                    lineNumber > bodyEndLine || (lineNumber == bodyEndLine && column >= bodyEndColumn);
                 const QString remainder = openingPattern.cap(2);
                 const int end = remainder.indexOf(QLatin1String("-->"));
                 if (end >= 0) {
@@ -942,9 +956,9 @@ void InstructionsSplitter::noteMistypedMarkers(const jovString &text, int source
                   "put in its place\n");
         const QString word = mistypedPageMarkerWord(inner);
         if (!word.isEmpty())
-            log("\tERROR: The comment " + comment + " at " + placeText({source, lineNumber, lineNumber})
-                + " looks like a mistyped " + fromQ(word) + " marker (a marker is <!-- " + fromQ(word)
-                + " tag -->, the word in capitals); it opens no page\n");
+            log("\tWARNING: The comment " + comment + " at " + placeText({source, lineNumber, lineNumber})
+                + " looks like a mistyped " + fromQ(word) + " marker (a marker is written <!-- " + fromQ(word)
+                + " tag -->, the word in capitals); it opens no page and stays in the page's text\n");
         open = close < 0 ? -1 : qtext.indexOf(QLatin1String("<!--"), end);
     }
 }

@@ -128,7 +128,8 @@ private:
     // Where a comment of the sources stands: the source (index in
     // inputFiles), the line that opens it and the line that closes it
     // (counted from 1, head lines included), and whether it opens after the
-    // line that closes the source's body, where the page pass reads no text.
+    // closing body tag (on a later line or on the tag's own), where the page
+    // pass reads no text.
     struct CommentPlace
     {
         int source = 0;
@@ -158,8 +159,9 @@ private:
     void passUnmetMarkers(int source, int lineNumber);
     // Logs, with the source's path, a question group marker of the text that
     // names no group of the questions page and a comment that looks like a
-    // mistyped question group marker, and, with the source's path and line, a
-    // comment that looks like a mistyped section, page or extension marker.
+    // mistyped question group marker, and, as a warning with the source's
+    // path and line, a comment that looks like a mistyped section, page or
+    // extension marker (its text stays in the page).
     void noteMistypedMarkers(const jovTools::jovString &text, int source, int lineNumber);
     // Steps the page and section counts to the page of the marker at
     // markerIndex (of pageMarkers).

@@ -1,5 +1,6 @@
 #include "jovTools/events/Listener.h"
 
+#include "jovTools/text/jovActionWords.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>
@@ -161,7 +162,8 @@ void Listener::performListenerActions(const jovString &name, ListenerEventArgs a
     const std::vector<jovString> actions = entry->second;
     const ActionPerformer perform = listenerActionPerformer();
     for (const jovString &action : actions) {
-        jovString text = action + "*listenerevent=" + lowerName;
+        jovString text = actionwords::holdsArgument(action, "listenerevent") ? action
+                                                                             : action + "*listenerevent=" + lowerName;
         for (const auto &arg : args) {
             // An event value must stay one argument value: its separators are
             // written as the action escape words, decoded again when read.

@@ -61,22 +61,29 @@ QString resolvedPath(const QString &path)
 }
 
 // Copies the file to a new one; in a page's write (pagefiles::writeScope)
-// the copy is made without following links and never runs.
+// the copy is made without following links and never runs. A copy that
+// fails leaves no part of the file behind.
 bool copyFile(const QString &from, const QString &to)
 {
     if (!pagefiles::writeScope())
-        return QFile::copy(from, to);
+        return QFile::copy(from, to); // written beside the target, then renamed
     QFile source;
     QFile target;
     if (!pagefiles::openForReading(&source, from)
         || !pagefiles::openForWriting(&target, to, QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
-    while (!source.atEnd()) {
+    // The target is new (made here), so removing it takes nothing else.
+    bool copied = true;
+    while (copied && !source.atEnd()) {
         const QByteArray chunk = source.read(64 * 1024);
-        if (chunk.isEmpty() || target.write(chunk) != chunk.size())
-            return false;
+        copied = !chunk.isEmpty() && target.write(chunk) == chunk.size();
     }
-    return target.flush();
+    copied = copied && target.flush();
+    target.close();
+    copied = copied && target.error() == QFileDevice::NoError;
+    if (!copied)
+        pagefiles::removePath(to, false);
+    return copied;
 }
 
 bool copyTree(const QString &source, const QString &destination, bool overwrite)

@@ -517,6 +517,56 @@ const char *writeRefusal(const jovString &path, const WriteRoom &room, bool whol
     return judged(path, room, wholeTree, false);
 }
 
+namespace {
+
+ChosenFiles &chosenFiles()
+{
+    static ChosenFiles judge;
+    return judge;
+}
+
+// Where the file the name opens lies (links followed, nothing read: no
+// device is woken); when nothing opens there, the name as it resolves.
+QString placeOpened(const QString &path)
+{
+    const QByteArray local = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const int descriptor = ::open(local.constData(), O_PATH | O_CLOEXEC);
+    if (descriptor >= 0) {
+        struct stat opened {};
+        QString place;
+        if (::fstat(descriptor, &opened) == 0)
+            place = openedPath(descriptor, local, opened);
+        ::close(descriptor);
+        if (!place.isEmpty())
+            return place;
+    }
+    return jovFileUtils::realPath(jovString(path)).toQString();
+}
+
+} // namespace
+
+void setPageChosenFiles(ChosenFiles judge)
+{
+    chosenFiles() = std::move(judge);
+}
+
+bool pageCouldHaveWritten(const jovString &pathIn, const WriteRoom &room)
+{
+    const QString path = jovFileUtils::withoutFileUrl(pathIn);
+    if (path.isEmpty())
+        return false;
+    // Named where pages write, it is the page's whatever it leads to.
+    if (!judged(jovString(path), room, false, false))
+        return true;
+    const QString place = placeOpened(path);
+    if (place.isEmpty())
+        return false;
+    if (!judged(jovString(place), room, false, false))
+        return true;
+    const ChosenFiles &chosen = chosenFiles();
+    return chosen && chosen(place);
+}
+
 WriteScope::WriteScope() : WriteScope(writeRoom()) {}
 
 WriteScope::WriteScope(WriteRoom room)

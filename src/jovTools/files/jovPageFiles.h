@@ -146,6 +146,26 @@ WriteRoom writeRoom();
 // of the program's secret files. A question only: nothing is changed.
 const char *writeRefusal(const jovString &path, const WriteRoom &room, bool wholeTree = false);
 
+// --- what pages could have written ---
+
+// Tells whether the file at a place (links and "." and ".." steps resolved)
+// is one of the files outside the save folder whose content a page chooses
+// through a service of the program's (the lab's question files and their
+// backups). Set once by the program; without it none is.
+using ChosenFiles = std::function<bool(const QString &place)>;
+void setPageChosenFiles(ChosenFiles judge);
+
+// Whether a page could have chosen what the file at the path holds, so that
+// what the program reads from it is the page's, whoever reads it: the name
+// as written, or the file the name opens (links followed, nothing read,
+// judged by the place of its open descriptor; a name that opens nothing,
+// as it resolves), lies where pages write (writeRefusal gives no reason
+// for the room) or is one of the files a page chooses (setPageChosenFiles).
+// A lab module folder below the save folder (a lab installed by download)
+// is a kept folder of the room, so its files stay the lab's. A leading
+// "file://" is dropped.
+bool pageCouldHaveWritten(const jovString &path, const WriteRoom &room);
+
 // Opened around the writes of a page (never around more): the library's
 // writers on this thread then change files only through the confined calls
 // below. Scopes nest, the innermost counts; like a read scope, a write scope

@@ -6,6 +6,9 @@
 #include <QTimer>
 #include <QVoice>
 
+#include <mutex>
+#include <set>
+
 namespace jovTools {
 
 jovSpeech *jovSpeech::sSingleton = nullptr;
@@ -18,14 +21,51 @@ jovSpeech::EngineMaker &engineMaker()
     return maker;
 }
 
+// Qt's speech engine, and the audio output it plays through, say a failure
+// again for every text they are given (no audio device, an output that does
+// not start): each such message passes once per start, its repeats do not.
+// Other messages pass as before.
+class SpeechFailuresOnce
+{
+public:
+    static void install()
+    {
+        static std::once_flag installed;
+        std::call_once(installed, [] { previous() = qInstallMessageHandler(&handle); });
+    }
+
+private:
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        const QByteArray category(context.category ? context.category : "");
+        if (type != QtDebugMsg && type != QtInfoMsg
+            && (category.startsWith("qt.speech") || message.startsWith(QLatin1String("using null output device")))) {
+            static std::mutex lock;
+            static std::set<QString> said;
+            const std::lock_guard<std::mutex> guard(lock);
+            if (!said.insert(QString::fromLatin1(category) + QLatin1Char(' ') + message).second)
+                return;
+        }
+        if (QtMessageHandler next = previous())
+            next(type, context, message);
+    }
+};
+
 // Qt's default text-to-speech engine with its default settings. Without a
 // working engine it says so once, stays silent and reports every text as
 // finished at once.
 class QtSpeechEngine : public jovSpeechEngine
 {
 public:
-    QtSpeechEngine() : mSpeech(new QTextToSpeech(this))
+    QtSpeechEngine()
     {
+        SpeechFailuresOnce::install();
+        mSpeech = new QTextToSpeech(this);
         mUsable = mSpeech->state() != QTextToSpeech::BackendError;
         static bool told = false;
         if (!mUsable && !told) {
@@ -74,7 +114,7 @@ public:
     }
 
 private:
-    QTextToSpeech *mSpeech;
+    QTextToSpeech *mSpeech = nullptr;
     bool mUsable = false;
 };
 

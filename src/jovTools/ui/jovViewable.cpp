@@ -5,6 +5,7 @@
 #include "jovTools/events/ActorConfig.h"
 #include "jovTools/files/jovOutputStream.h"
 #include "jovTools/spatial/jovColor.h"
+#include "jovTools/text/jovActionWords.h"
 #include "jovTools/text/jovStringParser.h"
 #include "jovTools/ui/jovResizeChild.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -602,7 +603,7 @@ int jovViewable::performAction(jovString action)
 
 int jovViewable::performOwnOrKept(jovString action, bool fromPage)
 {
-    if (action.Contains("action=loadexperiment"))
+    if (action.Contains("action=loadexperiment") && !actionwords::holdsArgument(action, "queue"))
         action += "*queue=true";
     return performWithOrigin(action, mModel, fromPage || isFromOutside());
 }

@@ -585,9 +585,12 @@ bool SimulationData::loadSimulationData(const jovString &path, VisibleModel *mod
 {
     try {
         jovTools::jovBinaryFile file;
+        // A pipe or a device is refused without waiting on it.
         if (!file.loadInputBuffer(path)) {
-            runDataMessage(errors, (QFileInfo::exists(path.toQString()) ? "Run file could not be opened: "
-                                                                        : "Run file not found: ")
+            const QFileInfo info(path.toQString());
+            runDataMessage(errors, (!info.exists()   ? "Run file not found: "
+                                    : !info.isFile() ? "Run file is not a plain file: "
+                                                     : "Run file could not be opened: ")
                                        + path);
             return false;
         }

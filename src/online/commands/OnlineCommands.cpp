@@ -10,6 +10,7 @@
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/text/jovTimestamp.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "online/cloud/RackspaceTask.h"
 #include "online/cloud/RackspaceWorker.h"
 #include "online/course/Student.h"
@@ -88,7 +89,8 @@ int cloudData(Action *action)
 
 // The log of a page's download: opened (on whichever thread writes it, as
 // late as the download's last worker) only as the page writes, in the room
-// it had when the download began.
+// it had when the download began. Each refusal of the log is reported, once
+// (the log is opened again for every line).
 class PageLogFile : public jovTools::jovTextFile
 {
 public:
@@ -99,11 +101,20 @@ public:
     bool openStream(jovTools::ReadWriteMode mode) override
     {
         const jovTools::pagefiles::WriteScope scope(mRoom);
-        return jovTools::jovTextFile::openStream(mode);
+        const bool opened = jovTools::jovTextFile::openStream(mode);
+        for (const auto &refusal : scope.refusals()) {
+            const jovString line = jovString("Write refused (page): ") + refusal.second + ": " + refusal.first;
+            if (std::find(mReported.begin(), mReported.end(), line) != mReported.end())
+                continue;
+            mReported.push_back(line);
+            jovTools::pageaccess::reportRefusal(line);
+        }
+        return opened;
     }
 
 private:
     jovTools::pagefiles::WriteRoom mRoom;
+    std::vector<jovString> mReported;
 };
 
 int downloadRackspaceContainer(Action *action)

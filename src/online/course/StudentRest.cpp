@@ -58,10 +58,31 @@ QString cleanedPath(const QUrl &url)
     return QDir::cleanPath(path);
 }
 
+// Whether the address's path holds an escaped slash or backslash together
+// with a ".." step (also one written with escaped dots, or one the escaped
+// separators mark off): a server that decodes them before it takes the
+// steps could leave the REST root. The query is no part of the path.
+bool escapesBesideStepUp(const QUrl &url)
+{
+    QString path = url.path(QUrl::FullyEncoded);
+    const QLatin1String slash("%2f");
+    const QLatin1String backslash("%5c");
+    if (!path.contains(slash, Qt::CaseInsensitive) && !path.contains(backslash, Qt::CaseInsensitive))
+        return false;
+    path.replace(QLatin1String("%2e"), QLatin1String("."), Qt::CaseInsensitive);
+    path.replace(slash, QLatin1String("/"), Qt::CaseInsensitive);
+    path.replace(backslash, QLatin1String("/"), Qt::CaseInsensitive);
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path.split(QLatin1Char('/')).contains(QLatin1String(".."));
+}
+
 // Whether the address's path, cleaned, stays below the course server's REST
-// root ("restservices" below the server's own path).
+// root ("restservices" below the server's own path), with no ".." step
+// beside an escaped separator.
 bool staysBelowRestRoot(const QUrl &server, const QUrl &target)
 {
+    if (escapesBesideStepUp(target))
+        return false;
     const QString root = QDir::cleanPath(cleanedPath(server) + QLatin1String("/restservices"));
     const QString path = cleanedPath(target);
     return path.compare(root, Qt::CaseInsensitive) == 0 || path.startsWith(root + '/', Qt::CaseInsensitive);

@@ -2,6 +2,7 @@
 
 #include "action/Action.h"
 #include "jovTools/files/jovPageFiles.h"
+#include "jovTools/text/jovActionWords.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QDir>
@@ -108,7 +109,8 @@ std::unique_ptr<AccessMenuItem> folderMenuFor(const jovString &path, const std::
             action = jovString("action=accessmenu*dirpath=") + escaped + "*dirsonly=false";
         else
             action = jovString("action=setdh*nopause=true*dh=AccessMenuResult*value=") + escaped;
-        action += "*nopause=true";
+        if (!jovTools::actionwords::holdsArgument(action, "nopause"))
+            action += "*nopause=true";
         item->actions.emplace_back(action, giver);
         top->addEntry(std::move(item));
     }

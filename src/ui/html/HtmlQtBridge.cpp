@@ -58,6 +58,18 @@ void HtmlQtBridge::setJavascriptCallbackFunction(const jovString &event, const j
     mCallbackFunctions[event.ToLower()] = function;
 }
 
+void HtmlQtBridge::pageLoadStarted()
+{
+    mCallbackFunctions.clear();
+    mAwaitingPage = true;
+}
+
+int HtmlQtBridge::pageJoined()
+{
+    mAwaitingPage = false;
+    return 0;
+}
+
 bool HtmlQtBridge::servesCurrentPage() const
 {
     if (!mView)
@@ -249,7 +261,7 @@ void HtmlQtBridge::servePerformAction(Call &call)
     const jovString text = argText(call.args, "action");
     // Text that is no action string is not "performed": the action manager
     // would report success for it.
-    Action *parsed = Action::actionFromUrl(text);
+    Action *parsed = Action::readUrl(text, false); // a refused text is refused, and said so, below
     if (!parsed) {
         reply(call, 385, text);
         return;
@@ -269,6 +281,12 @@ void HtmlQtBridge::serveRegisterListener(Call &call)
         target = dynamic_cast<HtmlView *>(jovTools::jovViewable::getViewableForId(viewId));
     if (!target || !target->getBridge())
         return;
+    // Sent before the view (or the one named) started loading another page:
+    // the function would run in that page.
+    if (mAwaitingPage || target->getBridge()->awaitingPage()) {
+        logBridgeLine(jovString("Page function registration dropped (the view loads another page): ") + function);
+        return;
+    }
     target->registerAsListener(event, "ALL_MODELS");
     target->getBridge()->setJavascriptCallbackFunction(event, function);
 }

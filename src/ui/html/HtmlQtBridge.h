@@ -20,7 +20,9 @@
 // Services: "/performaction" (with the page origin; text that is no action
 // is rejected), "/registerjavascriptlistener" (a page function called for a
 // named event while the view shows a page the bridge serves, forgotten when
-// the view loads another page), data holders, data-holder groups, web storage of the primary
+// the view loads another page; one that arrives after the view started
+// loading another page, before that page joined the web channel or ended its
+// load, is dropped), data holders, data-holder groups, web storage of the primary
 // course user, application settings, context macros, "/scenedata",
 // "/expressionevaluator", "/echo", "/textfile" (inside the save and module
 // folders only), "/weblayerevent", "/modulequestions", and the course
@@ -52,6 +54,9 @@ class Student;
 class HtmlQtBridge : public QObject, public jovTools::Broadcaster, public CoursePage
 {
     Q_OBJECT
+    // Read by the web channel when a page joins it (the values of the
+    // published object go to the page): see pageJoined.
+    Q_PROPERTY(int pageJoined READ pageJoined CONSTANT)
 
 public:
     // A bridge without Qt parent serving the page view (not owned; may be
@@ -76,6 +81,20 @@ public:
     void setJavascriptCallbackFunction(const jovTools::jovString &event, const jovTools::jovString &function);
     // Forgets every page function registered (the view loads another page).
     void clearJavascriptCallbackFunctions() { mCallbackFunctions.clear(); }
+    // The view started loading another page: the functions registered are
+    // forgotten, and a registration that arrives before the new page joins
+    // the web channel (or the load ends) comes from the page before it and
+    // is dropped.
+    void pageLoadStarted();
+    // A page joined the web channel: registrations come from the page the
+    // view loads again. Always 0.
+    int pageJoined();
+    // The load ended (the page is there, or the load stopped and the page
+    // before stays): registrations come from the page the view shows again.
+    void pageLoadEnded() { mAwaitingPage = false; }
+    // Whether the view started loading another page that has neither joined
+    // the web channel nor ended its load yet.
+    bool awaitingPage() const { return mAwaitingPage; }
 
     // Answers the page's entry under the callback id (nothing for an empty
     // id): resolved with the response for 200 to 299; otherwise rejected
@@ -191,6 +210,7 @@ private:
 
     HtmlView *mView;
     std::map<jovTools::jovString, jovTools::jovString> mCallbackFunctions;
+    bool mAwaitingPage = false;
 
     static std::map<HtmlQtBridge *, bool> sActiveBridges;
 };

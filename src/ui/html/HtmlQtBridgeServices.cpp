@@ -18,6 +18,7 @@
 #include "online/course/WebStorage.h"
 #include "ui/html/HtmlView.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -438,19 +439,22 @@ void HtmlQtBridge::serveModuleQuestions(Call &call)
     jovString module = argText(call.args, "module");
     if (module.IsEmpty())
         module = LabHost::get()->getCurrentLab();
-    // The installed labs under the base folder; a name that could leave
-    // that folder is never installed, and the shared folders beside the labs
-    // (the shared labs folder, the shared assets) are no lab.
+    // Only a lab installed under the base folder, found by its name in the
+    // list of the folders there: a name that could leave that folder ("." or
+    // "..", a path) is no name in the list, and the shared folders beside the
+    // labs (the shared labs folder, the shared assets) are no lab.
     const jovString base = LabHost::get()->getBaseDir();
-    const jovString folder = base + "/labs/" + module;
-    const bool plain = !module.IsEmpty() && !module.Contains("/") && !module.Contains("\\")
-                       && !module.Contains("..") && module.ToLower() != "common"
-                       && module.ToLower() != "sharedassets";
-    if (!plain || base.IsEmpty() || !QFileInfo(folder.toQString()).isDir()) {
+    const QString name = module.toQString();
+    const bool installed = !base.IsEmpty() && !name.isEmpty() && name.compare("common", Qt::CaseInsensitive) != 0
+                           && name.compare("sharedassets", Qt::CaseInsensitive) != 0
+                           && QDir((base + "/labs").toQString())
+                                  .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                                  .contains(name, Qt::CaseSensitive);
+    if (!installed) {
         reply(call, 404, jovString(), jovString("Module unavailable locally: ") + module);
         return;
     }
-    jovString file = folder + "/json/modules-" + module + "-questions.json";
+    jovString file = appactions::labQuestionFile(base, module);
     if (get) {
         jovString text;
         jovString path = file;

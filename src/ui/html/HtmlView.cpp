@@ -9,6 +9,7 @@
 #include "jovTools/events/ActorConfig.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovTextFile.h"
+#include "jovTools/text/jovActionWords.h"
 #include "jovTools/ui/jovTextEdit.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/xml/jovXMLDocument.h"
@@ -170,7 +171,9 @@ bool HtmlView::shouldHandleUrlRequest(jovString &url)
 
 void HtmlView::handleUrlRequest(jovString request)
 {
-    const jovString action = request + "*_htmlview=" + getViewId();
+    const jovString action = jovTools::actionwords::holdsArgument(request, "_htmlview", true)
+                                 ? request
+                                 : request + "*_htmlview=" + getViewId();
     // A link starts its action as a button's click does: the field being
     // typed in beside the page is left first, so the action sees what it
     // shows. Nothing else does it when the link is followed while the field
@@ -210,7 +213,7 @@ bool HtmlView::performLinkFromPage(const jovString &request, const QUrl &pageUrl
 void HtmlView::onPageLoadStarted()
 {
     if (mBridge)
-        mBridge->clearJavascriptCallbackFunctions();
+        mBridge->pageLoadStarted();
 }
 
 void HtmlView::onUrlLoaded(jovString)

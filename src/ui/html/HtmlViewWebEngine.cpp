@@ -209,6 +209,8 @@ void HtmlViewWebEngine::onLoadProgress(int progress)
 
 void HtmlViewWebEngine::onLoadFinished(bool)
 {
+    if (HtmlQtBridge *bridge = getBridge())
+        bridge->pageLoadEnded();
     applySharedZoom();
     if (mFirstLoad) {
         // One relayout once the first page is there.

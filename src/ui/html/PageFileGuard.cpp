@@ -1,20 +1,27 @@
 #include "ui/html/PageFileGuard.h"
 
 #include "action/PageFiles.h"
+#include "jovTools/base/jovPrompt.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovPageFiles.h"
 #include "jovTools/text/jovString.h"
 #include "jovTools/values/jovPageAccess.h"
+#include "jovTools/values/jovProgramKeys.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 
+#include <algorithm>
+#include <climits>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vornik {
 
@@ -24,7 +31,11 @@ using jovTools::jovString;
 
 const char *const kOutsideRefusal =
     "a page reads files only inside the lab's module folders, the shared labs folder and the save folder";
-const char *const kLinkRefusal = "a page's file address may not pass through a link inside the folders pages read";
+const char *const kLinkRefusal = "the links on a page's file address changed while it was judged";
+const char *const kLinkOutsideRefusal = "a link on a page's file address leads outside the folders pages read";
+const char *const kLinkTurnableRefusal =
+    "a link on a page's file address, or a folder on its way, is one another account can change";
+const char *const kLinkLoopRefusal = "the links on a page's file address lead round in a loop";
 const char *const kMissingRefusal = "a page's file address names nothing that is there";
 
 bool isSameOrBelow(const QString &path, const QString &folder)
@@ -34,16 +45,19 @@ bool isSameOrBelow(const QString &path, const QString &folder)
     return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + '/');
 }
 
+QString joined(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + '/' + name;
+}
+
 // Why a step of the path below the folder may not be opened: it is not there,
-// or it is a link (a link is refused wherever it leads); null when none.
+// or it is a link (the engine would follow it); null when none.
 const char *stepRefusal(const QString &path, const QString &folder)
 {
     QString step = folder;
     const QStringList names = path.mid(folder.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString &name : names) {
-        if (!step.endsWith(QLatin1Char('/')))
-            step += QLatin1Char('/');
-        step += name;
+        step = joined(step, name);
         struct stat info {};
         if (::lstat(QFile::encodeName(step).constData(), &info) != 0)
             return kMissingRefusal;
@@ -53,13 +67,87 @@ const char *stepRefusal(const QString &path, const QString &folder)
     return nullptr;
 }
 
+bool ownOrSystem(const struct stat &info)
+{
+    return info.st_uid == ::geteuid() || info.st_uid == 0;
+}
+
+// Whether no other account can change the entry of the folder that was
+// stepped through: a link or a folder is the user's (or the system's), and
+// the folder holding it is too, writable by nobody else (by its group only
+// when that is the user's own group); a folder others may write keeps an
+// entry steady only with its sticky bit, for an entry of the user's (or the
+// system's).
+bool steadyEntry(const struct stat &holder, const struct stat &entry)
+{
+    if (!ownOrSystem(holder))
+        return false;
+    if ((S_ISLNK(entry.st_mode) || S_ISDIR(entry.st_mode)) && !ownOrSystem(entry))
+        return false;
+    const bool othersWrite =
+        (holder.st_mode & S_IWOTH) || ((holder.st_mode & S_IWGRP) && holder.st_gid != ::getegid());
+    return !othersWrite || ((holder.st_mode & S_ISVTX) && ownOrSystem(entry));
+}
+
+// Follows the names from the folder (which holds no link) as the system
+// would, each link met read and its target taken in its place, into the
+// place they lead to now; every entry stepped through must be steady
+// (steadyEntry). Null when they lead somewhere, else why not.
+const char *followLinks(QString current, QStringList names, QString *target)
+{
+    int links = 0;
+    while (!names.isEmpty()) {
+        const QString name = names.takeFirst();
+        if (name.isEmpty() || name == QLatin1String("."))
+            continue;
+        if (name == QLatin1String("..")) {
+            // The folder holds no link, so its parent is the one by name.
+            const int slash = current.lastIndexOf(QLatin1Char('/'));
+            current = slash <= 0 ? QStringLiteral("/") : current.left(slash);
+            continue;
+        }
+        const QString step = joined(current, name);
+        struct stat holder {};
+        struct stat entry {};
+        if (::lstat(QFile::encodeName(current).constData(), &holder) != 0
+            || ::lstat(QFile::encodeName(step).constData(), &entry) != 0)
+            return kMissingRefusal;
+        if (!steadyEntry(holder, entry))
+            return kLinkTurnableRefusal;
+        if (S_ISLNK(entry.st_mode)) {
+            if (++links > 40)
+                return kLinkLoopRefusal;
+            char buffer[PATH_MAX + 1];
+            const ssize_t length = ::readlink(QFile::encodeName(step).constData(), buffer, sizeof buffer - 1);
+            if (length <= 0)
+                return kMissingRefusal;
+            const QString leads = QFile::decodeName(QByteArray(buffer, int(length)));
+            if (leads.startsWith(QLatin1Char('/')))
+                current = QStringLiteral("/");
+            names = leads.split(QLatin1Char('/'), Qt::SkipEmptyParts) + names;
+            continue;
+        }
+        if (!names.isEmpty() && !S_ISDIR(entry.st_mode))
+            return kMissingRefusal;
+        current = step;
+    }
+    *target = current;
+    return nullptr;
+}
+
 // Why the engine may not open the file a page's request names; null when it
 // may. The engine opens the path itself and follows whatever links it holds,
 // so the path is judged as written: cleaned of its "." and ".." steps by
 // their names, it lies inside one of the folders (named as the program names
-// it, or where the folder's own links lead), no step of it below that folder
-// is a link, and it is none of the program's secret files.
-const char *requestRefusal(const QString &given, const jovTools::pagefiles::Folders &folders)
+// it, or where the folder's own links lead) and is none of the program's
+// secret files. When no step of it below that folder is a link, the engine
+// may open it. A path through links there is opened only by the place they
+// lead to now: with `redirect` (else it is refused), that place, which holds
+// no link, lies inside the folders and is judged as such a path is, and no
+// other account can change a link or folder on the way (steadyEntry), it
+// goes to `redirect`, for the engine to ask for instead.
+const char *requestRefusal(const QString &given, const jovTools::pagefiles::Folders &folders,
+                           QString *redirect = nullptr)
 {
     if (!given.startsWith(QLatin1Char('/')) || given.contains(QChar(0)))
         return kOutsideRefusal;
@@ -76,6 +164,23 @@ const char *requestRefusal(const QString &given, const jovTools::pagefiles::Fold
             const char *step = stepRefusal(path, root);
             if (!step)
                 return jovTools::pagefiles::readRefusal(jovString(path), folders);
+            if (step == kLinkRefusal && redirect && !real.isEmpty()) {
+                QString target;
+                step = followLinks(real, path.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts),
+                                   &target);
+                if (!step) {
+                    const bool inside = std::any_of(folders.begin(), folders.end(), [&target](const jovString &f) {
+                        return !f.IsEmpty() && isSameOrBelow(target, jovTools::jovFileUtils::realPath(f).toQString());
+                    });
+                    if (!inside)
+                        step = kLinkOutsideRefusal;
+                    else if (!(step = jovTools::pagefiles::readRefusal(jovString(path), folders))
+                             && !(step = requestRefusal(target, folders))) {
+                        *redirect = target;
+                        return nullptr;
+                    }
+                }
+            }
             refusal = step;
         }
     }
@@ -94,12 +199,27 @@ public:
         if (!url.isLocalFile())
             return;
         // The engine opens the address's path, whatever host it names.
-        const char *refusal = requestRefusal(url.path(QUrl::FullyDecoded), appactions::pageReadFolders());
-        if (!refusal)
+        QString target;
+        const char *refusal = requestRefusal(url.path(QUrl::FullyDecoded), appactions::pageReadFolders(), &target);
+        if (!refusal) {
+            if (!target.isEmpty()) {
+                // Asked for again by that place, the request is judged again.
+                QUrl place = QUrl::fromLocalFile(target);
+                if (url.hasQuery())
+                    place.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
+                info.redirect(place);
+            }
             return;
+        }
         info.block(true);
-        jovTools::pageaccess::reportRefusal(jovString("Request refused (page): ") + jovString(url.toString()) + ": "
-                                            + refusal);
+        const jovString line = jovString(url.toString()) + ": " + refusal;
+        jovTools::pageaccess::reportRefusal(jovString("Request refused (page): ") + line);
+        // Named to the lab's author as a missing page is; after the engine
+        // has its answer, not inside its question.
+        if (refusal != kMissingRefusal && jovTools::programkeys::flag("dev.mode"))
+            QTimer::singleShot(0, this, [line] {
+                jovTools::jovPrompt::alert(jovString("Page file refused: ") + line, jovString());
+            });
     }
 };
 

@@ -324,9 +324,10 @@ TEST_F(SplitterLists, NoTwoMarkersWriteOnePageFile)
     EXPECT_FALSE(exists("References/references.html"));
 }
 
-// A marker that cannot be read as written, and a comment that looks like a
-// mistyped marker, is named in an error with its file and line, and no other
-// marker is blamed.
+// A marker that cannot be read as written is named in an error with its file
+// and line, and no other marker is blamed; a comment that looks like a
+// mistyped marker is named in a warning with its file and line, and its text
+// stays on its page.
 TEST_F(SplitterLists, MarkersThatAreNotReadAreNamedWithTheirLines)
 {
     struct Case
@@ -334,6 +335,7 @@ TEST_F(SplitterLists, MarkersThatAreNotReadAreNamedWithTheirLines)
         const char *body;
         const char *error; // "@" stands for the path of the source
         std::vector<const char *> pages;
+        const char *kept = nullptr; // of a warning: text that stays on the first page
     };
     const std::vector<Case> cases = {
         {"<!-- SECTION s -->\n<!-- SECTION lost\n<p>x</p>\n<!-- PAGE q -->\n<p>q</p>\n",
@@ -351,22 +353,44 @@ TEST_F(SplitterLists, MarkersThatAreNotReadAreNamedWithTheirLines)
          "\tERROR: The marker <!-- PAGE after --> at @:9 stands where no page text is read (after the closing body "
          "tag); it opens no page\n",
          {"s.html"}},
+        {"<!-- SECTION s -->\n<p>x</p>\n</body><!-- PAGE After -->\n",
+         "\tERROR: The marker <!-- PAGE After --> at @:8 stands where no page text is read (after the closing body "
+         "tag); it opens no page\n",
+         {"s.html"}},
         {"<!-- SECTION s -->\n<p>x</p>\n<!-- PAEG Four -->\n<p>four</p>\n",
-         "\tERROR: The comment <!-- PAEG Four --> at @:8 looks like a mistyped PAGE marker (a marker is <!-- PAGE tag "
-         "-->, the word in capitals); it opens no page\n",
-         {"s.html"}},
+         "\tWARNING: The comment <!-- PAEG Four --> at @:8 looks like a mistyped PAGE marker (a marker is written "
+         "<!-- PAGE tag -->, the word in capitals); it opens no page and stays in the page's text\n",
+         {"s.html"}, "<!-- PAEG Four -->\n<p>four</p>"},
         {"<!-- SECTION s -->\n<p>x</p><!-- Page Five -->\n<p>five</p>\n<!-- PAGE q -->\n",
-         "\tERROR: The comment <!-- Page Five --> at @:7 looks like a mistyped PAGE marker",
-         {"s.html", "q.html"}},
-        {"<!-- SECTION s -->\n<p>x</p>\n<!-- SECTOIN two Second -->\n", "\tERROR: The comment <!-- SECTOIN two Second "
-         "--> at @:8 looks like a mistyped SECTION marker (a marker is <!-- SECTION tag -->",
-         {"s.html"}},
+         "\tWARNING: The comment <!-- Page Five --> at @:7 looks like a mistyped PAGE marker",
+         {"s.html", "q.html"}, "<p>x</p><!-- Page Five -->\n<p>five</p>"},
+        {"<!-- SECTION s -->\n<p>x</p>\n<!-- SECTOIN two Second -->\n", "\tWARNING: The comment <!-- SECTOIN two "
+         "Second --> at @:8 looks like a mistyped SECTION marker (a marker is written <!-- SECTION tag -->",
+         {"s.html"}, "<!-- SECTOIN two Second -->"},
         {"<!-- SECTION s -->\n<p>x</p>\n<!--Extensions\nmore -->\n",
-         "\tERROR: The comment <!--Extensions at @:8 looks like a mistyped EXTENSION marker", {"s.html"}},
+         "\tWARNING: The comment <!--Extensions at @:8 looks like a mistyped EXTENSION marker", {"s.html"},
+         "<!--Extensions\nmore -->"},
         {"<!-- SECTION s -->\n<p>x</p>\n<!-- PAGEE six -->\n",
-         "\tERROR: The comment <!-- PAGEE six --> at @:8 looks like a mistyped PAGE marker", {"s.html"}},
+         "\tWARNING: The comment <!-- PAGEE six --> at @:8 looks like a mistyped PAGE marker", {"s.html"},
+         "<!-- PAGEE six -->"},
         {"<!-- SECTION s -->\n<p>x</p>\n<!-- PGE seven -->\n",
-         "\tERROR: The comment <!-- PGE seven --> at @:8 looks like a mistyped PAGE marker", {"s.html"}},
+         "\tWARNING: The comment <!-- PGE seven --> at @:8 looks like a mistyped PAGE marker", {"s.html"},
+         "<!-- PGE seven -->"},
+        // Comments an author writes in plain English are near a marker word
+        // all the same: a warning, never an error.
+        {"<!-- SECTION s -->\n<p>x</p>\n<!-- Page layout: keep the picture left -->\n<p>l</p>\n",
+         "\tWARNING: The comment <!-- Page layout: keep the picture left --> at @:8 looks like a mistyped PAGE marker",
+         {"s.html"}, "<!-- Page layout: keep the picture left -->\n<p>l</p>"},
+        {"<!-- SECTION s -->\n<p>x</p>\n<!-- Sections two and three share pictures -->\n",
+         "\tWARNING: The comment <!-- Sections two and three share pictures --> at @:8 looks like a mistyped SECTION "
+         "marker",
+         {"s.html"}, "<!-- Sections two and three share pictures -->"},
+        {"<!-- SECTION s -->\n<p>x</p>\n<p>y</p>\n<!-- PAGES -->\n",
+         "\tWARNING: The comment <!-- PAGES --> at @:9 looks like a mistyped PAGE marker", {"s.html"},
+         "<p>y</p>\n<!-- PAGES -->"},
+        {"<!-- SECTION s -->\n<p>x</p>\n<!-- pages for the teacher -->\n<!-- PAGE q -->\n",
+         "\tWARNING: The comment <!-- pages for the teacher --> at @:8 looks like a mistyped PAGE marker",
+         {"s.html", "q.html"}, "<p>x</p>\n<!-- pages for the teacher -->"},
         {"<!-- SECTION s -->\n<p>x</p>\n<!-- PAGE q -->\n<p>q</p>\n</body>\n<!-- SECTION after Later -->\n",
          "\tERROR: The marker <!-- SECTION after Later --> at @:11 stands where no page text is read (after the "
          "closing body tag); it opens no page\n",
@@ -401,9 +425,16 @@ TEST_F(SplitterLists, MarkersThatAreNotReadAreNamedWithTheirLines)
         const std::string text = log();
         const size_t at = text.find(error.toStdString());
         EXPECT_NE(at, std::string::npos) << text;
-        EXPECT_EQ(text.find("ERROR"), at + 1) << text;
-        EXPECT_EQ(text.find("ERROR", at + 2), std::string::npos) << text;
-        EXPECT_NE(read("instructions/s.html").find("<p>x</p>"), std::string::npos);
+        // An error for what cannot be honoured; a warning, and no error at
+        // all, for a comment that only looks like a marker.
+        const char *kind = c.kept ? "WARNING" : "ERROR";
+        EXPECT_EQ(text.find(kind), at + 1) << text;
+        EXPECT_EQ(text.find(kind, at + 2), std::string::npos) << text;
+        if (c.kept) {
+            EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+        }
+        EXPECT_NE(read("instructions/s.html").find(c.kept ? c.kept : "<p>x</p>"), std::string::npos)
+            << read("instructions/s.html");
     }
 }
 

@@ -359,13 +359,19 @@ TEST_F(PageCourseTest, ServerCalls)
 
 // A service path is cleaned and must stay below the REST root: one whose
 // "." and ".." steps (also escaped ones) leave it sends nothing, with the
-// student's token or without; cleaned, one that stays below is sent.
+// student's token or without, nor does one with an escaped slash or
+// backslash beside a ".." step, which a server that decodes them first would
+// take as steps; cleaned, one that stays below is sent, and a query is no
+// part of the path.
 TEST_F(PageCourseTest, ACallStaysBelowTheRestRoot)
 {
-    answers({{"/restservices/b", QJsonArray{QJsonObject{{"status", 200}, {"body", "\"b\""}}}}});
+    answers({{"/restservices/b", QJsonArray{QJsonObject{{"status", 200}, {"body", "\"b\""}},
+                                            QJsonObject{{"status", 200}, {"body", "\"b\""}}}}});
     ASSERT_TRUE(loginBob());
     const char *const leaving[] = {"/restservices/..//127.0.0.1:18871/b", "/restservices/../b",
-                                   "/restservices/a/../../b", "/restservices/%2e%2E/b", "/RESTSERVICES/./../b"};
+                                   "/restservices/a/../../b", "/restservices/%2e%2E/b", "/RESTSERVICES/./../b",
+                                   "/restservices/..%2Fb", "/restservices/a%2f..%2f..%2fb", "/restservices/..%5Cb",
+                                   "/restservices/a%5c%2E%2e%5C..%5cb", "/restservices/%2F../b"};
     for (const char *path : leaving) {
         for (const bool noAuth : {false, true}) {
             SCOPED_TRACE(std::string(path) + (noAuth ? " without a token" : ""));
@@ -380,6 +386,8 @@ TEST_F(PageCourseTest, ACallStaysBelowTheRestRoot)
     EXPECT_EQ("\"b\"", ask("get", "/restservices/a/../b").text.toStdString());
     EXPECT_EQ(1u, course->requests().size());
     EXPECT_EQ(1, course->count("GET", "/restservices/b"));
+    EXPECT_EQ("\"b\"", ask("get", "/restservices/b?next=..%2F..%5Cx").text.toStdString());
+    EXPECT_EQ(1, course->count("GET", "/restservices/b?next=..%2F..%5Cx"));
 }
 
 TEST_F(PageCourseTest, FailedCallsAreListedDeletedAndSentAgain)

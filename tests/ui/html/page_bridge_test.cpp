@@ -982,9 +982,10 @@ TEST_F(PageBridgeTest, ModuleQuestionsNeedTheDefaultUser)
     for (const char *module : {"../pond", "a/b", "a\\b", "..", "absent"})
         EXPECT_EQ(rejected(ask("get", "/modulequestions", {{"module", module}})).value("error").toString(),
                   QString("Module unavailable locally: ") + module);
-    // The shared folders beside the labs are no lab: no question file of
-    // theirs is written or read.
-    for (const QString shared : {"common", "sharedassets"}) {
+    // The shared folders beside the labs are no lab, nor are "." and a
+    // hidden folder there, which are folders but no installed lab: no
+    // question file of theirs is written or read.
+    for (const QString shared : {"common", "sharedassets", ".", ".stash"}) {
         SCOPED_TRACE(shared.toStdString());
         const QString sharedFile = base + "/labs/" + shared + "/json/modules-" + shared + "-questions.json";
         QDir().mkpath(QFileInfo(sharedFile).absolutePath());

@@ -254,9 +254,13 @@ TEST_F(PageViewTest, CommandLinksArePerformedWithThePageOriginFromLocalPagesOnly
     const QUrl downloadedPage = QUrl::fromLocalFile(addPage("pond/html/a.html", user + "/labs"));
     EXPECT_TRUE(view->interceptLink("file:///x/vornik?action=runsimulation", localPage));
     EXPECT_TRUE(view->interceptLink("file:///x/vornik/?action=runsimulation*mode=step", downloadedPage));
-    ASSERT_EQ(performed.size(), 2u);
+    // a link that names the view or asks for link form itself gets neither twice
+    EXPECT_TRUE(view->interceptLink("file:///x/vornik?action=runsimulation&_htmlview=instructions&replacechars=true",
+                                    localPage));
+    ASSERT_EQ(performed.size(), 3u);
     EXPECT_EQ(performed[0].text, "action=runsimulation*_htmlview=instructions*replacechars=true");
     EXPECT_EQ(performed[1].text, "action=runsimulation*mode=step*_htmlview=instructions*replacechars=true");
+    EXPECT_EQ(performed[2].text, "action=runsimulation*_htmlview=instructions*replacechars=true");
     for (const Performed &p : performed)
         EXPECT_EQ(p.origin, vornik::ActionOrigin::Page);
 
@@ -284,7 +288,7 @@ TEST_F(PageViewTest, CommandLinksArePerformedWithThePageOriginFromLocalPagesOnly
     // server's, not the page's.
     EXPECT_TRUE(view->interceptLink("http://127.0.0.1:8000/pond/vornik?action=runsimulation", localPage));
     EXPECT_TRUE(view->interceptLink("https://host/vornik/?action=runsimulation", downloadedPage));
-    EXPECT_EQ(performed.size(), 2u);
+    EXPECT_EQ(performed.size(), 3u);
 }
 
 TEST_F(PageViewTest, EventsReachTheFunctionsPagesRegisteredForThem)
