@@ -677,15 +677,19 @@ int actDeleteFile(Action *action)
         return 1;
     if (!file.IsEmpty() && jovFileUtils::fileExists(file)) {
         PageWrites writes(action);
-        appRemovePath(file);
+        const bool removed = appRemovePath(file);
         if (!writes.passed())
             return 1;
+        // Whatever stays is a failure, told as one.
+        const bool failed = !removed || jovFileUtils::fileExists(file);
         if (feedback) {
-            if (jovFileUtils::fileExists(file))
+            if (failed)
                 jovTools::jovPrompt::alert(jovString("Delete failed for: ") + file, "");
             else
                 jovTools::jovPrompt::alert(file + " deleted", "");
         }
+        if (failed)
+            return 1;
     } else if (feedback) {
         jovTools::jovPrompt::alert(file + " does not exist.", "");
     }
@@ -804,19 +808,20 @@ int actTextFile(Action *action)
 
     if (writes) {
         PageWrites pageWrites(action);
+        // A write or an append that fails is told as a failure; an append
+        // is made whole or not at all.
+        bool written = true;
         if (!writeText.IsEmpty()) {
             jovString target = path;
             jovString text = writeText;
-            jovTools::jovTextFile::writeTextToFile(target, text);
+            written = jovTools::jovTextFile::writeTextToFile(target, text);
         }
         if (!appendText.IsEmpty()) {
             const QString target = path.toQString();
             jovFileUtils::createDir(jovString(QFileInfo(target).absolutePath()));
-            QFile file;
-            if (jovTools::pagefiles::openForWriting(&file, target, QIODevice::WriteOnly | QIODevice::Append))
-                file.write(appendText.toByteArray());
+            written = jovTools::pagefiles::appendFile(target, appendText.toByteArray()) && written;
         }
-        if (!pageWrites.passed())
+        if (!pageWrites.passed() || !written)
             return 1;
     }
     if (!readHolder.IsEmpty()) {

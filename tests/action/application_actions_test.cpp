@@ -2,6 +2,9 @@
 // broadcasts; data packets and output logs; files, modules and processes; and
 // what actions from pages may not do.
 #include "ActionTestSupport.h"
+#include "TestSupport.h"
+#include "FileSizeLimit.h"
+#include "OpenFilesLimit.h"
 #include "ProgramKeysCheck.h"
 #include "action/Action.h"
 #include "action/ActionPerformer.h"
@@ -38,6 +41,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <memory>
 #include <map>
 #include <memory>
 #include <string>
@@ -950,11 +954,28 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     KeepingReceiver receiver;
     receiver.registerDataPacketReceiver("AaPageReceiver");
 
+    // A disk that fills up, and folders a delete cannot take: whatever a
+    // page's write or delete could not do is told as a failure.
+    const QString fullNotes = host.saveDir.toQString() + "/full/notes.txt";
+    writeFile(fullNotes, "old notes");
+    const jovString pastTheDisk(QByteArray(200, 'n'));
+    writeFile(host.saveDir.toQString() + "/stuck/keep.txt", "k");
+    // Far deeper than the descriptors left: deleted whole all the same.
+    const QString deepest = testsupport::makeDeepFolder(host.saveDir.toQString() + "/deep", 1100);
+    ASSERT_FALSE(deepest.isEmpty());
+    writeFile(deepest + "/note.txt", "n");
+
     struct Case {
         jovString action;
         int pageResult;
+        long long diskRoom = 0; // when not 0, no file grows past this size
+        int spareFiles = -1;    // when not negative, the descriptors left
     };
     const std::vector<Case> cases = {
+        {jovString("action=textfile*path=") + jovString(fullNotes) + "*appendtext=" + pastTheDisk, 1, 64},
+        {jovString("action=textfile*path=") + jovString(fullNotes) + "*writetext=" + pastTheDisk, 1, 64},
+        {jovString("action=deletefile*file=") + host.saveDir + "/stuck", 1, 0, 0},
+        {jovString("action=deletefile*file=") + host.saveDir + "/deep", 0, 0, 24},
         {"action=runprocess*cmd=echo hi*outputdh=AaPageProcess", 1},
         {jovString("action=deletefile*file=") + outside + "/keep.txt", 1},
         {jovString("action=deletefile*file=") + throughLink + "/keep.txt", 1},
@@ -1089,8 +1110,12 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     };
     jovDataHolder::setDataHolderValue("AaPageSecret", "old", "");
     testing::internal::CaptureStderr();
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
+        const std::unique_ptr<FileSizeLimit> full(c.diskRoom ? new FileSizeLimit(c.diskRoom) : nullptr);
+        const std::unique_ptr<OpenFilesLimit> few(c.spareFiles >= 0 ? new OpenFilesLimit(c.spareFiles) : nullptr);
+        EXPECT_TRUE((!full || full->active()) && (!few || few->active())) << c.action.toCString();
         EXPECT_EQ(perform(c.action, ActionOrigin::Page), c.pageResult) << c.action.toCString();
+    }
     const std::string refusals = testing::internal::GetCapturedStderr();
     jovTools::pagefiles::setBeforeOpen(nullptr);
     ::umask(oldMask);
@@ -1144,6 +1169,9 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     for (const char *name : {"made", "in.zip", "unz"})
         EXPECT_FALSE(QFileInfo::exists(intoTarget + "/" + name)) << name;
     EXPECT_EQ(holder("AaPageWritten"), jovString("my note"));
+    EXPECT_EQ(readFile(fullNotes), QByteArray("old notes"));
+    EXPECT_TRUE(QFileInfo::exists(host.saveDir.toQString() + "/stuck/keep.txt"));
+    EXPECT_FALSE(QFileInfo::exists(host.saveDir.toQString() + "/deep"));
     EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/new.txt"));
     EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/made"));
     EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/labs"));

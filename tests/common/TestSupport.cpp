@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace testsupport {
 
 QString fixturePath(const QString &relative)
@@ -26,6 +30,25 @@ bool writeAll(const QString &path, const QByteArray &bytes)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(bytes) == bytes.size();
+}
+
+QString makeDeepFolder(const QString &top, int depth)
+{
+    if (!QDir().mkpath(top))
+        return QString();
+    int folder = ::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QString path = top;
+    for (int level = 0; level < depth && folder >= 0; ++level) {
+        ::mkdirat(folder, "d", 0755);
+        const int next = ::openat(folder, "d", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(folder);
+        folder = next;
+        path += QStringLiteral("/d");
+    }
+    if (folder < 0)
+        return QString();
+    ::close(folder);
+    return path;
 }
 
 } // namespace testsupport

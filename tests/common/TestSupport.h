@@ -14,5 +14,9 @@ QByteArray readAll(const QString &path);
 
 // Writes bytes to a file, creating its folder; true on success.
 bool writeAll(const QString &path, const QByteArray &bytes);
+// Makes the folder and `depth` folders "d" one below the other in it, each
+// from its parent's descriptor (no long path is walked again for each);
+// returns the path of the deepest, or an empty one when a step failed.
+QString makeDeepFolder(const QString &top, int depth);
 
 } // namespace testsupport

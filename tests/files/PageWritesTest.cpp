@@ -2,8 +2,10 @@
 #include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/files/jovZipUtils.h"
+#include "jovTools/values/jovPageAccess.h"
 
 #include "FileSizeLimit.h"
+#include "OpenFilesLimit.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -228,6 +230,86 @@ TEST_F(PageWrites, NoLinkMovesAChangeOutOfTheSaveFolder)
     EXPECT_EQ(read(save + "/notes/new/note.txt"), QByteArray("my note"));
     EXPECT_EQ(read(save + "/bin/tool"), QByteArray("#!/bin/sh\ntrue\necho page\n"));
     EXPECT_EQ(QFile::permissions(save + "/bin/tool") & kExecute, QFileDevice::Permissions());
+}
+
+// A tree far deeper than the descriptors left to the program is deleted
+// whole: each level is judged and removed once, a link at the bottom goes
+// without what it leads to. A secret file at the bottom keeps the whole
+// tree, and a delete that cannot be made (no descriptor left at all) is a
+// failure with the tree kept.
+TEST_F(PageWrites, DeepTreesAreDeletedWholeWithFewDescriptors)
+{
+    jovTools::pageaccess::addSecretFiles("deep test sign-ins", [this] { return jovString(save); }, "**/*.cred");
+    const std::map<QString, QByteArray> before = snapshot(outside);
+    const struct {
+        const char *what;
+        int depth;
+        const char *bottom; // a file at the bottom, beside a link out
+        int spare;          // descriptors left
+        bool deleted;
+    } cases[] = {
+        {"a file and a link out at the bottom", 1100, "note.txt", 24, true},
+        {"a secret file at the bottom", 300, "me.cred", 24, false},
+        {"no descriptor left", 3, "note.txt", 0, false},
+    };
+    QStringList tops;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString top = save + "/deep" + QString::number(tops.size());
+        tops.push_back(top);
+        const QString bottom = testsupport::makeDeepFolder(top, c.depth);
+        ASSERT_FALSE(bottom.isEmpty());
+        ASSERT_TRUE(QFile::link(outside, bottom + "/home"));
+        write(bottom + "/" + c.bottom, "x");
+        bool removed = false;
+        {
+            const pagefiles::WriteScope scope(room());
+            OpenFilesLimit few(c.spare);
+            ASSERT_TRUE(few.active());
+            removed = pagefiles::removePath(top, true);
+        }
+        EXPECT_EQ(removed, c.deleted);
+        EXPECT_EQ(QFileInfo::exists(top), !c.deleted);
+        EXPECT_EQ(QFileInfo::exists(bottom + "/" + c.bottom), !c.deleted);
+        EXPECT_EQ(snapshot(outside), before);
+    }
+    jovTools::pageaccess::removeSecretFiles("deep test sign-ins");
+    const pagefiles::WriteScope scope(room());
+    for (const QString &top : tops)
+        pagefiles::removePath(top, true);
+}
+
+// A page's whole-file write removes the hidden temporary files an earlier
+// write of the same file left when it was killed, and nothing else.
+TEST_F(PageWrites, AWriteRemovesTheTemporariesAKilledWriteOfItLeft)
+{
+    const QString notes = save + "/notes";
+    const struct {
+        const char *name;
+        bool removed;
+    } cases[] = {
+        {".note.txt.1f3a9c07.tmp", true},
+        {".note.txt.e.tmp", true},
+        {".note.txt.backup.tmp", false},     // not a number
+        {".note.txt.1f3a9c07.tmp.old", false},
+        {".note.txt.1f3a9c07a.tmp", false},  // longer than the program draws
+        {".other.txt.1f3a9c07.tmp", false},  // another file's
+        {"note.txt.1f3a9c07.tmp", false},    // not hidden
+        {".note.txt.2b.tmp-link", false},
+    };
+    for (const auto &c : cases)
+        write(notes + "/" + c.name, "left");
+    ASSERT_TRUE(QFile::link(outside + "/victim.txt", notes + "/.note.txt.77.tmp"));
+    {
+        const pagefiles::WriteScope scope(room());
+        EXPECT_TRUE(pagefiles::writeFile(notes + "/note.txt", "saved"));
+    }
+    EXPECT_EQ(read(notes + "/note.txt"), QByteArray("saved"));
+    for (const auto &c : cases)
+        EXPECT_EQ(QFileInfo::exists(notes + "/" + c.name), !c.removed) << c.name;
+    // A link of that name is no temporary of the program's.
+    EXPECT_TRUE(QFileInfo(notes + "/.note.txt.77.tmp").isSymLink());
+    EXPECT_EQ(read(outside + "/victim.txt"), QByteArray("victim"));
 }
 
 // A copy that fails midway (the disk fills) leaves no part of the file it was

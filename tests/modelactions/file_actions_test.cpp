@@ -397,8 +397,22 @@ TEST_F(FileActions, EngineModelKeepsWritesAndReadsItsRuns)
     EXPECT_EQ(perform("action=restoresimdata*name=never"), 1);
     ASSERT_EQ(alerts().size(), 2u);
 
+    // The copies that saves of the file killed before their rename left
+    // go at its next save; the user's files of like names stay.
+    const struct
+    {
+        const char *name;
+        bool removed;
+    } leftovers[] = {
+        {"saved.QiZyaL", true}, {"saved.kULPwF", true}, {"saved.backup", false}, {"saved.BACKUP", false},
+        {"saved.Backup", false}, {"saved.QiZya1", false}, {"saved.QiZyaLx", false}, {"other.QiZyaL", false},
+    };
+    for (const auto &leftover : leftovers)
+        apptest::writeFile(lab + "/runs/" + leftover.name, "left");
     EXPECT_EQ(perform("action=savesimfile*savepath=/mylab/runs/saved"), 0);
     EXPECT_TRUE(QFile::exists(lab + "/runs/saved"));
+    for (const auto &leftover : leftovers)
+        EXPECT_EQ(QFile::exists(lab + "/runs/" + leftover.name), !leftover.removed) << leftover.name;
     EXPECT_EQ(perform(("action=loadsimfile*simfile=" + lab + "/runs/saved").toStdString()), 0);
     EXPECT_EQ(str((*app)->getModel("pond")->getCurrentSimulationDataFile()), (lab + "/runs/saved").toStdString());
 }

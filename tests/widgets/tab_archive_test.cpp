@@ -210,7 +210,15 @@ TEST(TabArchiveTest, ArchivesWithoutPicturesActiveTabsAndFromElsewhere)
     PageTabView tabs(&tool);
     addPage(tabs, "<ViewId>only</ViewId>", "Only");
     const QString plain = dir.path() + "/plain.tabs";
+    // The copy a save of the file killed before its rename left goes at the
+    // next save; a file of the user's of a like name stays.
+    for (const char *name : {"plain.tabs.QiZyaL", "plain.tabs.backup"}) {
+        QFile left(dir.path() + "/" + name);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    }
     ASSERT_TRUE(tabs.saveTabs(jovString(plain)));
+    EXPECT_FALSE(QFileInfo::exists(plain + ".QiZyaL"));
+    EXPECT_TRUE(QFileInfo::exists(plain + ".backup"));
     EXPECT_EQ(entryNames(plain), (std::vector<std::string>{"images/", "tabs.xml"}));
     PageTabView reader(&tool);
     ASSERT_TRUE(reader.loadTabs(jovString(plain)));

@@ -1,6 +1,7 @@
 #include "jovTools/files/jovPageFiles.h"
 
 #include "jovTools/files/jovFileUtils.h"
+#include "jovTools/files/jovFolderWalk.h"
 #include "jovTools/files/jovSaveFile.h"
 #include "jovTools/values/jovPageAccess.h"
 
@@ -431,37 +432,76 @@ bool writeAll(int descriptor, const QByteArray &bytes)
     return true;
 }
 
+// The temporary files a page's whole-file write makes beside the file: the
+// file's name (its first 64 bytes) hidden, a random hexadecimal number and
+// ".tmp".
+QByteArray temporaryPrefix(const QByteArray &name)
+{
+    return "." + name.left(64) + ".";
+}
+
+bool isTemporaryOf(const QByteArray &candidate, const QByteArray &name)
+{
+    const QByteArray prefix = temporaryPrefix(name);
+    const QByteArray suffix(".tmp");
+    if (!candidate.startsWith(prefix) || !candidate.endsWith(suffix))
+        return false;
+    const QByteArray number = candidate.mid(prefix.size(), candidate.size() - prefix.size() - suffix.size());
+    return !number.isEmpty() && number.size() <= 8
+           && std::all_of(number.begin(), number.end(),
+                          [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Removes the temporary files of the name that an earlier write, killed
+// before it was done, left in the open folder: the program's own files of
+// that pattern (plain files of this user, never a link), nothing else.
+void removeLeftoverTemporaries(int folder, const QByteArray &name)
+{
+    const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR *listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (!listing) {
+        if (copy >= 0)
+            ::close(copy);
+        return;
+    }
+    std::vector<QByteArray> leftovers;
+    while (const struct dirent *entry = ::readdir(listing)) {
+        const QByteArray candidate(entry->d_name);
+        if (isTemporaryOf(candidate, name))
+            leftovers.push_back(candidate);
+    }
+    ::closedir(listing);
+    for (const QByteArray &leftover : leftovers) {
+        struct stat info {};
+        if (::fstatat(folder, leftover.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
+            && info.st_uid == ::geteuid())
+            ::unlinkat(folder, leftover.constData(), 0);
+    }
+}
+
 // Removes the folder below the open one and everything in it, never
-// following a link: a link is removed itself.
+// following a link: a link is removed itself. The tree is walked from
+// descriptors (folderwalk), a bounded number of them open at once. False when
+// anything in it stays.
 bool removeTreeAt(int parent, const QByteArray &name)
 {
     const int folder = openStep(parent, name);
     if (folder < 0)
         return false;
-    DIR *listing = ::fdopendir(folder);
-    if (!listing) {
-        ::close(folder);
-        return false;
-    }
-    std::vector<QByteArray> names;
-    while (const dirent *entry = ::readdir(listing)) {
-        const QByteArray entryName(entry->d_name);
-        if (entryName != "." && entryName != "..")
-            names.push_back(entryName);
-    }
     bool all = true;
-    const int inside = ::dirfd(listing);
-    for (const QByteArray &entryName : names) {
-        struct stat info {};
-        if (::fstatat(inside, entryName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISDIR(info.st_mode))
-            all = removeTreeAt(inside, entryName) && all;
-        else
-            all = ::unlinkat(inside, entryName.constData(), 0) == 0 && all;
-    }
-    ::closedir(listing);
-    return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0 && all;
+    folderwalk::Visitor visitor;
+    visitor.entry = [&all](const folderwalk::Entry &entry) {
+        if (!S_ISDIR(entry.info.st_mode) && ::unlinkat(entry.folder, entry.name.constData(), 0) != 0 && errno != ENOENT)
+            all = false;
+        return folderwalk::Step::Go;
+    };
+    visitor.leave = [&all](const folderwalk::Entry &entry) {
+        if (::unlinkat(entry.folder, entry.name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+            all = false;
+    };
+    const bool whole = folderwalk::walkBelow(folder, visitor) == folderwalk::Walk::Whole;
+    ::close(folder);
+    return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0 && whole && all;
 }
 
 } // namespace
@@ -662,10 +702,11 @@ bool writeFile(const QString &path, const QByteArray &bytes, bool ownerOnly)
         scope->addRefusal(jovString(path), S_ISLNK(old.st_mode) ? kThroughLink : kNoPlainFile);
         return false;
     }
+    removeLeftoverTemporaries(place.folder, place.name);
     QByteArray temporary;
     int descriptor = -1;
     for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-        temporary = "." + place.name.left(64) + "." + QByteArray::number(QRandomGenerator::global()->generate(), 16)
+        temporary = temporaryPrefix(place.name) + QByteArray::number(QRandomGenerator::global()->generate(), 16)
                     + ".tmp";
         descriptor = ::openat(place.folder, temporary.constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, ownerOnly ? 0600 : 0666);
@@ -682,6 +723,25 @@ bool writeFile(const QString &path, const QByteArray &bytes, bool ownerOnly)
     if (!done)
         ::unlinkat(place.folder, temporary.constData(), 0);
     return done;
+}
+
+bool appendFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file;
+    if (!openForWriting(&file, path, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return false;
+    const int descriptor = file.handle();
+    struct stat before {};
+    if (descriptor < 0 || ::fstat(descriptor, &before) != 0)
+        return false;
+    if (writeAll(descriptor, bytes))
+        return true;
+    // Cut back to the old end: the file holds its old text only.
+    const int error = errno;
+    while (::ftruncate(descriptor, before.st_size) != 0 && errno == EINTR) {
+    }
+    errno = error;
+    return false;
 }
 
 bool makeFolders(const QString &path)

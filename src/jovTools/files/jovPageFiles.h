@@ -224,13 +224,22 @@ bool openForWriting(QFile *file, const QString &path, QIODevice::OpenMode mode, 
 // Puts the bytes in the place of the file at the path whole: written beside
 // it first, then moved over it, so that a failed write leaves the old file.
 // A file replaced keeps its permissions, without execute and set-id bits.
+// In a scope the copy beside it is a hidden temporary file, and those an
+// earlier write of the same name left behind (killed before it was done) are
+// removed first.
 bool writeFile(const QString &path, const QByteArray &bytes, bool ownerOnly = false);
+// Adds the bytes at the end of the file (made when missing), whole or not at
+// all: when any of them cannot be written (a full disk), the file is cut
+// back to its old length.
+bool appendFile(const QString &path, const QByteArray &bytes);
 // Makes the folder and those missing above it (the save folder itself is
 // there already).
 bool makeFolders(const QString &path);
 // Removes the file, the link itself, or (with `tree`) the folder and all
 // below it; a folder without `tree` only when empty. True when nothing is
-// left there.
+// left there. In a scope a tree is walked from descriptors (folderwalk): its
+// cost grows with its entries, a few descriptors are open whatever its
+// depth, and what cannot be removed makes the answer false.
 bool removePath(const QString &path, bool tree);
 // Moves the file or folder to the other path, replacing a file there.
 bool movePath(const QString &from, const QString &to);

@@ -7,11 +7,20 @@
 // rather than commit putting a short or empty file in its place.
 
 class QSaveFile;
+class QString;
 
 namespace jovTools {
 
 // False, with the save cancelled, when anything written, flushed or synced
 // failed or the rename fails; true once the file is in place.
 bool commitSaveFile(QSaveFile &file);
+
+// Removes the copies that earlier saves of the file, killed between making
+// their copy and renaming it, left beside it: QSaveFile names its copy after
+// the file, a dot and six random letters ("A.sim.QiZyaL"). Only plain files
+// of this user of that pattern go, and never one whose six letters read as a
+// word ("A.sim.backup", "A.sim.BACKUP", "A.sim.Backup"): all of one letter
+// case, or a capital before small letters.
+void removeLeftoverSaveCopies(const QString &path);
 
 } // namespace jovTools

@@ -219,6 +219,7 @@ bool jovTextFile::writeWholeText(jovString &path, jovString &text, bool compress
     }
     // A regular file is only ever replaced whole: when no temporary file can
     // be made beside it, the write fails and the old file stays as it was.
+    removeLeftoverSaveCopies(target);
     QSaveFile file(target);
     file.setDirectWriteFallback(false);
     // A private copy then replaces the old file whatever mode that had.
@@ -233,13 +234,7 @@ bool jovTextFile::appendTextToFile(jovString &path, jovString text)
 {
     path = replaceDataTags(path);
     text = replaceDataTags(text);
-    QFile file;
-    if (!pagefiles::openForWriting(&file, toPath(path), QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const QByteArray &bytes = text.toByteArray();
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    return written;
+    return pagefiles::appendFile(toPath(path), text.toByteArray());
 }
 
 jovString jovTextFile::peekFile(jovString path, int count, bool skipWhitespace)

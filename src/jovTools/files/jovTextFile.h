@@ -5,7 +5,9 @@
 // Whole-file operations: a file whose text begins with "<Compressed" (or its
 // percent-encoded form) is unwrapped on reading; a text is wrapped on writing
 // when compression or a key is asked for. Whole-file writes go to a temporary
-// file that replaces the target only once complete. Nothing here throws.
+// file that replaces the target only once complete; the copies an earlier
+// write of the file left behind when it was killed go at the next write
+// (removeLeftoverSaveCopies). Nothing here throws.
 
 #include "jovTools/files/jovOutputStream.h"
 
@@ -69,6 +71,7 @@ public:
     static bool writePrivateTextToFile(jovString &path, jovString &text, bool compress = false,
                                        jovString key = jovString());
     // Data tags in path (changed for the caller) and text are replaced first.
+    // The text is added whole or not at all (pagefiles::appendFile).
     static bool appendTextToFile(jovString &path, jovString text);
     // The first `count` bytes, tabs, line ends and blanks left out when asked.
     static jovString peekFile(jovString path, int count, bool skipWhitespace = false);

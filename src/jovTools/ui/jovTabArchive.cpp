@@ -11,6 +11,7 @@
 
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/files/jovPageFiles.h"
+#include "jovTools/files/jovSaveFile.h"
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/xml/jovXMLDocument.h"
@@ -320,6 +321,8 @@ bool jovTabView::saveTabs(const jovString &path)
         QFile whole(packed);
         return whole.open(QIODevice::ReadOnly) && pagefiles::writeFile(path.toQString(), whole.readAll());
     }
+    // The copies that saves of this file killed before their rename left go.
+    removeLeftoverSaveCopies(path.toQString());
     QFile source(packed);
     QSaveFile target(path.toQString());
     if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly))

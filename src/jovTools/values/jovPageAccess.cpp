@@ -1,16 +1,23 @@
 #include "jovTools/values/jovPageAccess.h"
 
 #include "jovTools/files/jovFileUtils.h"
+#include "jovTools/files/jovFolderWalk.h"
 #include "jovTools/values/jovProgramKeys.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <climits>
 #include <cstdio>
 #include <mutex>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace jovTools {
 namespace pageaccess {
@@ -174,9 +181,9 @@ std::vector<SecretPlace> secretPlaces()
     return places;
 }
 
-bool isSecretIn(const jovString &path, const std::vector<SecretPlace> &places)
+// Whether a file named by these forms is one of the places' files.
+bool namesSecret(const std::vector<QString> &files, const std::vector<SecretPlace> &places)
 {
-    const std::vector<QString> files = pathForms(path);
     for (const SecretPlace &place : places) {
         for (const QString &root : place.roots) {
             for (const QString &file : files) {
@@ -189,21 +196,65 @@ bool isSecretIn(const jovString &path, const std::vector<SecretPlace> &places)
     return false;
 }
 
-bool holdsSecretIn(const QString &path, const std::vector<SecretPlace> &places)
+bool isSecretIn(const jovString &path, const std::vector<SecretPlace> &places)
 {
-    if (isSecretIn(jovString(path), places))
-        return true;
-    if (!QFileInfo(path).isDir())
+    return namesSecret(pathForms(path), places);
+}
+
+// Where the link in the open folder leads, as the system names what it
+// opens; empty when it leads nowhere. `leadsToFolder` says whether that is a
+// folder.
+QString linkTarget(int folder, const QByteArray &name, bool *leadsToFolder)
+{
+    *leadsToFolder = false;
+    const int target = ::openat(folder, name.constData(), O_PATH | O_CLOEXEC);
+    if (target < 0)
+        return QString();
+    struct stat info {};
+    *leadsToFolder = ::fstat(target, &info) == 0 && S_ISDIR(info.st_mode);
+    const QByteArray link = QByteArray("/proc/self/fd/") + QByteArray::number(target);
+    QByteArray place(PATH_MAX + 1, Qt::Uninitialized);
+    const ssize_t length = ::readlink(link.constData(), place.data(), size_t(place.size()) - 1);
+    ::close(target);
+    return length > 0 && place.at(0) == '/' ? QFile::decodeName(place.left(int(length))) : QString();
+}
+
+// Whether the folder the forms name (the first form opened, its name
+// followed) holds one of the places' files anywhere below it. Each entry is
+// judged once, named below the folder's forms from the walk's descriptors
+// (folderwalk), never resolved again: links to folders are not followed, a
+// link to a file counts also as the file it leads to.
+bool holdsSecretBelow(const std::vector<QString> &forms, const std::vector<SecretPlace> &places)
+{
+    const int top = ::open(QFile::encodeName(forms.front()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (top < 0)
         return false;
-    const QFileInfoList items =
-        QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QFileInfo &item : items) {
-        if (item.isDir() && item.isSymLink())
-            continue;
-        if (holdsSecretIn(item.filePath(), places))
-            return true;
-    }
-    return false;
+    std::vector<QString> roots;
+    for (const QString &form : forms)
+        roots.push_back(form.endsWith(QLatin1Char('/')) ? form : form + QLatin1Char('/'));
+    bool found = false;
+    folderwalk::Visitor visitor;
+    visitor.entry = [&](const folderwalk::Entry &entry) {
+        const QString below = QFile::decodeName(entry.path);
+        std::vector<QString> files;
+        for (const QString &root : roots)
+            files.push_back(root + below);
+        if (S_ISLNK(entry.info.st_mode)) {
+            bool leadsToFolder = false;
+            const QString target = linkTarget(entry.folder, entry.name, &leadsToFolder);
+            if (leadsToFolder)
+                return folderwalk::Step::Skip;
+            if (!target.isEmpty())
+                files.push_back(target);
+        }
+        if (!namesSecret(files, places))
+            return folderwalk::Step::Go;
+        found = true;
+        return folderwalk::Step::Stop;
+    };
+    folderwalk::walkBelow(top, visitor);
+    ::close(top);
+    return found;
 }
 
 } // namespace
@@ -235,7 +286,10 @@ bool isSecretFile(const jovString &path)
 bool holdsSecretFile(const jovString &path)
 {
     const std::vector<QString> forms = pathForms(path);
-    return !forms.empty() && holdsSecretIn(forms.front(), secretPlaces());
+    if (forms.empty())
+        return false;
+    const std::vector<SecretPlace> places = secretPlaces();
+    return namesSecret(forms, places) || holdsSecretBelow(forms, places);
 }
 
 } // namespace pageaccess

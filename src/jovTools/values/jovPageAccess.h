@@ -99,7 +99,8 @@ void removeSecretFiles(const jovString &name);
 bool isSecretFile(const jovString &path);
 // Whether the path is one of them or a folder with one anywhere below it, as
 // a folder is packed: links to folders below it are not followed, links to
-// files count as the files they lead to.
+// files count as the files they lead to. The folder is walked from
+// descriptors (folderwalk), each entry judged once, named below the folder.
 bool holdsSecretFile(const jovString &path);
 
 } // namespace pageaccess

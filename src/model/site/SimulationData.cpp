@@ -44,6 +44,8 @@ public:
         : mPath(path.toQString()), mFile(mPath), mPage(jovTools::pagefiles::writeScope() != nullptr)
     {
         mFile.setDirectWriteFallback(false);
+        if (!mPage)
+            jovTools::removeLeftoverSaveCopies(mPath);
         mOpen = mPage || mFile.open(QIODevice::WriteOnly);
     }
     bool isOpen() const { return mOpen; }
