@@ -320,6 +320,9 @@ int actSetDataHolderValue(Action *action)
 
     jovString id;
     jovString value;
+    // What is set from a page's text is the page's text, whoever sets it: it
+    // is expanded no further with the lab's rights, and stored as the page's.
+    const jovDataHolder::PageTextWatch valueWatch;
     const jovString idValue = appArg(action, "idvalue");
     if (!idValue.IsEmpty()) {
         const int colon = idValue.Find(':');
@@ -337,7 +340,8 @@ int actSetDataHolderValue(Action *action)
         value = appArg(action, "value");
     }
     id = jovDataHolder::replaceDataTagsWithData(id);
-    value = jovDataHolder::replaceDataTagsWithData(value);
+    value = valueWatch.tookIn() ? jovDataHolder::expandAsPageText(value)
+                                : jovDataHolder::replaceDataTagsWithData(value);
 
     const jovString replaceIn = appArg(action, "replacein");
     if (!replaceIn.IsEmpty())
@@ -346,6 +350,7 @@ int actSetDataHolderValue(Action *action)
     if (!sigFigs.IsEmpty())
         value = jovSigFig(static_cast<float>(appNumber(value)), appWhole(sigFigs));
 
+    const bool pageText = valueWatch.tookIn();
     if (id.IsEmpty())
         return 0;
     // Nor does the holder of such a key come into being for a page.
@@ -356,12 +361,12 @@ int actSetDataHolderValue(Action *action)
         return 1;
     }
     if (setting) {
-        jovTools::ApplicationSettings::setValue(id, value);
+        jovTools::ApplicationSettings::setValue(id, value, pageText);
     } else if (property) {
-        jovTools::jovProperty::setPropertyValue(id, value);
+        jovTools::jovProperty::setPropertyValue(id, value, pageText);
     } else if (jovDataHolder *holder = jovDataHolder::getDataHolder(id, appArg(action, "group"), true)) {
         holder->setData(value);
-        holder->markWriter();
+        holder->markWriter(pageText);
     }
     return 0;
 }
@@ -938,10 +943,11 @@ const char *appProcessErrorText(QProcess::ProcessError error)
 }
 
 // The command is split into the program and its arguments after its tags
-// are expanded; a value that holds a page's text stays inside the one
-// argument it lands in. While the command is expanded, each such value is
-// kept aside and a mark without blanks or quotes stands in its place; the
-// marks are put back once the command is split.
+// are expanded; a page's text stays inside the one argument it lands in,
+// also where it lands through the lab's own values, whose text around it
+// splits as the lab wrote it. While the command is expanded, each page's
+// text is kept aside and a mark without blanks or quotes stands in its
+// place; the marks are put back once the command is split.
 struct ProcessCommand
 {
     jovString text;                 // with the values put back, as it is logged

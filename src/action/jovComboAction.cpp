@@ -2,6 +2,7 @@
 
 #include "action/Action.h"
 #include "jovTools/base/jovPrompt.h"
+#include "jovTools/values/jovDataHolder.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 namespace jovTools {
@@ -156,11 +157,22 @@ std::vector<vornik::Action *> jovComboAction::generateActions(const ArgumentMap 
     return actions;
 }
 
+namespace {
+
+// Marks a value that took in a page's text: it goes into the run's actions
+// as the page's text (see replaceComboArguments).
+const char kPageValueMark = '\x01';
+
+} // namespace
+
 jovComboAction::ArgumentMap jovComboAction::argumentValuesFromAction(const vornik::Action *action) const
 {
     ArgumentMap values;
-    for (const auto &entry : mArguments)
-        values[entry.first] = action ? action->getArgumentValue(entry.first, true) : jovString();
+    for (const auto &entry : mArguments) {
+        const jovDataHolder::PageTextWatch watch;
+        const jovString value = action ? action->getArgumentValue(entry.first, true) : jovString();
+        values[entry.first] = watch.tookIn() ? jovString(QByteArray(1, kPageValueMark)) + value : value;
+    }
     return values;
 }
 
@@ -176,8 +188,18 @@ void jovComboAction::replaceComboArguments(vornik::Action *action) const
     const ArgumentMap &values = action->getComboArguments() ? *action->getComboArguments() : mArguments;
     for (const jovString &key : action->getArguments()) {
         jovString value = action->getArgumentValue(key, false);
-        for (const auto &argument : values)
-            value.Replace(jovString("#") + argument.first + "#", argument.second);
+        for (const auto &argument : values) {
+            const jovString placeholder = jovString("#") + argument.first + "#";
+            if (!value.Contains(placeholder))
+                continue;
+            // A page's text goes in as a tag that reads it back as the
+            // page's: it is never decoded nor expanded again with the lab's
+            // rights, and whatever the action makes of it stays the page's.
+            if (argument.second.GetChar(0) == kPageValueMark)
+                value.Replace(placeholder, jovDataHolder::pageTextTag(argument.second.Sub(1)));
+            else
+                value.Replace(placeholder, argument.second);
+        }
         action->setArgumentValue(key, value);
     }
 }

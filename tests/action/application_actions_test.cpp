@@ -141,6 +141,18 @@ public:
     std::vector<ListenerEvent> events;
 };
 
+// A lab listener: its configured actions run when its event comes.
+class ConfiguredListener : public jovTools::Listener
+{
+public:
+    explicit ConfiguredListener(const char *xml) : jovTools::Listener(nullptr)
+    {
+        std::unique_ptr<jovTools::jovXMLElement> element(jovTools::jovXMLElement::createFromString(xml, false, true));
+        configureListenerWithXML(element.get());
+    }
+    void listen(ListenerEvent, void *) override {}
+};
+
 class AppActionTest : public ::testing::Test
 {
 protected:
@@ -1222,8 +1234,33 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
     const jovString tagFile = host.saveDir + "/planted.txt";
     writeFile(tagFile.toQString(), planted("DownloadDir").toByteArray());
 
-    enum Store { Bridge, ContextMacro, Lab };
+    enum Store { Bridge, ContextMacro, Lab, PageSetting, LabSetting };
     const char *const shown = "action=setdh*dh=AaShown*value=You recorded: $$_AaNote_$$";
+    // The planted tag spelled with the words that read as its characters.
+    const auto spelled = [&planted](const char *before, const char *opener, const char *closer,
+                                    const char *after) {
+        jovString text = planted("DownloadDir");
+        text.Replace(jovString("$$_"), jovString(opener));
+        text.Replace(jovString("_$$"), jovString(closer));
+        return jovString(before) + text + after;
+    };
+    // A lab combo action that shows its argument, and a key the lab declares.
+    std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
+        "<Lab><ComboAction><Id>AaShowNote</Id><Argument>note</Argument>"
+        "<Action>action=setdh*dh=AaShown*value=Recorded: #note#</Action></ComboAction></Lab>",
+        false, true));
+    jovTools::jovComboAction::loadComboActions(lab.get());
+    const char *const combo = "action=comboaction*id=AaShowNote*note=$$_AaNote_$$";
+    // A lab listener that shows an event's value.
+    ConfiguredListener listener("<Listener><ListenerEvent><EventName>AaShowEvent</EventName>"
+                                "<Action>action=setdh*dh=AaShown*value=Recorded: ValueForKey(n)</Action>"
+                                "</ListenerEvent></Listener>");
+    const char *const event = "action=broadcastmessage*eventid=AaShowEvent*n=$$_AaNote_$$";
+    static jovString settingsFolder;
+    settingsFolder = jovString(inFolder("settings"));
+    QDir().mkpath(settingsFolder.toQString());
+    jovTools::ApplicationSettings::setFolderFunction([] { return settingsFolder; });
+    new jovTools::jovProperty("aa.declared", "");
     struct Case {
         const char *what;
         Store store;
@@ -1274,6 +1311,35 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
         {"bridge, naming the lab's holder", Bridge, "AaLabTag", "action=setdh*dh=AaShown*value=$$_$$_AaNote_$$_$$",
          "DownloadDir", false},
         {"course macro, read by the program", ContextMacro, planted("DownloadDir"), "", "DownloadDir", false},
+        // Escape words, blanks and quotes spell characters, never a tag: not
+        // where the lab stores the text, nor where a combo action's argument
+        // takes it in and its actions read it again.
+        {"bridge, escape words, the lab's setdh", Bridge, spelled("", "$$UNDERSCORE_CHAR", "UNDERSCORE_CHAR$$", ""),
+         shown, "DownloadDir", false},
+        {"bridge, escape words, a combo's argument", Bridge,
+         spelled("BOOLLBRACKET_CHAR", "$$ UNDERSCORE_CHAR", "UNDERSCORE_CHAR$$", "==x]"), combo, "DownloadDir",
+         false},
+        {"bridge, blank words, a combo's argument", Bridge, spelled("", "$$EMPTY_STR_", "_EMPTY_STR$$", ""), combo,
+         "DownloadDir", false},
+        {"bridge, quotes, a combo's argument", Bridge, spelled("", "$$\"\"_", "_\"\"$$", ""), combo, "DownloadDir",
+         false},
+        {"bridge, blank words, a listener's event value", Bridge, spelled("", "$$EMPTY_STR_", "_EMPTY_STR$$", ""),
+         event, "DownloadDir", false},
+        {"bridge, escape words, a listener's event value", Bridge,
+         spelled("BOOLLBRACKET_CHAR", "$$ UNDERSCORE_CHAR", "UNDERSCORE_CHAR$$", "==x]"), event, "DownloadDir",
+         false},
+        // What the lab makes of a page's text is the page's text.
+        {"bridge, the lab's copy, a combo's argument", Bridge,
+         spelled("BOOLLBRACKET_CHAR", "$$ UNDERSCORE_CHAR", "UNDERSCORE_CHAR$$", "==x]"),
+         "action=comboaction*id=AaShowNote*note=$$_AaCopy_$$", "DownloadDir", false,
+         "action=setdh*dh=AaCopy*value=$$_AaNote_$$"},
+        {"bridge, blank words, the lab's setapplicationsetting, a combo's argument", Bridge,
+         spelled("", "$$EMPTY_STR_", "_EMPTY_STR$$", ""), "action=comboaction*id=AaShowNote*note=$$_aa.declared_$$",
+         "DownloadDir", false, "action=setapplicationsetting*setting=aa.declared*value=$$_AaNote_$$"},
+        // A key the lab declares, set by a page, read by the lab after the
+        // settings were stored and loaded again.
+        {"a declared key a page set, after a restart", PageSetting, planted("DownloadDir"),
+         "action=setdh*dh=AaShown*value=$$_aa.declared_$$", "DownloadDir", false},
         // A file where pages write may be a page's, whoever reads it: the
         // lab's TextFile tag, and the lab's read of it into a holder.
         {"the lab's TextFile of a file where pages write", Lab, "",
@@ -1300,6 +1366,13 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
         {"the lab's own value", Lab, planted("DownloadDir"), shown, "DownloadDir", true},
         {"the lab's read of its own file", Lab, "", shown, "DownloadDir", true,
          jovString("action=textfile*readdh=AaNote*path=") + labFile},
+        // Nor do escape words form a tag in the lab's own text.
+        {"the lab's own value, a combo's argument", Lab, spelled("", "$$EMPTY_STR_", "_EMPTY_STR$$", ""), combo,
+         "DownloadDir", false},
+        {"the lab's own copy", Lab, planted("DownloadDir"), "action=setdh*dh=AaShown*value=$$_AaCopy_$$",
+         "DownloadDir", true, "action=setdh*dh=AaCopy*value=$$_AaNote_$$"},
+        {"the lab's own stored key, after a restart", LabSetting, planted("DownloadDir"),
+         "action=setdh*dh=AaShown*value=$$_aa.declared_$$", "DownloadDir", true},
         // A lab downloaded into the save folder's "labs" stays a lab.
         {"the lab's TextFile of a downloaded lab's file", Lab, "",
          jovString("action=setdh*dh=AaShown*value=$$_TextFile{path=") + downloadedFile + "}_$$", "DownloadDir", true},
@@ -1332,7 +1405,17 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
         case Lab:
             jovDataHolder::setDataHolderValue("AaNote", c.value, "");
             break;
+        case PageSetting:
+        case LabSetting: {
+            const jovTools::pageaccess::PageScope scope(c.store == PageSetting);
+            jovTools::ApplicationSettings::setValue("aa.declared", c.value);
+            // The next start: the settings come from the file alone.
+            jovDataHolder::clearDataHolderGroup("appsettings");
+            break;
         }
+        }
+        if (c.store == PageSetting || c.store == LabSetting)
+            jovTools::ApplicationSettings::loadApplicationSettings();
         if (!c.labFirst.IsEmpty()) {
             EXPECT_EQ(perform(c.labFirst), 0);
         }
@@ -1340,6 +1423,7 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
             programkeys::holder("CURRENT_COURSE", "ContextMacroGroup");
         else
             EXPECT_EQ(perform(c.labReads), 0);
+        ActionManager::FlushAllQueues();
         // The lab's next file goes where the key then says.
         EXPECT_EQ(perform("action=textfile*path=$$_DownloadDir_$$/pond-results.txt*writetext=r"), 0);
         const bool movedFile = QFileInfo::exists(elsewhere.toQString() + "/pond-results.txt");
@@ -1367,6 +1451,9 @@ TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
         programkeys::setHolder(entry.first, "");
     jovDataHolder::clearDataHolderGroup("ContextMacroGroup");
     jovDataHolder::clearDataHolderGroup("properties");
+    jovTools::ApplicationSettings::clear();
+    jovTools::ApplicationSettings::setFolderFunction(nullptr);
+    jovTools::jovComboAction::deleteComboActions(0);
 }
 
 // The lab's command is split into its program and arguments after its tags
@@ -1382,13 +1469,32 @@ TEST_F(AppActionTest, APageValueInTheLabsCommandStaysOneArgument)
         jovString note;
         std::vector<const char *> made;
         std::vector<const char *> notMade;
+        jovString labFirst = jovString(); // a lab action before the command
+        jovString command = jovString();  // else: touch <out>/note-<the note>
     };
+    // The lab's own arguments around a page's value: a holder of the lab's
+    // that names the page's note.
+    jovDataHolder::setDataHolderValue("AaArgs", jovString("-p ") + out + "/deep/$$_AaNote_$$", "");
+    const jovString copyCommand = jovString("touch ") + out + "/copy-$$_AaCopy_$$";
     const std::vector<Case> cases = {
         {"page, spaced", true, jovString("a ") + out + "/ARG-ADDED", {}, {"ARG-ADDED", "note-a"}},
         {"page, quoted", true, jovString("q \"") + out + "/QUOTE ADDED\"", {}, {"QUOTE ADDED", "note-q"}},
         {"page, one word", true, "p1", {"note-p1"}, {}},
         {"page, tabbed", true, jovString("t\t") + out + "/TAB-ADDED", {}, {"TAB-ADDED", "note-t"}},
         {"lab, spaced", false, jovString("c ") + out + "/LAB-ADDED", {"note-c", "LAB-ADDED"}, {}},
+        // A copy the lab makes of the page's value is the page's value.
+        {"page, the lab's copy", true, jovString("a ") + out + "/COPY-ADDED", {}, {"COPY-ADDED", "copy-a"},
+         "action=setdh*dh=AaCopy*value=$$_AaNote_$$", copyCommand},
+        {"page, the lab's copy with its own words", true, jovString("b ") + out + "/JOIN-ADDED", {},
+         {"JOIN-ADDED", "copy-saved-b"}, "action=setdh*dh=AaCopy*value=saved-$$_AaNote_$$", copyCommand},
+        {"lab, the lab's copy", false, jovString("d ") + out + "/LAB-COPY-ADDED", {"copy-d", "LAB-COPY-ADDED"}, {},
+         "action=setdh*dh=AaCopy*value=$$_AaNote_$$", copyCommand},
+        // The lab's own words around the page's value split as written.
+        {"page, inside the lab's own arguments", true, "n1", {"deep/n1"}, {}, "", "mkdir $$_AaArgs_$$"},
+        {"page, spaced, inside the lab's own arguments", true, "s x", {"deep/s x"}, {"deep/s"}, "",
+         "mkdir $$_AaArgs_$$"},
+        {"lab, inside the lab's own arguments", false, jovString("l ") + out + "/LAB-DEEP", {"deep/l", "LAB-DEEP"},
+         {}, "", "mkdir $$_AaArgs_$$"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1398,7 +1504,11 @@ TEST_F(AppActionTest, APageValueInTheLabsCommandStaysOneArgument)
         } else {
             jovDataHolder::setDataHolderValue("AaNote", c.note, "");
         }
-        perform(jovString("action=runprocess*outputdh=AaProcess*cmd=touch ") + out + "/note-$$_AaNote_$$");
+        if (!c.labFirst.IsEmpty()) {
+            EXPECT_EQ(perform(c.labFirst), 0);
+        }
+        perform(jovString("action=runprocess*outputdh=AaProcess*cmd=")
+                + (c.command.IsEmpty() ? jovString("touch ") + out + "/note-$$_AaNote_$$" : c.command));
         for (const char *name : c.made)
             EXPECT_TRUE(QFileInfo::exists(out.toQString() + "/" + name)) << name;
         for (const char *name : c.notMade)
@@ -1508,18 +1618,6 @@ TEST_F(AppActionTest, ModuleFoldersComeFromTheProgram)
     ASSERT_TRUE(QFile::link(inFolder("home-labs"), labs));
     EXPECT_FALSE(jovTools::jovFileUtils::createOwnPrivateFolder(jovString(labs)));
 }
-
-// A lab listener: its configured actions run when its event comes.
-class ConfiguredListener : public jovTools::Listener
-{
-public:
-    explicit ConfiguredListener(const char *xml) : jovTools::Listener(nullptr)
-    {
-        std::unique_ptr<jovTools::jovXMLElement> element(jovTools::jovXMLElement::createFromString(xml, false, true));
-        configureListenerWithXML(element.get());
-    }
-    void listen(ListenerEvent, void *) override {}
-};
 
 // A field of the lab window as a data holder: written, it performs its
 // action as the window's controls do.

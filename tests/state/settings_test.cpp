@@ -393,6 +393,54 @@ TEST_F(Settings, LoadingTakesOnlySettingsThatNameAPropertyOrSetting)
     EXPECT_FALSE(SettingsDH::exists("orphan", "appsettings"));
 }
 
+// A setting a page set, or set from a page's text, is read back after a
+// restart as the page's text, so that the lab's read of it expands it with
+// the page's limits; the lab's own settings, and every entry of a file of an
+// earlier version, read back as before.
+TEST_F(Settings, APagesSettingStaysThePagesAfterARestart)
+{
+    const struct {
+        const char *key;
+        bool pageScope;
+        bool pageText;
+        bool pagesAfter;
+    } cases[] = {
+        {"aa.bypage", true, false, true},
+        {"aa.frompagetext", false, true, true},
+        {"aa.bylab", false, false, false},
+    };
+    for (const auto &c : cases) {
+        new jovProperty(c.key, "");
+        const pageaccess::PageScope scope(c.pageScope);
+        ApplicationSettings::setValue(c.key, "$$_JoinStrings{strings=/elsewhere,dh=DownloadDir}_$$", c.pageText);
+    }
+    SettingsDH::clearAllDataHolders();
+    for (const auto &c : cases)
+        new jovProperty(c.key, "");
+    ASSERT_TRUE(ApplicationSettings::loadApplicationSettings());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        jovDataHolder *holder = SettingsDH::getDataHolder(c.key, "appsettings", false);
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(holder->getData(), jovString("$$_JoinStrings{strings=/elsewhere,dh=DownloadDir}_$$"));
+        EXPECT_EQ(holder->writtenByPage(), c.pagesAfter);
+    }
+
+    // A file of an earlier version, without the mark: its entries are read
+    // as they always were.
+    SettingsDH::clearAllDataHolders();
+    new jovProperty("aa.earlier", "");
+    jovString path = ApplicationSettings::getApplicationSettingsFilePath();
+    jovString text("<DataHolders><Group name=\"appsettings\"><DataHolder><Key><![CDATA[aa.earlier]]></Key>"
+                   "<Value><![CDATA[kept]]></Value></DataHolder></Group></DataHolders>");
+    ASSERT_TRUE(jovTextFile::writePrivateTextToFile(path, text, false, ApplicationSettings::getSettingsKey()));
+    ASSERT_TRUE(ApplicationSettings::loadApplicationSettings());
+    jovDataHolder *earlier = SettingsDH::getDataHolder("aa.earlier", "appsettings", false);
+    ASSERT_NE(earlier, nullptr);
+    EXPECT_EQ(earlier->getData(), jovString("kept"));
+    EXPECT_FALSE(earlier->writtenByPage());
+}
+
 TEST_F(Settings, MissingOrForeignFilesLeaveTheSettingsEmpty)
 {
     new jovProperty("theme", "light");

@@ -4,7 +4,9 @@
 // end of the parameter field is covered by the demo lab's test.
 #include "LabWindowTestSupport.h"
 
+#include "FolderHost.h"
 #include "action/Action.h"
+#include "action/ActionManager.h"
 #include "app/functions/DataHolderFunctionEvaluator.h"
 #include "jovTools/ui/jovButton.h"
 #include "jovTools/ui/jovChoiceButton.h"
@@ -21,6 +23,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
@@ -724,6 +728,73 @@ TEST(ActionTextEditTest, APagesTextTakenInByTheFieldsListsHoldsNoTag)
     }
     jovTools::programkeys::setHolder("DownloadDir", "");
     jovTools::jovDataHolder::sDataHolderFunctionEvaluator = before;
+}
+
+// What the lab makes of a page's text in the field (a holder its list stores
+// it in) is the page's text: the lab's command that takes the copy in keeps
+// it one argument, and a tag spelled in it with escape words stays text. The
+// lab's own text in the field splits as the lab's text always did.
+TEST(ActionTextEditTest, WhatTheListsMakeOfAPagesTextStaysThePages)
+{
+    LabWindowScope window;
+    PerformedActions performed;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    testsupport::FolderHost host;
+    host.saveDir = jovString(dir.filePath("save"));
+    vornik::ActionManager::setHost(&host);
+    vornik::ActionManager::Init();
+    vornik::DataHolderFunctionEvaluator evaluator;
+    jovTools::jovDataHolder *const before = jovTools::jovDataHolder::sDataHolderFunctionEvaluator;
+    jovTools::jovDataHolder::sDataHolderFunctionEvaluator = &evaluator;
+    auto panel = panelWith(window.tool(), "<ActionTextEdit><ViewId>Field</ViewId>"
+                                          "<EnterReturnAction>action=setdh*dh=AaCopy*value=CUR_TEDIT_VALUE"
+                                          "</EnterReturnAction></ActionTextEdit>");
+    auto *field = viewAs<vornik::ActionTextEdit>("Field");
+    ASSERT_NE(field, nullptr);
+    const std::string out = dir.path().toStdString();
+    const std::string spelled = "$$UNDERSCORE_CHARJoinStrings{strings=" + out + ",dh=DownloadDir}UNDERSCORE_CHAR$$";
+    const struct {
+        const char *what;
+        bool page;
+        std::string text;
+        std::vector<std::string> made;
+        std::vector<std::string> notMade;
+    } cases[] = {
+        {"page, spaced", true, "a " + out + "/ARG-ADDED", {}, {"copy-a", "ARG-ADDED"}},
+        {"page, a spelled tag", true, spelled, {}, {}},
+        {"lab, spaced", false, "b " + out + "/LAB-ADDED", {"copy-b", "LAB-ADDED"}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        jovTools::programkeys::setHolder("DownloadDir", "/home/student");
+        {
+            // As a page's settextedit, or the lab's, writes the field.
+            const jovTools::pageaccess::PageScope scope(c.page);
+            jovTools::jovDataHolder::setDataHolderValue("Field", c.text.c_str(), "");
+        }
+        performed.actions.clear();
+        field->onEnterReturnKey(field);
+        ASSERT_EQ(performed.actions.size(), 1u);
+        // The lab's list stores the text, and the lab's command takes it in.
+        EXPECT_EQ(vornik::ActionManager::PerformAction(jovString(performed.actions.front().c_str()), nullptr, false,
+                                                       vornik::ActionOrigin::View),
+                  0);
+        testing::internal::CaptureStderr();
+        vornik::ActionManager::PerformAction(jovString("action=runprocess*outputdh=AaRun*cmd=touch ")
+                                                 + jovString(out.c_str()) + "/copy-$$_AaCopy_$$",
+                                             nullptr, false, vornik::ActionOrigin::Program);
+        testing::internal::GetCapturedStderr();
+        for (const std::string &name : c.made)
+            EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(out + "/" + name))) << name;
+        for (const std::string &name : c.notMade)
+            EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out + "/" + name))) << name;
+        EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("DownloadDir", "")), "/home/student");
+    }
+    jovTools::programkeys::setHolder("DownloadDir", "");
+    jovTools::jovDataHolder::sDataHolderFunctionEvaluator = before;
+    vornik::ActionManager::Release();
+    vornik::ActionManager::setHost(nullptr);
 }
 
 // A click on a button leaves the field being typed in before the button's

@@ -96,6 +96,9 @@ jovString blockValue(const jovString &macroTag, const jovString &text)
     return text;
 }
 
+// The escape words and quotes of the language, applied in place.
+jovString &applyEscapeWords(jovString &text);
+
 } // namespace
 
 jovString jovStringLogic::evaluate(jovString text)
@@ -224,8 +227,11 @@ bool jovStringLogic::evaluateConditional(const jovString &text)
 
 bool jovStringLogic::evaluateSimpleConditional(jovString &text)
 {
-    text = text.RemoveWhiteSpace();
-    replaceMacrosAndEscapedChars(text);
+    // Blanks removed and escape words spelled form no tag.
+    text = jovDataHolder::decodeFormingNoTag(text, [](const jovString &piece) {
+        jovString decoded = piece.RemoveWhiteSpace();
+        return jovString(applyEscapeWords(decoded));
+    });
     text = jovDataHolder::replaceDataTagsWithData(text);
 
     const jovString lower = text.ToLower();
@@ -267,6 +273,19 @@ bool jovStringLogic::evaluateSimpleConditional(jovString &text)
 
 jovString &jovStringLogic::replaceMacrosAndEscapedChars(jovString &text)
 {
+    // The words and quotes spell characters, never a tag (a tag they form is
+    // broken): a text taken in whole, such as a page's, gains no tag here.
+    text = jovDataHolder::decodeFormingNoTag(text, [](const jovString &piece) {
+        jovString decoded = piece;
+        return jovString(applyEscapeWords(decoded));
+    });
+    return text;
+}
+
+namespace {
+
+jovString &applyEscapeWords(jovString &text)
+{
     text.Replace(jovString("\\\\"), jovString("BACKSLASH_LITERAL_STR"));
     text.Replace(jovString("\\\""), jovString("QUOTE_LITERAL_STR"));
     text.StripChar('\\');
@@ -278,6 +297,8 @@ jovString &jovStringLogic::replaceMacrosAndEscapedChars(jovString &text)
     text.Replace(jovString("QUOTE_STR"), jovString("\""));
     return text;
 }
+
+} // namespace
 
 jovString jovStringLogic::getMoreRecentMacroTag(std::vector<jovString> &tags)
 {

@@ -108,14 +108,14 @@ bool ApplicationSettings::loadApplicationSettings()
     return true;
 }
 
-void ApplicationSettings::setValue(const jovString &key, const jovString &value)
+void ApplicationSettings::setValue(const jovString &key, const jovString &value, bool pageText)
 {
     if (!pageaccess::pageMayWriteKey(key))
         return;
     // The file could not carry it: it is not kept, and the file stays readable.
     if (!jovDataHolder::isStorable(key) || !jovDataHolder::isStorable(value))
         return;
-    jovDataHolder::setDataHolderValue(key, value, kSettingsGroup);
+    jovDataHolder::setValueTakenIn(key, value, kSettingsGroup, pageText);
     saveSettingsFile();
     ListenerEventArgs args;
     args["Setting"] = key;

@@ -23,7 +23,9 @@ public:
     // "ApplicationSettingChanged"; does nothing for a key pages may not
     // write while a page's scope is open (see jovPageAccess.h), nor for a
     // key or value the file cannot carry (jovDataHolder::isStorable).
-    static void setValue(const jovString &key, const jovString &value);
+    // `pageText`: the value took in a page's text, and is kept (in the file
+    // too) as the page's (see jovDataHolder::PageTextWatch).
+    static void setValue(const jovString &key, const jovString &value, bool pageText = false);
     static jovString getValue(const jovString &key);
     // Empties the settings and removes the settings file.
     static void clear();

@@ -35,6 +35,25 @@ thread_local int tExpansionBudget = 0;
 // sees it grow took in a page's data.
 thread_local unsigned long tPageTextReads = 0;
 thread_local const jovDataHolder::PageValueFilter *tPageValueFilter = nullptr;
+// Whether the value of the last read of the registry is a page's text itself
+// (not a lab's text that only took one in).
+thread_local bool tReadIsPagesText = false;
+// Whether what is being expanded lands in the outermost text (not in a tag's
+// name, a computed holder's work, or a page's text that goes aside whole):
+// only there does the page value filter apply.
+thread_local bool tLandsInText = false;
+
+class LandingScope
+{
+public:
+    explicit LandingScope(bool lands) : mOuter(tLandsInText) { tLandsInText = lands; }
+    ~LandingScope() { tLandsInText = mOuter; }
+    LandingScope(const LandingScope &) = delete;
+    LandingScope &operator=(const LandingScope &) = delete;
+
+private:
+    bool mOuter;
+};
 
 // What comes of a page's text holds no tag for a later expansion to take up.
 jovString inert(const jovString &text)
@@ -53,6 +72,7 @@ jovString expandRead(const jovString &text, unsigned long pageReadsBefore)
 {
     if (tPageTextReads != pageReadsBefore) {
         const pageaccess::PageScope scope;
+        const LandingScope aside(false); // the page's text goes aside whole
         return inert(jovDataHolder::replaceDataTagsWithData(text));
     }
     // A tag inside may still take in a page's text.
@@ -91,6 +111,7 @@ jovString tagReplacement(const QByteArray &inner)
     const jovString group = sep < 0 ? jovString() : jovString(inner.left(sep));
     const jovString key = sep < 0 ? jovString(inner) : jovString(inner.mid(sep + 2));
     const jovString lowered = key.ToLower();
+    tReadIsPagesText = false;
     if (lowered == "timestamp")
         return jovTimestamp::currentTimestamp(true).text;
     if (lowered == "platform")
@@ -249,38 +270,86 @@ void jovDataHolder::notePageTextRead()
     ++tPageTextReads;
 }
 
-void jovDataHolder::markWriter()
+void jovDataHolder::setValueTakenIn(const jovString &id, const jovString &value, const jovString &group,
+                                    bool pageText)
 {
-    mWrittenByPage = pageaccess::inPageScope();
+    if (pageText)
+        setPageTextValue(id, value, group);
+    else
+        setDataHolderValue(id, value, group);
+}
+
+jovString jovDataHolder::pageTextTag(const jovString &text)
+{
+    // A ring: a tag is read back by the action it is put into, long before
+    // its holder is taken again.
+    static const char *const kGroup = "PageTexts";
+    const int kRing = 256;
+    static int next = 0;
+    const jovString id = jovString("pagetext") + jovString::stringFromInt(next);
+    next = (next + 1) % kRing;
+    setPageTextValue(id, inert(text), kGroup);
+    return jovString("$$_") + kGroup + "::" + id + "_$$";
+}
+
+jovDataHolder::PageTextWatch::PageTextWatch() : mReadsAtStart(tPageTextReads) {}
+
+bool jovDataHolder::PageTextWatch::tookIn() const
+{
+    return tPageTextReads != mReadsAtStart;
+}
+
+void jovDataHolder::markWriter(bool pageText)
+{
+    mWrittenByPage = pageText || pageaccess::inPageScope();
 }
 
 jovString jovDataHolder::expandedData(jovDataHolder *holder)
 {
+    tReadIsPagesText = false;
     if (!holder)
         return jovString();
     const unsigned long before = tPageTextReads;
     const jovString text = heldText(holder);
-    return expandRead(text, before);
+    const bool pages = tPageTextReads != before;
+    const jovString expanded = expandRead(text, before);
+    tReadIsPagesText = pages;
+    return expanded;
 }
 
 jovString jovDataHolder::getDataHolderValue(const jovString &id, const jovString &group)
 {
     const unsigned long before = tPageTextReads;
     jovString value;
+    // Whether the value read is a page's text itself.
+    bool pages = false;
+    const auto held = [&pages](jovDataHolder *holder) {
+        const unsigned long at = tPageTextReads;
+        const jovString text = heldText(holder);
+        pages = tPageTextReads != at;
+        return text;
+    };
     if (group == kPropertiesGroup) {
+        tReadIsPagesText = false;
         value = jovProperty::getPropertyValue(id);
+        pages = tReadIsPagesText;
     } else if (!group.IsEmpty()) {
         if (jovDataHolder *holder = findHolder(id, group))
-            value = heldText(holder);
+            value = held(holder);
     } else if (sDataHolderFunctionEvaluator && id.Contains("{") && id.Last() == '}') {
+        // What the function reads and expands for its work lands nowhere.
+        const LandingScope work(false);
         sDataHolderFunctionEvaluator->setData(id);
         value = sDataHolderFunctionEvaluator->getData();
+        pages = tPageTextReads != before;
     } else {
+        tReadIsPagesText = false;
         value = jovProperty::getPropertyValue(id);
+        pages = tReadIsPagesText;
         if (value.IsEmpty()) {
             jovDataHolder *holder = findHolder(id, jovString());
             if (holder)
-                value = heldText(holder);
+                value = held(holder);
             if (!holder || value.IsEmpty()) {
                 for (auto &group : sDataHolderMaps()) {
                     if (group.first.IsEmpty() || group.first == kSettingsGroup
@@ -288,14 +357,16 @@ jovString jovDataHolder::getDataHolderValue(const jovString &id, const jovString
                         continue;
                     auto it = group.second.find(id);
                     if (it != group.second.end()) {
-                        value = heldText(it->second);
+                        value = held(it->second);
                         break;
                     }
                 }
             }
         }
     }
-    return expandRead(value, before);
+    const jovString expanded = expandRead(value, before);
+    tReadIsPagesText = pages;
+    return expanded;
 }
 
 bool jovDataHolder::exists(const jovString &id, const jovString &group)
@@ -365,6 +436,41 @@ jovString jovDataHolder::inertText(const jovString &text)
     return inert(text);
 }
 
+jovString jovDataHolder::decodeFormingNoTag(const jovString &text,
+                                            const std::function<jovString(const jovString &)> &decode)
+{
+    const jovString opener("$$_");
+    if (!text.Contains(opener))
+        return inert(decode(text));
+    if (!text.Contains("\x01")) {
+        // The tags already there stand aside as a character no step touches.
+        jovString held = text;
+        held.Replace(opener, jovString("\x01"));
+        jovString out = inert(decode(held));
+        out.Replace(jovString("\x01"), opener);
+        return out;
+    }
+    // Piece by piece between the tags already there.
+    const QByteArray &bytes = text.toByteArray();
+    jovString out;
+    int from = 0;
+    while (true) {
+        const int at = bytes.indexOf("$$_", from);
+        out += inert(decode(text.Sub(from, at < 0 ? -1 : at - from)));
+        if (at < 0)
+            break;
+        out += opener;
+        from = at + opener.Length();
+    }
+    return out;
+}
+
+jovString jovDataHolder::expandAsPageText(const jovString &text)
+{
+    const pageaccess::PageScope scope;
+    return inert(replaceDataTagsWithData(text));
+}
+
 jovString jovDataHolder::replaceDataTagsWithData(const jovString &text)
 {
     return replaceDataTagsWithData(text, nullptr);
@@ -376,6 +482,8 @@ jovString jovDataHolder::replaceDataTagsWithData(const jovString &text,
     const QByteArray &bytes = text.toByteArray();
     if (!bytes.contains("$$_"))
         return text;
+    // The outermost expansion's own values land in its text.
+    const LandingScope landing(tExpansionDepth == 0 ? true : tLandsInText);
     if (tExpansionDepth == 0)
         tExpansionBudget = kMaxExpansionsPerText;
     if (tExpansionDepth >= kMaxExpansionDepth || tExpansionBudget <= 0)
@@ -401,19 +509,25 @@ jovString jovDataHolder::replaceDataTagsWithData(const jovString &text,
             levels.pop_back();
             pageReadsAtOpen.pop_back();
             jovString value;
+            bool pagesText = false;
             if (tPageTextReads != atOpen) {
                 // A page's text went into the tag's name (a function's
                 // arguments, a holder named indirectly): the page's tag.
                 const pageaccess::PageScope scope;
+                const LandingScope aside(false);
                 value = inert(tagReplacement(inner));
+                pagesText = true;
             } else {
+                // A value that forms an outer tag's name lands nowhere.
+                const LandingScope landing(levels.size() == 1 && tLandsInText);
                 value = tagReplacement(inner);
+                pagesText = tReadIsPagesText;
             }
             // Only a value that lands in the text itself is filtered.
             if (levels.size() == 1) {
                 if (valueFilter)
                     value = valueFilter(value);
-                if (tPageValueFilter && tExpansionDepth == 1 && tPageTextReads != atOpen)
+                if (tPageValueFilter && tLandsInText && pagesText)
                     value = tPageValueFilter->mFilter(value);
             }
             levels.back().append(value.toByteArray());
@@ -476,6 +590,9 @@ jovString jovDataHolder::toXmlString(const jovString &groups, const jovString &i
             if (!isStorable(id) || (holder && !isStorable(holder->getData())))
                 continue;
             auto *holderElement = new jovXMLElement("DataHolder");
+            // A page's text stays the page's when it is read back.
+            if (holder && holder->writtenByPage())
+                holderElement->setAttributeValue("page", "yes");
             auto *keyElement = new jovXMLElement("Key", id);
             auto *valueElement = new jovXMLElement("Value", holder ? holder->getData() : jovString());
             keyElement->setValueIsCData(true, false);
@@ -513,7 +630,8 @@ bool jovDataHolder::loadFromXml(jovXMLElement *element, bool onlyExisting)
             const jovString id = keyElement->getValue(false);
             if (onlyExisting && !exists(id, groupName))
                 continue;
-            setDataHolderValue(id, valueElement->getValue(false), groupName);
+            setValueTakenIn(id, valueElement->getValue(false), groupName,
+                            entry->getAttributeValue("page") == "yes");
         }
     }
     return true;

@@ -7,8 +7,10 @@
 // page's data whoever reads it: the tags in it are expanded in a page's
 // scope, as is a tag whose name takes in such a text, and what comes of
 // either holds no tag that a later expansion would take up (its "$$_" is
-// broken by a zero-width space). The lab's own texts expand as they always
-// did, in the scope of whoever reads them.
+// broken by a zero-width space). What is made from a page's text (a value
+// set from an expansion that took one in, see PageTextWatch) is the page's
+// text in turn, and keeps its mark in the XML form. The lab's own texts
+// expand as they always did, in the scope of whoever reads them.
 
 #include "jovTools/packets/jovDataPacketSource.h"
 #include "jovTools/text/jovString.h"
@@ -48,7 +50,9 @@ public:
     // written, whether the holder was made in one); the registry's setters
     // record it, and so does markWriter after a direct setData.
     bool writtenByPage() const { return mWrittenByPage; }
-    void markWriter();
+    // `pageText`: the text took in a page's text (see PageTextWatch), so it
+    // is the page's whoever wrote it.
+    void markWriter(bool pageText = false);
 
     jovString getDataHolderId() const { return mHolderId; }
     jovString getDataHolderGroup() const { return mGroup; }
@@ -68,6 +72,28 @@ public:
     // Called by a computed holder whose value it read from where pages write
     // files: the tag's value counts as a page's text.
     static void notePageTextRead();
+    // setPageTextValue when `pageText`, else setDataHolderValue: for a value
+    // made from an expansion that may have taken in a page's text.
+    static void setValueTakenIn(const jovString &id, const jovString &value, const jovString &group,
+                                bool pageText);
+    // A tag that reads the text back as a page's text, for a page's text that
+    // is put into an action's text (a combo's argument, a text field's
+    // value): the text is kept, inert, in one of a ring of holders marked as
+    // the page's, so that whatever the action makes of it stays the page's.
+    static jovString pageTextTag(const jovString &text);
+
+    // Tells whether this thread read a page's text (a holder a page wrote, a
+    // file where pages write) since the watch was made: what was made in
+    // between is the page's text.
+    class PageTextWatch
+    {
+    public:
+        PageTextWatch();
+        bool tookIn() const;
+
+    private:
+        unsigned long mReadsAtStart;
+    };
     static jovString getDataHolderValue(const jovString &id, const jovString &group = jovString());
     static bool exists(const jovString &id, const jovString &group);
     static std::vector<jovString> getGroups(const jovString &prefix);
@@ -79,17 +105,27 @@ public:
     // gives it (see above for a text a page wrote).
     static jovString expandedData(jovDataHolder *holder);
     static jovString replaceDataTagsWithData(const jovString &text);
+    // The text's tags expanded as a page's text is (with a page's limits,
+    // what comes of it inert): for a text made from a page's text.
+    static jovString expandAsPageText(const jovString &text);
     // The text with every "$$_" broken as a page's text has it: it holds no
     // tag that a later expansion would take up, and reads the same.
     static jovString inertText(const jovString &text);
+    // The text put through a decoding step (escape words, quotes, blanks
+    // removed) that forms no tag: a "$$_" the step forms is broken, while the
+    // tags the text held before are left as they were.
+    static jovString decodeFormingNoTag(const jovString &text,
+                                        const std::function<jovString(const jovString &)> &decode);
     // As above; each value put into the text (not a value that only forms
     // the name of an outer tag) goes through the filter first.
     static jovString replaceDataTagsWithData(const jovString &text,
                                              const std::function<jovString(const jovString &)> &valueFilter);
 
-    // While one is alive on this thread, each value that a tag puts into the
-    // outermost text being expanded and that holds a page's text goes
-    // through the filter (after any value filter of the call).
+    // While one is alive on this thread, each page's text that a tag puts
+    // into the outermost text being expanded goes through the filter (after
+    // any value filter of the call): the value of a holder a page wrote, or
+    // of a tag whose name took in a page's text, also where it lands through
+    // the lab's own holders, whose text around it is left as it is.
     class PageValueFilter
     {
     public:
@@ -110,6 +146,8 @@ public:
     static bool isStorable(const jovString &text);
     // groups: names separated by "," or "ALL_GROUPS". A holder whose id or
     // value is not storable is left out, so that the text always reads back.
+    // A page's text is stored with the attribute page="yes", and loaded back
+    // as a page's text; an entry without it loads as its reader's.
     static jovString toXmlString(const jovString &groups, const jovString &idPrefix);
     static bool writeToXmlFile(const jovString &groups, jovString path, const jovString &key,
                                const jovString &idPrefix);

@@ -148,7 +148,7 @@ float jovProperty::getPropertyValueAsFloat(const jovString &key)
     return found ? static_cast<float>(value.ToDouble()) : -1000000.0f;
 }
 
-void jovProperty::setPropertyValue(const jovString &key, const jovString &value)
+void jovProperty::setPropertyValue(const jovString &key, const jovString &value, bool pageText)
 {
     if (!pageaccess::pageMayWriteKey(key))
         return;
@@ -162,9 +162,10 @@ void jovProperty::setPropertyValue(const jovString &key, const jovString &value)
     }
     if (jovDataHolder *property = findHolder(key, kPropertiesGroup)) {
         property->setData(value);
-        property->markWriter();
-    } else if (!key.IsEmpty())
-        new jovProperty(key, value);
+        property->markWriter(pageText);
+    } else if (!key.IsEmpty()) {
+        (new jovProperty(key, value))->markWriter(pageText);
+    }
 }
 
 void jovProperty::setAlertFunction(AlertFunction alert)

@@ -31,8 +31,9 @@ public:
     static float getPropertyValueAsFloat(const jovString &key);
     // Refused (silently, or with an alert in development mode) while an
     // application setting of that name has a value, and (with a report) for
-    // a key pages may not write while a page's scope is open.
-    static void setPropertyValue(const jovString &key, const jovString &value);
+    // a key pages may not write while a page's scope is open. `pageText`:
+    // the value took in a page's text, and is kept as the page's.
+    static void setPropertyValue(const jovString &key, const jovString &value, bool pageText = false);
 
     static void setAlertFunction(AlertFunction alert);
 

@@ -3,6 +3,7 @@
 #include "action/Action.h"
 #include "jovTools/events/ActionText.h"
 #include "jovTools/ui/jovElementReading.h"
+#include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovValue.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "model/core/Individual.h"
@@ -79,12 +80,13 @@ void ActionTextEdit::doActions(const std::vector<KeptAction> &actions)
         jovString text = action.text();
         if (text.Contains("CUR_TEDIT_VALUE")) {
             // A text a page put in the field stays the page's data: the
-            // action takes it in holding no tag that a later expansion
-            // (a holder it is stored in, read by the lab) would take up.
-            jovString value = getText();
-            if (writtenByPage())
-                value.Replace(jovString("$$_"), jovString("$$\xe2\x80\x8b_"));
-            text.Replace(jovString("CUR_TEDIT_VALUE"), ActionText::encode(value));
+            // action reads it through a tag that gives it as the page's
+            // text, holding no live tag, and whatever the action makes of
+            // it (a holder it is stored in, a command) stays the page's.
+            const jovString value = getText();
+            text.Replace(jovString("CUR_TEDIT_VALUE"), writtenByPage()
+                                                           ? jovTools::jovDataHolder::pageTextTag(value)
+                                                           : ActionText::encode(value));
         }
         performAction(KeptAction(text, action.giver()));
     }
