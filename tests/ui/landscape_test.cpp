@@ -1568,6 +1568,17 @@ TEST_F(LandscapeTest, AValueInTheActionTextAPlaceBuildsStaysTheValueOfItsOneArgu
              return std::vector<std::string>{str(html.Sub(from, bytes.indexOf('"', from) - from))};
          },
          true},
+        {"a template field after the other quote mark", "statusmessage", "message",
+         [&](const std::string &value) {
+             // The lab's own "'" inside a double-quoted attribute does not end its action text.
+             jovTools::jovDataHolder::setDataHolderValue("Field", jovString(value.c_str()), "");
+             const jovString html = vornik::InfoViewParent::expandTemplateText(
+                 "<a href=\"vornik?action=statusmessage*title=Don't stop*message=$$_Field_$$\">x</a>");
+             const QByteArray &bytes = html.toByteArray();
+             const int from = bytes.indexOf("action=");
+             return std::vector<std::string>{str(html.Sub(from, bytes.indexOf('"', from) - from))};
+         },
+         true},
     };
 
     // The output log a script's run ends with, under the id its maker gives it.

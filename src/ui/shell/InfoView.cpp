@@ -88,10 +88,12 @@ int InfoViewParent::getNextInfoViewNumber()
 
 jovString InfoViewParent::expandTemplateText(const jovString &text)
 {
-    // Action text runs from "action=" to the end of the attribute or the
-    // text holding it. A value expanded there is written as escape words,
-    // so that it stays the value of its one argument: it never becomes
-    // another argument or another action, nor changes how the text splits.
+    // Action text runs from "action=" to the end of the attribute holding it
+    // (the quote mark that opened the attribute) or of the element text
+    // holding it (the next tag). A value expanded there is written as escape
+    // words, so that it stays the value of its one argument: it never
+    // becomes another argument or another action, nor changes how the text
+    // splits.
     const QByteArray &bytes = text.toByteArray();
     const auto inAction = [](const jovString &value) { return escapeHtml(ActionText::encode(value)); };
     jovString out;
@@ -102,10 +104,18 @@ jovString InfoViewParent::expandTemplateText(const jovString &text)
         out += jovTools::jovDataHolder::replaceDataTagsWithData(text.Sub(from, at < 0 ? -1 : at - from), escapeHtml);
         if (at < 0)
             break;
-        int end = at;
-        while (end < bytes.size() && bytes.at(end) != '"' && bytes.at(end) != '\'' && bytes.at(end) != '<'
-               && bytes.at(end) != '>')
-            ++end;
+        // What holds the action text: the nearest quote mark or tag end before it.
+        char closer = '<';
+        for (int back = at - 1; back >= from; --back) {
+            const char c = bytes.at(back);
+            if (c == '"' || c == '\'' || c == '>') {
+                closer = c == '>' ? '<' : c;
+                break;
+            }
+        }
+        int end = bytes.indexOf(closer, at);
+        if (end < 0)
+            end = bytes.size();
         out += jovTools::jovDataHolder::replaceDataTagsWithData(text.Sub(at, end - at), inAction);
         from = end;
     }
