@@ -243,25 +243,10 @@ jovString Action::decodeWithoutFormingTags(const jovString &value)
 {
     // Escape words spell characters, never a tag: a "$$_" that decoding forms
     // is broken, so no later expansion (a setdh storing the value, a holder
-    // read afterwards) takes it up with the reader's rights. The tags the
-    // text held before decoding are left as they were.
-    const jovString opener("$$_");
+    // read afterwards) takes it up with the reader's rights.
     if (value.Find('_') < 0)
         return value;
-    const QByteArray &bytes = value.toByteArray();
-    jovString out;
-    int from = 0;
-    while (true) {
-        const int at = bytes.indexOf("$$_", from);
-        const jovString piece = value.Sub(from, at < 0 ? -1 : at - from);
-        const jovString decoded = decodeEscapeWords(piece);
-        out += decoded.Contains(opener) ? jovTools::jovDataHolder::inertText(decoded) : decoded;
-        if (at < 0)
-            break;
-        out += opener;
-        from = at + opener.Length();
-    }
-    return out;
+    return jovTools::jovDataHolder::decodeFormingNoTag(value, &Action::decodeEscapeWords);
 }
 
 void Action::setArgumentValue(const jovString &key, const jovString &value)

@@ -1467,6 +1467,16 @@ TEST_F(LandscapeTest, AValueInTheActionTextAPlaceBuildsStaysTheValueOfItsOneArgu
         std::function<std::vector<std::string>(const std::string &)> perform;
         bool alwaysLinkForm = false; // a page's link
     };
+    // An info view template holding the value in "Field": its link's action text.
+    const auto expandedTemplate = [](const char *templ) {
+        return [templ](const std::string &value) {
+            jovTools::jovDataHolder::setDataHolderValue("Field", jovString(value.c_str()), "");
+            const jovString html = vornik::InfoViewParent::expandTemplateText(templ);
+            const QByteArray &bytes = html.toByteArray();
+            const int from = bytes.indexOf("action=");
+            return std::vector<std::string>{str(html.Sub(from, bytes.indexOf('"', from) - from))};
+        };
+    };
     std::vector<Place> places = {
         {"a site sampled", "samplesitetrait", "site",
          [&](const std::string &value) {
@@ -1559,25 +1569,10 @@ TEST_F(LandscapeTest, AValueInTheActionTextAPlaceBuildsStaysTheValueOfItsOneArgu
              return performed;
          }},
         {"a template field", "statusmessage", "message",
-         [&](const std::string &value) {
-             jovTools::jovDataHolder::setDataHolderValue("Field", jovString(value.c_str()), "");
-             const jovString html = vornik::InfoViewParent::expandTemplateText(
-                 "<a href=\"vornik?action=statusmessage*message=$$_Field_$$\">$$_Field_$$</a>");
-             const QByteArray &bytes = html.toByteArray();
-             const int from = bytes.indexOf("action=");
-             return std::vector<std::string>{str(html.Sub(from, bytes.indexOf('"', from) - from))};
-         },
-         true},
+         expandedTemplate("<a href=\"vornik?action=statusmessage*message=$$_Field_$$\">$$_Field_$$</a>"), true},
+        // The lab's own "'" inside a double-quoted attribute does not end its action text.
         {"a template field after the other quote mark", "statusmessage", "message",
-         [&](const std::string &value) {
-             // The lab's own "'" inside a double-quoted attribute does not end its action text.
-             jovTools::jovDataHolder::setDataHolderValue("Field", jovString(value.c_str()), "");
-             const jovString html = vornik::InfoViewParent::expandTemplateText(
-                 "<a href=\"vornik?action=statusmessage*title=Don't stop*message=$$_Field_$$\">x</a>");
-             const QByteArray &bytes = html.toByteArray();
-             const int from = bytes.indexOf("action=");
-             return std::vector<std::string>{str(html.Sub(from, bytes.indexOf('"', from) - from))};
-         },
+         expandedTemplate("<a href=\"vornik?action=statusmessage*title=Don't stop*message=$$_Field_$$\">x</a>"),
          true},
     };
 
