@@ -768,8 +768,9 @@ int actDeleteModule(Action *action)
     // The answer holder starts empty, so that an answer left from an earlier
     // question never stands for this one.
     jovDataHolder::setDataHolderValue("PROMPT_USER_RESPONSE", "", "");
-    ActionManager::PerformAction(jovString("action=promptuser*options=Cancel,Delete*text=\t\t") + ActionText::encode(module) + "?",
-                                 nullptr, false, action->getOrigin());
+    ActionManager::PerformAction(
+        ActionText("promptuser").words("*options=Cancel,Delete").arg("text", jovString("\t\t") + module + "?"), nullptr,
+        false, action->getOrigin());
     if (jovTools::programkeys::holder("PROMPT_USER_RESPONSE") == "Delete") {
         const jovString path = folder + "/" + module;
         const jovString zip = path + ".zip";

@@ -1,6 +1,7 @@
 // Listeners configured from their XML form.
 #include "events_test_support.h"
 
+#include "jovTools/events/ActionText.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -70,6 +71,19 @@ TEST_F(ListenerXmlTest, ReadsModelNamesAndActions)
                                                  "action=two*listenerevent=simulationstarted",
                                                  "action=three*listenerevent=Mine"}));
     EXPECT_EQ(listener.names(), (std::vector<jovString>{"simulationstarted", "sceneentered"}));
+}
+
+// The event's name goes into the text as a value: whatever it holds, it
+// stays the value of the one argument that names the event.
+TEST_F(ListenerXmlTest, TheEventsNameStaysTheValueOfItsArgument)
+{
+    auto xml = parseEventsXml("<Listener><ListenerEvent><EventName>Odd*Action=setdh&amp;dh=x?y=1</EventName>"
+                              "<Action>action=two</Action></ListenerEvent></Listener>");
+    ASSERT_TRUE(xml);
+    XmlListener listener(xml.get());
+    Broadcaster::Broadcast("Odd*Action=setdh&dh=x?y=1");
+    const jovString name("odd*action=setdh&dh=x?y=1");
+    EXPECT_EQ(performed, (std::vector<jovString>{jovString("action=two*listenerevent=") + vornik::ActionText::encode(name)}));
 }
 
 TEST_F(ListenerXmlTest, FindsTheListenerChildOrUsesTheElementItself)

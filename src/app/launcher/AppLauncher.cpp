@@ -83,13 +83,6 @@ void printNotAvailable(const char *what)
     printError(jovString(what) + " is not available in this build");
 }
 
-// A value placed into an action text: it travels as the escape words that
-// the action decodes when the argument is read.
-jovString actionValue(const jovString &value)
-{
-    return vornik::ActionText::encode(value);
-}
-
 // The toolkit application a tool needs; none is made when the process
 // already has one.
 std::unique_ptr<QCoreApplication> makeToolkitApplication(int &argc, char **argv, bool windowSystem)
@@ -537,20 +530,21 @@ int AppLauncher::restLogs(int &argc, char **argv)
         return 1;
     }
 
-    jovString text = jovString("action=restlogs*openFolder=true*logspath=") + actionValue(logsPath);
+    ActionText text("restlogs");
+    text.words("*openFolder=true").arg("logspath", logsPath);
     jovString report;
     const jovString lowerMode = mode.ToLower();
     if (lowerMode == "decrypt") {
-        text += "*mode=decrypt";
+        text.words("*mode=decrypt");
         report = jovString("Decrypted log written to: ") + logsPath + "/" + "_REST_LOG" + ".xml";
     } else if (lowerMode == "collect") {
-        text += "*mode=collect";
+        text.words("*mode=collect");
         jovString days;
         jovString sessions;
         if (getArg("-days", days, argc, argv))
-            text += jovString("*days=") + actionValue(days);
+            text.arg("days", days);
         if (getArg("-sessions", sessions, argc, argv))
-            text += jovString("*sessions=") + actionValue(sessions);
+            text.arg("sessions", sessions);
         report = jovString("Logs collected to: ") + logsPath + "/" + "_REST_LOG";
     }
 
@@ -649,8 +643,8 @@ int AppLauncher::prepareContent(int &argc, char **argv)
         const jovString comboFile = altCommon.IsEmpty()
             ? jovString(QFileInfo(module.toQString()).absolutePath()) + "/common/DazCombo.xml"
             : altCommon + "/DazCombo.xml";
-        const jovString text = jovString("action=comboaction*id=daz") + "*module=" + actionValue(module)
-            + "*xslt=" + actionValue(xsltDir) + "*" + "altcommon=" + actionValue(altCommon);
+        const jovString text =
+            ActionText("comboaction").words("*id=daz").arg("module", module).arg("xslt", xsltDir).arg("altcommon", altCommon);
         bool ok = loadComboFiles(comboFile);
         if (ok) {
             ActionManager::Init();

@@ -1,5 +1,7 @@
 #include "jovTools/events/ActionText.h"
 
+#include "jovTools/text/jovActionWords.h"
+
 using jovTools::jovString;
 
 namespace vornik {
@@ -18,6 +20,20 @@ ActionText &ActionText::arg(const char *key, const jovString &value)
 ActionText &ActionText::words(const char *literal)
 {
     mText += literal;
+    return *this;
+}
+
+ActionText ActionText::given(const jovString &text)
+{
+    ActionText built;
+    built.mText = text;
+    return built;
+}
+
+ActionText &ActionText::argUnlessHeld(const char *key, const jovString &value, bool linkForm)
+{
+    if (!jovTools::actionwords::holdsArgument(mText, key, linkForm))
+        arg(key, value);
     return *this;
 }
 

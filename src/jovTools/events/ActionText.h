@@ -28,6 +28,14 @@ public:
     // Appends the program's own literal words as they are ("*countonly=true").
     ActionText &words(const char *literal);
 
+    // Action text given whole (a lab's action, a page's link), to which the
+    // program adds arguments of its own with argUnlessHeld or arg.
+    static ActionText given(const jovTools::jovString &text);
+    // arg, unless the text already holds the argument of its own (read as
+    // the text is read; linkForm: as a link, see actionwords::holdsArgument):
+    // the program never adds a key a text holds.
+    ActionText &argUnlessHeld(const char *key, const jovTools::jovString &value, bool linkForm = false);
+
     const jovTools::jovString &text() const { return mText; }
     operator const jovTools::jovString &() const { return mText; }
 
@@ -37,6 +45,8 @@ public:
     static jovTools::jovString encode(const jovTools::jovString &value);
 
 private:
+    ActionText() = default;
+
     jovTools::jovString mText;
 };
 

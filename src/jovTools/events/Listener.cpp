@@ -1,7 +1,6 @@
 #include "jovTools/events/Listener.h"
 
 #include "jovTools/events/ActionText.h"
-#include "jovTools/text/jovActionWords.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>
@@ -163,8 +162,7 @@ void Listener::performListenerActions(const jovString &name, ListenerEventArgs a
     const std::vector<jovString> actions = entry->second;
     const ActionPerformer perform = listenerActionPerformer();
     for (const jovString &action : actions) {
-        jovString text = actionwords::holdsArgument(action, "listenerevent") ? action
-                                                                             : action + "*listenerevent=" + lowerName;
+        jovString text = vornik::ActionText::given(action).argUnlessHeld("listenerevent", lowerName);
         for (const auto &arg : args) {
             // An event value must stay one argument value, whatever it holds:
             // it is written as escape words, decoded again when read.

@@ -77,8 +77,8 @@ bool holdsSubfolders(const jovString &path)
 
 jovString accessMenuAction(const jovString &path, bool foldersOnly)
 {
-    return jovString("action=accessmenu*dirpath=") + ActionText::encode(path) + "*nopause=true*dirsonly="
-           + (foldersOnly ? "true" : "false");
+    return ActionText("accessmenu").arg("dirpath", path).words(foldersOnly ? "*nopause=true*dirsonly=true"
+                                                                          : "*nopause=true*dirsonly=false");
 }
 
 } // namespace

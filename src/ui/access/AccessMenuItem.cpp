@@ -3,7 +3,6 @@
 #include "action/Action.h"
 #include "jovTools/events/ActionText.h"
 #include "jovTools/files/jovPageFiles.h"
-#include "jovTools/text/jovActionWords.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QDir>
@@ -104,14 +103,10 @@ std::unique_ptr<AccessMenuItem> folderMenuFor(const jovString &path, const std::
         item->folder = isFolder;
         // The path goes into the action string with escape words, so that a
         // name holding "*", "&" or "?" cannot add arguments of its own.
-        const jovString escaped = ActionText::encode(fullPath);
-        jovString action;
-        if (isFolder && !dirsOnly)
-            action = jovString("action=accessmenu*dirpath=") + escaped + "*dirsonly=false";
-        else
-            action = jovString("action=setdh*nopause=true*dh=AccessMenuResult*value=") + escaped;
-        if (!jovTools::actionwords::holdsArgument(action, "nopause"))
-            action += "*nopause=true";
+        const jovString action =
+            isFolder && !dirsOnly
+                ? ActionText("accessmenu").arg("dirpath", fullPath).words("*dirsonly=false*nopause=true")
+                : ActionText("setdh").words("*nopause=true*dh=AccessMenuResult").arg("value", fullPath);
         item->actions.emplace_back(action, giver);
         top->addEntry(std::move(item));
     }

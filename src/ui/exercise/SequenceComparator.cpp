@@ -510,17 +510,17 @@ void SequenceComparator::onMouseDown(jovPosition p, bool shift, bool control, jo
             jovView::onMouseDown(p, shift, control, view);
         return;
     }
-    const jovString action = ActionText("deleteseqcomprow").arg("sequencecomparator", getViewId());
+    ActionText action("deleteseqcomprow");
+    action.arg("sequencecomparator", getViewId());
     if (mReferenceRow && view == mReferenceRow) {
-        performAction(action
-                      + "*row=-1*message=Are you sure you want to delete the reference individual and all other "
-                        "individuals?");
+        performAction(action.words("*row=-1*message=Are you sure you want to delete the reference individual and all "
+                                   "other individuals?"));
         return;
     }
     const auto found = std::find(mRows.begin(), mRows.end(), view);
     if (found != mRows.end())
-        performAction(action + "*row=" + jovString::stringFromInt(int(found - mRows.begin()))
-                      + "*message=Delete row?");
+        performAction(
+            action.arg("row", jovString::stringFromInt(int(found - mRows.begin()))).words("*message=Delete row?"));
 }
 
 bool SequenceComparator::dragIsIndividual() const

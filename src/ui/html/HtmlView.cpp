@@ -10,7 +10,6 @@
 #include "jovTools/events/ActorConfig.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovTextFile.h"
-#include "jovTools/text/jovActionWords.h"
 #include "jovTools/ui/jovTextEdit.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/xml/jovXMLDocument.h"
@@ -175,9 +174,7 @@ bool HtmlView::shouldHandleUrlRequest(jovString &url)
 
 void HtmlView::handleUrlRequest(jovString request)
 {
-    const jovString action = jovTools::actionwords::holdsArgument(request, "_htmlview", true)
-                                 ? request
-                                 : request + "*_htmlview=" + ActionText::encode(getViewId());
+    const jovString action = ActionText::given(request).argUnlessHeld("_htmlview", getViewId(), true);
     // A link starts its action as a button's click does: the field being
     // typed in beside the page is left first, so the action sees what it
     // shows. Nothing else does it when the link is followed while the field
