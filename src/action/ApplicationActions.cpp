@@ -245,19 +245,7 @@ bool pageMayReadFile(Action *action, const jovString &path, bool wholeTree)
 
 jovString encodeEscapeWords(const jovString &text)
 {
-    jovString encoded;
-    for (int i = 0; i < text.Length(); ++i) {
-        const char c = text.GetChar(i);
-        switch (c) {
-        case '*': encoded += "ASTERISK_CHAR"; break;
-        case '&': encoded += "AMP_CHAR"; break;
-        case '?': encoded += "QUESTION_CHAR"; break;
-        case '\n': encoded += "NEWLINE_CHAR"; break;
-        case '\t': encoded += "TAB_CHAR"; break;
-        default: encoded += c; break;
-        }
-    }
-    return encoded;
+    return ActionText::encode(text);
 }
 
 std::vector<jovString> loopValues(Action *action)
@@ -471,21 +459,26 @@ int actLoop(Action *action)
         macro = "LOOP_VAL";
 
     static const char *const skipped[] = {"action", "loopvals", "loopmin", "loopmax", "loopincr", "loopvaldelim"};
-    jovString pattern;
+    jovString name;
+    std::vector<std::pair<jovString, jovString>> arguments;
     for (const auto &entry : action->argumentMap()) {
         const jovString &key = entry.first;
-        if (!pattern.IsEmpty() && pattern.Last() != '*')
-            pattern += "*";
-        if (std::any_of(std::begin(skipped), std::end(skipped), [&key](const char *name) { return key == name; }))
+        if (std::any_of(std::begin(skipped), std::end(skipped), [&key](const char *skip) { return key == skip; }))
             continue;
-        // Values go back into an action string: the characters that would
-        // split or re-read it stay escape words.
-        pattern += (key == "loopaction" ? jovString("action") : key) + "="
-                   + encodeEscapeWords(action->getArgumentValue(key, true));
+        if (key == "loopaction")
+            name = action->getArgumentValue(key, true);
+        else
+            arguments.emplace_back(key, action->getArgumentValue(key, true));
     }
     for (const jovString &value : values) {
-        jovString text = pattern;
-        text.Replace(macro, encodeEscapeWords(value));
+        // Each value goes back into the action text through the builder, the
+        // loop's value put in first: it stays the value of its one argument.
+        ActionText text = ActionText::given(jovString("action=") + ActionText::encode(name));
+        for (const auto &argument : arguments) {
+            jovString filled = argument.second;
+            filled.Replace(macro, value);
+            text.arg(argument.first.toCString(), filled);
+        }
         ActionManager::PerformAction(text, nullptr, false, action->getOrigin());
     }
     return 0;

@@ -87,9 +87,8 @@ bool pageMayReadFile(Action *action, const jovTools::jovString &path, bool whole
 // Writes a refusal to standard error and to the action log.
 void logRefusal(Action *action, const jovTools::jovString &reason);
 
-// The text with the characters that escape words stand for turned back into
-// those words, so that the text can be spliced into an action string without
-// becoming extra arguments.
+// The text written as a value in action text (ActionText::encode): it can
+// be spliced into an action string without becoming extra arguments.
 jovTools::jovString encodeEscapeWords(const jovTools::jovString &text);
 
 // The values of a "loop": the parts of the list, or the range from min to max.
