@@ -580,10 +580,7 @@ void BoxArrowDiagram::evaluateConnections(const jovString &solution, const jovSt
     jovDataHolder::setDataHolderValue(prefix + "_correct", jovString(correct.join(',')));
     jovDataHolder::setDataHolderValue(prefix + "_correctCount", jovString::stringFromInt(correct.size()));
     // The ids of boxes from outside are a page's text, whoever reads them.
-    if (pagesIds)
-        jovDataHolder::setPageTextValue(prefix + "_incorrect", jovString(incorrect.join(',')));
-    else
-        jovDataHolder::setDataHolderValue(prefix + "_incorrect", jovString(incorrect.join(',')));
+    jovDataHolder::setValueTakenIn(prefix + "_incorrect", jovString(incorrect.join(',')), jovString(), pagesIds);
     jovDataHolder::setDataHolderValue(prefix + "_incorrectCount", jovString::stringFromInt(incorrect.size()));
     jovDataHolder::setDataHolderValue(prefix + "_missing", jovString(missing.join(',')));
     jovDataHolder::setDataHolderValue(prefix + "_missingCount", jovString::stringFromInt(missing.size()));

@@ -79,8 +79,6 @@ public:
     // Registers the page function for the event (stored under its lower-cased
     // name), replacing an earlier one.
     void setJavascriptCallbackFunction(const jovTools::jovString &event, const jovTools::jovString &function);
-    // Forgets every page function registered (the view loads another page).
-    void clearJavascriptCallbackFunctions() { mCallbackFunctions.clear(); }
     // The view started loading another page: the functions registered are
     // forgotten, and a registration that arrives before the new page joins
     // the web channel (or the load ends) comes from the page before it and
