@@ -457,25 +457,15 @@ bool isTemporaryOf(const QByteArray &candidate, const QByteArray &name)
 // that pattern (plain files of this user, never a link), nothing else.
 void removeLeftoverTemporaries(int folder, const QByteArray &name)
 {
-    const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    DIR *listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
-    if (!listing) {
-        if (copy >= 0)
-            ::close(copy);
-        return;
-    }
-    std::vector<QByteArray> leftovers;
-    while (const struct dirent *entry = ::readdir(listing)) {
-        const QByteArray candidate(entry->d_name);
-        if (isTemporaryOf(candidate, name))
-            leftovers.push_back(candidate);
-    }
-    ::closedir(listing);
-    for (const QByteArray &leftover : leftovers) {
+    std::vector<QByteArray> names;
+    folderwalk::listNames(folder, &names);
+    for (const QByteArray &candidate : names) {
+        if (!isTemporaryOf(candidate, name))
+            continue;
         struct stat info {};
-        if (::fstatat(folder, leftover.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
+        if (::fstatat(folder, candidate.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
             && info.st_uid == ::geteuid())
-            ::unlinkat(folder, leftover.constData(), 0);
+            ::unlinkat(folder, candidate.constData(), 0);
     }
 }
 
