@@ -486,13 +486,15 @@ void InstructionsSplitter::scanCommentElements()
                 }
             }
 
+            // On the line of the closing body tag, what is cut from the front
+            // of the line below is counted off, so that a comment's column is
+            // taken on the whole line; no other line needs a column.
+            int lineLength = 0;
             if (bodyEndLine == INT_MAX && rest.Contains("</body>") && pageBodyEndPattern.indexIn(toQ(rest)) >= 0) {
                 bodyEndLine = lineNumber;
                 bodyEndColumn = pageBodyEndPattern.cap(1).size();
+                lineLength = toQ(rest).size();
             }
-            // What is cut from the front of the line below is counted off
-            // here, so that a comment's column is taken on the whole line.
-            const int lineLength = toQ(rest).size();
 
             // A comment begun on an earlier line closes here.
             bool closed = false;
@@ -521,7 +523,8 @@ void InstructionsSplitter::scanCommentElements()
                 }
             }
 
-            if (rest.Contains("<!--") && openingPattern.indexIn(toQ(rest)) >= 0) {
+            const QString restText = rest.Contains("<!--") ? toQ(rest) : QString();
+            if (!restText.isEmpty() && openingPattern.indexIn(restText) >= 0) {
                 if (!pendingName.IsEmpty())
                     dropPendingComment(pendingName, pendingArgument, pendingPlace,
                                        "the comment at " + placeText({static_cast<int>(source), lineNumber, 0}));
@@ -529,7 +532,6 @@ void InstructionsSplitter::scanCommentElements()
                 pendingPlace.line = lineNumber;
                 // A comment that opens after the closing body tag, also on
                 // the tag's own line, stands where the page pass reads no text.
-                const QString restText = toQ(rest);
                 const int column =
                     lineLength - restText.size() + restText.lastIndexOf(QLatin1String("<!--"), openingPattern.pos(1));
                 pendingPlace.afterBody =

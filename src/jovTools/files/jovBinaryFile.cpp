@@ -4,10 +4,6 @@
 
 #include <climits>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace jovTools {
 
 jovBinaryFile::~jovBinaryFile()
@@ -55,36 +51,11 @@ void jovBinaryFile::write(const unsigned int *data, int count) { guardedWrite(da
 void jovBinaryFile::write(const short *data, int count) { guardedWrite(data, count, "short data"); }
 void jovBinaryFile::write(const unsigned long *data, int count) { guardedWrite(data, count, "long data"); }
 
-namespace {
-
-// Opens a plain file to be read; anything else (a pipe, a device) is turned
-// away at once, before an open that waits for a writer.
-bool openPlainFile(QFile *file, const QString &path)
-{
-    const QByteArray local = QFile::encodeName(path);
-    const int descriptor = ::open(local.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    struct stat info {};
-    const int flags = ::fcntl(descriptor, F_GETFL);
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)
-        || (flags != -1 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        || !file->open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 bool jovBinaryFile::loadInputBuffer(jovString path)
 {
     QFile file;
-    // Where pages read, the read scope judges the file (plain files only).
-    const bool opened = pagefiles::readScope() ? pagefiles::openForReading(&file, path.toQString())
-                                               : openPlainFile(&file, path.toQString());
-    if (!opened)
+    // A pipe or a device is turned away without waiting on it.
+    if (!pagefiles::openPlainFileForReading(&file, path.toQString()))
         return false;
     const qint64 size = file.size();
     if (size < 0 || size > qint64(INT_MAX))

@@ -32,31 +32,6 @@ bool sameFolder(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The names in the open folder, read from a second descriptor of it so that
-// the folder stays open for the calls that follow.
-bool listNames(int folder, std::vector<QByteArray> *names)
-{
-    const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0)
-        return false;
-    DIR *listing = ::fdopendir(copy);
-    if (!listing) {
-        ::close(copy);
-        return false;
-    }
-    ::rewinddir(listing);
-    errno = 0;
-    while (const dirent *entry = ::readdir(listing)) {
-        const char *name = entry->d_name;
-        if (!(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))))
-            names->emplace_back(name);
-        errno = 0;
-    }
-    const bool read = errno == 0;
-    ::closedir(listing);
-    return read;
-}
-
 QByteArray below(const QByteArray &path, const QByteArray &name)
 {
     return path.isEmpty() ? name : path + '/' + name;
@@ -86,6 +61,29 @@ bool meetEntries(int folder, Frame *frame, const QByteArray &path, const Visitor
 }
 
 } // namespace
+
+bool listNames(int folder, std::vector<QByteArray> *names)
+{
+    const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return false;
+    DIR *listing = ::fdopendir(copy);
+    if (!listing) {
+        ::close(copy);
+        return false;
+    }
+    ::rewinddir(listing);
+    errno = 0;
+    while (const dirent *entry = ::readdir(listing)) {
+        const char *name = entry->d_name;
+        if (!(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))))
+            names->emplace_back(name);
+        errno = 0;
+    }
+    const bool read = errno == 0;
+    ::closedir(listing);
+    return read;
+}
 
 Walk walkBelow(int folder, const Visitor &visitor)
 {

@@ -15,6 +15,7 @@
 #include <QByteArray>
 
 #include <functional>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -52,6 +53,11 @@ enum class Walk {
              // met), or one moved while the walk was in it (the walk ended)
     Stopped  // the visitor stopped it
 };
+
+// The names in the open folder ("." and ".." left out), read from a second
+// descriptor of it so that the folder stays open for the calls that follow.
+// False when the listing could not be read to its end.
+bool listNames(int folder, std::vector<QByteArray> *names);
 
 // Walks everything below the open folder; the descriptor stays the caller's.
 Walk walkBelow(int folder, const Visitor &visitor);

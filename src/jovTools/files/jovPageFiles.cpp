@@ -158,6 +158,20 @@ bool isFolder(const struct stat &info)
     return S_ISDIR(info.st_mode);
 }
 
+// Hands the descriptor of a plain file opened without waiting (O_NONBLOCK)
+// to the file, reads from it waiting again; closed when that fails.
+bool adoptPlainFile(QFile *file, int descriptor, QIODevice::OpenMode mode)
+{
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags != -1)
+        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file->open(descriptor, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool openForRead(const jovString &pathIn, const Folders &folders, QFile *file, jovString *why,
@@ -170,16 +184,7 @@ bool openForRead(const jovString &pathIn, const Folders &folders, QFile *file, j
         return false;
     // A pipe does not hold the open up.
     const int descriptor = openJudged(path, folders, O_RDONLY | O_NOCTTY | O_NONBLOCK, &isPlainFile, why);
-    if (descriptor < 0)
-        return false;
-    const int flags = ::fcntl(descriptor, F_GETFL);
-    if (flags != -1)
-        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-    if (!file->open(descriptor, mode, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        return false;
-    }
-    return true;
+    return descriptor >= 0 && adoptPlainFile(file, descriptor, mode);
 }
 
 bool existsForPage(const jovString &pathIn, const Folders &folders, bool *folder)
@@ -264,6 +269,22 @@ bool openForReading(QFile *file, const QString &path, QIODevice::OpenMode mode)
     if (!why.IsEmpty())
         scope->addRefusal(jovString(path), why);
     return false;
+}
+
+bool openPlainFileForReading(QFile *file, const QString &path, QIODevice::OpenMode mode)
+{
+    if (readScope())
+        return openForReading(file, path, mode);
+    const QByteArray local = QFile::encodeName(path);
+    const int descriptor = ::open(local.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return false;
+    }
+    return adoptPlainFile(file, descriptor, mode);
 }
 
 void setBeforeOpen(BeforeOpen hook)
@@ -457,25 +478,15 @@ bool isTemporaryOf(const QByteArray &candidate, const QByteArray &name)
 // that pattern (plain files of this user, never a link), nothing else.
 void removeLeftoverTemporaries(int folder, const QByteArray &name)
 {
-    const int copy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    DIR *listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
-    if (!listing) {
-        if (copy >= 0)
-            ::close(copy);
-        return;
-    }
-    std::vector<QByteArray> leftovers;
-    while (const struct dirent *entry = ::readdir(listing)) {
-        const QByteArray candidate(entry->d_name);
-        if (isTemporaryOf(candidate, name))
-            leftovers.push_back(candidate);
-    }
-    ::closedir(listing);
-    for (const QByteArray &leftover : leftovers) {
+    std::vector<QByteArray> names;
+    folderwalk::listNames(folder, &names);
+    for (const QByteArray &candidate : names) {
+        if (!isTemporaryOf(candidate, name))
+            continue;
         struct stat info {};
-        if (::fstatat(folder, leftover.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
+        if (::fstatat(folder, candidate.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
             && info.st_uid == ::geteuid())
-            ::unlinkat(folder, leftover.constData(), 0);
+            ::unlinkat(folder, candidate.constData(), 0);
     }
 }
 

@@ -117,6 +117,10 @@ ReadScope *readScope();
 // How the library's readers open a file: through openForRead when a read
 // scope is in force (a refusal is added to it), else plainly.
 bool openForReading(QFile *file, const QString &path, QIODevice::OpenMode mode = QIODevice::ReadOnly);
+// Like openForReading, but outside a read scope too only a plain file is
+// opened: anything else (a pipe, a device) is turned away at once, before an
+// open that waits for a writer.
+bool openPlainFileForReading(QFile *file, const QString &path, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
 // Called with the path between the judgement of the name and the open
 // (tests); null removes it.
