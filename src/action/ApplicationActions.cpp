@@ -404,13 +404,14 @@ int actXmlValue(Action *action)
     const jovString file = appArg(action, "file");
     std::unique_ptr<jovTools::jovXMLElement> root;
     bool pagesFile = false;
+    const jovString path(jovFileUtils::withoutFileUrl(file));
     // A file refused to a page counts as no file.
-    if (!file.IsEmpty() && pageMayReadFile(action, jovString(jovFileUtils::withoutFileUrl(file)))) {
+    if (!file.IsEmpty() && pageMayReadFile(action, path)) {
         PageReads reads(action);
         root.reset(jovTools::jovXMLElement::createFromFile(file));
         if (!reads.passed())
             root.reset();
-        pagesFile = root && pageCouldHaveWritten(jovString(jovFileUtils::withoutFileUrl(file)));
+        pagesFile = root && pageCouldHaveWritten(path);
     }
     if (!root) {
         const jovString text = appArg(action, "xml");
@@ -425,10 +426,7 @@ int actXmlValue(Action *action)
         return 1;
     }
     // A file where pages write may be a page's: its value stays the page's data.
-    if (pagesFile)
-        jovDataHolder::setPageTextValue(target, found->getValue(false), "");
-    else
-        jovDataHolder::setDataHolderValue(target, found->getValue(false), "");
+    jovDataHolder::setValueTakenIn(target, found->getValue(false), "", pagesFile);
     return 0;
 }
 
@@ -835,10 +833,8 @@ int actTextFile(Action *action)
         }
         // A file where pages write may be a page's: its text stays the page's
         // data in the holder, whoever reads it.
-        if (read && pageCouldHaveWritten(path))
-            jovDataHolder::setPageTextValue(readHolder, text, "");
-        else if (read)
-            jovDataHolder::setDataHolderValue(readHolder, text, "");
+        if (read)
+            jovDataHolder::setValueTakenIn(readHolder, text, "", pageCouldHaveWritten(path));
     }
     return 0;
 }

@@ -96,8 +96,20 @@ jovString blockValue(const jovString &macroTag, const jovString &text)
     return text;
 }
 
-// The escape words and quotes of the language, applied in place.
-jovString &applyEscapeWords(jovString &text);
+// The text with the escape words and quotes of the language applied.
+jovString applyEscapeWords(jovString text)
+{
+    text.Replace(jovString("\\\\"), jovString("BACKSLASH_LITERAL_STR"));
+    text.Replace(jovString("\\\""), jovString("QUOTE_LITERAL_STR"));
+    text.StripChar('\\');
+    text.StripChar('"');
+    text.Replace(jovString("BACKSLASH_LITERAL_STR"), jovString("\\"));
+    text.Replace(jovString("QUOTE_LITERAL_STR"), jovString("\""));
+    text.Replace(jovString("EMPTY_STR"), jovString());
+    text.Replace(jovString("SPACE_STR"), jovString(" "));
+    text.Replace(jovString("QUOTE_STR"), jovString("\""));
+    return text;
+}
 
 } // namespace
 
@@ -228,10 +240,8 @@ bool jovStringLogic::evaluateConditional(const jovString &text)
 bool jovStringLogic::evaluateSimpleConditional(jovString &text)
 {
     // Blanks removed and escape words spelled form no tag.
-    text = jovDataHolder::decodeFormingNoTag(text, [](const jovString &piece) {
-        jovString decoded = piece.RemoveWhiteSpace();
-        return jovString(applyEscapeWords(decoded));
-    });
+    text = jovDataHolder::decodeFormingNoTag(
+        text, [](const jovString &piece) { return applyEscapeWords(piece.RemoveWhiteSpace()); });
     text = jovDataHolder::replaceDataTagsWithData(text);
 
     const jovString lower = text.ToLower();
@@ -275,30 +285,9 @@ jovString &jovStringLogic::replaceMacrosAndEscapedChars(jovString &text)
 {
     // The words and quotes spell characters, never a tag (a tag they form is
     // broken): a text taken in whole, such as a page's, gains no tag here.
-    text = jovDataHolder::decodeFormingNoTag(text, [](const jovString &piece) {
-        jovString decoded = piece;
-        return jovString(applyEscapeWords(decoded));
-    });
+    text = jovDataHolder::decodeFormingNoTag(text, &applyEscapeWords);
     return text;
 }
-
-namespace {
-
-jovString &applyEscapeWords(jovString &text)
-{
-    text.Replace(jovString("\\\\"), jovString("BACKSLASH_LITERAL_STR"));
-    text.Replace(jovString("\\\""), jovString("QUOTE_LITERAL_STR"));
-    text.StripChar('\\');
-    text.StripChar('"');
-    text.Replace(jovString("BACKSLASH_LITERAL_STR"), jovString("\\"));
-    text.Replace(jovString("QUOTE_LITERAL_STR"), jovString("\""));
-    text.Replace(jovString("EMPTY_STR"), jovString());
-    text.Replace(jovString("SPACE_STR"), jovString(" "));
-    text.Replace(jovString("QUOTE_STR"), jovString("\""));
-    return text;
-}
-
-} // namespace
 
 jovString jovStringLogic::getMoreRecentMacroTag(std::vector<jovString> &tags)
 {

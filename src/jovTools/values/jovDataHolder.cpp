@@ -247,22 +247,12 @@ jovDataHolder *jovDataHolder::getDataHolder(const jovString &id, const jovString
 
 void jovDataHolder::setDataHolderValue(const jovString &id, const jovString &value, const jovString &group)
 {
-    // Whichever action or service a page goes through, it never sets what
-    // the program keeps from pages (the program sets those in its own scope).
-    if (id.IsEmpty() || !pageaccess::pageMayWriteKey(id))
-        return;
-    jovDataHolder *holder = getDataHolder(id, group, true);
-    holder->setData(value);
-    holder->markWriter();
+    setValueTakenIn(id, value, group, false);
 }
 
 void jovDataHolder::setPageTextValue(const jovString &id, const jovString &value, const jovString &group)
 {
-    if (id.IsEmpty() || !pageaccess::pageMayWriteKey(id))
-        return;
-    jovDataHolder *holder = getDataHolder(id, group, true);
-    holder->setData(value);
-    holder->mWrittenByPage = true;
+    setValueTakenIn(id, value, group, true);
 }
 
 void jovDataHolder::notePageTextRead()
@@ -273,10 +263,13 @@ void jovDataHolder::notePageTextRead()
 void jovDataHolder::setValueTakenIn(const jovString &id, const jovString &value, const jovString &group,
                                     bool pageText)
 {
-    if (pageText)
-        setPageTextValue(id, value, group);
-    else
-        setDataHolderValue(id, value, group);
+    // Whichever action or service a page goes through, it never sets what
+    // the program keeps from pages (the program sets those in its own scope).
+    if (id.IsEmpty() || !pageaccess::pageMayWriteKey(id))
+        return;
+    jovDataHolder *holder = getDataHolder(id, group, true);
+    holder->setData(value);
+    holder->markWriter(pageText);
 }
 
 jovString jovDataHolder::pageTextTag(const jovString &text)
