@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace modelfiletext {
 
 using modeltext::parameter;
@@ -42,7 +44,8 @@ inline std::string arrive(const std::string &name, int count)
 // names the first error, when it does not load cleanly.
 inline bool loadModelText(ZylModel::Model &model, const std::string &text, const std::string &fileName)
 {
-    const std::string path = testing::TempDir() + fileName;
+    // Named for this process too: the shared temporary folder is no one's own.
+    const std::string path = testing::TempDir() + std::to_string(::getpid()) + "-" + fileName;
     {
         std::ofstream file(path);
         file << "<?xml version=\"1.0\"?>\n" << text;
