@@ -1467,6 +1467,19 @@ TEST_F(LandscapeTest, AValueInTheActionTextAPlaceBuildsStaysTheValueOfItsOneArgu
         std::function<std::vector<std::string>(const std::string &)> perform;
         bool alwaysLinkForm = false; // a page's link
     };
+    // The fox of the landscape, selected and dragged; the drop lands where
+    // `drop` puts it. What was performed is returned.
+    const auto dragFoxOnto = [&](Landscape *from, const std::function<void()> &drop) {
+        render(from);
+        UIIndividual *fox = proxyOf(from, "Fox");
+        fox->mViewPosition = jovPosition(50.0f, 50.0f);
+        fox->mSelected = true;
+        PerformedActions performed;
+        vornik::DragSource::sRunDrag = [&drop](QWidget *, QPixmap *, const jovPosition &) { drop(); };
+        drag(from, jovPosition(50.0f, 50.0f), jovPosition(55.0f, 50.0f));
+        vornik::DragSource::sRunDrag = nullptr;
+        return performed.actions;
+    };
     // An info view template holding the value in "Field": its link's action text.
     const auto expandedTemplate = [](const char *templ) {
         return [templ](const std::string &value) {
@@ -1519,18 +1532,10 @@ TEST_F(LandscapeTest, AValueInTheActionTextAPlaceBuildsStaysTheValueOfItsOneArgu
              Landscape *from = make(siteData("Meadow") + "<StartSite>Meadow</StartSite>");
              Landscape *to = make(siteData("Meadow") + "<StartSite>Meadow</StartSite>");
              to->getCurrentSiteConfig()->siteName = jovString(value.c_str());
-             render(from);
-             UIIndividual *fox = proxyOf(from, "Fox");
-             fox->mViewPosition = jovPosition(50.0f, 50.0f);
-             fox->mSelected = true;
-             PerformedActions performed;
-             vornik::DragSource::sRunDrag = [&](QWidget *, QPixmap *, const jovPosition &) {
+             return dragFoxOnto(from, [&]() {
                  jovPosition at(80.0f, 50.0f);
                  to->onDrop(at);
-             };
-             drag(from, jovPosition(50.0f, 50.0f), jovPosition(55.0f, 50.0f));
-             vornik::DragSource::sRunDrag = nullptr;
-             return performed.actions;
+             });
          }},
         {"a map drag", "transplanttosite", "tosite",
          [&](const std::string &value) {
@@ -1541,18 +1546,10 @@ TEST_F(LandscapeTest, AValueInTheActionTextAPlaceBuildsStaysTheValueOfItsOneArgu
                  site.replace(at, 1, "&amp;");
              std::unique_ptr<vornik::Map> map = makeMap(
                  "<StartSite>Meadow</StartSite>" + region(site, "<MinX>0</MinX><MinY>0</MinY><MaxX>50</MaxX><MaxY>50</MaxY>"));
-             render(landscape);
-             UIIndividual *fox = proxyOf(landscape, "Fox");
-             fox->mViewPosition = jovPosition(50.0f, 50.0f);
-             fox->mSelected = true;
-             PerformedActions performed;
-             vornik::DragSource::sRunDrag = [&](QWidget *, QPixmap *, const jovPosition &) {
+             return dragFoxOnto(landscape, [&]() {
                  jovPosition at(20.0f, 20.0f);
                  map->onDrop(at);
-             };
-             drag(landscape, jovPosition(50.0f, 50.0f), jovPosition(55.0f, 50.0f));
-             vornik::DragSource::sRunDrag = nullptr;
-             return performed.actions;
+             });
          }},
         {"an event value", "statusmessage", "message",
          [&](const std::string &value) {
