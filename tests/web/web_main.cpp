@@ -1,8 +1,10 @@
 // Entry point of the web-engine tests: one application object on a real
 // window system (the engine does not start offscreen), sharing the drawing
-// contexts as the engine needs; the engine's sandbox is off when the tests
-// run as root, where it cannot start. HOME points to a fresh temporary
+// contexts and knowing the program's page scheme as the engine needs; the
+// engine's sandbox is off when the tests run as root, where it cannot start. HOME points to a fresh temporary
 // folder, as in the other test programs.
+#include "ui/html/PageFileGuard.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -26,6 +28,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The program's page scheme, known to the engine before it starts.
+    vornik::registerPageFileScheme();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -264,7 +264,7 @@ TEST_F(WebPageBridgeTest, EventFunctionsRunOnlyInTheLabsPages)
             ASSERT_TRUE(loadAndWait(view->page(), [&] {
                 runScript(view->page(), "location.href = " + quoted(c.page));
             })) << c.label;
-            ASSERT_EQ(view->url().toString(), c.page) << c.label;
+            ASSERT_EQ(str(view->getCurrentUrl()), c.page.toStdString()) << c.label;
         }
         ListenerEventArgs args;
         args["days"] = "7";

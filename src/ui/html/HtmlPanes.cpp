@@ -86,6 +86,7 @@ void installHtmlPanes()
 {
     if (!QCoreApplication::instance())
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    registerPageFileScheme();
 
     registerHtmlCommands();
     registerHtmlViews();

@@ -1,8 +1,8 @@
 #pragma once
 // Connects the HTML panes to the program, once at start-up (before the
 // application object exists):
-//  - the web engine shares its drawing contexts (asked before the toolkit's
-//    application object is made);
+//  - the web engine shares its drawing contexts and knows the program's page
+//    scheme (both asked before the toolkit's application object is made);
 //  - the HTML performer's commands and "openwebinspector";
 //  - the interface loader makes page views for "HtmlView", "InstructionView"
 //    and "InstructionsView" (the last two are instruction views);

@@ -63,16 +63,18 @@ bool WebEnginePage::acceptNavigationRequest(const QUrl &url, NavigationType, boo
 {
     if (!mOwner)
         return true;
-    jovString request(url.toString());
+    // Page files are named by their file:// addresses.
+    const QUrl link = pageFileAddress(url);
+    jovString request(link.toString());
     if (!mOwner->shouldHandleUrlRequest(request))
         return true;
     // Performed on the next turn of the event loop, out of the engine's
     // call: the action may load, replace or delete this very page.
-    const QUrl pageUrl = this->url();
+    const QUrl pageUrl = pageFileAddress(this->url());
     QPointer<HtmlViewWebEngine> owner(mOwner);
-    QTimer::singleShot(0, mOwner, [owner, request, pageUrl, url] {
+    QTimer::singleShot(0, mOwner, [owner, request, pageUrl, link] {
         if (owner)
-            owner->performLinkFromPage(request, pageUrl, url);
+            owner->performLinkFromPage(request, pageUrl, link);
     });
     return false;
 }
@@ -135,13 +137,13 @@ jovString HtmlViewWebEngine::getSpeakableText(bool *ready)
 void HtmlViewWebEngine::goToUrl(jovString url)
 {
     mSpeakableText = kNotReady;
-    setUrl(QUrl(url.toQString(), QUrl::TolerantMode));
+    setUrl(engineAddress(QUrl(url.toQString(), QUrl::TolerantMode)));
 }
 
 void HtmlViewWebEngine::setHtml(jovString html, jovString baseUrl)
 {
     mSpeakableText = kNotReady;
-    page()->setHtml(html.toQString(), QUrl(baseUrl.toQString(), QUrl::TolerantMode));
+    page()->setHtml(html.toQString(), engineAddress(QUrl(baseUrl.toQString(), QUrl::TolerantMode)));
 }
 
 void HtmlViewWebEngine::reloadPage()
@@ -156,7 +158,7 @@ void HtmlViewWebEngine::refreshPage()
 
 jovString HtmlViewWebEngine::getCurrentUrl()
 {
-    return jovString(url().toString());
+    return jovString(pageFileAddress(url()).toString());
 }
 
 jovString HtmlViewWebEngine::evaluateJavascript(jovString script)
@@ -225,6 +227,7 @@ void HtmlViewWebEngine::onLoadFinished(bool)
     if (!isInstructions())
         loadSpeakableText();
     onUrlLoaded(getCurrentUrl());
+    namePageFileRefusals();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 #pragma once
 // The page view the web engine shows: a QWebEngineView that is also an
 // HtmlView. Its page sends every navigation through the page view's link
-// interception; the page's web channel publishes the page bridge as
+// interception; it gives the engine page files in the program's page scheme
+// and names them to the program, its links included, by their file://
+// addresses (PageFileGuard.h); the page's web channel publishes the page bridge as
 // "jovHtmlObject"; it follows the zoom shared by all page views (unless its
 // zoom is fixed), keeps the page's plain text ready for speech, prints
 // through the print dialog and writes PDF files.

@@ -8,14 +8,22 @@
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProgramKeys.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 
 #include <algorithm>
 #include <climits>
@@ -37,6 +45,11 @@ const char *const kLinkTurnableRefusal =
     "a link on a page's file address, or a folder on its way, is one another account can change";
 const char *const kLinkLoopRefusal = "the links on a page's file address lead round in a loop";
 const char *const kMissingRefusal = "a page's file address names nothing that is there";
+const char *const kKindRefusal = "a page reads only plain files and folders";
+
+// The program's scheme for page files, and the one host its addresses name.
+const char *const kPageScheme = "vornikpage";
+const char *const kPageHost = "files";
 
 bool isSameOrBelow(const QString &path, const QString &folder)
 {
@@ -135,17 +148,28 @@ const char *followLinks(QString current, QStringList names, QString *target)
     return nullptr;
 }
 
-// Why the engine may not open the file a page's request names; null when it
-// may. The engine opens the path itself and follows whatever links it holds,
-// so the path is judged as written: cleaned of its "." and ".." steps by
-// their names, it lies inside one of the folders (named as the program names
-// it, or where the folder's own links lead) and is none of the program's
-// secret files. When no step of it below that folder is a link, the engine
-// may open it. A path through links there is opened only by the place they
-// lead to now: with `redirect` (else it is refused), that place, which holds
-// no link, lies inside the folders and is judged as such a path is, and no
-// other account can change a link or folder on the way (steadyEntry), it
-// goes to `redirect`, for the engine to ask for instead.
+// Why what lies at the path (which holds no link below its folder) is no
+// page file: anything but a plain file or a folder, which a read could wait
+// on for ever (a pipe) or wake (a device); null when it is one.
+const char *kindRefusal(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return kMissingRefusal;
+    return S_ISREG(info.st_mode) || S_ISDIR(info.st_mode) ? nullptr : kKindRefusal;
+}
+
+// Why a page may not be given the file its request names; null when it may.
+// The path is judged as written: cleaned of its "." and ".." steps by their
+// names, it lies inside one of the folders (named as the program names it, or
+// where the folder's own links lead), is none of the program's secret files,
+// and is a plain file or a folder. When no step of it below that folder is a
+// link, it may be asked for as it is (the page scheme's server then opens it
+// and judges what it opened). A path through links there is given only as
+// the place they lead to now: with `redirect` (else it is refused), that
+// place, which holds no link, lies inside the folders and is judged as such a
+// path is, and no other account can change a link or folder on the way
+// (steadyEntry), it goes to `redirect`, for the engine to ask for instead.
 const char *requestRefusal(const QString &given, const jovTools::pagefiles::Folders &folders,
                            QString *redirect = nullptr)
 {
@@ -162,8 +186,11 @@ const char *requestRefusal(const QString &given, const jovTools::pagefiles::Fold
             if (!isSameOrBelow(path, root))
                 continue;
             const char *step = stepRefusal(path, root);
-            if (!step)
-                return jovTools::pagefiles::readRefusal(jovString(path), folders);
+            if (!step) {
+                if (const char *read = jovTools::pagefiles::readRefusal(jovString(path), folders))
+                    return read;
+                return kindRefusal(path);
+            }
             if (step == kLinkRefusal && redirect && !real.isEmpty()) {
                 QString target;
                 step = followLinks(real, path.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts),
@@ -187,49 +214,283 @@ const char *requestRefusal(const QString &given, const jovTools::pagefiles::Fold
     return refusal;
 }
 
+std::function<void(const QString &)> &beforeServed()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+bool isPageAddress(const QUrl &address)
+{
+    return address.scheme() == QLatin1String(kPageScheme) && address.host() == QLatin1String(kPageHost);
+}
+
+// The page scheme's address of the path, with the query of the address.
+QUrl pageAddressOf(const QString &path, const QUrl &address)
+{
+    QUrl place;
+    place.setScheme(QLatin1String(kPageScheme));
+    place.setHost(QLatin1String(kPageHost));
+    place.setPath(path);
+    if (address.hasQuery())
+        place.setQuery(address.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    return place;
+}
+
+// The program's own page in the place of a page a view may not show, the
+// same whatever kept it away (missing, refused), so that it tells a page
+// nothing of what lies outside its folders. The way back shows when the view
+// has somewhere to go back to.
+QByteArray refusedPage(const QUrl &address)
+{
+    const QString name = pageFileAddress(address).toString(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Page not shown</title>"
+                          "<style>body { font-family: sans-serif; margin: 2em; } .page { word-break: break-all; }"
+                          "</style></head>\n<body><p>The page <span class=\"page\">%1</span> cannot be shown.</p>\n"
+                          "<p id=\"back\" hidden><button type=\"button\" onclick=\"history.back()\">Back</button></p>\n"
+                          "<script>if (history.length > 1) document.getElementById('back').hidden = false;</script>\n"
+                          "</body></html>\n")
+        .arg(name.toHtmlEscaped())
+        .toUtf8();
+}
+
+// The names in a folder, each a link; sub-folders end in "/".
+QByteArray folderPage(const QUrl &address, const std::vector<jovTools::pagefiles::FolderEntry> &entries)
+{
+    QString items;
+    for (const jovTools::pagefiles::FolderEntry &entry : entries) {
+        const QString shown = entry.name + (entry.folder ? QStringLiteral("/") : QString());
+        items += QStringLiteral("<li><a href=\"%1\">%2</a></li>\n")
+                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(entry.name)) + (entry.folder ? "/" : ""),
+                          shown.toHtmlEscaped());
+    }
+    const QString name = pageFileAddress(address).toString(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>\n"
+                          "<body><ul>\n%2</ul></body></html>\n")
+        .arg(name.toHtmlEscaped(), items)
+        .toUtf8();
+}
+
+void replyWith(QWebEngineUrlRequestJob *job, const QByteArray &type, const QByteArray &bytes)
+{
+    auto *buffer = new QBuffer;
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    QObject::connect(job, &QObject::destroyed, buffer, &QObject::deleteLater);
+    job->reply(type, buffer);
+}
+
+// The type the engine takes the file's bytes for: by its name's ending, else
+// by its first bytes.
+QByteArray contentType(const QString &path, QFile *file)
+{
+    static const QMimeDatabase types;
+    QMimeType type = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    if (type.isDefault())
+        type = types.mimeTypeForData(file);
+    return type.name().toUtf8();
+}
+
+// Answers the requests of the page scheme: with the bytes of the file the
+// path opens, judged on the file that was opened; with a list of the names
+// in a folder; with the refused page for a view's page the guard refused.
+class PageFileServer : public QWebEngineUrlSchemeHandler
+{
+public:
+    explicit PageFileServer(QObject *parent) : QWebEngineUrlSchemeHandler(parent) {}
+
+    // The view's pages refused by the guard, each answered once with the
+    // refused page.
+    QSet<QUrl> refusedPages;
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        const QUrl address = job->requestUrl();
+        if (!isPageAddress(address)) {
+            job->fail(QWebEngineUrlRequestJob::UrlInvalid);
+            return;
+        }
+        const QUrl page = address.adjusted(QUrl::RemoveFragment);
+        if (refusedPages.remove(page)) {
+            replyWith(job, "text/html", refusedPage(address));
+            return;
+        }
+        const QString path = address.path(QUrl::FullyDecoded);
+        const jovTools::pagefiles::Folders folders = appactions::pageReadFolders();
+        auto *file = new QFile;
+        jovString why;
+        if (jovTools::pagefiles::openForRead(jovString(path), folders, file, &why)) {
+            if (const auto &hook = beforeServed())
+                hook(path);
+            QObject::connect(job, &QObject::destroyed, file, &QObject::deleteLater);
+            job->reply(contentType(path, file), file);
+            return;
+        }
+        delete file;
+        std::vector<jovTools::pagefiles::FolderEntry> entries;
+        if (why.IsEmpty() && jovTools::pagefiles::listFolder(jovString(path), folders, &entries)) {
+            if (path.endsWith(QLatin1Char('/'))) {
+                replyWith(job, "text/html", folderPage(address, entries));
+            } else {
+                // Its names are read relative to the folder.
+                QUrl inside = address;
+                inside.setPath(address.path(QUrl::FullyEncoded) + '/', QUrl::StrictMode);
+                job->redirect(inside);
+            }
+            return;
+        }
+        if (!why.IsEmpty())
+            jovTools::pageaccess::reportRefusal(jovString("Request refused (page): ")
+                                                + jovString(pageFileAddress(address).toString()) + ": " + why);
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+    }
+};
+
+class PageFileInterceptor;
+PageFileInterceptor *sGuard = nullptr;
+
 class PageFileInterceptor : public QWebEngineUrlRequestInterceptor
 {
 public:
-    explicit PageFileInterceptor(QObject *parent) : QWebEngineUrlRequestInterceptor(parent) {}
+    PageFileInterceptor(QObject *parent, PageFileServer *server) : QWebEngineUrlRequestInterceptor(parent), mServer(server)
+    {
+        sGuard = this;
+        // The files a page's load has refused are named together: after the
+        // load, or once no refusal has come for a moment.
+        mNaming.setSingleShot(true);
+        mNaming.setInterval(250);
+        connect(&mNaming, &QTimer::timeout, this, [this] { nameRefused(); });
+    }
+    ~PageFileInterceptor() override
+    {
+        if (sGuard == this)
+            sGuard = nullptr;
+    }
 
     // Called on the main thread for every request of the profile's pages.
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
         const QUrl url = info.requestUrl();
-        if (!url.isLocalFile())
+        const bool pageAddress = url.scheme() == QLatin1String(kPageScheme);
+        if (!url.isLocalFile() && !pageAddress)
             return;
-        // The engine opens the address's path, whatever host it names.
+        if (pageAddress && !isPageAddress(url)) {
+            info.block(true);
+            return;
+        }
+        // Asked for again after the guard sent it on as refused.
+        if (pageAddress && mServer && mServer->refusedPages.contains(url.adjusted(QUrl::RemoveFragment)))
+            return;
+        // The engine asks for the address's path, whatever host it names.
         QString target;
         const char *refusal = requestRefusal(url.path(QUrl::FullyDecoded), appactions::pageReadFolders(), &target);
         if (!refusal) {
-            if (!target.isEmpty()) {
-                // Asked for again by that place, the request is judged again.
-                QUrl place = QUrl::fromLocalFile(target);
-                if (url.hasQuery())
-                    place.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
-                info.redirect(place);
-            }
+            // Asked for again by that place, the request is judged again.
+            if (!target.isEmpty())
+                info.redirect(pageAddressOf(target, url));
+            else if (!pageAddress)
+                info.redirect(engineAddress(url));
             return;
         }
-        info.block(true);
-        const jovString line = jovString(url.toString()) + ": " + refusal;
+        const jovString line = jovString(pageFileAddress(url).toString()) + ": " + refusal;
         jovTools::pageaccess::reportRefusal(jovString("Request refused (page): ") + line);
         // Named to the lab's author as a missing page is; after the engine
         // has its answer, not inside its question.
-        if (refusal != kMissingRefusal && jovTools::programkeys::flag("dev.mode"))
-            QTimer::singleShot(0, this, [line] {
-                jovTools::jovPrompt::alert(jovString("Page file refused: ") + line, jovString());
-            });
+        if (refusal != kMissingRefusal && jovTools::programkeys::flag("dev.mode")) {
+            mRefused.append(line.toQString());
+            mNaming.start();
+        }
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame && mServer) {
+            // The view itself shows the program's page in its place.
+            const QUrl page = pageAddress ? url : engineAddress(url);
+            mServer->refusedPages.insert(page.adjusted(QUrl::RemoveFragment));
+            if (!pageAddress)
+                info.redirect(page);
+            return;
+        }
+        info.block(true);
     }
+
+    // Soon, out of whatever call asks it.
+    void nameRefusedSoon()
+    {
+        if (!mRefused.isEmpty())
+            mNaming.start(0);
+    }
+
+private:
+    void nameRefused()
+    {
+        if (mRefused.isEmpty())
+            return;
+        const QStringList lines = mRefused;
+        mRefused.clear();
+        mNaming.setInterval(250);
+        const jovString text = lines.size() == 1 ? jovString("Page file refused: ") + jovString(lines.front())
+                                                 : jovString("Page files refused:\n") + jovString(lines.join('\n'));
+        jovTools::jovPrompt::alert(text, jovString());
+    }
+
+    QPointer<PageFileServer> mServer;
+    QStringList mRefused;
+    QTimer mNaming;
 };
 
 } // namespace
+
+void registerPageFileScheme()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    QWebEngineUrlScheme scheme(kPageScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    // Local content as file:// is: it reads local content (the web channel's
+    // script), pages from elsewhere do not read it, and it counts as secure.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme
+                    | QWebEngineUrlScheme::LocalAccessAllowed | QWebEngineUrlScheme::CorsEnabled);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
 
 void guardPageFiles(QWebEngineProfile *profile)
 {
     if (!profile || profile->findChild<QWebEngineUrlRequestInterceptor *>(QString(), Qt::FindDirectChildrenOnly))
         return;
-    profile->setUrlRequestInterceptor(new PageFileInterceptor(profile));
+    auto *server = new PageFileServer(profile);
+    profile->installUrlSchemeHandler(kPageScheme, server);
+    profile->setUrlRequestInterceptor(new PageFileInterceptor(profile, server));
+}
+
+QUrl engineAddress(const QUrl &address)
+{
+    if (!address.isLocalFile())
+        return address;
+    QUrl engine = address;
+    engine.setScheme(QLatin1String(kPageScheme));
+    engine.setHost(QLatin1String(kPageHost));
+    return engine;
+}
+
+QUrl pageFileAddress(const QUrl &address)
+{
+    if (!isPageAddress(address))
+        return address;
+    QUrl file = address;
+    file.setHost(QString());
+    file.setScheme(QStringLiteral("file"));
+    return file;
+}
+
+void namePageFileRefusals()
+{
+    if (sGuard)
+        sGuard->nameRefusedSoon();
+}
+
+void setBeforePageFileServed(std::function<void(const QString &path)> hook)
+{
+    beforeServed() = std::move(hook);
 }
 
 } // namespace vornik

@@ -1,23 +1,65 @@
 #pragma once
 // Keeps the pages a profile shows to the files pages may read
 // (jovTools::pagefiles, the folders appactions::pageReadFolders names): a
-// page's request for a file:// address outside those folders, or for one of
-// the program's secret files inside them (whatever its mode), is blocked and
-// logged (and, in development mode, named in an alert as a missing page is),
-// while the lab's pages, pictures, scripts and styles and the notes a page
-// saved load as before. The engine opens the files itself and follows links:
-// a request is judged by its path as written (its "." and ".." steps taken by
+// page's request for a file:// address outside those folders, for one of the
+// program's secret files inside them (whatever its mode), or for anything
+// there that is neither a plain file nor a folder (a pipe, a socket, a
+// device), is blocked and logged (and, in development mode, named to the
+// author: the files refused while a page loads in one alert), while the
+// lab's pages, pictures, scripts and styles and the notes a page saved load
+// as before.
+//
+// The engine never opens a page file itself: a file:// address that passes
+// is sent on to the same path in the program's own scheme, whose answer is
+// read from the file the program opened and judged by the place of its open
+// descriptor (pagefiles::openForRead), so no name switched to a link between
+// the judgement and the read moves it elsewhere. The views give the engine
+// addresses of that scheme and show the program file:// addresses
+// (engineAddress, pageFileAddress); the scheme is local content, like
+// file://, and relative addresses resolve inside it.
+//
+// A request is judged by its path as written (its "." and ".." steps taken by
 // name), which must lie inside one of those folders. Through a link below the
 // folder it is sent on to the place the links lead to at the time of the
-// request, which holds no link and is judged again when the engine asks for
-// it, when that place lies inside those folders too and no other account can
-// change a link or folder on the way; else it is blocked.
+// request, which holds no link and is judged again, when that place lies
+// inside those folders too and no other account can change a link or folder
+// on the way; else it is blocked. A view sent to a page that is refused or
+// missing shows a short page of the program's own instead, the same for
+// every such page: it names the page, says it cannot be shown, and offers the
+// way back when there is one.
 
+#include <QString>
+
+#include <functional>
+
+class QUrl;
 class QWebEngineProfile;
 
 namespace vornik {
 
-// Installs the guard on the profile once; later calls do nothing.
+// Makes the program's page scheme known to the engine. Called before the
+// application object is made (the engine takes no scheme later); later calls
+// do nothing.
+void registerPageFileScheme();
+
+// Installs the guard and the page scheme's server on the profile once; later
+// calls do nothing.
 void guardPageFiles(QWebEngineProfile *profile);
+
+// The address the engine is given for an address: a file:// address becomes
+// the same path, query and fragment in the page scheme; any other stays.
+QUrl engineAddress(const QUrl &address);
+// The address the program names for an address of the engine: one of the
+// page scheme is the file:// address of the same path, query and fragment;
+// any other stays.
+QUrl pageFileAddress(const QUrl &address);
+
+// Names in development mode, soon, the files refused since they were last
+// named (called when a page has loaded).
+void namePageFileRefusals();
+
+// Called with the path of a page file after it was opened and judged, before
+// the engine reads it (tests); null removes it.
+void setBeforePageFileServed(std::function<void(const QString &path)> hook);
 
 } // namespace vornik
