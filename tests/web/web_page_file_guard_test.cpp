@@ -177,9 +177,8 @@ TEST_F(WebPageFileGuardTest, TheEngineReadsTheFileThatWasJudged)
     }
 }
 
-// A pipe, and a socket, among the lab's page files is refused at once, as a
-// request, a picture and the view's page; the engine goes on to load the
-// next page.
+// A pipe among the lab's page files is refused at once, as a request, a
+// picture and the view's page; the engine goes on to load the next page.
 TEST_F(WebPageFileGuardTest, APipeAmongThePageFilesIsRefusedAndLaterLoadsGoOn)
 {
     const QString instructions = env->labPath() + "/instructions";
@@ -198,6 +197,10 @@ TEST_F(WebPageFileGuardTest, APipeAmongThePageFilesIsRefusedAndLaterLoadsGoOn)
     EXPECT_TRUE(waitFor([] { return runScript(view->page(), "document.getElementById('p').complete") == "true"; }));
     ASSERT_TRUE(load(fileUrl(instructions + "/next.html")));
     EXPECT_EQ(bodyText(), "next page");
+    // The folder itself is passed on: its plain files are named, its pipes not.
+    const std::string listed = pageReads(fileUrl(instructions));
+    EXPECT_NE(listed.find(">reader.html<"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("pipe"), std::string::npos) << listed;
     ASSERT_TRUE(load(fileUrl(pipe)));
     EXPECT_EQ(shownPage(), notShown(fileUrl(pipe), true));
     ASSERT_TRUE(load(fileUrl(instructions + "/next.html")));
