@@ -39,7 +39,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -1211,6 +1214,34 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
 // it (and a tag its text helps to name, and a tag it makes) act with
 // the page's limits, whoever expands them, so none moves a folder the
 // program keeps. The lab's own values expand as they always did.
+TEST_F(AppActionTest, AValueThatDoublesItselfStopsAtTheExpansionSizeLimit)
+{
+    // Ten kilobytes and two tags of itself: each level of expansion doubles it.
+    const QByteArray filler(10 * 1024, 'x');
+    jovDataHolder::setDataHolderValue("twice", jovString(filler + "$$_g::twice_$$$$_g::twice_$$"), "g");
+    jovDataHolder::setDataHolderValue("inner", "in", "g");
+    jovDataHolder::setDataHolderValue("outer", "<$$_g::inner_$$>", "g");
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(perform("action=setdh*dh=AaDoubled*value=$$_g::twice_$$", ActionOrigin::Page), 0);
+    EXPECT_EQ(perform("action=setdh*dh=AaNested*value=[$$_g::outer_$$]", ActionOrigin::Page), 0);
+    const std::string told = testing::internal::GetCapturedStderr();
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024L) << "KiB more at the peak";
+
+    const jovString doubled = jovDataHolder::getDataHolder("AaDoubled", "", false)->getData();
+    EXPECT_LE(doubled.Length(), 4 * 1024 * 1024 + 4096);
+    EXPECT_TRUE(doubled.StartsWith(jovString(filler + filler)));
+    // The tag that would take it past the limit stays as it was, and is told once.
+    EXPECT_TRUE(doubled.Contains("g::twice_$$"));
+    const std::string line = "Tag left unexpanded: its value would make the text longer than 4 MiB: $$_g::twice_$$\n";
+    ASSERT_NE(told.find(line), std::string::npos) << told;
+    EXPECT_EQ(told.find("Tag left unexpanded", told.find(line) + 1), std::string::npos) << told;
+    EXPECT_EQ(holder("AaNested"), jovString("[<in>]"));
+}
+
 TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
 {
     namespace programkeys = jovTools::programkeys;
