@@ -705,7 +705,10 @@ int actCreateDir(Action *action)
             appRemovePath(dir);
     }
     jovFileUtils::createDir(dir);
-    return writes.passed() ? 0 : 1;
+    if (!writes.passed())
+        return 1;
+    // Whatever the making answered, no folder there afterwards is a failure.
+    return jovFileUtils::isDir(dir) ? 0 : 1;
 }
 
 // A module name is one folder name: no path separators, no steps up.

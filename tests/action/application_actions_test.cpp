@@ -39,7 +39,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -712,6 +715,51 @@ TEST_F(AppActionTest, DeleteAndCreateFolders)
     EXPECT_TRUE(QFileInfo(inFolder("a/b/c")).isDir());
 }
 
+TEST_F(AppActionTest, CreateDirFailsWhenNoFolderIsThereAfterwards)
+{
+    writeFile(inFolder("plain"), "p");
+    QDir().mkpath(inFolder("locked/there"));
+    // Root makes folders anywhere: then the action runs in a child without root.
+    ASSERT_EQ(::chmod(folder.path().toLocal8Bit().constData(), 0755), 0);
+    ASSERT_EQ(::chmod(inFolder("locked").toLocal8Bit().constData(), 0555), 0);
+    const std::shared_ptr<void> unlock(nullptr, [this](void *) {
+        ::chmod(inFolder("locked").toLocal8Bit().constData(), 0755);
+    });
+    const auto performWithoutRoot = [this](const jovString &text) {
+        if (::geteuid() != 0)
+            return perform(text);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(3);
+            ::_exit(perform(text));
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    };
+    const struct {
+        QString dir;
+        int result;
+    } cases[] = {
+        {inFolder("plain/sub"), 1},
+        {inFolder("plain"), 1},
+        {inFolder("locked/made"), 1},
+        // There already: made, as ever.
+        {inFolder("locked/there"), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dir.toStdString());
+        const int result = performWithoutRoot(jovString("action=createdir*dir=") + jovString(c.dir));
+        if (result == 3)
+            GTEST_SKIP() << "cannot give up root here";
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(QFileInfo(c.dir).isDir(), c.result == 0);
+    }
+    EXPECT_EQ(readFile(inFolder("plain")), QByteArray("p"));
+}
+
 TEST_F(AppActionTest, TextFileWritesAppendsAndReads)
 {
     const jovString path(inFolder("notes/log.txt"));
@@ -961,6 +1009,10 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     writeFile(fullNotes, "old notes");
     const jovString pastTheDisk(QByteArray(200, 'n'));
     writeFile(host.saveDir.toQString() + "/stuck/keep.txt", "k");
+    // A folder that cannot be made is told as a failure; one there already
+    // is made, descriptors or not.
+    writeFile(host.saveDir.toQString() + "/plain.txt", "p");
+    QDir().mkpath(host.saveDir.toQString() + "/madebefore");
     // Far deeper than the descriptors left: deleted whole all the same.
     const QString deepest = testsupport::makeDeepFolder(host.saveDir.toQString() + "/deep", 1100);
     ASSERT_FALSE(deepest.isEmpty());
@@ -977,6 +1029,10 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
         {jovString("action=textfile*path=") + jovString(fullNotes) + "*writetext=" + pastTheDisk, 1, 64},
         {jovString("action=deletefile*file=") + host.saveDir + "/stuck", 1, 0, 0},
         {jovString("action=deletefile*file=") + host.saveDir + "/deep", 0, 0, 24},
+        {jovString("action=createdir*dir=") + host.saveDir + "/plain.txt/sub", 1},
+        {jovString("action=createdir*dir=") + host.saveDir + "/plain.txt", 1},
+        {jovString("action=createdir*dir=") + host.saveDir + "/nodescriptor", 1, 0, 0},
+        {jovString("action=createdir*dir=") + host.saveDir + "/madebefore", 0, 0, 0},
         {"action=runprocess*cmd=echo hi*outputdh=AaPageProcess", 1},
         {jovString("action=deletefile*file=") + outside + "/keep.txt", 1},
         {jovString("action=deletefile*file=") + throughLink + "/keep.txt", 1},
@@ -1173,6 +1229,8 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
     EXPECT_EQ(readFile(fullNotes), QByteArray("old notes"));
     EXPECT_TRUE(QFileInfo::exists(host.saveDir.toQString() + "/stuck/keep.txt"));
     EXPECT_FALSE(QFileInfo::exists(host.saveDir.toQString() + "/deep"));
+    EXPECT_EQ(readFile(host.saveDir.toQString() + "/plain.txt"), QByteArray("p"));
+    EXPECT_FALSE(QFileInfo::exists(host.saveDir.toQString() + "/nodescriptor"));
     EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/new.txt"));
     EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/made"));
     EXPECT_FALSE(QFileInfo::exists(outside.toQString() + "/labs"));
@@ -1211,6 +1269,34 @@ TEST_F(AppActionTest, PagesMayNotStartProcessesOrChangeFilesElsewhere)
 // it (and a tag its text helps to name, and a tag it makes) act with
 // the page's limits, whoever expands them, so none moves a folder the
 // program keeps. The lab's own values expand as they always did.
+TEST_F(AppActionTest, AValueThatDoublesItselfStopsAtTheExpansionSizeLimit)
+{
+    // Ten kilobytes and two tags of itself: each level of expansion doubles it.
+    const QByteArray filler(10 * 1024, 'x');
+    jovDataHolder::setDataHolderValue("twice", jovString(filler + "$$_g::twice_$$$$_g::twice_$$"), "g");
+    jovDataHolder::setDataHolderValue("inner", "in", "g");
+    jovDataHolder::setDataHolderValue("outer", "<$$_g::inner_$$>", "g");
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(perform("action=setdh*dh=AaDoubled*value=$$_g::twice_$$", ActionOrigin::Page), 0);
+    EXPECT_EQ(perform("action=setdh*dh=AaNested*value=[$$_g::outer_$$]", ActionOrigin::Page), 0);
+    const std::string told = testing::internal::GetCapturedStderr();
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024L) << "KiB more at the peak";
+
+    const jovString doubled = jovDataHolder::getDataHolder("AaDoubled", "", false)->getData();
+    EXPECT_LE(doubled.Length(), 4 * 1024 * 1024 + 4096);
+    EXPECT_TRUE(doubled.StartsWith(jovString(filler + filler)));
+    // The tag that would take it past the limit stays as it was, and is told once.
+    EXPECT_TRUE(doubled.Contains("g::twice_$$"));
+    const std::string line = "Tag left unexpanded: its value would make the text longer than 4 MiB: $$_g::twice_$$\n";
+    ASSERT_NE(told.find(line), std::string::npos) << told;
+    EXPECT_EQ(told.find("Tag left unexpanded", told.find(line) + 1), std::string::npos) << told;
+    EXPECT_EQ(holder("AaNested"), jovString("[<in>]"));
+}
+
 TEST_F(AppActionTest, TagsInAPageValueActAsThePageWhoeverReadsThem)
 {
     namespace programkeys = jovTools::programkeys;

@@ -195,6 +195,40 @@ TEST_F(DataHolderFunctionTest, ReachedThroughTheDataHolderRegistry)
     EXPECT_EQ(jovDataHolder::getDataHolderValue("JoinStrings{strings=x}", "other"), jovString());
 }
 
+TEST_F(DataHolderFunctionTest, JoinedTextsStayWithinTheExpansionSizeLimit)
+{
+    const QByteArray big(3 * 1024 * 1024, 'b');
+    jovDataHolder::setDataHolderValue("big", jovString(big), "g");
+    jovDataHolder::setDataHolderValue("small", "s", "g");
+    const QByteArray kept("$$\xe2\x80\x8b_"); // a tag left unexpanded
+    const struct {
+        const char *text;
+        QByteArray expanded;
+        bool refused;
+    } cases[] = {
+        {"[$$_JoinStrings{strings=$$_g::small_$$;$$_g::big_$$,dh=Joined}_$$]", "[s" + big + "]", false},
+        // Joined, the two would pass the limit: nothing is computed or stored.
+        {"[$$_JoinStrings{strings=$$_g::big_$$;$$_g::big_$$,dh=Joined}_$$]",
+         "[" + kept + "JoinStrings{strings=" + big + ";" + kept + "g::big_$$,dh=Joined}_$$]", true},
+    };
+    jovDataHolder::setDataHolderValue("Joined", "before");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        testing::internal::CaptureStderr();
+        const jovString expanded = jovDataHolder::replaceDataTagsWithData(c.text);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(expanded.toByteArray() == c.expanded) << expanded.toByteArray().left(40).toStdString();
+        const bool refused = c.refused;
+        EXPECT_EQ(told.find("Tag left unexpanded: its value would make the text longer than 4 MiB: $$_g::big_$$")
+                      != std::string::npos,
+                  refused)
+            << told;
+        const jovString joined = jovDataHolder::getDataHolder("Joined", "", false)->getData();
+        EXPECT_EQ(joined.Length(), refused ? 6 : big.size() + 1);
+        jovDataHolder::setDataHolderValue("Joined", "before");
+    }
+}
+
 TEST_F(DataHolderFunctionTest, ResultIsStoredUnderTheHolderNamedByDh)
 {
     EXPECT_EQ(eval("JoinStrings{strings=a;b,dh=ab}"), jovString("ab"));

@@ -17,6 +17,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace jovTools;
 using valuestest::xml;
 
@@ -56,6 +63,74 @@ public:
 private:
     jovString mExpression;
 };
+
+// Answers every computed id with a text of the given size.
+class SizedEvaluator : public jovDataHolder
+{
+public:
+    explicit SizedEvaluator(int size) : jovDataHolder("", "", false), mSize(size) {}
+    jovString getData() override { return jovString(QByteArray(mSize, 'c')); }
+    void setData(jovString) override {}
+
+private:
+    int mSize;
+};
+
+// One expansion run in a child process, so that the memory it takes shows in
+// the child's peak alone.
+struct ChildExpansion
+{
+    bool exited = false;
+    QByteArray text;
+    long peakGrowthKiB = -1;
+};
+
+ChildExpansion expandInChild(const jovString &text)
+{
+    ChildExpansion run;
+    int channel[2];
+    if (pipe(channel) != 0)
+        return run;
+    const pid_t child = fork();
+    if (child < 0)
+        return run;
+    if (child == 0) {
+        close(channel[0]);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        const jovString expanded = DH::replaceDataTagsWithData(text);
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        const long growth = after.ru_maxrss - before.ru_maxrss;
+        const QByteArray out = QByteArray(reinterpret_cast<const char *>(&growth), sizeof growth) + expanded.toByteArray();
+        for (int at = 0; at < out.size();) {
+            const ssize_t wrote = write(channel[1], out.constData() + at, out.size() - at);
+            if (wrote <= 0)
+                _exit(2);
+            at += int(wrote);
+        }
+        _exit(0);
+    }
+    close(channel[1]);
+    QByteArray got;
+    char buffer[65536];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        got.append(buffer, int(n));
+    }
+    close(channel[0]);
+    int status = 0;
+    run.exited = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0
+                 && got.size() >= int(sizeof(long));
+    if (run.exited) {
+        std::memcpy(&run.peakGrowthKiB, got.constData(), sizeof(long));
+        run.text = got.mid(int(sizeof(long)));
+    }
+    return run;
+}
 
 } // namespace
 
@@ -163,6 +238,83 @@ TEST_F(DataHolders, ValuesThatNameThemselvesStillExpandToAnEnd)
     DH::setDataHolderValue("plain", "$$_g::v_$$", "");
     DH::setDataHolderValue("v", "ok", "g");
     EXPECT_EQ(DH::getDataHolderValue("plain"), jovString("ok"));
+}
+
+TEST_F(DataHolders, ExpansionsStayWithinTheirSizeLimit)
+{
+    const int kLimit = 4 * 1024 * 1024;
+    // A value that holds two tags of itself doubles at every level.
+    const QByteArray filler(10 * 1024, 'x');
+    DH::setDataHolderValue("twice", jovString(filler + "$$_g::twice_$$$$_g::twice_$$"), "g");
+    const QByteArray big(3 * 1024 * 1024, 'b');
+    DH::setDataHolderValue("big", jovString(big), "g");
+    DH::setDataHolderValue("wrapped", "<$$_g::big_$$>", "g");
+    DH::setDataHolderValue("name", "big", "g");
+    const QByteArray edge(kLimit - 2, 'e');
+    DH::setDataHolderValue("edge", jovString(edge), "g");
+    DH::setDataHolderValue("over", jovString(QByteArray(kLimit + 1, 'o')), "g");
+    DH::setDataHolderValue("pair", "$$_g::big_$$$$_g::big_$$", "g");
+    SizedEvaluator computed(kLimit + 1);
+    DH::sDataHolderFunctionEvaluator = &computed;
+    const QByteArray longText(kLimit, 't');
+    // A text that reached the limit keeps the tags left unexpanded, with
+    // their openers broken as in a page's text.
+    const QByteArray kept("$$\xe2\x80\x8b_");
+
+    const struct {
+        const char *name;
+        QByteArray text;
+        QByteArray expanded; // empty: checked below by the kept tag
+        const char *keptTag; // the tag left unexpanded and named, or null
+    } cases[] = {
+        {"doubling", "$$_g::twice_$$", QByteArray(), "$$_g::twice_$$"},
+        {"nested", "[$$_g::wrapped_$$]", "[<" + big + ">]", nullptr},
+        {"named by a tag", "[$$_g::$$_g::name_$$_$$]", "[" + big + "]", nullptr},
+        {"just fits", "[$$_g::edge_$$]", "[" + edge + "]", nullptr},
+        {"one byte over", "[$$_g::over_$$]", "[" + kept + "g::over_$$]", "$$_g::over_$$"},
+        {"twice in one value", "[$$_g::pair_$$]", "[" + big + kept + "g::big_$$]", "$$_g::big_$$"},
+        {"in a tag's name", "($$_x::$$_g::over_$$_$$)", "(" + kept + "x::" + kept + "g::over_" + kept + "$$)",
+         "$$_g::over_$$"},
+        {"computed", "a$$_Big{}_$$b", "a" + kept + "Big{}_$$b", "$$_Big{}_$$"},
+        {"the text itself", longText + "$$_g::name_$$", longText + kept + "g::name_$$", "$$_g::name_$$"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        const ChildExpansion run = expandInChild(jovString(c.text));
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(run.exited);
+        // The broken openers add three bytes each.
+        EXPECT_LE(run.text.size(), kLimit + 4096);
+        // The limit and some megabytes more (a value on its way into the
+        // text, what the allocator keeps), never hundreds of them.
+        EXPECT_LT(run.peakGrowthKiB, 5 * kLimit / 1024) << "KiB";
+        if (!c.expanded.isEmpty()) {
+            EXPECT_TRUE(run.text == c.expanded) << run.text.left(80).toStdString();
+        }
+        const size_t line = told.find("Tag left unexpanded");
+        if (!c.keptTag) {
+            EXPECT_EQ(line, std::string::npos) << told;
+            continue;
+        }
+        EXPECT_TRUE(run.text.contains(kept + QByteArray(c.keptTag).mid(3)));
+        EXPECT_FALSE(run.text.contains("$$_"));
+        EXPECT_NE(line, std::string::npos) << told;
+        if (line != std::string::npos) {
+            EXPECT_EQ(told.find("Tag left unexpanded", line + 1), std::string::npos) << "one line: " << told;
+        }
+        EXPECT_NE(told.find(std::string(": ") + c.keptTag + "\n"), std::string::npos) << told;
+    }
+    // Here too; what is left unexpanded is not tried again by a later
+    // expansion of the text, and later expansions start afresh.
+    testing::internal::CaptureStderr();
+    const jovString once = DH::replaceDataTagsWithData("$$_g::twice_$$");
+    EXPECT_TRUE(once.StartsWith(jovString(filler + filler)));
+    EXPECT_TRUE(DH::replaceDataTagsWithData(once) == once);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("$$_g::twice_$$"), std::string::npos);
+    EXPECT_EQ(told.find("Tag left unexpanded", told.find("$$_g::twice_$$")), std::string::npos) << told;
+    EXPECT_EQ(DH::replaceDataTagsWithData("[$$_g::wrapped_$$]"), jovString("[<" + big + ">]"));
 }
 
 TEST_F(DataHolders, FunctionEvaluatorAnswersComputedIds)

@@ -28,8 +28,16 @@ const char *const kPropertiesGroup = "properties";
 // Tag expansion may meet values that name themselves; these bound the work.
 const int kMaxExpansionDepth = 16;
 const int kMaxExpansionsPerText = 10000;
+// An expanded text holds at most this many bytes. The texts all open
+// expansions are building count together, so that the memory an expansion
+// takes stays near this whatever its values hold.
+const int kMaxExpandedBytes = 4 * 1024 * 1024;
 thread_local int tExpansionDepth = 0;
 thread_local int tExpansionBudget = 0;
+thread_local int tExpansionHeld = 0;
+// Set once a tag of the outermost expansion was left unexpanded for its size:
+// as with the other bounds, the tags after it stay as they are too.
+thread_local bool tExpansionFull = false;
 
 // Counts the reads of a text a page wrote on this thread: an expansion that
 // sees it grow took in a page's data.
@@ -125,6 +133,32 @@ jovString tagReplacement(const QByteArray &inner)
         return jovString();
     }
     return jovDataHolder::getDataHolderValue(key, group);
+}
+
+// Whether `more` bytes still fit beside what the open expansions hold.
+bool expansionHasRoom(int more)
+{
+    return more <= kMaxExpandedBytes - tExpansionHeld;
+}
+
+// One line, once per outermost expansion, for a tag left unexpanded because
+// its value would make the text too long.
+void reportTooLong(const QByteArray &inner)
+{
+    if (tExpansionFull)
+        return;
+    tExpansionFull = true;
+    const int kShown = 120;
+    QByteArray name = inner.left(kShown);
+    for (char &c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    }
+    if (inner.size() > kShown)
+        name += "...";
+    pageaccess::reportRefusal(jovString("Tag left unexpanded: its value would make the text longer than ")
+                              + jovString::stringFromInt(kMaxExpandedBytes / (1024 * 1024))
+                              + " MiB: $$_" + jovString(name) + "_$$");
 }
 
 } // namespace
@@ -477,30 +511,54 @@ jovString jovDataHolder::replaceDataTagsWithData(const jovString &text,
         return text;
     // The outermost expansion's own values land in its text.
     const LandingScope landing(tExpansionDepth == 0 ? true : tLandsInText);
-    if (tExpansionDepth == 0)
+    if (tExpansionDepth == 0) {
         tExpansionBudget = kMaxExpansionsPerText;
+        tExpansionHeld = 0;
+        tExpansionFull = false;
+    }
     if (tExpansionDepth >= kMaxExpansionDepth || tExpansionBudget <= 0)
         return text;
     --tExpansionBudget;
     ++tExpansionDepth;
+    const int heldBefore = tExpansionHeld;
 
     std::vector<QByteArray> levels(1);
     // The count of reads of a page's text when each open tag began.
     std::vector<unsigned long> pageReadsAtOpen(1, tPageTextReads);
+    // Whether a tag inside each open level was left unexpanded.
+    std::vector<bool> keptTagIn(1, false);
     const int n = bytes.size();
     int i = 0;
+    bool tooLong = false;
     while (i < n) {
         const bool threeLeft = i + 3 <= n;
         if (threeLeft && bytes[i] == '$' && bytes[i + 1] == '$' && bytes[i + 2] == '_') {
             levels.emplace_back();
             pageReadsAtOpen.push_back(tPageTextReads);
+            keptTagIn.push_back(false);
             i += 3;
         } else if (threeLeft && levels.size() > 1 && bytes[i] == '_' && bytes[i + 1] == '$'
                    && bytes[i + 2] == '$') {
             const QByteArray inner = levels.back();
             const unsigned long atOpen = pageReadsAtOpen.back();
+            const bool keptInside = keptTagIn.back();
             levels.pop_back();
             pageReadsAtOpen.pop_back();
+            keptTagIn.pop_back();
+            tExpansionHeld -= inner.size();
+            i += 3;
+            // A tag whose value would not fit stays as it is, and so does a
+            // tag whose name holds such a tag (it names nothing to look up)
+            // and every tag after it.
+            const auto keepTag = [&]() {
+                levels.back().append("$$_").append(inner).append("_$$");
+                tExpansionHeld += inner.size() + 6;
+                keptTagIn.back() = true;
+            };
+            if (keptInside || tExpansionFull) {
+                keepTag();
+                continue;
+            }
             jovString value;
             bool pagesText = false;
             if (tPageTextReads != atOpen) {
@@ -523,16 +581,43 @@ jovString jovDataHolder::replaceDataTagsWithData(const jovString &text,
                 if (tPageValueFilter && tLandsInText && pagesText)
                     value = tPageValueFilter->mFilter(value);
             }
-            levels.back().append(value.toByteArray());
-            i += 3;
+            const QByteArray &valueBytes = value.toByteArray();
+            if (!expansionHasRoom(valueBytes.size())) {
+                reportTooLong(inner);
+                keepTag();
+                continue;
+            }
+            levels.back().append(valueBytes);
+            tExpansionHeld += valueBytes.size();
         } else {
-            levels.back().append(bytes[i]);
-            ++i;
+            // Plain text up to where a tag could open or close, at once.
+            int end = i + 1;
+            while (end < n && bytes[end] != '$' && bytes[end] != '_')
+                ++end;
+            // A text that does not fit itself is left whole to the caller,
+            // which keeps the tag it was the value of.
+            if (!expansionHasRoom(end - i)) {
+                tooLong = true;
+                break;
+            }
+            levels.back().append(bytes.constData() + i, end - i);
+            tExpansionHeld += end - i;
+            i = end;
         }
     }
 
+    tExpansionHeld = heldBefore;
     --tExpansionDepth;
-    return jovString(levels.front());
+    if (tooLong && tExpansionDepth == 0) {
+        // The outermost text keeps all its tags: the first one is named.
+        const int open = bytes.indexOf("$$_");
+        const int close = bytes.indexOf("_$$", open + 3);
+        reportTooLong(bytes.mid(open + 3, close < 0 ? -1 : close - open - 3));
+    }
+    const jovString expanded = tooLong ? text : jovString(levels.front());
+    // A text that reached the limit holds no tag for a later expansion to
+    // try again: its tags are broken as a page's are.
+    return tExpansionDepth == 0 && tExpansionFull ? inert(expanded) : expanded;
 }
 
 jovDataHolder::PageValueFilter::PageValueFilter(std::function<jovString(const jovString &)> filter)
