@@ -575,7 +575,7 @@ TEST_F(ViewableTest, ALabLoadIsQueuedWhateverItsTextSays)
         SCOPED_TRACE(c.first);
         performed.clear();
         viewable.performAction(c.first);
-        ASSERT_EQ(performed, std::vector<std::string>{c.second});
+        EXPECT_EQ(performed, std::vector<std::string>{c.second});
         const jovTools::actionwords::Reading reading = jovTools::actionwords::read(jovString(c.second), true);
         EXPECT_TRUE(reading.refusal.IsEmpty());
         for (const jovTools::actionwords::Argument &argument : reading.arguments) {
