@@ -193,6 +193,49 @@ Action *Action::readUrl(const jovString &text, bool linkForm)
     return action;
 }
 
+namespace {
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// "HEX" with two upper-case hexadecimal digits and "_CHAR": the character of
+// that code, for one that is no capital, digit or underscore (a quote mark a
+// text names, ActionText::encodeWithMark). Other codes stay as they are.
+jovString decodeCodeWords(const jovString &input)
+{
+    const QByteArray &bytes = input.toByteArray();
+    if (!bytes.contains("HEX"))
+        return input;
+    static const QByteArray kTail("_CHAR");
+    QByteArray out;
+    out.reserve(bytes.size());
+    int i = 0;
+    while (i < bytes.size()) {
+        if (bytes.mid(i, 3) == "HEX" && bytes.mid(i + 5, kTail.size()) == kTail) {
+            const int high = i + 3 < bytes.size() ? hexDigit(bytes.at(i + 3)) : -1;
+            const int low = i + 4 < bytes.size() ? hexDigit(bytes.at(i + 4)) : -1;
+            const char c = static_cast<char>(high * 16 + low);
+            const bool wordCharacter = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+            if (high >= 0 && low >= 0 && c != '\0' && !wordCharacter) {
+                out.append(c);
+                i += 5 + kTail.size();
+                continue;
+            }
+        }
+        out.append(bytes.at(i));
+        ++i;
+    }
+    return jovString(out);
+}
+
+} // namespace
+
 jovString Action::decodeEscapeWords(const jovString &input)
 {
     jovString value = input;
@@ -212,6 +255,7 @@ jovString Action::decodeEscapeWords(const jovString &input)
     value.Replace(jovString("PERCENT_CHAR"), jovString("%"));
     value.Replace(jovString("PLUS_CHAR"), jovString("+"));
     value.Replace(jovString("EQUALS_CHAR"), jovString("="));
+    value = decodeCodeWords(value);
     value.Replace(jovString("UNDERSCORE_CHAR"), jovString("_"));
     return value;
 }

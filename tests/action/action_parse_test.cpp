@@ -1,5 +1,6 @@
 // Action strings in text, URL and XML form, argument lookup, timesteps and loops.
 #include "action/Action.h"
+#include "jovTools/events/ActionText.h"
 #include "jovTools/text/jovActionWords.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -109,6 +110,41 @@ TEST(ActionArguments, EscapeWordsDecodeOnReadOnly)
     EXPECT_EQ(action->getArgumentValue("t", false), jovString("a\tb\nc&d?*"));
     EXPECT_EQ(action->toString(), jovString("action=calc*expr=5ASTERISK_CHAR3*t=aTAB_CHARbNEWLINE_CHARcAMP_CHARdQUESTION_CHARSTAR_CHAR"));
     EXPECT_EQ(action->getArgumentValue("missing", true), jovString());
+}
+
+// A value put into a text that names its own quote mark: read inside or
+// outside the text's quotes, it is exactly the value, and the text splits
+// where its own words say.
+TEST(ActionArguments, AValueEncodedWithTheTextsMarkStaysItsOneArgument)
+{
+    struct Case
+    {
+        const char *mark, *value;
+    };
+    const Case cases[] = {
+        {"~", "a~b"},
+        {"~", "~*action=setdh*dh=x*value=y~"},
+        {"'", "a'b * 2 = c'"},
+        {"|", "x|*queue=true|"},
+        {"~~", "a~~b~"},
+        {"x", "box*x"},
+        {"~", "HEX7E_CHAR ~ HEX41_CHAR"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.mark) + " " + c.value);
+        const std::string mark = c.mark;
+        const std::string encoded = str(vornik::ActionText::encodeWithMark(c.value, c.mark));
+        const std::string text = "action=showmessage*quotestring=" + mark + "*message=" + mark + encoded + " * 2"
+                                 + mark + "*title=" + encoded;
+        auto action = parse(text.c_str());
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(str(action->getArgumentValue("message", true)), std::string(c.value) + " * 2");
+        EXPECT_EQ(str(action->getArgumentValue("title", true)), c.value);
+        EXPECT_EQ(action->getArguments(), (std::vector<jovString>{"", "action", "message", "title"}));
+    }
+    // The words of capitals, digits and underscores stay as the lab wrote them.
+    EXPECT_EQ(str(Action::decodeEscapeWords("HEX41_CHAR HEX5F_CHAR HEX7e_CHAR HEX7E_CHAR")),
+              "HEX41_CHAR HEX5F_CHAR HEX7e_CHAR ~");
 }
 
 TEST(ActionTimestep, RelativeAndAbsoluteSteps)

@@ -5,6 +5,8 @@
 
 #include "../widgets/viewable_test_support.h"
 
+#include "action/ActionManager.h"
+#include "action/ActionPerformer.h"
 #include "app/lab/LabParts.h"
 #include "app/runtime/QuitReleases.h"
 #include "app/runtime/ViewToolkitConnection.h"
@@ -51,6 +53,32 @@ TEST_F(ViewToolkitConnection, ViewablesBindToModelsAndPerformThroughTheActionMan
     EXPECT_EQ(viewable.performAction("action=setdataholdervalue*dataholder=viewSaw*value=yes"), 0);
     EXPECT_EQ(jovTools::jovDataHolder::getDataHolderValue("viewSaw", ""), "yes");
     EXPECT_NE(jovTools::jovMouse::getPosition(), jovTools::jovPosition(-1, -1));
+}
+
+// A lab load a view asks for is held for a later tick, also when its text
+// says "queue=false", and is then performed once.
+TEST_F(ViewToolkitConnection, ALabLoadAViewAsksForIsHeldAndPerformedOnce)
+{
+    start();
+    vornik::ActionManager *manager = vornik::ActionManager::instance();
+    ASSERT_NE(manager, nullptr);
+    vornik::ActionPerformer *performer = manager->getPerformerForName("loadexperiment");
+    ASSERT_NE(performer, nullptr);
+    std::vector<std::string> loads;
+    performer->registerHandler("loadexperiment", [&loads](vornik::Action *action) {
+        loads.push_back(str(action->getArgumentValue("lab", true)));
+        return 0;
+    });
+    viewtest::TestViewable viewable(nullptr, nullptr);
+    for (const char *text : {"action=loadexperiment*lab=pond*queue=false", "action=loadexperiment*lab=lake"}) {
+        SCOPED_TRACE(text);
+        loads.clear();
+        EXPECT_EQ(viewable.performAction(text), vornik::ActionManager::Held);
+        EXPECT_TRUE(loads.empty()) << "not inside the view's own handler";
+        vornik::ActionManager::FlushAllQueues();
+        vornik::ActionManager::FlushAllQueues();
+        EXPECT_EQ(loads.size(), 1u);
+    }
 }
 
 TEST_F(ViewToolkitConnection, LabLoadsEmptyTheRegistryAndQuittingDeletesTheFactory)

@@ -476,6 +476,24 @@ TEST_F(SceneTest, ChangingExperimentRunsSectionAndSceneActionsInOrder)
     EXPECT_THAT(trace, ElementsAre("abouttoenterscene OldScene=B Scene=B2", "sceneentered Scene=B2"));
 }
 
+// A section's experiment is the lab's own text: its tags expand as the
+// lab's before the load is asked for.
+TEST_F(SceneTest, TheExperimentOfASectionKeepsItsTags)
+{
+    jovTools::jovDataHolder::setDataHolderValue("Part", "2", "");
+    setMasterList({{"S0", "A"}, {"Section_$$_Part_$$", "B"}});
+    ASSERT_TRUE(loadScenesText("<S><Scene><Id>A</Id></Scene><Scene><Id>B</Id></Scene></S>"));
+    ASSERT_TRUE(Scene::goToScene("A"));
+    std::vector<std::string> loads;
+    handle("loadexperiment", [&loads](vornik::Action *action) {
+        loads.push_back(str(action->getArgumentValue("experiment", true)));
+        return 0;
+    });
+    ASSERT_TRUE(Scene::goToScene("B"));
+    EXPECT_EQ(loads, std::vector<std::string>{"Section_2"});
+    jovTools::jovDataHolder::setDataHolderValue("Part", "", "");
+}
+
 TEST_F(SceneTest, LoggedSceneAndBlinkWindowFollowEachChange)
 {
     setMasterList({{"S0", "A"}});

@@ -114,6 +114,41 @@ TEST_F(InfoViewTemplateTest, ThePreparedCopyGetsAGeneratedIdEverywhereAndEscaped
     EXPECT_EQ(str(holder.getInfoViewTemplate("T")->getChildValue("ViewId")), "Mine");
 }
 
+// Action text starts only where "action=" starts a word; a value anywhere
+// else is shown as it is (HTML-escaped), one in action text is written as
+// escape words, also those of a quote mark the action text names.
+TEST_F(InfoViewTemplateTest, ValuesAreActionTextOnlyAfterAnActionThatStartsAWord)
+{
+    jovTools::jovDataHolder::setDataHolderValue("Rate", "50%", "");
+    jovTools::jovDataHolder::setDataHolderValue("Name", "Pond_Site A+B", "");
+    jovTools::jovDataHolder::setDataHolderValue("Odd", "a~b'c", "");
+    struct Case
+    {
+        const char *templ, *expected;
+    };
+    const Case cases[] = {
+        {"<p>Reaction=$$_Rate_$$ of the snails</p>", "<p>Reaction=50% of the snails</p>"},
+        {"Fraction=$$_Rate_$$; site $$_Name_$$", "Fraction=50%; site Pond_Site A+B"},
+        {"<p>Transaction=$$_Name_$$</p><a href=\"vornik?action=statusmessage*message=$$_Name_$$\">$$_Name_$$</a>",
+         "<p>Transaction=Pond_Site A+B</p><a href=\"vornik?action=statusmessage*message=PondUNDERSCORE_CHARSite "
+         "APLUS_CHARB\">Pond_Site A+B</a>"},
+        // Where a word starts: the text's start, a quote mark, a blank, a tag's end.
+        {"action=statusmessage*message=$$_Rate_$$", "action=statusmessage*message=50PERCENT_CHAR"},
+        {"<b onclick='go(\"action=statusmessage*message=$$_Rate_$$\")'>x</b>",
+         "<b onclick='go(\"action=statusmessage*message=50PERCENT_CHAR\")'>x</b>"},
+        {"run action=statusmessage*message=$$_Rate_$$<br>$$_Rate_$$",
+         "run action=statusmessage*message=50PERCENT_CHAR<br>50%"},
+        {"<i>action=statusmessage*message=$$_Rate_$$</i>", "<i>action=statusmessage*message=50PERCENT_CHAR</i>"},
+        // A quote mark the action text names is written as a word in values too.
+        {"<a href=\"vornik?action=showmessage*quotestring=~*message=~$$_Odd_$$ * 2~\">$$_Odd_$$</a>",
+         "<a href=\"vornik?action=showmessage*quotestring=~*message=~aHEX7E_CHARb&#39;c * 2~\">a~b&#39;c</a>"},
+        {"<a href=\"vornik?action=showmessage*quotestring='*message='$$_Odd_$$ * 2'\">x</a>",
+         "<a href=\"vornik?action=showmessage*quotestring='*message='a~bHEX27_CHARc * 2'\">x</a>"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(str(InfoViewParent::expandTemplateText(c.templ)), c.expected) << c.templ;
+}
+
 TEST_F(InfoViewTemplateTest, HtmlComesFromALabFileOnlyWhenTheTemplateHasNone)
 {
     QDir(folder.path()).mkpath("html");

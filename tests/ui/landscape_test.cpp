@@ -1452,6 +1452,9 @@ TEST_F(LandscapeTest, AValueInTheActionTextAPlaceBuildsStaysTheValueOfItsOneArgu
         {"X\" *usequotes=true*action=setdh*dh=Injected*value=yes \"", false},
         {"X&action=setdh&dh=Injected&value=yes+%26replacechars=true", true},
         {"X action=loadexperiment", false}, // a view queues the text that names it
+        // Quote marks a text may name of its own.
+        {"a~b", false},
+        {"a'b", false},
     };
 
     tool->addImage("Fox_0", filled(10, 10, kRed));
@@ -1480,14 +1483,22 @@ TEST_F(LandscapeTest, AValueInTheActionTextAPlaceBuildsStaysTheValueOfItsOneArgu
         vornik::DragSource::sRunDrag = nullptr;
         return performed.actions;
     };
-    // An info view template holding the value in "Field": its link's action text.
+    // An info view template holding the value in "Field": its link's action
+    // text, as the page reads the attribute.
     const auto expandedTemplate = [](const char *templ) {
         return [templ](const std::string &value) {
             jovTools::jovDataHolder::setDataHolderValue("Field", jovString(value.c_str()), "");
             const jovString html = vornik::InfoViewParent::expandTemplateText(templ);
             const QByteArray &bytes = html.toByteArray();
             const int from = bytes.indexOf("action=");
-            return std::vector<std::string>{str(html.Sub(from, bytes.indexOf('"', from) - from))};
+            std::string action = str(html.Sub(from, bytes.indexOf('"', from) - from));
+            for (const auto &entity : std::vector<std::pair<std::string, std::string>>{
+                     {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}}) {
+                for (auto at = action.find(entity.first); at != std::string::npos;
+                     at = action.find(entity.first, at + entity.second.size()))
+                    action.replace(at, entity.first.size(), entity.second);
+            }
+            return std::vector<std::string>{action};
         };
     };
     std::vector<Place> places = {
@@ -1571,6 +1582,15 @@ TEST_F(LandscapeTest, AValueInTheActionTextAPlaceBuildsStaysTheValueOfItsOneArgu
         {"a template field after the other quote mark", "statusmessage", "message",
          expandedTemplate("<a href=\"vornik?action=statusmessage*title=Don't stop*message=$$_Field_$$\">x</a>"),
          true},
+        // The lab's quoted words around the value stay its words.
+        {"a template field in quotes the text names", "statusmessage", "message",
+         expandedTemplate("<a href=\"vornik?action=statusmessage*quotestring=~*message=~$$_Field_$$~*title=~a * "
+                          "2 = b~\">x</a>"),
+         true},
+        {"a template field in apostrophes the text names", "statusmessage", "message",
+         expandedTemplate("<a href=\"vornik?action=statusmessage*quotestring='*message='$$_Field_$$'*title='a * "
+                          "2 = b'\">x</a>"),
+         true},
     };
 
     // The output log a script's run ends with, under the id its maker gives it.
@@ -1619,7 +1639,7 @@ TEST_F(LandscapeTest, AValueInTheActionTextAPlaceBuildsStaysTheValueOfItsOneArgu
             }
             EXPECT_EQ(str(action->getName()), place.action);
             EXPECT_EQ(str(action->getArgumentValue(place.key, true)), spelling.value);
-            for (const char *injected : {"dh", "value", "quotestring", "usequotes", "queue"})
+            for (const char *injected : {"dh", "value", "quotestring", "usequotes", "queue", "2"})
                 EXPECT_FALSE(action->hasArgument(injected)) << injected;
             // Performed, it sets nothing of the page's choosing.
             vornik::ActionManager::PerformAction(jovString(it->c_str()), nullptr,

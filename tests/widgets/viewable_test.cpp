@@ -4,6 +4,7 @@
 
 #include "jovTools/events/ActorConfig.h"
 #include "jovTools/files/jovStringOutputStream.h"
+#include "jovTools/text/jovActionWords.h"
 
 #include <gtest/gtest.h>
 
@@ -540,6 +541,49 @@ TEST_F(ViewableTest, ActionsGoToThePerformerWithTheBoundModel)
         {"action=printview*view=pv", idModel},
     };
     EXPECT_EQ(performed, expected);
+}
+
+// A lab load a view asks for waits for the view's handler to return: its
+// text is queued whatever it says of "queue", and is performed once.
+TEST_F(ViewableTest, ALabLoadIsQueuedWhateverItsTextSays)
+{
+    std::vector<std::string> performed;
+    jovViewable::services().performAction = [&](const jovString &action, vornik::ActionQueueKey *) {
+        performed.push_back(str(action));
+        return 0;
+    };
+    const std::pair<const char *, const char *> cases[] = {
+        {"action=loadexperiment*lab=x*queue=false", "action=loadexperiment*lab=x*queue=true"},
+        {"action=loadexperiment* queue = no *lab=x", "action=loadexperiment* queue =true*lab=x"},
+        {"action=loadexperiment*queue=false*lab=x*queue=false", "action=loadexperiment*queue=true*lab=x*queue=true"},
+        // A key given twice with two values would refuse the text.
+        {"action=loadexperiment*queue=false*queue=true", "action=loadexperiment*queue=true*queue=true"},
+        {"action=loadexperiment*lab=x%2Ay*queue=false*replacechars=true",
+         "action=loadexperiment*lab=x%2Ay*queue=true*replacechars=true"},
+        {"vornik?action=loadexperiment&queue=false&lab=x&replacechars=true",
+         "vornik?action=loadexperiment&queue=true&lab=x&replacechars=true"},
+        // The lab's quoted words keep their "queue".
+        {"action=loadexperiment*usequotes=true*note=\"a*queue=false\"*queue=false",
+         "action=loadexperiment*usequotes=true*note=\"a*queue=false\"*queue=true"},
+        {"action=loadexperiment*usequotes=true*note=\"a*queue=false\"",
+         "action=loadexperiment*usequotes=true*note=\"a*queue=false\"*queue=true"},
+        {"action=loadexperiment*lab=x*queue=true", "action=loadexperiment*lab=x*queue=true"},
+        {"action=loadexperiment*lab=x", "action=loadexperiment*lab=x*queue=true"},
+    };
+    TestViewable viewable(nullptr, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        performed.clear();
+        viewable.performAction(c.first);
+        EXPECT_EQ(performed, std::vector<std::string>{c.second});
+        const jovTools::actionwords::Reading reading = jovTools::actionwords::read(jovString(c.second), true);
+        EXPECT_TRUE(reading.refusal.IsEmpty());
+        for (const jovTools::actionwords::Argument &argument : reading.arguments) {
+            if (argument.key == "queue") {
+                EXPECT_EQ(str(argument.value), "true");
+            }
+        }
+    }
 }
 
 TEST_F(ViewableTest, SpeechTransparencyAndContextMenuOptions)

@@ -475,9 +475,11 @@ bool Scene::goToScene(const jovString &target)
         oldScene->performLeaveSceneActions();
 
     if (experimentChanges) {
+        // The lab's own name of the experiment: its tags expand as the lab's.
+        const jovString experiment = jovTools::jovDataHolder::replaceDataTagsWithData(entry.experiment);
         ActionManager::PerformAction(ActionText("loadexperiment")
                                          .arg("lab", host->getCurrentLab())
-                                         .arg("experiment", entry.experiment)
+                                         .arg("experiment", experiment)
                                          .words("*scene=NO_SCENE"),
                                      nullptr, false, ActionOrigin::Program);
     }

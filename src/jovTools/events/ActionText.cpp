@@ -2,6 +2,8 @@
 
 #include "jovTools/text/jovActionWords.h"
 
+#include <algorithm>
+
 using jovTools::jovString;
 
 namespace vornik {
@@ -77,6 +79,33 @@ jovString ActionText::encode(const jovString &value)
         }
     }
     return encoded;
+}
+
+jovString ActionText::encodeWithMark(const jovString &value, const jovString &mark)
+{
+    const jovString encoded = encode(value);
+    // Encoded text holds capitals, digits and underscores of its own words:
+    // only a character of another kind can be kept out of it.
+    const auto spellable = [](char c) {
+        return !((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
+    };
+    const QByteArray &markBytes = mark.toByteArray();
+    if (!std::any_of(markBytes.begin(), markBytes.end(), spellable))
+        return encoded;
+    static const char kDigits[] = "0123456789ABCDEF";
+    jovString spelled;
+    for (const char c : encoded.toByteArray()) {
+        if (spellable(c) && markBytes.contains(c)) {
+            const auto byte = static_cast<unsigned char>(c);
+            spelled += "HEX";
+            spelled += kDigits[byte >> 4];
+            spelled += kDigits[byte & 0x0F];
+            spelled += "_CHAR";
+        } else {
+            spelled += c;
+        }
+    }
+    return spelled;
 }
 
 } // namespace vornik

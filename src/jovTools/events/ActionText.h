@@ -43,6 +43,12 @@ public:
     // value, for texts given with placeholders that a value replaces: the
     // characters above become escape words (Action::decodeEscapeWords).
     static jovTools::jovString encode(const jovTools::jovString &value);
+    // encode, for a text that names its own quote mark ("quotestring="):
+    // each character of the mark is written as a word too ("HEX7E_CHAR"
+    // for "~"), so that the value holds no mark to open or close the text's
+    // quotes. A mark made only of capitals, digits and underscores is left
+    // as it is: the words themselves are made of those.
+    static jovTools::jovString encodeWithMark(const jovTools::jovString &value, const jovTools::jovString &mark);
 
 private:
     ActionText() = default;

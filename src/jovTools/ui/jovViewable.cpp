@@ -126,6 +126,110 @@ bool widgetContains(QWidget *outer, QWidget *inner)
     return outer && inner && (outer == inner || outer->isAncestorOf(inner));
 }
 
+// Whether a reading of a text holds the arguments of another, in order,
+// but for "queue", which it holds as "true".
+bool readsAsQueued(const actionwords::Reading &queued, const actionwords::Reading &before)
+{
+    if (!queued.refusal.IsEmpty())
+        return false;
+    bool holdsQueue = false;
+    for (const actionwords::Argument &argument : queued.arguments) {
+        if (argument.key == "queue") {
+            if (!(argument.value == "true"))
+                return false;
+            holdsQueue = true;
+        }
+    }
+    if (!holdsQueue)
+        return false;
+    if (!before.refusal.IsEmpty())
+        return true; // nothing to compare with: a queue given twice with two values
+    if (queued.arguments.size() != before.arguments.size())
+        return false;
+    for (size_t i = 0; i < before.arguments.size(); ++i) {
+        const actionwords::Argument &was = before.arguments[i];
+        const actionwords::Argument &is = queued.arguments[i];
+        if (!(is.key == was.key) || (!(was.key == "queue") && !(is.value == was.value)))
+            return false;
+    }
+    return true;
+}
+
+// A lab load a view asks for waits for the view's handler to return: the
+// text is given "queue=true", whatever it said. A "queue" of its own gets
+// the value true in place (a key given twice with two values would refuse
+// the text); the change is kept only when the text then reads as before
+// but for its queue.
+jovString queuedLoad(const jovString &text)
+{
+    const actionwords::Reading before = actionwords::read(text, true);
+    const bool holdsQueue = std::any_of(before.arguments.begin(), before.arguments.end(),
+                                        [](const actionwords::Argument &a) { return a.key == "queue"; });
+    if (before.refusal.IsEmpty() && !holdsQueue)
+        return text + "*queue=true";
+
+    // Where a "queue" word of its own may begin and its value start.
+    const QByteArray &bytes = text.toByteArray();
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    std::vector<int> valueStarts;
+    for (int at = bytes.indexOf("queue"); at >= 0; at = bytes.indexOf("queue", at + 1)) {
+        int back = at - 1;
+        while (back >= 0 && isBlank(bytes.at(back)))
+            --back;
+        if (back >= 0 && bytes.at(back) != '*' && bytes.at(back) != '&' && bytes.at(back) != '?')
+            continue;
+        int eq = at + 5;
+        while (eq < bytes.size() && isBlank(bytes.at(eq)))
+            ++eq;
+        if (eq < bytes.size() && bytes.at(eq) == '=')
+            valueStarts.push_back(eq + 1);
+    }
+    // Each value set to "true", its end the next separator ("&" too, or
+    // only "*"); all of them at once, else one alone.
+    const auto withValues = [&bytes](const std::vector<int> &starts, bool ampersandEnds) {
+        QByteArray out;
+        int from = 0;
+        for (const int start : starts) {
+            if (start < from)
+                return QByteArray();
+            int end = start;
+            while (end < bytes.size() && bytes.at(end) != '*' && !(ampersandEnds && bytes.at(end) == '&'))
+                ++end;
+            out += bytes.mid(from, start - from);
+            out += "true";
+            from = end;
+        }
+        out += bytes.mid(from);
+        return out;
+    };
+    std::vector<std::vector<int>> tries;
+    if (!valueStarts.empty())
+        tries.push_back(valueStarts);
+    if (valueStarts.size() > 1) {
+        for (const int start : valueStarts)
+            tries.push_back({start});
+    }
+    for (const std::vector<int> &starts : tries) {
+        for (const bool ampersandEnds : {true, false}) {
+            const jovString queued(withValues(starts, ampersandEnds));
+            if (!queued.IsEmpty() && readsAsQueued(actionwords::read(queued, true), before))
+                return queued;
+        }
+    }
+    return holdsQueue ? text : text + "*queue=true";
+}
+
+bool loadsALab(const jovString &text)
+{
+    if (text.Contains("action=loadexperiment"))
+        return true;
+    for (const actionwords::Argument &argument : actionwords::read(text, true).arguments) {
+        if (argument.key == "action")
+            return argument.value == "loadexperiment";
+    }
+    return false;
+}
+
 } // namespace
 
 jovViewableServices &jovViewable::services()
@@ -604,8 +708,8 @@ int jovViewable::performAction(jovString action)
 
 int jovViewable::performOwnOrKept(jovString action, bool fromPage)
 {
-    if (action.Contains("action=loadexperiment") && !actionwords::holdsArgument(action, "queue"))
-        action += "*queue=true";
+    if (loadsALab(action))
+        action = queuedLoad(action);
     return performWithOrigin(action, mModel, fromPage || isFromOutside());
 }
 

@@ -11,6 +11,7 @@
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/ui/jovTextEdit.h"
+#include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -116,8 +117,14 @@ void HtmlView::configureWithXML(jovXMLElement *element)
     mFixedZoom = fixedZoom && fixedZoom->getBoolValue(false);
 
     if (jovXMLElement *startPage = element->getFirstChild("StartPage")) {
+        // The lab's page name keeps its tags ("$$_Lang_$$/intro.html"): they
+        // are expanded as the lab's, or as a page's text in a view a page
+        // made, and the name goes in as one value.
+        const jovString written = startPage->getValue(false);
+        const jovString page = isFromOutside() ? jovTools::jovDataHolder::expandAsPageText(written)
+                                               : jovTools::jovDataHolder::replaceDataTagsWithData(written);
         const jovString action = ActionText("loadhtmlpage")
-                                     .arg("page", startPage->getValue(false))
+                                     .arg("page", page)
                                      .arg("viewid", getViewId())
                                      .words(mInstruction ? "*folder=instructions" : "*folder=html");
         ActionManager::PerformAction(action, dynamic_cast<ZylModel::VisibleModel *>(getBoundModel()), false,

@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace vornik {
 
@@ -86,20 +88,97 @@ int InfoViewParent::getNextInfoViewNumber()
     return sInfoViewCounter + 1;
 }
 
+namespace {
+
+// Whether the "action=" at `at` starts a word of the template: at the start
+// of the text, after a quote mark, "?", a blank or a tag's end. Elsewhere
+// ("Reaction=", "Fraction=") it is a word of the text shown.
+bool startsActionText(const QByteArray &bytes, int at)
+{
+    if (at == 0)
+        return true;
+    switch (bytes.at(at - 1)) {
+    case '"':
+    case '\'':
+    case '?':
+    case '>':
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The character an HTML entity at the start of the text stands for (the
+// page reads "&#39;" in an attribute as "'"), with the entity's length; 0
+// when the text starts with none.
+char entityCharacter(const QByteArray &text, int *length)
+{
+    static const std::pair<const char *, char> kEntities[] = {
+        {"&#39;", '\''}, {"&apos;", '\''}, {"&quot;", '"'}, {"&#34;", '"'},
+        {"&lt;", '<'},    {"&gt;", '>'},     {"&amp;", '&'},  {"&#38;", '&'},
+    };
+    for (const auto &entity : kEntities) {
+        if (text.startsWith(entity.first)) {
+            *length = int(std::strlen(entity.first));
+            return entity.second;
+        }
+    }
+    return 0;
+}
+
+// The quote marks the action text names ("quotestring=<mark>" at the start
+// of one of its words, the mark running to the next separator, an entity
+// read as the page reads it), joined: each of their characters is kept out
+// of the values put into it.
+jovString namedQuoteMarks(const QByteArray &action)
+{
+    static const QByteArray kQuoteString("quotestring=");
+    jovString marks;
+    for (int at = action.indexOf(kQuoteString); at >= 0; at = action.indexOf(kQuoteString, at + 1)) {
+        const char before = at > 0 ? action.at(at - 1) : '*';
+        if (before != '*' && before != '&' && before != ';')
+            continue;
+        int end = at + kQuoteString.size();
+        while (end < action.size() && action.at(end) != '*') {
+            int length = 0;
+            if (const char c = entityCharacter(action.mid(end), &length)) {
+                if (c == '&')
+                    break; // a link's separator
+                marks += c;
+                end += length;
+                continue;
+            }
+            if (action.at(end) == '&')
+                break;
+            marks += action.at(end);
+            ++end;
+        }
+    }
+    return marks;
+}
+
+} // namespace
+
 jovString InfoViewParent::expandTemplateText(const jovString &text)
 {
-    // Action text runs from "action=" to the end of the attribute holding it
-    // (the quote mark that opened the attribute) or of the element text
-    // holding it (the next tag). A value expanded there is written as escape
-    // words, so that it stays the value of its one argument: it never
-    // becomes another argument or another action, nor changes how the text
-    // splits.
+    // Action text starts with an "action=" that starts a word and runs to
+    // the end of the attribute holding it (the quote mark that opened the
+    // attribute) or of the element text holding it (the next tag). A value
+    // expanded there is written as escape words, so that it stays the value
+    // of its one argument: it never becomes another argument or another
+    // action, nor changes how the text splits, also where the text names a
+    // quote mark of its own. Elsewhere values are shown as they are.
     const QByteArray &bytes = text.toByteArray();
-    const auto inAction = [](const jovString &value) { return escapeHtml(ActionText::encode(value)); };
     jovString out;
     int from = 0;
     while (true) {
-        const int at = bytes.indexOf("action=", from);
+        int at = bytes.indexOf("action=", from);
+        while (at >= 0 && !startsActionText(bytes, at))
+            at = bytes.indexOf("action=", at + 1);
         // Student-typed values show as text and never end a CDATA section.
         out += jovTools::jovDataHolder::replaceDataTagsWithData(text.Sub(from, at < 0 ? -1 : at - from), escapeHtml);
         if (at < 0)
@@ -116,6 +195,10 @@ jovString InfoViewParent::expandTemplateText(const jovString &text)
         int end = bytes.indexOf(closer, at);
         if (end < 0)
             end = bytes.size();
+        const jovString marks = namedQuoteMarks(bytes.mid(at, end - at));
+        const auto inAction = [&marks](const jovString &value) {
+            return escapeHtml(ActionText::encodeWithMark(value, marks));
+        };
         out += jovTools::jovDataHolder::replaceDataTagsWithData(text.Sub(at, end - at), inAction);
         from = end;
     }

@@ -66,9 +66,11 @@ public:
     // HTML-escapes the text: & < > " and ' become entities.
     static jovTools::jovString escapeHtml(const jovTools::jovString &text);
     // A template's text with its data-holder tags replaced by their values,
-    // HTML-escaped; in the action text it holds ("action=..." up to the end
-    // of its attribute or text) each value is also written as escape words
-    // (ActionText::encode), so that it stays the value of its one argument.
+    // HTML-escaped; in the action text it holds (from an "action=" that
+    // starts a word up to the end of its attribute or text) each value is
+    // also written as escape words (ActionText::encodeWithMark, with the
+    // quote marks the action text names), so that it stays the value of its
+    // one argument.
     static jovTools::jovString expandTemplateText(const jovTools::jovString &text);
     // The number the next generated id gets.
     static int getNextInfoViewNumber();

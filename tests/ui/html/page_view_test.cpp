@@ -4,6 +4,7 @@
 // functions, and the configuration of a page view.
 #include "HtmlTestSupport.h"
 
+#include "app/functions/DataHolderFunctionEvaluator.h"
 #include "jovTools/events/ActorConfig.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/files/jovTextFile.h"
@@ -342,6 +343,55 @@ TEST_F(PageViewTest, InterfaceElementsConfigureStartPagesInlineHtmlAndZoom)
     QFile file(written);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("<p>Grown</p>"));
+}
+
+// A start page's name is the lab's text: its tags expand as the lab's and
+// the name is asked for as it then reads. In a view a page made, they
+// expand as a page's text, with a page's limits.
+TEST_F(PageViewTest, AStartPageNameExpandsItsTagsInTheScopeOfWhoeverMadeTheView)
+{
+    vornik::DataHolderFunctionEvaluator evaluator;
+    jovTools::jovDataHolder *const before = jovTools::jovDataHolder::sDataHolderFunctionEvaluator;
+    jovTools::jovDataHolder::sDataHolderFunctionEvaluator = &evaluator;
+    const QString french = addPage("instructions/fr/intro.html");
+    const QString english = addPage("html/en/intro.html");
+    jovTools::jovDataHolder::setDataHolderValue("Lang", "fr", "");
+    jovTools::jovDataHolder::setDataHolderValue("Other", "en", "");
+    const std::string planted = "$$_JoinStrings{strings=" + base.toStdString() + "/moved,dh=DownloadDir}_$$";
+    struct Case
+    {
+        std::string element, startPage;
+        bool fromPage;
+        QString expected; // empty: whatever page it names, if any
+    };
+    const std::vector<Case> cases = {
+        {"InstructionsView", "$$_Lang_$$/intro", false, fileUrl(french)},
+        {"HtmlView", "$$_Other_$$/intro.html", false, fileUrl(english)},
+        {"InstructionsView", "$$_Lang_$$/intro", true, fileUrl(french)},
+        // A page's tag that would set a folder of the program's sets nothing.
+        {"HtmlView", planted + "/intro", true, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.startPage + (c.fromPage ? " (a page's view)" : " (the lab's view)"));
+        auto element = xml("<" + c.element + "><ViewId>start</ViewId><StartPage>" + c.startPage + "</StartPage></"
+                           + c.element + ">");
+        std::unique_ptr<HtmlView> view;
+        {
+            std::unique_ptr<jovTools::jovViewable::OutsideMaking> making;
+            if (c.fromPage)
+                making = std::make_unique<jovTools::jovViewable::OutsideMaking>();
+            view.reset(HtmlView::create(nullptr, nullptr, element.get()));
+        }
+        auto *fake = dynamic_cast<FakePageView *>(view.get());
+        ASSERT_NE(fake, nullptr);
+        EXPECT_EQ(view->isFromOutside(), c.fromPage);
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(fake->loads, std::vector<std::string>{c.expected.toStdString()});
+        }
+        EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("DownloadDir", "")), user.toStdString());
+        jovTools::jovViewable::clearViewables();
+    }
+    jovTools::jovDataHolder::sDataHolderFunctionEvaluator = before;
 }
 
 TEST_F(PageViewTest, TheInterfaceLoaderMakesThePageViewsOfItsThreeElements)
