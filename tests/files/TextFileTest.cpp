@@ -1,6 +1,7 @@
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/files/jovTextFileThread.h"
 
+#include "SaveNeighbours.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -22,6 +23,15 @@ using jovTools::jovString;
 using jovTools::jovTextFile;
 
 namespace {
+
+#ifdef Q_OS_UNIX
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+#endif
 
 const QByteArray kKey = QString::fromUtf8("k3y-\u03a9").toUtf8();
 
@@ -217,6 +227,44 @@ TEST_F(TextFile, WriteThroughLinkKeepsTheLink)
 }
 
 #ifdef Q_OS_UNIX
+// A whole-text write replaces its file and removes only what an earlier write
+// of the program's own left: the user's files of like names stay, a link of
+// the temporary's shape is neither followed nor removed, and the file keeps
+// its permissions (a private write closes it to its owner).
+TEST_F(TextFile, WriteKeepsTheUsersFilesBesideIt)
+{
+    const struct
+    {
+        const char *name;
+        bool ownerOnly;
+        mode_t before; // 0: no file before
+        mode_t after;
+    } cases[] = {
+        {"pond.sim", false, 0640, 0640},
+        {"notes.txt", true, 0644, 0600},
+        {"new.txt", false, 0, 0666 & ~currentUmask()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir outside;
+        const testsupport::SaveNeighbours neighbours(tmp.path(), c.name, outside.path());
+        ASSERT_TRUE(neighbours.make());
+        if (c.before) {
+            make(c.name, "old");
+            ASSERT_EQ(::chmod(QFile::encodeName(qpath(c.name)).constData(), c.before), 0);
+        }
+        jovString p = path(c.name), text("new");
+        EXPECT_TRUE(c.ownerOnly ? jovTextFile::writePrivateTextToFile(p, text) : jovTextFile::writeTextToFile(p, text));
+        EXPECT_EQ(content(c.name), QByteArray("new"));
+        EXPECT_EQ(neighbours.faults(), std::vector<std::string>{});
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(qpath(c.name)).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.after);
+        QDir(tmp.path()).removeRecursively();
+        QDir().mkpath(tmp.path());
+    }
+}
+
 TEST_F(TextFile, WriteThatFailsHalfwayLeavesTheOldFile)
 {
     // Limit the size of files this process may write, so that the write of
