@@ -515,6 +515,14 @@ TEST_F(FileActions, ARunFileThatDoesNotReadLeavesTheRunningRun)
         EXPECT_EQ(individuals().size(), 40u);
         pond->setTimestep(5);
     }
+    // A page's load of a file that holds no run fails the same way.
+    alerts().clear();
+    const QString noRun = lab + "/runs/abcde.sim";
+    EXPECT_EQ(perform(("action=loadsimfile*simfile=" + noRun).toStdString(), vornik::ActionOrigin::Page), 1);
+    EXPECT_EQ(pond->getGlobalTimestep(), 5);
+    EXPECT_EQ(individuals(), before);
+    EXPECT_EQ(alerts(), (std::vector<std::string>{"Error: Error(s) loading model:\nNot a run file: " +
+                                                  noRun.toStdString()}));
 }
 
 } // namespace
