@@ -289,34 +289,49 @@ TEST_F(TextFile, WriteThatFailsHalfwayLeavesTheOldFile)
 TEST_F(TextFile, FolderThatTakesNoNewFileMeansNoWriteInPlace)
 {
     // The folder cannot take the temporary file, but the file itself could be
-    // written: the write fails rather than overwrite the file in place. Root
+    // written: the write fails rather than overwrite the file in place. A
+    // folder that takes new files but may not be listed takes the write. Root
     // may write anywhere, so then the write runs in a child without root.
-    make("locked/doc.txt", "the old content");
-    ASSERT_EQ(chmod(qpath("locked/doc.txt").toLocal8Bit().constData(), 0666), 0);
-    ASSERT_EQ(chmod(qpath("locked").toLocal8Bit().constData(), 0555), 0);
-    ASSERT_EQ(chmod(tmp.path().toLocal8Bit().constData(), 0755), 0);
-    jovString p = path("locked/doc.txt"), text("new text");
-    int written = -1;
-    if (geteuid() != 0) {
-        written = jovTextFile::writeTextToFile(p, text) ? 1 : 0;
-    } else {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(3);
-            _exit(jovTextFile::writeTextToFile(p, text) ? 1 : 0);
+    const struct
+    {
+        const char *folder;
+        mode_t mode;
+        int written;
+        QByteArray after;
+    } cases[] = {
+        {"locked", 0555, 0, "the old content"},
+        {"unlisted", 0333, 1, "new text"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString file = QString(c.folder) + "/doc.txt";
+        make(file, "the old content");
+        ASSERT_EQ(chmod(qpath(file).toLocal8Bit().constData(), 0666), 0);
+        ASSERT_EQ(chmod(qpath(c.folder).toLocal8Bit().constData(), c.mode), 0);
+        ASSERT_EQ(chmod(tmp.path().toLocal8Bit().constData(), 0755), 0);
+        jovString p = path(file), text("new text");
+        int written = -1;
+        if (geteuid() != 0) {
+            written = jovTextFile::writeTextToFile(p, text) ? 1 : 0;
+        } else {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                if (setgid(65534) != 0 || setuid(65534) != 0)
+                    _exit(3);
+                _exit(jovTextFile::writeTextToFile(p, text) ? 1 : 0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            written = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        written = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        chmod(qpath(c.folder).toLocal8Bit().constData(), 0755);
+        if (written == 3)
+            GTEST_SKIP() << "cannot give up root here";
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(content(file), c.after);
+        EXPECT_EQ(QDir(qpath(c.folder)).entryList(QDir::Files | QDir::Hidden), QStringList({"doc.txt"}));
     }
-    chmod(qpath("locked").toLocal8Bit().constData(), 0755);
-    if (written == 3)
-        GTEST_SKIP() << "cannot give up root here";
-    EXPECT_EQ(written, 0);
-    EXPECT_EQ(content("locked/doc.txt"), QByteArray("the old content"));
-    EXPECT_EQ(QDir(qpath("locked")).entryList(QDir::Files | QDir::Hidden), QStringList({"doc.txt"}));
 }
 
 TEST_F(TextFile, DeviceIsWrittenAndStaysADevice)

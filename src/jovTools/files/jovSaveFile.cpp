@@ -124,6 +124,12 @@ bool SaveFile::open(OpenMode mode)
     if (mName.isEmpty())
         return false;
     mFolder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+#ifdef O_PATH
+    // A folder that may be written but not read still takes the save; its
+    // leftovers cannot be listed then, and stay.
+    if (mFolder < 0 && errno == EACCES)
+        mFolder = ::open(folderPath.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#endif
     if (mFolder < 0)
         return false;
     struct stat old {};
