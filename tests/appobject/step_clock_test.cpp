@@ -12,6 +12,8 @@
 
 #include "jovTools/spatial/jovPosition.h"
 #include "jovTools/spatial/jovRect.h"
+#include "jovTools/base/jovPrompt.h"
+#include "model/core/EngineLimits.h"
 #include "model/core/Model.h"
 #include "model/core/SimulationSite.h"
 #include "model/core/StepStop.h"
@@ -21,6 +23,7 @@
 #include <QFutureWatcher>
 #include <QWidget>
 
+#include <limits>
 #include <stdexcept>
 
 using namespace apptest;
@@ -169,6 +172,10 @@ TEST_F(AppStepClock, PauseStepArithmeticOfStepSimulation)
         {"running without pause step counts from now", true, -1, 7, 2, false, 9},
         {"stopped without force stop runs on", false, -1, 10, 5, false, -1},
         {"stopped with a pause step set, force stop", false, 30, 10, 5, true, 35},
+        {"a day near the integer's limit stops at the limit", false, -1, std::numeric_limits<int>::max() - 3, 10,
+         true, std::numeric_limits<int>::max()},
+        {"a pause step near the limit moved on", true, std::numeric_limits<int>::max() - 1, 12,
+         std::numeric_limits<int>::max(), false, std::numeric_limits<int>::max()},
     };
     start();
     (*app)->setIdealStepInterval(1000000000); // nothing steps during the test
@@ -185,6 +192,38 @@ TEST_F(AppStepClock, PauseStepArithmeticOfStepSimulation)
         EXPECT_EQ(running(), "true");
         (*app)->deleteModel("pond");
     }
+}
+
+// A run that reaches the last day a run counts to stops there with one
+// alert; its day never goes past it.
+TEST_F(AppStepClock, RunStopsAtTheLastDayAndSaysSo)
+{
+    struct Alerts : jovTools::jovPromptSink
+    {
+        bool showAlert(const jovString &title, const jovString &message) override
+        {
+            said.push_back(str(title) + ": " + str(message));
+            return true;
+        }
+        bool askYesNo(const jovString &, const jovString &, bool, bool *) override { return false; }
+        std::vector<std::string> said;
+    } alerts;
+    start();
+    jovTools::jovPromptSink *before = jovTools::jovPrompt::sink();
+    jovTools::jovPrompt::setSink(&alerts);
+    (*app)->setIdealStepInterval(0);
+    auto *model = addModel("pond");
+    model->run.timestep = ZylModel::kLastTimestep - 2;
+    (*app)->runSimulation(model);
+    const bool stopped = pumpUntil([&] { return (*app)->getSimulationInfo(model)->running == 0; });
+    pumpFor(60);
+    jovTools::jovPrompt::setSink(before);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(model->steps, 2);
+    EXPECT_EQ(model->run.timestep, ZylModel::kLastTimestep);
+    EXPECT_EQ(running(), "false");
+    EXPECT_EQ(alerts.said, std::vector<std::string>{"Error: The run of pond has reached day 1000000000, the last a "
+                                                    "run counts to: it stops there."});
 }
 
 TEST_F(AppStepClock, ModelWithoutRunAnnouncesTimestepZero)

@@ -1,6 +1,7 @@
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/files/jovTextFileThread.h"
 
+#include "SaveNeighbours.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -22,6 +23,15 @@ using jovTools::jovString;
 using jovTools::jovTextFile;
 
 namespace {
+
+#ifdef Q_OS_UNIX
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+#endif
 
 const QByteArray kKey = QString::fromUtf8("k3y-\u03a9").toUtf8();
 
@@ -217,6 +227,44 @@ TEST_F(TextFile, WriteThroughLinkKeepsTheLink)
 }
 
 #ifdef Q_OS_UNIX
+// A whole-text write replaces its file and removes only what an earlier write
+// of the program's own left: the user's files of like names stay, a link of
+// the temporary's shape is neither followed nor removed, and the file keeps
+// its permissions (a private write closes it to its owner).
+TEST_F(TextFile, WriteKeepsTheUsersFilesBesideIt)
+{
+    const struct
+    {
+        const char *name;
+        bool ownerOnly;
+        mode_t before; // 0: no file before
+        mode_t after;
+    } cases[] = {
+        {"pond.sim", false, 0640, 0640},
+        {"notes.txt", true, 0644, 0600},
+        {"new.txt", false, 0, 0666 & ~currentUmask()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir outside;
+        const testsupport::SaveNeighbours neighbours(tmp.path(), c.name, outside.path());
+        ASSERT_TRUE(neighbours.make());
+        if (c.before) {
+            make(c.name, "old");
+            ASSERT_EQ(::chmod(QFile::encodeName(qpath(c.name)).constData(), c.before), 0);
+        }
+        jovString p = path(c.name), text("new");
+        EXPECT_TRUE(c.ownerOnly ? jovTextFile::writePrivateTextToFile(p, text) : jovTextFile::writeTextToFile(p, text));
+        EXPECT_EQ(content(c.name), QByteArray("new"));
+        EXPECT_EQ(neighbours.faults(), std::vector<std::string>{});
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(qpath(c.name)).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.after);
+        QDir(tmp.path()).removeRecursively();
+        QDir().mkpath(tmp.path());
+    }
+}
+
 TEST_F(TextFile, WriteThatFailsHalfwayLeavesTheOldFile)
 {
     // Limit the size of files this process may write, so that the write of
@@ -241,34 +289,49 @@ TEST_F(TextFile, WriteThatFailsHalfwayLeavesTheOldFile)
 TEST_F(TextFile, FolderThatTakesNoNewFileMeansNoWriteInPlace)
 {
     // The folder cannot take the temporary file, but the file itself could be
-    // written: the write fails rather than overwrite the file in place. Root
+    // written: the write fails rather than overwrite the file in place. A
+    // folder that takes new files but may not be listed takes the write. Root
     // may write anywhere, so then the write runs in a child without root.
-    make("locked/doc.txt", "the old content");
-    ASSERT_EQ(chmod(qpath("locked/doc.txt").toLocal8Bit().constData(), 0666), 0);
-    ASSERT_EQ(chmod(qpath("locked").toLocal8Bit().constData(), 0555), 0);
-    ASSERT_EQ(chmod(tmp.path().toLocal8Bit().constData(), 0755), 0);
-    jovString p = path("locked/doc.txt"), text("new text");
-    int written = -1;
-    if (geteuid() != 0) {
-        written = jovTextFile::writeTextToFile(p, text) ? 1 : 0;
-    } else {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(3);
-            _exit(jovTextFile::writeTextToFile(p, text) ? 1 : 0);
+    const struct
+    {
+        const char *folder;
+        mode_t mode;
+        int written;
+        QByteArray after;
+    } cases[] = {
+        {"locked", 0555, 0, "the old content"},
+        {"unlisted", 0333, 1, "new text"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString file = QString(c.folder) + "/doc.txt";
+        make(file, "the old content");
+        ASSERT_EQ(chmod(qpath(file).toLocal8Bit().constData(), 0666), 0);
+        ASSERT_EQ(chmod(qpath(c.folder).toLocal8Bit().constData(), c.mode), 0);
+        ASSERT_EQ(chmod(tmp.path().toLocal8Bit().constData(), 0755), 0);
+        jovString p = path(file), text("new text");
+        int written = -1;
+        if (geteuid() != 0) {
+            written = jovTextFile::writeTextToFile(p, text) ? 1 : 0;
+        } else {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                if (setgid(65534) != 0 || setuid(65534) != 0)
+                    _exit(3);
+                _exit(jovTextFile::writeTextToFile(p, text) ? 1 : 0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            written = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        written = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        chmod(qpath(c.folder).toLocal8Bit().constData(), 0755);
+        if (written == 3)
+            GTEST_SKIP() << "cannot give up root here";
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(content(file), c.after);
+        EXPECT_EQ(QDir(qpath(c.folder)).entryList(QDir::Files | QDir::Hidden), QStringList({"doc.txt"}));
     }
-    chmod(qpath("locked").toLocal8Bit().constData(), 0755);
-    if (written == 3)
-        GTEST_SKIP() << "cannot give up root here";
-    EXPECT_EQ(written, 0);
-    EXPECT_EQ(content("locked/doc.txt"), QByteArray("the old content"));
-    EXPECT_EQ(QDir(qpath("locked")).entryList(QDir::Files | QDir::Hidden), QStringList({"doc.txt"}));
 }
 
 TEST_F(TextFile, DeviceIsWrittenAndStaysADevice)

@@ -2,6 +2,7 @@
 // in the model, the alerts of failed loads, paths that a page may not name,
 // and the files trait exports may write.
 #include "ModelActionTestSupport.h"
+#include "SaveNeighbours.h"
 
 #include "jovTools/files/jovPageFiles.h"
 #include "jovTools/values/jovPageAccess.h"
@@ -397,24 +398,18 @@ TEST_F(FileActions, EngineModelKeepsWritesAndReadsItsRuns)
     EXPECT_EQ(perform("action=restoresimdata*name=never"), 1);
     ASSERT_EQ(alerts().size(), 2u);
 
-    // The copies that saves of the file killed before their rename left
-    // go at its next save; the user's files of like names stay.
-    const struct
-    {
-        const char *name;
-        bool removed;
-    } leftovers[] = {
-        {"saved.QiZyaL", true}, {"saved.kULPwF", true}, {"saved.backup", false}, {"saved.BACKUP", false},
-        {"saved.Backup", false}, {"saved.QiZya1", false}, {"saved.QiZyaLx", false}, {"other.QiZyaL", false},
-    };
-    for (const auto &leftover : leftovers)
-        apptest::writeFile(lab + "/runs/" + leftover.name, "left");
-    EXPECT_EQ(perform("action=savesimfile*savepath=/mylab/runs/saved"), 0);
-    EXPECT_TRUE(QFile::exists(lab + "/runs/saved"));
-    for (const auto &leftover : leftovers)
-        EXPECT_EQ(QFile::exists(lab + "/runs/" + leftover.name), !leftover.removed) << leftover.name;
-    EXPECT_EQ(perform(("action=loadsimfile*simfile=" + lab + "/runs/saved").toStdString()), 0);
-    EXPECT_EQ(str((*app)->getModel("pond")->getCurrentSimulationDataFile()), (lab + "/runs/saved").toStdString());
+    // The temporary a save of the file killed before its rename left goes at
+    // its next save; the user's files of like names stay, and a link of the
+    // temporary's shape is neither followed nor removed.
+    QTemporaryDir outside;
+    const testsupport::SaveNeighbours neighbours(lab + "/runs", "pond.sim", outside.path());
+    ASSERT_TRUE(neighbours.make());
+    apptest::writeFile(lab + "/runs/pond.sim", "old");
+    EXPECT_EQ(perform("action=savesimfile*savepath=/mylab/runs/pond.sim"), 0);
+    EXPECT_NE(testsupport::readAll(lab + "/runs/pond.sim"), QByteArray("old"));
+    EXPECT_EQ(neighbours.faults(), std::vector<std::string>{});
+    EXPECT_EQ(perform(("action=loadsimfile*simfile=" + lab + "/runs/pond.sim").toStdString()), 0);
+    EXPECT_EQ(str((*app)->getModel("pond")->getCurrentSimulationDataFile()), (lab + "/runs/pond.sim").toStdString());
 }
 
 // A run file that does not read whole leaves the running run as it was: its
@@ -467,6 +462,8 @@ TEST_F(FileActions, ARunFileThatDoesNotReadLeavesTheRunningRun)
     file.close();
 
     const QByteArray lakeRun = QByteArray("\0\0\0\0sLake\0E", 11);
+    // The saved run on a day near the integer's limit (2147483584).
+    const QByteArray lateRun = QByteArray("\x7f\xff\xff\xc0", 4) + whole.mid(4);
     const struct
     {
         const char *name;
@@ -483,6 +480,11 @@ TEST_F(FileActions, ARunFileThatDoesNotReadLeavesTheRunningRun)
         {"lake.sim", true, lakeRun, "Run file does not fit the model: ",
          ", Error reading simulation data model site Lake"},
         {"pipe.sim", false, "", "Run file is not a plain file: ", "", true},
+        // A day and the end record, no site: no run of this model.
+        {"abcde.sim", true, "ABCDE", "Not a run file: ", ""},
+        {"nosite.sim", true, QByteArray("\0\0\0\x05" "E", 5), "Not a run file: ", ""},
+        {"late.sim", true, lateRun, "Run file does not fit the model: ",
+         ", Its day 2147483584 is past the last day a run counts to, 1000000000"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -513,6 +515,14 @@ TEST_F(FileActions, ARunFileThatDoesNotReadLeavesTheRunningRun)
         EXPECT_EQ(individuals().size(), 40u);
         pond->setTimestep(5);
     }
+    // A page's load of a file that holds no run fails the same way.
+    alerts().clear();
+    const QString noRun = lab + "/runs/abcde.sim";
+    EXPECT_EQ(perform(("action=loadsimfile*simfile=" + noRun).toStdString(), vornik::ActionOrigin::Page), 1);
+    EXPECT_EQ(pond->getGlobalTimestep(), 5);
+    EXPECT_EQ(individuals(), before);
+    EXPECT_EQ(alerts(), (std::vector<std::string>{"Error: Error(s) loading model:\nNot a run file: " +
+                                                  noRun.toStdString()}));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // archives written elsewhere, damaged and hostile archives, what pages from
 // outside leave behind, and saves that fail.
 #include "marks_test_support.h"
+#include "SaveNeighbours.h"
 
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/ui/jovLabel.h"
@@ -210,15 +211,15 @@ TEST(TabArchiveTest, ArchivesWithoutPicturesActiveTabsAndFromElsewhere)
     PageTabView tabs(&tool);
     addPage(tabs, "<ViewId>only</ViewId>", "Only");
     const QString plain = dir.path() + "/plain.tabs";
-    // The copy a save of the file killed before its rename left goes at the
-    // next save; a file of the user's of a like name stays.
-    for (const char *name : {"plain.tabs.QiZyaL", "plain.tabs.backup"}) {
-        QFile left(dir.path() + "/" + name);
-        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
-    }
+    // The temporary a save of the file killed before its rename left goes at
+    // the next save; the user's files of like names stay, and a link of the
+    // temporary's shape is neither followed nor removed.
+    QTemporaryDir outside;
+    const testsupport::SaveNeighbours neighbours(dir.path(), "plain.tabs", outside.path());
+    ASSERT_TRUE(neighbours.make());
+    ASSERT_TRUE(testsupport::writeAll(plain, "old"));
     ASSERT_TRUE(tabs.saveTabs(jovString(plain)));
-    EXPECT_FALSE(QFileInfo::exists(plain + ".QiZyaL"));
-    EXPECT_TRUE(QFileInfo::exists(plain + ".backup"));
+    EXPECT_EQ(neighbours.faults(), std::vector<std::string>{});
     EXPECT_EQ(entryNames(plain), (std::vector<std::string>{"images/", "tabs.xml"}));
     PageTabView reader(&tool);
     ASSERT_TRUE(reader.loadTabs(jovString(plain)));

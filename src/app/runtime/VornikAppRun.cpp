@@ -16,6 +16,7 @@
 #include "jovTools/events/jovStopwatch.h"
 #include "jovTools/events/jovTimer.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "model/core/EngineLimits.h"
 #include "model/core/VisibleModel.h"
 #include "jovTools/values/jovProgramKeys.h"
 
@@ -23,6 +24,7 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +118,14 @@ void VornikApp::doStep(bool force)
         stopwatch->reset();
         if (info->running != 1 && !force)
             continue;
+        // The day counts no further: the run stops there and says so.
+        if (timestepOf(model, 0) >= ZylModel::kLastTimestep) {
+            stopSimulation(model);
+            jovTools::jovPrompt::alert("Error", "The run of " + model->getModelName() + " has reached day "
+                                                    + jovString::stringFromInt(ZylModel::kLastTimestep)
+                                                    + ", the last a run counts to: it stops there.");
+            continue;
+        }
         setModelState(model, ModelState::Stepping);
         model->setIsProcessingStep(true);
         proxy->watcher()->setFuture(QtConcurrent::run(&stepOnWorker, model));
@@ -197,8 +207,13 @@ void VornikApp::stepSimulation(VisibleModel *model, int steps, bool forceStop)
     SimulationInfo *info = getSimulationInfo(model);
     if (info) {
         const int current = timestepOf(model, -1);
-        if (forceStop || info->running == 1)
-            info->pauseStep = steps + (info->pauseStep >= 0 ? info->pauseStep : current);
+        // Counted wide, and kept to the integer's range: a day near the last
+        // and a large count of steps never overflow.
+        if (forceStop || info->running == 1) {
+            const long long pause = (long long)steps + (info->pauseStep >= 0 ? info->pauseStep : current);
+            info->pauseStep = int(std::max<long long>(std::min<long long>(pause, std::numeric_limits<int>::max()),
+                                                      std::numeric_limits<int>::min()));
+        }
         info->running = 1;
         setSimulationRunning(true);
         wakeStepClock();

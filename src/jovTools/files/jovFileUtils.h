@@ -60,11 +60,11 @@ public:
     // to others the user's own folder already there; false when what is there
     // is not a folder of the user's (another user's, or a link).
     static bool createOwnPrivateFolder(jovString path);
-    // The one way private files are written: opens the file (a QFile, or a
-    // QSaveFile's new copy) for writing, emptied, and keeps it to its owner
-    // (mode 0600) before a byte is in it, also when it replaces a file of
-    // another mode. False when either step fails; nothing may be written
-    // then (a QSaveFile's copy is discarded, a QFile closed).
+    // The one way private files are written: opens the file (a QFile, or the
+    // new copy of a QSaveFile or SaveFile) for writing, emptied, and keeps it
+    // to its owner (mode 0600) before a byte is in it, also when it replaces a
+    // file of another mode. False when either step fails; nothing may be
+    // written then (a new copy is discarded, a QFile closed).
     static bool openPrivateFile(QFileDevice &file);
     // Looks for folder/[subFolder/]name over the comma-separated lists, folder
     // by folder; the first that exists goes into `found`.

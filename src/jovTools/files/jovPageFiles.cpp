@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -453,43 +451,6 @@ bool writeAll(int descriptor, const QByteArray &bytes)
     return true;
 }
 
-// The temporary files a page's whole-file write makes beside the file: the
-// file's name (its first 64 bytes) hidden, a random hexadecimal number and
-// ".tmp".
-QByteArray temporaryPrefix(const QByteArray &name)
-{
-    return "." + name.left(64) + ".";
-}
-
-bool isTemporaryOf(const QByteArray &candidate, const QByteArray &name)
-{
-    const QByteArray prefix = temporaryPrefix(name);
-    const QByteArray suffix(".tmp");
-    if (!candidate.startsWith(prefix) || !candidate.endsWith(suffix))
-        return false;
-    const QByteArray number = candidate.mid(prefix.size(), candidate.size() - prefix.size() - suffix.size());
-    return !number.isEmpty() && number.size() <= 8
-           && std::all_of(number.begin(), number.end(),
-                          [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-// Removes the temporary files of the name that an earlier write, killed
-// before it was done, left in the open folder: the program's own files of
-// that pattern (plain files of this user, never a link), nothing else.
-void removeLeftoverTemporaries(int folder, const QByteArray &name)
-{
-    std::vector<QByteArray> names;
-    folderwalk::listNames(folder, &names);
-    for (const QByteArray &candidate : names) {
-        if (!isTemporaryOf(candidate, name))
-            continue;
-        struct stat info {};
-        if (::fstatat(folder, candidate.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
-            && info.st_uid == ::geteuid())
-            ::unlinkat(folder, candidate.constData(), 0);
-    }
-}
-
 // Removes the folder below the open one and everything in it, never
 // following a link: a link is removed itself. The tree is walked from
 // descriptors (folderwalk), a bounded number of them open at once. False when
@@ -696,13 +657,12 @@ bool writeFile(const QString &path, const QByteArray &bytes, bool ownerOnly)
 {
     WriteScope *scope = writeScope();
     if (!scope) {
-        QSaveFile file(path);
-        file.setDirectWriteFallback(false);
+        SaveFile file(path);
         if (!(ownerOnly ? jovFileUtils::openPrivateFile(file) : file.open(QIODevice::WriteOnly)))
             return false;
         if (file.write(bytes) != bytes.size())
             return false;
-        return commitSaveFile(file);
+        return file.commit();
     }
     Place place;
     if (path.isEmpty() || !openPlace(scope, path, false, false, &place))
@@ -713,17 +673,9 @@ bool writeFile(const QString &path, const QByteArray &bytes, bool ownerOnly)
         scope->addRefusal(jovString(path), S_ISLNK(old.st_mode) ? kThroughLink : kNoPlainFile);
         return false;
     }
-    removeLeftoverTemporaries(place.folder, place.name);
+    removeLeftoverSaveTemporaries(place.folder, place.name);
     QByteArray temporary;
-    int descriptor = -1;
-    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-        temporary = temporaryPrefix(place.name) + QByteArray::number(QRandomGenerator::global()->generate(), 16)
-                    + ".tmp";
-        descriptor = ::openat(place.folder, temporary.constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, ownerOnly ? 0600 : 0666);
-        if (descriptor < 0 && errno != EEXIST)
-            return false;
-    }
+    const int descriptor = createSaveTemporary(place.folder, place.name, ownerOnly ? 0600 : 0666, &temporary);
     if (descriptor < 0)
         return false;
     // A file replaced keeps its permissions, but never runs.

@@ -1,13 +1,26 @@
 #pragma once
-// The last step of a save that replaces a file whole (QSaveFile: a temporary
-// file beside the target, renamed over it). What was written may still sit
-// in the file's buffer; a disk that fills up refuses it only when it is
-// flushed. commitSaveFile flushes and syncs first and checks both: when
-// either fails the save is cancelled and the old file stays as it was,
-// rather than commit putting a short or empty file in its place.
+// Saves that replace a file whole. The new text goes to a temporary file of
+// the program's own beside the target, is flushed and synced, and only then
+// renamed over the target: a save that fails or is killed at any moment
+// leaves the old file or the new one, each whole.
+//
+// The temporary's name is one only the program makes: the target's name (its
+// first 64 bytes) hidden behind a dot, a random hexadecimal number of at most
+// eight digits and ".tmp" (".pond.sim.1f3a9c07.tmp"). A save removes the
+// temporaries of its target that earlier saves, killed before their rename,
+// left: plain files of this user of exactly that shape, never a link and never
+// a file of any other name.
+//
+// commitSaveFile serves the savers that still write through QSaveFile; they
+// remove nothing beside the target.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <sys/types.h>
 
 class QSaveFile;
-class QString;
 
 namespace jovTools {
 
@@ -15,12 +28,53 @@ namespace jovTools {
 // failed or the rename fails; true once the file is in place.
 bool commitSaveFile(QSaveFile &file);
 
-// Removes the copies that earlier saves of the file, killed between making
-// their copy and renaming it, left beside it: QSaveFile names its copy after
-// the file, a dot and six random letters ("A.sim.QiZyaL"). Only plain files
-// of this user of that pattern go, and never one whose six letters read as a
-// word ("A.sim.backup", "A.sim.BACKUP", "A.sim.Backup"): all of one letter
-// case, or a capital before small letters.
-void removeLeftoverSaveCopies(const QString &path);
+// The start of the names of the temporaries for the file `name`: "." + name
+// (its first 64 bytes) + ".".
+QByteArray saveTemporaryPrefix(const QByteArray &name);
+// True when `candidate` has the shape of a temporary the program makes for
+// the file `name`.
+bool isSaveTemporaryOf(const QByteArray &candidate, const QByteArray &name);
+// Removes from the open folder the temporaries of the file `name` that killed
+// saves left: plain files of this user of that shape, never a link.
+void removeLeftoverSaveTemporaries(int folder, const QByteArray &name);
+// Makes a new temporary for the file `name` in the open folder, never through
+// a link and never over a file already there, with the given mode (less the
+// umask). Its open descriptor, its name in *temporary; -1 when none could be
+// made.
+int createSaveTemporary(int folder, const QByteArray &name, mode_t mode, QByteArray *temporary);
+
+// A file saved whole: opened for writing (WriteOnly only), it is a new
+// temporary beside the target, and commit() puts it in the target's place. A
+// target that is a link is followed: the file it leads to is replaced and the
+// link stays. A file replaced keeps its read and write permissions; a new one
+// gets the usual mode less the umask; a target that may not be written, or a
+// folder, is refused. Closing or destroying it without commit() discards the
+// temporary and leaves the target as it was.
+class SaveFile : public QFile
+{
+public:
+    explicit SaveFile(const QString &path);
+    ~SaveFile() override;
+
+    // The target's path.
+    QString fileName() const override { return mTarget; }
+    bool open(OpenMode mode) override;
+    // Discards the temporary.
+    void close() override;
+    // Flushes, syncs and renames the temporary over the target. False, with
+    // the temporary removed and the target as it was, when any step failed
+    // or anything written before failed.
+    bool commit();
+    // Drops what was written; the target stays as it was.
+    void cancelWriting();
+
+private:
+    void discard();
+
+    QString mTarget;
+    int mFolder = -1;
+    QByteArray mTemporary;
+    QByteArray mName;
+};
 
 } // namespace jovTools

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace jovTools {
 
@@ -219,15 +218,13 @@ bool jovTextFile::writeWholeText(jovString &path, jovString &text, bool compress
     }
     // A regular file is only ever replaced whole: when no temporary file can
     // be made beside it, the write fails and the old file stays as it was.
-    removeLeftoverSaveCopies(target);
-    QSaveFile file(target);
-    file.setDirectWriteFallback(false);
+    SaveFile file(target);
     // A private copy then replaces the old file whatever mode that had.
     if (!(ownerOnly ? jovFileUtils::openPrivateFile(file) : file.open(QIODevice::WriteOnly)))
         return false;
     if (file.write(bytes) != bytes.size())
         return false; // the unfinished copy is discarded, the old file stays
-    return commitSaveFile(file);
+    return file.commit();
 }
 
 bool jovTextFile::appendTextToFile(jovString &path, jovString text)

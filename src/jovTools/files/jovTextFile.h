@@ -5,9 +5,9 @@
 // Whole-file operations: a file whose text begins with "<Compressed" (or its
 // percent-encoded form) is unwrapped on reading; a text is wrapped on writing
 // when compression or a key is asked for. Whole-file writes go to a temporary
-// file that replaces the target only once complete; the copies an earlier
-// write of the file left behind when it was killed go at the next write
-// (removeLeftoverSaveCopies). Nothing here throws.
+// file of the program's own that replaces the target only once complete; the
+// temporaries an earlier write of the file left behind when it was killed go
+// at the next write (SaveFile). Nothing here throws.
 
 #include "jovTools/files/jovOutputStream.h"
 

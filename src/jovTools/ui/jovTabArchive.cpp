@@ -27,7 +27,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <map>
@@ -321,10 +320,8 @@ bool jovTabView::saveTabs(const jovString &path)
         QFile whole(packed);
         return whole.open(QIODevice::ReadOnly) && pagefiles::writeFile(path.toQString(), whole.readAll());
     }
-    // The copies that saves of this file killed before their rename left go.
-    removeLeftoverSaveCopies(path.toQString());
     QFile source(packed);
-    QSaveFile target(path.toQString());
+    SaveFile target(path.toQString());
     if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly))
         return false;
     while (!source.atEnd()) {

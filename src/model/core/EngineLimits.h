@@ -21,6 +21,11 @@ constexpr int kMaxNewIndividuals = 1000000;
 // The largest variant number a species hands out: a cycle or a pool holds
 // every number up to it.
 constexpr int kMaxVariantNumber = 1 << 20;
+// The last day (global timestep) a run counts to: a run stops there, and a run
+// file of a later day is refused. Far beyond any run a lab makes, and far
+// enough below the integer's limit that the day and a count of steps to go
+// never overflow it together.
+constexpr int kLastTimestep = 1000000000;
 
 // Reads the child's text as a whole number (a fraction is cut toward zero, as
 // every integer of a model file is read) into value. False when there is no

@@ -20,7 +20,6 @@
 #include "jovTools/spatial/jovRect.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -43,9 +42,6 @@ public:
     explicit RunFileSink(const jovString &path)
         : mPath(path.toQString()), mFile(mPath), mPage(jovTools::pagefiles::writeScope() != nullptr)
     {
-        mFile.setDirectWriteFallback(false);
-        if (!mPage)
-            jovTools::removeLeftoverSaveCopies(mPath);
         mOpen = mPage || mFile.open(QIODevice::WriteOnly);
     }
     bool isOpen() const { return mOpen; }
@@ -54,7 +50,7 @@ public:
     {
         if (!mOpen || mFailed)
             return false;
-        return mPage ? jovTools::pagefiles::writeFile(mPath, mPageBytes) : jovTools::commitSaveFile(mFile);
+        return mPage ? jovTools::pagefiles::writeFile(mPath, mPageBytes) : mFile.commit();
     }
 
     void write(char c) override { guardedWrite(&c, 1, "char"); }
@@ -78,7 +74,7 @@ protected:
 
 private:
     QString mPath;
-    QSaveFile mFile;
+    jovTools::SaveFile mFile;
     bool mPage;
     QByteArray mPageBytes;
     bool mOpen = false;
@@ -604,8 +600,22 @@ bool SimulationData::loadSimulationData(const jovString &path, VisibleModel *mod
         // A whole run ends with its end record.
         const bool endRecordLast = file.inputByteAt(length - 1) == 'E';
         std::vector<jovString> found;
-        if (loadFromBuffer(&file, model, &found))
+        if (loadFromBuffer(&file, model, &found)) {
+            // A run of this model holds at least one of its sites (any that
+            // it has), and a day the run can go on from.
+            if (!mSites.empty() && mSitesRead == 0) {
+                runDataMessage(errors, "Not a run file: " + path);
+                return false;
+            }
+            if (mGlobalTimestep > unsigned(kLastTimestep)) {
+                runDataMessage(errors, "Run file does not fit the model: " + path);
+                runDataMessage(errors, "Its day " + jovString(QString::number(mGlobalTimestep))
+                                           + " is past the last day a run counts to, "
+                                           + jovString::stringFromInt(kLastTimestep));
+                return false;
+            }
             return true;
+        }
         if (mSkippedBytes) {
             runDataMessage(errors, "Not a run file: " + path);
         } else if (file.endMet() || !endRecordLast) {
@@ -654,6 +664,7 @@ bool SimulationData::loadFromBuffer(jovTools::jovStreamable *stream, VisibleMode
 bool SimulationData::loadSimData(jovTools::jovStreamable *stream, VisibleModel *model, std::vector<jovString> *errors)
 {
     mSkippedBytes = false;
+    mSitesRead = 0;
     if (!stream)
         return false;
     try {
@@ -688,6 +699,7 @@ bool SimulationData::loadSimData(jovTools::jovStreamable *stream, VisibleModel *
                     runDataMessage(errors, "Error loading simulation data simulation site " + name);
                     return false;
                 }
+                ++mSitesRead;
                 break;
             }
             case 't':

@@ -195,8 +195,9 @@ public:
     // Reads the run file into this run. A failure gives a message naming the
     // file and what was wrong: not found, not opened, empty, cut short (the
     // file ends before the run it holds), not a run file (bytes that begin no
-    // record), or a run that does not fit the model (followed by the read's
-    // own messages).
+    // record, or no record of any of the model's sites), or a run that does not
+    // fit the model (followed by the read's own messages; a day past the last
+    // one a run counts to is one).
     bool loadSimulationData(const jovTools::jovString &path, VisibleModel *model,
                             std::vector<jovTools::jovString> *errors);
     bool loadStoredSimulationData(jovTools::jovBinaryObject *object, VisibleModel *model,
@@ -220,6 +221,7 @@ private:
     std::vector<MoveIndivData *> mMoving;
     // Whether the last read of a run block met bytes that begin no record.
     bool mSkippedBytes = false;
+    int mSitesRead = 0;
 };
 
 } // namespace ZylModel
