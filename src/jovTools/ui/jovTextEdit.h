@@ -5,7 +5,11 @@
 // Keys and focus changes go to a delegate. Other code reads and writes its
 // text through the data-holder registry under the edit's ViewId (empty
 // group); the value is read live from the document, which is the only copy
-// of the text.
+// of the text. The text is a page's (writtenByPage) once a page's text gets
+// in: written in a page's scope or from a page's text, pasted by a page, or
+// pasted or dropped from what came from a page (see jovClipboard); it is the
+// student's again once the student's typing or paste, or the lab's write,
+// replaces all of it.
 // Main thread only.
 
 #include "jovTools/text/jovString.h"
