@@ -910,7 +910,7 @@ TEST(ActionTextEditTest, ParameterFieldsAreNamedAndCarryTheirParameterActions)
     // No model "pond" here: the model id is what the binding gives.
     const std::string model = str(named->getModelId());
     EXPECT_EQ(str(named->getLoseFocusActions().front().text()),
-              "action=setparameter*parameterid=P*value=$$_E_$$*model=" + model);
+              "action=setparameter*parameterid=P*value=CUR_TEDIT_VALUE*model=" + model);
     EXPECT_EQ(str(named->getLoseFocusActions().back().text()),
               "action=updateparameteredit*parameterid=P*editid=E*model=" + model);
     EXPECT_EQ(unnamed->getLoseFocusActions().size(), 3u);

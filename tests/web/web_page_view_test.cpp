@@ -619,6 +619,52 @@ TEST_F(WebPageViewTest, CopyTakesTheSelectionOfThePageWithTheFocus)
     EXPECT_TRUE(waitFor([] { return QApplication::clipboard()->text().contains("Duckweed doubles."); }));
 }
 
+// What a page's view copies is the page's on the clipboard, whether the
+// page's command or the student's keys copy it: a lab field the student
+// pastes it into (from the field's menu) holds the page's text.
+TEST_F(WebPageViewTest, WhatAPagesViewCopiesIsThePagesInALabField)
+{
+    ASSERT_TRUE(load(side, fileUrl(env->labPath() + "/html/intro.html")));
+    jovTools::jovView window(nullptr, nullptr);
+    window.resize(200, 40);
+    std::unique_ptr<jovTools::jovXMLElement> fieldElement(
+        jovTools::jovXMLElement::createFromString("<ActionTextEdit><ViewId>Pasted</ViewId></ActionTextEdit>", false,
+                                                  false));
+    vornik::ActionTextEdit field(&window, nullptr, fieldElement.get());
+    field.setGeometry(0, 0, 180, 24);
+    const struct {
+        const char *how;
+        std::function<void()> copy;
+    } copies[] = {
+        {"the page's copy", [] { EXPECT_TRUE(jovTools::jovClipboard::copy()); }},
+        {"the student's keys in the page",
+         [] {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+             QApplication::sendEvent(QApplication::focusWidget(), &press);
+             QKeyEvent release(QEvent::KeyRelease, Qt::Key_C, Qt::ControlModifier);
+             QApplication::sendEvent(QApplication::focusWidget(), &release);
+         }},
+    };
+    for (const auto &c : copies) {
+        SCOPED_TRACE(c.how);
+        field.setText(jovString());
+        field.markWriter(false);
+        side->activateWindow();
+        side->setFocus();
+        runScript(side->page(), "window.getSelection().selectAllChildren(document.getElementById('words'))");
+        ASSERT_TRUE(
+            waitFor([] { return QApplication::focusWidget() && side->isAncestorOf(QApplication::focusWidget()); }));
+        QApplication::clipboard()->clear();
+        c.copy();
+        ASSERT_TRUE(waitFor([] { return QApplication::clipboard()->text().contains("Duckweed doubles."); }));
+
+        // As the field's own menu pastes.
+        field.paste();
+        EXPECT_EQ(str(field.getText()), "Duckweed doubles.");
+        EXPECT_TRUE(field.writtenByPage());
+    }
+}
+
 // A command link applies the field being typed in beside the page before its
 // action runs, as a button click does, in development mode too. There the
 // page can be clicked through the inspector's debugging port, which follows

@@ -147,7 +147,10 @@ void registerApplicationCommands()
             return 0;
         }},
         {"sendtoclipboard", [](Action *action) {
-            jovTools::jovClipboard::copyText(action->getArgumentValue("data", true));
+            // A page's text goes on the clipboard as the page's, whoever sends it.
+            const jovTools::jovDataHolder::PageTextWatch dataWatch;
+            const jovTools::jovString data = action->getArgumentValue("data", true);
+            jovTools::jovClipboard::copyText(data, dataWatch.tookIn());
             return 0;
         }},
         {"copy", [](Action *) { return jovTools::jovClipboard::copy() ? 0 : 1; }},

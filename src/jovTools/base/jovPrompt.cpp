@@ -20,9 +20,11 @@ jovPrompt::AccessiblePrompt &accessiblePrompt()
     return prompt;
 }
 
-void recordAnswer(const jovString &answer)
+// `pageText`: the answer took in a page's text (the default or the choices
+// given, or what was pasted into the prompt), so it is the page's.
+void recordAnswer(const jovString &answer, bool pageText = false)
 {
-    jovDataHolder::setDataHolderValue(kAnswerHolder, answer, "");
+    jovDataHolder::setValueTakenIn(kAnswerHolder, answer, "", pageText);
 }
 
 jovString expand(const jovString &text)
@@ -85,6 +87,7 @@ jovString jovPrompt::askDiscreteQuestion(const jovString &questionIn, const jovS
     if (!sSink)
         return jovString();
     const jovString question = expand(questionIn);
+    const jovDataHolder::PageTextWatch answerWatch;
     const jovString defaultChoice = expand(defaultIn);
     std::vector<jovString> choices;
     if (!choicesIn.IsEmpty()) {
@@ -95,7 +98,7 @@ jovString jovPrompt::askDiscreteQuestion(const jovString &questionIn, const jovS
     jovString answer;
     if (!sSink->askDiscrete(question, choices, defaultChoice, asList, sorted, &answer))
         answer = jovString();
-    recordAnswer(answer);
+    recordAnswer(answer, answerWatch.tookIn());
     return answer;
 }
 
@@ -106,12 +109,13 @@ jovString jovPrompt::askForString(const jovString &titleIn, const jovString &lab
         sBeforePrompt();
     recordAnswer(jovString());
     const jovString label = expand(labelIn);
-    const jovString defaultText = expand(defaultIn);
     const jovString title = expand(titleIn);
+    const jovDataHolder::PageTextWatch answerWatch;
+    const jovString defaultText = expand(defaultIn);
     jovString answer;
     if (!sSink || !sSink->askForString(title, label, defaultText, parent, &answer))
         answer = jovString();
-    recordAnswer(answer);
+    recordAnswer(answer, answerWatch.tookIn());
     return answer;
 }
 

@@ -4,7 +4,11 @@
 // without one, or when it cannot show anything (no window system), alerts are
 // printed to standard output and questions answer empty or no. Every question
 // leaves its answer in the data holder "PROMPT_USER_RESPONSE" of the empty
-// group: cleared before it asks, the answer afterwards.
+// group: cleared before it asks, the answer afterwards. An answer that took
+// in a page's text (a default or choices made from one, or a page's text
+// pasted into the prompt: the presenter reports it as a read of a page's
+// text, jovDataHolder::notePageTextRead) is recorded as the page's, and so is
+// any answer to a question asked in a page's scope.
 
 #include "jovTools/text/jovString.h"
 

@@ -1,20 +1,135 @@
 #include "jovTools/ui/jovClipboard.h"
 
+#include "jovTools/values/jovPageAccess.h"
+
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 
 namespace jovTools {
 
 namespace {
 
+// The format that marks data as a page's; its bytes say nothing.
+const char *const kPageFormat = "application/x-vornik-page-text";
+// The widget property set when a page's text went into the widget.
+const char *const kTookInPageText = "jovTookInPageText";
+
 jovClipboard::WebViewCommand &webViewCommand()
 {
     static jovClipboard::WebViewCommand handler;
     return handler;
 }
+
+jovClipboard::WebViewCheck &webViewCheck()
+{
+    static jovClipboard::WebViewCheck check;
+    return check;
+}
+
+// What the clipboard (or the selection) holds, as last seen: whether it came
+// from a page, and its text.
+struct Held
+{
+    bool pages = false;
+    QString text;
+};
+
+Held &held(QClipboard::Mode mode)
+{
+    static Held clipboard;
+    static Held selection;
+    return mode == QClipboard::Selection ? selection : clipboard;
+}
+
+// Set while the program puts a text of its own on the clipboard: whether it
+// is a page's.
+bool sOwnWrite = false;
+bool sOwnWritePages = false;
+// A page's view was told to copy or cut: what comes next is the page's.
+bool sPageCopyPending = false;
+
+bool guiApplication()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+bool webViewHasFocus()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance())
+           && jovClipboard::isWebPageWidget(QApplication::focusWidget());
+}
+
+// A change of the clipboard: a page's when it carries the page's mark or a
+// page's view put it there (it has the focus, or was told to copy).
+void noteChange(QClipboard::Mode mode)
+{
+    if (mode != QClipboard::Clipboard && mode != QClipboard::Selection)
+        return;
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData(mode);
+    bool pages = false;
+    if (sOwnWrite && mode == QClipboard::Clipboard)
+        pages = sOwnWritePages;
+    else
+        pages = (data && data->hasFormat(kPageFormat)) || webViewHasFocus()
+                || (mode == QClipboard::Clipboard && sPageCopyPending);
+    if (mode == QClipboard::Clipboard)
+        sPageCopyPending = false;
+    held(mode) = {pages, data ? data->text() : QString()};
+}
+
+void notePageTextIn(QWidget *widget, QClipboard::Mode mode)
+{
+    if (pageaccess::inPageScope() || jovClipboard::holdsPageText(QGuiApplication::clipboard()->mimeData(mode)))
+        widget->setProperty(kTookInPageText, true);
+}
+
+// Follows what goes into an input line: pastes by key, menu or middle
+// button, and drops.
+class PastesWatch : public QObject
+{
+public:
+    explicit PastesWatch(QWidget *edit) : QObject(edit), mEdit(edit) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != mEdit)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste))
+                notePageTextIn(mEdit, QClipboard::Clipboard);
+            break;
+        case QEvent::ContextMenu:
+            notePageTextIn(mEdit, QClipboard::Clipboard);
+            break;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton)
+                notePageTextIn(mEdit, QClipboard::Selection);
+            break;
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            if (pageaccess::inPageScope() || jovClipboard::holdsPageText(drop->mimeData())
+                || jovClipboard::isWebPageWidget(qobject_cast<QWidget *>(drop->source())))
+                mEdit->setProperty(kTookInPageText, true);
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QWidget *mEdit;
+};
 
 bool inWebView(QWidget *widget, jovClipboard::Command command)
 {
@@ -41,14 +156,23 @@ bool runInFocusWidget(jovClipboard::Command command)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return false;
+    jovClipboard::watchClipboard();
     QWidget *focus = QApplication::focusWidget();
     if (!focus)
         return false;
-    if (inWebView(focus, command))
+    if (inWebView(focus, command)) {
+        // The page's view puts on the clipboard what the page chooses.
+        if (command != jovClipboard::Command::Paste)
+            sPageCopyPending = true;
         return true;
+    }
     // The focus may sit in a page view's inner widget.
     if (command == jovClipboard::Command::Paste && inWebView(focus->parentWidget(), command))
         return true;
+    // A page's paste puts the page's choice into the field, whatever it is;
+    // a lab field marks itself as it takes the text in.
+    if (command == jovClipboard::Command::Paste)
+        notePageTextIn(focus, QClipboard::Clipboard);
     if (auto *line = qobject_cast<QLineEdit *>(focus))
         runIn(line, command);
     else if (auto *text = qobject_cast<QTextEdit *>(focus))
@@ -63,6 +187,71 @@ bool runInFocusWidget(jovClipboard::Command command)
 void jovClipboard::setWebViewCommand(WebViewCommand handler)
 {
     webViewCommand() = std::move(handler);
+    watchClipboard();
+}
+
+void jovClipboard::setWebViewCheck(WebViewCheck check)
+{
+    webViewCheck() = std::move(check);
+    watchClipboard();
+}
+
+bool jovClipboard::isWebPageWidget(const QWidget *widget)
+{
+    const WebViewCheck &check = webViewCheck();
+    if (!widget || !check)
+        return false;
+    return check(widget) || (widget->parentWidget() && check(widget->parentWidget()));
+}
+
+void jovClipboard::watchClipboard()
+{
+    static QPointer<QClipboard> watched;
+    if (!guiApplication())
+        return;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard || watched == clipboard)
+        return;
+    watched = clipboard;
+    QObject::connect(clipboard, &QClipboard::changed, clipboard, [](QClipboard::Mode mode) { noteChange(mode); });
+    // What is there already came from no page the program has shown.
+    held(QClipboard::Clipboard) = Held();
+    held(QClipboard::Selection) = Held();
+}
+
+bool jovClipboard::holdsPageText(const QMimeData *data)
+{
+    if (!data)
+        return false;
+    if (data->hasFormat(kPageFormat))
+        return true;
+    watchClipboard();
+    const QString text = data->text();
+    if (text.isEmpty())
+        return false;
+    for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+        const Held &seen = held(mode);
+        if (seen.pages && seen.text == text)
+            return true;
+    }
+    return false;
+}
+
+void jovClipboard::markPageText(QMimeData *data)
+{
+    if (data)
+        data->setData(kPageFormat, QByteArray("1"));
+}
+
+void jovClipboard::watchPastes(QWidget *edit)
+{
+    if (edit)
+        edit->installEventFilter(new PastesWatch(edit));
+}
+
+bool jovClipboard::tookInPageText(const QWidget *widget)
+{
+    return widget && widget->property(kTookInPageText).toBool();
 }
 
 bool jovClipboard::copy()
@@ -80,11 +269,21 @@ bool jovClipboard::paste()
     return runInFocusWidget(Command::Paste);
 }
 
-bool jovClipboard::copyText(const jovString &text)
+bool jovClipboard::copyText(const jovString &text, bool pageText)
 {
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    if (!guiApplication())
         return false;
-    QGuiApplication::clipboard()->setText(text.toQString(), QClipboard::Clipboard);
+    watchClipboard();
+    const bool pages = pageText || pageaccess::inPageScope();
+    auto *data = new QMimeData;
+    data->setText(text.toQString());
+    if (pages)
+        markPageText(data);
+    sOwnWrite = true;
+    sOwnWritePages = pages;
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    sOwnWrite = false;
+    held(QClipboard::Clipboard) = {pages, text.toQString()};
     return true;
 }
 

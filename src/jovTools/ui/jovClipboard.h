@@ -1,11 +1,19 @@
 #pragma once
 // The application's copy, cut and paste commands, carried to the widget that
 // has the keyboard focus, and texts put on the system clipboard.
+//
+// What came from a page stays the page's on the clipboard: a text put there
+// as a page's (a page's "sendtoclipboard"), what is copied or cut in a page's
+// view (by the page's command or the student's keys; also the selection
+// there), and what is copied from a lab field holding a page's text. A lab
+// field that takes such a text in (pasted or dropped by whoever) holds a
+// page's text from then on, and so does any field a page pastes into.
 
 #include "jovTools/text/jovString.h"
 
 #include <functional>
 
+class QMimeData;
 class QWidget;
 
 namespace jovTools {
@@ -25,13 +33,37 @@ public:
     static bool cut();
     static bool paste();
     // Puts the text on the system clipboard; false without a GUI application.
-    static bool copyText(const jovString &text);
+    // `pageText`: the text is a page's (so is any text put there in a page's
+    // scope).
+    static bool copyText(const jovString &text, bool pageText = false);
+
+    // Whether the data (the clipboard's, or a drag's) holds a page's text: it
+    // carries the page's mark, or it is what the clipboard (or the selection)
+    // took in from a page.
+    static bool holdsPageText(const QMimeData *data);
+    // Marks data that is to go on the clipboard or into a drag as a page's.
+    static void markPageText(QMimeData *data);
+    // Whether the widget is a web page view or lies in one.
+    static bool isWebPageWidget(const QWidget *widget);
+    // Starts following the clipboard's changes (once there is a GUI
+    // application): from then on what a page's view puts there is known as
+    // the page's. Lab fields start it as they are made.
+    static void watchClipboard();
+    // For an input line of the program (a prompt's): notes when a page's text
+    // is pasted or dropped into it, by a page or by the student.
+    static void watchPastes(QWidget *edit);
+    // Whether a page's text was pasted or dropped into the widget.
+    static bool tookInPageText(const QWidget *widget);
 
     // Seam: web page views. Given a widget, the handler answers whether it is
     // a web page view and, when it is, triggers the command in its page. The
     // HTML panes install it; without it no widget counts as a web page view.
     using WebViewCommand = std::function<bool(QWidget *widget, Command command)>;
     static void setWebViewCommand(WebViewCommand handler);
+    // Seam: whether a widget is a web page view (without a command). The HTML
+    // panes install it; without it no widget counts as one.
+    using WebViewCheck = std::function<bool(const QWidget *widget)>;
+    static void setWebViewCheck(WebViewCheck check);
 };
 
 } // namespace jovTools

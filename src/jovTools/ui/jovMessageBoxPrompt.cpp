@@ -1,6 +1,7 @@
 #include "jovTools/ui/jovMessageBoxPrompt.h"
 
 #include "jovTools/base/jovGlobals.h"
+#include "jovTools/ui/jovClipboard.h"
 #include "jovTools/ui/jovViewable.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovPageAccess.h"
@@ -81,8 +82,16 @@ jovString askText(QWidget *parent, const jovString &title, const jovString &labe
     dialog.setTextEchoMode(QLineEdit::Normal);
     dialog.setTextValue(start.toQString());
     dialog.setFocus(Qt::OtherFocusReason);
+    // A page's text pasted or dropped into the line makes the answer the
+    // page's: reported as a read of a page's text.
+    QLineEdit *line = dialog.findChild<QLineEdit *>();
+    jovClipboard::watchPastes(line);
     runDialog(dialog);
-    return dialog.result() == QDialog::Accepted ? jovString(dialog.textValue()) : jovString();
+    if (dialog.result() != QDialog::Accepted)
+        return jovString();
+    if (jovClipboard::tookInPageText(line))
+        jovDataHolder::notePageTextRead();
+    return jovString(dialog.textValue());
 }
 
 QPointer<QWidget> &alertParent()

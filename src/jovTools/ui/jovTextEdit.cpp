@@ -2,10 +2,13 @@
 
 #include "jovTools/spatial/jovRect.h"
 #include "jovTools/text/jovNumerics.h"
+#include "jovTools/ui/jovClipboard.h"
 #include "jovTools/ui/jovGraphicsTool.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -85,6 +88,7 @@ jovTextEdit::jovTextEdit(jovViewable *parent, jovGraphicsTool *, const jovString
       jovDataHolder(id, jovString(), false)
 {
     addViewableType("jovTextEdit");
+    jovClipboard::watchClipboard();
     initTextEdit(multiLine);
     mNumbersOnly = numbersOnly;
     if (!id.IsEmpty()) {
@@ -98,6 +102,7 @@ jovTextEdit::jovTextEdit(jovViewable *parent, jovGraphicsTool *, jovXMLElement *
       jovDataHolder(jovString(), jovString(), false)
 {
     addViewableType("jovTextEdit");
+    jovClipboard::watchClipboard();
     initTextEdit(false);
     configureWithXML(element, nullptr);
 }
@@ -298,30 +303,83 @@ bool jovTextEdit::onKeyPress(int key, bool, bool control)
     return false;
 }
 
+bool jovTextEdit::replacesWholeText() const
+{
+    const QTextCursor cursor = textCursor();
+    const int length = toPlainText().size();
+    return length == 0 || (cursor.selectionStart() == 0 && cursor.selectionEnd() >= length);
+}
+
+void jovTextEdit::forgetPageText()
+{
+    if (!writtenByPage())
+        return;
+    markWriter(false);
+    if (!writtenByPage())
+        document()->clearUndoRedoStacks();
+}
+
 void jovTextEdit::keyPressEvent(QKeyEvent *event)
 {
     // Before the key's own handling, which may leave the field (Enter).
     mTypedIn = true;
+    QPointer<jovTextEdit> alive(this);
+    const bool wholeText = replacesWholeText();
+    const QString before = toPlainText();
+    mTookInData = false;
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (onKeyPress(event->key(), modifiers & Qt::ShiftModifier, modifiers & (Qt::ControlModifier | Qt::MetaModifier)))
         event->accept();
     else
         QTextEdit::keyPressEvent(event);
+    if (!alive || mTookInData)
+        return;
+    // The student's typing that leaves nothing of the text before is the
+    // student's text.
+    const QString after = toPlainText();
+    if (after != before && (after.isEmpty() || wholeText))
+        forgetPageText();
 }
 
 void jovTextEdit::insertFromMimeData(const QMimeData *source)
 {
     mTypedIn = true;
-    if (!mNumbersOnly || !source) {
+    mTookInData = true;
+    const bool pages =
+        pageaccess::inPageScope() || mDropFromPage || jovClipboard::holdsPageText(source);
+    const bool wholeText = replacesWholeText();
+    const QString before = toPlainText();
+    if (!source)
+        return;
+    if (!mNumbersOnly) {
         QTextEdit::insertFromMimeData(source);
-        return;
+    } else {
+        // Only the plain text is taken: a rich version could hold anything.
+        if (!keepsNumber(source->text()))
+            return;
+        QMimeData plain;
+        plain.setText(source->text());
+        QTextEdit::insertFromMimeData(&plain);
     }
-    // Only the plain text is taken: a rich version could hold anything.
-    if (!keepsNumber(source->text()))
-        return;
-    QMimeData plain;
-    plain.setText(source->text());
-    QTextEdit::insertFromMimeData(&plain);
+    if (pages && !source->text().isEmpty())
+        markWriter(true);
+    else if (wholeText && toPlainText() != before)
+        forgetPageText();
+}
+
+QMimeData *jovTextEdit::createMimeDataFromSelection() const
+{
+    QMimeData *data = QTextEdit::createMimeDataFromSelection();
+    if (writtenByPage())
+        jovClipboard::markPageText(data);
+    return data;
+}
+
+void jovTextEdit::dropEvent(QDropEvent *event)
+{
+    mDropFromPage = jovClipboard::isWebPageWidget(qobject_cast<QWidget *>(event->source()));
+    QTextEdit::dropEvent(event);
+    mDropFromPage = false;
 }
 
 void jovTextEdit::focusInEvent(QFocusEvent *event)
@@ -392,7 +450,7 @@ jovString jovTextEdit::getSpeakableText(bool *)
 
 jovString jovTextEdit::getData()
 {
-    return getText();
+    return jovDataHolder::inertText(getText());
 }
 
 void jovTextEdit::setData(jovString data)

@@ -5,7 +5,11 @@
 // Keys and focus changes go to a delegate. Other code reads and writes its
 // text through the data-holder registry under the edit's ViewId (empty
 // group); the value is read live from the document, which is the only copy
-// of the text.
+// of the text. The text is a page's (writtenByPage) once a page's text gets
+// in: written in a page's scope or from a page's text, pasted by a page, or
+// pasted or dropped from what came from a page (see jovClipboard); it is the
+// student's again once the student's typing or paste, or the lab's write,
+// replaces all of it.
 // Main thread only.
 
 #include "jovTools/text/jovString.h"
@@ -14,7 +18,9 @@
 
 #include <QTextEdit>
 
+class QDropEvent;
 class QFocusEvent;
+class QMimeData;
 class QKeyEvent;
 
 namespace jovTools {
@@ -117,7 +123,9 @@ public:
     void saveViewableSubclassData(jovXMLElement *element, jovSavedImages *images) override;
     jovString getViewableSaveType() override;
     jovString getSpeakableText(bool *ready) override;
-    // The data holder: the current text; writing sets the text.
+    // The data holder: the current text as it stands, holding no tag that an
+    // expansion would take up (its "$$_" broken, as a field's actions get it
+    // for "CUR_TEDIT_VALUE"); writing sets the text.
     jovString getData() override;
     void setData(jovString data) override;
 
@@ -129,7 +137,14 @@ protected:
     // A numbers-only edit takes pasted or dropped text only when it keeps to
     // the characters of a number and adds no second decimal point; it takes
     // the plain text alone, never a rich version of it.
+    // What a page gives the field (its paste, a page's text on the
+    // clipboard, a drop from a page's view) makes the field's text the
+    // page's; the student's paste or typing that replaces the whole text
+    // makes it the student's again.
     void insertFromMimeData(const QMimeData *source) override;
+    // A copy of a page's text carries the page's mark.
+    QMimeData *createMimeDataFromSelection() const override;
+    void dropEvent(QDropEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
@@ -138,6 +153,11 @@ private:
     // Whether typing the text in place of the selection keeps to the
     // characters of a number with at most one decimal point.
     bool keepsNumber(const QString &typed) const;
+    // Whether what is typed or pasted now replaces all of the text.
+    bool replacesWholeText() const;
+    // The text is the student's (or the lab's) again: nothing of a page's is
+    // left, nor can be brought back by undoing.
+    void forgetPageText();
 
     bool mNumbersOnly = false;
     bool mMultiLine = false;
@@ -145,6 +165,10 @@ private:
     bool mLossReported = false;
     // Set by typing or pasting; cleared when the field is left.
     bool mTypedIn = false;
+    // Set while a drop from a page's view goes in.
+    bool mDropFromPage = false;
+    // Set when data went in (pasted or dropped) during a key's handling.
+    bool mTookInData = false;
     int mSigFigs = 4;
 };
 

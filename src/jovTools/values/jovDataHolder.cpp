@@ -302,8 +302,10 @@ void jovDataHolder::setValueTakenIn(const jovString &id, const jovString &value,
     if (id.IsEmpty() || !pageaccess::pageMayWriteKey(id))
         return;
     jovDataHolder *holder = getDataHolder(id, group, true);
-    holder->setData(value);
+    // Marked first: a holder that acts on being written (a text field's
+    // actions) takes the value in as whose it is.
     holder->markWriter(pageText);
+    holder->setData(value);
 }
 
 jovString jovDataHolder::pageTextTag(const jovString &text)

@@ -221,8 +221,12 @@ void registerControlCommands()
             auto *edit = dynamic_cast<jovTools::jovTextEdit *>(viewableOfType(arg(action, "textedit"), "jovTextEdit"));
             if (!edit)
                 return 1;
-            edit->setText(arg(action, "value"));
-            edit->markWriter();
+            // A text made from a page's text is the page's, whoever sets it.
+            const jovTools::jovDataHolder::PageTextWatch valueWatch;
+            const jovString value = arg(action, "value");
+            const bool pageText = valueWatch.tookIn();
+            edit->setText(value);
+            edit->markWriter(pageText);
             if (arg(action, "losefocus").ToLower().StartsWith("t") && edit->delegate)
                 edit->delegate->onLoseFocus(edit);
             return 0;

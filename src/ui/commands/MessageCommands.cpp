@@ -68,16 +68,12 @@ void promptAccessibly(Action *action, const jovString &mode, const jovString &op
     }
 }
 
-int promptUser(Action *action)
+void askUser(Action *action, const jovString &mode, const jovString &options, const jovString &title,
+             const jovString &text, const jovString &defaultText)
 {
-    const jovString mode = arg(action, "mode");
-    const jovString options = arg(action, "options");
-    const jovString title = arg(action, "title");
-    const jovString text = arg(action, "text");
-    const jovString defaultText = arg(action, "default");
     if (accessibilityEnabled(action)) {
         promptAccessibly(action, mode, options, title, text, defaultText);
-        return 0;
+        return;
     }
     if (mode == "options" || !options.IsEmpty()) {
         jovPrompt::askDiscreteQuestion(text, options, defaultText, arg(action, "combobox").ToBool(nullptr),
@@ -98,6 +94,25 @@ int promptUser(Action *action)
                               arg(action, "multisel").ToBool(nullptr));
     } else if (mode == "alert") {
         jovPrompt::alert(text, jovString());
+    }
+}
+
+int promptUser(Action *action)
+{
+    const jovString mode = arg(action, "mode");
+    const jovString title = arg(action, "title");
+    const jovString text = arg(action, "text");
+    // An answer the page could have given (a default or choices made from a
+    // page's text) is the page's.
+    const jovTools::jovDataHolder::PageTextWatch givenWatch;
+    const jovString options = arg(action, "options");
+    const jovString defaultText = arg(action, "default");
+    const bool givenByPage = givenWatch.tookIn();
+    askUser(action, mode, options, title, text, defaultText);
+    const bool textAnswer = mode == "options" || !options.IsEmpty() || mode == "string" || mode.IsEmpty();
+    if (givenByPage && textAnswer) {
+        if (jovTools::jovDataHolder *answer = jovTools::jovDataHolder::getDataHolder("PROMPT_USER_RESPONSE", "", false))
+            answer->markWriter(true);
     }
     return 0;
 }

@@ -13,6 +13,8 @@
 #include "jovTools/ui/jovNoteView.h"
 #include "jovTools/ui/jovTabView.h"
 #include "jovTools/ui/jovView.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/commands/CommandArguments.h"
 #include "ui/commands/PagePictures.h"
@@ -43,6 +45,22 @@ const char *const kNoteExtension = ".jovnote";
 const char *const kNoteFilter = "*.jovnote";
 
 using commandarguments::arg;
+
+// While one lives, the views made for a page's action (or from a page's
+// text: a template's name or an id a page chose) are the page's: their kept
+// actions run with the page's limits, whoever sets them going.
+class PageMaking
+{
+public:
+    PageMaking(const Action *action, bool fromPagesText)
+    {
+        if (fromPagesText || action->getOrigin() == ActionOrigin::Page || jovTools::pageaccess::inPageScope())
+            mMaking = std::make_unique<jovViewable::OutsideMaking>();
+    }
+
+private:
+    std::unique_ptr<jovViewable::OutsideMaking> mMaking;
+};
 
 jovTabView *tabViewWithId(const jovString &id)
 {
@@ -237,6 +255,7 @@ int createNote(Action *action)
 
 int createInfoView(Action *action)
 {
+    const PageMaking making(action, false);
     jovViewable *parent = jovViewable::getViewableForId(arg(action, "parent"));
     auto *holder = dynamic_cast<InfoViewParent *>(parent);
     if (!holder || !parent->isViewableType("InfoViewParent"))
@@ -268,8 +287,11 @@ void registerTabCommands()
             jovTabView *tabs = tabViewWithId(arg(action, "tabview"));
             if (!tabs)
                 return 1;
-            return tabs->addTabFromTemplate(arg(action, "template"), arg(action, "label"), arg(action, "viewid")) ? 0
-                                                                                                                : 1;
+            const jovTools::jovDataHolder::PageTextWatch givenWatch;
+            const jovString templateName = arg(action, "template");
+            const jovString viewId = arg(action, "viewid");
+            const PageMaking making(action, givenWatch.tookIn());
+            return tabs->addTabFromTemplate(templateName, arg(action, "label"), viewId) ? 0 : 1;
         }},
         {"removetab", [](Action *action) {
             jovTabView *tabs = tabViewWithId(arg(action, "tabview"));

@@ -26,6 +26,17 @@ void appendEditActions(const jovXMLElement *element, const char *name, ActionOri
         list->emplace_back(action->getValue(false), giver);
 }
 
+// The field's text takes the place of "CUR_TEDIT_VALUE" in its actions: in
+// an action the program builds from values (a view's id, a parameter's),
+// where an encoded value may spell that word, the word is spelled so that it
+// reads back the same and no text takes its place.
+jovString keptAsBuilt(const jovString &built)
+{
+    jovString text = built;
+    text.Replace(jovString("CUR_TEDIT_VALUE"), jovString("CURUNDERSCORE_CHARTEDIT_VALUE"));
+    return text;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -79,10 +90,12 @@ void ActionTextEdit::doActions(const std::vector<KeptAction> &actions)
             return;
         jovString text = action.text();
         if (text.Contains("CUR_TEDIT_VALUE")) {
-            // A text a page put in the field stays the page's data: the
-            // action reads it through a tag that gives it as the page's
-            // text, holding no live tag, and whatever the action makes of
-            // it (a holder it is stored in, a command) stays the page's.
+            // The text as it stands, as a read of the field's data holder
+            // gives it: the action reads it as a literal, holding no live
+            // tag. A text a page put in the field stays the page's data: the
+            // action reads it through a tag that gives it as the page's text,
+            // and whatever the action makes of it (a holder it is stored in,
+            // a command) stays the page's.
             const jovString value = getText();
             text.Replace(jovString("CUR_TEDIT_VALUE"), writtenByPage()
                                                            ? jovTools::jovDataHolder::pageTextTag(value)
@@ -168,14 +181,19 @@ void ParameterTextEdit::configureWithXML(jovXMLElement *element)
     const jovString modelId = getModelId();
     std::vector<KeptAction> &loseFocus = getLoseFocusActions();
     const ActionOrigin giver = descriptionGiver();
-    // The value is the edit's data holder, read by its tag when the action runs.
+    // The value is the field's text, put in when the action runs; the id
+    // (which whoever made the view may have chosen) is joined as no part of
+    // the text.
     loseFocus.insert(loseFocus.begin(),
-                     KeptAction(jovString(ActionText("setparameter").arg("parameterid", mParameterId)) + "*value=$$_"
-                                    + editId + "_$$*model=" + ActionText::encode(modelId),
+                     KeptAction(keptAsBuilt(ActionText("setparameter").arg("parameterid", mParameterId))
+                                    + "*value=CUR_TEDIT_VALUE"
+                                    + keptAsBuilt(ActionText::given(jovString()).arg("model", modelId)),
                                 giver));
-    loseFocus.emplace_back(
-        ActionText("updateparameteredit").arg("parameterid", mParameterId).arg("editid", editId).arg("model", modelId),
-        giver);
+    loseFocus.emplace_back(keptAsBuilt(ActionText("updateparameteredit")
+                                           .arg("parameterid", mParameterId)
+                                           .arg("editid", editId)
+                                           .arg("model", modelId)),
+                           giver);
     ZylModel::VisibleModel *model = getModel();
     initWithParameter(model ? model->getValueForId(mParameterId) : nullptr);
 }
@@ -230,8 +248,8 @@ void TraitTextEdit::configureWithXML(jovXMLElement *element)
     };
     const ActionOrigin giver = descriptionGiver();
     for (const jovString &action : actions) {
-        getLoseFocusActions().emplace_back(action, giver);
-        getEnterActions().emplace_back(action, giver);
+        getLoseFocusActions().emplace_back(keptAsBuilt(action), giver);
+        getEnterActions().emplace_back(keptAsBuilt(action), giver);
     }
 }
 

@@ -6,6 +6,9 @@
 //    the place of every "CUR_TEDIT_VALUE" in them. The text goes in as a
 //    literal (Action::encodeLiteralText): whatever the student typed stays
 //    one argument value, never another argument, action, tag or block.
+//    It reads as it stands, holding no live tag, the same as a read of the
+//    field's data holder (its ViewId); a text a page put in the field (see
+//    jovTextEdit) goes in as the page's text.
 //  - ParameterTextEdit ("ParameterTextEdit") shows one model parameter and,
 //    when the student leaves the field, sets the parameter from its text
 //    ("setparameter") and then shows the value the parameter took
@@ -104,9 +107,10 @@ public:
 
     // The model, the action text edit's settings, a generated ViewId when it
     // has none, then with "ParameterId" P (ViewId E, model M) the first
-    // lose-focus action "action=setparameter*parameterid=P*value=$$_E_$$*model=M",
-    // the last "action=updateparameteredit*parameterid=P*editid=E*model=M",
-    // and the parameter's value shown.
+    // lose-focus action "action=setparameter*parameterid=P*value=CUR_TEDIT_VALUE*model=M"
+    // (the field's own text), the last
+    // "action=updateparameteredit*parameterid=P*editid=E*model=M", and the
+    // parameter's value shown. P, E and M are encoded values.
     void configureWithXML(jovTools::jovXMLElement *element) override;
     // Shows the value as text with the field's significant figures and
     // answers true; for null writes "Bad param ID" through the data holder

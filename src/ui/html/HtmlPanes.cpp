@@ -95,6 +95,8 @@ void installHtmlPanes()
                    [](LabContext &lab) { HtmlView::loadPageTags(lab.moduleFolder, true); }});
 
     jovTools::jovClipboard::setWebViewCommand(&panesClipboardCommand);
+    jovTools::jovClipboard::setWebViewCheck(
+        [](const QWidget *widget) { return qobject_cast<const QWebEngineView *>(widget) != nullptr; });
 
     // "cancelrestcalls" with an "htmlview" cancels the calls of that view's page.
     coursePageOfView() = [](const jovTools::jovString &viewId) -> CoursePage * {

@@ -1,0 +1,494 @@
+// A page's text that reaches a lab field, the clipboard or a prompt's answer
+// stays the page's, whatever road it takes: read back by the lab (by the
+// field's id, through "CUR_TEDIT_VALUE", as "PROMPT_USER_RESPONSE") it forms
+// no live tag with the lab's rights and stays inside one argument of the
+// lab's "runprocess". The student's own typing and the lab's own texts reach
+// the lab as they always did. Views a page's action makes act as the page's,
+// and the id the page gives them travels as a value.
+#include "FolderHost.h"
+#include "LabWindowTestSupport.h"
+
+#include "action/Action.h"
+#include "action/ActionManager.h"
+#include "app/functions/DataHolderFunctionEvaluator.h"
+#include "app/runtime/ApplicationCommands.h"
+#include "jovTools/base/jovGlobals.h"
+#include "jovTools/ui/jovClipboard.h"
+#include "jovTools/ui/jovMessageBoxPrompt.h"
+#include "jovTools/ui/jovWidgetToolkit.h"
+#include "jovTools/ui/jovView.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
+#include "jovTools/values/jovProgramKeys.h"
+#include "ui/controls/ActionTextEdits.h"
+#include "ui/shell/InterfacePanel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <set>
+
+namespace pagetextfieldstest {
+
+using namespace labwindowtest;
+using jovTools::jovDataHolder;
+using vornik::ActionOrigin;
+
+namespace {
+
+const char *const kHome = "/home/student";
+
+// Performs as the action manager does for an action of that origin; what
+// the refusals print is not the test's.
+int performAs(ActionOrigin origin, const std::string &text)
+{
+    static int depth = 0;
+    if (depth++ == 0)
+        testing::internal::CaptureStderr();
+    const int result = vornik::ActionManager::PerformAction(jovString(text.c_str()), nullptr, false, origin);
+    if (--depth == 0)
+        testing::internal::GetCapturedStderr();
+    return result;
+}
+
+// Keys as the student presses them in the widget with the focus.
+void press(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString &text = {})
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &event);
+}
+
+void type(QWidget *widget, const std::string &text)
+{
+    for (const char c : text) {
+        const QChar character = QLatin1Char(c);
+        press(widget, character.toUpper().unicode(), Qt::NoModifier, QString(character));
+    }
+}
+
+void pasteKeys(QWidget *widget)
+{
+    press(widget, Qt::Key_V, Qt::ControlModifier);
+}
+
+void selectAllKeys(QWidget *widget)
+{
+    press(widget, Qt::Key_A, Qt::ControlModifier);
+}
+
+// A lab with one text field, whose Return stores its text in AaCopy, the
+// lab's read of its holders and its "runprocess", with the action system
+// performing what the window's controls hand on.
+struct FieldLab
+{
+    FieldLab()
+    {
+        out = dir.path().toStdString();
+        host.saveDir = jovString((out + "/save").c_str());
+        jovGlobals::gHasGui = true;
+        vornik::registerApplicationCommands();
+        vornik::ActionManager::setHost(&host);
+        vornik::ActionManager::Init();
+        before = jovDataHolder::sDataHolderFunctionEvaluator;
+        jovDataHolder::sDataHolderFunctionEvaluator = &evaluator;
+        jovViewable::services().performAction = [](const jovString &action, vornik::ActionQueueKey *) {
+            return performAs(ActionOrigin::View, str(action));
+        };
+        jovViewable::services().performOutsideAction = [](const jovString &action, vornik::ActionQueueKey *) {
+            return performAs(ActionOrigin::Page, str(action));
+        };
+        auto element = xml("<InterfacePanel>" + screenRect(0, 0, 400, 300)
+                           + "<ActionTextEdit><ViewId>Field</ViewId>" + screenRect(0, 0, 200, 24)
+                           + "<EnterReturnAction>action=setdh*dh=AaCopy*value=CUR_TEDIT_VALUE</EnterReturnAction>"
+                             "</ActionTextEdit>"
+                             "<ActionTextEdit><ViewId>Other</ViewId>"
+                           + screenRect(0, 40, 200, 24) + "</ActionTextEdit></InterfacePanel>");
+        panel = std::make_unique<vornik::InterfacePanel>(nullptr, window.tool(), element.get());
+        field = dynamic_cast<vornik::ActionTextEdit *>(jovViewable::getViewableForId("Field"));
+        other = dynamic_cast<vornik::ActionTextEdit *>(jovViewable::getViewableForId("Other"));
+        QWidget *top = field->window();
+        top->show();
+        QApplication::setActiveWindow(top);
+    }
+    ~FieldLab()
+    {
+        jovTools::jovClipboard::setWebViewCheck(nullptr);
+        panel.reset();
+        jovTools::programkeys::setHolder("DownloadDir", "");
+        jovDataHolder::sDataHolderFunctionEvaluator = before;
+        vornik::ActionManager::Release();
+        vornik::ActionManager::setHost(nullptr);
+        jovGlobals::gHasGui = hadGui;
+    }
+
+    void focus(QWidget *widget)
+    {
+        widget->setFocus();
+        EXPECT_EQ(QApplication::focusWidget(), widget);
+    }
+
+    // The field emptied by the lab, the focus in it, the lab's folder setting
+    // as the student has it.
+    void reset()
+    {
+        QApplication::setActiveWindow(field->window());
+        jovTools::programkeys::setHolder("DownloadDir", kHome);
+        EXPECT_EQ(performAs(ActionOrigin::View, "action=settextedit*textedit=Field*value="), 0);
+        EXPECT_EQ(performAs(ActionOrigin::View, "action=settextedit*textedit=Other*value="), 0);
+        QApplication::clipboard()->clear();
+        focus(field);
+    }
+
+    // The lab's reads of the field: by its id (its tags expanded by the
+    // lab), through its Return's copy, and in its commands. The files the
+    // commands made that the lab did not name as they are.
+    void labReads()
+    {
+        performAs(ActionOrigin::View, "action=setdh*dh=AaShown*value=$$_Field_$$");
+        jovDataHolder::replaceDataTagsWithData("$$_AaShown_$$");
+        field->onEnterReturnKey(field);
+        performAs(ActionOrigin::View, "action=setdh*dh=AaShown*value=$$_AaCopy_$$");
+        jovDataHolder::replaceDataTagsWithData("$$_AaShown_$$");
+        performAs(ActionOrigin::View, "action=runprocess*cmd=touch " + out + "/id-$$_Field_$$");
+        performAs(ActionOrigin::View, "action=runprocess*cmd=touch " + out + "/copy-$$_AaCopy_$$");
+    }
+
+    bool made(const std::string &name) const
+    {
+        return QFileInfo::exists(QString::fromStdString(out + "/" + name));
+    }
+
+    void forget(const std::string &name) const { QFile::remove(QString::fromStdString(out + "/" + name)); }
+
+    std::string planted() const { return "$$_JoinStrings{strings=" + out + "/moved,dh=DownloadDir}_$$"; }
+
+    const bool hadGui = jovGlobals::gHasGui;
+    QTemporaryDir dir;
+    std::string out;
+    testsupport::FolderHost host;
+    vornik::DataHolderFunctionEvaluator evaluator;
+    jovDataHolder *before = nullptr;
+    LabWindowScope window;
+    std::unique_ptr<vornik::InterfacePanel> panel;
+    vornik::ActionTextEdit *field = nullptr;
+    vornik::ActionTextEdit *other = nullptr;
+};
+
+// Whether the text a road put in the field reads as the page's: a tag in it
+// moves no folder, a spaced text makes no second file.
+void expectThePages(FieldLab &lab, const std::function<void(const std::string &value)> &road)
+{
+    {
+        SCOPED_TRACE("a planted tag");
+        lab.reset();
+        road(lab.planted());
+        EXPECT_NE(str(lab.field->getText()).find("moved"), std::string::npos) << "the text arrived";
+        lab.labReads();
+        EXPECT_EQ(str(jovDataHolder::getDataHolderValue("DownloadDir", "")), kHome);
+    }
+    {
+        SCOPED_TRACE("a spaced text");
+        lab.reset();
+        road("a " + lab.out + "/ADDED");
+        EXPECT_NE(str(lab.field->getText()).find("ADDED"), std::string::npos) << "the text arrived";
+        lab.labReads();
+        EXPECT_FALSE(lab.made("ADDED"));
+        EXPECT_FALSE(lab.made("id-a"));
+        EXPECT_EQ(str(jovDataHolder::getDataHolderValue("DownloadDir", "")), kHome);
+    }
+}
+
+} // namespace
+
+TEST(PageTextFieldsTest, APagesTextReachesALabFieldAsThePagesByEveryRoad)
+{
+    FieldLab lab;
+    QWidget pageView(lab.field->window());
+    pageView.setFocusPolicy(Qt::StrongFocus);
+    pageView.show();
+    jovTools::jovClipboard::setWebViewCheck([&pageView](const QWidget *widget) { return widget == &pageView; });
+    const auto onClipboard = [](const std::string &value) {
+        QApplication::clipboard()->setText(QString::fromStdString(value));
+    };
+    const struct {
+        const char *road;
+        std::function<void(const std::string &)> deliver;
+    } roads[] = {
+        {"a page's paste into the focused lab field",
+         [&](const std::string &value) {
+             onClipboard(value);
+             EXPECT_EQ(performAs(ActionOrigin::Page, "action=paste"), 0);
+         }},
+        {"the student's paste of what a page sent to the clipboard",
+         [&](const std::string &value) {
+             EXPECT_EQ(performAs(ActionOrigin::Page, "action=sendtoclipboard*data="
+                                                         + str(vornik::Action::encodeLiteralText(value.c_str()))),
+                       0);
+             pasteKeys(lab.field);
+         }},
+        {"the student's paste of what a page's view copied",
+         [&](const std::string &value) {
+             lab.focus(&pageView);
+             onClipboard(value); // as the page's view puts its copy there
+             lab.focus(lab.field);
+             pasteKeys(lab.field);
+         }},
+        {"the student's copy from a field a page wrote, pasted into another",
+         [&](const std::string &value) {
+             lab.focus(lab.other);
+             onClipboard(value);
+             EXPECT_EQ(performAs(ActionOrigin::Page, "action=paste"), 0);
+             selectAllKeys(lab.other);
+             press(lab.other, Qt::Key_C, Qt::ControlModifier);
+             lab.focus(lab.field);
+             pasteKeys(lab.field);
+         }},
+        {"the student's drop of a page's text",
+         [&](const std::string &value) {
+             lab.focus(&pageView);
+             onClipboard(value);
+             lab.focus(lab.field);
+             QMimeData data;
+             data.setText(QString::fromStdString(value));
+             QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(lab.field->viewport(), &enter);
+             QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(lab.field->viewport(), &drop);
+         }},
+        {"the lab's settextedit of a page's value",
+         [&](const std::string &value) {
+             {
+                 const jovTools::pageaccess::PageScope scope;
+                 jovDataHolder::setDataHolderValue("AaNote", value.c_str(), "");
+             }
+             EXPECT_EQ(performAs(ActionOrigin::View, "action=settextedit*textedit=Field*value=$$_AaNote_$$"), 0);
+         }},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.road);
+        expectThePages(lab, road.deliver);
+    }
+}
+
+// What the student types, retypes over a page's text, or pastes of their own,
+// and what the lab sets, reach the lab as they always did: its commands
+// split them as written. A field's text reads as it stands, by its id and
+// through "CUR_TEDIT_VALUE" alike.
+TEST(PageTextFieldsTest, TheStudentsAndTheLabsTextsReachTheLabAsTheyAlwaysDid)
+{
+    FieldLab lab;
+    const struct {
+        const char *what;
+        std::string made;
+        std::function<void(const std::string &)> deliver;
+    } cases[] = {
+        {"the student's typing in a fresh field", "TYPED",
+         [&](const std::string &value) { type(lab.field, value); }},
+        {"the student's retyping over a page's text", "RETYPED",
+         [&](const std::string &value) {
+             QApplication::clipboard()->setText(QString::fromStdString(lab.planted()));
+             EXPECT_EQ(performAs(ActionOrigin::Page, "action=paste"), 0);
+             ASSERT_TRUE(lab.field->writtenByPage());
+             selectAllKeys(lab.field);
+             type(lab.field, value);
+         }},
+        {"the student's emptying a page's text and typing anew", "EMPTIED",
+         [&](const std::string &value) {
+             QApplication::clipboard()->setText("x");
+             EXPECT_EQ(performAs(ActionOrigin::Page, "action=paste"), 0);
+             press(lab.field, Qt::Key_Backspace);
+             type(lab.field, value);
+         }},
+        {"the student's paste of their own text", "PASTED",
+         [&](const std::string &value) {
+             QApplication::clipboard()->setText(QString::fromStdString(value));
+             pasteKeys(lab.field);
+         }},
+        {"the lab's settextedit", "LABSET",
+         [&](const std::string &value) {
+             EXPECT_EQ(performAs(ActionOrigin::View, "action=settextedit*textedit=Field*value="
+                                                         + str(vornik::Action::encodeLiteralText(value.c_str()))),
+                       0);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        lab.reset();
+        c.deliver("b " + lab.out + "/" + c.made);
+        EXPECT_FALSE(lab.field->writtenByPage());
+        lab.labReads();
+        EXPECT_TRUE(lab.made(c.made)) << "the lab's command splits the text as written";
+        lab.forget(c.made);
+    }
+
+    // A typed tag reads as it stands through both roads.
+    lab.reset();
+    type(lab.field, "$$_DownloadDir_$$");
+    const std::string asItStands = str(jovDataHolder::inertText("$$_DownloadDir_$$"));
+    EXPECT_EQ(str(jovDataHolder::replaceDataTagsWithData("$$_Field_$$")), asItStands);
+    lab.field->onEnterReturnKey(lab.field);
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("AaCopy", "")), asItStands);
+    EXPECT_EQ(str(jovDataHolder::replaceDataTagsWithData("$$_AaCopy_$$")), asItStands);
+}
+
+// The answer of a prompt is the page's when a page pasted it or gave the
+// default it takes; the student's typed answer is the lab's as always.
+TEST(PageTextFieldsTest, APromptsAnswerAPageGaveIsThePages)
+{
+    FieldLab lab;
+    jovTools::jovMessageBoxPrompt::install();
+    std::function<void(QLineEdit *)> answering;
+    jovTools::jovMessageBoxPrompt::setDialogRunner([&](QDialog &dialog) {
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        auto *line = dialog.findChild<QLineEdit *>();
+        ASSERT_NE(line, nullptr);
+        line->setFocus();
+        line->selectAll();
+        answering(line);
+        dialog.accept();
+    });
+    const struct {
+        const char *what;
+        bool pages;
+        std::string prompt;
+        std::function<void(QLineEdit *, const std::string &)> answer;
+    } cases[] = {
+        {"a page's paste into the prompt", true, "action=promptuser*mode=string*text=Name",
+         [](QLineEdit *, const std::string &value) {
+             QApplication::clipboard()->setText(QString::fromStdString(value));
+             EXPECT_EQ(performAs(ActionOrigin::Page, "action=paste"), 0);
+         }},
+        {"the student's paste of a page's clipboard text", true, "action=promptuser*mode=string*text=Name",
+         [](QLineEdit *line, const std::string &value) {
+             EXPECT_EQ(performAs(ActionOrigin::Page, "action=sendtoclipboard*data="
+                                                         + str(vornik::Action::encodeLiteralText(value.c_str()))),
+                       0);
+             pasteKeys(line);
+         }},
+        {"a default the page gave", true, "action=promptuser*mode=string*text=Name*default=$$_AaNote_$$",
+         [](QLineEdit *, const std::string &) {}},
+        {"the student's typed answer", false, "action=promptuser*mode=string*text=Name",
+         [](QLineEdit *line, const std::string &value) { type(line, value); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // A tag the student types is the student's own business.
+        std::vector<std::string> values{"a " + lab.out + "/ADDED"};
+        if (c.pages)
+            values.push_back(lab.planted());
+        for (const std::string &value : values) {
+            lab.reset();
+            {
+                const jovTools::pageaccess::PageScope scope;
+                jovDataHolder::setDataHolderValue("AaNote", value.c_str(), "");
+            }
+            answering = [&](QLineEdit *line) { c.answer(line, value); };
+            EXPECT_EQ(performAs(ActionOrigin::View, c.prompt), 0);
+            const std::string answer = str(jovDataHolder::getDataHolderValue("PROMPT_USER_RESPONSE", ""));
+            EXPECT_NE(answer.find(value[0] == 'a' ? "ADDED" : "moved"), std::string::npos) << answer;
+            performAs(ActionOrigin::View, "action=setdh*dh=AaAnswer*value=$$_PROMPT_USER_RESPONSE_$$");
+            jovDataHolder::replaceDataTagsWithData("$$_AaAnswer_$$");
+            performAs(ActionOrigin::View, "action=runprocess*cmd=touch " + lab.out + "/ans-$$_PROMPT_USER_RESPONSE_$$");
+            performAs(ActionOrigin::View, "action=runprocess*cmd=touch " + lab.out + "/copy-$$_AaAnswer_$$");
+            EXPECT_EQ(str(jovDataHolder::getDataHolderValue("DownloadDir", "")), kHome);
+            EXPECT_EQ(lab.made("ADDED"), !c.pages);
+            lab.forget("ADDED");
+        }
+    }
+    jovTools::jovMessageBoxPrompt::setDialogRunner(nullptr);
+    jovTools::jovPrompt::setSink(nullptr);
+}
+
+// A page's tab made from the lab's template of a parameter field: the
+// field's kept actions set the parameter from the field's text alone, with
+// the page's limits, whatever id the page gave it; the lab's own tab acts as
+// the lab's.
+TEST(PageTextFieldsTest, AViewAPageMakesActsAsThePagesAndItsIdIsAValue)
+{
+    LabWindowScope window;
+    testsupport::FolderHost host;
+    const bool hadGui = jovGlobals::gHasGui;
+    jovGlobals::gHasGui = true;
+    vornik::ActionManager::setHost(&host);
+    vornik::ActionManager::Init();
+    jovTools::jovWidgetToolkit::install();
+    struct Performed
+    {
+        std::string text;
+        bool page;
+    };
+    std::vector<Performed> performed;
+    jovViewable::services().performAction = [&](const jovString &action, vornik::ActionQueueKey *) {
+        performed.push_back({str(action), false});
+        return 0;
+    };
+    jovViewable::services().performOutsideAction = [&](const jovString &action, vornik::ActionQueueKey *) {
+        performed.push_back({str(action), true});
+        return 0;
+    };
+    auto element = xml("<InterfacePanel>" + screenRect(0, 0, 400, 300) + "<TabView><ViewId>tabs</ViewId>"
+                       + screenRect(0, 0, 400, 300)
+                       + "<TabHeight>20</TabHeight><ShowAddButton>false</ShowAddButton>"
+                         "<ViewTemplate id=\"rate\"><ParameterTextEdit><ModelId>pond</ModelId>"
+                         "<ParameterId>Rate</ParameterId>"
+                       + screenRect(0, 0, 100, 24)
+                       + "</ParameterTextEdit></ViewTemplate></TabView></InterfacePanel>");
+    auto panel = std::make_unique<vornik::InterfacePanel>(nullptr, window.tool(), element.get());
+    const struct {
+        const char *what;
+        ActionOrigin origin;
+        std::string id;
+    } cases[] = {
+        {"a page's id adding arguments", ActionOrigin::Page, "Z_$$*record=true*timestep=+0*x=$$_Z"},
+        {"a page's id opening quotes", ActionOrigin::Page, "Z_$$*usequotes=true*x=\"$$_Z"},
+        {"a page's id spelling the field's placeholder", ActionOrigin::Page, "CUR_TEDIT_VALUE"},
+        {"a page's plain id", ActionOrigin::Page, "PondRate"},
+        {"the lab's own tab", ActionOrigin::View, "LabRate"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(vornik::ActionManager::PerformAction(
+                      jovString("action=addtab*tabview=tabs*template=rate*label=Rate*viewid=")
+                          + vornik::Action::encodeLiteralText(jovString(c.id.c_str())),
+                      nullptr, false, c.origin),
+                  0);
+        // The id as the action gives it: a tag it spells is broken.
+        const jovString id = jovDataHolder::inertText(c.id.c_str());
+        auto *edit = dynamic_cast<vornik::ParameterTextEdit *>(jovViewable::getViewableForId(id));
+        ASSERT_NE(edit, nullptr);
+        performed.clear();
+        edit->setText("0.5");
+        edit->onLoseFocus(edit);
+        ASSERT_GE(performed.size(), 2u);
+        std::unique_ptr<vornik::Action> set(vornik::Action::actionFromUrl(jovString(performed.front().text.c_str())));
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(str(set->getName()), "setparameter");
+        std::set<std::string> keys;
+        for (const jovString &key : set->getArguments())
+            keys.insert(str(key));
+        EXPECT_EQ(keys, (std::set<std::string>{"action", "parameterid", "value", "model"}));
+        EXPECT_EQ(str(set->getArgumentValue("value", true)), "0.5");
+        // No model "pond" here: the model id is what the binding gives.
+        EXPECT_EQ(str(set->getArgumentValue("model", true)), str(edit->getModelId()));
+        std::unique_ptr<vornik::Action> shown(vornik::Action::actionFromUrl(jovString(performed.back().text.c_str())));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(str(shown->getArgumentValue("editid", true)), str(id));
+        for (const Performed &action : performed)
+            EXPECT_EQ(action.page, c.origin == ActionOrigin::Page) << action.text;
+    }
+    panel.reset();
+    jovTools::jovView::extensions() = jovTools::jovViewExtensions();
+    vornik::ActionManager::Release();
+    vornik::ActionManager::setHost(nullptr);
+    jovGlobals::gHasGui = hadGui;
+}
+
+} // namespace pagetextfieldstest
