@@ -468,6 +468,8 @@ int ActionManager::executeAction(Action *action)
         noteUnknownAction(action, name);
         return NoPerformer;
     }
+    // Whatever the performer writes from a page's text it read is the page's.
+    const jovTools::jovDataHolder::ActionReads reads;
     return performer->performAction(action) == 0 ? Performed : PerformerFailed;
 }
 

@@ -447,35 +447,67 @@ int actSetSimValue(Action *action)
 
 // --- loops, events, the main thread ---
 
+// An argument of the loop's action: its text, and whether it took in a
+// page's text.
+struct LoopArgument
+{
+    jovString key;
+    jovString value;
+    bool pages;
+};
+
 int actLoop(Action *action)
 {
+    const jovDataHolder::PageTextWatch valuesWatch;
     const std::vector<jovString> values = loopValues(action);
     if (values.empty())
         return 0;
+    // Every value of a loop over a page's text is the page's text.
+    const bool pageValues = valuesWatch.tookIn();
     jovString macro = appArg(action, "loopvalmacro");
     if (macro.IsEmpty())
         macro = "LOOP_VAL";
 
     static const char *const skipped[] = {"action", "loopvals", "loopmin", "loopmax", "loopincr", "loopvaldelim"};
     jovString name;
-    std::vector<std::pair<jovString, jovString>> arguments;
+    std::vector<LoopArgument> arguments;
     for (const auto &entry : action->argumentMap()) {
         const jovString &key = entry.first;
         if (std::any_of(std::begin(skipped), std::end(skipped), [&key](const char *skip) { return key == skip; }))
             continue;
+        const jovDataHolder::PageTextWatch argumentWatch;
+        const jovString value = action->getArgumentValue(key, true);
         if (key == "loopaction")
-            name = action->getArgumentValue(key, true);
+            name = value;
         else
-            arguments.emplace_back(key, action->getArgumentValue(key, true));
+            arguments.push_back({key, value, argumentWatch.tookIn()});
     }
     for (const jovString &value : values) {
         // Each value goes back into the action text through the builder, the
         // loop's value put in first: it stays the value of its one argument.
+        // A page's text goes in as a tag that reads it back as the page's
+        // (jovDataHolder::pageTextTag), the loop's own words around it encoded.
         ActionText text = ActionText::given(jovString("action=") + ActionText::encode(name));
-        for (const auto &argument : arguments) {
-            jovString filled = argument.second;
-            filled.Replace(macro, value);
-            text.arg(argument.first.toCString(), filled);
+        for (const LoopArgument &argument : arguments) {
+            if (argument.pages) {
+                jovString filled = argument.value;
+                filled.Replace(macro, value);
+                text.words((jovString("*") + argument.key + "=" + jovDataHolder::pageTextTag(filled)).toCString());
+            } else if (pageValues && argument.value.Contains(macro)) {
+                const jovString tag = jovDataHolder::pageTextTag(value);
+                jovString filled;
+                jovString rest = argument.value;
+                for (int at = rest.Find(macro, true); at >= 0; at = rest.Find(macro, true)) {
+                    filled += ActionText::encode(rest.Left(at)) + tag;
+                    rest = rest.Sub(at + macro.Length());
+                }
+                filled += ActionText::encode(rest);
+                text.words((jovString("*") + ActionText::encode(argument.key) + "=" + filled).toCString());
+            } else {
+                jovString filled = argument.value;
+                filled.Replace(macro, value);
+                text.arg(argument.key.toCString(), filled);
+            }
         }
         ActionManager::PerformAction(text, nullptr, false, action->getOrigin());
     }
@@ -779,8 +811,12 @@ int actDeleteModule(Action *action)
 int actTextFile(Action *action)
 {
     jovString path = appArg(action, "path");
+    // A file written from a page's text holds the page's text for every
+    // reader, also after a restart (pagefiles::notePageTextFile).
+    const jovDataHolder::PageTextWatch textWatch;
     const jovString writeText = appArg(action, "writetext");
     const jovString appendText = appArgOr(action, "appendtext", "appendText");
+    const bool pagesText = textWatch.tookIn();
     const jovString readHolder = appArgOr(action, "readdataholder", "readdh");
     const bool writes = !writeText.IsEmpty() || !appendText.IsEmpty();
 
@@ -803,6 +839,7 @@ int actTextFile(Action *action)
         return 1;
 
     if (writes) {
+        const bool existed = QFileInfo::exists(path.toQString());
         PageWrites pageWrites(action);
         // A write or an append that fails is told as a failure; an append
         // is made whole or not at all.
@@ -817,6 +854,12 @@ int actTextFile(Action *action)
             jovFileUtils::createDir(jovString(QFileInfo(target).absolutePath()));
             written = jovTools::pagefiles::appendFile(target, appendText.toByteArray()) && written;
         }
+        // Written whole (or made anew) from the lab's own text, it is the
+        // lab's again.
+        if (pagesText)
+            jovTools::pagefiles::notePageTextFile(path);
+        else if (written && (!writeText.IsEmpty() || !existed))
+            jovTools::pagefiles::forgetPageTextFile(path);
         if (!pageWrites.passed() || !written)
             return 1;
     }
@@ -1047,6 +1090,10 @@ void registerApplicationActions()
     jovTools::pagefiles::setWriteRoom(&pageWriteRoom);
     // The files outside it whose content a page chooses.
     jovTools::pagefiles::setPageChosenFiles(&isLabQuestionFile);
+    // The list of files written from a page's text, beside the settings
+    // file (one of the program's secret files, as its name says).
+    jovTools::pagefiles::setPageTextFileList(
+        [] { return jovTools::ApplicationSettings::getApplicationSettingsFilePath() + ".pagefiles"; });
     Commands::add({
         {"setdataholdervalue", actSetDataHolderValue},
         {"setdataholder", actSetDataHolderValue},

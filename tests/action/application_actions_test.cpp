@@ -1612,6 +1612,149 @@ TEST_F(AppActionTest, APageValueInTheLabsCommandStaysOneArgument)
     EXPECT_TRUE(holder("AaProcess").Contains(jovString("touch ") + out + "/whole-two words"));
 }
 
+// Whatever a lab's action makes of a page's text is the page's text, by
+// every writer of the action table: a holder, a setting or a property it
+// sets, each value of a loop over it, and a file it writes, which reads back
+// as a page's file also after a restart. Read by the lab, it moves no folder
+// the program keeps and stays one argument of the lab's command. The lab's
+// own text, through the same writers, expands and splits as it always did.
+TEST_F(AppActionTest, WhatEveryWriterMakesOfAPageTextIsThePages)
+{
+    namespace programkeys = jovTools::programkeys;
+    vornik::DataHolderFunctionEvaluator evaluator;
+    jovDataHolder::sDataHolderFunctionEvaluator = &evaluator;
+    static jovString settingsFolder;
+    settingsFolder = jovString(inFolder("settings"));
+    QDir().mkpath(settingsFolder.toQString());
+    jovTools::ApplicationSettings::setFolderFunction([] { return settingsFolder; });
+    new jovTools::jovProperty("aa.made", "");
+    new jovTools::jovProperty("aa.kept", "");
+    const jovString home(inFolder("home"));
+    const jovString elsewhere(inFolder("elsewhere"));
+    const jovString out(inFolder("out"));
+    // The lab's own folder, outside where pages write.
+    const jovString labDir(inFolder("labs/pond"));
+    QDir().mkpath(home.toQString());
+    QDir().mkpath(elsewhere.toQString());
+    QDir().mkpath(out.toQString());
+    QDir().mkpath(labDir.toQString());
+    host.baseDir = jovString(folder.path());
+    host.runningModules = {labDir};
+
+    const jovString note = labDir + "/note.txt";
+    const jovString noteXml = labDir + "/note.xml";
+    const jovString added = labDir + "/added.txt";
+    const jovString writeNote = jovString("action=textfile*path=") + note + "*writetext=$$_AaNote_$$";
+    const jovString readNote = jovString("action=textfile*readdh=AaOut*path=") + note;
+    const jovString writeXml = jovString("action=textfile*path=") + noteXml + "*writetext=<r><n>$$_AaNote_$$</n></r>";
+    const jovString readXml = jovString("action=xmlvalue*element=n*valuedh=AaOut*file=") + noteXml;
+    const jovString readTag = jovString("action=setdh*dh=AaIgnored*value=$$_TextFile{path=") + note + ",dh=AaOut}_$$";
+    const jovString stylesheet("<xsl:stylesheet version='2.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                               "<xsl:output method='text'/><xsl:template match='/'><xsl:value-of select='$p'/>"
+                               "</xsl:template></xsl:stylesheet>");
+    struct Row {
+        const char *what;
+        std::vector<jovString> writes;
+        jovString reads; // the lab's read of what was written; empty: the holder AaOut is only judged
+        std::vector<jovString> readsBack = {}; // after a restart, when given
+    };
+    const std::vector<Row> rows = {
+        {"setdh", {"action=setdh*dh=AaOut*value=$$_AaNote_$$"}, "$$_AaOut_$$"},
+        {"setproperty", {"action=setproperty*property=aa.made*value=$$_AaNote_$$"}, "$$_aa.made_$$"},
+        {"setapplicationsetting", {"action=setapplicationsetting*setting=aa.kept*value=$$_AaNote_$$"},
+         "$$_aa.kept_$$"},
+        {"regexp", {"action=regexp*regexp=(.+)*string=$$_AaNote_$$*capturedh=AaOut"}, "$$_AaOut_$$"},
+        {"xmlvalue of xml", {"action=xmlvalue*xml=<r><n>$$_AaNote_$$</n></r>*element=n*valuedh=AaOut"},
+         "$$_AaOut_$$"},
+        {"loop over it", {"action=loop*loopvals=$$_AaNote_$$*loopdelim=;*loopaction=setdh*dh=AaOut*value=LOOP_VAL"},
+         "$$_AaOut_$$"},
+        {"loop with it in an argument",
+         {"action=loop*loopvals=x*loopaction=setdh*dh=AaOut*value=LOOP_VAL$$_AaNote_$$"}, "$$_AaOut_$$"},
+        {"xslt with bindvars",
+         {jovString("action=xslt*source=<x/>*outputdataholder=AaOut*bindvars=p=$$_AaNote_$$*transform=") + stylesheet},
+         "$$_AaOut_$$"},
+        {"runprocess's outputdh", {"action=runprocess*outputdh=AaOut*cmd=echo $$_AaNote_$$"}, ""},
+        {"a function's dh", {"action=setdh*dh=AaIgnored*value=$$_JoinStrings{strings=$$_AaNote_$$,dh=AaOut}_$$"},
+         "$$_AaOut_$$"},
+        {"textfile, then readdh", {writeNote, readNote}, "$$_AaOut_$$", {readNote}},
+        {"textfile appended, then readdh",
+         {jovString("action=deletefile*file=") + added,
+          jovString("action=textfile*path=") + added + "*appendtext=$$_AaNote_$$",
+          jovString("action=textfile*readdh=AaOut*path=") + added},
+         "$$_AaOut_$$", {jovString("action=textfile*readdh=AaOut*path=") + added}},
+        {"textfile, then xmlvalue of the file", {writeXml, readXml}, "$$_AaOut_$$", {readXml}},
+        {"textfile, then the TextFile tag with dh", {writeNote, readTag}, "$$_AaOut_$$", {readTag}},
+    };
+    const jovString planted = jovString("$$_JoinStrings{strings=") + elsewhere + "/moved,dh=DownloadDir}_$$";
+    const jovString spaced = jovString("a ") + out + "/ADDED";
+    testing::internal::CaptureStderr();
+    for (const Row &row : rows) {
+        for (const bool restart : {false, true}) {
+            if (restart && row.readsBack.empty())
+                continue;
+            for (const bool page : {true, false}) {
+                for (const jovString &value : {planted, spaced}) {
+                    SCOPED_TRACE(std::string(row.what) + (restart ? ", after a restart" : "")
+                                 + (page ? ", a page's " : ", the lab's ") + value.toCString());
+                    programkeys::setHolder("DownloadDir", home);
+                    jovDataHolder::setDataHolderValue("AaOut", "", "");
+                    QFile::remove(out.toQString() + "/ADDED");
+                    if (page) {
+                        const jovTools::pageaccess::PageScope scope;
+                        jovDataHolder::setDataHolderValue("AaNote", value, "");
+                    } else {
+                        jovDataHolder::setDataHolderValue("AaNote", value, "");
+                    }
+                    for (const jovString &write : row.writes)
+                        EXPECT_EQ(perform(write), 0) << write.toCString();
+                    const bool expandedByTheLab = holder("DownloadDir") != home;
+                    if (restart) {
+                        // The next start: what is known of the files comes from the list alone.
+                        programkeys::setHolder("DownloadDir", home);
+                        jovTools::pagefiles::rereadPageTextFileList();
+                        for (const jovString &read : row.readsBack)
+                            EXPECT_EQ(perform(read), 0);
+                    }
+                    if (!row.reads.IsEmpty()) {
+                        EXPECT_EQ(perform(jovString("action=setdh*dh=AaShown*value=") + row.reads), 0);
+                        perform(jovString("action=runprocess*outputdh=AaProcess*cmd=touch ") + out + "/w-" + row.reads);
+                    }
+                    const bool split = QFileInfo::exists(out.toQString() + "/ADDED");
+                    jovDataHolder *made = jovDataHolder::getDataHolder("AaOut", "", false);
+                    if (page) {
+                        EXPECT_EQ(holder("DownloadDir"), home);
+                        EXPECT_FALSE(split);
+                        if (row.reads.IsEmpty()) {
+                            ASSERT_NE(made, nullptr);
+                            EXPECT_TRUE(made->writtenByPage());
+                        }
+                    } else if (value == planted) {
+                        // The lab's own tag expands with the lab's rights.
+                        EXPECT_TRUE(expandedByTheLab);
+                    } else {
+                        EXPECT_EQ(split, !row.reads.IsEmpty());
+                        if (row.reads.IsEmpty()) {
+                            ASSERT_NE(made, nullptr);
+                            EXPECT_FALSE(made->writtenByPage());
+                        }
+                    }
+                }
+            }
+        }
+    }
+    testing::internal::GetCapturedStderr();
+    // The list of files written from a page's text is one of the program's
+    // secret files, kept from pages.
+    jovTools::ApplicationSettings::installSecretFiles();
+    EXPECT_TRUE(jovTools::pageaccess::isSecretFile(settingsFolder + "/folivant.settings.pagefiles"));
+
+    jovDataHolder::sDataHolderFunctionEvaluator = nullptr;
+    programkeys::setHolder("DownloadDir", "");
+    jovDataHolder::clearDataHolderGroup("properties");
+    jovTools::ApplicationSettings::clear();
+    jovTools::ApplicationSettings::setFolderFunction(nullptr);
+}
+
 // A value the program builds into "setdh" is stored as it was, in the text
 // form and the link form alike: it adds no argument, names no action, and a
 // tag it holds is never expanded with the program's rights.

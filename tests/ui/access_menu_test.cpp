@@ -419,6 +419,9 @@ TEST_F(AccessMenuTest, FolderMenusAreSpokenAndBrowsedUntilAFileIsChosen)
     EXPECT_FALSE(isOpen());
     EXPECT_FALSE(paused());
     EXPECT_EQ(holder("AccessMenuResult"), path("data/counts.csv"));
+    // A file's name a page may have chosen: the choice is a page's text.
+    ASSERT_NE(jovTools::jovDataHolder::getDataHolder("AccessMenuResult", jovString(), false), nullptr);
+    EXPECT_TRUE(jovTools::jovDataHolder::getDataHolder("AccessMenuResult", jovString(), false)->writtenByPage());
     EXPECT_EQ(holder("Closed"), "yes");
     EXPECT_EQ(closed.count, 1);
 }

@@ -1051,6 +1051,9 @@ TEST_F(LandscapeTest, TheMouseDataHoldersHoldThePointerInModelUnits)
     EXPECT_EQ(str(jovDataHolder::getDataHolderValue("MouseDownModelY")), str(jovString::stringFromFloat(corner.y)));
     EXPECT_EQ(str(jovDataHolder::getDataHolderValue("MouseModelX")), str(jovString::stringFromFloat(corner.x)));
     EXPECT_EQ(str(jovDataHolder::getDataHolderValue("MouseDownSite")), "Meadow");
+    // A page may have named the site: its name is held as a page's text.
+    ASSERT_NE(jovDataHolder::getDataHolder("MouseDownSite", jovString(), false), nullptr);
+    EXPECT_TRUE(jovDataHolder::getDataHolder("MouseDownSite", jovString(), false)->writtenByPage());
     landscape->setMouseDataHolders(jovPosition(100.0f, 50.0f), jovTools::jovView::MouseRelease, false, false);
     const jovPosition middle = landscape->convertToModel(jovPosition(100.0f, 50.0f));
     EXPECT_EQ(str(jovDataHolder::getDataHolderValue("MouseUpModelX")), str(jovString::stringFromFloat(middle.x)));

@@ -66,10 +66,13 @@ jovString DataHolderFunctionEvaluator::getData()
             args[piece.Left(equals).ToLower()] = piece.Sub(equals + 1);
     }
 
+    // What the function made of a page's text (a holder a page wrote, a
+    // file a page could have written) is the page's text in the holder too.
+    const jovTools::jovDataHolder::PageTextWatch watch;
     const jovString result = found->second->evaluate(args);
     const jovString holder = DataHolderFunction::getArgValue("dh", args);
     if (!holder.IsEmpty())
-        jovTools::jovDataHolder::setDataHolderValue(holder, result, jovString());
+        jovTools::jovDataHolder::setValueTakenIn(holder, result, jovString(), watch.tookIn());
     return result;
 }
 

@@ -62,6 +62,8 @@ void registerApplicationCommands()
         {"loadexperiment", [](Action *action) {
             if (!VornikApp::app)
                 return 1;
+            // The lab it loads is the lab's, whoever named it.
+            const jovTools::jovDataHolder::OwnWrites labsOwn;
             VornikApp::app->loadModule(action->getArgumentValue("lab", true), action->getArgumentValue("experiment", true),
                                        action->getArgumentValue("scene", true),
                                        action->getArgumentValue("reloadwarning", true).ToBool(nullptr));
@@ -89,6 +91,7 @@ void registerApplicationCommands()
             return 0;
         }},
         {"reinitializeapplication", [](Action *) {
+            const jovTools::jovDataHolder::OwnWrites programsOwn;
             if (VornikApp::app)
                 VornikApp::app->reinitialize();
             return 0;

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -562,6 +564,130 @@ void setPageChosenFiles(ChosenFiles judge)
     chosenFiles() = std::move(judge);
 }
 
+namespace {
+
+// The files written from a page's text, as they resolve, and where the list
+// is kept.
+struct PageTextFiles
+{
+    std::mutex lock;
+    std::function<jovString()> place;
+    QString readFrom;
+    bool read = false;
+    std::set<QString> files;
+};
+
+PageTextFiles &pageTextFiles()
+{
+    static PageTextFiles *list = new PageTextFiles();
+    return *list;
+}
+
+QString listPlace(PageTextFiles &list)
+{
+    return list.place ? list.place().toQString() : QString();
+}
+
+// Reads the list from its place when it was not read from there yet. Under
+// the list's lock.
+void readListOnce(PageTextFiles &list)
+{
+    const QString place = listPlace(list);
+    if (list.read && place == list.readFrom)
+        return;
+    list.read = true;
+    list.readFrom = place;
+    list.files.clear();
+    if (place.isEmpty())
+        return;
+    QFile file(place);
+    // The program's own file: read plainly, never as a page's read.
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            list.files.insert(QString::fromUtf8(line));
+    }
+}
+
+// Writes the list to its place whole. Under the list's lock.
+void writeList(PageTextFiles &list)
+{
+    const QString place = listPlace(list);
+    if (place.isEmpty())
+        return;
+    QByteArray bytes;
+    for (const QString &file : list.files)
+        bytes += file.toUtf8() + '\n';
+    // The program's own file, also while a page's write is in force.
+    const OwnWrites own;
+    makeFolders(QFileInfo(place).absolutePath());
+    writeFile(place, bytes, true);
+}
+
+// Where a file written at the path lies; the path made absolute and clean
+// when nothing lies there.
+QString writtenPlace(const jovString &path)
+{
+    const QString name = jovFileUtils::withoutFileUrl(path);
+    if (name.isEmpty())
+        return QString();
+    const QString place = placeOpened(name);
+    return place.isEmpty() ? QDir::cleanPath(QFileInfo(name).absoluteFilePath()) : place;
+}
+
+bool listHolds(const QString &place)
+{
+    if (place.isEmpty())
+        return false;
+    PageTextFiles &list = pageTextFiles();
+    const std::lock_guard<std::mutex> guard(list.lock);
+    readListOnce(list);
+    return list.files.count(place) != 0;
+}
+
+} // namespace
+
+void setPageTextFileList(std::function<jovString()> place)
+{
+    PageTextFiles &list = pageTextFiles();
+    const std::lock_guard<std::mutex> guard(list.lock);
+    list.place = std::move(place);
+    list.read = false;
+}
+
+void notePageTextFile(const jovString &path)
+{
+    const QString place = writtenPlace(path);
+    if (place.isEmpty())
+        return;
+    PageTextFiles &list = pageTextFiles();
+    const std::lock_guard<std::mutex> guard(list.lock);
+    readListOnce(list);
+    if (list.files.insert(place).second)
+        writeList(list);
+}
+
+void forgetPageTextFile(const jovString &path)
+{
+    const QString place = writtenPlace(path);
+    if (place.isEmpty())
+        return;
+    PageTextFiles &list = pageTextFiles();
+    const std::lock_guard<std::mutex> guard(list.lock);
+    readListOnce(list);
+    if (list.files.erase(place) != 0)
+        writeList(list);
+}
+
+void rereadPageTextFileList()
+{
+    PageTextFiles &list = pageTextFiles();
+    const std::lock_guard<std::mutex> guard(list.lock);
+    list.read = false;
+    list.files.clear();
+}
+
 bool pageCouldHaveWritten(const jovString &pathIn, const WriteRoom &room)
 {
     const QString path = jovFileUtils::withoutFileUrl(pathIn);
@@ -574,6 +700,8 @@ bool pageCouldHaveWritten(const jovString &pathIn, const WriteRoom &room)
     if (place.isEmpty())
         return false;
     if (!judged(jovString(place), room, false, false))
+        return true;
+    if (listHolds(place))
         return true;
     const ChosenFiles &chosen = chosenFiles();
     return chosen && chosen(place);

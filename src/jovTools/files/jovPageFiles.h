@@ -159,12 +159,28 @@ const char *writeRefusal(const jovString &path, const WriteRoom &room, bool whol
 using ChosenFiles = std::function<bool(const QString &place)>;
 void setPageChosenFiles(ChosenFiles judge);
 
+// The files the program wrote from a page's text (an action's text file
+// whose text took in a page's text), wherever they lie: a page chose what
+// they hold. They are kept in a list at the place the source names (one
+// file a line; none: the list is kept in memory only), read when it is
+// first needed, so that they stay the page's after a restart. The list's
+// place should be one of the program's secret files.
+void setPageTextFileList(std::function<jovString()> place);
+// The file at the path (as it resolves) was written, whole or in part, from a
+// page's text.
+void notePageTextFile(const jovString &path);
+// The file at the path was written whole again from the program's own text.
+void forgetPageTextFile(const jovString &path);
+// Reads the list again when it is next needed, as a new start does.
+void rereadPageTextFileList();
+
 // Whether a page could have chosen what the file at the path holds, so that
 // what the program reads from it is the page's, whoever reads it: the name
 // as written, or the file the name opens (links followed, nothing read,
 // judged by the place of its open descriptor; a name that opens nothing,
 // as it resolves), lies where pages write (writeRefusal gives no reason
-// for the room) or is one of the files a page chooses (setPageChosenFiles).
+// for the room), is one of the files a page chooses (setPageChosenFiles), or
+// one the program wrote from a page's text (notePageTextFile).
 // A lab module folder below the save folder (a lab installed by download)
 // is a kept folder of the room, so its files stay the lab's. A leading
 // "file://" is dropped.

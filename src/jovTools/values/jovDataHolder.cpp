@@ -328,9 +328,52 @@ bool jovDataHolder::PageTextWatch::tookIn() const
     return tPageTextReads != mReadsAtStart;
 }
 
+namespace {
+
+thread_local const jovDataHolder::ActionReads *tActionReads = nullptr;
+
+std::set<jovString> &heldAsPageText()
+{
+    static std::set<jovString> *ids = new std::set<jovString>();
+    return *ids;
+}
+
+} // namespace
+
+jovDataHolder::ActionReads::ActionReads() : ActionReads(true) {}
+
+jovDataHolder::ActionReads::ActionReads(bool own) : mOuter(tActionReads), mOwn(own)
+{
+    tActionReads = this;
+}
+
+jovDataHolder::ActionReads::~ActionReads()
+{
+    tActionReads = mOuter;
+}
+
+bool jovDataHolder::ActionReads::tookIn() const
+{
+    return mOwn && mWatch.tookIn();
+}
+
+jovDataHolder::OwnWrites::OwnWrites() : mNone(false) {}
+
+bool jovDataHolder::actionTookInPageText()
+{
+    return tActionReads && tActionReads->tookIn();
+}
+
+void jovDataHolder::holdAsPageText(const jovString &id)
+{
+    if (!id.IsEmpty())
+        heldAsPageText().insert(id);
+}
+
 void jovDataHolder::markWriter(bool pageText)
 {
-    mWrittenByPage = pageText || pageaccess::inPageScope();
+    mWrittenByPage = pageText || pageaccess::inPageScope() || actionTookInPageText()
+                     || (mGroup.IsEmpty() && heldAsPageText().count(mHolderId) != 0);
 }
 
 jovString jovDataHolder::expandedData(jovDataHolder *holder)

@@ -51,7 +51,9 @@ public:
     // record it, and so does markWriter after a direct setData.
     bool writtenByPage() const { return mWrittenByPage; }
     // `pageText`: the text took in a page's text (see PageTextWatch), so it
-    // is the page's whoever wrote it.
+    // is the page's whoever wrote it. So is a text written while the action
+    // being performed took in a page's text (ActionReads), and any text of
+    // a holder the program holds as a page's (holdAsPageText).
     void markWriter(bool pageText = false);
 
     jovString getDataHolderId() const { return mHolderId; }
@@ -94,6 +96,50 @@ public:
     private:
         unsigned long mReadsAtStart;
     };
+
+    // Opened by the action manager around the work of each action it
+    // performs: whatever the registry's setters write meanwhile (a holder, a
+    // setting, a property, a field marked with markWriter) is the page's
+    // text once the action took in a page's text, whichever performer
+    // writes it and whatever it made of the text. The innermost one counts;
+    // an action performed inside another has its own.
+    class OwnWrites;
+    class ActionReads
+    {
+    public:
+        ActionReads();
+        ~ActionReads();
+        ActionReads(const ActionReads &) = delete;
+        ActionReads &operator=(const ActionReads &) = delete;
+        bool tookIn() const;
+
+    private:
+        explicit ActionReads(bool own);
+        PageTextWatch mWatch;
+        const ActionReads *mOuter;
+        bool mOwn;
+        friend class OwnWrites;
+    };
+    // Held around the program's own work inside an action (the lab it
+    // loads): what is written meanwhile is marked as if no action ran.
+    class OwnWrites
+    {
+    public:
+        OwnWrites();
+        OwnWrites(const OwnWrites &) = delete;
+        OwnWrites &operator=(const OwnWrites &) = delete;
+
+    private:
+        ActionReads mNone;
+    };
+    // Whether the action being performed on this thread took in a page's
+    // text so far (false outside an action).
+    static bool actionTookInPageText();
+    // A holder of the program's own (group "") whose text may be a name a
+    // page chose: whatever is written to it is the page's text, whoever
+    // writes it.
+    static void holdAsPageText(const jovString &id);
+
     static jovString getDataHolderValue(const jovString &id, const jovString &group = jovString());
     static bool exists(const jovString &id, const jovString &group);
     static std::vector<jovString> getGroups(const jovString &prefix);

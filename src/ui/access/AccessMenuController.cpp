@@ -47,6 +47,10 @@ AccessMenuController::ControllerMaker &controllerMaker()
     return maker;
 }
 
+// A menu's entries may be names a page chose (a file it wrote, a menu it
+// gave): the choice is held as a page's text, however it is set.
+const bool kResultIsPageText = (jovDataHolder::holdAsPageText(kResultHolder), true);
+
 void setHolder(const char *name, const jovString &value)
 {
     jovDataHolder::setDataHolderValue(name, value, "");

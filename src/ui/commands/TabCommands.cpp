@@ -227,8 +227,10 @@ int createNote(Action *action)
     if (!font.IsEmpty())
         note->setFont(font);
     const jovString text = arg(action, "text");
-    if (!text.IsEmpty())
+    if (!text.IsEmpty()) {
         note->setData(text);
+        note->markWriter();
+    }
     const jovString cornerSize = arg(action, "resizecornersize");
     if (!cornerSize.IsEmpty())
         note->setCornerSize(int(cornerSize.ToDouble(nullptr)));

@@ -289,8 +289,10 @@ void Landscape::setMouseDataHolders(jovPosition p, int kind, bool shift, bool co
     } else if (kind == MousePress) {
         jovTools::jovDataHolder::setDataHolderValue("MouseDownModelX", x);
         jovTools::jovDataHolder::setDataHolderValue("MouseDownModelY", y);
+        // A page may have named the site (changesitename, a model file it
+        // wrote): its name is held as a page's text.
         if (mCurrentConfig)
-            jovTools::jovDataHolder::setDataHolderValue("MouseDownSite", getCurSiteName());
+            jovTools::jovDataHolder::setPageTextValue("MouseDownSite", getCurSiteName());
     }
 }
 
