@@ -1544,6 +1544,8 @@ TEST_F(AppActionTest, AValueBuiltIntoSetdhIsStoredAsItWas)
         "ASTERISK_CHAR UNDERSCORE_CHAR PERCENT_CHAR PLUS_CHAR",
         "NULL_MODEL a_$b $_c __ x_Cy_STR",
         "replacechars=true*quotestring=|",
+        " Pond ",
+        " \t\r\v\fPond\n ",
     };
     for (const bool linkForm : {false, true}) {
         for (const char *value : values) {

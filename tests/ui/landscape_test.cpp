@@ -1452,6 +1452,7 @@ TEST_F(LandscapeTest, AValueInTheActionTextAPlaceBuildsStaysTheValueOfItsOneArgu
         {"X\" *usequotes=true*action=setdh*dh=Injected*value=yes \"", false},
         {"X&action=setdh&dh=Injected&value=yes+%26replacechars=true", true},
         {"X action=loadexperiment", false}, // a view queues the text that names it
+        {" Pond ", false},
     };
 
     tool->addImage("Fox_0", filled(10, 10, kRed));

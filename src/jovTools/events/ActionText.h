@@ -42,10 +42,15 @@ public:
     // A value written so that it arrives unchanged as (part of) one argument
     // value, for texts given with placeholders that a value replaces: the
     // characters above become escape words (Action::decodeEscapeWords).
+    // Blanks at the value's ends included.
     static jovTools::jovString encode(const jovTools::jovString &value);
+    // As encode, but blanks at the ends stay blanks, which the reader trims
+    // as it trims the ends of every value: for what a student typed.
+    static jovTools::jovString encodeTyped(const jovTools::jovString &value);
 
 private:
     ActionText() = default;
+    static jovTools::jovString encodeValue(const jovTools::jovString &value, bool exactEnds);
 
     jovTools::jovString mText;
 };
