@@ -475,7 +475,8 @@ int actLoop(Action *action)
         for (const auto &argument : arguments) {
             jovString filled = argument.second;
             filled.Replace(macro, value);
-            text.arg(argument.first.toCString(), filled);
+            // the lab's text, its list's values with it: read as it is
+            text.argTrimmed(argument.first.toCString(), filled);
         }
         ActionManager::PerformAction(text, nullptr, false, action->getOrigin());
     }

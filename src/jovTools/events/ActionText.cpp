@@ -17,6 +17,15 @@ ActionText &ActionText::arg(const char *key, const jovString &value)
     return *this;
 }
 
+ActionText &ActionText::argTrimmed(const char *key, const jovString &value)
+{
+    mText += '*';
+    mText += key;
+    mText += '=';
+    mText += encodeTrimmed(value);
+    return *this;
+}
+
 ActionText &ActionText::words(const char *literal)
 {
     mText += literal;
@@ -42,7 +51,7 @@ jovString ActionText::encode(const jovString &value)
     return encodeValue(value, true);
 }
 
-jovString ActionText::encodeTyped(const jovString &value)
+jovString ActionText::encodeTrimmed(const jovString &value)
 {
     return encodeValue(value, false);
 }
@@ -63,7 +72,7 @@ jovString ActionText::encodeValue(const jovString &value, bool exactEnds)
         return before == '_' || before == '$' || after == '_' || after == '$' || after == 'C' || after == 'S';
     };
     // The reader trims blanks at the ends of a value: there they travel as
-    // words too (unless the text is typed), so that a value arrives with them.
+    // words too (unless read as a lab's text), so that a value arrives with them.
     auto isEdgeSpace = [](char c) { return c == ' ' || c == '\r' || c == '\v' || c == '\f'; };
     auto isTrimmed = [&isEdgeSpace](char c) { return isEdgeSpace(c) || c == '\t' || c == '\n'; };
     int first = 0;

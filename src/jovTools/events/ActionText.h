@@ -25,6 +25,9 @@ public:
 
     // Appends "*<key>=<value>", the value encoded; the key is the program's own word.
     ActionText &arg(const char *key, const jovTools::jovString &value);
+    // As arg, but the value is read as a lab's text is, blanks at its ends
+    // trimmed: for a value made of a lab's own text, and what a student typed.
+    ActionText &argTrimmed(const char *key, const jovTools::jovString &value);
     // Appends the program's own literal words as they are ("*countonly=true").
     ActionText &words(const char *literal);
 
@@ -45,8 +48,8 @@ public:
     // Blanks at the value's ends included.
     static jovTools::jovString encode(const jovTools::jovString &value);
     // As encode, but blanks at the ends stay blanks, which the reader trims
-    // as it trims the ends of every value: for what a student typed.
-    static jovTools::jovString encodeTyped(const jovTools::jovString &value);
+    // as it trims the ends of every value (see argTrimmed).
+    static jovTools::jovString encodeTrimmed(const jovTools::jovString &value);
 
 private:
     ActionText() = default;
