@@ -1,9 +1,14 @@
 // The action manager on its hot paths: the 1 ms tick with nothing pending, and
-// performing a typical action string, each against a reference in the same run.
+// performing a typical action string, each against a reference in the same run;
+// and reading a long text whose settings for quotes name many marks against
+// reading the same text without them. Prints the ratios.
+#include "RatioReporter.h"
+
 #include "action/Action.h"
 #include "action/ActionManager.h"
 #include "action/ActionPerformer.h"
 #include "action/ActionQueue.h"
+#include "jovTools/text/jovActionWords.h"
 #include "model/core/VisibleModel.h"
 
 #include <QApplication>
@@ -87,12 +92,60 @@ void SplitWithQt(benchmark::State &state)
 }
 BENCHMARK(SplitWithQt);
 
+// A megabyte of arguments, with or without "usequotes" and eight
+// "quotestring" marks (which no reading of the text agrees with all at once).
+jovTools::jovString longText(bool marked)
+{
+    QByteArray text("action=setdh*dh=Z");
+    if (marked) {
+        text += "*usequotes=true";
+        for (int i = 0; i < 8; ++i)
+            text += "*quotestring=" + QByteArray(4 + i, char('A' + i));
+    }
+    for (int i = 0; text.size() < (1 << 20); ++i)
+        text += "*w" + QByteArray::number(i) + "=some words of a page";
+    return jovTools::jovString(text);
+}
+
+void ReadLongMarkedText(benchmark::State &state)
+{
+    const jovTools::jovString text = longText(true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(jovTools::actionwords::read(text, true).arguments.size());
+}
+BENCHMARK(ReadLongMarkedText)->Unit(benchmark::kMillisecond);
+
+// Two long marks that differ only at their ends: a reading that compared a
+// mark at every byte would take the square of the text.
+void ReadLongTwoLongMarks(benchmark::State &state)
+{
+    const int n = 1 << 20;
+    const jovTools::jovString text(QByteArray("action=setdh*dh=Z*quotestring=") + QByteArray(n / 4, 'a')
+                                   + "b*quotestring=Q*v=" + QByteArray(n / 2, 'a'));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(jovTools::actionwords::read(text, true).arguments.size());
+}
+BENCHMARK(ReadLongTwoLongMarks)->Unit(benchmark::kMillisecond);
+
+// Reference: the same text without the marks.
+void ReadLongPlainText(benchmark::State &state)
+{
+    const jovTools::jovString text = longText(false);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(jovTools::actionwords::read(text, true).arguments.size());
+}
+BENCHMARK(ReadLongPlainText)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return benchratio::runWithRatios(argc, argv,
+                                     {{"typical action / plain split", "PerformTypicalAction", "SplitWithQt"},
+                                      {"idle tick / registry scan", "IdleTickFlush", "IdleTickReferenceScan"},
+                                      {"long text with eight marks / without", "ReadLongMarkedText",
+                                       "ReadLongPlainText"},
+                                      {"long text with two long marks / without marks", "ReadLongTwoLongMarks",
+                                       "ReadLongPlainText"}});
 }

@@ -255,6 +255,10 @@ jovString Action::decodeEscapeWords(const jovString &input)
     value.Replace(jovString("PERCENT_CHAR"), jovString("%"));
     value.Replace(jovString("PLUS_CHAR"), jovString("+"));
     value.Replace(jovString("EQUALS_CHAR"), jovString("="));
+    value.Replace(jovString("BLANK_CHAR"), jovString(" "));
+    value.Replace(jovString("RETURN_CHAR"), jovString("\r"));
+    value.Replace(jovString("VSPACE_CHAR"), jovString("\v"));
+    value.Replace(jovString("FORMFEED_CHAR"), jovString("\f"));
     value = decodeCodeWords(value);
     value.Replace(jovString("UNDERSCORE_CHAR"), jovString("_"));
     return value;

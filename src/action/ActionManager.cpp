@@ -490,10 +490,18 @@ void ActionManager::noteRefusedText(const Action *action)
     if (place.IsEmpty() && action->getOrigin() == ActionOrigin::Page)
         place = jovString(" from a page");
     const jovString line = jovString("Action refused: ") + action->getRefusal() + place;
-    if (action->getOrigin() == ActionOrigin::Page)
-        jovTools::pageaccess::reportRefusal(line);
-    else
+    if (action->getOrigin() != ActionOrigin::Page) {
         jovTools::reportContentProblem(line);
+        return;
+    }
+    jovTools::pageaccess::reportRefusal(line);
+    // A page can send ever new texts: development mode alerts once for each,
+    // and for a bounded number of them.
+    if (!sHost || !sHost->inDevMode() || mAlertedRefusals.count(line)
+        || static_cast<int>(mAlertedRefusals.size()) >= kMaxUnknownNamed)
+        return;
+    mAlertedRefusals.insert(line);
+    jovTools::jovPrompt::alert(line, jovString());
 }
 
 void ActionManager::noteUnknownAction(const Action *action, const jovString &name)

@@ -192,7 +192,8 @@ private:
     // performer knows, with the combo action and file it came from when known.
     void noteUnknownAction(const Action *action, const jovTools::jovString &name);
     // One line on standard error for an action whose text is refused as a
-    // whole (Action::getRefusal), naming where it is written when known.
+    // whole (Action::getRefusal), naming where it is written when known; in
+    // development mode an alert too, as for an unknown action.
     void noteRefusedText(const Action *action);
     // A name as those lines show it: at most 200 characters, then "...".
     static jovTools::jovString shownUnknownName(const jovTools::jovString &name);
@@ -220,6 +221,7 @@ private:
     QueuedFailure mQueuedFailure;
     std::set<jovTools::jovString> mNotedUnknown; // the lines noteUnknownActionName and noteUnknownComboId wrote
     bool mUnknownUnnamed = false;                // past kMaxUnknownNamed: no more such lines
+    std::set<jovTools::jovString> mAlertedRefusals; // a page's refused texts development mode alerted
 
     static ActionHost *sHost;
     static int sRunDepth;

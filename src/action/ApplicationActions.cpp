@@ -498,15 +498,16 @@ int actLoop(Action *action)
                 jovString filled;
                 jovString rest = argument.value;
                 for (int at = rest.Find(macro, true); at >= 0; at = rest.Find(macro, true)) {
-                    filled += ActionText::encode(rest.Left(at)) + tag;
+                    filled += ActionText::encodeTrimmed(rest.Left(at)) + tag;
                     rest = rest.Sub(at + macro.Length());
                 }
-                filled += ActionText::encode(rest);
+                filled += ActionText::encodeTrimmed(rest);
                 text.words((jovString("*") + ActionText::encode(argument.key) + "=" + filled).toCString());
             } else {
                 jovString filled = argument.value;
                 filled.Replace(macro, value);
-                text.arg(argument.key.toCString(), filled);
+                // the lab's text, its list's values with it: read as it is
+                text.argTrimmed(argument.key.toCString(), filled);
             }
         }
         ActionManager::PerformAction(text, nullptr, false, action->getOrigin());

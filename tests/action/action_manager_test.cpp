@@ -215,6 +215,52 @@ TEST_F(ActionManagerTest, ATextGivingAKeyTwiceWithTwoValuesIsRefusedWithALineNam
     jovTools::jovComboAction::deleteComboActions(0);
 }
 
+// Development mode alerts a text refused as a whole as it alerts an unknown
+// action, naming where the text is written; a page's text once.
+TEST_F(ActionManagerTest, DevelopmentModeAlertsARefusedText)
+{
+    struct Alerts : jovTools::jovPromptSink
+    {
+        bool showAlert(const jovString &title, const jovString &message) override
+        {
+            shown.push_back(std::string((title + message).toCString()));
+            return true;
+        }
+        bool askYesNo(const jovString &, const jovString &, bool, bool *) override { return false; }
+        std::vector<std::string> shown;
+    } alerts;
+    jovTools::jovPrompt::setSink(&alerts);
+    struct Case
+    {
+        bool devMode;
+        vornik::ActionOrigin origin;
+        const char *place;
+        const char *alert; // empty: none
+    };
+    const Case cases[] = {
+        {false, vornik::ActionOrigin::Page, "", ""},
+        {true, vornik::ActionOrigin::Page, "",
+         "Action refused: the argument \"n\" is given twice with different values from a page"},
+        {true, vornik::ActionOrigin::Page, "", ""}, // once
+        {true, vornik::ActionOrigin::Program, " in scene \"Intro\" of scenes.xml",
+         "Action refused: the argument \"n\" is given twice with different values in scene \"Intro\" of scenes.xml"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.alert);
+        host.devMode = c.devMode;
+        jovTools::jovProperty::setPropertyValue("dev.mode", c.devMode ? "true" : "false");
+        alerts.shown.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ActionManager::PerformAction("action=test*n=1*n=2", nullptr, false, c.origin, c.place),
+                  ActionManager::PerformerFailed);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(alerts.shown, *c.alert ? std::vector<std::string>{c.alert} : std::vector<std::string>{});
+    }
+    EXPECT_TRUE(performed.empty());
+    jovTools::jovProperty::setPropertyValue("dev.mode", "false");
+    jovTools::jovPrompt::setSink(nullptr);
+}
+
 // The record of those lines is bounded, as a page can meet ever new ids (a
 // script following made-up links in a loop): past kMaxUnknownNamed lines one
 // more says that the rest are not named, and nothing further is written or

@@ -449,6 +449,9 @@ TEST_F(AppActionTest, LoopIssuesOneActionPerValue)
 {
     EXPECT_EQ(perform("action=loop*loopvals=a,b,c*loopaction=setdh*dh=AaLoopX*value=LOOP_VAL"), 0);
     EXPECT_EQ(holder("AaLoopX"), jovString("c"));
+    // the lab's list reads as the lab's text: blanks after its commas go
+    EXPECT_EQ(perform("action=loop*loopvals=a, b, c *loopaction=setdh*dh=AaLoopX*value=LOOP_VAL"), 0);
+    EXPECT_EQ(holder("AaLoopX"), jovString("c"));
 
     // The loop's own control arguments stay behind; the others travel with each action.
     EXPECT_EQ(perform("action=loop*loopmin=1*loopmax=2*loopaction=test*n=V*loopvalmacro=V*loopsigfigs=0*loopdelim=;"),
@@ -1773,6 +1776,8 @@ TEST_F(AppActionTest, AValueBuiltIntoSetdhIsStoredAsItWas)
         "ASTERISK_CHAR UNDERSCORE_CHAR PERCENT_CHAR PLUS_CHAR",
         "NULL_MODEL a_$b $_c __ x_Cy_STR",
         "replacechars=true*quotestring=|",
+        " Pond ",
+        " \t\r\v\fPond\n ",
     };
     for (const bool linkForm : {false, true}) {
         for (const char *value : values) {

@@ -1458,6 +1458,7 @@ TEST_F(LandscapeTest, AValueInTheActionTextAPlaceBuildsStaysTheValueOfItsOneArgu
         // Quote marks a text may name of its own.
         {"a~b", false},
         {"a'b", false},
+        {" Pond ", false},
     };
 
     tool->addImage("Fox_0", filled(10, 10, kRed));

@@ -19,6 +19,15 @@ ActionText &ActionText::arg(const char *key, const jovString &value)
     return *this;
 }
 
+ActionText &ActionText::argTrimmed(const char *key, const jovString &value)
+{
+    mText += '*';
+    mText += key;
+    mText += '=';
+    mText += encodeTrimmed(value);
+    return *this;
+}
+
 ActionText &ActionText::words(const char *literal)
 {
     mText += literal;
@@ -41,6 +50,16 @@ ActionText &ActionText::argUnlessHeld(const char *key, const jovString &value, b
 
 jovString ActionText::encode(const jovString &value)
 {
+    return encodeValue(value, true);
+}
+
+jovString ActionText::encodeTrimmed(const jovString &value)
+{
+    return encodeValue(value, false);
+}
+
+jovString ActionText::encodeValue(const jovString &value, bool exactEnds)
+{
     // Escape words end in "_CHAR", the logic's words in "_STR", data-holder
     // tags open with "$$_" and close with "_$$", and the link form knows
     // "__QM__" and "__AMP__": an underscore that could take part in one of
@@ -54,9 +73,25 @@ jovString ActionText::encode(const jovString &value)
         const char after = at + 1 < length ? bytes.at(at + 1) : '\0';
         return before == '_' || before == '$' || after == '_' || after == '$' || after == 'C' || after == 'S';
     };
+    // The reader trims blanks at the ends of a value: there they travel as
+    // words too (unless read as a lab's text), so that a value arrives with them.
+    auto isEdgeSpace = [](char c) { return c == ' ' || c == '\r' || c == '\v' || c == '\f'; };
+    auto isTrimmed = [&isEdgeSpace](char c) { return isEdgeSpace(c) || c == '\t' || c == '\n'; };
+    int first = 0;
+    int last = length;
+    if (exactEnds) {
+        while (first < length && isTrimmed(bytes.at(first)))
+            ++first;
+        while (last > first && isTrimmed(bytes.at(last - 1)))
+            --last;
+    }
     jovString encoded;
     for (int i = 0; i < length; ++i) {
         const char c = bytes.at(i);
+        if ((i < first || i >= last) && isEdgeSpace(c)) {
+            encoded += c == ' ' ? "BLANK_CHAR" : c == '\r' ? "RETURN_CHAR" : c == '\v' ? "VSPACE_CHAR" : "FORMFEED_CHAR";
+            continue;
+        }
         switch (c) {
         case '*': encoded += "ASTERISK_CHAR"; break;
         case '&': encoded += "AMP_CHAR"; break;

@@ -25,6 +25,9 @@ public:
 
     // Appends "*<key>=<value>", the value encoded; the key is the program's own word.
     ActionText &arg(const char *key, const jovTools::jovString &value);
+    // As arg, but the value is read as a lab's text is, blanks at its ends
+    // trimmed: for a value made of a lab's own text, and what a student typed.
+    ActionText &argTrimmed(const char *key, const jovTools::jovString &value);
     // Appends the program's own literal words as they are ("*countonly=true").
     ActionText &words(const char *literal);
 
@@ -42,6 +45,7 @@ public:
     // A value written so that it arrives unchanged as (part of) one argument
     // value, for texts given with placeholders that a value replaces: the
     // characters above become escape words (Action::decodeEscapeWords).
+    // Blanks at the value's ends included.
     static jovTools::jovString encode(const jovTools::jovString &value);
     // encode, for a text that names its own quote mark ("quotestring="):
     // each character of the mark is written as a word too ("HEX7E_CHAR"
@@ -49,9 +53,13 @@ public:
     // quotes. A mark made only of capitals, digits and underscores is left
     // as it is: the words themselves are made of those.
     static jovTools::jovString encodeWithMark(const jovTools::jovString &value, const jovTools::jovString &mark);
+    // As encode, but blanks at the ends stay blanks, which the reader trims
+    // as it trims the ends of every value (see argTrimmed).
+    static jovTools::jovString encodeTrimmed(const jovTools::jovString &value);
 
 private:
     ActionText() = default;
+    static jovTools::jovString encodeValue(const jovTools::jovString &value, bool exactEnds);
 
     jovTools::jovString mText;
 };

@@ -7,7 +7,14 @@
 // link form it was read with, so a word inside another argument's value,
 // quoted or not, never changes how the text splits or decodes. In link form
 // each key and value is decoded on its own after the split (a "%2A" in a
-// value stays a "*" of that value).
+// value stays a "*" of that value), and a "%22" quotes as the double quote
+// does (a link hands its double quotes over so). A text whose own words ask
+// for the double quote of "usequotes" and for "quotestring" marks reads with
+// the double quote, its "quotestring" words plain arguments. A link, and a
+// text whose words "&" separates from the first on, is read in link form
+// first when its own words ask for it. The reading is chosen from one scan of
+// the text's setting words; reading or refusing a text costs time in
+// proportion to its length.
 
 #include "jovTools/text/jovString.h"
 

@@ -99,7 +99,7 @@ void ActionTextEdit::doActions(const std::vector<KeptAction> &actions)
             const jovString value = getText();
             text.Replace(jovString("CUR_TEDIT_VALUE"), writtenByPage()
                                                            ? jovTools::jovDataHolder::pageTextTag(value)
-                                                           : ActionText::encode(value));
+                                                           : ActionText::encodeTrimmed(value));
         }
         performAction(KeptAction(text, action.giver()));
     }
