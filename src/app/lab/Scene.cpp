@@ -475,11 +475,12 @@ bool Scene::goToScene(const jovString &target)
         oldScene->performLeaveSceneActions();
 
     if (experimentChanges) {
-        // The lab's own name of the experiment: its tags expand as the lab's.
+        // The lab's own name of the experiment: its tags expand as the lab's,
+        // and its ends are trimmed as the lab's text always was.
         const jovString experiment = jovTools::jovDataHolder::replaceDataTagsWithData(entry.experiment);
         ActionManager::PerformAction(ActionText("loadexperiment")
                                          .arg("lab", host->getCurrentLab())
-                                         .arg("experiment", experiment)
+                                         .argTrimmed("experiment", experiment)
                                          .words("*scene=NO_SCENE"),
                                      nullptr, false, ActionOrigin::Program);
     }

@@ -124,7 +124,7 @@ void HtmlView::configureWithXML(jovXMLElement *element)
         const jovString page = isFromOutside() ? jovTools::jovDataHolder::expandAsPageText(written)
                                                : jovTools::jovDataHolder::replaceDataTagsWithData(written);
         const jovString action = ActionText("loadhtmlpage")
-                                     .arg("page", page)
+                                     .argTrimmed("page", page)
                                      .arg("viewid", getViewId())
                                      .words(mInstruction ? "*folder=instructions" : "*folder=html");
         ActionManager::PerformAction(action, dynamic_cast<ZylModel::VisibleModel *>(getBoundModel()), false,
