@@ -152,8 +152,7 @@ TEST_F(EventsWithActionsTest, ValuesNeverEndTheQuotesTheTextNames)
 }
 
 // A value that holds a page's text goes into the listener's action as a tag
-// that reads it back as the page's text, also after the collector kept it,
-// and every value does while a page's scope is open.
+// that reads it back as the page's text, also after the collector kept it.
 TEST_F(EventsWithActionsTest, APagesValueGoesInAsThePages)
 {
     ActingListener listener;
@@ -193,18 +192,20 @@ TEST_F(EventsWithActionsTest, APagesValueGoesInAsThePages)
     EXPECT_TRUE(listener.received[1].event.isPageText("note"));
     EXPECT_FALSE(listener.received[1].event.isPageText("lab"));
 
+    // Double quotes keep tags as written: a page's value goes in as a value,
+    // and the action is performed as the page's, as every action is in a
+    // page's scope.
+    std::vector<bool> asThePages;
+    onPerform = [&asThePages] { asThePages.push_back(jovTools::pageaccess::inPageScope()); };
     {
         const jovTools::pageaccess::PageScope page;
         Broadcaster::Broadcast("noted", "", {{"note", "g"}, {"lab", "h"}});
     }
     ASSERT_EQ(performed.size(), 3u);
-    readsAsThePages(valueOf("value"), "g");
-    readsAsThePages(valueOf("other"), "h");
+    EXPECT_EQ(valueOf("value"), "saved-g");
+    EXPECT_EQ(asThePages, std::vector<bool>{true});
+    asThePages.clear();
 
-    // Double quotes keep tags as written: a page's value goes in as a value,
-    // and the action is performed as the page's.
-    std::vector<bool> asThePages;
-    onPerform = [&asThePages] { asThePages.push_back(jovTools::pageaccess::inPageScope()); };
     ActingListener quoted;
     quoted.setActions("quoted", {"action=setdh*dh=AaX*value=\"ARG_VALUE[note]\"", "action=setdh*value=ARG_VALUE[lab]"});
     Broadcaster::Broadcast("quoted", "", {{"note", "a\"b"}, {"lab", "c"}}, jovTools::BROADCAST_DEFAULT_TARGET, {"note"});

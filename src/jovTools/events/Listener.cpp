@@ -267,7 +267,7 @@ void Listener::performListenerActions(const jovString &name, ListenerEventArgs a
     // Copied: a performed action may reconfigure this listener, or delete it.
     const std::vector<jovString> actions = entry->second;
     const ActionPerformer perform = listenerActionPerformer();
-    const bool allPages = pageaccess::inPageScope();
+    const bool pageScope = pageaccess::inPageScope();
     const jovString eventWord = vornik::ActionText::encode(lowerName);
     for (const jovString &action : actions) {
         // Each value as it goes into the text: the lab's values written as
@@ -285,7 +285,8 @@ void Listener::performListenerActions(const jovString &name, ListenerEventArgs a
                 && !action.Contains(jovString("VALUE_FOR_KEY(") + key + ")")
                 && !action.Contains(jovString("ARG_VALUE[") + key + "]"))
                 continue;
-            const bool pages = allPages || pageTextArgs.count(key) != 0;
+            // In a page's scope the action is the page's whatever it takes in.
+            const bool pages = !pageScope && pageTextArgs.count(key) != 0;
             if (pages && !quotesKeepTags) {
                 written[key] = jovDataHolder::pageTextTag(arg.second);
             } else {

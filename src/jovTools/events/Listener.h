@@ -49,11 +49,12 @@ public:
     // argument placeholders replaced by the values of args. Each value
     // stays within the one argument value its placeholder stands in, as the
     // action string is read (with the quote mark it names), and never forms
-    // another placeholder. The values of `pageTextArgs` (every value while a
-    // page's scope is open) hold a page's text: they go in as tags that read
-    // them back as the page's, so what the action makes of them is the page's
-    // (into a text with double quotes, which keep tags as written, they go in
-    // as values and the action is performed as the page's).
+    // another placeholder. The values of `pageTextArgs` hold a page's text:
+    // they go in as tags that read them back as the page's, so what the
+    // action makes of them is the page's (into a text with double quotes,
+    // which keep tags as written, they go in as values and the action is
+    // performed as the page's, as every action is while a page's scope is
+    // open).
     void performListenerActions(const jovString &name, ListenerEventArgs args,
                                 const ListenerEventKeys &pageTextArgs = ListenerEventKeys());
 
