@@ -10,6 +10,7 @@
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/packets/jovDataFormatter.h"
+#include "jovTools/values/jovDataHolder.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>
@@ -66,13 +67,56 @@ void registerActionCommands()
         // evaluated, for the model named by "model" or for all models. An
         // argument of the action replaces an inline one of the same key.
         {"broadcastmessage", [](Action *action) {
-            const jovTools::jovString eventId = action->getArgumentValue("eventid", true);
+            // The name and the inline arguments are split where the action's
+            // own words say: a page's text the id takes in is part of one
+            // name, key or value, and what holds one is the page's.
+            std::vector<jovTools::jovString> pageValues;
+            jovTools::jovString eventId;
+            bool idTookIn = false;
+            {
+                const jovTools::jovDataHolder::PageTextWatch watch;
+                const jovTools::jovDataHolder::PageValueFilter keepAside([&pageValues](const jovTools::jovString &value) {
+                    pageValues.push_back(value);
+                    return jovTools::jovString("\x01") + jovTools::jovString::stringFromInt(int(pageValues.size() - 1))
+                           + "\x02";
+                });
+                eventId = action->getArgumentValue("eventid", true);
+                idTookIn = watch.tookIn();
+            }
+            // The word with the page's texts put back; `pages`: it held one.
+            const auto putBack = [&pageValues](const jovTools::jovString &word, bool lower, bool *pages) {
+                const QByteArray &bytes = word.toByteArray();
+                QByteArray out;
+                int at = 0;
+                while (at < bytes.size()) {
+                    const int open = bytes.indexOf('\x01', at);
+                    const int close = open < 0 ? -1 : bytes.indexOf('\x02', open);
+                    if (close < 0) {
+                        out += bytes.mid(at);
+                        break;
+                    }
+                    bool ok = false;
+                    const int index = bytes.mid(open + 1, close - open - 1).toInt(&ok);
+                    out += bytes.mid(at, open - at);
+                    if (ok && index >= 0 && index < int(pageValues.size())) {
+                        const jovTools::jovString value = pageValues[size_t(index)];
+                        out += (lower ? value.ToLower() : value).toByteArray();
+                        *pages = true;
+                    } else {
+                        out += bytes.mid(open, close - open + 1);
+                    }
+                    at = close + 1;
+                }
+                return jovTools::jovString(out);
+            };
             const jovTools::jovString separator("::");
-            jovTools::jovString name = eventId;
+            bool namePages = false;
+            jovTools::jovString name = putBack(eventId, false, &namePages);
             std::map<jovTools::jovString, jovTools::jovString> args;
+            ListenerEventKeys pageArgs;
             const int suffixAt = eventId.Find(separator, true);
             if (suffixAt >= 0) {
-                name = eventId.Left(suffixAt);
+                name = putBack(eventId.Left(suffixAt), false, &namePages);
                 // Inline arguments are read as the broadcaster reads them: lower-cased.
                 jovTools::jovString rest = eventId.Sub(suffixAt + separator.Length()).ToLower();
                 for (;;) {
@@ -80,10 +124,19 @@ void registerActionCommands()
                     const jovTools::jovString word = next < 0 ? rest : rest.Left(next);
                     if (!word.IsEmpty()) {
                         const int equals = word.Find('=');
-                        if (equals < 0)
-                            args[jovTools::jovString()] = jovTools::jovString();
+                        bool pages = false;
+                        jovTools::jovString key;
+                        jovTools::jovString value;
+                        if (equals >= 0) {
+                            key = putBack(word.Left(equals), true, &pages);
+                            value = putBack(word.Sub(equals + 1), true, &pages);
+                        }
+                        args[key] = value;
+                        // A text a page's read gave without a tag marks every one.
+                        if (pages || (idTookIn && pageValues.empty()))
+                            pageArgs.insert(key);
                         else
-                            args[word.Left(equals)] = word.Sub(equals + 1);
+                            pageArgs.erase(key);
                     }
                     if (next < 0)
                         break;
@@ -91,13 +144,19 @@ void registerActionCommands()
                 }
             }
             for (const jovTools::jovString &key : action->getArguments()) {
-                if (!(key == "eventid"))
-                    args[key] = action->getArgumentValue(key, true);
+                if (key == "eventid")
+                    continue;
+                const jovTools::jovDataHolder::PageTextWatch watch;
+                args[key] = action->getArgumentValue(key, true);
+                if (watch.tookIn())
+                    pageArgs.insert(key);
+                else
+                    pageArgs.erase(key);
             }
             jovTools::jovString model = action->getArgumentValue("model", true);
             if (model.IsEmpty())
                 model = "ALL_MODELS";
-            messageBroadcaster().broadcast(name, model, args, jovTools::BroadcastTarget(0));
+            messageBroadcaster().broadcast(name, model, args, jovTools::BroadcastTarget(0), pageArgs);
             return 0;
         }},
         {"comboaction", [](Action *action) {

@@ -1758,6 +1758,118 @@ TEST_F(AppActionTest, WhatEveryWriterMakesOfAPageTextIsThePages)
     jovTools::ApplicationSettings::setFolderFunction(nullptr);
 }
 
+// A page's text in an event's value is the page's in the lab's listeners,
+// whether the page broadcast it or the lab's broadcast took it in: it stays
+// inside the lab's quotes and one argument of the lab's command, and the
+// lab's copy of it is the page's. The lab's own values work as they did.
+TEST_F(AppActionTest, APagesTextInAnEventStaysThePagesInTheLabsListeners)
+{
+    namespace programkeys = jovTools::programkeys;
+    vornik::DataHolderFunctionEvaluator evaluator;
+    jovDataHolder::sDataHolderFunctionEvaluator = &evaluator;
+    const jovString out(inFolder("touched"));
+    const jovString home(inFolder("home"));
+    QDir().mkpath(out.toQString());
+    QDir().mkpath(home.toQString());
+    programkeys::setHolder("DownloadDir", home);
+    const jovString planted = jovString("$$_JoinStrings{strings=") + inFolder("elsewhere") + "/moved,dh=DownloadDir}_$$";
+    ConfiguredListener listener(
+        (jovString("<Listener><ListenerEvent><EventName>AaNoteEvent</EventName>"
+                   "<Action>action=runprocess*outputdh=AaProcess*cmd=touch \"")
+         + out + "/note-ARG_VALUE[note]\"</Action>"
+                 "<Action>action=runprocess*outputdh=AaProcess*cmd=touch " + out + "/plain-ARG_VALUE[note]</Action>"
+                 "<Action>action=setdh*dh=AaCopy*value=ARG_VALUE[note]</Action>"
+                 "<Action>action=setdh*quotestring=~*dh=AaQuoted*value=~Value: ARG_VALUE[note] * 2 = more~</Action>"
+                 "<Action>action=setdh*quotestring='*dh=AaApos*value='VALUE_FOR_KEY(note)* appetite=1.5'</Action>"
+                 "</ListenerEvent></Listener>")
+            .toCString());
+    const char *const labBroadcast = "action=broadcastmessage*eventid=AaNoteEvent*note=$$_AaNote_$$";
+    const char *const inlineBroadcast = "action=broadcastmessage*eventid=AaNoteEvent::note=$$_AaNote_$$";
+    struct Case {
+        const char *what;
+        bool page;
+        jovString note;
+        const char *broadcast;
+        ActionOrigin origin;
+        std::vector<const char *> made;
+        std::vector<const char *> notMade;
+    };
+    const std::vector<Case> cases = {
+        // A page's value in the lab's quoted command: the command is the page's, which starts no process.
+        {"page, a quote mark, the lab's broadcast", true, jovString("x\" \"") + out + "/ARG-ADDED", labBroadcast,
+         ActionOrigin::Program, {}, {"ARG-ADDED", "note-x", "plain-x"}},
+        {"page, spaced, the lab's broadcast", true, jovString("a ") + out + "/ADDED", labBroadcast,
+         ActionOrigin::Program, {}, {"ADDED", "note-a", "plain-a", "copy-a"}},
+        {"page, the planted tag, the lab's broadcast", true, planted, labBroadcast, ActionOrigin::Program, {}, {}},
+        {"page, one word, the lab's broadcast", true, "p1", labBroadcast, ActionOrigin::Program,
+         {"plain-p1", "copy-p1"}, {"note-p1"}},
+        {"page, a mark the lab's text names", true, "a~b'c", labBroadcast, ActionOrigin::Program,
+         {"plain-a~b'c", "copy-a~b'c"}, {}},
+        {"page, in the id's inline argument", true, "i1", inlineBroadcast, ActionOrigin::Program,
+         {"plain-i1", "copy-i1"}, {}},
+        {"page, the planted tag in the id's inline argument", true, planted, inlineBroadcast, ActionOrigin::Program,
+         {}, {}},
+        {"page, the page's broadcast", true, jovString("a ") + out + "/PAGE-ADDED", labBroadcast, ActionOrigin::Page,
+         {}, {"PAGE-ADDED", "note-a", "plain-a", "copy-a"}},
+        {"lab, spaced", false, jovString("c ") + out + "/LAB-ADDED", labBroadcast, ActionOrigin::Program,
+         {"plain-c", "copy-c", "LAB-ADDED"}, {}},
+        {"lab, one word", false, "l1", labBroadcast, ActionOrigin::Program, {"note-l1", "plain-l1", "copy-l1"}, {}},
+        {"lab, a mark the lab's text names", false, "a~b'd", labBroadcast, ActionOrigin::Program,
+         {"note-a~b'd", "plain-a~b'd", "copy-a~b'd"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char *holderId : {"AaCopy", "AaQuoted", "AaApos", "AaShown"})
+            jovDataHolder::setDataHolderValue(holderId, "", "");
+        if (c.page) {
+            const jovTools::pageaccess::PageScope page;
+            jovDataHolder::setDataHolderValue("AaNote", c.note, "");
+        } else {
+            jovDataHolder::setDataHolderValue("AaNote", c.note, "");
+        }
+        perform(c.broadcast, c.origin);
+        ActionManager::FlushAllQueues();
+        // The lab's own reads of its copy.
+        perform(jovString("action=runprocess*outputdh=AaProcess*cmd=touch ") + out + "/copy-$$_AaCopy_$$");
+        EXPECT_EQ(perform("action=setdh*dh=AaShown*value=$$_AaCopy_$$"), 0);
+        EXPECT_EQ(holder("DownloadDir"), home);
+        jovDataHolder *copy = jovDataHolder::getDataHolder("AaCopy", "", false);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->writtenByPage(), c.page);
+        if (c.note.Find('$') < 0) {
+            const jovString note = jovString(c.broadcast) == inlineBroadcast ? c.note.ToLower() : c.note;
+            EXPECT_EQ(holder("AaCopy"), note);
+            EXPECT_EQ(holder("AaQuoted"), jovString("Value: ") + note + " * 2 = more");
+            EXPECT_EQ(holder("AaApos"), note + "* appetite=1.5");
+        }
+        for (const char *name : c.made)
+            EXPECT_TRUE(QFileInfo::exists(out.toQString() + "/" + name)) << name;
+        for (const char *name : c.notMade)
+            EXPECT_FALSE(QFileInfo::exists(out.toQString() + "/" + name)) << name;
+    }
+    jovDataHolder::sDataHolderFunctionEvaluator = nullptr;
+    programkeys::setHolder("DownloadDir", "");
+}
+
+// A page's text that an event's id takes in is one name or value of it: it
+// adds no argument of the event.
+TEST_F(AppActionTest, APagesTextInAnEventIdAddsNoArgument)
+{
+    EventCatcher catcher;
+    {
+        const jovTools::pageaccess::PageScope page;
+        jovDataHolder::setDataHolderValue("AaNote", "n::Text=x::other=y", "");
+    }
+    EXPECT_EQ(perform("action=broadcastmessage*eventid=AppActionProbe::Text=$$_AaNote_$$::more=m"), 0);
+    ASSERT_EQ(catcher.events.size(), 1u);
+    const ListenerEvent &event = catcher.events[0];
+    EXPECT_EQ(event.getArgumentValueForKey("text"), jovString("n::text=x::other=y"));
+    EXPECT_EQ(event.getArgumentValueForKey("more"), jovString("m"));
+    EXPECT_FALSE(event.hasArgument("other"));
+    EXPECT_TRUE(event.isPageText("text"));
+    EXPECT_FALSE(event.isPageText("more"));
+}
+
 // A value the program builds into "setdh" is stored as it was, in the text
 // form and the link form alike: it adds no argument, names no action, and a
 // tag it holds is never expanded with the program's rights.

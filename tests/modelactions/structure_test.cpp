@@ -102,6 +102,24 @@ TEST_F(StructureActions, SitesRenameMoveRemoveAndAdd)
     EXPECT_EQ(model->selected, jovString());
 }
 
+// A name joined into an event's arguments adds none of its own, whatever it
+// holds: listeners get the name whole (and "Site" exactly as it is written).
+TEST_F(StructureActions, NamesInEventsAddNoArguments)
+{
+    model->addTrait("T::Other=y");
+    EventRecorder events({"SiteRemoved", "ModelTraitRemoved", "Error", "UserAlert"});
+    EXPECT_EQ(perform("action=addsite*newsitename=Q::Site=x::Other=y"), 0);
+    EXPECT_EQ(perform("action=removesite*sitename=Q::Site=x::Other=y"), 0);
+    EXPECT_EQ(perform("action=removemodeltrait*traitname=T::Other=y"), 0);
+    EXPECT_EQ(perform("action=changesitename*oldsitename=N::Other=y*newsitename=B"), 1);
+    EXPECT_EQ(perform("action=removeenvironment*environmentname=E::Other=y"), 1);
+    EXPECT_EQ(events.entries,
+              (std::vector<std::string>{"siteremoved[Site=Q::Site=x::Other=y,site=q::site=x::other=y]",
+                                        "modeltraitremoved[traitname=t::other=y]",
+                                        "error[message=error changing site name from n::other=y to b]",
+                                        "useralert[message=error removing environment e::other=y]"}));
+}
+
 TEST_F(StructureActions, SiteRulesAndTraits)
 {
     struct Case

@@ -5,6 +5,9 @@
 #include "jovTools/events/BroadcastCollector.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/events/Listener.h"
+#include "jovTools/text/jovActionWords.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +93,125 @@ TEST_F(EventsWithActionsTest, ArgumentValuesCannotAddArguments)
     ASSERT_EQ(performed.size(), 1u);
     EXPECT_EQ(performed[0], jovString("action=show*text=aASTERISK_CHARactionEQUALS_CHARquitAMP_CHARbQUESTION_CHARc"
                                        "*listenerevent=said"));
+}
+
+// The performed text read as the action manager reads it: key=value, in order.
+std::vector<std::string> argumentsOf(const jovString &text)
+{
+    const jovTools::actionwords::Reading reading = jovTools::actionwords::read(text, true);
+    std::vector<std::string> out;
+    if (!reading.refusal.IsEmpty())
+        out.push_back(std::string("refused: ") + reading.refusal.toCString());
+    for (const auto &argument : reading.arguments) {
+        if (!argument.key.IsEmpty() && !(argument.key == "quotestring") && !(argument.key == "usequotes"))
+            out.push_back(std::string(argument.key.toCString()) + "=" + argument.value.toCString());
+    }
+    return out;
+}
+
+// Whatever quote mark the lab's text names, a value put into it stays in the
+// one argument value its placeholder stands in: the lab's own quoted words
+// stay its words, and the program's "listenerevent" is the program's.
+TEST_F(EventsWithActionsTest, ValuesNeverEndTheQuotesTheTextNames)
+{
+    struct Case
+    {
+        const char *what;
+        const char *action;
+        const char *value;
+        std::vector<std::string> read;
+    };
+    const std::vector<Case> cases = {
+        {"a named mark", "action=showmessage*quotestring=~*message=~Value: VALUE_FOR_KEY(x) * 2 = more~", "a~b",
+         {"action=showmessage", "message=Value: a~b * 2 = more", "listenerevent=said"}},
+        {"the mark ends the text", "action=showmessage*quotestring=~*message=~Value: VALUE_FOR_KEY(x)~", "b~",
+         {"action=showmessage", "message=Value: b~", "listenerevent=said"}},
+        {"the lab's own quoted words", "action=setsimvalue*quotestring='*value='ARG_VALUE[x]* appetite=1.5'", "a'b",
+         {"action=setsimvalue", "value=a'b* appetite=1.5", "listenerevent=said"}},
+        {"a value that would repeat a key", "action=setdh*quotestring='*dh=AaX*value='ARG_VALUE[x] * dh=AaY'",
+         "'", {"action=setdh", "dh=AaX", "value=' * dh=AaY", "listenerevent=said"}},
+        {"a mark of two characters", "action=setdh*quotestring=##*dh=AaX*value=##ValueForKey(x)#* b=1##", "a#",
+         {"action=setdh", "dh=AaX", "value=a##* b=1", "listenerevent=said"}},
+        {"double quotes", "action=setdh*usequotes=true*dh=AaX*value=\"ARG_VALUE[x] * b\"", "a\"b",
+         {"action=setdh", "dh=AaX", "value=aDQUOTE_CHARb * b", "listenerevent=said"}},
+        {"no mark", "action=setdh*dh=AaX*value=ARG_VALUE[x]", "a~b", {"action=setdh", "dh=AaX", "value=a~b",
+                                                                      "listenerevent=said"}},
+        // A value never forms a placeholder of another argument.
+        {"a placeholder in a value", "action=setdh*dh=AaX*value=ARG_VALUE[x]+ARG_VALUE[y]", "ValueForKey(y)",
+         {"action=setdh", "dh=AaX", "value=ValueForKey(y)+Y", "listenerevent=said"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        performed.clear();
+        ActingListener listener;
+        listener.setActions("said", {c.action});
+        Broadcaster::Broadcast("said", "", {{"x", c.value}, {"y", "Y"}});
+        ASSERT_EQ(performed.size(), 1u);
+        EXPECT_EQ(argumentsOf(performed[0]), c.read) << performed[0].toCString();
+    }
+}
+
+// A value that holds a page's text goes into the listener's action as a tag
+// that reads it back as the page's text, also after the collector kept it.
+TEST_F(EventsWithActionsTest, APagesValueGoesInAsThePages)
+{
+    ActingListener listener;
+    listener.setActions("noted", {"action=setdh*dh=AaX*value=saved-ARG_VALUE[note]*other=ARG_VALUE[lab]"});
+    const auto valueOf = [this](const char *key) {
+        const std::vector<std::string> read = argumentsOf(performed.back());
+        for (const std::string &word : read) {
+            if (word.rfind(std::string(key) + "=", 0) == 0)
+                return word.substr(std::string(key).size() + 1);
+        }
+        return std::string("(missing)");
+    };
+    const auto readsAsThePages = [](const std::string &written, const char *value) {
+        // The tag alone, after the lab's words.
+        const jovString tag(written.substr(written.find("$$_")).c_str());
+        jovTools::jovDataHolder::PageTextWatch watch;
+        EXPECT_EQ(jovTools::jovDataHolder::replaceDataTagsWithData(tag), jovString(value));
+        EXPECT_TRUE(watch.tookIn());
+    };
+
+    Broadcaster::Broadcast("noted", "", {{"note", "a b"}, {"lab", "c d"}}, jovTools::BROADCAST_DEFAULT_TARGET,
+                           {"note"});
+    ASSERT_EQ(performed.size(), 1u);
+    EXPECT_EQ(valueOf("value").rfind("saved-$$_", 0), 0u) << valueOf("value");
+    readsAsThePages(valueOf("value"), "a b");
+    EXPECT_EQ(valueOf("other"), "c d");
+
+    BroadcastCollector model;
+    Broadcaster stepping;
+    stepping.collector = &model;
+    stepping.broadcast("noted", "", {{"note", "e"}, {"lab", "f"}}, jovTools::BROADCAST_DEFAULT_TARGET, {"note"});
+    model.broadcastCollectedEvents();
+    ASSERT_EQ(performed.size(), 2u);
+    readsAsThePages(valueOf("value"), "e");
+    EXPECT_EQ(valueOf("other"), "f");
+    ASSERT_EQ(listener.received.size(), 2u);
+    EXPECT_TRUE(listener.received[1].event.isPageText("note"));
+    EXPECT_FALSE(listener.received[1].event.isPageText("lab"));
+
+    // Double quotes keep tags as written: a page's value goes in as a value,
+    // and the action is performed as the page's, as every action is in a
+    // page's scope.
+    std::vector<bool> asThePages;
+    onPerform = [&asThePages] { asThePages.push_back(jovTools::pageaccess::inPageScope()); };
+    {
+        const jovTools::pageaccess::PageScope page;
+        Broadcaster::Broadcast("noted", "", {{"note", "g"}, {"lab", "h"}});
+    }
+    ASSERT_EQ(performed.size(), 3u);
+    EXPECT_EQ(valueOf("value"), "saved-g");
+    EXPECT_EQ(asThePages, std::vector<bool>{true});
+    asThePages.clear();
+
+    ActingListener quoted;
+    quoted.setActions("quoted", {"action=setdh*dh=AaX*value=\"ARG_VALUE[note]\"", "action=setdh*value=ARG_VALUE[lab]"});
+    Broadcaster::Broadcast("quoted", "", {{"note", "a\"b"}, {"lab", "c"}}, jovTools::BROADCAST_DEFAULT_TARGET, {"note"});
+    ASSERT_EQ(performed.size(), 5u);
+    EXPECT_EQ(performed[3], jovString("action=setdh*dh=AaX*value=\"aDQUOTE_CHARb\"*listenerevent=quoted"));
+    EXPECT_EQ(asThePages, (std::vector<bool>{true, false}));
 }
 
 TEST_F(EventsWithActionsTest, ActionsRunInOrderBeforeTheListenReaction)

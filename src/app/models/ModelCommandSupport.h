@@ -78,7 +78,8 @@ ZylModel::ConstructableModel *editable(ZylModel::VisibleModel *model);
 jovTools::Broadcaster &broadcaster();
 // Sends "name" with the arguments to the action's model (its "model" text).
 void send(Action *action, const jovString &name, const std::map<jovString, jovString> &args = {});
-// Sends "kind::Message=" and the message to every model, with no arguments.
+// Sends "kind" to every model with the argument "message": the message,
+// lower-cased as an argument of the event's name would be.
 void sendFailure(const char *kind, const jovString &message);
 // Brings the views of the model up to date at once.
 void updateDoSteppers(ZylModel::VisibleModel *model);

@@ -31,7 +31,9 @@ void send(Action *action, const jovString &name, const std::map<jovString, jovSt
 
 void sendFailure(const char *kind, const jovString &message)
 {
-    broadcaster().broadcast(jovString(kind) + "::Message=" + message, "ALL_MODELS");
+    // Given as an argument, never joined into the name: a name the message
+    // holds adds no argument of its own.
+    broadcaster().broadcast(jovString(kind), "ALL_MODELS", {{jovString("message"), message.ToLower()}});
 }
 
 void updateDoSteppers(ZylModel::VisibleModel *model)

@@ -104,7 +104,7 @@ int removeModelTrait(Action *action)
         return 1;
     const jovString name = removeTraitOf(action, model);
     if (!name.IsEmpty())
-        send(action, jovString("ModelTraitRemoved::TraitName=") + name);
+        send(action, "ModelTraitRemoved", {{"traitname", name.ToLower()}});
     return 0;
 }
 
@@ -177,7 +177,11 @@ int removeSite(Action *action)
         return 1;
     }
     std::map<jovString, jovString> args = {{"Site", name}};
-    send(action, jovString("SiteRemoved::Site=") + name, args);
+    // The name goes in as arguments only (also lower-cased, as "site"): a
+    // name holding "::" adds no argument.
+    std::map<jovString, jovString> removed = args;
+    removed["site"] = name.ToLower();
+    send(action, "SiteRemoved", removed);
     if (wasSelected) {
         if (ZylModel::ModelSite *now = model->getSelectedModelSite()) {
             args["Site"] = now->getName();

@@ -82,10 +82,11 @@ jovString Broadcaster::getDefaultModel()
     return defaultModel();
 }
 
-void Broadcaster::Broadcast(jovString name, jovString model, ListenerEventArgs args, BroadcastTarget target)
+void Broadcaster::Broadcast(jovString name, jovString model, ListenerEventArgs args, BroadcastTarget target,
+                            const ListenerEventKeys &pageTextArgs)
 {
     Broadcaster temporary(BROADCAST_ALL);
-    temporary.broadcast(name, model, args, target);
+    temporary.broadcast(name, model, args, target, pageTextArgs);
 }
 
 void Broadcaster::deliver(Listener *listener, quint64 serial, const jovString &name, const ListenerEventArgs &args,
@@ -94,19 +95,21 @@ void Broadcaster::deliver(Listener *listener, quint64 serial, const jovString &n
     // A listener destroyed by an earlier reaction in this pass is skipped.
     if (!Listener::isListenerAlive(listener, serial))
         return;
-    listener->performListenerActions(name, args);
+    listener->performListenerActions(name, args, event.getPageTextKeys());
     if (!Listener::isListenerAlive(listener, serial))
         return;
     listener->listen(event, this);
 }
 
-void Broadcaster::broadcast(jovString name, jovString model, ListenerEventArgs args, BroadcastTarget target)
+void Broadcaster::broadcast(jovString name, jovString model, ListenerEventArgs args, BroadcastTarget target,
+                            const ListenerEventKeys &pageTextArgs)
 {
     name = name.ToLower();
 
     if (collector) {
         ListenerEvent event(name);
         event.addArgs(args);
+        event.markPageText(pageTextArgs);
         collector->collectBroadcastEvent(event, model);
         return;
     }
@@ -129,6 +132,7 @@ void Broadcaster::broadcast(jovString name, jovString model, ListenerEventArgs a
     ListenerEvent event{jovString()};
     event.addArgs(args);
     event.setArgumentValueForKey(jovString("eventid"), name);
+    event.markPageText(pageTextArgs);
 
     if (target == BROADCAST_DEFAULT_TARGET)
         target = mDefaultTarget;

@@ -35,14 +35,17 @@ public:
     void subscribeListener(Listener *listener);
     const std::vector<Listener *> &getSubscribers() const { return mSubscribers; }
 
-    // An empty model counts as "ALL_MODELS".
+    // An empty model counts as "ALL_MODELS". `pageTextArgs`: the arguments
+    // whose values hold a page's text (see ListenerEvent::markPageText).
     void broadcast(jovString name, jovString model = jovString(), ListenerEventArgs args = ListenerEventArgs(),
-                   BroadcastTarget target = BROADCAST_DEFAULT_TARGET);
+                   BroadcastTarget target = BROADCAST_DEFAULT_TARGET,
+                   const ListenerEventKeys &pageTextArgs = ListenerEventKeys());
 
     // Broadcasts through a temporary broadcaster (default target: all, no
     // subscribers, no collector).
     static void Broadcast(jovString name, jovString model = jovString(), ListenerEventArgs args = ListenerEventArgs(),
-                          BroadcastTarget target = BROADCAST_DEFAULT_TARGET);
+                          BroadcastTarget target = BROADCAST_DEFAULT_TARGET,
+                          const ListenerEventKeys &pageTextArgs = ListenerEventKeys());
 
     // The model that a listener with an empty model stands for.
     static void setDefaultModel(const jovString &model);

@@ -1,6 +1,9 @@
 #include "jovTools/events/Listener.h"
 
 #include "jovTools/events/ActionText.h"
+#include "jovTools/text/jovActionWords.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>
@@ -152,7 +155,110 @@ Listener::ActionPerformer Listener::listenerActionPerformer() const
     return actionPerformer();
 }
 
-void Listener::performListenerActions(const jovString &name, ListenerEventArgs args)
+namespace {
+
+// One placeholder an action string may hold, and the value written for it.
+struct Placeholder
+{
+    jovString text;
+    const jovString *value;
+};
+
+// The placeholders of the arguments, in the order they are tried at a place
+// of the text: by key, then ValueForKey, VALUE_FOR_KEY, ARG_VALUE.
+std::vector<Placeholder> placeholdersOf(const std::map<jovString, jovString> &written)
+{
+    std::vector<Placeholder> placeholders;
+    for (const auto &entry : written) {
+        placeholders.push_back({jovString("ValueForKey(") + entry.first + ")", &entry.second});
+        placeholders.push_back({jovString("VALUE_FOR_KEY(") + entry.first + ")", &entry.second});
+        placeholders.push_back({jovString("ARG_VALUE[") + entry.first + "]", &entry.second});
+    }
+    return placeholders;
+}
+
+// The text with each placeholder replaced by its value in one pass: what a
+// value brings in is never read for placeholders again.
+jovString putValues(const jovString &text, const std::vector<Placeholder> &placeholders, bool *replaced = nullptr)
+{
+    const QByteArray &bytes = text.toByteArray();
+    QByteArray out;
+    int at = 0;
+    while (at < bytes.size()) {
+        const char c = bytes.at(at);
+        const Placeholder *found = nullptr;
+        if (c == 'V' || c == 'A') {
+            for (const Placeholder &placeholder : placeholders) {
+                const QByteArray &form = placeholder.text.toByteArray();
+                if (bytes.size() - at >= form.size() && bytes.mid(at, form.size()) == form) {
+                    found = &placeholder;
+                    break;
+                }
+            }
+        }
+        if (!found) {
+            out.append(c);
+            ++at;
+            continue;
+        }
+        out.append(found->value->toByteArray());
+        at += found->text.Length();
+        if (replaced)
+            *replaced = true;
+    }
+    return jovString(out);
+}
+
+bool sameArguments(const std::vector<actionwords::Argument> &a, const std::vector<actionwords::Argument> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!(a[i].key == b[i].key) || !(a[i].value == b[i].value))
+            return false;
+    }
+    return true;
+}
+
+// Words that only say how the text is read: a text written anew is read
+// with a mark of its own.
+bool isReadingWord(const jovString &key)
+{
+    return key == "usequotes" || key == "quotestring" || key == "replacechars";
+}
+
+// The arguments written anew, each value between a quote mark that none of
+// them holds, so that each reads back exactly; empty when every mark tried
+// is taken.
+jovString writeQuoted(const std::vector<actionwords::Argument> &arguments)
+{
+    static const char kMarks[] = "~|^`#!@;,:$%'()/<>[]{}\x01\x02\x03\x04\x05\x06\x07\x08";
+    char mark = 0;
+    for (const char *candidate = kMarks; *candidate && !mark; ++candidate) {
+        mark = *candidate;
+        for (const actionwords::Argument &argument : arguments) {
+            if (argument.key.Find(*candidate) >= 0 || argument.value.Find(*candidate) >= 0) {
+                mark = 0;
+                break;
+            }
+        }
+    }
+    if (!mark)
+        return jovString();
+    const jovString quote(QByteArray(1, mark));
+    jovString text = jovString("quotestring=") + quote;
+    for (const actionwords::Argument &argument : arguments) {
+        if (argument.key.IsEmpty() || isReadingWord(argument.key))
+            continue;
+        text += jovString("*") + argument.key + "=" + quote + argument.value + quote;
+    }
+    return text;
+}
+
+} // namespace
+
+void Listener::performListenerActions(const jovString &name, ListenerEventArgs args,
+                                      const ListenerEventKeys &pageTextArgs)
 {
     const jovString lowerName = name.ToLower();
     auto entry = mListenerActions.find(lowerName);
@@ -161,18 +267,77 @@ void Listener::performListenerActions(const jovString &name, ListenerEventArgs a
     // Copied: a performed action may reconfigure this listener, or delete it.
     const std::vector<jovString> actions = entry->second;
     const ActionPerformer perform = listenerActionPerformer();
+    const bool pageScope = pageaccess::inPageScope();
+    const jovString eventWord = vornik::ActionText::encode(lowerName);
     for (const jovString &action : actions) {
-        jovString text = vornik::ActionText::given(action).argUnlessHeld("listenerevent", lowerName);
+        // Each value as it goes into the text: the lab's values written as
+        // escape words, decoded again when the argument is read; a page's
+        // value as a tag that reads it back as the page's text. Quotes keep
+        // a value's tags as written, so where the text holds a double quote
+        // a page's value goes in as a lab's value does, and the whole action
+        // is performed as the page's.
+        const bool quotesKeepTags = action.Find('"') >= 0;
+        bool asThePages = false;
+        std::map<jovString, jovString> written;
         for (const auto &arg : args) {
-            // An event value must stay one argument value, whatever it holds:
-            // it is written as escape words, decoded again when read.
-            const jovString value = vornik::ActionText::encode(arg.second);
-            text.Replace(jovString("ValueForKey(") + arg.first + ")", value);
-            text.Replace(jovString("VALUE_FOR_KEY(") + arg.first + ")", value);
-            text.Replace(jovString("ARG_VALUE[") + arg.first + "]", value);
+            const jovString &key = arg.first;
+            if (!action.Contains(jovString("ValueForKey(") + key + ")")
+                && !action.Contains(jovString("VALUE_FOR_KEY(") + key + ")")
+                && !action.Contains(jovString("ARG_VALUE[") + key + "]"))
+                continue;
+            // In a page's scope the action is the page's whatever it takes in.
+            const bool pages = !pageScope && pageTextArgs.count(key) != 0;
+            if (pages && !quotesKeepTags) {
+                written[key] = jovDataHolder::pageTextTag(arg.second);
+            } else {
+                written[key] = vornik::ActionText::encode(arg.second);
+                asThePages = asThePages || pages;
+            }
         }
-        if (perform)
+        const std::vector<Placeholder> placeholders = placeholdersOf(written);
+        bool replaced = false;
+        const jovString filled = putValues(action, placeholders, &replaced);
+        jovString text = filled;
+
+        // The text is read as the lab wrote it; put in, the values must leave
+        // that reading as it is (a value holding the quote mark the text names
+        // would end the lab's quotes): otherwise the arguments read are written
+        // anew with a mark of their own.
+        const actionwords::Reading reading = actionwords::read(action, true);
+        bool holdsEvent = false;
+        for (const actionwords::Argument &argument : reading.arguments)
+            holdsEvent = holdsEvent || argument.key == "listenerevent";
+        if (!replaced || !reading.refusal.IsEmpty()) {
+            text = vornik::ActionText::given(filled).argUnlessHeld("listenerevent", lowerName).text();
+        } else {
+            std::vector<actionwords::Argument> expected;
+            for (const actionwords::Argument &argument : reading.arguments) {
+                actionwords::Argument filledArgument{argument.key, putValues(argument.value, placeholders)};
+                filledArgument.value.TrimSurroundingWhitespace();
+                expected.push_back(filledArgument);
+            }
+            if (!holdsEvent) {
+                text += jovString("*listenerevent=") + eventWord;
+                expected.push_back({jovString("listenerevent"), eventWord});
+            }
+            const actionwords::Reading check = actionwords::read(text, true);
+            if (!check.refusal.IsEmpty() || check.linkForm != reading.linkForm
+                || !sameArguments(check.arguments, expected)) {
+                const jovString quoted = writeQuoted(expected);
+                // No mark is left to quote them with: the action is not performed.
+                if (quoted.IsEmpty())
+                    continue;
+                text = quoted;
+            }
+        }
+        if (!perform)
+            continue;
+        if (asThePages) {
+            const pageaccess::PageScope page;
             perform(text);
+        } else {
+            perform(text);
+        }
     }
 }
 

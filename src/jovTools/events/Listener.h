@@ -46,8 +46,17 @@ public:
     static void unregisterListener(Listener *listener, const jovString &name);
 
     // Performs the action strings kept for the event name, with the
-    // argument placeholders replaced by the values of args.
-    void performListenerActions(const jovString &name, ListenerEventArgs args);
+    // argument placeholders replaced by the values of args. Each value
+    // stays within the one argument value its placeholder stands in, as the
+    // action string is read (with the quote mark it names), and never forms
+    // another placeholder. The values of `pageTextArgs` hold a page's text:
+    // they go in as tags that read them back as the page's, so what the
+    // action makes of them is the page's (into a text with double quotes,
+    // which keep tags as written, they go in as values and the action is
+    // performed as the page's, as every action is while a page's scope is
+    // open).
+    void performListenerActions(const jovString &name, ListenerEventArgs args,
+                                const ListenerEventKeys &pageTextArgs = ListenerEventKeys());
 
     const jovString &getListenerModel() const { return mModel; }
     const std::vector<jovString> &getRegisteredEventNames() const { return mRegisteredNames; }

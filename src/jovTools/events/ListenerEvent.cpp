@@ -44,4 +44,10 @@ bool ListenerEvent::hasArgument(const jovString &key) const
 void ListenerEvent::removeArgument(const jovString &key)
 {
     mArgs.erase(key);
+    mPageTextKeys.erase(key);
+}
+
+void ListenerEvent::markPageText(const ListenerEventKeys &keys)
+{
+    mPageTextKeys.insert(keys.begin(), keys.end());
 }

@@ -6,9 +6,12 @@
 #include "jovTools/text/jovString.h"
 
 #include <map>
+#include <set>
 
 // Arguments of an event, ordered by the byte order of their names.
 using ListenerEventArgs = std::map<jovTools::jovString, jovTools::jovString>;
+// The names of the arguments whose values hold a page's text.
+using ListenerEventKeys = std::set<jovTools::jovString>;
 
 class ListenerEvent
 {
@@ -33,6 +36,13 @@ public:
     void removeArgument(const jovTools::jovString &key);
     const ListenerEventArgs &getArgs() const { return mArgs; }
 
+    // Arguments whose values hold a page's text: they stay the page's in
+    // the listeners' actions (see Listener::performListenerActions).
+    void markPageText(const ListenerEventKeys &keys);
+    bool isPageText(const jovTools::jovString &key) const { return mPageTextKeys.count(key) != 0; }
+    const ListenerEventKeys &getPageTextKeys() const { return mPageTextKeys; }
+
 private:
     ListenerEventArgs mArgs;
+    ListenerEventKeys mPageTextKeys;
 };
