@@ -26,6 +26,18 @@ using vornik::ActionQueue;
 
 namespace {
 
+// The alerts shown, each as its title and message joined.
+struct Alerts : jovTools::jovPromptSink
+{
+    bool showAlert(const jovString &title, const jovString &message) override
+    {
+        shown.push_back(std::string((title + message).toCString()));
+        return true;
+    }
+    bool askYesNo(const jovString &, const jovString &, bool, bool *) override { return false; }
+    std::vector<std::string> shown;
+};
+
 class ActionManagerTest : public ::testing::Test
 {
 protected:
@@ -127,16 +139,7 @@ TEST_F(ActionManagerTest, DevelopmentModeNamesUnknownActions)
 // the combo action, or the place the action was performed with, it stands in.
 TEST_F(ActionManagerTest, AnUnknownComboActionIdARunMeetsIsOneLine)
 {
-    struct Alerts : jovTools::jovPromptSink
-    {
-        bool showAlert(const jovString &title, const jovString &message) override
-        {
-            shown.push_back(std::string((title + message).toCString()));
-            return true;
-        }
-        bool askYesNo(const jovString &, const jovString &, bool, bool *) override { return false; }
-        std::vector<std::string> shown;
-    } alerts;
+    Alerts alerts;
     jovTools::jovPrompt::setSink(&alerts);
     std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
         "<Lab><ComboAction><Id>Grow</Id><Action>action=comboaction*id=Missing</Action></ComboAction></Lab>", false,
@@ -219,16 +222,7 @@ TEST_F(ActionManagerTest, ATextGivingAKeyTwiceWithTwoValuesIsRefusedWithALineNam
 // action, naming where the text is written; a page's text once.
 TEST_F(ActionManagerTest, DevelopmentModeAlertsARefusedText)
 {
-    struct Alerts : jovTools::jovPromptSink
-    {
-        bool showAlert(const jovString &title, const jovString &message) override
-        {
-            shown.push_back(std::string((title + message).toCString()));
-            return true;
-        }
-        bool askYesNo(const jovString &, const jovString &, bool, bool *) override { return false; }
-        std::vector<std::string> shown;
-    } alerts;
+    Alerts alerts;
     jovTools::jovPrompt::setSink(&alerts);
     struct Case
     {

@@ -656,7 +656,11 @@ void setPageTextFileList(std::function<jovString()> place)
     list.read = false;
 }
 
-void notePageTextFile(const jovString &path)
+namespace {
+
+// Adds the file's place to the list, or takes it off, and writes the list
+// when that changed it.
+void changePageTextFiles(const jovString &path, bool listed)
 {
     const QString place = writtenPlace(path);
     if (place.isEmpty())
@@ -664,20 +668,21 @@ void notePageTextFile(const jovString &path)
     PageTextFiles &list = pageTextFiles();
     const std::lock_guard<std::mutex> guard(list.lock);
     readListOnce(list);
-    if (list.files.insert(place).second)
+    const bool changed = listed ? list.files.insert(place).second : list.files.erase(place) != 0;
+    if (changed)
         writeList(list);
+}
+
+} // namespace
+
+void notePageTextFile(const jovString &path)
+{
+    changePageTextFiles(path, true);
 }
 
 void forgetPageTextFile(const jovString &path)
 {
-    const QString place = writtenPlace(path);
-    if (place.isEmpty())
-        return;
-    PageTextFiles &list = pageTextFiles();
-    const std::lock_guard<std::mutex> guard(list.lock);
-    readListOnce(list);
-    if (list.files.erase(place) != 0)
-        writeList(list);
+    changePageTextFiles(path, false);
 }
 
 void rereadPageTextFileList()
