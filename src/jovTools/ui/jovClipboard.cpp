@@ -49,10 +49,8 @@ Held &held(QClipboard::Mode mode)
     return mode == QClipboard::Selection ? selection : clipboard;
 }
 
-// Set while the program puts a text of its own on the clipboard: whether it
-// is a page's.
+// Set while the program puts a text of its own on the clipboard.
 bool sOwnWrite = false;
-bool sOwnWritePages = false;
 // A page's view was told to copy or cut: what comes next is the page's.
 bool sPageCopyPending = false;
 
@@ -73,16 +71,18 @@ void noteChange(QClipboard::Mode mode)
 {
     if (mode != QClipboard::Clipboard && mode != QClipboard::Selection)
         return;
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData(mode);
-    bool pages = false;
-    if (sOwnWrite && mode == QClipboard::Clipboard)
-        pages = sOwnWritePages;
-    else
-        pages = (data && data->hasFormat(kPageFormat)) || webViewHasFocus()
-                || (mode == QClipboard::Clipboard && sPageCopyPending);
+    const bool pendingCopy = mode == QClipboard::Clipboard && sPageCopyPending;
     if (mode == QClipboard::Clipboard)
         sPageCopyPending = false;
-    held(mode) = {pages, data ? data->text() : QString()};
+    // The program's own text: copyText notes it as it is put there.
+    if (sOwnWrite && mode == QClipboard::Clipboard)
+        return;
+    // Only a page's text is kept to be recognised: the text of any other
+    // change (another program's copy, every selection made anywhere) is not
+    // fetched.
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData(mode);
+    const bool pages = pendingCopy || webViewHasFocus() || (data && data->hasFormat(kPageFormat));
+    held(mode) = {pages, pages && data ? data->text() : QString()};
 }
 
 void notePageTextIn(QWidget *widget, QClipboard::Mode mode)
@@ -280,7 +280,6 @@ bool jovClipboard::copyText(const jovString &text, bool pageText)
     if (pages)
         markPageText(data);
     sOwnWrite = true;
-    sOwnWritePages = pages;
     QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
     sOwnWrite = false;
     held(QClipboard::Clipboard) = {pages, text.toQString()};

@@ -370,8 +370,13 @@ void jovTextEdit::insertFromMimeData(const QMimeData *source)
 QMimeData *jovTextEdit::createMimeDataFromSelection() const
 {
     QMimeData *data = QTextEdit::createMimeDataFromSelection();
-    if (writtenByPage())
+    if (writtenByPage() && data) {
+        // The editor's data makes its formats when it is first read, and
+        // until then names only its own: made now, the page's mark is named
+        // among them to whoever asks (the clipboard's watch, a paste).
+        data->text();
         jovClipboard::markPageText(data);
+    }
     return data;
 }
 
