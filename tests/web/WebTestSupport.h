@@ -104,6 +104,21 @@ inline QString runScript(QWebEnginePage *page, const QString &script)
     return answer;
 }
 
+// A page view made from its description as the interface loader makes one,
+// at that size and shown (null when the description makes no page view); the
+// caller owns it.
+inline vornik::HtmlViewWebEngine *makePageView(const char *description, int width, int height)
+{
+    std::unique_ptr<jovTools::jovXMLElement> element(
+        jovTools::jovXMLElement::createFromString(description, false, false));
+    auto *view = dynamic_cast<vornik::HtmlViewWebEngine *>(vornik::HtmlView::create(nullptr, nullptr, element.get()));
+    if (view) {
+        view->resize(width, height);
+        view->show();
+    }
+    return view;
+}
+
 using QuietHost = testsupport::FolderHost;
 
 // Records the events it is registered for, with their arguments.

@@ -19,7 +19,6 @@
 #include <QJsonObject>
 
 using jovTools::jovString;
-using vornik::HtmlView;
 using vornik::HtmlViewWebEngine;
 
 namespace webtest {
@@ -51,11 +50,7 @@ protected:
         QFile script(QStringLiteral(VORNIK_SOURCE_DIR "/labs/sharedassets/js/clientBridge.js"));
         ASSERT_TRUE(script.open(QIODevice::ReadOnly));
         writeFile(env->base + "/labs/sharedassets/js/clientBridge.js", script.readAll());
-        std::unique_ptr<jovTools::jovXMLElement> element(jovTools::jovXMLElement::createFromString(
-            "<HtmlView><ViewId>bridgepage</ViewId></HtmlView>", false, false));
-        view = dynamic_cast<HtmlViewWebEngine *>(HtmlView::create(nullptr, nullptr, element.get()));
-        view->resize(400, 300);
-        view->show();
+        view = makePageView("<HtmlView><ViewId>bridgepage</ViewId></HtmlView>", 400, 300);
     }
     static void TearDownTestSuite()
     {
@@ -223,13 +218,9 @@ TEST_F(WebPageBridgeTest, EventFunctionsRunOnlyInTheLabsPages)
     }));
     const QString course = "http://127.0.0.1:" + port + "/course.html";
 
-    std::unique_ptr<jovTools::jovXMLElement> element(jovTools::jovXMLElement::createFromString(
-        "<HtmlView><ViewId>listenerside</ViewId></HtmlView>", false, false));
     std::unique_ptr<HtmlViewWebEngine> side(
-        dynamic_cast<HtmlViewWebEngine *>(HtmlView::create(nullptr, nullptr, element.get())));
+        makePageView("<HtmlView><ViewId>listenerside</ViewId></HtmlView>", 300, 200));
     ASSERT_TRUE(side);
-    side->resize(300, 200);
-    side->show();
 
     // The view is loaded with the page first; then the bridge page registers
     // "heard" on it ("listenerside") or on its own view (no view named).

@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 using jovTools::jovString;
-using vornik::HtmlView;
 using vornik::HtmlViewWebEngine;
 
 namespace webtest {
@@ -47,11 +46,7 @@ protected:
     static void SetUpTestSuite()
     {
         env = new WebEnvironment();
-        std::unique_ptr<jovTools::jovXMLElement> element(
-            jovTools::jovXMLElement::createFromString("<HtmlView><ViewId>guarded</ViewId></HtmlView>", false, false));
-        view = dynamic_cast<HtmlViewWebEngine *>(HtmlView::create(nullptr, nullptr, element.get()));
-        view->resize(500, 300);
-        view->show();
+        view = makePageView("<HtmlView><ViewId>guarded</ViewId></HtmlView>", 500, 300);
     }
     static void TearDownTestSuite()
     {
@@ -250,12 +245,7 @@ TEST_F(WebPageFileGuardTest, AViewSentToAPageItMayNotShowShowsTheProgramsPage)
         EXPECT_EQ(bodyText(), "start page") << page.toStdString();
     }
 
-    std::unique_ptr<jovTools::jovXMLElement> element(
-        jovTools::jovXMLElement::createFromString("<HtmlView><ViewId>fresh</ViewId></HtmlView>", false, false));
-    std::unique_ptr<HtmlViewWebEngine> fresh(
-        dynamic_cast<HtmlViewWebEngine *>(HtmlView::create(nullptr, nullptr, element.get())));
-    fresh->resize(300, 200);
-    fresh->show();
+    std::unique_ptr<HtmlViewWebEngine> fresh(makePageView("<HtmlView><ViewId>fresh</ViewId></HtmlView>", 300, 200));
     ASSERT_TRUE(loadAndWait(fresh->page(), [&] { fresh->goToUrl(jovString(fileUrl(away))); }));
     EXPECT_EQ(shownPage(fresh.get()), notShown(fileUrl(away), false));
     jovTools::pageaccess::removeSecretFiles("guard test settings");

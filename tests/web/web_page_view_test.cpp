@@ -94,15 +94,7 @@ protected:
         env = nullptr;
     }
 
-    static HtmlViewWebEngine *makeView(const char *description)
-    {
-        std::unique_ptr<jovTools::jovXMLElement> element(
-            jovTools::jovXMLElement::createFromString(description, false, false));
-        auto *view = dynamic_cast<HtmlViewWebEngine *>(HtmlView::create(nullptr, nullptr, element.get()));
-        view->resize(600, 400);
-        view->show();
-        return view;
-    }
+    static HtmlViewWebEngine *makeView(const char *description) { return makePageView(description, 600, 400); }
     static int perform(const std::string &text)
     {
         return ActionManager::PerformAction(jovString(text.c_str()), nullptr, false, vornik::ActionOrigin::Program);

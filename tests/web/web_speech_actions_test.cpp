@@ -7,7 +7,6 @@
 #include "ui/access/SpeechSoundCommands.h"
 
 using jovTools::jovString;
-using vornik::HtmlView;
 using vornik::HtmlViewWebEngine;
 
 namespace webtest {
@@ -40,13 +39,8 @@ TEST(WebSpeechActions, SpeakViewTextWaitsForALoadingPage)
     jovTools::jovProperty::setPropertyValue("speech.enabled", "true");
     jovTools::jovSpeech::init();
 
-    std::unique_ptr<jovTools::jovXMLElement> element(
-        jovTools::jovXMLElement::createFromString("<HtmlView><ViewId>reader</ViewId></HtmlView>", false, false));
-    std::unique_ptr<HtmlViewWebEngine> view(
-        dynamic_cast<HtmlViewWebEngine *>(HtmlView::create(nullptr, nullptr, element.get())));
+    std::unique_ptr<HtmlViewWebEngine> view(makePageView("<HtmlView><ViewId>reader</ViewId></HtmlView>", 400, 300));
     ASSERT_NE(view, nullptr);
-    view->resize(400, 300);
-    view->show();
     view->goToUrl(jovString("file://" + env.labPath() + "/html/words.html"));
     bool ready = true;
     view->getSpeakableText(&ready);
