@@ -109,10 +109,16 @@ struct FieldLab
                            + "<EnterReturnAction>action=setdh*dh=AaCopy*value=CUR_TEDIT_VALUE</EnterReturnAction>"
                              "</ActionTextEdit>"
                              "<ActionTextEdit><ViewId>Other</ViewId>"
-                           + screenRect(0, 40, 200, 24) + "</ActionTextEdit></InterfacePanel>");
+                           + screenRect(0, 40, 200, 24)
+                           + "</ActionTextEdit>"
+                             "<ActionTextEdit><ViewId>Echo</ViewId>"
+                           + screenRect(0, 80, 200, 24)
+                           + "<EnterReturnAction>action=settextedit*textedit=Echo*value=$$_AaNote_$$"
+                             "</EnterReturnAction></ActionTextEdit></InterfacePanel>");
         panel = std::make_unique<vornik::InterfacePanel>(nullptr, window.tool(), element.get());
         field = dynamic_cast<vornik::ActionTextEdit *>(jovViewable::getViewableForId("Field"));
         other = dynamic_cast<vornik::ActionTextEdit *>(jovViewable::getViewableForId("Other"));
+        echo = dynamic_cast<vornik::ActionTextEdit *>(jovViewable::getViewableForId("Echo"));
         QWidget *top = field->window();
         top->show();
         QApplication::setActiveWindow(top);
@@ -179,6 +185,8 @@ struct FieldLab
     std::unique_ptr<vornik::InterfacePanel> panel;
     vornik::ActionTextEdit *field = nullptr;
     vornik::ActionTextEdit *other = nullptr;
+    // Its Return puts the holder AaNote into the field itself.
+    vornik::ActionTextEdit *echo = nullptr;
 };
 
 // Whether the text a road put in the field reads as the page's: a tag in it
@@ -275,6 +283,25 @@ TEST(PageTextFieldsTest, APagesTextReachesALabFieldAsThePagesByEveryRoad)
         SCOPED_TRACE(road.road);
         expectThePages(lab, road.deliver);
     }
+}
+
+// A page's text the lab's own Return puts into the very field the student
+// pressed it in stays the page's: the key replaced nothing of it.
+TEST(PageTextFieldsTest, APagesTextTheLabsReturnPutsInTheFieldIsThePages)
+{
+    FieldLab lab;
+    lab.reset();
+    const std::string value = "a " + lab.out + "/ADDED";
+    {
+        const jovTools::pageaccess::PageScope scope;
+        jovDataHolder::setDataHolderValue("AaNote", value.c_str(), "");
+    }
+    lab.focus(lab.echo);
+    press(lab.echo, Qt::Key_Return);
+    EXPECT_EQ(str(lab.echo->getText()), value);
+    EXPECT_TRUE(lab.echo->writtenByPage());
+    performAs(ActionOrigin::View, "action=runprocess*cmd=touch " + lab.out + "/echo-$$_Echo_$$");
+    EXPECT_FALSE(lab.made("ADDED"));
 }
 
 // What the student types, retypes over a page's text, or pastes of their own,

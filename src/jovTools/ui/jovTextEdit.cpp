@@ -212,6 +212,7 @@ bool jovTextEdit::setText(jovString text)
 {
     if (mNumbersOnly && !text.IsEmpty())
         text = jovSigFig(float(text.ToDouble()), mSigFigs);
+    mTookInData = true;
     const Qt::Alignment alignment = this->alignment();
     QTextEdit::setText(text.toQString());
     setAlignment(alignment);

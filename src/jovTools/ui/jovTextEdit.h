@@ -167,7 +167,9 @@ private:
     bool mTypedIn = false;
     // Set while a drop from a page's view goes in.
     bool mDropFromPage = false;
-    // Set when data went in (pasted or dropped) during a key's handling.
+    // Set when text went in other than by the key itself during a key's
+    // handling: pasted, dropped, or set by an action the key performed
+    // (whose writer is marked where it sets the text).
     bool mTookInData = false;
     int mSigFigs = 4;
 };
