@@ -70,44 +70,21 @@ void registerActionCommands()
             // The name and the inline arguments are split where the action's
             // own words say: a page's text the id takes in is part of one
             // name, key or value, and what holds one is the page's.
-            std::vector<jovTools::jovString> pageValues;
+            appactions::PageTextsAside aside;
             jovTools::jovString eventId;
             bool idTookIn = false;
             {
                 const jovTools::jovDataHolder::PageTextWatch watch;
-                const jovTools::jovDataHolder::PageValueFilter keepAside([&pageValues](const jovTools::jovString &value) {
-                    pageValues.push_back(value);
-                    return jovTools::jovString("\x01") + jovTools::jovString::stringFromInt(int(pageValues.size() - 1))
-                           + "\x02";
-                });
+                const jovTools::jovDataHolder::PageValueFilter keepAside(aside.keeper());
                 eventId = action->getArgumentValue("eventid", true);
                 idTookIn = watch.tookIn();
             }
             // The word with the page's texts put back; `pages`: it held one.
-            const auto putBack = [&pageValues](const jovTools::jovString &word, bool lower, bool *pages) {
-                const QByteArray &bytes = word.toByteArray();
-                QByteArray out;
-                int at = 0;
-                while (at < bytes.size()) {
-                    const int open = bytes.indexOf('\x01', at);
-                    const int close = open < 0 ? -1 : bytes.indexOf('\x02', open);
-                    if (close < 0) {
-                        out += bytes.mid(at);
-                        break;
-                    }
-                    bool ok = false;
-                    const int index = bytes.mid(open + 1, close - open - 1).toInt(&ok);
-                    out += bytes.mid(at, open - at);
-                    if (ok && index >= 0 && index < int(pageValues.size())) {
-                        const jovTools::jovString value = pageValues[size_t(index)];
-                        out += (lower ? value.ToLower() : value).toByteArray();
-                        *pages = true;
-                    } else {
-                        out += bytes.mid(open, close - open + 1);
-                    }
-                    at = close + 1;
-                }
-                return jovTools::jovString(out);
+            const auto putBack = [&aside](const jovTools::jovString &word, bool lower, bool *pages) {
+                return jovTools::jovString(aside.putBack(word.toByteArray(), [lower, pages](const jovTools::jovString &value) {
+                    *pages = true;
+                    return (lower ? value.ToLower() : value).toByteArray();
+                }));
             };
             const jovTools::jovString separator("::");
             bool namePages = false;
@@ -133,7 +110,7 @@ void registerActionCommands()
                         }
                         args[key] = value;
                         // A text a page's read gave without a tag marks every one.
-                        if (pages || (idTookIn && pageValues.empty()))
+                        if (pages || (idTookIn && aside.empty()))
                             pageArgs.insert(key);
                         else
                             pageArgs.erase(key);

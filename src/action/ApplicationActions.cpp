@@ -993,40 +993,19 @@ struct ProcessCommand
 
 ProcessCommand processCommand(Action *action)
 {
-    std::vector<jovString> pageValues;
+    PageTextsAside aside;
     jovString marked;
     {
-        const jovDataHolder::PageValueFilter keepAside([&pageValues](const jovString &value) {
-            pageValues.push_back(value);
-            return jovString("\x01") + jovString::stringFromInt(int(pageValues.size() - 1)) + "\x02";
-        });
+        const jovDataHolder::PageValueFilter keepAside(aside.keeper());
         marked = appArg(action, "cmd");
     }
-    const auto putBack = [&pageValues](const QString &text) {
-        QString out;
-        int at = 0;
-        while (at < text.size()) {
-            const int open = text.indexOf(QChar(1), at);
-            const int close = open < 0 ? -1 : text.indexOf(QChar(2), open);
-            if (close < 0) {
-                out += text.mid(at);
-                break;
-            }
-            bool ok = false;
-            const int index = text.mid(open + 1, close - open - 1).toInt(&ok);
-            out += text.mid(at, open - at);
-            if (ok && index >= 0 && index < int(pageValues.size()))
-                out += pageValues[size_t(index)].toQString();
-            else
-                out += text.mid(open, close - open + 1);
-            at = close + 1;
-        }
-        return out;
+    const auto putBack = [&aside](const QString &text) {
+        return aside.putBack(text, [](const jovString &value) { return value.toQString(); });
     };
     ProcessCommand command;
     command.text = jovString(putBack(marked.toQString()));
     for (const QString &part : QProcess::splitCommand(marked.toQString()))
-        command.parts.push_back(pageValues.empty() ? part : putBack(part));
+        command.parts.push_back(aside.empty() ? part : putBack(part));
     return command;
 }
 

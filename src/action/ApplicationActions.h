@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace jovTools {
@@ -90,6 +91,54 @@ void logRefusal(Action *action, const jovTools::jovString &reason);
 // The text written as a value in action text (ActionText::encode): it can
 // be spliced into an action string without becoming extra arguments.
 jovTools::jovString encodeEscapeWords(const jovTools::jovString &text);
+
+// The page's texts that a text being expanded takes in, kept aside while it
+// is (a jovDataHolder::PageValueFilter given keeper()): a mark without blanks
+// or quotes stands in the text for each, so that the lab's text around them
+// can be split as the lab wrote it; putBack puts them in again.
+class PageTextsAside
+{
+public:
+    // The filter: keeps the page's text aside and gives its mark.
+    std::function<jovTools::jovString(const jovTools::jovString &)> keeper()
+    {
+        return [this](const jovTools::jovString &value) {
+            mValues.push_back(value);
+            return jovTools::jovString("\x01") + jovTools::jovString::stringFromInt(int(mValues.size() - 1)) + "\x02";
+        };
+    }
+    bool empty() const { return mValues.empty(); }
+
+    // The text (a QString or a QByteArray) with each mark replaced by what
+    // `put` makes of its page's text; a mark of no text kept stays as it is.
+    template <class Text, class Put>
+    Text putBack(const Text &text, Put put) const
+    {
+        using Char = typename Text::value_type;
+        Text out;
+        int at = 0;
+        while (at < text.size()) {
+            const int open = text.indexOf(Char(1), at);
+            const int close = open < 0 ? -1 : text.indexOf(Char(2), open);
+            if (close < 0) {
+                out += text.mid(at);
+                break;
+            }
+            bool ok = false;
+            const int index = text.mid(open + 1, close - open - 1).toInt(&ok);
+            out += text.mid(at, open - at);
+            if (ok && index >= 0 && index < int(mValues.size()))
+                out += put(mValues[size_t(index)]);
+            else
+                out += text.mid(open, close - open + 1);
+            at = close + 1;
+        }
+        return out;
+    }
+
+private:
+    std::vector<jovTools::jovString> mValues;
+};
 
 // The values of a "loop": the parts of the list, or the range from min to max.
 // A range whose step is zero or less gives no values.

@@ -12,19 +12,20 @@ ActionText::ActionText(const char *actionName) : mText(jovString("action=") + ac
 
 ActionText &ActionText::arg(const char *key, const jovString &value)
 {
-    mText += '*';
-    mText += key;
-    mText += '=';
-    mText += encode(value);
-    return *this;
+    return argEncoded(key, encode(value));
 }
 
 ActionText &ActionText::argTrimmed(const char *key, const jovString &value)
 {
+    return argEncoded(key, encodeTrimmed(value));
+}
+
+ActionText &ActionText::argEncoded(const char *key, const jovString &encoded)
+{
     mText += '*';
     mText += key;
     mText += '=';
-    mText += encodeTrimmed(value);
+    mText += encoded;
     return *this;
 }
 

@@ -59,6 +59,7 @@ public:
 
 private:
     ActionText() = default;
+    ActionText &argEncoded(const char *key, const jovTools::jovString &encoded);
     static jovTools::jovString encodeValue(const jovTools::jovString &value, bool exactEnds);
 
     jovTools::jovString mText;

@@ -181,6 +181,8 @@ std::vector<Placeholder> placeholdersOf(const std::map<jovString, jovString> &wr
 // value brings in is never read for placeholders again.
 jovString putValues(const jovString &text, const std::vector<Placeholder> &placeholders, bool *replaced = nullptr)
 {
+    if (placeholders.empty())
+        return text;
     const QByteArray &bytes = text.toByteArray();
     QByteArray out;
     int at = 0;
@@ -257,6 +259,21 @@ jovString writeQuoted(const std::vector<actionwords::Argument> &arguments)
 
 } // namespace
 
+struct Listener::ActionReading
+{
+    actionwords::Reading reading;
+    bool holdsEvent = false; // it holds a "listenerevent" of its own
+};
+
+std::shared_ptr<const Listener::ActionReading> Listener::readAction(const jovString &action)
+{
+    auto read = std::make_shared<ActionReading>();
+    read->reading = actionwords::read(action, true);
+    for (const actionwords::Argument &argument : read->reading.arguments)
+        read->holdsEvent = read->holdsEvent || argument.key == "listenerevent";
+    return read;
+}
+
 void Listener::performListenerActions(const jovString &name, ListenerEventArgs args,
                                       const ListenerEventKeys &pageTextArgs)
 {
@@ -269,7 +286,15 @@ void Listener::performListenerActions(const jovString &name, ListenerEventArgs a
     const ActionPerformer perform = listenerActionPerformer();
     const bool pageScope = pageaccess::inPageScope();
     const jovString eventWord = vornik::ActionText::encode(lowerName);
+    // Taken before any action runs, for the same reason.
+    std::vector<std::shared_ptr<const ActionReading>> readings;
+    readings.reserve(actions.size());
     for (const jovString &action : actions) {
+        const auto known = mActionReadings.find(action);
+        readings.push_back(known != mActionReadings.end() ? known->second : readAction(action));
+    }
+    for (size_t index = 0; index < actions.size(); ++index) {
+        const jovString &action = actions[index];
         // Each value as it goes into the text: the lab's values written as
         // escape words, decoded again when the argument is read; a page's
         // value as a tag that reads it back as the page's text. Quotes keep
@@ -296,19 +321,19 @@ void Listener::performListenerActions(const jovString &name, ListenerEventArgs a
         }
         const std::vector<Placeholder> placeholders = placeholdersOf(written);
         bool replaced = false;
-        const jovString filled = putValues(action, placeholders, &replaced);
-        jovString text = filled;
+        jovString text = putValues(action, placeholders, &replaced);
 
         // The text is read as the lab wrote it; put in, the values must leave
         // that reading as it is (a value holding the quote mark the text names
         // would end the lab's quotes): otherwise the arguments read are written
         // anew with a mark of their own.
-        const actionwords::Reading reading = actionwords::read(action, true);
-        bool holdsEvent = false;
-        for (const actionwords::Argument &argument : reading.arguments)
-            holdsEvent = holdsEvent || argument.key == "listenerevent";
-        if (!replaced || !reading.refusal.IsEmpty()) {
-            text = vornik::ActionText::given(filled).argUnlessHeld("listenerevent", lowerName).text();
+        const actionwords::Reading &reading = readings[index]->reading;
+        const bool holdsEvent = readings[index]->holdsEvent;
+        if (!replaced) {
+            if (!holdsEvent)
+                text += jovString("*listenerevent=") + eventWord;
+        } else if (!reading.refusal.IsEmpty()) {
+            text = vornik::ActionText::given(text).argUnlessHeld("listenerevent", lowerName).text();
         } else {
             std::vector<actionwords::Argument> expected;
             for (const actionwords::Argument &argument : reading.arguments) {
@@ -353,6 +378,7 @@ void Listener::configureListenerWithXML(jovXMLElement *element)
     }
 
     mListenerActions.clear();
+    mActionReadings.clear();
 
     jovString model(kListenerAllModels);
     if (jovXMLElement *modelElement = listenerElement->getFirstChild("ListenerModel", "", "", false, false))
@@ -366,8 +392,11 @@ void Listener::configureListenerWithXML(jovXMLElement *element)
         if (jovXMLElement *nameElement = eventElement->getFirstChild("EventName", "", "", false, false)) {
             name = nameElement->getValue(false);
             for (jovXMLElement *child : eventElement->getAllChildren()) {
-                if (child->getName() == "Action")
-                    actions.push_back(child->getValue(false));
+                if (child->getName() != "Action")
+                    continue;
+                actions.push_back(child->getValue(false));
+                if (!mActionReadings.count(actions.back()))
+                    mActionReadings[actions.back()] = readAction(actions.back());
             }
         } else {
             name = eventElement->getValue(false);

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace jovTools {
@@ -93,6 +94,13 @@ protected:
     std::map<jovString, std::vector<jovString>> mListenerActions;
 
 private:
+    // How an action string reads as the lab wrote it.
+    struct ActionReading;
+    static std::shared_ptr<const ActionReading> readAction(const jovString &action);
+
+    // The readings of the action strings configured from XML, read once
+    // there; any other action string is read at each event.
+    std::map<jovString, std::shared_ptr<const ActionReading>> mActionReadings;
     std::vector<jovString> mRegisteredNames;
     jovString mModel;
     quint64 mSerial;
