@@ -1,6 +1,5 @@
 #include "jovTools/files/jovTextFile.h"
 
-#include "jovTools/files/jovSaveFile.h"
 #include "jovTools/files/jovCrypto.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovPageFiles.h"
@@ -205,26 +204,21 @@ bool jovTextFile::writeWholeText(jovString &path, jovString &text, bool compress
 
     const QString target = toPath(path);
     const QByteArray &bytes = text.toByteArray();
-    // A page's write is made without following links (pagefiles).
-    if (pagefiles::writeScope())
-        return pagefiles::writeFile(target, bytes, ownerOnly);
-    const QFileInfo info(target);
-    if (info.exists() && !info.isFile()) {
-        // A device or pipe is written in place, never replaced by a file.
-        QFile device(target);
-        if (!device.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        return device.write(bytes) == bytes.size() && device.flush();
+    if (!pagefiles::writeScope()) {
+        const QFileInfo info(target);
+        if (info.exists() && !info.isFile()) {
+            // A device or pipe is written in place, never replaced by a file.
+            QFile device(target);
+            if (!device.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return false;
+            return device.write(bytes) == bytes.size() && device.flush();
+        }
     }
-    // A regular file is only ever replaced whole: when no temporary file can
-    // be made beside it, the write fails and the old file stays as it was.
-    SaveFile file(target);
-    // A private copy then replaces the old file whatever mode that had.
-    if (!(ownerOnly ? jovFileUtils::openPrivateFile(file) : file.open(QIODevice::WriteOnly)))
-        return false;
-    if (file.write(bytes) != bytes.size())
-        return false; // the unfinished copy is discarded, the old file stays
-    return file.commit();
+    // A regular file is only ever replaced whole (a private copy whatever
+    // mode the old file had): when no temporary file can be made beside it,
+    // the write fails and the old file stays as it was. A page's write is made
+    // without following links.
+    return pagefiles::writeFile(target, bytes, ownerOnly);
 }
 
 bool jovTextFile::appendTextToFile(jovString &path, jovString text)

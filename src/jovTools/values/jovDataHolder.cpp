@@ -15,6 +15,8 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace jovTools {
 
@@ -567,38 +569,39 @@ jovString jovDataHolder::replaceDataTagsWithData(const jovString &text,
     ++tExpansionDepth;
     const int heldBefore = tExpansionHeld;
 
-    std::vector<QByteArray> levels(1);
-    // The count of reads of a page's text when each open tag began.
-    std::vector<unsigned long> pageReadsAtOpen(1, tPageTextReads);
-    // Whether a tag inside each open level was left unexpanded.
-    std::vector<bool> keptTagIn(1, false);
+    // The text of each open tag (the first: the text itself).
+    struct Level
+    {
+        QByteArray text;
+        // The count of reads of a page's text when the tag began.
+        unsigned long pageReadsAtOpen;
+        // Whether a tag inside it was left unexpanded.
+        bool keptTagIn;
+    };
+    std::vector<Level> levels{{QByteArray(), tPageTextReads, false}};
     const int n = bytes.size();
     int i = 0;
     bool tooLong = false;
     while (i < n) {
         const bool threeLeft = i + 3 <= n;
         if (threeLeft && bytes[i] == '$' && bytes[i + 1] == '$' && bytes[i + 2] == '_') {
-            levels.emplace_back();
-            pageReadsAtOpen.push_back(tPageTextReads);
-            keptTagIn.push_back(false);
+            levels.push_back({QByteArray(), tPageTextReads, false});
             i += 3;
         } else if (threeLeft && levels.size() > 1 && bytes[i] == '_' && bytes[i + 1] == '$'
                    && bytes[i + 2] == '$') {
-            const QByteArray inner = levels.back();
-            const unsigned long atOpen = pageReadsAtOpen.back();
-            const bool keptInside = keptTagIn.back();
+            const QByteArray inner = std::move(levels.back().text);
+            const unsigned long atOpen = levels.back().pageReadsAtOpen;
+            const bool keptInside = levels.back().keptTagIn;
             levels.pop_back();
-            pageReadsAtOpen.pop_back();
-            keptTagIn.pop_back();
             tExpansionHeld -= inner.size();
             i += 3;
             // A tag whose value would not fit stays as it is, and so does a
             // tag whose name holds such a tag (it names nothing to look up)
             // and every tag after it.
             const auto keepTag = [&]() {
-                levels.back().append("$$_").append(inner).append("_$$");
+                levels.back().text.append("$$_").append(inner).append("_$$");
                 tExpansionHeld += inner.size() + 6;
-                keptTagIn.back() = true;
+                levels.back().keptTagIn = true;
             };
             if (keptInside || tExpansionFull) {
                 keepTag();
@@ -632,7 +635,7 @@ jovString jovDataHolder::replaceDataTagsWithData(const jovString &text,
                 keepTag();
                 continue;
             }
-            levels.back().append(valueBytes);
+            levels.back().text.append(valueBytes);
             tExpansionHeld += valueBytes.size();
         } else {
             // Plain text up to where a tag could open or close, at once.
@@ -645,7 +648,7 @@ jovString jovDataHolder::replaceDataTagsWithData(const jovString &text,
                 tooLong = true;
                 break;
             }
-            levels.back().append(bytes.constData() + i, end - i);
+            levels.back().text.append(bytes.constData() + i, end - i);
             tExpansionHeld += end - i;
             i = end;
         }
@@ -659,7 +662,7 @@ jovString jovDataHolder::replaceDataTagsWithData(const jovString &text,
         const int close = bytes.indexOf("_$$", open + 3);
         reportTooLong(bytes.mid(open + 3, close < 0 ? -1 : close - open - 3));
     }
-    const jovString expanded = tooLong ? text : jovString(levels.front());
+    const jovString expanded = tooLong ? text : jovString(levels.front().text);
     // A text that reached the limit holds no tag for a later expansion to
     // try again: its tags are broken as a page's are.
     return tExpansionDepth == 0 && tExpansionFull ? inert(expanded) : expanded;
