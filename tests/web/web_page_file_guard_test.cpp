@@ -9,7 +9,7 @@
 
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProperty.h"
-#include "ui/html/PageFileGuard.h"
+#include "ui/html/PageFileServer.h"
 
 #include <QImage>
 #include <QJsonArray>

@@ -11,6 +11,7 @@
 #include "jovTools/ui/jovView.h"
 #include "ui/html/HtmlQtBridge.h"
 #include "ui/html/PageFileGuard.h"
+#include "ui/html/PageFileServer.h"
 #include "ui/shell/MainFrame.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProgramKeys.h"
