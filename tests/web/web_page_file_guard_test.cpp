@@ -2,9 +2,9 @@
 // those of the file the program opened and judged, whatever the name becomes
 // afterwards; lab folders of another account or a shared group keep their
 // pages; a pipe among the page files is refused at once and later loads go
-// on; a view sent to a page it may not show shows the program's own page,
-// the same for every such page; development mode names the files a page's
-// load refused in one alert.
+// on; a view sent to a page it may not show, or to a missing page, shows the
+// program's own page, the same for every such page; development mode names
+// the files a page's load refused in one alert.
 #include "WebTestSupport.h"
 
 #include "jovTools/values/jovPageAccess.h"
@@ -249,6 +249,59 @@ TEST_F(WebPageFileGuardTest, AViewSentToAPageItMayNotShowShowsTheProgramsPage)
     ASSERT_TRUE(loadAndWait(fresh->page(), [&] { fresh->goToUrl(jovString(fileUrl(away))); }));
     EXPECT_EQ(shownPage(fresh.get()), notShown(fileUrl(away), false));
     jovTools::pageaccess::removeSecretFiles("guard test settings");
+}
+
+// A lab's view sent to a page whose file is not there shows the program's
+// page, as for a refused page, with the way back to the student's page; a
+// start page that names a missing file shows it too, with no way back. A
+// page that is there loads, and a refused one shows the program's page as
+// before.
+TEST_F(WebPageFileGuardTest, AViewSentToAMissingPageShowsTheProgramsPage)
+{
+    const QString html = env->labPath() + "/html";
+    const QString home = env->rootPath() + "/home";
+    ASSERT_TRUE(writeFile(html + "/start.html", "<html><body>start page</body></html>"));
+    ASSERT_TRUE(writeFile(html + "/there.html", "<html><body>there page</body></html>"));
+    ASSERT_TRUE(writeFile(html + "/p.html", "<html><body>p page</body></html>"));
+    ASSERT_TRUE(writeFile(home + "/away.html", "<html><body>away</body></html>"));
+    const QString away = html + "/Away.html";
+    QFile::remove(away);
+    ASSERT_TRUE(QFile::link(home + "/away.html", away));
+
+    const struct
+    {
+        const char *page;
+        QString shown; // the page named on the program's page; empty: the page itself
+    } cases[] = {
+        {"nothere", fileUrl(html + "/nothere.html")},
+        // The whole name is the file's: not p.html at its fragment.
+        {"p.html#s2", fileUrl(html + "/p.html%23s2")},
+        {"Away", fileUrl(away)},
+        {"there", QString()},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(load(fileUrl(html + "/start.html")));
+        ASSERT_EQ(bodyText(), "start page");
+        ASSERT_TRUE(loadAndWait(view->page(), [&c] {
+            EXPECT_EQ(vornik::ActionManager::PerformAction(
+                          jovString("action=loadhtmlpage*viewid=guarded*folder=html*page=") + c.page, nullptr, false,
+                          vornik::ActionOrigin::Program),
+                      0);
+        })) << c.page;
+        if (c.shown.isEmpty()) {
+            EXPECT_EQ(bodyText(), "there page");
+            continue;
+        }
+        EXPECT_EQ(shownPage(), notShown(c.shown, true)) << c.page;
+        EXPECT_EQ(str(view->getCurrentUrl()), QUrl(c.shown, QUrl::TolerantMode).toString().toStdString());
+        ASSERT_TRUE(loadAndWait(view->page(), [] { runScript(view->page(), "document.querySelector('button').click()"); }));
+        EXPECT_EQ(bodyText(), "start page") << c.page;
+    }
+
+    std::unique_ptr<HtmlViewWebEngine> started(makePageView(
+        "<InstructionsView><ViewId>started</ViewId><StartPage>gone</StartPage></InstructionsView>", 300, 200));
+    const std::string expected = notShown(fileUrl(env->labPath() + "/instructions/gone.html"), false);
+    EXPECT_TRUE(waitFor([&] { return shownPage(started.get()) == expected; })) << shownPage(started.get());
 }
 
 // In development mode the files a page's load refused are named in one alert

@@ -141,6 +141,12 @@ void HtmlViewWebEngine::goToUrl(jovString url)
     setUrl(engineAddress(QUrl(url.toQString(), QUrl::TolerantMode)));
 }
 
+void HtmlViewWebEngine::showMissingPage(const jovString &path)
+{
+    mSpeakableText = kNotReady;
+    setUrl(missingPageAddress(page()->profile(), path.toQString()));
+}
+
 void HtmlViewWebEngine::setHtml(jovString html, jovString baseUrl)
 {
     mSpeakableText = kNotReady;

@@ -68,6 +68,9 @@ public:
     // The speakable text; ready unless a page is loading.
     jovTools::jovString getSpeakableText(bool *ready) override;
     void goToUrl(jovTools::jovString url) override;
+    // The program's page, named by the file's address, from the page scheme's
+    // server.
+    void showMissingPage(const jovTools::jovString &path) override;
     using QWebEngineView::setHtml;
     void setHtml(jovTools::jovString html, jovTools::jovString baseUrl) override;
     void reloadPage() override;

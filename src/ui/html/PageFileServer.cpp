@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QMimeDatabase>
+#include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 
@@ -144,6 +145,14 @@ QUrl pageAddressOf(const QString &path, const QUrl &address)
     if (address.hasQuery())
         place.setQuery(address.query(QUrl::FullyEncoded), QUrl::StrictMode);
     return place;
+}
+
+QUrl missingPageAddress(QWebEngineProfile *profile, const QString &path)
+{
+    const QUrl address = engineAddress(QUrl::fromLocalFile(path));
+    if (auto *server = profile ? profile->findChild<PageFileServer *>(QString(), Qt::FindDirectChildrenOnly) : nullptr)
+        server->refusedPages.insert(address);
+    return address;
 }
 
 void setBeforePageFileServed(std::function<void(const QString &path)> hook)

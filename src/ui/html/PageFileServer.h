@@ -18,6 +18,7 @@
 
 #include <functional>
 
+class QWebEngineProfile;
 class QWebEngineUrlRequestJob;
 
 namespace vornik {
@@ -44,6 +45,12 @@ bool isPageAddress(const QUrl &address);
 // The page scheme's address of the path, with the query of the address.
 QUrl pageAddressOf(const QString &path, const QUrl &address);
 
+// The address a view of the profile loads to show, in place of the page
+// file at the path, which is not there and has been named already, the
+// program's page a refused page shows: the profile's server answers it so
+// once, without the guard judging (and naming) it again.
+QUrl missingPageAddress(QWebEngineProfile *profile, const QString &path);
+
 // Called with the path of a page file after it was opened and judged, before
 // the engine reads it (tests); null removes it.
 void setBeforePageFileServed(std::function<void(const QString &path)> hook);
@@ -56,8 +63,8 @@ class PageFileServer : public QWebEngineUrlSchemeHandler
 public:
     explicit PageFileServer(QObject *parent) : QWebEngineUrlSchemeHandler(parent) {}
 
-    // The view's pages refused by the guard, each answered once with the
-    // refused page.
+    // The view's pages refused by the guard, and missing ones a view has
+    // named already, each answered once with the refused page.
     QSet<QUrl> refusedPages;
 
     void requestStarted(QWebEngineUrlRequestJob *job) override;
