@@ -4,7 +4,7 @@
 // pages; a pipe among the page files is refused at once and later loads go
 // on; a view sent to a page it may not show, or to a missing page, shows the
 // program's own page, the same for every such page; development mode names
-// the files a page's load refused in one alert.
+// the files a page's load refused or missed in one alert.
 #include "WebTestSupport.h"
 
 #include "jovTools/values/jovPageAccess.h"
@@ -304,8 +304,8 @@ TEST_F(WebPageFileGuardTest, AViewSentToAMissingPageShowsTheProgramsPage)
     EXPECT_TRUE(waitFor([&] { return shownPage(started.get()) == expected; })) << shownPage(started.get());
 }
 
-// In development mode the files a page's load refused are named in one alert
-// (not one alert each); outside it none.
+// In development mode the files a page's load refused, and those it missed,
+// are named in one alert (not one alert each); outside it none.
 TEST_F(WebPageFileGuardTest, DevelopmentModeNamesAPagesRefusedFilesOnce)
 {
     const QString html = env->labPath() + "/html";
@@ -330,6 +330,9 @@ TEST_F(WebPageFileGuardTest, DevelopmentModeNamesAPagesRefusedFilesOnce)
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     images += "<img src='pipe.png'>";
     refused.push_back(fileUrl(pipe));
+    QFile::remove(html + "/gone.png");
+    images += "<img src='gone.png'>";
+    refused.push_back(fileUrl(html + "/gone.png"));
     ASSERT_TRUE(writeFile(html + "/pictures.html", ("<html><body>" + images + "</body></html>").toUtf8()));
 
     AlertRecorder recorder;

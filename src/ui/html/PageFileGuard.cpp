@@ -253,9 +253,9 @@ public:
         }
         const jovString line = jovString(pageFileAddress(url).toString()) + ": " + refusal;
         jovTools::pageaccess::reportRefusal(jovString("Request refused (page): ") + line);
-        // Named to the lab's author as a missing page is; after the engine
-        // has its answer, not inside its question.
-        if (refusal != kMissingRefusal && jovTools::programkeys::flag("dev.mode")) {
+        // Named to the lab's author, missing files with refused ones; after
+        // the engine has its answer, not inside its question.
+        if (jovTools::programkeys::flag("dev.mode")) {
             mRefused.append(line.toQString());
             mNaming.start();
         }

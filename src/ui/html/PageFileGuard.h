@@ -5,7 +5,8 @@
 // program's secret files inside them (whatever its mode), or for anything
 // there that is neither a plain file nor a folder (a pipe, a socket, a
 // device), is blocked and logged (and, in development mode, named to the
-// author: the files refused while a page loads in one alert), while the
+// author: the files refused or missing while a page loads in one alert; a
+// missing page a view has named itself is not named again), while the
 // lab's pages, pictures, scripts and styles and the notes a page saved load
 // as before.
 //
