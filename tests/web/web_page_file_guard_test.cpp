@@ -3,8 +3,9 @@
 // afterwards; lab folders of another account or a shared group keep their
 // pages; a pipe among the page files is refused at once and later loads go
 // on; a view sent to a page it may not show, or to a missing page, shows the
-// program's own page, the same for every such page; development mode names
-// the files a page's load refused or missed in one alert.
+// program's own page, the same for every such page; a page file cut short
+// while it is served is a failed read; development mode names the files a
+// page's load refused or missed in one alert.
 #include "WebTestSupport.h"
 
 #include "jovTools/values/jovPageAccess.h"
@@ -302,6 +303,47 @@ TEST_F(WebPageFileGuardTest, AViewSentToAMissingPageShowsTheProgramsPage)
         "<InstructionsView><ViewId>started</ViewId><StartPage>gone</StartPage></InstructionsView>", 300, 200));
     const std::string expected = notShown(fileUrl(env->labPath() + "/instructions/gone.html"), false);
     EXPECT_TRUE(waitFor([&] { return shownPage(started.get()) == expected; })) << shownPage(started.get());
+}
+
+// A page file cut short once the program has opened it, before the engine
+// has read it, is told to the engine as a failed read: a page's request for
+// it fails and the view's page fails to load. Left whole, the same files
+// read as they are.
+TEST_F(WebPageFileGuardTest, APageFileCutShortWhileServedIsAFailedRead)
+{
+    const QString folder = env->labPath() + "/cut";
+    const QByteArray data = QByteArray("pond data ").repeated(400);
+    const QByteArray page = "<html><body>whole page " + QByteArray(4000, 'x') + "</body></html>";
+    ASSERT_TRUE(writeFile(folder + "/start.html", "<html><body>start page</body></html>"));
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut short" : "whole");
+        ASSERT_TRUE(writeFile(folder + "/data.txt", data));
+        ASSERT_TRUE(writeFile(folder + "/page.html", page));
+        ASSERT_TRUE(load(fileUrl(folder + "/start.html")));
+        std::vector<std::string> cutShort;
+        vornik::setBeforePageFileServed([&cutShort, cut](const QString &path) {
+            if (cut && (path.endsWith("/data.txt") || path.endsWith("/page.html"))
+                && ::truncate(QFile::encodeName(path).constData(), 100) == 0)
+                cutShort.push_back(QFileInfo(path).fileName().toStdString());
+        });
+        EXPECT_EQ(pageReads(fileUrl(folder + "/data.txt")), cut ? "failed" : "read:" + data.toStdString());
+
+        bool loaded = false;
+        bool ok = false;
+        auto connection = QObject::connect(view->page(), &QWebEnginePage::loadFinished, [&](bool success) {
+            loaded = true;
+            ok = success;
+        });
+        view->goToUrl(jovString(fileUrl(folder + "/page.html")));
+        EXPECT_TRUE(waitFor([&loaded] { return loaded; }));
+        QObject::disconnect(connection);
+        vornik::setBeforePageFileServed(nullptr);
+        EXPECT_EQ(ok, !cut);
+        EXPECT_EQ(bodyText().rfind("whole page", 0) == 0, !cut) << bodyText();
+        const std::vector<std::string> expected = cut ? std::vector<std::string>{"data.txt", "page.html"}
+                                                      : std::vector<std::string>();
+        EXPECT_EQ(cutShort, expected);
+    }
 }
 
 // In development mode the files a page's load refused, and those it missed,

@@ -73,6 +73,47 @@ void replyWith(QWebEngineUrlRequestJob *job, const QByteArray &type, const QByte
     job->reply(type, buffer);
 }
 
+// A page file's bytes, up to the length it had when it was opened: a file
+// that ends before that length (cut short while it is served) gives a failed
+// read, so that the engine takes the answer as failed, not as the whole file;
+// what a file gains meanwhile is not served.
+class ServedFile : public QIODevice
+{
+public:
+    // Takes the file, open for reading, over.
+    explicit ServedFile(QFile *file) : mFile(file), mLength(file->size())
+    {
+        file->setParent(this);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return mLength; }
+    bool seek(qint64 position) override { return QIODevice::seek(position) && mFile->seek(position); }
+
+protected:
+    qint64 readData(char *data, qint64 most) override
+    {
+        const qint64 wanted = qMin(most, mLength - pos());
+        if (wanted <= 0)
+            return 0;
+        if (mFile->pos() != pos() && !mFile->seek(pos()))
+            return -1;
+        // A plain file gives fewer bytes than asked only at its end.
+        const qint64 got = mFile->read(data, wanted);
+        if (got < wanted) {
+            setErrorString(QStringLiteral("the page file ends before its length"));
+            return -1;
+        }
+        return got;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QFile *mFile;
+    const qint64 mLength;
+};
+
 // The type the engine takes the file's bytes for: by its name's ending, else
 // by its first bytes.
 QByteArray contentType(const QString &path, QFile *file)
@@ -177,10 +218,12 @@ void PageFileServer::requestStarted(QWebEngineUrlRequestJob *job)
     auto *file = new QFile;
     jovString why;
     if (jovTools::pagefiles::openForRead(jovString(path), folders, file, &why)) {
+        const QByteArray type = contentType(path, file);
+        auto *served = new ServedFile(file);
         if (const auto &hook = beforeServed())
             hook(path);
-        QObject::connect(job, &QObject::destroyed, file, &QObject::deleteLater);
-        job->reply(contentType(path, file), file);
+        QObject::connect(job, &QObject::destroyed, served, &QObject::deleteLater);
+        job->reply(type, served);
         return;
     }
     delete file;
