@@ -3,7 +3,7 @@
 // contexts and knowing the program's page scheme as the engine needs; the
 // engine's sandbox is off when the tests run as root, where it cannot start. HOME points to a fresh temporary
 // folder, as in the other test programs.
-#include "ui/html/PageFileGuard.h"
+#include "ui/html/PageFileServer.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

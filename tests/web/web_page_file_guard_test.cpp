@@ -2,14 +2,15 @@
 // those of the file the program opened and judged, whatever the name becomes
 // afterwards; lab folders of another account or a shared group keep their
 // pages; a pipe among the page files is refused at once and later loads go
-// on; a view sent to a page it may not show shows the program's own page,
-// the same for every such page; development mode names the files a page's
-// load refused in one alert.
+// on; a view sent to a page it may not show, or to a missing page, shows the
+// program's own page, the same for every such page; a page file cut short
+// while it is served is a failed read; development mode names the files a
+// page's load refused or missed in one alert.
 #include "WebTestSupport.h"
 
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProperty.h"
-#include "ui/html/PageFileGuard.h"
+#include "ui/html/PageFileServer.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -251,8 +252,102 @@ TEST_F(WebPageFileGuardTest, AViewSentToAPageItMayNotShowShowsTheProgramsPage)
     jovTools::pageaccess::removeSecretFiles("guard test settings");
 }
 
-// In development mode the files a page's load refused are named in one alert
-// (not one alert each); outside it none.
+// A lab's view sent to a page whose file is not there shows the program's
+// page, as for a refused page, with the way back to the student's page; a
+// start page that names a missing file shows it too, with no way back. A
+// page that is there loads, and a refused one shows the program's page as
+// before.
+TEST_F(WebPageFileGuardTest, AViewSentToAMissingPageShowsTheProgramsPage)
+{
+    const QString html = env->labPath() + "/html";
+    const QString home = env->rootPath() + "/home";
+    ASSERT_TRUE(writeFile(html + "/start.html", "<html><body>start page</body></html>"));
+    ASSERT_TRUE(writeFile(html + "/there.html", "<html><body>there page</body></html>"));
+    ASSERT_TRUE(writeFile(html + "/p.html", "<html><body>p page</body></html>"));
+    ASSERT_TRUE(writeFile(home + "/away.html", "<html><body>away</body></html>"));
+    const QString away = html + "/Away.html";
+    QFile::remove(away);
+    ASSERT_TRUE(QFile::link(home + "/away.html", away));
+
+    const struct
+    {
+        const char *page;
+        QString shown; // the page named on the program's page; empty: the page itself
+    } cases[] = {
+        {"nothere", fileUrl(html + "/nothere.html")},
+        // The whole name is the file's: not p.html at its fragment.
+        {"p.html#s2", fileUrl(html + "/p.html%23s2")},
+        {"Away", fileUrl(away)},
+        {"there", QString()},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(load(fileUrl(html + "/start.html")));
+        ASSERT_EQ(bodyText(), "start page");
+        ASSERT_TRUE(loadAndWait(view->page(), [&c] {
+            EXPECT_EQ(vornik::ActionManager::PerformAction(
+                          jovString("action=loadhtmlpage*viewid=guarded*folder=html*page=") + c.page, nullptr, false,
+                          vornik::ActionOrigin::Program),
+                      0);
+        })) << c.page;
+        if (c.shown.isEmpty()) {
+            EXPECT_EQ(bodyText(), "there page");
+            continue;
+        }
+        EXPECT_EQ(shownPage(), notShown(c.shown, true)) << c.page;
+        EXPECT_EQ(str(view->getCurrentUrl()), QUrl(c.shown, QUrl::TolerantMode).toString().toStdString());
+        ASSERT_TRUE(loadAndWait(view->page(), [] { runScript(view->page(), "document.querySelector('button').click()"); }));
+        EXPECT_EQ(bodyText(), "start page") << c.page;
+    }
+
+    std::unique_ptr<HtmlViewWebEngine> started(makePageView(
+        "<InstructionsView><ViewId>started</ViewId><StartPage>gone</StartPage></InstructionsView>", 300, 200));
+    const std::string expected = notShown(fileUrl(env->labPath() + "/instructions/gone.html"), false);
+    EXPECT_TRUE(waitFor([&] { return shownPage(started.get()) == expected; })) << shownPage(started.get());
+}
+
+// A page file cut short once the program has opened it, before the engine
+// has read it, is told to the engine as a failed read: a page's request for
+// it fails and the view's page fails to load. Left whole, the same files
+// read as they are.
+TEST_F(WebPageFileGuardTest, APageFileCutShortWhileServedIsAFailedRead)
+{
+    const QString folder = env->labPath() + "/cut";
+    const QByteArray data = QByteArray("pond data ").repeated(400);
+    const QByteArray page = "<html><body>whole page " + QByteArray(4000, 'x') + "</body></html>";
+    ASSERT_TRUE(writeFile(folder + "/start.html", "<html><body>start page</body></html>"));
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut short" : "whole");
+        ASSERT_TRUE(writeFile(folder + "/data.txt", data));
+        ASSERT_TRUE(writeFile(folder + "/page.html", page));
+        ASSERT_TRUE(load(fileUrl(folder + "/start.html")));
+        std::vector<std::string> cutShort;
+        vornik::setBeforePageFileServed([&cutShort, cut](const QString &path) {
+            if (cut && (path.endsWith("/data.txt") || path.endsWith("/page.html"))
+                && ::truncate(QFile::encodeName(path).constData(), 100) == 0)
+                cutShort.push_back(QFileInfo(path).fileName().toStdString());
+        });
+        EXPECT_EQ(pageReads(fileUrl(folder + "/data.txt")), cut ? "failed" : "read:" + data.toStdString());
+
+        bool loaded = false;
+        bool ok = false;
+        auto connection = QObject::connect(view->page(), &QWebEnginePage::loadFinished, [&](bool success) {
+            loaded = true;
+            ok = success;
+        });
+        view->goToUrl(jovString(fileUrl(folder + "/page.html")));
+        EXPECT_TRUE(waitFor([&loaded] { return loaded; }));
+        QObject::disconnect(connection);
+        vornik::setBeforePageFileServed(nullptr);
+        EXPECT_EQ(ok, !cut);
+        EXPECT_EQ(bodyText().rfind("whole page", 0) == 0, !cut) << bodyText();
+        const std::vector<std::string> expected = cut ? std::vector<std::string>{"data.txt", "page.html"}
+                                                      : std::vector<std::string>();
+        EXPECT_EQ(cutShort, expected);
+    }
+}
+
+// In development mode the files a page's load refused, and those it missed,
+// are named in one alert (not one alert each); outside it none.
 TEST_F(WebPageFileGuardTest, DevelopmentModeNamesAPagesRefusedFilesOnce)
 {
     const QString html = env->labPath() + "/html";
@@ -277,6 +372,9 @@ TEST_F(WebPageFileGuardTest, DevelopmentModeNamesAPagesRefusedFilesOnce)
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     images += "<img src='pipe.png'>";
     refused.push_back(fileUrl(pipe));
+    QFile::remove(html + "/gone.png");
+    images += "<img src='gone.png'>";
+    refused.push_back(fileUrl(html + "/gone.png"));
     ASSERT_TRUE(writeFile(html + "/pictures.html", ("<html><body>" + images + "</body></html>").toUtf8()));
 
     AlertRecorder recorder;

@@ -9,6 +9,7 @@
 #include "ui/html/HtmlCommands.h"
 #include "ui/html/HtmlView.h"
 #include "ui/html/PageFileGuard.h"
+#include "ui/html/PageFileServer.h"
 #include "ui/shell/InterfaceLoader.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/values/jovProgramKeys.h"

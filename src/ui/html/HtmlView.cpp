@@ -240,11 +240,22 @@ void HtmlView::goToHtmlPage(jovString page, jovString lab, jovString folder, boo
     const jovString url = resolvePageUrl(page, lab, folder, &missing);
     if (!missing.IsEmpty())
         jovTools::reportContentProblem(jovString("Page file not found: ") + missing);
-    if (refresh)
+    // A missing page is shown as the program's page named by the file's address.
+    const jovString shown = missing.IsEmpty() ? url : jovString(QUrl::fromLocalFile(missing.toQString()).toString());
+    if (refresh) {
         reloadPage();
-    else if (reload || pageFileName(getCurrentUrl()) != pageFileName(url))
-        goToUrl(url);
+    } else if (reload || pageFileName(getCurrentUrl()) != pageFileName(shown)) {
+        if (missing.IsEmpty())
+            goToUrl(url);
+        else
+            showMissingPage(missing);
+    }
     updateViewable();
+}
+
+void HtmlView::showMissingPage(const jovString &path)
+{
+    goToUrl(jovString(QUrl::fromLocalFile(path.toQString()).toString()));
 }
 
 void HtmlView::goToInstructionPage(jovString page, jovString lab)

@@ -97,6 +97,11 @@ public:
     // ---- what the engine carries out ----
 
     virtual void goToUrl(jovTools::jovString url) = 0;
+    // Shows, in place of the page file at the path, which is not there, the
+    // program's short page a refused page shows (it names the page and offers
+    // the way back); here the file's address is loaded, which the engine's
+    // guard answers so.
+    virtual void showMissingPage(const jovTools::jovString &path);
     // Shows the HTML text resolved against the base address.
     virtual void setHtml(jovTools::jovString html, jovTools::jovString baseUrl) = 0;
     virtual void reloadPage() = 0;
@@ -155,7 +160,8 @@ public:
     // (after the last "/") is the one shown is not loaded again;
     // "REFRESH_CURRENT_PAGE" reloads the page shown. Repaints in every case.
     // A page file that is not there is named as a problem of the lab's
-    // content (jovContentProblem.h); the view then shows no page.
+    // content (jovContentProblem.h); the view then shows the program's short
+    // page in its place (showMissingPage), with the way back to its page.
     void goToHtmlPage(jovTools::jovString page, jovTools::jovString lab, jovTools::jovString folder, bool reload);
     // A page of the lab's "instructions" folder, always loaded.
     void goToInstructionPage(jovTools::jovString page, jovTools::jovString lab);

@@ -11,6 +11,7 @@
 #include "jovTools/ui/jovView.h"
 #include "ui/html/HtmlQtBridge.h"
 #include "ui/html/PageFileGuard.h"
+#include "ui/html/PageFileServer.h"
 #include "ui/shell/MainFrame.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProgramKeys.h"
@@ -138,6 +139,12 @@ void HtmlViewWebEngine::goToUrl(jovString url)
 {
     mSpeakableText = kNotReady;
     setUrl(engineAddress(QUrl(url.toQString(), QUrl::TolerantMode)));
+}
+
+void HtmlViewWebEngine::showMissingPage(const jovString &path)
+{
+    mSpeakableText = kNotReady;
+    setUrl(missingPageAddress(page()->profile(), path.toQString()));
 }
 
 void HtmlViewWebEngine::setHtml(jovString html, jovString baseUrl)

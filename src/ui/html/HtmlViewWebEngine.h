@@ -3,7 +3,7 @@
 // HtmlView. Its page sends every navigation through the page view's link
 // interception; it gives the engine page files in the program's page scheme
 // and names them to the program, its links included, by their file://
-// addresses (PageFileGuard.h); the page's web channel publishes the page bridge as
+// addresses (PageFileServer.h); the page's web channel publishes the page bridge as
 // "jovHtmlObject"; it follows the zoom shared by all page views (unless its
 // zoom is fixed), keeps the page's plain text ready for speech, prints
 // through the print dialog and writes PDF files.
@@ -68,6 +68,9 @@ public:
     // The speakable text; ready unless a page is loading.
     jovTools::jovString getSpeakableText(bool *ready) override;
     void goToUrl(jovTools::jovString url) override;
+    // The program's page, named by the file's address, from the page scheme's
+    // server.
+    void showMissingPage(const jovTools::jovString &path) override;
     using QWebEngineView::setHtml;
     void setHtml(jovTools::jovString html, jovTools::jovString baseUrl) override;
     void reloadPage() override;

@@ -7,23 +7,18 @@
 #include "jovTools/text/jovString.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProgramKeys.h"
+#include "ui/html/PageFileServer.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
 
 #include <algorithm>
 #include <climits>
@@ -46,10 +41,6 @@ const char *const kLinkTurnableRefusal =
 const char *const kLinkLoopRefusal = "the links on a page's file address lead round in a loop";
 const char *const kMissingRefusal = "a page's file address names nothing that is there";
 const char *const kKindRefusal = "a page reads only plain files and folders";
-
-// The program's scheme for page files, and the one host its addresses name.
-const char *const kPageScheme = "vornikpage";
-const char *const kPageHost = "files";
 
 bool isSameOrBelow(const QString &path, const QString &folder)
 {
@@ -214,138 +205,6 @@ const char *requestRefusal(const QString &given, const jovTools::pagefiles::Fold
     return refusal;
 }
 
-std::function<void(const QString &)> &beforeServed()
-{
-    static std::function<void(const QString &)> hook;
-    return hook;
-}
-
-bool isPageAddress(const QUrl &address)
-{
-    return address.scheme() == QLatin1String(kPageScheme) && address.host() == QLatin1String(kPageHost);
-}
-
-// The page scheme's address of the path, with the query of the address.
-QUrl pageAddressOf(const QString &path, const QUrl &address)
-{
-    QUrl place;
-    place.setScheme(QLatin1String(kPageScheme));
-    place.setHost(QLatin1String(kPageHost));
-    place.setPath(path);
-    if (address.hasQuery())
-        place.setQuery(address.query(QUrl::FullyEncoded), QUrl::StrictMode);
-    return place;
-}
-
-// The program's own page in the place of a page a view may not show, the
-// same whatever kept it away (missing, refused), so that it tells a page
-// nothing of what lies outside its folders. The way back shows when the view
-// has somewhere to go back to.
-QByteArray refusedPage(const QUrl &address)
-{
-    const QString name = pageFileAddress(address).toString(QUrl::RemoveQuery | QUrl::RemoveFragment);
-    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Page not shown</title>"
-                          "<style>body { font-family: sans-serif; margin: 2em; } .page { word-break: break-all; }"
-                          "</style></head>\n<body><p>The page <span class=\"page\">%1</span> cannot be shown.</p>\n"
-                          "<p id=\"back\" hidden><button type=\"button\" onclick=\"history.back()\">Back</button></p>\n"
-                          "<script>if (history.length > 1) document.getElementById('back').hidden = false;</script>\n"
-                          "</body></html>\n")
-        .arg(name.toHtmlEscaped())
-        .toUtf8();
-}
-
-// The names in a folder, each a link; sub-folders end in "/".
-QByteArray folderPage(const QUrl &address, const std::vector<jovTools::pagefiles::FolderEntry> &entries)
-{
-    QString items;
-    for (const jovTools::pagefiles::FolderEntry &entry : entries) {
-        const QString shown = entry.name + (entry.folder ? QStringLiteral("/") : QString());
-        items += QStringLiteral("<li><a href=\"%1\">%2</a></li>\n")
-                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(entry.name)) + (entry.folder ? "/" : ""),
-                          shown.toHtmlEscaped());
-    }
-    const QString name = pageFileAddress(address).toString(QUrl::RemoveQuery | QUrl::RemoveFragment);
-    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>\n"
-                          "<body><ul>\n%2</ul></body></html>\n")
-        .arg(name.toHtmlEscaped(), items)
-        .toUtf8();
-}
-
-void replyWith(QWebEngineUrlRequestJob *job, const QByteArray &type, const QByteArray &bytes)
-{
-    auto *buffer = new QBuffer;
-    buffer->setData(bytes);
-    buffer->open(QIODevice::ReadOnly);
-    QObject::connect(job, &QObject::destroyed, buffer, &QObject::deleteLater);
-    job->reply(type, buffer);
-}
-
-// The type the engine takes the file's bytes for: by its name's ending, else
-// by its first bytes.
-QByteArray contentType(const QString &path, QFile *file)
-{
-    static const QMimeDatabase types;
-    QMimeType type = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    if (type.isDefault())
-        type = types.mimeTypeForData(file);
-    return type.name().toUtf8();
-}
-
-// Answers the requests of the page scheme: with the bytes of the file the
-// path opens, judged on the file that was opened; with a list of the names
-// in a folder; with the refused page for a view's page the guard refused.
-class PageFileServer : public QWebEngineUrlSchemeHandler
-{
-public:
-    explicit PageFileServer(QObject *parent) : QWebEngineUrlSchemeHandler(parent) {}
-
-    // The view's pages refused by the guard, each answered once with the
-    // refused page.
-    QSet<QUrl> refusedPages;
-
-    void requestStarted(QWebEngineUrlRequestJob *job) override
-    {
-        const QUrl address = job->requestUrl();
-        if (!isPageAddress(address)) {
-            job->fail(QWebEngineUrlRequestJob::UrlInvalid);
-            return;
-        }
-        const QUrl page = address.adjusted(QUrl::RemoveFragment);
-        if (refusedPages.remove(page)) {
-            replyWith(job, "text/html", refusedPage(address));
-            return;
-        }
-        const QString path = address.path(QUrl::FullyDecoded);
-        const jovTools::pagefiles::Folders folders = appactions::pageReadFolders();
-        auto *file = new QFile;
-        jovString why;
-        if (jovTools::pagefiles::openForRead(jovString(path), folders, file, &why)) {
-            if (const auto &hook = beforeServed())
-                hook(path);
-            QObject::connect(job, &QObject::destroyed, file, &QObject::deleteLater);
-            job->reply(contentType(path, file), file);
-            return;
-        }
-        delete file;
-        std::vector<jovTools::pagefiles::FolderEntry> entries;
-        if (why.IsEmpty() && jovTools::pagefiles::listFolder(jovString(path), folders, &entries)) {
-            if (path.endsWith(QLatin1Char('/'))) {
-                replyWith(job, "text/html", folderPage(address, entries));
-            } else {
-                // Its names are read relative to the folder.
-                QUrl inside = address;
-                inside.setPath(address.path(QUrl::FullyEncoded) + '/', QUrl::StrictMode);
-                job->redirect(inside);
-            }
-            return;
-        }
-        if (!why.IsEmpty())
-            jovTools::pageaccess::reportRefusal(jovString("Request refused (page): ")
-                                                + jovString(pageFileAddress(address).toString()) + ": " + why);
-        job->fail(QWebEngineUrlRequestJob::RequestDenied);
-    }
-};
-
 class PageFileInterceptor;
 PageFileInterceptor *sGuard = nullptr;
 
@@ -371,7 +230,7 @@ public:
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
         const QUrl url = info.requestUrl();
-        const bool pageAddress = url.scheme() == QLatin1String(kPageScheme);
+        const bool pageAddress = isPageSchemeAddress(url);
         if (!url.isLocalFile() && !pageAddress)
             return;
         if (pageAddress && !isPageAddress(url)) {
@@ -394,9 +253,9 @@ public:
         }
         const jovString line = jovString(pageFileAddress(url).toString()) + ": " + refusal;
         jovTools::pageaccess::reportRefusal(jovString("Request refused (page): ") + line);
-        // Named to the lab's author as a missing page is; after the engine
-        // has its answer, not inside its question.
-        if (refusal != kMissingRefusal && jovTools::programkeys::flag("dev.mode")) {
+        // Named to the lab's author, missing files with refused ones; after
+        // the engine has its answer, not inside its question.
+        if (jovTools::programkeys::flag("dev.mode")) {
             mRefused.append(line.toQString());
             mNaming.start();
         }
@@ -438,59 +297,19 @@ private:
 
 } // namespace
 
-void registerPageFileScheme()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    QWebEngineUrlScheme scheme(kPageScheme);
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    // Local content as file:// is: it reads local content (the web channel's
-    // script), pages from elsewhere do not read it, and it counts as secure.
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme
-                    | QWebEngineUrlScheme::LocalAccessAllowed | QWebEngineUrlScheme::CorsEnabled);
-    QWebEngineUrlScheme::registerScheme(scheme);
-}
-
 void guardPageFiles(QWebEngineProfile *profile)
 {
     if (!profile || profile->findChild<QWebEngineUrlRequestInterceptor *>(QString(), Qt::FindDirectChildrenOnly))
         return;
     auto *server = new PageFileServer(profile);
-    profile->installUrlSchemeHandler(kPageScheme, server);
+    profile->installUrlSchemeHandler(pageSchemeName(), server);
     profile->setUrlRequestInterceptor(new PageFileInterceptor(profile, server));
-}
-
-QUrl engineAddress(const QUrl &address)
-{
-    if (!address.isLocalFile())
-        return address;
-    QUrl engine = address;
-    engine.setScheme(QLatin1String(kPageScheme));
-    engine.setHost(QLatin1String(kPageHost));
-    return engine;
-}
-
-QUrl pageFileAddress(const QUrl &address)
-{
-    if (!isPageAddress(address))
-        return address;
-    QUrl file = address;
-    file.setHost(QString());
-    file.setScheme(QStringLiteral("file"));
-    return file;
 }
 
 void namePageFileRefusals()
 {
     if (sGuard)
         sGuard->nameRefusedSoon();
-}
-
-void setBeforePageFileServed(std::function<void(const QString &path)> hook)
-{
-    beforeServed() = std::move(hook);
 }
 
 } // namespace vornik

@@ -5,18 +5,14 @@
 // program's secret files inside them (whatever its mode), or for anything
 // there that is neither a plain file nor a folder (a pipe, a socket, a
 // device), is blocked and logged (and, in development mode, named to the
-// author: the files refused while a page loads in one alert), while the
+// author: the files refused or missing while a page loads in one alert; a
+// missing page a view has named itself is not named again), while the
 // lab's pages, pictures, scripts and styles and the notes a page saved load
 // as before.
 //
 // The engine never opens a page file itself: a file:// address that passes
-// is sent on to the same path in the program's own scheme, whose answer is
-// read from the file the program opened and judged by the place of its open
-// descriptor (pagefiles::openForRead), so no name switched to a link between
-// the judgement and the read moves it elsewhere. The views give the engine
-// addresses of that scheme and show the program file:// addresses
-// (engineAddress, pageFileAddress); the scheme is local content, like
-// file://, and relative addresses resolve inside it.
+// is sent on to the same path in the program's own scheme, whose server
+// (PageFileServer.h) answers it from the file the program opened and judged.
 //
 // A request is judged by its path as written (its "." and ".." steps taken by
 // name), which must lie inside one of those folders. Through a link below the
@@ -28,38 +24,16 @@
 // every such page: it names the page, says it cannot be shown, and offers the
 // way back when there is one.
 
-#include <QString>
-
-#include <functional>
-
-class QUrl;
 class QWebEngineProfile;
 
 namespace vornik {
-
-// Makes the program's page scheme known to the engine. Called before the
-// application object is made (the engine takes no scheme later); later calls
-// do nothing.
-void registerPageFileScheme();
 
 // Installs the guard and the page scheme's server on the profile once; later
 // calls do nothing.
 void guardPageFiles(QWebEngineProfile *profile);
 
-// The address the engine is given for an address: a file:// address becomes
-// the same path, query and fragment in the page scheme; any other stays.
-QUrl engineAddress(const QUrl &address);
-// The address the program names for an address of the engine: one of the
-// page scheme is the file:// address of the same path, query and fragment;
-// any other stays.
-QUrl pageFileAddress(const QUrl &address);
-
 // Names in development mode, soon, the files refused since they were last
 // named (called when a page has loaded).
 void namePageFileRefusals();
-
-// Called with the path of a page file after it was opened and judged, before
-// the engine reads it (tests); null removes it.
-void setBeforePageFileServed(std::function<void(const QString &path)> hook);
 
 } // namespace vornik

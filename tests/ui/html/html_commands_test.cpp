@@ -176,7 +176,9 @@ TEST_F(HtmlCommandsTest, SymbolicPagesAndPagesForOtherViews)
     EXPECT_EQ(perform("action=loadhtmlpage*page=$none$*viewid=side"), 0);
     EXPECT_EQ(prompt.alerts, (std::vector<std::string>{"Alert / Unable to find html file for symbolic tag: none",
                                                         " / Unable to find html file for symbolic tag: none"}));
-    EXPECT_EQ(side->loads.back(), "");
+    // The file the tag's name gives is not there: the view is sent to its
+    // address, where the program's page stands in for it.
+    EXPECT_EQ(side->loads.back(), fileUrl(labPath() + "/html/$none$.html").toStdString());
 
     EXPECT_EQ(perform("action=loadhtmlpage*page=intro*viewid=plain"), 1);
     EXPECT_TRUE(HtmlWindow::sHtmlWinVect.empty());

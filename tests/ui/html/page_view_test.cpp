@@ -148,7 +148,8 @@ TEST_F(PageViewTest, PagesAreLoadedAgainOnlyWhenAskedOrNew)
 
 // A page whose file is not there is named on standard error (and in an
 // alert in development mode): the file in the folder that holds the lab's
-// module, the base folder's when none does. The view shows no page.
+// module, the base folder's when none does. The view is sent to that file's
+// address, where the program's page stands in for it.
 TEST_F(PageViewTest, AMissingPageFileIsNamed)
 {
     QDir().mkpath(user + "/labs/other");
@@ -184,7 +185,7 @@ TEST_F(PageViewTest, AMissingPageFileIsNamed)
             EXPECT_EQ(err, line + "\n");
             EXPECT_EQ(prompt.alerts, std::string(devMode) == "true" ? std::vector<std::string>{" / " + line}
                                                                     : std::vector<std::string>{});
-            EXPECT_EQ(view->loads[0], "");
+            EXPECT_EQ(view->loads[0], fileUrl(c.named).toStdString());
         }
     }
     jovTools::jovProperty::setPropertyValue("dev.mode", "false");
