@@ -131,15 +131,25 @@ jovString fileHolding(const jovViewable *parent, const jovXMLElement *element)
     return jovString();
 }
 
+// Whether the view the element stands in reads the element itself: labels
+// and notes are made by the view they stand in, and a landscape keeps the
+// info view templates it holds; the loader never makes them.
+bool readByItsView(const jovViewable *parent, const jovString &name)
+{
+    if (name == "FlexLabel" || name == "Note" || name == "DefaultNote")
+        return true;
+    return name == "InfoViewTemplate" && parent && parent->isViewableType("Landscape");
+}
+
 // One line in development mode for an element that looks like a view (it has
-// a ViewId or a ScreenRect) but whose name no maker knows. Labels and notes
-// are made by the view they stand in, never by the loader.
+// a ViewId or a ScreenRect) but whose name no maker knows, unless the view it
+// stands in reads it itself.
 void noteUnknownElement(const jovViewable *parent, const jovXMLElement *element)
 {
     if (!jovTools::programkeys::flag("dev.mode"))
         return;
     const jovString name = element->getName();
-    if (name == "FlexLabel" || name == "Note" || name == "DefaultNote")
+    if (readByItsView(parent, name))
         return;
     if (!element->getFirstChild("ViewId") && !element->getFirstChild("ScreenRect"))
         return;
