@@ -3,6 +3,7 @@
 #include "jovTools/base/jovContentProblem.h"
 #include "jovTools/ui/jovViewable.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "ui/breeding/RuzoZUrizu.h"
 #include "ui/landscape/DrawTool.h"
 #include "ui/shell/InterfacePanel.h"
 #include "ui/shell/MainFrame.h"
@@ -132,13 +133,18 @@ jovString fileHolding(const jovViewable *parent, const jovXMLElement *element)
 }
 
 // Whether the view the element stands in reads the element itself: labels
-// and notes are made by the view they stand in, and a landscape keeps the
-// info view templates it holds; the loader never makes them.
+// and notes are made by the view they stand in, a landscape keeps the info
+// view templates it holds, and a breeding tool makes its mate views; the
+// loader never makes them.
 bool readByItsView(const jovViewable *parent, const jovString &name)
 {
     if (name == "FlexLabel" || name == "Note" || name == "DefaultNote")
         return true;
-    return name == "InfoViewTemplate" && parent && parent->isViewableType("Landscape");
+    if (name == "InfoViewTemplate")
+        return parent && parent->isViewableType("Landscape");
+    if (name == "MateView" || name == "MateOffspringView")
+        return dynamic_cast<const RuzoZUrizu *>(parent) != nullptr;
+    return false;
 }
 
 // One line in development mode for an element that looks like a view (it has
