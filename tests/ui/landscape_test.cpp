@@ -1373,22 +1373,6 @@ TEST_F(LandscapeTest, TheMapFollowsTheModelsSiteEvents)
     EXPECT_EQ(map->getIndexOfRegionAtPoint(jovPosition(25.0f, 5.0f)), -1);
     jovTools::Broadcaster::Broadcast("SiteSelected", "other-model", {{"Site", "B"}});
     EXPECT_EQ(str(map->getActiveRegionName()), "C") << "another model's event";
-
-    // The lab's name of a region is read as the lab's text always was, its
-    // blanks at the ends trimmed; a name the site is given later keeps them.
-    std::unique_ptr<vornik::Map> spaced = makeMap(
-        "<StartSite>Meadow</StartSite>" + region(" Meadow ", "<MinX>0</MinX><MinY>0</MinY><MaxX>10</MaxX><MaxY>10</MaxY>"),
-        "Spaced");
-    EXPECT_EQ(str(spaced->getActiveRegionName()), "Meadow");
-    performed.actions.clear();
-    spaced->onMouseDown(jovPosition(5.0f, 5.0f), false, false, spaced.get());
-    EXPECT_EQ(performed.actions,
-              std::vector<std::string>{"action=broadcastmessage*eventid=SiteSelected*Site=Meadow"});
-    jovTools::Broadcaster::Broadcast("SiteNameChanged", "m", {{"OldSite", "Meadow"}, {"NewSite", " Wet Meadow"}});
-    performed.actions.clear();
-    spaced->onMouseDown(jovPosition(5.0f, 5.0f), false, false, spaced.get());
-    EXPECT_EQ(performed.actions,
-              std::vector<std::string>{"action=broadcastmessage*eventid=SiteSelected*Site=BLANK_CHARWet Meadow"});
 }
 
 TEST_F(LandscapeTest, IndividualsDroppedOnAMapRegionAreTransplantedToItsSite)

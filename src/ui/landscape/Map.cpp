@@ -56,11 +56,7 @@ bool Map::readRegion(jovXMLElement *element, MapRegion *region)
         maxX = minX + float(width->getFloatValue(false));
     if (jovXMLElement *height = bounds->getFirstChild("Height"))
         maxY = minY + float(height->getFloatValue(false));
-    // The lab's name of a model's site, read as the lab's text always was:
-    // blanks at its ends are no part of it. (A name a student or a page
-    // gives a site later keeps its blanks.)
     region->siteName = name->getValue(false);
-    region->siteName.TrimSurroundingWhitespace();
     region->rect = jovRect(minX, maxX, minY, maxY);
     return true;
 }
