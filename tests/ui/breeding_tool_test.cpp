@@ -346,6 +346,25 @@ TEST_F(BreedingTest, BuildsItsViewsSitesAndBarsFromTheTemplate)
     EXPECT_FLOAT_EQ(slow->getOffspringStep(), 2.0f);
 }
 
+// The tool's mate views are made by the tool, from its own elements: the
+// interface's report of elements no view has a name for, in development
+// mode, names none of them, but still names a misspelt one.
+TEST_F(BreedingTest, DevelopmentModeNamesNoneOfTheToolsOwnViews)
+{
+    jovTools::jovProperty::setPropertyValue("dev.mode", "true");
+    testing::internal::CaptureStderr();
+    RuzoZUrizu *breeder = makePeaTool("<MateVeiw>" + screenRect(0, 0, 10, 10) + "</MateVeiw>");
+    const std::string reported = testing::internal::GetCapturedStderr();
+    jovTools::jovProperty::setPropertyValue("dev.mode", "false");
+    ASSERT_NE(breeder->getFirstMateView(), nullptr);
+    ASSERT_NE(breeder->getOffspringView(), nullptr);
+    EXPECT_NE(reported.find("Interface: unknown element \"MateVeiw\" skipped, no view has this name\n"),
+              std::string::npos)
+        << reported;
+    EXPECT_EQ(reported.find("\"MateView\""), std::string::npos) << reported;
+    EXPECT_EQ(reported.find("\"MateOffspringView\""), std::string::npos) << reported;
+}
+
 TEST_F(BreedingTest, ParentsAreDroppedOneEachOfTheSpeciesAndCentred)
 {
     RuzoZUrizu *breeder = makePeaTool();

@@ -501,6 +501,43 @@ TEST_F(DemoLabTest, TheGrowthSliderBreedingFieldAndDayLabelAreBoundToThePond)
     vornik::ParameterTextEdit wrong(nullptr, vornik::DrawTool::getDrawTool(), fields[1]);
     EXPECT_EQ(str(wrong.getText()), "Bad param ID");
 
+    // The lab's id of the parameter is read as the lab's text always was:
+    // blanks at its ends are no part of it, wherever the id stands.
+    const double growth = pondParameter(pond, "DuckweedGrowth");
+    const struct
+    {
+        const char *id;
+        const char *typed;
+        double set;
+    } ids[] = {
+        {" DuckweedGrowth ", "0.41", 0.41},
+        {"DuckweedGrowth", "0.42", 0.42},
+        {"\n      DuckweedGrowth\n    ", "0.43", 0.43},
+        {"\t DuckweedGrowth\t", "0.44", 0.44},
+    };
+    int row = 0;
+    for (const auto &c : ids) {
+        SCOPED_TRACE(std::string("[") + c.id + "]");
+        const std::string viewId = "GrowthField" + std::to_string(row++);
+        auto growthElement = labwindowtest::xml("<ParameterTextEdit><ViewId>" + viewId + "</ViewId><ModelId>pond"
+                                                "</ModelId><SigFigs>2</SigFigs><ParameterId>" + c.id
+                                                + "</ParameterId></ParameterTextEdit>");
+        vornik::ParameterTextEdit growthField(nullptr, vornik::DrawTool::getDrawTool(), growthElement.get());
+        EXPECT_NE(str(growthField.getText()), "Bad param ID");
+        growthField.setText(c.typed);
+        growthField.onLoseFocus(&growthField);
+        vornik::ActionManager::FlushAllQueues();
+        EXPECT_NEAR(pondParameter(pond, "DuckweedGrowth"), c.set, 1e-6);
+        EXPECT_EQ(str(growthField.getText()), c.typed) << "the value the pond took";
+        EXPECT_EQ(str(growthField.getLoseFocusActions().back().text()),
+                  "action=updateparameteredit*parameterid=DuckweedGrowth*editid=" + viewId + "*model=pond");
+    }
+    vornik::ActionManager::PerformAction(jovString("action=setparameter*model=pond*parameterid=DuckweedGrowth*value=")
+                                             + jovString(std::to_string(growth).c_str()),
+                                         nullptr, false, vornik::ActionOrigin::Program);
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_NEAR(pondParameter(pond, "DuckweedGrowth"), growth, 1e-6);
+
     // A week of growth shows in days.
     demoButton("NextButton")->simulateButtonPush(true, true, false, false);
     vornik::ActionManager::FlushAllQueues();

@@ -4,11 +4,14 @@
 // refusals. Info views themselves are web pages: tests/web makes them.
 #include "LabWindowTestSupport.h"
 
+#include "FolderHost.h"
 #include "action/Action.h"
+#include "action/ActionManager.h"
 #include "action/Commands.h"
 #include "app/lab/LabHost.h"
 #include "jovTools/spatial/jovRect.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/ui/jovView.h"
 #include "ui/commands/TabCommands.h"
 #include "ui/landscape/DrawTool.h"
@@ -139,6 +142,16 @@ TEST_F(InfoViewTemplateTest, ValuesAreActionTextOnlyAfterAnActionThatStartsAWord
         {"run action=statusmessage*message=$$_Rate_$$<br>$$_Rate_$$",
          "run action=statusmessage*message=50PERCENT_CHAR<br>50%"},
         {"<i>action=statusmessage*message=$$_Rate_$$</i>", "<i>action=statusmessage*message=50PERCENT_CHAR</i>"},
+        // Anything but a letter, a digit or "_" before it: an entity, a bracket, a link's "&".
+        {"<b onclick=\"go(&quot;action=statusmessage*message=$$_Rate_$$&quot;)\">$$_Rate_$$</b>",
+         "<b onclick=\"go(&quot;action=statusmessage*message=50PERCENT_CHAR&quot;)\">50%</b>"},
+        {"<p>(action=statusmessage*message=$$_Rate_$$)</p>", "<p>(action=statusmessage*message=50PERCENT_CHAR)</p>"},
+        {"<a href=\"vornik?x=1&amp;action=statusmessage*message=$$_Rate_$$\">x</a>",
+         "<a href=\"vornik?x=1&amp;action=statusmessage*message=50PERCENT_CHAR\">x</a>"},
+        {"<p>re-action=$$_Rate_$$</p>", "<p>re-action=50PERCENT_CHAR</p>"},
+        // After a letter of any script, a digit or "_", it is text shown.
+        {"<p>R\xC3\xA9" "action=$$_Rate_$$, 2action=$$_Rate_$$, my_action=$$_Rate_$$</p>",
+         "<p>R\xC3\xA9" "action=50%, 2action=50%, my_action=50%</p>"},
         // A quote mark the action text names is written as a word in values too.
         {"<a href=\"vornik?action=showmessage*quotestring=~*message=~$$_Odd_$$ * 2~\">$$_Odd_$$</a>",
          "<a href=\"vornik?action=showmessage*quotestring=~*message=~aHEX7E_CHARb&#39;c * 2~\">a~b&#39;c</a>"},
@@ -147,6 +160,54 @@ TEST_F(InfoViewTemplateTest, ValuesAreActionTextOnlyAfterAnActionThatStartsAWord
     };
     for (const Case &c : cases)
         EXPECT_EQ(str(InfoViewParent::expandTemplateText(c.templ)), c.expected) << c.templ;
+}
+
+// A site's name a page chose, put into a template's action text, arrives
+// exactly as it was when the page performs that action, in the text form and
+// the link form, wherever the action text starts.
+TEST_F(InfoViewTemplateTest, APagesValueInTheActionTextArrivesWhenPerformed)
+{
+    testsupport::FolderHost host;
+    host.saveDir = jovString(folder.filePath("save"));
+    vornik::ActionManager::setHost(&host);
+    vornik::ActionManager::Init();
+    const char *const name = "Pond*dh=Hijacked*value=1";
+    {
+        const jovTools::pageaccess::PageScope page;
+        jovTools::jovDataHolder::setDataHolderValue("Name", name, "");
+    }
+    struct Case
+    {
+        const char *templ;
+        const char *end; // what ends the action text once the page has read the HTML
+    };
+    const Case cases[] = {
+        {"<b onclick=\"go(&quot;action=setdh*dh=Picked*value=$$_Name_$$&quot;)\">$$_Name_$$</b>", "\""},
+        {"<b onclick='go(\"(action=setdh*dh=Picked*value=$$_Name_$$)\")'>x</b>", ")"},
+        {"<p>Pick (action=setdh*dh=Picked*value=$$_Name_$$) here</p>", ")"},
+        {"<a href=\"vornik?x=1&amp;action=setdh*dh=Picked*value=$$_Name_$$\">x</a>", "\""},
+        // As before: after a quote mark.
+        {"<a href=\"vornik?action=setdh*dh=Picked*value=$$_Name_$$\">x</a>", "\""},
+    };
+    for (const Case &c : cases) {
+        // The page reads the entities of its HTML as their characters.
+        QString page = InfoViewParent::expandTemplateText(c.templ).toQString();
+        page.replace("&quot;", "\"").replace("&#39;", "'").replace("&lt;", "<").replace("&gt;", ">");
+        page.replace("&amp;", "&");
+        const int at = page.indexOf("action=");
+        ASSERT_GE(at, 0) << c.templ;
+        const int end = page.indexOf(QString::fromLatin1(c.end), at);
+        const jovString action(page.mid(at, end < 0 ? -1 : end - at));
+        for (const bool linkForm : {false, true}) {
+            SCOPED_TRACE(std::string(c.templ) + (linkForm ? " (link form)" : ""));
+            jovTools::jovDataHolder::setDataHolderValue("Picked", "", "");
+            vornik::ActionManager::PerformAction(action, nullptr, linkForm, vornik::ActionOrigin::Page);
+            EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("Picked", "")), name) << str(action);
+            EXPECT_EQ(jovTools::jovDataHolder::getDataHolder("Hijacked", "", false), nullptr);
+        }
+    }
+    vornik::ActionManager::Release();
+    vornik::ActionManager::setHost(nullptr);
 }
 
 TEST_F(InfoViewTemplateTest, HtmlComesFromALabFileOnlyWhenTheTemplateHasNone)

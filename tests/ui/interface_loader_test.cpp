@@ -10,6 +10,7 @@
 #include "jovTools/xml/jovXMLDocument.h"
 #include "model/core/EngineRegistration.h"
 #include "ui/landscape/LandscapeConnection.h"
+#include "ui/shell/InfoViewParent.h"
 #include "ui/shell/InterfacePanel.h"
 #include "ui/shell/LabWindowsConnection.h"
 
@@ -443,13 +444,18 @@ TEST_F(InterfaceLoaderTest, DevelopmentModeNamesAnElementNoMakerKnowsWithItsFile
     // orders that the model does not define; the same in views kept at their
     // aspect, which are made from a copy of their element.
     const std::string keptSquare = "<Layout><SizePolicy>ExpandAspect</SizePolicy></Layout>";
+    // Info view templates, which a landscape keeps, are no unknown elements
+    // there; in a button, which keeps none, one is.
+    const std::string bubble = "<InfoViewTemplate><TemplateId>Bubble</TemplateId><ViewId>Tip</ViewId>"
+                               + screenRect(0, 0, 40, 20) + "<HtmlSrc>tip</HtmlSrc></InfoViewTemplate>";
     auto description = xml("<Interface><MainPanel>" + screenRect(0, 0, 100, 100)
                            + "<Layout><SizePolicy>Expand</SizePolicy></Layout><Font>Big</Font>"
                              "<Buton><ViewId>Grow</ViewId><Label>Grow</Label></Buton>"
                              "<button>" + screenRect(0, 0, 10, 10) + "</button>"
-                             "<FlexLabel><ViewId>l</ViewId></FlexLabel><Button><ViewId>b</ViewId></Button>"
+                             "<FlexLabel><ViewId>l</ViewId></FlexLabel><Button><ViewId>b</ViewId>" + bubble
+                           + "</Button>"
                              "<Landscape><ViewId>PondView</ViewId><ModelId>pond</ModelId>"
-                             "<SpeciesDrawOrder>Duckweed, Snail, Beetel</SpeciesDrawOrder></Landscape>"
+                             "<SpeciesDrawOrder>Duckweed, Snail, Beetel</SpeciesDrawOrder>" + bubble + "</Landscape>"
                              "<Landscape><ViewId>Lab</ViewId><ModelId>pond</ModelId></Landscape>"
                              "<Landscape><ViewId>Square</ViewId><ModelId>pond</ModelId>" + screenRect(0, 0, 50, 50)
                            + keptSquare + "<SpeciesDrawOrder>Snail, Toad</SpeciesDrawOrder></Landscape>"
@@ -469,6 +475,8 @@ TEST_F(InterfaceLoaderTest, DevelopmentModeNamesAnElementNoMakerKnowsWithItsFile
         {"true", "labs/pond/interface.xml",
          {"Interface: unknown element \"Buton\" (ViewId \"Grow\") in labs/pond/interface.xml skipped, no view has this name",
           "Interface: unknown element \"button\" in labs/pond/interface.xml skipped, no view has this name",
+          "Interface: unknown element \"InfoViewTemplate\" (ViewId \"Tip\") in labs/pond/interface.xml skipped, no "
+          "view has this name",
           unknownSpecies + " of labs/pond/interface.xml" + notDrawn,
           "Landscape: unknown species \"Newt\" in the lab's SpeciesDrawOrder of labs/pond/interface.xml for view "
           "\"Lab\"" + notDrawn,
@@ -478,7 +486,9 @@ TEST_F(InterfaceLoaderTest, DevelopmentModeNamesAnElementNoMakerKnowsWithItsFile
           "this name"}},
         {"true", "",
          {"Interface: unknown element \"Buton\" (ViewId \"Grow\") skipped, no view has this name",
-          "Interface: unknown element \"button\" skipped, no view has this name", unknownSpecies + notDrawn,
+          "Interface: unknown element \"button\" skipped, no view has this name",
+          "Interface: unknown element \"InfoViewTemplate\" (ViewId \"Tip\") skipped, no view has this name",
+          unknownSpecies + notDrawn,
           "Landscape: unknown species \"Newt\" in the lab's SpeciesDrawOrder for view \"Lab\"" + notDrawn,
           "Landscape: unknown species \"Toad\" in the SpeciesDrawOrder of view \"Square\"" + notDrawn,
           "Interface: unknown element \"Buton\" (ViewId \"Shrink\") skipped, no view has this name"}},
@@ -504,6 +514,9 @@ TEST_F(InterfaceLoaderTest, DevelopmentModeNamesAnElementNoMakerKnowsWithItsFile
         EXPECT_EQ(testing::internal::GetCapturedStderr(), lines);
         EXPECT_EQ(alerts.alerts, alerted);
         EXPECT_NE(jovViewable::getViewableForId("b"), nullptr);
+        const auto *landscape = dynamic_cast<vornik::InfoViewParent *>(jovViewable::getViewableForId("PondView"));
+        ASSERT_NE(landscape, nullptr);
+        EXPECT_NE(landscape->getInfoViewTemplate("Bubble"), nullptr) << "the landscape opens info views from it";
         EXPECT_TRUE(frame->buildingFiles().empty()) << "known only while the window is built";
         vornik::MainFrame::release();
         runDeferredDeletes();

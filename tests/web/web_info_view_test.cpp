@@ -5,6 +5,8 @@
 #include "WebTestSupport.h"
 
 #include "jovTools/spatial/jovRect.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/commands/TabCommands.h"
 #include "ui/landscape/DrawTool.h"
@@ -49,6 +51,10 @@ protected:
     }
     void SetUp() override
     {
+        // The folders the pages are read from (each test's end clears the holders).
+        jovTools::jovDataHolder::setDataHolderValue("BaseDir", jovString(env->base), "");
+        jovTools::jovDataHolder::setDataHolderValue("DownloadDir", jovString(env->user), "");
+        jovTools::jovDataHolder::setDataHolderValue("FileUrlPrefix", "file://", "");
         std::unique_ptr<jovTools::jovXMLElement> element(jovTools::jovXMLElement::createFromString(
             "<InterfacePanel><ViewId>Board</ViewId></InterfacePanel>", false, false));
         panel = std::make_unique<vornik::InterfacePanel>(nullptr, vornik::DrawTool::getDrawTool(), element.get());
@@ -172,6 +178,41 @@ TEST_F(WebInfoViewTest, TheCreateInfoViewActionMakesABubbleOverTheParent)
     EXPECT_EQ(view->getViewableParent(), panel.get());
     EXPECT_EQ(corners(view), "150,95-250,145");
     EXPECT_EQ(perform("action=createinfoview*parent=Board*template=Nothing*position=1,1"), 1);
+}
+
+// A site's name a page chose, put into the bubble's action text after an
+// entity or a bracket, arrives whole when the bubble's page performs it.
+TEST_F(WebInfoViewTest, APagesValueInTheBubblesActionArrivesWhole)
+{
+    const char *const name = "Pond*dh=Hijacked*value=1";
+    {
+        const jovTools::pageaccess::PageScope page;
+        jovTools::jovDataHolder::setDataHolderValue("SiteName", name, "");
+    }
+    std::unique_ptr<jovTools::jovXMLElement> templates(jovTools::jovXMLElement::createFromString(
+        "<Panel><InfoViewTemplate><TemplateId>Pick</TemplateId><ScreenRect><MinX>0</MinX><MinY>0</MinY>"
+        "<Width>100</Width><Height>50</Height></ScreenRect><HtmlSrc><![CDATA[<html><body>"
+        "<script>function go(a) { location.href = 'vornik?' + a; }</script>"
+        "<p id='entity' onclick=\"go(&quot;action=setdh*dh=Picked*value=$$_SiteName_$$&quot;)\">e</p>"
+        "<p id='bracket' onclick=\"var t = document.getElementById('t').textContent; go(t.slice(1, -1))\">b</p>"
+        "<span id='t'>(action=setdh*dh=Picked*value=$$_SiteName_$$)</span>"
+        "</body></html>]]></HtmlSrc></InfoViewTemplate></Panel>",
+        false, false));
+    panel->InfoViewParent::configureWithXML(templates.get());
+    for (const char *id : {"entity", "bracket"}) {
+        SCOPED_TRACE(id);
+        jovTools::jovDataHolder::setDataHolderValue("Picked", "", "");
+        InfoView *view = create("Pick", jovPosition(200, 150));
+        ASSERT_NE(view, nullptr);
+        const QString find = QString("document.getElementById('%1')").arg(id);
+        ASSERT_TRUE(waitFor([&] { return runScript(view->page(), find + " ? 'yes' : 'no'") == "yes"; }));
+        runScript(view->page(), find + ".click()");
+        EXPECT_TRUE(waitFor([&] { return str(jovTools::jovDataHolder::getDataHolderValue("Picked", "")) == name; }))
+            << str(jovTools::jovDataHolder::getDataHolderValue("Picked", ""));
+        EXPECT_EQ(jovTools::jovDataHolder::getDataHolder("Hijacked", "", false), nullptr);
+        InfoView::clearInfoViews(panel.get());
+        deferredDeletes();
+    }
 }
 
 } // namespace

@@ -176,7 +176,10 @@ void ParameterTextEdit::configureWithXML(jovXMLElement *element)
     jovXMLElement *parameter = jovTools::elementreading::firstChild(element, "ParameterId");
     if (!parameter)
         return;
+    // The lab's id of a model value, read as the lab's text always was:
+    // blanks at its ends are no part of it.
     mParameterId = parameter->getValue(false);
+    mParameterId.TrimSurroundingWhitespace();
     const jovString editId = getViewId();
     const jovString modelId = getModelId();
     std::vector<KeptAction> &loseFocus = getLoseFocusActions();

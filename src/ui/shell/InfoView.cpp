@@ -12,6 +12,8 @@
 #include <QChildEvent>
 #include <QHideEvent>
 #include <QMouseEvent>
+#include <QString>
+#include <QVector>
 
 #include <cmath>
 #include <cstring>
@@ -90,26 +92,25 @@ int InfoViewParent::getNextInfoViewNumber()
 
 namespace {
 
-// Whether the "action=" at `at` starts a word of the template: at the start
-// of the text, after a quote mark, "?", a blank or a tag's end. Elsewhere
-// ("Reaction=", "Fraction=") it is a word of the text shown.
+// Whether the "action=" at `at` starts a word of the template: no letter,
+// digit or "_" comes right before it (it stands at the text's start, or after
+// a quote mark, an entity such as "&quot;", a bracket, "?", "&", a blank, a
+// tag's end...). After a letter, digit or "_" ("Reaction=", "Fraction=") it
+// is part of a word of the text shown.
 bool startsActionText(const QByteArray &bytes, int at)
 {
     if (at == 0)
         return true;
-    switch (bytes.at(at - 1)) {
-    case '"':
-    case '\'':
-    case '?':
-    case '>':
-    case ' ':
-    case '\t':
-    case '\n':
-    case '\r':
+    // The character before it, a letter of any script included ("Réaction=").
+    int start = at - 1;
+    while (start > 0 && at - start < 4 && (static_cast<unsigned char>(bytes.at(start)) & 0xC0) == 0x80)
+        --start;
+    const QString before = QString::fromUtf8(bytes.constData() + start, at - start);
+    if (before.isEmpty())
         return true;
-    default:
-        return false;
-    }
+    const QVector<uint> characters = before.toUcs4();
+    const uint last = characters.isEmpty() ? 0 : characters.last();
+    return !(QChar::isLetterOrNumber(last) || last == '_');
 }
 
 // The character an HTML entity at the start of the text stands for (the

@@ -3,6 +3,7 @@
 #include "jovTools/base/jovContentProblem.h"
 #include "jovTools/ui/jovViewable.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "ui/breeding/RuzoZUrizu.h"
 #include "ui/landscape/DrawTool.h"
 #include "ui/shell/InterfacePanel.h"
 #include "ui/shell/MainFrame.h"
@@ -131,15 +132,30 @@ jovString fileHolding(const jovViewable *parent, const jovXMLElement *element)
     return jovString();
 }
 
+// Whether the view the element stands in reads the element itself: labels
+// and notes are made by the view they stand in, a landscape keeps the info
+// view templates it holds, and a breeding tool makes its mate views; the
+// loader never makes them.
+bool readByItsView(const jovViewable *parent, const jovString &name)
+{
+    if (name == "FlexLabel" || name == "Note" || name == "DefaultNote")
+        return true;
+    if (name == "InfoViewTemplate")
+        return parent && parent->isViewableType("Landscape");
+    if (name == "MateView" || name == "MateOffspringView")
+        return dynamic_cast<const RuzoZUrizu *>(parent) != nullptr;
+    return false;
+}
+
 // One line in development mode for an element that looks like a view (it has
-// a ViewId or a ScreenRect) but whose name no maker knows. Labels and notes
-// are made by the view they stand in, never by the loader.
+// a ViewId or a ScreenRect) but whose name no maker knows, unless the view it
+// stands in reads it itself.
 void noteUnknownElement(const jovViewable *parent, const jovXMLElement *element)
 {
     if (!jovTools::programkeys::flag("dev.mode"))
         return;
     const jovString name = element->getName();
-    if (name == "FlexLabel" || name == "Note" || name == "DefaultNote")
+    if (readByItsView(parent, name))
         return;
     if (!element->getFirstChild("ViewId") && !element->getFirstChild("ScreenRect"))
         return;
