@@ -1870,6 +1870,87 @@ TEST_F(AppActionTest, APagesTextInAnEventIdAddsNoArgument)
     EXPECT_FALSE(event.isPageText("more"));
 }
 
+// An action kept for later (queued) performs with exactly the values it was
+// given, however many other actions are given a page's values before it
+// runs: a loop over a page's list, and a listener for each of many events.
+// A page's value still goes in as the page's.
+TEST_F(AppActionTest, QueuedActionsKeepTheValuesTheyWereGiven)
+{
+    namespace programkeys = jovTools::programkeys;
+    vornik::DataHolderFunctionEvaluator evaluator;
+    jovDataHolder::sDataHolderFunctionEvaluator = &evaluator;
+    const jovString out(inFolder("queued"));
+    const jovString home(inFolder("home"));
+    QDir().mkpath(out.toQString());
+    QDir().mkpath(home.toQString());
+    programkeys::setHolder("DownloadDir", home);
+    const auto pagesHolder = [](const char *id, const jovString &value) {
+        const jovTools::pageaccess::PageScope page;
+        jovDataHolder::setDataHolderValue(id, value, "");
+    };
+    const auto listOf = [](int count, const char *prefix, const char *open, const char *close, const char *delim) {
+        jovString list;
+        for (int i = 0; i < count; ++i)
+            list += jovString(i ? delim : "") + open + prefix + jovString::stringFromInt(i) + close;
+        return list;
+    };
+
+    // A loop over a page's list, each value appended by a queued action.
+    for (const int count : {300, 10000}) {
+        SCOPED_TRACE(count);
+        const jovString file = out + "/loop" + jovString::stringFromInt(count) + ".txt";
+        pagesHolder("AaList", listOf(count, "v", "", "", ";"));
+        // Queued itself too: the loop runs, and its actions then, when the queue is flushed.
+        perform(jovString("action=loop*loopvals=$$_AaList_$$*loopdelim=;*loopaction=textfile*path=") + file
+                + "*appendtext=[LOOP_VAL]*queue=true");
+        ActionManager::FlushAllQueues();
+        const QByteArray written = readFile(file.toQString());
+        EXPECT_TRUE(written == listOf(count, "v", "[", "]", "").toByteArray()) << written.left(80).toStdString();
+        EXPECT_EQ(perform(jovString("action=textfile*readdh=AaOut*path=") + file), 0);
+        EXPECT_TRUE(jovDataHolder::getDataHolder("AaOut", "", false)->writtenByPage());
+    }
+
+    // A listener whose queued action appends each event's value.
+    const jovString eventsFile = out + "/events.txt";
+    ConfiguredListener listener((jovString("<Listener><ListenerEvent><EventName>AaQueuedEvent</EventName>"
+                                           "<Action>action=textfile*path=")
+                                 + eventsFile
+                                 + "*appendtext=(ARG_VALUE[note])*queue=true</Action></ListenerEvent></Listener>")
+                                    .toCString());
+    for (int i = 0; i < 300; ++i) {
+        pagesHolder("AaNote", jovString("e") + jovString::stringFromInt(i));
+        perform("action=broadcastmessage*eventid=AaQueuedEvent*note=$$_AaNote_$$");
+    }
+    ActionManager::FlushAllQueues();
+    EXPECT_TRUE(readFile(eventsFile.toQString()) == listOf(300, "e", "(", ")", "").toByteArray());
+
+    // A page's planted tag and spaced value, queued both ways: no tag
+    // expanded with the lab's rights, no argument added.
+    const jovString planted = jovString("$$_JoinStrings{strings=") + inFolder("elsewhere") + "/moved,dh=DownloadDir}_$$";
+    const jovString spaced = jovString("a ") + out + "/ADDED";
+    ConfiguredListener runner((jovString("<Listener><ListenerEvent><EventName>AaQueuedRun</EventName>"
+                                         "<Action>action=runprocess*outputdh=AaProcess*queue=true*cmd=touch ")
+                               + out + "/e-ARG_VALUE[note]</Action></ListenerEvent></Listener>")
+                                  .toCString());
+    pagesHolder("AaList", planted + ";" + spaced + ";p1");
+    perform(jovString("action=loop*loopvals=$$_AaList_$$*loopdelim=;*loopaction=runprocess*outputdh=AaProcess"
+                      "*queue=true*cmd=touch ")
+            + out + "/w-LOOP_VAL");
+    for (const jovString &value : {planted, spaced, jovString("p1")}) {
+        pagesHolder("AaNote", value);
+        perform("action=broadcastmessage*eventid=AaQueuedRun*note=$$_AaNote_$$");
+    }
+    ActionManager::FlushAllQueues();
+    EXPECT_EQ(holder("DownloadDir"), home);
+    EXPECT_FALSE(QFileInfo::exists(out.toQString() + "/ADDED"));
+    // A page's one-word value goes in as it always did.
+    EXPECT_TRUE(QFileInfo::exists(out.toQString() + "/w-p1"));
+    EXPECT_TRUE(QFileInfo::exists(out.toQString() + "/e-p1"));
+
+    jovDataHolder::sDataHolderFunctionEvaluator = nullptr;
+    programkeys::setHolder("DownloadDir", "");
+}
+
 // A value the program builds into "setdh" is stored as it was, in the text
 // form and the link form alike: it adds no argument, names no action, and a
 // tag it holds is never expanded with the program's rights.

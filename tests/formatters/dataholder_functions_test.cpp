@@ -201,15 +201,21 @@ TEST_F(DataHolderFunctionTest, JoinedTextsStayWithinTheExpansionSizeLimit)
     jovDataHolder::setDataHolderValue("big", jovString(big), "g");
     jovDataHolder::setDataHolderValue("small", "s", "g");
     const QByteArray kept("$$\xe2\x80\x8b_"); // a tag left unexpanded
+    // A value whose own text passes the limit once its tag is expanded.
+    jovDataHolder::setDataHolderValue("inner", jovString(QByteArray(2500 * 1000, 'i')), "g");
+    jovDataHolder::setDataHolderValue("outer", jovString("$$_g::inner_$$" + QByteArray(2000 * 1000, 'o')), "g");
     const struct {
         const char *text;
         QByteArray expanded;
         bool refused;
+        const char *named = "$$_g::big_$$"; // the tag named when refused
     } cases[] = {
         {"[$$_JoinStrings{strings=$$_g::small_$$;$$_g::big_$$,dh=Joined}_$$]", "[s" + big + "]", false},
         // Joined, the two would pass the limit: nothing is computed or stored.
         {"[$$_JoinStrings{strings=$$_g::big_$$;$$_g::big_$$,dh=Joined}_$$]",
          "[" + kept + "JoinStrings{strings=" + big + ";" + kept + "g::big_$$,dh=Joined}_$$]", true},
+        {"[$$_JoinStrings{strings=$$_g::small_$$;$$_g::outer_$$,dh=Joined}_$$]",
+         "[" + kept + "JoinStrings{strings=s;" + kept + "g::outer_$$,dh=Joined}_$$]", true, "$$_g::outer_$$"},
     };
     jovDataHolder::setDataHolderValue("Joined", "before");
     for (const auto &c : cases) {
@@ -219,7 +225,8 @@ TEST_F(DataHolderFunctionTest, JoinedTextsStayWithinTheExpansionSizeLimit)
         const std::string told = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(expanded.toByteArray() == c.expanded) << expanded.toByteArray().left(40).toStdString();
         const bool refused = c.refused;
-        EXPECT_EQ(told.find("Tag left unexpanded: its value would make the text longer than 4 MiB: $$_g::big_$$")
+        EXPECT_EQ(told.find(std::string("Tag left unexpanded: its value would make the text longer than 4 MiB: ")
+                            + c.named + "\n")
                       != std::string::npos,
                   refused)
             << told;

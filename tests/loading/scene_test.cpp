@@ -2,6 +2,9 @@
 // configuration along template chains, navigation and its data holders.
 #include "LoadingTestSupport.h"
 
+#include "app/runtime/ApplicationCommands.h"
+#include "jovTools/values/jovPageAccess.h"
+
 #include <gmock/gmock.h>
 
 using jovTools::ActorConfig;
@@ -422,6 +425,60 @@ TEST_F(SceneTest, NavigationDataHoldersDescribeTheNewPosition)
     for (const char *id : {"NextScene", "FirstSceneInNextSection", "LastSceneInNextSection", "NextSection"})
         EXPECT_EQ(str(dh(id)), "") << id;
     EXPECT_EQ(str(dh("FirstScene", "")), "D");
+}
+
+// What an action writes is the page's when that action took in a page's
+// text, not when an action performed inside it did: a leave action that
+// reads a page's holder leaves the scene names the lab's, while the lab's
+// copy of that holder, and scene names a page's text chose, are the page's.
+TEST_F(SceneTest, ScenesNamesAreThePagesOnlyWhenTheMoveTookInAPagesText)
+{
+    using jovTools::jovDataHolder;
+    vornik::registerApplicationCommands(); // the program's own gotoscene
+    setMasterList({{"S0", "A"}, {"S0", "B"}, {"S0", "C"}});
+    ASSERT_TRUE(loadScenesText("<S><Scene><Id>A</Id>"
+                               "<LeaveSceneAction>action=setdh*dh=AaLeft*value=$$_AaPageNote_$$</LeaveSceneAction>"
+                               "</Scene><Scene><Id>B</Id></Scene><Scene><Id>C</Id></Scene></S>"));
+    {
+        const jovTools::pageaccess::PageScope page;
+        jovDataHolder::setDataHolderValue("AaPageNote", "from the page", "");
+        jovDataHolder::setDataHolderValue("AaPageScene", "C", "");
+    }
+    const auto perform = [](const char *text) {
+        return vornik::ActionManager::PerformAction(text, nullptr, false, vornik::ActionOrigin::Program);
+    };
+    const auto pages = [](const char *id, const char *group) {
+        jovDataHolder *holder = jovDataHolder::getDataHolder(id, group, false);
+        return holder && holder->writtenByPage();
+    };
+    const char *const names[] = {"CurrentScene", "PreviousScene", "LastVisitedScene", "NextScene"};
+    const struct {
+        const char *what;
+        const char *from;
+        const char *move;
+        const char *to;
+        bool pagesNames;
+    } cases[] = {
+        {"a leave action reads a page's holder", "A", "action=gotoscene*scene=B", "B", false},
+        {"a page's text names the scene", "B", "action=gotoscene*scene=$$_AaPageScene_$$", "C", true},
+        {"the lab's own move", "C", "action=gotoscene*scene=B", "B", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Scene::goToScene(c.from));
+        jovDataHolder::setDataHolderValue("AaLeft", "", "");
+        EXPECT_EQ(perform(c.move), 0);
+        EXPECT_EQ(str(dh("CurrentScene")), c.to);
+        for (const char *name : names)
+            EXPECT_EQ(pages(name, "scene"), c.pagesNames) << name;
+    }
+    // The leave action's own copy is the page's, as is the lab's copy.
+    ASSERT_TRUE(Scene::goToScene("A"));
+    EXPECT_EQ(perform("action=gotoscene*scene=B"), 0);
+    EXPECT_EQ(str(dh("AaLeft", "")), "from the page");
+    EXPECT_TRUE(pages("AaLeft", ""));
+    EXPECT_EQ(perform("action=setdh*dh=AaCopy*value=$$_AaPageNote_$$"), 0);
+    EXPECT_TRUE(pages("AaCopy", ""));
 }
 
 // Going into another experiment runs everything in one order: leave-section

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -254,6 +256,9 @@ TEST_F(DataHolders, ExpansionsStayWithinTheirSizeLimit)
     DH::setDataHolderValue("edge", jovString(edge), "g");
     DH::setDataHolderValue("over", jovString(QByteArray(kLimit + 1, 'o')), "g");
     DH::setDataHolderValue("pair", "$$_g::big_$$$$_g::big_$$", "g");
+    // A value whose own text passes the limit once its tag is expanded.
+    DH::setDataHolderValue("inner", jovString(QByteArray(2500 * 1000, 'i')), "g");
+    DH::setDataHolderValue("outer", jovString("$$_g::inner_$$" + QByteArray(2000 * 1000, 'o')), "g");
     SizedEvaluator computed(kLimit + 1);
     DH::sDataHolderFunctionEvaluator = &computed;
     const QByteArray longText(kLimit, 't');
@@ -277,6 +282,9 @@ TEST_F(DataHolders, ExpansionsStayWithinTheirSizeLimit)
          "$$_g::over_$$"},
         {"computed", "a$$_Big{}_$$b", "a" + kept + "Big{}_$$b", "$$_Big{}_$$"},
         {"the text itself", longText + "$$_g::name_$$", longText + kept + "g::name_$$", "$$_g::name_$$"},
+        {"a value's own text", "x $$_g::outer_$$ y", "x " + kept + "g::outer_$$ y", "$$_g::outer_$$"},
+        {"a value's own text in a tag's name", "x $$_Big{v=$$_g::outer_$$}_$$ y",
+         "x " + kept + "Big{v=" + kept + "g::outer_$$}_$$ y", "$$_g::outer_$$"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,6 +323,52 @@ TEST_F(DataHolders, ExpansionsStayWithinTheirSizeLimit)
     EXPECT_NE(told.find("$$_g::twice_$$"), std::string::npos);
     EXPECT_EQ(told.find("Tag left unexpanded", told.find("$$_g::twice_$$")), std::string::npos) << told;
     EXPECT_EQ(DH::replaceDataTagsWithData("[$$_g::wrapped_$$]"), jovString("[<" + big + ">]"));
+}
+
+// The tag that carries a page's text into an action's text reads back that
+// text, inert and as a page's, however many such tags were made since and
+// however long the text: nothing is kept for it anywhere else.
+TEST_F(DataHolders, APageTextTagCarriesItsOwnText)
+{
+    DH::setDataHolderValue("v", "lab", "g");
+    QByteArray everyByte;
+    for (int c = 1; c < 256; ++c)
+        everyByte.append(char(c));
+    const QByteArray kept("$$\xe2\x80\x8b_");
+    const struct {
+        const char *what;
+        QByteArray text;
+        QByteArray reads; // empty: the text itself
+    } cases[] = {
+        {"a word", "v0", QByteArray()},
+        {"blanks and marks", "a *b=c \"d\" 'e' ASTERISK_CHAR HEX41_CHAR", QByteArray()},
+        {"a tag", "x$$_g::v_$$y", "x" + kept + "g::v_$$y"},
+        {"every byte", everyByte, QByteArray()},
+        {"longer than half the size limit", QByteArray(3 * 1024 * 1024, 'p'), QByteArray()},
+    };
+    std::vector<jovString> tags;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const jovString tag = DH::pageTextTag(jovString(c.text));
+        tags.push_back(tag);
+        // Nothing an action's text splits, quotes or decodes.
+        const QByteArray spelled = tag.toByteArray();
+        EXPECT_TRUE(std::all_of(spelled.begin(), spelled.end(),
+                                [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '$'
+                                                     || ch == '_' || ch == ':'; }));
+        const DH::PageTextWatch watch;
+        const jovString expanded = DH::replaceDataTagsWithData(jovString("[") + tag + "]");
+        EXPECT_TRUE(watch.tookIn());
+        EXPECT_TRUE(expanded.toByteArray() == "[" + (c.reads.isEmpty() ? c.text : c.reads) + "]")
+            << expanded.toByteArray().left(60).toStdString();
+    }
+    // Many later tags leave the first its text; nothing was stored for them.
+    for (int i = 0; i < 300; ++i)
+        DH::pageTextTag(jovString("w") + jovString::stringFromInt(i));
+    EXPECT_EQ(DH::replaceDataTagsWithData(tags.front()), jovString("v0"));
+    EXPECT_TRUE(DH::getKeysForGroup("PageTexts").empty());
+    // Digits that are not pairs of hexadecimal ones carry nothing.
+    EXPECT_EQ(DH::replaceDataTagsWithData("[$$_PageTexts::763_$$][$$_PageTexts::7g_$$]"), jovString("[][]"));
 }
 
 TEST_F(DataHolders, FunctionEvaluatorAnswersComputedIds)

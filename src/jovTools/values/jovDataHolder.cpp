@@ -12,6 +12,8 @@
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <thread>
@@ -26,6 +28,8 @@ namespace {
 
 const char *const kSettingsGroup = "appsettings";
 const char *const kPropertiesGroup = "properties";
+// The group of the tags that carry a page's text (pageTextTag).
+const char *const kPageTextsGroup = "PageTexts";
 
 // Tag expansion may meet values that name themselves; these bound the work.
 const int kMaxExpansionDepth = 16;
@@ -40,6 +44,9 @@ thread_local int tExpansionHeld = 0;
 // Set once a tag of the outermost expansion was left unexpanded for its size:
 // as with the other bounds, the tags after it stay as they are too.
 thread_local bool tExpansionFull = false;
+// Set when an expansion left its text whole for its size: the expansion
+// whose tag's value that text was keeps the tag.
+thread_local bool tExpansionLeftText = false;
 
 // Counts the reads of a text a page wrote on this thread: an expansion that
 // sees it grow took in a page's data.
@@ -120,6 +127,8 @@ jovString tagReplacement(const QByteArray &inner)
     const int sep = inner.indexOf("::");
     const jovString group = sep < 0 ? jovString() : jovString(inner.left(sep));
     const jovString key = sep < 0 ? jovString(inner) : jovString(inner.mid(sep + 2));
+    if (group == kPageTextsGroup)
+        return jovDataHolder::getDataHolderValue(key, group);
     const jovString lowered = key.ToLower();
     tReadIsPagesText = false;
     if (lowered == "timestamp")
@@ -135,6 +144,32 @@ jovString tagReplacement(const QByteArray &inner)
         return jovString();
     }
     return jovDataHolder::getDataHolderValue(key, group);
+}
+
+// The text a page-text tag's id carries (see pageTextTag), inert: digits
+// that are not pairs of hexadecimal ones carry nothing.
+jovString pageTextCarried(const jovString &id)
+{
+    const QByteArray &digits = id.toByteArray();
+    if (digits.size() % 2 != 0
+        || std::any_of(digits.begin(), digits.end(), [](char c) { return !std::isxdigit(static_cast<unsigned char>(c)); }))
+        return jovString();
+    return inert(jovString(QByteArray::fromHex(digits)));
+}
+
+// Where the page-text tag that opens at `at` ends (past its "_$$"), or -1
+// for any other tag.
+int carriedTagEnd(const QByteArray &bytes, int at)
+{
+    static const QByteArray opener = QByteArray("$$_") + kPageTextsGroup + "::";
+    if (bytes.size() - at < opener.size() || std::memcmp(bytes.constData() + at, opener.constData(), opener.size()) != 0)
+        return -1;
+    int end = at + opener.size();
+    while (end < bytes.size() && std::isxdigit(static_cast<unsigned char>(bytes[end])))
+        ++end;
+    if (bytes.size() - end < 3 || bytes[end] != '_' || bytes[end + 1] != '$' || bytes[end + 2] != '$')
+        return -1;
+    return end + 3;
 }
 
 // Whether `more` bytes still fit beside what the open expansions hold.
@@ -312,15 +347,7 @@ void jovDataHolder::setValueTakenIn(const jovString &id, const jovString &value,
 
 jovString jovDataHolder::pageTextTag(const jovString &text)
 {
-    // A ring: a tag is read back by the action it is put into, long before
-    // its holder is taken again.
-    static const char *const kGroup = "PageTexts";
-    const int kRing = 256;
-    static int next = 0;
-    const jovString id = jovString("pagetext") + jovString::stringFromInt(next);
-    next = (next + 1) % kRing;
-    setPageTextValue(id, inert(text), kGroup);
-    return jovString("$$_") + kGroup + "::" + id + "_$$";
+    return jovString("$$_") + kPageTextsGroup + "::" + jovString(inert(text).toByteArray().toHex()) + "_$$";
 }
 
 jovDataHolder::PageTextWatch::PageTextWatch() : mReadsAtStart(tPageTextReads) {}
@@ -344,7 +371,8 @@ std::set<jovString> &heldAsPageText()
 
 jovDataHolder::ActionReads::ActionReads() : ActionReads(true) {}
 
-jovDataHolder::ActionReads::ActionReads(bool own) : mOuter(tActionReads), mOwn(own)
+jovDataHolder::ActionReads::ActionReads(bool own)
+    : mReadsAtStart(tPageTextReads), mOuter(tActionReads), mOwn(own)
 {
     tActionReads = this;
 }
@@ -352,11 +380,17 @@ jovDataHolder::ActionReads::ActionReads(bool own) : mOuter(tActionReads), mOwn(o
 jovDataHolder::ActionReads::~ActionReads()
 {
     tActionReads = mOuter;
+    if (!mOuter)
+        return;
+    // An action's reads are its own; the program's own work inside an action
+    // reads for the action it serves, but not what actions performed within
+    // that work read.
+    mOuter->mNestedReads += mOwn ? tPageTextReads - mReadsAtStart : mNestedReads;
 }
 
 bool jovDataHolder::ActionReads::tookIn() const
 {
-    return mOwn && mWatch.tookIn();
+    return mOwn && tPageTextReads - mReadsAtStart != mNestedReads;
 }
 
 jovDataHolder::OwnWrites::OwnWrites() : mNone(false) {}
@@ -403,7 +437,13 @@ jovString jovDataHolder::getDataHolderValue(const jovString &id, const jovString
         pages = tPageTextReads != at;
         return text;
     };
-    if (group == kPropertiesGroup) {
+    if (group == kPageTextsGroup) {
+        // The page's text the tag carries, whatever it spells: never a
+        // holder, so nothing another tag wrote is read in its place.
+        ++tPageTextReads;
+        pages = true;
+        value = pageTextCarried(id);
+    } else if (group == kPropertiesGroup) {
         tReadIsPagesText = false;
         value = jovProperty::getPropertyValue(id);
         pages = tReadIsPagesText;
@@ -562,6 +602,7 @@ jovString jovDataHolder::replaceDataTagsWithData(const jovString &text,
         tExpansionBudget = kMaxExpansionsPerText;
         tExpansionHeld = 0;
         tExpansionFull = false;
+        tExpansionLeftText = false;
     }
     if (tExpansionDepth >= kMaxExpansionDepth || tExpansionBudget <= 0)
         return text;
@@ -582,9 +623,72 @@ jovString jovDataHolder::replaceDataTagsWithData(const jovString &text,
     const int n = bytes.size();
     int i = 0;
     bool tooLong = false;
+    // A tag left as it is (see below): added to the text it stands in.
+    const auto keepTag = [&](const QByteArray &inner) {
+        levels.back().text.append("$$_").append(inner).append("_$$");
+        tExpansionHeld += inner.size() + 6;
+        levels.back().keptTagIn = true;
+    };
+    // The value of the tag just closed, put into the text it stands in; false
+    // when it does not fit there (the tag is then left to the caller).
+    const auto putValue = [&](const QByteArray &inner, unsigned long atOpen) {
+        jovString value;
+        bool pagesText = false;
+        // Whether an expansion made for the value left a text of its own
+        // whole for its size: the value is then not what the tag names.
+        const bool leftBefore = tExpansionLeftText;
+        tExpansionLeftText = false;
+        if (tPageTextReads != atOpen) {
+            // A page's text went into the tag's name (a function's
+            // arguments, a holder named indirectly): the page's tag.
+            const pageaccess::PageScope scope;
+            const LandingScope aside(false);
+            value = inert(tagReplacement(inner));
+            pagesText = true;
+        } else {
+            // A value that forms an outer tag's name lands nowhere.
+            const LandingScope landing(levels.size() == 1 && tLandsInText);
+            value = tagReplacement(inner);
+            pagesText = tReadIsPagesText;
+        }
+        const bool leftInside = tExpansionLeftText;
+        tExpansionLeftText = leftBefore;
+        if (leftInside)
+            return false;
+        // Only a value that lands in the text itself is filtered.
+        if (levels.size() == 1) {
+            if (valueFilter)
+                value = valueFilter(value);
+            if (tPageValueFilter && tLandsInText && pagesText)
+                value = tPageValueFilter->mFilter(value);
+        }
+        const QByteArray &valueBytes = value.toByteArray();
+        if (!expansionHasRoom(valueBytes.size()))
+            return false;
+        levels.back().text.append(valueBytes);
+        tExpansionHeld += valueBytes.size();
+        return true;
+    };
     while (i < n) {
         const bool threeLeft = i + 3 <= n;
         if (threeLeft && bytes[i] == '$' && bytes[i + 1] == '$' && bytes[i + 2] == '_') {
+            // A tag that carries a page's text is read at once: its digits,
+            // twice the length of the text, are never held as a name.
+            const int carriedEnd = carriedTagEnd(bytes, i);
+            if (carriedEnd > 0) {
+                const QByteArray inner = bytes.mid(i + 3, carriedEnd - i - 6);
+                if (tExpansionFull || !putValue(inner, tPageTextReads)) {
+                    reportTooLong(inner);
+                    // Kept as it stands only where it fits itself.
+                    if (!expansionHasRoom(inner.size() + 6)) {
+                        tooLong = true;
+                        break;
+                    }
+                    keepTag(inner);
+                }
+                i = carriedEnd;
+                continue;
+            }
             levels.push_back({QByteArray(), tPageTextReads, false});
             i += 3;
         } else if (threeLeft && levels.size() > 1 && bytes[i] == '_' && bytes[i + 1] == '$'
@@ -598,45 +702,14 @@ jovString jovDataHolder::replaceDataTagsWithData(const jovString &text,
             // A tag whose value would not fit stays as it is, and so does a
             // tag whose name holds such a tag (it names nothing to look up)
             // and every tag after it.
-            const auto keepTag = [&]() {
-                levels.back().text.append("$$_").append(inner).append("_$$");
-                tExpansionHeld += inner.size() + 6;
-                levels.back().keptTagIn = true;
-            };
             if (keptInside || tExpansionFull) {
-                keepTag();
+                keepTag(inner);
                 continue;
             }
-            jovString value;
-            bool pagesText = false;
-            if (tPageTextReads != atOpen) {
-                // A page's text went into the tag's name (a function's
-                // arguments, a holder named indirectly): the page's tag.
-                const pageaccess::PageScope scope;
-                const LandingScope aside(false);
-                value = inert(tagReplacement(inner));
-                pagesText = true;
-            } else {
-                // A value that forms an outer tag's name lands nowhere.
-                const LandingScope landing(levels.size() == 1 && tLandsInText);
-                value = tagReplacement(inner);
-                pagesText = tReadIsPagesText;
-            }
-            // Only a value that lands in the text itself is filtered.
-            if (levels.size() == 1) {
-                if (valueFilter)
-                    value = valueFilter(value);
-                if (tPageValueFilter && tLandsInText && pagesText)
-                    value = tPageValueFilter->mFilter(value);
-            }
-            const QByteArray &valueBytes = value.toByteArray();
-            if (!expansionHasRoom(valueBytes.size())) {
+            if (!putValue(inner, atOpen)) {
                 reportTooLong(inner);
-                keepTag();
-                continue;
+                keepTag(inner);
             }
-            levels.back().text.append(valueBytes);
-            tExpansionHeld += valueBytes.size();
         } else {
             // Plain text up to where a tag could open or close, at once.
             int end = i + 1;
@@ -656,6 +729,10 @@ jovString jovDataHolder::replaceDataTagsWithData(const jovString &text,
 
     tExpansionHeld = heldBefore;
     --tExpansionDepth;
+    // The tag whose value this text is, if any, is kept by the expansion
+    // it stands in.
+    if (tooLong)
+        tExpansionLeftText = true;
     if (tooLong && tExpansionDepth == 0) {
         // The outermost text keeps all its tags: the first one is named.
         const int open = bytes.indexOf("$$_");

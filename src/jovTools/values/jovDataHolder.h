@@ -80,8 +80,11 @@ public:
                                 bool pageText);
     // A tag that reads the text back as a page's text, for a page's text that
     // is put into an action's text (a combo's argument, a text field's
-    // value): the text is kept, inert, in one of a ring of holders marked as
-    // the page's, so that whatever the action makes of it stays the page's.
+    // value): whatever the action makes of it stays the page's. The tag
+    // carries the text itself, written in hexadecimal digits under the group
+    // "PageTexts": it holds nothing an action's text would split or decode,
+    // and it reads the same however long the action waits to be performed
+    // (nothing is kept anywhere else, so no later tag can take its place).
     static jovString pageTextTag(const jovString &text);
 
     // Tells whether this thread read a page's text (a holder a page wrote, a
@@ -102,7 +105,8 @@ public:
     // setting, a property, a field marked with markWriter) is the page's
     // text once the action took in a page's text, whichever performer
     // writes it and whatever it made of the text. The innermost one counts;
-    // an action performed inside another has its own.
+    // an action performed inside another has its own, and what that one
+    // read counts for it alone, not for the action it was performed in.
     class OwnWrites;
     class ActionReads
     {
@@ -115,7 +119,10 @@ public:
 
     private:
         explicit ActionReads(bool own);
-        PageTextWatch mWatch;
+        unsigned long mReadsAtStart;
+        // The reads of a page's text made by the actions performed inside
+        // this one, while they were.
+        mutable unsigned long mNestedReads = 0;
         const ActionReads *mOuter;
         bool mOwn;
         friend class OwnWrites;
