@@ -18,23 +18,29 @@ inline QString sourcePath(const char *relative)
     return QStringLiteral(VORNIK_SOURCE_DIR "/") + QString::fromLatin1(relative);
 }
 
-// The first corpus folder of the command line when it exists and is empty;
-// an empty text otherwise.
+// The first corpus folder of the command line when it exists and is empty
+// at the first call of the run; an empty text otherwise. It is decided once,
+// so that a target that writes its seeds one by one writes them all, not only
+// the first, which already makes the folder not empty.
 inline QString emptyCorpusFolder(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] == '-')
-            continue;
-        QDir folder(QString::fromLocal8Bit(argv[i]));
-        if (folder.exists() && folder.entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty())
-            return folder.absolutePath();
-        break;
-    }
-    return QString();
+    static const QString decided = [argc, argv] {
+        for (int i = 1; i < argc; ++i) {
+            if (argv[i][0] == '-')
+                continue;
+            QDir folder(QString::fromLocal8Bit(argv[i]));
+            if (folder.exists() && folder.entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty())
+                return folder.absolutePath();
+            break;
+        }
+        return QString();
+    }();
+    return decided;
 }
 
 // Copies the files (paths below the source tree) into the first corpus folder
-// when it is empty, each under its path with "/" as "_".
+// when it was empty at the start of the run, each under its path with "/" as
+// "_".
 inline void seedFromSources(int argc, char **argv, std::initializer_list<const char *> files)
 {
     const QString folder = emptyCorpusFolder(argc, argv);
@@ -47,7 +53,8 @@ inline void seedFromSources(int argc, char **argv, std::initializer_list<const c
     }
 }
 
-// Writes one seed into the first corpus folder when it is empty.
+// Writes one seed into the first corpus folder when it was empty at the start
+// of the run.
 inline void seedBytes(int argc, char **argv, const QString &name, const QByteArray &bytes)
 {
     const QString folder = emptyCorpusFolder(argc, argv);

@@ -3,6 +3,7 @@
 // what actions from pages may not do.
 #include "ActionTestSupport.h"
 #include "TestSupport.h"
+#include "PeakMemory.h"
 #include "FileSizeLimit.h"
 #include "OpenFilesLimit.h"
 #include "ProgramKeysCheck.h"
@@ -1279,15 +1280,14 @@ TEST_F(AppActionTest, AValueThatDoublesItselfStopsAtTheExpansionSizeLimit)
     jovDataHolder::setDataHolderValue("twice", jovString(filler + "$$_g::twice_$$$$_g::twice_$$"), "g");
     jovDataHolder::setDataHolderValue("inner", "in", "g");
     jovDataHolder::setDataHolderValue("outer", "<$$_g::inner_$$>", "g");
-    rusage before{};
-    ::getrusage(RUSAGE_SELF, &before);
+    const testsupport::PeakMemory peak;
     testing::internal::CaptureStderr();
     EXPECT_EQ(perform("action=setdh*dh=AaDoubled*value=$$_g::twice_$$", ActionOrigin::Page), 0);
     EXPECT_EQ(perform("action=setdh*dh=AaNested*value=[$$_g::outer_$$]", ActionOrigin::Page), 0);
     const std::string told = testing::internal::GetCapturedStderr();
-    rusage after{};
-    ::getrusage(RUSAGE_SELF, &after);
-    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024L) << "KiB more at the peak";
+    const long growth = peak.growthKiB();
+    EXPECT_GE(growth, 0);
+    EXPECT_LT(growth, 32 * 1024L) << testsupport::PeakMemory::what();
 
     const jovString doubled = jovDataHolder::getDataHolder("AaDoubled", "", false)->getData();
     EXPECT_LE(doubled.Length(), 4 * 1024 * 1024 + 4096);

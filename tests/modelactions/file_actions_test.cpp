@@ -464,6 +464,8 @@ TEST_F(FileActions, ARunFileThatDoesNotReadLeavesTheRunningRun)
     const QByteArray lakeRun = QByteArray("\0\0\0\0sLake\0E", 11);
     // The saved run on a day near the integer's limit (2147483584).
     const QByteArray lateRun = QByteArray("\x7f\xff\xff\xc0", 4) + whole.mid(4);
+    // The saved run on day -5, as its four bytes read as the program counts days.
+    const QByteArray negativeRun = QByteArray("\xff\xff\xff\xfb", 4) + whole.mid(4);
     const struct
     {
         const char *name;
@@ -485,6 +487,8 @@ TEST_F(FileActions, ARunFileThatDoesNotReadLeavesTheRunningRun)
         {"nosite.sim", true, QByteArray("\0\0\0\x05" "E", 5), "Not a run file: ", ""},
         {"late.sim", true, lateRun, "Run file does not fit the model: ",
          ", Its day 2147483584 is past the last day a run counts to, 1000000000"},
+        {"negative.sim", true, negativeRun, "Run file does not fit the model: ",
+         ", Its day -5 is before the first day a run counts from, 0"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

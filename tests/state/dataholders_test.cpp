@@ -10,6 +10,7 @@
 #include "jovTools/values/jovValueDataHolder.h"
 #include "jovTools/xml/jovXMLDocument.h"
 
+#include "PeakMemory.h"
 #include "TestSupport.h"
 
 #include <QDateTime>
@@ -98,12 +99,9 @@ ChildExpansion expandInChild(const jovString &text)
         return run;
     if (child == 0) {
         close(channel[0]);
-        rusage before{};
-        getrusage(RUSAGE_SELF, &before);
+        const testsupport::PeakMemory peak;
         const jovString expanded = DH::replaceDataTagsWithData(text);
-        rusage after{};
-        getrusage(RUSAGE_SELF, &after);
-        const long growth = after.ru_maxrss - before.ru_maxrss;
+        const long growth = peak.growthKiB();
         const QByteArray out = QByteArray(reinterpret_cast<const char *>(&growth), sizeof growth) + expanded.toByteArray();
         for (int at = 0; at < out.size();) {
             const ssize_t wrote = write(channel[1], out.constData() + at, out.size() - at);
@@ -296,7 +294,8 @@ TEST_F(DataHolders, ExpansionsStayWithinTheirSizeLimit)
         EXPECT_LE(run.text.size(), kLimit + 4096);
         // The limit and some megabytes more (a value on its way into the
         // text, what the allocator keeps), never hundreds of them.
-        EXPECT_LT(run.peakGrowthKiB, 5 * kLimit / 1024) << "KiB";
+        EXPECT_GE(run.peakGrowthKiB, 0);
+        EXPECT_LT(run.peakGrowthKiB, 5 * kLimit / 1024) << testsupport::PeakMemory::what();
         if (!c.expanded.isEmpty()) {
             EXPECT_TRUE(run.text == c.expanded) << run.text.left(80).toStdString();
         }

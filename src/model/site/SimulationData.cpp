@@ -607,11 +607,15 @@ bool SimulationData::loadSimulationData(const jovString &path, VisibleModel *mod
                 runDataMessage(errors, "Not a run file: " + path);
                 return false;
             }
-            if (mGlobalTimestep > unsigned(kLastTimestep)) {
+            // The day is named as the program counts days: a day stored
+            // as -5 is told as -5, not as the unsigned number of its bytes.
+            const int day = int(mGlobalTimestep);
+            if (day < 0 || day > kLastTimestep) {
                 runDataMessage(errors, "Run file does not fit the model: " + path);
-                runDataMessage(errors, "Its day " + jovString(QString::number(mGlobalTimestep))
-                                           + " is past the last day a run counts to, "
-                                           + jovString::stringFromInt(kLastTimestep));
+                runDataMessage(errors, "Its day " + jovString::stringFromInt(day)
+                                           + (day < 0 ? jovString(" is before the first day a run counts from, 0")
+                                                      : " is past the last day a run counts to, "
+                                                            + jovString::stringFromInt(kLastTimestep)));
                 return false;
             }
             return true;

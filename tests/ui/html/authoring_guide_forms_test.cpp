@@ -1,0 +1,179 @@
+// The forms the authors' guide (docs/authoring.md) teaches, taken from its
+// XML examples and built by the program's own readers: a text field's Return
+// action, a listener on a view, an info view template of a landscape, a page
+// view's start page, and a combo action that asks the student with
+// "promptuser". Each example must do what the guide says it does.
+#include "HtmlTestSupport.h"
+
+#include "AuthoringGuide.h"
+
+#include "action/jovComboAction.h"
+#include "jovTools/events/Broadcaster.h"
+#include "jovTools/ui/jovTextEdit.h"
+#include "ui/commands/MessageCommands.h"
+#include "ui/controls/ActionTextEdits.h"
+#include "ui/controls/LabControlsConnection.h"
+#include "ui/html/HtmlPanes.h"
+#include "ui/landscape/DrawTool.h"
+#include "ui/shell/InfoViewParent.h"
+#include "ui/shell/InterfaceLoader.h"
+
+#include <QRegularExpression>
+
+namespace htmltest {
+namespace {
+
+// The guide's XML example whose text holds the marker; fails the test when
+// there is not exactly one.
+std::string guideExample(const std::vector<std::string> &blocks, const std::string &marker)
+{
+    std::string found;
+    int count = 0;
+    for (const std::string &block : blocks) {
+        if (block.find(marker) != std::string::npos) {
+            found = block;
+            ++count;
+        }
+    }
+    EXPECT_EQ(count, 1) << "docs/authoring.md: XML examples holding " << marker;
+    return found;
+}
+
+// Answers a text question with a name and records the questions asked.
+class NamingPrompt : public RecordingPrompt
+{
+public:
+    bool askForString(const jovString &title, const jovString &label, const jovString &text, QWidget *,
+                      jovString *answer) override
+    {
+        asked.push_back(str(title) + "|" + str(label) + "|" + str(text));
+        *answer = "Ada";
+        return true;
+    }
+    std::vector<std::string> asked;
+};
+
+class GuideFormsTest : public PageFixture
+{
+protected:
+    void SetUp() override
+    {
+        PageFixture::SetUp();
+        vornik::registerHtmlViews();
+        vornik::registerControlViews();
+        vornik::registerMessageCommands();
+        // The window's controls perform as the program's do.
+        jovTools::jovViewable::services().performAction = [](const jovString &action, vornik::ActionQueueKey *) {
+            return vornik::ActionManager::PerformAction(action, nullptr, false, vornik::ActionOrigin::View);
+        };
+        blocks = testsupport::fencedBlocks(testsupport::authoringGuideLines(), QStringLiteral("xml"));
+    }
+    void TearDown() override
+    {
+        made.clear();
+        jovTools::jovViewable::services().performAction = nullptr;
+        vornik::InterfaceLoader::clearRegistrations();
+        vornik::DrawTool::release();
+        PageFixture::TearDown();
+    }
+
+    // The guide's example built by the interface loader into the panel.
+    jovTools::jovViewable *load(const std::string &example)
+    {
+        auto element = xml(example);
+        EXPECT_TRUE(element) << example;
+        if (!element)
+            return nullptr;
+        vornik::InterfaceLoader loader(&panel, vornik::DrawTool::getDrawTool());
+        jovTools::jovViewable *view = loader.loadViewable(element.get());
+        EXPECT_NE(view, nullptr) << example;
+        if (view)
+            made.emplace_back(view);
+        return view;
+    }
+
+    std::vector<std::string> blocks;
+    PlainViewable panel{"GuidePanel"};
+    std::vector<std::unique_ptr<jovTools::jovViewable>> made;
+};
+
+TEST_F(GuideFormsTest, TheGuidesExamplesWorkAsWritten)
+{
+    ASSERT_FALSE(blocks.empty()) << "docs/authoring.md cannot be read";
+
+    // A text field's Return action records what the student typed.
+    {
+        SCOPED_TRACE("EnterReturnAction");
+        auto *field = dynamic_cast<vornik::ActionTextEdit *>(load(guideExample(blocks, "<EnterReturnAction>")));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(str(field->getText()), "0");
+        field->setText("12");
+        field->onEnterReturnKey(field);
+        EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("week01", "PondCounts")), "12");
+    }
+
+    // A listener on a view: the event's value arrives in its action.
+    {
+        SCOPED_TRACE("Listener");
+        auto *field = dynamic_cast<jovTools::jovTextEdit *>(load(guideExample(blocks, "<Listener>")));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(vornik::ActionManager::PerformAction("action=broadcastmessage*eventid=PondGrowing*days=7", nullptr,
+                                                       false, vornik::ActionOrigin::Program),
+                  0);
+        EXPECT_EQ(str(field->getText()), "7 days");
+    }
+
+    // An info view template of a landscape: filed under its id, its page
+    // showing the values where the student clicked, its link's action
+    // reading them as one value.
+    {
+        SCOPED_TRACE("InfoViewTemplate");
+        auto landscape = xml(guideExample(blocks, "<InfoViewTemplate>"));
+        ASSERT_TRUE(landscape);
+        EXPECT_EQ(str(landscape->getName()), "Landscape");
+        vornik::InfoViewParent templates;
+        templates.configureWithXML(landscape.get());
+        jovTools::jovDataHolder::setDataHolderValue("MouseDownModelX", "12.5", "");
+        jovTools::jovDataHolder::setDataHolderValue("MouseDownModelY", "3", "");
+        std::unique_ptr<jovTools::jovXMLElement> prepared(templates.prepareInfoViewElement("Snail"));
+        ASSERT_TRUE(prepared);
+        const QString page = jovTools::jovXMLElement::getFirstChildValueFromPath(prepared.get(), "HtmlSrc").toQString();
+        EXPECT_TRUE(page.contains("A snail at 12.5, 3")) << page.toStdString();
+        const QRegularExpressionMatch link = QRegularExpression("href=\"vornik\\?([^\"]*)\"").match(page);
+        ASSERT_TRUE(link.hasMatch()) << page.toStdString();
+        std::unique_ptr<vornik::Action> action(vornik::Action::actionFromUrl(jovString(link.captured(1))));
+        ASSERT_TRUE(action);
+        EXPECT_EQ(str(action->getArgumentValue("action", false)), "setdh");
+        EXPECT_EQ(str(action->getArgumentValue("dh", false)), "SnailSpot");
+        EXPECT_EQ(str(action->getArgumentValue("value", false)), "12.5,3");
+    }
+
+    // A page view's start page comes from the module's html folder.
+    {
+        SCOPED_TRACE("StartPage");
+        const QString notes = addPage("html/notes.html");
+        auto *view = dynamic_cast<FakePageView *>(load(guideExample(blocks, "<StartPage>")));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->loads, std::vector<std::string>{fileUrl(notes).toStdString()});
+    }
+
+    // A combo action that asks for the student's name and keeps it.
+    {
+        SCOPED_TRACE("promptuser");
+        auto root = xml("<Interface>" + guideExample(blocks, "action=promptuser") + "</Interface>");
+        ASSERT_TRUE(root);
+        jovTools::jovComboAction::loadComboActions(root.get());
+        NamingPrompt naming;
+        jovTools::jovPrompt::setSink(&naming);
+        EXPECT_EQ(vornik::ActionManager::PerformAction("action=comboaction*id=AskName", nullptr, false,
+                                                       vornik::ActionOrigin::Program),
+                  0);
+        jovTools::jovPrompt::setSink(&prompt);
+        jovTools::jovComboAction::deleteComboAction("AskName");
+        EXPECT_EQ(naming.asked, std::vector<std::string>{"Your name|Type your name|Student"});
+        EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("StudentName", "")), "Ada");
+    }
+}
+
+} // namespace
+} // namespace htmltest
