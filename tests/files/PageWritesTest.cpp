@@ -420,6 +420,20 @@ TEST_F(PageWrites, TheListOfPageTextFilesHoldsEveryPathAndOnlyGrows)
     for (const auto &row : rows)
         EXPECT_EQ(pagefiles::pageCouldHaveWritten(jovString(row.path), none), row.pages) << row.path.toStdString();
 
+    // A file noted and forgotten over and over keeps the list in proportion
+    // to the files it names.
+    for (int i = 0; i < 1500; ++i) {
+        if (i % 2)
+            pagefiles::forgetPageTextFile(jovString(plain));
+        else
+            pagefiles::notePageTextFile(jovString(plain));
+    }
+    EXPECT_LT(read(place).count('\n'), 2 * 3 + 1024 + 2);
+    list.restart();
+    EXPECT_EQ(pagefiles::pageTextFileListProblem(), jovString());
+    for (const auto &row : rows)
+        EXPECT_EQ(pagefiles::pageCouldHaveWritten(jovString(row.path), none), row.pages) << row.path.toStdString();
+
     // The earlier form: one path a line.
     const QByteArray earlier = (plain + "\n" + lab + "/two\n").toUtf8();
     write(place, earlier);

@@ -1,10 +1,12 @@
 #include "jovTools/files/jovPageFiles.h"
 
+#include "jovTools/base/jovPrompt.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovFolderWalk.h"
 #include "jovTools/files/jovSaveFile.h"
 #include "jovTools/values/jovPageAccess.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -766,13 +768,19 @@ QString readListOnce(PageTextFiles &list)
     return list.problem;
 }
 
-// Tells a problem of the list (when there is one), once the lock is let go.
+// Tells a problem of the list (when there is one), once the lock is let go:
+// on standard error at once, and in an alert shown from the event loop of the
+// program's main thread, never from inside the read or write that found it.
 void tellProblem(const QString &problem)
 {
     if (problem.isEmpty())
         return;
     std::fprintf(stderr, "%s\n", problem.toLocal8Bit().constData());
     std::fflush(stderr);
+    if (QCoreApplication *application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            application, [problem] { jovPrompt::alert("Page files list refused", jovString(problem)); },
+            Qt::QueuedConnection);
 }
 
 // Writes the list anew with one entry for each file, through a temporary
