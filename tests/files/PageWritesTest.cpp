@@ -474,6 +474,9 @@ TEST_F(PageWrites, AListThatCannotBeTakenWholeIsToldKeptAndCountsEveryFileAsAPag
         {"a pipe", [&] { return ::mkfifo(QFile::encodeName(place).constData(), 0600) == 0; }},
         {"a folder", [&] { return QDir().mkpath(place); }},
         {"a link", [&] { return QFile::link(root + "/good.list", place); }},
+        {"no folder to read it from", [&] {
+             return QDir(root + "/settings").removeRecursively() && testsupport::writeAll(root + "/settings", "a file");
+         }},
         {"unreadable", [&] {
              return testsupport::writeAll(place, ("+" + lab + "/a.txt\n").toUtf8())
                     && QFile::setPermissions(place, QFileDevice::WriteOwner);
@@ -483,12 +486,14 @@ TEST_F(PageWrites, AListThatCannotBeTakenWholeIsToldKeptAndCountsEveryFileAsAPag
     ::alarm(60);
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
+        QFile::remove(root + "/settings");
         QDir(root + "/settings").removeRecursively();
         QDir().mkpath(root + "/settings");
         ASSERT_TRUE(row.make());
         if (std::string(row.what) == "unreadable" && QFile(place).open(QIODevice::ReadOnly))
             continue; // the system's administrator reads it all the same
         const std::map<QString, QByteArray> before = snapshot(root + "/settings");
+        const QByteArray settingsBefore = read(root + "/settings");
         const ListAt list(place);
         testing::internal::CaptureStderr();
         EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(own), none));
@@ -499,6 +504,7 @@ TEST_F(PageWrites, AListThatCannotBeTakenWholeIsToldKeptAndCountsEveryFileAsAPag
         EXPECT_TRUE(problem.Contains(jovString(place))) << problem.toCString();
         EXPECT_NE(told.find(place.toStdString()), std::string::npos) << told;
         EXPECT_EQ(snapshot(root + "/settings"), before);
+        EXPECT_EQ(read(root + "/settings"), settingsBefore);
         EXPECT_EQ(read(root + "/good.list"), ("+" + lab + "/listed.txt\n").toUtf8());
         EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(own), none));
         list.restart();
@@ -508,6 +514,7 @@ TEST_F(PageWrites, AListThatCannotBeTakenWholeIsToldKeptAndCountsEveryFileAsAPag
     }
     ::alarm(0);
     // The control: a whole list, or none, knows the lab's file as the lab's.
+    QFile::remove(root + "/settings");
     QDir(root + "/settings").removeRecursively();
     const ListAt list(place);
     EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(own), none));
