@@ -7,6 +7,7 @@
 #include "action/ActionHost.h"
 #include "action/ActionManager.h"
 #include "action/ActionOrigin.h"
+#include "action/ApplicationActions.h"
 #include "action/FolivantActionPerformer.h"
 #include "app/functions/DataHolderFunctionEvaluator.h"
 #include "jovTools/files/ApplicationSettings.h"
@@ -528,6 +529,18 @@ TEST_F(CourseBuildSteps, CopiesOfAPagesFileAreThePagesWhereverTheyLand)
                 }
             }
         }
+    }
+    // A tag map merged from a page's map is the page's too; from the lab's
+    // own maps, the lab's.
+    writeMap(save() + "/pagemap.xml", "pagetag");
+    writeMap(module() + "/ownmap.xml", "owntag");
+    for (const bool page : {true, false}) {
+        const QString map = page ? save() + "/pagemap.xml" : module() + "/ownmap.xml";
+        jovDataHolder::setDataHolderValue("maps", jovString(module() + "/ownmap.xml\n" + map), jovString());
+        const QString merged = module() + (page ? "/merged-page.xml" : "/merged-own.xml");
+        ASSERT_EQ(run("action=mergetagfilenamemaps*tagfilemapsdh=maps*file=" + merged), 0);
+        jovTools::pagefiles::rereadPageTextFileList();
+        EXPECT_EQ(vornik::appactions::pageCouldHaveWritten(jovString(merged)), page);
     }
     jovDataHolder::sDataHolderFunctionEvaluator = nullptr;
     programkeys::setHolder("DownloadDir", jovString());
