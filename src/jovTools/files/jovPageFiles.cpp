@@ -731,7 +731,8 @@ QString readListOnce(PageTextFiles &list)
         const int error = errno;
         if (error == ENOENT)
             return QString();
-        why = error == ELOOP ? QStringLiteral("it is a link") : QStringLiteral("it cannot be read (%1)").arg(systemError(error));
+        why = error == ELOOP ? QStringLiteral("it is a link")
+                             : QStringLiteral("it cannot be read (%1)").arg(systemError(error));
     } else {
         struct stat info {};
         QByteArray bytes;

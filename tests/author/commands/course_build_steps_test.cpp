@@ -515,8 +515,9 @@ TEST_F(CourseBuildSteps, CopiesOfAPagesFileAreThePagesWhereverTheyLand)
                     ASSERT_EQ(run("action=textfile*readdh=AaOut*path=" + dest + "/pagetag.txt"), 0);
                     run("action=setdh*dh=AaShown*value=$$_AaOut_$$");
                     run("action=runprocess*outputdh=AaProcess*cmd=touch " + out + "/w-$$_AaOut_$$");
-                    const bool moved = movedByTheWrite
-                                       || jovDataHolder::getDataHolderValue("DownloadDir", jovString()) != jovString(home);
+                    const bool moved =
+                        movedByTheWrite
+                        || jovDataHolder::getDataHolderValue("DownloadDir", jovString()) != jovString(home);
                     const bool split = QFileInfo::exists(out + "/ADDED");
                     if (source.page) {
                         EXPECT_FALSE(moved);
