@@ -1652,6 +1652,7 @@ TEST_F(AppActionTest, WhatEveryWriterMakesOfAPageTextIsThePages)
     const jovString writeXml = jovString("action=textfile*path=") + noteXml + "*writetext=<r><n>$$_AaNote_$$</n></r>";
     const jovString readXml = jovString("action=xmlvalue*element=n*valuedh=AaOut*file=") + noteXml;
     const jovString readTag = jovString("action=setdh*dh=AaIgnored*value=$$_TextFile{path=") + note + ",dh=AaOut}_$$";
+    const jovString readUnpacked = jovString("action=textfile*readdh=AaOut*path=") + labDir + "/unpacked/note.txt";
     const jovString stylesheet("<xsl:stylesheet version='2.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
                                "<xsl:output method='text'/><xsl:template match='/'><xsl:value-of select='$p'/>"
                                "</xsl:template></xsl:stylesheet>");
@@ -1687,6 +1688,12 @@ TEST_F(AppActionTest, WhatEveryWriterMakesOfAPageTextIsThePages)
          "$$_AaOut_$$", {jovString("action=textfile*readdh=AaOut*path=") + added}},
         {"textfile, then xmlvalue of the file", {writeXml, readXml}, "$$_AaOut_$$", {readXml}},
         {"textfile, then the TextFile tag with dh", {writeNote, readTag}, "$$_AaOut_$$", {readTag}},
+        // What is packed from the file, and unpacked again into the lab's
+        // folder, is what the file was.
+        {"textfile, packed, unpacked, then readdh",
+         {writeNote, jovString("action=zip*archive=") + labDir + "/note.zip*target=" + note,
+          jovString("action=zip*archive=") + labDir + "/note.zip*extractdir=" + labDir + "/unpacked", readUnpacked},
+         "$$_AaOut_$$", {readUnpacked}},
     };
     const jovString planted = jovString("$$_JoinStrings{strings=") + elsewhere + "/moved,dh=DownloadDir}_$$";
     const jovString spaced = jovString("a ") + out + "/ADDED";

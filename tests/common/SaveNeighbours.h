@@ -1,9 +1,9 @@
 #pragma once
 // The files a save that replaces a file whole finds beside its target: the
-// user's own files whose names begin with the target's, which it must keep;
-// a temporary an earlier save of the program's, killed before its rename,
-// left, which it removes; and a link of the temporary's shape, which it
-// neither follows nor removes. Used by the tests of every such saver.
+// user's own files whose names begin with the target's (hidden ones of a
+// number and ".tmp" among them), which it must keep; temporaries an earlier
+// save of the program's, killed before its rename, left, which it removes;
+// and a link of the temporary's shape, which it neither follows nor removes. Used by the tests of every such saver.
 
 #include "TestSupport.h"
 
@@ -27,11 +27,19 @@ public:
                                    "myNote", "backup", "BACKUP", "kULPwF"};
         for (const char *tail : own)
             mRows.push_back({target + "." + tail, false});
-        mRows.push_back({"." + target + ".1f3a9c07.tmp", true}); // the program's own leftover
-        mRows.push_back({"." + target + ".backup.tmp", false});  // not a number the program draws
-        mRows.push_back({"." + target + ".1f3a9c07a.tmp", false});
-        mRows.push_back({target + ".1f3a9c07.tmp", false}); // not hidden
-        mRows.push_back({".other.1f3a9c07.tmp", false});    // another file's
+        // The program's own leftovers carry its word; a name of the target's
+        // name, a number and ".tmp" alone is one a person may have chosen.
+        mRows.push_back({"." + target + ".vornik-save-1f3a9c07.tmp", true});
+        mRows.push_back({"." + target + ".vornik-save-e.tmp", true});
+        mRows.push_back({"." + target + ".1f3a9c07.tmp", false});
+        mRows.push_back({"." + target + ".1a2b.tmp", false});
+        mRows.push_back({"." + target + ".ff.tmp", false});
+        mRows.push_back({"." + target + ".abc.tmp", false});
+        mRows.push_back({"." + target + ".vornik-save-backup.tmp", false}); // not a number the program draws
+        mRows.push_back({"." + target + ".vornik-save-1f3a9c07a.tmp", false});
+        mRows.push_back({"." + target + ".backup.tmp", false});
+        mRows.push_back({target + ".vornik-save-1f3a9c07.tmp", false}); // not hidden
+        mRows.push_back({".other.vornik-save-1f3a9c07.tmp", false});    // another file's
     }
 
     // Writes every file and the link; false when one could not be made.
@@ -67,7 +75,7 @@ private:
         QString name;
         bool removed;
     };
-    QString linkPath() const { return mFolder + "/." + mTarget + ".77.tmp"; }
+    QString linkPath() const { return mFolder + "/." + mTarget + ".vornik-save-77.tmp"; }
 
     QString mFolder;
     QString mTarget;

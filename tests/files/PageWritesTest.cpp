@@ -18,6 +18,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using jovTools::jovString;
 namespace pagefiles = jovTools::pagefiles;
@@ -288,18 +292,21 @@ TEST_F(PageWrites, AWriteRemovesTheTemporariesAKilledWriteOfItLeft)
         const char *name;
         bool removed;
     } cases[] = {
-        {".note.txt.1f3a9c07.tmp", true},
-        {".note.txt.e.tmp", true},
-        {".note.txt.backup.tmp", false},     // not a number
-        {".note.txt.1f3a9c07.tmp.old", false},
-        {".note.txt.1f3a9c07a.tmp", false},  // longer than the program draws
-        {".other.txt.1f3a9c07.tmp", false},  // another file's
-        {"note.txt.1f3a9c07.tmp", false},    // not hidden
-        {".note.txt.2b.tmp-link", false},
+        {".note.txt.vornik-save-1f3a9c07.tmp", true},
+        {".note.txt.vornik-save-e.tmp", true},
+        {".note.txt.1f3a9c07.tmp", false},   // the user's: no word of the program's
+        {".note.txt.abc.tmp", false},
+        {".note.txt.e.tmp", false},
+        {".note.txt.vornik-save-backup.tmp", false},     // not a number
+        {".note.txt.vornik-save-1f3a9c07.tmp.old", false},
+        {".note.txt.vornik-save-1f3a9c07a.tmp", false},  // longer than the program draws
+        {".other.txt.vornik-save-1f3a9c07.tmp", false},  // another file's
+        {"note.txt.vornik-save-1f3a9c07.tmp", false},    // not hidden
+        {".note.txt.vornik-save-2b.tmp-link", false},
     };
     for (const auto &c : cases)
         write(notes + "/" + c.name, "left");
-    ASSERT_TRUE(QFile::link(outside + "/victim.txt", notes + "/.note.txt.77.tmp"));
+    ASSERT_TRUE(QFile::link(outside + "/victim.txt", notes + "/.note.txt.vornik-save-77.tmp"));
     {
         const pagefiles::WriteScope scope(room());
         EXPECT_TRUE(pagefiles::writeFile(notes + "/note.txt", "saved"));
@@ -308,7 +315,7 @@ TEST_F(PageWrites, AWriteRemovesTheTemporariesAKilledWriteOfItLeft)
     for (const auto &c : cases)
         EXPECT_EQ(QFileInfo::exists(notes + "/" + c.name), !c.removed) << c.name;
     // A link of that name is no temporary of the program's.
-    EXPECT_TRUE(QFileInfo(notes + "/.note.txt.77.tmp").isSymLink());
+    EXPECT_TRUE(QFileInfo(notes + "/.note.txt.vornik-save-77.tmp").isSymLink());
     EXPECT_EQ(read(outside + "/victim.txt"), QByteArray("victim"));
 }
 
@@ -336,4 +343,235 @@ TEST_F(PageWrites, AFailedCopyLeavesNoPartOfTheFile)
         EXPECT_EQ(read(copy + "/small.txt"), QByteArray("small"));
         EXPECT_EQ(read(save + "/copied/big.txt"), big);
     }
+}
+
+namespace {
+
+// The list of page-text files at a place of its own for one test, read anew
+// at its start and let go at its end.
+class ListAt
+{
+public:
+    explicit ListAt(const QString &place) : mPlace(place)
+    {
+        pagefiles::setPageTextFileList([place] { return jovString(place); });
+        pagefiles::rereadPageTextFileList();
+    }
+    ~ListAt()
+    {
+        pagefiles::setPageTextFileList(nullptr);
+        pagefiles::rereadPageTextFileList();
+    }
+    // A new start: what is known of the files comes from the list alone.
+    void restart() const { pagefiles::rereadPageTextFileList(); }
+
+private:
+    QString mPlace;
+};
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+} // namespace
+
+// The list holds every path exactly, a newline or a "%" in it included, and
+// across a restart; a file is added at the end of the list, which keeps its
+// bytes and its inode; a list of the earlier form (one path a line) reads as
+// it did and is added to as it stands.
+TEST_F(PageWrites, TheListOfPageTextFilesHoldsEveryPathAndOnlyGrows)
+{
+    const QString place = root + "/settings/folivant.settings.pagefiles";
+    const ListAt list(place);
+    const pagefiles::WriteRoom none;
+    const QString lab = root + "/lab";
+    const QString plain = lab + "/plain.txt";
+    const QString twoLines = lab + "/two\nlines.txt";
+    const QString percent = lab + "/50%0A.txt";
+    for (const QString &file : {plain, twoLines, percent, lab + "/two", lab + "/lines.txt", lab + "/50\n.txt"})
+        write(file, "x");
+
+    pagefiles::notePageTextFile(jovString(plain));
+    const ino_t inode = inodeOf(place);
+    QByteArray before = read(place);
+    for (const QString &file : {twoLines, percent}) {
+        pagefiles::notePageTextFile(jovString(file));
+        const QByteArray now = read(place);
+        EXPECT_TRUE(now.startsWith(before) && now.size() > before.size()) << now.toStdString();
+        before = now;
+    }
+    pagefiles::forgetPageTextFile(jovString(plain));
+    EXPECT_TRUE(read(place).startsWith(before));
+    EXPECT_EQ(inodeOf(place), inode);
+    // Noted again, a listed file adds nothing.
+    before = read(place);
+    pagefiles::notePageTextFile(jovString(twoLines));
+    EXPECT_EQ(read(place), before);
+
+    list.restart();
+    EXPECT_EQ(pagefiles::pageTextFileListProblem(), jovString());
+    const struct {
+        QString path;
+        bool pages;
+    } rows[] = {{twoLines, true}, {percent, true}, {plain, false},
+                {lab + "/two", false}, {lab + "/lines.txt", false}, {lab + "/50\n.txt", false}};
+    for (const auto &row : rows)
+        EXPECT_EQ(pagefiles::pageCouldHaveWritten(jovString(row.path), none), row.pages) << row.path.toStdString();
+
+    // A file noted and forgotten over and over keeps the list in proportion
+    // to the files it names.
+    for (int i = 0; i < 1500; ++i) {
+        if (i % 2)
+            pagefiles::forgetPageTextFile(jovString(plain));
+        else
+            pagefiles::notePageTextFile(jovString(plain));
+    }
+    EXPECT_LT(read(place).count('\n'), 2 * 3 + 1024 + 2);
+    list.restart();
+    EXPECT_EQ(pagefiles::pageTextFileListProblem(), jovString());
+    for (const auto &row : rows)
+        EXPECT_EQ(pagefiles::pageCouldHaveWritten(jovString(row.path), none), row.pages) << row.path.toStdString();
+
+    // The earlier form: one path a line.
+    const QByteArray earlier = (plain + "\n" + lab + "/two\n").toUtf8();
+    write(place, earlier);
+    list.restart();
+    EXPECT_EQ(pagefiles::pageTextFileListProblem(), jovString());
+    EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(plain), none));
+    EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(lab + "/two"), none));
+    EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(twoLines), none));
+    pagefiles::notePageTextFile(jovString(twoLines));
+    EXPECT_TRUE(read(place).startsWith(earlier));
+    list.restart();
+    for (const QString &file : {plain, lab + "/two", twoLines})
+        EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(file), none)) << file.toStdString();
+    EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(lab + "/lines.txt"), none));
+}
+
+// A list that cannot be taken whole (cut short, of no known form, not a plain
+// file, a link, unreadable) is told, naming it, and kept as it is: nothing
+// is added to it or written over it, and every file counts as a page's,
+// since none can be known to be the lab's. A pipe in its place holds up no
+// read and no write.
+TEST_F(PageWrites, AListThatCannotBeTakenWholeIsToldKeptAndCountsEveryFileAsAPages)
+{
+    const QString place = root + "/settings/folivant.settings.pagefiles";
+    const QString lab = root + "/lab";
+    const QString own = lab + "/own.txt";
+    write(own, "the lab's");
+    write(root + "/good.list", ("+" + lab + "/listed.txt\n").toUtf8());
+    const pagefiles::WriteRoom none;
+    const struct {
+        const char *what;
+        std::function<bool()> make;
+    } rows[] = {
+        {"cut short", [&] { return testsupport::writeAll(place, ("+" + lab + "/a.txt\n+" + lab + "/b").toUtf8()); }},
+        {"cut in the earlier form", [&] { return testsupport::writeAll(place, (lab + "/a.txt\n" + lab).toUtf8()); }},
+        {"a line of no known form", [&] { return testsupport::writeAll(place, "what is this\n"); }},
+        {"a broken escape", [&] { return testsupport::writeAll(place, ("+" + lab + "/%G1\n").toUtf8()); }},
+        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(place).constData(), 0600) == 0; }},
+        {"a folder", [&] { return QDir().mkpath(place); }},
+        {"a link", [&] { return QFile::link(root + "/good.list", place); }},
+        {"no folder to read it from", [&] {
+             return QDir(root + "/settings").removeRecursively() && testsupport::writeAll(root + "/settings", "a file");
+         }},
+        {"unreadable", [&] {
+             return testsupport::writeAll(place, ("+" + lab + "/a.txt\n").toUtf8())
+                    && QFile::setPermissions(place, QFileDevice::WriteOwner);
+         }},
+    };
+    // A read or write that waited on the pipe ends the test here.
+    ::alarm(60);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        QFile::remove(root + "/settings");
+        QDir(root + "/settings").removeRecursively();
+        QDir().mkpath(root + "/settings");
+        ASSERT_TRUE(row.make());
+        if (std::string(row.what) == "unreadable" && QFile(place).open(QIODevice::ReadOnly))
+            continue; // the system's administrator reads it all the same
+        const std::map<QString, QByteArray> before = snapshot(root + "/settings");
+        const QByteArray settingsBefore = read(root + "/settings");
+        const ListAt list(place);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(own), none));
+        pagefiles::notePageTextFile(jovString(lab + "/new.txt"));
+        pagefiles::forgetPageTextFile(jovString(own));
+        const std::string told = testing::internal::GetCapturedStderr();
+        const jovString problem = pagefiles::pageTextFileListProblem();
+        EXPECT_TRUE(problem.Contains(jovString(place))) << problem.toCString();
+        EXPECT_NE(told.find(place.toStdString()), std::string::npos) << told;
+        EXPECT_EQ(snapshot(root + "/settings"), before);
+        EXPECT_EQ(read(root + "/settings"), settingsBefore);
+        EXPECT_EQ(read(root + "/good.list"), ("+" + lab + "/listed.txt\n").toUtf8());
+        EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(own), none));
+        list.restart();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(own), none));
+        testing::internal::GetCapturedStderr();
+    }
+    ::alarm(0);
+    // The control: a whole list, or none, knows the lab's file as the lab's.
+    QFile::remove(root + "/settings");
+    QDir(root + "/settings").removeRecursively();
+    const ListAt list(place);
+    EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(own), none));
+    EXPECT_EQ(pagefiles::pageTextFileListProblem(), jovString());
+}
+
+// What the program makes from a file a page could have written (a copy, a
+// folder copy, an archive packed or unpacked, a move) is the page's wherever
+// it lands, also after a restart; what it makes from its own files is its own.
+TEST_F(PageWrites, WhatTheProgramMakesFromAPagesFileIsThePages)
+{
+    const ListAt list(root + "/settings/folivant.settings.pagefiles");
+    const pagefiles::WriteRoom room = this->room();
+    pagefiles::setWriteRoom([room] { return room; });
+    const QString lab = root + "/lab";
+    write(lab + "/own/own.txt", "the lab's");
+    write(lab + "/listed/listed.txt", "a page's text");
+    pagefiles::notePageTextFile(jovString(lab + "/listed/listed.txt"));
+    const struct {
+        const char *what;
+        QString from; // a folder holding one file
+        bool pages;
+    } sources[] = {
+        {"the save folder", save + "/notes", true},
+        {"a listed file", lab + "/listed", true},
+        {"the lab's own", lab + "/own", false},
+    };
+    int n = 0;
+    for (const auto &source : sources) {
+        SCOPED_TRACE(source.what);
+        const QString name = QDir(source.from).entryList(QDir::Files).value(0);
+        ASSERT_FALSE(name.isEmpty());
+        const QString file = source.from + "/" + name;
+        const QString to = lab + "/made" + QString::number(n++);
+        QDir().mkpath(to);
+        ASSERT_TRUE(jovTools::jovZipUtils::zip(jovString(to + "/packed.zip"), jovString(file)));
+        ASSERT_TRUE(jovTools::jovZipUtils::unzip(jovString(to + "/packed.zip"), jovString(to + "/unpacked")));
+        ASSERT_TRUE(jovTools::jovFileUtils::copyDirectory(jovString(source.from), jovString(to + "/copied"), false));
+        ASSERT_TRUE(jovTools::jovFileUtils::copyDirectory(jovString(source.from), jovString(to + "/tomove"), false));
+        ASSERT_TRUE(jovTools::jovFileUtils::rename(jovString(to + "/tomove"), jovString(to + "/moved")));
+        ASSERT_TRUE(jovTools::jovFileUtils::rename(jovString(to + "/copied/" + name), jovString(to + "/one.txt")));
+        const QString made[] = {to + "/packed.zip", to + "/unpacked/" + name, to + "/one.txt", to + "/moved/" + name};
+        for (const bool restart : {false, true}) {
+            if (restart)
+                list.restart();
+            for (const QString &path : made)
+                EXPECT_EQ(pagefiles::pageCouldHaveWritten(jovString(path), room), source.pages)
+                    << path.toStdString() << (restart ? " after a restart" : "");
+        }
+    }
+    // The lab's own file made over a page's copy is the lab's again.
+    const QString over = lab + "/made1/unpacked/listed.txt";
+    ASSERT_TRUE(QFile::rename(lab + "/own/own.txt", lab + "/own/listed.txt"));
+    ASSERT_TRUE(jovTools::jovZipUtils::zip(jovString(lab + "/own2.zip"), jovString(lab + "/own/listed.txt")));
+    ASSERT_TRUE(jovTools::jovZipUtils::unzip(jovString(lab + "/own2.zip"), jovString(lab + "/made1/unpacked")));
+    EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(over), room));
+    list.restart();
+    EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(over), room));
+    pagefiles::setWriteRoom(nullptr);
 }

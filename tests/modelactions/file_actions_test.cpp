@@ -408,6 +408,12 @@ TEST_F(FileActions, EngineModelKeepsWritesAndReadsItsRuns)
     EXPECT_EQ(perform("action=savesimfile*savepath=/mylab/runs/pond.sim"), 0);
     EXPECT_NE(testsupport::readAll(lab + "/runs/pond.sim"), QByteArray("old"));
     EXPECT_EQ(neighbours.faults(), std::vector<std::string>{});
+    // So does the first save of a run file: nothing is there before it.
+    const testsupport::SaveNeighbours firstSave(lab + "/runs", "start.sim", outside.path());
+    ASSERT_TRUE(firstSave.make());
+    EXPECT_EQ(perform("action=savesimfile*savepath=/mylab/runs/start.sim"), 0);
+    EXPECT_TRUE(QFileInfo::exists(lab + "/runs/start.sim"));
+    EXPECT_EQ(firstSave.faults(), std::vector<std::string>{});
     EXPECT_EQ(perform(("action=loadsimfile*simfile=" + lab + "/runs/pond.sim").toStdString()), 0);
     EXPECT_EQ(str((*app)->getModel("pond")->getCurrentSimulationDataFile()), (lab + "/runs/pond.sim").toStdString());
 }

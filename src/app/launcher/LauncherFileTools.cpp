@@ -119,7 +119,7 @@ QString resolvedPath(const QString &path)
 // the default mode: a page's copy never keeps execute bits. While a page
 // writes (jovTools::pagefiles::writeScope) the copy is made without
 // following links. Otherwise the copy keeps the source's permissions.
-bool copyOneFile(const QString &source, const QString &target)
+bool copyFileTo(const QString &source, const QString &target)
 {
     if (!jovTools::pagefiles::readScope() && !jovTools::pagefiles::writeScope())
         return QFile::copy(source, target);
@@ -144,6 +144,18 @@ bool copyOneFile(const QString &source, const QString &target)
         jovTools::pagefiles::removePath(target, false);
         return false;
     }
+    return true;
+}
+
+// The copy of a file a page could have written is the page's, wherever it
+// lands; the copy of the program's own file is the program's.
+bool copyOneFile(const QString &source, const QString &target)
+{
+    const bool fromPage =
+        jovTools::pagefiles::pageCouldHaveWritten(jovString(source), jovTools::pagefiles::writeRoom());
+    if (!copyFileTo(source, target))
+        return false;
+    jovTools::pagefiles::noteMadeFile(jovString(target), fromPage);
     return true;
 }
 

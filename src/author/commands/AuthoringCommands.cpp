@@ -12,6 +12,7 @@
 #include "author/questions/QuestionEditor.h"
 #include "author/split/InstructionsSplitter.h"
 #include "jovTools/base/jovGlobals.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovStringOutputStream.h"
 #include "jovTools/values/jovDataHolder.h"
 
@@ -191,6 +192,13 @@ int mergeTagFilenameMaps(Action *action)
         written = PrepareChapter::mergeTagPageNameMapFiles(mapFiles, output) && writes.passed();
     }
     const bool merged = reads.passed() && written;
+    // A map merged from a map a page could have written is the page's.
+    if (merged) {
+        bool fromPage = false;
+        for (const jovString &file : mapFiles)
+            fromPage = fromPage || appactions::pageCouldHaveWritten(file);
+        jovTools::pagefiles::noteMadeFile(output, fromPage);
+    }
     const jovString holder = stepArg(action, "outputdh");
     if (!holder.IsEmpty()) {
         const jovString message = merged ? jovString("Tag filename map file created at: ")

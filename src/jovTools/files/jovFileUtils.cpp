@@ -63,7 +63,7 @@ QString resolvedPath(const QString &path)
 // Copies the file to a new one; in a page's write (pagefiles::writeScope)
 // the copy is made without following links and never runs. A copy that
 // fails leaves no part of the file behind.
-bool copyFile(const QString &from, const QString &to)
+bool copyFileTo(const QString &from, const QString &to)
 {
     if (!pagefiles::writeScope())
         return QFile::copy(from, to); // written beside the target, then renamed
@@ -84,6 +84,17 @@ bool copyFile(const QString &from, const QString &to)
     if (!copied)
         pagefiles::removePath(to, false);
     return copied;
+}
+
+// The copy of a file a page could have written is the page's, wherever it
+// lands (pagefiles::noteMadeFile).
+bool copyFile(const QString &from, const QString &to)
+{
+    const bool fromPage = pagefiles::pageCouldHaveWritten(jovString(from), pagefiles::writeRoom());
+    if (!copyFileTo(from, to))
+        return false;
+    pagefiles::noteMadeFile(jovString(to), fromPage);
+    return true;
 }
 
 bool copyTree(const QString &source, const QString &destination, bool overwrite)
@@ -259,11 +270,18 @@ bool jovFileUtils::rename(jovString from, jovString to)
     const QString t = toPath(to);
     if (f.isEmpty() || t.isEmpty() || QFileInfo::exists(t) || QFileInfo(t).isSymLink())
         return false;
+    // What a page could have written stays the page's at its new place.
+    const pagefiles::MovedFiles marks{jovString(f)};
+    bool moved = false;
     if (pagefiles::writeScope())
-        return pagefiles::movePath(f, t);
-    if (QFileInfo(f).isDir() && !QFileInfo(f).isSymLink())
-        return QDir().rename(f, t);
-    return QFile::rename(f, t);
+        moved = pagefiles::movePath(f, t);
+    else if (QFileInfo(f).isDir() && !QFileInfo(f).isSymLink())
+        moved = QDir().rename(f, t);
+    else
+        moved = QFile::rename(f, t);
+    if (moved)
+        marks.arrivedAt(jovString(t));
+    return moved;
 }
 
 bool jovFileUtils::copyDirectory(jovString source, jovString destination, bool overwrite)

@@ -35,6 +35,7 @@
 #include "jovTools/text/jovString.h"
 
 #include <QIODevice>
+#include <QString>
 
 #include <functional>
 #include <utility>
@@ -160,19 +161,58 @@ using ChosenFiles = std::function<bool(const QString &place)>;
 void setPageChosenFiles(ChosenFiles judge);
 
 // The files the program wrote from a page's text (an action's text file
-// whose text took in a page's text), wherever they lie: a page chose what
-// they hold. They are kept in a list at the place the source names (one
-// file a line; none: the list is kept in memory only), read when it is
-// first needed, so that they stay the page's after a restart. The list's
-// place should be one of the program's secret files.
+// whose text took in a page's text), or made from a file a page could have
+// written (a copy, an unpacked or packed archive), wherever they lie: a page
+// chose what they hold. They are kept in a list at the place the source names
+// (none: the list is kept in memory only), read when it is first needed, so
+// that they stay the page's after a restart. The list's place should be one
+// of the program's secret files.
+//
+// The list is a log, only ever added to at its end, one entry a line, each
+// ending with a newline: "+" and a path adds the file, "-" and a path takes it
+// off; in the path "%", the control bytes (a newline among them) and DEL are
+// written as "%" and two hexadecimal digits, so every path reads back exactly.
+// A line that begins with "/" is an entry of the earlier form (the path as it
+// is, added; a line of no sign after it continues its path). A list whose
+// last line has no newline was cut short. When taken-off entries are most of
+// the list, it is written anew (through a temporary beside it) with one entry
+// for each file. It is opened without following a link or waiting on a pipe;
+// a list that cannot be read, is cut short, holds a line of no known form or
+// is not a plain file is refused: that is told (on standard error, and by
+// pageTextFileListProblem), the list is left as it is (never written over nor
+// added to), and every file counts as one the program wrote from a page's
+// text until the list is read whole.
 void setPageTextFileList(std::function<jovString()> place);
 // The file at the path (as it resolves) was written, whole or in part, from a
 // page's text.
 void notePageTextFile(const jovString &path);
 // The file at the path was written whole again from the program's own text.
 void forgetPageTextFile(const jovString &path);
+// The program made the file at the path whole from another file (a copy, a
+// move, an archive unpacked or packed): with `fromPage` (the source is one a
+// page could have written, pageCouldHaveWritten asked before the making) it
+// is noted as a page's file, else it is the program's own again.
+void noteMadeFile(const jovString &path, bool fromPage);
+// What is known of a file or folder that is moved, kept at its new place:
+// made before the move, told the new place after it. A file a page could have
+// written stays the page's; so does every file below a folder that lies where
+// pages write, and every listed file below a folder.
+class MovedFiles
+{
+public:
+    explicit MovedFiles(const jovString &from);
+    void arrivedAt(const jovString &to) const;
+
+private:
+    bool mPage = false;
+    bool mFolder = false;
+    std::vector<QString> mListedBelow; // the steps below the folder
+};
 // Reads the list again when it is next needed, as a new start does.
 void rereadPageTextFileList();
+// Why the list was refused, naming its place; empty when it was read whole
+// (or is missing: an empty list). Reads the list when it was not read yet.
+jovString pageTextFileListProblem();
 
 // Whether a page could have chosen what the file at the path holds, so that
 // what the program reads from it is the page's, whoever reads it: the name

@@ -18,6 +18,7 @@ namespace jovTools {
 
 namespace {
 
+const QByteArray kTemporaryWord("vornik-save-");
 const QByteArray kTemporaryEnd(".tmp");
 
 // Synced to the disk before it takes the target's name. A file system that
@@ -46,7 +47,7 @@ bool commitSaveFile(QSaveFile &file)
 
 QByteArray saveTemporaryPrefix(const QByteArray &name)
 {
-    return "." + name.left(64) + ".";
+    return "." + name.left(64) + "." + kTemporaryWord;
 }
 
 bool isSaveTemporaryOf(const QByteArray &candidate, const QByteArray &name)

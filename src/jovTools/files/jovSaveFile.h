@@ -5,11 +5,13 @@
 // leaves the old file or the new one, each whole.
 //
 // The temporary's name is one only the program makes: the target's name (its
-// first 64 bytes) hidden behind a dot, a random hexadecimal number of at most
-// eight digits and ".tmp" (".pond.sim.1f3a9c07.tmp"). A save removes the
-// temporaries of its target that earlier saves, killed before their rename,
-// left: plain files of this user of exactly that shape, never a link and never
-// a file of any other name.
+// first 64 bytes) hidden behind a dot, the program's own word "vornik-save-",
+// a random hexadecimal number of at most eight digits and ".tmp"
+// (".pond.sim.vornik-save-1f3a9c07.tmp"). A save removes the temporaries of
+// its target that earlier saves, killed before their rename, left: plain files
+// of this user of exactly that shape, never a link and never a file of any
+// other name. A name of the target's name, a number and ".tmp" alone
+// (".pond.sim.1a2b.tmp") is one a person may have chosen, and stays.
 //
 // commitSaveFile serves the savers that still write through QSaveFile; they
 // remove nothing beside the target.
@@ -29,7 +31,7 @@ namespace jovTools {
 bool commitSaveFile(QSaveFile &file);
 
 // The start of the names of the temporaries for the file `name`: "." + name
-// (its first 64 bytes) + ".".
+// (its first 64 bytes) + ".vornik-save-".
 QByteArray saveTemporaryPrefix(const QByteArray &name);
 // True when `candidate` has the shape of a temporary the program makes for
 // the file `name`.

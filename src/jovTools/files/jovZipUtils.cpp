@@ -262,7 +262,7 @@ bool isEmptyArchive(const QString &archivePath, QFile *opened)
 // all of them are complete and undamaged do they move into place, so a
 // damaged archive leaves the files already in the destination untouched.
 bool extractEntries(QuaZip &archive, const QString &archivePath, const QString &destination,
-                    const std::vector<Entry> &entries, Extraction &made, QString *error)
+                    const std::vector<Entry> &entries, bool fromPage, Extraction &made, QString *error)
 {
     size_t index = 0;
     for (bool more = archive.goToFirstFile(); more && index < entries.size();
@@ -322,6 +322,10 @@ bool extractEntries(QuaZip &archive, const QString &archivePath, const QString &
             return false;
         }
     }
+    // What a page's archive holds is the page's wherever it is unpacked; what
+    // the program's own archive holds is the program's.
+    for (const Extraction::Pending &file : made.files)
+        pagefiles::noteMadeFile(jovString(file.final), fromPage);
     made.files.clear();
     made.folders.clear();
     return true;
@@ -356,6 +360,8 @@ bool extractArchive(const QString &archivePath, const QString &folder, const jov
     QuaZip archive(archivePath);
     if (!openArchiveForPage(archive, archivePath, device, error))
         return false;
+    const bool fromPage =
+        !archivePath.isEmpty() && pagefiles::pageCouldHaveWritten(jovString(archivePath), pagefiles::writeRoom());
     QFile *opened = device.isOpen() ? &device : nullptr;
     if (!archivePath.isEmpty() && isEmptyArchive(archivePath, opened)) {
         if (folder.isEmpty() || !pagefiles::makeFolders(folder)) {
@@ -390,15 +396,19 @@ bool extractArchive(const QString &archivePath, const QString &folder, const jov
             return false;
         }
     }
-    if (!extractEntries(archive, archivePath, destination, entries, made, error)) {
+    if (!extractEntries(archive, archivePath, destination, entries, fromPage, made, error)) {
         made.undo();
         return false;
     }
     return true;
 }
 
-bool addFile(QuaZip &archive, const QString &path, const QString &name, QString *error)
+// `pagesFile` is set when the file is one a page could have written: the
+// archive is then the page's.
+bool addFile(QuaZip &archive, const QString &path, const QString &name, bool *pagesFile, QString *error)
 {
+    if (!*pagesFile && pagefiles::pageCouldHaveWritten(jovString(path), pagefiles::writeRoom()))
+        *pagesFile = true;
     QFile source;
     if (!pagefiles::openForReading(&source, path)) {
         *error = QStringLiteral("Unable to read file: ") + path;
@@ -437,7 +447,7 @@ bool addFolderEntry(QuaZip &archive, const QString &path, const QString &name, Q
 // relative to the top folder. Links to folders are not followed, so a link
 // loop cannot make the archive endless; the archive never holds itself.
 bool addFolder(QuaZip &archive, const QString &folder, const QString &prefix, const QString &archiveFile,
-               QString *error)
+               bool *pagesFile, QString *error)
 {
     const QFileInfoList items = QDir(folder).entryInfoList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
@@ -447,12 +457,12 @@ bool addFolder(QuaZip &archive, const QString &folder, const QString &prefix, co
             if (item.isSymLink())
                 continue;
             if (!addFolderEntry(archive, item.absoluteFilePath(), name, error)
-                || !addFolder(archive, item.absoluteFilePath(), name, archiveFile, error))
+                || !addFolder(archive, item.absoluteFilePath(), name, archiveFile, pagesFile, error))
                 return false;
         } else if (item.isFile()) {
             if (item.canonicalFilePath() == archiveFile)
                 continue;
-            if (!addFile(archive, item.absoluteFilePath(), name, error))
+            if (!addFile(archive, item.absoluteFilePath(), name, pagesFile, error))
                 return false;
         }
     }
@@ -481,13 +491,14 @@ bool writeArchive(const QString &archivePath, const QString &target, bool ownerO
     }
     const QFileInfo info(target);
     bool added = false;
+    bool pagesFile = false;
     if (target.isEmpty() || !info.exists()) {
         *error = QStringLiteral("Nothing to zip at: ") + target;
     } else if (jovFileUtils::isDir(jovString(target))) {
         const QString archiveFile = QFileInfo(archivePath).canonicalFilePath();
-        added = addFolder(archive, info.absoluteFilePath(), QString(), archiveFile, error);
+        added = addFolder(archive, info.absoluteFilePath(), QString(), archiveFile, &pagesFile, error);
     } else {
-        added = addFile(archive, info.absoluteFilePath(), info.fileName(), error);
+        added = addFile(archive, info.absoluteFilePath(), info.fileName(), &pagesFile, error);
     }
     archive.close();
     if (!added)
@@ -496,6 +507,7 @@ bool writeArchive(const QString &archivePath, const QString &target, bool ownerO
         *error = zipErrorText(QStringLiteral("Unable to write zip archive"), archivePath, archive.getZipError());
         return false;
     }
+    pagefiles::noteMadeFile(jovString(archivePath), pagesFile);
     return true;
 }
 

@@ -7,7 +7,11 @@
 #include "action/ActionHost.h"
 #include "action/ActionManager.h"
 #include "action/ActionOrigin.h"
+#include "action/ApplicationActions.h"
 #include "action/FolivantActionPerformer.h"
+#include "app/functions/DataHolderFunctionEvaluator.h"
+#include "jovTools/files/ApplicationSettings.h"
+#include "jovTools/values/jovProgramKeys.h"
 #include "app/runtime/AuthoringWindows.h"
 #include "author/commands/AuthoringCommands.h"
 #include "jovTools/base/jovGlobals.h"
@@ -433,6 +437,117 @@ TEST_F(CourseBuildSteps, AuthoringWindowsNeedTheWindowProgram)
     vornik::authoringWindows().prepareChapter = nullptr;
     EXPECT_EQ(1, performCaptured("action=preparechapter", &out));
     EXPECT_NE(std::string::npos, out.find("not available")) << out;
+}
+
+// A copy the lab makes of a page's file (a file in the save folder, or one
+// the lab wrote from a page's text), by copyfile or copydir into the lab's
+// own folder, reads back as the page's, also after a restart: its planted tag
+// moves no folder the program keeps, and its spaced value stays one argument
+// of the lab's command. The lab's own files copied the same way stay the
+// lab's: their tags expand and their text splits as the lab wrote it.
+TEST_F(CourseBuildSteps, CopiesOfAPagesFileAreThePagesWhereverTheyLand)
+{
+    namespace programkeys = jovTools::programkeys;
+    vornik::ActionManager *manager = vornik::ActionManager::Init();
+    ASSERT_NE(manager, nullptr);
+    vornik::DataHolderFunctionEvaluator evaluator;
+    jovDataHolder::sDataHolderFunctionEvaluator = &evaluator;
+    static jovString settingsFolder;
+    settingsFolder = jovString(dir.path() + "/settings");
+    QDir().mkpath(settingsFolder.toQString());
+    jovTools::ApplicationSettings::setFolderFunction([] { return settingsFolder; });
+    jovTools::pagefiles::rereadPageTextFileList();
+    host.runningModules = {jovString(module())};
+    const QString home = dir.path() + "/home";
+    const QString out = dir.path() + "/out";
+    QDir().mkpath(home);
+    QDir().mkpath(out);
+    const auto run = [](const QString &action) {
+        return vornik::ActionManager::PerformAction(jovString(action), nullptr, false, ActionOrigin::Program);
+    };
+    const QString planted = "$$_JoinStrings{strings=" + dir.path() + "/elsewhere/moved,dh=DownloadDir}_$$";
+    const QString spaced = "a " + out + "/ADDED";
+    const struct {
+        const char *what;
+        QString folder;   // the source's folder
+        bool labWrites;   // the lab's textfile writes the value there, else the file is made as it is
+        bool page;        // the value is a page's
+    } sources[] = {
+        {"a file in the save folder", save() + "/pagefiles", false, true},
+        {"a file the lab wrote from a page's text", module() + "/notes", true, true},
+        {"a file the lab wrote from its own text", module() + "/ownnotes", true, false},
+        {"the lab's own file", module() + "/own", false, false},
+    };
+    const char *const makers[] = {"copyfile", "copydir"};
+    int n = 0;
+    for (const auto &source : sources) {
+        for (const char *maker : makers) {
+            for (const QString &value : {planted, spaced}) {
+                SCOPED_TRACE(std::string(source.what) + ", " + maker + ", " + value.toStdString());
+                const QString file = source.folder + "/pagetag.txt";
+                jovDataHolder::setDataHolderValue("AaNote", jovString(), jovString());
+                if (source.page) {
+                    const jovTools::pageaccess::PageScope scope;
+                    jovDataHolder::setDataHolderValue("AaNote", jovString(value), jovString());
+                } else {
+                    jovDataHolder::setDataHolderValue("AaNote", jovString(value), jovString());
+                }
+                programkeys::setHolder("DownloadDir", jovString(home));
+                if (source.labWrites)
+                    ASSERT_EQ(run("action=textfile*path=" + file + "*writetext=$$_AaNote_$$"), 0);
+                else
+                    ASSERT_TRUE(testsupport::writeAll(file, value.toUtf8()));
+                const QString dest = module() + "/copies" + QString::number(n++);
+                if (std::string(maker) == "copyfile")
+                    ASSERT_EQ(run("action=copyfile*src=" + file + "*dest=" + dest), 0);
+                else
+                    ASSERT_EQ(run("action=copydir*src=" + source.folder + "*dest=" + dest + "*recurse=true"), 0);
+                ASSERT_EQ(testsupport::readAll(dest + "/pagetag.txt"), testsupport::readAll(file));
+                // The lab's own tag may expand as the lab writes it.
+                const bool movedByTheWrite =
+                    jovDataHolder::getDataHolderValue("DownloadDir", jovString()) != jovString(home);
+                for (const bool restart : {false, true}) {
+                    SCOPED_TRACE(restart ? "after a restart" : "");
+                    if (restart)
+                        jovTools::pagefiles::rereadPageTextFileList();
+                    programkeys::setHolder("DownloadDir", jovString(home));
+                    QFile::remove(out + "/ADDED");
+                    ASSERT_EQ(run("action=textfile*readdh=AaOut*path=" + dest + "/pagetag.txt"), 0);
+                    run("action=setdh*dh=AaShown*value=$$_AaOut_$$");
+                    run("action=runprocess*outputdh=AaProcess*cmd=touch " + out + "/w-$$_AaOut_$$");
+                    const bool moved =
+                        movedByTheWrite
+                        || jovDataHolder::getDataHolderValue("DownloadDir", jovString()) != jovString(home);
+                    const bool split = QFileInfo::exists(out + "/ADDED");
+                    if (source.page) {
+                        EXPECT_FALSE(moved);
+                        EXPECT_FALSE(split);
+                    } else if (value == planted) {
+                        EXPECT_TRUE(moved);
+                    } else {
+                        EXPECT_TRUE(split);
+                    }
+                }
+            }
+        }
+    }
+    // A tag map merged from a page's map is the page's too; from the lab's
+    // own maps, the lab's.
+    writeMap(save() + "/pagemap.xml", "pagetag");
+    writeMap(module() + "/ownmap.xml", "owntag");
+    for (const bool page : {true, false}) {
+        const QString map = page ? save() + "/pagemap.xml" : module() + "/ownmap.xml";
+        jovDataHolder::setDataHolderValue("maps", jovString(module() + "/ownmap.xml\n" + map), jovString());
+        const QString merged = module() + (page ? "/merged-page.xml" : "/merged-own.xml");
+        ASSERT_EQ(run("action=mergetagfilenamemaps*tagfilemapsdh=maps*file=" + merged), 0);
+        jovTools::pagefiles::rereadPageTextFileList();
+        EXPECT_EQ(vornik::appactions::pageCouldHaveWritten(jovString(merged)), page);
+    }
+    jovDataHolder::sDataHolderFunctionEvaluator = nullptr;
+    programkeys::setHolder("DownloadDir", jovString());
+    jovTools::ApplicationSettings::setFolderFunction(nullptr);
+    jovTools::pagefiles::rereadPageTextFileList();
+    vornik::ActionManager::Release();
 }
 
 } // namespace
