@@ -331,6 +331,18 @@ TEST(PageTextFieldsTest, APagesTextReachesALabFieldAsThePagesByEveryRoad)
              }
              EXPECT_EQ(performAs(ActionOrigin::View, "action=settextedit*textedit=Field*value=$$_AaNote_$$"), 0);
          }},
+        {"the student's undo and redo in a field the lab set from a page's value",
+         [&](const std::string &value) {
+             {
+                 const jovTools::pageaccess::PageScope scope;
+                 jovDataHolder::setDataHolderValue("AaNote", value.c_str(), "");
+             }
+             EXPECT_EQ(performAs(ActionOrigin::View, "action=settextedit*textedit=Field*value=$$_AaNote_$$"), 0);
+             undoKeys(lab.field);
+             selectAllKeys(lab.field);
+             redoKeys(lab.field);
+             undoKeys(lab.field);
+         }},
         {"the student's paste of a page's copy made while the field has the focus",
          [&](const std::string &value) {
              lab.fromThePageEngine(value);
@@ -398,11 +410,13 @@ TEST(PageTextFieldsTest, APagesTextTheLabsReturnPutsInTheFieldIsThePages)
     EXPECT_FALSE(lab.made("ADDED"));
 }
 
-// Text pasted into a lab field goes in as plain text in the field's own look:
-// a page's heading neither enlarges, bolds nor colours it.
-TEST(PageTextFieldsTest, PastedRichTextTakesTheFieldsOwnLook)
+// Text pasted or set into a lab field goes in as plain text in the field's
+// own look: a page's heading neither enlarges, bolds nor colours it, and what
+// is set reads back as it was written.
+TEST(PageTextFieldsTest, RichTextPutInALabFieldTakesTheFieldsOwnLook)
 {
     FieldLab lab;
+    const std::string heading = "<h1 style=\"color:#c00000;font-size:40px\">Pond <b>report</b></h1>";
     const auto formatAt = [&lab](int position) {
         QTextCursor cursor(lab.field->document());
         cursor.setPosition(position);
@@ -410,27 +424,34 @@ TEST(PageTextFieldsTest, PastedRichTextTakesTheFieldsOwnLook)
     };
     const struct {
         const char *how;
-        std::function<void()> paste;
-    } pastes[] = {
-        {"the student's paste", [&] { pasteKeys(lab.field); }},
-        {"a page's paste", [&] { EXPECT_EQ(performAs(ActionOrigin::Page, "action=paste"), 0); }},
+        std::string shown;
+        std::function<void()> put;
+    } roads[] = {
+        {"the student's paste", "Pond report", [&] { pasteKeys(lab.field); }},
+        {"a page's paste", "Pond report", [&] { EXPECT_EQ(performAs(ActionOrigin::Page, "action=paste"), 0); }},
+        {"a page's settextedit", heading,
+         [&] {
+             EXPECT_EQ(performAs(ActionOrigin::Page, "action=settextedit*textedit=Field*value="
+                                                         + str(vornik::Action::encodeLiteralText(heading.c_str()))),
+                       0);
+         }},
     };
-    for (const auto &p : pastes) {
-        SCOPED_TRACE(p.how);
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.how);
         lab.reset();
         type(lab.field, "x");
         const QTextCharFormat own = formatAt(1);
         selectAllKeys(lab.field);
         auto *data = new QMimeData;
-        data->setHtml("<h1 style=\"color:#c00000;font-size:40px\">Pond <b>report</b></h1>");
+        data->setHtml(QString::fromStdString(heading));
         data->setText("Pond report");
         QApplication::clipboard()->setMimeData(data);
-        p.paste();
-        EXPECT_EQ(str(lab.field->getText()), "Pond report");
+        road.put();
+        EXPECT_EQ(str(lab.field->getText()), road.shown);
         for (const int position : {1, 6, 11}) {
-            const QTextCharFormat pasted = formatAt(position);
-            EXPECT_EQ(pasted.font(), own.font()) << position;
-            EXPECT_EQ(pasted.foreground(), own.foreground()) << position;
+            const QTextCharFormat shown = formatAt(position);
+            EXPECT_EQ(shown.font(), own.font()) << position;
+            EXPECT_EQ(shown.foreground(), own.foreground()) << position;
         }
         EXPECT_EQ(lab.field->textCursor().blockFormat().headingLevel(), 0);
     }

@@ -218,8 +218,13 @@ bool jovTextEdit::setText(jovString text)
         text = jovSigFig(float(text.ToDouble()), mSigFigs);
     mTookInData = true;
     const Qt::Alignment alignment = this->alignment();
-    QTextEdit::setText(text.toQString());
+    // As plain text, whatever it looks like: markup is shown as written. The
+    // text begins a history of its own (its writer marks it once it is in):
+    // the alignment is no step to undo.
+    QTextEdit::setPlainText(text.toQString());
+    document()->setUndoRedoEnabled(false);
     setAlignment(alignment);
+    document()->setUndoRedoEnabled(true);
     return true;
 }
 
@@ -323,6 +328,7 @@ void jovTextEdit::forgetPageText()
     if (!writtenByPage()) {
         document()->clearUndoRedoStacks();
         mHistoryMarks.clear();
+        mHistorySteps = 0;
     }
 }
 
@@ -330,12 +336,15 @@ void jovTextEdit::followHistory()
 {
     QTextDocument *text = document();
     QObject::connect(text, &QTextDocument::undoCommandAdded, this, [this] {
-        // A new state: those that could have been redone are gone, and the
-        // new one has the mark the text has now (a paste notes its own once
-        // it is in).
+        // A new state: those that could have been redone are gone, the state
+        // left has the mark the text has until now, and so has the new one
+        // (a paste notes its own once it is in).
         const size_t steps = size_t(document()->availableUndoSteps());
-        mHistoryMarks.resize(steps, writtenByPage());
-        mHistoryMarks.push_back(writtenByPage());
+        const bool mark = writtenByPage();
+        mHistoryMarks.resize(steps, mark);
+        if (mHistorySteps < steps)
+            mHistoryMarks[mHistorySteps] = mark;
+        mHistoryMarks.push_back(mark);
         mHistorySteps = steps;
         mNewHistoryStep = true;
     });
@@ -352,8 +361,10 @@ void jovTextEdit::followHistory()
         }
         if (newStep || steps == mHistorySteps)
             return;
-        // Undone or redone (by key, menu or command): the text is again what
-        // it was in that state, and so is its mark.
+        // Undone or redone (by key, menu or command): the state left keeps
+        // the mark its text had, and the text is again what it was in the
+        // state reached, and so is its mark.
+        noteHistoryMark();
         mHistorySteps = steps;
         ++mHistoryMoves;
         if (steps < mHistoryMarks.size())
@@ -363,11 +374,9 @@ void jovTextEdit::followHistory()
 
 void jovTextEdit::noteHistoryMark()
 {
-    const size_t steps = size_t(document()->availableUndoSteps());
-    if (mHistoryMarks.size() <= steps)
-        mHistoryMarks.resize(steps + 1, writtenByPage());
-    mHistoryMarks[steps] = writtenByPage();
-    mHistorySteps = steps;
+    if (mHistoryMarks.size() <= mHistorySteps)
+        mHistoryMarks.resize(mHistorySteps + 1, writtenByPage());
+    mHistoryMarks[mHistorySteps] = writtenByPage();
 }
 
 void jovTextEdit::keyPressEvent(QKeyEvent *event)

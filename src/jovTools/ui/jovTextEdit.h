@@ -85,9 +85,10 @@ public:
     void setFont(jovString fontName);
     // Editable, or read-only, disabled and without text interaction.
     void setEditable(bool editable);
-    // In numbers-only mode a non-empty text is read as a number (0 when it is
-    // none) and written with the significant figures. The paragraph keeps its
-    // alignment. Always true.
+    // Sets the plain text, in the field's own look (markup is shown as
+    // written). In numbers-only mode a non-empty text is read as a number (0
+    // when it is none) and written with the significant figures. The
+    // paragraph keeps its alignment. Always true.
     bool setText(jovString text);
     jovString getText() const;
     // No background and no frame.
@@ -167,7 +168,8 @@ private:
     // Keeps the mark of each state of the document's undo history, and
     // gives the text the mark of the state an undo or redo goes back to.
     void followHistory();
-    // The state the document is in now has the text's mark.
+    // The state last seen (the one the document is in, unless an undo or
+    // redo just left it) has the text's mark.
     void noteHistoryMark();
 
     bool mNumbersOnly = false;
