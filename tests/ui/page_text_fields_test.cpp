@@ -30,7 +30,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTextCursor>
 
 #include <functional>
 #include <set>
@@ -83,6 +85,21 @@ void selectAllKeys(QWidget *widget)
     press(widget, Qt::Key_A, Qt::ControlModifier);
 }
 
+void copyKeys(QWidget *widget)
+{
+    press(widget, Qt::Key_C, Qt::ControlModifier);
+}
+
+void undoKeys(QWidget *widget)
+{
+    press(widget, Qt::Key_Z, Qt::ControlModifier);
+}
+
+void redoKeys(QWidget *widget)
+{
+    press(widget, Qt::Key_Y, Qt::ControlModifier);
+}
+
 // A lab with one text field, whose Return stores its text in AaCopy, the
 // lab's read of its holders and its "runprocess", with the action system
 // performing what the window's controls hand on.
@@ -122,9 +139,16 @@ struct FieldLab
         QWidget *top = field->window();
         top->show();
         QApplication::setActiveWindow(top);
+        // The offscreen clipboard stays within the program and owns nothing:
+        // here all data is the program's but what another program put there.
+        jovTools::jovClipboard::setOwnerCheck([this](QClipboard::Mode mode) {
+            return !outside || QApplication::clipboard()->mimeData(mode) != outside.data();
+        });
     }
     ~FieldLab()
     {
+        jovTools::jovClipboard::setOwnerCheck(nullptr);
+        jovTools::jovClipboard::setWebViewCommand(nullptr);
         jovTools::jovClipboard::setWebViewCheck(nullptr);
         panel.reset();
         jovTools::programkeys::setHolder("DownloadDir", "");
@@ -166,6 +190,33 @@ struct FieldLab
         performAs(ActionOrigin::View, "action=runprocess*cmd=touch " + out + "/copy-$$_AaCopy_$$");
     }
 
+    // Text another program puts on the clipboard (the window system tells
+    // the program it no longer owns the clipboard).
+    void fromAnotherProgram(const std::string &text)
+    {
+        auto *data = new QMimeData;
+        data->setText(QString::fromStdString(text));
+        outside = data;
+        QApplication::clipboard()->setMimeData(data);
+    }
+
+    // Another program (a clipboard manager) takes over what the clipboard
+    // holds: the same text, without the program's data or marks.
+    void anotherProgramTakesOver()
+    {
+        fromAnotherProgram(QApplication::clipboard()->text().toStdString());
+    }
+
+    // Text the page views' web engine puts there, as a page's copy does
+    // (its script's, or the student's keys in it): data the program owns,
+    // with no mark of its own, whatever has the focus.
+    void fromThePageEngine(const std::string &text)
+    {
+        auto *data = new QMimeData;
+        data->setText(QString::fromStdString(text));
+        QApplication::clipboard()->setMimeData(data);
+    }
+
     bool made(const std::string &name) const
     {
         return QFileInfo::exists(QString::fromStdString(out + "/" + name));
@@ -187,6 +238,8 @@ struct FieldLab
     vornik::ActionTextEdit *other = nullptr;
     // Its Return puts the holder AaNote into the field itself.
     vornik::ActionTextEdit *echo = nullptr;
+    // The clipboard's data another program put there.
+    QPointer<QMimeData> outside;
 };
 
 // Whether the text a road put in the field reads as the page's: a tag in it
@@ -278,6 +331,59 @@ TEST(PageTextFieldsTest, APagesTextReachesALabFieldAsThePagesByEveryRoad)
              }
              EXPECT_EQ(performAs(ActionOrigin::View, "action=settextedit*textedit=Field*value=$$_AaNote_$$"), 0);
          }},
+        {"the student's undo and redo in a field the lab set from a page's value",
+         [&](const std::string &value) {
+             {
+                 const jovTools::pageaccess::PageScope scope;
+                 jovDataHolder::setDataHolderValue("AaNote", value.c_str(), "");
+             }
+             EXPECT_EQ(performAs(ActionOrigin::View, "action=settextedit*textedit=Field*value=$$_AaNote_$$"), 0);
+             undoKeys(lab.field);
+             selectAllKeys(lab.field);
+             redoKeys(lab.field);
+             undoKeys(lab.field);
+         }},
+        {"the student's paste of a page's copy made while the field has the focus",
+         [&](const std::string &value) {
+             lab.fromThePageEngine(value);
+             pasteKeys(lab.field);
+         }},
+        {"the student's paste of a page's sent text another owner took over",
+         [&](const std::string &value) {
+             EXPECT_EQ(performAs(ActionOrigin::Page, "action=sendtoclipboard*data="
+                                                         + str(vornik::Action::encodeLiteralText(value.c_str()))),
+                       0);
+             lab.anotherProgramTakesOver();
+             pasteKeys(lab.field);
+         }},
+        {"the student's paste of a page's copy another owner took over",
+         [&](const std::string &value) {
+             lab.fromThePageEngine(value);
+             lab.anotherProgramTakesOver();
+             pasteKeys(lab.field);
+         }},
+        {"the student's undo after selecting all of a page's text with a key typed in",
+         [&](const std::string &value) {
+             lab.fromAnotherProgram(value);
+             EXPECT_EQ(performAs(ActionOrigin::Page, "action=paste"), 0);
+             press(lab.field, Qt::Key_Home);
+             type(lab.field, "1");
+             selectAllKeys(lab.field);
+             undoKeys(lab.field);
+             EXPECT_EQ(str(lab.field->getText()), value);
+         }},
+        {"the student's redo after selecting all of an undone page's text",
+         [&](const std::string &value) {
+             lab.fromAnotherProgram(value);
+             EXPECT_EQ(performAs(ActionOrigin::Page, "action=paste"), 0);
+             press(lab.field, Qt::Key_Home);
+             type(lab.field, "1");
+             selectAllKeys(lab.field);
+             undoKeys(lab.field);
+             selectAllKeys(lab.field);
+             redoKeys(lab.field);
+             EXPECT_EQ(str(lab.field->getText()), "1" + value);
+         }},
     };
     for (const auto &road : roads) {
         SCOPED_TRACE(road.road);
@@ -302,6 +408,53 @@ TEST(PageTextFieldsTest, APagesTextTheLabsReturnPutsInTheFieldIsThePages)
     EXPECT_TRUE(lab.echo->writtenByPage());
     performAs(ActionOrigin::View, "action=runprocess*cmd=touch " + lab.out + "/echo-$$_Echo_$$");
     EXPECT_FALSE(lab.made("ADDED"));
+}
+
+// Text pasted or set into a lab field goes in as plain text in the field's
+// own look: a page's heading neither enlarges, bolds nor colours it, and what
+// is set reads back as it was written.
+TEST(PageTextFieldsTest, RichTextPutInALabFieldTakesTheFieldsOwnLook)
+{
+    FieldLab lab;
+    const std::string heading = "<h1 style=\"color:#c00000;font-size:40px\">Pond <b>report</b></h1>";
+    const auto formatAt = [&lab](int position) {
+        QTextCursor cursor(lab.field->document());
+        cursor.setPosition(position);
+        return cursor.charFormat();
+    };
+    const struct {
+        const char *how;
+        std::string shown;
+        std::function<void()> put;
+    } roads[] = {
+        {"the student's paste", "Pond report", [&] { pasteKeys(lab.field); }},
+        {"a page's paste", "Pond report", [&] { EXPECT_EQ(performAs(ActionOrigin::Page, "action=paste"), 0); }},
+        {"a page's settextedit", heading,
+         [&] {
+             EXPECT_EQ(performAs(ActionOrigin::Page, "action=settextedit*textedit=Field*value="
+                                                         + str(vornik::Action::encodeLiteralText(heading.c_str()))),
+                       0);
+         }},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.how);
+        lab.reset();
+        type(lab.field, "x");
+        const QTextCharFormat own = formatAt(1);
+        selectAllKeys(lab.field);
+        auto *data = new QMimeData;
+        data->setHtml(QString::fromStdString(heading));
+        data->setText("Pond report");
+        QApplication::clipboard()->setMimeData(data);
+        road.put();
+        EXPECT_EQ(str(lab.field->getText()), road.shown);
+        for (const int position : {1, 6, 11}) {
+            const QTextCharFormat shown = formatAt(position);
+            EXPECT_EQ(shown.font(), own.font()) << position;
+            EXPECT_EQ(shown.foreground(), own.foreground()) << position;
+        }
+        EXPECT_EQ(lab.field->textCursor().blockFormat().headingLevel(), 0);
+    }
 }
 
 // What the student types, retypes over a page's text, or pastes of their own,
@@ -335,8 +488,45 @@ TEST(PageTextFieldsTest, TheStudentsAndTheLabsTextsReachTheLabAsTheyAlwaysDid)
          }},
         {"the student's paste of their own text", "PASTED",
          [&](const std::string &value) {
-             QApplication::clipboard()->setText(QString::fromStdString(value));
+             lab.fromAnotherProgram(value);
              pasteKeys(lab.field);
+         }},
+        {"the student's copy from another lab field", "COPIED",
+         [&](const std::string &value) {
+             lab.focus(lab.other);
+             type(lab.other, value);
+             selectAllKeys(lab.other);
+             copyKeys(lab.other);
+             lab.focus(lab.field);
+             pasteKeys(lab.field);
+         }},
+        {"the student's copy from a lab field after a page's copy that changed nothing", "AFTERCOPY",
+         [&](const std::string &value) {
+             QWidget pageView(lab.field->window());
+             pageView.setFocusPolicy(Qt::StrongFocus);
+             pageView.show();
+             jovTools::jovClipboard::setWebViewCheck([&](const QWidget *widget) { return widget == &pageView; });
+             jovTools::jovClipboard::setWebViewCommand(
+                 [&](QWidget *widget, jovTools::jovClipboard::Command) { return widget == &pageView; });
+             lab.focus(&pageView);
+             EXPECT_EQ(performAs(ActionOrigin::Page, "action=copy"), 0);
+             jovTools::jovClipboard::setWebViewCommand(nullptr);
+             jovTools::jovClipboard::setWebViewCheck(nullptr);
+             lab.focus(lab.other);
+             type(lab.other, value);
+             selectAllKeys(lab.other);
+             copyKeys(lab.other);
+             lab.focus(lab.field);
+             pasteKeys(lab.field);
+         }},
+        {"the student's text brought back by undoing a page's paste", "UNDONE",
+         [&](const std::string &value) {
+             type(lab.field, value);
+             lab.fromAnotherProgram("x");
+             EXPECT_EQ(performAs(ActionOrigin::Page, "action=paste"), 0);
+             ASSERT_TRUE(lab.field->writtenByPage());
+             undoKeys(lab.field);
+             EXPECT_EQ(str(lab.field->getText()), value);
          }},
         {"the lab's settextedit", "LABSET",
          [&](const std::string &value) {
@@ -400,10 +590,30 @@ TEST(PageTextFieldsTest, APromptsAnswerAPageGaveIsThePages)
                        0);
              pasteKeys(line);
          }},
+        {"the student's paste of a page's copy made while the lab has the focus", true,
+         "action=promptuser*mode=string*text=Name",
+         [&lab](QLineEdit *line, const std::string &value) {
+             lab.fromThePageEngine(value);
+             pasteKeys(line);
+         }},
+        {"the student's paste of a page's sent text another owner took over", true,
+         "action=promptuser*mode=string*text=Name",
+         [&lab](QLineEdit *line, const std::string &value) {
+             EXPECT_EQ(performAs(ActionOrigin::Page, "action=sendtoclipboard*data="
+                                                         + str(vornik::Action::encodeLiteralText(value.c_str()))),
+                       0);
+             lab.anotherProgramTakesOver();
+             pasteKeys(line);
+         }},
         {"a default the page gave", true, "action=promptuser*mode=string*text=Name*default=$$_AaNote_$$",
          [](QLineEdit *, const std::string &) {}},
         {"the student's typed answer", false, "action=promptuser*mode=string*text=Name",
          [](QLineEdit *line, const std::string &value) { type(line, value); }},
+        {"the student's paste of another program's text", false, "action=promptuser*mode=string*text=Name",
+         [&lab](QLineEdit *line, const std::string &value) {
+             lab.fromAnotherProgram(value);
+             pasteKeys(line);
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

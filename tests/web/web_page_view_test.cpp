@@ -612,8 +612,9 @@ TEST_F(WebPageViewTest, CopyTakesTheSelectionOfThePageWithTheFocus)
 }
 
 // What a page's view copies is the page's on the clipboard, whether the
-// page's command or the student's keys copy it: a lab field the student
-// pastes it into (from the field's menu) holds the page's text.
+// page's command or the student's keys copy it, also when the copy comes
+// once the focus is in the lab: a lab field the student pastes it into (from
+// the field's menu) holds the page's text.
 TEST_F(WebPageViewTest, WhatAPagesViewCopiesIsThePagesInALabField)
 {
     ASSERT_TRUE(load(side, fileUrl(env->labPath() + "/html/intro.html")));
@@ -635,6 +636,14 @@ TEST_F(WebPageViewTest, WhatAPagesViewCopiesIsThePagesInALabField)
              QApplication::sendEvent(QApplication::focusWidget(), &press);
              QKeyEvent release(QEvent::KeyRelease, Qt::Key_C, Qt::ControlModifier);
              QApplication::sendEvent(QApplication::focusWidget(), &release);
+         }},
+        {"the page's copy made with the focus in a lab field",
+         [&] {
+             window.show();
+             QApplication::setActiveWindow(&window);
+             field.setFocus();
+             ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == &field; }));
+             side->page()->triggerAction(QWebEnginePage::Copy);
          }},
     };
     for (const auto &c : copies) {

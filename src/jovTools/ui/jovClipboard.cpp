@@ -19,6 +19,8 @@ namespace {
 
 // The format that marks data as a page's; its bytes say nothing.
 const char *const kPageFormat = "application/x-vornik-page-text";
+// The format that marks data as the lab's own; its bytes say nothing.
+const char *const kLabFormat = "application/x-vornik-lab-text";
 // The widget property set when a page's text went into the widget.
 const char *const kTookInPageText = "jovTookInPageText";
 
@@ -31,6 +33,12 @@ jovClipboard::WebViewCommand &webViewCommand()
 jovClipboard::WebViewCheck &webViewCheck()
 {
     static jovClipboard::WebViewCheck check;
+    return check;
+}
+
+jovClipboard::OwnerCheck &ownerCheck()
+{
+    static jovClipboard::OwnerCheck check;
     return check;
 }
 
@@ -49,40 +57,51 @@ Held &held(QClipboard::Mode mode)
     return mode == QClipboard::Selection ? selection : clipboard;
 }
 
-// Set while the program puts a text of its own on the clipboard.
-bool sOwnWrite = false;
-// A page's view was told to copy or cut: what comes next is the page's.
-bool sPageCopyPending = false;
-
 bool guiApplication()
 {
     return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
 }
 
-bool webViewHasFocus()
+bool ownedByProgram(QClipboard::Mode mode)
 {
-    return qobject_cast<QApplication *>(QCoreApplication::instance())
-           && jovClipboard::isWebPageWidget(QApplication::focusWidget());
+    const jovClipboard::OwnerCheck &check = ownerCheck();
+    if (check)
+        return check(mode);
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    return mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
 }
 
-// A change of the clipboard: a page's when it carries the page's mark or a
-// page's view put it there (it has the focus, or was told to copy).
+// A change of the clipboard (or the selection), judged by what made its
+// data: marked as the page's or the lab's, it is what the mark says; made by
+// this program without the lab's mark, it is the page's (the page views' web
+// engine made it); put there by another program, it is the student's, unless
+// it is the very text a page put there, taken over.
 void noteChange(QClipboard::Mode mode)
 {
     if (mode != QClipboard::Clipboard && mode != QClipboard::Selection)
         return;
-    const bool pendingCopy = mode == QClipboard::Clipboard && sPageCopyPending;
-    if (mode == QClipboard::Clipboard)
-        sPageCopyPending = false;
-    // The program's own text: copyText notes it as it is put there.
-    if (sOwnWrite && mode == QClipboard::Clipboard)
-        return;
-    // Only a page's text is kept to be recognised: the text of any other
-    // change (another program's copy, every selection made anywhere) is not
-    // fetched.
+    Held &seen = held(mode);
     const QMimeData *data = QGuiApplication::clipboard()->mimeData(mode);
-    const bool pages = pendingCopy || webViewHasFocus() || (data && data->hasFormat(kPageFormat));
-    held(mode) = {pages, pages && data ? data->text() : QString()};
+    if (!data) {
+        seen = Held();
+        return;
+    }
+    // Another program's data is read no further than its formats unless a
+    // page's text is held: then only to tell whether it took that text over.
+    const bool owned = ownedByProgram(mode);
+    if (!owned && !seen.pages && !data->hasFormat(kPageFormat))
+        return;
+    if (data->hasFormat(kLabFormat)) {
+        seen = Held();
+        return;
+    }
+    if (owned || data->hasFormat(kPageFormat)) {
+        seen = {true, data->text()};
+        return;
+    }
+    const QString text = data->text();
+    if (text.isEmpty() || text != seen.text)
+        seen = Held();
 }
 
 void notePageTextIn(QWidget *widget, QClipboard::Mode mode)
@@ -160,12 +179,10 @@ bool runInFocusWidget(jovClipboard::Command command)
     QWidget *focus = QApplication::focusWidget();
     if (!focus)
         return false;
-    if (inWebView(focus, command)) {
-        // The page's view puts on the clipboard what the page chooses.
-        if (command != jovClipboard::Command::Paste)
-            sPageCopyPending = true;
+    // The page's view puts on the clipboard what the page chooses; that
+    // change is the page's as the web engine makes it.
+    if (inWebView(focus, command))
         return true;
-    }
     // The focus may sit in a page view's inner widget.
     if (command == jovClipboard::Command::Paste && inWebView(focus->parentWidget(), command))
         return true;
@@ -194,6 +211,11 @@ void jovClipboard::setWebViewCheck(WebViewCheck check)
 {
     webViewCheck() = std::move(check);
     watchClipboard();
+}
+
+void jovClipboard::setOwnerCheck(OwnerCheck check)
+{
+    ownerCheck() = std::move(check);
 }
 
 bool jovClipboard::isWebPageWidget(const QWidget *widget)
@@ -225,6 +247,8 @@ bool jovClipboard::holdsPageText(const QMimeData *data)
         return false;
     if (data->hasFormat(kPageFormat))
         return true;
+    if (data->hasFormat(kLabFormat))
+        return false;
     watchClipboard();
     const QString text = data->text();
     if (text.isEmpty())
@@ -241,6 +265,12 @@ void jovClipboard::markPageText(QMimeData *data)
 {
     if (data)
         data->setData(kPageFormat, QByteArray("1"));
+}
+
+void jovClipboard::markLabText(QMimeData *data)
+{
+    if (data)
+        data->setData(kLabFormat, QByteArray("1"));
 }
 
 void jovClipboard::watchPastes(QWidget *edit)
@@ -279,10 +309,9 @@ bool jovClipboard::copyText(const jovString &text, bool pageText)
     data->setText(text.toQString());
     if (pages)
         markPageText(data);
-    sOwnWrite = true;
+    else
+        markLabText(data);
     QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
-    sOwnWrite = false;
-    held(QClipboard::Clipboard) = {pages, text.toQString()};
     return true;
 }
 

@@ -2,14 +2,24 @@
 // The application's copy, cut and paste commands, carried to the widget that
 // has the keyboard focus, and texts put on the system clipboard.
 //
-// What came from a page stays the page's on the clipboard: a text put there
-// as a page's (a page's "sendtoclipboard"), what is copied or cut in a page's
-// view (by the page's command or the student's keys; also the selection
-// there), and what is copied from a lab field holding a page's text. A lab
-// field that takes such a text in (pasted or dropped by whoever) holds a
-// page's text from then on, and so does any field a page pastes into.
+// What came from a page stays the page's on the clipboard. Whose a change
+// is, is told by what made the data: the lab's own data carries the lab's
+// mark from the moment it is made (a lab field's copy, cut or drag of a text
+// that is not a page's, the lab's own "sendtoclipboard", a graph's copy), and
+// a page's text put there by the program carries the page's mark (a page's
+// "sendtoclipboard", a copy from a lab field holding a page's text). Any
+// other change of data this program owns is the page's: the page views' web
+// engine made it (a page's copy, by its script or the student's keys, and the
+// selection in a page), whatever has the focus meanwhile. What another
+// program put there is the student's, except the very text a page put there
+// taken over by another owner (a clipboard manager): it stays the page's
+// until other text, or the lab's own copy, replaces it. A lab field that
+// takes a page's text in (pasted or dropped by whoever) holds a page's text
+// from then on, and so does any field a page pastes into.
 
 #include "jovTools/text/jovString.h"
+
+#include <QClipboard>
 
 #include <functional>
 
@@ -34,15 +44,18 @@ public:
     static bool paste();
     // Puts the text on the system clipboard; false without a GUI application.
     // `pageText`: the text is a page's (so is any text put there in a page's
-    // scope).
+    // scope); any other text put there this way is the lab's.
     static bool copyText(const jovString &text, bool pageText = false);
 
     // Whether the data (the clipboard's, or a drag's) holds a page's text: it
-    // carries the page's mark, or it is what the clipboard (or the selection)
-    // took in from a page.
+    // carries the page's mark, or, carrying not the lab's, it holds the text
+    // the clipboard (or the selection) took in from a page.
     static bool holdsPageText(const QMimeData *data);
     // Marks data that is to go on the clipboard or into a drag as a page's.
     static void markPageText(QMimeData *data);
+    // Marks data the lab's own code or a lab field makes of a text that is
+    // not a page's as the lab's: it never counts as a page's text.
+    static void markLabText(QMimeData *data);
     // Whether the widget is a web page view or lies in one.
     static bool isWebPageWidget(const QWidget *widget);
     // Starts following the clipboard's changes (once there is a GUI
@@ -64,6 +77,13 @@ public:
     // panes install it; without it no widget counts as one.
     using WebViewCheck = std::function<bool(const QWidget *widget)>;
     static void setWebViewCheck(WebViewCheck check);
+    // Seam: whether the clipboard (or the selection) holds data this program
+    // put there, asked as it changes. Without it the window system answers
+    // (QClipboard::ownsClipboard, ownsSelection); a platform that keeps the clipboard within the
+    // program and owns nothing (offscreen) can be told which data stands for
+    // the program's own.
+    using OwnerCheck = std::function<bool(QClipboard::Mode mode)>;
+    static void setOwnerCheck(OwnerCheck check);
 };
 
 } // namespace jovTools

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace jovTools {
 
@@ -89,6 +90,7 @@ jovTextEdit::jovTextEdit(jovViewable *parent, jovGraphicsTool *, const jovString
 {
     addViewableType("jovTextEdit");
     jovClipboard::watchClipboard();
+    followHistory();
     initTextEdit(multiLine);
     mNumbersOnly = numbersOnly;
     if (!id.IsEmpty()) {
@@ -103,6 +105,7 @@ jovTextEdit::jovTextEdit(jovViewable *parent, jovGraphicsTool *, jovXMLElement *
 {
     addViewableType("jovTextEdit");
     jovClipboard::watchClipboard();
+    followHistory();
     initTextEdit(false);
     configureWithXML(element, nullptr);
 }
@@ -176,6 +179,7 @@ void jovTextEdit::configureWithXML(jovXMLElement *element, jovGraphicsTool *)
 void jovTextEdit::initTextEdit(bool multiLine)
 {
     mMultiLine = multiLine;
+    setAcceptRichText(false);
     setTabChangesFocus(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
@@ -214,8 +218,13 @@ bool jovTextEdit::setText(jovString text)
         text = jovSigFig(float(text.ToDouble()), mSigFigs);
     mTookInData = true;
     const Qt::Alignment alignment = this->alignment();
-    QTextEdit::setText(text.toQString());
+    // As plain text, whatever it looks like: markup is shown as written. The
+    // text begins a history of its own (its writer marks it once it is in):
+    // the alignment is no step to undo.
+    QTextEdit::setPlainText(text.toQString());
+    document()->setUndoRedoEnabled(false);
     setAlignment(alignment);
+    document()->setUndoRedoEnabled(true);
     return true;
 }
 
@@ -316,8 +325,58 @@ void jovTextEdit::forgetPageText()
     if (!writtenByPage())
         return;
     markWriter(false);
-    if (!writtenByPage())
+    if (!writtenByPage()) {
         document()->clearUndoRedoStacks();
+        mHistoryMarks.clear();
+        mHistorySteps = 0;
+    }
+}
+
+void jovTextEdit::followHistory()
+{
+    QTextDocument *text = document();
+    QObject::connect(text, &QTextDocument::undoCommandAdded, this, [this] {
+        // A new state: those that could have been redone are gone, the state
+        // left has the mark the text has until now, and so has the new one
+        // (a paste notes its own once it is in).
+        const size_t steps = size_t(document()->availableUndoSteps());
+        const bool mark = writtenByPage();
+        mHistoryMarks.resize(steps, mark);
+        if (mHistorySteps < steps)
+            mHistoryMarks[mHistorySteps] = mark;
+        mHistoryMarks.push_back(mark);
+        mHistorySteps = steps;
+        mNewHistoryStep = true;
+    });
+    QObject::connect(text, &QTextDocument::contentsChanged, this, [this] {
+        QTextDocument *text = document();
+        const size_t steps = size_t(text->availableUndoSteps());
+        const bool newStep = mNewHistoryStep;
+        mNewHistoryStep = false;
+        if (!text->isUndoAvailable() && !text->isRedoAvailable()) {
+            // A history begun anew (a text set as a whole).
+            mHistoryMarks.clear();
+            mHistorySteps = 0;
+            return;
+        }
+        if (newStep || steps == mHistorySteps)
+            return;
+        // Undone or redone (by key, menu or command): the state left keeps
+        // the mark its text had, and the text is again what it was in the
+        // state reached, and so is its mark.
+        noteHistoryMark();
+        mHistorySteps = steps;
+        ++mHistoryMoves;
+        if (steps < mHistoryMarks.size())
+            markWriter(mHistoryMarks[steps]);
+    });
+}
+
+void jovTextEdit::noteHistoryMark()
+{
+    if (mHistoryMarks.size() <= mHistorySteps)
+        mHistoryMarks.resize(mHistorySteps + 1, writtenByPage());
+    mHistoryMarks[mHistorySteps] = writtenByPage();
 }
 
 void jovTextEdit::keyPressEvent(QKeyEvent *event)
@@ -327,19 +386,22 @@ void jovTextEdit::keyPressEvent(QKeyEvent *event)
     QPointer<jovTextEdit> alive(this);
     const bool wholeText = replacesWholeText();
     const QString before = toPlainText();
+    const unsigned historyMoves = mHistoryMoves;
     mTookInData = false;
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (onKeyPress(event->key(), modifiers & Qt::ShiftModifier, modifiers & (Qt::ControlModifier | Qt::MetaModifier)))
         event->accept();
     else
         QTextEdit::keyPressEvent(event);
-    if (!alive || mTookInData)
+    // Undoing and redoing bring back a text with the mark it had.
+    if (!alive || mTookInData || mHistoryMoves != historyMoves)
         return;
     // The student's typing that leaves nothing of the text before is the
     // student's text.
     const QString after = toPlainText();
     if (after != before && (after.isEmpty() || wholeText))
         forgetPageText();
+    noteHistoryMark();
 }
 
 void jovTextEdit::insertFromMimeData(const QMimeData *source)
@@ -352,32 +414,33 @@ void jovTextEdit::insertFromMimeData(const QMimeData *source)
     const QString before = toPlainText();
     if (!source)
         return;
-    if (!mNumbersOnly) {
-        QTextEdit::insertFromMimeData(source);
-    } else {
-        // Only the plain text is taken: a rich version could hold anything.
-        if (!keepsNumber(source->text()))
-            return;
-        QMimeData plain;
-        plain.setText(source->text());
-        QTextEdit::insertFromMimeData(&plain);
-    }
+    // Only the plain text is taken, in the field's own look: a rich version
+    // could hold anything (a page's heading, pictures).
+    if (mNumbersOnly && !keepsNumber(source->text()))
+        return;
+    QMimeData plain;
+    plain.setText(source->text());
+    QTextEdit::insertFromMimeData(&plain);
     if (pages && !source->text().isEmpty())
         markWriter(true);
     else if (wholeText && toPlainText() != before)
         forgetPageText();
+    noteHistoryMark();
 }
 
 QMimeData *jovTextEdit::createMimeDataFromSelection() const
 {
     QMimeData *data = QTextEdit::createMimeDataFromSelection();
-    if (writtenByPage() && data) {
-        // The editor's data makes its formats when it is first read, and
-        // until then names only its own: made now, the page's mark is named
-        // among them to whoever asks (the clipboard's watch, a paste).
-        data->text();
+    if (!data)
+        return data;
+    // The editor's data makes its formats when it is first read, and until
+    // then names only its own: made now, the mark is named among them to
+    // whoever asks (the clipboard's watch, a paste).
+    data->text();
+    if (writtenByPage())
         jovClipboard::markPageText(data);
-    }
+    else
+        jovClipboard::markLabText(data);
     return data;
 }
 

@@ -9,7 +9,9 @@
 // in: written in a page's scope or from a page's text, pasted by a page, or
 // pasted or dropped from what came from a page (see jovClipboard); it is the
 // student's again once the student's typing or paste, or the lab's write,
-// replaces all of it.
+// replaces all of it. Each state of the undo history keeps the mark its text
+// had: undoing and redoing bring both back together. Pasted and dropped text
+// goes in as plain text, in the field's own look.
 // Main thread only.
 
 #include "jovTools/text/jovString.h"
@@ -17,6 +19,8 @@
 #include "jovTools/values/jovDataHolder.h"
 
 #include <QTextEdit>
+
+#include <vector>
 
 class QDropEvent;
 class QFocusEvent;
@@ -81,9 +85,10 @@ public:
     void setFont(jovString fontName);
     // Editable, or read-only, disabled and without text interaction.
     void setEditable(bool editable);
-    // In numbers-only mode a non-empty text is read as a number (0 when it is
-    // none) and written with the significant figures. The paragraph keeps its
-    // alignment. Always true.
+    // Sets the plain text, in the field's own look (markup is shown as
+    // written). In numbers-only mode a non-empty text is read as a number (0
+    // when it is none) and written with the significant figures. The
+    // paragraph keeps its alignment. Always true.
     bool setText(jovString text);
     jovString getText() const;
     // No background and no frame.
@@ -134,15 +139,17 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    // A numbers-only edit takes pasted or dropped text only when it keeps to
-    // the characters of a number and adds no second decimal point; it takes
-    // the plain text alone, never a rich version of it.
+    // Pasted or dropped text goes in as plain text alone, never a rich
+    // version of it, in the field's own font and colours. A numbers-only
+    // edit takes it only when it keeps to the characters of a number and
+    // adds no second decimal point.
     // What a page gives the field (its paste, a page's text on the
     // clipboard, a drop from a page's view) makes the field's text the
     // page's; the student's paste or typing that replaces the whole text
     // makes it the student's again.
     void insertFromMimeData(const QMimeData *source) override;
-    // A copy of a page's text carries the page's mark.
+    // A copy of a page's text carries the page's mark, any other copy the
+    // lab's.
     QMimeData *createMimeDataFromSelection() const override;
     void dropEvent(QDropEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -158,6 +165,12 @@ private:
     // The text is the student's (or the lab's) again: nothing of a page's is
     // left, nor can be brought back by undoing.
     void forgetPageText();
+    // Keeps the mark of each state of the document's undo history, and
+    // gives the text the mark of the state an undo or redo goes back to.
+    void followHistory();
+    // The state last seen (the one the document is in, unless an undo or
+    // redo just left it) has the text's mark.
+    void noteHistoryMark();
 
     bool mNumbersOnly = false;
     bool mMultiLine = false;
@@ -171,6 +184,15 @@ private:
     // handling: pasted, dropped, or set by an action the key performed
     // (whose writer is marked where it sets the text).
     bool mTookInData = false;
+    // Whether the text of each state of the undo history was a page's, by
+    // the number of steps that lead to it.
+    std::vector<bool> mHistoryMarks;
+    // The steps that lead to the state last seen.
+    size_t mHistorySteps = 0;
+    // Set when a new state was added, until the change is seen.
+    bool mNewHistoryStep = false;
+    // Counts the undos and redos.
+    unsigned mHistoryMoves = 0;
     int mSigFigs = 4;
 };
 

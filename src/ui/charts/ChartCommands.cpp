@@ -10,14 +10,12 @@
 #include "action/PageFiles.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/files/jovTextFile.h"
+#include "jovTools/ui/jovClipboard.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/charts/Chart.h"
 #include "ui/charts/Table.h"
 
-#include <QClipboard>
-
 #include <memory>
-#include <QGuiApplication>
 #include <QtCharts/QChart>
 
 namespace vornik {
@@ -110,8 +108,7 @@ int exportDataAction(Action *action)
         exportFolder() = ActionManager::host()->getSaveDir();
 
     if (saveFile.IsEmpty() || saveFile == "CLIPBOARD") {
-        if (QClipboard *clipboard = QGuiApplication::clipboard())
-            clipboard->setText(text.toQString());
+        jovTools::jovClipboard::copyText(text);
         return 0;
     }
     jovString path = saveFile;
