@@ -301,6 +301,38 @@ TEST_F(EventsWithActionsTest, CollectedEventKeepsItsUnparsedLowerCasedName)
     EXPECT_EQ(listener.received[0].event.getEventId(), jovString("grown"));
 }
 
+// A name given whole gives no arguments, delivered at once or kept by the
+// collector and replayed; the arguments given with it arrive as they are.
+TEST_F(EventsWithActionsTest, AWholeNameGivesNoArgumentsAlsoWhenCollected)
+{
+    RecordingListener whole, part;
+    whole.registerAsListener("done::site=a", "ALL_MODELS");
+    part.registerAsListener("done", "ALL_MODELS");
+    BroadcastCollector model;
+    Broadcaster stepping;
+    for (const bool collected : {false, true}) {
+        SCOPED_TRACE(collected ? "collected" : "at once");
+        whole.received.clear();
+        part.received.clear();
+        stepping.collector = collected ? &model : nullptr;
+        stepping.broadcastWholeName("Done::Site=A", "Alpha", {{"Other", "O"}});
+        if (collected)
+            model.broadcastCollectedEvents();
+        EXPECT_TRUE(part.received.empty());
+        ASSERT_EQ(whole.received.size(), 1u);
+        const ListenerEvent &event = whole.received[0].event;
+        EXPECT_EQ(event.getEventId(), jovString("done::site=a"));
+        EXPECT_FALSE(event.hasArgument("site"));
+        EXPECT_EQ(event.getArgumentValueForKey("Other"), jovString("O"));
+    }
+    // The same name broadcast as it always was gives its argument.
+    stepping.collector = &model;
+    stepping.broadcast("Done::Site=A");
+    model.broadcastCollectedEvents();
+    ASSERT_EQ(part.received.size(), 1u);
+    EXPECT_EQ(part.received[0].event.getArgumentValueForKey("site"), jovString("a"));
+}
+
 TEST_F(EventsWithActionsTest, ReplayReachesTheCollectorsSubscribersNotTheSenders)
 {
     BroadcastCollector model;
